@@ -1,0 +1,55 @@
+# The two commands of the README: `make demo` and `make test`. The rest are their steps.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 20
+VENV := .venv
+CMAKE_COMMON := -G Ninja -DQMD_BUILD_MODULE=OFF
+
+.PHONY: demo test bootstrap build build-asan build-fuzz install test-cpp test-asan test-fuzz \
+        test-python bench clean
+
+demo: bootstrap install
+	$(VENV)/bin/python examples/demo.py $(ARGS)
+
+test: bootstrap build build-asan install
+	$(MAKE) test-cpp test-asan test-fuzz test-python
+
+bootstrap:
+	@scripts/bootstrap
+
+build:
+	cmake -S . -B build/release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMD_BUILD_BENCH=ON
+	cmake --build build/release -j $(JOBS)
+
+build-asan:
+	cmake -S . -B build/asan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQMD_SANITIZE=ON \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+	cmake --build build/asan -j $(JOBS)
+
+build-fuzz:
+	cmake -S . -B build/fuzz $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQMD_BUILD_FUZZ=ON \
+	  -DQMD_BUILD_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+	cmake --build build/fuzz -j $(JOBS)
+
+# The module, built by scikit-build-core into the project's virtual environment.
+install:
+	$(VENV)/bin/python -m pip install -q --no-build-isolation .
+
+test-cpp:
+	ctest --test-dir build/release -j $(JOBS) --output-on-failure
+
+test-asan:
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir build/asan -j $(JOBS) --output-on-failure
+
+test-fuzz: build-fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh build/fuzz/fuzz
+
+test-python:
+	$(VENV)/bin/python -m pytest -q tests/python
+
+bench: build install
+	$(VENV)/bin/python bench/run.py build/release/bench
+
+clean:
+	rm -rf build

@@ -1,0 +1,6 @@
+# System libraries from Debian (installed by scripts/bootstrap).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
+find_package(fmt REQUIRED)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)

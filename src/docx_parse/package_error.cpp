@@ -1,0 +1,32 @@
+#include "docx_parse/package_error.hpp"
+
+#include <fmt/format.h>
+
+namespace qmd::docx_parse {
+
+namespace {
+struct Display {
+  std::string operator()(const ContainerError& e) const {
+    return fmt::format("container error: {}", e.message);
+  }
+  std::string operator()(const UnsafeXmlError& e) const {
+    return fmt::format("unsafe XML in {}: {}", e.part, e.message);
+  }
+  std::string operator()(const ResourceLimitError& e) const {
+    return fmt::format("resource limit {} exceeded in {}", e.limit, e.part);
+  }
+  std::string operator()(const MalformedXmlError& e) const {
+    return fmt::format("malformed XML in {} at byte {}: {}", e.part, e.position, e.message);
+  }
+  std::string operator()(const InvalidRelationshipError& e) const {
+    return fmt::format("invalid relationship in {}: {}", e.part, e.message);
+  }
+  std::string operator()(const CanonicalEncodingError& e) const {
+    return fmt::format("canonical encoding failed: {}", e.message);
+  }
+};
+}  // namespace
+
+std::string package_error_display(const PackageError& e) { return std::visit(Display{}, e.form); }
+
+}  // namespace qmd::docx_parse

@@ -1,0 +1,99 @@
+// Running counters of one open, compared with its ParseLimits. A limit N allows exactly N units.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "base/result.hpp"
+#include "docx_parse/package_error.hpp"
+#include "docx_parse/parse_limits.hpp"
+
+namespace qmd::docx_parse {
+
+// Limit names as failures print them.
+namespace limit_name {
+inline constexpr std::string_view kXmlBytes = "xmlBytes";
+inline constexpr std::string_view kXmlEvents = "xmlEvents";
+inline constexpr std::string_view kXmlTextBytes = "xmlTextBytes";
+inline constexpr std::string_view kXmlDepth = "xmlDepth";
+inline constexpr std::string_view kAttributesPerElement = "attributesPerElement";
+inline constexpr std::string_view kAttributeBytes = "attributeBytes";
+inline constexpr std::string_view kDrawingNamespaceAliases = "drawingNamespaceAliases";
+inline constexpr std::string_view kRelationships = "relationships";
+inline constexpr std::string_view kLeafValues = "leafValues";
+inline constexpr std::string_view kBlocks = "blocks";
+inline constexpr std::string_view kParagraphs = "paragraphs";
+inline constexpr std::string_view kTables = "tables";
+inline constexpr std::string_view kTableRows = "tableRows";
+inline constexpr std::string_view kTableCells = "tableCells";
+inline constexpr std::string_view kNotes = "notes";
+inline constexpr std::string_view kComments = "comments";
+inline constexpr std::string_view kNestingDepth = "nestingDepth";
+}  // namespace limit_name
+
+using BudgetStatus = Status<PackageError>;
+
+PackageError limit_error(std::string_view limit, std::string_view part);
+
+struct ParseBudget {
+  explicit ParseBudget(const ParseLimits& l) : limits(&l) {}
+
+  const ParseLimits* limits;
+  uint64_t xml_bytes = 0;
+  uint64_t xml_events = 0;
+  uint64_t xml_text_bytes = 0;
+  uint64_t relationships = 0;
+  uint64_t leaf_values = 0;
+  uint64_t blocks = 0;
+  uint64_t paragraphs = 0;
+  uint64_t tables = 0;
+  uint64_t table_rows = 0;
+  uint64_t table_cells = 0;
+  uint64_t notes = 0;
+  uint64_t comments = 0;
+  bool record_source_ordinals = false;
+
+  // Adds `amount` to `counter` unless the total would pass `limit` (or overflow);
+  // on failure the counter keeps its old value.
+  static BudgetStatus charge(uint64_t& counter, uint64_t amount, uint64_t limit,
+                             std::string_view limit_name, std::string_view part);
+
+  BudgetStatus count_xml_bytes(uint64_t n, std::string_view part) {
+    return charge(xml_bytes, n, limits->xml_bytes, limit_name::kXmlBytes, part);
+  }
+  BudgetStatus count_xml_events(uint64_t n, std::string_view part) {
+    return charge(xml_events, n, limits->xml_events, limit_name::kXmlEvents, part);
+  }
+  BudgetStatus count_xml_text_bytes(uint64_t n, std::string_view part) {
+    return charge(xml_text_bytes, n, limits->xml_text_bytes, limit_name::kXmlTextBytes, part);
+  }
+  BudgetStatus count_relationship(std::string_view part) {
+    return charge(relationships, 1, limits->relationships, limit_name::kRelationships, part);
+  }
+  BudgetStatus count_leaf_value(std::string_view part) {
+    return charge(leaf_values, 1, limits->leaf_values, limit_name::kLeafValues, part);
+  }
+  BudgetStatus count_block(std::string_view part) {
+    return charge(blocks, 1, limits->blocks, limit_name::kBlocks, part);
+  }
+  BudgetStatus count_paragraph(std::string_view part) {
+    return charge(paragraphs, 1, limits->paragraphs, limit_name::kParagraphs, part);
+  }
+  BudgetStatus count_table(std::string_view part) {
+    return charge(tables, 1, limits->tables, limit_name::kTables, part);
+  }
+  BudgetStatus count_table_row(std::string_view part) {
+    return charge(table_rows, 1, limits->table_rows, limit_name::kTableRows, part);
+  }
+  BudgetStatus count_table_cell(std::string_view part) {
+    return charge(table_cells, 1, limits->table_cells, limit_name::kTableCells, part);
+  }
+  BudgetStatus count_note(std::string_view part) {
+    return charge(notes, 1, limits->notes, limit_name::kNotes, part);
+  }
+  BudgetStatus count_comment(std::string_view part) {
+    return charge(comments, 1, limits->comments, limit_name::kComments, part);
+  }
+};
+
+}  // namespace qmd::docx_parse
