@@ -39,6 +39,10 @@ DocumentBorrow::~DocumentBorrow() {
   }
 }
 
+PyObject* new_document_object(std::unique_ptr<OpenedDocument> state) {
+  return new_instance<DocumentRecord>(ModuleClass::Document, std::move(state));
+}
+
 namespace {
 
 using Shared = DocumentBorrow;

@@ -11,9 +11,14 @@
 namespace qmd::python {
 
 struct DocumentRecord {
+  explicit DocumentRecord(std::unique_ptr<OpenedDocument> s) : state(std::move(s)) {}
   BorrowFlag borrow;
   std::unique_ptr<OpenedDocument> state;
 };
+
+// Wraps the state into a new Document, its borrow flag free. If the object cannot be made the
+// state is dropped and the interpreter's error is set.
+PyObject* new_document_object(std::unique_ptr<OpenedDocument> state);
 
 // Takes the borrow for one call and gives it back when the call ends; a refused take raises
 // RuntimeError at once.

@@ -4,6 +4,7 @@
 #include <Python.h>
 
 #include "python/arg_convert.hpp"
+#include "python/document.hpp"
 #include "python/entry_guard.hpp"
 #include "python/exceptions.hpp"
 #include "python/markdown_function.hpp"
@@ -37,6 +38,24 @@ bool add(PyObject* module, const char* name, PyRef value) {
   return PyObject_SetAttrString(module, name, value.get()) == 0;
 }
 
+#ifdef QMD_PYTHON_TEST_HOOKS
+// A Document over an empty state, for tests of argument handling that need an instance.
+PyObject* blank_document_for_tests(PyObject*, PyObject*) {
+  return new_document_object(std::make_unique<OpenedDocument>());
+}
+PyMethodDef kBlankDocumentDef = {
+    "_blank_document_for_tests",
+    reinterpret_cast<PyCFunction>(
+        reinterpret_cast<void (*)()>(guard_binary<blank_document_for_tests>)),
+    METH_NOARGS, nullptr};
+
+// Hidden: neither in __all__ nor added in the module's documented order.
+bool add_test_hooks(PyObject* module) {
+  PyRef function = PyRef::steal(PyCFunction_NewEx(&kBlankDocumentDef, module, nullptr));
+  return function && PyModule_AddObjectRef(module, kBlankDocumentDef.ml_name, function.get()) == 0;
+}
+#endif
+
 int exec_module(PyObject* module) {
   if (!PyModule_Check(module)) {
     raise_not_instance(module, "PyModule");
@@ -64,6 +83,9 @@ int exec_module(PyObject* module) {
   if (!add(module, "MAX_PIXMAP_DIM", PyRef::steal(PyLong_FromLong(kMaxPixmapDim)))) return -1;
   if (!add(module, "MAX_PIXMAP_PIXELS", PyRef::steal(PyLong_FromLong(kMaxPixmapPixels))))
     return -1;
+#ifdef QMD_PYTHON_TEST_HOOKS
+  if (!add_test_hooks(module)) return -1;
+#endif
   return 0;
 }
 

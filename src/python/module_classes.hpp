@@ -54,17 +54,17 @@ Payload& payload_of(PyObject* self) {
   return reinterpret_cast<ClassObject<Payload>*>(self)->payload;
 }
 
-// Allocates an instance through the base object's allocation and moves `payload` into it. If
-// allocation fails the payload is dropped and the interpreter's error is set.
-template <class Payload>
-PyObject* new_instance(ModuleClass c, Payload&& payload) {
+// Allocates an instance through the base object's allocation and builds its record from
+// `args`. If allocation fails nothing is built and the interpreter's error is set.
+template <class Payload, class... Args>
+PyObject* new_instance(ModuleClass c, Args&&... args) {
   PyTypeObject* type = module_class(c);
   if (!type) return nullptr;
   auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
   PyObject* self = alloc(type, 0);
   if (!self) return nullptr;
-  using P = std::decay_t<Payload>;
-  new (&reinterpret_cast<ClassObject<P>*>(self)->payload) P(std::forward<Payload>(payload));
+  new (&reinterpret_cast<ClassObject<Payload>*>(self)->payload)
+      Payload(std::forward<Args>(args)...);
   return self;
 }
 
