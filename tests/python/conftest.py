@@ -1,0 +1,12 @@
+import pytest
+
+import _quillmere_docx as qd
+
+
+@pytest.fixture
+def blank_document():
+    """A Document over an empty state, from the development install's hidden hook."""
+    factory = getattr(qd, "_blank_document_for_tests", None)
+    if factory is None:
+        pytest.skip("module installed without test hooks (use `make install`)")
+    return factory()
