@@ -376,3 +376,16 @@ def test_open_path_limits_type_is_checked_before_reading(tmp_path):
     error = raised(lambda: qd.Document.open_path(tmp_path / "missing", limits=1))
     assert type(error) is TypeError
     assert error.__notes__ == ["while processing 'limits'"]
+
+
+def test_limits_changed_while_read_end_in_order():
+    limits = {}
+
+    class Clears:
+        def __index__(self):
+            limits.clear()
+            return 1
+
+    limits.update(max_xml_depth=Clears(), max_blocks=2, bogus=3)
+    with pytest.raises((NOT_YET, RuntimeError, ValueError)):
+        qd.Document.open(b"", limits=limits)
