@@ -10,3 +10,12 @@ def blank_document():
     if factory is None:
         pytest.skip("module installed without test hooks (use `make install`)")
     return factory()
+
+
+@pytest.fixture
+def read_limits():
+    """The record a `limits` value reads as, from the development install's hidden hook."""
+    hook = getattr(qd, "_parse_limits_for_tests", None)
+    if hook is None:
+        pytest.skip("module installed without test hooks (use `make install`)")
+    return hook

@@ -268,6 +268,34 @@ def test_any_u64_limit_is_accepted(value):
         qd.Document.open(b"", limits={"max_xml_depth": value})
 
 
+class _Index:
+    def __index__(self):
+        return 3
+
+
+DEFAULT_LIMITS = {
+    "max_xml_bytes": 134217728, "max_xml_events": 4000000, "max_xml_text_bytes": 134217728,
+    "max_xml_depth": 256, "max_attributes_per_element": 1024, "max_attribute_bytes": 4194304,
+    "max_relationships": 250000, "max_leaf_values": 1000000, "max_blocks": 500000,
+    "max_paragraphs": 500000, "max_tables": 100000, "max_table_rows": 500000,
+    "max_table_cells": 2000000, "max_notes": 100000, "max_comments": 100000,
+    "max_nesting_depth": 64,
+}
+
+
+@pytest.mark.parametrize("given,changed", [
+    (None, {}),
+    ({}, {}),
+    ({"max_xml_depth": True}, {"max_xml_depth": 1}),
+    ({"max_xml_depth": False, "max_comments": 2**64 - 1},
+     {"max_xml_depth": 0, "max_comments": 2**64 - 1}),
+    ({"max_notes": _Index()}, {"max_notes": 3}),
+])
+def test_limits_read_into_the_record(read_limits, given, changed):
+    assert read_limits(given) == {**DEFAULT_LIMITS, **changed}
+    assert list(read_limits(given)) == list(DEFAULT_LIMITS)
+
+
 def test_every_limit_key_is_known():
     keys = ["max_xml_bytes", "max_xml_events", "max_xml_text_bytes", "max_xml_depth",
             "max_attributes_per_element", "max_attribute_bytes", "max_relationships",
@@ -275,11 +303,6 @@ def test_every_limit_key_is_known():
             "max_table_cells", "max_notes", "max_comments", "max_nesting_depth"]
     with pytest.raises(NOT_YET):
         qd.Document.open(b"", limits={k: 1 for k in keys})
-
-
-class _Index:
-    def __index__(self):
-        return 3
 
 
 LIMITS_REFUSED = [
