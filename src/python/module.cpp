@@ -3,16 +3,13 @@
 // caps, each also listed in __all__.
 #include <Python.h>
 
-#include <string>
-
 #include "python/arg_convert.hpp"
-#include "python/document.hpp"
 #include "python/entry_guard.hpp"
 #include "python/exceptions.hpp"
 #include "python/markdown_function.hpp"
 #include "python/module_classes.hpp"
-#include "python/parse_limits_dict.hpp"
 #include "python/py_ref.hpp"
+#include "python/test_hooks.hpp"
 
 namespace qmd::python {
 
@@ -41,46 +38,6 @@ bool add(PyObject* module, const char* name, PyRef value) {
   return PyObject_SetAttrString(module, name, value.get()) == 0;
 }
 
-#ifdef QMD_PYTHON_TEST_HOOKS
-// A Document over an empty state, for tests of argument handling that need an instance.
-PyObject* blank_document_for_tests(PyObject*, PyObject*) {
-  return new_document_object(std::make_unique<OpenedDocument>());
-}
-PyMethodDef kBlankDocumentDef = {
-    "_blank_document_for_tests",
-    reinterpret_cast<PyCFunction>(
-        reinterpret_cast<void (*)()>(guard_binary<blank_document_for_tests>)),
-    METH_NOARGS, nullptr};
-
-// The record a `limits` value reads as, as {key: value} in field order.
-PyObject* parse_limits_for_tests(PyObject*, PyObject* limits) {
-  auto read = read_parse_limits(limits);
-  if (!read) return nullptr;
-  PyRef out = PyRef::steal(PyDict_New());
-  if (!out) return nullptr;
-  for (const auto& f : docx_parse::kParseLimitFields) {
-    PyRef value = PyRef::steal(PyLong_FromUnsignedLongLong((*read).*(f.field)));
-    const std::string key(f.key);
-    if (!value || PyDict_SetItemString(out.get(), key.c_str(), value.get()) != 0) return nullptr;
-  }
-  return out.release();
-}
-PyMethodDef kParseLimitsDef = {
-    "_parse_limits_for_tests",
-    reinterpret_cast<PyCFunction>(
-        reinterpret_cast<void (*)()>(guard_binary<parse_limits_for_tests>)),
-    METH_O, nullptr};
-
-// Hidden: neither in __all__ nor added in the module's documented order.
-bool add_test_hooks(PyObject* module) {
-  for (PyMethodDef* def : {&kBlankDocumentDef, &kParseLimitsDef}) {
-    PyRef function = PyRef::steal(PyCFunction_NewEx(def, module, nullptr));
-    if (!function || PyModule_AddObjectRef(module, def->ml_name, function.get()) != 0)
-      return false;
-  }
-  return true;
-}
-#endif
 
 int exec_module(PyObject* module) {
   if (!PyModule_Check(module)) {
@@ -109,9 +66,7 @@ int exec_module(PyObject* module) {
   if (!add(module, "MAX_PIXMAP_DIM", PyRef::steal(PyLong_FromLong(kMaxPixmapDim)))) return -1;
   if (!add(module, "MAX_PIXMAP_PIXELS", PyRef::steal(PyLong_FromLong(kMaxPixmapPixels))))
     return -1;
-#ifdef QMD_PYTHON_TEST_HOOKS
   if (!add_test_hooks(module)) return -1;
-#endif
   return 0;
 }
 

@@ -19,3 +19,12 @@ def read_limits():
     if hook is None:
         pytest.skip("module installed without test hooks (use `make install`)")
     return hook
+
+
+@pytest.fixture
+def raise_sample():
+    """Raises a sample failure of the module boundary, from the hidden hook."""
+    hook = getattr(qd, "_raise_sample_for_tests", None)
+    if hook is None:
+        pytest.skip("module installed without test hooks (use `make install`)")
+    return hook
