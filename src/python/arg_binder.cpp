@@ -82,7 +82,11 @@ void Signature::fail_missing(const std::vector<std::string_view>& names, const c
 
 bool Signature::bind(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
                      std::span<PyObject*> out) const {
-  assert(out.size() == params_.size());
+  if (out.size() != params_.size()) {
+    PyErr_Format(PyExc_SystemError, "%s bound into %zu slots for %zu parameters",
+                 function_.c_str(), out.size(), params_.size());
+    return false;
+  }
   for (auto& slot : out) slot = nullptr;
 
   const size_t given = static_cast<size_t>(nargs);
@@ -148,14 +152,16 @@ bool Signature::bind(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
 
   std::vector<std::string_view> missing;
   for (size_t i = 0; i < params_.size(); ++i) {
-    if (!params_[i].keyword_only && params_[i].required && !out[i]) missing.push_back(params_[i].name);
+    const Param& p = params_[i];
+    if (!p.keyword_only && p.required && !out[i]) missing.push_back(p.name);
   }
   if (!missing.empty()) {
     fail_missing(missing, "positional");
     return false;
   }
   for (size_t i = 0; i < params_.size(); ++i) {
-    if (params_[i].keyword_only && params_[i].required && !out[i]) missing.push_back(params_[i].name);
+    const Param& p = params_[i];
+    if (p.keyword_only && p.required && !out[i]) missing.push_back(p.name);
   }
   if (!missing.empty()) {
     fail_missing(missing, "keyword");

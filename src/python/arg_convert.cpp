@@ -29,12 +29,14 @@ std::string type_name(PyObject* obj) {
 // NumPy's boolean scalar, recognised without importing NumPy.
 bool is_numpy_bool(PyObject* value) {
   PyTypeObject* type = Py_TYPE(value);
-  PyRef module = PyRef::steal(PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), "__module__"));
+  PyRef module =
+      PyRef::steal(PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), "__module__"));
   if (!module) {
     PyErr_Clear();
     return false;
   }
-  const char* module_name = PyUnicode_Check(module.get()) ? PyUnicode_AsUTF8AndSize(module.get(), nullptr) : nullptr;
+  const char* module_name =
+      PyUnicode_Check(module.get()) ? PyUnicode_AsUTF8AndSize(module.get(), nullptr) : nullptr;
   if (!module_name) {
     PyErr_Clear();
     return false;

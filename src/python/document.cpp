@@ -119,7 +119,8 @@ constexpr const char kParagraphIdsDoc[] =
     "repeats an earlier paragraph's ID reads as a fresh one,\nwhich a save writes once the "
     "paragraph is edited. A paragraph Word never\nstamped with a `w14:paraId` reads as `None` "
     "and cannot be edited by ID.";
-constexpr const char kWarningsDoc[] = "What the parser could not represent. Parsing still succeeded.";
+constexpr const char kWarningsDoc[] =
+    "What the parser could not represent. Parsing still succeeded.";
 constexpr const char kTemplateVariablesDoc[] =
     "`{{name}}` placeholders the parser found in body text.";
 
@@ -514,7 +515,8 @@ PyObject* document_register_image(PyObject* self, PyObject* const* args, Py_ssiz
 
 // ---- The class ----
 
-#define QMD_FASTCALL(f) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(guard_fastcall<f>))
+#define QMD_FASTCALL(f) \
+  reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(guard_fastcall<f>))
 constexpr int kMethod = METH_FASTCALL | METH_KEYWORDS;
 
 PyMethodDef kMethods[] = {

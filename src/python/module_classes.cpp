@@ -23,7 +23,8 @@ const char* module_class_name(ModuleClass c) { return kNames[static_cast<size_t>
 
 PyTypeObject* module_class(ModuleClass c) {
   PyObject* type = g_types[static_cast<size_t>(c)].get([c] {
-    PyType_Spec& spec = c == ModuleClass::Document ? document_type_spec() : other_class_type_spec(c);
+    PyType_Spec& spec =
+        c == ModuleClass::Document ? document_type_spec() : other_class_type_spec(c);
     return PyType_FromSpec(&spec);
   });
   return reinterpret_cast<PyTypeObject*>(type);

@@ -63,8 +63,15 @@ PyObject* new_instance(ModuleClass c, Args&&... args) {
   auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
   PyObject* self = alloc(type, 0);
   if (!self) return nullptr;
-  new (&reinterpret_cast<ClassObject<Payload>*>(self)->payload)
-      Payload(std::forward<Args>(args)...);
+  try {
+    new (&reinterpret_cast<ClassObject<Payload>*>(self)->payload)
+        Payload(std::forward<Args>(args)...);
+  } catch (...) {
+    // The record was never built, so the object goes back without running its destructor.
+    reinterpret_cast<freefunc>(PyType_GetSlot(type, Py_tp_free))(self);
+    Py_DECREF(type);
+    throw;
+  }
   return self;
 }
 

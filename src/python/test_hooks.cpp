@@ -56,7 +56,8 @@ PyObject* raise_sample(PyObject*, PyObject* name_object) {
   if (name == "StoryEdit") return raise_engine_error({StoryEdit{{"story refused"}}});
   if (name == "RenderPixelCap") return raise_engine_error({RenderPixelCap{16777216, 5000, 4000}});
   if (name == "LayoutInput") return raise_engine_error({LayoutInput{2, "columns"}});
-  if (name == "InvalidInput") return raise_engine_error({InvalidInput{"image relationship id is empty"}});
+  if (name == "InvalidInput")
+    return raise_engine_error({InvalidInput{"image relationship id is empty"}});
   if (name == "ExportRefused") {
     return raise_engine_error({ExportRefused{ExportRefusalCode::InvalidOptions, std::nullopt,
                                              "maxBlocks must be at least 1"}});
@@ -66,14 +67,13 @@ PyObject* raise_sample(PyObject*, PyObject* name_object) {
                                              R"({"story":"body","block":2})", "say \"x\"\n"}});
   }
   if (name == "JsonWriterFailure") {
-    PyRef r = json_loads_text(JsonWriteResult(make_err(JsonWriteFailure{"number is not finite", 0, 0})));
-    return r.release();
+    return json_loads_text(make_err(JsonWriteFailure{"number is not finite", 0, 0})).release();
   }
   if (name == "JsonWriterFailureAt") {
-    PyRef r = json_loads_text(JsonWriteResult(make_err(JsonWriteFailure{"bad text", 3, 7})));
-    return r.release();
+    return json_loads_text(make_err(JsonWriteFailure{"bad text", 3, 7})).release();
   }
-  if (name == "JsonText") return json_loads_text(JsonWriteResult(std::string(R"({"b":1,"a":[true,null]})"))).release();
+  if (name == "JsonText")
+    return json_loads_text(std::string(R"({"b":1,"a":[true,null]})")).release();
   if (name == "bad_alloc") throw std::bad_alloc();
   if (name == "bad_alloc_without_gil") {
     without_gil([] { throw std::bad_alloc(); });
