@@ -45,7 +45,6 @@ PyObject* new_document_object(std::unique_ptr<OpenedDocument> state) {
 
 namespace {
 
-using Shared = DocumentBorrow;
 constexpr auto kShared = DocumentBorrow::Mode::Shared;
 constexpr auto kExclusive = DocumentBorrow::Mode::Exclusive;
 
@@ -168,7 +167,7 @@ PyObject* shared_query(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
   static const Signature sig("Document", Doc);
   Args<0> a;
   if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
-  Shared borrow(self, kShared);
+  DocumentBorrow borrow(self, kShared);
   if (!borrow.held()) return nullptr;
   return raise_not_implemented(Name);
 }
@@ -183,7 +182,7 @@ constexpr const char kFootersName[] = "Document.footers";
 // The key of `paragraph` and `[]`: an ID (str) or an index (int); bool is tested first since it
 // is also an int.
 PyObject* paragraph_lookup(PyObject* self, PyObject* key, std::string_view name) {
-  Shared borrow(self, kShared);
+  DocumentBorrow borrow(self, kShared);
   if (!borrow.held()) return nullptr;
   if (Py_IS_TYPE(key, &PyBool_Type)) {
     return raise_message(PyExc_TypeError,
@@ -211,14 +210,14 @@ PyObject* document_getitem(PyObject* self, PyObject* key) {
 }
 
 Py_ssize_t document_len(PyObject* self) {
-  Shared borrow(self, kShared);
+  DocumentBorrow borrow(self, kShared);
   if (!borrow.held()) return -1;
   raise_not_implemented("Document.__len__");
   return -1;
 }
 
 PyObject* document_repr(PyObject* self) {
-  Shared borrow(self, kShared);
+  DocumentBorrow borrow(self, kShared);
   if (!borrow.held()) return nullptr;
   return raise_not_implemented("Document.__repr__");
 }
@@ -227,7 +226,7 @@ PyObject* document_repr(PyObject* self) {
 
 template <const char* Name>
 PyObject* shared_property(PyObject* self, void*) {
-  Shared borrow(self, kShared);
+  DocumentBorrow borrow(self, kShared);
   if (!borrow.held()) return nullptr;
   return raise_not_implemented(Name);
 }
@@ -295,7 +294,7 @@ PyObject* document_save(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
   static const Signature sig("Document", kSaveDoc);
   Args<3> a;
   if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
-  Shared borrow(self, kShared);
+  DocumentBorrow borrow(self, kShared);
   if (!borrow.held()) return nullptr;
   SaveOptions options;
   if (!save_options(a[0], a[1], a[2], options)) return nullptr;
@@ -307,7 +306,7 @@ PyObject* document_save_path(PyObject* self, PyObject* const* args, Py_ssize_t n
   static const Signature sig("Document", kSavePathDoc);
   Args<4> a;
   if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
-  Shared borrow(self, kShared);
+  DocumentBorrow borrow(self, kShared);
   if (!borrow.held()) return nullptr;
   PathArg path;
   if (!path_arg(a[0], "path", path)) return nullptr;
@@ -349,7 +348,7 @@ PyObject* document_export(PyObject* self, PyObject* const* args, Py_ssize_t narg
   static const Signature sig("Document", Doc);
   Args<5> a;
   if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
-  Shared borrow(self, kShared);
+  DocumentBorrow borrow(self, kShared);
   if (!borrow.held()) return nullptr;
   std::string_view revision_view;
   std::optional<std::vector<std::string>> stories;
@@ -379,7 +378,7 @@ PyObject* document_list_content_controls(PyObject* self, PyObject* const* args,
   static const Signature sig("Document", kListContentControlsDoc);
   Args<3> a;
   if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
-  Shared borrow(self, kShared);
+  DocumentBorrow borrow(self, kShared);
   if (!borrow.held()) return nullptr;
   std::optional<std::vector<std::string>> stories;
   uint32_t max_controls = 0, max_bytes = 0;
@@ -396,7 +395,7 @@ PyObject* document_find_content_controls(PyObject* self, PyObject* const* args,
   static const Signature sig("Document", kFindContentControlsDoc);
   Args<4> a;
   if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
-  Shared borrow(self, kShared);
+  DocumentBorrow borrow(self, kShared);
   if (!borrow.held()) return nullptr;
   std::optional<std::vector<std::string>> stories;
   uint32_t max_controls = 0, max_bytes = 0;
@@ -420,7 +419,7 @@ PyObject* document_layout(PyObject* self, PyObject* const* args, Py_ssize_t narg
   static const Signature sig("Document", kLayoutDoc);
   Args<1> a;
   if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
-  Shared borrow(self, kShared);
+  DocumentBorrow borrow(self, kShared);
   if (!borrow.held()) return nullptr;
   // A str is the envelope's text; anything else, and a str that is not valid UTF-8, goes
   // through json.dumps.
@@ -440,7 +439,7 @@ PyObject* document_render_png(PyObject* self, PyObject* const* args, Py_ssize_t 
   static const Signature sig("Document", kRenderPngDoc);
   Args<2> a;
   if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
-  Shared borrow(self, kShared);
+  DocumentBorrow borrow(self, kShared);
   if (!borrow.held()) return nullptr;
   PyTypeObject* display_list = module_class(ModuleClass::DisplayList);
   if (!display_list) return nullptr;

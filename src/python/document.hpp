@@ -4,6 +4,7 @@
 #include <Python.h>
 
 #include <memory>
+#include <utility>
 
 #include "python/core/borrow_flag.hpp"
 #include "python/core/opened_document.hpp"
