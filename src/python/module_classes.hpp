@@ -34,7 +34,7 @@ const char* module_class_name(ModuleClass c);
 // Borrowed; made on first use. nullptr with the error set when it cannot be made.
 PyTypeObject* module_class(ModuleClass c);
 
-// The spec of each class, from the file that defines its members.
+// The PyType_Spec of each class, from the file that defines its members.
 PyType_Spec& document_type_spec();
 PyType_Spec& other_class_type_spec(ModuleClass c);
 
