@@ -32,8 +32,9 @@ build-fuzz:
 	cmake --build build/fuzz -j $(JOBS)
 
 # The module, built by scikit-build-core into the project's virtual environment.
+# The development install carries the hidden test hooks (src/python/CMakeLists.txt).
 install:
-	$(VENV)/bin/python -m pip install -q --no-build-isolation .
+	$(VENV)/bin/python -m pip install -q --no-build-isolation -C cmake.define.QMD_PYTHON_TEST_HOOKS=ON .
 
 test-cpp:
 	ctest --test-dir build/release -j $(JOBS) --output-on-failure

@@ -1,0 +1,587 @@
+#include "python/document.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <string>
+
+#include "python/arg_binder.hpp"
+#include "python/arg_convert.hpp"
+#include "python/core/file_io.hpp"
+#include "python/core/quoted_text.hpp"
+#include "python/entry_guard.hpp"
+#include "python/exceptions.hpp"
+#include "python/json_bridge.hpp"
+#include "python/module_classes.hpp"
+#include "python/os_error_raise.hpp"
+#include "python/parse_limits_dict.hpp"
+
+namespace qmd::python {
+
+DocumentBorrow::DocumentBorrow(PyObject* document, Mode mode) : mode_(mode) {
+  BorrowFlag& flag = payload_of<DocumentRecord>(document).borrow;
+  const bool taken = mode == Mode::Shared ? flag.try_share() : flag.try_exclusive();
+  if (taken) {
+    flag_ = &flag;
+    return;
+  }
+  const auto refusal = mode == Mode::Shared ? BorrowRefusal::AlreadyMutablyBorrowed
+                                            : BorrowRefusal::AlreadyBorrowed;
+  raise_message(PyExc_RuntimeError, borrow_refusal_message(refusal));
+}
+
+DocumentBorrow::~DocumentBorrow() {
+  if (!flag_) return;
+  if (mode_ == Mode::Shared) {
+    flag_->release_shared();
+  } else {
+    flag_->release_exclusive();
+  }
+}
+
+PyObject* new_document_object(std::unique_ptr<OpenedDocument> state) {
+  return new_instance<DocumentRecord>(ModuleClass::Document, std::move(state));
+}
+
+namespace {
+
+constexpr auto kShared = DocumentBorrow::Mode::Shared;
+constexpr auto kExclusive = DocumentBorrow::Mode::Exclusive;
+
+// ---- Docstrings: each member's text signature is also what the binder applies. ----
+
+constexpr const char kOpenDoc[] = QMD_DOC("open(data, *, limits=None)", "");
+constexpr const char kOpenPathDoc[] = QMD_DOC("open_path(path, *, limits=None)", "");
+constexpr const char kStructureDoc[] = QMD_DOC("structure($self)", "");
+constexpr const char kParagraphsDoc[] = QMD_DOC(
+    "paragraphs($self)", "Every paragraph in the body, table cells and content controls included.");
+constexpr const char kTablesDoc[] = QMD_DOC("tables($self)", "");
+constexpr const char kSectionsDoc[] = QMD_DOC("sections($self)", "");
+constexpr const char kHeadersDoc[] = QMD_DOC("headers($self)", "");
+constexpr const char kFootersDoc[] = QMD_DOC("footers($self)", "");
+constexpr const char kParagraphDoc[] =
+    QMD_DOC("paragraph($self, paragraph)", "One paragraph by ID or by index into the body.");
+constexpr const char kReplaceTextDoc[] = QMD_DOC(
+    "replace_text($self, para_id, text)",
+    "Rewrite one paragraph's text, keeping its style and run formatting.\n\nRaises `KeyError` "
+    "for an unknown ID and `UnsupportedEditError` for a\nparagraph the engine cannot rebuild "
+    "from a single run.");
+constexpr const char kExportStructuredDoc[] = QMD_DOC(
+    "export_structured($self, *, revision_view, stories=None, include_formatting=True, "
+    "max_blocks=10000, max_bytes=8388608)",
+    "Export the document as read-only structured content: a dict with the\ncamelCase "
+    "`schemaVersion: 1` schema, anchors scoped to this snapshot.\n\nRaises `ExportError` when "
+    "the options are unusable (a limit out of range\nor no stories selected); its `failure` is "
+    "the refusal as a dict.");
+constexpr const char kExportMarkdownDoc[] = QMD_DOC(
+    "export_markdown($self, *, revision_view, stories=None, include_formatting=True, "
+    "max_blocks=10000, max_bytes=8388608)",
+    "`export_structured` rendered as Markdown: `{\"markdown\", \"anchors\",\n\"diagnostics\", "
+    "\"truncated\"}`. Markdown keeps no Word layout.");
+constexpr const char kListContentControlsDoc[] = QMD_DOC(
+    "list_content_controls($self, *, stories=None, max_controls=10000, max_bytes=8388608)",
+    "The content controls of the current model in document order, as the\ncamelCase snapshot "
+    "dict. Ids and anchors address this snapshot.");
+constexpr const char kFindContentControlsDoc[] = QMD_DOC(
+    "find_content_controls($self, query, *, stories=None, max_controls=10000, "
+    "max_bytes=8388608)",
+    "The content controls matching `query` exactly: `{\"kind\": \"id\", \"controlId\"}`,\n"
+    "`{\"kind\": \"tag\", \"tag\"}` or `{\"kind\": \"alias\", \"alias\"}`.");
+constexpr const char kLayoutDoc[] = QMD_DOC(
+    "layout($self, input)",
+    "Paginate a `{\"measured\": [...], \"options\": {...}}` envelope.\n\nThe engine paginates "
+    "blocks that were already measured; it does not\nmeasure them, so the envelope carries the "
+    "metrics.");
+constexpr const char kRegisterFontDoc[] = QMD_DOC(
+    "register_font($self, family, data, *, bold=False, italic=False)",
+    "Register a face for rasterization. No face is embedded in the wheel, so\ntext paints only "
+    "in families registered here.");
+constexpr const char kRegisterImageDoc[] = QMD_DOC(
+    "register_image($self, rel_id, data, *, scope=\"body\", part=None)",
+    "Supply the bytes behind one relationship id the display list left\nunresolved, scoped to "
+    "the part that owns the id.");
+constexpr const char kRenderPngDoc[] = QMD_DOC(
+    "render_png($self, display_list, page=0)",
+    "Rasterize one display-list page to deterministic PNG bytes.");
+constexpr const char kSaveDoc[] =
+    QMD_DOC("save($self, *, now=None, update_modified_date=False, modified_by=None)", "");
+constexpr const char kSavePathDoc[] = QMD_DOC(
+    "save_path($self, path, *, now=None, update_modified_date=False, modified_by=None)", "");
+
+constexpr const char kAuthorDoc[] = "Stamped on every edit this document makes.";
+constexpr const char kOriginDoc[] = "One of local, agent, remote, or system.";
+constexpr const char kTimestampDoc[] =
+    "The ISO-8601 clock reading edits and saves record. The engine has no\nclock of its own, so "
+    "it defaults to the epoch and output stays\nreproducible until you set one.";
+constexpr const char kParagraphIdsDoc[] =
+    "Body paragraph IDs in document order, each addressing one paragraph. A\nparagraph that "
+    "repeats an earlier paragraph's ID reads as a fresh one,\nwhich a save writes once the "
+    "paragraph is edited. A paragraph Word never\nstamped with a `w14:paraId` reads as `None` "
+    "and cannot be edited by ID.";
+constexpr const char kWarningsDoc[] =
+    "What the parser could not represent. Parsing still succeeded.";
+constexpr const char kTemplateVariablesDoc[] =
+    "`{{name}}` placeholders the parser found in body text.";
+
+template <size_t N>
+using Args = std::array<PyObject*, N>;
+
+// ---- Opening ----
+
+PyObject* document_open(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  static const Signature sig("Document", kOpenDoc);
+  Args<2> a;
+  if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
+  std::string_view data;
+  if (!bytes_arg(a[0], "data", data)) return nullptr;
+  if (!optional_dict_arg(a[1], "limits")) return nullptr;
+  auto limits = read_parse_limits(a[1]);
+  if (!limits) return nullptr;
+  // The engine owns its copy: the bytes object is not read once the lock is released.
+  std::string owned(data);
+  return raise_not_implemented("Document.open");
+}
+
+PyObject* document_open_path(PyObject*, PyObject* const* args, Py_ssize_t nargs,
+                             PyObject* kwnames) {
+  static const Signature sig("Document", kOpenPathDoc);
+  Args<2> a;
+  if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
+  PathArg path;
+  if (!path_arg(a[0], "path", path)) return nullptr;
+  if (!optional_dict_arg(a[1], "limits")) return nullptr;
+  // The file is read before the limits: a file error wins over a bad limits dictionary.
+  auto bytes = without_gil([&] { return read_whole_file(path.encoded); });
+  if (!bytes.ok()) return raise_file_error(bytes.error(), path.text.get());
+  auto limits = read_parse_limits(a[1]);
+  if (!limits) return nullptr;
+  return raise_not_implemented("Document.open_path");
+}
+
+// ---- Queries ----
+
+// The methods that take nothing but the document and read it shared.
+template <const char* Doc, const char* Name>
+PyObject* shared_query(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                       PyObject* kwnames) {
+  static const Signature sig("Document", Doc);
+  Args<0> a;
+  if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
+  DocumentBorrow borrow(self, kShared);
+  if (!borrow.held()) return nullptr;
+  return raise_not_implemented(Name);
+}
+
+constexpr const char kStructureName[] = "Document.structure";
+constexpr const char kParagraphsName[] = "Document.paragraphs";
+constexpr const char kTablesName[] = "Document.tables";
+constexpr const char kSectionsName[] = "Document.sections";
+constexpr const char kHeadersName[] = "Document.headers";
+constexpr const char kFootersName[] = "Document.footers";
+
+// The key of `paragraph` and `[]`: an ID (str) or an index (int); bool is tested first since it
+// is also an int.
+PyObject* paragraph_lookup(PyObject* self, PyObject* key, std::string_view name) {
+  DocumentBorrow borrow(self, kShared);
+  if (!borrow.held()) return nullptr;
+  if (Py_IS_TYPE(key, &PyBool_Type)) {
+    return raise_message(PyExc_TypeError,
+                         "paragraph must be an ID (str) or an index (int), not bool");
+  }
+  if (PyUnicode_Check(key)) {
+    if (PyUnicode_AsUTF8AndSize(key, nullptr)) return raise_not_implemented(name);
+    PyErr_Clear();  // a lone surrogate is neither an ID nor an index
+  } else if (PyLong_Check(key)) {
+    return raise_not_implemented(name);
+  }
+  return raise_message(PyExc_TypeError, "paragraph must be an ID (str) or an index (int)");
+}
+
+PyObject* document_paragraph(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                             PyObject* kwnames) {
+  static const Signature sig("Document", kParagraphDoc);
+  Args<1> a;
+  if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
+  return paragraph_lookup(self, a[0], "Document.paragraph");
+}
+
+PyObject* document_getitem(PyObject* self, PyObject* key) {
+  return paragraph_lookup(self, key, "Document.__getitem__");
+}
+
+Py_ssize_t document_len(PyObject* self) {
+  DocumentBorrow borrow(self, kShared);
+  if (!borrow.held()) return -1;
+  raise_not_implemented("Document.__len__");
+  return -1;
+}
+
+PyObject* document_repr(PyObject* self) {
+  DocumentBorrow borrow(self, kShared);
+  if (!borrow.held()) return nullptr;
+  return raise_not_implemented("Document.__repr__");
+}
+
+// ---- Properties ----
+
+template <const char* Name>
+PyObject* shared_property(PyObject* self, void*) {
+  DocumentBorrow borrow(self, kShared);
+  if (!borrow.held()) return nullptr;
+  return raise_not_implemented(Name);
+}
+
+constexpr const char kAuthorName[] = "Document.author";
+constexpr const char kOriginName[] = "Document.origin";
+constexpr const char kTimestampName[] = "Document.timestamp";
+constexpr const char kParagraphIdsName[] = "Document.paragraph_ids";
+constexpr const char kWarningsName[] = "Document.warnings";
+constexpr const char kTemplateVariablesName[] = "Document.template_variables";
+constexpr const char kTextName[] = "Document.text";
+
+// The three settable properties: the value is converted before the borrow is taken, so a
+// value that is not a str is refused even while the document is in use.
+template <const char* Name, const char* Argument>
+int text_setter(PyObject* self, PyObject* value, void*) {
+  if (!value) {
+    raise_message(PyExc_AttributeError, "property has no deleter");
+    return -1;
+  }
+  std::string_view text;
+  if (!str_arg(value, Argument, text)) return -1;
+  DocumentBorrow borrow(self, kExclusive);
+  if (!borrow.held()) return -1;
+  raise_not_implemented(Name);
+  return -1;
+}
+
+constexpr const char kAuthorArg[] = "author";
+constexpr const char kOriginArg[] = "origin";
+constexpr const char kTimestampArg[] = "timestamp";
+
+// ---- Editing ----
+
+PyObject* document_replace_text(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                                PyObject* kwnames) {
+  static const Signature sig("Document", kReplaceTextDoc);
+  Args<2> a;
+  if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
+  DocumentBorrow borrow(self, kExclusive);
+  if (!borrow.held()) return nullptr;
+  std::string_view para_id, text;
+  if (!str_arg(a[0], "para_id", para_id) || !str_arg(a[1], "text", text)) return nullptr;
+  return raise_not_implemented("Document.replace_text");
+}
+
+// ---- Saving ----
+
+struct SaveOptions {
+  std::optional<std::string_view> now;
+  bool update_modified_date = false;
+  std::optional<std::string_view> modified_by;
+};
+
+bool save_options(PyObject* now, PyObject* update_modified_date, PyObject* modified_by,
+                  SaveOptions& out) {
+  return optional_str_arg(now, "now", out.now) &&
+         bool_arg(update_modified_date, "update_modified_date", false,
+                  out.update_modified_date) &&
+         optional_str_arg(modified_by, "modified_by", out.modified_by);
+}
+
+PyObject* document_save(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                        PyObject* kwnames) {
+  static const Signature sig("Document", kSaveDoc);
+  Args<3> a;
+  if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
+  DocumentBorrow borrow(self, kShared);
+  if (!borrow.held()) return nullptr;
+  SaveOptions options;
+  if (!save_options(a[0], a[1], a[2], options)) return nullptr;
+  return raise_not_implemented("Document.save");
+}
+
+PyObject* document_save_path(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                             PyObject* kwnames) {
+  static const Signature sig("Document", kSavePathDoc);
+  Args<4> a;
+  if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
+  DocumentBorrow borrow(self, kShared);
+  if (!borrow.held()) return nullptr;
+  PathArg path;
+  if (!path_arg(a[0], "path", path)) return nullptr;
+  SaveOptions options;
+  if (!save_options(a[1], a[2], a[3], options)) return nullptr;
+  return raise_not_implemented("Document.save_path");
+}
+
+// ---- Exports and content controls ----
+
+constexpr std::array<std::string_view, 3> kRevisionViews{"accepted", "original", "markup"};
+constexpr std::array<std::string_view, 6> kStoryCategories{
+    "body", "headers", "footers", "footnotes", "endnotes", "comments"};
+
+template <size_t N>
+bool is_one_of(const std::array<std::string_view, N>& names, std::string_view text) {
+  for (auto n : names)
+    if (n == text) return true;
+  return false;
+}
+
+bool check_story_names(const std::optional<std::vector<std::string>>& stories) {
+  if (!stories) return true;
+  for (const auto& name : *stories) {
+    if (!is_one_of(kStoryCategories, name)) {
+      raise_message(PyExc_ValueError,
+                    fmt::format("stories may name body, headers, footers, footnotes, endnotes, "
+                                "or comments, not {}",
+                                quoted_text(name)));
+      return false;
+    }
+  }
+  return true;
+}
+
+template <const char* Doc, const char* Name>
+PyObject* document_export(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                          PyObject* kwnames) {
+  static const Signature sig("Document", Doc);
+  Args<5> a;
+  if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
+  DocumentBorrow borrow(self, kShared);
+  if (!borrow.held()) return nullptr;
+  std::string_view revision_view;
+  std::optional<std::vector<std::string>> stories;
+  bool include_formatting = true;
+  uint32_t max_blocks = 0, max_bytes = 0;
+  if (!str_arg(a[0], "revision_view", revision_view) || !stories_arg(a[1], "stories", stories) ||
+      !bool_arg(a[2], "include_formatting", true, include_formatting) ||
+      !u32_arg(a[3], "max_blocks", 10000, max_blocks) ||
+      !u32_arg(a[4], "max_bytes", 8388608, max_bytes)) {
+    return nullptr;
+  }
+  if (!is_one_of(kRevisionViews, revision_view)) {
+    return raise_message(
+        PyExc_ValueError,
+        fmt::format("revision_view must be accepted, original, or markup, not {}",
+                    quoted_text(revision_view)));
+  }
+  if (!check_story_names(stories)) return nullptr;
+  return raise_not_implemented(Name);
+}
+
+constexpr const char kExportStructuredName[] = "Document.export_structured";
+constexpr const char kExportMarkdownName[] = "Document.export_markdown";
+
+PyObject* document_list_content_controls(PyObject* self, PyObject* const* args,
+                                         Py_ssize_t nargs, PyObject* kwnames) {
+  static const Signature sig("Document", kListContentControlsDoc);
+  Args<3> a;
+  if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
+  DocumentBorrow borrow(self, kShared);
+  if (!borrow.held()) return nullptr;
+  std::optional<std::vector<std::string>> stories;
+  uint32_t max_controls = 0, max_bytes = 0;
+  if (!stories_arg(a[0], "stories", stories) ||
+      !u32_arg(a[1], "max_controls", 10000, max_controls) ||
+      !u32_arg(a[2], "max_bytes", 8388608, max_bytes) || !check_story_names(stories)) {
+    return nullptr;
+  }
+  return raise_not_implemented("Document.list_content_controls");
+}
+
+PyObject* document_find_content_controls(PyObject* self, PyObject* const* args,
+                                         Py_ssize_t nargs, PyObject* kwnames) {
+  static const Signature sig("Document", kFindContentControlsDoc);
+  Args<4> a;
+  if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
+  DocumentBorrow borrow(self, kShared);
+  if (!borrow.held()) return nullptr;
+  std::optional<std::vector<std::string>> stories;
+  uint32_t max_controls = 0, max_bytes = 0;
+  if (!stories_arg(a[1], "stories", stories) ||
+      !u32_arg(a[2], "max_controls", 10000, max_controls) ||
+      !u32_arg(a[3], "max_bytes", 8388608, max_bytes)) {
+    return nullptr;
+  }
+  // The query always goes through json.dumps, even a str, so a str reads as a JSON string.
+  PyRef json = import_json_module();
+  if (!json) return nullptr;
+  PyRef query_text = json_dumps_object(json.get(), a[0]);
+  if (!query_text) return nullptr;
+  return raise_not_implemented("Document.find_content_controls");
+}
+
+// ---- Pagination, rasterising, registration ----
+
+PyObject* document_layout(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                          PyObject* kwnames) {
+  static const Signature sig("Document", kLayoutDoc);
+  Args<1> a;
+  if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
+  DocumentBorrow borrow(self, kShared);
+  if (!borrow.held()) return nullptr;
+  // A str is the envelope's text; anything else, and a str that is not valid UTF-8, goes
+  // through json.dumps.
+  PyRef dumped;
+  if (!PyUnicode_Check(a[0]) || !PyUnicode_AsUTF8AndSize(a[0], nullptr)) {
+    PyErr_Clear();
+    PyRef json = import_json_module();
+    if (!json) return nullptr;
+    dumped = json_dumps_object(json.get(), a[0]);
+    if (!dumped) return nullptr;
+  }
+  return raise_not_implemented("Document.layout");
+}
+
+PyObject* document_render_png(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                              PyObject* kwnames) {
+  static const Signature sig("Document", kRenderPngDoc);
+  Args<2> a;
+  if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
+  DocumentBorrow borrow(self, kShared);
+  if (!borrow.held()) return nullptr;
+  PyTypeObject* display_list = module_class(ModuleClass::DisplayList);
+  if (!display_list) return nullptr;
+  if (!PyObject_TypeCheck(a[0], display_list)) {
+    raise_not_instance(a[0], "DisplayList");
+    add_argument_note("display_list");
+    return nullptr;
+  }
+  if (a[1]) {
+    // Every refusal of the index, whatever the interpreter would say, reads as out of range.
+    PyRef index = PyRef::steal(PyNumber_Index(a[1]));
+    if (index) PyLong_AsSize_t(index.get());
+    if (PyErr_Occurred()) {
+      PyErr_Clear();
+      PyRef shown = PyRef::steal(PyObject_Str(a[1]));
+      if (!shown) return nullptr;
+      PyRef message = PyRef::steal(PyUnicode_FromFormat("page index %U out of range", shown.get()));
+      if (!message) return nullptr;
+      PyErr_SetObject(PyExc_IndexError, message.get());
+      add_argument_note("page");
+      return nullptr;
+    }
+  }
+  return raise_not_implemented("Document.render_png");
+}
+
+PyObject* document_register_font(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                                 PyObject* kwnames) {
+  static const Signature sig("Document", kRegisterFontDoc);
+  Args<4> a;
+  if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
+  DocumentBorrow borrow(self, kExclusive);
+  if (!borrow.held()) return nullptr;
+  std::string_view family, data;
+  bool bold = false, italic = false;
+  if (!str_arg(a[0], "family", family) || !bytes_arg(a[1], "data", data) ||
+      !bool_arg(a[2], "bold", false, bold) || !bool_arg(a[3], "italic", false, italic)) {
+    return nullptr;
+  }
+  return raise_not_implemented("Document.register_font");
+}
+
+PyObject* document_register_image(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                                  PyObject* kwnames) {
+  static const Signature sig("Document", kRegisterImageDoc);
+  Args<4> a;
+  if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
+  DocumentBorrow borrow(self, kExclusive);
+  if (!borrow.held()) return nullptr;
+  std::string_view rel_id, data, scope = "body";
+  std::optional<std::string_view> part;
+  if (!str_arg(a[0], "rel_id", rel_id) || !bytes_arg(a[1], "data", data) ||
+      (a[2] && !str_arg(a[2], "scope", scope)) || !optional_str_arg(a[3], "part", part)) {
+    return nullptr;
+  }
+  std::string lowered(scope);
+  for (char& c : lowered)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (lowered != "body" && lowered != "header_footer" && lowered != "footnotes" &&
+      lowered != "endnotes") {
+    return raise_message(
+        PyExc_ValueError,
+        fmt::format("scope must be body, header_footer, footnotes, or endnotes, not {}",
+                    quoted_text(lowered)));
+  }
+  if (lowered == "header_footer" && !part) {
+    return raise_message(PyExc_ValueError,
+                         "the header_footer scope needs the part's relationship id");
+  }
+  return raise_not_implemented("Document.register_image");
+}
+
+// ---- The class ----
+
+#define QMD_FASTCALL(f) \
+  reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(guard_fastcall<f>))
+constexpr int kMethod = METH_FASTCALL | METH_KEYWORDS;
+
+PyMethodDef kMethods[] = {
+    {"open", QMD_FASTCALL(document_open), kMethod | METH_STATIC, kOpenDoc},
+    {"open_path", QMD_FASTCALL(document_open_path), kMethod | METH_STATIC, kOpenPathDoc},
+    {"structure", QMD_FASTCALL((shared_query<kStructureDoc, kStructureName>)), kMethod,
+     kStructureDoc},
+    {"paragraphs", QMD_FASTCALL((shared_query<kParagraphsDoc, kParagraphsName>)), kMethod,
+     kParagraphsDoc},
+    {"tables", QMD_FASTCALL((shared_query<kTablesDoc, kTablesName>)), kMethod, kTablesDoc},
+    {"sections", QMD_FASTCALL((shared_query<kSectionsDoc, kSectionsName>)), kMethod,
+     kSectionsDoc},
+    {"headers", QMD_FASTCALL((shared_query<kHeadersDoc, kHeadersName>)), kMethod, kHeadersDoc},
+    {"footers", QMD_FASTCALL((shared_query<kFootersDoc, kFootersName>)), kMethod, kFootersDoc},
+    {"paragraph", QMD_FASTCALL(document_paragraph), kMethod, kParagraphDoc},
+    {"replace_text", QMD_FASTCALL(document_replace_text), kMethod, kReplaceTextDoc},
+    {"save", QMD_FASTCALL(document_save), kMethod, kSaveDoc},
+    {"save_path", QMD_FASTCALL(document_save_path), kMethod, kSavePathDoc},
+    {"export_structured",
+     QMD_FASTCALL((document_export<kExportStructuredDoc, kExportStructuredName>)), kMethod,
+     kExportStructuredDoc},
+    {"export_markdown", QMD_FASTCALL((document_export<kExportMarkdownDoc, kExportMarkdownName>)),
+     kMethod, kExportMarkdownDoc},
+    {"list_content_controls", QMD_FASTCALL(document_list_content_controls), kMethod,
+     kListContentControlsDoc},
+    {"find_content_controls", QMD_FASTCALL(document_find_content_controls), kMethod,
+     kFindContentControlsDoc},
+    {"layout", QMD_FASTCALL(document_layout), kMethod, kLayoutDoc},
+    {"render_png", QMD_FASTCALL(document_render_png), kMethod, kRenderPngDoc},
+    {"register_font", QMD_FASTCALL(document_register_font), kMethod, kRegisterFontDoc},
+    {"register_image", QMD_FASTCALL(document_register_image), kMethod, kRegisterImageDoc},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyGetSetDef kProperties[] = {
+    {"author", guard_getter<shared_property<kAuthorName>>,
+     guard_setter<text_setter<kAuthorName, kAuthorArg>>, kAuthorDoc, nullptr},
+    {"origin", guard_getter<shared_property<kOriginName>>,
+     guard_setter<text_setter<kOriginName, kOriginArg>>, kOriginDoc, nullptr},
+    {"timestamp", guard_getter<shared_property<kTimestampName>>,
+     guard_setter<text_setter<kTimestampName, kTimestampArg>>, kTimestampDoc, nullptr},
+    {"paragraph_ids", guard_getter<shared_property<kParagraphIdsName>>, nullptr,
+     kParagraphIdsDoc, nullptr},
+    {"warnings", guard_getter<shared_property<kWarningsName>>, nullptr, kWarningsDoc, nullptr},
+    {"template_variables", guard_getter<shared_property<kTemplateVariablesName>>, nullptr,
+     kTemplateVariablesDoc, nullptr},
+    {"text", guard_getter<shared_property<kTextName>>, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyType_Slot kSlots[] = {
+    {Py_tp_dealloc, reinterpret_cast<void*>(dealloc_instance<DocumentRecord>)},
+    {Py_tp_methods, kMethods},
+    {Py_tp_getset, kProperties},
+    {Py_tp_repr, reinterpret_cast<void*>(guard_unary<document_repr>)},
+    {Py_mp_length, reinterpret_cast<void*>(guard_length<document_len>)},
+    {Py_mp_subscript, reinterpret_cast<void*>(guard_binary<document_getitem>)},
+    {0, nullptr},
+};
+
+PyType_Spec kSpec = {"quillmere_docx.Document",
+                     static_cast<int>(sizeof(ClassObject<DocumentRecord>)), 0,
+                     static_cast<unsigned int>(kClassFlags), kSlots};
+
+}  // namespace
+
+PyType_Spec& document_type_spec() { return kSpec; }
+
+}  // namespace qmd::python

@@ -1,0 +1,236 @@
+// The twelve classes besides Document: the read-only views, Layout, DisplayList and Png. Their
+// records are filled by the engine layers that produce them; until those land, instances cannot
+// come into being and the members only name themselves.
+#include <fmt/format.h>
+
+#include <array>
+
+#include "python/arg_binder.hpp"
+#include "python/arg_convert.hpp"
+#include "python/entry_guard.hpp"
+#include "python/exceptions.hpp"
+#include "python/module_classes.hpp"
+
+namespace qmd::python {
+
+namespace {
+
+struct PendingRecord {};
+
+std::string member_name(PyObject* self, std::string_view member) {
+  PyRef type_name = PyRef::steal(PyType_GetName(Py_TYPE(self)));
+  const char* utf8 = type_name ? PyUnicode_AsUTF8AndSize(type_name.get(), nullptr) : nullptr;
+  if (!utf8) {
+    PyErr_Clear();
+    utf8 = "?";
+  }
+  return fmt::format("{}.{}", utf8, member);
+}
+
+// The closure is the member's qualified name.
+PyObject* pending_property(PyObject*, void* closure) {
+  return raise_not_implemented(static_cast<const char*>(closure));
+}
+PyObject* pending_repr(PyObject* self) {
+  return raise_not_implemented(member_name(self, "__repr__"));
+}
+Py_ssize_t pending_len(PyObject* self) {
+  raise_not_implemented(member_name(self, "__len__"));
+  return -1;
+}
+
+#define QMD_PENDING(owner, name) \
+  {name, guard_getter<pending_property>, nullptr, nullptr, const_cast<char*>(owner "." name)}
+#define QMD_GETSET_END {nullptr, nullptr, nullptr, nullptr, nullptr}
+#define QMD_FASTCALL(f) \
+  reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(guard_fastcall<f>))
+constexpr int kMethod = METH_FASTCALL | METH_KEYWORDS;
+
+// ---- Members shared by Layout, DisplayList and Png ----
+
+constexpr const char kToDictDoc[] = QMD_DOC("to_dict($self)", "");
+constexpr const char kWriteDoc[] = QMD_DOC("write($self, path)", "");
+constexpr const char kFromJsonDoc[] = QMD_DOC(
+    "from_json(text)", "Adopt a display list produced elsewhere, so it can be rasterized here.");
+
+template <ModuleClass C>
+PyObject* to_dict(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  static const Signature sig(module_class_name(C), kToDictDoc);
+  std::array<PyObject*, 0> a;
+  if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
+  return raise_not_implemented(member_name(self, "to_dict"));
+}
+
+template <ModuleClass C>
+PyObject* write(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  static const Signature sig(module_class_name(C), kWriteDoc);
+  std::array<PyObject*, 1> a;
+  if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
+  PathArg path;
+  if (!path_arg(a[0], "path", path)) return nullptr;
+  return raise_not_implemented(member_name(self, "write"));
+}
+
+PyObject* display_list_from_json(PyObject*, PyObject* const* args, Py_ssize_t nargs,
+                                 PyObject* kwnames) {
+  static const Signature sig("DisplayList", kFromJsonDoc);
+  std::array<PyObject*, 1> a;
+  if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
+  std::string_view text;
+  if (!str_arg(a[0], "text", text)) return nullptr;
+  return raise_not_implemented("DisplayList.from_json");
+}
+
+// ---- Members of each class ----
+
+PyGetSetDef kParagraphProperties[] = {
+    QMD_PENDING("Paragraph", "id"),   QMD_PENDING("Paragraph", "style"),
+    QMD_PENDING("Paragraph", "alignment"), QMD_PENDING("Paragraph", "runs"),
+    QMD_PENDING("Paragraph", "text"), QMD_GETSET_END,
+};
+PyGetSetDef kTextRunProperties[] = {
+    QMD_PENDING("TextRun", "text"),        QMD_PENDING("TextRun", "bold"),
+    QMD_PENDING("TextRun", "italic"),      QMD_PENDING("TextRun", "underline"),
+    QMD_PENDING("TextRun", "strike"),      QMD_PENDING("TextRun", "font_size"),
+    QMD_PENDING("TextRun", "font_family"), QMD_PENDING("TextRun", "color"),
+    QMD_PENDING("TextRun", "style_id"),    QMD_GETSET_END,
+};
+PyGetSetDef kTableProperties[] = {
+    QMD_PENDING("Table", "rows"), QMD_PENDING("Table", "column_widths"),
+    QMD_PENDING("Table", "text"), QMD_GETSET_END,
+};
+PyGetSetDef kTableRowProperties[] = {
+    QMD_PENDING("TableRow", "cells"), QMD_PENDING("TableRow", "text"), QMD_GETSET_END,
+};
+PyGetSetDef kTableCellProperties[] = {
+    QMD_PENDING("TableCell", "paragraphs"), QMD_PENDING("TableCell", "tables"),
+    QMD_PENDING("TableCell", "text"), QMD_GETSET_END,
+};
+PyGetSetDef kSectionProperties[] = {
+    QMD_PENDING("Section", "id"),           QMD_PENDING("Section", "page_width"),
+    QMD_PENDING("Section", "page_height"),  QMD_PENDING("Section", "orientation"),
+    QMD_PENDING("Section", "margin_top"),   QMD_PENDING("Section", "margin_bottom"),
+    QMD_PENDING("Section", "margin_left"),  QMD_PENDING("Section", "margin_right"),
+    QMD_PENDING("Section", "paragraphs"),   QMD_PENDING("Section", "text"),
+    QMD_GETSET_END,
+};
+PyGetSetDef kHeaderFooterProperties[] = {
+    QMD_PENDING("HeaderFooter", "rel_id"), QMD_PENDING("HeaderFooter", "kind"),
+    QMD_PENDING("HeaderFooter", "paragraphs"), QMD_PENDING("HeaderFooter", "text"),
+    QMD_GETSET_END,
+};
+PyGetSetDef kStructureProperties[] = {
+    QMD_PENDING("Structure", "body_paragraphs"), QMD_PENDING("Structure", "body_tables"),
+    QMD_PENDING("Structure", "sections"),        QMD_PENDING("Structure", "headers"),
+    QMD_PENDING("Structure", "footers"),         QMD_PENDING("Structure", "footnotes"),
+    QMD_PENDING("Structure", "endnotes"),        QMD_GETSET_END,
+};
+PyGetSetDef kEditProperties[] = {
+    QMD_PENDING("Edit", "para_id"), QMD_PENDING("Edit", "story"),
+    QMD_PENDING("Edit", "start"),   QMD_PENDING("Edit", "end"),
+    QMD_PENDING("Edit", "new_para_ids"), QMD_PENDING("Edit", "revision_ids"),
+    QMD_GETSET_END,
+};
+PyGetSetDef kLayoutProperties[] = {
+    QMD_PENDING("Layout", "pages"), QMD_PENDING("Layout", "display_list"),
+    QMD_PENDING("Layout", "json"), QMD_GETSET_END,
+};
+PyGetSetDef kDisplayListProperties[] = {
+    QMD_PENDING("DisplayList", "contract_version"), QMD_PENDING("DisplayList", "json"),
+    QMD_PENDING("DisplayList", "primitives"), QMD_GETSET_END,
+};
+PyGetSetDef kPngProperties[] = {
+    QMD_PENDING("Png", "skipped_images"), QMD_PENDING("Png", "bytes"), QMD_GETSET_END,
+};
+
+PyMethodDef kLayoutMethods[] = {
+    {"to_dict", QMD_FASTCALL(to_dict<ModuleClass::Layout>), kMethod, kToDictDoc},
+    {"write", QMD_FASTCALL(write<ModuleClass::Layout>), kMethod, kWriteDoc},
+    {nullptr, nullptr, 0, nullptr},
+};
+PyMethodDef kDisplayListMethods[] = {
+    {"from_json", QMD_FASTCALL(display_list_from_json), kMethod | METH_STATIC, kFromJsonDoc},
+    {"to_dict", QMD_FASTCALL(to_dict<ModuleClass::DisplayList>), kMethod, kToDictDoc},
+    {"write", QMD_FASTCALL(write<ModuleClass::DisplayList>), kMethod, kWriteDoc},
+    {nullptr, nullptr, 0, nullptr},
+};
+PyMethodDef kPngMethods[] = {
+    {"write", QMD_FASTCALL(write<ModuleClass::Png>), kMethod, kWriteDoc},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+// ---- Specs ----
+
+struct ClassTable {
+  const char* qualified_name;
+  const char* doc;  // nullptr: __doc__ is None
+  PyGetSetDef* properties;
+  PyMethodDef* methods;  // nullptr: none
+  bool has_len;
+};
+
+constexpr size_t kCount = static_cast<size_t>(ModuleClass::Count);
+
+const std::array<ClassTable, kCount> kClasses{{
+    {nullptr, nullptr, nullptr, nullptr, false},  // Document: document.cpp
+    {"quillmere_docx.Paragraph", nullptr, kParagraphProperties, nullptr, false},
+    {"quillmere_docx.TextRun", "One styled run of text inside a paragraph.", kTextRunProperties,
+     nullptr, false},
+    {"quillmere_docx.Table", nullptr, kTableProperties, nullptr, true},
+    {"quillmere_docx.TableRow", nullptr, kTableRowProperties, nullptr, true},
+    {"quillmere_docx.TableCell", nullptr, kTableCellProperties, nullptr, false},
+    {"quillmere_docx.Section",
+     "One section's page setup and content. Lengths are twips: 1440 to the inch.",
+     kSectionProperties, nullptr, false},
+    {"quillmere_docx.HeaderFooter", nullptr, kHeaderFooterProperties, nullptr, false},
+    {"quillmere_docx.Structure", "How much of each kind the document holds.",
+     kStructureProperties, nullptr, false},
+    {"quillmere_docx.Edit",
+     "What an edit touched. Offsets are UTF-16 code units inside the paragraph.",
+     kEditProperties, nullptr, false},
+    {"quillmere_docx.Layout",
+     "A paginated document: the page boxes plus the display list that paints them.",
+     kLayoutProperties, kLayoutMethods, true},
+    {"quillmere_docx.DisplayList", "A paginated document as the renderer's drawing contract.",
+     kDisplayListProperties, kDisplayListMethods, true},
+    {"quillmere_docx.Png",
+     "One rasterized page. `skipped_images` counts the image references the\nbackend could not "
+     "resolve and left undrawn.",
+     kPngProperties, kPngMethods, true},
+}};
+
+struct BuiltSpec {
+  std::array<PyType_Slot, 7> slots;
+  PyType_Spec spec;
+};
+
+BuiltSpec build_spec(const ClassTable& t) {
+  BuiltSpec b{};
+  size_t n = 0;
+  b.slots[n++] = {Py_tp_dealloc, reinterpret_cast<void*>(dealloc_instance<PendingRecord>)};
+  b.slots[n++] = {Py_tp_getset, t.properties};
+  b.slots[n++] = {Py_tp_repr, reinterpret_cast<void*>(guard_unary<pending_repr>)};
+  if (t.doc) b.slots[n++] = {Py_tp_doc, const_cast<char*>(t.doc)};
+  if (t.methods) b.slots[n++] = {Py_tp_methods, t.methods};
+  if (t.has_len) b.slots[n++] = {Py_sq_length, reinterpret_cast<void*>(guard_length<pending_len>)};
+  b.slots[n] = {0, nullptr};
+  b.spec = {t.qualified_name, static_cast<int>(sizeof(ClassObject<PendingRecord>)), 0,
+            static_cast<unsigned int>(kClassFlags), nullptr};
+  return b;
+}
+
+}  // namespace
+
+PyType_Spec& other_class_type_spec(ModuleClass c) {
+  // Built on first use and kept: a type made from a spec refers to its slot tables.
+  static std::array<BuiltSpec, kCount> specs = [] {
+    std::array<BuiltSpec, kCount> all{};
+    for (size_t i = 1; i < kCount; ++i) all[i] = build_spec(kClasses[i]);
+    return all;
+  }();
+  BuiltSpec& b = specs[static_cast<size_t>(c)];
+  b.spec.slots = b.slots.data();
+  return b.spec;
+}
+
+}  // namespace qmd::python
