@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 #include "base/checked.hpp"
@@ -26,8 +27,6 @@ constexpr uint32_t kLocalHeaderSig = 0x04034b50;
 
 constexpr size_t kEndOfCentralDirectorySize = 22;
 constexpr size_t kZip64LocatorSize = 20;
-constexpr size_t kCentralHeaderSize = 46;
-constexpr size_t kLocalHeaderSize = 30;
 constexpr size_t kMaxCommentSize = 0xFFFF;
 
 constexpr uint16_t kZip64ExtraId = 0x0001;
@@ -345,31 +344,47 @@ uint64_t deflate_output_bound(uint64_t compressed) {
   return bound ? checked_add(*bound, 4096).value_or(UINT64_MAX) : UINT64_MAX;
 }
 
+// A zeroed buffer of `n` bytes; nothing when memory runs out, which an archive must not turn
+// into a crash.
+std::optional<std::string> allocate(uint64_t n) {
+  try {
+    return std::string(n, '\0');
+  } catch (const std::exception&) {  // bad_alloc, or length_error past the address space
+    return std::nullopt;
+  }
+}
+
 // Decompresses into a buffer that never grows past `allowance + 1` bytes: producing that last
 // byte is how an entry over the allowance is told apart from one exactly at it.
 Result<std::string, ContentFailure> read_content(libdeflate_decompressor* inflater,
                                                  std::string_view stored, const CentralEntry& e,
                                                  uint64_t allowance) {
-  const uint64_t cap = allowance + 1;
+  const ContentFailure over_allowance{true, {}};
+  const ContentFailure out_of_memory{false, "out of memory"};
   if (e.method == kMethodStored) {
-    if (stored.size() > allowance) return make_err(ContentFailure{true, {}});
-    return std::string(stored);
+    if (stored.size() > allowance) return make_err(over_allowance);
+    auto out = allocate(stored.size());
+    if (!out) return make_err(out_of_memory);
+    std::copy(stored.begin(), stored.end(), out->begin());
+    return std::move(*out);
   }
+  const uint64_t cap = checked_add(allowance, 1).value_or(allowance);
   uint64_t room = std::min({e.uncompressed_size, cap, deflate_output_bound(stored.size())});
   for (;;) {
-    std::string out(room, '\0');
+    auto out = allocate(room);
+    if (!out) return make_err(out_of_memory);
     size_t produced = 0;
     const auto r = libdeflate_deflate_decompress_ex(inflater, stored.data(), stored.size(),
-                                                    out.data(), out.size(), nullptr, &produced);
+                                                    out->data(), out->size(), nullptr, &produced);
     if (r == LIBDEFLATE_SUCCESS) {
-      if (produced > allowance) return make_err(ContentFailure{true, {}});
-      out.resize(produced);
-      return out;
+      if (produced > allowance) return make_err(over_allowance);
+      out->resize(produced);
+      return std::move(*out);
     }
     if (r != LIBDEFLATE_INSUFFICIENT_SPACE) {
       return make_err(ContentFailure{false, "invalid deflate data"});
     }
-    if (room >= cap) return make_err(ContentFailure{true, {}});
+    if (room >= cap) return make_err(over_allowance);
     // The declared size was too small; grow geometrically so a lying header costs at most
     // twice the work of an honest one.
     room = std::min(cap, std::max<uint64_t>(room * 2, 64 * 1024));

@@ -37,7 +37,7 @@ void put_u16(std::string& s, size_t at, uint16_t v) {
   s[at + 1] = static_cast<char>(v >> 8);
 }
 void put_u32(std::string& s, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s[at + static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  for (size_t i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 size_t eocd_of(const std::string& zip) { return zip.rfind("PK\x05\x06"); }
 
@@ -180,7 +180,8 @@ TEST(ZipContainer, RefusesBadArchivesWithTheirMessages) {
          put_u16(z, eocd_of(z) + 10, 3);
        }),
        "container error: bad zip: truncated central directory"},
-      {"directory out of bounds", patched([](std::string& z) { put_u32(z, eocd_of(z) + 16, 9999); }),
+      {"directory out of bounds",
+       patched([](std::string& z) { put_u32(z, eocd_of(z) + 16, 9999); }),
        "container error: bad zip: central directory out of bounds"},
       {"directory offset off a header",
        patched([](std::string& z) { put_u32(z, eocd_of(z) + 16, 0); }),
