@@ -19,6 +19,27 @@ namespace qmd::docx_parse {
 
 namespace {
 
+// The container's failures, all in one place; the reasons after "bad zip: ", "bad zip entry: "
+// and "read failed for {}: " are this reader's own.
+Err<PackageError> bad_zip(std::string_view reason) {
+  return make_err(container_error(fmt::format("bad zip: {}", reason)));
+}
+Err<PackageError> entry_count_exceeds(uint64_t limit) {
+  return make_err(container_error(fmt::format("zip entry count exceeds {}", limit)));
+}
+Err<PackageError> bad_zip_entry(std::string_view name, std::string_view reason) {
+  return make_err(container_error(fmt::format("bad zip entry: {}: {}", name, reason)));
+}
+Err<PackageError> duplicate_normalized_path(std::string_view name) {
+  return make_err(container_error(fmt::format("duplicate normalized zip entry path: {}", name)));
+}
+Err<PackageError> read_failed(std::string_view name, std::string_view reason) {
+  return make_err(container_error(fmt::format("read failed for {}: {}", name, reason)));
+}
+Err<PackageError> inflated_size_exceeds(uint64_t limit) {
+  return make_err(container_error(fmt::format("inflated size exceeds {} bytes", limit)));
+}
+
 constexpr uint32_t kEndOfCentralDirectorySig = 0x06054b50;
 constexpr uint32_t kZip64EndOfCentralDirectorySig = 0x06064b50;
 constexpr uint32_t kZip64LocatorSig = 0x07064b50;
@@ -99,10 +120,6 @@ struct CentralEntry {
   uint64_t local_header_offset = 0;
 };
 
-Err<PackageError> bad_zip(std::string_view reason) {
-  return make_err(container_error(fmt::format("bad zip: {}", reason)));
-}
-
 // The end-of-central-directory record sits in the last 22 + 65535 bytes (its comment is at most
 // 65535 bytes); the search never looks further back, whatever the archive's size.
 std::optional<size_t> find_end_of_central_directory(std::string_view archive) {
@@ -132,9 +149,7 @@ Result<DirectoryLocation, PackageError> locate_central_directory(std::string_vie
   c.u32(size);
   c.u32(offset);
   DirectoryLocation loc{total_entries, offset, size};
-  if (disk != directory_disk || disk_entries != total_entries) {
-    return bad_zip("multi-disk archives are not supported");
-  }
+  if (disk != directory_disk) return bad_zip("multi-disk archives are not supported");
 
   // A zip64 locator right before the record takes over all three fields.
   if (*eocd < kZip64LocatorSize ||
@@ -161,9 +176,7 @@ Result<DirectoryLocation, PackageError> locate_central_directory(std::string_vie
       !record.u64(loc.entry_count) || !record.u64(loc.size) || !record.u64(loc.offset)) {
     return bad_zip("invalid zip64 end of central directory");
   }
-  if (disk32 != directory_disk32 || disk_entries64 != loc.entry_count) {
-    return bad_zip("multi-disk archives are not supported");
-  }
+  if (disk32 != directory_disk32) return bad_zip("multi-disk archives are not supported");
   return loc;
 }
 
@@ -307,9 +320,7 @@ Result<std::vector<CentralEntry>, PackageError> read_central_directory(
 // central one, so that no reader of the same file can be shown a different name.
 Result<std::string_view, PackageError> open_entry(std::string_view archive,
                                                   const CentralEntry& e) {
-  auto bad_entry = [&](std::string_view reason) {
-    return make_err(container_error(fmt::format("bad zip entry: {}: {}", e.name, reason)));
-  };
+  auto bad_entry = [&](std::string_view reason) { return bad_zip_entry(e.name, reason); };
   if (e.flags & (kFlagEncrypted | kFlagStrongEncryption)) {
     return bad_entry("encrypted entries are not supported");
   }
@@ -397,17 +408,21 @@ struct InflaterDeleter {
 
 }  // namespace
 
+PackageError unsafe_zip_entry_path(std::string_view name) {
+  return container_error(fmt::format("unsafe zip entry path: {}", name));
+}
+
 Result<std::vector<PackageEntry>, PackageError> read_zip_container(std::string_view archive,
                                                                    const ZipLimits& limits) {
   QMD_TRY_ASSIGN(const DirectoryLocation loc, locate_central_directory(archive));
   if (loc.entry_count > limits.max_entries) {
-    return make_err(container_error(fmt::format("zip entry count exceeds {}", limits.max_entries)));
+    return entry_count_exceeds(limits.max_entries);
   }
   QMD_TRY_ASSIGN(const std::vector<CentralEntry> central, read_central_directory(archive, loc));
 
   std::unique_ptr<libdeflate_decompressor, InflaterDeleter> inflater(
       libdeflate_alloc_decompressor());
-  if (!inflater) return make_err(container_error("bad zip: out of memory"));
+  if (!inflater) return bad_zip("out of memory");
 
   std::vector<PackageEntry> entries;
   entries.reserve(central.size());
@@ -418,31 +433,21 @@ Result<std::vector<PackageEntry>, PackageError> read_zip_container(std::string_v
     QMD_TRY_ASSIGN(const std::string_view stored, open_entry(archive, e));
     if (!e.name.empty() && (e.name.back() == '/' || e.name.back() == '\\')) continue;
     auto normalised = normalise_entry_path(e.name);
-    if (!normalised) {
-      return make_err(container_error(fmt::format("unsafe zip entry path: {}", e.name)));
-    }
+    if (!normalised) return make_err(unsafe_zip_entry_path(e.name));
     if (!normalised_names.insert(std::move(*normalised)).second) {
-      return make_err(
-          container_error(fmt::format("duplicate normalized zip entry path: {}", e.name)));
+      return duplicate_normalized_path(e.name);
     }
 
     auto content = read_content(inflater.get(), stored, e,
                                 limits.max_inflated_total - inflated_total);
     if (!content.ok()) {
-      if (content.error().over_allowance) {
-        return make_err(container_error(
-            fmt::format("inflated size exceeds {} bytes", limits.max_inflated_total)));
-      }
-      return make_err(container_error(
-          fmt::format("read failed for {}: {}", e.name, content.error().reason)));
+      if (content.error().over_allowance) return inflated_size_exceeds(limits.max_inflated_total);
+      return read_failed(e.name, content.error().reason);
     }
     std::string bytes = std::move(content).value();
-    if (bytes.size() != e.uncompressed_size) {
-      return make_err(container_error(fmt::format("read failed for {}: size mismatch", e.name)));
-    }
+    if (bytes.size() != e.uncompressed_size) return read_failed(e.name, "size mismatch");
     if (libdeflate_crc32(0, bytes.data(), bytes.size()) != e.crc32) {
-      return make_err(
-          container_error(fmt::format("read failed for {}: invalid checksum", e.name)));
+      return read_failed(e.name, "invalid checksum");
     }
     inflated_total += bytes.size();
     entries.push_back(

@@ -22,6 +22,10 @@ struct ZipLimits {
   uint64_t max_inflated_total = kMaxInflatedTotal;
 };
 
+// The refusal of an entry name that `normalise_entry_path` turns down, on reading and on
+// writing alike; the name is shown as given.
+PackageError unsafe_zip_entry_path(std::string_view name);
+
 // Reads every file entry of the archive, in central-directory order, with its name as stored
 // and its decompressed bytes; directory entries are skipped. Every failure is a container
 // error. At most one byte past the inflated-size allowance is ever produced, and no buffer is
