@@ -1,0 +1,15 @@
+// Outside text shown inside a message, so that quotes, line breaks and control characters in it
+// cannot disguise where it starts and ends.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qmd::docx_parse {
+
+// The text between double quotes; a double quote and a backslash get a backslash before them,
+// tab, carriage return, line feed and NUL are written \t, \r, \n and \0, every other control
+// character as \u{hex} in lowercase hexadecimal. Bytes that are not UTF-8 show as U+FFFD.
+std::string quoted_literal(std::string_view text);
+
+}  // namespace qmd::docx_parse
