@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
@@ -40,6 +42,45 @@ class Fd {
   int fd_;
 };
 
+// The file's size only seeds the first reservation, capped: the size of a special, sparse or
+// growing file says nothing reliable about what reading it gives.
+constexpr size_t kMaxFirstReservation = size_t{64} << 20;
+constexpr size_t kMinReadRoom = size_t{64} << 10;
+
+Result<std::string, FileError> read_all(int fd) {
+  struct stat st {};
+  size_t reservation = kMinReadRoom;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    // One byte past the reported size lets the read see end of file without growing.
+    const auto reported = static_cast<uint64_t>(st.st_size) + 1;
+    reservation = reported < kMaxFirstReservation ? static_cast<size_t>(reported)
+                                                  : kMaxFirstReservation;
+  }
+  std::string out;
+  try {
+    out.resize(reservation);
+    size_t filled = 0;
+    for (;;) {
+      if (filled == out.size()) out.resize(out.size() * 2);
+      const ssize_t n = ::read(fd, out.data() + filled, out.size() - filled);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return make_err(os_file_error(errno));
+      }
+      if (n == 0) break;
+      filled += static_cast<size_t>(n);
+    }
+    out.resize(filled);
+    // Growing by doubling can leave up to half the buffer idle; give a large idle part back.
+    if (out.capacity() - filled > filled / 4) out.shrink_to_fit();
+  } catch (const std::bad_alloc&) {
+    return make_err(os_file_error(ENOMEM));
+  } catch (const std::length_error&) {
+    return make_err(os_file_error(ENOMEM));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string os_error_text(int error_number) {
@@ -63,20 +104,7 @@ Result<std::string, FileError> read_whole_file(std::string_view path) {
   if (raw < 0) return make_err(os_file_error(errno));
   Fd fd(raw);
 
-  std::string out;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
-  char chunk[64 * 1024];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return make_err(os_file_error(errno));
-    }
-    if (n == 0) break;
-    out.append(chunk, static_cast<size_t>(n));
-  }
-  return out;
+  return read_all(fd.get());
 }
 
 Status<FileError> write_whole_file(std::string_view path, std::string_view bytes) {

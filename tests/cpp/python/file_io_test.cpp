@@ -33,6 +33,18 @@ TEST_F(FileIo, WriteTruncatesAndReadGivesTheBytesBack) {
   EXPECT_EQ(*back, content);
 }
 
+TEST_F(FileIo, ReadsEveryByteWhateverTheSize) {
+  const std::string path = (dir_ / "sizes.bin").string();
+  for (size_t size : {size_t{0}, size_t{1}, size_t{65536}, size_t{300000}}) {
+    std::string content(size, '\0');
+    for (size_t i = 0; i < size; ++i) content[i] = static_cast<char>(i * 7 + 3);
+    ASSERT_TRUE(write_whole_file(path, content).ok());
+    auto r = read_whole_file(path);
+    ASSERT_TRUE(r.ok()) << r.error().text;
+    EXPECT_EQ(*r, content) << size;
+  }
+}
+
 TEST_F(FileIo, FailuresCarryTheErrorNumberAndItsText) {
   struct Case {
     std::string path;
