@@ -1,0 +1,239 @@
+#include "docx_parse/xml_namespace_aliases.hpp"
+
+#include <algorithm>
+
+namespace qmd::docx_parse {
+
+const CanonicalBinding kCanonicalBindings[20] = {
+    {"m", "http://schemas.openxmlformats.org/officeDocument/2006/math"},
+    {"o", "urn:schemas-microsoft-com:office:office"},
+    {"r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+    {"v", "urn:schemas-microsoft-com:vml"},
+    {"w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
+    {"mc", "http://schemas.openxmlformats.org/markup-compatibility/2006"},
+    {"wp", "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"},
+    {"w10", "urn:schemas-microsoft-com:office:word"},
+    {"w14", "http://schemas.microsoft.com/office/word/2010/wordml"},
+    {"w15", "http://schemas.microsoft.com/office/word/2012/wordml"},
+    {"w16", "http://schemas.microsoft.com/office/word/2018/wordml"},
+    {"wne", "http://schemas.microsoft.com/office/word/2006/wordml"},
+    {"wpc", "http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas"},
+    {"wpg", "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup"},
+    {"wps", "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"},
+    {"wp14", "http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing"},
+    {"w16se", "http://schemas.microsoft.com/office/word/2015/wordml/symex"},
+    {"w16cid", "http://schemas.microsoft.com/office/word/2016/wordml/cid"},
+    {"w16cex", "http://schemas.microsoft.com/office/word/2018/wordml/cex"},
+    {"w16sdtdh", "http://schemas.microsoft.com/office/word/2020/wordml/sdtdatahash"},
+};
+
+namespace {
+
+constexpr std::string_view kDeclarationPrefix = "xmlns:";
+
+// The prefix a declaration binds: the text after "xmlns:", empty for "xmlns".
+std::string_view declared_prefix(std::string_view declaration_name) {
+  return declaration_name.size() > 5 ? declaration_name.substr(6) : std::string_view();
+}
+
+// Attributes of markup compatibility whose values list prefixes.
+bool lists_prefixes(std::string_view attribute_name) {
+  std::string_view local = local_name(attribute_name);
+  return local == "Ignorable" || local == "Requires" || local == "MustUnderstand" ||
+         local == "ProcessContent" || local == "PreserveElements" || local == "PreserveAttributes";
+}
+
+std::string_view prefix_or_empty(std::string_view name) {
+  size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name.substr(0, 0) : name.substr(0, colon);
+}
+
+}  // namespace
+
+bool is_namespace_declaration(std::string_view attribute_name) {
+  return attribute_name == "xmlns" || attribute_name.starts_with(kDeclarationPrefix);
+}
+
+bool is_canonical_declaration(std::string_view declaration_name, std::string_view uri) {
+  if (!declaration_name.starts_with(kDeclarationPrefix)) return false;
+  std::string_view prefix = declared_prefix(declaration_name);
+  for (const CanonicalBinding& b : kCanonicalBindings)
+    if (b.prefix == prefix) return b.uri == uri;
+  return false;
+}
+
+bool is_drawing_element(std::string_view name) {
+  std::string_view local = local_name(name);
+  return local == "pict" || local == "object";
+}
+
+// --- NamespaceScope ----------------------------------------------------------------------------
+
+void NamespaceScope::set_alias_state(const std::string& name, Binding& b, bool alias,
+                                     uint64_t order) {
+  if (b.alias) aliases_.erase(b.order);
+  b.alias = alias;
+  b.order = order;
+  if (alias) aliases_.emplace(order, &name);
+}
+
+void NamespaceScope::open(const XmlElement& element) {
+  marks_.push_back(undo_.size());
+  for (const XmlAttribute& a : element.attributes) {
+    if (!is_namespace_declaration(a.name)) continue;
+    auto it = bindings_.find(std::string_view(a.name));
+    if (it == bindings_.end()) it = bindings_.emplace(a.name, Binding{}).first;
+    Binding& b = it->second;
+    undo_.push_back(Undo{&it->first, &b, b});
+    b.uri = a.value;
+    b.bound = true;
+    if (a.name != "xmlns" && is_canonical_declaration(a.name, a.value))
+      set_alias_state(it->first, b, false, 0);
+    else if (!b.alias)  // an alias already in the map keeps its place
+      set_alias_state(it->first, b, true, next_order_++);
+  }
+}
+
+void NamespaceScope::close() {
+  size_t mark = marks_.back();
+  marks_.pop_back();
+  while (undo_.size() > mark) {
+    Undo& u = undo_.back();
+    set_alias_state(*u.name, *u.binding, u.previous.alias, u.previous.order);
+    u.binding->uri = std::move(u.previous.uri);
+    u.binding->bound = u.previous.bound;
+    undo_.pop_back();
+  }
+}
+
+const std::string* NamespaceScope::binding(std::string_view declaration_name) const {
+  auto it = bindings_.find(declaration_name);
+  if (it == bindings_.end() || !it->second.bound) return nullptr;
+  return &it->second.uri;
+}
+
+bool NamespaceScope::alias(std::string_view declaration_name, Alias& out) const {
+  auto it = bindings_.find(declaration_name);
+  if (it == bindings_.end() || !it->second.alias) return false;
+  out = Alias{it->first, it->second.uri, it->second.order};
+  return true;
+}
+
+// --- DrawingPrefixUse --------------------------------------------------------------------------
+
+void DrawingPrefixUse::use(std::string_view prefix) {
+  auto it = index_.find(prefix);
+  uint32_t i;
+  if (it == index_.end()) {
+    i = static_cast<uint32_t>(uses_.size());
+    it = index_.emplace(std::string(prefix), i).first;
+    uses_.push_back(Use{&it->first});
+  } else {
+    i = it->second;
+    if (head_ == i) {
+      uses_[i].last = mark_;
+      return;
+    }
+    // Unlink.
+    Use& u = uses_[i];
+    if (u.prev != kNone) uses_[u.prev].next = u.next;
+    if (u.next != kNone) uses_[u.next].prev = u.prev;
+  }
+  Use& u = uses_[i];
+  u.last = mark_;
+  u.prev = kNone;
+  u.next = head_;
+  if (head_ != kNone) uses_[head_].prev = i;
+  head_ = i;
+}
+
+void DrawingPrefixUse::element_started(const XmlElement& element, bool drawing) {
+  if (drawing) drawing_marks_.push_back(++mark_);
+  if (drawing_marks_.empty()) return;
+  use(prefix_or_empty(element.name));
+  for (const XmlAttribute& a : element.attributes) {
+    if (lists_prefixes(a.name)) {
+      size_t i = 0;
+      const std::string& v = a.value;
+      while (i < v.size()) {
+        size_t start = i, end = i;
+        // Split at White_Space; the value is valid UTF-8.
+        while (end < v.size()) {
+          size_t next = end;
+          if (is_unicode_white_space(next_code_point(v, next))) break;
+          end = next;
+        }
+        // A piece names a prefix, or is "prefix:name".
+        if (end > start) {
+          std::string_view piece = std::string_view(v).substr(start, end - start);
+          use(piece.substr(0, piece.find(':')));
+        }
+        i = end;
+        if (i < v.size()) next_code_point(v, i);
+      }
+    }
+    size_t colon = a.name.find(':');
+    if (colon != std::string::npos) {
+      std::string_view prefix = std::string_view(a.name).substr(0, colon);
+      if (prefix != "xmlns") use(prefix);
+    }
+  }
+}
+
+uint64_t DrawingPrefixUse::drawing_closed() {
+  uint64_t mark = drawing_marks_.back();
+  drawing_marks_.pop_back();
+  return mark;
+}
+
+bool DrawingPrefixUse::used_since(std::string_view prefix, uint64_t mark) const {
+  auto it = index_.find(prefix);
+  return it != index_.end() && uses_[it->second].last >= mark;
+}
+
+// --- The alias step ----------------------------------------------------------------------------
+
+BudgetStatus add_drawing_namespace_aliases(XmlElement& element, const NamespaceScope& scope,
+                                           const DrawingPrefixUse& prefixes, uint64_t mark,
+                                           ParseBudget& budget, std::string_view part) {
+  if (scope.alias_count() == 0) return Ok{};
+
+  // The aliases whose prefix the subtree uses, found from whichever side is smaller.
+  std::vector<NamespaceScope::Alias> wanted;
+  size_t used = 0;
+  prefixes.for_each_used_since(mark, [&](std::string_view) { return ++used <= scope.alias_count(); });
+  if (used <= scope.alias_count()) {
+    std::string name;
+    prefixes.for_each_used_since(mark, [&](std::string_view prefix) {
+      NamespaceScope::Alias a;
+      name.assign(kDeclarationPrefix).append(prefix);
+      if (scope.alias(name, a)) wanted.push_back(a);
+      if (prefix.empty() && scope.alias("xmlns", a)) wanted.push_back(a);
+      return true;
+    });
+    std::sort(wanted.begin(), wanted.end(),
+              [](const auto& x, const auto& y) { return x.order < y.order; });
+  } else {
+    scope.for_each_alias([&](const NamespaceScope::Alias& a) {
+      if (prefixes.used_since(declared_prefix(a.declaration_name), mark)) wanted.push_back(a);
+    });
+  }
+
+  const ParseLimits& limits = *budget.limits;
+  uint64_t total = 0;
+  for (const XmlAttribute& a : element.attributes) total += a.name.size() + a.value.size();
+  for (const NamespaceScope::Alias& a : wanted) {
+    if (element.attributes.contains(a.declaration_name)) continue;
+    if (element.attributes.size() >= limits.attributes_per_element)
+      return make_err(limit_error(limit_name::kDrawingNamespaceAliases, part));
+    uint64_t bytes = a.declaration_name.size() + a.uri.size();
+    total += bytes;
+    if (total > limits.attribute_bytes)
+      return make_err(limit_error(limit_name::kDrawingNamespaceAliases, part));
+    QMD_TRY(budget.count_xml_text_bytes(bytes, part));
+    element.attributes.append(std::string(a.declaration_name), std::string(a.uri));
+  }
+  return Ok{};
+}
+
+}  // namespace qmd::docx_parse

@@ -1,0 +1,1078 @@
+// Record descriptions: one declaration per record drives every JSON form of it.
+//
+// A description names the C++ members, their JSON keys and how each may be
+// missing; from it come the compact text writer (members in declaration
+// order), the value writer (a Value, keys sorted), the exact-size counter and
+// the byte-budget writer (the same walk over another sink), and the reader
+// (object by key or array by position, with the reader's exact refusals).
+//
+// Describe a record with a function `describe_json` next to the type, found by
+// argument-dependent lookup:
+//
+//   struct UnderlineValue {
+//     std::string style;                  // required: always written, must be read
+//     std::optional<ColorValue> color;    // optional: left out when absent, null reads as absent
+//   };
+//   inline auto describe_json(json::type_tag<UnderlineValue>) {
+//     return json::record<UnderlineValue>("UnderlineValue",
+//         json::field(&UnderlineValue::style, "style"),
+//         json::field(&UnderlineValue::color, "color"));
+//   }
+//
+// Field modifiers (chain them after json::field):
+//   .defaulted()              a missing key keeps the member's initial value (or
+//   .defaulted(make)          make()); it may also be left off the end of the array form
+//   .may_be_left_off()        an optional member that may be left off the array form's end
+//   .null_when_absent()       write null for an absent optional instead of leaving it out
+//
+// A union over std::variant (or a struct deriving from one), three styles:
+//
+//   using RunContent = std::variant<TextItem, TabItem, UnsupportedItem>;
+//   inline auto describe_json(json::type_tag<RunContent>) {
+//     return json::tagged_union<RunContent>("RunContent", "type",   // tag key "type" or "kind"
+//         json::variant<TextItem>("text"),       // each alternative is a described record
+//         json::variant<TabItem>("tab"),
+//         json::fallback<UnsupportedItem>());    // optional: an unknown tag reads as this
+//   }
+//   json::untagged<BlockContent>("BlockContent", json::variant<Paragraph>(), json::variant<Table>())
+//       // tried in this order on the same buffered content; writes the variant's own form
+//
+// A string enum (written as its name; read from the name or from {"name": null}):
+//
+//   enum class BreakType { line, page, column };
+//   inline auto describe_json(json::type_tag<BreakType>) {
+//     return json::string_enum<BreakType>("BreakType",
+//         {{BreakType::line, "line"}, {BreakType::page, "page"}, {BreakType::column, "column"}});
+//   }
+//
+// Member types understood: bool, double, the fixed-width integers, std::string,
+// json::Value, std::optional<T>, std::vector<T>, std::map<std::string, T> and
+// any described record, union or enum. Then:
+//   json::to_json_text(r), json::to_json_value(r), json::json_size(r),
+//   json::write_json_budgeted(r, budget), json::read_json_text<R>(text),
+//   json::read_json_value<R>(value), json::read_json_content<R>(content).
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <concepts>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "base/result.hpp"
+#include "json/content.hpp"
+#include "json/json_error.hpp"
+#include "json/text_writer.hpp"
+#include "json/value.hpp"
+#include "json/value_writer.hpp"
+
+namespace qmd::json {
+
+// The lookup key of `describe_json`.
+template <class T>
+struct type_tag {};
+
+// Where the content being read came from. It decides the few places where the
+// refusals differ: only text has positions and repeated keys; an array longer
+// than its record is refused as "trailing characters" in text, as "fewer
+// elements in array" from a value, and as "{n} elements in sequence" inside a
+// union's buffered content.
+enum class ReadMode : uint8_t { text, value, buffered };
+
+struct ReadContext {
+  ReadMode mode = ReadMode::value;
+  std::string_view text;  // the source in text mode
+  int depth = 0;
+};
+
+using ReadStatus = Result<Ok, ReadError>;
+
+namespace detail {
+
+inline Err<ReadError> fail(std::string message) { return Err<ReadError>{ReadError{std::move(message), {}}}; }
+
+inline Err<ReadError> fail_at(const ReadContext& ctx, std::string message, size_t offset) {
+  ReadError e{std::move(message), {}};
+  if (ctx.mode == ReadMode::text) e.position = position_of_offset(ctx.text, offset);
+  return Err<ReadError>{std::move(e)};
+}
+
+// Where the reader stands after content `c`: past a scalar that it had to take
+// to name it, before an array or object it only looked at.
+inline size_t offset_after_look(const Content& c) {
+  return (c.kind == Content::Kind::array || c.kind == Content::Kind::object) ? c.begin : c.end;
+}
+
+inline Err<ReadError> type_error(const ReadContext& ctx, const Content& c, std::string_view expected) {
+  return fail_at(ctx, messages::invalid_type(c.unexpected(), expected), offset_after_look(c));
+}
+
+inline Err<ReadError> value_error(const ReadContext& ctx, const Content& c, std::string_view expected) {
+  return fail_at(ctx, messages::invalid_value(c.unexpected(), expected), offset_after_look(c));
+}
+
+inline bool is_text_ws(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
+
+// A failure without a position that leaves an object or array read from text
+// gets the position where the reader stands once it has closed that container
+// as far as it can: past the closing brace or bracket when only whitespace
+// lies before it (past a comma and its whitespace, for an array).
+inline ReadError place_after_member(const ReadContext& ctx, ReadError e, size_t offset, char close) {
+  if (ctx.mode != ReadMode::text || e.has_position()) return e;
+  const auto& t = ctx.text;
+  while (offset < t.size() && is_text_ws(t[offset])) ++offset;
+  if (offset < t.size()) {
+    if (t[offset] == close) {
+      ++offset;
+    } else if (close == ']' && t[offset] == ',') {
+      ++offset;
+      while (offset < t.size() && is_text_ws(t[offset])) ++offset;
+    }
+  }
+  e.position = position_of_offset(t, offset);
+  return e;
+}
+
+// Depth guard of every recursive reader: content built outside the text reader
+// gets the same bound.
+struct DepthGuard {
+  ReadContext& ctx;
+  explicit DepthGuard(ReadContext& c) : ctx(c) { ++ctx.depth; }
+  ~DepthGuard() { --ctx.depth; }
+  bool exceeded() const { return ctx.depth > kMaxNestingDepth; }
+};
+
+// Switches to buffered mode for the reads inside a union.
+struct BufferedScope {
+  ReadContext& ctx;
+  ReadMode saved;
+  explicit BufferedScope(ReadContext& c) : ctx(c), saved(c.mode) { ctx.mode = ReadMode::buffered; }
+  ~BufferedScope() { ctx.mode = saved; }
+};
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
+// Codecs: how one C++ type is written and read.
+
+template <class T, class = void>
+struct Codec;
+
+template <class T>
+concept HasCodec = requires { Codec<T>::expecting(); };
+
+template <>
+struct Codec<bool> {
+  static std::string_view expecting() { return "a boolean"; }
+  template <class Sink>
+  static bool write(Sink& s, const bool& v) { return write_bool(s, v); }
+  static Value to_value(const bool& v) { return Value(v); }
+  static ReadStatus read(const Content& c, ReadContext& ctx, bool& out) {
+    if (c.kind != Content::Kind::boolean) return detail::type_error(ctx, c, expecting());
+    out = c.boolean;
+    return Ok{};
+  }
+};
+
+template <>
+struct Codec<double> {
+  static std::string_view expecting() { return "f64"; }
+  template <class Sink>
+  static bool write(Sink& s, const double& v) { return write_double(s, v, s.exponent); }
+  static Value to_value(const double& v) { return Value(v); }
+  static ReadStatus read(const Content& c, ReadContext& ctx, double& out) {
+    switch (c.kind) {
+      case Content::Kind::floating: out = c.f64; return Ok{};
+      case Content::Kind::unsigned_integer: out = static_cast<double>(c.u64); return Ok{};
+      case Content::Kind::signed_integer: out = static_cast<double>(c.i64); return Ok{};
+      default: return detail::type_error(ctx, c, expecting());
+    }
+  }
+};
+
+namespace detail {
+template <class I>
+constexpr std::string_view integer_name() {
+  if constexpr (std::is_same_v<I, uint8_t>) return "u8";
+  else if constexpr (std::is_same_v<I, uint16_t>) return "u16";
+  else if constexpr (std::is_same_v<I, uint32_t>) return "u32";
+  else if constexpr (std::is_same_v<I, uint64_t>) return "u64";
+  else if constexpr (std::is_same_v<I, int8_t>) return "i8";
+  else if constexpr (std::is_same_v<I, int16_t>) return "i16";
+  else if constexpr (std::is_same_v<I, int32_t>) return "i32";
+  else return "i64";
+}
+}  // namespace detail
+
+// Integers: a JSON integer inside the type's range; a number with a fraction or
+// exponent is the wrong type, one out of range the wrong value.
+template <class I>
+struct Codec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool> && (sizeof(I) <= 8)>> {
+  static std::string_view expecting() { return detail::integer_name<I>(); }
+  template <class Sink>
+  static bool write(Sink& s, const I& v) {
+    if constexpr (std::is_signed_v<I>) return write_i64(s, v);
+    else return write_u64(s, v);
+  }
+  static Value to_value(const I& v) {
+    if constexpr (std::is_signed_v<I>) return Value(static_cast<int64_t>(v));
+    else return Value(static_cast<uint64_t>(v));
+  }
+  static ReadStatus read(const Content& c, ReadContext& ctx, I& out) {
+    if (c.kind == Content::Kind::unsigned_integer) {
+      if (c.u64 > static_cast<uint64_t>(std::numeric_limits<I>::max())) return detail::value_error(ctx, c, expecting());
+      out = static_cast<I>(c.u64);
+      return Ok{};
+    }
+    if (c.kind == Content::Kind::signed_integer) {
+      if constexpr (std::is_signed_v<I>) {
+        if (c.i64 >= static_cast<int64_t>(std::numeric_limits<I>::min())) {
+          out = static_cast<I>(c.i64);
+          return Ok{};
+        }
+      }
+      return detail::value_error(ctx, c, expecting());
+    }
+    return detail::type_error(ctx, c, expecting());
+  }
+};
+
+template <>
+struct Codec<std::string> {
+  static std::string_view expecting() { return "a string"; }
+  template <class Sink>
+  static bool write(Sink& s, const std::string& v) { return write_string(s, v); }
+  static Value to_value(const std::string& v) { return Value(v); }
+  static ReadStatus read(const Content& c, ReadContext& ctx, std::string& out) {
+    if (c.kind != Content::Kind::string) return detail::type_error(ctx, c, expecting());
+    out = c.text;
+    return Ok{};
+  }
+};
+
+// Any JSON value, null included, held unchanged.
+template <>
+struct Codec<Value> {
+  static std::string_view expecting() { return "any valid JSON value"; }
+  template <class Sink>
+  static bool write(Sink& s, const Value& v) { return write_value(s, v); }
+  static Value to_value(const Value& v) { return v; }
+  static ReadStatus read(const Content& c, ReadContext&, Value& out) {
+    out = content_to_value(c);
+    return Ok{};
+  }
+};
+
+template <class T>
+struct Codec<std::optional<T>> {
+  static auto expecting() { return Codec<T>::expecting(); }
+  template <class Sink>
+  static bool write(Sink& s, const std::optional<T>& v) {
+    return v ? Codec<T>::write(s, *v) : write_null(s);
+  }
+  static Value to_value(const std::optional<T>& v) { return v ? Codec<T>::to_value(*v) : Value(); }
+  static ReadStatus read(const Content& c, ReadContext& ctx, std::optional<T>& out) {
+    if (c.is_null()) {
+      out.reset();
+      return Ok{};
+    }
+    T& inner = out.emplace();
+    auto r = Codec<T>::read(c, ctx, inner);
+    if (!r) out.reset();
+    return r;
+  }
+};
+
+template <class T>
+struct Codec<std::vector<T>> {
+  static std::string_view expecting() { return "a sequence"; }
+  template <class Sink>
+  static bool write(Sink& s, const std::vector<T>& v) {
+    if (!s.put('[')) return false;
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (i && !s.put(',')) return false;
+      if (!Codec<T>::write(s, v[i])) return false;
+    }
+    return s.put(']');
+  }
+  static Value to_value(const std::vector<T>& v) {
+    Array a;
+    a.reserve(v.size());
+    for (const auto& e : v) a.push_back(Codec<T>::to_value(e));
+    return Value(std::move(a));
+  }
+  static ReadStatus read(const Content& c, ReadContext& ctx, std::vector<T>& out) {
+    if (c.kind != Content::Kind::array) return detail::type_error(ctx, c, expecting());
+    detail::DepthGuard guard(ctx);
+    if (guard.exceeded()) return detail::fail_at(ctx, std::string(messages::recursion_limit), c.begin + 1);
+    out.clear();
+    out.reserve(c.elements.size());
+    for (const Content& e : c.elements) {
+      auto r = Codec<T>::read(e, ctx, out.emplace_back());
+      if (!r) return Err<ReadError>{detail::place_after_member(ctx, std::move(r).error(), e.end, ']')};
+    }
+    return Ok{};
+  }
+};
+
+template <class T>
+struct Codec<std::map<std::string, T>> {
+  static std::string_view expecting() { return "a map"; }
+  template <class Sink>
+  static bool write(Sink& s, const std::map<std::string, T>& m) {
+    if (!s.put('{')) return false;
+    OpenObject<Sink> o{s};
+    for (const auto& [k, v] : m) {
+      if (!o.key(k) || !Codec<T>::write(s, v)) return false;
+    }
+    return s.put('}');
+  }
+  static Value to_value(const std::map<std::string, T>& m) {
+    Object o;
+    for (const auto& [k, v] : m) o.append_sorted(k, Codec<T>::to_value(v));
+    return Value(std::move(o));
+  }
+  static ReadStatus read(const Content& c, ReadContext& ctx, std::map<std::string, T>& out) {
+    if (c.kind != Content::Kind::object) return detail::type_error(ctx, c, expecting());
+    detail::DepthGuard guard(ctx);
+    if (guard.exceeded()) return detail::fail_at(ctx, std::string(messages::recursion_limit), c.begin + 1);
+    out.clear();
+    for (const ContentMember& m : c.members) {
+      T v{};
+      auto r = Codec<T>::read(m.value, ctx, v);
+      if (!r) return Err<ReadError>{detail::place_after_member(ctx, std::move(r).error(), m.value.end, '}')};
+      out.insert_or_assign(m.key, std::move(v));
+    }
+    return Ok{};
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Fields and records.
+
+enum class Presence : uint8_t { required, optional, defaulted };
+
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+
+template <class R, class T>
+struct Field {
+  using record_type = R;
+  using value_type = T;
+
+  T R::*member;
+  std::string_view key;
+  Presence presence = is_optional<T>::value ? Presence::optional : Presence::required;
+  bool left_off = false;           // may be left off the end of the array form
+  bool absent_as_null = false;     // writers put null for an absent optional
+  T (*make_default)() = nullptr;   // the default of a defaulted member (else its initial value)
+
+  // A missing key keeps the member's initial value, or make() when given; the
+  // member may also be left off the end of the array form. Null is still read
+  // by the member's type (refused unless the type is optional).
+  constexpr Field defaulted(T (*make)() = nullptr) const {
+    Field f = *this;
+    f.presence = Presence::defaulted;
+    f.left_off = true;
+    f.make_default = make;
+    return f;
+  }
+  constexpr Field may_be_left_off() const {
+    static_assert(is_optional<T>::value, "only an optional or defaulted member may be left off the array form");
+    Field f = *this;
+    f.left_off = true;
+    return f;
+  }
+  constexpr Field null_when_absent() const {
+    static_assert(is_optional<T>::value, "only an optional member can be absent");
+    Field f = *this;
+    f.absent_as_null = true;
+    return f;
+  }
+
+  bool present(const R& r) const {
+    if constexpr (is_optional<T>::value) return (r.*member).has_value();
+    else return true;
+  }
+};
+
+template <class R, class T>
+constexpr Field<R, T> field(T R::*member, std::string_view key) {
+  static_assert(HasCodec<T>, "this member type has no JSON form: describe it with describe_json");
+  return Field<R, T>{member, key};
+}
+
+template <class R, class... F>
+struct RecordDescription {
+  std::string_view name;
+  std::tuple<F...> fields;
+  static constexpr size_t size = sizeof...(F);
+
+  std::string expecting() const { return "struct " + std::string(name); }
+  std::string length_expecting() const {
+    return "struct " + std::string(name) + " with " + std::to_string(size) + " elements";
+  }
+
+  // The position of `key` in declaration order; `size` for a key that names no member.
+  size_t match(std::string_view key) const {
+    return match_impl(key, std::index_sequence_for<F...>{});
+  }
+
+  template <size_t... I>
+  size_t match_impl(std::string_view key, std::index_sequence<I...>) const {
+    size_t found = size;
+    ((found == size && std::get<I>(fields).key == key ? (found = I, true) : false) || ...);
+    return found;
+  }
+};
+
+// Declares a record: its name (for the reader's expectation texts) and its
+// fields in declaration order.
+template <class R, class... F>
+constexpr RecordDescription<R, F...> record(std::string_view name, F... fields) {
+  static_assert(std::is_default_constructible_v<R>, "a described record must be default-constructible");
+  static_assert((std::is_same_v<typename F::record_type, R> && ...), "every field must be a member of the record");
+  return RecordDescription<R, F...>{name, std::tuple<F...>(fields...)};
+}
+
+template <class T>
+concept Described = requires { describe_json(type_tag<T>{}); };
+
+// The description of T, built once.
+template <class T>
+const auto& description_of() {
+  static const auto d = describe_json(type_tag<T>{});
+  return d;
+}
+
+template <class E, size_t N>
+struct EnumDescription;
+template <class U, class... A>
+struct UnionDescription;
+
+template <class T>
+struct is_record_description : std::false_type {};
+template <class R, class... F>
+struct is_record_description<RecordDescription<R, F...>> : std::true_type {};
+template <class T>
+struct is_enum_description : std::false_type {};
+template <class E, size_t N>
+struct is_enum_description<EnumDescription<E, N>> : std::true_type {};
+template <class T>
+struct is_union_description : std::false_type {};
+template <class U, class... A>
+struct is_union_description<UnionDescription<U, A...>> : std::true_type {};
+
+namespace detail {
+
+template <class T>
+constexpr bool is_described_record() {
+  if constexpr (Described<T>) {
+    return is_record_description<std::remove_cvref_t<decltype(describe_json(type_tag<T>{}))>>::value;
+  } else {
+    return false;
+  }
+}
+
+}  // namespace detail
+
+namespace detail {
+
+template <class Sink, class R, class... F>
+bool write_record_fields(OpenObject<Sink>& o, const RecordDescription<R, F...>& d, const R& r) {
+  return std::apply(
+      [&](const auto&... f) {
+        return ([&](const auto& fd) {
+          using T = typename std::decay_t<decltype(fd)>::value_type;
+          if (!fd.present(r)) {
+            if (!fd.absent_as_null) return true;
+            return o.key(fd.key) && write_null(o.sink);
+          }
+          if (!o.key(fd.key)) return false;
+          if constexpr (is_optional<T>::value) {
+            return Codec<typename T::value_type>::write(o.sink, *(r.*(fd.member)));
+          } else {
+            return Codec<T>::write(o.sink, r.*(fd.member));
+          }
+        }(f) && ...);
+      },
+      d.fields);
+}
+
+template <class R, class... F>
+void put_record_fields(Object& obj, const RecordDescription<R, F...>& d, const R& r) {
+  std::apply(
+      [&](const auto&... f) {
+        (([&](const auto& fd) {
+           using T = typename std::decay_t<decltype(fd)>::value_type;
+           if (!fd.present(r)) {
+             if (fd.absent_as_null) obj.put(std::string(fd.key), Value());
+             return;
+           }
+           obj.put(std::string(fd.key), Codec<T>::to_value(r.*(fd.member)));
+         }(f)),
+         ...);
+      },
+      d.fields);
+}
+
+template <size_t I, class R, class... F>
+ReadStatus read_field(const RecordDescription<R, F...>& d, const Content& c, ReadContext& ctx, R& out) {
+  const auto& fd = std::get<I>(d.fields);
+  using T = typename std::decay_t<decltype(fd)>::value_type;
+  return Codec<T>::read(c, ctx, out.*(fd.member));
+}
+
+template <class R, class... F, size_t... I>
+ReadStatus read_field_at(const RecordDescription<R, F...>& d, size_t index, const Content& c, ReadContext& ctx,
+                         R& out, std::index_sequence<I...>) {
+  ReadStatus result = Ok{};
+  ((I == index ? (result = read_field<I>(d, c, ctx, out), true) : false) || ...);
+  return result;
+}
+
+// Settles the members that were not given: a required one refuses the record,
+// a defaulted one takes its default, an optional one stays absent. `seen` says
+// which were given; returns the first required member missing, or size.
+template <class R, class... F>
+size_t settle_missing(const RecordDescription<R, F...>& d, const bool* seen, size_t from, bool array_form, R& out) {
+  size_t missing = d.size;
+  size_t i = 0;
+  std::apply(
+      [&](const auto&... f) {
+        (([&](const auto& fd) {
+           const size_t idx = i++;
+           if (missing != d.size || seen[idx] || idx < from) return;
+           const bool may_be_missing =
+               array_form ? fd.left_off : fd.presence != Presence::required;
+           if (!may_be_missing) {
+             missing = idx;
+             return;
+           }
+           if (fd.presence == Presence::defaulted && fd.make_default) out.*(fd.member) = fd.make_default();
+         }(f)),
+         ...);
+      },
+      d.fields);
+  return missing;
+}
+
+template <class R, class... F>
+std::string_view key_at(const RecordDescription<R, F...>& d, size_t index) {
+  std::string_view k;
+  size_t i = 0;
+  std::apply([&](const auto&... f) { ((i++ == index ? (k = f.key, true) : false) || ...); }, d.fields);
+  return k;
+}
+
+// Reads the record from object members. `skip_key`, when not empty, is a
+// union's tag that the variant does not see; `end` is the object's end offset.
+template <class R, class... F>
+ReadStatus read_record_members(const RecordDescription<R, F...>& d, std::span<const ContentMember> members,
+                               std::string_view skip_key, size_t end, ReadContext& ctx, R& out) {
+  std::array<bool, sizeof...(F) + 1> seen{};
+  for (const ContentMember& m : members) {
+    if (!skip_key.empty() && m.key == skip_key) continue;
+    const size_t idx = d.match(m.key);
+    if (idx == d.size) continue;
+    if (seen[idx]) return fail_at(ctx, messages::duplicate_field(m.key), m.key_end);
+    seen[idx] = true;
+    auto r = read_field_at(d, idx, m.value, ctx, out, std::index_sequence_for<F...>{});
+    if (!r) return Err<ReadError>{place_after_member(ctx, std::move(r).error(), m.value.end, '}')};
+  }
+  const size_t missing = settle_missing(d, seen.data(), 0, false, out);
+  if (missing != d.size) return fail_at(ctx, messages::missing_field(key_at(d, missing)), end);
+  return Ok{};
+}
+
+// Reads the record from array elements, element i being member i.
+template <class R, class... F>
+ReadStatus read_record_elements(const RecordDescription<R, F...>& d, std::span<const Content> elements, size_t end,
+                                ReadContext& ctx, R& out) {
+  const size_t n = std::min(elements.size(), d.size);
+  for (size_t i = 0; i < n; ++i) {
+    auto r = read_field_at(d, i, elements[i], ctx, out, std::index_sequence_for<F...>{});
+    if (!r) return Err<ReadError>{place_after_member(ctx, std::move(r).error(), elements[i].end, ']')};
+  }
+  if (elements.size() < d.size) {
+    std::array<bool, sizeof...(F) + 1> seen{};
+    const size_t missing = settle_missing(d, seen.data(), n, true, out);
+    if (missing != d.size) return fail_at(ctx, messages::invalid_length(missing, d.length_expecting()), end);
+    return Ok{};
+  }
+  if (elements.size() > d.size) {
+    switch (ctx.mode) {
+      case ReadMode::text:
+        return fail_at(ctx, std::string(messages::trailing_characters), elements[d.size].begin + 1);
+      case ReadMode::value:
+        return fail(messages::invalid_length(elements.size(), "fewer elements in array"));
+      case ReadMode::buffered:
+        return fail(messages::invalid_length(elements.size(), messages::elements_in_sequence(d.size)));
+    }
+  }
+  return Ok{};
+}
+
+template <class R, class... F>
+ReadStatus read_record(const RecordDescription<R, F...>& d, const Content& c, ReadContext& ctx, R& out) {
+  if (c.kind != Content::Kind::object && c.kind != Content::Kind::array) return type_error(ctx, c, d.expecting());
+  DepthGuard guard(ctx);
+  if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), c.begin + 1);
+  if (c.kind == Content::Kind::object) return read_record_members(d, c.members, {}, c.end, ctx, out);
+  return read_record_elements(d, c.elements, c.end, ctx, out);
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
+// String enums.
+
+template <class E>
+struct EnumName {
+  E value;
+  std::string_view name;
+};
+
+template <class E, size_t N>
+struct EnumDescription {
+  std::string_view name;
+  std::array<EnumName<E>, N> names;
+
+  std::string_view name_of(E v) const {
+    for (const auto& n : names) {
+      if (n.value == v) return n.name;
+    }
+    return {};
+  }
+  const E* find(std::string_view s) const {
+    for (const auto& n : names) {
+      if (n.name == s) return &n.value;
+    }
+    return nullptr;
+  }
+  std::string unknown(std::string_view s) const {
+    std::array<std::string_view, N> list{};
+    for (size_t i = 0; i < N; ++i) list[i] = names[i].name;
+    return messages::unknown_variant(s, list.data(), N);
+  }
+};
+
+template <class E, size_t N>
+constexpr EnumDescription<E, N> string_enum(std::string_view name, const EnumName<E> (&names)[N]) {
+  static_assert(std::is_enum_v<E>, "string_enum describes an enum type");
+  EnumDescription<E, N> d{name, {}};
+  for (size_t i = 0; i < N; ++i) d.names[i] = names[i];
+  return d;
+}
+
+// ---------------------------------------------------------------------------
+// Unions.
+
+template <class T>
+struct Alternative {
+  using type = T;
+  std::string_view name;  // the tag value (internally tagged); unused when untagged
+  bool is_fallback = false;
+};
+
+template <class T>
+constexpr Alternative<T> variant(std::string_view name = {}) {
+  return Alternative<T>{name, false};
+}
+// The alternative an unknown tag reads as; the object's other keys are ignored.
+template <class T>
+constexpr Alternative<T> fallback() {
+  return Alternative<T>{{}, true};
+}
+
+namespace detail {
+template <class... Ts>
+std::variant<Ts...>& as_std_variant(std::variant<Ts...>& v) {
+  return v;
+}
+template <class... Ts>
+const std::variant<Ts...>& as_std_variant(const std::variant<Ts...>& v) {
+  return v;
+}
+template <class U>
+using std_variant_of = std::remove_cvref_t<decltype(as_std_variant(std::declval<U&>()))>;
+}  // namespace detail
+
+enum class UnionStyle : uint8_t { internally_tagged, untagged };
+
+template <class U, class... A>
+struct UnionDescription {
+  UnionStyle style;
+  std::string_view name;
+  std::string_view tag;  // internally tagged: "type" or "kind"
+  std::tuple<A...> alternatives;
+
+  std::string expecting() const {
+    return (style == UnionStyle::internally_tagged ? "internally tagged enum " : "untagged enum ") +
+           std::string(name);
+  }
+};
+
+template <class U, class... A>
+constexpr UnionDescription<U, A...> tagged_union(std::string_view name, std::string_view tag, A... alternatives) {
+  static_assert(std::is_same_v<detail::std_variant_of<U>, std::variant<typename A::type...>>,
+                "list the alternatives in the order of the variant's types");
+  static_assert((detail::is_described_record<typename A::type>() && ...),
+                "every alternative of a tagged union must be a described record");
+  return UnionDescription<U, A...>{UnionStyle::internally_tagged, name, tag, std::tuple<A...>(alternatives...)};
+}
+
+template <class U, class... A>
+constexpr UnionDescription<U, A...> untagged(std::string_view name, A... alternatives) {
+  static_assert(std::is_same_v<detail::std_variant_of<U>, std::variant<typename A::type...>>,
+                "list the alternatives in the order of the variant's types");
+  return UnionDescription<U, A...>{UnionStyle::untagged, name, {}, std::tuple<A...>(alternatives...)};
+}
+
+namespace detail {
+
+// Reads the tag's value: a string naming an alternative, or a whole number
+// taken as the alternative's index. Returns the alternative's index, or the
+// count for an unknown name that a fallback takes.
+template <class U, class... A>
+Result<size_t, ReadError> read_tag(const UnionDescription<U, A...>& d, const Content& tag, ReadContext& ctx) {
+  constexpr size_t n = sizeof...(A);
+  std::array<std::string_view, n> names{};
+  std::array<bool, n> fallback{};
+  size_t i = 0;
+  std::apply([&](const auto&... a) { ((names[i] = a.name, fallback[i] = a.is_fallback, ++i), ...); }, d.alternatives);
+  if (tag.kind == Content::Kind::string) {
+    for (size_t k = 0; k < n; ++k) {
+      if (!fallback[k] && names[k] == tag.text) return k;
+    }
+    for (size_t k = 0; k < n; ++k) {
+      if (fallback[k]) return k;
+    }
+    std::array<std::string_view, n> listed{};
+    size_t count = 0;
+    for (size_t k = 0; k < n; ++k) {
+      if (!fallback[k]) listed[count++] = names[k];
+    }
+    return fail(messages::unknown_variant(tag.text, listed.data(), count));
+  }
+  if (tag.kind == Content::Kind::unsigned_integer) {
+    if (tag.u64 < n) return static_cast<size_t>(tag.u64);
+    return fail(messages::invalid_value(tag.unexpected(), "variant index 0 <= i < " + std::to_string(n)));
+  }
+  (void)ctx;
+  return fail(messages::invalid_type(tag.unexpected(), "variant identifier"));
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
+// Codec of every described type.
+
+template <class T>
+struct Codec<T, std::enable_if_t<Described<T>>> {
+  using D = std::remove_cvref_t<decltype(describe_json(type_tag<T>{}))>;
+
+  static std::string expecting() {
+    const auto& d = description_of<T>();
+    if constexpr (is_record_description<D>::value || is_union_description<D>::value) {
+      return d.expecting();
+    } else {
+      return "string or map";
+    }
+  }
+
+  template <class Sink>
+  static bool write(Sink& s, const T& v) {
+    const auto& d = description_of<T>();
+    if constexpr (is_record_description<D>::value) {
+      if (!s.put('{')) return false;
+      OpenObject<Sink> o{s};
+      if (!detail::write_record_fields(o, d, v)) return false;
+      return s.put('}');
+    } else if constexpr (is_enum_description<D>::value) {
+      return write_string(s, d.name_of(v));
+    } else {
+      return write_union(s, d, v);
+    }
+  }
+
+  static Value to_value(const T& v) {
+    const auto& d = description_of<T>();
+    if constexpr (is_record_description<D>::value) {
+      Object o;
+      detail::put_record_fields(o, d, v);
+      return Value(std::move(o));
+    } else if constexpr (is_enum_description<D>::value) {
+      return Value(d.name_of(v));
+    } else {
+      return union_to_value(d, v);
+    }
+  }
+
+  static ReadStatus read(const Content& c, ReadContext& ctx, T& out) {
+    const auto& d = description_of<T>();
+    if constexpr (is_record_description<D>::value) {
+      return detail::read_record(d, c, ctx, out);
+    } else if constexpr (is_enum_description<D>::value) {
+      return read_enum(d, c, ctx, out);
+    } else {
+      if (d.style == UnionStyle::untagged) {
+        // No level of its own: the alternative's reader counts the object.
+        detail::BufferedScope buffered(ctx);
+        return read_union(d, c, ctx, out);
+      }
+      detail::DepthGuard guard(ctx);
+      if (guard.exceeded()) return detail::fail_at(ctx, std::string(messages::recursion_limit), c.begin + 1);
+      detail::BufferedScope buffered(ctx);
+      return read_union(d, c, ctx, out);
+    }
+  }
+
+ private:
+  template <class E, size_t N>
+  static ReadStatus read_enum(const EnumDescription<E, N>& d, const Content& c, ReadContext& ctx, T& out) {
+    if (c.kind == Content::Kind::string) {
+      const E* e = d.find(c.text);
+      if (!e) return detail::fail_at(ctx, d.unknown(c.text), c.end);
+      out = *e;
+      return Ok{};
+    }
+    if (c.kind == Content::Kind::object) {
+      if (c.members.size() != 1) return detail::fail_at(ctx, messages::invalid_value(c.unexpected(), "map with a single key"), c.end);
+      const ContentMember& m = c.members[0];
+      const E* e = d.find(m.key);
+      if (!e) return detail::fail_at(ctx, d.unknown(m.key), m.key_end);
+      if (!m.value.is_null()) return detail::type_error(ctx, m.value, "unit");
+      out = *e;
+      return Ok{};
+    }
+    return detail::type_error(ctx, c, "string or map");
+  }
+
+  template <class Sink, class... A>
+  static bool write_union(Sink& s, const UnionDescription<T, A...>& d, const T& v) {
+    const auto& var = detail::as_std_variant(v);
+    return std::visit(
+        [&](const auto& alt) {
+          using Alt = std::decay_t<decltype(alt)>;
+          if (d.style == UnionStyle::untagged) return Codec<Alt>::write(s, alt);
+          if constexpr (detail::is_described_record<Alt>()) {
+            if (!s.put('{')) return false;
+            OpenObject<Sink> o{s};
+            if (!o.key(d.tag) || !write_string(s, alternative_name<Alt>(d))) return false;
+            if (!detail::write_record_fields(o, description_of<Alt>(), alt)) return false;
+            return s.put('}');
+          } else {
+            return Codec<Alt>::write(s, alt);
+          }
+        },
+        var);
+  }
+
+  template <class... A>
+  static Value union_to_value(const UnionDescription<T, A...>& d, const T& v) {
+    const auto& var = detail::as_std_variant(v);
+    return std::visit(
+        [&](const auto& alt) -> Value {
+          using Alt = std::decay_t<decltype(alt)>;
+          if (d.style == UnionStyle::untagged) return Codec<Alt>::to_value(alt);
+          if constexpr (detail::is_described_record<Alt>()) {
+            Object o;
+            detail::put_record_fields(o, description_of<Alt>(), alt);
+            o.put(std::string(d.tag), Value(alternative_name<Alt>(d)));
+            return Value(std::move(o));
+          } else {
+            return Codec<Alt>::to_value(alt);
+          }
+        },
+        var);
+  }
+
+  template <class Alt, class... A>
+  static std::string_view alternative_name(const UnionDescription<T, A...>& d) {
+    std::string_view name;
+    std::apply(
+        [&](const auto&... a) {
+          ((std::is_same_v<typename std::decay_t<decltype(a)>::type, Alt> ? (name = a.name, true) : false) || ...);
+        },
+        d.alternatives);
+    return name;
+  }
+
+  template <size_t I, class... A>
+  static ReadStatus read_alternative_members(std::span<const ContentMember> members, std::string_view tag,
+                                             size_t end, ReadContext& ctx, T& out) {
+    using Alt = std::variant_alternative_t<I, detail::std_variant_of<T>>;
+    const auto& ad = description_of<Alt>();
+    Alt value{};
+    QMD_TRY(detail::read_record_members(ad, members, tag, end, ctx, value));
+    detail::as_std_variant(out).template emplace<I>(std::move(value));
+    return Ok{};
+  }
+
+  template <size_t I, class... A>
+  static ReadStatus read_alternative_elements(std::span<const Content> elements, size_t end, ReadContext& ctx,
+                                              T& out) {
+    using Alt = std::variant_alternative_t<I, detail::std_variant_of<T>>;
+    const auto& ad = description_of<Alt>();
+    Alt value{};
+    QMD_TRY(detail::read_record_elements(ad, elements, end, ctx, value));
+    detail::as_std_variant(out).template emplace<I>(std::move(value));
+    return Ok{};
+  }
+
+  template <class... A, size_t... I>
+  static ReadStatus read_tagged_variant(const UnionDescription<T, A...>& d, size_t index, const Content& c,
+                                        ReadContext& ctx, T& out, std::index_sequence<I...>) {
+    ReadStatus result = Ok{};
+    const bool is_fallback = [&] {
+      bool fb = false;
+      size_t k = 0;
+      std::apply([&](const auto&... a) { ((k++ == index ? (fb = a.is_fallback, true) : false) || ...); },
+                 d.alternatives);
+      return fb;
+    }();
+    if (c.kind == Content::Kind::object) {
+      std::span<const ContentMember> members = c.members;
+      if (is_fallback) members = {};
+      ((I == index ? (result = read_alternative_members<I, A...>(members, d.tag, c.end, ctx, out), true) : false) ||
+       ...);
+    } else {
+      std::span<const Content> rest = std::span<const Content>(c.elements).subspan(1);
+      if (is_fallback && !rest.empty()) {
+        return detail::fail(messages::invalid_length(rest.size(), messages::elements_in_sequence(0)));
+      }
+      ((I == index ? (result = read_alternative_elements<I, A...>(rest, c.end, ctx, out), true) : false) || ...);
+    }
+    return result;
+  }
+
+  template <size_t I, class... A>
+  static bool try_untagged(const Content& c, ReadContext& ctx, T& out) {
+    using Alt = std::variant_alternative_t<I, detail::std_variant_of<T>>;
+    Alt value{};
+    if (!Codec<Alt>::read(c, ctx, value)) return false;
+    detail::as_std_variant(out).template emplace<I>(std::move(value));
+    return true;
+  }
+
+  template <class... A>
+  static ReadStatus read_union(const UnionDescription<T, A...>& d, const Content& c, ReadContext& ctx, T& out) {
+    if (d.style == UnionStyle::untagged) {
+      const bool ok = [&]<size_t... I>(std::index_sequence<I...>) {
+        return (try_untagged<I, A...>(c, ctx, out) || ...);
+      }(std::index_sequence_for<A...>{});
+      if (ok) return Ok{};
+      return detail::fail(messages::no_untagged_variant(d.name));
+    }
+    if constexpr ((detail::is_described_record<typename A::type>() && ...)) {
+      return read_tagged(d, c, ctx, out);
+    } else {
+      return Ok{};  // tagged_union() admits records only
+    }
+  }
+
+  template <class... A>
+  static ReadStatus read_tagged(const UnionDescription<T, A...>& d, const Content& c, ReadContext& ctx, T& out) {
+    const Content* tag = nullptr;
+    if (c.kind == Content::Kind::object) {
+      for (const ContentMember& m : c.members) {
+        if (m.key != d.tag) continue;
+        if (tag) return detail::fail(messages::duplicate_field(d.tag));
+        tag = &m.value;
+      }
+      if (!tag) return detail::fail(messages::missing_field(d.tag));
+    } else if (c.kind == Content::Kind::array) {
+      if (c.elements.empty()) return detail::fail(messages::missing_field(d.tag));
+      tag = &c.elements[0];
+    } else {
+      return detail::fail(messages::invalid_type(c.unexpected(), d.expecting()));
+    }
+    QMD_TRY_ASSIGN(size_t index, detail::read_tag(d, *tag, ctx));
+    return read_tagged_variant(d, index, c, ctx, out, std::index_sequence_for<A...>{});
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Entry points.
+
+// The compact text form.
+template <class T>
+void write_json_text(const T& v, std::string& out, ExponentSign exponent = ExponentSign::negative_only) {
+  TextSink sink{out, exponent};
+  Codec<T>::write(sink, v);
+}
+
+template <class T>
+std::string to_json_text(const T& v, ExponentSign exponent = ExponentSign::negative_only) {
+  std::string out;
+  write_json_text(v, out, exponent);
+  return out;
+}
+
+// The value form.
+template <class T>
+Value to_json_value(const T& v) {
+  return Codec<T>::to_value(v);
+}
+
+// Exact size in bytes of the compact text form.
+template <class T>
+uint64_t json_size(const T& v, ExponentSign exponent = ExponentSign::negative_only) {
+  SizeCounter c{0, exponent};
+  Codec<T>::write(c, v);
+  return c.count;
+}
+
+// Counts the compact text form against the budget; false at the first byte
+// past its limit (the budget keeps the count of the failed write).
+template <class T>
+bool write_json_budgeted(const T& v, ByteBudget& budget) {
+  return Codec<T>::write(budget, v);
+}
+
+// Reads T from a JSON text; failures carry their position where the text
+// reader knows it. Only whitespace may follow the value.
+template <class T>
+Result<T, ReadError> read_json_text(std::string_view text) {
+  size_t consumed = 0;
+  QMD_TRY_ASSIGN(Content c, parse_content_prefix(text, consumed));
+  ReadContext ctx{ReadMode::text, text, 0};
+  T out{};
+  QMD_TRY(Codec<T>::read(c, ctx, out));
+  QMD_TRY(check_trailing(text, consumed));
+  return out;
+}
+
+// Reads T from a JSON value.
+template <class T>
+Result<T, ReadError> read_json_value(const Value& v) {
+  const Content c = value_to_content(v);
+  ReadContext ctx{ReadMode::value, {}, 0};
+  T out{};
+  QMD_TRY(Codec<T>::read(c, ctx, out));
+  return out;
+}
+
+// Reads T from buffered content (the members a union has already taken apart).
+template <class T>
+Result<T, ReadError> read_json_content(const Content& c) {
+  ReadContext ctx{ReadMode::buffered, {}, 0};
+  T out{};
+  QMD_TRY(Codec<T>::read(c, ctx, out));
+  return out;
+}
+
+}  // namespace qmd::json

@@ -1,0 +1,555 @@
+// The JSON text reader. Its refusals and the positions they carry follow one
+// convention: a failure at a byte that was looked at but not taken reports the
+// column of that byte counted from 1; a failure after taking bytes reports the
+// number of bytes taken on the line; at the end of the text, the line's length.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "json/content.hpp"
+
+namespace qmd::json {
+
+namespace {
+
+bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool valid_utf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* end = p + s.size();
+  while (p < end) {
+    unsigned char c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    int n;
+    uint32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+      n = 1;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 2;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 3;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (end - p < n + 1) return false;
+    for (int k = 1; k <= n; ++k) {
+      if ((p[k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[k] & 0x3F);
+    }
+    if ((n == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    p += n + 1;
+  }
+  return true;
+}
+
+void append_utf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+class TextParser {
+ public:
+  explicit TextParser(std::string_view s) : s_(s) {}
+
+  size_t index() const { return i_; }
+
+  // Failure after the bytes up to the current index were taken.
+  Err<ReadError> error(std::string_view msg) const { return error_at(msg, i_); }
+  // Failure at the byte that was looked at but not taken.
+  Err<ReadError> peek_error(std::string_view msg) const { return error_at(msg, std::min(s_.size(), i_ + 1)); }
+  Err<ReadError> error_at(std::string_view msg, size_t offset) const {
+    return Err<ReadError>{ReadError{std::string(msg), position_of_offset(s_, offset)}};
+  }
+
+  // Skips whitespace; returns the next byte or -1 at the end.
+  int skip_ws() {
+    while (i_ < s_.size() && is_ws(s_[i_])) ++i_;
+    return i_ < s_.size() ? static_cast<unsigned char>(s_[i_]) : -1;
+  }
+
+  Result<Ok, ReadError> parse_value(Content& out) {
+    int c = skip_ws();
+    if (c < 0) return peek_error(messages::eof_value);
+    out.begin = i_;
+    switch (c) {
+      case 'n':
+        ++i_;
+        QMD_TRY(parse_ident("ull"));
+        out.kind = Content::Kind::null;
+        break;
+      case 't':
+        ++i_;
+        QMD_TRY(parse_ident("rue"));
+        out.kind = Content::Kind::boolean;
+        out.boolean = true;
+        break;
+      case 'f':
+        ++i_;
+        QMD_TRY(parse_ident("alse"));
+        out.kind = Content::Kind::boolean;
+        out.boolean = false;
+        break;
+      case '-':
+        ++i_;
+        QMD_TRY(parse_number(false, out));
+        break;
+      case '"':
+        ++i_;
+        out.kind = Content::Kind::string;
+        QMD_TRY(parse_string(out.text));
+        break;
+      case '[':
+        QMD_TRY(enter());
+        ++i_;
+        QMD_TRY(parse_array(out));
+        --depth_;
+        break;
+      case '{':
+        QMD_TRY(enter());
+        ++i_;
+        QMD_TRY(parse_object(out));
+        --depth_;
+        break;
+      default:
+        if (c >= '0' && c <= '9') {
+          QMD_TRY(parse_number(true, out));
+          break;
+        }
+        return peek_error(messages::expected_value);
+    }
+    out.end = i_;
+    return Ok{};
+  }
+
+ private:
+  Result<Ok, ReadError> enter() {
+    if (depth_ + 1 > kMaxNestingDepth) return peek_error(messages::recursion_limit);
+    ++depth_;
+    return Ok{};
+  }
+
+  Result<Ok, ReadError> parse_ident(std::string_view rest) {
+    for (char want : rest) {
+      if (i_ >= s_.size()) return error(messages::eof_value);
+      if (s_[i_++] != want) return error(messages::expected_ident);
+    }
+    return Ok{};
+  }
+
+  bool digit_at(size_t k) const { return k < s_.size() && s_[k] >= '0' && s_[k] <= '9'; }
+
+  Result<Ok, ReadError> parse_number(bool positive, Content& out) {
+    const size_t start = positive ? i_ : i_ - 1;
+    if (i_ >= s_.size()) return error(messages::eof_value);
+    const char first = s_[i_];
+    if (first == '0') {
+      ++i_;
+      if (digit_at(i_)) return peek_error(messages::invalid_number);
+    } else if (first >= '1' && first <= '9') {
+      while (digit_at(i_)) ++i_;
+    } else {
+      ++i_;
+      return error(messages::invalid_number);
+    }
+    const size_t int_end = i_;
+    bool is_float = false;
+    if (i_ < s_.size() && s_[i_] == '.') {
+      is_float = true;
+      ++i_;
+      if (i_ >= s_.size()) return peek_error(messages::eof_value);
+      if (!digit_at(i_)) return peek_error(messages::invalid_number);
+      while (digit_at(i_)) ++i_;
+    }
+    if (i_ < s_.size() && (s_[i_] == 'e' || s_[i_] == 'E')) {
+      is_float = true;
+      ++i_;
+      if (i_ < s_.size() && (s_[i_] == '+' || s_[i_] == '-')) ++i_;
+      if (i_ >= s_.size()) return error(messages::eof_value);
+      if (!digit_at(i_)) {
+        ++i_;
+        return error(messages::invalid_number);
+      }
+      while (digit_at(i_)) ++i_;
+    }
+    const size_t digits_begin = positive ? start : start + 1;
+    if (!is_float) {
+      uint64_t mag = 0;
+      auto r = std::from_chars(s_.data() + digits_begin, s_.data() + int_end, mag);
+      if (r.ec == std::errc()) {
+        if (positive) {
+          out.kind = Content::Kind::unsigned_integer;
+          out.u64 = mag;
+          return Ok{};
+        }
+        if (mag == 0) {  // "-0" has no integer form
+          out.kind = Content::Kind::floating;
+          out.f64 = -0.0;
+          return Ok{};
+        }
+        if (mag <= uint64_t{1} << 63) {
+          out.kind = Content::Kind::signed_integer;
+          out.i64 = mag == (uint64_t{1} << 63) ? INT64_MIN : -static_cast<int64_t>(mag);
+          return Ok{};
+        }
+      }
+      // Too large for a 64-bit integer: read as a double below.
+    }
+    return finish_double(start, out);
+  }
+
+  Result<Ok, ReadError> finish_double(size_t start, Content& out) {
+    double d = 0;
+    const char* b = s_.data() + start;
+    const char* e = s_.data() + i_;
+    auto r = std::from_chars(b, e, d);
+    if (r.ec == std::errc::result_out_of_range) {
+      if (magnitude_exponent(b, e) > 0) return error(messages::number_out_of_range);
+      d = (*b == '-') ? -0.0 : 0.0;
+    } else if (r.ec != std::errc() || r.ptr != e) {
+      return error(messages::invalid_number);
+    }
+    if (!std::isfinite(d)) return error(messages::number_out_of_range);
+    out.kind = Content::Kind::floating;
+    out.f64 = d;
+    return Ok{};
+  }
+
+  // Decimal exponent of the first significant digit of a well-formed number
+  // (saturated); only its sign matters, to tell overflow from underflow.
+  static int64_t magnitude_exponent(const char* b, const char* e) {
+    if (b < e && *b == '-') ++b;
+    int64_t lead = 0;  // position of the first non-zero digit relative to the point
+    bool seen_nonzero = false;
+    bool after_point = false;
+    int64_t int_digits = 0;
+    int64_t frac_zeros = 0;
+    for (; b < e && *b != 'e' && *b != 'E'; ++b) {
+      if (*b == '.') {
+        after_point = true;
+        continue;
+      }
+      if (!seen_nonzero) {
+        if (*b != '0') {
+          seen_nonzero = true;
+        } else if (after_point) {
+          ++frac_zeros;
+          continue;
+        } else {
+          continue;
+        }
+      }
+      if (!after_point) ++int_digits;
+    }
+    lead = int_digits > 0 ? int_digits - 1 : -(frac_zeros + 1);
+    int64_t exp = 0;
+    if (b < e) {
+      ++b;
+      bool neg = false;
+      if (b < e && (*b == '+' || *b == '-')) neg = (*b++ == '-');
+      for (; b < e; ++b) exp = std::min<int64_t>(exp * 10 + (*b - '0'), int64_t{1} << 40);
+      if (neg) exp = -exp;
+    }
+    return lead + exp;
+  }
+
+  Result<Ok, ReadError> decode_hex(uint32_t& v) {
+    if (s_.size() - i_ < 4) {
+      i_ = s_.size();
+      return error(messages::eof_string);
+    }
+    v = 0;
+    bool bad = false;
+    for (int k = 0; k < 4; ++k) {
+      int h = hex_value(s_[i_ + k]);
+      if (h < 0) bad = true;
+      v = (v << 4) | static_cast<uint32_t>(h < 0 ? 0 : h);
+    }
+    i_ += 4;
+    if (bad) return error(messages::invalid_escape);
+    return Ok{};
+  }
+
+  Result<Ok, ReadError> parse_unicode_escape(std::string& out) {
+    uint32_t n = 0;
+    QMD_TRY(decode_hex(n));
+    if (n >= 0xDC00 && n <= 0xDFFF) return error(messages::lone_surrogate);
+    if (n < 0xD800 || n > 0xDBFF) {
+      append_utf8(out, n);
+      return Ok{};
+    }
+    if (i_ >= s_.size()) return error(messages::eof_string);
+    if (s_[i_] != '\\') {
+      ++i_;
+      return error(messages::unexpected_end_of_hex);
+    }
+    ++i_;
+    if (i_ >= s_.size()) return error(messages::eof_string);
+    if (s_[i_] != 'u') {
+      ++i_;
+      return error(messages::unexpected_end_of_hex);
+    }
+    ++i_;
+    uint32_t n2 = 0;
+    QMD_TRY(decode_hex(n2));
+    if (n2 < 0xDC00 || n2 > 0xDFFF) return error(messages::lone_surrogate);
+    append_utf8(out, (((n - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
+    return Ok{};
+  }
+
+  // After the opening quote; leaves the index past the closing quote.
+  Result<Ok, ReadError> parse_string(std::string& out) {
+    out.clear();
+    for (;;) {
+      size_t run = i_;
+      while (run < s_.size()) {
+        unsigned char c = static_cast<unsigned char>(s_[run]);
+        if (c == '"' || c == '\\' || c < 0x20) break;
+        ++run;
+      }
+      out.append(s_.data() + i_, run - i_);
+      i_ = run;
+      if (i_ >= s_.size()) return error(messages::eof_string);
+      const char c = s_[i_];
+      if (c == '"') {
+        ++i_;
+        if (!valid_utf8(out)) return error(messages::invalid_unicode);
+        return Ok{};
+      }
+      if (c != '\\') {
+        ++i_;
+        return error(messages::control_character);
+      }
+      ++i_;
+      if (i_ >= s_.size()) return error(messages::eof_string);
+      const char esc = s_[i_++];
+      switch (esc) {
+        case '"': out.push_back('"'); break;
+        case '\\': out.push_back('\\'); break;
+        case '/': out.push_back('/'); break;
+        case 'b': out.push_back('\b'); break;
+        case 'f': out.push_back('\f'); break;
+        case 'n': out.push_back('\n'); break;
+        case 'r': out.push_back('\r'); break;
+        case 't': out.push_back('\t'); break;
+        case 'u': QMD_TRY(parse_unicode_escape(out)); break;
+        default: return error(messages::invalid_escape);
+      }
+    }
+  }
+
+  Result<Ok, ReadError> parse_array(Content& out) {
+    out.kind = Content::Kind::array;
+    bool first = true;
+    for (;;) {
+      int c = skip_ws();
+      if (c < 0) return peek_error(messages::eof_list);
+      if (c == ']') break;
+      if (!first) {
+        if (c != ',') return peek_error(messages::expected_list_comma_or_end);
+        ++i_;
+        c = skip_ws();
+        if (c < 0) return peek_error(messages::eof_value);
+        if (c == ']') return peek_error(messages::trailing_comma);
+      }
+      first = false;
+      Content& element = out.elements.emplace_back();
+      QMD_TRY(parse_value(element));
+    }
+    ++i_;
+    return Ok{};
+  }
+
+  Result<Ok, ReadError> parse_object(Content& out) {
+    out.kind = Content::Kind::object;
+    bool first = true;
+    for (;;) {
+      int c = skip_ws();
+      if (c < 0) return peek_error(messages::eof_object);
+      if (c == '}') break;
+      if (!first) {
+        if (c != ',') return peek_error(messages::expected_object_comma_or_end);
+        ++i_;
+        c = skip_ws();
+        if (c < 0) return peek_error(messages::eof_value);
+        if (c == '}') return peek_error(messages::trailing_comma);
+      }
+      if (c != '"') return peek_error(messages::key_must_be_string);
+      first = false;
+      ++i_;
+      ContentMember& m = out.members.emplace_back();
+      QMD_TRY(parse_string(m.key));
+      m.key_end = i_;
+      c = skip_ws();
+      if (c < 0) return peek_error(messages::eof_object);
+      if (c != ':') return peek_error(messages::expected_colon);
+      ++i_;
+      QMD_TRY(parse_value(m.value));
+    }
+    ++i_;
+    return Ok{};
+  }
+
+  std::string_view s_;
+  size_t i_ = 0;
+  int depth_ = 0;
+};
+
+}  // namespace
+
+Unexpected Content::unexpected() const {
+  Unexpected u;
+  switch (kind) {
+    case Kind::null: u.kind = Unexpected::Kind::null; break;
+    case Kind::boolean: u.kind = Unexpected::Kind::boolean; u.b = boolean; break;
+    case Kind::unsigned_integer: u.kind = Unexpected::Kind::unsigned_integer; u.u = u64; break;
+    case Kind::signed_integer: u.kind = Unexpected::Kind::signed_integer; u.i = i64; break;
+    case Kind::floating: u.kind = Unexpected::Kind::floating; u.d = f64; break;
+    case Kind::string: u.kind = Unexpected::Kind::string; u.s = text; break;
+    case Kind::array: u.kind = Unexpected::Kind::sequence; break;
+    case Kind::object: u.kind = Unexpected::Kind::map; break;
+  }
+  return u;
+}
+
+Result<Content, ReadError> parse_content_prefix(std::string_view text, size_t& consumed) {
+  TextParser p(text);
+  Content c;
+  QMD_TRY(p.parse_value(c));
+  consumed = p.index();
+  return c;
+}
+
+Result<Ok, ReadError> check_trailing(std::string_view text, size_t offset) {
+  while (offset < text.size() && is_ws(text[offset])) ++offset;
+  if (offset < text.size()) {
+    return make_err(ReadError{std::string(messages::trailing_characters), position_of_offset(text, offset + 1)});
+  }
+  return Ok{};
+}
+
+Result<Content, ReadError> parse_content(std::string_view text) {
+  size_t consumed = 0;
+  QMD_TRY_ASSIGN(Content c, parse_content_prefix(text, consumed));
+  QMD_TRY(check_trailing(text, consumed));
+  return c;
+}
+
+namespace {
+
+template <class C>
+Value to_value_impl(C&& c) {
+  switch (c.kind) {
+    case Content::Kind::null: return Value();
+    case Content::Kind::boolean: return Value(c.boolean);
+    case Content::Kind::unsigned_integer: return Value(c.u64);
+    case Content::Kind::signed_integer: return Value(c.i64);
+    case Content::Kind::floating: return Value(c.f64);
+    case Content::Kind::string: return Value(std::forward<C>(c).text);
+    case Content::Kind::array: {
+      Array a;
+      a.reserve(c.elements.size());
+      for (auto& e : c.elements) {
+        if constexpr (std::is_const_v<std::remove_reference_t<C>>) {
+          a.push_back(to_value_impl(e));
+        } else {
+          a.push_back(to_value_impl(std::move(e)));
+        }
+      }
+      return Value(std::move(a));
+    }
+    case Content::Kind::object: {
+      std::vector<ObjectMember> members;
+      members.reserve(c.members.size());
+      for (auto& m : c.members) {
+        if constexpr (std::is_const_v<std::remove_reference_t<C>>) {
+          members.push_back(ObjectMember{m.key, to_value_impl(m.value)});
+        } else {
+          members.push_back(ObjectMember{std::move(m.key), to_value_impl(std::move(m.value))});
+        }
+      }
+      return Value(Object::from_members(std::move(members)));
+    }
+  }
+  return Value();
+}
+
+template <class V>
+Content to_content_impl(V&& v) {
+  Content c;
+  c.kind = v.kind();
+  switch (v.kind()) {
+    case Value::Kind::null: break;
+    case Value::Kind::boolean: c.boolean = v.as_bool(); break;
+    case Value::Kind::unsigned_integer: c.u64 = v.as_u64(); break;
+    case Value::Kind::signed_integer: c.i64 = v.as_i64(); break;
+    case Value::Kind::floating: c.f64 = v.as_f64_exact(); break;
+    case Value::Kind::string: c.text = std::forward<V>(v).as_string(); break;
+    case Value::Kind::array:
+      c.elements.reserve(v.as_array().size());
+      for (auto& e : v.as_array()) {
+        if constexpr (std::is_const_v<std::remove_reference_t<V>>) {
+          c.elements.push_back(to_content_impl(e));
+        } else {
+          c.elements.push_back(to_content_impl(std::move(e)));
+        }
+      }
+      break;
+    case Value::Kind::object:
+      c.members.reserve(v.as_object().size());
+      for (auto& m : v.as_object()) {
+        ContentMember cm;
+        if constexpr (std::is_const_v<std::remove_reference_t<V>>) {
+          cm.key = m.key;
+          cm.value = to_content_impl(m.value);
+        } else {
+          cm.key = std::move(m.key);
+          cm.value = to_content_impl(std::move(m.value));
+        }
+        c.members.push_back(std::move(cm));
+      }
+      break;
+  }
+  return c;
+}
+
+}  // namespace
+
+Value content_to_value(const Content& c) { return to_value_impl(c); }
+Value content_to_value(Content&& c) { return to_value_impl(std::move(c)); }
+Content value_to_content(const Value& v) { return to_content_impl(v); }
+Content value_to_content(Value&& v) { return to_content_impl(std::move(v)); }
+
+Result<Value, ReadError> parse_value(std::string_view text) {
+  QMD_TRY_ASSIGN(Content c, parse_content(text));
+  return content_to_value(std::move(c));
+}
+
+}  // namespace qmd::json

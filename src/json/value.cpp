@@ -1,0 +1,95 @@
+#include "json/value.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qmd::json {
+
+Value::Value(int64_t i) {
+  if (i >= 0) {
+    v_ = static_cast<uint64_t>(i);
+  } else {
+    v_ = i;
+  }
+}
+
+Value::Value(double d) {
+  if (std::isfinite(d)) v_ = d;
+}
+
+double Value::to_double() const {
+  switch (kind()) {
+    case Kind::unsigned_integer: return static_cast<double>(as_u64());
+    case Kind::signed_integer: return static_cast<double>(as_i64());
+    case Kind::floating: return as_f64_exact();
+    default: return 0.0;
+  }
+}
+
+namespace {
+auto lower_bound_key(std::vector<ObjectMember>& members, std::string_view key) {
+  return std::lower_bound(members.begin(), members.end(), key,
+                          [](const ObjectMember& m, std::string_view k) { return key_less(m.key, k); });
+}
+}  // namespace
+
+void Object::put(std::string key, Value value) {
+  if (members_.empty() || key_less(members_.back().key, key)) {
+    members_.push_back(ObjectMember{std::move(key), std::move(value)});
+    return;
+  }
+  auto it = lower_bound_key(members_, key);
+  if (it != members_.end() && it->key == key) {
+    it->value = std::move(value);
+  } else {
+    members_.insert(it, ObjectMember{std::move(key), std::move(value)});
+  }
+}
+
+void Object::append_sorted(std::string key, Value value) {
+  if (!members_.empty() && !key_less(members_.back().key, key)) {
+    put(std::move(key), std::move(value));
+    return;
+  }
+  members_.push_back(ObjectMember{std::move(key), std::move(value)});
+}
+
+Object Object::from_members(std::vector<ObjectMember> members) {
+  std::stable_sort(members.begin(), members.end(),
+                   [](const ObjectMember& a, const ObjectMember& b) { return key_less(a.key, b.key); });
+  Object o;
+  o.members_.reserve(members.size());
+  for (auto& m : members) {
+    if (!o.members_.empty() && o.members_.back().key == m.key) {
+      o.members_.back().value = std::move(m.value);
+    } else {
+      o.members_.push_back(std::move(m));
+    }
+  }
+  return o;
+}
+
+const Value* Object::find(std::string_view key) const {
+  return const_cast<Object*>(this)->find(key);
+}
+
+Value* Object::find(std::string_view key) {
+  auto it = lower_bound_key(members_, key);
+  if (it != members_.end() && it->key == key) return &it->value;
+  return nullptr;
+}
+
+bool Object::erase(std::string_view key) {
+  auto it = lower_bound_key(members_, key);
+  if (it == members_.end() || it->key != key) return false;
+  members_.erase(it);
+  return true;
+}
+
+Object make_object(std::initializer_list<std::pair<std::string_view, Value>> members) {
+  Object o;
+  for (const auto& [k, v] : members) o.put(std::string(k), v);
+  return o;
+}
+
+}  // namespace qmd::json

@@ -1,0 +1,124 @@
+// The JSON value: what the value form of a record is written into and what the
+// generic conversions (attribute entries, canonical form) work on.
+//
+// Objects hold each key once and keep their members sorted by the key's bytes,
+// whatever order they were put in; numbers keep unsigned, signed and floating
+// values apart, so an integer written by a record survives a round trip as one.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace qmd::json {
+
+class Value;
+struct ObjectMember;
+
+using Array = std::vector<Value>;
+
+// Members sorted by key bytes (unsigned comparison; a prefix sorts first).
+class Object {
+ public:
+  Object() = default;
+
+  // Puts `value` under `key`, replacing the value of a member already there.
+  void put(std::string key, Value value);
+  const Value* find(std::string_view key) const;
+  Value* find(std::string_view key);
+  bool erase(std::string_view key);
+
+  size_t size() const { return members_.size(); }
+  bool empty() const { return members_.empty(); }
+  auto begin() const { return members_.begin(); }
+  auto end() const { return members_.end(); }
+  auto begin() { return members_.begin(); }
+  auto end() { return members_.end(); }
+
+  // Appends a member whose key sorts after every key present. Readers that
+  // already hold sorted unique keys use it to skip the search.
+  void append_sorted(std::string key, Value value);
+
+  // Builds an object from members in any order, in O(n log n); of a key given
+  // more than once the last one stays.
+  static Object from_members(std::vector<ObjectMember> members);
+
+  friend bool operator==(const Object& a, const Object& b);
+
+ private:
+  std::vector<ObjectMember> members_;
+};
+
+class Value {
+ public:
+  enum class Kind : uint8_t { null, boolean, unsigned_integer, signed_integer, floating, string, array, object };
+
+  Value() = default;
+  Value(std::nullptr_t) {}
+  Value(bool b) : v_(b) {}
+  Value(uint64_t u) : v_(u) {}
+  Value(uint32_t u) : v_(uint64_t{u}) {}
+  // A non-negative signed integer is held as unsigned, as the text reader holds it.
+  Value(int64_t i);
+  Value(int i) : Value(int64_t{i}) {}
+  // A double that is not finite has no JSON form: it becomes null.
+  Value(double d);
+  Value(std::string s) : v_(std::move(s)) {}
+  Value(std::string_view s) : v_(std::string(s)) {}
+  Value(const char* s) : v_(std::string(s)) {}
+  Value(Array a) : v_(std::move(a)) {}
+  Value(Object o) : v_(std::move(o)) {}
+
+  // Holds the double as it is, even when integral; null when not finite.
+  static Value floating(double d) { return Value(d); }
+
+  Kind kind() const { return static_cast<Kind>(v_.index()); }
+  bool is_null() const { return kind() == Kind::null; }
+  bool is_bool() const { return kind() == Kind::boolean; }
+  bool is_number() const {
+    return kind() == Kind::unsigned_integer || kind() == Kind::signed_integer || kind() == Kind::floating;
+  }
+  bool is_string() const { return kind() == Kind::string; }
+  bool is_array() const { return kind() == Kind::array; }
+  bool is_object() const { return kind() == Kind::object; }
+
+  bool as_bool() const { return std::get<bool>(v_); }
+  uint64_t as_u64() const { return std::get<uint64_t>(v_); }
+  int64_t as_i64() const { return std::get<int64_t>(v_); }
+  double as_f64_exact() const { return std::get<double>(v_); }
+  // Any number as the nearest double.
+  double to_double() const;
+  const std::string& as_string() const { return std::get<std::string>(v_); }
+  std::string& as_string() { return std::get<std::string>(v_); }
+  const Array& as_array() const { return std::get<Array>(v_); }
+  Array& as_array() { return std::get<Array>(v_); }
+  const Object& as_object() const { return std::get<Object>(v_); }
+  Object& as_object() { return std::get<Object>(v_); }
+
+  friend bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }
+
+ private:
+  std::variant<std::monostate, bool, uint64_t, int64_t, double, std::string, Array, Object> v_;
+};
+
+struct ObjectMember {
+  std::string key;
+  Value value;
+  friend bool operator==(const ObjectMember& a, const ObjectMember& b) {
+    return a.key == b.key && a.value == b.value;
+  }
+};
+
+inline bool operator==(const Object& a, const Object& b) { return a.members_ == b.members_; }
+
+// Key order of every object: the keys' bytes compared as unsigned bytes.
+inline bool key_less(std::string_view a, std::string_view b) { return a < b; }
+
+// Builds an object from (key, value) pairs in any order; a later key replaces an earlier one.
+Object make_object(std::initializer_list<std::pair<std::string_view, Value>> members);
+
+}  // namespace qmd::json

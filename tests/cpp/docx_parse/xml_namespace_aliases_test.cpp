@@ -1,0 +1,122 @@
+#include "docx_parse/xml_namespace_aliases.hpp"
+
+#include <gtest/gtest.h>
+
+#include "docx_parse/xml_reader.hpp"
+
+namespace qmd::docx_parse {
+namespace {
+
+constexpr std::string_view kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr std::string_view kV = "urn:schemas-microsoft-com:vml";
+constexpr std::string_view kA = "http://schemas.openxmlformats.org/drawingml/2006/main";
+
+std::string decl(std::string_view name, std::string_view uri) {
+  return " " + std::string(name) + "=\"" + std::string(uri) + "\"";
+}
+
+// The attributes of the first pict or object element, written name=value.
+std::vector<std::string> drawing_attributes(const std::string& xml, const ParseLimits& limits = {}) {
+  ParseBudget budget(limits);
+  auto r = parse_xml_part(xml, "word/document.xml", budget);
+  EXPECT_TRUE(r.ok()) << package_error_display(r.error());
+  if (!r.ok()) return {};
+  const XmlElement* d = find_descendant(r.value().front(), "pict");
+  if (!d) d = find_descendant(r.value().front(), "object");
+  std::vector<std::string> out;
+  for (const auto& a : d->attributes) out.push_back(a.name + "=" + a.value);
+  return out;
+}
+
+using Attrs = std::vector<std::string>;
+
+TEST(DrawingNamespaceAliases, CopiesTheAliasesTheDrawingUses) {
+  const std::string canonical = decl("xmlns:w", kW) + decl("xmlns:v", kV);
+  const std::string v_alias = decl("xmlns:v", "urn:other-vml");
+  struct Case {
+    const char* name;
+    std::string xml;
+    Attrs attrs;
+  };
+  const Case cases[] = {
+      {"only canonical bindings", "<w:document" + canonical + "><w:pict><v:shape/></w:pict></w:document>", {}},
+      {"alias used in subtree",
+       "<w:document" + v_alias + "><w:pict id=\"1\"><v:shape/></w:pict></w:document>",
+       {"id=1", "xmlns:v=urn:other-vml"}},
+      {"declared by the drawing itself",
+       "<w:document" + v_alias + "><w:pict xmlns:v=\"urn:mine\"><v:shape/></w:pict></w:document>",
+       {"xmlns:v=urn:mine"}},
+      {"cancelled by a canonical re-declaration",
+       "<w:document" + v_alias + "><w:p" + decl("xmlns:v", kV) + "><w:pict><v:shape/></w:pict></w:p></w:document>",
+       {}},
+      {"alias not used", "<w:document" + v_alias + "><w:pict><w:r/></w:pict></w:document>", {}},
+      {"default namespace, unprefixed element",
+       "<w:document xmlns=\"urn:d\"><w:pict><shape/></w:pict></w:document>", {"xmlns=urn:d"}},
+      {"default namespace, everything prefixed",
+       "<w:document xmlns=\"urn:d\"><w:pict a:x=\"1\"><w:r/></w:pict></w:document>", {"a:x=1"}},
+      {"prefix used only in mc:Ignorable",
+       "<w:document" + decl("xmlns:q", "urn:q") + "><w:pict><w:r mc:Ignorable=\"q  w14\"/></w:pict></w:document>",
+       {"xmlns:q=urn:q"}},
+      {"DrawingML prefix inside an object",
+       "<w:document" + decl("xmlns:a", kA) + "><w:object><a:graphic/></w:object></w:document>",
+       {"xmlns:a=" + std::string(kA)}},
+      {"unprefixed pict", "<w:document" + v_alias + "><pict><v:shape/></pict></w:document>",
+       {"xmlns:v=urn:other-vml"}},
+      {"order of first declaration, nearest value",
+       "<w:document" + decl("xmlns:b", "urn:b1") + decl("xmlns:a", "urn:a") + "><w:body" +
+           decl("xmlns:b", "urn:b2") + "><w:pict><a:x/><b:y/></w:pict></w:body></w:document>",
+       {"xmlns:b=urn:b2", "xmlns:a=urn:a"}},
+      {"re-declared after a canonical cancel goes last",
+       "<w:document" + decl("xmlns:v", "urn:v1") + decl("xmlns:a", "urn:a") + "><w:body" +
+           decl("xmlns:v", kV) + "><w:p" + decl("xmlns:v", "urn:v2") +
+           "><w:pict><a:x/><v:y/></w:pict></w:p></w:body></w:document>",
+       {"xmlns:a=urn:a", "xmlns:v=urn:v2"}},
+      {"scope ends with the declaring element",
+       "<w:document><w:body" + v_alias + "/><w:pict><v:shape/></w:pict></w:document>", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(drawing_attributes(c.xml), c.attrs) << c.name;
+}
+
+TEST(DrawingNamespaceAliases, NestedDrawingsEachGetWhatTheirSubtreeUses) {
+  std::string xml = "<w:document" + decl("xmlns:a", "urn:a") + decl("xmlns:b", "urn:b") +
+                    "><w:pict><a:x/><w:object><b:y/></w:object></w:pict></w:document>";
+  ParseLimits limits;
+  ParseBudget budget(limits);
+  auto r = parse_xml_part(xml, "p", budget);
+  ASSERT_TRUE(r.ok());
+  const XmlElement& pict = *find_descendant(r.value().front(), "pict");
+  const XmlElement& object = *find_descendant(pict, "object");
+  EXPECT_EQ(pict.attributes.size(), 2u);
+  ASSERT_EQ(object.attributes.size(), 1u);
+  EXPECT_EQ(object.attributes[0].name, "xmlns:b");
+}
+
+TEST(DrawingNamespaceAliases, AddedDeclarationsAreBoundedByTheElementLimits) {
+  const std::string xml = "<w:document" + decl("xmlns:v", "urn:x") +
+                          "><w:pict id=\"1\"><v:shape/></w:pict></w:document>";
+  ParseLimits limits;
+  limits.attributes_per_element = 1;
+  ParseBudget one(limits);
+  EXPECT_EQ(package_error_display(parse_xml_part(xml, "p", one).error()),
+            "resource limit drawingNamespaceAliases exceeded in p");
+  limits = ParseLimits{};
+  limits.attribute_bytes = 3 + 7 + 5;  // id=1 and xmlns:v=urn:x exactly
+  ParseBudget fits(limits);
+  EXPECT_TRUE(parse_xml_part(xml, "p", fits).ok());
+  limits.attribute_bytes -= 1;
+  ParseBudget over(limits);
+  EXPECT_EQ(package_error_display(parse_xml_part(xml, "p", over).error()),
+            "resource limit drawingNamespaceAliases exceeded in p");
+}
+
+TEST(DrawingNamespaceAliases, CanonicalTable) {
+  EXPECT_TRUE(is_canonical_declaration("xmlns:w", kW));
+  EXPECT_FALSE(is_canonical_declaration("xmlns:w", "urn:w"));
+  EXPECT_FALSE(is_canonical_declaration("xmlns:a", kA));
+  EXPECT_FALSE(is_canonical_declaration("xmlns", kW));
+  EXPECT_TRUE(is_canonical_declaration("xmlns:w16sdtdh",
+                                       "http://schemas.microsoft.com/office/word/2020/wordml/sdtdatahash"));
+}
+
+}  // namespace
+}  // namespace qmd::docx_parse

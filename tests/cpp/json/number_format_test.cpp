@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "json/number_format.hpp"
+
+namespace qmd::json {
+namespace {
+
+struct NumberCase {
+  double value;
+  const char* compact;
+  const char* ecmascript;
+};
+
+// Compact: plain for decimal exponents -5..15 with a fractional digit, exponent
+// form beyond without a plus sign. ECMAScript: Number::toString.
+const NumberCase kNumberCases[] = {
+    {0.0, "0.0", "0"},
+    {-0.0, "-0.0", "0"},
+    {1.0, "1.0", "1"},
+    {12.0, "12.0", "12"},
+    {720.0, "720.0", "720"},
+    {-2.5, "-2.5", "-2.5"},
+    {0.1, "0.1", "0.1"},
+    {0.5, "0.5", "0.5"},
+    {0.75, "0.75", "0.75"},
+    {1e-5, "0.00001", "0.00001"},
+    {1.5e-5, "0.000015", "0.000015"},
+    {1e-6, "1e-6", "0.000001"},
+    {1e-7, "1e-7", "1e-7"},
+    {1.5e-7, "1.5e-7", "1.5e-7"},
+    {1e15, "1000000000000000.0", "1000000000000000"},
+    {1e16, "1e16", "10000000000000000"},
+    {2.5e20, "2.5e20", "250000000000000000000"},
+    {1.2345678901234568e20, "1.2345678901234568e20", "123456789012345680000"},
+    {1e21, "1e21", "1e+21"},
+    {1.5e300, "1.5e300", "1.5e+300"},
+    {1e300, "1e300", "1e+300"},
+    {9007199254740993.0, "9007199254740992.0", "9007199254740992"},
+    {5e-324, "5e-324", "5e-324"},
+    {2.2250738585072014e-308, "2.2250738585072014e-308", "2.2250738585072014e-308"},
+    {1.7976931348623157e308, "1.7976931348623157e308", "1.7976931348623157e+308"},
+    {0.1 + 0.2, "0.30000000000000004", "0.30000000000000004"},
+    {123456.789, "123456.789", "123456.789"},
+};
+
+TEST(NumberFormat, CompactAndEcmascriptForms) {
+  for (const auto& c : kNumberCases) {
+    EXPECT_EQ(compact_double(c.value), c.compact) << c.compact;
+    EXPECT_EQ(ecmascript_double(c.value), c.ecmascript) << c.ecmascript;
+  }
+}
+
+TEST(NumberFormat, LayoutSideExponentCarriesItsSign) {
+  EXPECT_EQ(compact_double(1e16, ExponentSign::always), "1e+16");
+  EXPECT_EQ(compact_double(1e-6, ExponentSign::always), "1e-6");
+  EXPECT_EQ(compact_double(816.0, ExponentSign::always), "816.0");
+}
+
+TEST(NumberFormat, ShortestDigitsReadBack) {
+  // Generated doubles across the whole range read back to themselves.
+  double x = 5e-324;
+  for (int i = 0; i < 4000; ++i) {
+    for (double v : {x, -x}) {
+      const std::string s = compact_double(v);
+      EXPECT_EQ(std::strtod(s.c_str(), nullptr), v) << s;
+      const std::string e = ecmascript_double(v);
+      EXPECT_EQ(std::strtod(e.c_str(), nullptr), v) << e;
+    }
+    x *= 1.4142135623730951;
+    if (!std::isfinite(x)) break;
+  }
+}
+
+}  // namespace
+}  // namespace qmd::json

@@ -1,0 +1,295 @@
+// The record framework on small records built for the test: every writer, the
+// reader in its three modes, the union styles and string enums.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "json/record.hpp"
+
+namespace qmd::json::test {
+
+struct Pair {
+  double w = 0;
+  std::optional<double> h;
+  friend bool operator==(const Pair&, const Pair&) = default;
+};
+inline auto describe_json(type_tag<Pair>) {
+  return record<Pair>("Pair", field(&Pair::w, "w"), field(&Pair::h, "h"));
+}
+
+// Shaped like an envelope: a required list and a defaulted optional record.
+struct Envelope {
+  std::vector<Pair> measured;
+  std::optional<Pair> options;
+  friend bool operator==(const Envelope&, const Envelope&) = default;
+};
+inline auto describe_json(type_tag<Envelope>) {
+  return record<Envelope>("Envelope", field(&Envelope::measured, "measured"),
+                          field(&Envelope::options, "options").defaulted());
+}
+
+struct Ints {
+  uint32_t a = 0;
+  int64_t b = 0;
+  uint8_t c = 0;
+  friend bool operator==(const Ints&, const Ints&) = default;
+};
+inline auto describe_json(type_tag<Ints>) {
+  return record<Ints>("Ints", field(&Ints::a, "a"), field(&Ints::b, "b").defaulted(), field(&Ints::c, "c").defaulted());
+}
+
+struct TextItem {
+  std::string text;
+  std::optional<bool> bold;
+  friend bool operator==(const TextItem&, const TextItem&) = default;
+};
+inline auto describe_json(type_tag<TextItem>) {
+  return record<TextItem>("TextItem", field(&TextItem::text, "text"), field(&TextItem::bold, "bold"));
+}
+struct TabItem {
+  friend bool operator==(const TabItem&, const TabItem&) = default;
+};
+inline auto describe_json(type_tag<TabItem>) { return record<TabItem>("TabItem"); }
+struct UnknownItem {
+  friend bool operator==(const UnknownItem&, const UnknownItem&) = default;
+};
+inline auto describe_json(type_tag<UnknownItem>) { return record<UnknownItem>("UnknownItem"); }
+
+using Item = std::variant<TextItem, TabItem, UnknownItem>;
+inline auto describe_json(type_tag<Item>) {
+  return tagged_union<Item>("Item", "kind", variant<TextItem>("text"), variant<TabItem>("tab"),
+                            fallback<UnknownItem>());
+}
+
+// A union without a fallback, tagged by "type".
+struct Strict : std::variant<TextItem, TabItem> {
+  using variant::variant;
+};
+inline auto describe_json(type_tag<Strict>) {
+  return tagged_union<Strict>("Strict", "type", variant<TextItem>("text"), variant<TabItem>("tab"));
+}
+
+struct Scalar : std::variant<Pair, double, std::string> {
+  using variant::variant;
+};
+inline auto describe_json(type_tag<Scalar>) {
+  return untagged<Scalar>("Scalar", variant<Pair>(), variant<double>(), variant<std::string>());
+}
+
+enum class BreakType { line, page, column };
+inline auto describe_json(type_tag<BreakType>) {
+  return string_enum<BreakType>("BreakType",
+                                {{BreakType::line, "line"}, {BreakType::page, "page"}, {BreakType::column, "column"}});
+}
+
+struct Holder {
+  std::vector<Item> items;
+  std::optional<BreakType> brk;
+  std::map<std::string, std::vector<uint32_t>> chains;
+  Value extra;
+  std::optional<Strict> strict;
+  friend bool operator==(const Holder&, const Holder&) = default;
+};
+inline auto describe_json(type_tag<Holder>) {
+  return record<Holder>("Holder", field(&Holder::items, "items"), field(&Holder::brk, "break"),
+                        field(&Holder::chains, "chains").defaulted(), field(&Holder::extra, "extra").defaulted(),
+                        field(&Holder::strict, "strict"));
+}
+
+struct Node {
+  std::vector<Node> children;
+};
+inline auto describe_json(type_tag<Node>) {
+  return record<Node>("Node", field(&Node::children, "children").defaulted());
+}
+
+template <class T>
+std::string text_outcome(std::string_view text) {
+  auto r = read_json_text<T>(text);
+  if (!r.ok()) return r.error().to_string();
+  return "ok " + to_json_text(*r);
+}
+
+template <class T>
+std::string value_outcome(std::string_view text) {
+  auto v = parse_value(text);
+  if (!v.ok()) return "bad test input";
+  auto r = read_json_value<T>(*v);
+  if (!r.ok()) return r.error().to_string();
+  return "ok " + to_json_text(*r);
+}
+
+struct Case {
+  const char* text;
+  const char* outcome;
+};
+
+TEST(RecordReader, TextRefusalsCarryTheReadersPositions) {
+  const Case cases[] = {
+      {"", "EOF while parsing a value at line 1 column 0"},
+      {"{\"measured\":[]}", "ok {\"measured\":[]}"},
+      {"{\"options\":{\"w\":1}}", "missing field `measured` at line 1 column 19"},
+      {"{}", "missing field `measured` at line 1 column 2"},
+      {"{\"measured\":[],\"measured\":[]}", "duplicate field `measured` at line 1 column 25"},
+      {"{\"measured\":[],\"Measured\":5,\"x\":{\"y\":[1]}}", "ok {\"measured\":[]}"},
+      {"[]", "invalid length 0, expected struct Envelope with 2 elements at line 1 column 2"},
+      {"[[]]", "ok {\"measured\":[]}"},
+      {"[[],null]", "ok {\"measured\":[]}"},
+      {"[[],null,1]", "trailing characters at line 1 column 10"},
+      {"5", "invalid type: integer `5`, expected struct Envelope at line 1 column 1"},
+      {"\"x\"", "invalid type: string \"x\", expected struct Envelope at line 1 column 3"},
+      {"{\"measured\":[{\"w\":\"x\"}]}", "invalid type: string \"x\", expected f64 at line 1 column 21"},
+      {"{\"measured\":[{\"w\":null}]}", "invalid type: null, expected f64 at line 1 column 22"},
+      {"{\"measured\":[[1,2,3]]}", "trailing characters at line 1 column 19"},
+      {"{\"measured\":[[1]]}", "invalid length 1, expected struct Pair with 2 elements at line 1 column 16"},
+      {"{\"measured\":{}}", "invalid type: map, expected a sequence at line 1 column 12"},
+      {"{\"measured\":[{\"w\":1,\"h\":null}]} ", "ok {\"measured\":[{\"w\":1.0}]}"},
+      {"{\"measured\":[]} x", "trailing characters at line 1 column 17"},
+      {"{\"measured\":[{\"w\":1e400}]}", "number out of range at line 1 column 23"},
+      {"{\"options\":5,\"measured\":[", "EOF while parsing a list at line 1 column 25"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_outcome<Envelope>(c.text), c.outcome) << c.text;
+}
+
+TEST(RecordReader, ValueRefusalsHaveNoPosition) {
+  const Case cases[] = {
+      {"[]", "invalid length 0, expected struct Envelope with 2 elements"},
+      {"[[],null,1]", "invalid length 3, expected fewer elements in array"},
+      {"{\"options\":{\"w\":1}}", "missing field `measured`"},
+      {"{\"measured\":[{\"w\":true}]}", "invalid type: boolean `true`, expected f64"},
+      {"{\"measured\":[{\"w\":1.5,\"h\":2}],\"options\":[3,null]}",
+       "ok {\"measured\":[{\"w\":1.5,\"h\":2.0}],\"options\":{\"w\":3.0}}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(value_outcome<Envelope>(c.text), c.outcome) << c.text;
+}
+
+TEST(RecordReader, IntegersAreRangeChecked) {
+  const Case cases[] = {
+      {"{\"a\":4294967295,\"b\":-9223372036854775808,\"c\":255}",
+       "ok {\"a\":4294967295,\"b\":-9223372036854775808,\"c\":255}"},
+      {"{\"a\":-1}", "invalid value: integer `-1`, expected u32"},
+      {"{\"a\":4294967296}", "invalid value: integer `4294967296`, expected u32"},
+      {"{\"a\":1.5}", "invalid type: floating point `1.5`, expected u32"},
+      {"{\"a\":3.0}", "invalid type: floating point `3.0`, expected u32"},
+      {"{\"a\":1,\"c\":256}", "invalid value: integer `256`, expected u8"},
+      {"{\"a\":1,\"b\":18446744073709551615}", "invalid value: integer `18446744073709551615`, expected i64"},
+      {"{\"a\":1,\"b\":null}", "invalid type: null, expected i64"},
+      {"[7]", "ok {\"a\":7,\"b\":0,\"c\":0}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(value_outcome<Ints>(c.text), c.outcome) << c.text;
+}
+
+TEST(Unions, InternallyTaggedWithFallback) {
+  const Case cases[] = {
+      {"{\"text\":\"a\",\"kind\":\"text\"}", "ok {\"kind\":\"text\",\"text\":\"a\"}"},
+      {"{\"kind\":\"tab\",\"text\":5}", "ok {\"kind\":\"tab\"}"},
+      {"{\"kind\":\"Tab\",\"x\":[1]}", "ok {\"kind\":\"\"}"},
+      {"[\"text\",\"a\",true]", "ok {\"kind\":\"text\",\"text\":\"a\",\"bold\":true}"},
+      {"[\"tab\"]", "ok {\"kind\":\"tab\"}"},
+      {"[\"zzz\",1]", "invalid length 1, expected 0 elements in sequence"},
+      {"[\"text\",\"a\",null,1]", "invalid length 3, expected 2 elements in sequence"},
+      {"{}", "missing field `kind`"},
+      {"[]", "missing field `kind`"},
+      {"{\"kind\":\"tab\",\"kind\":\"tab\"}", "duplicate field `kind`"},
+      {"{\"kind\":null}", "invalid type: null, expected variant identifier"},
+      {"{\"kind\":1}", "ok {\"kind\":\"tab\"}"},
+      {"{\"kind\":3}", "invalid value: integer `3`, expected variant index 0 <= i < 3"},
+      {"5", "invalid type: integer `5`, expected internally tagged enum Item"},
+      {"{\"kind\":\"text\"}", "missing field `text`"},
+      {"{\"kind\":\"text\",\"text\":\"a\",\"text\":\"b\"}", "duplicate field `text`"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_outcome<Item>(c.text), c.outcome) << c.text;
+}
+
+TEST(Unions, FailuresInsideUnionsTakeTheEnclosingPosition) {
+  const Case cases[] = {
+      {"{\"items\":[{\"kind\":\"text\"}]}", "missing field `text` at line 1 column 26"},
+      {"{\"items\":[{\"kind\":\"text\"}, {}]}", "missing field `text` at line 1 column 27"},
+      {"{\"items\":[],\"strict\":{\"type\":\"x\"}}",
+       "unknown variant `x`, expected `text` or `tab` at line 1 column 34"},
+      {"{\"items\":[],\"strict\":{\"type\":\"tab\"},\"break\":\"page\"}",
+       "ok {\"items\":[],\"break\":\"page\",\"chains\":{},\"extra\":null,\"strict\":{\"type\":\"tab\"}}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_outcome<Holder>(c.text), c.outcome) << c.text;
+}
+
+TEST(Unions, UntaggedTriesAlternativesInOrder) {
+  const Case cases[] = {
+      {"{\"w\":1}", "ok {\"w\":1.0}"},
+      {"2", "ok 2.0"},
+      {"\"s\"", "ok \"s\""},
+      {"true", "data did not match any variant of untagged enum Scalar"},
+      {"{\"h\":1}", "data did not match any variant of untagged enum Scalar"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_outcome<Scalar>(c.text), c.outcome) << c.text;
+}
+
+TEST(StringEnums, NamesAndTheirRefusals) {
+  const Case cases[] = {
+      {"\"page\"", "ok \"page\""},
+      {"{\"column\":null}", "ok \"column\""},
+      {"\"Page\"", "unknown variant `Page`, expected one of `line`, `page`, `column` at line 1 column 6"},
+      {"{}", "invalid value: map, expected map with a single key at line 1 column 2"},
+      {"{\"page\":1}", "invalid type: integer `1`, expected unit at line 1 column 9"},
+      {"5", "invalid type: integer `5`, expected string or map at line 1 column 1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_outcome<BreakType>(c.text), c.outcome) << c.text;
+}
+
+TEST(Writers, ValueFormSortsKeysAndTextKeepsDeclarationOrder) {
+  Holder h;
+  h.items = {TextItem{"a\"\n", true}, TabItem{}};
+  h.brk = BreakType::column;
+  h.chains = {{"k", {1, 2}}};
+  h.extra = Value(make_object({{"z", 1}, {"a", Value()}}));
+  EXPECT_EQ(to_json_text(h),
+            "{\"items\":[{\"kind\":\"text\",\"text\":\"a\\\"\\n\",\"bold\":true},{\"kind\":\"tab\"}],"
+            "\"break\":\"column\",\"chains\":{\"k\":[1,2]},\"extra\":{\"a\":null,\"z\":1}}");
+  EXPECT_EQ(value_to_text(to_json_value(h)),
+            "{\"break\":\"column\",\"chains\":{\"k\":[1,2]},\"extra\":{\"a\":null,\"z\":1},"
+            "\"items\":[{\"bold\":true,\"kind\":\"text\",\"text\":\"a\\\"\\n\"},{\"kind\":\"tab\"}]}");
+}
+
+TEST(Writers, NonFiniteNumbersAreNullAndReadBackAbsent) {
+  Pair p{std::numeric_limits<double>::infinity(), std::nan("")};
+  EXPECT_EQ(to_json_text(p), "{\"w\":null,\"h\":null}");
+  auto back = read_json_text<Pair>("{\"w\":1,\"h\":null}");
+  ASSERT_TRUE(back.ok());
+  EXPECT_FALSE(back->h.has_value());
+}
+
+TEST(Writers, MeasuredSizeEqualsWrittenSizeAndBudgetStopsPastTheLimit) {
+  Holder h;
+  h.items = {TextItem{std::string("q\"\t\x01\x7f\xc3\xa9", 7), std::nullopt}, UnknownItem{}};
+  h.chains = {{"\x1f", {4294967295u}}};
+  h.strict = Strict{TabItem{}};
+  const std::string text = to_json_text(h);
+  EXPECT_EQ(json_size(h), text.size());
+  ByteBudget exact{0, text.size()};
+  EXPECT_TRUE(write_json_budgeted(h, exact));
+  EXPECT_EQ(exact.count, text.size());
+  ByteBudget short_by_one{0, text.size() - 1};
+  EXPECT_FALSE(write_json_budgeted(h, short_by_one));
+  EXPECT_EQ(short_by_one.count, text.size());  // the failing write was the closing brace
+  EXPECT_EQ(string_json_size("\"\t\x01"), 12u);
+}
+
+TEST(RecordReader, DepthIsBoundedForValuesBuiltOutsideTheTextReader) {
+  Value v = Value(Object{});
+  for (int i = 0; i < 200; ++i) {
+    Object o;
+    o.put("children", Value(Array{v}));
+    v = Value(std::move(o));
+  }
+  auto r = read_json_value<Node>(v);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message, "recursion limit exceeded");
+}
+
+}  // namespace qmd::json::test

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "json/content.hpp"
+#include "json/value_writer.hpp"
+
+namespace qmd::json {
+namespace {
+
+std::string read_error(std::string_view text) {
+  auto r = parse_value(text);
+  if (r.ok()) return "ok: " + value_to_text(*r);
+  return r.error().to_string();
+}
+
+struct ErrorCase {
+  const char* text;
+  const char* error;
+};
+
+// Each refusal of the text reader, with the position it reports.
+const ErrorCase kErrorCases[] = {
+    {"", "EOF while parsing a value at line 1 column 0"},
+    {"   ", "EOF while parsing a value at line 1 column 3"},
+    {"\n\n", "EOF while parsing a value at line 3 column 0"},
+    {"[", "EOF while parsing a list at line 1 column 1"},
+    {"[1", "EOF while parsing a list at line 1 column 2"},
+    {"[1,", "EOF while parsing a value at line 1 column 3"},
+    {"{", "EOF while parsing an object at line 1 column 1"},
+    {"{\"a\"", "EOF while parsing an object at line 1 column 4"},
+    {"{\"a\":", "EOF while parsing a value at line 1 column 5"},
+    {"\"abc", "EOF while parsing a string at line 1 column 4"},
+    {"{\"a\" 1}", "expected `:` at line 1 column 6"},
+    {"[1 2]", "expected `,` or `]` at line 1 column 4"},
+    {"{\"a\":1 \"b\":2}", "expected `,` or `}` at line 1 column 8"},
+    {"nul", "EOF while parsing a value at line 1 column 3"},
+    {"nulx", "expected ident at line 1 column 4"},
+    {"tru", "EOF while parsing a value at line 1 column 3"},
+    {"x", "expected value at line 1 column 1"},
+    {"[1,]", "trailing comma at line 1 column 4"},
+    {"{\"a\":1,}", "trailing comma at line 1 column 8"},
+    {"{1:2}", "key must be a string at line 1 column 2"},
+    {"1 2", "trailing characters at line 1 column 3"},
+    {"{}x", "trailing characters at line 1 column 3"},
+    {"01", "invalid number at line 1 column 2"},
+    {"-", "EOF while parsing a value at line 1 column 1"},
+    {"-x", "invalid number at line 1 column 2"},
+    {"1.", "EOF while parsing a value at line 1 column 2"},
+    {"1.x", "invalid number at line 1 column 3"},
+    {"1e", "EOF while parsing a value at line 1 column 2"},
+    {"1e+x", "invalid number at line 1 column 4"},
+    {"1e400", "number out of range at line 1 column 5"},
+    {"\"\\x\"", "invalid escape at line 1 column 3"},
+    {"\"\\u12G4\"", "invalid escape at line 1 column 7"},
+    {"\"\\u12", "EOF while parsing a string at line 1 column 5"},
+    {"\"\\uDC00\"", "lone leading surrogate in hex escape at line 1 column 7"},
+    {"\"\\uD800x\"", "unexpected end of hex escape at line 1 column 8"},
+    {"\"\\uD800\\u0041\"", "lone leading surrogate in hex escape at line 1 column 13"},
+    {"\"a\tb\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+    {"\"\xff\"", "invalid unicode code point at line 1 column 3"},
+    {"[1,\n  x]", "expected value at line 2 column 3"},
+};
+
+TEST(TextReader, RefusalsAndPositions) {
+  for (const auto& c : kErrorCases) EXPECT_EQ(read_error(c.text), c.error) << c.text;
+}
+
+TEST(TextReader, ValuesAndNumberKinds) {
+  const ErrorCase cases[] = {
+      {" {\"b\":1,\"a\":[true,false,null]} ", "ok: {\"a\":[true,false,null],\"b\":1}"},
+      {"{\"a\":1,\"a\":2}", "ok: {\"a\":2}"},
+      {"18446744073709551615", "ok: 18446744073709551615"},
+      {"18446744073709551616", "ok: 1.8446744073709552e19"},
+      {"-9223372036854775808", "ok: -9223372036854775808"},
+      {"-9223372036854775809", "ok: -9.223372036854776e18"},
+      {"-0", "ok: -0.0"},
+      {"12.0", "ok: 12.0"},
+      {"1E2", "ok: 100.0"},
+      {"1e-400", "ok: 0.0"},
+      {"\"\\u00e9\\ud83d\\ude00\\/\"", "ok: \"é😀/\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_error(c.text), c.error) << c.text;
+  auto v = parse_value("[1,-1,1.5]");
+  ASSERT_TRUE(v.ok());
+  EXPECT_EQ(v->as_array()[0].kind(), Value::Kind::unsigned_integer);
+  EXPECT_EQ(v->as_array()[1].kind(), Value::Kind::signed_integer);
+  EXPECT_EQ(v->as_array()[2].kind(), Value::Kind::floating);
+}
+
+TEST(TextReader, NestingIsBoundedAt127Levels) {
+  const std::string ok = std::string(127, '[') + std::string(127, ']');
+  EXPECT_TRUE(parse_value(ok).ok());
+  const std::string deep = std::string(128, '[') + std::string(128, ']');
+  EXPECT_EQ(read_error(deep), "recursion limit exceeded at line 1 column 128");
+  // Far deeper input fails the same way, without exhausting the stack.
+  const std::string very_deep(1 << 20, '[');
+  EXPECT_EQ(parse_value(very_deep).error().message, "recursion limit exceeded");
+}
+
+TEST(TextReader, ContentKeepsOrderRepeatsAndOffsets) {
+  auto c = parse_content("{\"b\":1, \"a\":2,\"b\":3}");
+  ASSERT_TRUE(c.ok());
+  ASSERT_EQ(c->members.size(), 3u);
+  EXPECT_EQ(c->members[0].key, "b");
+  EXPECT_EQ(c->members[1].key, "a");
+  EXPECT_EQ(c->members[2].key, "b");
+  EXPECT_EQ(c->members[1].key_end, 11u);
+  EXPECT_EQ(c->members[1].value.begin, 12u);
+  EXPECT_EQ(c->end, 20u);
+}
+
+}  // namespace
+}  // namespace qmd::json
