@@ -1,82 +1,54 @@
 #include "docx_parse/quoted_literal.hpp"
 
-#include <fmt/format.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
-#include <cstdint>
+#include <fmt/format.h>
 
 namespace qmd::docx_parse {
 
 namespace {
 
-// Decodes one UTF-8 sequence at `i`, advancing past it; a malformed sequence gives U+FFFD and
-// advances one byte.
-uint32_t next_code_point(std::string_view s, size_t& i) {
-  const auto b = static_cast<uint8_t>(s[i]);
-  size_t extra;
-  uint32_t cp;
-  if (b < 0x80) {
-    ++i;
-    return b;
-  } else if (b >= 0xC2 && b <= 0xDF) {
-    extra = 1, cp = b & 0x1Fu;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    extra = 2, cp = b & 0x0Fu;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    extra = 3, cp = b & 0x07u;
-  } else {
-    ++i;
-    return 0xFFFD;
-  }
-  if (extra > s.size() - i - 1) {
-    ++i;
-    return 0xFFFD;
-  }
-  for (size_t k = 1; k <= extra; ++k) {
-    const auto cb = static_cast<uint8_t>(s[i + k]);
-    if ((cb & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (cb & 0x3Fu);
-  }
-  if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-      (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))) {
-    ++i;
-    return 0xFFFD;
-  }
-  i += extra + 1;
-  return cp;
-}
-
-void append_utf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+bool shows_as_itself(UChar32 c) {
+  if (c == 0x20) return true;
+  switch (u_charType(c)) {
+    case U_CONTROL_CHAR:
+    case U_FORMAT_CHAR:
+    case U_SURROGATE:
+    case U_PRIVATE_USE_CHAR:
+    case U_UNASSIGNED:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR:
+    case U_SPACE_SEPARATOR:
+      return false;
+    default:
+      // A combining mark would join the quote or the previous escape when printed.
+      return !u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND);
   }
 }
 
-bool is_control(uint32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+void append_utf8(std::string& out, UChar32 c) {
+  char buf[U8_MAX_LENGTH];
+  int32_t n = 0;
+  // Every code point that reaches here is a valid scalar value, so the append cannot fail.
+  U8_APPEND_UNSAFE(reinterpret_cast<uint8_t*>(buf), n, c);
+  out.append(buf, static_cast<size_t>(n));
+}
 
 }  // namespace
 
 std::string quoted_literal(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
-  out.push_back('"');
-  for (size_t i = 0; i < text.size();) {
-    const uint32_t cp = next_code_point(text, i);
-    switch (cp) {
+  out += '"';
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  int32_t i = 0;
+  while (i < length) {
+    UChar32 c;
+    U8_NEXT(s, i, length, c);
+    if (c < 0) c = 0xFFFD;
+    switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
       case '\t': out += "\\t"; break;
@@ -84,14 +56,14 @@ std::string quoted_literal(std::string_view text) {
       case '\n': out += "\\n"; break;
       case 0: out += "\\0"; break;
       default:
-        if (is_control(cp)) {
-          out += fmt::format("\\u{{{:x}}}", cp);
+        if (shows_as_itself(c)) {
+          append_utf8(out, c);
         } else {
-          append_utf8(out, cp);
+          out += fmt::format("\\u{{{:x}}}", static_cast<uint32_t>(c));
         }
     }
   }
-  out.push_back('"');
+  out += '"';
   return out;
 }
 

@@ -104,35 +104,6 @@ bool is_blank(std::string_view text) {
   return true;
 }
 
-std::string quoted_literal(std::string_view text) {
-  std::string out = "\"";
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t start = i;
-    auto lead = static_cast<unsigned char>(text[i]);
-    size_t len = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    // Bytes that are not UTF-8 are shown one by one rather than dropped.
-    char32_t c = lead < 0x80 || find_invalid_utf8(text.substr(i, len)) == 0
-                     ? static_cast<char32_t>(text[i++] & 0xFF)
-                     : next_code_point(text, i);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case 0: out += "\\0"; break;
-      default:
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
-          out += fmt::format("\\u{{{:x}}}", static_cast<uint32_t>(c));
-        else
-          out.append(text.substr(start, i - start));
-    }
-  }
-  out += '"';
-  return out;
-}
-
 namespace {
 
 // SipHash-1-3: keyed, so attribute and prefix indexes stay linear whatever names a file holds.

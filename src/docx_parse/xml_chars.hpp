@@ -25,8 +25,6 @@ bool is_unicode_white_space(char32_t c);
 // True when valid UTF-8 text is empty or holds only White_Space characters.
 bool is_blank(std::string_view text);
 
-// The text in double quotes with backslash escapes, as failures quote a name or a path.
-std::string quoted_literal(std::string_view text);
 
 // Seeded hash of a name, for the indexes that hostile input fills: the key comes from the
 // process's random source so that no file can be built to make every name collide.

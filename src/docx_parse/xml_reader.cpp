@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "base/checked.hpp"
+#include "docx_parse/quoted_literal.hpp"
 #include "docx_parse/xml_chars.hpp"
 #include "docx_parse/xml_namespace_aliases.hpp"
 

@@ -8,7 +8,7 @@
 #include "python/arg_binder.hpp"
 #include "python/arg_convert.hpp"
 #include "python/core/file_io.hpp"
-#include "python/core/quoted_text.hpp"
+#include "docx_parse/quoted_literal.hpp"
 #include "python/entry_guard.hpp"
 #include "python/exceptions.hpp"
 #include "python/json_bridge.hpp"
@@ -335,7 +335,7 @@ bool check_story_names(const std::optional<std::vector<std::string>>& stories) {
       raise_message(PyExc_ValueError,
                     fmt::format("stories may name body, headers, footers, footnotes, endnotes, "
                                 "or comments, not {}",
-                                quoted_text(name)));
+                                docx_parse::quoted_literal(name)));
       return false;
     }
   }
@@ -364,7 +364,7 @@ PyObject* document_export(PyObject* self, PyObject* const* args, Py_ssize_t narg
     return raise_message(
         PyExc_ValueError,
         fmt::format("revision_view must be accepted, original, or markup, not {}",
-                    quoted_text(revision_view)));
+                    docx_parse::quoted_literal(revision_view)));
   }
   if (!check_story_names(stories)) return nullptr;
   return raise_not_implemented(Name);
@@ -503,7 +503,7 @@ PyObject* document_register_image(PyObject* self, PyObject* const* args, Py_ssiz
     return raise_message(
         PyExc_ValueError,
         fmt::format("scope must be body, header_footer, footnotes, or endnotes, not {}",
-                    quoted_text(lowered)));
+                    docx_parse::quoted_literal(lowered)));
   }
   if (lowered == "header_footer" && !part) {
     return raise_message(PyExc_ValueError,

@@ -1,8 +1,8 @@
-#include "python/core/quoted_text.hpp"
+#include "docx_parse/quoted_literal.hpp"
 
 #include <gtest/gtest.h>
 
-namespace qmd::python {
+namespace qmd::docx_parse {
 namespace {
 
 TEST(QuotedText, EscapesWhatWouldNotShowAsItself) {
@@ -26,8 +26,8 @@ TEST(QuotedText, EscapesWhatWouldNotShowAsItself) {
       {"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},        // emoji prints as itself
       {"\xff", "\"\xef\xbf\xbd\""},                        // undecodable byte
   };
-  for (const auto& [in, want] : cases) EXPECT_EQ(quoted_text(in), want) << in;
+  for (const auto& [in, want] : cases) EXPECT_EQ(quoted_literal(in), want) << in;
 }
 
 }  // namespace
-}  // namespace qmd::python
+}  // namespace qmd::docx_parse
