@@ -91,9 +91,8 @@ std::string_view trim_white_space_end(std::string_view s) {
   while (!s.empty()) {
     // A white-space character is at most three bytes long.
     size_t lead = s.size() - 1;
-    while (lead > 0 && s.size() - lead < 3 && (static_cast<unsigned char>(s[lead]) & 0xC0) == 0x80) {
-      --lead;
-    }
+    auto continuation = [&](size_t i) { return (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; };
+    while (lead > 0 && s.size() - lead < 3 && continuation(lead)) --lead;
     DecodedChar c = decode_utf8(s.substr(lead));
     if (c.length != s.size() - lead || !is_unicode_white_space(c.code_point)) break;
     s.remove_suffix(c.length);
