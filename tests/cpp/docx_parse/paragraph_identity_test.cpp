@@ -305,6 +305,15 @@ TEST(RepairXmlParaIds, DeclaresW14OnTheRootWhenAnInsertionNeedsIt) {
        std::nullopt},
       {"self-closing root before its slash", "<r/ ><w:p/>", {{0, "0000000A"}}, true,
        "<r" + kRootDeclarations + "/ ><w:p w14:paraId=\"0000000A\"/>"},
+      {"white space after the slash is kept whole", "<r/\xC2\xA0><w:p/>", {{0, "0000000A"}},
+       true, "<r" + kRootDeclarations + "/\xC2\xA0><w:p w14:paraId=\"0000000A\"/>"},
+      {"declarations compare trimmed of Unicode white space",
+       "<d xmlns:mc='\xE3\x80\x80" + kMc + "\n'><b xmlns:w14=' " + kW14 +
+           "\xC2\x85'><w:p/></b><w:p/></d>",
+       {{0, "0000000A"}, {1, "0000000B"}}, true,
+       "<d xmlns:mc='\xE3\x80\x80" + kMc + "\n' xmlns:w14=\"" + kW14 +
+           "\" mc:Ignorable=\"w14\"><b xmlns:w14=' " + kW14 +
+           "\xC2\x85'><w:p w14:paraId=\"0000000A\"/></b><w:p w14:paraId=\"0000000B\"/></d>"},
       {"root paragraph: declarations first", "<w:p/>", {{0, "0000000A"}}, true,
        "<w:p" + kRootDeclarations + " w14:paraId=\"0000000A\"/>"},
       {"root paragraph with end tag", "<w:p></w:p>", {{0, "0000000A"}}, true,
