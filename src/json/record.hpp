@@ -45,7 +45,7 @@
 //         {{BreakType::line, "line"}, {BreakType::page, "page"}, {BreakType::column, "column"}});
 //   }
 //
-// Member types understood: bool, double, the fixed-width integers, std::string,
+// Member types understood: bool, double, the fixed-width integers, json::Usize, std::string,
 // json::Value, std::optional<T>, std::vector<T>, std::map<std::string, T> and
 // any described record, union or enum. Then:
 //   json::to_json_text(r), json::to_json_value(r), json::json_size(r),
@@ -243,6 +243,32 @@ struct Codec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, boo
       }
       return detail::value_error(ctx, c, expecting());
     }
+    return detail::type_error(ctx, c, expecting());
+  }
+};
+
+// An index-sized unsigned integer: the range of u64, refused under the name
+// "usize". Converts to and from uint64_t.
+struct Usize {
+  uint64_t value = 0;
+  constexpr Usize() = default;
+  constexpr Usize(uint64_t v) : value(v) {}
+  constexpr operator uint64_t() const { return value; }
+  friend constexpr bool operator==(Usize, Usize) = default;
+};
+
+template <>
+struct Codec<Usize> {
+  static std::string_view expecting() { return "usize"; }
+  template <class Sink>
+  static bool write(Sink& s, const Usize& v) { return write_u64(s, v.value); }
+  static Value to_value(const Usize& v) { return Value(v.value); }
+  static ReadStatus read(const Content& c, ReadContext& ctx, Usize& out) {
+    if (c.kind == Content::Kind::unsigned_integer) {
+      out.value = c.u64;
+      return Ok{};
+    }
+    if (c.kind == Content::Kind::signed_integer) return detail::value_error(ctx, c, expecting());
     return detail::type_error(ctx, c, expecting());
   }
 };
@@ -683,8 +709,9 @@ constexpr EnumDescription<E, N> string_enum(std::string_view name, const EnumNam
 template <class T>
 struct Alternative {
   using type = T;
-  std::string_view name;  // the tag value (internally tagged); unused when untagged
+  std::string_view name;  // the tag value or key; unused when untagged
   bool is_fallback = false;
+  bool is_unit = false;
 };
 
 template <class T>
@@ -692,9 +719,17 @@ constexpr Alternative<T> variant(std::string_view name = {}) {
   return Alternative<T>{name, false};
 }
 // The alternative an unknown tag reads as; the object's other keys are ignored.
+// It is written under `name`.
 template <class T>
-constexpr Alternative<T> fallback() {
-  return Alternative<T>{{}, true};
+constexpr Alternative<T> fallback(std::string_view name = {}) {
+  return Alternative<T>{name, true, false};
+}
+// An alternative of a single-key union that carries nothing: written as its
+// name alone, read from the name or from {"name": null}.
+template <class T>
+constexpr Alternative<T> unit_variant(std::string_view name) {
+  static_assert(std::is_empty_v<T>, "a unit alternative holds no data");
+  return Alternative<T>{name, false, true};
 }
 
 namespace detail {
@@ -710,7 +745,7 @@ template <class U>
 using std_variant_of = std::remove_cvref_t<decltype(as_std_variant(std::declval<U&>()))>;
 }  // namespace detail
 
-enum class UnionStyle : uint8_t { internally_tagged, untagged };
+enum class UnionStyle : uint8_t { internally_tagged, untagged, single_key };
 
 template <class U, class... A>
 struct UnionDescription {
@@ -720,8 +755,12 @@ struct UnionDescription {
   std::tuple<A...> alternatives;
 
   std::string expecting() const {
-    return (style == UnionStyle::internally_tagged ? "internally tagged enum " : "untagged enum ") +
-           std::string(name);
+    switch (style) {
+      case UnionStyle::internally_tagged: return "internally tagged enum " + std::string(name);
+      case UnionStyle::untagged: return "untagged enum " + std::string(name);
+      case UnionStyle::single_key: break;
+    }
+    return "string or map";
   }
 };
 
@@ -739,6 +778,15 @@ constexpr UnionDescription<U, A...> untagged(std::string_view name, A... alterna
   static_assert(std::is_same_v<detail::std_variant_of<U>, std::variant<typename A::type...>>,
                 "list the alternatives in the order of the variant's types");
   return UnionDescription<U, A...>{UnionStyle::untagged, name, {}, std::tuple<A...>(alternatives...)};
+}
+
+// A union written as an object with one key, the alternative's name, holding
+// the alternative's value; unit alternatives are written as their name alone.
+template <class U, class... A>
+constexpr UnionDescription<U, A...> single_key_union(std::string_view name, A... alternatives) {
+  static_assert(std::is_same_v<detail::std_variant_of<U>, std::variant<typename A::type...>>,
+                "list the alternatives in the order of the variant's types");
+  return UnionDescription<U, A...>{UnionStyle::single_key, name, {}, std::tuple<A...>(alternatives...)};
 }
 
 namespace detail {
@@ -828,7 +876,7 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
     } else if constexpr (is_enum_description<D>::value) {
       return read_enum(d, c, ctx, out);
     } else {
-      if (d.style == UnionStyle::untagged) {
+      if (d.style != UnionStyle::internally_tagged) {
         // No level of its own: the alternative's reader counts the object.
         detail::BufferedScope buffered(ctx);
         return read_union(d, c, ctx, out);
@@ -861,54 +909,156 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
     return detail::type_error(ctx, c, "string or map");
   }
 
+  template <class... A>
+  static std::string_view alternative_name(const UnionDescription<T, A...>& d, size_t index) {
+    std::string_view name;
+    size_t k = 0;
+    std::apply([&](const auto&... a) { ((k++ == index ? (name = a.name, true) : false) || ...); }, d.alternatives);
+    return name;
+  }
+
+  template <class... A>
+  static bool alternative_is_unit(const UnionDescription<T, A...>& d, size_t index) {
+    bool unit = false;
+    size_t k = 0;
+    std::apply([&](const auto&... a) { ((k++ == index ? (unit = a.is_unit, true) : false) || ...); }, d.alternatives);
+    return unit;
+  }
+
+  template <size_t I, class Sink, class... A>
+  static bool write_alternative(Sink& s, const UnionDescription<T, A...>& d, const T& v) {
+    using Alt = std::variant_alternative_t<I, detail::std_variant_of<T>>;
+    const Alt& alt = std::get<I>(detail::as_std_variant(v));
+    const std::string_view name = alternative_name(d, I);
+    switch (d.style) {
+      case UnionStyle::untagged:
+        if constexpr (HasCodec<Alt>) return Codec<Alt>::write(s, alt);
+        break;
+      case UnionStyle::single_key: {
+        if (alternative_is_unit(d, I)) return write_string(s, name);
+        if constexpr (HasCodec<Alt>) {
+          if (!s.put('{')) return false;
+          OpenObject<Sink> o{s};
+          if (!o.key(name) || !Codec<Alt>::write(s, alt)) return false;
+          return s.put('}');
+        }
+        break;
+      }
+      case UnionStyle::internally_tagged:
+        if constexpr (detail::is_described_record<Alt>()) {
+          if (!s.put('{')) return false;
+          OpenObject<Sink> o{s};
+          if (!o.key(d.tag) || !write_string(s, name)) return false;
+          if (!detail::write_record_fields(o, description_of<Alt>(), alt)) return false;
+          return s.put('}');
+        }
+        break;
+    }
+    return false;
+  }
+
+  template <size_t I, class... A>
+  static Value alternative_value(const UnionDescription<T, A...>& d, const T& v) {
+    using Alt = std::variant_alternative_t<I, detail::std_variant_of<T>>;
+    const Alt& alt = std::get<I>(detail::as_std_variant(v));
+    const std::string_view name = alternative_name(d, I);
+    switch (d.style) {
+      case UnionStyle::untagged:
+        if constexpr (HasCodec<Alt>) return Codec<Alt>::to_value(alt);
+        break;
+      case UnionStyle::single_key: {
+        if (alternative_is_unit(d, I)) return Value(name);
+        if constexpr (HasCodec<Alt>) {
+          Object o;
+          o.put(std::string(name), Codec<Alt>::to_value(alt));
+          return Value(std::move(o));
+        }
+        break;
+      }
+      case UnionStyle::internally_tagged:
+        if constexpr (detail::is_described_record<Alt>()) {
+          Object o;
+          detail::put_record_fields(o, description_of<Alt>(), alt);
+          o.put(std::string(d.tag), Value(name));
+          return Value(std::move(o));
+        }
+        break;
+    }
+    return Value();
+  }
+
   template <class Sink, class... A>
   static bool write_union(Sink& s, const UnionDescription<T, A...>& d, const T& v) {
-    const auto& var = detail::as_std_variant(v);
-    return std::visit(
-        [&](const auto& alt) {
-          using Alt = std::decay_t<decltype(alt)>;
-          if (d.style == UnionStyle::untagged) return Codec<Alt>::write(s, alt);
-          if constexpr (detail::is_described_record<Alt>()) {
-            if (!s.put('{')) return false;
-            OpenObject<Sink> o{s};
-            if (!o.key(d.tag) || !write_string(s, alternative_name<Alt>(d))) return false;
-            if (!detail::write_record_fields(o, description_of<Alt>(), alt)) return false;
-            return s.put('}');
-          } else {
-            return Codec<Alt>::write(s, alt);
-          }
-        },
-        var);
+    const size_t index = detail::as_std_variant(v).index();
+    return [&]<size_t... I>(std::index_sequence<I...>) {
+      bool ok = false;
+      ((I == index ? (ok = write_alternative<I>(s, d, v), true) : false) || ...);
+      return ok;
+    }(std::index_sequence_for<A...>{});
   }
 
   template <class... A>
   static Value union_to_value(const UnionDescription<T, A...>& d, const T& v) {
-    const auto& var = detail::as_std_variant(v);
-    return std::visit(
-        [&](const auto& alt) -> Value {
-          using Alt = std::decay_t<decltype(alt)>;
-          if (d.style == UnionStyle::untagged) return Codec<Alt>::to_value(alt);
-          if constexpr (detail::is_described_record<Alt>()) {
-            Object o;
-            detail::put_record_fields(o, description_of<Alt>(), alt);
-            o.put(std::string(d.tag), Value(alternative_name<Alt>(d)));
-            return Value(std::move(o));
-          } else {
-            return Codec<Alt>::to_value(alt);
-          }
-        },
-        var);
+    const size_t index = detail::as_std_variant(v).index();
+    return [&]<size_t... I>(std::index_sequence<I...>) {
+      Value out;
+      ((I == index ? (out = alternative_value<I>(d, v), true) : false) || ...);
+      return out;
+    }(std::index_sequence_for<A...>{});
   }
 
-  template <class Alt, class... A>
-  static std::string_view alternative_name(const UnionDescription<T, A...>& d) {
+  template <size_t I>
+  static ReadStatus read_single_key_alternative(const Content& value, bool has_value, ReadContext& ctx, T& out) {
+    using Alt = std::variant_alternative_t<I, detail::std_variant_of<T>>;
+    Alt alt{};
+    if (!has_value) {
+      return detail::fail(messages::invalid_type(Unexpected{Unexpected::Kind::unit_variant}, "newtype variant"));
+    }
+    if constexpr (HasCodec<Alt>) {
+      QMD_TRY(Codec<Alt>::read(value, ctx, alt));
+    }
+    detail::as_std_variant(out).template emplace<I>(std::move(alt));
+    return Ok{};
+  }
+
+  // A name alone (a unit alternative) or an object with one key, the
+  // alternative's name, whose value the alternative reads.
+  template <class... A>
+  static ReadStatus read_single_key(const UnionDescription<T, A...>& d, const Content& c, ReadContext& ctx, T& out) {
+    constexpr size_t n = sizeof...(A);
     std::string_view name;
-    std::apply(
-        [&](const auto&... a) {
-          ((std::is_same_v<typename std::decay_t<decltype(a)>::type, Alt> ? (name = a.name, true) : false) || ...);
-        },
-        d.alternatives);
-    return name;
+    const Content* value = nullptr;
+    if (c.kind == Content::Kind::string) {
+      name = c.text;
+    } else if (c.kind == Content::Kind::object) {
+      if (c.members.size() != 1) return detail::fail(messages::invalid_value(c.unexpected(), "map with a single key"));
+      name = c.members[0].key;
+      value = &c.members[0].value;
+    } else {
+      return detail::fail(messages::invalid_type(c.unexpected(), "string or map"));
+    }
+    std::array<std::string_view, n> names{};
+    for (size_t k = 0; k < n; ++k) names[k] = alternative_name(d, k);
+    size_t index = n;
+    for (size_t k = 0; k < n && index == n; ++k) {
+      if (names[k] == name) index = k;
+    }
+    if (index == n) return detail::fail(messages::unknown_variant(name, names.data(), n));
+    if (alternative_is_unit(d, index)) {
+      if (value && !value->is_null()) return detail::fail(messages::invalid_type(value->unexpected(), "unit"));
+      return [&]<size_t... I>(std::index_sequence<I...>) {
+        ((I == index ? (detail::as_std_variant(out).template emplace<I>(), true) : false) || ...);
+        return ReadStatus(Ok{});
+      }(std::index_sequence_for<A...>{});
+    }
+    static const Content kNull{};
+    return [&]<size_t... I>(std::index_sequence<I...>) {
+      ReadStatus r = Ok{};
+      ((I == index ? (r = read_single_key_alternative<I>(value ? *value : kNull, value != nullptr, ctx, out), true)
+                   : false) ||
+       ...);
+      return r;
+    }(std::index_sequence_for<A...>{});
   }
 
   template <size_t I, class... A>
@@ -963,7 +1113,8 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
   static bool try_untagged(const Content& c, ReadContext& ctx, T& out) {
     using Alt = std::variant_alternative_t<I, detail::std_variant_of<T>>;
     Alt value{};
-    if (!Codec<Alt>::read(c, ctx, value)) return false;
+    if constexpr (!HasCodec<Alt>) return false;
+    else if (!Codec<Alt>::read(c, ctx, value)) return false;
     detail::as_std_variant(out).template emplace<I>(std::move(value));
     return true;
   }
@@ -977,6 +1128,7 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
       if (ok) return Ok{};
       return detail::fail(messages::no_untagged_variant(d.name));
     }
+    if (d.style == UnionStyle::single_key) return read_single_key(d, c, ctx, out);
     if constexpr ((detail::is_described_record<typename A::type>() && ...)) {
       return read_tagged(d, c, ctx, out);
     } else {

@@ -64,7 +64,7 @@ inline auto describe_json(type_tag<UnknownItem>) { return record<UnknownItem>("U
 using Item = std::variant<TextItem, TabItem, UnknownItem>;
 inline auto describe_json(type_tag<Item>) {
   return tagged_union<Item>("Item", "kind", variant<TextItem>("text"), variant<TabItem>("tab"),
-                            fallback<UnknownItem>());
+                            fallback<UnknownItem>("unknown"));
 }
 
 // A union without a fallback, tagged by "type".
@@ -86,6 +86,26 @@ enum class BreakType { line, page, column };
 inline auto describe_json(type_tag<BreakType>) {
   return string_enum<BreakType>("BreakType",
                                 {{BreakType::line, "line"}, {BreakType::page, "page"}, {BreakType::column, "column"}});
+}
+
+// Single-key objects: {"text": "..."} or {"field": "..."}, and a unit "none".
+struct NoRun {
+  friend bool operator==(const NoRun&, const NoRun&) = default;
+};
+struct LabelRun : std::variant<std::string, std::string, NoRun> {
+  using variant::variant;
+};
+inline auto describe_json(type_tag<LabelRun>) {
+  return single_key_union<LabelRun>("LabelRun", variant<std::string>("text"), variant<std::string>("field"),
+                                    unit_variant<NoRun>("none"));
+}
+
+struct Indexed {
+  Usize index;
+  std::vector<Usize> more;
+};
+inline auto describe_json(type_tag<Indexed>) {
+  return record<Indexed>("Indexed", field(&Indexed::index, "index"), field(&Indexed::more, "more").defaulted());
 }
 
 struct Holder {
@@ -189,7 +209,7 @@ TEST(Unions, InternallyTaggedWithFallback) {
   const Case cases[] = {
       {"{\"text\":\"a\",\"kind\":\"text\"}", "ok {\"kind\":\"text\",\"text\":\"a\"}"},
       {"{\"kind\":\"tab\",\"text\":5}", "ok {\"kind\":\"tab\"}"},
-      {"{\"kind\":\"Tab\",\"x\":[1]}", "ok {\"kind\":\"\"}"},
+      {"{\"kind\":\"Tab\",\"x\":[1]}", "ok {\"kind\":\"unknown\"}"},
       {"[\"text\",\"a\",true]", "ok {\"kind\":\"text\",\"text\":\"a\",\"bold\":true}"},
       {"[\"tab\"]", "ok {\"kind\":\"tab\"}"},
       {"[\"zzz\",1]", "invalid length 1, expected 0 elements in sequence"},
@@ -228,6 +248,31 @@ TEST(Unions, UntaggedTriesAlternativesInOrder) {
       {"{\"h\":1}", "data did not match any variant of untagged enum Scalar"},
   };
   for (const auto& c : cases) EXPECT_EQ(text_outcome<Scalar>(c.text), c.outcome) << c.text;
+}
+
+TEST(Unions, SingleKeyObjects) {
+  const Case cases[] = {
+      {"{\"text\":\"a\"}", "ok {\"text\":\"a\"}"},
+      {"{\"field\":\"PAGE\"}", "ok {\"field\":\"PAGE\"}"},
+      {"\"none\"", "ok \"none\""},
+      {"{\"none\":null}", "ok \"none\""},
+      {"{\"none\":1}", "invalid type: integer `1`, expected unit"},
+      {"\"text\"", "invalid type: unit variant, expected newtype variant"},
+      {"{}", "invalid value: map, expected map with a single key"},
+      {"{\"text\":\"a\",\"field\":\"b\"}", "invalid value: map, expected map with a single key"},
+      {"{\"run\":\"a\"}", "unknown variant `run`, expected one of `text`, `field`, `none`"},
+      {"{\"text\":5}", "invalid type: integer `5`, expected a string"},
+      {"5", "invalid type: integer `5`, expected string or map"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_outcome<LabelRun>(c.text), c.outcome) << c.text;
+  EXPECT_EQ(to_json_text(LabelRun{std::in_place_index<1>, "x"}), "{\"field\":\"x\"}");
+  EXPECT_EQ(value_to_text(to_json_value(LabelRun{std::in_place_index<0>, "x"})), "{\"text\":\"x\"}");
+}
+
+TEST(RecordReader, IndexSizedIntegers) {
+  EXPECT_EQ(value_outcome<Indexed>("{\"index\":18446744073709551615}"), "ok {\"index\":18446744073709551615,\"more\":[]}");
+  EXPECT_EQ(value_outcome<Indexed>("{\"index\":-1}"), "invalid value: integer `-1`, expected usize");
+  EXPECT_EQ(value_outcome<Indexed>("{\"index\":1,\"more\":[2.0]}"), "invalid type: floating point `2.0`, expected usize");
 }
 
 TEST(StringEnums, NamesAndTheirRefusals) {
