@@ -397,6 +397,7 @@ template <class R, class T>
 struct Field {
   using record_type = R;
   using value_type = T;
+  static constexpr bool is_flatten = false;
 
   T R::*member;
   std::string_view key;
@@ -440,11 +441,36 @@ constexpr Field<R, T> field(T R::*member, std::string_view key) {
   return Field<R, T>{member, key};
 }
 
+// A member whose own members stand in the parent's object (a record, or a
+// union tagged inside its object): the parent's keys that name none of its own
+// members are offered to it. A record holding one has no array form.
+template <class R, class T>
+struct FlattenField {
+  using record_type = R;
+  using value_type = T;
+  static constexpr bool is_flatten = true;
+
+  T R::*member;
+  std::string_view key{};
+  Presence presence = Presence::defaulted;
+  bool left_off = false;
+  bool absent_as_null = false;
+  T (*make_default)() = nullptr;
+
+  bool present(const R&) const { return true; }
+};
+
+template <class R, class T>
+constexpr FlattenField<R, T> flatten(T R::*member) {
+  return FlattenField<R, T>{member};
+}
+
 template <class R, class... F>
 struct RecordDescription {
   std::string_view name;
   std::tuple<F...> fields;
   static constexpr size_t size = sizeof...(F);
+  static constexpr bool has_flatten = (F::is_flatten || ...);
 
   std::string expecting() const { return "struct " + std::string(name); }
   std::string length_expecting() const {
@@ -459,7 +485,10 @@ struct RecordDescription {
   template <size_t... I>
   size_t match_impl(std::string_view key, std::index_sequence<I...>) const {
     size_t found = size;
-    ((found == size && std::get<I>(fields).key == key ? (found = I, true) : false) || ...);
+    ((found == size && !std::tuple_element_t<I, std::tuple<F...>>::is_flatten && std::get<I>(fields).key == key
+          ? (found = I, true)
+          : false) ||
+     ...);
     return found;
   }
 };
@@ -470,6 +499,7 @@ template <class R, class... F>
 constexpr RecordDescription<R, F...> record(std::string_view name, F... fields) {
   static_assert(std::is_default_constructible_v<R>, "a described record must be default-constructible");
   static_assert((std::is_same_v<typename F::record_type, R> && ...), "every field must be a member of the record");
+  static_assert((size_t{F::is_flatten} + ... + 0) <= 1, "a record flattens at most one member");
   return RecordDescription<R, F...>{name, std::tuple<F...>(fields...)};
 }
 
@@ -521,7 +551,11 @@ bool write_record_fields(OpenObject<Sink>& o, const RecordDescription<R, F...>& 
   return std::apply(
       [&](const auto&... f) {
         return ([&](const auto& fd) {
-          using T = typename std::decay_t<decltype(fd)>::value_type;
+          using FD = std::decay_t<decltype(fd)>;
+          using T = typename FD::value_type;
+          if constexpr (FD::is_flatten) {
+            return Codec<T>::write_flat(o, r.*(fd.member));
+          }
           if (!fd.present(r)) {
             if (!fd.absent_as_null) return true;
             return o.key(fd.key) && write_null(o.sink);
@@ -542,7 +576,12 @@ void put_record_fields(Object& obj, const RecordDescription<R, F...>& d, const R
   std::apply(
       [&](const auto&... f) {
         (([&](const auto& fd) {
-           using T = typename std::decay_t<decltype(fd)>::value_type;
+           using FD = std::decay_t<decltype(fd)>;
+           using T = typename FD::value_type;
+           if constexpr (FD::is_flatten) {
+             Codec<T>::put_flat(obj, r.*(fd.member));
+             return;
+           }
            if (!fd.present(r)) {
              if (fd.absent_as_null) obj.put(std::string(fd.key), Value());
              return;
@@ -557,8 +596,12 @@ void put_record_fields(Object& obj, const RecordDescription<R, F...>& d, const R
 template <size_t I, class R, class... F>
 ReadStatus read_field(const RecordDescription<R, F...>& d, const Content& c, ReadContext& ctx, R& out) {
   const auto& fd = std::get<I>(d.fields);
-  using T = typename std::decay_t<decltype(fd)>::value_type;
-  return Codec<T>::read(c, ctx, out.*(fd.member));
+  using FD = std::decay_t<decltype(fd)>;
+  if constexpr (FD::is_flatten) {
+    return Ok{};  // never matched by a key
+  } else {
+    return Codec<typename FD::value_type>::read(c, ctx, out.*(fd.member));
+  }
 }
 
 template <class R, class... F, size_t... I>
@@ -580,6 +623,7 @@ size_t settle_missing(const RecordDescription<R, F...>& d, const bool* seen, siz
       [&](const auto&... f) {
         (([&](const auto& fd) {
            const size_t idx = i++;
+           if constexpr (std::decay_t<decltype(fd)>::is_flatten) return;
            if (missing != d.size || seen[idx] || idx < from) return;
            const bool may_be_missing =
                array_form ? fd.left_off : fd.presence != Presence::required;
@@ -603,23 +647,73 @@ std::string_view key_at(const RecordDescription<R, F...>& d, size_t index) {
   return k;
 }
 
-// Reads the record from object members. `skip_key`, when not empty, is a
-// union's tag that the variant does not see; `end` is the object's end offset.
+// The members of an object as a reader sees them: all of them, or those a
+// parent set aside for a flattened member; a union's tag left out.
+struct MemberView {
+  std::span<const ContentMember> all;
+  const std::vector<const ContentMember*>* picked = nullptr;
+  std::string_view skip;
+
+  template <class Fn>
+  ReadStatus each(Fn&& fn) const {
+    if (picked) {
+      for (const ContentMember* m : *picked) {
+        if (!skip.empty() && m->key == skip) continue;
+        QMD_TRY(fn(*m));
+      }
+    } else {
+      for (const ContentMember& m : all) {
+        if (!skip.empty() && m.key == skip) continue;
+        QMD_TRY(fn(m));
+      }
+    }
+    return Ok{};
+  }
+};
+
+inline Err<ReadError> place_at(const ReadContext& ctx, ReadError e, size_t offset) {
+  if (ctx.mode == ReadMode::text && !e.has_position()) e.position = position_of_offset(ctx.text, offset);
+  return Err<ReadError>{std::move(e)};
+}
+
+// Reads the record from object members; `end` is the object's end offset.
 template <class R, class... F>
-ReadStatus read_record_members(const RecordDescription<R, F...>& d, std::span<const ContentMember> members,
-                               std::string_view skip_key, size_t end, ReadContext& ctx, R& out) {
+ReadStatus read_record_members(const RecordDescription<R, F...>& d, const MemberView& view, size_t end,
+                               ReadContext& ctx, R& out) {
+  using Desc = RecordDescription<R, F...>;
   std::array<bool, sizeof...(F) + 1> seen{};
-  for (const ContentMember& m : members) {
-    if (!skip_key.empty() && m.key == skip_key) continue;
+  std::vector<const ContentMember*> rest;
+  QMD_TRY(view.each([&](const ContentMember& m) -> ReadStatus {
     const size_t idx = d.match(m.key);
-    if (idx == d.size) continue;
+    if (idx == d.size) {
+      if constexpr (Desc::has_flatten) rest.push_back(&m);
+      return Ok{};
+    }
     if (seen[idx]) return fail_at(ctx, messages::duplicate_field(m.key), m.key_end);
     seen[idx] = true;
     auto r = read_field_at(d, idx, m.value, ctx, out, std::index_sequence_for<F...>{});
     if (!r) return Err<ReadError>{place_after_member(ctx, std::move(r).error(), m.value.end, '}')};
-  }
+    return Ok{};
+  }));
   const size_t missing = settle_missing(d, seen.data(), 0, false, out);
   if (missing != d.size) return fail_at(ctx, messages::missing_field(key_at(d, missing)), end);
+  if constexpr (Desc::has_flatten) {
+    ReadStatus result = Ok{};
+    std::apply(
+        [&](const auto&... f) {
+          (([&](const auto& fd) {
+             using FD = std::decay_t<decltype(fd)>;
+             if constexpr (FD::is_flatten) {
+               BufferedScope buffered(ctx);
+               result = Codec<typename FD::value_type>::read_flat(MemberView{{}, &rest, {}}, end, ctx,
+                                                                  out.*(fd.member));
+             }
+           }(f)),
+           ...);
+        },
+        d.fields);
+    if (!result) return place_at(ctx, std::move(result).error(), end);
+  }
   return Ok{};
 }
 
@@ -627,6 +721,9 @@ ReadStatus read_record_members(const RecordDescription<R, F...>& d, std::span<co
 template <class R, class... F>
 ReadStatus read_record_elements(const RecordDescription<R, F...>& d, std::span<const Content> elements, size_t end,
                                 ReadContext& ctx, R& out) {
+  if constexpr (RecordDescription<R, F...>::has_flatten) {
+    return fail(messages::invalid_type(Unexpected{Unexpected::Kind::sequence}, d.expecting()));
+  }
   const size_t n = std::min(elements.size(), d.size);
   for (size_t i = 0; i < n; ++i) {
     auto r = read_field_at(d, i, elements[i], ctx, out, std::index_sequence_for<F...>{});
@@ -656,7 +753,8 @@ ReadStatus read_record(const RecordDescription<R, F...>& d, const Content& c, Re
   if (c.kind != Content::Kind::object && c.kind != Content::Kind::array) return type_error(ctx, c, d.expecting());
   DepthGuard guard(ctx);
   if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), c.begin + 1);
-  if (c.kind == Content::Kind::object) return read_record_members(d, c.members, {}, c.end, ctx, out);
+  if (c.kind == Content::Kind::object) return read_record_members(d, MemberView{c.members}, c.end, ctx, out);
+  if constexpr (RecordDescription<R, F...>::has_flatten) return type_error(ctx, c, d.expecting());
   return read_record_elements(d, c.elements, c.end, ctx, out);
 }
 
@@ -888,7 +986,58 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
     }
   }
 
+  // A flattened member: its members written into, and read from, the parent's object.
+  template <class Sink>
+  static bool write_flat(OpenObject<Sink>& o, const T& v) {
+    const auto& d = description_of<T>();
+    if constexpr (is_record_description<D>::value) {
+      return detail::write_record_fields(o, d, v);
+    } else {
+      static_assert(is_union_description<D>::value, "only a record or a tagged union can be flattened");
+      const size_t index = detail::as_std_variant(v).index();
+      return [&]<size_t... I>(std::index_sequence<I...>) {
+        bool ok = false;
+        ((I == index ? (ok = write_flat_alternative<I>(o, d, v), true) : false) || ...);
+        return ok;
+      }(std::make_index_sequence<std::variant_size_v<detail::std_variant_of<T>>>{});
+    }
+  }
+
+  static void put_flat(Object& obj, const T& v) {
+    const auto& d = description_of<T>();
+    if constexpr (is_record_description<D>::value) {
+      detail::put_record_fields(obj, d, v);
+    } else {
+      static_assert(is_union_description<D>::value, "only a record or a tagged union can be flattened");
+      Value whole = to_value(v);
+      for (auto& m : whole.as_object()) obj.put(std::move(m.key), std::move(m.value));
+    }
+  }
+
+  static ReadStatus read_flat(const detail::MemberView& view, size_t end, ReadContext& ctx, T& out) {
+    const auto& d = description_of<T>();
+    if constexpr (is_record_description<D>::value) {
+      return detail::read_record_members(d, view, end, ctx, out);
+    } else {
+      static_assert(is_union_description<D>::value, "only a record or a tagged union can be flattened");
+      if (d.style != UnionStyle::internally_tagged) return detail::fail(messages::no_untagged_variant(d.name));
+      return read_tagged_members(d, view, end, ctx, out);
+    }
+  }
+
  private:
+  template <size_t I, class Sink, class... A>
+  static bool write_flat_alternative(OpenObject<Sink>& o, const UnionDescription<T, A...>& d, const T& v) {
+    using Alt = std::variant_alternative_t<I, detail::std_variant_of<T>>;
+    if constexpr (detail::is_described_record<Alt>()) {
+      const Alt& alt = std::get<I>(detail::as_std_variant(v));
+      return o.key(d.tag) && write_string(o.sink, alternative_name(d, I)) &&
+             detail::write_record_fields(o, description_of<Alt>(), alt);
+    } else {
+      return false;
+    }
+  }
+
   template <class E, size_t N>
   static ReadStatus read_enum(const EnumDescription<E, N>& d, const Content& c, ReadContext& ctx, T& out) {
     if (c.kind == Content::Kind::string) {
@@ -1062,12 +1211,12 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
   }
 
   template <size_t I, class... A>
-  static ReadStatus read_alternative_members(std::span<const ContentMember> members, std::string_view tag,
-                                             size_t end, ReadContext& ctx, T& out) {
+  static ReadStatus read_alternative_members(const detail::MemberView& members, size_t end, ReadContext& ctx,
+                                             T& out) {
     using Alt = std::variant_alternative_t<I, detail::std_variant_of<T>>;
     const auto& ad = description_of<Alt>();
     Alt value{};
-    QMD_TRY(detail::read_record_members(ad, members, tag, end, ctx, value));
+    QMD_TRY(detail::read_record_members(ad, members, end, ctx, value));
     detail::as_std_variant(out).template emplace<I>(std::move(value));
     return Ok{};
   }
@@ -1083,30 +1232,58 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
     return Ok{};
   }
 
-  template <class... A, size_t... I>
-  static ReadStatus read_tagged_variant(const UnionDescription<T, A...>& d, size_t index, const Content& c,
-                                        ReadContext& ctx, T& out, std::index_sequence<I...>) {
-    ReadStatus result = Ok{};
-    const bool is_fallback = [&] {
-      bool fb = false;
-      size_t k = 0;
-      std::apply([&](const auto&... a) { ((k++ == index ? (fb = a.is_fallback, true) : false) || ...); },
-                 d.alternatives);
-      return fb;
-    }();
-    if (c.kind == Content::Kind::object) {
-      std::span<const ContentMember> members = c.members;
-      if (is_fallback) members = {};
-      ((I == index ? (result = read_alternative_members<I, A...>(members, d.tag, c.end, ctx, out), true) : false) ||
-       ...);
-    } else {
-      std::span<const Content> rest = std::span<const Content>(c.elements).subspan(1);
-      if (is_fallback && !rest.empty()) {
-        return detail::fail(messages::invalid_length(rest.size(), messages::elements_in_sequence(0)));
-      }
-      ((I == index ? (result = read_alternative_elements<I, A...>(rest, c.end, ctx, out), true) : false) || ...);
+  template <class... A>
+  static bool alternative_is_fallback(const UnionDescription<T, A...>& d, size_t index) {
+    bool fb = false;
+    size_t k = 0;
+    std::apply([&](const auto&... a) { ((k++ == index ? (fb = a.is_fallback, true) : false) || ...); },
+               d.alternatives);
+    return fb;
+  }
+
+  // The object form: the tag may stand anywhere; the variant reads the other members.
+  template <class... A>
+  static ReadStatus read_tagged_members(const UnionDescription<T, A...>& d, const detail::MemberView& view,
+                                        size_t end, ReadContext& ctx, T& out) {
+    const Content* tag = nullptr;
+    QMD_TRY(view.each([&](const ContentMember& m) -> ReadStatus {
+      if (m.key != d.tag) return Ok{};
+      if (tag) return detail::fail(messages::duplicate_field(d.tag));
+      tag = &m.value;
+      return Ok{};
+    }));
+    if (!tag) return detail::fail(messages::missing_field(d.tag));
+    QMD_TRY_ASSIGN(size_t index, detail::read_tag(d, *tag, ctx));
+    if (alternative_is_fallback(d, index)) {
+      return [&]<size_t... I>(std::index_sequence<I...>) {
+        ((I == index ? (detail::as_std_variant(out).template emplace<I>(), true) : false) || ...);
+        return ReadStatus(Ok{});
+      }(std::index_sequence_for<A...>{});
     }
-    return result;
+    detail::MemberView rest = view;
+    rest.skip = d.tag;
+    return [&]<size_t... I>(std::index_sequence<I...>) {
+      ReadStatus result = Ok{};
+      ((I == index ? (result = read_alternative_members<I, A...>(rest, end, ctx, out), true) : false) || ...);
+      return result;
+    }(std::index_sequence_for<A...>{});
+  }
+
+  // The array form: the tag first, then the variant's array form.
+  template <class... A>
+  static ReadStatus read_tagged_elements(const UnionDescription<T, A...>& d, const Content& c, ReadContext& ctx,
+                                         T& out) {
+    if (c.elements.empty()) return detail::fail(messages::missing_field(d.tag));
+    QMD_TRY_ASSIGN(size_t index, detail::read_tag(d, c.elements[0], ctx));
+    std::span<const Content> rest = std::span<const Content>(c.elements).subspan(1);
+    if (alternative_is_fallback(d, index) && !rest.empty()) {
+      return detail::fail(messages::invalid_length(rest.size(), messages::elements_in_sequence(0)));
+    }
+    return [&]<size_t... I>(std::index_sequence<I...>) {
+      ReadStatus result = Ok{};
+      ((I == index ? (result = read_alternative_elements<I, A...>(rest, c.end, ctx, out), true) : false) || ...);
+      return result;
+    }(std::index_sequence_for<A...>{});
   }
 
   template <size_t I, class... A>
@@ -1138,22 +1315,9 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
 
   template <class... A>
   static ReadStatus read_tagged(const UnionDescription<T, A...>& d, const Content& c, ReadContext& ctx, T& out) {
-    const Content* tag = nullptr;
-    if (c.kind == Content::Kind::object) {
-      for (const ContentMember& m : c.members) {
-        if (m.key != d.tag) continue;
-        if (tag) return detail::fail(messages::duplicate_field(d.tag));
-        tag = &m.value;
-      }
-      if (!tag) return detail::fail(messages::missing_field(d.tag));
-    } else if (c.kind == Content::Kind::array) {
-      if (c.elements.empty()) return detail::fail(messages::missing_field(d.tag));
-      tag = &c.elements[0];
-    } else {
-      return detail::fail(messages::invalid_type(c.unexpected(), d.expecting()));
-    }
-    QMD_TRY_ASSIGN(size_t index, detail::read_tag(d, *tag, ctx));
-    return read_tagged_variant(d, index, c, ctx, out, std::index_sequence_for<A...>{});
+    if (c.kind == Content::Kind::object) return read_tagged_members(d, detail::MemberView{c.members}, c.end, ctx, out);
+    if (c.kind == Content::Kind::array) return read_tagged_elements(d, c, ctx, out);
+    return detail::fail(messages::invalid_type(c.unexpected(), d.expecting()));
   }
 };
 

@@ -338,3 +338,63 @@ TEST(RecordReader, DepthIsBoundedForValuesBuiltOutsideTheTextReader) {
 }
 
 }  // namespace qmd::json::test
+
+namespace qmd::json::test {
+
+// A record whose tagged union stands in its own object, as an inline carries
+// its kind, and one that lends its unknown keys to a flattened record.
+struct Inline {
+  std::string id;
+  std::optional<std::vector<std::string>> marks;
+  Item content;
+  friend bool operator==(const Inline&, const Inline&) = default;
+};
+inline auto describe_json(type_tag<Inline>) {
+  return record<Inline>("Inline", field(&Inline::id, "id"), field(&Inline::marks, "marks").null_when_absent(),
+                        flatten(&Inline::content));
+}
+
+struct RunProps {
+  std::optional<bool> bold;
+  std::optional<double> size;
+  friend bool operator==(const RunProps&, const RunProps&) = default;
+};
+inline auto describe_json(type_tag<RunProps>) {
+  return record<RunProps>("RunProps", field(&RunProps::bold, "bold"), field(&RunProps::size, "size"));
+}
+struct TextRun {
+  std::string text;
+  RunProps props;
+  friend bool operator==(const TextRun&, const TextRun&) = default;
+};
+inline auto describe_json(type_tag<TextRun>) {
+  return record<TextRun>("TextRun", field(&TextRun::text, "text"), flatten(&TextRun::props));
+}
+
+TEST(Flatten, TaggedUnionInTheParentsObject) {
+  const Inline in{"i1", std::nullopt, TextItem{"hi", std::nullopt}};
+  EXPECT_EQ(to_json_text(in), "{\"id\":\"i1\",\"marks\":null,\"kind\":\"text\",\"text\":\"hi\"}");
+  EXPECT_EQ(value_to_text(to_json_value(in)), "{\"id\":\"i1\",\"kind\":\"text\",\"marks\":null,\"text\":\"hi\"}");
+  EXPECT_EQ(json_size(in), to_json_text(in).size());
+  const Case cases[] = {
+      {"{\"kind\":\"tab\",\"id\":\"x\",\"zz\":1}", "ok {\"id\":\"x\",\"marks\":null,\"kind\":\"tab\"}"},
+      {"{\"id\":\"x\"}", "missing field `kind` at line 1 column 10"},
+      {"{\"kind\":\"text\"}", "missing field `id` at line 1 column 15"},
+      {"{\"id\":\"x\",\"kind\":\"text\"}", "missing field `text` at line 1 column 24"},
+      {"{\"id\":\"x\",\"id\":\"y\",\"kind\":\"tab\"}", "duplicate field `id` at line 1 column 14"},
+      {"{\"id\":\"x\",\"kind\":\"tab\",\"kind\":\"tab\"}", "duplicate field `kind` at line 1 column 36"},
+      {"[\"x\",null,\"tab\"]", "invalid type: sequence, expected struct Inline at line 1 column 0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_outcome<Inline>(c.text), c.outcome) << c.text;
+}
+
+TEST(Flatten, UnknownKeysAreOfferedToTheFlattenedRecord) {
+  const Case cases[] = {
+      {"{\"text\":\"a\",\"bold\":true,\"other\":[1]}", "ok {\"text\":\"a\",\"bold\":true}"},
+      {"{\"size\":\"big\",\"text\":\"a\"}", "invalid type: string \"big\", expected f64 at line 1 column 25"},
+      {"[\"a\"]", "invalid type: sequence, expected struct TextRun at line 1 column 0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_outcome<TextRun>(c.text), c.outcome) << c.text;
+}
+
+}  // namespace qmd::json::test
