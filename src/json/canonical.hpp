@@ -40,13 +40,14 @@ class CanonicalValue {
     std::string data;
     friend bool operator==(const Bytes&, const Bytes&) = default;
   };
+  // Equality of these two is defined below the class, which it needs whole.
   struct Entries {
     CanonicalEntries list;
-    friend bool operator==(const Entries&, const Entries&) = default;
+    friend bool operator==(const Entries&, const Entries&);
   };
   struct MapEntries {
     CanonicalEntries list;
-    friend bool operator==(const MapEntries&, const MapEntries&) = default;
+    friend bool operator==(const MapEntries&, const MapEntries&);
   };
 
   CanonicalValue() = default;
@@ -75,6 +76,11 @@ class CanonicalValue {
   explicit CanonicalValue(V v) : v_(std::move(v)) {}
   V v_;
 };
+
+inline bool operator==(const CanonicalValue::Entries& a, const CanonicalValue::Entries& b) { return a.list == b.list; }
+inline bool operator==(const CanonicalValue::MapEntries& a, const CanonicalValue::MapEntries& b) {
+  return a.list == b.list;
+}
 
 // The canonical value of a JSON value: integers become the nearest double.
 Result<CanonicalValue, CanonicalError> canonical_from_json(const Value& v);

@@ -485,7 +485,7 @@ struct RecordDescription {
   template <size_t... I>
   size_t match_impl(std::string_view key, std::index_sequence<I...>) const {
     size_t found = size;
-    ((found == size && !std::tuple_element_t<I, std::tuple<F...>>::is_flatten && std::get<I>(fields).key == key
+    (void)((found == size && !std::tuple_element_t<I, std::tuple<F...>>::is_flatten && std::get<I>(fields).key == key
           ? (found = I, true)
           : false) ||
      ...);
@@ -608,7 +608,7 @@ template <class R, class... F, size_t... I>
 ReadStatus read_field_at(const RecordDescription<R, F...>& d, size_t index, const Content& c, ReadContext& ctx,
                          R& out, std::index_sequence<I...>) {
   ReadStatus result = Ok{};
-  ((I == index ? (result = read_field<I>(d, c, ctx, out), true) : false) || ...);
+  (void)((I == index ? (result = read_field<I>(d, c, ctx, out), true) : false) || ...);
   return result;
 }
 
@@ -643,7 +643,7 @@ template <class R, class... F>
 std::string_view key_at(const RecordDescription<R, F...>& d, size_t index) {
   std::string_view k;
   size_t i = 0;
-  std::apply([&](const auto&... f) { ((i++ == index ? (k = f.key, true) : false) || ...); }, d.fields);
+  std::apply([&](const auto&... f) { (void)((i++ == index ? (k = f.key, true) : false) || ...); }, d.fields);
   return k;
 }
 
@@ -722,7 +722,7 @@ template <class R, class... F>
 ReadStatus read_record_elements(const RecordDescription<R, F...>& d, std::span<const Content> elements, size_t end,
                                 ReadContext& ctx, R& out) {
   if constexpr (RecordDescription<R, F...>::has_flatten) {
-    return fail(messages::invalid_type(Unexpected{Unexpected::Kind::sequence}, d.expecting()));
+    return fail(messages::invalid_type(Unexpected::of(Unexpected::Kind::sequence), d.expecting()));
   }
   const size_t n = std::min(elements.size(), d.size);
   for (size_t i = 0; i < n; ++i) {
@@ -753,7 +753,7 @@ ReadStatus read_record(const RecordDescription<R, F...>& d, const Content& c, Re
   if (c.kind != Content::Kind::object && c.kind != Content::Kind::array) return type_error(ctx, c, d.expecting());
   DepthGuard guard(ctx);
   if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), c.begin + 1);
-  if (c.kind == Content::Kind::object) return read_record_members(d, MemberView{c.members}, c.end, ctx, out);
+  if (c.kind == Content::Kind::object) return read_record_members(d, MemberView{c.members, nullptr, {}}, c.end, ctx, out);
   if constexpr (RecordDescription<R, F...>::has_flatten) return type_error(ctx, c, d.expecting());
   return read_record_elements(d, c.elements, c.end, ctx, out);
 }
@@ -997,7 +997,7 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
       const size_t index = detail::as_std_variant(v).index();
       return [&]<size_t... I>(std::index_sequence<I...>) {
         bool ok = false;
-        ((I == index ? (ok = write_flat_alternative<I>(o, d, v), true) : false) || ...);
+        (void)((I == index ? (ok = write_flat_alternative<I>(o, d, v), true) : false) || ...);
         return ok;
       }(std::make_index_sequence<std::variant_size_v<detail::std_variant_of<T>>>{});
     }
@@ -1062,7 +1062,7 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
   static std::string_view alternative_name(const UnionDescription<T, A...>& d, size_t index) {
     std::string_view name;
     size_t k = 0;
-    std::apply([&](const auto&... a) { ((k++ == index ? (name = a.name, true) : false) || ...); }, d.alternatives);
+    std::apply([&](const auto&... a) { (void)((k++ == index ? (name = a.name, true) : false) || ...); }, d.alternatives);
     return name;
   }
 
@@ -1070,7 +1070,7 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
   static bool alternative_is_unit(const UnionDescription<T, A...>& d, size_t index) {
     bool unit = false;
     size_t k = 0;
-    std::apply([&](const auto&... a) { ((k++ == index ? (unit = a.is_unit, true) : false) || ...); }, d.alternatives);
+    std::apply([&](const auto&... a) { (void)((k++ == index ? (unit = a.is_unit, true) : false) || ...); }, d.alternatives);
     return unit;
   }
 
@@ -1141,7 +1141,7 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
     const size_t index = detail::as_std_variant(v).index();
     return [&]<size_t... I>(std::index_sequence<I...>) {
       bool ok = false;
-      ((I == index ? (ok = write_alternative<I>(s, d, v), true) : false) || ...);
+      (void)((I == index ? (ok = write_alternative<I>(s, d, v), true) : false) || ...);
       return ok;
     }(std::index_sequence_for<A...>{});
   }
@@ -1151,7 +1151,7 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
     const size_t index = detail::as_std_variant(v).index();
     return [&]<size_t... I>(std::index_sequence<I...>) {
       Value out;
-      ((I == index ? (out = alternative_value<I>(d, v), true) : false) || ...);
+      (void)((I == index ? (out = alternative_value<I>(d, v), true) : false) || ...);
       return out;
     }(std::index_sequence_for<A...>{});
   }
@@ -1161,7 +1161,7 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
     using Alt = std::variant_alternative_t<I, detail::std_variant_of<T>>;
     Alt alt{};
     if (!has_value) {
-      return detail::fail(messages::invalid_type(Unexpected{Unexpected::Kind::unit_variant}, "newtype variant"));
+      return detail::fail(messages::invalid_type(Unexpected::of(Unexpected::Kind::unit_variant), "newtype variant"));
     }
     if constexpr (HasCodec<Alt>) {
       QMD_TRY(Codec<Alt>::read(value, ctx, alt));
@@ -1196,14 +1196,14 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
     if (alternative_is_unit(d, index)) {
       if (value && !value->is_null()) return detail::fail(messages::invalid_type(value->unexpected(), "unit"));
       return [&]<size_t... I>(std::index_sequence<I...>) {
-        ((I == index ? (detail::as_std_variant(out).template emplace<I>(), true) : false) || ...);
+        (void)((I == index ? (detail::as_std_variant(out).template emplace<I>(), true) : false) || ...);
         return ReadStatus(Ok{});
       }(std::index_sequence_for<A...>{});
     }
     static const Content kNull{};
     return [&]<size_t... I>(std::index_sequence<I...>) {
       ReadStatus r = Ok{};
-      ((I == index ? (r = read_single_key_alternative<I>(value ? *value : kNull, value != nullptr, ctx, out), true)
+      (void)((I == index ? (r = read_single_key_alternative<I>(value ? *value : kNull, value != nullptr, ctx, out), true)
                    : false) ||
        ...);
       return r;
@@ -1236,7 +1236,7 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
   static bool alternative_is_fallback(const UnionDescription<T, A...>& d, size_t index) {
     bool fb = false;
     size_t k = 0;
-    std::apply([&](const auto&... a) { ((k++ == index ? (fb = a.is_fallback, true) : false) || ...); },
+    std::apply([&](const auto&... a) { (void)((k++ == index ? (fb = a.is_fallback, true) : false) || ...); },
                d.alternatives);
     return fb;
   }
@@ -1256,7 +1256,7 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
     QMD_TRY_ASSIGN(size_t index, detail::read_tag(d, *tag, ctx));
     if (alternative_is_fallback(d, index)) {
       return [&]<size_t... I>(std::index_sequence<I...>) {
-        ((I == index ? (detail::as_std_variant(out).template emplace<I>(), true) : false) || ...);
+        (void)((I == index ? (detail::as_std_variant(out).template emplace<I>(), true) : false) || ...);
         return ReadStatus(Ok{});
       }(std::index_sequence_for<A...>{});
     }
@@ -1264,7 +1264,7 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
     rest.skip = d.tag;
     return [&]<size_t... I>(std::index_sequence<I...>) {
       ReadStatus result = Ok{};
-      ((I == index ? (result = read_alternative_members<I, A...>(rest, end, ctx, out), true) : false) || ...);
+      (void)((I == index ? (result = read_alternative_members<I, A...>(rest, end, ctx, out), true) : false) || ...);
       return result;
     }(std::index_sequence_for<A...>{});
   }
@@ -1281,7 +1281,7 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
     }
     return [&]<size_t... I>(std::index_sequence<I...>) {
       ReadStatus result = Ok{};
-      ((I == index ? (result = read_alternative_elements<I, A...>(rest, c.end, ctx, out), true) : false) || ...);
+      (void)((I == index ? (result = read_alternative_elements<I, A...>(rest, c.end, ctx, out), true) : false) || ...);
       return result;
     }(std::index_sequence_for<A...>{});
   }
@@ -1315,7 +1315,7 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
 
   template <class... A>
   static ReadStatus read_tagged(const UnionDescription<T, A...>& d, const Content& c, ReadContext& ctx, T& out) {
-    if (c.kind == Content::Kind::object) return read_tagged_members(d, detail::MemberView{c.members}, c.end, ctx, out);
+    if (c.kind == Content::Kind::object) return read_tagged_members(d, detail::MemberView{c.members, nullptr, {}}, c.end, ctx, out);
     if (c.kind == Content::Kind::array) return read_tagged_elements(d, c, ctx, out);
     return detail::fail(messages::invalid_type(c.unexpected(), d.expecting()));
   }

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <variant>
 #include <vector>
@@ -395,6 +396,51 @@ TEST(Flatten, UnknownKeysAreOfferedToTheFlattenedRecord) {
       {"[\"a\"]", "invalid type: sequence, expected struct TextRun at line 1 column 0"},
   };
   for (const auto& c : cases) EXPECT_EQ(text_outcome<TextRun>(c.text), c.outcome) << c.text;
+}
+
+}  // namespace qmd::json::test
+
+namespace qmd::json::test {
+
+// value -> compact text -> read -> value over generated holders of every union style.
+TEST(RoundTrip, GeneratedRecordsOfEveryUnionStyle) {
+  std::mt19937 rng(7);
+  auto pick = [&](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
+  auto text = [&] {
+    static const char* kTexts[] = {"", "a", "q\"\\\n", "\xc3\xa9", "\x01\x1f"};
+    return std::string(kTexts[pick(5)]);
+  };
+  for (int round = 0; round < 300; ++round) {
+    Holder h;
+    for (uint32_t i = pick(4); i > 0; --i) {
+      switch (pick(3)) {
+        case 0: h.items.push_back(TextItem{text(), pick(2) ? std::optional<bool>(pick(2) == 1) : std::nullopt}); break;
+        case 1: h.items.push_back(TabItem{}); break;
+        default: h.items.push_back(UnknownItem{}); break;
+      }
+    }
+    if (pick(2)) h.brk = static_cast<BreakType>(pick(3));
+    for (uint32_t i = pick(3); i > 0; --i) h.chains[text()] = {static_cast<uint32_t>(rng()), pick(9)};
+    if (pick(2)) h.extra = Value(make_object({{text(), Value(static_cast<double>(rng()) / 7)}}));
+    if (pick(2)) h.strict = pick(2) ? Strict{TabItem{}} : Strict{TextItem{text(), std::nullopt}};
+    const std::string t = to_json_text(h);
+    ASSERT_EQ(json_size(h), t.size());
+    auto back = read_json_text<Holder>(t);
+    ASSERT_TRUE(back.ok()) << back.error().to_string() << " " << t;
+    EXPECT_EQ(*back, h) << t;
+    auto from_value = read_json_value<Holder>(to_json_value(h));
+    ASSERT_TRUE(from_value.ok()) << from_value.error().to_string();
+    EXPECT_EQ(*from_value, h);
+
+    const Scalar s = pick(3) == 0 ? Scalar{Pair{1.5, std::nullopt}} : pick(2) ? Scalar{2.25} : Scalar{text()};
+    auto s_back = read_json_text<Scalar>(to_json_text(s));
+    ASSERT_TRUE(s_back.ok());
+    EXPECT_EQ(*s_back, s);
+    const LabelRun l = pick(3) == 0 ? LabelRun{NoRun{}} : LabelRun{std::in_place_index<1>, text()};
+    auto l_back = read_json_value<LabelRun>(to_json_value(l));
+    ASSERT_TRUE(l_back.ok());
+    EXPECT_EQ(l_back->index(), l.index());
+  }
 }
 
 }  // namespace qmd::json::test
