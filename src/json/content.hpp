@@ -70,6 +70,11 @@ Value content_to_value(Content&& c);
 Content value_to_content(const Value& v);
 Content value_to_content(Value&& v);
 
+// The number of nodes (values at any depth) of content.
+size_t count_content_nodes(const Content& c);
+// Whether arrays and objects nest deeper than `max_depth` levels in `v`.
+bool value_deeper_than(const Value& v, int max_depth);
+
 // A JSON text read into the value type.
 Result<Value, ReadError> parse_value(std::string_view text);
 

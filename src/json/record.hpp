@@ -93,6 +93,22 @@ struct ReadContext {
   ReadMode mode = ReadMode::value;
   std::string_view text;  // the source in text mode
   int depth = 0;
+  // Untagged unions retry their alternatives on the same content, and nested
+  // ones could multiply that work with every level. Each record and union read
+  // is a step; once the steps pass a bound proportional to the content's size,
+  // untagged unions stop trying and refuse, so a read stays linear.
+  uint64_t steps = 0;
+  uint64_t step_limit = UINT64_MAX;
+
+  static ReadContext for_content(ReadMode mode, std::string_view text, const Content& c) {
+    ReadContext ctx;
+    ctx.mode = mode;
+    ctx.text = text;
+    ctx.step_limit = kStepsPerNode * count_content_nodes(c) + kBaseSteps;
+    return ctx;
+  }
+  static constexpr uint64_t kStepsPerNode = 64;
+  static constexpr uint64_t kBaseSteps = 4096;
 };
 
 using ReadStatus = Result<Ok, ReadError>;
@@ -750,6 +766,7 @@ ReadStatus read_record_elements(const RecordDescription<R, F...>& d, std::span<c
 
 template <class R, class... F>
 ReadStatus read_record(const RecordDescription<R, F...>& d, const Content& c, ReadContext& ctx, R& out) {
+  ++ctx.steps;
   if (c.kind != Content::Kind::object && c.kind != Content::Kind::array) return type_error(ctx, c, d.expecting());
   DepthGuard guard(ctx);
   if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), c.begin + 1);
@@ -1290,6 +1307,8 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
   static bool try_untagged(const Content& c, ReadContext& ctx, T& out) {
     using Alt = std::variant_alternative_t<I, detail::std_variant_of<T>>;
     Alt value{};
+    if (ctx.steps > ctx.step_limit) return false;
+    ++ctx.steps;
     if constexpr (!HasCodec<Alt>) return false;
     else if (!Codec<Alt>::read(c, ctx, value)) return false;
     detail::as_std_variant(out).template emplace<I>(std::move(value));
@@ -1365,7 +1384,7 @@ template <class T>
 Result<T, ReadError> read_json_text(std::string_view text) {
   size_t consumed = 0;
   QMD_TRY_ASSIGN(Content c, parse_content_prefix(text, consumed));
-  ReadContext ctx{ReadMode::text, text, 0};
+  ReadContext ctx = ReadContext::for_content(ReadMode::text, text, c);
   T out{};
   QMD_TRY(Codec<T>::read(c, ctx, out));
   QMD_TRY(check_trailing(text, consumed));
@@ -1375,8 +1394,10 @@ Result<T, ReadError> read_json_text(std::string_view text) {
 // Reads T from a JSON value.
 template <class T>
 Result<T, ReadError> read_json_value(const Value& v) {
+  // A value built by code may be deeper than any text the reader accepts.
+  if (value_deeper_than(v, kMaxNestingDepth)) return detail::fail(std::string(messages::recursion_limit));
   const Content c = value_to_content(v);
-  ReadContext ctx{ReadMode::value, {}, 0};
+  ReadContext ctx = ReadContext::for_content(ReadMode::value, {}, c);
   T out{};
   QMD_TRY(Codec<T>::read(c, ctx, out));
   return out;
@@ -1385,7 +1406,7 @@ Result<T, ReadError> read_json_value(const Value& v) {
 // Reads T from buffered content (the members a union has already taken apart).
 template <class T>
 Result<T, ReadError> read_json_content(const Content& c) {
-  ReadContext ctx{ReadMode::buffered, {}, 0};
+  ReadContext ctx = ReadContext::for_content(ReadMode::buffered, {}, c);
   T out{};
   QMD_TRY(Codec<T>::read(c, ctx, out));
   return out;

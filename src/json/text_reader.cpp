@@ -542,6 +542,35 @@ Content to_content_impl(V&& v) {
 
 }  // namespace
 
+size_t count_content_nodes(const Content& root) {
+  size_t n = 0;
+  std::vector<const Content*> pending{&root};
+  while (!pending.empty()) {
+    const Content* c = pending.back();
+    pending.pop_back();
+    ++n;
+    for (const auto& e : c->elements) pending.push_back(&e);
+    for (const auto& m : c->members) pending.push_back(&m.value);
+  }
+  return n;
+}
+
+bool value_deeper_than(const Value& root, int max_depth) {
+  std::vector<std::pair<const Value*, int>> pending{{&root, 0}};
+  while (!pending.empty()) {
+    auto [v, depth] = pending.back();
+    pending.pop_back();
+    if (!v->is_array() && !v->is_object()) continue;
+    if (depth + 1 > max_depth) return true;
+    if (v->is_array()) {
+      for (const Value& e : v->as_array()) pending.emplace_back(&e, depth + 1);
+    } else {
+      for (const auto& m : v->as_object()) pending.emplace_back(&m.value, depth + 1);
+    }
+  }
+  return false;
+}
+
 Value content_to_value(const Content& c) { return to_value_impl(c); }
 Value content_to_value(Content&& c) { return to_value_impl(std::move(c)); }
 Content value_to_content(const Value& v) { return to_content_impl(v); }

@@ -444,3 +444,45 @@ TEST(RoundTrip, GeneratedRecordsOfEveryUnionStyle) {
 }
 
 }  // namespace qmd::json::test
+
+namespace qmd::json::test {
+
+// Two alternatives that both descend into the same children: without a bound
+// every level would double the work of the one below.
+struct Twice;
+struct WithName {
+  std::vector<Twice> children;
+  std::string name;
+};
+struct Plain {
+  std::vector<Twice> children;
+};
+struct Twice : std::variant<WithName, Plain> {
+  using variant::variant;
+};
+inline auto describe_json(type_tag<WithName>) {
+  return record<WithName>("WithName", field(&WithName::children, "children"), field(&WithName::name, "name"));
+}
+inline auto describe_json(type_tag<Plain>) {
+  return record<Plain>("Plain", field(&Plain::children, "children"));
+}
+inline auto describe_json(type_tag<Twice>) {
+  return untagged<Twice>("Twice", variant<WithName>(), variant<Plain>());
+}
+
+std::string nested_children(int depth) {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += "{\"children\":[";
+  for (int i = 0; i < depth; ++i) s += "]}";
+  return s;
+}
+
+TEST(Unions, UntaggedRetriesStayLinearInTheInput) {
+  EXPECT_TRUE(read_json_text<Twice>(nested_children(6)).ok());
+  // 2^60 attempts without the bound; refused quickly with it.
+  auto r = read_json_text<Twice>(nested_children(60));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message, "data did not match any variant of untagged enum Twice");
+}
+
+}  // namespace qmd::json::test
