@@ -87,12 +87,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ordered.ok()) (void)json::write_compact_json_value(*ordered);
 
   auto tree = json::read_json_text<fuzz_json::Tree>(text);
+  // The record reader walks what was read before a syntax error; it must
+  // never accept a text that does not read.
+  if (tree.ok() != value.ok() && tree.ok()) std::abort();
   if (tree.ok()) {
     const std::string t = json::to_json_text(*tree);
     if (json::json_size(*tree) != t.size()) std::abort();
     if (!json::read_json_text<fuzz_json::Tree>(t).ok()) std::abort();
   }
   auto tagged = json::read_json_text<std::vector<fuzz_json::Tagged>>(text);
+  if (tagged.ok() && !value.ok()) std::abort();
   if (tagged.ok()) {
     json::ByteBudget budget{0, 64};
     (void)json::write_json_budgeted(*tagged, budget);

@@ -99,6 +99,9 @@ struct ReadContext {
   // untagged unions stop trying and refuse, so a read stays linear.
   uint64_t steps = 0;
   uint64_t step_limit = UINT64_MAX;
+  // The syntax error that ended a text early; reported where the reader
+  // reaches the interrupted part of the tree.
+  const ReadError* syntax_error = nullptr;
 
   static ReadContext for_content(ReadMode mode, std::string_view text, const Content& c) {
     ReadContext ctx;
@@ -127,6 +130,15 @@ inline Err<ReadError> fail_at(const ReadContext& ctx, std::string message, size_
 // to name it, before an array or object it only looked at.
 inline size_t offset_after_look(const Content& c) {
   return (c.kind == Content::Kind::array || c.kind == Content::Kind::object) ? c.begin : c.end;
+}
+
+inline bool is_container(const Content& c) {
+  return c.kind == Content::Kind::array || c.kind == Content::Kind::object;
+}
+
+inline Err<ReadError> interrupted(const ReadContext& ctx) {
+  if (ctx.syntax_error) return Err<ReadError>{*ctx.syntax_error};
+  return Err<ReadError>{ReadError{std::string(messages::eof_value), {}}};
 }
 
 inline Err<ReadError> type_error(const ReadContext& ctx, const Content& c, std::string_view expected) {
@@ -194,6 +206,7 @@ struct Codec<bool> {
   static bool write(Sink& s, const bool& v) { return write_bool(s, v); }
   static Value to_value(const bool& v) { return Value(v); }
   static ReadStatus read(const Content& c, ReadContext& ctx, bool& out) {
+    if (c.incomplete) return detail::interrupted(ctx);
     if (c.kind != Content::Kind::boolean) return detail::type_error(ctx, c, expecting());
     out = c.boolean;
     return Ok{};
@@ -207,6 +220,7 @@ struct Codec<double> {
   static bool write(Sink& s, const double& v) { return write_double(s, v, s.exponent); }
   static Value to_value(const double& v) { return Value(v); }
   static ReadStatus read(const Content& c, ReadContext& ctx, double& out) {
+    if (c.incomplete) return detail::interrupted(ctx);
     switch (c.kind) {
       case Content::Kind::floating: out = c.f64; return Ok{};
       case Content::Kind::unsigned_integer: out = static_cast<double>(c.u64); return Ok{};
@@ -245,6 +259,7 @@ struct Codec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, boo
     else return Value(static_cast<uint64_t>(v));
   }
   static ReadStatus read(const Content& c, ReadContext& ctx, I& out) {
+    if (c.incomplete) return detail::interrupted(ctx);
     if (c.kind == Content::Kind::unsigned_integer) {
       if (c.u64 > static_cast<uint64_t>(std::numeric_limits<I>::max())) return detail::value_error(ctx, c, expecting());
       out = static_cast<I>(c.u64);
@@ -280,6 +295,7 @@ struct Codec<Usize> {
   static bool write(Sink& s, const Usize& v) { return write_u64(s, v.value); }
   static Value to_value(const Usize& v) { return Value(v.value); }
   static ReadStatus read(const Content& c, ReadContext& ctx, Usize& out) {
+    if (c.incomplete) return detail::interrupted(ctx);
     if (c.kind == Content::Kind::unsigned_integer) {
       out.value = c.u64;
       return Ok{};
@@ -296,6 +312,7 @@ struct Codec<std::string> {
   static bool write(Sink& s, const std::string& v) { return write_string(s, v); }
   static Value to_value(const std::string& v) { return Value(v); }
   static ReadStatus read(const Content& c, ReadContext& ctx, std::string& out) {
+    if (c.incomplete) return detail::interrupted(ctx);
     if (c.kind != Content::Kind::string) return detail::type_error(ctx, c, expecting());
     out = c.text;
     return Ok{};
@@ -309,7 +326,8 @@ struct Codec<Value> {
   template <class Sink>
   static bool write(Sink& s, const Value& v) { return write_value(s, v); }
   static Value to_value(const Value& v) { return v; }
-  static ReadStatus read(const Content& c, ReadContext&, Value& out) {
+  static ReadStatus read(const Content& c, ReadContext& ctx, Value& out) {
+    if (c.incomplete) return detail::interrupted(ctx);
     out = content_to_value(c);
     return Ok{};
   }
@@ -324,6 +342,7 @@ struct Codec<std::optional<T>> {
   }
   static Value to_value(const std::optional<T>& v) { return v ? Codec<T>::to_value(*v) : Value(); }
   static ReadStatus read(const Content& c, ReadContext& ctx, std::optional<T>& out) {
+    if (c.incomplete) return detail::interrupted(ctx);
     if (c.is_null()) {
       out.reset();
       return Ok{};
@@ -354,6 +373,7 @@ struct Codec<std::vector<T>> {
     return Value(std::move(a));
   }
   static ReadStatus read(const Content& c, ReadContext& ctx, std::vector<T>& out) {
+    if (c.incomplete && !detail::is_container(c)) return detail::interrupted(ctx);
     if (c.kind != Content::Kind::array) return detail::type_error(ctx, c, expecting());
     detail::DepthGuard guard(ctx);
     if (guard.exceeded()) return detail::fail_at(ctx, std::string(messages::recursion_limit), c.begin + 1);
@@ -363,6 +383,7 @@ struct Codec<std::vector<T>> {
       auto r = Codec<T>::read(e, ctx, out.emplace_back());
       if (!r) return Err<ReadError>{detail::place_after_member(ctx, std::move(r).error(), e.end, ']')};
     }
+    if (c.incomplete) return detail::interrupted(ctx);
     return Ok{};
   }
 };
@@ -385,6 +406,7 @@ struct Codec<std::map<std::string, T>> {
     return Value(std::move(o));
   }
   static ReadStatus read(const Content& c, ReadContext& ctx, std::map<std::string, T>& out) {
+    if (c.incomplete && !detail::is_container(c)) return detail::interrupted(ctx);
     if (c.kind != Content::Kind::object) return detail::type_error(ctx, c, expecting());
     detail::DepthGuard guard(ctx);
     if (guard.exceeded()) return detail::fail_at(ctx, std::string(messages::recursion_limit), c.begin + 1);
@@ -395,6 +417,7 @@ struct Codec<std::map<std::string, T>> {
       if (!r) return Err<ReadError>{detail::place_after_member(ctx, std::move(r).error(), m.value.end, '}')};
       out.insert_or_assign(m.key, std::move(v));
     }
+    if (c.incomplete) return detail::interrupted(ctx);
     return Ok{};
   }
 };
@@ -669,6 +692,7 @@ struct MemberView {
   std::span<const ContentMember> all;
   const std::vector<const ContentMember*>* picked = nullptr;
   std::string_view skip;
+  bool incomplete = false;  // the object was cut short by a syntax error
 
   template <class Fn>
   ReadStatus each(Fn&& fn) const {
@@ -702,6 +726,7 @@ ReadStatus read_record_members(const RecordDescription<R, F...>& d, const Member
   QMD_TRY(view.each([&](const ContentMember& m) -> ReadStatus {
     const size_t idx = d.match(m.key);
     if (idx == d.size) {
+      if (m.value.incomplete) return interrupted(ctx);
       if constexpr (Desc::has_flatten) rest.push_back(&m);
       return Ok{};
     }
@@ -711,6 +736,7 @@ ReadStatus read_record_members(const RecordDescription<R, F...>& d, const Member
     if (!r) return Err<ReadError>{place_after_member(ctx, std::move(r).error(), m.value.end, '}')};
     return Ok{};
   }));
+  if (view.incomplete) return interrupted(ctx);
   const size_t missing = settle_missing(d, seen.data(), 0, false, out);
   if (missing != d.size) return fail_at(ctx, messages::missing_field(key_at(d, missing)), end);
   if constexpr (Desc::has_flatten) {
@@ -721,7 +747,7 @@ ReadStatus read_record_members(const RecordDescription<R, F...>& d, const Member
              using FD = std::decay_t<decltype(fd)>;
              if constexpr (FD::is_flatten) {
                BufferedScope buffered(ctx);
-               result = Codec<typename FD::value_type>::read_flat(MemberView{{}, &rest, {}}, end, ctx,
+               result = Codec<typename FD::value_type>::read_flat(MemberView{{}, &rest, {}, false}, end, ctx,
                                                                   out.*(fd.member));
              }
            }(f)),
@@ -736,7 +762,7 @@ ReadStatus read_record_members(const RecordDescription<R, F...>& d, const Member
 // Reads the record from array elements, element i being member i.
 template <class R, class... F>
 ReadStatus read_record_elements(const RecordDescription<R, F...>& d, std::span<const Content> elements, size_t end,
-                                ReadContext& ctx, R& out) {
+                                ReadContext& ctx, R& out, bool incomplete = false) {
   if constexpr (RecordDescription<R, F...>::has_flatten) {
     return fail(messages::invalid_type(Unexpected::of(Unexpected::Kind::sequence), d.expecting()));
   }
@@ -745,6 +771,7 @@ ReadStatus read_record_elements(const RecordDescription<R, F...>& d, std::span<c
     auto r = read_field_at(d, i, elements[i], ctx, out, std::index_sequence_for<F...>{});
     if (!r) return Err<ReadError>{place_after_member(ctx, std::move(r).error(), elements[i].end, ']')};
   }
+  if (incomplete && elements.size() <= d.size) return interrupted(ctx);
   if (elements.size() < d.size) {
     std::array<bool, sizeof...(F) + 1> seen{};
     const size_t missing = settle_missing(d, seen.data(), n, true, out);
@@ -767,12 +794,15 @@ ReadStatus read_record_elements(const RecordDescription<R, F...>& d, std::span<c
 template <class R, class... F>
 ReadStatus read_record(const RecordDescription<R, F...>& d, const Content& c, ReadContext& ctx, R& out) {
   ++ctx.steps;
+  if (c.incomplete && !is_container(c)) return interrupted(ctx);
   if (c.kind != Content::Kind::object && c.kind != Content::Kind::array) return type_error(ctx, c, d.expecting());
   DepthGuard guard(ctx);
   if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), c.begin + 1);
-  if (c.kind == Content::Kind::object) return read_record_members(d, MemberView{c.members, nullptr, {}}, c.end, ctx, out);
+  if (c.kind == Content::Kind::object) {
+    return read_record_members(d, MemberView{c.members, nullptr, {}, c.incomplete}, c.end, ctx, out);
+  }
   if constexpr (RecordDescription<R, F...>::has_flatten) return type_error(ctx, c, d.expecting());
-  return read_record_elements(d, c.elements, c.end, ctx, out);
+  return read_record_elements(d, c.elements, c.end, ctx, out, c.incomplete);
 }
 
 }  // namespace detail
@@ -989,8 +1019,11 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
     if constexpr (is_record_description<D>::value) {
       return detail::read_record(d, c, ctx, out);
     } else if constexpr (is_enum_description<D>::value) {
+      if (c.incomplete) return detail::interrupted(ctx);
       return read_enum(d, c, ctx, out);
     } else {
+      // A union takes its whole value before it looks at it.
+      if (c.incomplete) return detail::interrupted(ctx);
       if (d.style != UnionStyle::internally_tagged) {
         // No level of its own: the alternative's reader counts the object.
         detail::BufferedScope buffered(ctx);
@@ -1334,7 +1367,7 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
 
   template <class... A>
   static ReadStatus read_tagged(const UnionDescription<T, A...>& d, const Content& c, ReadContext& ctx, T& out) {
-    if (c.kind == Content::Kind::object) return read_tagged_members(d, detail::MemberView{c.members, nullptr, {}}, c.end, ctx, out);
+    if (c.kind == Content::Kind::object) return read_tagged_members(d, detail::MemberView{c.members, nullptr, {}, false}, c.end, ctx, out);
     if (c.kind == Content::Kind::array) return read_tagged_elements(d, c, ctx, out);
     return detail::fail(messages::invalid_type(c.unexpected(), d.expecting()));
   }
@@ -1382,12 +1415,13 @@ bool write_json_budgeted(const T& v, ByteBudget& budget) {
 // reader knows it. Only whitespace may follow the value.
 template <class T>
 Result<T, ReadError> read_json_text(std::string_view text) {
-  size_t consumed = 0;
-  QMD_TRY_ASSIGN(Content c, parse_content_prefix(text, consumed));
-  ReadContext ctx = ReadContext::for_content(ReadMode::text, text, c);
+  const PartialContent parsed = parse_content_partial(text);
+  ReadContext ctx = ReadContext::for_content(ReadMode::text, text, parsed.root);
+  if (parsed.error) ctx.syntax_error = &*parsed.error;
   T out{};
-  QMD_TRY(Codec<T>::read(c, ctx, out));
-  QMD_TRY(check_trailing(text, consumed));
+  QMD_TRY(Codec<T>::read(parsed.root, ctx, out));
+  if (parsed.error) return make_err(*parsed.error);
+  QMD_TRY(check_trailing(text, parsed.consumed));
   return out;
 }
 

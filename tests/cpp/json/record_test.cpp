@@ -173,7 +173,18 @@ TEST(RecordReader, TextRefusalsCarryTheReadersPositions) {
       {"{\"measured\":[{\"w\":1,\"h\":null}]} ", "ok {\"measured\":[{\"w\":1.0}]}"},
       {"{\"measured\":[]} x", "trailing characters at line 1 column 17"},
       {"{\"measured\":[{\"w\":1e400}]}", "number out of range at line 1 column 23"},
-      {"{\"options\":5,\"measured\":[", "EOF while parsing a list at line 1 column 25"},
+      // A refusal earlier in the text wins over a later syntax error.
+      {"{\"options\":5,\"measured\":[", "invalid type: integer `5`, expected struct Pair at line 1 column 12"},
+      {"{\"measured\": 5", "invalid type: integer `5`, expected a sequence at line 1 column 14"},
+      {"{\"measured\":[],\"measured\" x", "duplicate field `measured` at line 1 column 25"},
+      {"{\"measured\":[{\"w\":1},", "EOF while parsing a value at line 1 column 21"},
+      {"{\"measured\":[{\"w\":1}", "EOF while parsing a list at line 1 column 20"},
+      {"{\"measured\":[]", "EOF while parsing an object at line 1 column 14"},
+      {"{\"zz\":[1,", "EOF while parsing a value at line 1 column 9"},
+      {"[[],null", "EOF while parsing a list at line 1 column 8"},
+      {"[[]", "EOF while parsing a list at line 1 column 3"},
+      {"[[],null,tru", "trailing characters at line 1 column 10"},
+      {"{\"measured\":[{\"w\":tru", "EOF while parsing a value at line 1 column 21"},
   };
   for (const auto& c : cases) EXPECT_EQ(text_outcome<Envelope>(c.text), c.outcome) << c.text;
 }
