@@ -276,7 +276,14 @@ class TreeReader {
     ++budget_.xml_events;
     return Ok{};
   }
-  Status text_bytes(size_t n) { return budget_.count_xml_text_bytes(n, part_); }
+  Status text_bytes(size_t n) {
+    uint64_t& used = budget_.xml_text_bytes;
+    if (used <= limits_.xml_text_bytes && n <= limits_.xml_text_bytes - used) {
+      used += n;
+      return Ok{};
+    }
+    return budget_.count_xml_text_bytes(n, part_);
+  }
   Status check_utf8(std::string_view s, size_t at) const {
     if (!verify_utf8_) return Ok{};
     size_t bad = find_invalid_utf8(s);
@@ -297,8 +304,9 @@ class TreeReader {
   Status build_attributes(XmlElement& e, size_t count, size_t tag_end);
   Status normalise_value(const RawAttribute& a, size_t tag_end, std::string& out);
   void paragraph_bookkeeping(XmlElement& e);
-  Status open_element(std::unique_ptr<XmlElement> e, bool empty);
-  Status close_element(std::unique_ptr<XmlElement> e);
+  Status start_element(size_t name_start, size_t name_end, bool non_ascii, size_t tag_end, bool empty,
+                       const std::optional<std::pair<std::string, size_t>>& fault);
+  Status close_element();
 
   std::string_view part_;
   ParseBudget& budget_;
@@ -312,7 +320,11 @@ class TreeReader {
   Decoded decoded_;
   bool verify_utf8_ = true;
 
-  std::vector<std::unique_ptr<XmlElement>> open_;
+  // Elements are built in place: one at depth d lives at the end of levels_[d] while it is
+  // open, and its children collect in levels_[d + 1], which stays put until it closes. On
+  // closing they move into an exactly sized array; levels keep their capacity for the next.
+  std::vector<std::vector<XmlNode>> levels_;
+  std::vector<XmlElement*> open_;
   XmlRoots roots_;
   uint32_t paragraphs_ = 0;
   NamespaceScope scope_;
@@ -398,7 +410,7 @@ TreeReader::Status TreeReader::append_text(std::string_view text, size_t end_pos
     if (!is_blank(text)) return malformed(std::string(kTextOutsideRoot), end_pos);
     return Ok{};
   }
-  auto& kids = open_.back()->children;
+  auto& kids = levels_[open_.size()];
   if (cdata)
     kids.push_back(XmlNode::cdata(std::string(text)));
   else if (!kids.empty() && kids.back().is_text())
@@ -457,7 +469,8 @@ TreeReader::Status TreeReader::read_start_tag() {
   if (!(cls(s_[p]) & kNameStart))
     return malformed(fmt::format("{}invalid element name", kSyntax), p);
   const size_t name_start = p;
-  while (p < n_ && cls(s_[p]) & kNameByte) ++p;
+  unsigned char name_bits = 0;
+  while (p < n_ && cls(s_[p]) & kNameByte) name_bits |= static_cast<unsigned char>(s_[p++]);
   const size_t name_end = p;
   if (p < n_ && !(cls(s_[p]) & kSpace) && s_[p] != '/' && s_[p] != '>')
     return malformed(fmt::format("{}invalid character in element name", kSyntax), p);
@@ -497,7 +510,9 @@ TreeReader::Status TreeReader::read_start_tag() {
       break;
     }
     RawAttribute a{s_ + p, 0, nullptr, 0, false, false, false};
-    while (p < n_ && cls(s_[p]) & kNameByte) ++p;
+    unsigned char attr_name_bits = 0;
+    while (p < n_ && cls(s_[p]) & kNameByte) attr_name_bits |= static_cast<unsigned char>(s_[p++]);
+    a.non_ascii = attr_name_bits >= 0x80;
     a.name_len = static_cast<size_t>(s_ + p - a.name);
     while (p < n_ && cls(s_[p]) & kSpace) ++p;
     if (p >= n_ || s_[p] != '=') {
@@ -553,19 +568,31 @@ TreeReader::Status TreeReader::read_start_tag() {
   pos_ = tag_end;
 
   QMD_TRY(event());
-  if (open_.size() >= limits_.xml_depth) return limit(limit_name::kXmlDepth);
-  auto e = std::make_unique<XmlElement>();
+  return start_element(name_start, name_end, name_bits >= 0x80, tag_end, empty, fault);
+}
+
+TreeReader::Status TreeReader::start_element(
+    size_t name_start, size_t name_end, bool non_ascii, size_t tag_end, bool empty,
+    const std::optional<std::pair<std::string, size_t>>& fault) {
+  const size_t depth = open_.size();
+  if (depth >= limits_.xml_depth) return limit(limit_name::kXmlDepth);
   std::string_view name(s_ + name_start, name_end - name_start);
-  QMD_TRY(check_utf8(name, name_start));
+  if (non_ascii) QMD_TRY(check_utf8(name, name_start));
   QMD_TRY(text_bytes(name.size()));
-  e->name.assign(name);
-  QMD_TRY(build_attributes(*e, raw_.size(), tag_end));
+  if (levels_.size() < depth + 2) levels_.resize(depth + 2);
+  XmlElement& e = levels_[depth].emplace_back(std::in_place, std::string(name)).as_element();
+  QMD_TRY(build_attributes(e, raw_.size(), tag_end));
   if (fault) {
     if (raw_.size() + 1 > limits_.attributes_per_element)
       return limit(limit_name::kAttributesPerElement);
-    return malformed(std::move(fault->first), fault->second);
+    return malformed(fault->first, fault->second);
   }
-  return open_element(std::move(e), empty);
+  if (e.name == "w:p") paragraph_bookkeeping(e);
+  scope_.open(e);
+  bool drawing = is_drawing_element(e.name);
+  if (drawing || drawing_prefixes_.tracking()) drawing_prefixes_.element_started(e, drawing);
+  open_.push_back(&e);
+  return empty ? close_element() : Ok{};
 }
 
 TreeReader::Status TreeReader::build_attributes(XmlElement& e, size_t count, size_t tag_end) {
@@ -578,8 +605,10 @@ TreeReader::Status TreeReader::build_attributes(XmlElement& e, size_t count, siz
     std::string_view raw_value(a.value, a.value_len);
     if (a.has_lt) return malformed(std::string(kUnescapedLt), tag_end);
     std::string_view name(a.name, a.name_len);
-    QMD_TRY(check_utf8(name, static_cast<size_t>(a.name - s_)));
-    if (a.non_ascii) QMD_TRY(check_utf8(raw_value, static_cast<size_t>(a.value - s_)));
+    if (a.non_ascii) {
+      QMD_TRY(check_utf8(name, static_cast<size_t>(a.name - s_)));
+      QMD_TRY(check_utf8(raw_value, static_cast<size_t>(a.value - s_)));
+    }
     std::string value;
     if (a.needs_normalising)
       QMD_TRY(normalise_value(a, tag_end, value));
@@ -656,28 +685,25 @@ void TreeReader::paragraph_bookkeeping(XmlElement& e) {
   if (fallback) e.paragraph_id_attribute = *fallback;
 }
 
-TreeReader::Status TreeReader::open_element(std::unique_ptr<XmlElement> e, bool empty) {
-  if (e->name == "w:p") paragraph_bookkeeping(*e);
-  scope_.open(*e);
-  bool drawing = is_drawing_element(e->name);
-  if (drawing || drawing_prefixes_.tracking()) drawing_prefixes_.element_started(*e, drawing);
-  if (empty) return close_element(std::move(e));
-  open_.push_back(std::move(e));
-  return Ok{};
-}
-
-TreeReader::Status TreeReader::close_element(std::unique_ptr<XmlElement> e) {
+TreeReader::Status TreeReader::close_element() {
+  XmlElement& e = *open_.back();
+  open_.pop_back();
+  const size_t depth = open_.size();
+  auto& kids = levels_[depth + 1];
+  if (!kids.empty()) {
+    e.children.reserve(kids.size());
+    for (XmlNode& k : kids) e.children.push_back(std::move(k));
+    kids.clear();
+  }
   scope_.close();
-  if (drawing_prefixes_.tracking() && is_drawing_element(e->name)) {
+  if (drawing_prefixes_.tracking() && is_drawing_element(e.name)) {
     uint64_t mark = drawing_prefixes_.drawing_closed();
-    QMD_TRY(add_drawing_namespace_aliases(*e, scope_, drawing_prefixes_, mark, budget_, part_));
+    QMD_TRY(add_drawing_namespace_aliases(e, scope_, drawing_prefixes_, mark, budget_, part_));
   }
-  if (!open_.empty()) {
-    open_.back()->children.push_back(XmlNode::element(std::move(e)));
-    return Ok{};
-  }
+  if (depth > 0) return Ok{};
   if (!roots_.empty()) return malformed(std::string(kMultipleRoots), 0);
-  roots_.push_back(std::move(*e));
+  roots_.push_back(std::move(e));
+  levels_[0].clear();
   return Ok{};
 }
 
@@ -701,9 +727,7 @@ TreeReader::Status TreeReader::read_end_tag() {
   }
   pos_ = end;
   QMD_TRY(event());
-  std::unique_ptr<XmlElement> e = std::move(open_.back());
-  open_.pop_back();
-  return close_element(std::move(e));
+  return close_element();
 }
 
 TreeReader::Status TreeReader::read_markup_declaration() {
