@@ -2,10 +2,10 @@
 // drawing (`pict`, `object`) needs onto the drawing itself, so that its subtree still reads
 // correctly when written out on its own.
 //
-// Both the scope and the record of prefixes in use are kept incrementally: every question the
-// reader asks costs time in proportion to its answer, not to the number of declarations open or
-// to the size of the drawing, so no arrangement of declarations and drawings costs more than
-// linear work.
+// Both the scope and the record of prefixes in use are kept incrementally, so a closing drawing
+// never walks its ancestors or its subtree: it costs the smaller of the number of aliases in
+// scope and the number of distinct prefixes its subtree uses, and nothing when no alias is in
+// scope (the usual case).
 #pragma once
 
 #include <cstdint>

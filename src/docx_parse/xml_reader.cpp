@@ -33,6 +33,8 @@ constexpr std::string_view kSyntax = "syntax error: ";
 constexpr std::string_view kIllFormed = "ill-formed document: ";
 constexpr std::string_view kAttributeError = "error while parsing attribute: ";
 constexpr std::string_view kBadCharRef = "invalid character reference: ";
+constexpr std::string_view kBadUtf8 = "cannot decode input using UTF-8: invalid byte sequence";
+constexpr std::string_view kCannotDecode = "cannot decode input using {}";  // the character set
 
 // --- Byte classes ------------------------------------------------------------------------------
 
@@ -240,6 +242,12 @@ size_t transcode(std::string_view in, Charset cs, size_t skip, std::string* out,
 
 // --- The reader --------------------------------------------------------------------------------
 
+// A fault inside a start tag, reported once the tag is known to close.
+struct TagFault {
+  std::string message;
+  size_t position;
+};
+
 struct RawAttribute {
   const char* name;
   size_t name_len;
@@ -288,8 +296,7 @@ class TreeReader {
     if (!verify_utf8_) return Ok{};
     size_t bad = find_invalid_utf8(s);
     if (bad == std::string_view::npos) return Ok{};
-    return malformed("cannot decode input using UTF-8: invalid byte sequence",
-                     at + bad);
+    return malformed(std::string(kBadUtf8), at + bad);
   }
 
   Status run();
@@ -305,7 +312,7 @@ class TreeReader {
   Status normalise_value(const RawAttribute& a, size_t tag_end, std::string& out);
   void paragraph_bookkeeping(XmlElement& e);
   Status start_element(size_t name_start, size_t name_end, bool non_ascii, size_t tag_end, bool empty,
-                       const std::optional<std::pair<std::string, size_t>>& fault);
+                       const std::optional<TagFault>& fault);
   Status close_element();
 
   std::string_view part_;
@@ -368,7 +375,7 @@ XmlReadResult TreeReader::read(std::string_view bytes) {
     transcode(bytes, d.charset, d.skip, &d.transcoded, SIZE_MAX, produced, bad);
     if (bad)
       return make_err(malformed_xml(
-          part_, fmt::format("cannot decode input using {}", charset_name(d.charset)), *bad));
+          part_, fmt::format(fmt::runtime(kCannotDecode), charset_name(d.charset)), *bad));
     s_ = d.transcoded.data();
     n_ = d.transcoded.size();
     verify_utf8_ = false;
@@ -478,7 +485,7 @@ TreeReader::Status TreeReader::read_start_tag() {
   // Attributes, scanned in one pass. A fault inside the tag is only reported once the tag is
   // known to close, and after the attributes before it have been handled.
   raw_.clear();
-  std::optional<std::pair<std::string, size_t>> fault;
+  std::optional<TagFault> fault;
   bool empty = false;
   size_t tag_end = 0;
   for (;;) {
@@ -494,12 +501,12 @@ TreeReader::Status TreeReader::read_start_tag() {
         empty = true;
         tag_end = p + 2;
       } else {
-        fault.emplace(fmt::format("{}expected '>' after '/'", kSyntax), p);
+        fault = TagFault{fmt::format("{}expected '>' after '/'", kSyntax), p};
       }
       break;
     }
     auto attr_fault = [&](std::string_view what) {
-      fault.emplace(fmt::format("{}{}", kAttributeError, what), p);
+      fault = TagFault{fmt::format("{}{}", kAttributeError, what), p};
     };
     if (p == before_space) {
       attr_fault("missing white space before attribute");
@@ -573,7 +580,7 @@ TreeReader::Status TreeReader::read_start_tag() {
 
 TreeReader::Status TreeReader::start_element(
     size_t name_start, size_t name_end, bool non_ascii, size_t tag_end, bool empty,
-    const std::optional<std::pair<std::string, size_t>>& fault) {
+    const std::optional<TagFault>& fault) {
   const size_t depth = open_.size();
   if (depth >= limits_.xml_depth) return limit(limit_name::kXmlDepth);
   std::string_view name(s_ + name_start, name_end - name_start);
@@ -585,7 +592,7 @@ TreeReader::Status TreeReader::start_element(
   if (fault) {
     if (raw_.size() + 1 > limits_.attributes_per_element)
       return limit(limit_name::kAttributesPerElement);
-    return malformed(fault->first, fault->second);
+    return malformed(fault->message, fault->position);
   }
   if (e.name == "w:p") paragraph_bookkeeping(e);
   scope_.open(e);
