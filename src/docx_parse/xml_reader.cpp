@@ -702,11 +702,9 @@ TreeReader::Status TreeReader::close_element() {
     for (XmlNode& k : kids) e.children.push_back(std::move(k));
     kids.clear();
   }
-  scope_.close();
-  if (drawing_prefixes_.tracking() && is_drawing_element(e.name)) {
-    uint64_t mark = drawing_prefixes_.drawing_closed();
-    QMD_TRY(add_drawing_namespace_aliases(e, scope_, drawing_prefixes_, mark, budget_, part_));
-  }
+  scope_.close(drawing_prefixes_.popped_declarations());
+  if (drawing_prefixes_.tracking() && is_drawing_element(e.name))
+    QMD_TRY(drawing_prefixes_.drawing_closed(e, scope_, budget_, part_));
   if (depth > 0) return Ok{};
   if (!roots_.empty()) return malformed(std::string(kMultipleRoots), 0);
   roots_.push_back(std::move(e));
