@@ -553,12 +553,15 @@ TreeReader::Status TreeReader::read_start_tag() {
     a.value_len = static_cast<size_t>(s_ + p - a.value);
     ++p;
     raw_.push_back(a);
+    // One past the limit is enough to refuse the element; the rest need not be held.
+    if (raw_.size() > limits_.attributes_per_element) break;
   }
 
   if (tag_end == 0) {
     // Find where the tag closes, skipping quoted text, to tell an unclosed tag from a fault.
+    // Everything before p was read as whole attributes, so p is outside any quotes.
     char quote = 0;
-    for (size_t q = name_end; q < n_; ++q) {
+    for (size_t q = p; q < n_; ++q) {
       char c = s_[q];
       if (quote) {
         if (c == quote) quote = 0;
