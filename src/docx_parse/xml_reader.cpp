@@ -82,6 +82,15 @@ inline const char* find_markup(const char* p, const char* end, bool& non_ascii) 
   return end;
 }
 
+// A name or reference as a failure quotes it: whole when short, else its first 64 bytes (cut on
+// a character boundary), so a hostile part cannot make a message as long as itself.
+std::string excerpt(std::string_view text) {
+  if (text.size() <= 64) return std::string(text);
+  size_t cut = 64;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "...";
+}
+
 bool is_xml_char(char32_t c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
          (c >= 0xE000 && c <= 0xFFFD) || c >= 0x10000;
@@ -457,7 +466,7 @@ TreeReader::Status TreeReader::read_reference() {
     auto c = character_reference(name);
     if (!c) {
       QMD_TRY(check_utf8(name, start + 1));
-      return malformed(fmt::format("{}&{};", kBadCharRef, name), pos_);
+      return malformed(fmt::format("{}&{};", kBadCharRef, excerpt(name)), pos_);
     }
     if (!is_xml_char(*c)) return unsafe(kUnsafeReference);
     scratch_.clear();
@@ -654,10 +663,11 @@ TreeReader::Status TreeReader::normalise_value(const RawAttribute& a, size_t tag
       out.push_back(p);
     } else if (!name.empty() && name[0] == '#') {
       auto ch = character_reference(name);
-      if (!ch) return malformed(fmt::format("{}&{};", kBadCharRef, name), tag_end);
+      if (!ch) return malformed(fmt::format("{}&{};", kBadCharRef, excerpt(name)), tag_end);
       append_utf8(out, *ch);
     } else {
-      return malformed(fmt::format("{}unrecognised entity &{};", kAttributeError, name), tag_end);
+      return malformed(fmt::format("{}unrecognised entity &{};", kAttributeError, excerpt(name)),
+                       tag_end);
     }
     i = semi;
   }
@@ -726,11 +736,13 @@ TreeReader::Status TreeReader::read_end_tag() {
   size_t end = p + 1;
   if (open_.empty()) {
     QMD_TRY(check_utf8(name, name_start));
-    return malformed(fmt::format("{}closing tag </{}> has no open element", kIllFormed, name), end);
+    return malformed(
+        fmt::format("{}closing tag </{}> has no open element", kIllFormed, excerpt(name)), end);
   }
   if (name != open_.back()->name) {
     QMD_TRY(check_utf8(name, name_start));
-    return malformed(fmt::format("{}expected </{}>, found </{}>", kIllFormed, open_.back()->name, name),
+    return malformed(fmt::format("{}expected </{}>, found </{}>", kIllFormed,
+                                 excerpt(open_.back()->name), excerpt(name)),
                      end);
   }
   pos_ = end;
