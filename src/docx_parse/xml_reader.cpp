@@ -194,6 +194,24 @@ struct Decoded {
   std::string transcoded;   // UTF-8 of a non-UTF-8 input
 };
 
+// The character set from a byte-order mark, the look of UTF-16 markup, or the declaration.
+void detect_charset(std::string_view bytes, Decoded& d) {
+  auto at = [&](size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0x100; };
+  if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+    d.skip = 3;
+  } else if (at(0) == 0xFF && at(1) == 0xFE) {
+    d.charset = Charset::kUtf16Le, d.skip = 2;
+  } else if (at(0) == 0xFE && at(1) == 0xFF) {
+    d.charset = Charset::kUtf16Be, d.skip = 2;
+  } else if (at(0) == '<' && at(1) == 0 && at(2) == '?' && at(3) == 0) {
+    d.charset = Charset::kUtf16Le;
+  } else if (at(0) == 0 && at(1) == '<' && at(2) == 0 && at(3) == '?') {
+    d.charset = Charset::kUtf16Be;
+  } else {
+    d.charset = declared_charset(bytes);
+  }
+}
+
 // Transcodes a UTF-16 or windows-1252 input to UTF-8. Stops when `stop_at` bytes of output
 // exist and reports the input offset reached, which is how failure positions are given in
 // input bytes; `bad` receives the input offset of an unpaired surrogate.
@@ -359,21 +377,8 @@ uint64_t TreeReader::input_position(size_t pos) const {
 XmlReadResult TreeReader::read(std::string_view bytes) {
   QMD_TRY(budget_.count_xml_bytes(bytes.size(), part_));
   input_ = bytes;
-  auto at = [&](size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0x100; };
   Decoded& d = decoded_;
-  if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
-    d.skip = 3;
-  } else if (at(0) == 0xFF && at(1) == 0xFE) {
-    d.charset = Charset::kUtf16Le, d.skip = 2;
-  } else if (at(0) == 0xFE && at(1) == 0xFF) {
-    d.charset = Charset::kUtf16Be, d.skip = 2;
-  } else if (at(0) == '<' && at(1) == 0 && at(2) == '?' && at(3) == 0) {
-    d.charset = Charset::kUtf16Le;
-  } else if (at(0) == 0 && at(1) == '<' && at(2) == 0 && at(3) == '?') {
-    d.charset = Charset::kUtf16Be;
-  } else {
-    d.charset = declared_charset(bytes);
-  }
+  detect_charset(bytes, d);
   if (d.charset == Charset::kUtf8) {
     s_ = bytes.data();
     n_ = bytes.size();
@@ -805,13 +810,52 @@ TreeReader::Status TreeReader::read_processing_instruction() {
   return event();
 }
 
+// The input as code units: bytes, or UTF-16 units in the input's byte order, so that the
+// repair works on characters and never splits a UTF-16 text.
+struct CodeUnits {
+  std::string_view bytes;
+  size_t width = 1;
+  bool big_endian = false;
+
+  static CodeUnits of(std::string_view bytes) {
+    Decoded d;
+    detect_charset(bytes, d);
+    if (d.charset == Charset::kUtf16Le || d.charset == Charset::kUtf16Be)
+      return CodeUnits{bytes, 2, d.charset == Charset::kUtf16Be};
+    return CodeUnits{bytes, 1, false};
+  }
+  size_t size() const { return bytes.size() / width; }
+  uint32_t operator[](size_t i) const {
+    auto b = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[k])); };
+    if (width == 1) return b(i);
+    return big_endian ? (b(2 * i) << 8) | b(2 * i + 1) : b(2 * i) | (b(2 * i + 1) << 8);
+  }
+  // The next '&' at or after i, or size().
+  size_t next_ampersand(size_t i) const {
+    if (width == 1) {
+      const void* hit = std::memchr(bytes.data() + i, '&', bytes.size() - i);
+      return hit ? static_cast<size_t>(static_cast<const char*>(hit) - bytes.data()) : size();
+    }
+    while (i < size() && (*this)[i] != '&') ++i;
+    return i;
+  }
+  void append_amp_tail(std::string& out) const {
+    for (char c : std::string_view("amp;")) {
+      if (width == 2 && big_endian) out += '\0';
+      out += c;
+      if (width == 2 && !big_endian) out += '\0';
+    }
+  }
+};
+
 // A '&' begins a reference when a well-formed name or character number follows it and ends at
-// a ';'. The scan stops at the first byte that cannot continue the pattern, so every byte is
+// a ';'. The scan stops at the first unit that cannot continue the pattern, so every unit is
 // looked at a bounded number of times however the ampersands are arranged.
-bool begins_reference(const char* s, size_t n, size_t amp) {
-  auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
-  auto is_hex = [&](char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
-  auto is_alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+bool begins_reference(const CodeUnits& s, size_t amp) {
+  const size_t n = s.size();
+  auto is_digit = [](uint32_t c) { return c >= '0' && c <= '9'; };
+  auto is_hex = [&](uint32_t c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+  auto is_alpha = [](uint32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
   size_t j = amp + 1;
   if (j >= n) return false;
   size_t k;
@@ -837,37 +881,26 @@ bool begins_reference(const char* s, size_t n, size_t amp) {
 }  // namespace
 
 size_t count_bare_ampersands(std::string_view bytes) {
+  const CodeUnits units = CodeUnits::of(bytes);
   size_t count = 0;
-  const char* s = bytes.data();
-  const size_t n = bytes.size();
-  for (size_t i = 0; i < n;) {
-    const void* hit = std::memchr(s + i, '&', n - i);
-    if (!hit) break;
-    i = static_cast<size_t>(static_cast<const char*>(hit) - s);
-    if (!begins_reference(s, n, i)) ++count;
-    ++i;
-  }
+  for (size_t i = units.next_ampersand(0); i < units.size(); i = units.next_ampersand(i + 1))
+    if (!begins_reference(units, i)) ++count;
   return count;
 }
 
 std::string repair_bare_ampersands(std::string_view bytes, size_t bare_count) {
+  const CodeUnits units = CodeUnits::of(bytes);
   std::string out;
-  out.reserve(bytes.size() + 4 * bare_count);
-  const char* s = bytes.data();
-  const size_t n = bytes.size();
-  size_t copied = 0;
-  for (size_t i = 0; i < n;) {
-    const void* hit = std::memchr(s + i, '&', n - i);
-    if (!hit) break;
-    i = static_cast<size_t>(static_cast<const char*>(hit) - s);
-    if (!begins_reference(s, n, i)) {
-      out.append(s + copied, i + 1 - copied);
-      out.append("amp;");
-      copied = i + 1;
-    }
-    ++i;
+  out.reserve(bytes.size() + 4 * units.width * bare_count);
+  size_t copied = 0;  // in bytes
+  for (size_t i = units.next_ampersand(0); i < units.size(); i = units.next_ampersand(i + 1)) {
+    if (begins_reference(units, i)) continue;
+    size_t after = (i + 1) * units.width;
+    out.append(bytes.substr(copied, after - copied));
+    units.append_amp_tail(out);
+    copied = after;
   }
-  out.append(s + copied, n - copied);
+  out.append(bytes.substr(copied));
   return out;
 }
 
@@ -880,7 +913,7 @@ XmlReadResult parse_xml_part(std::string_view bytes, std::string_view part, Pars
   if (bare == 0) return read_xml_tree(bytes, part, budget);
   // Refuse before copying: the repaired length is what the reader would charge.
   std::optional<uint64_t> total;
-  if (auto extra = checked_mul(bare, 4))
+  if (auto extra = checked_mul(bare, 4 * CodeUnits::of(bytes).width))
     if (auto repaired = checked_add(bytes.size(), *extra)) total = checked_add(budget.xml_bytes, *repaired);
   if (!total || *total > budget.limits->xml_bytes)
     return make_err(limit_error(limit_name::kXmlBytes, part));

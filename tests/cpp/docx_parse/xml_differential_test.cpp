@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "docx_parse/xml_capture.hpp"
+#include "docx_parse/xml_chars.hpp"
 #include "docx_parse/xml_reader.hpp"
 
 namespace qmd::docx_parse {
@@ -194,6 +195,36 @@ TEST(XmlDifferential, SameTreesAsExpatOnGeneratedDocuments) {
     }
     ASSERT_TRUE(mine == *theirs) << xml << "\nours:   " << element_xml_string(mine)
                                  << "\nexpat:  " << element_xml_string(*theirs);
+  }
+}
+
+std::string to_utf16le_with_bom(std::string_view utf8) {
+  std::string out = "\xff\xfe";
+  auto unit = [&](uint32_t u) {
+    out += static_cast<char>(u & 0xFF);
+    out += static_cast<char>(u >> 8);
+  };
+  for (size_t i = 0; i < utf8.size();) {
+    uint32_t c = next_code_point(utf8, i);
+    if (c >= 0x10000) {
+      unit(0xD800 + ((c - 0x10000) >> 10));
+      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      unit(c);
+    }
+  }
+  return out;
+}
+
+TEST(XmlDifferential, Utf16ReadsAsTheSameTree) {
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    std::string xml = DocumentGenerator(seed).document();
+    ParseLimits limits;
+    ParseBudget budget(limits);
+    auto utf8 = parse_xml_part(xml, "gen.xml", budget);
+    auto utf16 = parse_xml_part(to_utf16le_with_bom(xml), "gen.xml", budget);
+    ASSERT_TRUE(utf8.ok() && utf16.ok()) << xml;
+    ASSERT_TRUE(utf8.value() == utf16.value()) << xml;
   }
 }
 
