@@ -69,12 +69,10 @@ bool is_drawing_element(std::string_view name) {
 
 // --- NamespaceScope ----------------------------------------------------------------------------
 
-void NamespaceScope::set_alias_state(const std::string& name, Binding& b, bool alias,
-                                     uint64_t order) {
-  if (b.alias) aliases_.erase(b.order);
+void NamespaceScope::set_alias_state(Binding& b, bool alias, uint64_t order) {
+  alias_count_ = alias_count_ - (b.alias ? 1 : 0) + (alias ? 1 : 0);
   b.alias = alias;
   b.order = order;
-  if (alias) aliases_.emplace(order, &name);
 }
 
 void NamespaceScope::open(const XmlElement& element) {
@@ -88,9 +86,9 @@ void NamespaceScope::open(const XmlElement& element) {
     b.uri = a.value;
     b.bound = true;
     if (a.name != "xmlns" && is_canonical_declaration(a.name, a.value))
-      set_alias_state(it->first, b, false, 0);
+      set_alias_state(b, false, 0);
     else if (!b.alias)  // an alias already in the map keeps its place
-      set_alias_state(it->first, b, true, next_order_++);
+      set_alias_state(b, true, next_order_++);
   }
 }
 
@@ -100,7 +98,7 @@ void NamespaceScope::close(std::vector<std::string_view>* popped) {
   while (undo_.size() > mark) {
     Undo& u = undo_.back();
     if (popped) popped->push_back(*u.name);
-    set_alias_state(*u.name, *u.binding, u.previous.alias, u.previous.order);
+    set_alias_state(*u.binding, u.previous.alias, u.previous.order);
     u.binding->uri = std::move(u.previous.uri);
     u.binding->bound = u.previous.bound;
     undo_.pop_back();

@@ -3,13 +3,11 @@
 // correctly when written out on its own.
 //
 // Both the scope and the record of prefixes in use are kept incrementally, so a closing drawing
-// never walks its ancestors or its subtree: it costs the smaller of the number of aliases in
-// scope and the number of distinct prefixes its subtree uses, and nothing when no alias is in
-// scope (the usual case).
+// never walks its ancestors or its subtree, and costs nothing when no alias is in scope (the
+// usual case).
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -49,7 +47,7 @@ class NamespaceScope {
   // The drawing alias map: every declaration in scope that is not canonical ("xmlns" always
   // is one), in the order the ancestors declared them (a canonical re-declaration removes an
   // entry; declaring it again afterwards puts it last).
-  size_t alias_count() const { return aliases_.size(); }
+  size_t alias_count() const { return alias_count_; }
   struct Alias {
     std::string_view declaration_name;
     std::string_view uri;
@@ -70,10 +68,10 @@ class NamespaceScope {
     Binding* binding;
     Binding previous;
   };
-  void set_alias_state(const std::string& name, Binding& b, bool alias, uint64_t order);
+  void set_alias_state(Binding& b, bool alias, uint64_t order);
 
   std::unordered_map<std::string, Binding, NameHash, std::equal_to<>> bindings_;
-  std::map<uint64_t, const std::string*> aliases_;  // order -> declaration name
+  size_t alias_count_ = 0;
   std::vector<Undo> undo_;
   std::vector<size_t> marks_;  // undo_ size when each open element opened
   uint64_t next_order_ = 0;
