@@ -56,7 +56,32 @@ class XmlAttributes {
   void rebuild_index();
 
   std::vector<XmlAttribute> items_;
-  std::vector<uint32_t> index_;  // open addressing; slot holds position + 1, 0 when empty
+  // Open addressing; a slot holds position + 1, 0 when empty. Held on the heap so that the
+  // many elements without one carry a single pointer.
+  class SlotIndex {
+   public:
+    SlotIndex() = default;
+    SlotIndex(const SlotIndex& o) : v_(o.v_ ? std::make_unique<std::vector<uint32_t>>(*o.v_) : nullptr) {}
+    SlotIndex& operator=(const SlotIndex& o) {
+      if (this != &o) v_ = o.v_ ? std::make_unique<std::vector<uint32_t>>(*o.v_) : nullptr;
+      return *this;
+    }
+    SlotIndex(SlotIndex&&) noexcept = default;
+    SlotIndex& operator=(SlotIndex&&) noexcept = default;
+
+    bool empty() const { return !v_; }
+    size_t size() const { return v_ ? v_->size() : 0; }
+    uint32_t& operator[](size_t i) { return (*v_)[i]; }
+    uint32_t operator[](size_t i) const { return (*v_)[i]; }
+    void clear() { v_.reset(); }
+    void assign(size_t n, uint32_t value) {
+      v_ = std::make_unique<std::vector<uint32_t>>(n, value);
+    }
+
+   private:
+    std::unique_ptr<std::vector<uint32_t>> v_;
+  };
+  SlotIndex index_;
 };
 
 class XmlNode;
