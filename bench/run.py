@@ -4,6 +4,8 @@
 json_throughput: reading and writing a large document-shaped JSON text (a
 body of paragraphs with runs and run formatting, tables, and a package-like
 list of parts), against Python's json module on the same bytes.
+xml_parse: tokenizing and building a tree from a large document.xml-like input,
+against expat on the same bytes.
 """
 import json
 import os
@@ -12,6 +14,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from pathlib import Path
 
 
 def document_json(paragraphs=40000, seed=1):
@@ -90,9 +93,22 @@ def json_throughput(bench_dir):
     print(f"  {'write value -> compact text':<34}{float(ours['write_compact']):>10.1f}{peer_write:>14.1f}")
 
 
+def run_xml_parse(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_xml_parse"
+    if not exe.exists():
+        print("xml_parse: not built")
+        return
+    out = subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout.split()
+    _, size_mb, ours, expat = out[:4]
+    ratio = float(ours) / float(expat)
+    print(f"XML reading, {size_mb} MB document.xml into a tree: "
+          f"ours {ours} MB/s, expat {expat} MB/s ({ratio:.2f}x)")
+
+
 def main():
     bench_dir = sys.argv[1] if len(sys.argv) > 1 else "build/release/bench"
     json_throughput(bench_dir)
+    run_xml_parse(Path(bench_dir))
 
 
 if __name__ == "__main__":
