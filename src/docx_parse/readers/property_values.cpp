@@ -126,6 +126,12 @@ std::string_view trim_white_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
+std::string_view first_characters(std::string_view text, size_t count) {
+  size_t i = 0;
+  for (size_t n = 0; n < count && i < text.size(); ++n) (void)next_code_point(text, i);
+  return text.substr(0, i);
+}
+
 namespace {
 
 double change_id(const XmlElement& change) {

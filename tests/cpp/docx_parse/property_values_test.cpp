@@ -96,5 +96,13 @@ TEST(PropertyValues, TrimWhiteSpace) {
   EXPECT_EQ(trim_white_space("\xc3\xa9"), "\xc3\xa9");
 }
 
+TEST(PropertyValues, FirstCharactersNeverSplitACharacter) {
+  EXPECT_EQ(first_characters("sysDash", 32), "sysDash");
+  EXPECT_EQ(first_characters("abc", 0), "");
+  EXPECT_EQ(first_characters("ab\xc3\xa9\xf0\x9f\x98\x80z", 3), "ab\xc3\xa9");
+  EXPECT_EQ(first_characters("ab\xc3\xa9\xf0\x9f\x98\x80z", 4), "ab\xc3\xa9\xf0\x9f\x98\x80");
+  EXPECT_EQ(first_characters(std::string(40, 'x') + "\xe2\x82\xac", 41).size(), 43u);
+}
+
 }  // namespace
 }  // namespace qmd::docx_parse
