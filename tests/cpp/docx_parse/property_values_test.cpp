@@ -94,6 +94,10 @@ TEST(PropertyValues, TrimWhiteSpace) {
   EXPECT_EQ(trim_white_space(" \t\n"), "");
   EXPECT_EQ(trim_white_space("\xc2\xa0" "a b\xe3\x80\x80"), "a b");
   EXPECT_EQ(trim_white_space("\xc3\xa9"), "\xc3\xa9");
+  // Text that is not UTF-8 is never read past its end.
+  EXPECT_EQ(trim_white_space(" a\xe2\x80"), "a\xe2\x80");
+  EXPECT_EQ(trim_white_space("\xf0 "), "\xf0");
+  EXPECT_EQ(first_characters("a\xf0\x9f", 2), "a\xf0");
 }
 
 TEST(PropertyValues, FirstCharactersNeverSplitACharacter) {
