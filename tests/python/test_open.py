@@ -173,3 +173,28 @@ def test_lists_are_new_on_every_read(blank_document):
     first = blank_document.warnings
     first.append("changed")
     assert blank_document.warnings == []
+
+
+def test_the_interpreter_runs_other_threads_while_a_package_opens():
+    import os
+    import threading
+    import time
+
+    media = [(f"word/media/image{i}.png", os.urandom(100_000)) for i in range(200)]
+    data = package([("word/document.xml", MINIMAL_DOCUMENT)] + media)
+    timing = {}
+
+    def open_it():
+        begin = time.perf_counter()
+        qd.Document.open(data)
+        timing["open"] = time.perf_counter() - begin
+
+    worker = threading.Thread(target=open_it)
+    last, longest_gap = time.perf_counter(), 0.0
+    worker.start()
+    while worker.is_alive():
+        now = time.perf_counter()
+        longest_gap, last = max(longest_gap, now - last), now
+    worker.join()
+    # Were the lock held for the whole open, this loop would stall for all of it.
+    assert longest_gap < timing["open"] / 2
