@@ -50,10 +50,12 @@ Result<OpenResult, PackageError> open_package(std::string_view bytes, OpenReques
   QMD_TRY_ASSIGN(const std::string main_part, locate_main_document(entries, budget));
   const std::string main_relationships_part = relationships_part_name(main_part);
 
-  // Settings ("word/settings.xml"): defaults until the settings reader fills them.
-  // Theme ("word/theme/theme1.xml", with the settings' theme font languages): the theme reader
-  // fills package.theme here; a package without one gets the default theme.
-  // Styles ("word/styles.xml") and numbering ("word/numbering.xml"): read here by their readers.
+  // Settings: "word/settings.xml" fills package.settings here; defaults until its reader lands.
+
+  // Theme: "word/theme/theme1.xml", read with the settings' theme font languages, fills
+  // package.theme here; a package without one gets the default theme.
+
+  // Styles ("word/styles.xml"), then numbering ("word/numbering.xml"), are read here.
 
   QMD_TRY_ASSIGN(package.font_table, read_font_table_part(entries, budget));
 
