@@ -1,5 +1,6 @@
 #include "docx_parse/package_opener.hpp"
 
+#include "docx_parse/diagram_parts.hpp"
 #include "docx_parse/media.hpp"
 #include "docx_parse/package_digest.hpp"
 #include "docx_parse/parse_budget.hpp"
@@ -72,8 +73,9 @@ Result<OpenResult, PackageError> open_package(std::string_view bytes, OpenReques
 
   // Chart parts: the chart reader takes an index of the ".xml" and ".rels" entries and the
   // limits, under budgets of its own; until it lands the chart table is empty.
-  // Diagram parts: the table of "word/diagrams/" entries that the story readers consult, with
-  // the warning list they add to.
+
+  // The story readers below consult it and add their warnings to it.
+  DiagramTable diagrams = build_diagram_table(entries);
 
   const std::string seed =
       request.determinism_seed ? *request.determinism_seed : package_sha256_hex(bytes);
@@ -92,6 +94,7 @@ Result<OpenResult, PackageError> open_package(std::string_view bytes, OpenReques
     result.model.template_variables.emplace();
   }
   warnings.insert(warnings.end(), media.warnings.begin(), media.warnings.end());
+  warnings.insert(warnings.end(), diagrams.warnings.begin(), diagrams.warnings.end());
   if (!warnings.empty()) result.model.warnings = std::move(warnings);
   // Section content ranges are assigned here once the body has sections.
   package.media_entries = media.table.items();
