@@ -1,6 +1,7 @@
 """Shows what the module offers: its classes with their members, its exceptions, its function
-and constants. Later: opens a sample document and shows its structure."""
+and constants. Given the path of a .docx, opens it and shows what the opening found."""
 import inspect
+import sys
 import textwrap
 
 import _quillmere_docx as qd
@@ -71,6 +72,19 @@ def main():
     print("\nConstants:")
     print(f"  MAX_PIXMAP_DIM    = {qd.MAX_PIXMAP_DIM} pixels per side")
     print(f"  MAX_PIXMAP_PIXELS = {qd.MAX_PIXMAP_PIXELS} pixels per page")
+    for path in sys.argv[1:]:
+        show_document(path)
+
+
+def show_document(path):
+    print(f"\nOpening {path}:")
+    try:
+        doc = qd.Document.open_path(path)
+    except (qd.ParseError, OSError) as error:
+        print(f"  refused: {type(error).__name__}: {error}")
+        return
+    print(f"  author {doc.author!r}, origin {doc.origin!r}, timestamp {doc.timestamp!r}")
+    print(f"  warnings: {doc.warnings or 'none'}")
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include "python/arg_binder.hpp"
 #include "python/arg_convert.hpp"
 #include "python/core/file_io.hpp"
+#include "python/engine_error_raise.hpp"
 #include "docx_parse/quoted_literal.hpp"
 #include "python/entry_guard.hpp"
 #include "python/exceptions.hpp"
@@ -15,6 +16,7 @@
 #include "python/module_classes.hpp"
 #include "python/os_error_raise.hpp"
 #include "python/parse_limits_dict.hpp"
+#include "python/py_ref.hpp"
 
 namespace qmd::python {
 
@@ -128,6 +130,14 @@ using Args = std::array<PyObject*, N>;
 
 // ---- Opening ----
 
+// The engine side of both openings, with the interpreter lock released; the bytes are moved in
+// and released before the lock is taken back.
+PyObject* open_into_document(std::string bytes, const docx_parse::ParseLimits& limits) {
+  auto opened = without_gil([&] { return open_document(std::move(bytes), limits); });
+  if (!opened.ok()) return raise_engine_error(opened.error());
+  return new_document_object(std::move(opened).value());
+}
+
 PyObject* document_open(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   static const Signature sig("Document", kOpenDoc);
   Args<2> a;
@@ -138,8 +148,7 @@ PyObject* document_open(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyOb
   auto limits = read_parse_limits(a[1]);
   if (!limits) return nullptr;
   // The engine owns its copy: the bytes object is not read once the lock is released.
-  std::string owned(data);
-  return raise_not_implemented("Document.open");
+  return open_into_document(std::string(data), *limits);
 }
 
 PyObject* document_open_path(PyObject*, PyObject* const* args, Py_ssize_t nargs,
@@ -155,7 +164,7 @@ PyObject* document_open_path(PyObject*, PyObject* const* args, Py_ssize_t nargs,
   if (!bytes.ok()) return raise_file_error(bytes.error(), path.text.get());
   auto limits = read_parse_limits(a[1]);
   if (!limits) return nullptr;
-  return raise_not_implemented("Document.open_path");
+  return open_into_document(std::move(bytes).value(), *limits);
 }
 
 // ---- Queries ----
@@ -224,6 +233,25 @@ PyObject* document_repr(PyObject* self) {
 
 // ---- Properties ----
 
+OpenedDocument& state_of(PyObject* self) { return *payload_of<DocumentRecord>(self).state; }
+
+PyObject* str_from(std::string_view text) {
+  return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+}
+
+// A new list of str; an absent list reads as empty.
+PyObject* str_list_from(const std::optional<std::vector<std::string>>& texts) {
+  const size_t count = texts ? texts->size() : 0;
+  PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(count)));
+  if (!list) return nullptr;
+  for (size_t i = 0; i < count; ++i) {
+    PyObject* item = str_from((*texts)[i]);
+    if (!item) return nullptr;
+    PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item);  // steals item
+  }
+  return list.release();
+}
+
 template <const char* Name>
 PyObject* shared_property(PyObject* self, void*) {
   DocumentBorrow borrow(self, kShared);
@@ -231,17 +259,28 @@ PyObject* shared_property(PyObject* self, void*) {
   return raise_not_implemented(Name);
 }
 
-constexpr const char kAuthorName[] = "Document.author";
-constexpr const char kOriginName[] = "Document.origin";
-constexpr const char kTimestampName[] = "Document.timestamp";
+// The properties that read one thing of the state, shared.
+template <PyObject* (*Read)(const OpenedDocument&)>
+PyObject* state_property(PyObject* self, void*) {
+  DocumentBorrow borrow(self, kShared);
+  if (!borrow.held()) return nullptr;
+  return Read(state_of(self));
+}
+
+PyObject* read_author(const OpenedDocument& d) { return str_from(d.author); }
+PyObject* read_timestamp(const OpenedDocument& d) { return str_from(d.timestamp); }
+PyObject* read_origin(const OpenedDocument& d) { return str_from(edit_origin_name(d.origin)); }
+PyObject* read_warnings(const OpenedDocument& d) { return str_list_from(d.model.warnings); }
+PyObject* read_template_variables(const OpenedDocument& d) {
+  return str_list_from(d.model.template_variables);
+}
+
 constexpr const char kParagraphIdsName[] = "Document.paragraph_ids";
-constexpr const char kWarningsName[] = "Document.warnings";
-constexpr const char kTemplateVariablesName[] = "Document.template_variables";
 constexpr const char kTextName[] = "Document.text";
 
 // The three settable properties: the value is converted before the borrow is taken, so a
 // value that is not a str is refused even while the document is in use.
-template <const char* Name, const char* Argument>
+template <const char* Argument, bool (*Store)(OpenedDocument&, std::string_view)>
 int text_setter(PyObject* self, PyObject* value, void*) {
   if (!value) {
     raise_message(PyExc_AttributeError, "property has no deleter");
@@ -251,8 +290,33 @@ int text_setter(PyObject* self, PyObject* value, void*) {
   if (!str_arg(value, Argument, text)) return -1;
   DocumentBorrow borrow(self, kExclusive);
   if (!borrow.held()) return -1;
-  raise_not_implemented(Name);
-  return -1;
+  return Store(state_of(self), text) ? 0 : -1;
+}
+
+bool store_author(OpenedDocument& d, std::string_view text) {
+  d.author = std::string(text);
+  return true;
+}
+
+bool store_timestamp(OpenedDocument& d, std::string_view text) {
+  d.timestamp = std::string(text);
+  return true;
+}
+
+// Only ASCII letters fold and nothing is trimmed, so " agent" is refused with its space shown.
+bool store_origin(OpenedDocument& d, std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const auto origin = edit_origin_from_name(lowered);
+  if (!origin) {
+    raise_message(PyExc_ValueError,
+                  fmt::format("origin must be local, agent, remote, or system, not {}",
+                              docx_parse::quoted_literal(lowered)));
+    return false;
+  }
+  d.origin = *origin;
+  return true;
 }
 
 constexpr const char kAuthorArg[] = "author";
@@ -551,16 +615,16 @@ PyMethodDef kMethods[] = {
 };
 
 PyGetSetDef kProperties[] = {
-    {"author", guard_getter<shared_property<kAuthorName>>,
-     guard_setter<text_setter<kAuthorName, kAuthorArg>>, kAuthorDoc, nullptr},
-    {"origin", guard_getter<shared_property<kOriginName>>,
-     guard_setter<text_setter<kOriginName, kOriginArg>>, kOriginDoc, nullptr},
-    {"timestamp", guard_getter<shared_property<kTimestampName>>,
-     guard_setter<text_setter<kTimestampName, kTimestampArg>>, kTimestampDoc, nullptr},
+    {"author", guard_getter<state_property<read_author>>,
+     guard_setter<text_setter<kAuthorArg, store_author>>, kAuthorDoc, nullptr},
+    {"origin", guard_getter<state_property<read_origin>>,
+     guard_setter<text_setter<kOriginArg, store_origin>>, kOriginDoc, nullptr},
+    {"timestamp", guard_getter<state_property<read_timestamp>>,
+     guard_setter<text_setter<kTimestampArg, store_timestamp>>, kTimestampDoc, nullptr},
     {"paragraph_ids", guard_getter<shared_property<kParagraphIdsName>>, nullptr,
      kParagraphIdsDoc, nullptr},
-    {"warnings", guard_getter<shared_property<kWarningsName>>, nullptr, kWarningsDoc, nullptr},
-    {"template_variables", guard_getter<shared_property<kTemplateVariablesName>>, nullptr,
+    {"warnings", guard_getter<state_property<read_warnings>>, nullptr, kWarningsDoc, nullptr},
+    {"template_variables", guard_getter<state_property<read_template_variables>>, nullptr,
      kTemplateVariablesDoc, nullptr},
     {"text", guard_getter<shared_property<kTextName>>, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},

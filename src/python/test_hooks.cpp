@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "python/document.hpp"
 #include "python/engine_error_raise.hpp"
 #include "python/entry_guard.hpp"
 #include "python/exceptions.hpp"
@@ -18,11 +17,6 @@
 namespace qmd::python {
 
 namespace {
-
-// A Document over an empty state, for tests of argument handling that need an instance.
-PyObject* blank_document(PyObject*, PyObject*) {
-  return new_document_object(std::make_unique<OpenedDocument>());
-}
 
 // The record a `limits` value (None or a dict) reads as, as {key: value} in field order.
 PyObject* parse_limits(PyObject*, PyObject* limits) {
@@ -90,7 +84,6 @@ PyObject* raise_sample(PyObject*, PyObject* name_object) {
   }
 
 PyMethodDef kHooks[] = {
-    QMD_HOOK("_blank_document_for_tests", blank_document, METH_NOARGS),
     QMD_HOOK("_parse_limits_for_tests", parse_limits, METH_O),
     QMD_HOOK("_raise_sample_for_tests", raise_sample, METH_O),
 };

@@ -1,15 +1,30 @@
+import io
+import zipfile
+
 import pytest
 
 import _quillmere_docx as qd
 
+MINIMAL_DOCUMENT = (
+    b'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+    b'<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">'
+    b"<w:body/></w:document>"
+)
+
+
+def package(entries):
+    """A zip package of (name, bytes) entries, in the order given."""
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in entries:
+            z.writestr(name, data)
+    return buf.getvalue()
+
 
 @pytest.fixture
 def blank_document():
-    """A Document over an empty state, from the development install's hidden hook."""
-    factory = getattr(qd, "_blank_document_for_tests", None)
-    if factory is None:
-        pytest.skip("module installed without test hooks (use `make install`)")
-    return factory()
+    """A Document opened from a package whose body is empty."""
+    return qd.Document.open(package([("word/document.xml", MINIMAL_DOCUMENT)]))
 
 
 @pytest.fixture

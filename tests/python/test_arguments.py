@@ -1,6 +1,7 @@
 """Binding and conversion of arguments: the interpreter's wordings, the argument notes, the
 limits dictionary and the path forms. Methods whose engine has not landed end in
-NotImplementedError once their arguments are accepted."""
+NotImplementedError once their arguments are accepted; the opening methods reach the opener,
+which refuses the bytes used here with ParseError."""
 import os
 import pathlib
 
@@ -9,6 +10,7 @@ import pytest
 import _quillmere_docx as qd
 
 NOT_YET = NotImplementedError
+REFUSED = qd.ParseError  # the opener's answer to bytes that are no package
 
 
 def raised(call):
@@ -54,7 +56,7 @@ def test_binding_errors_use_the_interpreter_wording(blank_document, case, call, 
 
 
 def test_keyword_arguments_bind_like_positional_ones(blank_document):
-    with pytest.raises(NOT_YET):
+    with pytest.raises(REFUSED):
         qd.Document.open(data=b"")
     with pytest.raises(NOT_YET):
         blank_document.replace_text(text="t", para_id="p")
@@ -134,7 +136,7 @@ def test_bytes_subclass_and_index_objects_are_accepted(blank_document):
         def __index__(self):
             return 7
 
-    with pytest.raises(NOT_YET):
+    with pytest.raises(REFUSED):
         qd.Document.open(Data(b"PK"))
     with pytest.raises(NOT_YET):
         blank_document.export_structured(revision_view="markup", max_blocks=Seven(),
@@ -224,7 +226,6 @@ def test_value_checks(blank_document, case, call, kind, message):
     lambda d: d.layout("\ud800"),
     lambda d: d.find_content_controls("a str is written as JSON"),
     lambda d: d.structure(),
-    lambda d: d.author,
 ])
 def test_accepted_calls_reach_the_engine(blank_document, call):
     with pytest.raises(NOT_YET):
@@ -242,29 +243,27 @@ def test_json_dumps_errors_pass_through_unchanged(blank_document):
 
 
 def test_setter_converts_before_anything_else(blank_document):
-    with pytest.raises(NOT_YET):
-        blank_document.timestamp = "yesterday"
     error = raised(lambda: setattr(blank_document, "author", 1))
     assert error.__notes__ == ["while processing 'author'"]
 
 
-def test_not_implemented_names_the_method():
-    error = raised(lambda: qd.Document.open(b""))
+def test_not_implemented_names_the_method(blank_document):
+    error = raised(lambda: blank_document.structure())
     assert type(error) is NotImplementedError
-    assert str(error) == "Document.open is not implemented yet"
+    assert str(error) == "Document.structure is not implemented yet"
 
 
 # ---- Parse limits ----
 
 @pytest.mark.parametrize("kwargs", [{}, {"limits": None}, {"limits": {}}])
 def test_default_limits_reach_the_opening(kwargs):
-    with pytest.raises(NOT_YET):
+    with pytest.raises(REFUSED):
         qd.Document.open(b"", **kwargs)
 
 
 @pytest.mark.parametrize("value", [0, True, False, 2**64 - 1, 7])
 def test_any_u64_limit_is_accepted(value):
-    with pytest.raises(NOT_YET):
+    with pytest.raises(REFUSED):
         qd.Document.open(b"", limits={"max_xml_depth": value})
 
 
@@ -301,7 +300,7 @@ def test_every_limit_key_is_known():
             "max_attributes_per_element", "max_attribute_bytes", "max_relationships",
             "max_leaf_values", "max_blocks", "max_paragraphs", "max_tables", "max_table_rows",
             "max_table_cells", "max_notes", "max_comments", "max_nesting_depth"]
-    with pytest.raises(NOT_YET):
+    with pytest.raises(REFUSED):
         qd.Document.open(b"", limits={k: 1 for k in keys})
 
 
@@ -336,7 +335,7 @@ def test_index_objects_and_dict_subclasses_are_read():
     class Limits(dict):
         pass
 
-    with pytest.raises(NOT_YET):
+    with pytest.raises(REFUSED):
         qd.Document.open(b"", limits=Limits(max_xml_depth=_Index()))
 
 
@@ -379,7 +378,7 @@ def test_open_path_reads_then_checks_limits(tmp_path):
     path.write_bytes(b"PK")
     with pytest.raises(ValueError, match="unknown parse limit bogus"):
         qd.Document.open_path(path, limits={"bogus": 1})
-    with pytest.raises(NOT_YET):
+    with pytest.raises(REFUSED):
         qd.Document.open_path(os.fspath(path))
 
 
@@ -410,5 +409,5 @@ def test_limits_changed_while_read_end_in_order():
             return 1
 
     limits.update(max_xml_depth=Clears(), max_blocks=2, bogus=3)
-    with pytest.raises((NOT_YET, RuntimeError, ValueError)):
+    with pytest.raises((REFUSED, RuntimeError, ValueError)):
         qd.Document.open(b"", limits=limits)

@@ -1,9 +1,59 @@
-// The engine state behind one Python Document. Opening fills it; until the opener is wired
-// in it holds nothing.
+// The engine state behind one Python Document, and the opening that makes it. Plain C++: the
+// module releases the interpreter lock around `open_document` and wraps what it gives.
 #pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.hpp"
+#include "docx_parse/model/parsed_document.hpp"
+#include "docx_parse/package_entry.hpp"
+#include "docx_parse/parse_limits.hpp"
+#include "python/core/engine_error.hpp"
 
 namespace qmd::python {
 
-struct OpenedDocument {};
+// Where an edit comes from; stored as one byte in this order.
+enum class EditOrigin : uint8_t { Local, Agent, Remote, System };
+
+std::string_view edit_origin_name(EditOrigin origin);
+// Exact match of an already lower-cased name.
+std::optional<EditOrigin> edit_origin_from_name(std::string_view name);
+
+// A body paragraph given a fresh identity at opening because its own repeated an earlier one.
+struct SyntheticIdentity {
+  std::string assigned;
+  std::string source;
+};
+
+inline constexpr std::string_view kDefaultAuthor = "python";
+inline constexpr std::string_view kDefaultTimestamp = "1970-01-01T00:00:00.000Z";
+
+struct OpenedDocument {
+  docx_parse::ParsedDocument model;
+  // Every file of the source package, in archive order; never changes after opening.
+  std::vector<docx_parse::PackageEntry> package_entries;
+  // SHA-256 of the opened bytes, 64 lowercase hex digits: the save's determinism seed.
+  std::string source_sha256;
+  // Body-paragraph ordinal to the identity given at opening and the one in the source.
+  std::map<uint64_t, SyntheticIdentity> synthetic_identities;
+  // The font store, glyph cache and decoded-image cache (each behind its own mutex), the font
+  // chains and the registered images join here with rendering and registration.
+  uint64_t registered_face_count = 0;
+  std::string author{kDefaultAuthor};
+  std::string timestamp{kDefaultTimestamp};
+  EditOrigin origin = EditOrigin::Local;
+};
+
+// Runs the opener on `bytes` (owned, and released on return whatever the outcome) and builds the
+// state of a new document. Never touches Python: the caller releases the interpreter lock
+// around it.
+Result<std::unique_ptr<OpenedDocument>, EngineError> open_document(
+    std::string bytes, const docx_parse::ParseLimits& limits);
 
 }  // namespace qmd::python

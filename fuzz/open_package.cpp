@@ -1,0 +1,36 @@
+// The whole engine-side open: container, relationships, main-part location, font table, media
+// and the main part, under limits small enough that the fuzzer reaches them.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "docx_parse/model/media_entry_json.hpp"
+#include "docx_parse/package_opener.hpp"
+
+namespace dp = qmd::docx_parse;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  for (bool tight : {false, true}) {
+    dp::ParseLimits limits;
+    if (tight) {
+      limits.xml_depth = 4;
+      limits.relationships = 3;
+      limits.xml_events = 200;
+    }
+    auto opened = dp::open_package(bytes, dp::OpenRequest{}, limits);
+    if (!opened.ok()) {
+      (void)dp::package_error_display(opened.error());
+      continue;
+    }
+    const dp::DocumentPackage& p = opened->model.package;
+    if (qmd::json::to_json_text(p.font_table).empty()) __builtin_trap();
+    for (const auto& [id, r] : p.relationship_entries) {
+      if (id != r.id || r.id.empty() || r.type.empty() || r.target.empty()) __builtin_trap();
+      (void)qmd::json::to_json_value(r);
+    }
+    for (const auto& [key, media] : p.media_entries) (void)qmd::json::to_json_text(media);
+    if (opened->model.warnings && opened->model.warnings->empty()) __builtin_trap();
+  }
+  return 0;
+}

@@ -1,0 +1,41 @@
+// The root of the document model of an opened package. It holds what the opener reads today;
+// the styles, theme, numbering, stories, notes, comments and charts join it as their readers
+// land.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "docx_parse/media.hpp"
+#include "docx_parse/model/document_settings.hpp"
+#include "docx_parse/model/font_table.hpp"
+#include "docx_parse/model/relationship.hpp"
+
+namespace qmd::docx_parse {
+
+// The main story. Its blocks and sections come with the story readers; until then every body
+// is empty.
+struct ParsedDocumentBody {};
+
+// Everything read from the package parts.
+struct DocumentPackage {
+  ParsedDocumentBody document;
+  DocumentSettings settings;
+  FontTable font_table;
+  // The main part's relationships, each under its Id, in the order of the part.
+  std::vector<std::pair<std::string, Relationship>> relationship_entries;
+  // Media parts under each name they are looked up by; one part may appear under two names.
+  std::vector<std::pair<std::string, SharedMediaEntry>> media_entries;
+};
+
+struct ParsedDocument {
+  DocumentPackage package;
+  // Absent when the open did not collect them; present and empty when there were none.
+  std::optional<std::vector<std::string>> template_variables;
+  // Problems that did not stop the open; absent when there were none.
+  std::optional<std::vector<std::string>> warnings;
+};
+
+}  // namespace qmd::docx_parse
