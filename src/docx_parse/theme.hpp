@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "docx_parse/model/document_settings.hpp"  // ThemeFontLanguages
 #include "docx_parse/package_entry.hpp"
 #include "docx_parse/package_error.hpp"
 #include "docx_parse/parse_budget.hpp"
@@ -91,19 +92,6 @@ struct Theme {
   OrderedStringMap color_map;  // colour name to slot name; the theme reader leaves it empty
   friend bool operator==(const Theme&, const Theme&) = default;
 };
-
-// The language settings of w:themeFontLang that pick per-script theme typefaces.
-struct ThemeFontLanguages {
-  std::optional<std::string> east_asia;
-  std::optional<std::string> bidi;
-  friend bool operator==(const ThemeFontLanguages&, const ThemeFontLanguages&) = default;
-};
-
-inline auto describe_json(json::type_tag<ThemeFontLanguages>) {
-  return json::record<ThemeFontLanguages>("ThemeFontLanguages",
-      json::field(&ThemeFontLanguages::east_asia, "eastAsia"),
-      json::field(&ThemeFontLanguages::bidi, "bidi"));
-}
 
 // --- Defaults ----------------------------------------------------------------------------------
 
