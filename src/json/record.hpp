@@ -24,18 +24,23 @@
 //   .defaulted(make)          make()); it may also be left off the end of the array form
 //   .may_be_left_off()        an optional member that may be left off the array form's end
 //   .null_when_absent()       write null for an absent optional instead of leaving it out
+// json::flatten(&R::member) puts a record's or tagged union's own keys in R's
+// object (unknown keys of R are offered to it); R then has no array form.
 //
-// A union over std::variant (or a struct deriving from one), three styles:
+// A union over std::variant (or a struct deriving from one, to give it a name):
 //
 //   using RunContent = std::variant<TextItem, TabItem, UnsupportedItem>;
 //   inline auto describe_json(json::type_tag<RunContent>) {
 //     return json::tagged_union<RunContent>("RunContent", "type",   // tag key "type" or "kind"
-//         json::variant<TextItem>("text"),       // each alternative is a described record
-//         json::variant<TabItem>("tab"),
-//         json::fallback<UnsupportedItem>());    // optional: an unknown tag reads as this
+//         json::variant<TextItem>("text"),       // each alternative is a described record,
+//         json::variant<TabItem>("tab"),         // listed in the variant's order
+//         json::fallback<UnsupportedItem>("unsupported"));  // optional: an unknown tag reads as this
 //   }
 //   json::untagged<BlockContent>("BlockContent", json::variant<Paragraph>(), json::variant<Table>())
 //       // tried in this order on the same buffered content; writes the variant's own form
+//   json::single_key_union<LabelRun>("ChartLabelRun", json::variant<std::string>("text"),
+//                                    json::variant<std::string>("field"), json::unit_variant<None>("none"))
+//       // {"text": "..."}; a unit alternative is written as its bare name
 //
 // A string enum (written as its name; read from the name or from {"name": null}):
 //
@@ -48,9 +53,13 @@
 // Member types understood: bool, double, the fixed-width integers, json::Usize, std::string,
 // json::Value, std::optional<T>, std::vector<T>, std::map<std::string, T> and
 // any described record, union or enum. Then:
-//   json::to_json_text(r), json::to_json_value(r), json::json_size(r),
-//   json::write_json_budgeted(r, budget), json::read_json_text<R>(text),
-//   json::read_json_value<R>(value), json::read_json_content<R>(content).
+//   json::to_json_text(r), json::to_json_value(r), json::to_canonical_value(r),
+//   json::json_size(r), json::write_json_budgeted(r, budget),
+//   json::read_json_text<R>(text), json::read_json_value<R>(value),
+//   json::read_json_content<R>(content); json::description_of<R>().match(key)
+//   gives a key's position in declaration order (the member count for others).
+// Another member type gets a JSON form by specialising json::Codec<T> with
+// expecting(), write(sink, v), to_value(v) and read(content, ctx, out).
 #pragma once
 
 #include <array>
@@ -70,6 +79,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "json/canonical.hpp"
 #include "json/content.hpp"
 #include "json/json_error.hpp"
 #include "json/text_writer.hpp"
@@ -1396,6 +1406,12 @@ Value to_json_value(const T& v) {
   return Codec<T>::to_value(v);
 }
 
+// The canonical value: the value form, numbers as doubles.
+template <class T>
+Result<CanonicalValue, CanonicalError> to_canonical_value(const T& v) {
+  return canonical_from_json(Codec<T>::to_value(v));
+}
+
 // Exact size in bytes of the compact text form.
 template <class T>
 uint64_t json_size(const T& v, ExponentSign exponent = ExponentSign::negative_only) {
@@ -1431,6 +1447,17 @@ Result<T, ReadError> read_json_value(const Value& v) {
   // A value built by code may be deeper than any text the reader accepts.
   if (value_deeper_than(v, kMaxNestingDepth)) return detail::fail(std::string(messages::recursion_limit));
   const Content c = value_to_content(v);
+  ReadContext ctx = ReadContext::for_content(ReadMode::value, {}, c);
+  T out{};
+  QMD_TRY(Codec<T>::read(c, ctx, out));
+  return out;
+}
+
+// Reads T from a JSON value that the caller gives up: its strings are moved.
+template <class T>
+Result<T, ReadError> read_json_value(Value&& v) {
+  if (value_deeper_than(v, kMaxNestingDepth)) return detail::fail(std::string(messages::recursion_limit));
+  const Content c = value_to_content(std::move(v));
   ReadContext ctx = ReadContext::for_content(ReadMode::value, {}, c);
   T out{};
   QMD_TRY(Codec<T>::read(c, ctx, out));

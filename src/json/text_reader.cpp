@@ -376,8 +376,24 @@ class TextParser {
     }
   }
 
+  // Children are gathered on a stack shared by all levels and moved into
+  // their container once it ends (or fails), in one exactly-sized allocation.
+  template <class T>
+  static void flush(std::vector<T>& stack, size_t base, std::vector<T>& into) {
+    into.reserve(stack.size() - base);
+    for (size_t k = base; k < stack.size(); ++k) into.push_back(std::move(stack[k]));
+    stack.resize(base);
+  }
+
   Result<Ok, ReadError> parse_array(Content& out) {
     out.kind = Content::Kind::array;
+    const size_t base = elements_.size();
+    auto r = parse_elements();
+    flush(elements_, base, out.elements);
+    return r;
+  }
+
+  Result<Ok, ReadError> parse_elements() {
     bool first = true;
     for (;;) {
       int c = skip_ws();
@@ -391,8 +407,10 @@ class TextParser {
         if (c == ']') return peek_error(messages::trailing_comma);
       }
       first = false;
-      Content& element = out.elements.emplace_back();
-      QMD_TRY(parse_value(element));
+      Content element;
+      auto r = parse_value(element);
+      elements_.push_back(std::move(element));
+      if (!r) return r;
     }
     ++i_;
     return Ok{};
@@ -400,6 +418,13 @@ class TextParser {
 
   Result<Ok, ReadError> parse_object(Content& out) {
     out.kind = Content::Kind::object;
+    const size_t base = members_.size();
+    auto r = parse_members();
+    flush(members_, base, out.members);
+    return r;
+  }
+
+  Result<Ok, ReadError> parse_members() {
     bool first = true;
     for (;;) {
       int c = skip_ws();
@@ -415,21 +440,22 @@ class TextParser {
       if (c != '"') return peek_error(messages::key_must_be_string);
       first = false;
       ++i_;
-      std::string key;
-      QMD_TRY(parse_string(key));
       // The member exists once its key is read: a repeated key is refused
       // before whatever follows it.
-      ContentMember& m = out.members.emplace_back();
-      m.key = std::move(key);
+      ContentMember m;
+      QMD_TRY(parse_string(m.key));
       m.key_end = i_;
       m.value.begin = i_;
       c = skip_ws();
       if (c < 0 || c != ':') {
         m.value.incomplete = true;
+        members_.push_back(std::move(m));
         return peek_error(c < 0 ? messages::eof_object : messages::expected_colon);
       }
       ++i_;
-      QMD_TRY(parse_value(m.value));
+      auto r = parse_value(m.value);
+      members_.push_back(std::move(m));
+      if (!r) return r;
     }
     ++i_;
     return Ok{};
@@ -438,6 +464,8 @@ class TextParser {
   std::string_view s_;
   size_t i_ = 0;
   int depth_ = 0;
+  std::vector<Content> elements_;
+  std::vector<ContentMember> members_;
 };
 
 }  // namespace
