@@ -105,10 +105,20 @@ def run_xml_parse(bin_dir: Path) -> None:
           f"ours {ours} MB/s, expat {expat} MB/s ({ratio:.2f}x)")
 
 
+def run_python_benches() -> None:
+    # Benchmarks of the installed module run in the interpreter that runs this script (the
+    # project's .venv under `make bench`), each printing its own comparison.
+    here = Path(__file__).resolve().parent
+    for script in sorted(here.glob("*.py")):
+        if script.name != Path(__file__).name:
+            subprocess.run([sys.executable, str(script)], check=True)
+
+
 def main():
     bench_dir = sys.argv[1] if len(sys.argv) > 1 else "build/release/bench"
     json_throughput(bench_dir)
     run_xml_parse(Path(bench_dir))
+    run_python_benches()
 
 
 if __name__ == "__main__":
