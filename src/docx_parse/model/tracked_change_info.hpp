@@ -1,0 +1,29 @@
+// TrackedChangeInfo: who made a tracked change and when. Held under "info" by tracked inline
+// content and the paragraph, table, row and cell property changes, and under "pPrIns"/"pPrDel"
+// by a paragraph.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "json/record.hpp"
+
+namespace qmd::docx_parse {
+
+namespace json = qmd::json;
+
+struct TrackedChangeInfo {
+  double id = 0;
+  std::string author;
+  std::optional<std::string> date;  // as the document writes it; never parsed
+  friend bool operator==(const TrackedChangeInfo&, const TrackedChangeInfo&) = default;
+};
+
+inline auto describe_json(json::type_tag<TrackedChangeInfo>) {
+  return json::record<TrackedChangeInfo>("TrackedChangeInfo",
+      json::field(&TrackedChangeInfo::id, "id"),
+      json::field(&TrackedChangeInfo::author, "author"),
+      json::field(&TrackedChangeInfo::date, "date"));
+}
+
+}  // namespace qmd::docx_parse

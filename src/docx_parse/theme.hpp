@@ -1,0 +1,165 @@
+// The document theme: its twelve scheme colours and its major and minor fonts, the default theme
+// that stands in when a package has none, the reading of the package's theme part, and the
+// resolution of theme colour names and theme font references that the property readers use.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "base/result.hpp"
+#include "docx_parse/package_entry.hpp"
+#include "docx_parse/package_error.hpp"
+#include "docx_parse/parse_budget.hpp"
+#include "docx_parse/xml_chars.hpp"
+#include "docx_parse/xml_tree.hpp"
+#include "json/record.hpp"
+
+namespace qmd::docx_parse {
+
+namespace json = qmd::json;
+
+// A text-to-text map that keeps the order of first insertion; putting a present key replaces its
+// value in place. Indexed, so a part with many entries costs linear time to read.
+class OrderedStringMap {
+ public:
+  using Entry = std::pair<std::string, std::string>;
+
+  void put(std::string key, std::string value);
+  const std::string* find(std::string_view key) const;
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  auto begin() const { return entries_.begin(); }
+  auto end() const { return entries_.end(); }
+
+  friend bool operator==(const OrderedStringMap& a, const OrderedStringMap& b) {
+    return a.entries_ == b.entries_;
+  }
+
+ private:
+  std::vector<Entry> entries_;
+  std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> index_;
+};
+
+// Twelve colours, normally six hexadecimal digits without a number sign. Values read from a
+// theme part are kept exactly as written.
+struct ThemeColorScheme {
+  std::string dk1, lt1, dk2, lt2;
+  std::string accent1, accent2, accent3, accent4, accent5, accent6;
+  std::string hlink, fol_hlink;
+  friend bool operator==(const ThemeColorScheme&, const ThemeColorScheme&) = default;
+};
+
+struct ColorSchemeSlot {
+  std::string_view name;
+  std::string ThemeColorScheme::*member;
+};
+
+// The slots in scheme order, under their element names.
+inline constexpr std::array<ColorSchemeSlot, 12> kColorSchemeSlots{{
+    {"dk1", &ThemeColorScheme::dk1},         {"lt1", &ThemeColorScheme::lt1},
+    {"dk2", &ThemeColorScheme::dk2},         {"lt2", &ThemeColorScheme::lt2},
+    {"accent1", &ThemeColorScheme::accent1}, {"accent2", &ThemeColorScheme::accent2},
+    {"accent3", &ThemeColorScheme::accent3}, {"accent4", &ThemeColorScheme::accent4},
+    {"accent5", &ThemeColorScheme::accent5}, {"accent6", &ThemeColorScheme::accent6},
+    {"hlink", &ThemeColorScheme::hlink},     {"folHlink", &ThemeColorScheme::fol_hlink},
+}};
+
+// One font collection (a:majorFont or a:minorFont). An empty text means the font is not set.
+struct ThemeFonts {
+  std::string latin;
+  std::string ea;  // East Asian
+  std::string cs;  // complex script
+  OrderedStringMap fonts;  // script code ("Jpan", "Arab", ...) to typeface
+  friend bool operator==(const ThemeFonts&, const ThemeFonts&) = default;
+};
+
+struct ThemeFontScheme {
+  ThemeFonts major_font;
+  ThemeFonts minor_font;
+  friend bool operator==(const ThemeFontScheme&, const ThemeFontScheme&) = default;
+};
+
+struct Theme {
+  std::string name;
+  ThemeColorScheme color_scheme;
+  ThemeFontScheme font_scheme;
+  OrderedStringMap color_map;  // colour name to slot name; the theme reader leaves it empty
+  friend bool operator==(const Theme&, const Theme&) = default;
+};
+
+// The language settings of w:themeFontLang that pick per-script theme typefaces.
+struct ThemeFontLanguages {
+  std::optional<std::string> east_asia;
+  std::optional<std::string> bidi;
+  friend bool operator==(const ThemeFontLanguages&, const ThemeFontLanguages&) = default;
+};
+
+inline auto describe_json(json::type_tag<ThemeFontLanguages>) {
+  return json::record<ThemeFontLanguages>("ThemeFontLanguages",
+      json::field(&ThemeFontLanguages::east_asia, "eastAsia"),
+      json::field(&ThemeFontLanguages::bidi, "bidi"));
+}
+
+// --- Defaults ----------------------------------------------------------------------------------
+
+ThemeColorScheme default_color_scheme();
+ThemeFonts default_major_font();
+ThemeFonts default_minor_font();
+Theme default_theme();
+
+// --- Fonts -------------------------------------------------------------------------------------
+
+enum class ThemeScript { latin, ea, cs };
+
+// The set's font for the script: Latin falls back to `fallback` when empty; East Asian and
+// complex script are taken even when empty. No set gives `fallback`.
+std::string theme_font_for_script(const ThemeFonts* fonts, ThemeScript script,
+                                  std::string_view fallback);
+std::string major_theme_font(const Theme* theme, ThemeScript script);
+std::string minor_theme_font(const Theme* theme, ThemeScript script);
+
+// The typeface behind a theme font reference: the short form ("+mj-lt", "+mn-ea") or the long
+// one ("majorHAnsi", "minorEastAsia", "majorBidi"), letters compared without case.
+std::string resolve_theme_font(const Theme* theme, std::string_view reference);
+
+// --- Colours -----------------------------------------------------------------------------------
+
+// The slot named `name` ("dk1" or "text1", "lt1" or "background1", ..., "folHlink"), or null.
+const std::string* color_scheme_slot(const ThemeColorScheme& scheme, std::string_view name);
+
+// Six hexadecimal digits for a scheme colour name: through the theme's colour map and scheme,
+// else the default scheme, else "000000".
+std::string lookup_scheme_color(const Theme* theme, std::string_view name);
+
+// --- The theme part ----------------------------------------------------------------------------
+
+inline constexpr std::string_view kThemePartName = "word/theme/theme1.xml";
+
+// The typefaces of one a:majorFont or a:minorFont element.
+ThemeFonts read_font_collection(const XmlElement& collection);
+
+// Script codes for a language tag ("ja-JP" gives "Jpan", "ar-SA" gives "Arab"), or nothing.
+std::optional<std::string_view> east_asian_script_for_language(std::string_view tag);
+std::optional<std::string_view> complex_script_for_language(std::string_view tag);
+
+// Fills the empty East Asian and complex-script typefaces of both collections from their
+// per-script fonts.
+void fill_theme_script_fonts(Theme& theme, std::optional<std::string_view> east_asian_script,
+                             std::optional<std::string_view> complex_script);
+
+// The theme of a parsed theme element (the root, whatever its name), before the language fill.
+Theme read_theme_element(const XmlElement& root);
+
+// The package's theme: the fixed part "word/theme/theme1.xml" when it is usable, else the
+// default theme; then the per-script typefaces from the settings' language tags. Fails only
+// when a usable part does not parse.
+Result<Theme, PackageError> read_theme_part(const std::vector<PackageEntry>& entries,
+                                            ParseBudget& budget,
+                                            const std::optional<ThemeFontLanguages>& languages);
+
+}  // namespace qmd::docx_parse
