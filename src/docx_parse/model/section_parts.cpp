@@ -36,9 +36,10 @@ std::vector<StoryReference> StoryReferenceList::to_vector() const {
   return out;
 }
 
-void StoryReferenceList::add_missing_from(const StoryReferenceList& previous) {
+bool StoryReferenceList::add_missing_from(const StoryReferenceList& previous) {
   // The types this list shows are exactly the union of its segments' shown
   // types: segments show disjoint types, and each shows at least one.
+  const size_t own_segments = segments_.size();
   std::vector<std::string> present;
   for (const Segment& s : segments_) present.insert(present.end(), s.shown_types.begin(), s.shown_types.end());
   for (const Segment& p : previous.segments_) {
@@ -48,6 +49,7 @@ void StoryReferenceList::add_missing_from(const StoryReferenceList& previous) {
     }
     if (!taken.shown_types.empty()) segments_.push_back(std::move(taken));
   }
+  return segments_.size() != own_segments;
 }
 
 bool operator==(const StoryReferenceList& a, const StoryReferenceList& b) { return a.to_vector() == b.to_vector(); }

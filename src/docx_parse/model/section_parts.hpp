@@ -151,8 +151,8 @@ class StoryReferenceList {
   }
 
   // Appends every reference of `previous` whose type none of this list's
-  // references has, in the order of `previous`.
-  void add_missing_from(const StoryReferenceList& previous);
+  // references has, in the order of `previous`; false when there was none.
+  bool add_missing_from(const StoryReferenceList& previous);
 
   friend bool operator==(const StoryReferenceList& a, const StoryReferenceList& b);
 
