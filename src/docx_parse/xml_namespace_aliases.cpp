@@ -69,12 +69,10 @@ bool is_drawing_element(std::string_view name) {
 
 // --- NamespaceScope ----------------------------------------------------------------------------
 
-void NamespaceScope::set_alias_state(const std::string& name, Binding& b, bool alias,
-                                     uint64_t order) {
-  if (b.alias) aliases_.erase(b.order);
+void NamespaceScope::set_alias_state(Binding& b, bool alias, uint64_t order) {
+  alias_count_ = alias_count_ - (b.alias ? 1 : 0) + (alias ? 1 : 0);
   b.alias = alias;
   b.order = order;
-  if (alias) aliases_.emplace(order, &name);
 }
 
 void NamespaceScope::open(const XmlElement& element) {
@@ -88,18 +86,19 @@ void NamespaceScope::open(const XmlElement& element) {
     b.uri = a.value;
     b.bound = true;
     if (a.name != "xmlns" && is_canonical_declaration(a.name, a.value))
-      set_alias_state(it->first, b, false, 0);
+      set_alias_state(b, false, 0);
     else if (!b.alias)  // an alias already in the map keeps its place
-      set_alias_state(it->first, b, true, next_order_++);
+      set_alias_state(b, true, next_order_++);
   }
 }
 
-void NamespaceScope::close() {
+void NamespaceScope::close(std::vector<std::string_view>* popped) {
   size_t mark = marks_.back();
   marks_.pop_back();
   while (undo_.size() > mark) {
     Undo& u = undo_.back();
-    set_alias_state(*u.name, *u.binding, u.previous.alias, u.previous.order);
+    if (popped) popped->push_back(*u.name);
+    set_alias_state(*u.binding, u.previous.alias, u.previous.order);
     u.binding->uri = std::move(u.previous.uri);
     u.binding->bound = u.previous.bound;
     undo_.pop_back();
@@ -122,34 +121,15 @@ bool NamespaceScope::alias(std::string_view declaration_name, Alias& out) const 
 // --- DrawingPrefixUse --------------------------------------------------------------------------
 
 void DrawingPrefixUse::use(std::string_view prefix) {
-  auto it = index_.find(prefix);
-  uint32_t i;
-  if (it == index_.end()) {
-    i = static_cast<uint32_t>(uses_.size());
-    it = index_.emplace(std::string(prefix), i).first;
-    uses_.push_back(Use{&it->first});
-  } else {
-    i = it->second;
-    if (head_ == i) {
-      uses_[i].last = mark_;
-      return;
-    }
-    // Unlink.
-    Use& u = uses_[i];
-    if (u.prev != kNone) uses_[u.prev].next = u.next;
-    if (u.next != kNone) uses_[u.next].prev = u.prev;
-  }
-  Use& u = uses_[i];
-  u.last = mark_;
-  u.prev = kNone;
-  u.next = head_;
-  if (head_ != kNone) uses_[head_].prev = i;
-  head_ = i;
+  Frame& f = frames_.back();
+  if (f.used.find(prefix) != f.used.end()) return;
+  f.used.emplace(prefix);
+  f.direct.emplace_back(prefix);
 }
 
 void DrawingPrefixUse::element_started(const XmlElement& element, bool drawing) {
-  if (drawing) drawing_marks_.push_back(++mark_);
-  if (drawing_marks_.empty()) return;
+  if (drawing) frames_.emplace_back();
+  if (frames_.empty()) return;
   use(prefix_or_empty(element.name));
   for (const XmlAttribute& a : element.attributes) {
     if (lists_prefixes(a.name)) {
@@ -180,43 +160,52 @@ void DrawingPrefixUse::element_started(const XmlElement& element, bool drawing) 
   }
 }
 
-uint64_t DrawingPrefixUse::drawing_closed() {
-  uint64_t mark = drawing_marks_.back();
-  drawing_marks_.pop_back();
-  return mark;
-}
+BudgetStatus DrawingPrefixUse::drawing_closed(XmlElement& element, const NamespaceScope& scope,
+                                              ParseBudget& budget, std::string_view part) {
+  Frame f = std::move(frames_.back());
+  frames_.pop_back();
 
-bool DrawingPrefixUse::used_since(std::string_view prefix, uint64_t mark) const {
-  auto it = index_.find(prefix);
-  return it != index_.end() && uses_[it->second].last >= mark;
-}
-
-// --- The alias step ----------------------------------------------------------------------------
-
-BudgetStatus add_drawing_namespace_aliases(XmlElement& element, const NamespaceScope& scope,
-                                           const DrawingPrefixUse& prefixes, uint64_t mark,
-                                           ParseBudget& budget, std::string_view part) {
-  if (scope.alias_count() == 0) return Ok{};
-
-  // The aliases whose prefix the subtree uses, found from whichever side is smaller.
+  // The prefixes that may be aliased here, each once.
+  std::vector<std::string_view> candidates;
+  std::unordered_set<std::string_view, NameHash> seen;
+  auto consider = [&](std::string_view prefix) {
+    if (candidates.size() < 8) {  // the usual handful needs no index
+      for (std::string_view c : candidates)
+        if (c == prefix) return;
+      candidates.push_back(prefix);
+      if (candidates.size() == 8) seen.insert(candidates.begin(), candidates.end());
+      return;
+    }
+    if (seen.insert(prefix).second) candidates.push_back(prefix);
+  };
+  if (scope.alias_count() > 0) {
+    for (const std::string& p : f.direct) consider(p);
+    for (const std::string& p : f.nested_hits) consider(p);
+    for (std::string_view name : f.popped) {
+      std::string_view p = declared_prefix(name);
+      if (f.used.find(p) != f.used.end()) consider(p);
+    }
+  }
   std::vector<NamespaceScope::Alias> wanted;
-  size_t used = 0;
-  prefixes.for_each_used_since(mark, [&](std::string_view) { return ++used <= scope.alias_count(); });
-  if (used <= scope.alias_count()) {
-    std::string name;
-    prefixes.for_each_used_since(mark, [&](std::string_view prefix) {
-      NamespaceScope::Alias a;
-      name.assign(kDeclarationPrefix).append(prefix);
-      if (scope.alias(name, a)) wanted.push_back(a);
-      if (prefix.empty() && scope.alias("xmlns", a)) wanted.push_back(a);
-      return true;
-    });
-    std::sort(wanted.begin(), wanted.end(),
-              [](const auto& x, const auto& y) { return x.order < y.order; });
-  } else {
-    scope.for_each_alias([&](const NamespaceScope::Alias& a) {
-      if (prefixes.used_since(declared_prefix(a.declaration_name), mark)) wanted.push_back(a);
-    });
+  std::vector<std::string> hits;
+  std::string name;
+  for (std::string_view p : candidates) {
+    NamespaceScope::Alias a;
+    size_t before = wanted.size();
+    name.assign(kDeclarationPrefix).append(p);
+    if (scope.alias(name, a)) wanted.push_back(a);
+    if (p.empty() && scope.alias("xmlns", a)) wanted.push_back(a);
+    if (wanted.size() > before) hits.emplace_back(p);
+  }
+  std::sort(wanted.begin(), wanted.end(),
+            [](const auto& x, const auto& y) { return x.order < y.order; });
+
+  if (!frames_.empty()) {
+    Frame& outer = frames_.back();
+    if (outer.used.size() < f.used.size()) std::swap(outer.used, f.used);
+    for (auto it = f.used.begin(); it != f.used.end();)
+      outer.used.insert(f.used.extract(it++));
+    for (std::string& h : hits) outer.nested_hits.push_back(std::move(h));
   }
 
   const ParseLimits& limits = *budget.limits;

@@ -2,17 +2,16 @@
 // drawing (`pict`, `object`) needs onto the drawing itself, so that its subtree still reads
 // correctly when written out on its own.
 //
-// Both the scope and the record of prefixes in use are kept incrementally: every question the
-// reader asks costs time in proportion to its answer, not to the number of declarations open or
-// to the size of the drawing, so no arrangement of declarations and drawings costs more than
-// linear work.
+// Both the scope and the record of prefixes in use are kept incrementally, so a closing drawing
+// never walks its ancestors or its subtree, and costs nothing when no alias is in scope (the
+// usual case).
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "docx_parse/parse_budget.hpp"
@@ -38,8 +37,9 @@ class NamespaceScope {
  public:
   // An element opens: its declarations come into scope.
   void open(const XmlElement& element);
-  // The innermost open element closes: its declarations go out of scope.
-  void close();
+  // The innermost open element closes: its declarations go out of scope, and their names are
+  // added to `popped` when it is given.
+  void close(std::vector<std::string_view>* popped);
 
   // The innermost binding of a declaration name ("xmlns:w14"), or nullptr.
   const std::string* binding(std::string_view declaration_name) const;
@@ -47,7 +47,7 @@ class NamespaceScope {
   // The drawing alias map: every declaration in scope that is not canonical ("xmlns" always
   // is one), in the order the ancestors declared them (a canonical re-declaration removes an
   // entry; declaring it again afterwards puts it last).
-  size_t alias_count() const { return aliases_.size(); }
+  size_t alias_count() const { return alias_count_; }
   struct Alias {
     std::string_view declaration_name;
     std::string_view uri;
@@ -55,13 +55,6 @@ class NamespaceScope {
   };
   // The alias for this declaration name, if it is one.
   bool alias(std::string_view declaration_name, Alias& out) const;
-  template <class F>
-  void for_each_alias(F f) const {
-    for (const auto& [order, name] : aliases_) {
-      const Binding& b = bindings_.find(*name)->second;
-      f(Alias{*name, b.uri, order});
-    }
-  }
 
  private:
   struct Binding {
@@ -75,57 +68,50 @@ class NamespaceScope {
     Binding* binding;
     Binding previous;
   };
-  void set_alias_state(const std::string& name, Binding& b, bool alias, uint64_t order);
+  void set_alias_state(Binding& b, bool alias, uint64_t order);
 
   std::unordered_map<std::string, Binding, NameHash, std::equal_to<>> bindings_;
-  std::map<uint64_t, const std::string*> aliases_;  // order -> declaration name
+  size_t alias_count_ = 0;
   std::vector<Undo> undo_;
   std::vector<size_t> marks_;  // undo_ size when each open element opened
   uint64_t next_order_ = 0;
 };
 
-// The prefixes used by the elements inside open drawings, so that a closing drawing learns
-// which prefixes its subtree uses without walking it.
+// What the open drawings need to learn, when they close, which aliases their subtrees use.
+//
+// Each open drawing keeps the set of prefixes its subtree uses (a closing drawing hands its set
+// to the enclosing one, the smaller set merged into the larger). It only looks up the prefixes
+// that can have become aliases at its level: those its own elements use, those its nested
+// drawings found aliased, and those whose declarations went out of scope while it was the
+// innermost drawing (a nested drawing's miss can only turn into a hit here through one of
+// those). Each use, declaration and hit is thus looked at a bounded number of times, however
+// deeply drawings nest.
 class DrawingPrefixUse {
  public:
-  // An element starts; `drawing` when its local name is pict or object.
+  bool tracking() const { return !frames_.empty(); }
+  // An element starts; `drawing` when it is a pict or object element.
   void element_started(const XmlElement& element, bool drawing);
-  // The innermost open drawing closes; returns the mark its subtree's uses are at or after.
-  uint64_t drawing_closed();
-  bool tracking() const { return !drawing_marks_.empty(); }
-
-  bool used_since(std::string_view prefix, uint64_t mark) const;
-  // Calls f(prefix) for each prefix used at or after the mark, most recent first, until f
-  // returns false.
-  template <class F>
-  void for_each_used_since(uint64_t mark, F f) const {
-    for (uint32_t i = head_; i != kNone && uses_[i].last >= mark; i = uses_[i].next)
-      if (!f(std::string_view(*uses_[i].prefix))) return;
+  // Where the scope puts the names of the declarations it drops while a drawing is open.
+  std::vector<std::string_view>* popped_declarations() {
+    return frames_.empty() ? nullptr : &frames_.back().popped;
   }
+  // The innermost open drawing closes, after its own declarations have left `scope`: appends
+  // to it each alias in scope that its subtree uses and that it does not declare itself.
+  BudgetStatus drawing_closed(XmlElement& element, const NamespaceScope& scope,
+                              ParseBudget& budget, std::string_view part);
 
  private:
-  static constexpr uint32_t kNone = UINT32_MAX;
-  struct Use {
-    const std::string* prefix;  // key of index_
-    uint64_t last = 0;
-    uint32_t prev = kNone, next = kNone;
+  using PrefixSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+  struct Frame {
+    PrefixSet used;                         // every prefix its subtree uses
+    std::vector<std::string> direct;        // added to `used` by its own elements
+    std::vector<std::string> nested_hits;   // prefixes its nested drawings found aliased
+    std::vector<std::string_view> popped;   // declarations dropped while it was innermost
   };
   void use(std::string_view prefix);
 
-  // Most recently used first, so the uses at or after a mark form a prefix of the list.
-  std::vector<Use> uses_;
-  std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> index_;
-  uint32_t head_ = kNone;
-  std::vector<uint64_t> drawing_marks_;
-  uint64_t mark_ = 0;
+  std::vector<Frame> frames_;
 };
-
-// Runs when an element closes, after its own declarations have left `scope`: for a pict or
-// object element, appends each alias in scope that its subtree uses and that it does not
-// declare itself.
-BudgetStatus add_drawing_namespace_aliases(XmlElement& element, const NamespaceScope& scope,
-                                           const DrawingPrefixUse& prefixes, uint64_t mark,
-                                           ParseBudget& budget, std::string_view part);
 
 bool is_drawing_element(std::string_view name);
 

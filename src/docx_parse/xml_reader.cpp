@@ -34,6 +34,8 @@ constexpr std::string_view kSyntax = "syntax error: ";
 constexpr std::string_view kIllFormed = "ill-formed document: ";
 constexpr std::string_view kAttributeError = "error while parsing attribute: ";
 constexpr std::string_view kBadCharRef = "invalid character reference: ";
+constexpr std::string_view kBadUtf8 = "cannot decode input using UTF-8: invalid byte sequence";
+constexpr std::string_view kCannotDecode = "cannot decode input using {}";  // the character set
 
 // --- Byte classes ------------------------------------------------------------------------------
 
@@ -79,6 +81,15 @@ inline const char* find_markup(const char* p, const char* end, bool& non_ascii) 
     if (static_cast<unsigned char>(*p) >= 0x80) non_ascii = true;
   }
   return end;
+}
+
+// A name or reference as a failure quotes it: whole when short, else its first 64 bytes (cut on
+// a character boundary), so a hostile part cannot make a message as long as itself.
+std::string excerpt(std::string_view text) {
+  if (text.size() <= 64) return std::string(text);
+  size_t cut = 64;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "...";
 }
 
 bool is_xml_char(char32_t c) {
@@ -184,6 +195,24 @@ struct Decoded {
   std::string transcoded;   // UTF-8 of a non-UTF-8 input
 };
 
+// The character set from a byte-order mark, the look of UTF-16 markup, or the declaration.
+void detect_charset(std::string_view bytes, Decoded& d) {
+  auto at = [&](size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0x100; };
+  if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+    d.skip = 3;
+  } else if (at(0) == 0xFF && at(1) == 0xFE) {
+    d.charset = Charset::kUtf16Le, d.skip = 2;
+  } else if (at(0) == 0xFE && at(1) == 0xFF) {
+    d.charset = Charset::kUtf16Be, d.skip = 2;
+  } else if (at(0) == '<' && at(1) == 0 && at(2) == '?' && at(3) == 0) {
+    d.charset = Charset::kUtf16Le;
+  } else if (at(0) == 0 && at(1) == '<' && at(2) == 0 && at(3) == '?') {
+    d.charset = Charset::kUtf16Be;
+  } else {
+    d.charset = declared_charset(bytes);
+  }
+}
+
 // Transcodes a UTF-16 or windows-1252 input to UTF-8. Stops when `stop_at` bytes of output
 // exist and reports the input offset reached, which is how failure positions are given in
 // input bytes; `bad` receives the input offset of an unpaired surrogate.
@@ -241,6 +270,12 @@ size_t transcode(std::string_view in, Charset cs, size_t skip, std::string* out,
 
 // --- The reader --------------------------------------------------------------------------------
 
+// A fault inside a start tag, reported once the tag is known to close.
+struct TagFault {
+  std::string message;
+  size_t position;
+};
+
 struct RawAttribute {
   const char* name;
   size_t name_len;
@@ -277,13 +312,19 @@ class TreeReader {
     ++budget_.xml_events;
     return Ok{};
   }
-  Status text_bytes(size_t n) { return budget_.count_xml_text_bytes(n, part_); }
+  Status text_bytes(size_t n) {
+    uint64_t& used = budget_.xml_text_bytes;
+    if (used <= limits_.xml_text_bytes && n <= limits_.xml_text_bytes - used) {
+      used += n;
+      return Ok{};
+    }
+    return budget_.count_xml_text_bytes(n, part_);
+  }
   Status check_utf8(std::string_view s, size_t at) const {
     if (!verify_utf8_) return Ok{};
     size_t bad = find_invalid_utf8(s);
     if (bad == std::string_view::npos) return Ok{};
-    return malformed("cannot decode input using UTF-8: invalid byte sequence",
-                     at + bad);
+    return malformed(std::string(kBadUtf8), at + bad);
   }
 
   Status run();
@@ -298,8 +339,9 @@ class TreeReader {
   Status build_attributes(XmlElement& e, size_t count, size_t tag_end);
   Status normalise_value(const RawAttribute& a, size_t tag_end, std::string& out);
   void paragraph_bookkeeping(XmlElement& e);
-  Status open_element(std::unique_ptr<XmlElement> e, bool empty);
-  Status close_element(std::unique_ptr<XmlElement> e);
+  Status start_element(size_t name_start, size_t name_end, bool non_ascii, size_t tag_end, bool empty,
+                       const std::optional<TagFault>& fault);
+  Status close_element();
 
   std::string_view part_;
   ParseBudget& budget_;
@@ -313,7 +355,11 @@ class TreeReader {
   Decoded decoded_;
   bool verify_utf8_ = true;
 
-  std::vector<std::unique_ptr<XmlElement>> open_;
+  // Elements are built in place: one at depth d lives at the end of levels_[d] while it is
+  // open, and its children collect in levels_[d + 1], which stays put until it closes. On
+  // closing they move into an exactly sized array; levels keep their capacity for the next.
+  std::vector<std::vector<XmlNode>> levels_;
+  std::vector<XmlElement*> open_;
   XmlRoots roots_;
   uint32_t paragraphs_ = 0;
   NamespaceScope scope_;
@@ -332,21 +378,8 @@ uint64_t TreeReader::input_position(size_t pos) const {
 XmlReadResult TreeReader::read(std::string_view bytes) {
   QMD_TRY(budget_.count_xml_bytes(bytes.size(), part_));
   input_ = bytes;
-  auto at = [&](size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0x100; };
   Decoded& d = decoded_;
-  if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
-    d.skip = 3;
-  } else if (at(0) == 0xFF && at(1) == 0xFE) {
-    d.charset = Charset::kUtf16Le, d.skip = 2;
-  } else if (at(0) == 0xFE && at(1) == 0xFF) {
-    d.charset = Charset::kUtf16Be, d.skip = 2;
-  } else if (at(0) == '<' && at(1) == 0 && at(2) == '?' && at(3) == 0) {
-    d.charset = Charset::kUtf16Le;
-  } else if (at(0) == 0 && at(1) == '<' && at(2) == 0 && at(3) == '?') {
-    d.charset = Charset::kUtf16Be;
-  } else {
-    d.charset = declared_charset(bytes);
-  }
+  detect_charset(bytes, d);
   if (d.charset == Charset::kUtf8) {
     s_ = bytes.data();
     n_ = bytes.size();
@@ -357,7 +390,7 @@ XmlReadResult TreeReader::read(std::string_view bytes) {
     transcode(bytes, d.charset, d.skip, &d.transcoded, SIZE_MAX, produced, bad);
     if (bad)
       return make_err(malformed_xml(
-          part_, fmt::format("cannot decode input using {}", charset_name(d.charset)), *bad));
+          part_, fmt::format(fmt::runtime(kCannotDecode), charset_name(d.charset)), *bad));
     s_ = d.transcoded.data();
     n_ = d.transcoded.size();
     verify_utf8_ = false;
@@ -399,7 +432,7 @@ TreeReader::Status TreeReader::append_text(std::string_view text, size_t end_pos
     if (!is_blank(text)) return malformed(std::string(kTextOutsideRoot), end_pos);
     return Ok{};
   }
-  auto& kids = open_.back()->children;
+  auto& kids = levels_[open_.size()];
   if (cdata)
     kids.push_back(XmlNode::cdata(std::string(text)));
   else if (!kids.empty() && kids.back().is_text())
@@ -439,7 +472,7 @@ TreeReader::Status TreeReader::read_reference() {
     auto c = character_reference(name);
     if (!c) {
       QMD_TRY(check_utf8(name, start + 1));
-      return malformed(fmt::format("{}&{};", kBadCharRef, name), pos_);
+      return malformed(fmt::format("{}&{};", kBadCharRef, excerpt(name)), pos_);
     }
     if (!is_xml_char(*c)) return unsafe(kUnsafeReference);
     scratch_.clear();
@@ -458,7 +491,8 @@ TreeReader::Status TreeReader::read_start_tag() {
   if (!(cls(s_[p]) & kNameStart))
     return malformed(fmt::format("{}invalid element name", kSyntax), p);
   const size_t name_start = p;
-  while (p < n_ && cls(s_[p]) & kNameByte) ++p;
+  unsigned char name_bits = 0;
+  while (p < n_ && cls(s_[p]) & kNameByte) name_bits |= static_cast<unsigned char>(s_[p++]);
   const size_t name_end = p;
   if (p < n_ && !(cls(s_[p]) & kSpace) && s_[p] != '/' && s_[p] != '>')
     return malformed(fmt::format("{}invalid character in element name", kSyntax), p);
@@ -466,7 +500,7 @@ TreeReader::Status TreeReader::read_start_tag() {
   // Attributes, scanned in one pass. A fault inside the tag is only reported once the tag is
   // known to close, and after the attributes before it have been handled.
   raw_.clear();
-  std::optional<std::pair<std::string, size_t>> fault;
+  std::optional<TagFault> fault;
   bool empty = false;
   size_t tag_end = 0;
   for (;;) {
@@ -482,12 +516,12 @@ TreeReader::Status TreeReader::read_start_tag() {
         empty = true;
         tag_end = p + 2;
       } else {
-        fault.emplace(fmt::format("{}expected '>' after '/'", kSyntax), p);
+        fault = TagFault{fmt::format("{}expected '>' after '/'", kSyntax), p};
       }
       break;
     }
     auto attr_fault = [&](std::string_view what) {
-      fault.emplace(fmt::format("{}{}", kAttributeError, what), p);
+      fault = TagFault{fmt::format("{}{}", kAttributeError, what), p};
     };
     if (p == before_space) {
       attr_fault("missing white space before attribute");
@@ -498,7 +532,9 @@ TreeReader::Status TreeReader::read_start_tag() {
       break;
     }
     RawAttribute a{s_ + p, 0, nullptr, 0, false, false, false};
-    while (p < n_ && cls(s_[p]) & kNameByte) ++p;
+    unsigned char attr_name_bits = 0;
+    while (p < n_ && cls(s_[p]) & kNameByte) attr_name_bits |= static_cast<unsigned char>(s_[p++]);
+    a.non_ascii = attr_name_bits >= 0x80;
     a.name_len = static_cast<size_t>(s_ + p - a.name);
     while (p < n_ && cls(s_[p]) & kSpace) ++p;
     if (p >= n_ || s_[p] != '=') {
@@ -532,12 +568,15 @@ TreeReader::Status TreeReader::read_start_tag() {
     a.value_len = static_cast<size_t>(s_ + p - a.value);
     ++p;
     raw_.push_back(a);
+    // One past the limit is enough to refuse the element; the rest need not be held.
+    if (raw_.size() > limits_.attributes_per_element) break;
   }
 
   if (tag_end == 0) {
     // Find where the tag closes, skipping quoted text, to tell an unclosed tag from a fault.
+    // Everything before p was read as whole attributes, so p is outside any quotes.
     char quote = 0;
-    for (size_t q = name_end; q < n_; ++q) {
+    for (size_t q = p; q < n_; ++q) {
       char c = s_[q];
       if (quote) {
         if (c == quote) quote = 0;
@@ -554,19 +593,31 @@ TreeReader::Status TreeReader::read_start_tag() {
   pos_ = tag_end;
 
   QMD_TRY(event());
-  if (open_.size() >= limits_.xml_depth) return limit(limit_name::kXmlDepth);
-  auto e = std::make_unique<XmlElement>();
+  return start_element(name_start, name_end, name_bits >= 0x80, tag_end, empty, fault);
+}
+
+TreeReader::Status TreeReader::start_element(
+    size_t name_start, size_t name_end, bool non_ascii, size_t tag_end, bool empty,
+    const std::optional<TagFault>& fault) {
+  const size_t depth = open_.size();
+  if (depth >= limits_.xml_depth) return limit(limit_name::kXmlDepth);
   std::string_view name(s_ + name_start, name_end - name_start);
-  QMD_TRY(check_utf8(name, name_start));
+  if (non_ascii) QMD_TRY(check_utf8(name, name_start));
   QMD_TRY(text_bytes(name.size()));
-  e->name.assign(name);
-  QMD_TRY(build_attributes(*e, raw_.size(), tag_end));
+  if (levels_.size() < depth + 2) levels_.resize(depth + 2);
+  XmlElement& e = levels_[depth].emplace_back(std::in_place, std::string(name)).as_element();
+  QMD_TRY(build_attributes(e, raw_.size(), tag_end));
   if (fault) {
     if (raw_.size() + 1 > limits_.attributes_per_element)
       return limit(limit_name::kAttributesPerElement);
-    return malformed(std::move(fault->first), fault->second);
+    return malformed(fault->message, fault->position);
   }
-  return open_element(std::move(e), empty);
+  if (e.name == "w:p") paragraph_bookkeeping(e);
+  scope_.open(e);
+  bool drawing = is_drawing_element(e.name);
+  if (drawing || drawing_prefixes_.tracking()) drawing_prefixes_.element_started(e, drawing);
+  open_.push_back(&e);
+  return empty ? close_element() : Ok{};
 }
 
 TreeReader::Status TreeReader::build_attributes(XmlElement& e, size_t count, size_t tag_end) {
@@ -579,8 +630,10 @@ TreeReader::Status TreeReader::build_attributes(XmlElement& e, size_t count, siz
     std::string_view raw_value(a.value, a.value_len);
     if (a.has_lt) return malformed(std::string(kUnescapedLt), tag_end);
     std::string_view name(a.name, a.name_len);
-    QMD_TRY(check_utf8(name, static_cast<size_t>(a.name - s_)));
-    if (a.non_ascii) QMD_TRY(check_utf8(raw_value, static_cast<size_t>(a.value - s_)));
+    if (a.non_ascii) {
+      QMD_TRY(check_utf8(name, static_cast<size_t>(a.name - s_)));
+      QMD_TRY(check_utf8(raw_value, static_cast<size_t>(a.value - s_)));
+    }
     std::string value;
     if (a.needs_normalising)
       QMD_TRY(normalise_value(a, tag_end, value));
@@ -616,10 +669,11 @@ TreeReader::Status TreeReader::normalise_value(const RawAttribute& a, size_t tag
       out.push_back(p);
     } else if (!name.empty() && name[0] == '#') {
       auto ch = character_reference(name);
-      if (!ch) return malformed(fmt::format("{}&{};", kBadCharRef, name), tag_end);
+      if (!ch) return malformed(fmt::format("{}&{};", kBadCharRef, excerpt(name)), tag_end);
       append_utf8(out, *ch);
     } else {
-      return malformed(fmt::format("{}unrecognised entity &{};", kAttributeError, name), tag_end);
+      return malformed(fmt::format("{}unrecognised entity &{};", kAttributeError, excerpt(name)),
+                       tag_end);
     }
     i = semi;
   }
@@ -657,28 +711,23 @@ void TreeReader::paragraph_bookkeeping(XmlElement& e) {
   if (fallback) e.paragraph_id_attribute = *fallback;
 }
 
-TreeReader::Status TreeReader::open_element(std::unique_ptr<XmlElement> e, bool empty) {
-  if (e->name == "w:p") paragraph_bookkeeping(*e);
-  scope_.open(*e);
-  bool drawing = is_drawing_element(e->name);
-  if (drawing || drawing_prefixes_.tracking()) drawing_prefixes_.element_started(*e, drawing);
-  if (empty) return close_element(std::move(e));
-  open_.push_back(std::move(e));
-  return Ok{};
-}
-
-TreeReader::Status TreeReader::close_element(std::unique_ptr<XmlElement> e) {
-  scope_.close();
-  if (drawing_prefixes_.tracking() && is_drawing_element(e->name)) {
-    uint64_t mark = drawing_prefixes_.drawing_closed();
-    QMD_TRY(add_drawing_namespace_aliases(*e, scope_, drawing_prefixes_, mark, budget_, part_));
+TreeReader::Status TreeReader::close_element() {
+  XmlElement& e = *open_.back();
+  open_.pop_back();
+  const size_t depth = open_.size();
+  auto& kids = levels_[depth + 1];
+  if (!kids.empty()) {
+    e.children.reserve(kids.size());
+    for (XmlNode& k : kids) e.children.push_back(std::move(k));
+    kids.clear();
   }
-  if (!open_.empty()) {
-    open_.back()->children.push_back(XmlNode::element(std::move(e)));
-    return Ok{};
-  }
+  scope_.close(drawing_prefixes_.popped_declarations());
+  if (drawing_prefixes_.tracking() && is_drawing_element(e.name))
+    QMD_TRY(drawing_prefixes_.drawing_closed(e, scope_, budget_, part_));
+  if (depth > 0) return Ok{};
   if (!roots_.empty()) return malformed(std::string(kMultipleRoots), 0);
-  roots_.push_back(std::move(*e));
+  roots_.push_back(std::move(e));
+  levels_[0].clear();
   return Ok{};
 }
 
@@ -693,18 +742,18 @@ TreeReader::Status TreeReader::read_end_tag() {
   size_t end = p + 1;
   if (open_.empty()) {
     QMD_TRY(check_utf8(name, name_start));
-    return malformed(fmt::format("{}closing tag </{}> has no open element", kIllFormed, name), end);
+    return malformed(
+        fmt::format("{}closing tag </{}> has no open element", kIllFormed, excerpt(name)), end);
   }
   if (name != open_.back()->name) {
     QMD_TRY(check_utf8(name, name_start));
-    return malformed(fmt::format("{}expected </{}>, found </{}>", kIllFormed, open_.back()->name, name),
+    return malformed(fmt::format("{}expected </{}>, found </{}>", kIllFormed,
+                                 excerpt(open_.back()->name), excerpt(name)),
                      end);
   }
   pos_ = end;
   QMD_TRY(event());
-  std::unique_ptr<XmlElement> e = std::move(open_.back());
-  open_.pop_back();
-  return close_element(std::move(e));
+  return close_element();
 }
 
 TreeReader::Status TreeReader::read_markup_declaration() {
@@ -762,13 +811,52 @@ TreeReader::Status TreeReader::read_processing_instruction() {
   return event();
 }
 
+// The input as code units: bytes, or UTF-16 units in the input's byte order, so that the
+// repair works on characters and never splits a UTF-16 text.
+struct CodeUnits {
+  std::string_view bytes;
+  size_t width = 1;
+  bool big_endian = false;
+
+  static CodeUnits of(std::string_view bytes) {
+    Decoded d;
+    detect_charset(bytes, d);
+    if (d.charset == Charset::kUtf16Le || d.charset == Charset::kUtf16Be)
+      return CodeUnits{bytes, 2, d.charset == Charset::kUtf16Be};
+    return CodeUnits{bytes, 1, false};
+  }
+  size_t size() const { return bytes.size() / width; }
+  uint32_t operator[](size_t i) const {
+    auto b = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[k])); };
+    if (width == 1) return b(i);
+    return big_endian ? (b(2 * i) << 8) | b(2 * i + 1) : b(2 * i) | (b(2 * i + 1) << 8);
+  }
+  // The next '&' at or after i, or size().
+  size_t next_ampersand(size_t i) const {
+    if (width == 1) {
+      const void* hit = std::memchr(bytes.data() + i, '&', bytes.size() - i);
+      return hit ? static_cast<size_t>(static_cast<const char*>(hit) - bytes.data()) : size();
+    }
+    while (i < size() && (*this)[i] != '&') ++i;
+    return i;
+  }
+  void append_amp_tail(std::string& out) const {
+    for (char c : std::string_view("amp;")) {
+      if (width == 2 && big_endian) out += '\0';
+      out += c;
+      if (width == 2 && !big_endian) out += '\0';
+    }
+  }
+};
+
 // A '&' begins a reference when a well-formed name or character number follows it and ends at
-// a ';'. The scan stops at the first byte that cannot continue the pattern, so every byte is
+// a ';'. The scan stops at the first unit that cannot continue the pattern, so every unit is
 // looked at a bounded number of times however the ampersands are arranged.
-bool begins_reference(const char* s, size_t n, size_t amp) {
-  auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
-  auto is_hex = [&](char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
-  auto is_alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+bool begins_reference(const CodeUnits& s, size_t amp) {
+  const size_t n = s.size();
+  auto is_digit = [](uint32_t c) { return c >= '0' && c <= '9'; };
+  auto is_hex = [&](uint32_t c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+  auto is_alpha = [](uint32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
   size_t j = amp + 1;
   if (j >= n) return false;
   size_t k;
@@ -794,37 +882,26 @@ bool begins_reference(const char* s, size_t n, size_t amp) {
 }  // namespace
 
 size_t count_bare_ampersands(std::string_view bytes) {
+  const CodeUnits units = CodeUnits::of(bytes);
   size_t count = 0;
-  const char* s = bytes.data();
-  const size_t n = bytes.size();
-  for (size_t i = 0; i < n;) {
-    const void* hit = std::memchr(s + i, '&', n - i);
-    if (!hit) break;
-    i = static_cast<size_t>(static_cast<const char*>(hit) - s);
-    if (!begins_reference(s, n, i)) ++count;
-    ++i;
-  }
+  for (size_t i = units.next_ampersand(0); i < units.size(); i = units.next_ampersand(i + 1))
+    if (!begins_reference(units, i)) ++count;
   return count;
 }
 
 std::string repair_bare_ampersands(std::string_view bytes, size_t bare_count) {
+  const CodeUnits units = CodeUnits::of(bytes);
   std::string out;
-  out.reserve(bytes.size() + 4 * bare_count);
-  const char* s = bytes.data();
-  const size_t n = bytes.size();
-  size_t copied = 0;
-  for (size_t i = 0; i < n;) {
-    const void* hit = std::memchr(s + i, '&', n - i);
-    if (!hit) break;
-    i = static_cast<size_t>(static_cast<const char*>(hit) - s);
-    if (!begins_reference(s, n, i)) {
-      out.append(s + copied, i + 1 - copied);
-      out.append("amp;");
-      copied = i + 1;
-    }
-    ++i;
+  out.reserve(bytes.size() + 4 * units.width * bare_count);
+  size_t copied = 0;  // in bytes
+  for (size_t i = units.next_ampersand(0); i < units.size(); i = units.next_ampersand(i + 1)) {
+    if (begins_reference(units, i)) continue;
+    size_t after = (i + 1) * units.width;
+    out.append(bytes.substr(copied, after - copied));
+    units.append_amp_tail(out);
+    copied = after;
   }
-  out.append(s + copied, n - copied);
+  out.append(bytes.substr(copied));
   return out;
 }
 
@@ -837,7 +914,7 @@ XmlReadResult parse_xml_part(std::string_view bytes, std::string_view part, Pars
   if (bare == 0) return read_xml_tree(bytes, part, budget);
   // Refuse before copying: the repaired length is what the reader would charge.
   std::optional<uint64_t> total;
-  if (auto extra = checked_mul(bare, 4))
+  if (auto extra = checked_mul(bare, 4 * CodeUnits::of(bytes).width))
     if (auto repaired = checked_add(bytes.size(), *extra)) total = checked_add(budget.xml_bytes, *repaired);
   if (!total || *total > budget.limits->xml_bytes)
     return make_err(limit_error(limit_name::kXmlBytes, part));

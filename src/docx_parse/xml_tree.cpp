@@ -71,31 +71,6 @@ bool XmlAttributes::erase(std::string_view name) {
   return true;
 }
 
-// --- XmlNode -----------------------------------------------------------------------------------
-
-XmlNode::XmlNode(std::unique_ptr<XmlElement> e) : kind_(XmlNodeKind::kElement), element_(std::move(e)) {}
-XmlNode XmlNode::element(std::unique_ptr<XmlElement> e) { return XmlNode(std::move(e)); }
-XmlNode XmlNode::element(XmlElement e) {
-  return XmlNode(std::make_unique<XmlElement>(std::move(e)));
-}
-
-XmlNode::XmlNode(const XmlNode& other) : kind_(other.kind_), text_(other.text_) {
-  if (other.element_) element_ = std::make_unique<XmlElement>(*other.element_);
-}
-
-XmlNode& XmlNode::operator=(const XmlNode& other) {
-  if (this != &other) *this = XmlNode(other);
-  return *this;
-}
-
-XmlNode::~XmlNode() = default;
-
-bool XmlNode::operator==(const XmlNode& other) const {
-  if (kind_ != other.kind_) return false;
-  if (kind_ != XmlNodeKind::kElement) return text_ == other.text_;
-  return *element_ == *other.element_;
-}
-
 // --- XmlElement --------------------------------------------------------------------------------
 
 namespace {
@@ -116,8 +91,12 @@ bool equal_shallow(const XmlElement& a, const XmlElement& b) {
 
 }  // namespace
 
+XmlElement::XmlElement() = default;
+XmlElement::XmlElement(std::string qualified_name) : name(std::move(qualified_name)) {}
+
 XmlElement::XmlElement(const XmlElement& other) {
   copy_shallow(other, *this);
+  // Each level is sized before it is filled, so the pointers kept here stay valid.
   std::vector<std::pair<const XmlElement*, XmlElement*>> pending{{&other, this}};
   while (!pending.empty()) {
     auto [from, to] = pending.back();
@@ -125,13 +104,14 @@ XmlElement::XmlElement(const XmlElement& other) {
     to->children.reserve(from->children.size());
     for (const XmlNode& child : from->children) {
       if (!child.is_element()) {
-        to->children.push_back(child);
+        to->children.push_back(child.is_text() ? XmlNode::text(child.text())
+                                               : XmlNode::cdata(child.text()));
         continue;
       }
-      auto copy = std::make_unique<XmlElement>();
-      copy_shallow(child.as_element(), *copy);
-      pending.emplace_back(&child.as_element(), copy.get());
+      XmlElement copy;
+      copy_shallow(child.as_element(), copy);
       to->children.push_back(XmlNode::element(std::move(copy)));
+      pending.emplace_back(&child.as_element(), &to->children.back().as_element());
     }
   }
 }
@@ -153,19 +133,21 @@ XmlElement& XmlElement::operator=(XmlElement&& other) noexcept {
   return *this;
 }
 
-XmlElement::~XmlElement() {
-  // Detach element children onto an explicit stack so that each one is destroyed with no
-  // element children of its own: the depth of the tree never reaches the call stack.
-  std::vector<std::unique_ptr<XmlElement>> doomed;
+void XmlElement::release_descendants() {
+  // Grandchildren are detached onto an explicit stack before their parents are destroyed, so
+  // each element dies with no element descendants: the depth of a tree never reaches the call
+  // stack.
+  std::vector<std::vector<XmlNode>> doomed;
   auto detach = [&doomed](std::vector<XmlNode>& nodes) {
     for (XmlNode& n : nodes)
-      if (n.is_element() && n.element_ptr()) doomed.push_back(std::move(n.element_ptr()));
+      if (n.is_element() && !n.as_element().children.empty())
+        doomed.push_back(std::move(n.as_element().children));
   };
   detach(children);
   while (!doomed.empty()) {
-    std::unique_ptr<XmlElement> e = std::move(doomed.back());
+    std::vector<XmlNode> level = std::move(doomed.back());
     doomed.pop_back();
-    detach(e->children);
+    detach(level);
   }
 }
 

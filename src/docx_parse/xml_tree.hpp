@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qmd::docx_parse {
@@ -55,57 +56,42 @@ class XmlAttributes {
   void rebuild_index();
 
   std::vector<XmlAttribute> items_;
-  std::vector<uint32_t> index_;  // open addressing; slot holds position + 1, 0 when empty
+  // Open addressing; a slot holds position + 1, 0 when empty. Held on the heap so that the
+  // many elements without one carry a single pointer.
+  class SlotIndex {
+   public:
+    SlotIndex() = default;
+    SlotIndex(const SlotIndex& o) : v_(o.v_ ? std::make_unique<std::vector<uint32_t>>(*o.v_) : nullptr) {}
+    SlotIndex& operator=(const SlotIndex& o) {
+      if (this != &o) v_ = o.v_ ? std::make_unique<std::vector<uint32_t>>(*o.v_) : nullptr;
+      return *this;
+    }
+    SlotIndex(SlotIndex&&) noexcept = default;
+    SlotIndex& operator=(SlotIndex&&) noexcept = default;
+
+    bool empty() const { return !v_; }
+    size_t size() const { return v_ ? v_->size() : 0; }
+    uint32_t& operator[](size_t i) { return (*v_)[i]; }
+    uint32_t operator[](size_t i) const { return (*v_)[i]; }
+    void clear() { v_.reset(); }
+    void assign(size_t n, uint32_t value) {
+      v_ = std::make_unique<std::vector<uint32_t>>(n, value);
+    }
+
+   private:
+    std::unique_ptr<std::vector<uint32_t>> v_;
+  };
+  SlotIndex index_;
 };
 
-struct XmlElement;
-
-enum class XmlNodeKind : uint8_t { kElement, kText, kCData };
-
-// One child of an element: an element, merged character data, or one CDATA section.
-class XmlNode {
- public:
-  static XmlNode element(std::unique_ptr<XmlElement> e);
-  static XmlNode element(XmlElement e);
-  static XmlNode text(std::string t) { return XmlNode(XmlNodeKind::kText, std::move(t)); }
-  static XmlNode cdata(std::string t) { return XmlNode(XmlNodeKind::kCData, std::move(t)); }
-
-  XmlNode(XmlNode&&) noexcept = default;
-  XmlNode& operator=(XmlNode&&) noexcept = default;
-  XmlNode(const XmlNode& other);
-  XmlNode& operator=(const XmlNode& other);
-  ~XmlNode();
-
-  XmlNodeKind kind() const { return kind_; }
-  bool is_element() const { return kind_ == XmlNodeKind::kElement; }
-  bool is_text() const { return kind_ == XmlNodeKind::kText; }
-  bool is_cdata() const { return kind_ == XmlNodeKind::kCData; }
-
-  // Only for element nodes.
-  XmlElement& as_element() { return *element_; }
-  const XmlElement& as_element() const { return *element_; }
-  std::unique_ptr<XmlElement>& element_ptr() { return element_; }
-  // Only for text and CDATA nodes.
-  std::string& text() { return text_; }
-  const std::string& text() const { return text_; }
-
-  bool operator==(const XmlNode& other) const;
-
- private:
-  XmlNode(XmlNodeKind k, std::string t) : kind_(k), text_(std::move(t)) {}
-  explicit XmlNode(std::unique_ptr<XmlElement> e);
-
-  XmlNodeKind kind_;
-  std::unique_ptr<XmlElement> element_;
-  std::string text_;
-};
+class XmlNode;
 
 struct XmlElement {
-  XmlElement() = default;
-  explicit XmlElement(std::string qualified_name) : name(std::move(qualified_name)) {}
+  XmlElement();
+  explicit XmlElement(std::string qualified_name);
   XmlElement(const XmlElement& other);  // deep copy
   XmlElement& operator=(const XmlElement& other);
-  XmlElement(XmlElement&&) noexcept = default;
+  XmlElement(XmlElement&& other) noexcept;
   XmlElement& operator=(XmlElement&& other) noexcept;
   ~XmlElement();
 
@@ -119,7 +105,53 @@ struct XmlElement {
   // identity, and the position of the element among the w:p start tags of its parse.
   std::optional<std::string> paragraph_id_attribute;
   std::optional<uint32_t> paragraph_ordinal;
+
+ private:
+  void release_descendants();
 };
+
+enum class XmlNodeKind : uint8_t { kElement, kText, kCData };
+
+// One child of an element: an element, merged character data, or one CDATA section. Element
+// children are held in place, so a tree is a few exactly sized arrays rather than a heap object
+// per node.
+class XmlNode {
+ public:
+  static XmlNode element(XmlElement&& e) { return XmlNode(XmlNodeKind::kElement, std::move(e)); }
+  static XmlNode text(std::string t) { return XmlNode(XmlNodeKind::kText, XmlElement(std::move(t))); }
+  static XmlNode cdata(std::string t) { return XmlNode(XmlNodeKind::kCData, XmlElement(std::move(t))); }
+  // A new element node built in place, for readers that fill it where it stands.
+  XmlNode(std::in_place_t, std::string qualified_name)
+      : node_(std::move(qualified_name)), kind_(XmlNodeKind::kElement) {}
+
+  XmlNodeKind kind() const { return kind_; }
+  bool is_element() const { return kind_ == XmlNodeKind::kElement; }
+  bool is_text() const { return kind_ == XmlNodeKind::kText; }
+  bool is_cdata() const { return kind_ == XmlNodeKind::kCData; }
+
+  // Only for element nodes.
+  XmlElement& as_element() { return node_; }
+  const XmlElement& as_element() const { return node_; }
+  // Only for text and CDATA nodes.
+  std::string& text() { return node_.name; }
+  const std::string& text() const { return node_.name; }
+
+  bool operator==(const XmlNode& other) const {
+    if (kind_ != other.kind_) return false;
+    return is_element() ? node_ == other.node_ : node_.name == other.node_.name;
+  }
+
+ private:
+  XmlNode(XmlNodeKind k, XmlElement&& e) : node_(std::move(e)), kind_(k) {}
+
+  XmlElement node_;  // a text or CDATA node keeps its text as the name
+  XmlNodeKind kind_;
+};
+
+inline XmlElement::XmlElement(XmlElement&& other) noexcept = default;
+inline XmlElement::~XmlElement() {
+  if (!children.empty()) release_descendants();
+}
 
 // Gives an independent deep copy of the element.
 inline XmlElement copy_element(const XmlElement& e) { return XmlElement(e); }

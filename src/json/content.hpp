@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,9 @@ class Content {
   // (past the closing bracket for arrays and objects). Both 0 off text.
   size_t begin = 0;
   size_t end = 0;
+  // Set on the nodes that a syntax error interrupted: the failing node and
+  // every node that holds it. A scalar so marked has no reliable value.
+  bool incomplete = false;
 
   bool is_null() const { return kind == Kind::null; }
   Unexpected unexpected() const;
@@ -60,6 +64,17 @@ Result<Content, ReadError> parse_content(std::string_view text);
 // ended, leaving what follows to the caller (the record reader checks trailing
 // characters only after the record itself was read).
 Result<Content, ReadError> parse_content_prefix(std::string_view text, size_t& consumed);
+// What was read of a text up to its first syntax error, with that error. The
+// record reader walks this tree in text order and reports the syntax error
+// where it reaches the interrupted part, so a refusal earlier in the text
+// wins, as it would for a reader that checks while it reads.
+struct PartialContent {
+  Content root;
+  std::optional<ReadError> error;
+  size_t consumed = 0;
+};
+PartialContent parse_content_partial(std::string_view text);
+
 // The trailing-characters check at `offset`.
 Result<Ok, ReadError> check_trailing(std::string_view text, size_t offset);
 
@@ -69,6 +84,11 @@ Value content_to_value(Content&& c);
 // Content of a value, without text offsets.
 Content value_to_content(const Value& v);
 Content value_to_content(Value&& v);
+
+// The number of nodes (values at any depth) of content.
+size_t count_content_nodes(const Content& c);
+// Whether arrays and objects nest deeper than `max_depth` levels in `v`.
+bool value_deeper_than(const Value& v, int max_depth);
 
 // A JSON text read into the value type.
 Result<Value, ReadError> parse_value(std::string_view text);

@@ -15,6 +15,7 @@ namespace qmd::json {
 struct TextPosition {
   size_t line = 0;
   size_t column = 0;
+  friend bool operator==(const TextPosition&, const TextPosition&) = default;
 };
 
 struct ReadError {
@@ -41,6 +42,11 @@ struct Unexpected {
   int64_t i = 0;
   double d = 0;
   std::string_view s;
+  static Unexpected of(Kind k) {
+    Unexpected u;
+    u.kind = k;
+    return u;
+  }
   std::string describe() const;
 };
 

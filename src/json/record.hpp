@@ -45,7 +45,7 @@
 //         {{BreakType::line, "line"}, {BreakType::page, "page"}, {BreakType::column, "column"}});
 //   }
 //
-// Member types understood: bool, double, the fixed-width integers, std::string,
+// Member types understood: bool, double, the fixed-width integers, json::Usize, std::string,
 // json::Value, std::optional<T>, std::vector<T>, std::map<std::string, T> and
 // any described record, union or enum. Then:
 //   json::to_json_text(r), json::to_json_value(r), json::json_size(r),
@@ -93,6 +93,25 @@ struct ReadContext {
   ReadMode mode = ReadMode::value;
   std::string_view text;  // the source in text mode
   int depth = 0;
+  // Untagged unions retry their alternatives on the same content, and nested
+  // ones could multiply that work with every level. Each record and union read
+  // is a step; once the steps pass a bound proportional to the content's size,
+  // untagged unions stop trying and refuse, so a read stays linear.
+  uint64_t steps = 0;
+  uint64_t step_limit = UINT64_MAX;
+  // The syntax error that ended a text early; reported where the reader
+  // reaches the interrupted part of the tree.
+  const ReadError* syntax_error = nullptr;
+
+  static ReadContext for_content(ReadMode mode, std::string_view text, const Content& c) {
+    ReadContext ctx;
+    ctx.mode = mode;
+    ctx.text = text;
+    ctx.step_limit = kStepsPerNode * count_content_nodes(c) + kBaseSteps;
+    return ctx;
+  }
+  static constexpr uint64_t kStepsPerNode = 64;
+  static constexpr uint64_t kBaseSteps = 4096;
 };
 
 using ReadStatus = Result<Ok, ReadError>;
@@ -111,6 +130,15 @@ inline Err<ReadError> fail_at(const ReadContext& ctx, std::string message, size_
 // to name it, before an array or object it only looked at.
 inline size_t offset_after_look(const Content& c) {
   return (c.kind == Content::Kind::array || c.kind == Content::Kind::object) ? c.begin : c.end;
+}
+
+inline bool is_container(const Content& c) {
+  return c.kind == Content::Kind::array || c.kind == Content::Kind::object;
+}
+
+inline Err<ReadError> interrupted(const ReadContext& ctx) {
+  if (ctx.syntax_error) return Err<ReadError>{*ctx.syntax_error};
+  return Err<ReadError>{ReadError{std::string(messages::eof_value), {}}};
 }
 
 inline Err<ReadError> type_error(const ReadContext& ctx, const Content& c, std::string_view expected) {
@@ -178,6 +206,7 @@ struct Codec<bool> {
   static bool write(Sink& s, const bool& v) { return write_bool(s, v); }
   static Value to_value(const bool& v) { return Value(v); }
   static ReadStatus read(const Content& c, ReadContext& ctx, bool& out) {
+    if (c.incomplete) return detail::interrupted(ctx);
     if (c.kind != Content::Kind::boolean) return detail::type_error(ctx, c, expecting());
     out = c.boolean;
     return Ok{};
@@ -191,6 +220,7 @@ struct Codec<double> {
   static bool write(Sink& s, const double& v) { return write_double(s, v, s.exponent); }
   static Value to_value(const double& v) { return Value(v); }
   static ReadStatus read(const Content& c, ReadContext& ctx, double& out) {
+    if (c.incomplete) return detail::interrupted(ctx);
     switch (c.kind) {
       case Content::Kind::floating: out = c.f64; return Ok{};
       case Content::Kind::unsigned_integer: out = static_cast<double>(c.u64); return Ok{};
@@ -229,6 +259,7 @@ struct Codec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, boo
     else return Value(static_cast<uint64_t>(v));
   }
   static ReadStatus read(const Content& c, ReadContext& ctx, I& out) {
+    if (c.incomplete) return detail::interrupted(ctx);
     if (c.kind == Content::Kind::unsigned_integer) {
       if (c.u64 > static_cast<uint64_t>(std::numeric_limits<I>::max())) return detail::value_error(ctx, c, expecting());
       out = static_cast<I>(c.u64);
@@ -247,6 +278,33 @@ struct Codec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, boo
   }
 };
 
+// An index-sized unsigned integer: the range of u64, refused under the name
+// "usize". Converts to and from uint64_t.
+struct Usize {
+  uint64_t value = 0;
+  constexpr Usize() = default;
+  constexpr Usize(uint64_t v) : value(v) {}
+  constexpr operator uint64_t() const { return value; }
+  friend constexpr bool operator==(Usize, Usize) = default;
+};
+
+template <>
+struct Codec<Usize> {
+  static std::string_view expecting() { return "usize"; }
+  template <class Sink>
+  static bool write(Sink& s, const Usize& v) { return write_u64(s, v.value); }
+  static Value to_value(const Usize& v) { return Value(v.value); }
+  static ReadStatus read(const Content& c, ReadContext& ctx, Usize& out) {
+    if (c.incomplete) return detail::interrupted(ctx);
+    if (c.kind == Content::Kind::unsigned_integer) {
+      out.value = c.u64;
+      return Ok{};
+    }
+    if (c.kind == Content::Kind::signed_integer) return detail::value_error(ctx, c, expecting());
+    return detail::type_error(ctx, c, expecting());
+  }
+};
+
 template <>
 struct Codec<std::string> {
   static std::string_view expecting() { return "a string"; }
@@ -254,6 +312,7 @@ struct Codec<std::string> {
   static bool write(Sink& s, const std::string& v) { return write_string(s, v); }
   static Value to_value(const std::string& v) { return Value(v); }
   static ReadStatus read(const Content& c, ReadContext& ctx, std::string& out) {
+    if (c.incomplete) return detail::interrupted(ctx);
     if (c.kind != Content::Kind::string) return detail::type_error(ctx, c, expecting());
     out = c.text;
     return Ok{};
@@ -267,7 +326,8 @@ struct Codec<Value> {
   template <class Sink>
   static bool write(Sink& s, const Value& v) { return write_value(s, v); }
   static Value to_value(const Value& v) { return v; }
-  static ReadStatus read(const Content& c, ReadContext&, Value& out) {
+  static ReadStatus read(const Content& c, ReadContext& ctx, Value& out) {
+    if (c.incomplete) return detail::interrupted(ctx);
     out = content_to_value(c);
     return Ok{};
   }
@@ -282,6 +342,7 @@ struct Codec<std::optional<T>> {
   }
   static Value to_value(const std::optional<T>& v) { return v ? Codec<T>::to_value(*v) : Value(); }
   static ReadStatus read(const Content& c, ReadContext& ctx, std::optional<T>& out) {
+    if (c.incomplete) return detail::interrupted(ctx);
     if (c.is_null()) {
       out.reset();
       return Ok{};
@@ -312,6 +373,7 @@ struct Codec<std::vector<T>> {
     return Value(std::move(a));
   }
   static ReadStatus read(const Content& c, ReadContext& ctx, std::vector<T>& out) {
+    if (c.incomplete && !detail::is_container(c)) return detail::interrupted(ctx);
     if (c.kind != Content::Kind::array) return detail::type_error(ctx, c, expecting());
     detail::DepthGuard guard(ctx);
     if (guard.exceeded()) return detail::fail_at(ctx, std::string(messages::recursion_limit), c.begin + 1);
@@ -321,6 +383,7 @@ struct Codec<std::vector<T>> {
       auto r = Codec<T>::read(e, ctx, out.emplace_back());
       if (!r) return Err<ReadError>{detail::place_after_member(ctx, std::move(r).error(), e.end, ']')};
     }
+    if (c.incomplete) return detail::interrupted(ctx);
     return Ok{};
   }
 };
@@ -343,6 +406,7 @@ struct Codec<std::map<std::string, T>> {
     return Value(std::move(o));
   }
   static ReadStatus read(const Content& c, ReadContext& ctx, std::map<std::string, T>& out) {
+    if (c.incomplete && !detail::is_container(c)) return detail::interrupted(ctx);
     if (c.kind != Content::Kind::object) return detail::type_error(ctx, c, expecting());
     detail::DepthGuard guard(ctx);
     if (guard.exceeded()) return detail::fail_at(ctx, std::string(messages::recursion_limit), c.begin + 1);
@@ -353,6 +417,7 @@ struct Codec<std::map<std::string, T>> {
       if (!r) return Err<ReadError>{detail::place_after_member(ctx, std::move(r).error(), m.value.end, '}')};
       out.insert_or_assign(m.key, std::move(v));
     }
+    if (c.incomplete) return detail::interrupted(ctx);
     return Ok{};
   }
 };
@@ -371,6 +436,7 @@ template <class R, class T>
 struct Field {
   using record_type = R;
   using value_type = T;
+  static constexpr bool is_flatten = false;
 
   T R::*member;
   std::string_view key;
@@ -414,11 +480,36 @@ constexpr Field<R, T> field(T R::*member, std::string_view key) {
   return Field<R, T>{member, key};
 }
 
+// A member whose own members stand in the parent's object (a record, or a
+// union tagged inside its object): the parent's keys that name none of its own
+// members are offered to it. A record holding one has no array form.
+template <class R, class T>
+struct FlattenField {
+  using record_type = R;
+  using value_type = T;
+  static constexpr bool is_flatten = true;
+
+  T R::*member;
+  std::string_view key{};
+  Presence presence = Presence::defaulted;
+  bool left_off = false;
+  bool absent_as_null = false;
+  T (*make_default)() = nullptr;
+
+  bool present(const R&) const { return true; }
+};
+
+template <class R, class T>
+constexpr FlattenField<R, T> flatten(T R::*member) {
+  return FlattenField<R, T>{member};
+}
+
 template <class R, class... F>
 struct RecordDescription {
   std::string_view name;
   std::tuple<F...> fields;
   static constexpr size_t size = sizeof...(F);
+  static constexpr bool has_flatten = (F::is_flatten || ...);
 
   std::string expecting() const { return "struct " + std::string(name); }
   std::string length_expecting() const {
@@ -433,7 +524,10 @@ struct RecordDescription {
   template <size_t... I>
   size_t match_impl(std::string_view key, std::index_sequence<I...>) const {
     size_t found = size;
-    ((found == size && std::get<I>(fields).key == key ? (found = I, true) : false) || ...);
+    (void)((found == size && !std::tuple_element_t<I, std::tuple<F...>>::is_flatten && std::get<I>(fields).key == key
+          ? (found = I, true)
+          : false) ||
+     ...);
     return found;
   }
 };
@@ -444,6 +538,7 @@ template <class R, class... F>
 constexpr RecordDescription<R, F...> record(std::string_view name, F... fields) {
   static_assert(std::is_default_constructible_v<R>, "a described record must be default-constructible");
   static_assert((std::is_same_v<typename F::record_type, R> && ...), "every field must be a member of the record");
+  static_assert((size_t{F::is_flatten} + ... + 0) <= 1, "a record flattens at most one member");
   return RecordDescription<R, F...>{name, std::tuple<F...>(fields...)};
 }
 
@@ -495,7 +590,11 @@ bool write_record_fields(OpenObject<Sink>& o, const RecordDescription<R, F...>& 
   return std::apply(
       [&](const auto&... f) {
         return ([&](const auto& fd) {
-          using T = typename std::decay_t<decltype(fd)>::value_type;
+          using FD = std::decay_t<decltype(fd)>;
+          using T = typename FD::value_type;
+          if constexpr (FD::is_flatten) {
+            return Codec<T>::write_flat(o, r.*(fd.member));
+          }
           if (!fd.present(r)) {
             if (!fd.absent_as_null) return true;
             return o.key(fd.key) && write_null(o.sink);
@@ -516,7 +615,12 @@ void put_record_fields(Object& obj, const RecordDescription<R, F...>& d, const R
   std::apply(
       [&](const auto&... f) {
         (([&](const auto& fd) {
-           using T = typename std::decay_t<decltype(fd)>::value_type;
+           using FD = std::decay_t<decltype(fd)>;
+           using T = typename FD::value_type;
+           if constexpr (FD::is_flatten) {
+             Codec<T>::put_flat(obj, r.*(fd.member));
+             return;
+           }
            if (!fd.present(r)) {
              if (fd.absent_as_null) obj.put(std::string(fd.key), Value());
              return;
@@ -531,15 +635,19 @@ void put_record_fields(Object& obj, const RecordDescription<R, F...>& d, const R
 template <size_t I, class R, class... F>
 ReadStatus read_field(const RecordDescription<R, F...>& d, const Content& c, ReadContext& ctx, R& out) {
   const auto& fd = std::get<I>(d.fields);
-  using T = typename std::decay_t<decltype(fd)>::value_type;
-  return Codec<T>::read(c, ctx, out.*(fd.member));
+  using FD = std::decay_t<decltype(fd)>;
+  if constexpr (FD::is_flatten) {
+    return Ok{};  // never matched by a key
+  } else {
+    return Codec<typename FD::value_type>::read(c, ctx, out.*(fd.member));
+  }
 }
 
 template <class R, class... F, size_t... I>
 ReadStatus read_field_at(const RecordDescription<R, F...>& d, size_t index, const Content& c, ReadContext& ctx,
                          R& out, std::index_sequence<I...>) {
   ReadStatus result = Ok{};
-  ((I == index ? (result = read_field<I>(d, c, ctx, out), true) : false) || ...);
+  (void)((I == index ? (result = read_field<I>(d, c, ctx, out), true) : false) || ...);
   return result;
 }
 
@@ -554,6 +662,7 @@ size_t settle_missing(const RecordDescription<R, F...>& d, const bool* seen, siz
       [&](const auto&... f) {
         (([&](const auto& fd) {
            const size_t idx = i++;
+           if constexpr (std::decay_t<decltype(fd)>::is_flatten) return;
            if (missing != d.size || seen[idx] || idx < from) return;
            const bool may_be_missing =
                array_form ? fd.left_off : fd.presence != Presence::required;
@@ -573,39 +682,96 @@ template <class R, class... F>
 std::string_view key_at(const RecordDescription<R, F...>& d, size_t index) {
   std::string_view k;
   size_t i = 0;
-  std::apply([&](const auto&... f) { ((i++ == index ? (k = f.key, true) : false) || ...); }, d.fields);
+  std::apply([&](const auto&... f) { (void)((i++ == index ? (k = f.key, true) : false) || ...); }, d.fields);
   return k;
 }
 
-// Reads the record from object members. `skip_key`, when not empty, is a
-// union's tag that the variant does not see; `end` is the object's end offset.
+// The members of an object as a reader sees them: all of them, or those a
+// parent set aside for a flattened member; a union's tag left out.
+struct MemberView {
+  std::span<const ContentMember> all;
+  const std::vector<const ContentMember*>* picked = nullptr;
+  std::string_view skip;
+  bool incomplete = false;  // the object was cut short by a syntax error
+
+  template <class Fn>
+  ReadStatus each(Fn&& fn) const {
+    if (picked) {
+      for (const ContentMember* m : *picked) {
+        if (!skip.empty() && m->key == skip) continue;
+        QMD_TRY(fn(*m));
+      }
+    } else {
+      for (const ContentMember& m : all) {
+        if (!skip.empty() && m.key == skip) continue;
+        QMD_TRY(fn(m));
+      }
+    }
+    return Ok{};
+  }
+};
+
+inline Err<ReadError> place_at(const ReadContext& ctx, ReadError e, size_t offset) {
+  if (ctx.mode == ReadMode::text && !e.has_position()) e.position = position_of_offset(ctx.text, offset);
+  return Err<ReadError>{std::move(e)};
+}
+
+// Reads the record from object members; `end` is the object's end offset.
 template <class R, class... F>
-ReadStatus read_record_members(const RecordDescription<R, F...>& d, std::span<const ContentMember> members,
-                               std::string_view skip_key, size_t end, ReadContext& ctx, R& out) {
+ReadStatus read_record_members(const RecordDescription<R, F...>& d, const MemberView& view, size_t end,
+                               ReadContext& ctx, R& out) {
+  using Desc = RecordDescription<R, F...>;
   std::array<bool, sizeof...(F) + 1> seen{};
-  for (const ContentMember& m : members) {
-    if (!skip_key.empty() && m.key == skip_key) continue;
+  std::vector<const ContentMember*> rest;
+  QMD_TRY(view.each([&](const ContentMember& m) -> ReadStatus {
     const size_t idx = d.match(m.key);
-    if (idx == d.size) continue;
+    if (idx == d.size) {
+      if (m.value.incomplete) return interrupted(ctx);
+      if constexpr (Desc::has_flatten) rest.push_back(&m);
+      return Ok{};
+    }
     if (seen[idx]) return fail_at(ctx, messages::duplicate_field(m.key), m.key_end);
     seen[idx] = true;
     auto r = read_field_at(d, idx, m.value, ctx, out, std::index_sequence_for<F...>{});
     if (!r) return Err<ReadError>{place_after_member(ctx, std::move(r).error(), m.value.end, '}')};
-  }
+    return Ok{};
+  }));
+  if (view.incomplete) return interrupted(ctx);
   const size_t missing = settle_missing(d, seen.data(), 0, false, out);
   if (missing != d.size) return fail_at(ctx, messages::missing_field(key_at(d, missing)), end);
+  if constexpr (Desc::has_flatten) {
+    ReadStatus result = Ok{};
+    std::apply(
+        [&](const auto&... f) {
+          (([&](const auto& fd) {
+             using FD = std::decay_t<decltype(fd)>;
+             if constexpr (FD::is_flatten) {
+               BufferedScope buffered(ctx);
+               result = Codec<typename FD::value_type>::read_flat(MemberView{{}, &rest, {}, false}, end, ctx,
+                                                                  out.*(fd.member));
+             }
+           }(f)),
+           ...);
+        },
+        d.fields);
+    if (!result) return place_at(ctx, std::move(result).error(), end);
+  }
   return Ok{};
 }
 
 // Reads the record from array elements, element i being member i.
 template <class R, class... F>
 ReadStatus read_record_elements(const RecordDescription<R, F...>& d, std::span<const Content> elements, size_t end,
-                                ReadContext& ctx, R& out) {
+                                ReadContext& ctx, R& out, bool incomplete = false) {
+  if constexpr (RecordDescription<R, F...>::has_flatten) {
+    return fail(messages::invalid_type(Unexpected::of(Unexpected::Kind::sequence), d.expecting()));
+  }
   const size_t n = std::min(elements.size(), d.size);
   for (size_t i = 0; i < n; ++i) {
     auto r = read_field_at(d, i, elements[i], ctx, out, std::index_sequence_for<F...>{});
     if (!r) return Err<ReadError>{place_after_member(ctx, std::move(r).error(), elements[i].end, ']')};
   }
+  if (incomplete && elements.size() <= d.size) return interrupted(ctx);
   if (elements.size() < d.size) {
     std::array<bool, sizeof...(F) + 1> seen{};
     const size_t missing = settle_missing(d, seen.data(), n, true, out);
@@ -627,11 +793,16 @@ ReadStatus read_record_elements(const RecordDescription<R, F...>& d, std::span<c
 
 template <class R, class... F>
 ReadStatus read_record(const RecordDescription<R, F...>& d, const Content& c, ReadContext& ctx, R& out) {
+  ++ctx.steps;
+  if (c.incomplete && !is_container(c)) return interrupted(ctx);
   if (c.kind != Content::Kind::object && c.kind != Content::Kind::array) return type_error(ctx, c, d.expecting());
   DepthGuard guard(ctx);
   if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), c.begin + 1);
-  if (c.kind == Content::Kind::object) return read_record_members(d, c.members, {}, c.end, ctx, out);
-  return read_record_elements(d, c.elements, c.end, ctx, out);
+  if (c.kind == Content::Kind::object) {
+    return read_record_members(d, MemberView{c.members, nullptr, {}, c.incomplete}, c.end, ctx, out);
+  }
+  if constexpr (RecordDescription<R, F...>::has_flatten) return type_error(ctx, c, d.expecting());
+  return read_record_elements(d, c.elements, c.end, ctx, out, c.incomplete);
 }
 
 }  // namespace detail
@@ -683,8 +854,9 @@ constexpr EnumDescription<E, N> string_enum(std::string_view name, const EnumNam
 template <class T>
 struct Alternative {
   using type = T;
-  std::string_view name;  // the tag value (internally tagged); unused when untagged
+  std::string_view name;  // the tag value or key; unused when untagged
   bool is_fallback = false;
+  bool is_unit = false;
 };
 
 template <class T>
@@ -692,9 +864,17 @@ constexpr Alternative<T> variant(std::string_view name = {}) {
   return Alternative<T>{name, false};
 }
 // The alternative an unknown tag reads as; the object's other keys are ignored.
+// It is written under `name`.
 template <class T>
-constexpr Alternative<T> fallback() {
-  return Alternative<T>{{}, true};
+constexpr Alternative<T> fallback(std::string_view name = {}) {
+  return Alternative<T>{name, true, false};
+}
+// An alternative of a single-key union that carries nothing: written as its
+// name alone, read from the name or from {"name": null}.
+template <class T>
+constexpr Alternative<T> unit_variant(std::string_view name) {
+  static_assert(std::is_empty_v<T>, "a unit alternative holds no data");
+  return Alternative<T>{name, false, true};
 }
 
 namespace detail {
@@ -710,7 +890,7 @@ template <class U>
 using std_variant_of = std::remove_cvref_t<decltype(as_std_variant(std::declval<U&>()))>;
 }  // namespace detail
 
-enum class UnionStyle : uint8_t { internally_tagged, untagged };
+enum class UnionStyle : uint8_t { internally_tagged, untagged, single_key };
 
 template <class U, class... A>
 struct UnionDescription {
@@ -720,8 +900,12 @@ struct UnionDescription {
   std::tuple<A...> alternatives;
 
   std::string expecting() const {
-    return (style == UnionStyle::internally_tagged ? "internally tagged enum " : "untagged enum ") +
-           std::string(name);
+    switch (style) {
+      case UnionStyle::internally_tagged: return "internally tagged enum " + std::string(name);
+      case UnionStyle::untagged: return "untagged enum " + std::string(name);
+      case UnionStyle::single_key: break;
+    }
+    return "string or map";
   }
 };
 
@@ -739,6 +923,15 @@ constexpr UnionDescription<U, A...> untagged(std::string_view name, A... alterna
   static_assert(std::is_same_v<detail::std_variant_of<U>, std::variant<typename A::type...>>,
                 "list the alternatives in the order of the variant's types");
   return UnionDescription<U, A...>{UnionStyle::untagged, name, {}, std::tuple<A...>(alternatives...)};
+}
+
+// A union written as an object with one key, the alternative's name, holding
+// the alternative's value; unit alternatives are written as their name alone.
+template <class U, class... A>
+constexpr UnionDescription<U, A...> single_key_union(std::string_view name, A... alternatives) {
+  static_assert(std::is_same_v<detail::std_variant_of<U>, std::variant<typename A::type...>>,
+                "list the alternatives in the order of the variant's types");
+  return UnionDescription<U, A...>{UnionStyle::single_key, name, {}, std::tuple<A...>(alternatives...)};
 }
 
 namespace detail {
@@ -826,9 +1019,12 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
     if constexpr (is_record_description<D>::value) {
       return detail::read_record(d, c, ctx, out);
     } else if constexpr (is_enum_description<D>::value) {
+      if (c.incomplete) return detail::interrupted(ctx);
       return read_enum(d, c, ctx, out);
     } else {
-      if (d.style == UnionStyle::untagged) {
+      // A union takes its whole value before it looks at it.
+      if (c.incomplete) return detail::interrupted(ctx);
+      if (d.style != UnionStyle::internally_tagged) {
         // No level of its own: the alternative's reader counts the object.
         detail::BufferedScope buffered(ctx);
         return read_union(d, c, ctx, out);
@@ -840,7 +1036,58 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
     }
   }
 
+  // A flattened member: its members written into, and read from, the parent's object.
+  template <class Sink>
+  static bool write_flat(OpenObject<Sink>& o, const T& v) {
+    const auto& d = description_of<T>();
+    if constexpr (is_record_description<D>::value) {
+      return detail::write_record_fields(o, d, v);
+    } else {
+      static_assert(is_union_description<D>::value, "only a record or a tagged union can be flattened");
+      const size_t index = detail::as_std_variant(v).index();
+      return [&]<size_t... I>(std::index_sequence<I...>) {
+        bool ok = false;
+        (void)((I == index ? (ok = write_flat_alternative<I>(o, d, v), true) : false) || ...);
+        return ok;
+      }(std::make_index_sequence<std::variant_size_v<detail::std_variant_of<T>>>{});
+    }
+  }
+
+  static void put_flat(Object& obj, const T& v) {
+    const auto& d = description_of<T>();
+    if constexpr (is_record_description<D>::value) {
+      detail::put_record_fields(obj, d, v);
+    } else {
+      static_assert(is_union_description<D>::value, "only a record or a tagged union can be flattened");
+      Value whole = to_value(v);
+      for (auto& m : whole.as_object()) obj.put(std::move(m.key), std::move(m.value));
+    }
+  }
+
+  static ReadStatus read_flat(const detail::MemberView& view, size_t end, ReadContext& ctx, T& out) {
+    const auto& d = description_of<T>();
+    if constexpr (is_record_description<D>::value) {
+      return detail::read_record_members(d, view, end, ctx, out);
+    } else {
+      static_assert(is_union_description<D>::value, "only a record or a tagged union can be flattened");
+      if (d.style != UnionStyle::internally_tagged) return detail::fail(messages::no_untagged_variant(d.name));
+      return read_tagged_members(d, view, end, ctx, out);
+    }
+  }
+
  private:
+  template <size_t I, class Sink, class... A>
+  static bool write_flat_alternative(OpenObject<Sink>& o, const UnionDescription<T, A...>& d, const T& v) {
+    using Alt = std::variant_alternative_t<I, detail::std_variant_of<T>>;
+    if constexpr (detail::is_described_record<Alt>()) {
+      const Alt& alt = std::get<I>(detail::as_std_variant(v));
+      return o.key(d.tag) && write_string(o.sink, alternative_name(d, I)) &&
+             detail::write_record_fields(o, description_of<Alt>(), alt);
+    } else {
+      return false;
+    }
+  }
+
   template <class E, size_t N>
   static ReadStatus read_enum(const EnumDescription<E, N>& d, const Content& c, ReadContext& ctx, T& out) {
     if (c.kind == Content::Kind::string) {
@@ -861,63 +1108,165 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
     return detail::type_error(ctx, c, "string or map");
   }
 
+  template <class... A>
+  static std::string_view alternative_name(const UnionDescription<T, A...>& d, size_t index) {
+    std::string_view name;
+    size_t k = 0;
+    std::apply([&](const auto&... a) { (void)((k++ == index ? (name = a.name, true) : false) || ...); }, d.alternatives);
+    return name;
+  }
+
+  template <class... A>
+  static bool alternative_is_unit(const UnionDescription<T, A...>& d, size_t index) {
+    bool unit = false;
+    size_t k = 0;
+    std::apply([&](const auto&... a) { (void)((k++ == index ? (unit = a.is_unit, true) : false) || ...); }, d.alternatives);
+    return unit;
+  }
+
+  template <size_t I, class Sink, class... A>
+  static bool write_alternative(Sink& s, const UnionDescription<T, A...>& d, const T& v) {
+    using Alt = std::variant_alternative_t<I, detail::std_variant_of<T>>;
+    const Alt& alt = std::get<I>(detail::as_std_variant(v));
+    const std::string_view name = alternative_name(d, I);
+    switch (d.style) {
+      case UnionStyle::untagged:
+        if constexpr (HasCodec<Alt>) return Codec<Alt>::write(s, alt);
+        break;
+      case UnionStyle::single_key: {
+        if (alternative_is_unit(d, I)) return write_string(s, name);
+        if constexpr (HasCodec<Alt>) {
+          if (!s.put('{')) return false;
+          OpenObject<Sink> o{s};
+          if (!o.key(name) || !Codec<Alt>::write(s, alt)) return false;
+          return s.put('}');
+        }
+        break;
+      }
+      case UnionStyle::internally_tagged:
+        if constexpr (detail::is_described_record<Alt>()) {
+          if (!s.put('{')) return false;
+          OpenObject<Sink> o{s};
+          if (!o.key(d.tag) || !write_string(s, name)) return false;
+          if (!detail::write_record_fields(o, description_of<Alt>(), alt)) return false;
+          return s.put('}');
+        }
+        break;
+    }
+    return false;
+  }
+
+  template <size_t I, class... A>
+  static Value alternative_value(const UnionDescription<T, A...>& d, const T& v) {
+    using Alt = std::variant_alternative_t<I, detail::std_variant_of<T>>;
+    const Alt& alt = std::get<I>(detail::as_std_variant(v));
+    const std::string_view name = alternative_name(d, I);
+    switch (d.style) {
+      case UnionStyle::untagged:
+        if constexpr (HasCodec<Alt>) return Codec<Alt>::to_value(alt);
+        break;
+      case UnionStyle::single_key: {
+        if (alternative_is_unit(d, I)) return Value(name);
+        if constexpr (HasCodec<Alt>) {
+          Object o;
+          o.put(std::string(name), Codec<Alt>::to_value(alt));
+          return Value(std::move(o));
+        }
+        break;
+      }
+      case UnionStyle::internally_tagged:
+        if constexpr (detail::is_described_record<Alt>()) {
+          Object o;
+          detail::put_record_fields(o, description_of<Alt>(), alt);
+          o.put(std::string(d.tag), Value(name));
+          return Value(std::move(o));
+        }
+        break;
+    }
+    return Value();
+  }
+
   template <class Sink, class... A>
   static bool write_union(Sink& s, const UnionDescription<T, A...>& d, const T& v) {
-    const auto& var = detail::as_std_variant(v);
-    return std::visit(
-        [&](const auto& alt) {
-          using Alt = std::decay_t<decltype(alt)>;
-          if (d.style == UnionStyle::untagged) return Codec<Alt>::write(s, alt);
-          if constexpr (detail::is_described_record<Alt>()) {
-            if (!s.put('{')) return false;
-            OpenObject<Sink> o{s};
-            if (!o.key(d.tag) || !write_string(s, alternative_name<Alt>(d))) return false;
-            if (!detail::write_record_fields(o, description_of<Alt>(), alt)) return false;
-            return s.put('}');
-          } else {
-            return Codec<Alt>::write(s, alt);
-          }
-        },
-        var);
+    const size_t index = detail::as_std_variant(v).index();
+    return [&]<size_t... I>(std::index_sequence<I...>) {
+      bool ok = false;
+      (void)((I == index ? (ok = write_alternative<I>(s, d, v), true) : false) || ...);
+      return ok;
+    }(std::index_sequence_for<A...>{});
   }
 
   template <class... A>
   static Value union_to_value(const UnionDescription<T, A...>& d, const T& v) {
-    const auto& var = detail::as_std_variant(v);
-    return std::visit(
-        [&](const auto& alt) -> Value {
-          using Alt = std::decay_t<decltype(alt)>;
-          if (d.style == UnionStyle::untagged) return Codec<Alt>::to_value(alt);
-          if constexpr (detail::is_described_record<Alt>()) {
-            Object o;
-            detail::put_record_fields(o, description_of<Alt>(), alt);
-            o.put(std::string(d.tag), Value(alternative_name<Alt>(d)));
-            return Value(std::move(o));
-          } else {
-            return Codec<Alt>::to_value(alt);
-          }
-        },
-        var);
+    const size_t index = detail::as_std_variant(v).index();
+    return [&]<size_t... I>(std::index_sequence<I...>) {
+      Value out;
+      (void)((I == index ? (out = alternative_value<I>(d, v), true) : false) || ...);
+      return out;
+    }(std::index_sequence_for<A...>{});
   }
 
-  template <class Alt, class... A>
-  static std::string_view alternative_name(const UnionDescription<T, A...>& d) {
+  template <size_t I>
+  static ReadStatus read_single_key_alternative(const Content& value, bool has_value, ReadContext& ctx, T& out) {
+    using Alt = std::variant_alternative_t<I, detail::std_variant_of<T>>;
+    Alt alt{};
+    if (!has_value) {
+      return detail::fail(messages::invalid_type(Unexpected::of(Unexpected::Kind::unit_variant), "newtype variant"));
+    }
+    if constexpr (HasCodec<Alt>) {
+      QMD_TRY(Codec<Alt>::read(value, ctx, alt));
+    }
+    detail::as_std_variant(out).template emplace<I>(std::move(alt));
+    return Ok{};
+  }
+
+  // A name alone (a unit alternative) or an object with one key, the
+  // alternative's name, whose value the alternative reads.
+  template <class... A>
+  static ReadStatus read_single_key(const UnionDescription<T, A...>& d, const Content& c, ReadContext& ctx, T& out) {
+    constexpr size_t n = sizeof...(A);
     std::string_view name;
-    std::apply(
-        [&](const auto&... a) {
-          ((std::is_same_v<typename std::decay_t<decltype(a)>::type, Alt> ? (name = a.name, true) : false) || ...);
-        },
-        d.alternatives);
-    return name;
+    const Content* value = nullptr;
+    if (c.kind == Content::Kind::string) {
+      name = c.text;
+    } else if (c.kind == Content::Kind::object) {
+      if (c.members.size() != 1) return detail::fail(messages::invalid_value(c.unexpected(), "map with a single key"));
+      name = c.members[0].key;
+      value = &c.members[0].value;
+    } else {
+      return detail::fail(messages::invalid_type(c.unexpected(), "string or map"));
+    }
+    std::array<std::string_view, n> names{};
+    for (size_t k = 0; k < n; ++k) names[k] = alternative_name(d, k);
+    size_t index = n;
+    for (size_t k = 0; k < n && index == n; ++k) {
+      if (names[k] == name) index = k;
+    }
+    if (index == n) return detail::fail(messages::unknown_variant(name, names.data(), n));
+    if (alternative_is_unit(d, index)) {
+      if (value && !value->is_null()) return detail::fail(messages::invalid_type(value->unexpected(), "unit"));
+      return [&]<size_t... I>(std::index_sequence<I...>) {
+        (void)((I == index ? (detail::as_std_variant(out).template emplace<I>(), true) : false) || ...);
+        return ReadStatus(Ok{});
+      }(std::index_sequence_for<A...>{});
+    }
+    static const Content kNull{};
+    return [&]<size_t... I>(std::index_sequence<I...>) {
+      ReadStatus r = Ok{};
+      (void)((I == index ? (r = read_single_key_alternative<I>(value ? *value : kNull, value != nullptr, ctx, out), true)
+                   : false) ||
+       ...);
+      return r;
+    }(std::index_sequence_for<A...>{});
   }
 
   template <size_t I, class... A>
-  static ReadStatus read_alternative_members(std::span<const ContentMember> members, std::string_view tag,
-                                             size_t end, ReadContext& ctx, T& out) {
+  static ReadStatus read_alternative_members(const detail::MemberView& members, size_t end, ReadContext& ctx,
+                                             T& out) {
     using Alt = std::variant_alternative_t<I, detail::std_variant_of<T>>;
     const auto& ad = description_of<Alt>();
     Alt value{};
-    QMD_TRY(detail::read_record_members(ad, members, tag, end, ctx, value));
+    QMD_TRY(detail::read_record_members(ad, members, end, ctx, value));
     detail::as_std_variant(out).template emplace<I>(std::move(value));
     return Ok{};
   }
@@ -933,37 +1282,68 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
     return Ok{};
   }
 
-  template <class... A, size_t... I>
-  static ReadStatus read_tagged_variant(const UnionDescription<T, A...>& d, size_t index, const Content& c,
-                                        ReadContext& ctx, T& out, std::index_sequence<I...>) {
-    ReadStatus result = Ok{};
-    const bool is_fallback = [&] {
-      bool fb = false;
-      size_t k = 0;
-      std::apply([&](const auto&... a) { ((k++ == index ? (fb = a.is_fallback, true) : false) || ...); },
-                 d.alternatives);
-      return fb;
-    }();
-    if (c.kind == Content::Kind::object) {
-      std::span<const ContentMember> members = c.members;
-      if (is_fallback) members = {};
-      ((I == index ? (result = read_alternative_members<I, A...>(members, d.tag, c.end, ctx, out), true) : false) ||
-       ...);
-    } else {
-      std::span<const Content> rest = std::span<const Content>(c.elements).subspan(1);
-      if (is_fallback && !rest.empty()) {
-        return detail::fail(messages::invalid_length(rest.size(), messages::elements_in_sequence(0)));
-      }
-      ((I == index ? (result = read_alternative_elements<I, A...>(rest, c.end, ctx, out), true) : false) || ...);
+  template <class... A>
+  static bool alternative_is_fallback(const UnionDescription<T, A...>& d, size_t index) {
+    bool fb = false;
+    size_t k = 0;
+    std::apply([&](const auto&... a) { (void)((k++ == index ? (fb = a.is_fallback, true) : false) || ...); },
+               d.alternatives);
+    return fb;
+  }
+
+  // The object form: the tag may stand anywhere; the variant reads the other members.
+  template <class... A>
+  static ReadStatus read_tagged_members(const UnionDescription<T, A...>& d, const detail::MemberView& view,
+                                        size_t end, ReadContext& ctx, T& out) {
+    const Content* tag = nullptr;
+    QMD_TRY(view.each([&](const ContentMember& m) -> ReadStatus {
+      if (m.key != d.tag) return Ok{};
+      if (tag) return detail::fail(messages::duplicate_field(d.tag));
+      tag = &m.value;
+      return Ok{};
+    }));
+    if (!tag) return detail::fail(messages::missing_field(d.tag));
+    QMD_TRY_ASSIGN(size_t index, detail::read_tag(d, *tag, ctx));
+    if (alternative_is_fallback(d, index)) {
+      return [&]<size_t... I>(std::index_sequence<I...>) {
+        (void)((I == index ? (detail::as_std_variant(out).template emplace<I>(), true) : false) || ...);
+        return ReadStatus(Ok{});
+      }(std::index_sequence_for<A...>{});
     }
-    return result;
+    detail::MemberView rest = view;
+    rest.skip = d.tag;
+    return [&]<size_t... I>(std::index_sequence<I...>) {
+      ReadStatus result = Ok{};
+      (void)((I == index ? (result = read_alternative_members<I, A...>(rest, end, ctx, out), true) : false) || ...);
+      return result;
+    }(std::index_sequence_for<A...>{});
+  }
+
+  // The array form: the tag first, then the variant's array form.
+  template <class... A>
+  static ReadStatus read_tagged_elements(const UnionDescription<T, A...>& d, const Content& c, ReadContext& ctx,
+                                         T& out) {
+    if (c.elements.empty()) return detail::fail(messages::missing_field(d.tag));
+    QMD_TRY_ASSIGN(size_t index, detail::read_tag(d, c.elements[0], ctx));
+    std::span<const Content> rest = std::span<const Content>(c.elements).subspan(1);
+    if (alternative_is_fallback(d, index) && !rest.empty()) {
+      return detail::fail(messages::invalid_length(rest.size(), messages::elements_in_sequence(0)));
+    }
+    return [&]<size_t... I>(std::index_sequence<I...>) {
+      ReadStatus result = Ok{};
+      (void)((I == index ? (result = read_alternative_elements<I, A...>(rest, c.end, ctx, out), true) : false) || ...);
+      return result;
+    }(std::index_sequence_for<A...>{});
   }
 
   template <size_t I, class... A>
   static bool try_untagged(const Content& c, ReadContext& ctx, T& out) {
     using Alt = std::variant_alternative_t<I, detail::std_variant_of<T>>;
     Alt value{};
-    if (!Codec<Alt>::read(c, ctx, value)) return false;
+    if (ctx.steps > ctx.step_limit) return false;
+    ++ctx.steps;
+    if constexpr (!HasCodec<Alt>) return false;
+    else if (!Codec<Alt>::read(c, ctx, value)) return false;
     detail::as_std_variant(out).template emplace<I>(std::move(value));
     return true;
   }
@@ -977,6 +1357,7 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
       if (ok) return Ok{};
       return detail::fail(messages::no_untagged_variant(d.name));
     }
+    if (d.style == UnionStyle::single_key) return read_single_key(d, c, ctx, out);
     if constexpr ((detail::is_described_record<typename A::type>() && ...)) {
       return read_tagged(d, c, ctx, out);
     } else {
@@ -986,22 +1367,9 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
 
   template <class... A>
   static ReadStatus read_tagged(const UnionDescription<T, A...>& d, const Content& c, ReadContext& ctx, T& out) {
-    const Content* tag = nullptr;
-    if (c.kind == Content::Kind::object) {
-      for (const ContentMember& m : c.members) {
-        if (m.key != d.tag) continue;
-        if (tag) return detail::fail(messages::duplicate_field(d.tag));
-        tag = &m.value;
-      }
-      if (!tag) return detail::fail(messages::missing_field(d.tag));
-    } else if (c.kind == Content::Kind::array) {
-      if (c.elements.empty()) return detail::fail(messages::missing_field(d.tag));
-      tag = &c.elements[0];
-    } else {
-      return detail::fail(messages::invalid_type(c.unexpected(), d.expecting()));
-    }
-    QMD_TRY_ASSIGN(size_t index, detail::read_tag(d, *tag, ctx));
-    return read_tagged_variant(d, index, c, ctx, out, std::index_sequence_for<A...>{});
+    if (c.kind == Content::Kind::object) return read_tagged_members(d, detail::MemberView{c.members, nullptr, {}, false}, c.end, ctx, out);
+    if (c.kind == Content::Kind::array) return read_tagged_elements(d, c, ctx, out);
+    return detail::fail(messages::invalid_type(c.unexpected(), d.expecting()));
   }
 };
 
@@ -1047,20 +1415,23 @@ bool write_json_budgeted(const T& v, ByteBudget& budget) {
 // reader knows it. Only whitespace may follow the value.
 template <class T>
 Result<T, ReadError> read_json_text(std::string_view text) {
-  size_t consumed = 0;
-  QMD_TRY_ASSIGN(Content c, parse_content_prefix(text, consumed));
-  ReadContext ctx{ReadMode::text, text, 0};
+  const PartialContent parsed = parse_content_partial(text);
+  ReadContext ctx = ReadContext::for_content(ReadMode::text, text, parsed.root);
+  if (parsed.error) ctx.syntax_error = &*parsed.error;
   T out{};
-  QMD_TRY(Codec<T>::read(c, ctx, out));
-  QMD_TRY(check_trailing(text, consumed));
+  QMD_TRY(Codec<T>::read(parsed.root, ctx, out));
+  if (parsed.error) return make_err(*parsed.error);
+  QMD_TRY(check_trailing(text, parsed.consumed));
   return out;
 }
 
 // Reads T from a JSON value.
 template <class T>
 Result<T, ReadError> read_json_value(const Value& v) {
+  // A value built by code may be deeper than any text the reader accepts.
+  if (value_deeper_than(v, kMaxNestingDepth)) return detail::fail(std::string(messages::recursion_limit));
   const Content c = value_to_content(v);
-  ReadContext ctx{ReadMode::value, {}, 0};
+  ReadContext ctx = ReadContext::for_content(ReadMode::value, {}, c);
   T out{};
   QMD_TRY(Codec<T>::read(c, ctx, out));
   return out;
@@ -1069,7 +1440,7 @@ Result<T, ReadError> read_json_value(const Value& v) {
 // Reads T from buffered content (the members a union has already taken apart).
 template <class T>
 Result<T, ReadError> read_json_content(const Content& c) {
-  ReadContext ctx{ReadMode::buffered, {}, 0};
+  ReadContext ctx = ReadContext::for_content(ReadMode::buffered, {}, c);
   T out{};
   QMD_TRY(Codec<T>::read(c, ctx, out));
   return out;

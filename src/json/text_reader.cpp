@@ -95,7 +95,19 @@ class TextParser {
     return i_ < s_.size() ? static_cast<unsigned char>(s_[i_]) : -1;
   }
 
+  // On failure the node keeps what was read of it and is marked incomplete,
+  // and so is every node that holds it.
   Result<Ok, ReadError> parse_value(Content& out) {
+    auto r = parse_value_inner(out);
+    if (!r) {
+      out.incomplete = true;
+      out.end = i_;
+    }
+    return r;
+  }
+
+ private:
+  Result<Ok, ReadError> parse_value_inner(Content& out) {
     int c = skip_ws();
     if (c < 0) return peek_error(messages::eof_value);
     out.begin = i_;
@@ -149,7 +161,6 @@ class TextParser {
     return Ok{};
   }
 
- private:
   Result<Ok, ReadError> enter() {
     if (depth_ + 1 > kMaxNestingDepth) return peek_error(messages::recursion_limit);
     ++depth_;
@@ -404,12 +415,19 @@ class TextParser {
       if (c != '"') return peek_error(messages::key_must_be_string);
       first = false;
       ++i_;
+      std::string key;
+      QMD_TRY(parse_string(key));
+      // The member exists once its key is read: a repeated key is refused
+      // before whatever follows it.
       ContentMember& m = out.members.emplace_back();
-      QMD_TRY(parse_string(m.key));
+      m.key = std::move(key);
       m.key_end = i_;
+      m.value.begin = i_;
       c = skip_ws();
-      if (c < 0) return peek_error(messages::eof_object);
-      if (c != ':') return peek_error(messages::expected_colon);
+      if (c < 0 || c != ':') {
+        m.value.incomplete = true;
+        return peek_error(c < 0 ? messages::eof_object : messages::expected_colon);
+      }
       ++i_;
       QMD_TRY(parse_value(m.value));
     }
@@ -440,11 +458,19 @@ Unexpected Content::unexpected() const {
 }
 
 Result<Content, ReadError> parse_content_prefix(std::string_view text, size_t& consumed) {
+  PartialContent p = parse_content_partial(text);
+  if (p.error) return make_err(std::move(*p.error));
+  consumed = p.consumed;
+  return std::move(p.root);
+}
+
+PartialContent parse_content_partial(std::string_view text) {
   TextParser p(text);
-  Content c;
-  QMD_TRY(p.parse_value(c));
-  consumed = p.index();
-  return c;
+  PartialContent out;
+  auto r = p.parse_value(out.root);
+  if (!r) out.error = std::move(r).error();
+  out.consumed = p.index();
+  return out;
 }
 
 Result<Ok, ReadError> check_trailing(std::string_view text, size_t offset) {
@@ -541,6 +567,35 @@ Content to_content_impl(V&& v) {
 }
 
 }  // namespace
+
+size_t count_content_nodes(const Content& root) {
+  size_t n = 0;
+  std::vector<const Content*> pending{&root};
+  while (!pending.empty()) {
+    const Content* c = pending.back();
+    pending.pop_back();
+    ++n;
+    for (const auto& e : c->elements) pending.push_back(&e);
+    for (const auto& m : c->members) pending.push_back(&m.value);
+  }
+  return n;
+}
+
+bool value_deeper_than(const Value& root, int max_depth) {
+  std::vector<std::pair<const Value*, int>> pending{{&root, 0}};
+  while (!pending.empty()) {
+    auto [v, depth] = pending.back();
+    pending.pop_back();
+    if (!v->is_array() && !v->is_object()) continue;
+    if (depth + 1 > max_depth) return true;
+    if (v->is_array()) {
+      for (const Value& e : v->as_array()) pending.emplace_back(&e, depth + 1);
+    } else {
+      for (const auto& m : v->as_object()) pending.emplace_back(&m.value, depth + 1);
+    }
+  }
+  return false;
+}
 
 Value content_to_value(const Content& c) { return to_value_impl(c); }
 Value content_to_value(Content&& c) { return to_value_impl(std::move(c)); }

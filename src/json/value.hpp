@@ -24,7 +24,13 @@ using Array = std::vector<Value>;
 // Members sorted by key bytes (unsigned comparison; a prefix sorts first).
 class Object {
  public:
+  // The special members are defined below ObjectMember, which they need whole.
   Object() = default;
+  ~Object();
+  Object(const Object&);
+  Object(Object&&) noexcept;
+  Object& operator=(const Object&);
+  Object& operator=(Object&&) noexcept;
 
   // Puts `value` under `key`, replacing the value of a member already there.
   void put(std::string key, Value value);
@@ -32,12 +38,14 @@ class Object {
   Value* find(std::string_view key);
   bool erase(std::string_view key);
 
-  size_t size() const { return members_.size(); }
-  bool empty() const { return members_.empty(); }
-  auto begin() const { return members_.begin(); }
-  auto end() const { return members_.end(); }
-  auto begin() { return members_.begin(); }
-  auto end() { return members_.end(); }
+  using const_iterator = std::vector<ObjectMember>::const_iterator;
+  using iterator = std::vector<ObjectMember>::iterator;
+  size_t size() const;
+  bool empty() const;
+  const_iterator begin() const;
+  const_iterator end() const;
+  iterator begin();
+  iterator end();
 
   // Appends a member whose key sorts after every key present. Readers that
   // already hold sorted unique keys use it to skip the search.
@@ -114,6 +122,17 @@ struct ObjectMember {
 };
 
 inline bool operator==(const Object& a, const Object& b) { return a.members_ == b.members_; }
+inline Object::~Object() = default;
+inline Object::Object(const Object&) = default;
+inline Object::Object(Object&&) noexcept = default;
+inline Object& Object::operator=(const Object&) = default;
+inline Object& Object::operator=(Object&&) noexcept = default;
+inline size_t Object::size() const { return members_.size(); }
+inline bool Object::empty() const { return members_.empty(); }
+inline Object::const_iterator Object::begin() const { return members_.begin(); }
+inline Object::const_iterator Object::end() const { return members_.end(); }
+inline Object::iterator Object::begin() { return members_.begin(); }
+inline Object::iterator Object::end() { return members_.end(); }
 
 // Key order of every object: the keys' bytes compared as unsigned bytes.
 inline bool key_less(std::string_view a, std::string_view b) { return a < b; }

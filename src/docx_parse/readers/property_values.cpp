@@ -111,19 +111,43 @@ std::optional<ShadingProperties> read_shading(const XmlElement* shd) {
   return s;
 }
 
+namespace {
+
+// One character of UTF-8 text. Trees from the hardened reader hold valid UTF-8; a malformed or
+// truncated sequence from elsewhere is stepped over one byte at a time and counts as no space.
+char32_t step_character(std::string_view text, size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  bool whole = length != 0 && i + length <= text.size();
+  for (size_t k = 1; whole && k < length; ++k)
+    whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+  if (!whole) {
+    i += 1;
+    return 0xFFFD;
+  }
+  return next_code_point(text, i);
+}
+
+}  // namespace
+
 std::string_view trim_white_space(std::string_view text) {
   size_t begin = text.size();
   size_t end = 0;
   size_t i = 0;
   while (i < text.size()) {
     const size_t start = i;
-    const char32_t c = next_code_point(text, i);
-    if (is_unicode_white_space(c)) continue;
+    if (is_unicode_white_space(step_character(text, i))) continue;
     if (begin == text.size()) begin = start;
     end = i;
   }
   if (begin == text.size()) return {};
   return text.substr(begin, end - begin);
+}
+
+std::string_view first_characters(std::string_view text, size_t count) {
+  size_t i = 0;
+  for (size_t n = 0; n < count && i < text.size(); ++n) (void)step_character(text, i);
+  return text.substr(0, i);
 }
 
 namespace {

@@ -16,6 +16,7 @@
 // leave a field absent when the value cannot be used.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -78,5 +79,8 @@ PropertyChangeInfo read_property_change_info(const XmlElement& change);
 
 // The text without leading and trailing Unicode White_Space (the text is valid UTF-8).
 std::string_view trim_white_space(std::string_view text);
+
+// At most the first `count` characters of valid UTF-8 text; a character is never split.
+std::string_view first_characters(std::string_view text, size_t count);
 
 }  // namespace qmd::docx_parse

@@ -94,6 +94,18 @@ TEST(PropertyValues, TrimWhiteSpace) {
   EXPECT_EQ(trim_white_space(" \t\n"), "");
   EXPECT_EQ(trim_white_space("\xc2\xa0" "a b\xe3\x80\x80"), "a b");
   EXPECT_EQ(trim_white_space("\xc3\xa9"), "\xc3\xa9");
+  // Text that is not UTF-8 is never read past its end.
+  EXPECT_EQ(trim_white_space(" a\xe2\x80"), "a\xe2\x80");
+  EXPECT_EQ(trim_white_space("\xf0 "), "\xf0");
+  EXPECT_EQ(first_characters("a\xf0\x9f", 2), "a\xf0");
+}
+
+TEST(PropertyValues, FirstCharactersNeverSplitACharacter) {
+  EXPECT_EQ(first_characters("sysDash", 32), "sysDash");
+  EXPECT_EQ(first_characters("abc", 0), "");
+  EXPECT_EQ(first_characters("ab\xc3\xa9\xf0\x9f\x98\x80z", 3), "ab\xc3\xa9");
+  EXPECT_EQ(first_characters("ab\xc3\xa9\xf0\x9f\x98\x80z", 4), "ab\xc3\xa9\xf0\x9f\x98\x80");
+  EXPECT_EQ(first_characters(std::string(40, 'x') + "\xe2\x82\xac", 41).size(), 43u);
 }
 
 }  // namespace

@@ -56,6 +56,19 @@ TEST(RunFormattingColors, ReadersFollowTheRecordConventions) {
             "ok {\"ascii\":\"Arial\"}");
   EXPECT_EQ(read_from_value<ColorValue>("{\"alpha\":null,\"luminanceModulation\":1}"),
             "ok {\"luminanceModulation\":1.0}");
+  EXPECT_EQ(read_from_value<ColorValue>("[null,\"accent1\",null,null,null,null,null,null,null]"),
+            "ok {\"themeColor\":\"accent1\"}");
+  EXPECT_EQ(read_from_value<ColorValue>("[null,\"accent1\",null,null,null,null,null,null]"),
+            "invalid length 8, expected struct ColorValue with 9 elements");
+  EXPECT_EQ(read_from_value<ColorValue>("\"FF0000\""), "invalid type: string \"FF0000\", expected struct ColorValue");
+  EXPECT_EQ(read_from_value<ColorValue>("{\"rgb\":\"FF0000\",\"hsl\":[1]}"), "ok {\"rgb\":\"FF0000\"}");
+  EXPECT_EQ(read_from_value<ColorValue>("{\"auto\":false}"), "ok {\"auto\":false}");
+  EXPECT_EQ(read_from_value<UnderlineValue>("[null,null]"), "invalid type: null, expected a string");
+  EXPECT_EQ(read_from_value<UnderlineValue>("[\"single\"]"),
+            "invalid length 1, expected struct UnderlineValue with 2 elements");
+  EXPECT_EQ(read_from_value<FontFamily>("{\"hint\":\"latin\"}"), "ok {\"hint\":\"latin\"}");
+  EXPECT_EQ(read_from_value<RunLanguage>("{\"latin\":\"en_US\"}"), "ok {\"latin\":\"en_US\"}");
+  EXPECT_EQ(read_from_value<ShadingProperties>("{}"), "ok {}");
   EXPECT_EQ(read_from_value<RunLanguage>("[\"en-US\",null]"),
             "invalid length 2, expected struct RunLanguage with 3 elements");
   EXPECT_EQ(read_from_value<ShadingProperties>("{\"fill\":{\"themeTint\":5}}"),

@@ -91,6 +91,35 @@ TEST(DrawingNamespaceAliases, NestedDrawingsEachGetWhatTheirSubtreeUses) {
   EXPECT_EQ(object.attributes[0].name, "xmlns:b");
 }
 
+TEST(DrawingNamespaceAliases, NestedDrawingsSeeTheScopeOfTheirOwnAncestors) {
+  struct Case {
+    const char* name;
+    std::string between;  // declarations on an element between the outer and inner drawing
+    std::vector<std::string> outer, inner;
+  };
+  const Case cases[] = {
+      {"cancelled between", decl("xmlns:v", kV), {"xmlns:v=urn:x"}, {}},
+      {"re-bound between", decl("xmlns:v", "urn:y"), {"xmlns:v=urn:x"}, {"xmlns:v=urn:y"}},
+      {"nothing between", "", {"xmlns:v=urn:x"}, {"xmlns:v=urn:x"}},
+  };
+  for (const auto& c : cases) {
+    std::string xml = "<w:document" + decl("xmlns:v", "urn:x") + "><w:pict><w:r" + c.between +
+                      "><w:object><v:shape/></w:object></w:r></w:pict></w:document>";
+    ParseLimits limits;
+    ParseBudget budget(limits);
+    auto r = parse_xml_part(xml, "p", budget);
+    ASSERT_TRUE(r.ok());
+    auto attrs = [](const XmlElement& e) {
+      std::vector<std::string> out;
+      for (const auto& a : e.attributes) out.push_back(a.name + "=" + a.value);
+      return out;
+    };
+    const XmlElement& outer = *find_descendant(r.value().front(), "pict");
+    EXPECT_EQ(attrs(outer), c.outer) << c.name;
+    EXPECT_EQ(attrs(*find_descendant(outer, "object")), c.inner) << c.name;
+  }
+}
+
 TEST(DrawingNamespaceAliases, AddedDeclarationsAreBoundedByTheElementLimits) {
   const std::string xml = "<w:document" + decl("xmlns:v", "urn:x") +
                           "><w:pict id=\"1\"><v:shape/></w:pict></w:document>";

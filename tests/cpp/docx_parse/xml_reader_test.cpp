@@ -321,6 +321,19 @@ TEST(AmpersandRepair, RepairsOnlyBareAmpersands) {
   }
 }
 
+TEST(AmpersandRepair, WorksOnUtf16Characters) {
+  for (bool le : {true, false}) {
+    std::string xml = utf16(u"<a b=\"x&y\">T&J &amp; \u0926&#65;</a>", le, true);
+    ParseLimits limits;
+    ParseBudget budget(limits);
+    auto r = parse_xml_part(xml, kPart, budget);
+    ASSERT_TRUE(r.ok()) << package_error_display(r.error());
+    EXPECT_EQ(*attribute_by_name(root(r), "b"), "x&y");
+    EXPECT_EQ(root(r).children[0].text(), "T&J & \u0926A");
+    EXPECT_EQ(budget.xml_bytes, xml.size() + 2 * 8);  // two repairs of four UTF-16 units
+  }
+}
+
 TEST(AmpersandRepair, StaysLinearOnCraftedInput) {
   // Long reference-like runs with no semicolon after many ampersands.
   std::string in;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <variant>
 #include <vector>
@@ -64,7 +65,7 @@ inline auto describe_json(type_tag<UnknownItem>) { return record<UnknownItem>("U
 using Item = std::variant<TextItem, TabItem, UnknownItem>;
 inline auto describe_json(type_tag<Item>) {
   return tagged_union<Item>("Item", "kind", variant<TextItem>("text"), variant<TabItem>("tab"),
-                            fallback<UnknownItem>());
+                            fallback<UnknownItem>("unknown"));
 }
 
 // A union without a fallback, tagged by "type".
@@ -86,6 +87,26 @@ enum class BreakType { line, page, column };
 inline auto describe_json(type_tag<BreakType>) {
   return string_enum<BreakType>("BreakType",
                                 {{BreakType::line, "line"}, {BreakType::page, "page"}, {BreakType::column, "column"}});
+}
+
+// Single-key objects: {"text": "..."} or {"field": "..."}, and a unit "none".
+struct NoRun {
+  friend bool operator==(const NoRun&, const NoRun&) = default;
+};
+struct LabelRun : std::variant<std::string, std::string, NoRun> {
+  using variant::variant;
+};
+inline auto describe_json(type_tag<LabelRun>) {
+  return single_key_union<LabelRun>("LabelRun", variant<std::string>("text"), variant<std::string>("field"),
+                                    unit_variant<NoRun>("none"));
+}
+
+struct Indexed {
+  Usize index;
+  std::vector<Usize> more;
+};
+inline auto describe_json(type_tag<Indexed>) {
+  return record<Indexed>("Indexed", field(&Indexed::index, "index"), field(&Indexed::more, "more").defaulted());
 }
 
 struct Holder {
@@ -152,7 +173,18 @@ TEST(RecordReader, TextRefusalsCarryTheReadersPositions) {
       {"{\"measured\":[{\"w\":1,\"h\":null}]} ", "ok {\"measured\":[{\"w\":1.0}]}"},
       {"{\"measured\":[]} x", "trailing characters at line 1 column 17"},
       {"{\"measured\":[{\"w\":1e400}]}", "number out of range at line 1 column 23"},
-      {"{\"options\":5,\"measured\":[", "EOF while parsing a list at line 1 column 25"},
+      // A refusal earlier in the text wins over a later syntax error.
+      {"{\"options\":5,\"measured\":[", "invalid type: integer `5`, expected struct Pair at line 1 column 12"},
+      {"{\"measured\": 5", "invalid type: integer `5`, expected a sequence at line 1 column 14"},
+      {"{\"measured\":[],\"measured\" x", "duplicate field `measured` at line 1 column 25"},
+      {"{\"measured\":[{\"w\":1},", "EOF while parsing a value at line 1 column 21"},
+      {"{\"measured\":[{\"w\":1}", "EOF while parsing a list at line 1 column 20"},
+      {"{\"measured\":[]", "EOF while parsing an object at line 1 column 14"},
+      {"{\"zz\":[1,", "EOF while parsing a value at line 1 column 9"},
+      {"[[],null", "EOF while parsing a list at line 1 column 8"},
+      {"[[]", "EOF while parsing a list at line 1 column 3"},
+      {"[[],null,tru", "trailing characters at line 1 column 10"},
+      {"{\"measured\":[{\"w\":tru", "EOF while parsing a value at line 1 column 21"},
   };
   for (const auto& c : cases) EXPECT_EQ(text_outcome<Envelope>(c.text), c.outcome) << c.text;
 }
@@ -189,7 +221,7 @@ TEST(Unions, InternallyTaggedWithFallback) {
   const Case cases[] = {
       {"{\"text\":\"a\",\"kind\":\"text\"}", "ok {\"kind\":\"text\",\"text\":\"a\"}"},
       {"{\"kind\":\"tab\",\"text\":5}", "ok {\"kind\":\"tab\"}"},
-      {"{\"kind\":\"Tab\",\"x\":[1]}", "ok {\"kind\":\"\"}"},
+      {"{\"kind\":\"Tab\",\"x\":[1]}", "ok {\"kind\":\"unknown\"}"},
       {"[\"text\",\"a\",true]", "ok {\"kind\":\"text\",\"text\":\"a\",\"bold\":true}"},
       {"[\"tab\"]", "ok {\"kind\":\"tab\"}"},
       {"[\"zzz\",1]", "invalid length 1, expected 0 elements in sequence"},
@@ -228,6 +260,31 @@ TEST(Unions, UntaggedTriesAlternativesInOrder) {
       {"{\"h\":1}", "data did not match any variant of untagged enum Scalar"},
   };
   for (const auto& c : cases) EXPECT_EQ(text_outcome<Scalar>(c.text), c.outcome) << c.text;
+}
+
+TEST(Unions, SingleKeyObjects) {
+  const Case cases[] = {
+      {"{\"text\":\"a\"}", "ok {\"text\":\"a\"}"},
+      {"{\"field\":\"PAGE\"}", "ok {\"field\":\"PAGE\"}"},
+      {"\"none\"", "ok \"none\""},
+      {"{\"none\":null}", "ok \"none\""},
+      {"{\"none\":1}", "invalid type: integer `1`, expected unit"},
+      {"\"text\"", "invalid type: unit variant, expected newtype variant"},
+      {"{}", "invalid value: map, expected map with a single key"},
+      {"{\"text\":\"a\",\"field\":\"b\"}", "invalid value: map, expected map with a single key"},
+      {"{\"run\":\"a\"}", "unknown variant `run`, expected one of `text`, `field`, `none`"},
+      {"{\"text\":5}", "invalid type: integer `5`, expected a string"},
+      {"5", "invalid type: integer `5`, expected string or map"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_outcome<LabelRun>(c.text), c.outcome) << c.text;
+  EXPECT_EQ(to_json_text(LabelRun{std::in_place_index<1>, "x"}), "{\"field\":\"x\"}");
+  EXPECT_EQ(value_to_text(to_json_value(LabelRun{std::in_place_index<0>, "x"})), "{\"text\":\"x\"}");
+}
+
+TEST(RecordReader, IndexSizedIntegers) {
+  EXPECT_EQ(value_outcome<Indexed>("{\"index\":18446744073709551615}"), "ok {\"index\":18446744073709551615,\"more\":[]}");
+  EXPECT_EQ(value_outcome<Indexed>("{\"index\":-1}"), "invalid value: integer `-1`, expected usize");
+  EXPECT_EQ(value_outcome<Indexed>("{\"index\":1,\"more\":[2.0]}"), "invalid type: floating point `2.0`, expected usize");
 }
 
 TEST(StringEnums, NamesAndTheirRefusals) {
@@ -290,6 +347,153 @@ TEST(RecordReader, DepthIsBoundedForValuesBuiltOutsideTheTextReader) {
   auto r = read_json_value<Node>(v);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message, "recursion limit exceeded");
+}
+
+}  // namespace qmd::json::test
+
+namespace qmd::json::test {
+
+// A record whose tagged union stands in its own object, as an inline carries
+// its kind, and one that lends its unknown keys to a flattened record.
+struct Inline {
+  std::string id;
+  std::optional<std::vector<std::string>> marks;
+  Item content;
+  friend bool operator==(const Inline&, const Inline&) = default;
+};
+inline auto describe_json(type_tag<Inline>) {
+  return record<Inline>("Inline", field(&Inline::id, "id"), field(&Inline::marks, "marks").null_when_absent(),
+                        flatten(&Inline::content));
+}
+
+struct RunProps {
+  std::optional<bool> bold;
+  std::optional<double> size;
+  friend bool operator==(const RunProps&, const RunProps&) = default;
+};
+inline auto describe_json(type_tag<RunProps>) {
+  return record<RunProps>("RunProps", field(&RunProps::bold, "bold"), field(&RunProps::size, "size"));
+}
+struct TextRun {
+  std::string text;
+  RunProps props;
+  friend bool operator==(const TextRun&, const TextRun&) = default;
+};
+inline auto describe_json(type_tag<TextRun>) {
+  return record<TextRun>("TextRun", field(&TextRun::text, "text"), flatten(&TextRun::props));
+}
+
+TEST(Flatten, TaggedUnionInTheParentsObject) {
+  const Inline in{"i1", std::nullopt, TextItem{"hi", std::nullopt}};
+  EXPECT_EQ(to_json_text(in), "{\"id\":\"i1\",\"marks\":null,\"kind\":\"text\",\"text\":\"hi\"}");
+  EXPECT_EQ(value_to_text(to_json_value(in)), "{\"id\":\"i1\",\"kind\":\"text\",\"marks\":null,\"text\":\"hi\"}");
+  EXPECT_EQ(json_size(in), to_json_text(in).size());
+  const Case cases[] = {
+      {"{\"kind\":\"tab\",\"id\":\"x\",\"zz\":1}", "ok {\"id\":\"x\",\"marks\":null,\"kind\":\"tab\"}"},
+      {"{\"id\":\"x\"}", "missing field `kind` at line 1 column 10"},
+      {"{\"kind\":\"text\"}", "missing field `id` at line 1 column 15"},
+      {"{\"id\":\"x\",\"kind\":\"text\"}", "missing field `text` at line 1 column 24"},
+      {"{\"id\":\"x\",\"id\":\"y\",\"kind\":\"tab\"}", "duplicate field `id` at line 1 column 14"},
+      {"{\"id\":\"x\",\"kind\":\"tab\",\"kind\":\"tab\"}", "duplicate field `kind` at line 1 column 36"},
+      {"[\"x\",null,\"tab\"]", "invalid type: sequence, expected struct Inline at line 1 column 0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_outcome<Inline>(c.text), c.outcome) << c.text;
+}
+
+TEST(Flatten, UnknownKeysAreOfferedToTheFlattenedRecord) {
+  const Case cases[] = {
+      {"{\"text\":\"a\",\"bold\":true,\"other\":[1]}", "ok {\"text\":\"a\",\"bold\":true}"},
+      {"{\"size\":\"big\",\"text\":\"a\"}", "invalid type: string \"big\", expected f64 at line 1 column 25"},
+      {"[\"a\"]", "invalid type: sequence, expected struct TextRun at line 1 column 0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_outcome<TextRun>(c.text), c.outcome) << c.text;
+}
+
+}  // namespace qmd::json::test
+
+namespace qmd::json::test {
+
+// value -> compact text -> read -> value over generated holders of every union style.
+TEST(RoundTrip, GeneratedRecordsOfEveryUnionStyle) {
+  std::mt19937 rng(7);
+  auto pick = [&](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
+  auto text = [&] {
+    static const char* kTexts[] = {"", "a", "q\"\\\n", "\xc3\xa9", "\x01\x1f"};
+    return std::string(kTexts[pick(5)]);
+  };
+  for (int round = 0; round < 300; ++round) {
+    Holder h;
+    for (uint32_t i = pick(4); i > 0; --i) {
+      switch (pick(3)) {
+        case 0: h.items.push_back(TextItem{text(), pick(2) ? std::optional<bool>(pick(2) == 1) : std::nullopt}); break;
+        case 1: h.items.push_back(TabItem{}); break;
+        default: h.items.push_back(UnknownItem{}); break;
+      }
+    }
+    if (pick(2)) h.brk = static_cast<BreakType>(pick(3));
+    for (uint32_t i = pick(3); i > 0; --i) h.chains[text()] = {static_cast<uint32_t>(rng()), pick(9)};
+    if (pick(2)) h.extra = Value(make_object({{text(), Value(static_cast<double>(rng()) / 7)}}));
+    if (pick(2)) h.strict = pick(2) ? Strict{TabItem{}} : Strict{TextItem{text(), std::nullopt}};
+    const std::string t = to_json_text(h);
+    ASSERT_EQ(json_size(h), t.size());
+    auto back = read_json_text<Holder>(t);
+    ASSERT_TRUE(back.ok()) << back.error().to_string() << " " << t;
+    EXPECT_EQ(*back, h) << t;
+    auto from_value = read_json_value<Holder>(to_json_value(h));
+    ASSERT_TRUE(from_value.ok()) << from_value.error().to_string();
+    EXPECT_EQ(*from_value, h);
+
+    const Scalar s = pick(3) == 0 ? Scalar{Pair{1.5, std::nullopt}} : pick(2) ? Scalar{2.25} : Scalar{text()};
+    auto s_back = read_json_text<Scalar>(to_json_text(s));
+    ASSERT_TRUE(s_back.ok());
+    EXPECT_EQ(*s_back, s);
+    const LabelRun l = pick(3) == 0 ? LabelRun{NoRun{}} : LabelRun{std::in_place_index<1>, text()};
+    auto l_back = read_json_value<LabelRun>(to_json_value(l));
+    ASSERT_TRUE(l_back.ok());
+    EXPECT_EQ(l_back->index(), l.index());
+  }
+}
+
+}  // namespace qmd::json::test
+
+namespace qmd::json::test {
+
+// Two alternatives that both descend into the same children: without a bound
+// every level would double the work of the one below.
+struct Twice;
+struct WithName {
+  std::vector<Twice> children;
+  std::string name;
+};
+struct Plain {
+  std::vector<Twice> children;
+};
+struct Twice : std::variant<WithName, Plain> {
+  using variant::variant;
+};
+inline auto describe_json(type_tag<WithName>) {
+  return record<WithName>("WithName", field(&WithName::children, "children"), field(&WithName::name, "name"));
+}
+inline auto describe_json(type_tag<Plain>) {
+  return record<Plain>("Plain", field(&Plain::children, "children"));
+}
+inline auto describe_json(type_tag<Twice>) {
+  return untagged<Twice>("Twice", variant<WithName>(), variant<Plain>());
+}
+
+std::string nested_children(int depth) {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += "{\"children\":[";
+  for (int i = 0; i < depth; ++i) s += "]}";
+  return s;
+}
+
+TEST(Unions, UntaggedRetriesStayLinearInTheInput) {
+  EXPECT_TRUE(read_json_text<Twice>(nested_children(6)).ok());
+  // 2^60 attempts without the bound; refused quickly with it.
+  auto r = read_json_text<Twice>(nested_children(60));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message, "data did not match any variant of untagged enum Twice");
 }
 
 }  // namespace qmd::json::test

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "json/content.hpp"
 #include "json/value.hpp"
 #include "json/value_writer.hpp"
 
@@ -38,6 +39,30 @@ TEST(Value, FromMembersSortsAndKeepsTheLastRepeat) {
   EXPECT_EQ(o.size(), 500u);
   EXPECT_EQ(o.find("7")->as_u64(), 7u);  // 507 came first, 7 last
   EXPECT_EQ(o.begin()->key, "0");
+}
+
+}  // namespace
+}  // namespace qmd::json
+
+namespace qmd::json {
+namespace {
+
+TEST(StringEscapes, MatchPythonsJsonDumpsForEveryAsciiByte) {
+  std::string all;
+  for (int i = 0; i < 128; ++i) all.push_back(static_cast<char>(i));
+  // json.dumps(all, ensure_ascii=False); DEL stays a raw byte.
+  const std::string expected =
+      std::string(
+          R"JSON("\u0000\u0001\u0002\u0003\u0004\u0005\u0006\u0007\b\t\n\u000b\f\r\u000e\u000f\u0010\u0011\u0012\u0013\u0014\u0015\u0016\u0017\u0018\u0019\u001a\u001b\u001c\u001d\u001e\u001f !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~)JSON") +
+      "\x7f\"";
+  const std::string written = value_to_text(Value(all));
+  EXPECT_EQ(written, expected);
+  EXPECT_EQ(string_json_size(all), written.size());
+  auto back = parse_value(written);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(back->as_string(), all);
+  const std::string utf8 = "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80";
+  EXPECT_EQ(value_to_text(Value(utf8)), "\"" + utf8 + "\"");
 }
 
 }  // namespace

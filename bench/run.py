@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Runs the benchmarks in a build folder and prints our figure beside a peer's.
+
+json_throughput: reading and writing a large document-shaped JSON text (a
+body of paragraphs with runs and run formatting, tables, and a package-like
+list of parts), against Python's json module on the same bytes.
+xml_parse: tokenizing and building a tree from a large document.xml-like input,
+against expat on the same bytes.
+"""
+import json
+import os
+import random
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+
+def document_json(paragraphs=40000, seed=1):
+    rng = random.Random(seed)
+    words = ["lorem", "ipsum", "dolor", "sit", "amet", "consectetur", "adipiscing", "élit", "sed", "do",
+             "eiusmod", "tempor", "\"quoted\"", "tab\there"]
+
+    def run():
+        r = {"type": "run", "text": " ".join(rng.choice(words) for _ in range(rng.randint(1, 12)))}
+        fmt = {}
+        if rng.random() < 0.5:
+            fmt["bold"] = True
+        if rng.random() < 0.4:
+            fmt["fontSize"] = float(rng.choice([18, 20, 22, 24, 28]))
+        if rng.random() < 0.3:
+            fmt["color"] = {"rgb": "%06X" % rng.randrange(1 << 24), "luminanceModulation": 0.75}
+        if rng.random() < 0.2:
+            fmt["fontFamily"] = {"ascii": "Calibri", "hAnsi": "Calibri", "eastAsia": "MS Mincho"}
+        if fmt:
+            r["formatting"] = fmt
+        return r
+
+    def paragraph(i):
+        return {"type": "paragraph", "paraId": "%08X" % rng.randrange(1 << 32), "sourceOrdinal": i,
+                "formatting": {"alignment": rng.choice(["left", "center", "both"]),
+                               "spacingExplicit": {"before": 240.0, "after": 120.0},
+                               "indentLeft": rng.choice([0.0, 720.0, 1440.5])},
+                "runs": [run() for _ in range(rng.randint(1, 6))]}
+
+    blocks = []
+    for i in range(paragraphs):
+        if i % 200 == 199:
+            blocks.append({"type": "table", "rows": [{"cells": [{"blocks": [paragraph(i)]} for _ in range(3)]}
+                                                       for _ in range(3)],
+                           "grid": [2880.0, 2880.0, 2880.0]})
+        else:
+            blocks.append(paragraph(i))
+    return {"body": {"blocks": blocks}, "relationships": [{"id": "rId%d" % k, "type": "image",
+                                                           "target": "media/image%d.png" % k} for k in range(500)],
+            "settings": {"defaultTabStop": 720, "evenAndOddHeaders": False, "zoom": None}}
+
+
+def best(fn, rounds=5):
+    t = 1e300
+    for _ in range(rounds):
+        s = time.perf_counter()
+        fn()
+        t = min(t, time.perf_counter() - s)
+    return t
+
+
+def json_throughput(bench_dir):
+    exe = os.path.join(bench_dir, "bench_json_throughput")
+    if not os.path.exists(exe):
+        return
+    text = json.dumps(document_json(), separators=(",", ":"), ensure_ascii=False)
+    data = text.encode()
+    mb = len(data) / 1e6
+    with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as f:
+        f.write(data)
+        path = f.name
+    try:
+        ours = subprocess.run([exe, path], capture_output=True, text=True, check=True).stdout.split()
+        ours = dict(zip(ours[0::2], ours[1::2]))
+    finally:
+        os.unlink(path)
+    obj = json.loads(text)
+    peer_read = mb / best(lambda: json.loads(data))
+    dumped = json.dumps(obj, separators=(",", ":"), ensure_ascii=False)
+    peer_write = len(dumped.encode()) / 1e6 / best(lambda: json.dumps(obj, separators=(",", ":"),
+                                                                       ensure_ascii=False))
+    print(f"json_throughput on {mb:.1f} MB of document-shaped JSON (MB/s, higher is better)")
+    print(f"  {'measure':<34}{'ours':>10}{'python json':>14}")
+    print(f"  {'read text -> value':<34}{float(ours['read_value']):>10.1f}{peer_read:>14.1f}")
+    print(f"  {'read text -> content tree':<34}{float(ours['read_content']):>10.1f}{'':>14}")
+    print(f"  {'write value -> compact text':<34}{float(ours['write_compact']):>10.1f}{peer_write:>14.1f}")
+
+
+def run_xml_parse(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_xml_parse"
+    if not exe.exists():
+        print("xml_parse: not built")
+        return
+    out = subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout.split()
+    _, size_mb, ours, expat = out[:4]
+    ratio = float(ours) / float(expat)
+    print(f"XML reading, {size_mb} MB document.xml into a tree: "
+          f"ours {ours} MB/s, expat {expat} MB/s ({ratio:.2f}x)")
+
+
+def main():
+    bench_dir = sys.argv[1] if len(sys.argv) > 1 else "build/release/bench"
+    json_throughput(bench_dir)
+    run_xml_parse(Path(bench_dir))
+
+
+if __name__ == "__main__":
+    main()

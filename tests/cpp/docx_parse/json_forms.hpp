@@ -1,0 +1,65 @@
+// Helpers for the JSON forms of model records: read a record from a JSON text through each
+// reader, and check that a record survives every writer and reader.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "json/content.hpp"
+#include "json/record.hpp"
+#include "json/value_writer.hpp"
+
+namespace qmd::docx_parse::testing {
+
+enum class ReadFrom { value, text, content };
+
+// "ok " and the record's compact text, or the reader's message.
+template <class T>
+std::string read_outcome(std::string_view text, ReadFrom from = ReadFrom::value) {
+  auto outcome = [](const Result<T, json::ReadError>& r) {
+    return r.ok() ? "ok " + json::to_json_text(*r) : r.error().message;
+  };
+  switch (from) {
+    case ReadFrom::value: {
+      auto v = json::parse_value(text);
+      if (!v.ok()) return "bad test input";
+      return outcome(json::read_json_value<T>(*v));
+    }
+    case ReadFrom::text:
+      return outcome(json::read_json_text<T>(text));
+    case ReadFrom::content: {
+      auto c = json::parse_content(text);
+      if (!c.ok()) return "bad test input";
+      return outcome(json::read_json_content<T>(*c));
+    }
+  }
+  return "bad test input";
+}
+
+// The compact text, its exact size, and the reads back from the text, the value form and
+// buffered content all agree with the record.
+template <class T>
+void expect_round_trip(const T& record) {
+  const std::string text = json::to_json_text(record);
+  EXPECT_EQ(json::json_size(record), text.size()) << text;
+  const json::Value value = json::to_json_value(record);
+  auto parsed = json::parse_value(text);
+  ASSERT_TRUE(parsed.ok()) << text;
+  EXPECT_EQ(*parsed, value) << text;  // same members, whatever the order
+
+  auto from_text = json::read_json_text<T>(text);
+  ASSERT_TRUE(from_text.ok()) << from_text.error().to_string() << " " << text;
+  EXPECT_EQ(*from_text, record) << text;
+  auto from_value = json::read_json_value<T>(value);
+  ASSERT_TRUE(from_value.ok()) << from_value.error().to_string() << " " << text;
+  EXPECT_EQ(*from_value, record) << text;
+  auto content = json::parse_content(text);
+  ASSERT_TRUE(content.ok());
+  auto from_content = json::read_json_content<T>(*content);
+  ASSERT_TRUE(from_content.ok()) << from_content.error().to_string() << " " << text;
+  EXPECT_EQ(*from_content, record) << text;
+}
+
+}  // namespace qmd::docx_parse::testing
