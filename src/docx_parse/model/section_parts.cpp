@@ -1,27 +1,23 @@
 #include "docx_parse/model/section_parts.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 namespace qmd::docx_parse {
 
-namespace {
-
-bool contains(const std::vector<std::string>& types, std::string_view type) {
-  return std::find(types.begin(), types.end(), type) != types.end();
+bool StoryReferenceList::Segment::shows(std::string_view type) const {
+  return all || std::binary_search(shown_types->begin(), shown_types->end(), type, std::less<>());
 }
-
-}  // namespace
-
-bool StoryReferenceList::Segment::shows(std::string_view type) const { return contains(shown_types, type); }
 
 StoryReferenceList::StoryReferenceList(std::vector<StoryReference> own) {
   if (own.empty()) return;
-  Segment s;
-  for (const StoryReference& r : own) {
-    if (!contains(s.shown_types, r.type)) s.shown_types.push_back(r.type);
-  }
-  s.refs = std::make_shared<const std::vector<StoryReference>>(std::move(own));
-  segments_.push_back(std::move(s));
+  std::vector<std::string> types;
+  types.reserve(own.size());
+  for (const StoryReference& r : own) types.push_back(r.type);
+  std::sort(types.begin(), types.end());
+  types.erase(std::unique(types.begin(), types.end()), types.end());
+  segments_.push_back(Segment{std::make_shared<const std::vector<StoryReference>>(std::move(own)),
+                              std::make_shared<const std::vector<std::string>>(std::move(types)), true});
 }
 
 size_t StoryReferenceList::size() const {
@@ -37,17 +33,26 @@ std::vector<StoryReference> StoryReferenceList::to_vector() const {
 }
 
 bool StoryReferenceList::add_missing_from(const StoryReferenceList& previous) {
-  // The types this list shows are exactly the union of its segments' shown
-  // types: segments show disjoint types, and each shows at least one.
+  // The types this list shows are the union of its segments' shown types:
+  // segments show disjoint types, and each shows at least one.
   const size_t own_segments = segments_.size();
   std::vector<std::string> present;
-  for (const Segment& s : segments_) present.insert(present.end(), s.shown_types.begin(), s.shown_types.end());
+  for (const Segment& s : segments_) {
+    std::vector<std::string> merged;
+    std::merge(present.begin(), present.end(), s.shown_types->begin(), s.shown_types->end(),
+               std::back_inserter(merged));
+    present = std::move(merged);
+  }
   for (const Segment& p : previous.segments_) {
-    Segment taken{p.refs, {}};
-    for (const std::string& t : p.shown_types) {
-      if (!contains(present, t)) taken.shown_types.push_back(t);
+    std::vector<std::string> missing;
+    std::set_difference(p.shown_types->begin(), p.shown_types->end(), present.begin(), present.end(),
+                        std::back_inserter(missing));
+    if (missing.empty()) continue;
+    if (missing.size() == p.shown_types->size()) {
+      segments_.push_back(p);  // nothing of it is hidden: share it whole
+    } else {
+      segments_.push_back(Segment{p.refs, std::make_shared<const std::vector<std::string>>(std::move(missing)), false});
     }
-    if (!taken.shown_types.empty()) segments_.push_back(std::move(taken));
   }
   return segments_.size() != own_segments;
 }

@@ -159,7 +159,11 @@ class StoryReferenceList {
  private:
   struct Segment {
     std::shared_ptr<const std::vector<StoryReference>> refs;
-    std::vector<std::string> shown_types;  // the distinct types of `refs` that this list shows
+    // The distinct types of `refs` that this list shows, sorted; `all` when
+    // they are every type of `refs`, so that a list's own references are shown
+    // without a lookup.
+    std::shared_ptr<const std::vector<std::string>> shown_types;
+    bool all = false;
     bool shows(std::string_view type) const;
   };
   std::vector<Segment> segments_;

@@ -349,5 +349,19 @@ TEST(StoryReferenceList, InheritsMissingTypesInTheOrderOfThePreviousList) {
   EXPECT_EQ(json::to_json_text(chain), "[{\"type\":\"first\",\"rId\":\"f\"},{\"type\":\"default\",\"rId\":\"a\"}]");
 }
 
+TEST(StoryReferenceList, ManyDistinctTypesStayCheapToInheritAndWrite) {
+  std::vector<StoryReference> many;
+  for (int i = 0; i < 50000; ++i) many.push_back({"t" + std::to_string(i), "r"});
+  const StoryReferenceList previous(many);
+  StoryReferenceList own(std::vector<StoryReference>{{"t7", "mine"}});
+  ASSERT_TRUE(own.add_missing_from(previous));
+  EXPECT_EQ(own.size(), 50000u);
+  EXPECT_EQ(own.to_vector().front().r_id, "mine");
+  EXPECT_EQ(json::json_size(own), json::to_json_text(own).size());
+  StoryReferenceList none;
+  EXPECT_FALSE(none.add_missing_from(StoryReferenceList()));
+  EXPECT_TRUE(none.empty());
+}
+
 }  // namespace
 }  // namespace qmd::docx_parse
