@@ -1,0 +1,95 @@
+// Shared checks of the property-record tests: read outcomes as text and round
+// trips through every JSON form.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/record.hpp"
+
+namespace qmd::docx_parse::testing {
+
+namespace json = qmd::json;
+
+// "ok " and the compact text of what was read from a JSON value, or the refusal.
+template <class T>
+std::string read_from_value(std::string_view text) {
+  auto v = json::parse_value(text);
+  if (!v.ok()) return "bad test input";
+  auto r = json::read_json_value<T>(*v);
+  if (!r.ok()) return r.error().to_string();
+  return "ok " + json::to_json_text(*r);
+}
+
+// The same from buffered content, where a too-long array is worded apart.
+template <class T>
+std::string read_from_content(std::string_view text) {
+  auto c = json::parse_content(text);
+  if (!c.ok()) return "bad test input";
+  auto r = json::read_json_content<T>(*c);
+  if (!r.ok()) return r.error().to_string();
+  return "ok " + json::to_json_text(*r);
+}
+
+// Compact text, value and buffered content each read back to the record, and
+// the size counter agrees with the text.
+template <class T>
+void expect_round_trip(const T& record) {
+  const std::string text = json::to_json_text(record);
+  EXPECT_EQ(json::json_size(record), text.size()) << text;
+  auto from_text = json::read_json_text<T>(text);
+  ASSERT_TRUE(from_text.ok()) << from_text.error().to_string() << " in " << text;
+  EXPECT_EQ(*from_text, record) << text;
+  auto from_value = json::read_json_value<T>(json::to_json_value(record));
+  ASSERT_TRUE(from_value.ok()) << from_value.error().to_string() << " in " << text;
+  EXPECT_EQ(*from_value, record) << text;
+  auto content = json::parse_content(text);
+  ASSERT_TRUE(content.ok());
+  auto from_content = json::read_json_content<T>(*content);
+  ASSERT_TRUE(from_content.ok()) << from_content.error().to_string();
+  EXPECT_EQ(*from_content, record) << text;
+}
+
+// Random field values: absent about half of the time.
+class FieldGenerator {
+ public:
+  explicit FieldGenerator(uint32_t seed) : rng_(seed) {}
+  bool coin() { return (rng_() & 1) != 0; }
+  size_t below(size_t n) { return rng_() % n; }
+  std::string any_text() {
+    static const char* kTexts[] = {"", "single", "dxa", "q\"\\\n\t\x01", "\xc3\xa9\xe2\x82\xac", "04A0"};
+    return kTexts[below(6)];
+  }
+  std::optional<std::string> text() { return coin() ? std::nullopt : std::optional<std::string>(any_text()); }
+  double any_number() {
+    switch (below(4)) {
+      case 0: return static_cast<double>(below(100000));
+      case 1: return std::ldexp(static_cast<double>(rng_()), static_cast<int>(below(200)) - 100);
+      case 2: return -0.0;
+      default: return -1.5 * static_cast<double>(below(9));
+    }
+  }
+  std::optional<double> number() { return coin() ? std::nullopt : std::optional<double>(any_number()); }
+  std::optional<bool> flag() { return coin() ? std::nullopt : std::optional<bool>(coin()); }
+  template <class T, class Make>
+  std::optional<T> maybe(Make make) {
+    return coin() ? std::nullopt : std::optional<T>(make());
+  }
+  template <class T, class Make>
+  std::vector<T> list(Make make) {
+    std::vector<T> v(below(4));
+    for (auto& e : v) e = make();
+    return v;
+  }
+
+ private:
+  std::mt19937 rng_;
+};
+
+}  // namespace qmd::docx_parse::testing
