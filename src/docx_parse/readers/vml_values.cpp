@@ -69,18 +69,20 @@ constexpr std::array<std::string_view, 16> kColorNames = {
     "white", "olive", "green",  "silver", "maroon", "yellow", "purple", "fuchsia",
 };
 
-// Pre-order from `start`, its own level 0, looking at levels up to kVmlMaxShapeDepth; frames
-// rather than recursion, so no tree can exhaust the stack.
-template <class Keep>
-std::vector<const XmlElement*> walk_shapes(const XmlElement& start, Keep keep) {
-  std::vector<const XmlElement*> found;
-  if (keep(start)) found.push_back(&start);
+// Pre-order from `start`, its own level 0, over the levels up to kVmlMaxShapeDepth; each element
+// is visited with the state that `enter` derives from its parent's. Frames rather than recursion,
+// so no tree can exhaust the stack. Stops once `visit` returns false.
+template <class State, class Enter, class Visit>
+void walk_vml_tree(const XmlElement& start, Enter enter, Visit visit) {
   struct Frame {
     const XmlElement* element;
+    State state;
     size_t next_child;
   };
-  std::vector<Frame> stack{{&start, 0}};
-  while (!stack.empty() && found.size() < kVmlMaxShapes) {
+  std::vector<Frame> stack;
+  stack.push_back({&start, enter(State{}, start), 0});
+  if (!visit(start, stack.back().state)) return;
+  while (!stack.empty()) {
     Frame& frame = stack.back();
     if (frame.next_child == frame.element->children.size()) {
       stack.pop_back();
@@ -90,9 +92,23 @@ std::vector<const XmlElement*> walk_shapes(const XmlElement& start, Keep keep) {
     // The child's level is the number of frames above it.
     if (!node.is_element() || stack.size() > kVmlMaxShapeDepth) continue;
     const XmlElement& child = node.as_element();
-    if (keep(child)) found.push_back(&child);
-    stack.push_back({&child, 0});
+    State state = enter(frame.state, child);
+    if (!visit(child, state)) return;
+    stack.push_back({&child, std::move(state), 0});
   }
+}
+
+struct NoState {};
+
+template <class Keep>
+std::vector<const XmlElement*> collect_named(const XmlElement& start, Keep keep) {
+  std::vector<const XmlElement*> found;
+  walk_vml_tree<NoState>(
+      start, [](NoState, const XmlElement&) { return NoState{}; },
+      [&](const XmlElement& e, NoState) {
+        if (keep(e)) found.push_back(&e);
+        return found.size() < kVmlMaxShapes;
+      });
   return found;
 }
 
@@ -279,16 +295,73 @@ std::optional<double> vml_pixels_to_emu(double pixels) {
   return emu;
 }
 
+// --- Namespaces --------------------------------------------------------------------------------
+
+std::optional<std::string_view> VmlNamespaceScope::lookup(std::string_view prefix) const {
+  for (const Frame* frame = top_.get(); frame; frame = frame->parent.get()) {
+    auto it = frame->bindings.find(prefix);
+    if (it != frame->bindings.end()) return it->second;
+  }
+  return std::nullopt;
+}
+
+VmlNamespaceScope VmlNamespaceScope::entered(const XmlElement& element) const {
+  std::map<std::string_view, std::string_view> bindings;
+  for (const XmlAttribute& a : element.attributes) {
+    const std::string_view name = a.name;
+    if (name == "xmlns") {
+      bindings[""] = a.value;
+    } else if (name.starts_with("xmlns:")) {
+      bindings[name.substr(6)] = a.value;
+    }
+  }
+  if (bindings.empty()) return *this;
+  VmlNamespaceScope inner;
+  inner.top_ = std::make_shared<const Frame>(Frame{top_, std::move(bindings)});
+  return inner;
+}
+
+std::optional<std::string_view> office_attribute(const XmlAttributes& attributes, const VmlNamespaceScope& scope,
+                                                 std::string_view local) {
+  for (const XmlAttribute& a : attributes) {
+    const std::string_view name = a.name;
+    if (name == local) return std::string_view(a.value);
+    const auto prefix = qualified_prefix(name);
+    if (!prefix || local_name(name) != local) continue;
+    if ((*prefix == "o" && !scope.lookup("o")) || scope.lookup(*prefix) == kOfficeNamespace) {
+      return std::string_view(a.value);
+    }
+  }
+  return std::nullopt;
+}
+
 // --- Shapes ------------------------------------------------------------------------------------
 
+std::vector<VmlShapeEntry> collect_vml_shapes_in_scope(const XmlElement& element) {
+  std::vector<VmlShapeEntry> found;
+  walk_vml_tree<VmlNamespaceScope>(
+      element, [](const VmlNamespaceScope& parent, const XmlElement& e) { return parent.entered(e); },
+      [&](const XmlElement& e, const VmlNamespaceScope& scope) {
+        const auto prefix = qualified_prefix(e.name);
+        const bool vml =
+            (prefix == "v" && !scope.lookup("v")) || scope.lookup(prefix.value_or("")) == kVmlNamespace;
+        const std::string_view local = local_name(e.name);
+        if (vml && (local == "rect" || local == "oval" || local == "roundrect" || local == "shape")) {
+          found.push_back({&e, scope});
+        }
+        return found.size() < kVmlMaxShapes;
+      });
+  return found;
+}
+
 std::vector<const XmlElement*> collect_vml_shapes(const XmlElement& element) {
-  return walk_shapes(element, [](const XmlElement& e) {
+  return collect_named(element, [](const XmlElement& e) {
     return e.name == "v:rect" || e.name == "v:oval" || e.name == "v:roundrect" || e.name == "v:shape";
   });
 }
 
 std::vector<const XmlElement*> collect_v_shapes(const XmlElement& element) {
-  return walk_shapes(element, [](const XmlElement& e) { return e.name == "v:shape"; });
+  return collect_named(element, [](const XmlElement& e) { return e.name == "v:shape"; });
 }
 
 bool is_watermark_candidate(const XmlElement& shape, std::string_view lowered_id) {

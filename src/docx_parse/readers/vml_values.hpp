@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,7 +86,49 @@ std::optional<double> vml_style_width(const VmlStyle& style);
 // Pixels to EMU, halves rounded up; absent above 1e12 EMU either way.
 std::optional<double> vml_pixels_to_emu(double pixels);
 
+// --- Namespaces --------------------------------------------------------------------------------
+
+inline constexpr std::string_view kVmlNamespace = "urn:schemas-microsoft-com:vml";
+inline constexpr std::string_view kOfficeNamespace = "urn:schemas-microsoft-com:office:office";
+
+// The namespace bindings in force at an element, from the declarations ("xmlns", "xmlns:p") of
+// the element and its ancestors below the start of a walk. Each element that declares something
+// adds one frame over its parent's, so a copy costs nothing and a lookup is bounded by the walk's
+// depth, however many declarations the file makes. It refers to the tree's attribute texts and
+// lives no longer than the tree.
+class VmlNamespaceScope {
+ public:
+  // The namespace bound to `prefix` ("" for the default namespace), or none.
+  std::optional<std::string_view> lookup(std::string_view prefix) const;
+  // This scope with the declarations of `element` added on top.
+  VmlNamespaceScope entered(const XmlElement& element) const;
+
+ private:
+  struct Frame {
+    std::shared_ptr<const Frame> parent;
+    std::map<std::string_view, std::string_view> bindings;
+  };
+  std::shared_ptr<const Frame> top_;
+};
+
+// An attribute of the office namespace by its local name: the first in document order that is
+// written without prefix under that name, or with the prefix "o" where no "o" is declared, or
+// with a prefix that the scope binds to the office namespace.
+std::optional<std::string_view> office_attribute(const XmlAttributes& attributes, const VmlNamespaceScope& scope,
+                                                 std::string_view local);
+
 // --- Shapes ------------------------------------------------------------------------------------
+
+struct VmlShapeEntry {
+  const XmlElement* shape = nullptr;
+  VmlNamespaceScope scope;
+};
+
+// The namespace-aware walk, in the same order and under the same limits as the walks below:
+// every "rect", "oval", "roundrect" or "shape" element in the VML namespace, or with the prefix
+// "v" where no "v" is declared, with the scope in force at it. Declarations on ancestors of
+// `element` are not seen.
+std::vector<VmlShapeEntry> collect_vml_shapes_in_scope(const XmlElement& element);
 
 // Pre-order from `element` itself, at most 256 levels below it and at most 10000 results: every
 // element named exactly "v:rect", "v:oval", "v:roundrect" or "v:shape".

@@ -255,6 +255,59 @@ TEST(VmlShapes, StopsAtTheDepthAndCountLimits) {
   EXPECT_EQ(capped.back(), &wide.children[9999].as_element());
 }
 
+std::vector<std::string> names_of(const std::vector<VmlShapeEntry>& entries) {
+  std::vector<const XmlElement*> shapes;
+  for (const auto& entry : entries) shapes.push_back(entry.shape);
+  return names_of(shapes);
+}
+
+TEST(VmlShapes, NamespaceAwareWalkGoesByTheScopeInForce) {
+  const XmlElement root = read_fixture(
+      R"(<root xmlns:v="urn:not-vml" xmlns:w="urn:w"><w:holder>)"
+      R"(<v:rect id="literal-v"/>)"
+      R"(<x:shape xmlns:x="urn:schemas-microsoft-com:vml" id="bound-x"/>)"
+      R"(<rect xmlns="urn:schemas-microsoft-com:vml" id="default-ns"><line id="no"/><oval id="inner-default"/></rect>)"
+      R"(<w:group xmlns:v="urn:elsewhere"><v:shape id="rebound-v"/></w:group>)"
+      R"(<x:oval xmlns:x="urn:other" id="other-x"/><v:line id="not-a-shape"/></w:holder></root>)");
+  const XmlElement& pict = *child_by_local_name(root.children, "holder");
+  // The walk starts below the root: the root's binding of "v" is not seen there.
+  EXPECT_EQ(names_of(collect_vml_shapes_in_scope(pict)),
+            (std::vector<std::string>{"v:rect#literal-v", "x:shape#bound-x", "rect#default-ns", "oval#inner-default"}));
+  EXPECT_EQ(names_of(collect_vml_shapes_in_scope(root)),
+            (std::vector<std::string>{"x:shape#bound-x", "rect#default-ns", "oval#inner-default"}));
+  const auto entries = collect_vml_shapes_in_scope(pict);
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[0].scope.lookup("v"), std::nullopt);
+  EXPECT_EQ(entries[1].scope.lookup("x"), kVmlNamespace);
+  EXPECT_EQ(entries[3].scope.lookup(""), kVmlNamespace);
+}
+
+TEST(VmlShapes, OfficeAttributesByPrefixAndScope) {
+  const XmlElement rect = read_fixture(
+      R"(<v:rect xmlns:v="urn:schemas-microsoft-com:vml" xmlns:p="urn:schemas-microsoft-com:office:office")"
+      R"( xmlns:q="urn:other" q:hr="q" p:hr="p" hrstd="plain" o:hrpct="500" q:hralign="right"/>)");
+  const VmlNamespaceScope outside;
+  const VmlNamespaceScope inside = outside.entered(rect);
+  struct Case {
+    const VmlNamespaceScope* scope;
+    const char* local;
+    std::optional<std::string_view> value;
+  };
+  const Case cases[] = {
+      {&inside, "hr", "p"},        // q is bound elsewhere; p to the office namespace
+      {&outside, "hr", std::nullopt},
+      {&inside, "hrstd", "plain"}, // without prefix: always found
+      {&outside, "hrstd", "plain"},
+      {&inside, "hrpct", "500"},   // "o" is not declared, so it stands for the office namespace
+      {&inside, "hralign", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(office_attribute(rect.attributes, *c.scope, c.local), c.value) << c.local;
+
+  const XmlElement rebound = read_fixture(R"(<v:rect xmlns:v="urn:v" xmlns:o="urn:not-office" o:hr="t"/>)");
+  EXPECT_EQ(office_attribute(rebound.attributes, VmlNamespaceScope().entered(rebound), "hr"), std::nullopt);
+  EXPECT_EQ(office_attribute(rebound.attributes, VmlNamespaceScope(), "hr"), "t");
+}
+
 TEST(VmlShapes, WatermarkCandidates) {
   struct Case {
     const char* shape;
