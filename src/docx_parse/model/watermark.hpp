@@ -1,0 +1,74 @@
+// The watermark of a header: a text or a picture drawn behind the page content, held by the
+// header and footer record under "watermark". Tagged by "kind" ("text" or "picture").
+//
+// Texts are kept as given: the value sets noted below are what the header reader produces, not
+// what the JSON reader checks.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "json/record.hpp"
+
+namespace qmd::docx_parse {
+
+namespace json = qmd::json;
+
+struct TextWatermark {
+  std::string text;
+  std::string font;   // font family; "Calibri" when the shape names none
+  std::string color;  // colour text such as "#C0C0C0" or "silver"
+  bool semitransparent = false;
+  std::string layout;  // "diagonal" or "horizontal"
+  // Never filled from a header part; a size given in the JSON form is carried through. Its
+  // unit is the JSON author's.
+  std::optional<double> font_size;
+  friend bool operator==(const TextWatermark&, const TextWatermark&) = default;
+};
+
+inline auto describe_json(json::type_tag<TextWatermark>) {
+  return json::record<TextWatermark>("TextWatermark",
+      json::field(&TextWatermark::text, "text"),
+      json::field(&TextWatermark::font, "font"),
+      json::field(&TextWatermark::color, "color"),
+      json::field(&TextWatermark::semitransparent, "semitransparent"),
+      json::field(&TextWatermark::layout, "layout"),
+      json::field(&TextWatermark::font_size, "fontSize"));
+}
+
+struct PictureWatermark {
+  std::optional<std::string> rel_id;  // the header's relationship id of the picture
+  std::optional<std::string> media_path;
+  std::optional<std::string> content_type;
+  std::optional<std::string> data_url;
+  double scale = 1.0;
+  bool washout = false;
+  std::optional<double> width_emu;
+  std::optional<double> height_emu;
+  friend bool operator==(const PictureWatermark&, const PictureWatermark&) = default;
+};
+
+inline auto describe_json(json::type_tag<PictureWatermark>) {
+  return json::record<PictureWatermark>("PictureWatermark",
+      json::field(&PictureWatermark::rel_id, "relId"),
+      json::field(&PictureWatermark::media_path, "mediaPath"),
+      json::field(&PictureWatermark::content_type, "contentType"),
+      json::field(&PictureWatermark::data_url, "dataUrl"),
+      json::field(&PictureWatermark::scale, "scale"),
+      json::field(&PictureWatermark::washout, "washout"),
+      json::field(&PictureWatermark::width_emu, "widthEmu"),
+      json::field(&PictureWatermark::height_emu, "heightEmu"));
+}
+
+struct Watermark : std::variant<TextWatermark, PictureWatermark> {
+  using variant::variant;
+};
+
+inline auto describe_json(json::type_tag<Watermark>) {
+  return json::tagged_union<Watermark>("Watermark", "kind",
+      json::variant<TextWatermark>("text"),
+      json::variant<PictureWatermark>("picture"));
+}
+
+}  // namespace qmd::docx_parse
