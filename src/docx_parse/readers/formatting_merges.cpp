@@ -19,11 +19,13 @@ void replace_all(R& result, const R& overlay, M R::*... members) {
 
 // The common frame; `apply` lays a present overlay over a present base.
 template <class T, class Apply>
-std::optional<T> merge_frame(std::optional<T> base, const std::optional<T>& overlay, Apply apply) {
-  if (!overlay) return base;
-  if (!base) return overlay;
+void merge_frame(std::optional<T>& base, const std::optional<T>& overlay, Apply apply) {
+  if (!overlay) return;
+  if (!base) {
+    base = overlay;
+    return;
+  }
   apply(*base, *overlay);
-  return base;
 }
 
 // Start from the base's composite, or an empty one, and replace what the overlay's sets.
@@ -111,7 +113,7 @@ void merge_paragraph(ParagraphFormatting& r, const ParagraphFormatting& o) {
     for (auto side : kBorderSides) replace(b.*side, (*o.borders).*side);
     r.borders = std::move(b);
   }
-  r.run_properties = merge_style_formatting(std::move(r.run_properties), o.run_properties);
+  merge_style_formatting_into(r.run_properties, o.run_properties);
 }
 
 constexpr auto kMarginSides = std::array{&CellMargins::top,   &CellMargins::bottom,
@@ -156,29 +158,49 @@ void merge_cell(TableCellFormatting& r, const TableCellFormatting& o) {
 
 }  // namespace
 
-std::optional<TextFormatting> merge_style_formatting(std::optional<TextFormatting> base,
-                                                     const std::optional<TextFormatting>& overlay) {
-  return merge_frame(std::move(base), overlay, merge_text);
+void merge_style_formatting_into(std::optional<TextFormatting>& base, const std::optional<TextFormatting>& overlay) {
+  merge_frame(base, overlay, merge_text);
 }
 
-std::optional<ParagraphFormatting> merge_paragraph_formatting(
-    std::optional<ParagraphFormatting> base, const std::optional<ParagraphFormatting>& overlay) {
-  return merge_frame(std::move(base), overlay, merge_paragraph);
+std::optional<TextFormatting> merge_style_formatting(std::optional<TextFormatting> base, const std::optional<TextFormatting>& overlay) {
+  merge_style_formatting_into(base, overlay);
+  return base;
 }
 
-std::optional<TableFormatting> merge_table_formatting(std::optional<TableFormatting> base,
-                                                      const std::optional<TableFormatting>& overlay) {
-  return merge_frame(std::move(base), overlay, merge_table);
+void merge_paragraph_formatting_into(std::optional<ParagraphFormatting>& base, const std::optional<ParagraphFormatting>& overlay) {
+  merge_frame(base, overlay, merge_paragraph);
 }
 
-std::optional<TableRowFormatting> merge_table_row_formatting(
-    std::optional<TableRowFormatting> base, const std::optional<TableRowFormatting>& overlay) {
-  return merge_frame(std::move(base), overlay, merge_row);
+std::optional<ParagraphFormatting> merge_paragraph_formatting(std::optional<ParagraphFormatting> base, const std::optional<ParagraphFormatting>& overlay) {
+  merge_paragraph_formatting_into(base, overlay);
+  return base;
 }
 
-std::optional<TableCellFormatting> merge_table_cell_formatting(
-    std::optional<TableCellFormatting> base, const std::optional<TableCellFormatting>& overlay) {
-  return merge_frame(std::move(base), overlay, merge_cell);
+void merge_table_formatting_into(std::optional<TableFormatting>& base, const std::optional<TableFormatting>& overlay) {
+  merge_frame(base, overlay, merge_table);
+}
+
+std::optional<TableFormatting> merge_table_formatting(std::optional<TableFormatting> base, const std::optional<TableFormatting>& overlay) {
+  merge_table_formatting_into(base, overlay);
+  return base;
+}
+
+void merge_table_row_formatting_into(std::optional<TableRowFormatting>& base, const std::optional<TableRowFormatting>& overlay) {
+  merge_frame(base, overlay, merge_row);
+}
+
+std::optional<TableRowFormatting> merge_table_row_formatting(std::optional<TableRowFormatting> base, const std::optional<TableRowFormatting>& overlay) {
+  merge_table_row_formatting_into(base, overlay);
+  return base;
+}
+
+void merge_table_cell_formatting_into(std::optional<TableCellFormatting>& base, const std::optional<TableCellFormatting>& overlay) {
+  merge_frame(base, overlay, merge_cell);
+}
+
+std::optional<TableCellFormatting> merge_table_cell_formatting(std::optional<TableCellFormatting> base, const std::optional<TableCellFormatting>& overlay) {
+  merge_table_cell_formatting_into(base, overlay);
+  return base;
 }
 
 Borders merge_borders(std::optional<Borders> base, const Borders& overlay) {

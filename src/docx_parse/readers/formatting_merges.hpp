@@ -4,8 +4,8 @@
 //
 // Every merge has the same frame: neither record gives none; only the base gives the base; only
 // the overlay gives the overlay unchanged (no member rule applies); both give the base with the
-// overlay's members laid over it by the rules of the record. The base is taken by value so that
-// a caller folding a chain can move its accumulator through without copying it.
+// overlay's members laid over it by the rules of the record. Each has a form that lays the
+// overlay over a record in place, for callers folding a chain of records into one accumulator.
 #pragma once
 
 #include <optional>
@@ -28,6 +28,15 @@ std::optional<TableRowFormatting> merge_table_row_formatting(
     std::optional<TableRowFormatting> base, const std::optional<TableRowFormatting>& overlay);
 std::optional<TableCellFormatting> merge_table_cell_formatting(
     std::optional<TableCellFormatting> base, const std::optional<TableCellFormatting>& overlay);
+
+void merge_style_formatting_into(std::optional<TextFormatting>& base, const std::optional<TextFormatting>& overlay);
+void merge_paragraph_formatting_into(std::optional<ParagraphFormatting>& base,
+                                     const std::optional<ParagraphFormatting>& overlay);
+void merge_table_formatting_into(std::optional<TableFormatting>& base, const std::optional<TableFormatting>& overlay);
+void merge_table_row_formatting_into(std::optional<TableRowFormatting>& base,
+                                     const std::optional<TableRowFormatting>& overlay);
+void merge_table_cell_formatting_into(std::optional<TableCellFormatting>& base,
+                                      const std::optional<TableCellFormatting>& overlay);
 
 // Table and cell borders and shading merge their colours member by member; run and paragraph
 // formatting replace colours whole.

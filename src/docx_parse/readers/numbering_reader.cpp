@@ -272,27 +272,41 @@ const AbstractNumbering* NumberingIndex::style_linked(const std::string& num_sty
   return it == style_link_.end() ? nullptr : &defs_->abstract_nums[it->second];
 }
 
-std::optional<ListLevel> find_numbering_level(const NumberingIndex& index, double num_id, double ilvl) {
+namespace {
+
+// The level that applies, without copying it: `start` replaces the level's own start when the
+// instance's override gives only a start.
+struct FoundLevel {
+  const ListLevel* level = nullptr;
+  std::optional<double> start;
+  bool start_replaced = false;
+};
+
+FoundLevel resolve_level(const NumberingIndex& index, double num_id, double ilvl) {
   const NumberingInstance* instance = index.instance(num_id);
-  if (!instance) return std::nullopt;
+  if (!instance) return {};
   const AbstractNumbering* abstract = index.abstract_numbering(instance->abstract_num_id);
   if (const LevelOverride* o = index.level_override(*instance, ilvl)) {
-    if (o->lvl) return o->lvl;
+    if (o->lvl) return {&*o->lvl, std::nullopt, false};
     if (o->start_override && abstract) {
-      if (const ListLevel* level = index.level(*abstract, ilvl)) {
-        ListLevel copy = *level;
-        copy.start = o->start_override;
-        return copy;
-      }
+      if (const ListLevel* level = index.level(*abstract, ilvl)) return {level, o->start_override, true};
     }
   }
-  if (!abstract) return std::nullopt;
+  if (!abstract) return {};
   if (abstract->num_style_link && !abstract->num_style_link->empty() && abstract->levels.empty()) {
     if (const AbstractNumbering* linked = index.style_linked(*abstract->num_style_link)) abstract = linked;
   }
-  const ListLevel* level = index.level(*abstract, ilvl);
-  if (!level) return std::nullopt;
-  return *level;
+  return {index.level(*abstract, ilvl), std::nullopt, false};
+}
+
+}  // namespace
+
+std::optional<ListLevel> find_numbering_level(const NumberingIndex& index, double num_id, double ilvl) {
+  const FoundLevel found = resolve_level(index, num_id, ilvl);
+  if (!found.level) return std::nullopt;
+  ListLevel copy = *found.level;
+  if (found.start_replaced) copy.start = found.start;
+  return copy;
 }
 
 std::optional<ListRendering> list_rendering(std::optional<double> num_id, std::optional<double> ilvl,
@@ -302,14 +316,14 @@ std::optional<ListRendering> list_rendering(std::optional<double> num_id, std::o
   if (!(level_index >= 0 && level_index <= 8) || std::floor(level_index) != level_index) {
     return std::nullopt;
   }
-  std::optional<ListLevel> level = find_numbering_level(index, *num_id, level_index);
+  const ListLevel* level = resolve_level(index, *num_id, level_index).level;
   if (!level) return std::nullopt;
 
   ListRendering r;
   r.level_num_fmts.reserve(static_cast<size_t>(level_index) + 1);
   for (int i = 0; i < static_cast<int>(level_index); ++i) {
-    auto at = find_numbering_level(index, *num_id, i);
-    r.level_num_fmts.push_back(at ? std::move(at->num_fmt) : std::string("decimal"));
+    const ListLevel* at = resolve_level(index, *num_id, i).level;
+    r.level_num_fmts.push_back(at ? at->num_fmt : std::string("decimal"));
   }
   r.level_num_fmts.push_back(level->num_fmt);
 

@@ -35,9 +35,9 @@ void read_style_formatting(Holder& h, const XmlElement& element, const Theme* th
 
 template <class Holder>
 void merge_table_parts(Holder& acc, const Holder& overlay) {
-  acc.tbl_pr = merge_table_formatting(std::move(acc.tbl_pr), overlay.tbl_pr);
-  acc.tr_pr = merge_table_row_formatting(std::move(acc.tr_pr), overlay.tr_pr);
-  acc.tc_pr = merge_table_cell_formatting(std::move(acc.tc_pr), overlay.tc_pr);
+  merge_table_formatting_into(acc.tbl_pr, overlay.tbl_pr);
+  merge_table_row_formatting_into(acc.tr_pr, overlay.tr_pr);
+  merge_table_cell_formatting_into(acc.tc_pr, overlay.tc_pr);
 }
 
 Result<std::optional<Style>, PackageError> read_style(const XmlElement& element, const Theme* theme,
@@ -63,38 +63,33 @@ Result<std::optional<Style>, PackageError> read_style(const XmlElement& element,
   return std::optional<Style>{std::move(s)};
 }
 
-// One resolution step: D laid over the accumulated ancestors. D's own members win; the
-// formatting merges with the ancestors', the table parts only for a table style.
-Style resolve_step(Style acc, const Style& d) {
-  Style out;
-  out.style_id = d.style_id;
-  out.type = d.type;
-  out.name = d.name;
-  out.based_on = d.based_on;
-  out.next = d.next;
-  out.link = d.link;
-  out.ui_priority = d.ui_priority;
-  out.hidden = d.hidden;
-  out.semi_hidden = d.semi_hidden;
-  out.unhide_when_used = d.unhide_when_used;
-  out.q_format = d.q_format;
-  out.default_ = d.default_;
-  out.personal = d.personal;
-  out.p_pr = merge_paragraph_formatting(std::move(acc.p_pr), d.p_pr);
-  out.r_pr = merge_style_formatting(std::move(acc.r_pr), d.r_pr);
+// One resolution step: D laid over the accumulated ancestors, in place. D's own members win;
+// the formatting merges with the ancestors', the table parts only for a table style.
+void resolve_step(Style& acc, const Style& d) {
+  acc.style_id = d.style_id;
+  acc.type = d.type;
+  acc.name = d.name;
+  acc.based_on = d.based_on;
+  acc.next = d.next;
+  acc.link = d.link;
+  acc.ui_priority = d.ui_priority;
+  acc.hidden = d.hidden;
+  acc.semi_hidden = d.semi_hidden;
+  acc.unhide_when_used = d.unhide_when_used;
+  acc.q_format = d.q_format;
+  acc.default_ = d.default_;
+  acc.personal = d.personal;
+  merge_paragraph_formatting_into(acc.p_pr, d.p_pr);
+  merge_style_formatting_into(acc.r_pr, d.r_pr);
   if (d.type == "table") {
-    out.tbl_pr = std::move(acc.tbl_pr);
-    out.tr_pr = std::move(acc.tr_pr);
-    out.tc_pr = std::move(acc.tc_pr);
-    merge_table_parts(out, d);
-    out.tbl_style_pr = merge_table_style_regions(std::move(acc.tbl_style_pr), d.tbl_style_pr);
+    merge_table_parts(acc, d);
+    acc.tbl_style_pr = merge_table_style_regions(std::move(acc.tbl_style_pr), d.tbl_style_pr);
   } else {
-    out.tbl_pr = d.tbl_pr;
-    out.tr_pr = d.tr_pr;
-    out.tc_pr = d.tc_pr;
-    out.tbl_style_pr = d.tbl_style_pr;
+    acc.tbl_pr = d.tbl_pr;
+    acc.tr_pr = d.tr_pr;
+    acc.tc_pr = d.tc_pr;
+    acc.tbl_style_pr = d.tbl_style_pr;
   }
-  return out;
 }
 
 }  // namespace
@@ -137,8 +132,8 @@ std::optional<std::vector<TableStyleConditionalFormatting>> merge_table_style_re
       continue;
     }
     TableStyleConditionalFormatting& r = result[found->second];
-    r.p_pr = merge_paragraph_formatting(std::move(r.p_pr), o.p_pr);
-    r.r_pr = merge_style_formatting(std::move(r.r_pr), o.r_pr);
+    merge_paragraph_formatting_into(r.p_pr, o.p_pr);
+    merge_style_formatting_into(r.r_pr, o.r_pr);
     merge_table_parts(r, o);
   }
   return base;
@@ -181,7 +176,7 @@ Result<std::vector<Style>, PackageError> read_styles(const XmlChildren& children
     }
     if (chain.empty()) continue;  // nothing to inherit: the style stays as read
     Style acc = styles[cur];
-    for (auto d = chain.rbegin(); d != chain.rend(); ++d) acc = resolve_step(std::move(acc), styles[*d]);
+    for (auto d = chain.rbegin(); d != chain.rend(); ++d) resolve_step(acc, styles[*d]);
     styles[k] = std::move(acc);
   }
   return styles;
