@@ -6,6 +6,9 @@ body of paragraphs with runs and run formatting, tables, and a package-like
 list of parts), against Python's json module on the same bytes.
 xml_parse: tokenizing and building a tree from a large document.xml-like input,
 against expat on the same bytes.
+styles_numbering: reading and resolving style sheets (based-on chains of at most 60) and
+numbering parts with a list rendering per instance, at 10,000, 20,000 and 40,000 entries, beside
+the bare XML parse of the same bytes; the per-entry cost should stay flat as the size doubles.
 """
 import json
 import os
@@ -105,6 +108,22 @@ def run_xml_parse(bin_dir: Path) -> None:
           f"ours {ours} MB/s, expat {expat} MB/s ({ratio:.2f}x)")
 
 
+def run_styles_numbering(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_styles_numbering"
+    if not exe.exists():
+        print("styles_numbering: not built")
+        return
+    lines = subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout.split("\n")
+    rows = [list(map(float, line.split())) for line in lines[1:] if line.strip()]
+    print("styles_numbering: microseconds per entry (ms for all in brackets); flat means linear")
+    print(f"  {'entries':>8}{'styles: resolve':>22}{'xml parse':>20}{'numbering: read':>22}"
+          f"{'xml parse':>20}{'list rendering':>22}")
+    for n, sp, sr, np_, nr, lr in rows:
+        def cell(ms):
+            return f"{ms * 1000 / n:.2f} ({ms:.0f})"
+        print(f"  {int(n):>8}{cell(sr):>22}{cell(sp):>20}{cell(nr):>22}{cell(np_):>20}{cell(lr):>22}")
+
+
 def run_python_benches() -> None:
     # Benchmarks of the installed module run in the interpreter that runs this script (the
     # project's .venv under `make bench`), each printing its own comparison.
@@ -118,6 +137,7 @@ def main():
     bench_dir = sys.argv[1] if len(sys.argv) > 1 else "build/release/bench"
     json_throughput(bench_dir)
     run_xml_parse(Path(bench_dir))
+    run_styles_numbering(Path(bench_dir))
     run_python_benches()
 
 

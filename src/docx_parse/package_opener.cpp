@@ -1,6 +1,7 @@
 #include "docx_parse/package_opener.hpp"
 
 #include "docx_parse/diagram_parts.hpp"
+#include "docx_parse/document_wide_parts.hpp"
 #include "docx_parse/media.hpp"
 #include "docx_parse/package_digest.hpp"
 #include "docx_parse/parse_budget.hpp"
@@ -51,12 +52,12 @@ Result<OpenResult, PackageError> open_package(std::string_view bytes, OpenReques
   QMD_TRY_ASSIGN(const std::string main_part, locate_main_document(entries, budget));
   const std::string main_relationships_part = relationships_part_name(main_part);
 
-  // Settings: "word/settings.xml" fills package.settings here; defaults until its reader lands.
-
-  // Theme: "word/theme/theme1.xml", read with the settings' theme font languages, fills
-  // package.theme here; a package without one gets the default theme.
-
-  // Styles ("word/styles.xml"), then numbering ("word/numbering.xml"), are read here.
+  // The theme takes its script fonts from the settings' languages, and the styles their theme
+  // fonts from the theme.
+  QMD_TRY_ASSIGN(package.settings, read_settings_part(entries, budget));
+  QMD_TRY_ASSIGN(package.theme, read_theme_part(entries, budget, package.settings.theme_font_lang));
+  QMD_TRY_ASSIGN(package.styles, read_styles_part(entries, &package.theme, budget));
+  QMD_TRY_ASSIGN(package.numbering, read_numbering_part(entries, budget));
 
   QMD_TRY_ASSIGN(package.font_table, read_font_table_part(entries, budget));
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "docx_parse/model/note_properties.hpp"
 #include "json/record.hpp"
 
 namespace qmd::docx_parse {
@@ -62,8 +63,6 @@ inline auto describe_json(json::type_tag<RevisionView>) {
       json::field(&RevisionView::formatting, "formatting"));
 }
 
-// The document-wide footnote and endnote properties ("footnotePr", "endnotePr") join this
-// record with the note-properties record of the section model.
 struct DocumentSettings {
   double default_tab_stop = 720;  // twips
   std::optional<std::string> default_table_style;
@@ -75,6 +74,9 @@ struct DocumentSettings {
   std::optional<bool> do_not_track_moves;
   std::optional<bool> do_not_track_formatting;
   std::optional<RevisionView> revision_view;
+  // Document-wide note properties; absent when the settings give none.
+  std::optional<NoteProperties> footnote_pr;
+  std::optional<NoteProperties> endnote_pr;
   friend bool operator==(const DocumentSettings&, const DocumentSettings&) = default;
 };
 
@@ -89,7 +91,9 @@ inline auto describe_json(json::type_tag<DocumentSettings>) {
       json::field(&DocumentSettings::track_revisions, "trackRevisions"),
       json::field(&DocumentSettings::do_not_track_moves, "doNotTrackMoves"),
       json::field(&DocumentSettings::do_not_track_formatting, "doNotTrackFormatting"),
-      json::field(&DocumentSettings::revision_view, "revisionView"));
+      json::field(&DocumentSettings::revision_view, "revisionView"),
+      json::field(&DocumentSettings::footnote_pr, "footnotePr"),
+      json::field(&DocumentSettings::endnote_pr, "endnotePr"));
 }
 
 }  // namespace qmd::docx_parse

@@ -1,6 +1,5 @@
 // The root of the document model of an opened package. It holds what the opener reads today;
-// the styles, theme, numbering, stories, notes, comments and charts join it as their readers
-// land.
+// the stories, notes, comments and charts join it as their readers land.
 #pragma once
 
 #include <optional>
@@ -11,7 +10,10 @@
 #include "docx_parse/media.hpp"
 #include "docx_parse/model/document_settings.hpp"
 #include "docx_parse/model/font_table.hpp"
+#include "docx_parse/model/numbering.hpp"
+#include "docx_parse/model/style_sheet.hpp"
 #include "docx_parse/model/relationship.hpp"
+#include "docx_parse/theme.hpp"
 
 namespace qmd::docx_parse {
 
@@ -22,6 +24,10 @@ struct ParsedDocumentBody {};
 // Everything read from the package parts.
 struct DocumentPackage {
   ParsedDocumentBody document;
+  // Absent when the package has no usable styles part.
+  std::optional<StyleSheet> styles;
+  Theme theme;  // the default theme when the package has none
+  NumberingDefinitions numbering;
   DocumentSettings settings;
   FontTable font_table;
   // The main part's relationships, each under its Id, in the order of the part.

@@ -46,6 +46,14 @@ std::optional<std::string> text_child(const XmlElement& parent, std::string_view
   return text_value(*e);
 }
 
+std::optional<std::string> verbatim_text_child(const XmlElement& parent, std::string_view local) {
+  const XmlElement* e = property_child(parent, local);
+  if (!e) return std::nullopt;
+  auto v = w_attribute(*e, "val");
+  if (!v) return std::nullopt;
+  return std::string(*v);
+}
+
 std::optional<std::string> enumerated_child_value(const XmlElement& parent, std::string_view local,
                                                   std::initializer_list<std::string_view> allowed) {
   const XmlElement* e = property_child(parent, local);

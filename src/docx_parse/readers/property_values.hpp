@@ -48,6 +48,9 @@ std::optional<std::string> text_value(const XmlElement& element);
 std::optional<bool> on_off_child(const XmlElement& parent, std::string_view local);
 std::optional<double> number_child(const XmlElement& parent, std::string_view local);
 std::optional<std::string> text_child(const XmlElement& parent, std::string_view local);
+// The w:val of the first child named `local` verbatim, the empty text included; absent without
+// the child or its w:val.
+std::optional<std::string> verbatim_text_child(const XmlElement& parent, std::string_view local);
 
 // The w:val of the first child named `local` when it equals one of `allowed` exactly; a later
 // child is not tried.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "docx_parse/part_names.hpp"
+#include "docx_parse/theme.hpp"
 #include "docx_parse/test_zip_builder.hpp"
 #include "docx_parse/zip_container.hpp"
 
@@ -100,6 +101,18 @@ TEST(OpenPackage, RefusesBadPackagesWithTheirMessages) {
       {"malformed font table",
        minimal_package().add_stored("word/fontTable.xml", "<w:fonts>").build(),
        "malformed XML in word/fontTable.xml"},
+      {"malformed settings",
+       minimal_package().add_stored("word/settings.xml", "<w:settings><w:zoom>").build(),
+       "malformed XML in word/settings.xml"},
+      {"malformed theme",
+       minimal_package().add_stored("word/theme/theme1.xml", "<a:theme></a:them>").build(),
+       "malformed XML in word/theme/theme1.xml"},
+      {"malformed styles",
+       minimal_package().add_stored("word/styles.xml", "<w:styles><w:style></w:styles>").build(),
+       "malformed XML in word/styles.xml"},
+      {"malformed numbering",
+       minimal_package().add_stored("word/numbering.xml", "<w:numbering").build(),
+       "malformed XML in word/numbering.xml"},
   };
   for (const Case& c : cases) {
     const std::string got = open_outcome(c.bytes);
@@ -221,6 +234,59 @@ TEST(OpenPackage, FillsThePackageRecords) {
   EXPECT_EQ(r->model.warnings, std::nullopt);
   EXPECT_EQ(r->canonical_digest, std::nullopt);
   EXPECT_EQ(r->canonical_text, std::nullopt);
+}
+
+TEST(OpenPackage, ReadsSettingsThemeStylesAndNumbering) {
+  const std::string bytes =
+      minimal_package()
+          .add_stored("word/settings.xml",
+                      "<w:settings xmlns:w=\"urn:w\"><w:defaultTabStop w:val=\"708\"/>"
+                      "<w:themeFontLang w:eastAsia=\"ja-JP\"/></w:settings>")
+          .add_stored("word/theme/theme1.xml",
+                      "<a:theme xmlns:a=\"urn:a\"><a:themeElements><a:fontScheme><a:minorFont>"
+                      "<a:font a:script=\"Jpan\" a:typeface=\"Mincho\"/></a:minorFont>"
+                      "</a:fontScheme></a:themeElements></a:theme>")
+          .add_stored("word/styles.xml",
+                      "<w:styles xmlns:w=\"urn:w\"><w:style w:styleId=\"A\"><w:rPr><w:b/></w:rPr></w:style>"
+                      "<w:style w:styleId=\"B\"><w:basedOn w:val=\"A\"/><w:rPr><w:i/></w:rPr></w:style>"
+                      "</w:styles>")
+          .add_stored("word/numbering.xml",
+                      "<w:numbering xmlns:w=\"urn:w\"><w:abstractNum w:abstractNumId=\"1\">"
+                      "<w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/></w:lvl></w:abstractNum>"
+                      "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"1\"/></w:num></w:numbering>")
+          .build();
+  auto r = open_package(bytes, OpenRequest{}, ParseLimits{});
+  ASSERT_TRUE(r.ok()) << package_error_display(r.error());
+  const DocumentPackage& p = r->model.package;
+  EXPECT_EQ(p.settings.default_tab_stop, 708);
+  EXPECT_EQ(p.theme.font_scheme.minor_font.ea, "Mincho") << "filled from the settings' language";
+  ASSERT_TRUE(p.styles);
+  EXPECT_EQ(json::to_json_text(p.styles->styles[1]),
+            R"({"styleId":"B","type":"paragraph","basedOn":"A","rPr":{"bold":true,"italic":true}})");
+  EXPECT_EQ(json::to_json_text(p.numbering),
+            R"({"abstractNums":[{"abstractNumId":1.0,"levels":[{"ilvl":0.0,"numFmt":"bullet","lvlText":""}]}],)"
+            R"("nums":[{"numId":2.0,"abstractNumId":1.0}]})");
+
+  auto bare = open_package(minimal_package().build(), OpenRequest{}, ParseLimits{});
+  ASSERT_TRUE(bare.ok());
+  EXPECT_EQ(bare->model.package.styles, std::nullopt);
+  EXPECT_EQ(bare->model.package.theme, default_theme());
+  EXPECT_EQ(bare->model.package.numbering, NumberingDefinitions{});
+}
+
+TEST(OpenPackage, StylesAndNumberingShareTheLeafValueCounter) {
+  const std::string bytes =
+      minimal_package()
+          .add_stored("word/styles.xml", "<w:styles><w:style w:styleId=\"A\"/></w:styles>")
+          .add_stored("word/numbering.xml", "<w:numbering><w:num/></w:numbering>")
+          .build();
+  ParseLimits limits;
+  limits.leaf_values = 1;
+  EXPECT_EQ(open_outcome(bytes, limits), "resource limit leafValues exceeded in word/numbering.xml");
+  limits.leaf_values = 0;
+  EXPECT_EQ(open_outcome(bytes, limits), "resource limit leafValues exceeded in word/styles.xml");
+  limits.leaf_values = 2;
+  EXPECT_EQ(open_outcome(bytes, limits), "opened");
 }
 
 TEST(OpenPackage, RequestSwitchesLeaveTheirMembersAbsent) {
