@@ -176,6 +176,7 @@ PyObject* document_open_path(PyObject*, PyObject* const* args, Py_ssize_t nargs,
 // ---- Queries ----
 
 OpenedDocument& state_of(PyObject* self) { return *payload_of<DocumentRecord>(self).state; }
+DocumentStories stories_of(const OpenedDocument& d) { return document_stories(d.model); }
 
 // The methods that take nothing but the document and read it shared.
 template <const char* Doc, PyObject* (*Read)(const OpenedDocument&)>
@@ -190,18 +191,27 @@ PyObject* shared_query(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
 }
 
 PyObject* read_structure(const OpenedDocument& d) {
-  return new_view_object(std::make_shared<const StructureView>(document_structure(d.model)));
+  auto structure = std::make_shared<const StructureView>(document_structure(stories_of(d)));
+  return new_view_object(std::move(structure));
 }
 PyObject* read_paragraphs(const OpenedDocument& d) {
-  return new_view_list(body_paragraph_views(d.model));
+  return new_view_list(body_paragraph_views(stories_of(d)));
 }
-PyObject* read_tables(const OpenedDocument& d) { return new_view_list(body_table_views(d.model)); }
-PyObject* read_sections(const OpenedDocument& d) { return new_view_list(section_views(d.model)); }
-PyObject* read_headers(const OpenedDocument& d) { return new_view_list(header_views(d.model)); }
-PyObject* read_footers(const OpenedDocument& d) { return new_view_list(footer_views(d.model)); }
+PyObject* read_tables(const OpenedDocument& d) {
+  return new_view_list(body_table_views(stories_of(d)));
+}
+PyObject* read_sections(const OpenedDocument& d) {
+  return new_view_list(section_views(stories_of(d)));
+}
+PyObject* read_headers(const OpenedDocument& d) {
+  return new_view_list(header_views(stories_of(d)));
+}
+PyObject* read_footers(const OpenedDocument& d) {
+  return new_view_list(footer_views(stories_of(d)));
+}
 
 PyObject* paragraph_by_id(const OpenedDocument& d, std::string_view id) {
-  auto found = paragraph_view_by_id(d.model, id);
+  auto found = paragraph_view_by_id(stories_of(d), id);
   if (auto* view = std::get_if<SharedParagraphView>(&found)) return new_view_object(*view);
   return raise_message(PyExc_KeyError, paragraph_id_miss_message(id));
 }
@@ -214,7 +224,7 @@ PyObject* paragraph_by_index(const OpenedDocument& d, PyObject* key) {
     PyErr_Clear();
     index = UINT64_MAX;
   }
-  auto found = paragraph_view_by_index(d.model, index);
+  auto found = paragraph_view_by_index(stories_of(d), index);
   if (auto* view = std::get_if<SharedParagraphView>(&found)) return new_view_object(*view);
   PyRef shown = PyRef::steal(PyObject_Str(key));
   if (!shown) return nullptr;
@@ -259,7 +269,7 @@ PyObject* document_getitem(PyObject* self, PyObject* key) { return paragraph_loo
 Py_ssize_t document_len(PyObject* self) {
   DocumentBorrow borrow(self, kShared);
   if (!borrow.held()) return -1;
-  const uint64_t count = body_paragraph_count(state_of(self).model);
+  const uint64_t count = body_paragraph_count(stories_of(state_of(self)));
   // The paragraph limit keeps every count far below; this only guards the conversion.
   if (count > static_cast<uint64_t>(PY_SSIZE_T_MAX)) {
     raise_message(PyExc_OverflowError, "cannot fit 'int' into an index-sized integer");
@@ -271,7 +281,7 @@ Py_ssize_t document_len(PyObject* self) {
 PyObject* document_repr(PyObject* self) {
   DocumentBorrow borrow(self, kShared);
   if (!borrow.held()) return nullptr;
-  return to_python(python::document_repr(state_of(self).model));
+  return to_python(python::document_repr(stories_of(state_of(self))));
 }
 
 // ---- Properties ----
@@ -298,9 +308,11 @@ PyObject* read_template_variables(const OpenedDocument& d) {
 }
 
 PyObject* read_paragraph_ids(const OpenedDocument& d) {
-  return to_python(body_paragraph_ids(d.model));
+  return to_python(body_paragraph_ids(stories_of(d)));
 }
-PyObject* read_text(const OpenedDocument& d) { return to_python(document_text(d.model)); }
+PyObject* read_text(const OpenedDocument& d) {
+  return to_python(document_text(stories_of(d)));
+}
 
 // The three settable properties: the value is converted before the borrow is taken, so a
 // value that is not a str is refused even while the document is in use.

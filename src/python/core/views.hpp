@@ -78,6 +78,9 @@ struct HeaderFooterView {
   std::string text;
 };
 
+using SharedSectionView = std::shared_ptr<const SectionView>;
+using SharedHeaderFooterView = std::shared_ptr<const HeaderFooterView>;
+
 struct StructureView {
   uint64_t body_paragraphs = 0;
   uint64_t body_tables = 0;
