@@ -91,6 +91,14 @@ SyntheticIdentities assign_synthetic_identities(
   return table;
 }
 
+std::vector<docx_parse::BlockContent> section_blocks(
+    const std::vector<docx_parse::BlockContent>& body, uint64_t content_start,
+    uint64_t content_end) {
+  if (content_end > body.size() || content_end < content_start) return {};
+  return {body.begin() + static_cast<std::ptrdiff_t>(content_start),
+          body.begin() + static_cast<std::ptrdiff_t>(content_end)};
+}
+
 std::string_view edit_origin_name(EditOrigin origin) {
   return kEditOriginNames[static_cast<size_t>(origin)];
 }
@@ -113,7 +121,7 @@ Result<std::unique_ptr<OpenedDocument>, EngineError> open_document(
   // STORY READERS: once the body has blocks and sections, run here, in this order:
   // assign_synthetic_identities over the body's blocks (the identities in use from every
   // ".xml" entry of the package) into state->synthetic_identities, then turn the body's
-  // section ranges back into block lists shared with the body.
+  // section ranges back into block lists shared with the body (section_blocks).
   state->model = std::move(opened->model);
   state->package_entries = std::move(opened->package_entries);
   state->source_sha256 = std::move(source_sha256);

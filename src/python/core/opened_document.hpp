@@ -47,6 +47,12 @@ SyntheticIdentities assign_synthetic_identities(
     std::vector<docx_parse::BlockContent>& blocks,
     const std::function<docx_parse::UsedParaIds()>& identities_in_use);
 
+// The blocks of one section, [content_start, content_end) of the body's blocks, shared with the
+// body rather than copied; a range that ends beyond the body or before it starts has none.
+std::vector<docx_parse::BlockContent> section_blocks(
+    const std::vector<docx_parse::BlockContent>& body, uint64_t content_start,
+    uint64_t content_end);
+
 inline constexpr std::string_view kDefaultAuthor = "python";
 inline constexpr std::string_view kDefaultTimestamp = "1970-01-01T00:00:00.000Z";
 

@@ -156,5 +156,28 @@ TEST(SyntheticIdentities, NothingMarkedChangesNothingAndAsksNothing) {
       std::get<json::Shared<dp::Table>>(before[1])));
 }
 
+TEST(SectionBlocks, ARangeOfTheBodySharedNotCopied) {
+  const std::vector<dp::BlockContent> body{marked("1", false), marked("2", false),
+                                           marked("3", false)};
+  struct Case {
+    uint64_t start, end;
+    std::vector<std::optional<std::string>> ids;
+  };
+  const Case cases[] = {
+      {0, 2, {"1", "2"}},
+      {2, 3, {"3"}},
+      {1, 1, {}},
+      {2, 1, {}},        // ends before it starts
+      {1, 4, {}},        // ends beyond the body
+      {0, UINT64_MAX, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ids_of(section_blocks(body, c.start, c.end)), c.ids) << c.start << ".." << c.end;
+  }
+  const auto first = section_blocks(body, 0, 1);
+  EXPECT_TRUE(std::get<json::Shared<dp::Paragraph>>(first[0]).shares_with(
+      std::get<json::Shared<dp::Paragraph>>(body[0])));
+}
+
 }  // namespace
 }  // namespace qmd::python
