@@ -293,6 +293,8 @@ TEST(ParagraphJson, Readers) {
       {R"({"type":"paragraph","content":[],"extraAttributes":[["w:a","1"]]})",
        R"(ok {"type":"paragraph","extraAttributes":[{"name":"w:a","value":"1"}],"content":[]})"},
       {R"({"type":"paragraph","content":[],"extraAttributes":[{"name":"w:a","extra":1}]})", "missing field `value`"},
+      {R"({"type":"paragraph","content":[],"extraAttributes":[{"value":"1","name":"w:a","extra":1}]})",
+       R"(ok {"type":"paragraph","extraAttributes":[{"name":"w:a","value":"1"}],"content":[]})"},
       {R"(["paragraph",null,null,null,null,null,[],null,null,null,null,[],null,null,null])",
        R"(ok {"type":"paragraph","content":[]})"},
       {R"(["paragraph",null,null,null,null,null,[],null,null,null,null,[],null,null])",
