@@ -1,5 +1,6 @@
 // ListRendering: the list marker resolved for one numbered paragraph, so that consumers need
-// not resolve the numbering definitions again.
+// not resolve the numbering definitions again. It models no element of its own; the three
+// indentation members are the paragraph reader's to fill.
 #pragma once
 
 #include <optional>
@@ -17,7 +18,7 @@ struct ListRendering {
   double num_id = 0;
   bool is_bullet = false;
   std::string num_fmt;
-  std::optional<bool> marker_hidden;
+  std::optional<bool> marker_hidden;  // true or absent, never false
   std::optional<std::string> marker_font_family;
   std::optional<double> marker_font_size;  // points
   std::optional<bool> marker_bold;
