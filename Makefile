@@ -1,6 +1,6 @@
 # The two commands of the README: `make demo` and `make test`. The rest are their steps.
 SHELL := /bin/bash
-JOBS ?= $(shell nproc)
+JOBS ?= $(shell scripts/jobs)
 FUZZ_SECONDS ?= 20
 VENV := .venv
 CMAKE_COMMON := -G Ninja -DQMD_BUILD_MODULE=OFF
@@ -34,7 +34,8 @@ build-fuzz:
 # The module, built by scikit-build-core into the project's virtual environment.
 # The development install carries the hidden test hooks (src/python/CMakeLists.txt).
 install:
-	$(VENV)/bin/python -m pip install -q --no-build-isolation -C cmake.define.QMD_PYTHON_TEST_HOOKS=ON .
+	CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) $(VENV)/bin/python -m pip install -q --no-build-isolation \
+	  -C cmake.define.QMD_PYTHON_TEST_HOOKS=ON .
 
 test-cpp:
 	ctest --test-dir build/release -j $(JOBS) --output-on-failure
