@@ -255,6 +255,11 @@ std::optional<double> parse_number_or_zero(std::optional<std::string_view> text)
     if (r.ec != std::errc() || r.ptr != hex.data() + hex.size()) return std::nullopt;
     return static_cast<double>(v);
   }
+  return parse_decimal_number(s);
+}
+
+std::optional<double> parse_decimal_number(std::string_view text) {
+  const std::string_view s = trim_white_space(text);
   if (!is_decimal_number(s)) return std::nullopt;
   std::string_view number = s;
   if (number.front() == '+') number.remove_prefix(1);  // from_chars takes no plus sign

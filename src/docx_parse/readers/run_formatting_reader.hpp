@@ -49,6 +49,9 @@ inline constexpr WordSet kTrueWords{"1", "true", "on"};
 // The value is one of the three words, ASCII letters compared without case.
 bool is_one_of_ignore_case(std::string_view value, const WordSet& words);
 
+// A trimmed decimal ("12", "-1.5", ".5", "2e3") that reads completely and is finite.
+std::optional<double> parse_decimal_number(std::string_view text);
+
 // A trimmed number: empty (or missing) gives 0, "0x" starts a hexadecimal whole number, anything
 // else must read completely as a finite decimal. Absent when it does not read.
 std::optional<double> parse_number_or_zero(std::optional<std::string_view> text);
