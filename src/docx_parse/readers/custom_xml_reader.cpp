@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "docx_parse/xml_capture.hpp"
+
 namespace qmd::docx_parse {
 
 namespace {
@@ -107,6 +109,14 @@ bool is_known_word_prefix(std::string_view qualified_name) {
   if (!prefix) return false;
   return std::find(std::begin(kKnownWordPrefixes), std::end(kKnownWordPrefixes), *prefix) !=
          std::end(kKnownWordPrefixes);
+}
+
+std::optional<RawInlineXml> capture_raw_element(const XmlElement& element, bool record_ordinals) {
+  if (is_known_word_prefix(element.name)) return std::nullopt;
+  RawInlineXml raw;
+  raw.xml = element_xml_string(element);
+  if (record_ordinals) raw.source_ordinal = first_paragraph_ordinal(element);
+  return raw;
 }
 
 std::vector<LocatedElement> unwrap_custom_xml(const XmlElement& story) {

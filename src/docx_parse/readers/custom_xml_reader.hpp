@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "docx_parse/model/inline_items.hpp"
 #include "docx_parse/xml_tree.hpp"
 
 namespace qmd::docx_parse {
@@ -27,6 +28,10 @@ std::vector<const XmlElement*> flatten_custom_xml(const XmlElement& element, Fla
 // True for the prefixes of Word's own namespaces ("w", "mc", "w14", ...), whose unhandled
 // elements are dropped instead of kept as raw XML. A name without a colon has no prefix.
 bool is_known_word_prefix(std::string_view qualified_name);
+
+// An element no reader handles, kept verbatim, unless its prefix is a known Word prefix. With
+// `record_ordinals`, it carries the first paragraph ordinal of its subtree.
+std::optional<RawInlineXml> capture_raw_element(const XmlElement& element, bool record_ordinals);
 
 // One element of the tree and where it stands below a starting element: per level, its
 // position among the element children of its parent (wrappers and dropped elements counted).
