@@ -222,9 +222,8 @@ Status<PackageError> FieldAssembly::finish_innermost() {
   FieldFrame frame = std::move(frames.back());
   frames.pop_back();
   // The structured content is held twice (itself and in the tree), the child trees once.
-  const uint64_t weight =
-      add(add(frame.flat_weight, twice(frame.structured_weight)), frame.tree_weight);
-  const uint64_t tree = add(frame.structured_weight, frame.tree_weight);
+  const uint64_t tree = add(sizeof(StructuredFieldTree), add(frame.structured_weight, frame.tree_weight));
+  const uint64_t weight = add(add(sizeof(ComplexField), frame.flat_weight), add(frame.structured_weight, tree));
   if (weight > kMaxFieldWeight) return make_err(field_depth_error(part_name));
   ComplexField field = finish_complex_field(std::move(frame));
   if (frames.empty()) {

@@ -46,13 +46,85 @@ void collect_variables(std::string_view text, std::vector<std::string>& out,
   }
 }
 
+void append_run_text(const Run& run, std::string& out, bool with_tabs_and_breaks) {
+  for (const RunContent& item : run.content) {
+    if (const auto* t = std::get_if<TextItem>(&item)) {
+      out += t->text;
+    } else if (!with_tabs_and_breaks) {
+      continue;
+    } else if (std::holds_alternative<TabItem>(item)) {
+      out += '\t';
+    } else if (const auto* b = std::get_if<BreakItem>(&item)) {
+      out += b->break_type == "page" ? '\f' : '\n';
+    }
+  }
+}
+
+void append_runs_text(const std::vector<Run>& runs, std::string& out) {
+  for (const Run& r : runs) append_run_text(r, out, false);
+}
+
+// Paragraphs of the blocks in document order, entering tables (rows, cells, their blocks) but
+// not block content controls or raw XML. Tables nest in cells; a stack of block lists keeps a
+// deep table from deepening the call stack.
+void collect_blocks(const std::vector<BlockContent>& blocks, std::vector<std::string>& out,
+                    std::unordered_set<std::string>& seen) {
+  std::vector<std::pair<const std::vector<BlockContent>*, size_t>> pending{{&blocks, 0}};
+  while (!pending.empty()) {
+    auto& [list, next] = pending.back();
+    if (next == list->size()) {
+      pending.pop_back();
+      continue;
+    }
+    const BlockContent& block = (*list)[next++];
+    if (const auto* p = std::get_if<json::Shared<Paragraph>>(&block)) {
+      collect_variables(paragraph_plain_text((*p)->content), out, seen);
+    } else if (const auto* t = std::get_if<json::Shared<Table>>(&block)) {
+      std::vector<const std::vector<BlockContent>*> cells;
+      for (const TableRow& row : (*t)->rows)
+        for (const TableCell& cell : row.cells) cells.push_back(&cell.content);
+      for (auto it = cells.rbegin(); it != cells.rend(); ++it) pending.emplace_back(*it, 0);
+    }
+  }
+}
+
 }  // namespace
+
+std::string paragraph_plain_text(const std::vector<ParagraphContentItem>& content) {
+  std::string out;
+  for (const ParagraphContentItem& item : content) {
+    const auto* node = std::get_if<InlineNode>(&item);
+    if (!node) continue;
+    if (const Run* run = std::get_if<Run>(node)) {
+      append_run_text(*run, out, true);
+    } else if (const auto* link = std::get_if<Boxed<Hyperlink>>(node)) {
+      for (const InlineNode& child : (*link)->children)
+        if (const Run* r = std::get_if<Run>(&child)) append_run_text(*r, out, false);
+    } else if (const auto* simple = std::get_if<Boxed<SimpleField>>(node)) {
+      append_runs_text((*simple)->content, out);
+    } else if (const auto* complex = std::get_if<Boxed<ComplexField>>(node)) {
+      append_runs_text((*complex)->field_result, out);
+    }
+  }
+  return out;
+}
 
 std::vector<std::string> template_variables_in_text(std::string_view text) {
   std::vector<std::string> out;
   std::unordered_set<std::string> seen;
   collect_variables(text, out, seen);
   return out;
+}
+
+std::vector<std::string> collect_template_variables(const std::vector<BlockContent>& body) {
+  std::vector<std::string> out;
+  std::unordered_set<std::string> seen;
+  collect_blocks(body, out, seen);
+  return out;
+}
+
+std::vector<std::string> table_template_variables(const Table& table) {
+  return collect_template_variables({BlockContent(table)});
 }
 
 }  // namespace qmd::docx_parse
