@@ -26,6 +26,16 @@ inline constexpr std::array<std::string_view, 20> kRunContentTags = {
     "instrText", "softHyphen", "noBreakHyphen", "drawing", "shape", "horizontalRule", "chart",
     "opaqueDrawing"};
 
+// The names the reader gives each kind's payload when it refuses one as a whole.
+inline constexpr std::array<std::string_view, 20> kRunContentRecordNames = {
+    "variant RunContent::Text", "variant RunContent::Tab", "variant RunContent::Break",
+    "variant RunContent::Symbol", "variant RunContent::FootnoteRef", "variant RunContent::EndnoteRef",
+    "variant RunContent::FootnoteRefMark", "variant RunContent::EndnoteRefMark", "variant RunContent::Separator",
+    "variant RunContent::ContinuationSeparator", "variant RunContent::CommentReference",
+    "variant RunContent::FieldChar", "variant RunContent::InstrText", "variant RunContent::SoftHyphen",
+    "variant RunContent::NoBreakHyphen", "variant RunContent::Drawing", "variant RunContent::Shape",
+    "variant RunContent::HorizontalRule", "variant RunContent::Chart", "variant RunContent::OpaqueDrawing"};
+
 // The payload of a drawing kind whose record is not modelled yet (pictures, shapes,
 // horizontal rules, charts). Nothing builds one; reading one is refused as an unknown kind, so
 // no half-read drawing can enter the model and be written back without its content.
@@ -61,7 +71,7 @@ struct TextItem {
 };
 
 inline auto describe_json(json::type_tag<TextItem>) {
-  return json::record<TextItem>("RunContent::Text",
+  return json::record<TextItem>(kRunContentRecordNames[0],
       json::field(&TextItem::text, "text"),
       json::field(&TextItem::preserve_space, "preserveSpace"));
 }
@@ -74,7 +84,7 @@ struct MarkItem {
 
 template <size_t Index>
 auto describe_json(json::type_tag<MarkItem<Index>>) {
-  return json::record<MarkItem<Index>>(kRunContentTags[Index]);
+  return json::record<MarkItem<Index>>(kRunContentRecordNames[Index]);
 }
 
 using TabItem = MarkItem<1>;
@@ -92,7 +102,7 @@ struct BreakItem {
 };
 
 inline auto describe_json(json::type_tag<BreakItem>) {
-  return json::record<BreakItem>("RunContent::Break",
+  return json::record<BreakItem>(kRunContentRecordNames[2],
       json::field(&BreakItem::break_type, "breakType"),
       json::field(&BreakItem::clear, "clear"));
 }
@@ -104,7 +114,7 @@ struct SymbolItem {
 };
 
 inline auto describe_json(json::type_tag<SymbolItem>) {
-  return json::record<SymbolItem>("RunContent::Symbol",
+  return json::record<SymbolItem>(kRunContentRecordNames[3],
       json::field(&SymbolItem::font, "font"),
       json::field(&SymbolItem::char_code, "char"));
 }
@@ -120,7 +130,7 @@ struct NoteReferenceItem {
 template <size_t Index>
 auto describe_json(json::type_tag<NoteReferenceItem<Index>>) {
   using N = NoteReferenceItem<Index>;
-  return json::record<N>(kRunContentTags[Index],
+  return json::record<N>(kRunContentRecordNames[Index],
       json::field(&N::id, "id"),
       json::field(&N::custom_mark_follows, "customMarkFollows"));
 }
@@ -134,7 +144,7 @@ struct CommentReferenceItem {
 };
 
 inline auto describe_json(json::type_tag<CommentReferenceItem>) {
-  return json::record<CommentReferenceItem>("RunContent::CommentReference",
+  return json::record<CommentReferenceItem>(kRunContentRecordNames[10],
       json::field(&CommentReferenceItem::id, "id"));
 }
 
@@ -150,7 +160,7 @@ struct FieldCharItem {
 
 inline auto describe_json(json::type_tag<FieldCharItem>) {
   using F = FieldCharItem;
-  return json::record<F>("RunContent::FieldChar",
+  return json::record<F>(kRunContentRecordNames[11],
       json::field(&F::char_type, "charType"),
       json::field(&F::fld_lock, "fldLock"),
       json::field(&F::dirty, "dirty"),
@@ -163,7 +173,7 @@ struct InstrTextItem {
 };
 
 inline auto describe_json(json::type_tag<InstrTextItem>) {
-  return json::record<InstrTextItem>("RunContent::InstrText", json::field(&InstrTextItem::text, "text"));
+  return json::record<InstrTextItem>(kRunContentRecordNames[12], json::field(&InstrTextItem::text, "text"));
 }
 
 template <size_t Index, const std::string_view& Key>
@@ -180,7 +190,7 @@ inline constexpr std::string_view kChartKey = "chart";
 template <size_t Index, const std::string_view& Key>
 auto describe_json(json::type_tag<PendingDrawingItem<Index, Key>>) {
   using P = PendingDrawingItem<Index, Key>;
-  return json::record<P>(kRunContentTags[Index], json::field(&P::payload, Key));
+  return json::record<P>(kRunContentRecordNames[Index], json::field(&P::payload, Key));
 }
 
 using DrawingItem = PendingDrawingItem<15, kImageKey>;
@@ -195,7 +205,7 @@ struct OpaqueDrawingItem {
 };
 
 inline auto describe_json(json::type_tag<OpaqueDrawingItem>) {
-  return json::record<OpaqueDrawingItem>("RunContent::OpaqueDrawing",
+  return json::record<OpaqueDrawingItem>(kRunContentRecordNames[19],
       json::field(&OpaqueDrawingItem::kind, "kind"),
       json::field(&OpaqueDrawingItem::xml, "xml"));
 }

@@ -113,6 +113,7 @@ TEST(RunContentJson, ItemsAndTheirRefusals) {
       {R"({"type":"tab","type":"tab"})", "duplicate field `type`"},
       {R"({"text":"a"})", "missing field `type`"},
       {R"(["tab"])", R"(ok {"type":"tab"})"},
+      {R"(["text"])", "invalid length 0, expected struct variant RunContent::Text with 2 elements"},
       {R"(7)", "invalid type: integer `7`, expected internally tagged enum RunContent"},
   };
   for (const Case& c : cases) EXPECT_EQ(read_outcome<RunContent>(c.text, ReadFrom::text), c.outcome) << c.text;
