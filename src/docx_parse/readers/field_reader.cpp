@@ -208,7 +208,7 @@ ComplexField finish_complex_field(FieldFrame&& frame) {
 
 }  // namespace
 
-void FieldAssembly::push_node(InlineNode node, std::vector<Run> flat_runs) {
+void FieldAssembly::push_into_open_field(InlineNode node, std::vector<Run> flat_runs) {
   FieldFrame& frame = frames.back();
   frame.structured_weight = add(frame.structured_weight, inline_weight(node));
   frame.flat_weight = add(frame.flat_weight, runs_weight(flat_runs));
@@ -218,7 +218,7 @@ void FieldAssembly::push_node(InlineNode node, std::vector<Run> flat_runs) {
   for (Run& r : flat_runs) runs.push_back(std::move(r));
 }
 
-Status<PackageError> FieldAssembly::finish_innermost() {
+Status<PackageError> FieldAssembly::finish_innermost_field() {
   FieldFrame frame = std::move(frames.back());
   frames.pop_back();
   // The structured content is held twice (itself and in the tree), the child trees once.
@@ -239,7 +239,7 @@ Status<PackageError> FieldAssembly::finish_innermost() {
   return Ok{};
 }
 
-Status<PackageError> FieldAssembly::apply_run(Run run) {
+Status<PackageError> FieldAssembly::apply_run_to_fields(Run run) {
   const RunFieldFacts facts = field_facts(run);
   if (facts.begin) {
     if (frames.size() == kMaxOpenFields) return make_err(field_depth_error(part_name));
@@ -258,16 +258,16 @@ Status<PackageError> FieldAssembly::apply_run(Run run) {
   if (!frame.formatting) frame.formatting = run.formatting;
   if (facts.separate) frame.in_result = true;
   if (facts.begin || facts.separate || facts.end) {
-    if (facts.end) return finish_innermost();
+    if (facts.end) return finish_innermost_field();
     return Ok{};
   }
   Run copy = run;
-  push_node(InlineNode(std::move(run)), {std::move(copy)});
+  push_into_open_field(InlineNode(std::move(run)), {std::move(copy)});
   return Ok{};
 }
 
-Status<PackageError> FieldAssembly::close_all() {
-  while (!frames.empty()) QMD_TRY(finish_innermost());
+Status<PackageError> FieldAssembly::close_open_fields() {
+  while (!frames.empty()) QMD_TRY(finish_innermost_field());
   return Ok{};
 }
 

@@ -55,15 +55,15 @@ struct FieldAssembly {
 
   // Consumes the run (field characters, or content of the innermost open field) or appends it
   // to the output as a run node.
-  Status<PackageError> apply_run(Run run);
+  Status<PackageError> apply_run_to_fields(Run run);
   // Adds a node to the innermost open field's code or result, with the runs it contributes to
   // the flat run lists (a run itself, a hyperlink's runs, a simple field's content).
-  void push_node(InlineNode node, std::vector<Run> flat_runs);
+  void push_into_open_field(InlineNode node, std::vector<Run> flat_runs);
   // Finishes the fields still open, innermost first, at the end of the container.
-  Status<PackageError> close_all();
+  Status<PackageError> close_open_fields();
 
  private:
-  Status<PackageError> finish_innermost();
+  Status<PackageError> finish_innermost_field();
 };
 
 // Rough size of what a node holds, in bytes; bounds the copies that nested fields make.

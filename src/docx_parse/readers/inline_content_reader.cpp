@@ -418,69 +418,112 @@ BookmarkEnd read_bookmark_end(const XmlElement& element) {
   return mark;
 }
 
+namespace {
+
+// One child of a container. Each kind is read in its own function, so that the frame of the
+// recursion (container, content control, container...) holds only what that path needs: a
+// sanitizer build keeps every local of a function apart, and one frame for all kinds would
+// make each nesting level cost tens of kilobytes of stack.
+struct ChildReader {
+  const InlineReadContext& ctx;
+  uint64_t inner;
+  bool deletion;
+  InlineItems& out;
+  FieldAssembly& fields;
+
+  [[gnu::noinline]] Status<PackageError> run(const XmlElement& child) {
+    Result<Run, PackageError> run = deletion ? read_run_with_drawings(undeleted_copy(child), ctx)
+                                             : read_run_with_drawings(child, ctx);
+    if (!run.ok()) return make_err(std::move(run.error()));
+    return fields.apply_run_to_fields(std::move(run.value()));
+  }
+
+  [[gnu::noinline]] Status<PackageError> hyperlink(const XmlElement& child) {
+    QMD_TRY_ASSIGN(Hyperlink link, read_hyperlink(child, ctx, inner));
+    if (fields.open()) {
+      std::vector<Run> flat = run_copies(link.children);
+      fields.push_into_open_field(InlineNode(Boxed<Hyperlink>(std::move(link))), std::move(flat));
+    } else {
+      out.push_back(InlineNode(Boxed<Hyperlink>(std::move(link))));
+    }
+    return Ok{};
+  }
+
+  [[gnu::noinline]] Status<PackageError> simple_field(const XmlElement& child) {
+    QMD_TRY_ASSIGN(SimpleField field, read_simple_field(child, ctx, inner));
+    if (fields.open()) {
+      std::vector<Run> flat = field.content;
+      fields.push_into_open_field(InlineNode(Boxed<SimpleField>(std::move(field))), std::move(flat));
+    } else {
+      out.push_back(InlineNode(Boxed<SimpleField>(std::move(field))));
+    }
+    return Ok{};
+  }
+
+  [[gnu::noinline]] Status<PackageError> content_control(const XmlElement& child) {
+    QMD_TRY_ASSIGN(auto control, read_inline_sdt(child, ctx, inner, deletion, ctx.theme));
+    if (control) out.push_back(InlineNode(Boxed<InlineSdt>(std::move(*control))));
+    return Ok{};
+  }
+
+  [[gnu::noinline]] Status<PackageError> tracked(const XmlElement& child, std::string_view local,
+                                                 std::string_view kind) {
+    const bool removed = local == "del" || local == "moveFrom";
+    QMD_TRY_ASSIGN(InlineItems items, read_inline_content(child, ctx, inner, removed));
+    TrackedInline tracked;
+    tracked.type = std::string(kind);
+    tracked.info = read_tracked_change_info(child);
+    for (ParagraphContentItem& item : items) {
+      auto* node = std::get_if<InlineNode>(&item);
+      if (node && is_run_or_hyperlink(*node)) tracked.content.push_back(std::move(*node));
+    }
+    out.push_back(std::move(tracked));
+    return Ok{};
+  }
+
+  [[gnu::noinline]] void mark(const XmlElement& child, std::string_view local) {
+    if (local == "bookmarkStart" || local == "bookmarkEnd") {
+      InlineNode node = local == "bookmarkStart" ? InlineNode(read_bookmark_start(child))
+                                                 : InlineNode(read_bookmark_end(child));
+      if (fields.open()) fields.push_into_open_field(std::move(node), {});
+      else out.push_back(std::move(node));
+    } else if (local == "oMath" || local == "oMathPara") {
+      out.push_back(InlineNode(read_math(child)));
+    } else if (local == "moveFromRangeStart" || local == "moveToRangeStart") {
+      out.push_back(RangeStart{std::string(local), id_of(child), text_attribute(child, "name")});
+    } else if (local == "moveFromRangeEnd" || local == "moveToRangeEnd") {
+      out.push_back(RangeEnd{std::string(local), id_of(child)});
+    } else if (local == "commentRangeStart" || local == "commentRangeEnd") {
+      out.push_back(CommentRange{std::string(local), id_of(child), std::nullopt});
+    } else if (local == "pPr" || local == "proofErr" || local == "permStart" || local == "permEnd") {
+      return;
+    } else if (auto raw = capture_raw_element(child, ctx.budget->record_source_ordinals)) {
+      out.push_back(InlineNode(Boxed<RawInlineXml>(std::move(*raw))));
+    }
+  }
+
+  Status<PackageError> read(const XmlElement& child) {
+    const std::string_view local = local_name(child.name);
+    if (local == "r") return run(child);
+    if (local == "hyperlink") return hyperlink(child);
+    if (local == "fldSimple") return simple_field(child);
+    if (local == "sdt") return content_control(child);
+    if (const std::string_view kind = tracked_type(local); !kind.empty()) return tracked(child, local, kind);
+    mark(child, local);
+    return Ok{};
+  }
+};
+
+}  // namespace
+
 InlineResult read_inline_content(const XmlElement& container, const InlineReadContext& ctx, uint64_t depth,
                                  bool deletion) {
   QMD_TRY(ctx.budget->check_nesting_depth(depth, ctx.part_name));
   InlineItems out;
   FieldAssembly fields{{}, &out, ctx.part_name};
-  const uint64_t inner = depth + 1;
-  for (const XmlElement* child : flatten_custom_xml(container, FlattenMode::block)) {
-    const std::string_view local = local_name(child->name);
-    if (local == "r") {
-      Result<Run, PackageError> run = deletion ? read_run_with_drawings(undeleted_copy(*child), ctx)
-                                               : read_run_with_drawings(*child, ctx);
-      if (!run.ok()) return make_err(std::move(run.error()));
-      QMD_TRY(fields.apply_run(std::move(run.value())));
-    } else if (local == "hyperlink") {
-      QMD_TRY_ASSIGN(Hyperlink link, read_hyperlink(*child, ctx, inner));
-      if (fields.open()) {
-        std::vector<Run> flat = run_copies(link.children);
-        fields.push_node(InlineNode(Boxed<Hyperlink>(std::move(link))), std::move(flat));
-      } else {
-        out.push_back(InlineNode(Boxed<Hyperlink>(std::move(link))));
-      }
-    } else if (local == "fldSimple") {
-      QMD_TRY_ASSIGN(SimpleField field, read_simple_field(*child, ctx, inner));
-      if (fields.open()) {
-        std::vector<Run> flat = field.content;
-        fields.push_node(InlineNode(Boxed<SimpleField>(std::move(field))), std::move(flat));
-      } else {
-        out.push_back(InlineNode(Boxed<SimpleField>(std::move(field))));
-      }
-    } else if (local == "sdt") {
-      QMD_TRY_ASSIGN(auto control, read_inline_sdt(*child, ctx, inner, deletion, ctx.theme));
-      if (control) out.push_back(InlineNode(Boxed<InlineSdt>(std::move(*control))));
-    } else if (const std::string_view kind = tracked_type(local); !kind.empty()) {
-      const bool removed = local == "del" || local == "moveFrom";
-      QMD_TRY_ASSIGN(InlineItems items, read_inline_content(*child, ctx, inner, removed));
-      TrackedInline tracked;
-      tracked.type = std::string(kind);
-      tracked.info = read_tracked_change_info(*child);
-      for (ParagraphContentItem& item : items) {
-        auto* node = std::get_if<InlineNode>(&item);
-        if (node && is_run_or_hyperlink(*node)) tracked.content.push_back(std::move(*node));
-      }
-      out.push_back(std::move(tracked));
-    } else if (local == "bookmarkStart" || local == "bookmarkEnd") {
-      InlineNode mark = local == "bookmarkStart" ? InlineNode(read_bookmark_start(*child))
-                                                 : InlineNode(read_bookmark_end(*child));
-      if (fields.open()) fields.push_node(std::move(mark), {});
-      else out.push_back(std::move(mark));
-    } else if (local == "oMath" || local == "oMathPara") {
-      out.push_back(InlineNode(read_math(*child)));
-    } else if (local == "moveFromRangeStart" || local == "moveToRangeStart") {
-      out.push_back(RangeStart{std::string(local), id_of(*child), text_attribute(*child, "name")});
-    } else if (local == "moveFromRangeEnd" || local == "moveToRangeEnd") {
-      out.push_back(RangeEnd{std::string(local), id_of(*child)});
-    } else if (local == "commentRangeStart" || local == "commentRangeEnd") {
-      out.push_back(CommentRange{std::string(local), id_of(*child), std::nullopt});
-    } else if (local == "pPr" || local == "proofErr" || local == "permStart" || local == "permEnd") {
-      continue;
-    } else if (auto raw = capture_raw_element(*child, ctx.budget->record_source_ordinals)) {
-      out.push_back(InlineNode(Boxed<RawInlineXml>(std::move(*raw))));
-    }
-  }
-  QMD_TRY(fields.close_all());
+  ChildReader reader{ctx, depth + 1, deletion, out, fields};
+  for (const XmlElement* child : flatten_custom_xml(container, FlattenMode::block)) QMD_TRY(reader.read(*child));
+  QMD_TRY(fields.close_open_fields());
   stamp_offsets(out);
   return out;
 }
