@@ -36,7 +36,7 @@ inline constexpr std::string_view kFieldDepth = "fieldDepth";
 // The story readers recurse once per nesting level (content controls, table cells, hyperlinks,
 // simple fields, tracked-change wrappers). Whatever max_nesting_depth the caller sets, they stop
 // at this depth, so a deep part cannot exhaust the stack.
-inline constexpr uint64_t kNestingDepthCeiling = 256;
+inline constexpr uint64_t kNestingDepthCeiling = 128;
 
 using BudgetStatus = Status<PackageError>;
 
