@@ -1,0 +1,66 @@
+// The inline content reader on every element of an arbitrary XML part, as a paragraph would
+// hand it over: it may fail only with a resource limit, and what it builds must read back from
+// its compact JSON text unchanged. The plain text and template variables of the result are
+// taken too.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "docx_parse/readers/inline_content_reader.hpp"
+#include "docx_parse/readers/paragraph_text.hpp"
+#include "docx_parse/xml_reader.hpp"
+
+using namespace qmd::docx_parse;
+namespace json = qmd::json;
+
+namespace {
+
+void check(const XmlElement& e, const InlineReadContext& ctx, bool deletion) {
+  auto items = read_inline_content(e, ctx, 0, deletion);
+  if (!items.ok()) {
+    if (!std::holds_alternative<ResourceLimitError>(items.error().form)) std::abort();
+    return;
+  }
+  Paragraph p;
+  p.content = std::move(*items);
+  (void)template_variables_in_text(paragraph_plain_text(p.content));
+  auto back = json::read_json_text<Paragraph>(json::to_json_text(p));
+  // The JSON reader bounds nesting on its own; a model nested past it is not a reader fault.
+  if (!back.ok() && back.error().message.find("recursion limit") == std::string::npos) std::abort();
+  if (back.ok() && !(*back == p)) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  ParseLimits limits;
+  // The first byte picks the nesting limit and whether source ordinals are recorded, so deep
+  // inputs also meet a raised limit (the readers' fixed ceiling must still hold).
+  limits.nesting_depth = data[0] & 0x80 ? UINT64_MAX : data[0] & 0x3F;
+  ParseBudget budget(limits);
+  budget.record_source_ordinals = data[0] & 0x40;
+  ParseLimits xml_limits;
+  xml_limits.xml_depth = 2048;
+  ParseBudget xml_budget(xml_limits);
+  auto parsed = parse_xml_part(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1),
+                               "fuzz.xml", xml_budget);
+  if (!parsed.ok()) return 0;
+  RelationshipMap relationships;
+  relationships.put(Relationship{"rId1", "t", "https://example.com", std::nullopt});
+  relationships.put(Relationship{"rId2", "t", "javascript:x", std::nullopt});
+  const InlineReadContext ctx{&budget, "word/document.xml", &relationships, nullptr};
+  std::vector<const XmlElement*> pending;
+  for (const XmlElement& root : parsed.value()) pending.push_back(&root);
+  // Only the top elements and their children: each read covers the subtree below.
+  for (size_t i = 0, n = pending.size(); i < n; ++i)
+    for (const XmlNode& c : pending[i]->children)
+      if (c.is_element()) pending.push_back(&c.as_element());
+  for (const XmlElement* e : pending) {
+    check(*e, ctx, false);
+    check(*e, ctx, true);
+  }
+  return 0;
+}
