@@ -29,7 +29,14 @@ inline constexpr std::string_view kTableCells = "tableCells";
 inline constexpr std::string_view kNotes = "notes";
 inline constexpr std::string_view kComments = "comments";
 inline constexpr std::string_view kNestingDepth = "nestingDepth";
+// Not a caller limit: complex fields nest at most 32 deep whatever the limits say.
+inline constexpr std::string_view kFieldDepth = "fieldDepth";
 }  // namespace limit_name
+
+// The story readers recurse once per nesting level (content controls, table cells, hyperlinks,
+// simple fields, tracked-change wrappers). Whatever max_nesting_depth the caller sets, they stop
+// at this depth, so a deep part cannot exhaust the stack.
+inline constexpr uint64_t kNestingDepthCeiling = 256;
 
 using BudgetStatus = Status<PackageError>;
 
@@ -93,6 +100,14 @@ struct ParseBudget {
   }
   BudgetStatus count_comment(std::string_view part) {
     return charge(comments, 1, limits->comments, limit_name::kComments, part);
+  }
+
+  // A container at `depth` may be read when the depth is at most the nesting limit and at most
+  // kNestingDepthCeiling; otherwise the "nestingDepth" error.
+  BudgetStatus check_nesting_depth(uint64_t depth, std::string_view part) const {
+    if (depth > limits->nesting_depth || depth > kNestingDepthCeiling)
+      return make_err(limit_error(limit_name::kNestingDepth, part));
+    return Ok{};
   }
 };
 

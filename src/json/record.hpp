@@ -24,6 +24,8 @@
 //   .defaulted(make)          make()); it may also be left off the end of the array form
 //   .may_be_left_off()        an optional member that may be left off the array form's end
 //   .null_when_absent()       write null for an absent optional instead of leaving it out
+//   .left_out_when_empty()    a list member that writers leave out while it is empty (pair it
+//                             with .defaulted() so a missing key reads as the empty list)
 // json::flatten(&R::member) puts a record's or tagged union's own keys in R's
 // object (unknown keys of R are offered to it); R then has no array form.
 //
@@ -453,6 +455,7 @@ struct Field {
   Presence presence = is_optional<T>::value ? Presence::optional : Presence::required;
   bool left_off = false;           // may be left off the end of the array form
   bool absent_as_null = false;     // writers put null for an absent optional
+  bool omit_empty = false;         // writers leave out an empty list
   T (*make_default)() = nullptr;   // the default of a defaulted member (else its initial value)
 
   // A missing key keeps the member's initial value, or make() when given; the
@@ -478,9 +481,21 @@ struct Field {
     return f;
   }
 
+  constexpr Field left_out_when_empty() const {
+    static_assert(requires(const T& v) { v.empty(); }, "only a list member can be left out when empty");
+    Field f = *this;
+    f.omit_empty = true;
+    return f;
+  }
+
   bool present(const R& r) const {
-    if constexpr (is_optional<T>::value) return (r.*member).has_value();
-    else return true;
+    if constexpr (is_optional<T>::value) {
+      return (r.*member).has_value();
+    } else if constexpr (requires(const T& v) { v.empty(); }) {
+      return !(omit_empty && (r.*member).empty());
+    } else {
+      return true;
+    }
   }
 };
 
@@ -533,6 +548,7 @@ struct RecordDescription {
 
   template <size_t... I>
   size_t match_impl(std::string_view key, std::index_sequence<I...>) const {
+    (void)key;  // a record without members never looks at it
     size_t found = size;
     (void)((found == size && !std::tuple_element_t<I, std::tuple<F...>>::is_flatten && std::get<I>(fields).key == key
           ? (found = I, true)

@@ -3,10 +3,14 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <variant>
 
 #include "python/arg_binder.hpp"
 #include "python/arg_convert.hpp"
+#include "python/core/document_queries.hpp"
 #include "python/core/file_io.hpp"
 #include "python/engine_error_raise.hpp"
 #include "docx_parse/quoted_literal.hpp"
@@ -17,6 +21,8 @@
 #include "python/os_error_raise.hpp"
 #include "python/parse_limits_dict.hpp"
 #include "python/py_ref.hpp"
+#include "python/py_values.hpp"
+#include "python/view_objects.hpp"
 
 namespace qmd::python {
 
@@ -169,8 +175,11 @@ PyObject* document_open_path(PyObject*, PyObject* const* args, Py_ssize_t nargs,
 
 // ---- Queries ----
 
+OpenedDocument& state_of(PyObject* self) { return *payload_of<DocumentRecord>(self).state; }
+DocumentStories stories_of(const OpenedDocument& d) { return document_stories(d.model); }
+
 // The methods that take nothing but the document and read it shared.
-template <const char* Doc, const char* Name>
+template <const char* Doc, PyObject* (*Read)(const OpenedDocument&)>
 PyObject* shared_query(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                        PyObject* kwnames) {
   static const Signature sig("Document", Doc);
@@ -178,19 +187,57 @@ PyObject* shared_query(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
   if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
   DocumentBorrow borrow(self, kShared);
   if (!borrow.held()) return nullptr;
-  return raise_not_implemented(Name);
+  return Read(state_of(self));
 }
 
-constexpr const char kStructureName[] = "Document.structure";
-constexpr const char kParagraphsName[] = "Document.paragraphs";
-constexpr const char kTablesName[] = "Document.tables";
-constexpr const char kSectionsName[] = "Document.sections";
-constexpr const char kHeadersName[] = "Document.headers";
-constexpr const char kFootersName[] = "Document.footers";
+PyObject* read_structure(const OpenedDocument& d) {
+  auto structure = std::make_shared<const StructureView>(document_structure(stories_of(d)));
+  return new_view_object(std::move(structure));
+}
+PyObject* read_paragraphs(const OpenedDocument& d) {
+  return new_view_list(body_paragraph_views(stories_of(d)));
+}
+PyObject* read_tables(const OpenedDocument& d) {
+  return new_view_list(body_table_views(stories_of(d)));
+}
+PyObject* read_sections(const OpenedDocument& d) {
+  return new_view_list(section_views(stories_of(d)));
+}
+PyObject* read_headers(const OpenedDocument& d) {
+  return new_view_list(header_views(stories_of(d)));
+}
+PyObject* read_footers(const OpenedDocument& d) {
+  return new_view_list(footer_views(stories_of(d)));
+}
+
+PyObject* paragraph_by_id(const OpenedDocument& d, std::string_view id) {
+  auto found = paragraph_view_by_id(stories_of(d), id);
+  if (auto* view = std::get_if<SharedParagraphView>(&found)) return new_view_object(*view);
+  return raise_message(PyExc_KeyError, paragraph_id_miss_message(id));
+}
+
+// Negative, too large for 64 bits and past the end read alike: there is no counting from the
+// end.
+PyObject* paragraph_by_index(const OpenedDocument& d, PyObject* key) {
+  uint64_t index = 0;
+  if (!u64_value(key, index)) {
+    PyErr_Clear();
+    index = UINT64_MAX;
+  }
+  auto found = paragraph_view_by_index(stories_of(d), index);
+  if (auto* view = std::get_if<SharedParagraphView>(&found)) return new_view_object(*view);
+  PyRef shown = PyRef::steal(PyObject_Str(key));
+  if (!shown) return nullptr;
+  const char* utf8 = PyUnicode_AsUTF8AndSize(shown.get(), nullptr);
+  if (!utf8) return nullptr;
+  return raise_message(PyExc_IndexError,
+                       fmt::format("paragraph index {} out of range for {} paragraph(s)", utf8,
+                                   std::get<uint64_t>(found)));
+}
 
 // The key of `paragraph` and `[]`: an ID (str) or an index (int); bool is tested first since it
 // is also an int.
-PyObject* paragraph_lookup(PyObject* self, PyObject* key, std::string_view name) {
+PyObject* paragraph_lookup(PyObject* self, PyObject* key) {
   DocumentBorrow borrow(self, kShared);
   if (!borrow.held()) return nullptr;
   if (Py_IS_TYPE(key, &PyBool_Type)) {
@@ -198,10 +245,13 @@ PyObject* paragraph_lookup(PyObject* self, PyObject* key, std::string_view name)
                          "paragraph must be an ID (str) or an index (int), not bool");
   }
   if (PyUnicode_Check(key)) {
-    if (PyUnicode_AsUTF8AndSize(key, nullptr)) return raise_not_implemented(name);
+    Py_ssize_t size = 0;
+    if (const char* utf8 = PyUnicode_AsUTF8AndSize(key, &size)) {
+      return paragraph_by_id(state_of(self), std::string_view(utf8, static_cast<size_t>(size)));
+    }
     PyErr_Clear();  // a lone surrogate is neither an ID nor an index
   } else if (PyLong_Check(key)) {
-    return raise_not_implemented(name);
+    return paragraph_by_index(state_of(self), key);
   }
   return raise_message(PyExc_TypeError, "paragraph must be an ID (str) or an index (int)");
 }
@@ -211,52 +261,34 @@ PyObject* document_paragraph(PyObject* self, PyObject* const* args, Py_ssize_t n
   static const Signature sig("Document", kParagraphDoc);
   Args<1> a;
   if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
-  return paragraph_lookup(self, a[0], "Document.paragraph");
+  return paragraph_lookup(self, a[0]);
 }
 
-PyObject* document_getitem(PyObject* self, PyObject* key) {
-  return paragraph_lookup(self, key, "Document.__getitem__");
-}
+PyObject* document_getitem(PyObject* self, PyObject* key) { return paragraph_lookup(self, key); }
 
 Py_ssize_t document_len(PyObject* self) {
   DocumentBorrow borrow(self, kShared);
   if (!borrow.held()) return -1;
-  raise_not_implemented("Document.__len__");
-  return -1;
+  const uint64_t count = body_paragraph_count(stories_of(state_of(self)));
+  // The paragraph limit keeps every count far below; this only guards the conversion.
+  if (count > static_cast<uint64_t>(PY_SSIZE_T_MAX)) {
+    raise_message(PyExc_OverflowError, "cannot fit 'int' into an index-sized integer");
+    return -1;
+  }
+  return static_cast<Py_ssize_t>(count);
 }
 
 PyObject* document_repr(PyObject* self) {
   DocumentBorrow borrow(self, kShared);
   if (!borrow.held()) return nullptr;
-  return raise_not_implemented("Document.__repr__");
+  return to_python(python::document_repr(stories_of(state_of(self))));
 }
 
 // ---- Properties ----
 
-OpenedDocument& state_of(PyObject* self) { return *payload_of<DocumentRecord>(self).state; }
-
-PyObject* str_from(std::string_view text) {
-  return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
-}
-
 // A new list of str; an absent list reads as empty.
 PyObject* str_list_from(const std::optional<std::vector<std::string>>& texts) {
-  const size_t count = texts ? texts->size() : 0;
-  PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(count)));
-  if (!list) return nullptr;
-  for (size_t i = 0; i < count; ++i) {
-    PyObject* item = str_from((*texts)[i]);
-    if (!item) return nullptr;
-    PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item);  // steals item
-  }
-  return list.release();
-}
-
-template <const char* Name>
-PyObject* shared_property(PyObject* self, void*) {
-  DocumentBorrow borrow(self, kShared);
-  if (!borrow.held()) return nullptr;
-  return raise_not_implemented(Name);
+  return texts ? to_python(*texts) : PyList_New(0);
 }
 
 // The properties that read one thing of the state, shared.
@@ -267,16 +299,20 @@ PyObject* state_property(PyObject* self, void*) {
   return Read(state_of(self));
 }
 
-PyObject* read_author(const OpenedDocument& d) { return str_from(d.author); }
-PyObject* read_timestamp(const OpenedDocument& d) { return str_from(d.timestamp); }
-PyObject* read_origin(const OpenedDocument& d) { return str_from(edit_origin_name(d.origin)); }
+PyObject* read_author(const OpenedDocument& d) { return to_python(d.author); }
+PyObject* read_timestamp(const OpenedDocument& d) { return to_python(d.timestamp); }
+PyObject* read_origin(const OpenedDocument& d) { return to_python(edit_origin_name(d.origin)); }
 PyObject* read_warnings(const OpenedDocument& d) { return str_list_from(d.model.warnings); }
 PyObject* read_template_variables(const OpenedDocument& d) {
   return str_list_from(d.model.template_variables);
 }
 
-constexpr const char kParagraphIdsName[] = "Document.paragraph_ids";
-constexpr const char kTextName[] = "Document.text";
+PyObject* read_paragraph_ids(const OpenedDocument& d) {
+  return to_python(body_paragraph_ids(stories_of(d)));
+}
+PyObject* read_text(const OpenedDocument& d) {
+  return to_python(document_text(stories_of(d)));
+}
 
 // The three settable properties: the value is converted before the borrow is taken, so a
 // value that is not a str is refused even while the document is in use.
@@ -585,15 +621,15 @@ constexpr int kMethod = METH_FASTCALL | METH_KEYWORDS;
 PyMethodDef kMethods[] = {
     {"open", QMD_FASTCALL(document_open), kMethod | METH_STATIC, kOpenDoc},
     {"open_path", QMD_FASTCALL(document_open_path), kMethod | METH_STATIC, kOpenPathDoc},
-    {"structure", QMD_FASTCALL((shared_query<kStructureDoc, kStructureName>)), kMethod,
+    {"structure", QMD_FASTCALL((shared_query<kStructureDoc, read_structure>)), kMethod,
      kStructureDoc},
-    {"paragraphs", QMD_FASTCALL((shared_query<kParagraphsDoc, kParagraphsName>)), kMethod,
+    {"paragraphs", QMD_FASTCALL((shared_query<kParagraphsDoc, read_paragraphs>)), kMethod,
      kParagraphsDoc},
-    {"tables", QMD_FASTCALL((shared_query<kTablesDoc, kTablesName>)), kMethod, kTablesDoc},
-    {"sections", QMD_FASTCALL((shared_query<kSectionsDoc, kSectionsName>)), kMethod,
+    {"tables", QMD_FASTCALL((shared_query<kTablesDoc, read_tables>)), kMethod, kTablesDoc},
+    {"sections", QMD_FASTCALL((shared_query<kSectionsDoc, read_sections>)), kMethod,
      kSectionsDoc},
-    {"headers", QMD_FASTCALL((shared_query<kHeadersDoc, kHeadersName>)), kMethod, kHeadersDoc},
-    {"footers", QMD_FASTCALL((shared_query<kFootersDoc, kFootersName>)), kMethod, kFootersDoc},
+    {"headers", QMD_FASTCALL((shared_query<kHeadersDoc, read_headers>)), kMethod, kHeadersDoc},
+    {"footers", QMD_FASTCALL((shared_query<kFootersDoc, read_footers>)), kMethod, kFootersDoc},
     {"paragraph", QMD_FASTCALL(document_paragraph), kMethod, kParagraphDoc},
     {"replace_text", QMD_FASTCALL(document_replace_text), kMethod, kReplaceTextDoc},
     {"save", QMD_FASTCALL(document_save), kMethod, kSaveDoc},
@@ -621,12 +657,12 @@ PyGetSetDef kProperties[] = {
      guard_setter<text_setter<kOriginArg, store_origin>>, kOriginDoc, nullptr},
     {"timestamp", guard_getter<state_property<read_timestamp>>,
      guard_setter<text_setter<kTimestampArg, store_timestamp>>, kTimestampDoc, nullptr},
-    {"paragraph_ids", guard_getter<shared_property<kParagraphIdsName>>, nullptr,
+    {"paragraph_ids", guard_getter<state_property<read_paragraph_ids>>, nullptr,
      kParagraphIdsDoc, nullptr},
     {"warnings", guard_getter<state_property<read_warnings>>, nullptr, kWarningsDoc, nullptr},
     {"template_variables", guard_getter<state_property<read_template_variables>>, nullptr,
      kTemplateVariablesDoc, nullptr},
-    {"text", guard_getter<shared_property<kTextName>>, nullptr, nullptr, nullptr},
+    {"text", guard_getter<state_property<read_text>>, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

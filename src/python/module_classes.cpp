@@ -3,6 +3,7 @@
 #include <array>
 
 #include "python/process_once.hpp"
+#include "python/view_objects.hpp"
 
 namespace qmd::python {
 
@@ -23,8 +24,9 @@ const char* module_class_name(ModuleClass c) { return kNames[static_cast<size_t>
 
 PyTypeObject* module_class(ModuleClass c) {
   PyObject* type = g_types[static_cast<size_t>(c)].get([c] {
-    PyType_Spec& spec =
-        c == ModuleClass::Document ? document_type_spec() : other_class_type_spec(c);
+    PyType_Spec& spec = c == ModuleClass::Document ? document_type_spec()
+                        : c < ModuleClass::Layout  ? view_class_type_spec(c)
+                                                   : other_class_type_spec(c);
     return PyType_FromSpec(&spec);
   });
   return reinterpret_cast<PyTypeObject*>(type);

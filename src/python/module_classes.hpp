@@ -36,7 +36,8 @@ PyTypeObject* module_class(ModuleClass c);
 
 // The PyType_Spec of each class, from the file that defines its members.
 PyType_Spec& document_type_spec();
-PyType_Spec& other_class_type_spec(ModuleClass c);
+PyType_Spec& view_class_type_spec(ModuleClass c);   // Paragraph to Edit
+PyType_Spec& other_class_type_spec(ModuleClass c);  // Layout, DisplayList, Png
 
 // The flags every class is made with: no Py_TPFLAGS_BASETYPE (final), no GC.
 inline constexpr unsigned long kClassFlags =

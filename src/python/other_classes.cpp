@@ -1,6 +1,5 @@
-// The twelve classes besides Document: the read-only views, Layout, DisplayList and Png. Their
-// records are filled by the engine layers that produce them; until those land, instances cannot
-// come into being and the members only name themselves.
+// Layout, DisplayList and Png. Their records are filled by the engine layers that produce them;
+// until those land, instances cannot come into being and the members only name themselves.
 #include <fmt/format.h>
 
 #include <array>
@@ -83,54 +82,6 @@ PyObject* display_list_from_json(PyObject*, PyObject* const* args, Py_ssize_t na
 
 // ---- Members of each class ----
 
-PyGetSetDef kParagraphProperties[] = {
-    QMD_PENDING("Paragraph", "id"),   QMD_PENDING("Paragraph", "style"),
-    QMD_PENDING("Paragraph", "alignment"), QMD_PENDING("Paragraph", "runs"),
-    QMD_PENDING("Paragraph", "text"), QMD_GETSET_END,
-};
-PyGetSetDef kTextRunProperties[] = {
-    QMD_PENDING("TextRun", "text"),        QMD_PENDING("TextRun", "bold"),
-    QMD_PENDING("TextRun", "italic"),      QMD_PENDING("TextRun", "underline"),
-    QMD_PENDING("TextRun", "strike"),      QMD_PENDING("TextRun", "font_size"),
-    QMD_PENDING("TextRun", "font_family"), QMD_PENDING("TextRun", "color"),
-    QMD_PENDING("TextRun", "style_id"),    QMD_GETSET_END,
-};
-PyGetSetDef kTableProperties[] = {
-    QMD_PENDING("Table", "rows"), QMD_PENDING("Table", "column_widths"),
-    QMD_PENDING("Table", "text"), QMD_GETSET_END,
-};
-PyGetSetDef kTableRowProperties[] = {
-    QMD_PENDING("TableRow", "cells"), QMD_PENDING("TableRow", "text"), QMD_GETSET_END,
-};
-PyGetSetDef kTableCellProperties[] = {
-    QMD_PENDING("TableCell", "paragraphs"), QMD_PENDING("TableCell", "tables"),
-    QMD_PENDING("TableCell", "text"), QMD_GETSET_END,
-};
-PyGetSetDef kSectionProperties[] = {
-    QMD_PENDING("Section", "id"),           QMD_PENDING("Section", "page_width"),
-    QMD_PENDING("Section", "page_height"),  QMD_PENDING("Section", "orientation"),
-    QMD_PENDING("Section", "margin_top"),   QMD_PENDING("Section", "margin_bottom"),
-    QMD_PENDING("Section", "margin_left"),  QMD_PENDING("Section", "margin_right"),
-    QMD_PENDING("Section", "paragraphs"),   QMD_PENDING("Section", "text"),
-    QMD_GETSET_END,
-};
-PyGetSetDef kHeaderFooterProperties[] = {
-    QMD_PENDING("HeaderFooter", "rel_id"), QMD_PENDING("HeaderFooter", "kind"),
-    QMD_PENDING("HeaderFooter", "paragraphs"), QMD_PENDING("HeaderFooter", "text"),
-    QMD_GETSET_END,
-};
-PyGetSetDef kStructureProperties[] = {
-    QMD_PENDING("Structure", "body_paragraphs"), QMD_PENDING("Structure", "body_tables"),
-    QMD_PENDING("Structure", "sections"),        QMD_PENDING("Structure", "headers"),
-    QMD_PENDING("Structure", "footers"),         QMD_PENDING("Structure", "footnotes"),
-    QMD_PENDING("Structure", "endnotes"),        QMD_GETSET_END,
-};
-PyGetSetDef kEditProperties[] = {
-    QMD_PENDING("Edit", "para_id"), QMD_PENDING("Edit", "story"),
-    QMD_PENDING("Edit", "start"),   QMD_PENDING("Edit", "end"),
-    QMD_PENDING("Edit", "new_para_ids"), QMD_PENDING("Edit", "revision_ids"),
-    QMD_GETSET_END,
-};
 PyGetSetDef kLayoutProperties[] = {
     QMD_PENDING("Layout", "pages"), QMD_PENDING("Layout", "display_list"),
     QMD_PENDING("Layout", "json"), QMD_GETSET_END,
@@ -173,21 +124,8 @@ constexpr size_t kCount = static_cast<size_t>(ModuleClass::Count);
 
 const std::array<ClassTable, kCount> kClasses{{
     {nullptr, nullptr, nullptr, nullptr, false},  // Document: document.cpp
-    {"quillmere_docx.Paragraph", nullptr, kParagraphProperties, nullptr, false},
-    {"quillmere_docx.TextRun", "One styled run of text inside a paragraph.", kTextRunProperties,
-     nullptr, false},
-    {"quillmere_docx.Table", nullptr, kTableProperties, nullptr, true},
-    {"quillmere_docx.TableRow", nullptr, kTableRowProperties, nullptr, true},
-    {"quillmere_docx.TableCell", nullptr, kTableCellProperties, nullptr, false},
-    {"quillmere_docx.Section",
-     "One section's page setup and content. Lengths are twips: 1440 to the inch.",
-     kSectionProperties, nullptr, false},
-    {"quillmere_docx.HeaderFooter", nullptr, kHeaderFooterProperties, nullptr, false},
-    {"quillmere_docx.Structure", "How much of each kind the document holds.",
-     kStructureProperties, nullptr, false},
-    {"quillmere_docx.Edit",
-     "What an edit touched. Offsets are UTF-16 code units inside the paragraph.",
-     kEditProperties, nullptr, false},
+    {},  // the nine views: view_classes.cpp
+    {}, {}, {}, {}, {}, {}, {}, {},
     {"quillmere_docx.Layout",
      "A paginated document: the page boxes plus the display list that paints them.",
      kLayoutProperties, kLayoutMethods, true},
@@ -225,7 +163,8 @@ PyType_Spec& other_class_type_spec(ModuleClass c) {
   // Built on first use and kept: a type made from a spec refers to its slot tables.
   static std::array<BuiltSpec, kCount> specs = [] {
     std::array<BuiltSpec, kCount> all{};
-    for (size_t i = 1; i < kCount; ++i) all[i] = build_spec(kClasses[i]);
+    for (size_t i = 0; i < kCount; ++i)
+      if (kClasses[i].qualified_name) all[i] = build_spec(kClasses[i]);
     return all;
   }();
   BuiltSpec& b = specs[static_cast<size_t>(c)];

@@ -2,6 +2,7 @@
 
 #ifdef QMD_PYTHON_TEST_HOOKS
 
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,7 @@
 #include "python/json_bridge.hpp"
 #include "python/parse_limits_dict.hpp"
 #include "python/py_ref.hpp"
+#include "python/view_objects.hpp"
 
 namespace qmd::python {
 
@@ -77,6 +79,62 @@ PyObject* raise_sample(PyObject*, PyObject* name_object) {
   return raise_message(PyExc_ValueError, "unknown sample");
 }
 
+// One view of each kind, built from hand-made records, so the view classes can be looked at
+// before documents hold such content: (paragraph, table, section, header, structure, edit).
+PyObject* sample_views(PyObject*, PyObject*) {
+  auto run = [](std::string text) {
+    TextRunView r;
+    r.text = std::move(text);
+    return r;
+  };
+  ParagraphView paragraph;
+  paragraph.id = "0A1B2C3D";
+  paragraph.style = "Heading1";
+  paragraph.runs = {run("say \"hi\"\t"), run("e\xCC\x81")};
+  paragraph.runs[0].bold = true;
+  paragraph.runs[0].italic = false;
+  paragraph.runs[0].underline = "double";
+  paragraph.runs[0].font_size = 10.5;
+  paragraph.runs[0].font_family = "";
+  paragraph.runs[0].color = "FF0000";
+  paragraph.runs[0].style_id = "Strong";
+  paragraph.text = paragraph.runs[0].text + paragraph.runs[1].text;
+  auto shared_paragraph = std::make_shared<const ParagraphView>(paragraph);
+
+  auto inner = std::make_shared<TableView>();
+  inner->rows.push_back({{{{shared_paragraph}, {}, "inner"}}, "inner"});
+  inner->text = "inner";
+  auto table = std::make_shared<TableView>();
+  table->column_widths = std::vector<double>{1440.0, 2880.5};
+  table->rows.push_back({{{{shared_paragraph}, {inner}, "a"}, {{}, {}, ""}}, "a\t"});
+  table->text = "a\t";
+
+  auto section = std::make_shared<SectionView>();
+  section->page_width = 12240;
+  section->orientation = "landscape";
+  section->paragraphs = {shared_paragraph};
+  auto header = std::make_shared<HeaderFooterView>(
+      HeaderFooterView{"rId9", "default", {shared_paragraph}, paragraph.text});
+  auto structure =
+      std::make_shared<StructureView>(StructureView{1, 2, 3, 4, 5, 6, (uint64_t{1} << 63)});
+  auto edit = std::make_shared<EditView>();
+  edit->start = 3;
+  edit->new_para_ids = {"00000001"};
+
+  PyRef items[] = {
+      PyRef::steal(new_view_object(shared_paragraph)),
+      PyRef::steal(new_view_object(SharedTableView(table))),
+      PyRef::steal(new_view_object(std::shared_ptr<const SectionView>(section))),
+      PyRef::steal(new_view_object(std::shared_ptr<const HeaderFooterView>(header))),
+      PyRef::steal(new_view_object(std::shared_ptr<const StructureView>(structure))),
+      PyRef::steal(new_view_object(std::shared_ptr<const EditView>(edit))),
+  };
+  for (const PyRef& item : items)
+    if (!item) return nullptr;
+  return PyTuple_Pack(6, items[0].get(), items[1].get(), items[2].get(), items[3].get(),
+                      items[4].get(), items[5].get());
+}
+
 #define QMD_HOOK(name, f, flags)                                                           \
   PyMethodDef {                                                                            \
     name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(guard_binary<f>)), \
@@ -86,6 +144,7 @@ PyObject* raise_sample(PyObject*, PyObject* name_object) {
 PyMethodDef kHooks[] = {
     QMD_HOOK("_parse_limits_for_tests", parse_limits, METH_O),
     QMD_HOOK("_raise_sample_for_tests", raise_sample, METH_O),
+    QMD_HOOK("_sample_views_for_tests", sample_views, METH_NOARGS),
 };
 
 }  // namespace

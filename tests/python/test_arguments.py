@@ -214,9 +214,6 @@ def test_value_checks(blank_document, case, call, kind, message):
 
 
 @pytest.mark.parametrize("call", [
-    lambda d: d.paragraph("0A1B2C3D"),
-    lambda d: d.paragraph(2**70),
-    lambda d: d[-1],
     lambda d: d.register_image("r", b"", scope="Header_Footer", part=""),
     lambda d: d.register_image("", b"", scope="FOOTNOTES"),
     lambda d: d.save(now="2026-01-01T00:00:00.000Z", update_modified_date=True,
@@ -225,7 +222,6 @@ def test_value_checks(blank_document, case, call, kind, message):
     lambda d: d.layout('{"measured": []}'),
     lambda d: d.layout("\ud800"),
     lambda d: d.find_content_controls("a str is written as JSON"),
-    lambda d: d.structure(),
 ])
 def test_accepted_calls_reach_the_engine(blank_document, call):
     with pytest.raises(NOT_YET):
@@ -248,9 +244,9 @@ def test_setter_converts_before_anything_else(blank_document):
 
 
 def test_not_implemented_names_the_method(blank_document):
-    error = raised(lambda: blank_document.structure())
+    error = raised(lambda: blank_document.save())
     assert type(error) is NotImplementedError
-    assert str(error) == "Document.structure is not implemented yet"
+    assert str(error) == "Document.save is not implemented yet"
 
 
 # ---- Parse limits ----

@@ -1,10 +1,13 @@
 #include "python/core/opened_document.hpp"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <utility>
 
 #include "docx_parse/package_digest.hpp"
 #include "docx_parse/package_opener.hpp"
+#include "python/core/view_builders.hpp"
 
 namespace qmd::python {
 
@@ -27,7 +30,74 @@ docx_parse::OpenRequest document_open_request(const std::string& source_sha256) 
   return request;
 }
 
+// Puts the fresh identities (by ordinal) into the blocks, copying each container on the way to
+// a changed paragraph. Recursion follows the model's block nesting, which its reader bounds.
+void write_fresh_identities(std::vector<docx_parse::BlockContent>& blocks,
+                            const std::map<uint64_t, std::string>& fresh, uint64_t& ordinal) {
+  for (docx_parse::BlockContent& block : blocks) {
+    if (const auto* p = std::get_if<json::Shared<docx_parse::Paragraph>>(&block)) {
+      const auto it = fresh.find(ordinal++);
+      if (it == fresh.end()) continue;
+      docx_parse::Paragraph changed = **p;
+      changed.para_id = it->second;
+      changed.repeated_para_id.reset();
+      block = docx_parse::BlockContent(std::move(changed));
+      continue;
+    }
+    const bool container = std::holds_alternative<json::Shared<docx_parse::Table>>(block) ||
+                           std::holds_alternative<json::Shared<docx_parse::BlockSdt>>(block);
+    if (!container) continue;
+    const uint64_t inside = collect_paragraphs({block}).size();
+    if (fresh.lower_bound(ordinal) == fresh.lower_bound(ordinal + inside)) {
+      ordinal += inside;  // nothing to change in there: keep sharing it
+      continue;
+    }
+    if (const auto* t = std::get_if<json::Shared<docx_parse::Table>>(&block)) {
+      docx_parse::Table changed = **t;
+      for (auto& row : changed.rows)
+        for (auto& cell : row.cells) write_fresh_identities(cell.content, fresh, ordinal);
+      block = docx_parse::BlockContent(std::move(changed));
+    } else {
+      docx_parse::BlockSdt changed = *std::get<json::Shared<docx_parse::BlockSdt>>(block);
+      write_fresh_identities(changed.content, fresh, ordinal);
+      block = docx_parse::BlockContent(std::move(changed));
+    }
+  }
+}
+
 }  // namespace
+
+SyntheticIdentities assign_synthetic_identities(
+    std::vector<docx_parse::BlockContent>& blocks,
+    const std::function<docx_parse::UsedParaIds()>& identities_in_use) {
+  SyntheticIdentities table;
+  std::map<uint64_t, std::string> fresh;
+  std::optional<docx_parse::UsedParaIds> in_use;
+  const auto paragraphs = collect_paragraphs(blocks);
+  for (uint64_t ordinal = 0; ordinal < paragraphs.size(); ++ordinal) {
+    const docx_parse::Paragraph& p = *paragraphs[ordinal];
+    if (p.repeated_para_id != true) continue;
+    if (!in_use) in_use = identities_in_use();
+    const auto id = docx_parse::next_free_para_id(fmt::format("body#{}", ordinal), *in_use);
+    if (!id) continue;
+    in_use->insert(*id);
+    std::string text = docx_parse::format_para_id(*id);
+    if (p.para_id) table.emplace(ordinal, SyntheticIdentity{text, *p.para_id});
+    fresh.emplace(ordinal, std::move(text));
+  }
+  if (fresh.empty()) return table;
+  uint64_t ordinal = 0;
+  write_fresh_identities(blocks, fresh, ordinal);
+  return table;
+}
+
+std::vector<docx_parse::BlockContent> section_blocks(
+    const std::vector<docx_parse::BlockContent>& body, uint64_t content_start,
+    uint64_t content_end) {
+  if (content_end > body.size() || content_end < content_start) return {};
+  return {body.begin() + static_cast<std::ptrdiff_t>(content_start),
+          body.begin() + static_cast<std::ptrdiff_t>(content_end)};
+}
 
 std::string_view edit_origin_name(EditOrigin origin) {
   return kEditOriginNames[static_cast<size_t>(origin)];
@@ -48,8 +118,10 @@ Result<std::unique_ptr<OpenedDocument>, EngineError> open_document(
   if (!opened.ok()) return make_err(EngineError{engine_error::Package{std::move(opened).error()}});
 
   auto state = std::make_unique<OpenedDocument>();
-  // The synthetic identity pass over the body's blocks, and the turning of the body's section
-  // ranges back into block lists, run here once the body has blocks and sections.
+  // STORY READERS: once the body has blocks and sections, run here, in this order:
+  // assign_synthetic_identities over the body's blocks (the identities in use from every
+  // ".xml" entry of the package) into state->synthetic_identities, then turn the body's
+  // section ranges back into block lists shared with the body (section_blocks).
   state->model = std::move(opened->model);
   state->package_entries = std::move(opened->package_entries);
   state->source_sha256 = std::move(source_sha256);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,6 +13,8 @@
 
 #include "base/result.hpp"
 #include "docx_parse/model/parsed_document.hpp"
+#include "docx_parse/model/story_content.hpp"
+#include "docx_parse/paragraph_identity.hpp"
 #include "docx_parse/package_entry.hpp"
 #include "docx_parse/parse_limits.hpp"
 #include "python/core/engine_error.hpp"
@@ -31,6 +34,25 @@ struct SyntheticIdentity {
   std::string source;
 };
 
+using SyntheticIdentities = std::map<uint64_t, SyntheticIdentity>;
+
+// Gives a fresh identity to each paragraph of the blocks (walked as collect_paragraphs walks
+// them; the ordinal counts every paragraph walked) that the story reader marked as repeating an
+// earlier paragraph's identity, so that every identity addresses one paragraph. Paragraphs and
+// the tables and content controls holding them are replaced by changed copies; blocks shared
+// elsewhere are left as they were. `identities_in_use` gives the identities found anywhere in
+// the package; it is asked at most once, and only when a marked paragraph exists. Returns, by
+// ordinal, the identity given and the repeated one it replaced.
+SyntheticIdentities assign_synthetic_identities(
+    std::vector<docx_parse::BlockContent>& blocks,
+    const std::function<docx_parse::UsedParaIds()>& identities_in_use);
+
+// The blocks of one section, [content_start, content_end) of the body's blocks, shared with the
+// body rather than copied; a range that ends beyond the body or before it starts has none.
+std::vector<docx_parse::BlockContent> section_blocks(
+    const std::vector<docx_parse::BlockContent>& body, uint64_t content_start,
+    uint64_t content_end);
+
 inline constexpr std::string_view kDefaultAuthor = "python";
 inline constexpr std::string_view kDefaultTimestamp = "1970-01-01T00:00:00.000Z";
 
@@ -41,7 +63,7 @@ struct OpenedDocument {
   // SHA-256 of the opened bytes, 64 lowercase hex digits: the save's determinism seed.
   std::string source_sha256;
   // Body-paragraph ordinal to the identity given at opening and the one in the source.
-  std::map<uint64_t, SyntheticIdentity> synthetic_identities;
+  SyntheticIdentities synthetic_identities;
   // The font store, glyph cache and decoded-image cache (each behind its own mutex), the font
   // chains and the registered images join here with rendering and registration.
   uint64_t registered_face_count = 0;

@@ -66,6 +66,33 @@ TEST(ParseBudget, EachCounterNamesItsLimit) {
   }
 }
 
+TEST(ParseBudget, NestingDepthStopsAtTheLimitAndAtTheCeiling) {
+  struct Case {
+    uint64_t limit;
+    uint64_t depth;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {64, 64, true},
+      {64, 65, false},
+      {0, 0, true},
+      {0, 1, false},
+      // A raised limit does not lift the ceiling.
+      {UINT64_MAX, kNestingDepthCeiling, true},
+      {UINT64_MAX, kNestingDepthCeiling + 1, false},
+  };
+  for (const Case& c : cases) {
+    ParseLimits limits{};
+    limits.nesting_depth = c.limit;
+    ParseBudget b(limits);
+    auto status = b.check_nesting_depth(c.depth, "word/document.xml");
+    EXPECT_EQ(status.ok(), c.allowed) << c.limit << " " << c.depth;
+    if (!status.ok())
+      EXPECT_EQ(package_error_display(status.error()),
+                "resource limit nestingDepth exceeded in word/document.xml");
+  }
+}
+
 TEST(PackageError, DisplayTexts) {
   struct Case {
     PackageError error;

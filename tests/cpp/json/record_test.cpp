@@ -35,6 +35,17 @@ inline auto describe_json(type_tag<Envelope>) {
                           field(&Envelope::options, "options").defaulted());
 }
 
+// A list that the writers leave out while it is empty.
+struct Tagged {
+  std::string name;
+  std::vector<std::string> extras;
+  friend bool operator==(const Tagged&, const Tagged&) = default;
+};
+inline auto describe_json(type_tag<Tagged>) {
+  return record<Tagged>("Tagged", field(&Tagged::name, "name"),
+                        field(&Tagged::extras, "extras").defaulted().left_out_when_empty());
+}
+
 struct Ints {
   uint32_t a = 0;
   int64_t b = 0;
@@ -311,6 +322,16 @@ TEST(Writers, ValueFormSortsKeysAndTextKeepsDeclarationOrder) {
   EXPECT_EQ(value_to_text(to_json_value(h)),
             "{\"break\":\"column\",\"chains\":{\"k\":[1,2]},\"extra\":{\"a\":null,\"z\":1},"
             "\"items\":[{\"bold\":true,\"kind\":\"text\",\"text\":\"a\\\"\\n\"},{\"kind\":\"tab\"}]}");
+}
+
+TEST(Writers, ListsLeftOutWhenEmpty) {
+  EXPECT_EQ(to_json_text(Tagged{"a", {}}), R"({"name":"a"})");
+  EXPECT_EQ(to_json_value(Tagged{"a", {}}).as_object().size(), 1u);
+  EXPECT_EQ(json_size(Tagged{"a", {}}), 12u);
+  EXPECT_EQ(to_json_text(Tagged{"a", {"x"}}), R"({"name":"a","extras":["x"]})");
+  EXPECT_EQ(*read_json_text<Tagged>(R"({"name":"a"})"), (Tagged{"a", {}}));
+  EXPECT_EQ(read_json_text<Tagged>(R"({"name":"a","extras":null})").error().message,
+            "invalid type: null, expected a sequence");
 }
 
 TEST(Writers, NonFiniteNumbersAreNullAndReadBackAbsent) {

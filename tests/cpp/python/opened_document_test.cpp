@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "docx_parse/package_digest.hpp"
 #include "docx_parse/test_zip_builder.hpp"
+#include "python/core/view_builders.hpp"
 
 namespace qmd::python {
 namespace {
@@ -66,6 +68,115 @@ TEST(EditOriginNames, RoundTripInStoredOrder) {
   EXPECT_EQ(edit_origin_name(EditOrigin::Remote), "remote");
   EXPECT_EQ(edit_origin_from_name("Local"), std::nullopt);
   EXPECT_EQ(edit_origin_from_name(""), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qmd::python
+
+namespace qmd::python {
+namespace {
+
+namespace dp = docx_parse;
+
+dp::Paragraph marked(std::optional<std::string> id, bool repeated) {
+  dp::Paragraph p;
+  p.para_id = std::move(id);
+  if (repeated) p.repeated_para_id = true;
+  return p;
+}
+
+dp::Table one_cell_table(std::vector<dp::BlockContent> blocks) {
+  dp::TableCell c;
+  c.content = std::move(blocks);
+  dp::TableRow r;
+  r.cells = {std::move(c)};
+  dp::Table t;
+  t.rows = {std::move(r)};
+  return t;
+}
+
+std::vector<std::optional<std::string>> ids_of(const std::vector<dp::BlockContent>& blocks) {
+  std::vector<std::optional<std::string>> out;
+  for (const dp::Paragraph* p : collect_paragraphs(blocks)) out.push_back(p->para_id);
+  return out;
+}
+
+TEST(SyntheticIdentities, RepeatedIdentitiesBecomeFreshOnes) {
+  // A, table [B, A*], A*, none*: ordinals 0..4; * marks a repeat found by the reader.
+  std::vector<dp::BlockContent> body{
+      marked("0000000A", false),
+      one_cell_table({marked("0000000B", false), marked("0000000A", true)}),
+      marked("0000000A", true), marked(std::nullopt, true)};
+  const std::vector<dp::BlockContent> before = body;
+  int asked = 0;
+  const auto table = assign_synthetic_identities(body, [&] {
+    ++asked;
+    return dp::UsedParaIds{0xA, 0xB, 0x1234};
+  });
+  EXPECT_EQ(asked, 1);
+  const auto ids = ids_of(body);
+  ASSERT_EQ(ids.size(), 5u);
+  EXPECT_EQ(ids[0], "0000000A");
+  EXPECT_EQ(ids[1], "0000000B");
+  std::set<std::string> fresh;
+  for (size_t i : {2u, 3u, 4u}) {
+    ASSERT_TRUE(ids[i]);
+    const auto value = dp::parse_para_id(*ids[i]);
+    ASSERT_TRUE(value) << *ids[i];
+    EXPECT_EQ(dp::format_para_id(*value), *ids[i]);
+    EXPECT_FALSE(*value == 0xA || *value == 0xB || *value == 0x1234);
+    fresh.insert(*ids[i]);
+  }
+  EXPECT_EQ(fresh.size(), 3u);
+  for (const dp::Paragraph* p : collect_paragraphs(body)) EXPECT_FALSE(p->repeated_para_id);
+  ASSERT_EQ(table.size(), 2u);  // the paragraph without an identity gets none in the table
+  EXPECT_EQ(table.at(2).assigned, ids[2]);
+  EXPECT_EQ(table.at(2).source, "0000000A");
+  EXPECT_EQ(table.at(3).assigned, ids[3]);
+  // Blocks held elsewhere keep what they had.
+  EXPECT_EQ(ids_of(before)[2], "0000000A");
+  EXPECT_TRUE(collect_paragraphs(before)[2]->repeated_para_id);
+  // The same blocks give the same identities.
+  std::vector<dp::BlockContent> again = before;
+  assign_synthetic_identities(again, [] { return dp::UsedParaIds{0xA, 0xB, 0x1234}; });
+  EXPECT_EQ(ids_of(again), ids);
+}
+
+TEST(SyntheticIdentities, NothingMarkedChangesNothingAndAsksNothing) {
+  std::vector<dp::BlockContent> body{marked("0000000A", false),
+                                     one_cell_table({marked("0000000A", false)})};
+  const std::vector<dp::BlockContent> before = body;
+  bool asked = false;
+  EXPECT_TRUE(assign_synthetic_identities(body, [&] {
+                asked = true;
+                return dp::UsedParaIds{};
+              }).empty());
+  EXPECT_FALSE(asked);
+  EXPECT_TRUE(std::get<json::Shared<dp::Table>>(body[1]).shares_with(
+      std::get<json::Shared<dp::Table>>(before[1])));
+}
+
+TEST(SectionBlocks, ARangeOfTheBodySharedNotCopied) {
+  const std::vector<dp::BlockContent> body{marked("1", false), marked("2", false),
+                                           marked("3", false)};
+  struct Case {
+    uint64_t start, end;
+    std::vector<std::optional<std::string>> ids;
+  };
+  const Case cases[] = {
+      {0, 2, {"1", "2"}},
+      {2, 3, {"3"}},
+      {1, 1, {}},
+      {2, 1, {}},        // ends before it starts
+      {1, 4, {}},        // ends beyond the body
+      {0, UINT64_MAX, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ids_of(section_blocks(body, c.start, c.end)), c.ids) << c.start << ".." << c.end;
+  }
+  const auto first = section_blocks(body, 0, 1);
+  EXPECT_TRUE(std::get<json::Shared<dp::Paragraph>>(first[0]).shares_with(
+      std::get<json::Shared<dp::Paragraph>>(body[0])));
 }
 
 }  // namespace

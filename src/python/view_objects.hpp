@@ -1,0 +1,24 @@
+// The nine read-only view classes as Python objects. An object holds its view record by
+// shared immutable reference; every property builds new Python values from it, so two reads
+// give distinct objects with equal content.
+#pragma once
+
+#include <Python.h>
+
+#include <memory>
+#include <vector>
+
+#include "python/core/views.hpp"
+#include "python/module_classes.hpp"
+
+namespace qmd::python {
+
+// A new object of the view's class holding `view`; nullptr with the error set on failure.
+template <class View>
+PyObject* new_view_object(std::shared_ptr<const View> view);
+
+// A new list of new view objects, in order.
+template <class View>
+PyObject* new_view_list(const std::vector<std::shared_ptr<const View>>& views);
+
+}  // namespace qmd::python

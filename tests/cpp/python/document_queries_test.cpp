@@ -1,0 +1,148 @@
+#include "python/core/document_queries.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qmd::python {
+namespace {
+
+namespace dp = docx_parse;
+
+dp::Paragraph text_paragraph(std::string text, std::optional<std::string> id = std::nullopt) {
+  dp::Run r;
+  r.content = {dp::TextItem{std::move(text), std::nullopt}};
+  dp::Paragraph p;
+  p.para_id = std::move(id);
+  p.content = {dp::InlineNode(std::move(r))};
+  return p;
+}
+
+dp::Table one_cell_table(std::vector<dp::BlockContent> blocks) {
+  dp::TableCell c;
+  c.content = std::move(blocks);
+  dp::TableRow r;
+  r.cells = {std::move(c)};
+  dp::Table t;
+  t.rows = {std::move(r)};
+  return t;
+}
+
+// a (A), empty (none), table [b (B), table [c (C)]], sdt [d (a)]: identity "0000000A" twice.
+std::vector<dp::BlockContent> body() {
+  dp::BlockSdt sdt;
+  sdt.content = {text_paragraph("d", "0000000A")};
+  return {text_paragraph("a", "0000000A"), text_paragraph(""),
+          one_cell_table({text_paragraph("b", "0000000B"),
+                          one_cell_table({text_paragraph("c", "0000000C")})}),
+          sdt};
+}
+
+TEST(DocumentQueries, ReadTheBodyAtEveryDepth) {
+  const auto blocks = body();
+  DocumentStories d;
+  d.body = &blocks;
+  std::vector<std::string> texts;
+  for (const auto& p : body_paragraph_views(d)) texts.push_back(p->text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"a", "", "b", "c", "d"}));
+  EXPECT_EQ(body_paragraph_count(d), 5u);
+  EXPECT_EQ(body_paragraph_ids(d),
+            (std::vector<std::optional<std::string>>{"0000000A", std::nullopt, "0000000B",
+                                                     "0000000C", "0000000A"}));
+  EXPECT_EQ(document_text(d), "a\nb\nc\nd");
+  const auto tables = body_table_views(d);
+  ASSERT_EQ(tables.size(), 2u);
+  EXPECT_EQ(tables[0]->text, "b\nc");
+  EXPECT_EQ(tables[1]->text, "c");
+  const StructureView s = document_structure(d);
+  EXPECT_EQ(s.body_paragraphs, 5u);
+  EXPECT_EQ(s.body_tables, 2u);
+  EXPECT_EQ(s.sections, 0u);
+  EXPECT_EQ(document_repr(d), "Document(paragraphs=5, tables=2, sections=0)");
+  EXPECT_TRUE(section_views(d).empty());
+}
+
+TEST(DocumentQueries, IdentityLookupFindsExactlyOne) {
+  const auto blocks = body();
+  DocumentStories d;
+  d.body = &blocks;
+  struct Case {
+    std::string id;
+    std::optional<std::string> text;  // absent: the miss expected
+    ParagraphIdMiss miss;
+  };
+  const Case cases[] = {
+      {"0000000C", "c", {}},  // in a table nested in a table
+      {"0000000b", std::nullopt, ParagraphIdMiss::NotFound},  // letter case differs
+      {"0000000A", std::nullopt, ParagraphIdMiss::MoreThanOne},  // body and content control
+      {"", std::nullopt, ParagraphIdMiss::NotFound},  // a missing identity is not empty
+  };
+  for (const Case& c : cases) {
+    auto found = paragraph_view_by_id(d, c.id);
+    if (c.text) {
+      ASSERT_TRUE(std::holds_alternative<SharedParagraphView>(found)) << c.id;
+      EXPECT_EQ(std::get<SharedParagraphView>(found)->text, *c.text);
+    } else {
+      ASSERT_TRUE(std::holds_alternative<ParagraphIdMiss>(found)) << c.id;
+      EXPECT_EQ(std::get<ParagraphIdMiss>(found), c.miss) << c.id;
+    }
+  }
+  const std::vector<dp::BlockContent> empty_id{text_paragraph("e", "")};
+  EXPECT_TRUE(std::holds_alternative<const dp::Paragraph*>(find_paragraph_by_id(empty_id, "")));
+  const std::vector<dp::BlockContent> raw{dp::RawInlineXml{{}, "<w:p w14:paraId=\"1\"/>", {}}};
+  EXPECT_TRUE(std::holds_alternative<ParagraphIdMiss>(find_paragraph_by_id(raw, "1")));
+  EXPECT_EQ(paragraph_id_miss_message("a\"b"), R"(no paragraph with ID "a\"b")");
+}
+
+TEST(DocumentQueries, IndexCountsEveryBodyParagraph) {
+  const auto blocks = body();
+  DocumentStories d;
+  d.body = &blocks;
+  EXPECT_EQ(std::get<SharedParagraphView>(paragraph_view_by_index(d, 3))->text, "c");
+  EXPECT_EQ(std::get<SharedParagraphView>(paragraph_view_by_index(d, 1))->id, std::nullopt);
+  EXPECT_EQ(std::get<uint64_t>(paragraph_view_by_index(d, 5)), 5u);
+  EXPECT_EQ(std::get<uint64_t>(paragraph_view_by_index(d, UINT64_MAX)), 5u);
+}
+
+TEST(DocumentQueries, SectionsHeadersFootersAndNotes) {
+  const auto blocks = body();
+  const std::vector<dp::BlockContent> first(blocks.begin(), blocks.begin() + 2);
+  const std::vector<dp::BlockContent> rest(blocks.begin() + 2, blocks.end());
+  const std::vector<dp::BlockContent> header_blocks{text_paragraph("Header")};
+  dp::SectionProperties props;
+  props.section_id = "s";
+  const std::optional<std::string> own_id = "own", no_id;
+  DocumentStories d;
+  d.body = &blocks;
+  d.sections = std::vector<DocumentStories::Section>{{&own_id, &props, &first},
+                                                     {&no_id, &props, &rest}};
+  d.headers = {{"rId1", "default", &header_blocks}};
+  d.footnotes = 3;
+  const auto sections = section_views(d);
+  ASSERT_EQ(sections.size(), 2u);
+  EXPECT_EQ(sections[0]->id, "own");
+  EXPECT_EQ(sections[1]->id, "s");
+  EXPECT_EQ(sections[0]->paragraphs.size() + sections[1]->paragraphs.size(),
+            body_paragraph_count(d));
+  const auto headers = header_views(d);
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_EQ(headers[0]->text, "Header");
+  EXPECT_TRUE(footer_views(d).empty());
+  const StructureView s = document_structure(d);
+  EXPECT_EQ(s.sections, 2u);
+  EXPECT_EQ(s.headers, 1u);
+  EXPECT_EQ(s.footers, 0u);
+  EXPECT_EQ(s.footnotes, 3u);
+}
+
+TEST(DocumentQueries, AnOpenedDocumentReadsAsEmptyUntilItsStoriesAreRead) {
+  const DocumentStories d = document_stories(dp::ParsedDocument{});
+  EXPECT_TRUE(body_paragraph_views(d).empty());
+  EXPECT_EQ(document_text(d), "");
+  EXPECT_EQ(document_repr(d), "Document(paragraphs=0, tables=0, sections=0)");
+}
+
+}  // namespace
+}  // namespace qmd::python
