@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -183,11 +184,15 @@ void remove_closing_runs(Paragraph& p, uint64_t n) {
   p.content = std::move(kept);
 }
 
-Paragraph math_paragraph(const XmlElement& math) {
+// Built apart from the recursion: a Paragraph is large, and its temporaries would otherwise
+// take room on every frame of the nesting.
+[[gnu::noinline]] BlockContent math_paragraph(const XmlElement& math) {
   Paragraph p;
   p.content.push_back(InlineNode{read_math(math)});
-  return p;
+  return BlockContent(std::move(p));
 }
+
+[[gnu::noinline]] BlockContent empty_paragraph() { return BlockContent(Paragraph{}); }
 
 }  // namespace
 
@@ -310,10 +315,9 @@ Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, cons
 
 namespace {
 
-Result<TableRow, PackageError> read_table_row(const StoryReadContext& ctx, const XmlElement& tr, uint64_t depth,
-                                              bool in_header_footer) {
-  const InlineReadContext& ic = ctx.inline_context;
-  TableRow row;
+// What a table, row or cell holds besides its content, read apart from the recursion into the
+// cells so that their temporaries take no room on its frames.
+[[gnu::noinline]] void read_row_head(TableRow& row, const XmlElement& tr) {
   const XmlElement* tr_pr = first_child(tr, "trPr");
   if (tr_pr) {
     row.formatting = read_row_properties(tr_pr);
@@ -325,31 +329,68 @@ Result<TableRow, PackageError> read_table_row(const StoryReadContext& ctx, const
     if (!changes.empty()) row.property_changes = std::move(changes);
     row.structural_change = read_row_structural_change(tr_pr);
   }
+}
+
+[[gnu::noinline]] void read_cell_formatting(TableCell& cell, const XmlElement* tc_pr) {
+  cell.formatting = read_cell_properties(tc_pr);
+}
+
+[[gnu::noinline]] void read_cell_changes(TableCell& cell, const XmlElement* tc_pr) {
+  if (tc_pr) {
+    std::vector<TableCellPropertyChange> changes;
+    for (const XmlNode& n : tc_pr->children) {
+      if (!n.is_element() || local_name(n.as_element().name) != "tcPrChange") continue;
+      if (auto c = read_cell_property_change(n.as_element(), cell.formatting)) changes.push_back(std::move(*c));
+    }
+    if (!changes.empty()) cell.property_changes = std::move(changes);
+    cell.structural_change = read_cell_structural_change(tc_pr);
+  }
+}
+
+[[gnu::noinline]] void read_table_head(Table& t, const XmlElement& tbl) {
+  const XmlElement* tbl_pr = first_child(tbl, "tblPr");
+  t.formatting = read_table_properties(tbl_pr);
+  t.property_changes = read_table_property_change(tbl_pr, t.formatting);
+  if (const XmlElement* grid = first_child(tbl, "tblGrid")) {
+    std::vector<double> widths;
+    bool any = false;
+    for (const XmlNode& n : grid->children) {
+      if (!n.is_element() || local_name(n.as_element().name) != "gridCol") continue;
+      auto w = attribute_value(n.as_element(), "w", "w");
+      const double width = (w ? parse_leading_number(*w) : std::nullopt).value_or(0);
+      any = any || width > 0;
+      widths.push_back(width);
+    }
+    if (any) t.column_widths = std::move(widths);
+  }
+}
+
+Result<std::unique_ptr<TableRow>, PackageError> read_table_row(const StoryReadContext& ctx, const XmlElement& tr, uint64_t depth,
+                                              bool in_header_footer) {
+  const InlineReadContext& ic = ctx.inline_context;
+  // Rows, cells and tables live on the heap: this frame is on the path of every nested table,
+  // so it stays small however large the records grow.
+  auto row_holder = std::make_unique<TableRow>();
+  TableRow& row = *row_holder;
+  read_row_head(row, tr);
   for (const XmlElement* tc : flatten_custom_xml(tr, FlattenMode::table)) {
     if (tc->name != "w:tc" && local_name(tc->name) != "tc") continue;
     QMD_TRY(ic.budget->count_table_cell(ic.part_name));
-    TableCell cell;
+    auto cell_holder = std::make_unique<TableCell>();
+    TableCell& cell = *cell_holder;
     const XmlElement* tc_pr = first_child(*tc, "tcPr");
-    cell.formatting = read_cell_properties(tc_pr);
+    read_cell_formatting(cell, tc_pr);
     QMD_TRY(ic.budget->check_nesting_depth(depth + 1, ic.part_name));
     QMD_TRY_ASSIGN(cell.content, read_block_content(ctx, *tc, depth + 1, in_header_footer));
     if (cell.content.empty()) {
       QMD_TRY(ic.budget->count_block(ic.part_name));
       QMD_TRY(ic.budget->count_paragraph(ic.part_name));
-      cell.content.push_back(Paragraph{});
+      cell.content.push_back(empty_paragraph());
     }
-    if (tc_pr) {
-      std::vector<TableCellPropertyChange> changes;
-      for (const XmlNode& n : tc_pr->children) {
-        if (!n.is_element() || local_name(n.as_element().name) != "tcPrChange") continue;
-        if (auto c = read_cell_property_change(n.as_element(), cell.formatting)) changes.push_back(std::move(*c));
-      }
-      if (!changes.empty()) cell.property_changes = std::move(changes);
-      cell.structural_change = read_cell_structural_change(tc_pr);
-    }
+    read_cell_changes(cell, tc_pr);
     row.cells.push_back(std::move(cell));
   }
-  return row;
+  return row_holder;
 }
 
 // Full-width rows written as one cell without a span get the table's width as their span.
@@ -372,35 +413,81 @@ void repair_single_cell_spans(Table& t) {
 
 }  // namespace
 
-Result<Table, PackageError> read_table(const StoryReadContext& ctx, const XmlElement& tbl, uint64_t depth,
+namespace {
+
+Result<std::unique_ptr<Table>, PackageError> read_table_on_heap(const StoryReadContext& ctx, const XmlElement& tbl, uint64_t depth,
                                        bool in_header_footer) {
   const InlineReadContext& ic = ctx.inline_context;
   QMD_TRY(ic.budget->count_table(ic.part_name));
-  Table t;
-  const XmlElement* tbl_pr = first_child(tbl, "tblPr");
-  t.formatting = read_table_properties(tbl_pr);
-  t.property_changes = read_table_property_change(tbl_pr, t.formatting);
-  if (const XmlElement* grid = first_child(tbl, "tblGrid")) {
-    std::vector<double> widths;
-    bool any = false;
-    for (const XmlNode& n : grid->children) {
-      if (!n.is_element() || local_name(n.as_element().name) != "gridCol") continue;
-      auto w = attribute_value(n.as_element(), "w", "w");
-      const double width = (w ? parse_leading_number(*w) : std::nullopt).value_or(0);
-      any = any || width > 0;
-      widths.push_back(width);
-    }
-    if (any) t.column_widths = std::move(widths);
-  }
+  auto table_holder = std::make_unique<Table>();
+  Table& t = *table_holder;
+  read_table_head(t, tbl);
   for (const XmlElement* tr : flatten_custom_xml(tbl, FlattenMode::table)) {
     if (local_name(tr->name) != "tr") continue;
     QMD_TRY(ic.budget->count_table_row(ic.part_name));
-    QMD_TRY_ASSIGN(TableRow row, read_table_row(ctx, *tr, depth, in_header_footer));
-    t.rows.push_back(std::move(row));
+    QMD_TRY_ASSIGN(std::unique_ptr<TableRow> row, read_table_row(ctx, *tr, depth, in_header_footer));
+    t.rows.push_back(std::move(*row));
   }
   repair_single_cell_spans(t);
-  return t;
+  return table_holder;
 }
+
+}  // namespace
+
+Result<Table, PackageError> read_table(const StoryReadContext& ctx, const XmlElement& tbl, uint64_t depth,
+                                       bool in_header_footer) {
+  QMD_TRY_ASSIGN(std::unique_ptr<Table> t, read_table_on_heap(ctx, tbl, depth, in_header_footer));
+  return std::move(*t);
+}
+
+namespace {
+
+// Each kind is read in a frame of its own, so the records being built never sit on the stack of
+// the recursion through content controls and table cells.
+[[gnu::noinline]] Result<BlockContent, PackageError> read_paragraph_block(const StoryReadContext& ctx,
+                                                                          const XmlElement& e, uint64_t depth,
+                                                                          bool in_header_footer) {
+  QMD_TRY_ASSIGN(Paragraph p, read_paragraph(ctx, e, depth, in_header_footer));
+  // Only a paragraph's runs are cleaned, so only its subtree is scanned: scanning a table here
+  // would walk nested content once per level.
+  remove_closing_runs(p, orphan_field_ends(e));
+  return BlockContent(std::move(p));
+}
+
+[[gnu::noinline]] BlockContent table_block(std::unique_ptr<Table> t) { return BlockContent(std::move(*t)); }
+
+[[gnu::noinline]] Result<BlockContent, PackageError> read_table_block(const StoryReadContext& ctx,
+                                                                      const XmlElement& e, uint64_t depth,
+                                                                      bool in_header_footer) {
+  QMD_TRY_ASSIGN(std::unique_ptr<Table> t, read_table_on_heap(ctx, e, depth, in_header_footer));
+  return table_block(std::move(t));
+}
+
+[[gnu::noinline]] BlockContent make_block_sdt(const XmlElement& e, BlockList content, const Theme* theme) {
+  BlockSdt sdt;
+  sdt.content = std::move(content);
+  sdt.properties = read_sdt_properties(first_child(e, "sdtPr"), first_child(e, "sdtEndPr"), theme);
+  return BlockContent(std::move(sdt));
+}
+
+Result<BlockContent, PackageError> read_block(const StoryReadContext& ctx, const XmlElement& e,
+                                              std::string_view local, uint64_t depth, bool in_header_footer) {
+  const InlineReadContext& ic = ctx.inline_context;
+  if (local == "p") return read_paragraph_block(ctx, e, depth, in_header_footer);
+  if (local == "tbl") return read_table_block(ctx, e, depth, in_header_footer);
+  if (local == "sdt") {
+    QMD_TRY(ic.budget->check_nesting_depth(depth + 1, ic.part_name));
+    BlockList content;
+    if (const XmlElement* inner = first_child(e, "sdtContent")) {
+      QMD_TRY_ASSIGN(content, read_block_content(ctx, *inner, depth + 1, in_header_footer));
+    }
+    return make_block_sdt(e, std::move(content), ic.theme);
+  }
+  QMD_TRY(ic.budget->count_paragraph(ic.part_name));
+  return math_paragraph(e);
+}
+
+}  // namespace
 
 Result<BlockList, PackageError> read_block_content(const StoryReadContext& ctx, const XmlElement& container,
                                                    uint64_t depth, bool in_header_footer) {
@@ -418,27 +505,8 @@ Result<BlockList, PackageError> read_block_content(const StoryReadContext& ctx, 
       continue;
     }
     QMD_TRY(ic.budget->count_block(ic.part_name));
-    if (local == "p") {
-      QMD_TRY_ASSIGN(Paragraph p, read_paragraph(ctx, *child, depth, in_header_footer));
-      // Only a paragraph's runs are cleaned, so only its subtree is scanned: scanning a table
-      // here would walk nested content once per level.
-      remove_closing_runs(p, orphan_field_ends(*child));
-      blocks.push_back(std::move(p));
-    } else if (local == "tbl") {
-      QMD_TRY_ASSIGN(Table t, read_table(ctx, *child, depth, in_header_footer));
-      blocks.push_back(std::move(t));
-    } else if (local == "sdt") {
-      QMD_TRY(ic.budget->check_nesting_depth(depth + 1, ic.part_name));
-      BlockSdt sdt;
-      if (const XmlElement* content = first_child(*child, "sdtContent")) {
-        QMD_TRY_ASSIGN(sdt.content, read_block_content(ctx, *content, depth + 1, in_header_footer));
-      }
-      sdt.properties = read_sdt_properties(first_child(*child, "sdtPr"), first_child(*child, "sdtEndPr"), ic.theme);
-      blocks.push_back(std::move(sdt));
-    } else {
-      QMD_TRY(ic.budget->count_paragraph(ic.part_name));
-      blocks.push_back(math_paragraph(*child));
-    }
+    QMD_TRY_ASSIGN(BlockContent block, read_block(ctx, *child, local, depth, in_header_footer));
+    blocks.push_back(std::move(block));
   }
   return blocks;
 }

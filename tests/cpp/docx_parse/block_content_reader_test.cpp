@@ -85,7 +85,7 @@ TEST(BlockContentReader, ContainersWrappersAndRawMarkup) {
       {R"(<w:customXml w:element="x"><w:p/></w:customXml><w:bookmarkStart w:id="0"/><w:sectPr/><x:foo xmlns:x="urn:x"/>)",
        R"([{"type":"paragraph","content":[]},{"type":"rawXml","xml":"<x:foo xmlns:x=\"urn:x\"/>"}])"},
       {R"(<w:sdt><w:sdtPr><w:tag w:val="t"/></w:sdtPr></w:sdt>)",
-       R"([{"type":"blockSdt","properties":{"sdtType":"richText","tag":"t"},"content":[]}])"},
+       R"([{"type":"blockSdt","properties":{"sdtType":"richText","tag":"t","rawPropertiesXml":"<w:sdtPr><w:tag w:val=\"t\"/></w:sdtPr>"},"content":[]}])"},
   });
 }
 

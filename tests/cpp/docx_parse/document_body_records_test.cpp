@@ -50,7 +50,7 @@ TEST(DocumentBodyRecords, ReadersRefuseAndAcceptAsTheFormAllows) {
        R"(ok {"content":[],"sections":[{"properties":{},"contentStart":2,"contentEnd":2}]})"},
   };
   for (const Case& c : cases) {
-    const std::string got = read_outcome<ParsedDocumentBody>(c.text, ReadFrom::value);
+    const std::string got = read_outcome<ParsedDocumentBody>(c.text, ReadFrom::text);
     if (std::string(c.outcome) == "*") {
       EXPECT_NE(got.rfind("ok ", 0), 0u) << c.text;
     } else {
