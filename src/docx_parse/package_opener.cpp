@@ -6,6 +6,9 @@
 #include "docx_parse/package_digest.hpp"
 #include "docx_parse/parse_budget.hpp"
 #include "docx_parse/part_names.hpp"
+#include "docx_parse/readers/main_story_reader.hpp"
+#include "docx_parse/readers/para_id_collection.hpp"
+#include "docx_parse/readers/paragraph_text.hpp"
 #include "docx_parse/relationships.hpp"
 #include "docx_parse/serializer/serializer_context.hpp"
 #include "docx_parse/xml_reader.hpp"
@@ -18,9 +21,10 @@ namespace {
 // The main story: a missing or empty main part is the one tolerated absence that leaves a
 // warning. The part is parsed under the open's budget even before the story reader consumes
 // the tree, so its XML failures and limits end the open.
-Status<PackageError> read_main_story(const std::vector<PackageEntry>& entries,
-                                     std::string_view main_part, ParseBudget& budget,
-                                     std::vector<std::string>& warnings) {
+Status<PackageError> read_main_part(const std::vector<PackageEntry>& entries,
+                                    std::string_view main_part, ParseBudget& budget,
+                                    const RelationshipMap& relationships, uint32_t& text_id_state,
+                                    ParsedDocumentBody& body, std::vector<std::string>& warnings) {
   const PackageEntry* entry = find_entry_by_fixed_name(entries, main_part);
   if (!entry || entry->data().empty()) {
     warnings.emplace_back(kMissingMainPartWarning);
@@ -28,8 +32,14 @@ Status<PackageError> read_main_story(const std::vector<PackageEntry>& entries,
   }
   QMD_TRY_ASSIGN(XmlRoots roots, parse_xml_part(entry->data(), main_part, budget));
   if (roots.empty()) return Ok{};
-  // The main-story reader takes the root here, with the relationships, theme, styles,
-  // numbering, media, chart and diagram tables, the budget, the seed value and the part name.
+  // STORY READERS: the theme, styles, numbering, media, chart and diagram tables join the
+  // context as their readers land.
+  StoryReadContext ctx;
+  ctx.inline_context.budget = &budget;
+  ctx.inline_context.part_name = main_part;
+  ctx.inline_context.relationships = &relationships;
+  ctx.text_id_state = &text_id_state;
+  QMD_TRY_ASSIGN(body, read_main_story(roots.front(), ctx));
   return Ok{};
 }
 
@@ -61,13 +71,10 @@ Result<OpenResult, PackageError> open_package(std::string_view bytes, OpenReques
 
   QMD_TRY_ASSIGN(package.font_table, read_font_table_part(entries, budget));
 
+  RelationshipMap main_relationships;
   if (const PackageEntry* rels = find_entry_by_fixed_name(entries, main_relationships_part)) {
-    QMD_TRY_ASSIGN(RelationshipMap relationships,
-                   read_relationships(rels->data(), main_relationships_part, budget));
-    for (Relationship& r : std::move(relationships).take_items()) {
-      std::string id = r.id;
-      package.relationship_entries.emplace_back(std::move(id), std::move(r));
-    }
+    QMD_TRY_ASSIGN(main_relationships, read_relationships(rels->data(), main_relationships_part, budget));
+    for (const Relationship& r : main_relationships.items()) package.relationship_entries.emplace_back(r.id, r);
   }
 
   MediaEntries media = build_media_entries(entries);
@@ -80,19 +87,22 @@ Result<OpenResult, PackageError> open_package(std::string_view bytes, OpenReques
 
   const std::string seed =
       request.determinism_seed ? *request.determinism_seed : package_sha256_hex(bytes);
-  QMD_TRY_ASSIGN([[maybe_unused]] const uint32_t seed_value, parse_determinism_seed(seed));
+  QMD_TRY_ASSIGN(uint32_t text_id_state, parse_determinism_seed(seed));
 
-  QMD_TRY(read_main_story(entries, main_part, budget, warnings));
+  QMD_TRY(read_main_part(entries, main_part, budget, main_relationships, text_id_state, package.document,
+                         warnings));
 
   // Headers and footers (when request.read_headers_footers), footnotes and endnotes (when
   // request.read_notes) and comments are read here, in that order, with the records shared by
   // the main story.
 
-  // Finishing: dangling comment ranges and repeated paragraph identities are handled by the
-  // story readers' helpers here, over the stories read above.
+  // Finishing: the first paragraph met keeps an identity, every later one carrying it is
+  // marked as a repeat. Headers, footers and notes follow the body here as they land; dangling
+  // comment ranges are pruned here once comments are read.
+  UsedParaIds seen_para_ids;
+  flag_duplicate_para_ids(package.document.content, seen_para_ids);
   if (request.collect_template_variables) {
-    // The collector walks the body's blocks; an empty body has none.
-    result.model.template_variables.emplace();
+    result.model.template_variables = collect_template_variables(package.document.content);
   }
   warnings.insert(warnings.end(), media.warnings.begin(), media.warnings.end());
   warnings.insert(warnings.end(), diagrams.warnings.begin(), diagrams.warnings.end());

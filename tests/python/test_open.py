@@ -47,10 +47,23 @@ def test_python_docx_packages_open(tmp_path):
     data = python_docx_package()
     document = qd.Document.open(data)
     assert document.warnings == []
-    assert document.template_variables == []
+    assert document.template_variables == ["name"]
     path = tmp_path / "written.docx"
     path.write_bytes(data)
     assert qd.Document.open_path(path).warnings == []
+
+
+def test_the_body_of_a_python_docx_document_is_read():
+    d = docx.Document()
+    d.add_paragraph("first")
+    table = d.add_table(rows=1, cols=2)
+    table.cell(0, 1).text = "in a cell"
+    d.add_paragraph("last")
+    buf = io.BytesIO()
+    d.save(buf)
+    document = qd.Document.open(buf.getvalue())
+    assert [p.text for p in document.paragraphs()] == ["first", "", "in a cell", "last"]
+    assert len(document.tables()) == 1
 
 
 def test_a_new_document_has_the_default_edit_metadata(blank_document):

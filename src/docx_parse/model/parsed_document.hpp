@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "docx_parse/media.hpp"
+#include "docx_parse/model/document_body.hpp"
 #include "docx_parse/model/document_settings.hpp"
 #include "docx_parse/model/font_table.hpp"
 #include "docx_parse/model/numbering.hpp"
@@ -16,10 +17,6 @@
 #include "docx_parse/theme.hpp"
 
 namespace qmd::docx_parse {
-
-// The main story. Its blocks and sections come with the story readers; until then every body
-// is empty.
-struct ParsedDocumentBody {};
 
 // Everything read from the package parts.
 struct DocumentPackage {

@@ -26,12 +26,13 @@ std::vector<SharedHeaderFooterView> header_footer_views(
 
 }  // namespace
 
-DocumentStories document_stories(const docx_parse::ParsedDocument&) {
-  // STORY READERS: the model's body is still a placeholder: it has no blocks, no sections, no
-  // header or footer entries and no notes, so every document reads as empty. When the body
-  // (its `content` and its `sections`, turned back into block lists at opening), the
-  // `headerEntries` / `footerEntries` and the note lists land, point the fields here at them.
-  return DocumentStories{};
+DocumentStories document_stories(const docx_parse::ParsedDocument& model) {
+  // STORY READERS: the body's blocks are read; its section ranges, turned back into block lists
+  // at opening, the `headerEntries` / `footerEntries` and the note lists still have to be
+  // pointed at here as they land.
+  DocumentStories d;
+  d.body = &model.package.document.content;
+  return d;
 }
 
 std::vector<SharedParagraphView> body_paragraph_views(const DocumentStories& d) {

@@ -1,0 +1,514 @@
+#include "docx_parse/readers/block_content_reader.hpp"
+
+#include <fmt/format.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "docx_parse/paragraph_identity.hpp"
+#include "docx_parse/readers/content_control_reader.hpp"
+#include "docx_parse/readers/custom_xml_reader.hpp"
+#include "docx_parse/readers/paragraph_properties_reader.hpp"
+#include "docx_parse/readers/row_cell_properties_reader.hpp"
+#include "docx_parse/readers/run_reader.hpp"
+#include "docx_parse/readers/section_properties_reader.hpp"
+#include "docx_parse/readers/table_properties_reader.hpp"
+#include "docx_parse/xml_numbers.hpp"
+
+namespace qmd::docx_parse {
+
+namespace {
+
+const XmlElement* first_child(const XmlElement& e, std::string_view local) {
+  return child_by_local_name(e.children, local);
+}
+
+bool is_hex_digits(std::string_view s) {
+  if (s.size() != 8) return false;
+  for (char c : s) {
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!hex) return false;
+  }
+  return true;
+}
+
+// A textId Word accepts as written: eight hexadecimal digits below 0x7FFFFFFF.
+bool is_usable_text_id(std::string_view s) {
+  return is_hex_digits(s) && std::stoul(std::string(s), nullptr, 16) < 0x7FFFFFFFul;
+}
+
+// --- Rendered page break before the paragraph's first content -----------------------------
+
+enum class PageBreakScan { page_break, content, nothing };
+
+bool is_run_content(std::string_view local) {
+  static constexpr std::string_view kContent[] = {
+      "t", "tab", "sym", "cr", "pict", "ptab", "pgNum", "object", "drawing", "fldChar", "instrText",
+      "separator", "continuationSeparator", "softHyphen", "noBreakHyphen", "footnoteRef", "endnoteRef",
+      "footnoteReference", "endnoteReference", "dayShort", "dayLong", "monthShort", "monthLong",
+      "yearShort", "yearLong"};
+  for (std::string_view c : kContent) {
+    if (c == local) return true;
+  }
+  return false;
+}
+
+bool is_inline_wrapper(std::string_view local) {
+  static constexpr std::string_view kWrappers[] = {"sdt", "ins", "del", "moveTo", "moveFrom", "smartTag",
+                                                   "hyperlink", "fldSimple", "customXml", "sdtContent"};
+  for (std::string_view w : kWrappers) {
+    if (w == local) return true;
+  }
+  return false;
+}
+
+// Walks the paragraph's children (and the wrappers' children) with an explicit stack, so deep
+// wrappers cost no call stack. `seen` tells whether a rendered page break came first.
+PageBreakScan starts_with_page_break(const XmlElement& p, bool& seen) {
+  struct Frame {
+    const XmlElement* element;
+    size_t next;
+  };
+  std::vector<Frame> stack{{&p, 0}};
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next >= top.element->children.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const XmlNode& node = top.element->children[top.next++];
+    if (!node.is_element()) continue;
+    const XmlElement& child = node.as_element();
+    const std::string_view local = local_name(child.name);
+    if (local == "r") {
+      for (const XmlNode& n : child.children) {
+        if (!n.is_element()) continue;
+        const XmlElement& item = n.as_element();
+        const std::string_view item_local = local_name(item.name);
+        if (item_local == "br") {
+          return attribute_value(item, "w", "type") == std::optional<std::string_view>("page")
+                     ? PageBreakScan::page_break
+                     : PageBreakScan::content;
+        }
+        if (item_local == "lastRenderedPageBreak") {
+          seen = true;
+        } else if (is_run_content(item_local)) {
+          return PageBreakScan::content;
+        }
+      }
+    } else if (is_inline_wrapper(local)) {
+      stack.push_back({&child, 0});
+    } else if (local == "lastRenderedPageBreak") {
+      seen = true;
+    }
+  }
+  return PageBreakScan::nothing;
+}
+
+std::optional<bool> rendered_page_break_before(const XmlElement& p) {
+  bool seen = false;
+  switch (starts_with_page_break(p, seen)) {
+    case PageBreakScan::page_break: return true;
+    case PageBreakScan::content: return seen ? std::optional<bool>(true) : std::nullopt;
+    case PageBreakScan::nothing: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// --- Field characters that close fields of earlier blocks ---------------------------------
+
+// The "end" field characters of the block's subtree that close no field begun in it.
+uint64_t orphan_field_ends(const XmlElement& block) {
+  uint64_t open = 0;
+  uint64_t orphans = 0;
+  std::vector<std::pair<const XmlElement*, size_t>> stack{{&block, 0}};
+  auto visit = [&](const XmlElement& e) {
+    if (local_name(e.name) != "fldChar") return;
+    const auto type = attribute_value(e, "w", "fldCharType");
+    if (type == std::optional<std::string_view>("begin")) {
+      ++open;
+    } else if (type == std::optional<std::string_view>("end")) {
+      if (open > 0) {
+        --open;
+      } else {
+        ++orphans;
+      }
+    }
+  };
+  visit(block);
+  while (!stack.empty()) {
+    auto& [element, next] = stack.back();
+    if (next >= element->children.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const XmlNode& node = element->children[next++];
+    if (!node.is_element()) continue;
+    visit(node.as_element());
+    stack.emplace_back(&node.as_element(), 0);
+  }
+  return orphans;
+}
+
+bool is_lone_field_end_run(const ParagraphContentItem& item) {
+  const auto* node = std::get_if<InlineNode>(&item);
+  if (!node) return false;
+  const auto* run = std::get_if<Run>(node);
+  if (!run) return false;
+  bool any = false;
+  for (const RunContent& c : run->content) {
+    if (std::holds_alternative<InstrTextItem>(c)) continue;
+    const auto* fc = std::get_if<FieldCharItem>(&c);
+    if (!fc || fc->char_type != "end") return false;
+    any = true;
+  }
+  return any;
+}
+
+// Drops the runs that only carry the end character of a field begun in an earlier block: the
+// field itself lives there.
+void remove_closing_runs(Paragraph& p, uint64_t n) {
+  if (n == 0) return;
+  std::vector<ParagraphContentItem> kept;
+  kept.reserve(p.content.size());
+  for (ParagraphContentItem& item : p.content) {
+    if (n > 0 && is_lone_field_end_run(item)) {
+      --n;
+      continue;
+    }
+    kept.push_back(std::move(item));
+  }
+  p.content = std::move(kept);
+}
+
+// Built apart from the recursion: a Paragraph is large, and its temporaries would otherwise
+// take room on every frame of the nesting.
+[[gnu::noinline]] BlockContent math_paragraph(const XmlElement& math) {
+  Paragraph p;
+  p.content.push_back(InlineNode{read_math(math)});
+  return BlockContent(std::move(p));
+}
+
+[[gnu::noinline]] BlockContent empty_paragraph() { return BlockContent(Paragraph{}); }
+
+}  // namespace
+
+std::string next_generated_text_id(uint32_t& state) {
+  uint32_t x = state;
+  x ^= x << 13;
+  x ^= x >> 17;
+  x ^= x << 5;
+  state = x;
+  return fmt::format("{:08X}", x % 0x7FFFFFFFu);
+}
+
+std::optional<TrackedChangeInfo> paragraph_mark_change(const XmlElement& change) {
+  const auto id_text = attribute_value(change, "w", "id");
+  if (!id_text) return std::nullopt;
+  const auto id = parse_leading_number(*id_text);
+  if (!id) return std::nullopt;
+  TrackedChangeInfo info;
+  info.id = *id;
+  if (auto author = attribute_value(change, "w", "author")) info.author = std::string(*author);
+  if (auto date = attribute_value(change, "w", "date"); date && !date->empty()) info.date = std::string(*date);
+  return info;
+}
+
+std::optional<ParagraphFormatting> read_paragraph_pr_element(const XmlElement& ppr, const Theme* theme) {
+  ParagraphFormatting f = read_paragraph_properties(&ppr, theme).value_or(ParagraphFormatting{});
+  if (const XmlElement* spacing = first_child(ppr, "spacing")) {
+    if (auto explicit_spacing = read_spacing_explicit(spacing)) f.spacing_explicit = explicit_spacing;
+  }
+  if (const XmlElement* ind = first_child(ppr, "ind")) {
+    auto number = [&](std::string_view local) -> std::optional<double> {
+      auto v = attribute_value(*ind, "w", local);
+      return v ? parse_leading_number(*v) : std::nullopt;
+    };
+    if (!f.indent_left) f.indent_left = number("start");
+    if (!f.indent_right) f.indent_right = number("end");
+  }
+  const XmlElement* frame = first_child(ppr, "framePr");
+  if (frame) f.frame = read_paragraph_frame(frame);
+  const XmlElement* rpr = first_child(ppr, "rPr");
+  if (rpr) {
+    XmlElement run("w:r");
+    run.children.push_back(XmlNode::element(XmlElement(*rpr)));
+    f.run_properties = read_run(run, theme).formatting;
+  }
+  const bool keeps_empty = rpr || frame || first_child(ppr, "shd") || first_child(ppr, "tabs");
+  if (f == ParagraphFormatting{} && !keeps_empty) return std::nullopt;
+  return f;
+}
+
+Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, const XmlElement& p,
+                                               uint64_t depth, bool in_header_footer) {
+  const InlineReadContext& ic = ctx.inline_context;
+  QMD_TRY(ic.budget->check_nesting_depth(depth, ic.part_name));
+  QMD_TRY(ic.budget->count_paragraph(ic.part_name));
+  Paragraph out;
+
+  // Identity: the first paraId attribute found decides; an invalid one stays an extra attribute.
+  std::optional<std::string_view> para_id_key;
+  {
+    std::vector<std::string_view> names;
+    if (p.paragraph_id_attribute) names.push_back(*p.paragraph_id_attribute);
+    names.push_back("paraId");
+    names.push_back("w:paraId");
+    for (std::string_view name : names) {
+      const std::string* value = p.attributes.find(name);
+      if (!value) continue;
+      if (parse_para_id(*value)) {
+        out.para_id = *value;
+        para_id_key = name;
+      }
+      break;
+    }
+  }
+  if (p.paragraph_id_attribute && *p.paragraph_id_attribute != "w14:paraId" &&
+      std::optional<std::string_view>(*p.paragraph_id_attribute) != para_id_key) {
+    out.para_id_attribute = *p.paragraph_id_attribute;
+  }
+  if (ic.budget->record_source_ordinals && p.paragraph_ordinal) out.source_ordinal = p.paragraph_ordinal;
+
+  auto text_id = attribute_value(p, "w14", "textId");
+  if (!text_id) text_id = attribute_value(p, "w", "textId");
+  if (text_id) {
+    if (is_usable_text_id(*text_id)) {
+      out.text_id = std::string(*text_id);
+    } else {
+      out.text_id = next_generated_text_id(*ctx.text_id_state);
+    }
+  }
+  for (const XmlAttribute& a : p.attributes) {
+    if (a.name == "w:textId" || a.name == "w14:textId") continue;
+    if (para_id_key && a.name == *para_id_key) continue;
+    out.extra_attributes.push_back(RawAttribute{a.name, a.value});
+  }
+  if (!in_header_footer) out.rendered_page_break_before = rendered_page_break_before(p);
+
+  if (const XmlElement* ppr = first_child(p, "pPr")) {
+    out.formatting = read_paragraph_pr_element(*ppr, ic.theme);
+    ParagraphChangeContext change_ctx;
+    const Theme* theme = ic.theme;
+    change_ctx.read_paragraph_pr_element = [theme](const XmlElement& e) { return read_paragraph_pr_element(e, theme); };
+    if (out.formatting) change_ctx.current_formatting = json::Shared<ParagraphFormatting>(*out.formatting);
+    std::vector<ParagraphPropertyChange> changes;
+    for (const XmlNode& n : ppr->children) {
+      if (!n.is_element() || local_name(n.as_element().name) != "pPrChange") continue;
+      if (auto change = read_paragraph_property_change(change_ctx, n.as_element())) changes.push_back(std::move(*change));
+    }
+    if (!changes.empty()) out.property_changes = std::move(changes);
+    if (const XmlElement* mark = first_child(*ppr, "rPr")) {
+      if (const XmlElement* ins = first_child(*mark, "ins")) out.p_pr_ins = paragraph_mark_change(*ins);
+      if (const XmlElement* del = first_child(*mark, "del")) out.p_pr_del = paragraph_mark_change(*del);
+    }
+    if (const XmlElement* sect = first_child(*ppr, "sectPr")) out.section_properties = read_section_properties(*sect);
+  }
+  QMD_TRY_ASSIGN(out.content, read_inline_content(p, ic, depth, false));
+  // STYLES: the numPr copied from the paragraph style and the list rendering come with the
+  // style table and numbering definitions.
+  return out;
+}
+
+namespace {
+
+// What a table, row or cell holds besides its content, read apart from the recursion into the
+// cells so that their temporaries take no room on its frames.
+[[gnu::noinline]] void read_row_head(TableRow& row, const XmlElement& tr) {
+  const XmlElement* tr_pr = first_child(tr, "trPr");
+  if (tr_pr) {
+    row.formatting = read_row_properties(tr_pr);
+    std::vector<TableRowPropertyChange> changes;
+    for (const XmlNode& n : tr_pr->children) {
+      if (!n.is_element() || local_name(n.as_element().name) != "trPrChange") continue;
+      if (auto c = read_row_property_change(n.as_element(), row.formatting)) changes.push_back(std::move(*c));
+    }
+    if (!changes.empty()) row.property_changes = std::move(changes);
+    row.structural_change = read_row_structural_change(tr_pr);
+  }
+}
+
+[[gnu::noinline]] void read_cell_formatting(TableCell& cell, const XmlElement* tc_pr) {
+  cell.formatting = read_cell_properties(tc_pr);
+}
+
+[[gnu::noinline]] void read_cell_changes(TableCell& cell, const XmlElement* tc_pr) {
+  if (tc_pr) {
+    std::vector<TableCellPropertyChange> changes;
+    for (const XmlNode& n : tc_pr->children) {
+      if (!n.is_element() || local_name(n.as_element().name) != "tcPrChange") continue;
+      if (auto c = read_cell_property_change(n.as_element(), cell.formatting)) changes.push_back(std::move(*c));
+    }
+    if (!changes.empty()) cell.property_changes = std::move(changes);
+    cell.structural_change = read_cell_structural_change(tc_pr);
+  }
+}
+
+[[gnu::noinline]] void read_table_head(Table& t, const XmlElement& tbl) {
+  const XmlElement* tbl_pr = first_child(tbl, "tblPr");
+  t.formatting = read_table_properties(tbl_pr);
+  t.property_changes = read_table_property_change(tbl_pr, t.formatting);
+  if (const XmlElement* grid = first_child(tbl, "tblGrid")) {
+    std::vector<double> widths;
+    bool any = false;
+    for (const XmlNode& n : grid->children) {
+      if (!n.is_element() || local_name(n.as_element().name) != "gridCol") continue;
+      auto w = attribute_value(n.as_element(), "w", "w");
+      const double width = (w ? parse_leading_number(*w) : std::nullopt).value_or(0);
+      any = any || width > 0;
+      widths.push_back(width);
+    }
+    if (any) t.column_widths = std::move(widths);
+  }
+}
+
+Result<std::unique_ptr<TableRow>, PackageError> read_table_row(const StoryReadContext& ctx, const XmlElement& tr, uint64_t depth,
+                                              bool in_header_footer) {
+  const InlineReadContext& ic = ctx.inline_context;
+  // Rows, cells and tables live on the heap: this frame is on the path of every nested table,
+  // so it stays small however large the records grow.
+  auto row_holder = std::make_unique<TableRow>();
+  TableRow& row = *row_holder;
+  read_row_head(row, tr);
+  for (const XmlElement* tc : flatten_custom_xml(tr, FlattenMode::table)) {
+    if (tc->name != "w:tc" && local_name(tc->name) != "tc") continue;
+    QMD_TRY(ic.budget->count_table_cell(ic.part_name));
+    auto cell_holder = std::make_unique<TableCell>();
+    TableCell& cell = *cell_holder;
+    const XmlElement* tc_pr = first_child(*tc, "tcPr");
+    read_cell_formatting(cell, tc_pr);
+    QMD_TRY(ic.budget->check_nesting_depth(depth + 1, ic.part_name));
+    QMD_TRY_ASSIGN(cell.content, read_block_content(ctx, *tc, depth + 1, in_header_footer));
+    if (cell.content.empty()) {
+      QMD_TRY(ic.budget->count_block(ic.part_name));
+      QMD_TRY(ic.budget->count_paragraph(ic.part_name));
+      cell.content.push_back(empty_paragraph());
+    }
+    read_cell_changes(cell, tc_pr);
+    row.cells.push_back(std::move(cell));
+  }
+  return row_holder;
+}
+
+// Full-width rows written as one cell without a span get the table's width as their span.
+void repair_single_cell_spans(Table& t) {
+  double width = t.column_widths ? static_cast<double>(t.column_widths->size()) : 0;
+  for (const TableRow& row : t.rows) {
+    double sum = 0;
+    for (const TableCell& c : row.cells) sum += (c.formatting && c.formatting->grid_span) ? *c.formatting->grid_span : 1;
+    if (sum > width) width = sum;
+  }
+  if (width <= 1) return;
+  for (TableRow& row : t.rows) {
+    if (row.cells.size() != 1) continue;
+    TableCell& c = row.cells.front();
+    if (c.formatting && (c.formatting->grid_span || c.formatting->v_merge)) continue;
+    if (!c.formatting) c.formatting.emplace();
+    c.formatting->grid_span = width;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+Result<std::unique_ptr<Table>, PackageError> read_table_on_heap(const StoryReadContext& ctx, const XmlElement& tbl, uint64_t depth,
+                                       bool in_header_footer) {
+  const InlineReadContext& ic = ctx.inline_context;
+  QMD_TRY(ic.budget->count_table(ic.part_name));
+  auto table_holder = std::make_unique<Table>();
+  Table& t = *table_holder;
+  read_table_head(t, tbl);
+  for (const XmlElement* tr : flatten_custom_xml(tbl, FlattenMode::table)) {
+    if (local_name(tr->name) != "tr") continue;
+    QMD_TRY(ic.budget->count_table_row(ic.part_name));
+    QMD_TRY_ASSIGN(std::unique_ptr<TableRow> row, read_table_row(ctx, *tr, depth, in_header_footer));
+    t.rows.push_back(std::move(*row));
+  }
+  repair_single_cell_spans(t);
+  return table_holder;
+}
+
+}  // namespace
+
+Result<Table, PackageError> read_table(const StoryReadContext& ctx, const XmlElement& tbl, uint64_t depth,
+                                       bool in_header_footer) {
+  QMD_TRY_ASSIGN(std::unique_ptr<Table> t, read_table_on_heap(ctx, tbl, depth, in_header_footer));
+  return std::move(*t);
+}
+
+namespace {
+
+// Each kind is read in a frame of its own, so the records being built never sit on the stack of
+// the recursion through content controls and table cells.
+[[gnu::noinline]] Result<BlockContent, PackageError> read_paragraph_block(const StoryReadContext& ctx,
+                                                                          const XmlElement& e, uint64_t depth,
+                                                                          bool in_header_footer) {
+  QMD_TRY_ASSIGN(Paragraph p, read_paragraph(ctx, e, depth, in_header_footer));
+  // Only a paragraph's runs are cleaned, so only its subtree is scanned: scanning a table here
+  // would walk nested content once per level.
+  remove_closing_runs(p, orphan_field_ends(e));
+  return BlockContent(std::move(p));
+}
+
+[[gnu::noinline]] BlockContent table_block(std::unique_ptr<Table> t) { return BlockContent(std::move(*t)); }
+
+[[gnu::noinline]] Result<BlockContent, PackageError> read_table_block(const StoryReadContext& ctx,
+                                                                      const XmlElement& e, uint64_t depth,
+                                                                      bool in_header_footer) {
+  QMD_TRY_ASSIGN(std::unique_ptr<Table> t, read_table_on_heap(ctx, e, depth, in_header_footer));
+  return table_block(std::move(t));
+}
+
+[[gnu::noinline]] BlockContent make_block_sdt(const XmlElement& e, BlockList content, const Theme* theme) {
+  BlockSdt sdt;
+  sdt.content = std::move(content);
+  sdt.properties = read_sdt_properties(first_child(e, "sdtPr"), first_child(e, "sdtEndPr"), theme);
+  return BlockContent(std::move(sdt));
+}
+
+Result<BlockContent, PackageError> read_block(const StoryReadContext& ctx, const XmlElement& e,
+                                              std::string_view local, uint64_t depth, bool in_header_footer) {
+  const InlineReadContext& ic = ctx.inline_context;
+  if (local == "p") return read_paragraph_block(ctx, e, depth, in_header_footer);
+  if (local == "tbl") return read_table_block(ctx, e, depth, in_header_footer);
+  if (local == "sdt") {
+    QMD_TRY(ic.budget->check_nesting_depth(depth + 1, ic.part_name));
+    BlockList content;
+    if (const XmlElement* inner = first_child(e, "sdtContent")) {
+      QMD_TRY_ASSIGN(content, read_block_content(ctx, *inner, depth + 1, in_header_footer));
+    }
+    return make_block_sdt(e, std::move(content), ic.theme);
+  }
+  QMD_TRY(ic.budget->count_paragraph(ic.part_name));
+  return math_paragraph(e);
+}
+
+}  // namespace
+
+Result<BlockList, PackageError> read_block_content(const StoryReadContext& ctx, const XmlElement& container,
+                                                   uint64_t depth, bool in_header_footer) {
+  const InlineReadContext& ic = ctx.inline_context;
+  QMD_TRY(ic.budget->check_nesting_depth(depth, ic.part_name));
+  BlockList blocks;
+  // SPANNING FIELDS: linking complex fields to the later blocks they span is still to come; a
+  // field that spans blocks stays as read in the paragraph where it begins.
+  for (const XmlElement* child : flatten_custom_xml(container, FlattenMode::block)) {
+    const std::string_view local = local_name(child->name);
+    const bool is_block =
+        local == "p" || local == "tbl" || local == "sdt" || local == "oMath" || local == "oMathPara";
+    if (!is_block) {
+      if (auto raw = capture_raw_element(*child, ic.budget->record_source_ordinals)) blocks.push_back(std::move(*raw));
+      continue;
+    }
+    QMD_TRY(ic.budget->count_block(ic.part_name));
+    QMD_TRY_ASSIGN(BlockContent block, read_block(ctx, *child, local, depth, in_header_footer));
+    blocks.push_back(std::move(block));
+  }
+  return blocks;
+}
+
+}  // namespace qmd::docx_parse

@@ -1,0 +1,26 @@
+// The main part's story: the blocks of w:body, its sections as ranges of those blocks, the
+// body's own section properties and the root attributes a writer has to put back.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "base/result.hpp"
+#include "docx_parse/model/document_body.hpp"
+#include "docx_parse/package_error.hpp"
+#include "docx_parse/readers/block_content_reader.hpp"
+#include "docx_parse/xml_tree.hpp"
+
+namespace qmd::docx_parse {
+
+// False for the default namespace declaration and the declarations of the standard prefixes,
+// which every writer puts back on its own; true for every other attribute name.
+bool is_custom_root_binding(std::string_view qualified_name);
+
+std::vector<RawAttribute> custom_root_bindings(const XmlAttributes& attributes);
+
+// A root other than a w:document, or one without a w:body, gives the empty body (no sections).
+// Fails only with the block readers' errors.
+Result<ParsedDocumentBody, PackageError> read_main_story(const XmlElement& root, const StoryReadContext& ctx);
+
+}  // namespace qmd::docx_parse

@@ -1,0 +1,113 @@
+#include "docx_parse/readers/para_id_collection.hpp"
+
+#include <string>
+
+#include "docx_parse/xml_tree.hpp"
+
+namespace qmd::docx_parse {
+
+namespace {
+
+bool ends_with_xml(std::string_view name) {
+  if (name.size() < 4) return false;
+  const std::string_view tail = name.substr(name.size() - 4);
+  for (size_t i = 0; i < 4; ++i) {
+    const char c = tail[i];
+    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower != ".xml"[i]) return false;
+  }
+  return true;
+}
+
+// A document type declaration can define entities; nothing after one is trusted.
+bool holds_doctype(std::string_view text) { return text.find("<!DOCTYPE") != std::string_view::npos; }
+
+bool flag_in(std::vector<BlockContent>& blocks, UsedParaIds& seen);
+
+// Each returns true when it replaced the record it was given by a marked copy.
+bool flag_paragraph(json::Shared<Paragraph>& p, UsedParaIds& seen) {
+  if (!p->para_id) return false;
+  const auto value = parse_para_id(*p->para_id);
+  if (!value) return false;
+  if (seen.insert(*value).second) return false;
+  if (p->repeated_para_id == std::optional<bool>(true)) return false;
+  Paragraph copy = *p;
+  copy.repeated_para_id = true;
+  p = json::Shared<Paragraph>(std::move(copy));
+  return true;
+}
+
+bool flag_table(json::Shared<Table>& t, UsedParaIds& seen) {
+  std::optional<Table> copy;
+  for (size_t r = 0; r < t->rows.size(); ++r) {
+    for (size_t c = 0; c < t->rows[r].cells.size(); ++c) {
+      std::vector<BlockContent> content = (copy ? *copy : *t).rows[r].cells[c].content;
+      if (!flag_in(content, seen)) continue;
+      if (!copy) copy = *t;
+      copy->rows[r].cells[c].content = std::move(content);
+    }
+  }
+  if (!copy) return false;
+  t = json::Shared<Table>(std::move(*copy));
+  return true;
+}
+
+bool flag_sdt(json::Shared<BlockSdt>& s, UsedParaIds& seen) {
+  std::vector<BlockContent> content = s->content;
+  if (!flag_in(content, seen)) return false;
+  BlockSdt copy = *s;
+  copy.content = std::move(content);
+  s = json::Shared<BlockSdt>(std::move(copy));
+  return true;
+}
+
+bool flag_in(std::vector<BlockContent>& blocks, UsedParaIds& seen) {
+  bool changed = false;
+  for (BlockContent& block : blocks) {
+    if (auto* p = std::get_if<json::Shared<Paragraph>>(&block)) {
+      changed = flag_paragraph(*p, seen) || changed;
+    } else if (auto* t = std::get_if<json::Shared<Table>>(&block)) {
+      changed = flag_table(*t, seen) || changed;
+    } else if (auto* s = std::get_if<json::Shared<BlockSdt>>(&block)) {
+      changed = flag_sdt(*s, seen) || changed;
+    }
+  }
+  return changed;
+}
+
+}  // namespace
+
+UsedParaIds collect_xml_para_ids(std::string_view xml) {
+  UsedParaIds ids;
+  XmlTagScanner scanner(xml);
+  LexicalTag tag;
+  size_t scanned_to = 0;
+  while (true) {
+    const XmlTagScanner::Step step = scanner.next(tag);
+    const size_t gap_end = step == XmlTagScanner::Step::kTag ? tag.start : xml.size();
+    if (gap_end > scanned_to && holds_doctype(xml.substr(scanned_to, gap_end - scanned_to))) break;
+    if (step != XmlTagScanner::Step::kTag) break;
+    scanned_to = tag.end;
+    for (const LexicalAttribute& a : tag.attributes) {
+      const std::string_view local = local_name(a.name);
+      if (local != "paraId" && local != "paraIdParent") continue;
+      const auto value = decode_xml_attribute_value(a.value_in(xml));
+      if (!value) continue;
+      if (auto id = parse_para_id(*value)) ids.insert(*id);
+    }
+  }
+  return ids;
+}
+
+UsedParaIds collect_para_ids(const std::vector<PackageEntry>& entries) {
+  UsedParaIds ids;
+  for (const PackageEntry& e : entries) {
+    if (!ends_with_xml(e.name)) continue;
+    ids.merge(collect_xml_para_ids(e.data()));
+  }
+  return ids;
+}
+
+void flag_duplicate_para_ids(std::vector<BlockContent>& blocks, UsedParaIds& seen) { flag_in(blocks, seen); }
+
+}  // namespace qmd::docx_parse

@@ -1,0 +1,212 @@
+// Bodies read into blocks: paragraphs with their identity and properties, tables with their
+// spans, content controls, custom XML wrappers, raw foreign markup, and the limits that stop
+// the read.
+#include "docx_parse/readers/block_content_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "docx_parse/package_error.hpp"
+#include "docx_parse/readers/main_story_reader.hpp"
+#include "docx_parse/xml_reader.hpp"
+#include "xml_fixture.hpp"
+
+namespace qmd::docx_parse {
+namespace {
+
+using testing::read_fixture;
+
+struct Case {
+  std::string xml;  // the children of a w:body
+  std::string json;
+};
+
+constexpr std::string_view kPart = "word/document.xml";
+constexpr std::string_view kW14 = R"( xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml")";
+
+struct Reader {
+  ParseLimits limits;
+  ParseBudget budget{limits};
+  RelationshipMap relationships;
+  uint32_t text_id_state = 1;
+  StoryReadContext ctx() { return {{&budget, kPart, &relationships, nullptr}, &text_id_state}; }
+
+  Result<BlockList, PackageError> read(const std::string& children) {
+    const XmlElement body = read_fixture("<w:body" + std::string(kW14) + ">" + children + "</w:body>");
+    return read_block_content(ctx(), body, 0, false);
+  }
+  std::string json(const std::string& children) {
+    auto r = read(children);
+    return r.ok() ? json::to_json_text(*r) : package_error_display(r.error());
+  }
+};
+
+void expect_all(std::initializer_list<Case> cases) {
+  for (const Case& c : cases) {
+    Reader reader;
+    EXPECT_EQ(reader.json(c.xml), c.json) << c.xml;
+  }
+}
+
+TEST(BlockContentReader, ParagraphIdentity) {
+  expect_all({
+      {R"(<w:p w14:paraId="1A2B3C4D" w14:textId="77777777"/>)",
+       R"([{"type":"paragraph","paraId":"1A2B3C4D","textId":"77777777","content":[]}])"},
+      // Invalid identities: the paraId stays an extra attribute, the textId is replaced.
+      {R"(<w:p w14:paraId="80000000" w14:textId="7FFFFFFF"/>)",
+       R"([{"type":"paragraph","textId":"00042021","extraAttributes":[{"name":"w14:paraId","value":"80000000"}],"content":[]}])"},
+      {R"(<w:p w14:paraId="1A2B3C4"/>)",
+       R"([{"type":"paragraph","extraAttributes":[{"name":"w14:paraId","value":"1A2B3C4"}],"content":[]}])"},
+      {R"(<w:p w:rsidR="00AB"/>)",
+       R"([{"type":"paragraph","extraAttributes":[{"name":"w:rsidR","value":"00AB"}],"content":[]}])"},
+  });
+}
+
+TEST(BlockContentReader, ParagraphProperties) {
+  expect_all({
+      // An empty w:pPr gives no formatting; one holding only a w:rPr always gives one.
+      {R"(<w:p><w:pPr/></w:p>)", R"([{"type":"paragraph","content":[]}])"},
+      {R"(<w:p><w:pPr><w:rPr/></w:pPr></w:p>)", R"([{"type":"paragraph","formatting":{},"content":[]}])"},
+      {R"(<w:p><w:pPr><w:rPr><w:b/><w:ins w:id="3" w:author="Ann" w:date=""/></w:rPr></w:pPr></w:p>)",
+       R"([{"type":"paragraph","formatting":{"runProperties":{"bold":true}},"pPrIns":{"id":3.0,"author":"Ann"},"content":[]}])"},
+      {R"(<w:p><w:pPr><w:ind w:start="720" w:end="360"/></w:pPr></w:p>)",
+       R"([{"type":"paragraph","formatting":{"indentLeft":720.0,"indentRight":360.0},"content":[]}])"},
+      {R"(<w:p><w:pPr><w:jc w:val="center"/><w:pPrChange w:id="1" w:author="B"><w:pPr><w:jc w:val="left"/></w:pPr></w:pPrChange></w:pPr></w:p>)",
+       R"([{"type":"paragraph","formatting":{"alignment":"center"},"propertyChanges":[{"type":"paragraphPropertyChange","info":{"id":1.0,"author":"B"},"previousFormatting":{"alignment":"left"},"currentFormatting":{"alignment":"center"}}],"content":[]}])"},
+      {R"(<w:p><w:r><w:br w:type="page"/><w:t>x</w:t></w:r></w:p>)",
+       R"([{"type":"paragraph","content":[{"type":"run","content":[{"type":"break","breakType":"page"},{"type":"text","text":"x"}]}],"renderedPageBreakBefore":true}])"},
+  });
+}
+
+TEST(BlockContentReader, ContainersWrappersAndRawMarkup) {
+  expect_all({
+      {"", "[]"},
+      {R"(<w:customXml w:element="x"><w:p/></w:customXml><w:bookmarkStart w:id="0"/><w:sectPr/><x:foo xmlns:x="urn:x"/>)",
+       R"([{"type":"paragraph","content":[]},{"type":"rawXml","xml":"<x:foo xmlns:x=\"urn:x\"/>"}])"},
+      {R"(<w:sdt><w:sdtPr><w:tag w:val="t"/></w:sdtPr></w:sdt>)",
+       R"([{"type":"blockSdt","properties":{"sdtType":"richText","tag":"t","rawPropertiesXml":"<w:sdtPr><w:tag w:val=\"t\"/></w:sdtPr>"},"content":[]}])"},
+  });
+}
+
+TEST(BlockContentReader, TablesWithNestingAndSpanRepair) {
+  expect_all({
+      // A cell without content gets one empty paragraph; the lone full-width cell gets the span.
+      {R"(<w:tbl><w:tblGrid><w:gridCol w:w="100"/><w:gridCol w:w="100"/><w:gridCol/></w:tblGrid>)"
+       R"(<w:tr><w:tc/><w:tc/><w:tc/></w:tr><w:bookmarkStart w:id="1"/>)"
+       R"(<w:customXml><w:tr><w:tc><w:p/></w:tc></w:tr></w:customXml>)"
+       R"(<w:tr><w:tc><w:tcPr><w:gridSpan w:val="2"/></w:tcPr><w:p/></w:tc></w:tr></w:tbl>)",
+       R"([{"type":"table","columnWidths":[100.0,100.0,0.0],"rows":[)"
+       R"({"type":"tableRow","cells":[{"type":"tableCell","content":[{"type":"paragraph","content":[]}]},)"
+       R"({"type":"tableCell","content":[{"type":"paragraph","content":[]}]},{"type":"tableCell","content":[{"type":"paragraph","content":[]}]}]},)"
+       R"({"type":"tableRow","cells":[{"type":"tableCell","formatting":{"gridSpan":3.0},"content":[{"type":"paragraph","content":[]}]}]},)"
+       R"({"type":"tableRow","cells":[{"type":"tableCell","formatting":{"gridSpan":2.0},"content":[{"type":"paragraph","content":[]}]}]}]}])"},
+      {R"(<w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl>)",
+       R"([{"type":"table","rows":[{"type":"tableRow","cells":[{"type":"tableCell","content":[{"type":"table","rows":[{"type":"tableRow","cells":[{"type":"tableCell","content":[{"type":"paragraph","content":[]}]}]}]}]}]}]}])"},
+  });
+}
+
+TEST(BlockContentReader, LimitsStopTheRead) {
+  struct LimitCase {
+    uint64_t ParseLimits::*limit;
+    uint64_t value;
+    std::string xml;
+    std::string error;
+  };
+  const std::string nested_table = "<w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl>";
+  const LimitCase cases[] = {
+      {&ParseLimits::blocks, 1, "<w:p/><w:p/>", "resource limit blocks exceeded in word/document.xml"},
+      {&ParseLimits::paragraphs, 1, "<w:p/><w:p/>", "resource limit paragraphs exceeded in word/document.xml"},
+      // The empty paragraph of an empty cell counts too.
+      {&ParseLimits::paragraphs, 0, "<w:tbl><w:tr><w:tc/></w:tr></w:tbl>",
+       "resource limit paragraphs exceeded in word/document.xml"},
+      {&ParseLimits::tables, 1, nested_table, "resource limit tables exceeded in word/document.xml"},
+      {&ParseLimits::table_rows, 1, nested_table, "resource limit tableRows exceeded in word/document.xml"},
+      {&ParseLimits::table_cells, 1, nested_table, "resource limit tableCells exceeded in word/document.xml"},
+      {&ParseLimits::nesting_depth, 1, nested_table, "resource limit nestingDepth exceeded in word/document.xml"},
+      {&ParseLimits::nesting_depth, 0, "<w:sdt/>", "resource limit nestingDepth exceeded in word/document.xml"},
+  };
+  for (const LimitCase& c : cases) {
+    Reader reader;
+    reader.limits.*c.limit = c.value;
+    EXPECT_EQ(reader.json(c.xml), c.error) << c.xml;
+  }
+}
+
+// Whatever nesting limit the caller sets, content controls and tables stop at the ceiling.
+TEST(BlockContentReader, DeepNestingStopsAtTheCeiling) {
+  for (const auto& [open, close] : {std::pair<std::string, std::string>{"<w:sdt><w:sdtContent>", "</w:sdtContent></w:sdt>"},
+                                    {"<w:tbl><w:tr><w:tc>", "</w:tc></w:tr></w:tbl>"}}) {
+    std::string xml = "<w:body>";
+    for (int i = 0; i < 300; ++i) xml += open;
+    for (int i = 0; i < 300; ++i) xml += close;
+    xml += "</w:body>";
+    ParseLimits limits;
+    limits.xml_depth = 5000;
+    limits.nesting_depth = 100000;
+    ParseBudget parse_budget(limits);
+    auto tree = parse_xml_part(xml, kPart, parse_budget);
+    ASSERT_TRUE(tree.ok());
+    ParseBudget budget(limits);
+    RelationshipMap rels;
+    uint32_t state = 1;
+    StoryReadContext ctx{{&budget, kPart, &rels, nullptr}, &state};
+    auto r = read_block_content(ctx, tree->front(), 0, false);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(package_error_display(r.error()), "resource limit nestingDepth exceeded in word/document.xml");
+  }
+}
+
+TEST(MainStoryReader, SectionsAndRootBindings) {
+  struct StoryCase {
+    std::string xml;
+    std::string json;
+  };
+  const std::string sect_a = R"(<w:sectPr><w:headerReference w:type="default" r:id="rId1"/></w:sectPr>)";
+  const StoryCase cases[] = {
+      {"<w:document><w:body/></w:document>", ""},
+      {"<w:documentX><w:body><w:p/></w:body></w:documentX>", R"({"content":[]})"},
+      {"<w:document/>", R"({"content":[]})"},
+      {R"(<w:document xmlns:w="urn:w" xmlns:w14="urn:w14" xmlns:wp15="urn:wp15" mc:Ignorable="w14" xmlns="urn:d"><w:body>)"
+       "<w:p><w:pPr>" + sect_a + "</w:pPr></w:p><w:p/><w:tbl><w:tr><w:tc><w:p><w:pPr><w:sectPr/></w:pPr></w:p></w:tc></w:tr></w:tbl>"
+       R"(<w:sectPr><w:pgSz w:w="100"/></w:sectPr></w:body></w:document>)",
+       ""},
+  };
+  for (const StoryCase& c : cases) {
+    Reader reader;
+    const XmlElement root = read_fixture(c.xml);
+    auto body = read_main_story(root, reader.ctx());
+    ASSERT_TRUE(body.ok()) << c.xml;
+    if (!c.json.empty()) EXPECT_EQ(json::to_json_text(*body), c.json) << c.xml;
+  }
+  Reader reader;
+  {
+    const XmlElement root = read_fixture("<w:document><w:body/></w:document>");
+    auto body = read_main_story(root, reader.ctx());
+    ASSERT_TRUE(body.ok() && body->sections);
+    ASSERT_EQ(body->sections->size(), 1u);
+    EXPECT_EQ((*body->sections)[0].content_start, 0u);
+    EXPECT_EQ((*body->sections)[0].content_end, 0u);
+    EXPECT_FALSE(body->final_section_properties);
+  }
+  const XmlElement root = read_fixture(cases[3].xml);
+  auto body = read_main_story(root, reader.ctx());
+  ASSERT_TRUE(body.ok() && body->sections);
+  ASSERT_EQ(body->sections->size(), 2u);
+  EXPECT_EQ(json::to_json_text(body->custom_root_bindings),
+            R"([{"name":"xmlns:wp15","value":"urn:wp15"},{"name":"mc:Ignorable","value":"w14"}])");
+  const auto& second = (*body->sections)[1];
+  EXPECT_EQ(second.content_start, 1u);
+  EXPECT_EQ(second.content_end, 3u);
+  // The second section inherits the first one's header; the body's own properties do not.
+  ASSERT_TRUE(second.properties.header_references);
+  EXPECT_EQ(second.properties.header_references->size(), 1u);
+  ASSERT_TRUE(body->final_section_properties);
+  EXPECT_FALSE(body->final_section_properties->header_references);
+  EXPECT_TRUE(is_custom_root_binding("xmlns:cx1"));
+  EXPECT_FALSE(is_custom_root_binding("xmlns:w16sdtdh"));
+  EXPECT_TRUE(is_custom_root_binding("xmln"));
+}
+
+}  // namespace
+}  // namespace qmd::docx_parse
