@@ -1,5 +1,7 @@
 #include "python/json_bridge.hpp"
 
+#include "json/text_writer.hpp"
+
 #include <fmt/format.h>
 
 #include "python/exceptions.hpp"
@@ -64,26 +66,8 @@ PyRef json_dumps_object(PyObject* json_module, PyObject* obj) {
 }
 
 void append_json_string(std::string& out, std::string_view text) {
-  out += '"';
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      default:
-        if (c < 0x20) {
-          out += fmt::format("\\u{:04x}", c);
-        } else {
-          out += ch;
-        }
-    }
-  }
-  out += '"';
+  json::TextSink sink{out};
+  json::write_string(sink, text);
 }
 
 }  // namespace qmd::python

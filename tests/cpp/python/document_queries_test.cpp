@@ -137,8 +137,9 @@ TEST(DocumentQueries, SectionsHeadersFootersAndNotes) {
   EXPECT_EQ(s.footnotes, 3u);
 }
 
-TEST(DocumentQueries, AnOpenedDocumentReadsAsEmptyUntilItsStoriesAreRead) {
-  const DocumentStories d = document_stories(dp::ParsedDocument{});
+TEST(DocumentQueries, AnEmptyModelReadsAsEmpty) {
+  const dp::ParsedDocument model;  // the stories point into the model, so it must outlive them
+  const DocumentStories d = document_stories(model);
   EXPECT_TRUE(body_paragraph_views(d).empty());
   EXPECT_EQ(document_text(d), "");
   EXPECT_EQ(document_repr(d), "Document(paragraphs=0, tables=0, sections=0)");
