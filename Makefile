@@ -1,6 +1,9 @@
 # The two commands of the README: `make demo` and `make test`. The rest are their steps.
 SHELL := /bin/bash
 JOBS ?= $(shell scripts/jobs)
+# Paths relative to the checkout, so fresh clones on the same machine share the compiler cache.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
 FUZZ_SECONDS ?= 20
 VENV := .venv
 CMAKE_COMMON := -G Ninja -DQMD_BUILD_MODULE=OFF
