@@ -7,6 +7,9 @@ export CCACHE_NOHASHDIR := true
 FUZZ_SECONDS ?= 20
 VENV := .venv
 CMAKE_COMMON := -G Ninja -DQMD_BUILD_MODULE=OFF
+# Line tables only: enough for sanitizer and debugger backtraces, and the record templates
+# compile in about two thirds of the time and memory that full debug information costs.
+DEBUG_INFO := -g1
 
 .PHONY: demo test bootstrap build build-asan build-fuzz install test-cpp test-asan test-fuzz \
         test-python bench clean
@@ -21,17 +24,18 @@ bootstrap:
 	@scripts/bootstrap
 
 build:
-	cmake -S . -B build/release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMD_BUILD_BENCH=ON
+	cmake -S . -B build/release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMD_BUILD_BENCH=ON \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG"
 	cmake --build build/release -j $(JOBS)
 
 build-asan:
 	cmake -S . -B build/asan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQMD_SANITIZE=ON \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 $(DEBUG_INFO)"
 	cmake --build build/asan -j $(JOBS)
 
 build-fuzz:
 	cmake -S . -B build/fuzz $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQMD_BUILD_FUZZ=ON \
-	  -DQMD_BUILD_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+	  -DQMD_BUILD_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-O1 $(DEBUG_INFO)"
 	cmake --build build/fuzz -j $(JOBS)
 
 # The module, built by scikit-build-core into the project's virtual environment.
