@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "docx_parse/model/boxed.hpp"
 #include "docx_parse/model/borders.hpp"
 #include "docx_parse/model/paragraph_parts.hpp"
 #include "docx_parse/model/run_formatting_colors.hpp"
@@ -38,8 +39,8 @@ struct ParagraphFormatting {
   std::optional<double> indent_right_chars;
   std::optional<double> indent_first_line_chars;
   std::optional<bool> hanging_indent_chars;
-  std::optional<Borders> borders;
-  std::optional<ShadingProperties> shading;
+  OptionalBox<Borders> borders;
+  OptionalBox<ShadingProperties> shading;
   std::optional<std::vector<TabStop>> tabs;
   std::optional<bool> keep_next;
   std::optional<bool> keep_lines;
@@ -50,13 +51,13 @@ struct ParagraphFormatting {
   std::optional<NumberingProperties> num_pr_from_style;
   std::optional<double> outline_level;
   std::optional<std::string> style_id;
-  std::optional<ParagraphFrame> frame;
+  OptionalBox<ParagraphFrame> frame;
   std::optional<bool> suppress_line_numbers;
   std::optional<bool> suppress_auto_hyphens;
   std::optional<bool> snap_to_grid;
   std::optional<bool> auto_space_de;
   std::optional<bool> auto_space_dn;
-  std::optional<TextFormatting> run_properties;
+  OptionalBox<TextFormatting> run_properties;
   friend bool operator==(const ParagraphFormatting&, const ParagraphFormatting&) = default;
 };
 

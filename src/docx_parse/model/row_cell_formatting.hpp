@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "docx_parse/model/boxed.hpp"
 #include "docx_parse/model/borders.hpp"
 #include "docx_parse/model/run_formatting_colors.hpp"
 #include "docx_parse/model/table_formatting.hpp"
@@ -76,7 +77,7 @@ inline auto describe_json(json::type_tag<TableRowFormatting>) {
 
 struct TableCellFormatting {
   std::optional<TableMeasurement> width;
-  std::optional<Borders> borders;
+  OptionalBox<Borders> borders;
   std::optional<CellMargins> margins;
   std::optional<ShadingProperties> shading;
   std::optional<std::string> vertical_align;

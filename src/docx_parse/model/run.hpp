@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "docx_parse/model/boxed.hpp"
 #include "docx_parse/model/field_form_data.hpp"
 #include "docx_parse/model/fixed_tag.hpp"
 #include "docx_parse/model/run_property_change.hpp"
@@ -235,7 +236,7 @@ inline auto describe_json(json::type_tag<RunContent>) {
 
 struct Run {
   FixedTag<"run"> type;
-  std::optional<TextFormatting> formatting;  // the run's own w:rPr, not resolved through styles
+  OptionalBox<TextFormatting> formatting;  // the run's own w:rPr, not resolved through styles
   std::optional<std::vector<RunPropertyChange>> property_changes;
   std::vector<RunContent> content;
   friend bool operator==(const Run&, const Run&) = default;

@@ -242,14 +242,14 @@ struct Paragraph {
   std::optional<uint32_t> source_ordinal;  // among the w:p elements of the part
   std::optional<std::string> text_id;
   std::vector<RawAttribute> extra_attributes;  // the w:p attributes not interpreted
-  std::optional<ParagraphFormatting> formatting;
+  OptionalBox<ParagraphFormatting> formatting;
   std::optional<std::vector<ParagraphPropertyChange>> property_changes;
   std::optional<TrackedChangeInfo> p_pr_ins;  // the paragraph mark inserted
   std::optional<TrackedChangeInfo> p_pr_del;  // the paragraph mark deleted
   std::vector<ParagraphContentItem> content;
-  std::optional<ListRendering> list_rendering;
+  OptionalBox<ListRendering> list_rendering;
   std::optional<bool> rendered_page_break_before;
-  std::optional<SectionProperties> section_properties;  // the section this paragraph ends
+  OptionalBox<SectionProperties> section_properties;  // the section this paragraph ends
   friend bool operator==(const Paragraph&, const Paragraph&) = default;
 };
 
@@ -292,7 +292,7 @@ inline auto describe_json(json::type_tag<BlockSdt>) {
 
 struct TableCell {
   std::string type = "tableCell";
-  std::optional<TableCellFormatting> formatting;
+  OptionalBox<TableCellFormatting> formatting;
   std::optional<std::vector<TableCellPropertyChange>> property_changes;
   std::optional<TableStructuralChangeInfo> structural_change;  // inserted, deleted or merged
   std::vector<BlockContent> content;
@@ -330,7 +330,7 @@ inline auto describe_json(json::type_tag<TableRow>) {
 
 struct Table {
   std::string type = "table";
-  std::optional<TableFormatting> formatting;
+  OptionalBox<TableFormatting> formatting;
   std::optional<std::vector<TablePropertyChange>> property_changes;
   std::optional<std::vector<double>> column_widths;  // twips, one per w:gridCol
   std::vector<TableRow> rows;

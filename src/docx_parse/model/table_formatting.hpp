@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "docx_parse/model/boxed.hpp"
 #include "docx_parse/model/borders.hpp"
 #include "docx_parse/model/run_formatting_colors.hpp"
 #include "json/record.hpp"
@@ -102,7 +103,7 @@ struct TableFormatting {
   std::optional<std::string> justification;
   std::optional<TableMeasurement> cell_spacing;
   std::optional<TableMeasurement> indent;
-  std::optional<Borders> borders;
+  OptionalBox<Borders> borders;
   std::optional<CellMargins> cell_margins;
   std::optional<std::string> layout;
   std::optional<std::string> style_id;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "docx_parse/model/boxed.hpp"
 #include "docx_parse/model/run_formatting_colors.hpp"
 #include "docx_parse/model/text_effects.hpp"
 #include "json/record.hpp"
@@ -19,20 +20,20 @@ struct TextFormatting {
   std::optional<bool> bold_cs;
   std::optional<bool> italic;
   std::optional<bool> italic_cs;
-  std::optional<UnderlineValue> underline;
+  OptionalBox<UnderlineValue> underline;
   std::optional<bool> strike;
   std::optional<bool> double_strike;
   std::optional<std::string> vert_align;
   std::optional<bool> small_caps;
   std::optional<bool> all_caps;
   std::optional<bool> hidden;
-  std::optional<ColorValue> color;
+  OptionalBox<ColorValue> color;
   std::optional<std::string> highlight;
-  std::optional<ShadingProperties> shading;
+  OptionalBox<ShadingProperties> shading;
   std::optional<double> font_size;     // half-points
   std::optional<double> font_size_cs;  // half-points
-  std::optional<FontFamily> font_family;
-  std::optional<RunLanguage> language;
+  OptionalBox<FontFamily> font_family;
+  OptionalBox<RunLanguage> language;
   std::optional<double> spacing;   // twentieths of a point
   std::optional<double> position;  // half-points
   std::optional<double> scale;     // percent
@@ -43,7 +44,7 @@ struct TextFormatting {
   std::optional<bool> imprint;
   std::optional<bool> outline;  // the plain run switch; the modern outline is in modern_effects
   std::optional<bool> shadow;   // likewise
-  std::optional<TextModernEffects> modern_effects;
+  OptionalBox<TextModernEffects> modern_effects;
   std::optional<bool> rtl;
   std::optional<bool> cs;
   std::optional<bool> snap_to_grid;

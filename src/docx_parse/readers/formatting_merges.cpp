@@ -7,8 +7,8 @@ namespace qmd::docx_parse {
 
 namespace {
 
-template <class T>
-void replace(std::optional<T>& result, const std::optional<T>& overlay) {
+template <class Optional>
+void replace(Optional& result, const Optional& overlay) {
   if (overlay) result = overlay;
 }
 
@@ -18,8 +18,8 @@ void replace_all(R& result, const R& overlay, M R::*... members) {
 }
 
 // The common frame; `apply` lays a present overlay over a present base.
-template <class T, class Apply>
-void merge_frame(std::optional<T>& base, const std::optional<T>& overlay, Apply apply) {
+template <class Optional, class Apply>
+void merge_frame(Optional& base, const Optional& overlay, Apply apply) {
   if (!overlay) return;
   if (!base) {
     base = overlay;
@@ -29,8 +29,9 @@ void merge_frame(std::optional<T>& base, const std::optional<T>& overlay, Apply 
 }
 
 // Start from the base's composite, or an empty one, and replace what the overlay's sets.
-template <class C, class... M>
-void member_by_member(std::optional<C>& result, const std::optional<C>& overlay, M C::*... members) {
+template <class Optional, class... M>
+void member_by_member(Optional& result, const Optional& overlay, M Optional::value_type::*... members) {
+  using C = typename Optional::value_type;
   if (!overlay) return;
   C merged = result ? std::move(*result) : C{};
   replace_all(merged, *overlay, members...);
@@ -160,6 +161,24 @@ void merge_cell(TableCellFormatting& r, const TableCellFormatting& o) {
 
 void merge_style_formatting_into(std::optional<TextFormatting>& base, const std::optional<TextFormatting>& overlay) {
   merge_frame(base, overlay, merge_text);
+}
+
+void merge_style_formatting_into(OptionalBox<TextFormatting>& base, const OptionalBox<TextFormatting>& overlay) {
+  merge_frame(base, overlay, merge_text);
+}
+
+void merge_paragraph_formatting_into(OptionalBox<ParagraphFormatting>& base,
+                                     const OptionalBox<ParagraphFormatting>& overlay) {
+  merge_frame(base, overlay, merge_paragraph);
+}
+
+void merge_table_formatting_into(OptionalBox<TableFormatting>& base, const OptionalBox<TableFormatting>& overlay) {
+  merge_frame(base, overlay, merge_table);
+}
+
+void merge_table_cell_formatting_into(OptionalBox<TableCellFormatting>& base,
+                                      const OptionalBox<TableCellFormatting>& overlay) {
+  merge_frame(base, overlay, merge_cell);
 }
 
 std::optional<TextFormatting> merge_style_formatting(std::optional<TextFormatting> base, const std::optional<TextFormatting>& overlay) {

@@ -30,6 +30,13 @@ std::optional<TableCellFormatting> merge_table_cell_formatting(
     std::optional<TableCellFormatting> base, const std::optional<TableCellFormatting>& overlay);
 
 void merge_style_formatting_into(std::optional<TextFormatting>& base, const std::optional<TextFormatting>& overlay);
+// The same over the records the story model holds out of line.
+void merge_style_formatting_into(OptionalBox<TextFormatting>& base, const OptionalBox<TextFormatting>& overlay);
+void merge_paragraph_formatting_into(OptionalBox<ParagraphFormatting>& base,
+                                     const OptionalBox<ParagraphFormatting>& overlay);
+void merge_table_formatting_into(OptionalBox<TableFormatting>& base, const OptionalBox<TableFormatting>& overlay);
+void merge_table_cell_formatting_into(OptionalBox<TableCellFormatting>& base,
+                                      const OptionalBox<TableCellFormatting>& overlay);
 void merge_paragraph_formatting_into(std::optional<ParagraphFormatting>& base,
                                      const std::optional<ParagraphFormatting>& overlay);
 void merge_table_formatting_into(std::optional<TableFormatting>& base, const std::optional<TableFormatting>& overlay);
