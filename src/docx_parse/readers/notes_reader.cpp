@@ -1,5 +1,6 @@
 #include "docx_parse/readers/notes_reader.hpp"
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,12 +40,14 @@ std::string note_type_of(const XmlElement& note) {
 // for the prefixes of the foreign elements it holds.
 std::vector<RawAttribute> note_bindings(const XmlElement& root, const XmlElement& note) {
   std::vector<RawAttribute> bindings = custom_root_bindings(root.attributes);
+  // Names within one element are unique, so only the root's can repeat a note's.
+  std::set<std::string_view> root_names;
+  for (const XmlAttribute& a : root.attributes)
+    if (is_custom_root_binding(a.name)) root_names.insert(a.name);
   constexpr std::string_view kDeclaration = "xmlns:";
   for (const XmlAttribute& a : note.attributes) {
-    if (a.name.compare(0, kDeclaration.size(), kDeclaration) != 0) continue;
-    bool present = false;
-    for (const RawAttribute& b : bindings) present = present || b.name == a.name;
-    if (!present) bindings.push_back(RawAttribute{a.name, a.value});
+    if (a.name.compare(0, kDeclaration.size(), kDeclaration) != 0 || root_names.count(a.name)) continue;
+    bindings.push_back(RawAttribute{a.name, a.value});
   }
   return bindings;
 }
@@ -72,7 +75,15 @@ Result<Note, PackageError> read_note(const XmlElement& root, const XmlElement& e
   note.type = std::string(part.type);
   note.note_type = note_type_of(element);
   QMD_TRY_ASSIGN(note.content, read_block_content(ctx, element, 0, false));
-  if (contains_foreign_element(element)) note.custom_root_bindings = note_bindings(root, element);
+  if (contains_foreign_element(element)) {
+    note.custom_root_bindings = note_bindings(root, element);
+    // Every such note carries its own copy of the root's bindings, so a root with many of them
+    // and many small notes would multiply into far more memory than the part holds; the copies
+    // count as text read.
+    uint64_t copied = 0;
+    for (const RawAttribute& b : note.custom_root_bindings) copied += b.name.size() + b.value.size();
+    QMD_TRY(ctx.inline_context.budget->count_xml_text_bytes(copied, ctx.inline_context.part_name));
+  }
   if (needs_verbatim_xml(element)) {
     note.verbatim_xml = verbatim_xml(element, note.custom_root_bindings);
     if (ctx.inline_context.budget->record_source_ordinals) note.source_ordinal = first_paragraph_ordinal(element);
