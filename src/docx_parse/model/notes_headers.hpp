@@ -12,6 +12,8 @@
 #include "docx_parse/model/raw_attribute.hpp"
 #include "docx_parse/model/story_content.hpp"
 #include "docx_parse/model/watermark.hpp"
+#include "base/result.hpp"
+#include "json/canonical.hpp"
 #include "json/record.hpp"
 
 namespace qmd::docx_parse {
@@ -63,5 +65,14 @@ inline auto describe_json(json::type_tag<HeaderFooter>) {
 
 // (relationship id, record), in the order the opener stored them.
 using HeaderFooterEntries = std::vector<std::pair<std::string, HeaderFooter>>;
+
+// The canonical values: a note list is written whole, a header or footer one at a time.
+inline Result<json::CanonicalValue, json::CanonicalError> note_to_json_value(const std::vector<Note>& notes) {
+  return json::to_canonical_value(notes);
+}
+
+inline Result<json::CanonicalValue, json::CanonicalError> header_footer_to_json_value(const HeaderFooter& record) {
+  return json::to_canonical_value(record);
+}
 
 }  // namespace qmd::docx_parse

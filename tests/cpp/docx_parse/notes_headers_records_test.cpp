@@ -105,6 +105,19 @@ TEST(HeaderFooterJson, EntryPairIsATwoElementArrayEvenForAnEmptyRecord) {
   EXPECT_EQ(read_outcome<HeaderFooterEntries>(R"([["rId7"]])"), "invalid length 1, expected a tuple of size 2");
 }
 
+TEST(NotesHeadersCanonical, WritesKeysByBytesAndNonFiniteNumbersAsNull) {
+  auto canonical_text = [](const Result<json::CanonicalValue, json::CanonicalError>& v) {
+    std::string out;
+    if (!v.ok() || !json::write_canonical_json(*v, out).ok()) return std::string("failed");
+    return out;
+  };
+  EXPECT_EQ(canonical_text(note_to_json_value({})), "[]");
+  EXPECT_EQ(canonical_text(note_to_json_value({Note{.type = "footnote", .id = kInf, .source_ordinal = 2}})),
+            R"([{"content":[],"id":null,"noteType":"normal","sourceOrdinal":2,"type":"footnote"}])");
+  EXPECT_EQ(canonical_text(header_footer_to_json_value(HeaderFooter{.type = "header"})),
+            R"({"content":[],"hdrFtrType":"default","type":"header"})");
+}
+
 // --- The root --------------------------------------------------------------------------------------
 
 // The keys of the outermost object of a compact text, in the order the text writes them.
