@@ -1,8 +1,10 @@
 #include "docx_parse/readers/header_footer_reader.hpp"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "docx_parse/part_names.hpp"
 #include "docx_parse/readers/main_story_reader.hpp"
@@ -65,6 +67,10 @@ Result<HeaderFooterParts, PackageError> read_header_footer_parts(const std::vect
                                                                  const MediaTable& media,
                                                                  const StoryReadContext& document_context) {
   HeaderFooterParts parts;
+  // A picture watermark holds its image as a data URL of its own. Many relationships to one
+  // small header, or many headers showing one large image, would multiply that image far beyond
+  // what the package holds, so every copy after an image's first counts as text read.
+  std::set<std::string, std::less<>> pictures_held;
   for (const Relationship& r : main_relationships.items()) {
     const std::optional<Story> story = story_of(r);
     if (!story || r.target_mode == TargetMode::External) continue;
@@ -74,6 +80,10 @@ Result<HeaderFooterParts, PackageError> read_header_footer_parts(const std::vect
     QMD_TRY_ASSIGN(std::optional<HeaderFooter> record,
                    read_part(entries, *entry, *story, main_relationships, media, document_context));
     if (!record) continue;
+    if (const auto* picture = record->watermark ? std::get_if<PictureWatermark>(&*record->watermark) : nullptr;
+        picture && picture->media_path && picture->data_url && !pictures_held.insert(*picture->media_path).second) {
+      QMD_TRY(document_context.inline_context.budget->count_xml_text_bytes(picture->data_url->size(), entry->name));
+    }
     (*story == Story::header ? parts.headers : parts.footers).emplace_back(r.id, std::move(*record));
   }
   return parts;

@@ -155,6 +155,39 @@ TEST(HeaderFooterParts, EveryInternalRelationshipToAnExistingPartInRelationshipO
   EXPECT_EQ(describe(none.model.package.header_entries), std::vector<std::string>{});
 }
 
+TEST(HeaderFooterParts, LinkedSectionsFindTheHeadersOfTheSectionsBefore) {
+  // The middle section names no header of its own; the last names only an even-page one.
+  const std::string body =
+      paragraph("one") +
+      "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH1\"/>"
+      "<w:headerReference w:type=\"first\" r:id=\"rIdH2\"/></w:sectPr></w:pPr></w:p>" +
+      "<w:p><w:pPr><w:sectPr/></w:pPr></w:p>" + paragraph("three") +
+      "<w:sectPr><w:headerReference w:type=\"even\" r:id=\"rIdH3\"/></w:sectPr>";
+  const std::string bytes = build_package(
+      body,
+      {{"rIdH1", "header", "header1.xml"}, {"rIdH2", "header", "header2.xml"}, {"rIdH3", "header", "header3.xml"}},
+      {{"word/header1.xml", story("hdr", paragraph("default"))},
+       {"word/header2.xml", story("hdr", paragraph("first"))},
+       {"word/header3.xml", story("hdr", paragraph("even"))}});
+  OpenResult r = open_ok(bytes);
+  const DocumentPackage& p = r.model.package;
+  ASSERT_TRUE(p.document.sections && p.header_entries);
+  std::vector<std::string> seen;
+  for (const SectionContentRange& section : *p.document.sections) {
+    std::string line;
+    ASSERT_TRUE(section.properties.header_references);
+    section.properties.header_references->for_each([&](const StoryReference& ref) {
+      std::string text = "missing";
+      for (const auto& [id, header] : *p.header_entries)
+        if (id == ref.r_id) text = story_text(header.content);
+      line += ref.type + "=" + text + " ";
+    });
+    seen.push_back(line);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"default=default first=first ", "default=default first=first ",
+                                            "even=even default=default first=first "}));
+}
+
 TEST(HeaderFooterParts, WatermarkOfEachHeaderFormAndWhereItsPictureIsFound) {
   const std::string text_shape =
       "<v:shape id=\"PowerPlusWaterMarkObject1\" type=\"#_x0000_t136\" "
@@ -216,6 +249,24 @@ TEST(HeaderFooterParts, WatermarkOfEachHeaderFormAndWhereItsPictureIsFound) {
     const auto& watermark = headers->front().second.watermark;
     EXPECT_EQ(watermark ? json::to_json_text(*watermark) : "none", c.expected);
   }
+}
+
+TEST(HeaderFooterParts, RepeatedCopiesOfAWatermarkPictureCountAsTextRead) {
+  // One header with a picture watermark, reached through many relationships: the first copy of
+  // the image is free, every further one is counted.
+  const std::string image(30000, '\0');
+  const std::string header = story(
+      "hdr", "<w:p><w:r><w:pict><v:shape id=\"WordPictureWatermark1\"><v:imagedata r:id=\"rIdImg\"/>"
+             "</v:shape></w:pict></w:r></w:p>");
+  auto package_with = [&](int relationships) {
+    std::vector<Rel> rels = {{"rIdImg", "image", "media/image1.png"}};
+    for (int i = 0; i < relationships; ++i) rels.push_back({"rIdH" + std::to_string(i), "header", "header1.xml"});
+    return build_package(paragraph("x"), rels, {{"word/header1.xml", header}, {"word/media/image1.png", image}});
+  };
+  ParseLimits limits;
+  limits.xml_text_bytes = 100000;  // room for two copies of the 40000-byte Base64 text, not three
+  EXPECT_EQ(open_error(package_with(3), limits), "opened");
+  EXPECT_EQ(open_error(package_with(4), limits), "resource limit xmlTextBytes exceeded in word/header1.xml");
 }
 
 TEST(HeaderFooterParts, FailuresInAHeaderEndTheOpen) {
