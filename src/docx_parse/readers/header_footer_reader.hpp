@@ -29,7 +29,8 @@ struct HeaderFooterParts {
 // package entry. `document_context` carries the members shared by every story of the open; the
 // part name and relationships are each part's own. A part without a relationships part of its
 // own resolves its pictures through the main part's. Fails on an unsafe target, a part's
-// relationships or XML, or the block readers' limits; a target naming no entry is skipped.
+// relationships or XML, the block readers' limits, or the text limit once repeated copies of a
+// watermark picture pass it; a target naming no entry is skipped.
 Result<HeaderFooterParts, PackageError> read_header_footer_parts(const std::vector<PackageEntry>& entries,
                                                                  std::string_view main_part,
                                                                  const RelationshipMap& main_relationships,

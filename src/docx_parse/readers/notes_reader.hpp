@@ -18,8 +18,9 @@ enum class NoteKind { footnote, endnote };
 
 // The notes of "word/footnotes.xml" or "word/endnotes.xml" (found ignoring ASCII case), in
 // document order. A missing part, a part without a root or with another kind's root gives none.
-// Every note counts against the budget's notes limit before its blocks are read. The part uses
-// the main part's relationships when it has none of its own.
+// Every note counts against the budget's notes limit before its blocks are read, and the copy of
+// the root's bindings a note carries counts as text read. The part uses the main part's
+// relationships when it has none of its own.
 Result<std::vector<Note>, PackageError> read_notes_part(const std::vector<PackageEntry>& entries, NoteKind kind,
                                                         const RelationshipMap& main_relationships,
                                                         const StoryReadContext& document_context);
