@@ -1,10 +1,12 @@
-// The whole engine-side open: container, relationships, main-part location, font table, media
-// and the main part, under limits small enough that the fuzzer reaches them.
+// The whole engine-side open: container, relationships, main-part location, font table, media,
+// the main part, headers, footers and notes, under limits small enough that the fuzzer reaches
+// them; the opened model's compact text and value forms must agree.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "docx_parse/model/media_entry_json.hpp"
+#include "docx_parse/model/parsed_document.hpp"
+#include "json/content.hpp"
 #include "docx_parse/package_opener.hpp"
 
 namespace dp = qmd::docx_parse;
@@ -17,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       limits.xml_depth = 4;
       limits.relationships = 3;
       limits.xml_events = 200;
+      limits.notes = 2;
     }
     auto opened = dp::open_package(bytes, dp::OpenRequest{}, limits);
     if (!opened.ok()) {
@@ -31,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const auto& [key, media] : p.media_entries) (void)qmd::json::to_json_text(media);
     if (opened->model.warnings && opened->model.warnings->empty()) __builtin_trap();
+    auto reparsed = qmd::json::parse_value(dp::whole_document_to_json_text(p));
+    if (!reparsed.ok() || *reparsed != dp::whole_document_to_value(p)) __builtin_trap();
   }
   return 0;
 }

@@ -44,8 +44,43 @@ def main():
         ("word/_rels/fontTable.xml.rels", rels((b"rId1", b"font", b"fonts/font1.odttf", False))),
         ("word/fonts/font1.odttf", b"\x00\x01\x00\x00"),
     ]
+    V = b'xmlns:v="urn:schemas-microsoft-com:vml" xmlns:o="urn:schemas-microsoft-com:office:office"'
+    story_rels = b"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+    header = (b"<w:hdr " + W + b" " + R + b" " + V + b"><w:p><w:r><w:pict>"
+              b'<v:shape id="PowerPlusWaterMarkObject1" type="#_x0000_t136" fillcolor="silver" '
+              b'style="rotation:315;width:400px;height:100pt"><v:fill opacity=".5"/>'
+              b'<v:textpath style="font-family:&quot;Calibri&quot;" string="DRAFT"/></v:shape>'
+              b"</w:pict></w:r></w:p></w:hdr>")
+    picture_header = (b"<w:hdr " + W + b" " + R + b" " + V + b"><w:p><w:r><w:pict>"
+                      b'<v:shape id="WordPictureWatermark1" style="width:300pt;height:100pt">'
+                      b'<v:imagedata r:id="rId1" gain="19661f"/></v:shape></w:pict></w:r></w:p></w:hdr>')
+    footer = b"<w:ftr " + W + b"><w:p><w:r><w:t>Page</w:t></w:r></w:p></w:ftr>"
+    footnotes = (b"<w:footnotes " + W + b' xmlns:x="urn:x">'
+                 b'<w:footnote w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>'
+                 b'<w:footnote w:type="continuationSeparator" w:id="0"><w:p/></w:footnote>'
+                 b'<w:footnote w:id="1"><w:bookmarkStart w:id="0" w:name="b"/><w:p><w:r><x:y/>'
+                 b"<w:t>Note</w:t></w:r></w:p><w:bookmarkEnd w:id=\"0\"/></w:footnote></w:footnotes>")
+    endnotes = (b"<w:endnotes " + W + b'><w:endnote w:id="1"><w:p><w:r><w:t>End</w:t></w:r></w:p>'
+                b"</w:endnote></w:endnotes>")
+    stories = [
+        ("_rels/.rels", rels((b"rId1", OFFICE, b"word/document.xml", False))),
+        ("word/document.xml", document),
+        ("word/_rels/document.xml.rels",
+         rels((b"rId1", story_rels + b"header", b"header1.xml", False),
+              (b"rId2", story_rels + b"header", b"header2.xml", False),
+              (b"rId3", story_rels + b"footer", b"footer1.xml", False),
+              (b"rId4", story_rels + b"header", b"http://example.com/h.xml", True))),
+        ("word/header1.xml", header),
+        ("word/header2.xml", picture_header),
+        ("word/_rels/header2.xml.rels", rels((b"rId1", b"image", b"media/image1.png", False))),
+        ("word/media/image1.png", b"\x89PNG\r\n\x1a\n"),
+        ("word/footer1.xml", footer),
+        ("word/footnotes.xml", footnotes),
+        ("word/endnotes.xml", endnotes),
+    ]
     seeds = {
         "full.docx": full,
+        "stories.docx": stories,
         "no_rels.docx": [("word/document.xml", document)],
         "no_main_part.docx": [("_rels/.rels", rels())],
         "main_elsewhere.docx": [("_rels/.rels", rels((b"a", OFFICE, b"/doc/main.xml", False))),

@@ -6,7 +6,9 @@
 #include "docx_parse/package_digest.hpp"
 #include "docx_parse/parse_budget.hpp"
 #include "docx_parse/part_names.hpp"
+#include "docx_parse/readers/header_footer_reader.hpp"
 #include "docx_parse/readers/main_story_reader.hpp"
+#include "docx_parse/readers/notes_reader.hpp"
 #include "docx_parse/readers/para_id_collection.hpp"
 #include "docx_parse/readers/paragraph_text.hpp"
 #include "docx_parse/relationships.hpp"
@@ -95,12 +97,44 @@ Result<OpenResult, PackageError> open_package(std::string_view bytes, OpenReques
   // Headers and footers (when request.read_headers_footers), footnotes and endnotes (when
   // request.read_notes) and comments are read here, in that order, with the records shared by
   // the main story.
+  StoryReadContext document_context;
+  document_context.inline_context.budget = &budget;
+  document_context.inline_context.theme = &package.theme;
+  document_context.text_id_state = &text_id_state;
+  if (request.read_headers_footers) {
+    QMD_TRY_ASSIGN(HeaderFooterParts parts, read_header_footer_parts(entries, main_part, main_relationships,
+                                                                     media.table, document_context));
+    package.header_entries = std::move(parts.headers);
+    package.footer_entries = std::move(parts.footers);
+  }
+  if (request.read_notes) {
+    // Both parts are read before either is split: a failure in the endnotes leaves nothing.
+    QMD_TRY_ASSIGN(std::vector<Note> footnotes,
+                   read_notes_part(entries, NoteKind::footnote, main_relationships, document_context));
+    QMD_TRY_ASSIGN(std::vector<Note> endnotes,
+                   read_notes_part(entries, NoteKind::endnote, main_relationships, document_context));
+    AssembledNotes assembled_footnotes = assemble_notes(std::move(footnotes));
+    AssembledNotes assembled_endnotes = assemble_notes(std::move(endnotes));
+    package.footnotes = std::move(assembled_footnotes.notes);
+    package.footnote_separators = std::move(assembled_footnotes.separators);
+    package.endnotes = std::move(assembled_endnotes.notes);
+    package.endnote_separators = std::move(assembled_endnotes.separators);
+  }
 
   // Finishing: the first paragraph met keeps an identity, every later one carrying it is
-  // marked as a repeat. Headers, footers and notes follow the body here as they land; dangling
-  // comment ranges are pruned here once comments are read.
+  // marked as a repeat, visiting the body, the headers, the footers and then the notes.
+  // Dangling comment ranges are pruned here once comments are read.
   UsedParaIds seen_para_ids;
   flag_duplicate_para_ids(package.document.content, seen_para_ids);
+  for (auto* stories : {&package.header_entries, &package.footer_entries}) {
+    if (!*stories) continue;
+    for (auto& [id, story] : **stories) flag_duplicate_para_ids(story.content, seen_para_ids);
+  }
+  for (auto* notes : {&package.footnotes, &package.endnotes, &package.footnote_separators,
+                      &package.endnote_separators}) {
+    if (!*notes) continue;
+    for (Note& note : **notes) flag_duplicate_para_ids(note.content, seen_para_ids);
+  }
   if (request.collect_template_variables) {
     result.model.template_variables = collect_template_variables(package.document.content);
   }
