@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   limits.xml_events = 20000;
   auto opened = py::open_document(std::string(reinterpret_cast<const char*>(data), size), limits);
   if (!opened.ok()) return 0;
-  const py::DocumentStories d = py::document_stories((*opened)->model);
+  const py::DocumentStories d = py::document_stories(**opened);
 
   const auto paragraphs = py::body_paragraph_views(d);
   show_paragraphs(paragraphs);

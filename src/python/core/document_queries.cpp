@@ -26,12 +26,17 @@ std::vector<SharedHeaderFooterView> header_footer_views(
 
 }  // namespace
 
-DocumentStories document_stories(const docx_parse::ParsedDocument& model) {
-  // STORY READERS: the body's blocks are read; its section ranges, turned back into block lists
-  // at opening, the `headerEntries` / `footerEntries` and the note lists still have to be
-  // pointed at here as they land.
+DocumentStories document_stories(const OpenedDocument& document) {
+  const docx_parse::DocumentPackage& package = document.model.package;
   DocumentStories d;
-  d.body = &model.package.document.content;
+  d.body = &package.document.content;
+  if (document.sections) {
+    d.sections.emplace();
+    d.sections->reserve(document.sections->size());
+    for (const docx_parse::Section& s : *document.sections) {
+      d.sections->push_back({&s.id, &s.properties, &s.content});
+    }
+  }
   return d;
 }
 

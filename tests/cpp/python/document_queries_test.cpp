@@ -138,8 +138,8 @@ TEST(DocumentQueries, SectionsHeadersFootersAndNotes) {
 }
 
 TEST(DocumentQueries, AnEmptyModelReadsAsEmpty) {
-  const dp::ParsedDocument model;  // the stories point into the model, so it must outlive them
-  const DocumentStories d = document_stories(model);
+  const OpenedDocument document;  // the stories point into it, so it must outlive them
+  const DocumentStories d = document_stories(document);
   EXPECT_TRUE(body_paragraph_views(d).empty());
   EXPECT_EQ(document_text(d), "");
   EXPECT_EQ(document_repr(d), "Document(paragraphs=0, tables=0, sections=0)");
