@@ -1,5 +1,4 @@
-// The root of the document model of an opened package. It holds what the opener reads today;
-// the stories, notes, comments and charts join it as their readers land.
+// The root of the document model of an opened package. Charts join it as their reader lands.
 #pragma once
 
 #include <optional>
@@ -11,6 +10,7 @@
 #include "docx_parse/model/document_body.hpp"
 #include "docx_parse/model/document_settings.hpp"
 #include "docx_parse/model/font_table.hpp"
+#include "docx_parse/model/notes_headers.hpp"
 #include "docx_parse/model/numbering.hpp"
 #include "docx_parse/model/style_sheet.hpp"
 #include "docx_parse/model/relationship.hpp"
@@ -27,6 +27,13 @@ struct DocumentPackage {
   NumberingDefinitions numbering;
   DocumentSettings settings;
   FontTable font_table;
+  // Each absent when the package has no such part; present and empty when the part holds none.
+  std::optional<HeaderFooterEntries> header_entries;
+  std::optional<HeaderFooterEntries> footer_entries;
+  std::optional<std::vector<Note>> footnotes;  // the notes of type "normal"
+  std::optional<std::vector<Note>> endnotes;
+  std::optional<std::vector<Note>> footnote_separators;  // separators and continuation notices
+  std::optional<std::vector<Note>> endnote_separators;
   // The main part's relationships, each under its Id, in the order of the part.
   std::vector<std::pair<std::string, Relationship>> relationship_entries;
   // Media parts under each name they are looked up by; one part may appear under two names.
