@@ -24,6 +24,17 @@ std::vector<SharedHeaderFooterView> header_footer_views(
   return out;
 }
 
+std::vector<DocumentStories::HeaderFooter> header_footer_stories(
+    const std::optional<docx_parse::HeaderFooterEntries>& entries) {
+  std::vector<DocumentStories::HeaderFooter> out;
+  if (!entries) return out;
+  out.reserve(entries->size());
+  for (const auto& [rel_id, part] : *entries) {
+    out.push_back({rel_id, part.hdr_ftr_type, &part.content});
+  }
+  return out;
+}
+
 }  // namespace
 
 DocumentStories document_stories(const OpenedDocument& document) {
@@ -37,6 +48,10 @@ DocumentStories document_stories(const OpenedDocument& document) {
       d.sections->push_back({&s.id, &s.properties, &s.content});
     }
   }
+  d.headers = header_footer_stories(package.header_entries);
+  d.footers = header_footer_stories(package.footer_entries);
+  d.footnotes = package.footnotes ? package.footnotes->size() : 0;
+  d.endnotes = package.endnotes ? package.endnotes->size() : 0;
   return d;
 }
 
