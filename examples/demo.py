@@ -4,6 +4,7 @@ its first paragraphs with their runs' formatting, its tables, headers and footer
     python examples/demo.py               # a sample report this script builds itself
     python examples/demo.py report.docx   # your own documents
     python examples/demo.py --api         # also list the module's classes, exceptions, constants
+    python examples/demo.py --write-sample report.docx   # save the sample report, then read it
 """
 import inspect
 import io
@@ -187,6 +188,13 @@ def main():
     if "--api" in args:
         args.remove("--api")
         show_api()
+    if "--write-sample" in args:
+        at = args.index("--write-sample")
+        if at + 1 == len(args):
+            sys.exit("--write-sample needs a path")
+        with open(args[at + 1], "wb") as f:
+            f.write(sample_docx())
+        del args[at]
     if not args:
         print("\nA sample report built by this demo (give a .docx path to read your own; "
               "--api lists the module):")
