@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "docx_parse/readers/paragraph_text.hpp"
 #include "python/core/document_queries.hpp"
 #include "python/core/opened_document.hpp"
 
@@ -57,7 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const auto paragraphs = py::body_paragraph_views(d);
   show_paragraphs(paragraphs);
-  if (paragraphs.size() != py::body_paragraph_count(d)) __builtin_trap();
+  const auto found = py::collect_paragraphs(*d.body);
+  if (paragraphs.size() != found.size()) __builtin_trap();
+  // A view's text is built from its runs; the reader's plain text of the same paragraph must
+  // read the same.
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (paragraphs[i]->text != qmd::docx_parse::paragraph_plain_text(found[i]->content)) {
+      __builtin_trap();
+    }
+  }
   show_tables(py::body_table_views(d));
   // Sections whose ranges follow each other give each body paragraph once at most.
   size_t in_sections = 0;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "docx_parse/quoted_literal.hpp"
+#include "docx_parse/readers/paragraph_text.hpp"
 
 namespace qmd::python {
 
@@ -107,7 +108,7 @@ StructureView document_structure(const DocumentStories& d) {
 std::string document_text(const DocumentStories& d) {
   std::string joined;
   for (const docx_parse::Paragraph* p : collect_paragraphs(body_of(d))) {
-    append_line(joined, paragraph_text(*p));
+    append_line(joined, docx_parse::paragraph_plain_text(p->content));
   }
   return joined;
 }

@@ -139,13 +139,6 @@ std::vector<const Table*> collect_tables(const std::vector<BlockContent>& blocks
   return out;
 }
 
-std::string paragraph_text(const Paragraph& paragraph) {
-  std::string text;
-  for_each_shown_run(paragraph,
-                     [&](const Run& run, bool direct) { append_run_text(text, run, direct); });
-  return text;
-}
-
 SharedParagraphView ViewBuilder::paragraph(const Paragraph& paragraph) {
   auto [at, inserted] = paragraphs_.try_emplace(&paragraph);
   if (inserted) at->second = build_paragraph_view(paragraph);
