@@ -19,7 +19,9 @@ Where our views differ from python-docx by design, the expected value says how, 
 Lengths: python-docx gives EMU, our sections and column widths give twips (635 EMU each).
 """
 import io
+import struct
 import zipfile
+import zlib
 
 import pytest
 
@@ -143,6 +145,16 @@ def assert_body_agrees(ours, theirs):
 
 # ---- Paragraphs and runs ----
 
+def tiny_png():
+    """A 2 x 2 red PNG, enough for python-docx to size a picture."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    pixels = b"".join(b"\x00" + b"\xff\x00\x00" * 2 for _ in range(2))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 2, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(pixels)) + chunk(b"IEND", b""))
+
+
 def styled_document():
     d = docx.Document()
     for level in range(4):
@@ -202,6 +214,9 @@ def styled_document():
     r.add_break()
     r.add_text("break")
     r.add_tab()
+    p = d.add_paragraph("a picture: ")
+    p.add_run().add_picture(io.BytesIO(tiny_png()))  # a run holding only a drawing reads empty
+    p.add_run(" and after it")
     d.add_paragraph("  spaces kept  ")
     d.add_paragraph('quotes "and" \\ backslash, caf\u00e9, \u4e2d\u6587')
     return d
