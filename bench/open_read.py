@@ -94,26 +94,29 @@ if kind == "ours":
     import _quillmere_docx as qd
     def read(path):
         doc = qd.Document.open_path(path)
+        opened = time.perf_counter()
         text = doc.text
         texts = [p.text for p in doc.paragraphs()]
-        return len(texts), len(text)
+        return len(texts), opened
 else:
     import docx
     def read(path):
         doc = docx.Document(path)
+        opened = time.perf_counter()
         texts = [p.text for p in doc.paragraphs]
         cells = [c.text for t in doc.tables for row in t.rows for c in row.cells]
-        return len(texts) + len(cells), sum(map(len, texts))
+        return len(texts) + len(cells), opened
 before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
 best = None
 for _ in range(runs):
     start = time.perf_counter()
-    counts = read(path)
+    texts, opened = read(path)
     elapsed = time.perf_counter() - start
-    best = elapsed if best is None else min(best, elapsed)
+    if best is None or elapsed < best[0]:
+        best = (elapsed, opened - start)
 after = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-print(json.dumps({"seconds": best, "texts": counts[0], "peak_kib": after,
-                  "peak_growth_kib": after - before}))
+print(json.dumps({"seconds": best[0], "open_seconds": best[1], "texts": texts,
+                  "peak_kib": after, "peak_growth_kib": after - before}))
 """
 
 
@@ -139,8 +142,9 @@ def main():
         peer = measure("peer", path, args.runs)
         for name, r in [("quillmere_docx open + text + paragraphs()", ours),
                         ("python-docx Document + paragraphs + cells", peer)]:
-            print(f"  {name:<44} {r['seconds'] * 1000:9.1f} ms   {r['texts']:>7} texts   "
-                  f"peak {r['peak_kib'] / 1024:7.1f} MiB (+{r['peak_growth_kib'] / 1024:.1f})")
+            print(f"  {name:<44} {r['seconds'] * 1000:9.1f} ms (open {r['open_seconds'] * 1000:.1f})"
+                  f"   {r['texts']:>7} texts   peak {r['peak_kib'] / 1024:7.1f} MiB "
+                  f"(+{r['peak_growth_kib'] / 1024:.1f})")
         print(f"  ratio: ours is {peer['seconds'] / ours['seconds']:.1f}x python-docx's speed")
 
 

@@ -236,6 +236,10 @@ TEST(OpenDocument, RepeatedBodyIdentitiesAreFreshAndSectionsShareTheBlocks) {
   EXPECT_TRUE(std::get<json::Shared<dp::Table>>((*d.sections)[1].content[0])
                   .shares_with(std::get<json::Shared<dp::Table>>(
                       d.model.package.document.content[2])));
+
+  auto again = open_document(repeated_identity_package(), docx_parse::ParseLimits{});
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(ids_of((*again)->model.package.document.content), ids);
 }
 
 TEST(OpenDocument, SectionListFollowsTheBody) {
