@@ -1,8 +1,16 @@
-"""Shows what the module offers: its classes with their members, its exceptions, its function
-and constants. Given the path of a .docx, opens it and shows what the opening found."""
+"""Reads a Word document through the module's views: its structure, its sections' page setup,
+its first paragraphs with their runs' formatting, its tables, headers and footers.
+
+    python examples/demo.py               # a sample report this script builds itself
+    python examples/demo.py report.docx   # your own documents
+    python examples/demo.py --api         # also list the module's classes, exceptions, constants
+    python examples/demo.py --write-sample report.docx   # save the sample report, then read it
+"""
 import inspect
+import io
 import sys
 import textwrap
+import zipfile
 
 import _quillmere_docx as qd
 
@@ -54,8 +62,155 @@ def describe_exception(cls):
     print(wrapped(cls.__doc__, "      "))
 
 
+SAMPLE_NAMESPACES = (
+    'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" '
+    'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" '
+    'xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml"')
+RELATIONSHIPS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+
+
+def sample_docx():
+    """A small report built here from XML text: two sections, styled and formatted runs, a
+    table with a merged cell, a page break, a header and a footer."""
+    def p(text, pid, ppr="", rpr=""):
+        rpr = f"<w:rPr>{rpr}</w:rPr>" if rpr else ""
+        return (f'<w:p w14:paraId="{pid}">{ppr}<w:r>{rpr}'
+                f'<w:t xml:space="preserve">{text}</w:t></w:r></w:p>')
+
+    def cell(text, pid, props=""):
+        return f"<w:tc><w:tcPr>{props}</w:tcPr>{p(text, pid)}</w:tc>"
+
+    body = (
+        p("Quarterly report", "10000001", '<w:pPr><w:pStyle w:val="Title"/></w:pPr>')
+        + '<w:p w14:paraId="10000002"><w:pPr><w:jc w:val="both"/></w:pPr>'
+          '<w:r><w:t xml:space="preserve">Prepared for </w:t></w:r>'
+          '<w:r><w:rPr><w:b/><w:color w:val="1F4E79"/></w:rPr><w:t>{{client}}</w:t></w:r>'
+          '<w:r><w:t xml:space="preserve"> by the </w:t></w:r>'
+          '<w:r><w:rPr><w:i/><w:u w:val="single"/><w:rFonts w:ascii="Georgia" '
+          'w:hAnsi="Georgia"/><w:sz w:val="28"/></w:rPr><w:t>finance team</w:t></w:r>'
+          '<w:r><w:t>.</w:t><w:br w:type="page"/></w:r></w:p>'
+        + p("Figures", "10000003", '<w:pPr><w:pStyle w:val="Heading1"/></w:pPr>')
+        + '<w:tbl><w:tblGrid><w:gridCol w:w="3000"/><w:gridCol w:w="2000"/>'
+          '<w:gridCol w:w="2000"/></w:tblGrid>'
+          f'<w:tr>{cell("Region", "10000004")}{cell("Q1", "10000005")}{cell("Q2", "10000006")}'
+          '</w:tr>'
+          f'<w:tr>{cell("North", "10000007")}{cell("1,204", "10000008")}'
+          f'{cell("1,311", "10000009")}</w:tr>'
+          + '<w:tr>' + cell("South", "1000000A")
+          + cell("not reported", "1000000B", '<w:gridSpan w:val="2"/>') + "</w:tr></w:tbl>"
+        + p("The appendix follows in landscape.", "1000000C",
+            '<w:pPr><w:sectPr><w:headerReference w:type="default" r:id="rId1"/>'
+            '<w:footerReference w:type="default" r:id="rId2"/>'
+            '<w:pgSz w:w="12240" w:h="15840"/><w:pgMar w:top="1440" w:right="1440" '
+            'w:bottom="1440" w:left="1440" w:header="720" w:footer="720" w:gutter="0"/>'
+            "</w:sectPr></w:pPr>")
+        + p("Appendix", "1000000D", '<w:pPr><w:pStyle w:val="Heading1"/></w:pPr>')
+        + p('Tabs\tand "quotes" show escaped in a repr.', "1000000E")
+        + '<w:sectPr><w:pgSz w:w="15840" w:h="12240" w:orient="landscape"/>'
+          '<w:pgMar w:top="1080" w:right="1080" w:bottom="1080" w:left="1080" '
+          'w:header="720" w:footer="720" w:gutter="0"/></w:sectPr>')
+    document = f"<w:document {SAMPLE_NAMESPACES}><w:body>{body}</w:body></w:document>"
+    header = f'<w:hdr {SAMPLE_NAMESPACES}>{p("Quarterly report - draft", "20000001")}</w:hdr>'
+    footer = f'<w:ftr {SAMPLE_NAMESPACES}>{p("Confidential", "20000002")}</w:ftr>'
+    rels = (
+        '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        f'<Relationship Id="rId1" Type="{RELATIONSHIPS}/header" Target="header1.xml"/>'
+        f'<Relationship Id="rId2" Type="{RELATIONSHIPS}/footer" Target="footer1.xml"/>'
+        "</Relationships>")
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("word/document.xml", document)
+        z.writestr("word/_rels/document.xml.rels", rels)
+        z.writestr("word/header1.xml", header)
+        z.writestr("word/footer1.xml", footer)
+    return buffer.getvalue()
+
+
+def formatting(run):
+    shown = []
+    for name in ("bold", "italic", "underline", "strike", "font_size", "font_family", "color",
+                 "style_id"):
+        value = getattr(run, name)
+        if value is not None:
+            shown.append(f"{name}={value!r}")
+    return ", ".join(shown) or "no direct formatting"
+
+
+def inches(twips):
+    return "?" if twips is None else f"{twips / 1440:.2f} in"
+
+
+def show_document(doc, first_paragraphs=8):
+    s = doc.structure()
+    print(f"  {doc!r}")
+    print(f"  {s.body_paragraphs} paragraphs, {s.body_tables} tables, {s.sections} sections, "
+          f"{s.headers} headers, {s.footers} footers, {s.footnotes} footnotes, "
+          f"{s.endnotes} endnotes")
+    print(f"  template variables: {doc.template_variables}, warnings: {doc.warnings or 'none'}")
+    print(f"  edits would be stamped by {doc.author!r} ({doc.origin}) at {doc.timestamp}")
+
+    print("\n  Sections:")
+    for k, section in enumerate(doc.sections()):
+        print(f"    {k}: {inches(section.page_width)} x {inches(section.page_height)}, "
+              f"orientation {section.orientation or 'not stated'}; margins top "
+              f"{inches(section.margin_top)}, bottom {inches(section.margin_bottom)}, left "
+              f"{inches(section.margin_left)}, right {inches(section.margin_right)}; "
+              f"{len(section.paragraphs)} paragraphs")
+
+    print(f"\n  First paragraphs:")
+    for paragraph in doc.paragraphs()[:first_paragraphs]:
+        print(f"    {paragraph!r}  style={paragraph.style} alignment={paragraph.alignment}")
+        for run in paragraph.runs:
+            print(f"      {run!r}: {formatting(run)}")
+
+    print("\n  Tables:")
+    for table in doc.tables():
+        widths = ", ".join(inches(w) for w in table.column_widths or [])
+        print(f"    {table!r}, columns {widths or 'not stated'}")
+        for row in table.rows:
+            print("      | " + " | ".join(cell.text for cell in row.cells) + " |")
+
+    for title, stories in (("Headers", doc.headers()), ("Footers", doc.footers())):
+        print(f"\n  {title}:")
+        for story in stories:
+            print(f"    {story!r}: {story.text!r}")
+        if not stories:
+            print("    none")
+
+    if len(doc):
+        first = doc[0]
+        print(f"\n  doc[0] is {first!r}; doc[{first.id!r}] finds it by ID.")
+
+
 def main():
-    print(f"_quillmere_docx {qd.__version__}: {len(qd.__all__)} names")
+    args = sys.argv[1:]
+    print(f"_quillmere_docx {qd.__version__}")
+    if "--api" in args:
+        args.remove("--api")
+        show_api()
+    if "--write-sample" in args:
+        at = args.index("--write-sample")
+        if at + 1 == len(args):
+            sys.exit("--write-sample needs a path")
+        with open(args[at + 1], "wb") as f:
+            f.write(sample_docx())
+        del args[at]
+    if not args:
+        print("\nA sample report built by this demo (give a .docx path to read your own; "
+              "--api lists the module):")
+        show_document(qd.Document.open(sample_docx()))
+    for path in args:
+        print(f"\nOpening {path}:")
+        try:
+            doc = qd.Document.open_path(path)
+        except (qd.ParseError, OSError) as error:
+            print(f"  refused: {type(error).__name__}: {error}")
+            continue
+        show_document(doc)
+
+
+def show_api():
+    print(f"{len(qd.__all__)} names")
     print("\nClasses (Documents come from Document.open or Document.open_path):")
     for name in qd.__all__:
         value = getattr(qd, name)
@@ -72,19 +227,6 @@ def main():
     print("\nConstants:")
     print(f"  MAX_PIXMAP_DIM    = {qd.MAX_PIXMAP_DIM} pixels per side")
     print(f"  MAX_PIXMAP_PIXELS = {qd.MAX_PIXMAP_PIXELS} pixels per page")
-    for path in sys.argv[1:]:
-        show_document(path)
-
-
-def show_document(path):
-    print(f"\nOpening {path}:")
-    try:
-        doc = qd.Document.open_path(path)
-    except (qd.ParseError, OSError) as error:
-        print(f"  refused: {type(error).__name__}: {error}")
-        return
-    print(f"  author {doc.author!r}, origin {doc.origin!r}, timestamp {doc.timestamp!r}")
-    print(f"  warnings: {doc.warnings or 'none'}")
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "docx_parse/readers/paragraph_text.hpp"
 #include "python/core/document_queries.hpp"
 #include "python/core/opened_document.hpp"
 
@@ -23,6 +24,29 @@ void show_paragraphs(const std::vector<py::SharedParagraphView>& paragraphs) {
   }
 }
 
+void show_tables(const std::vector<py::SharedTableView>& tables) {
+  for (const auto& t : tables) {
+    (void)py::view_repr(*t);
+    for (const auto& row : t->rows) {
+      (void)py::view_repr(row);
+      for (const auto& cell : row.cells) {
+        (void)py::view_repr(cell);
+        show_paragraphs(cell.paragraphs);
+        // Nested tables are listed again by their own view, which this loop also reaches.
+        for (const auto& nested : cell.tables) (void)py::view_repr(*nested);
+      }
+    }
+  }
+}
+
+void show_stories(const std::vector<py::SharedHeaderFooterView>& stories) {
+  for (const auto& s : stories) {
+    (void)py::view_repr(*s);
+    show_paragraphs(s->paragraphs);
+    if (s->kind != "default") __builtin_trap();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -30,32 +54,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   limits.xml_events = 20000;
   auto opened = py::open_document(std::string(reinterpret_cast<const char*>(data), size), limits);
   if (!opened.ok()) return 0;
-  const py::DocumentStories d = py::document_stories((*opened)->model);
+  const py::DocumentStories d = py::document_stories(**opened);
 
   const auto paragraphs = py::body_paragraph_views(d);
   show_paragraphs(paragraphs);
-  if (paragraphs.size() != py::body_paragraph_count(d)) __builtin_trap();
-  for (const auto& t : py::body_table_views(d)) {
-    (void)py::view_repr(*t);
-    for (const auto& row : t->rows) {
-      (void)py::view_repr(row);
-      for (const auto& cell : row.cells) {
-        (void)py::view_repr(cell);
-        show_paragraphs(cell.paragraphs);
-      }
+  const auto found = py::collect_paragraphs(*d.body);
+  if (paragraphs.size() != found.size()) __builtin_trap();
+  // A view's text is built from its runs; the reader's plain text of the same paragraph must
+  // read the same.
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (paragraphs[i]->text != qmd::docx_parse::paragraph_plain_text(found[i]->content)) {
+      __builtin_trap();
     }
   }
-  for (const auto& s : py::section_views(d)) (void)py::view_repr(*s);
-  for (const auto& h : py::header_views(d)) (void)py::view_repr(*h);
-  for (const auto& f : py::footer_views(d)) (void)py::view_repr(*f);
-  (void)py::view_repr(py::document_structure(d));
+  show_tables(py::body_table_views(d));
+  // Sections whose ranges follow each other give each body paragraph once at most.
+  size_t in_sections = 0;
+  for (const auto& s : py::section_views(d)) {
+    (void)py::view_repr(*s);
+    show_paragraphs(s->paragraphs);
+    in_sections += s->paragraphs.size();
+  }
+  if (in_sections > paragraphs.size()) __builtin_trap();
+  show_stories(py::header_views(d));
+  show_stories(py::footer_views(d));
+  const py::StructureView structure = py::document_structure(d);
+  (void)py::view_repr(structure);
+  if (structure.body_paragraphs != paragraphs.size()) __builtin_trap();
   (void)py::document_text(d);
   (void)py::document_repr(d);
   const auto ids = py::body_paragraph_ids(d);
   if (ids.size() != paragraphs.size()) __builtin_trap();
+  // Each lookup walks the whole body, so a few of them are enough.
+  size_t looked_up = 0;
   for (const auto& id : ids) {
-    if (id) (void)py::paragraph_view_by_id(d, *id);
+    if (!id) continue;
+    if (++looked_up > 16) break;
+    (void)py::paragraph_view_by_id(d, *id);
   }
   (void)py::paragraph_view_by_index(d, paragraphs.size());
+  if (!paragraphs.empty()) (void)py::paragraph_view_by_index(d, paragraphs.size() - 1);
   return 0;
 }

@@ -176,7 +176,7 @@ PyObject* document_open_path(PyObject*, PyObject* const* args, Py_ssize_t nargs,
 // ---- Queries ----
 
 OpenedDocument& state_of(PyObject* self) { return *payload_of<DocumentRecord>(self).state; }
-DocumentStories stories_of(const OpenedDocument& d) { return document_stories(d.model); }
+DocumentStories stories_of(const OpenedDocument& d) { return document_stories(d); }
 
 // The methods that take nothing but the document and read it shared.
 template <const char* Doc, PyObject* (*Read)(const OpenedDocument&)>

@@ -5,6 +5,7 @@ import gc
 import pytest
 
 import _quillmere_docx as qd
+from conftest import package
 
 
 @pytest.fixture
@@ -16,24 +17,98 @@ def sample_views():
     return hook()
 
 
-# ---- Document queries on a document whose body is empty ----
+# ---- Document queries ----
 
-def test_an_empty_body_reads_as_empty(blank_document):
-    d = blank_document
+W = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
+W14 = 'xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml"'
+
+
+def document_of(body):
+    """A Document whose main part holds `body` (the XML inside w:body)."""
+    xml = f'<w:document {W} {W14}><w:body>{body}</w:body></w:document>'
+    return qd.Document.open(package([("word/document.xml", xml.encode())]))
+
+
+def para(text, pid=None, ppr=""):
+    attr = f' w14:paraId="{pid}"' if pid else ""
+    run = f"<w:r><w:t>{text}</w:t></w:r>" if text else ""
+    return f"<w:p{attr}>{ppr}{run}</w:p>"
+
+
+def cell_table(*cells):
+    return "<w:tbl><w:tr>" + "".join(f"<w:tc>{c}</w:tc>" for c in cells) + "</w:tr></w:tbl>"
+
+
+SECTION_BREAK = '<w:pPr><w:sectPr><w:pgSz w:w="12240" w:h="15840"/></w:sectPr></w:pPr>'
+
+
+@pytest.fixture
+def body_document():
+    """a (1), an empty paragraph closing section 1, table [b (2), nested [c]], sdt [d (2)],
+    and e repeating 1."""
+    return document_of(
+        para("a", "00000001") + para("", ppr=SECTION_BREAK)
+        + cell_table(para("b", "00000002") + cell_table(para("c")))
+        + f"<w:sdt><w:sdtContent>{para('d', '00000002')}</w:sdtContent></w:sdt>"
+        + para("e", "00000001")
+        + '<w:sectPr><w:pgSz w:w="15840" w:h="12240" w:orient="landscape"/></w:sectPr>')
+
+
+def test_the_body_at_every_depth(body_document):
+    d = body_document
+    texts = [p.text for p in d.paragraphs()]
+    assert texts == ["a", "", "b", "c", "d", "e"]
+    assert len(d) == len(d.paragraph_ids) == d.structure().body_paragraphs == 6
+    assert d.text == "a\nb\nc\nd\ne"
+    assert [repr(t) for t in d.tables()] == ["Table(rows=1)", "Table(rows=1)"]
+    assert [t.text for t in d.tables()] == ["b\nc", "c"]
+    assert repr(d) == "Document(paragraphs=6, tables=2, sections=2)"
+    for k, view in enumerate(d.paragraphs()):
+        assert (d[k].id, d[k].text) == (view.id, view.text)
+        assert d.paragraph(paragraph=k).text == view.text
+
+
+def test_repeated_identities_read_as_fresh_ones(body_document):
+    ids = body_document.paragraph_ids
+    assert ids[:4] == ["00000001", None, "00000002", None]
+    fresh = ids[4:6]
+    assert len(set(fresh)) == 2 and not set(fresh) & {"00000001", "00000002"}
+    for pid in fresh:
+        assert len(pid) == 8 and pid == pid.upper() and int(pid, 16) < 0x80000000
+    assert [body_document[pid].text for pid in fresh] == ["d", "e"]
+    assert body_document["00000002"].text == "b"
+
+
+def test_sections_split_the_body_paragraphs(body_document):
+    first, last = body_document.sections()
+    assert [p.text for p in first.paragraphs] == ["a", ""]
+    assert [p.text for p in last.paragraphs] == ["b", "c", "d", "e"]
+    assert [p.id for p in first.paragraphs + last.paragraphs] == body_document.paragraph_ids
+    assert (first.page_width, first.page_height, first.orientation) == (12240.0, 15840.0, None)
+    assert (last.page_width, last.page_height, last.orientation) == (15840.0, 12240.0, "landscape")
+    assert (first.text, repr(first)) == ("a", "Section(id=None, paragraphs=2)")
+
+
+@pytest.mark.parametrize("main, sections", [
+    (b"<w:document %b/>" % W.encode(), 0),  # no body: no section list
+    (b"<w:document %b><w:body/></w:document>" % W.encode(), 1),  # the default section
+])
+def test_an_empty_body_reads_as_empty(main, sections):
+    d = qd.Document.open(package([("word/document.xml", main)]))
     assert d.paragraphs() == []
     assert d.tables() == []
-    assert d.sections() == []
+    assert len(d.sections()) == sections
     assert d.headers() == []
     assert d.footers() == []
     assert d.paragraph_ids == []
     assert d.text == ""
     assert len(d) == 0
-    assert repr(d) == "Document(paragraphs=0, tables=0, sections=0)"
+    assert repr(d) == f"Document(paragraphs=0, tables=0, sections={sections})"
     s = d.structure()
     assert type(s) is qd.Structure
     assert [s.body_paragraphs, s.body_tables, s.sections, s.headers, s.footers, s.footnotes,
-            s.endnotes] == [0] * 7
-    assert repr(s) == "Structure(body_paragraphs=0, body_tables=0, sections=0)"
+            s.endnotes] == [0, 0, sections, 0, 0, 0, 0]
+    assert repr(s) == f"Structure(body_paragraphs=0, body_tables=0, sections={sections})"
     assert d.paragraphs() is not d.paragraphs()
 
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "docx_parse/quoted_literal.hpp"
+#include "docx_parse/readers/paragraph_text.hpp"
 
 namespace qmd::python {
 
@@ -24,14 +25,34 @@ std::vector<SharedHeaderFooterView> header_footer_views(
   return out;
 }
 
+std::vector<DocumentStories::HeaderFooter> header_footer_stories(
+    const std::optional<docx_parse::HeaderFooterEntries>& entries) {
+  std::vector<DocumentStories::HeaderFooter> out;
+  if (!entries) return out;
+  out.reserve(entries->size());
+  for (const auto& [rel_id, part] : *entries) {
+    out.push_back({rel_id, part.hdr_ftr_type, &part.content});
+  }
+  return out;
+}
+
 }  // namespace
 
-DocumentStories document_stories(const docx_parse::ParsedDocument& model) {
-  // STORY READERS: the body's blocks are read; its section ranges, turned back into block lists
-  // at opening, the `headerEntries` / `footerEntries` and the note lists still have to be
-  // pointed at here as they land.
+DocumentStories document_stories(const OpenedDocument& document) {
+  const docx_parse::DocumentPackage& package = document.model.package;
   DocumentStories d;
-  d.body = &model.package.document.content;
+  d.body = &package.document.content;
+  if (document.sections) {
+    d.sections.emplace();
+    d.sections->reserve(document.sections->size());
+    for (const docx_parse::Section& s : *document.sections) {
+      d.sections->push_back({&s.id, &s.properties, &s.content});
+    }
+  }
+  d.headers = header_footer_stories(package.header_entries);
+  d.footers = header_footer_stories(package.footer_entries);
+  d.footnotes = package.footnotes ? package.footnotes->size() : 0;
+  d.endnotes = package.endnotes ? package.endnotes->size() : 0;
   return d;
 }
 
@@ -87,7 +108,7 @@ StructureView document_structure(const DocumentStories& d) {
 std::string document_text(const DocumentStories& d) {
   std::string joined;
   for (const docx_parse::Paragraph* p : collect_paragraphs(body_of(d))) {
-    append_line(joined, paragraph_text(*p));
+    append_line(joined, docx_parse::paragraph_plain_text(p->content));
   }
   return joined;
 }

@@ -12,6 +12,7 @@
 #include "docx_parse/model/parsed_document.hpp"
 #include "docx_parse/model/section_properties.hpp"
 #include "docx_parse/model/story_content.hpp"
+#include "python/core/opened_document.hpp"
 #include "python/core/view_builders.hpp"
 #include "python/core/views.hpp"
 
@@ -37,7 +38,8 @@ struct DocumentStories {
   uint64_t endnotes = 0;
 };
 
-DocumentStories document_stories(const docx_parse::ParsedDocument& model);
+// The stories of an opened document; they point into it, so it must outlive them.
+DocumentStories document_stories(const OpenedDocument& document);
 
 // Every paragraph of the body at any depth (table cells and block content controls included),
 // in document order.

@@ -7,6 +7,7 @@
 
 #include "docx_parse/package_digest.hpp"
 #include "docx_parse/package_opener.hpp"
+#include "docx_parse/readers/para_id_collection.hpp"
 #include "python/core/view_builders.hpp"
 
 namespace qmd::python {
@@ -99,6 +100,18 @@ std::vector<docx_parse::BlockContent> section_blocks(
           body.begin() + static_cast<std::ptrdiff_t>(content_end)};
 }
 
+std::optional<std::vector<docx_parse::Section>> working_sections(
+    const docx_parse::ParsedDocumentBody& body) {
+  if (!body.sections) return std::nullopt;
+  std::vector<docx_parse::Section> out;
+  out.reserve(body.sections->size());
+  for (const docx_parse::SectionContentRange& s : *body.sections) {
+    out.push_back(docx_parse::Section{s.id, s.properties,
+                                      section_blocks(body.content, s.content_start, s.content_end)});
+  }
+  return out;
+}
+
 std::string_view edit_origin_name(EditOrigin origin) {
   return kEditOriginNames[static_cast<size_t>(origin)];
 }
@@ -118,13 +131,14 @@ Result<std::unique_ptr<OpenedDocument>, EngineError> open_document(
   if (!opened.ok()) return make_err(EngineError{engine_error::Package{std::move(opened).error()}});
 
   auto state = std::make_unique<OpenedDocument>();
-  // STORY READERS: once the body has blocks and sections, run here, in this order:
-  // assign_synthetic_identities over the body's blocks (the identities in use from every
-  // ".xml" entry of the package) into state->synthetic_identities, then turn the body's
-  // section ranges back into block lists shared with the body (section_blocks).
   state->model = std::move(opened->model);
   state->package_entries = std::move(opened->package_entries);
   state->source_sha256 = std::move(source_sha256);
+  docx_parse::ParsedDocumentBody& body = state->model.package.document;
+  state->synthetic_identities = assign_synthetic_identities(
+      body.content, [&] { return docx_parse::collect_para_ids(state->package_entries); });
+  // After the identity pass, so the sections share the blocks carrying the fresh identities.
+  state->sections = working_sections(body);
   return state;
 }
 

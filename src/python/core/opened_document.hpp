@@ -47,6 +47,11 @@ SyntheticIdentities assign_synthetic_identities(
     std::vector<docx_parse::BlockContent>& blocks,
     const std::function<docx_parse::UsedParaIds()>& identities_in_use);
 
+// The body's sections as block lists: each section's range of the body's blocks turned into a
+// list sharing them (section_blocks). Absent when the body has none.
+std::optional<std::vector<docx_parse::Section>> working_sections(
+    const docx_parse::ParsedDocumentBody& body);
+
 // The blocks of one section, [content_start, content_end) of the body's blocks, shared with the
 // body rather than copied; a range that ends beyond the body or before it starts has none.
 std::vector<docx_parse::BlockContent> section_blocks(
@@ -64,6 +69,10 @@ struct OpenedDocument {
   std::string source_sha256;
   // Body-paragraph ordinal to the identity given at opening and the one in the source.
   SyntheticIdentities synthetic_identities;
+  // The body's sections, each with its own list of the body's blocks (shared, not copied), so
+  // an edit reaches a paragraph through the body and through its section alike. Absent when
+  // the body has no section list.
+  std::optional<std::vector<docx_parse::Section>> sections;
   // The font store, glyph cache and decoded-image cache (each behind its own mutex), the font
   // chains and the registered images join here with rendering and registration.
   uint64_t registered_face_count = 0;

@@ -106,6 +106,25 @@ TextRunView build_run_view(const Run& run, bool direct) {
   return v;
 }
 
+SharedParagraphView build_paragraph_view(const Paragraph& paragraph) {
+  auto v = std::make_shared<ParagraphView>();
+  v->id = paragraph.para_id;
+  if (paragraph.formatting) {
+    v->style = paragraph.formatting->style_id;
+    v->alignment = paragraph.formatting->alignment;
+  }
+  size_t runs = 0;
+  for_each_shown_run(paragraph, [&](const Run&, bool) { ++runs; });
+  v->runs.reserve(runs);
+  size_t text_size = 0;
+  for_each_shown_run(paragraph, [&](const Run& run, bool direct) {
+    text_size += v->runs.emplace_back(build_run_view(run, direct)).text.size();
+  });
+  v->text.reserve(text_size);
+  for (const TextRunView& run : v->runs) v->text += run.text;
+  return v;
+}
+
 }  // namespace
 
 std::vector<const Paragraph*> collect_paragraphs(const std::vector<BlockContent>& blocks) {
@@ -120,33 +139,27 @@ std::vector<const Table*> collect_tables(const std::vector<BlockContent>& blocks
   return out;
 }
 
-std::string paragraph_text(const Paragraph& paragraph) {
-  std::string text;
-  for_each_shown_run(paragraph,
-                     [&](const Run& run, bool direct) { append_run_text(text, run, direct); });
-  return text;
-}
-
 SharedParagraphView ViewBuilder::paragraph(const Paragraph& paragraph) {
   auto [at, inserted] = paragraphs_.try_emplace(&paragraph);
-  if (!inserted) return at->second;
-  auto v = std::make_shared<ParagraphView>();
-  v->id = paragraph.para_id;
-  if (paragraph.formatting) {
-    v->style = paragraph.formatting->style_id;
-    v->alignment = paragraph.formatting->alignment;
-  }
-  for_each_shown_run(paragraph, [&](const Run& run, bool direct) {
-    v->runs.push_back(build_run_view(run, direct));
-    v->text += v->runs.back().text;
-  });
-  at->second = std::move(v);
+  if (inserted) at->second = build_paragraph_view(paragraph);
   return at->second;
 }
 
 std::vector<SharedParagraphView> ViewBuilder::paragraphs(const std::vector<BlockContent>& blocks) {
+  // One walk meets each paragraph once, so only views that tables already made are worth
+  // looking up; remembering the others would cost a map entry per paragraph for nothing.
+  const auto found = collect_paragraphs(blocks);
   std::vector<SharedParagraphView> out;
-  for (const Paragraph* p : collect_paragraphs(blocks)) out.push_back(paragraph(*p));
+  out.reserve(found.size());
+  for (const Paragraph* p : found) {
+    if (!paragraphs_.empty()) {
+      if (auto at = paragraphs_.find(p); at != paragraphs_.end()) {
+        out.push_back(at->second);
+        continue;
+      }
+    }
+    out.push_back(build_paragraph_view(*p));
+  }
   return out;
 }
 
@@ -183,7 +196,10 @@ SharedTableView ViewBuilder::build_table(const Table& table) {
     row_view.cells.reserve(row.cells.size());
     for (const auto& cell : row.cells) {
       TableCellView& cell_view = row_view.cells.emplace_back();
-      cell_view.paragraphs = paragraphs(cell.content);
+      // Shared through the builder: the cells of enclosing tables list these paragraphs too.
+      const auto found = collect_paragraphs(cell.content);
+      cell_view.paragraphs.reserve(found.size());
+      for (const Paragraph* p : found) cell_view.paragraphs.push_back(paragraph(*p));
       for (const Table* nested : collect_tables(cell.content)) {
         cell_view.tables.push_back(tables_.at(nested));
       }

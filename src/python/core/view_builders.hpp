@@ -24,8 +24,6 @@ std::vector<const docx_parse::Paragraph*> collect_paragraphs(
 std::vector<const docx_parse::Table*> collect_tables(
     const std::vector<docx_parse::BlockContent>& blocks);
 
-// The paragraph's plain text: what its runs show, joined with nothing between them.
-std::string paragraph_text(const docx_parse::Paragraph& paragraph);
 
 // Builds views for one query. A paragraph or table reached twice (a table nested two levels
 // down is listed by both enclosing cells) is built once and its view shared, so nesting costs

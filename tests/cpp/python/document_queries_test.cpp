@@ -138,11 +138,47 @@ TEST(DocumentQueries, SectionsHeadersFootersAndNotes) {
 }
 
 TEST(DocumentQueries, AnEmptyModelReadsAsEmpty) {
-  const dp::ParsedDocument model;  // the stories point into the model, so it must outlive them
-  const DocumentStories d = document_stories(model);
+  const OpenedDocument document;  // the stories point into it, so it must outlive them
+  const DocumentStories d = document_stories(document);
   EXPECT_TRUE(body_paragraph_views(d).empty());
   EXPECT_EQ(document_text(d), "");
   EXPECT_EQ(document_repr(d), "Document(paragraphs=0, tables=0, sections=0)");
+}
+
+}  // namespace
+}  // namespace qmd::python
+
+namespace qmd::python {
+namespace {
+
+TEST(DocumentQueries, StoriesOfAnOpenedDocument) {
+  OpenedDocument document;
+  dp::DocumentPackage& package = document.model.package;
+  package.document.content = {text_paragraph("a"), text_paragraph("b")};
+  dp::HeaderFooter header;
+  header.content = {text_paragraph("Head")};
+  package.header_entries = dp::HeaderFooterEntries{{"rId7", header}, {"rId8", header}};
+  package.footer_entries = dp::HeaderFooterEntries{};
+  package.footnotes = std::vector<dp::Note>(2);
+  package.footnote_separators = std::vector<dp::Note>(3);  // separators are no footnotes
+  dp::Section last;
+  last.content = {package.document.content[1]};
+  document.sections = std::vector<dp::Section>{last};
+
+  const DocumentStories d = document_stories(document);
+  const auto headers = header_views(d);
+  ASSERT_EQ(headers.size(), 2u);
+  EXPECT_EQ(headers[1]->rel_id, "rId8");
+  EXPECT_EQ(headers[1]->kind, "default");
+  EXPECT_EQ(headers[1]->text, "Head");
+  EXPECT_TRUE(footer_views(d).empty());
+  const auto sections = section_views(d);
+  ASSERT_EQ(sections.size(), 1u);
+  EXPECT_EQ(sections[0]->text, "b");
+  const StructureView s = document_structure(d);
+  EXPECT_EQ(std::vector<uint64_t>({s.body_paragraphs, s.sections, s.headers, s.footers,
+                                   s.footnotes, s.endnotes}),
+            std::vector<uint64_t>({2, 1, 2, 0, 2, 0}));
 }
 
 }  // namespace

@@ -181,3 +181,86 @@ TEST(SectionBlocks, ARangeOfTheBodySharedNotCopied) {
 
 }  // namespace
 }  // namespace qmd::python
+
+namespace qmd::python {
+namespace {
+
+constexpr const char kNamespaces[] =
+    R"( xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")"
+    R"( xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml")";
+
+// Ordinals: 0 "a" (1), 1 closes the first section (2), 2 in a table repeats 1, 3 repeats 1.
+// The header part uses 3, which no fresh identity may take.
+std::string repeated_identity_package() {
+  const std::string document =
+      std::string("<w:document") + kNamespaces + "><w:body>" +
+      R"(<w:p w14:paraId="00000001"><w:r><w:t>a</w:t></w:r></w:p>)"
+      R"(<w:p w14:paraId="00000002"><w:pPr><w:sectPr/></w:pPr></w:p>)"
+      R"(<w:tbl><w:tr><w:tc><w:p w14:paraId="00000001"/></w:tc></w:tr></w:tbl>)"
+      R"(<w:p w14:paraId="00000001"/><w:sectPr/></w:body></w:document>)";
+  const std::string header = std::string("<w:hdr") + kNamespaces +
+                             R"(><w:p w14:paraId="00000003"/></w:hdr>)";
+  return ZipBuilder{}
+      .add_stored("word/document.xml", document)
+      .add_stored("word/header1.XML", header)
+      .build();
+}
+
+TEST(OpenDocument, RepeatedBodyIdentitiesAreFreshAndSectionsShareTheBlocks) {
+  auto opened = open_document(repeated_identity_package(), docx_parse::ParseLimits{});
+  ASSERT_TRUE(opened.ok()) << engine_error_display(opened.error());
+  const OpenedDocument& d = **opened;
+  const auto ids = ids_of(d.model.package.document.content);
+  ASSERT_EQ(ids.size(), 4u);
+  EXPECT_EQ(ids[0], "00000001");
+  EXPECT_EQ(ids[1], "00000002");
+  for (size_t i : {2u, 3u}) {
+    ASSERT_TRUE(ids[i]);
+    const auto value = dp::parse_para_id(*ids[i]);
+    ASSERT_TRUE(value) << *ids[i];
+    EXPECT_EQ(dp::format_para_id(*value), *ids[i]);
+    EXPECT_TRUE(*value > 3) << *ids[i];
+  }
+  EXPECT_NE(ids[2], ids[3]);
+  ASSERT_EQ(d.synthetic_identities.size(), 2u);
+  EXPECT_EQ(d.synthetic_identities.at(2).assigned, ids[2]);
+  EXPECT_EQ(d.synthetic_identities.at(2).source, "00000001");
+  EXPECT_EQ(d.synthetic_identities.at(3).assigned, ids[3]);
+
+  ASSERT_TRUE(d.sections);
+  ASSERT_EQ(d.sections->size(), 2u);
+  EXPECT_EQ(ids_of((*d.sections)[0].content),
+            (std::vector<std::optional<std::string>>{"00000001", "00000002"}));
+  EXPECT_EQ(ids_of((*d.sections)[1].content),
+            (std::vector<std::optional<std::string>>{ids[2], ids[3]}));
+  EXPECT_TRUE(std::get<json::Shared<dp::Table>>((*d.sections)[1].content[0])
+                  .shares_with(std::get<json::Shared<dp::Table>>(
+                      d.model.package.document.content[2])));
+
+  auto again = open_document(repeated_identity_package(), docx_parse::ParseLimits{});
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(ids_of((*again)->model.package.document.content), ids);
+}
+
+TEST(OpenDocument, SectionListFollowsTheBody) {
+  struct Case {
+    const char* document;
+    std::optional<size_t> sections;  // absent: no section list
+  };
+  const Case cases[] = {
+      {"<w:document><w:body/></w:document>", 1},
+      {"<w:document/>", std::nullopt},
+      {"<w:other><w:body/></w:other>", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto opened = open_document(ZipBuilder{}.add_stored("word/document.xml", c.document).build(),
+                                docx_parse::ParseLimits{});
+    ASSERT_TRUE(opened.ok()) << c.document;
+    const auto& sections = (*opened)->sections;
+    EXPECT_EQ(sections ? std::optional<size_t>(sections->size()) : std::nullopt, c.sections)
+        << c.document;
+  }
+}
+
+}  // namespace
+}  // namespace qmd::python

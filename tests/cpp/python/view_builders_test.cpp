@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "docx_parse/readers/paragraph_text.hpp"
+
 namespace qmd::python {
 namespace {
 
@@ -112,7 +114,8 @@ TEST(ParagraphText, RunsShowTextTabsAndBreaksByWhereTheyStand) {
   };
   for (const Case& c : cases) {
     const dp::Paragraph p = paragraph(c.content);
-    EXPECT_EQ(paragraph_text(p), c.text) << c.name;
+    // The reader's plain text and the view's agree.
+    EXPECT_EQ(dp::paragraph_plain_text(p.content), c.text) << c.name;
     ViewBuilder builder;
     const auto view = builder.paragraph(p);
     EXPECT_EQ(view->text, c.text) << c.name;
@@ -212,7 +215,7 @@ std::vector<dp::BlockContent> mixed_body() {
 TEST(Walks, EveryDepthInDocumentOrder) {
   const auto body = mixed_body();
   std::vector<std::string> found;
-  for (const dp::Paragraph* p : collect_paragraphs(body)) found.push_back(paragraph_text(*p));
+  for (const dp::Paragraph* p : collect_paragraphs(body)) found.push_back(dp::paragraph_plain_text(p->content));
   EXPECT_EQ(found, (std::vector<std::string>{"p1", "p2", "p3", "p4", "p5"}));
   const auto tables = collect_tables(body);
   ASSERT_EQ(tables.size(), 2u);
