@@ -41,8 +41,8 @@ Status<PackageError> read_main_part(const std::vector<PackageEntry>& entries,
   ctx.inline_context.part_name = main_part;
   ctx.inline_context.relationships = &relationships;
   ctx.inline_context.theme = &package.theme;
-  ctx.inline_context.styles = styles ? &*styles : nullptr;
   ctx.text_id_state = &text_id_state;
+  ctx.styles = styles ? &*styles : nullptr;
   ctx.numbering = &numbering;
   QMD_TRY_ASSIGN(package.document, read_main_story(roots.front(), ctx));
   return Ok{};

@@ -237,7 +237,7 @@ void add_style_chain_indents(OwnIndents& own, const StyleIndex& styles, const st
 [[gnu::noinline]] void resolve_numbering(Paragraph& out, const XmlElement& ppr, const StoryReadContext& ctx) {
   if (!out.formatting) return;
   ParagraphFormatting& f = *out.formatting;
-  const StyleIndex* styles = ctx.inline_context.styles;
+  const StyleIndex* styles = ctx.styles;
   bool from_style = false;
   if (!f.num_pr && styles && f.style_id) {
     const Style* style = styles->find(*f.style_id);

@@ -18,10 +18,12 @@ namespace qmd::docx_parse {
 
 // What every story reader hands down to the block, paragraph, table and inline readers.
 struct StoryReadContext {
-  InlineReadContext inline_context;  // budget, part name, relationships, theme, styles
+  InlineReadContext inline_context;  // budget, part name, relationships, theme
   // The state of the generator of replacement textIds, shared by every story of the open.
   uint32_t* text_id_state = nullptr;
-  // The numbering definitions; none gives no paragraph a list rendering.
+  // The style table and the numbering definitions, for the paragraphs' list rendering; none
+  // when the package has none.
+  const StyleIndex* styles = nullptr;
   const NumberingIndex* numbering = nullptr;
 };
 

@@ -18,8 +18,6 @@
 
 namespace qmd::docx_parse {
 
-class StyleIndex;
-
 // What every inline reader needs of the story being read. The paragraph reader fills it from
 // the story's own context and passes the same one to every container of the paragraph.
 struct InlineReadContext {
@@ -27,9 +25,6 @@ struct InlineReadContext {
   std::string_view part_name;     // named in every error
   const RelationshipMap* relationships = nullptr;  // of the part being read; none is allowed
   const Theme* theme = nullptr;  // for run formatting; none gives the default colour scheme
-  const StyleIndex* styles = nullptr;  // the style table; none when the package has none
-  // The base under every run's effective formatting; none when the story gives none.
-  const TextFormatting* inherited_run_formatting = nullptr;
 };
 
 using InlineItems = std::vector<ParagraphContentItem>;

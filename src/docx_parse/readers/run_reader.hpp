@@ -11,10 +11,10 @@
 
 namespace qmd::docx_parse {
 
+class StyleIndex;
+
 // Never fails and charges nothing to the parse budget. Only the first w:rPr child is read.
 Run read_run(const XmlElement& run, const Theme* theme);
-
-class StyleIndex;
 
 // The formatting a run shows: the inherited formatting, overlaid in turn with the document's
 // default character style, the run's own character style (w:rStyle) and the run's own

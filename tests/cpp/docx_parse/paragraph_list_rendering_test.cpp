@@ -59,8 +59,9 @@ struct Reader {
   // The paragraph's formatting and list rendering.
   std::string read(const std::string& p_pr) {
     StoryReadContext ctx;
-    ctx.inline_context = {&budget, kPart, &relationships, nullptr, styles ? &*styles : nullptr};
+    ctx.inline_context = {&budget, kPart, &relationships, nullptr};
     ctx.text_id_state = &text_id_state;
+    ctx.styles = styles ? &*styles : nullptr;
     ctx.numbering = numbering ? &*numbering : nullptr;
     auto p = read_paragraph(ctx, read_fixture("<w:p>" + p_pr + "</w:p>"), 0, false);
     if (!p.ok()) return package_error_display(p.error());
