@@ -219,10 +219,12 @@ OwnIndents indents_of_ind(const XmlElement* ind) {
 }
 
 // A numPr that came from the paragraph style leaves the indents to that style's chain too.
+// Styles are held merged over their ancestors, so the first style already tells what the chain
+// sets; the walk is bounded so that a long chain costs no more per paragraph than a short one.
 void add_style_chain_indents(OwnIndents& own, const StyleIndex& styles, const std::string& style_id) {
   std::unordered_set<const Style*> visited;
   for (const Style* style = styles.find(style_id); style && !(own.left && own.first_line);) {
-    if (!visited.insert(style).second) break;
+    if (visited.size() > kNestingDepthCeiling || !visited.insert(style).second) break;
     if (const auto& f = style->p_pr) {
       own.left = own.left || f->indent_left || f->indent_left_chars;
       own.first_line = own.first_line || f->indent_first_line || f->hanging_indent || f->indent_first_line_chars;
