@@ -78,7 +78,22 @@ def main():
         ("word/footnotes.xml", footnotes),
         ("word/endnotes.xml", endnotes),
     ]
+    numbered_body = (b'<w:document ' + W + b'><w:body><w:p><w:pPr><w:pStyle w:val="List"/></w:pPr>'
+                     b'<w:r><w:rPr><w:rStyle w:val="Em"/></w:rPr><w:t>a</w:t></w:r></w:p>'
+                     b'<w:p><w:pPr><w:numPr><w:ilvl w:val="1"/><w:numId w:val="1"/></w:numPr>'
+                     b'<w:ind w:left="0"/></w:pPr></w:p></w:body></w:document>')
+    styles = (b"<w:styles " + W + b'><w:style w:type="character" w:default="1" w:styleId="Em">'
+              b'<w:rPr><w:i/></w:rPr></w:style><w:style w:styleId="List"><w:basedOn w:val="Base"/>'
+              b'<w:pPr><w:numPr><w:numId w:val="1"/></w:numPr></w:pPr></w:style>'
+              b'<w:style w:styleId="Base"><w:pPr><w:ind w:left="10"/></w:pPr></w:style></w:styles>')
+    numbering = (b"<w:numbering " + W + b'><w:abstractNum w:abstractNumId="0">'
+                 b'<w:lvl w:ilvl="0"><w:numFmt w:val="bullet"/><w:lvlText w:val="\xef\x82\xb7"/>'
+                 b'<w:pPr><w:ind w:left="720" w:hanging="360"/></w:pPr></w:lvl>'
+                 b'<w:lvl w:ilvl="1"><w:lvlText w:val="%2."/></w:lvl></w:abstractNum>'
+                 b'<w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num></w:numbering>')
     seeds = {
+        "numbered.docx": [("word/document.xml", numbered_body), ("word/styles.xml", styles),
+                          ("word/numbering.xml", numbering)],
         "full.docx": full,
         "stories.docx": stories,
         "no_rels.docx": [("word/document.xml", document)],

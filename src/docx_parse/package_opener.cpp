@@ -26,7 +26,7 @@ namespace {
 Status<PackageError> read_main_part(const std::vector<PackageEntry>& entries,
                                     std::string_view main_part, ParseBudget& budget,
                                     const RelationshipMap& relationships, uint32_t& text_id_state,
-                                    ParsedDocumentBody& body, std::vector<std::string>& warnings) {
+                                    DocumentPackage& package, std::vector<std::string>& warnings) {
   const PackageEntry* entry = find_entry_by_fixed_name(entries, main_part);
   if (!entry || entry->data().empty()) {
     warnings.emplace_back(kMissingMainPartWarning);
@@ -34,14 +34,19 @@ Status<PackageError> read_main_part(const std::vector<PackageEntry>& entries,
   }
   QMD_TRY_ASSIGN(XmlRoots roots, parse_xml_part(entry->data(), main_part, budget));
   if (roots.empty()) return Ok{};
-  // STORY READERS: the theme, styles, numbering, media, chart and diagram tables join the
-  // context as their readers land.
+  // STORY READERS: the media, chart and diagram tables join the context as their readers land.
+  std::optional<StyleIndex> styles;
+  if (package.styles) styles.emplace(package.styles->styles);
+  const NumberingIndex numbering(package.numbering);
   StoryReadContext ctx;
   ctx.inline_context.budget = &budget;
   ctx.inline_context.part_name = main_part;
   ctx.inline_context.relationships = &relationships;
+  ctx.inline_context.theme = &package.theme;
   ctx.text_id_state = &text_id_state;
-  QMD_TRY_ASSIGN(body, read_main_story(roots.front(), ctx));
+  ctx.styles = styles ? &*styles : nullptr;
+  ctx.numbering = &numbering;
+  QMD_TRY_ASSIGN(package.document, read_main_story(roots.front(), ctx));
   return Ok{};
 }
 
@@ -91,7 +96,7 @@ Result<OpenResult, PackageError> open_package(std::string_view bytes, OpenReques
       request.determinism_seed ? *request.determinism_seed : package_sha256_hex(bytes);
   QMD_TRY_ASSIGN(uint32_t text_id_state, parse_determinism_seed(seed));
 
-  QMD_TRY(read_main_part(entries, main_part, budget, main_relationships, text_id_state, package.document,
+  QMD_TRY(read_main_part(entries, main_part, budget, main_relationships, text_id_state, package,
                          warnings));
 
   // Headers and footers (when request.read_headers_footers), footnotes and endnotes (when

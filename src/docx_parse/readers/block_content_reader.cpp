@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "docx_parse/readers/run_reader.hpp"
 #include "docx_parse/readers/section_properties_reader.hpp"
 #include "docx_parse/readers/table_properties_reader.hpp"
+#include "docx_parse/xml_chars.hpp"
 #include "docx_parse/xml_numbers.hpp"
 
 namespace qmd::docx_parse {
@@ -194,7 +196,111 @@ void remove_closing_runs(Paragraph& p, uint64_t n) {
 
 [[gnu::noinline]] BlockContent empty_paragraph() { return BlockContent(Paragraph{}); }
 
+// --- List rendering of a numbered paragraph ----------------------------------------------
+
+// Which indents a paragraph sets itself, so that its level's indents do not replace them.
+struct OwnIndents {
+  bool left = false;
+  bool first_line = false;
+};
+
+OwnIndents indents_of_ind(const XmlElement* ind) {
+  OwnIndents own;
+  if (!ind) return own;
+  for (std::string_view name : {"left", "start", "leftChars", "startChars"}) {
+    if (attribute_value(*ind, "w", name)) own.left = true;
+  }
+  // A zero first-line or hanging indent is no indent of the paragraph's own.
+  for (std::string_view name : {"firstLine", "hanging", "firstLineChars", "hangingChars"}) {
+    const auto value = attribute_value(*ind, "w", name);
+    if (value && parse_leading_number(*value) != std::optional<double>(0)) own.first_line = true;
+  }
+  return own;
+}
+
+// A numPr that came from the paragraph style leaves the indents to that style's chain too.
+// Styles are held merged over their ancestors, so the first style already tells what the chain
+// sets; the walk is bounded so that a long chain costs no more per paragraph than a short one.
+void add_style_chain_indents(OwnIndents& own, const StyleIndex& styles, const std::string& style_id) {
+  std::unordered_set<const Style*> visited;
+  for (const Style* style = styles.find(style_id); style && !(own.left && own.first_line);) {
+    if (visited.size() > kNestingDepthCeiling || !visited.insert(style).second) break;
+    if (const auto& f = style->p_pr) {
+      own.left = own.left || f->indent_left || f->indent_left_chars;
+      own.first_line = own.first_line || f->indent_first_line || f->hanging_indent || f->indent_first_line_chars;
+    }
+    if (!style->based_on) break;
+    style = styles.find(*style->based_on);
+  }
+}
+
+// The numPr a paragraph takes from its style (that style alone: the style table holds every
+// style already merged over its ancestors) and the list marker of its numbering level.
+[[gnu::noinline]] void resolve_numbering(Paragraph& out, const XmlElement& ppr, const StoryReadContext& ctx) {
+  if (!out.formatting) return;
+  ParagraphFormatting& f = *out.formatting;
+  const StyleIndex* styles = ctx.styles;
+  bool from_style = false;
+  if (!f.num_pr && styles && f.style_id) {
+    const Style* style = styles->find(*f.style_id);
+    if (style && style->p_pr && style->p_pr->num_pr) {
+      f.num_pr = style->p_pr->num_pr;
+      f.num_pr_from_style = style->p_pr->num_pr;
+      from_style = true;
+    }
+  }
+  if (!f.num_pr || !ctx.numbering) return;
+  std::optional<ListRendering> rendering = list_rendering(f.num_pr->num_id, f.num_pr->ilvl, *ctx.numbering);
+  if (!rendering) return;
+  if (rendering->is_bullet) rendering->marker = normalize_bullet_marker(rendering->marker);
+  const std::optional<ListLevel> level = find_numbering_level(*ctx.numbering, rendering->num_id, rendering->level);
+  if (level && level->p_pr) {
+    OwnIndents own = indents_of_ind(first_child(ppr, "ind"));
+    if (from_style && f.style_id) add_style_chain_indents(own, *styles, *f.style_id);
+    if (!own.left) rendering->indent_left = level->p_pr->indent_left;
+    if (!own.first_line) {
+      rendering->indent_first_line = level->p_pr->indent_first_line;
+      rendering->hanging_indent = level->p_pr->hanging_indent;
+    }
+  }
+  out.list_rendering = std::move(rendering);
+}
+
+// The glyph of a bullet, keyed by the first UTF-16 code unit of the level text.
+std::optional<std::string_view> bullet_glyph(char32_t c) {
+  switch (c) {
+    case U'-': return "-";
+    case U'>': return ">";
+    case U'n': case 0x00A7: case 0x25A0: case 0xF06E: case 0xF0A7: return "\u25A0";
+    case 0x25A1: return "\u25A1";
+    case U'o': case U'q': case 0x25CB: case 0xF06F: return "\u25CB";
+    case U'u': case 0x25C6: return "\u25C6";
+    case 0x25C7: return "\u25C7";
+    case 0x25CF: return "\u25CF";
+    case U'v': return "\u2756";
+    case 0x00A8: case 0x00FB: case 0x00FC: case 0x00FE: case 0xF0FC: return "\u2713";
+    case 0x00B7: case 0x2022: case 0xF0B7: return "\u2022";
+    case 0x2013: return "\u2013";
+    case 0x2014: return "\u2014";
+    default: break;
+  }
+  // Control characters and private-use symbol-font codes show no glyph of their own.
+  if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xE000 && c <= 0xF8FF)) return "\u2022";
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::string normalize_bullet_marker(std::string_view marker) {
+  if (find_invalid_utf8(marker) != std::string_view::npos) return std::string(marker);
+  if (is_blank(marker)) return "\u2022";
+  size_t at = 0;
+  const char32_t first = next_code_point(marker, at);
+  // Past the basic plane the first UTF-16 unit is a high surrogate, which maps to nothing.
+  if (first > 0xFFFF) return std::string(marker);
+  const auto glyph = bullet_glyph(first);
+  return glyph ? std::string(*glyph) : std::string(marker);
+}
 
 std::string next_generated_text_id(uint32_t& state) {
   uint32_t x = state;
@@ -308,8 +414,7 @@ Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, cons
     if (const XmlElement* sect = first_child(*ppr, "sectPr")) out.section_properties = read_section_properties(*sect);
   }
   QMD_TRY_ASSIGN(out.content, read_inline_content(p, ic, depth, false));
-  // STYLES: the numPr copied from the paragraph style and the list rendering come with the
-  // style table and numbering definitions.
+  if (const XmlElement* ppr = first_child(p, "pPr")) resolve_numbering(out, *ppr, ctx);
   return out;
 }
 

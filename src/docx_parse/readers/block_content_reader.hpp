@@ -10,17 +10,21 @@
 #include "docx_parse/model/story_content.hpp"
 #include "docx_parse/package_error.hpp"
 #include "docx_parse/readers/inline_content_reader.hpp"
+#include "docx_parse/readers/numbering_reader.hpp"
+#include "docx_parse/readers/styles_reader.hpp"
 #include "docx_parse/xml_tree.hpp"
 
 namespace qmd::docx_parse {
 
 // What every story reader hands down to the block, paragraph, table and inline readers.
-// STYLES: the style table and the numbering definitions join here when they land; until then
-// paragraphs get no numPr from their style and no list rendering.
 struct StoryReadContext {
   InlineReadContext inline_context;  // budget, part name, relationships, theme
   // The state of the generator of replacement textIds, shared by every story of the open.
   uint32_t* text_id_state = nullptr;
+  // The style table and the numbering definitions, for the paragraphs' list rendering; none
+  // when the package has none.
+  const StyleIndex* styles = nullptr;
+  const NumberingIndex* numbering = nullptr;
 };
 
 using BlockList = std::vector<BlockContent>;
@@ -44,6 +48,10 @@ std::optional<ParagraphFormatting> read_paragraph_pr_element(const XmlElement& p
 
 // The insertion or deletion of a paragraph mark; nothing without a usable w:id.
 std::optional<TrackedChangeInfo> paragraph_mark_change(const XmlElement& change);
+
+// The glyph a bullet level's text stands for: symbol-font and private-use characters become the
+// Unicode bullet they show, an empty or blank text the round bullet; any other text is kept.
+std::string normalize_bullet_marker(std::string_view marker);
 
 // Advances the textId generator and gives its new identity text.
 std::string next_generated_text_id(uint32_t& state);

@@ -173,7 +173,7 @@ std::optional<ParagraphFrame> read_paragraph_frame(const XmlElement* frame_pr) {
   };
   auto verbatim = [&](std::string_view local) -> std::optional<std::string> {
     auto v = w_attribute(e, local);
-    if (!v) return std::nullopt;
+    if (!v || v->empty()) return std::nullopt;
     return std::string(*v);
   };
   ParagraphFrame f{number_attribute(e, "w"), number_attribute(e, "h"), anchor("hAnchor"), anchor("vAnchor"),

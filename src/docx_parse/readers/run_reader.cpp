@@ -1,7 +1,9 @@
 #include "docx_parse/readers/run_reader.hpp"
 
+#include "docx_parse/readers/formatting_merges.hpp"
 #include "docx_parse/readers/run_content_reader.hpp"
 #include "docx_parse/readers/run_formatting_reader.hpp"
+#include "docx_parse/readers/styles_reader.hpp"
 
 namespace qmd::docx_parse {
 
@@ -19,6 +21,20 @@ Run read_run(const XmlElement& run, const Theme* theme) {
   }
   r.content = read_run_content(run.children);
   return r;
+}
+
+std::optional<TextFormatting> effective_run_formatting(const Run& run, const StyleIndex* styles,
+                                                       const TextFormatting* inherited) {
+  std::optional<TextFormatting> out;
+  if (inherited) out = *inherited;
+  if (styles) {
+    if (const Style* base = styles->default_character_style()) merge_style_formatting_into(out, base->r_pr);
+    if (run.formatting && run.formatting->style_id) {
+      if (const Style* own = styles->find(*run.formatting->style_id)) merge_style_formatting_into(out, own->r_pr);
+    }
+  }
+  merge_style_formatting_into(out, run.formatting);
+  return out;
 }
 
 }  // namespace qmd::docx_parse

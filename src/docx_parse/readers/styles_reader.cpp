@@ -182,4 +182,17 @@ Result<std::vector<Style>, PackageError> read_styles(const XmlChildren& children
   return styles;
 }
 
+StyleIndex::StyleIndex(const std::vector<Style>& styles) {
+  by_id_.reserve(styles.size());
+  for (const Style& style : styles) {
+    by_id_.try_emplace(style.style_id, &style);
+    if (!default_character_ && style.type == "character" && style.default_ == true) default_character_ = &style;
+  }
+}
+
+const Style* StyleIndex::find(std::string_view style_id) const {
+  const auto at = by_id_.find(style_id);
+  return at == by_id_.end() ? nullptr : at->second;
+}
+
 }  // namespace qmd::docx_parse

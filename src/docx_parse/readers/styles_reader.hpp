@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/result.hpp"
@@ -12,6 +13,7 @@
 #include "docx_parse/package_error.hpp"
 #include "docx_parse/parse_budget.hpp"
 #include "docx_parse/theme.hpp"
+#include "docx_parse/xml_chars.hpp"
 #include "docx_parse/xml_tree.hpp"
 
 namespace qmd::docx_parse {
@@ -35,5 +37,22 @@ read_table_style_regions(const XmlElement& style, const Theme* theme, std::strin
 std::optional<std::vector<TableStyleConditionalFormatting>> merge_table_style_regions(
     std::optional<std::vector<TableStyleConditionalFormatting>> base,
     const std::optional<std::vector<TableStyleConditionalFormatting>>& overlay);
+
+// Lookups over a style table, built once per open so that each run and paragraph costs one hash
+// probe whatever the number of styles. The styles must outlive the index and stay unchanged
+// while it is used.
+class StyleIndex {
+ public:
+  explicit StyleIndex(const std::vector<Style>& styles);
+
+  // The style with this exact id (the first, should the table hold two).
+  const Style* find(std::string_view style_id) const;
+  // The first style, in table order, of type "character" flagged default.
+  const Style* default_character_style() const { return default_character_; }
+
+ private:
+  std::unordered_map<std::string_view, const Style*, NameHash> by_id_;
+  const Style* default_character_ = nullptr;
+};
 
 }  // namespace qmd::docx_parse

@@ -326,6 +326,11 @@ TEST(ParagraphPlainText, OverInlineContent) {
       {"<w:ins>" + text_run("i") + "</w:ins><w:sdt><w:sdtContent>" + text_run("c") + "</w:sdtContent></w:sdt><m:oMath><m:t>m</m:t></m:oMath>",
        ""},
       {R"(<w:r><w:sym w:char="F0E8"/><w:instrText>x</w:instrText><w:noBreakHyphen/></w:r>)", ""},
+      // Marks, ranges, deleted and moved text and foreign markup add nothing between the runs.
+      {text_run("a") + R"(<w:bookmarkStart w:id="1"/><w:commentRangeStart w:id="2"/><w:del>)" + text_run("d") +
+           R"(</w:del><w:moveFrom>)" + text_run("m") + R"(</w:moveFrom><w:moveToRangeStart/><x:raw>r</x:raw>)" +
+           R"(<w:bookmarkEnd w:id="1"/><w:hyperlink><w:bookmarkStart/>)" + text_run("b") + "</w:hyperlink>",
+       "ab"},
   };
   for (const Case& c : cases) {
     auto items = r.read(c.xml);

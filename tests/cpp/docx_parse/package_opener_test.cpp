@@ -274,6 +274,36 @@ TEST(OpenPackage, ReadsSettingsThemeStylesAndNumbering) {
   EXPECT_EQ(bare->model.package.numbering, NumberingDefinitions{});
 }
 
+// The body is read with the package's theme, style table and numbering in hand.
+TEST(OpenPackage, TheBodySeesTheThemeStylesAndNumbering) {
+  const std::string document =
+      "<w:document xmlns:w=\"urn:w\" xmlns:w14=\"urn:w14\"><w:body><w:p><w:pPr><w:pStyle w:val=\"List\"/></w:pPr>"
+      "<w:r><w:rPr><w14:glow w14:rad=\"0\"><w14:schemeClr w14:val=\"accent1\"/></w14:glow></w:rPr><w:t>a</w:t></w:r>"
+      "</w:p></w:body></w:document>";
+  ZipBuilder b;
+  b.add_stored("[Content_Types].xml", "<Types/>")
+      .add_stored("_rels/.rels", package_rels("word/document.xml"))
+      .add_stored("word/document.xml", document)
+      .add_stored("word/theme/theme1.xml",
+                  "<a:theme xmlns:a=\"urn:a\"><a:themeElements><a:clrScheme>"
+                  "<a:accent1><a:srgbClr val=\"123ABC\"/></a:accent1></a:clrScheme></a:themeElements></a:theme>")
+      .add_stored("word/styles.xml",
+                  "<w:styles xmlns:w=\"urn:w\"><w:style w:styleId=\"List\"><w:pPr><w:numPr><w:numId w:val=\"2\"/>"
+                  "</w:numPr></w:pPr></w:style></w:styles>")
+      .add_stored("word/numbering.xml",
+                  "<w:numbering xmlns:w=\"urn:w\"><w:abstractNum w:abstractNumId=\"1\">"
+                  "<w:lvl w:ilvl=\"0\"><w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>"
+                  "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"1\"/></w:num></w:numbering>");
+  auto r = open_package(b.build(), OpenRequest{}, ParseLimits{});
+  ASSERT_TRUE(r.ok()) << package_error_display(r.error());
+  EXPECT_EQ(json::to_json_text(r->model.package.document.content),
+            R"([{"type":"paragraph","formatting":{"numPr":{"numId":2.0},"numPrFromStyle":{"numId":2.0},"styleId":"List"},)"
+            R"("content":[{"type":"run","formatting":{"modernEffects":{"glow":{"color":"#123ABC","radius":0.0}}},)"
+            R"("content":[{"type":"text","text":"a"}]}],)"
+            R"("listRendering":{"marker":"%1.","level":0.0,"numId":2.0,"isBullet":false,"numFmt":"decimal",)"
+            R"("levelNumFmts":["decimal"],"abstractNumId":1.0}}])");
+}
+
 TEST(OpenPackage, StylesAndNumberingShareTheLeafValueCounter) {
   const std::string bytes =
       minimal_package()

@@ -8,18 +8,12 @@
 #include "docx_parse/model/media_entry_json.hpp"
 #include "docx_parse/model/relationship.hpp"
 #include "json/value_writer.hpp"
+#include "property_record_helpers.hpp"
 
 namespace qmd::docx_parse {
 namespace {
 
-template <class T>
-std::string read_from_value(std::string_view text) {
-  auto v = json::parse_value(text);
-  if (!v.ok()) return "bad test input";
-  auto r = json::read_json_value<T>(*v);
-  if (!r.ok()) return r.error().to_string();
-  return "ok " + json::to_json_text(*r);
-}
+using testing::read_from_value;
 
 TEST(DocumentSettingsJson, DefaultsWriteTabStopAndAllCompatibilityFlags) {
   EXPECT_EQ(json::to_json_text(DocumentSettings{}),

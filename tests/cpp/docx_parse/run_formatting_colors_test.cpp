@@ -6,17 +6,12 @@
 #include <limits>
 #include <random>
 
+#include "property_record_helpers.hpp"
+
 namespace qmd::docx_parse {
 namespace {
 
-template <class T>
-std::string read_from_value(std::string_view text) {
-  auto v = json::parse_value(text);
-  if (!v.ok()) return "bad test input";
-  auto r = json::read_json_value<T>(*v);
-  if (!r.ok()) return r.error().to_string();
-  return "ok " + json::to_json_text(*r);
-}
+using testing::read_from_value;
 
 TEST(RunFormattingColors, CompactTextKeepsDeclarationOrderAndLeavesAbsentOut) {
   EXPECT_EQ(json::to_json_text(ColorValue{.auto_ = true}), "{\"auto\":true}");

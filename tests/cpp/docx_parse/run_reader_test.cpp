@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "docx_parse/document_wide_parts.hpp"
 #include "docx_parse/readers/run_content_reader.hpp"
+#include "docx_parse/readers/styles_reader.hpp"
 #include "xml_fixture.hpp"
 
 namespace qmd::docx_parse {
@@ -137,6 +139,49 @@ TEST(RunReader, FormattingAndPropertyChanges) {
       {R"(<w:rPr><w14:textOutline w14:w="9525"><w14:noFill/></w14:textOutline></w:rPr>)",
        R"({"type":"run","formatting":{"modernEffects":{"textOutline":{"width":1.0,"noFill":true}}},"content":[]})"},
   });
+}
+
+// The formatting a run shows: inherited, then the default character style (the first of two,
+// never a paragraph style flagged default), then w:rStyle, then the run's own.
+TEST(RunReader, EffectiveFormattingLaysTheStylesUnderTheRun) {
+  ParseLimits limits;
+  ParseBudget budget(limits);
+  const XmlElement root = read_fixture(
+      R"(<w:styles><w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:rPr><w:caps/></w:rPr></w:style>)"
+      R"(<w:style w:type="character" w:default="1" w:styleId="Plain"><w:rPr><w:sz w:val="20"/></w:rPr></w:style>)"
+      R"(<w:style w:type="character" w:default="1" w:styleId="Big"><w:rPr><w:sz w:val="40"/></w:rPr></w:style>)"
+      R"(<w:style w:type="character" w:styleId="Emph"><w:rPr><w:i/><w:sz w:val="22"/></w:rPr></w:style></w:styles>)");
+  auto sheet = read_styles_element(root, nullptr, "word/styles.xml", budget);
+  ASSERT_TRUE(sheet.ok());
+  const StyleIndex styles(sheet->styles);
+  TextFormatting inherited;
+  inherited.bold = true;
+  inherited.font_size = 18;
+
+  struct Case {
+    std::string run;  // the children of a w:r
+    bool with_styles;
+    bool with_inherited;
+    std::string effective;
+  };
+  const Case cases[] = {
+      {"", false, false, "none"},
+      {"", false, true, R"({"bold":true,"fontSize":18.0})"},
+      {"", true, false, R"({"fontSize":20.0})"},
+      {"", true, true, R"({"bold":true,"fontSize":20.0})"},
+      {R"(<w:rPr><w:rStyle w:val="Emph"/><w:b w:val="0"/></w:rPr>)", true, true,
+       R"({"bold":false,"italic":true,"fontSize":22.0,"styleId":"Emph"})"},
+      // A style id names a style by exact key; a missing one is passed over.
+      {R"(<w:rPr><w:rStyle w:val="emph"/></w:rPr>)", true, false, R"({"fontSize":20.0,"styleId":"emph"})"},
+      {R"(<w:rPr><w:rStyle w:val="Emph"/></w:rPr>)", false, false, R"({"styleId":"Emph"})"},
+  };
+  for (const Case& c : cases) {
+    const docx_parse::Run run = read_run(read_fixture("<w:r>" + c.run + "</w:r>"), nullptr);
+    const auto effective = effective_run_formatting(run, c.with_styles ? &styles : nullptr,
+                                                    c.with_inherited ? &inherited : nullptr);
+    EXPECT_EQ(effective ? json::to_json_text(*effective) : "none", c.effective) << c.run;
+    EXPECT_FALSE(run.formatting && run.formatting->font_size) << "the run keeps its own formatting";
+  }
 }
 
 }  // namespace

@@ -320,6 +320,10 @@ TEST(TableJson, WritersAndRoundTrips) {
   const Table outer = table_holding({BlockContent(table_holding({BlockContent(inner)})), BlockContent(Paragraph{})});
   expect_round_trip(outer);
   expect_round_trip(BlockContent(outer));
+  expect_round_trip(outer.rows[0]);
+  expect_round_trip(outer.rows[0].cells[0]);
+  expect_round_trip(TableRow{});
+  expect_round_trip(TableCell{});
   auto back = json::read_json_text<BlockContent>(json::to_json_text(BlockContent(outer)));
   ASSERT_TRUE(back.ok());
   // The nested tables come back as tables at every level.
