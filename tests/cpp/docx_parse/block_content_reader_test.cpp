@@ -8,7 +8,6 @@
 #include <string>
 
 #include "docx_parse/package_error.hpp"
-#include "docx_parse/readers/main_story_reader.hpp"
 #include "docx_parse/xml_reader.hpp"
 #include "xml_fixture.hpp"
 
@@ -155,57 +154,6 @@ TEST(BlockContentReader, DeepNestingStopsAtTheCeiling) {
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(package_error_display(r.error()), "resource limit nestingDepth exceeded in word/document.xml");
   }
-}
-
-TEST(MainStoryReader, SectionsAndRootBindings) {
-  struct StoryCase {
-    std::string xml;
-    std::string json;
-  };
-  const std::string sect_a = R"(<w:sectPr><w:headerReference w:type="default" r:id="rId1"/></w:sectPr>)";
-  const StoryCase cases[] = {
-      {"<w:document><w:body/></w:document>", ""},
-      {"<w:documentX><w:body><w:p/></w:body></w:documentX>", R"({"content":[]})"},
-      {"<w:document/>", R"({"content":[]})"},
-      {R"(<w:document xmlns:w="urn:w" xmlns:w14="urn:w14" xmlns:wp15="urn:wp15" mc:Ignorable="w14" xmlns="urn:d"><w:body>)"
-       "<w:p><w:pPr>" + sect_a + "</w:pPr></w:p><w:p/><w:tbl><w:tr><w:tc><w:p><w:pPr><w:sectPr/></w:pPr></w:p></w:tc></w:tr></w:tbl>"
-       R"(<w:sectPr><w:pgSz w:w="100"/></w:sectPr></w:body></w:document>)",
-       ""},
-  };
-  for (const StoryCase& c : cases) {
-    Reader reader;
-    const XmlElement root = read_fixture(c.xml);
-    auto body = read_main_story(root, reader.ctx());
-    ASSERT_TRUE(body.ok()) << c.xml;
-    if (!c.json.empty()) EXPECT_EQ(json::to_json_text(*body), c.json) << c.xml;
-  }
-  Reader reader;
-  {
-    const XmlElement root = read_fixture("<w:document><w:body/></w:document>");
-    auto body = read_main_story(root, reader.ctx());
-    ASSERT_TRUE(body.ok() && body->sections);
-    ASSERT_EQ(body->sections->size(), 1u);
-    EXPECT_EQ((*body->sections)[0].content_start, 0u);
-    EXPECT_EQ((*body->sections)[0].content_end, 0u);
-    EXPECT_FALSE(body->final_section_properties);
-  }
-  const XmlElement root = read_fixture(cases[3].xml);
-  auto body = read_main_story(root, reader.ctx());
-  ASSERT_TRUE(body.ok() && body->sections);
-  ASSERT_EQ(body->sections->size(), 2u);
-  EXPECT_EQ(json::to_json_text(body->custom_root_bindings),
-            R"([{"name":"xmlns:wp15","value":"urn:wp15"},{"name":"mc:Ignorable","value":"w14"}])");
-  const auto& second = (*body->sections)[1];
-  EXPECT_EQ(second.content_start, 1u);
-  EXPECT_EQ(second.content_end, 3u);
-  // The second section inherits the first one's header; the body's own properties do not.
-  ASSERT_TRUE(second.properties.header_references);
-  EXPECT_EQ(second.properties.header_references->size(), 1u);
-  ASSERT_TRUE(body->final_section_properties);
-  EXPECT_FALSE(body->final_section_properties->header_references);
-  EXPECT_TRUE(is_custom_root_binding("xmlns:cx1"));
-  EXPECT_FALSE(is_custom_root_binding("xmlns:w16sdtdh"));
-  EXPECT_TRUE(is_custom_root_binding("xmln"));
 }
 
 }  // namespace
