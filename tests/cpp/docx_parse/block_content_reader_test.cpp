@@ -73,6 +73,10 @@ TEST(BlockContentReader, ParagraphProperties) {
        R"([{"type":"paragraph","formatting":{"indentLeft":720.0,"indentRight":360.0},"content":[]}])"},
       {R"(<w:p><w:pPr><w:jc w:val="center"/><w:pPrChange w:id="1" w:author="B"><w:pPr><w:jc w:val="left"/></w:pPr></w:pPrChange></w:pPr></w:p>)",
        R"([{"type":"paragraph","formatting":{"alignment":"center"},"propertyChanges":[{"type":"paragraphPropertyChange","info":{"id":1.0,"author":"B"},"previousFormatting":{"alignment":"left"},"currentFormatting":{"alignment":"center"}}],"content":[]}])"},
+      // The previous formatting carries its own paragraph mark's run properties.
+      {R"(<w:p><w:pPr><w:jc w:val="center"/><w:rPr><w:i/></w:rPr><w:pPrChange w:id="1" w:author="B"><w:pPr><w:jc w:val="left"/><w:rPr><w:b/></w:rPr></w:pPr></w:pPrChange></w:pPr></w:p>)",
+       R"([{"type":"paragraph","formatting":{"alignment":"center","runProperties":{"italic":true}},"propertyChanges":[{"type":"paragraphPropertyChange","info":{"id":1.0,"author":"B"},)"
+       R"("previousFormatting":{"alignment":"left","runProperties":{"bold":true}},"currentFormatting":{"alignment":"center","runProperties":{"italic":true}}}],"content":[]}])"},
       {R"(<w:p><w:r><w:br w:type="page"/><w:t>x</w:t></w:r></w:p>)",
        R"([{"type":"paragraph","content":[{"type":"run","content":[{"type":"break","breakType":"page"},{"type":"text","text":"x"}]}],"renderedPageBreakBefore":true}])"},
   });
@@ -83,6 +87,9 @@ TEST(BlockContentReader, ContainersWrappersAndRawMarkup) {
       {"", "[]"},
       {R"(<w:customXml w:element="x"><w:p/></w:customXml><w:bookmarkStart w:id="0"/><w:sectPr/><x:foo xmlns:x="urn:x"/>)",
        R"([{"type":"paragraph","content":[]},{"type":"rawXml","xml":"<x:foo xmlns:x=\"urn:x\"/>"}])"},
+      {R"(<m:oMathPara xmlns:m="urn:m"><m:oMath><m:r><m:t>x</m:t></m:r><m:r><m:t>=1</m:t></m:r></m:oMath></m:oMathPara>)",
+       R"([{"type":"paragraph","content":[{"type":"mathEquation","display":"block",)"
+       R"("ommlXml":"<m:oMathPara xmlns:m=\"urn:m\"><m:oMath><m:r><m:t>x</m:t></m:r><m:r><m:t>=1</m:t></m:r></m:oMath></m:oMathPara>","plainText":"x=1"}]}])"},
       {R"(<w:sdt><w:sdtPr><w:tag w:val="t"/></w:sdtPr></w:sdt>)",
        R"([{"type":"blockSdt","properties":{"sdtType":"richText","tag":"t","rawPropertiesXml":"<w:sdtPr><w:tag w:val=\"t\"/></w:sdtPr>"},"content":[]}])"},
   });
@@ -100,6 +107,15 @@ TEST(BlockContentReader, TablesWithNestingAndSpanRepair) {
        R"({"type":"tableCell","content":[{"type":"paragraph","content":[]}]},{"type":"tableCell","content":[{"type":"paragraph","content":[]}]}]},)"
        R"({"type":"tableRow","cells":[{"type":"tableCell","formatting":{"gridSpan":3.0},"content":[{"type":"paragraph","content":[]}]}]},)"
        R"({"type":"tableRow","cells":[{"type":"tableCell","formatting":{"gridSpan":2.0},"content":[{"type":"paragraph","content":[]}]}]}]}])"},
+      // Merged cells: a continuing cell alone in its row keeps its span; only "rest" and "cont"
+      // are taken from a cell merge; a row both inserted and deleted is an insertion.
+      {R"(<w:tbl><w:tblGrid><w:gridCol w:w="5"/><w:gridCol w:w="5"/></w:tblGrid>)"
+       R"(<w:tr><w:trPr><w:ins w:id="1" w:author="A"/><w:del w:id="2"/></w:trPr><w:tc><w:tcPr><w:vMerge w:val="restart"/></w:tcPr><w:p/></w:tc><w:tc><w:p/></w:tc></w:tr>)"
+       R"(<w:tr><w:tc><w:tcPr><w:vMerge/><w:cellMerge w:id="3" w:vMerge="restart" w:vMergeOrig="cont"/></w:tcPr><w:p/></w:tc></w:tr></w:tbl>)",
+       R"([{"type":"table","columnWidths":[5.0,5.0],"rows":[{"type":"tableRow","structuralChange":{"type":"tableRowInsertion","info":{"id":1.0,"author":"A"}},)"
+       R"("cells":[{"type":"tableCell","formatting":{"vMerge":"restart"},"content":[{"type":"paragraph","content":[]}]},{"type":"tableCell","content":[{"type":"paragraph","content":[]}]}]},)"
+       R"({"type":"tableRow","cells":[{"type":"tableCell","formatting":{"vMerge":"continue"},)"
+       R"("structuralChange":{"type":"tableCellMerge","info":{"id":3.0,"author":"Unknown"},"vMergeOrig":"cont"},"content":[{"type":"paragraph","content":[]}]}]}]}])"},
       {R"(<w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl>)",
        R"([{"type":"table","rows":[{"type":"tableRow","cells":[{"type":"tableCell","content":[{"type":"table","rows":[{"type":"tableRow","cells":[{"type":"tableCell","content":[{"type":"paragraph","content":[]}]}]}]}]}]}]}])"},
   });
