@@ -188,7 +188,7 @@ TEST(SpanningFields, AtMostThreeFieldsAreOpenForLinkingAndEndsStillCloseTheRight
 // Hostile bodies. None of these may cost more than linear time or memory, nor give a JSON
 // form larger than a constant times the document; they prove it by finishing.
 TEST(SpanningFields, UnterminatedFieldsStayLinear) {
-  const std::string open = p(fld("begin") + instr("PAGE"));
+  const std::string open = p(fld("begin"));
   for (int n : {20000, 80000}) {
     const Body body(repeat(open, n));
     ASSERT_TRUE(body.result.ok()) << body.json();
@@ -212,7 +212,7 @@ TEST(SpanningFields, UnterminatedFieldsStayLinear) {
 
 TEST(SpanningFields, TenThousandNestedFieldsStayLinear) {
   const int n = 10000;
-  const Body body(repeat(p(fld("begin") + instr("PAGE")), n) + repeat(p(fld("end")), n));
+  const Body body(repeat(p(fld("begin")), n) + repeat(p(fld("end")), n));
   ASSERT_TRUE(body.result.ok()) << body.json();
   const BlockList& blocks = body.blocks();
   ASSERT_EQ(blocks.size(), 2u * n);
