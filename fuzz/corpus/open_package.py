@@ -91,11 +91,24 @@ def main():
                  b'<w:pPr><w:ind w:left="720" w:hanging="360"/></w:pPr></w:lvl>'
                  b'<w:lvl w:ilvl="1"><w:lvlText w:val="%2."/></w:lvl></w:abstractNum>'
                  b'<w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num></w:numbering>')
+    def fld(kind):
+        return b'<w:r><w:fldChar w:fldCharType="%s"/></w:r>' % kind
+
+    # Fields that run over paragraphs, nest, end inside a table cell and never end, with a
+    # paragraph that closes a section between them.
+    spanning = (b'<?xml version="1.0" encoding="UTF-8"?><w:document ' + W + b"><w:body>"
+                b"<w:p>" + fld(b"begin") + b"<w:r><w:instrText>TOC \\o</w:instrText></w:r>" + fld(b"separate") +
+                b"</w:p><w:p>" + fld(b"begin") + b"<w:r><w:instrText>PAGE</w:instrText></w:r>" + fld(b"separate") +
+                b"<w:r><w:t>1</w:t></w:r></w:p><w:p><w:pPr><w:sectPr/></w:pPr>" + fld(b"end") + b"</w:p>"
+                b"<w:tbl><w:tr><w:tc><w:p><w:r><w:t>x</w:t></w:r>" + fld(b"end") + b"</w:p></w:tc></w:tr></w:tbl>"
+                b"<w:p>" + fld(b"begin") + b"</w:p><w:sectPr/></w:body></w:document>")
     seeds = {
         "numbered.docx": [("word/document.xml", numbered_body), ("word/styles.xml", styles),
                           ("word/numbering.xml", numbering)],
         "full.docx": full,
         "stories.docx": stories,
+        "spanning_fields.docx": [("_rels/.rels", rels((b"rId1", OFFICE, b"word/document.xml", False))),
+                                 ("word/document.xml", spanning)],
         "no_rels.docx": [("word/document.xml", document)],
         "no_main_part.docx": [("_rels/.rels", rels())],
         "main_elsewhere.docx": [("_rels/.rels", rels((b"a", OFFICE, b"/doc/main.xml", False))),

@@ -146,7 +146,7 @@ Result<OpenResult, PackageError> open_package(std::string_view bytes, OpenReques
   warnings.insert(warnings.end(), media.warnings.begin(), media.warnings.end());
   warnings.insert(warnings.end(), diagrams.warnings.begin(), diagrams.warnings.end());
   if (!warnings.empty()) result.model.warnings = std::move(warnings);
-  // Section content ranges are assigned here once the body has sections.
+  if (package.document.sections) assign_section_content_ranges(package.document.content, *package.document.sections);
   package.media_entries = media.table.items();
 
   // The canonical form and digest of the finished model are computed here when the request

@@ -5,14 +5,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/result.hpp"
 #include "docx_parse/model/raw_attribute.hpp"
 #include "docx_parse/model/section_properties.hpp"
 #include "docx_parse/model/story_content.hpp"
+#include "docx_parse/package_error.hpp"
 #include "json/record.hpp"
+#include "json/value.hpp"
 
 namespace qmd::docx_parse {
 
@@ -112,5 +116,19 @@ auto describe_json(json::type_tag<BasicDocumentBody<SectionT>>) {
       json::field(&B::custom_root_bindings, "customRootBindings").defaulted().left_out_when_empty(),
       json::field(&B::comments, "comments"));
 }
+
+// The working sections of a JSON value: an array whose elements are Section objects or
+// three-element arrays.
+inline Result<std::vector<Section>, json::ReadError> section_list_from_json_value(const json::Value& value) {
+  return json::read_json_value<std::vector<Section>>(value);
+}
+
+// Rewrites the body's paragraph identities by walking its JSON value with `remap_in_json`
+// (the save binds its identity plan of the main part into the walk) and reading the body
+// back. Afterwards each section holds block records of its own, equal to the body's. A
+// failure to read the value back is the canonical-encoding error with the reader's message;
+// the body is then left as it was.
+Status<PackageError> remap_document_body_paragraph_ids(DocumentBody& body,
+                                                       const std::function<void(json::Value&)>& remap_in_json);
 
 }  // namespace qmd::docx_parse

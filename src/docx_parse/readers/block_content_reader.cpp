@@ -16,6 +16,7 @@
 #include "docx_parse/readers/row_cell_properties_reader.hpp"
 #include "docx_parse/readers/run_reader.hpp"
 #include "docx_parse/readers/section_properties_reader.hpp"
+#include "docx_parse/readers/spanning_fields.hpp"
 #include "docx_parse/readers/table_properties_reader.hpp"
 #include "docx_parse/xml_chars.hpp"
 #include "docx_parse/xml_numbers.hpp"
@@ -121,39 +122,6 @@ std::optional<bool> rendered_page_break_before(const XmlElement& p) {
 }
 
 // --- Field characters that close fields of earlier blocks ---------------------------------
-
-// The "end" field characters of the block's subtree that close no field begun in it.
-uint64_t orphan_field_ends(const XmlElement& block) {
-  uint64_t open = 0;
-  uint64_t orphans = 0;
-  std::vector<std::pair<const XmlElement*, size_t>> stack{{&block, 0}};
-  auto visit = [&](const XmlElement& e) {
-    if (local_name(e.name) != "fldChar") return;
-    const auto type = attribute_value(e, "w", "fldCharType");
-    if (type == std::optional<std::string_view>("begin")) {
-      ++open;
-    } else if (type == std::optional<std::string_view>("end")) {
-      if (open > 0) {
-        --open;
-      } else {
-        ++orphans;
-      }
-    }
-  };
-  visit(block);
-  while (!stack.empty()) {
-    auto& [element, next] = stack.back();
-    if (next >= element->children.size()) {
-      stack.pop_back();
-      continue;
-    }
-    const XmlNode& node = element->children[next++];
-    if (!node.is_element()) continue;
-    visit(node.as_element());
-    stack.emplace_back(&node.as_element(), 0);
-  }
-  return orphans;
-}
 
 bool is_lone_field_end_run(const ParagraphContentItem& item) {
   const auto* node = std::get_if<InlineNode>(&item);
@@ -470,8 +438,14 @@ namespace {
   }
 }
 
-Result<std::unique_ptr<TableRow>, PackageError> read_table_row(const StoryReadContext& ctx, const XmlElement& tr, uint64_t depth,
-                                              bool in_header_footer) {
+// The blocks of a container inside `open_around` fields that are open for linking in the
+// containers around it (see spanning_fields.hpp).
+Result<BlockList, PackageError> read_blocks(const StoryReadContext& ctx, const XmlElement& container, uint64_t depth,
+                                            bool in_header_footer, size_t open_around);
+
+Result<std::unique_ptr<TableRow>, PackageError> read_table_row(const StoryReadContext& ctx, const XmlElement& tr,
+                                                               uint64_t depth, bool in_header_footer,
+                                                               size_t open_around) {
   const InlineReadContext& ic = ctx.inline_context;
   // Rows, cells and tables live on the heap: this frame is on the path of every nested table,
   // so it stays small however large the records grow.
@@ -486,7 +460,7 @@ Result<std::unique_ptr<TableRow>, PackageError> read_table_row(const StoryReadCo
     const XmlElement* tc_pr = first_child(*tc, "tcPr");
     read_cell_formatting(cell, tc_pr);
     QMD_TRY(ic.budget->check_nesting_depth(depth + 1, ic.part_name));
-    QMD_TRY_ASSIGN(cell.content, read_block_content(ctx, *tc, depth + 1, in_header_footer));
+    QMD_TRY_ASSIGN(cell.content, read_blocks(ctx, *tc, depth + 1, in_header_footer, open_around));
     if (cell.content.empty()) {
       QMD_TRY(ic.budget->count_block(ic.part_name));
       QMD_TRY(ic.budget->count_paragraph(ic.part_name));
@@ -516,12 +490,9 @@ void repair_single_cell_spans(Table& t) {
   }
 }
 
-}  // namespace
-
-namespace {
-
-Result<std::unique_ptr<Table>, PackageError> read_table_on_heap(const StoryReadContext& ctx, const XmlElement& tbl, uint64_t depth,
-                                       bool in_header_footer) {
+Result<std::unique_ptr<Table>, PackageError> read_table_on_heap(const StoryReadContext& ctx, const XmlElement& tbl,
+                                                                uint64_t depth, bool in_header_footer,
+                                                                size_t open_around) {
   const InlineReadContext& ic = ctx.inline_context;
   QMD_TRY(ic.budget->count_table(ic.part_name));
   auto table_holder = std::make_unique<Table>();
@@ -530,7 +501,7 @@ Result<std::unique_ptr<Table>, PackageError> read_table_on_heap(const StoryReadC
   for (const XmlElement* tr : flatten_custom_xml(tbl, FlattenMode::table)) {
     if (local_name(tr->name) != "tr") continue;
     QMD_TRY(ic.budget->count_table_row(ic.part_name));
-    QMD_TRY_ASSIGN(std::unique_ptr<TableRow> row, read_table_row(ctx, *tr, depth, in_header_footer));
+    QMD_TRY_ASSIGN(std::unique_ptr<TableRow> row, read_table_row(ctx, *tr, depth, in_header_footer, open_around));
     t.rows.push_back(std::move(*row));
   }
   repair_single_cell_spans(t);
@@ -541,7 +512,7 @@ Result<std::unique_ptr<Table>, PackageError> read_table_on_heap(const StoryReadC
 
 Result<Table, PackageError> read_table(const StoryReadContext& ctx, const XmlElement& tbl, uint64_t depth,
                                        bool in_header_footer) {
-  QMD_TRY_ASSIGN(std::unique_ptr<Table> t, read_table_on_heap(ctx, tbl, depth, in_header_footer));
+  QMD_TRY_ASSIGN(std::unique_ptr<Table> t, read_table_on_heap(ctx, tbl, depth, in_header_footer, 0));
   return std::move(*t);
 }
 
@@ -551,11 +522,10 @@ namespace {
 // the recursion through content controls and table cells.
 [[gnu::noinline]] Result<BlockContent, PackageError> read_paragraph_block(const StoryReadContext& ctx,
                                                                           const XmlElement& e, uint64_t depth,
-                                                                          bool in_header_footer) {
+                                                                          bool in_header_footer,
+                                                                          uint64_t closing_ends) {
   QMD_TRY_ASSIGN(Paragraph p, read_paragraph(ctx, e, depth, in_header_footer));
-  // Only a paragraph's runs are cleaned, so only its subtree is scanned: scanning a table here
-  // would walk nested content once per level.
-  remove_closing_runs(p, orphan_field_ends(e));
+  remove_closing_runs(p, closing_ends);
   return BlockContent(std::move(p));
 }
 
@@ -563,8 +533,8 @@ namespace {
 
 [[gnu::noinline]] Result<BlockContent, PackageError> read_table_block(const StoryReadContext& ctx,
                                                                       const XmlElement& e, uint64_t depth,
-                                                                      bool in_header_footer) {
-  QMD_TRY_ASSIGN(std::unique_ptr<Table> t, read_table_on_heap(ctx, e, depth, in_header_footer));
+                                                                      bool in_header_footer, size_t open_around) {
+  QMD_TRY_ASSIGN(std::unique_ptr<Table> t, read_table_on_heap(ctx, e, depth, in_header_footer, open_around));
   return table_block(std::move(t));
 }
 
@@ -575,16 +545,17 @@ namespace {
   return BlockContent(std::move(sdt));
 }
 
-Result<BlockContent, PackageError> read_block(const StoryReadContext& ctx, const XmlElement& e,
-                                              std::string_view local, uint64_t depth, bool in_header_footer) {
+Result<BlockContent, PackageError> read_block(const StoryReadContext& ctx, const XmlElement& e, std::string_view local,
+                                              uint64_t depth, bool in_header_footer, uint64_t closing_ends,
+                                              size_t open_around) {
   const InlineReadContext& ic = ctx.inline_context;
-  if (local == "p") return read_paragraph_block(ctx, e, depth, in_header_footer);
-  if (local == "tbl") return read_table_block(ctx, e, depth, in_header_footer);
+  if (local == "p") return read_paragraph_block(ctx, e, depth, in_header_footer, closing_ends);
+  if (local == "tbl") return read_table_block(ctx, e, depth, in_header_footer, open_around);
   if (local == "sdt") {
     QMD_TRY(ic.budget->check_nesting_depth(depth + 1, ic.part_name));
     BlockList content;
     if (const XmlElement* inner = first_child(e, "sdtContent")) {
-      QMD_TRY_ASSIGN(content, read_block_content(ctx, *inner, depth + 1, in_header_footer));
+      QMD_TRY_ASSIGN(content, read_blocks(ctx, *inner, depth + 1, in_header_footer, open_around));
     }
     return make_block_sdt(e, std::move(content), ic.theme);
   }
@@ -592,28 +563,48 @@ Result<BlockContent, PackageError> read_block(const StoryReadContext& ctx, const
   return math_paragraph(e);
 }
 
-}  // namespace
+// Kept out of the recursion's frames like the records: the tally's walk needs a stack of its
+// own.
+[[gnu::noinline]] FieldCharTally tally_block(const XmlElement& e, std::string_view local,
+                                             const SpanningFields& fields) {
+  // A table's or content control's subtree is walked only while a field of this container is
+  // open: nothing else depends on it, and its paragraphs are tallied where they are read.
+  if ((local == "tbl" || local == "sdt") && !fields.tracking()) return {};
+  return tally_field_chars(e);
+}
 
-Result<BlockList, PackageError> read_block_content(const StoryReadContext& ctx, const XmlElement& container,
-                                                   uint64_t depth, bool in_header_footer) {
+Result<BlockList, PackageError> read_blocks(const StoryReadContext& ctx, const XmlElement& container, uint64_t depth,
+                                            bool in_header_footer, size_t open_around) {
   const InlineReadContext& ic = ctx.inline_context;
   QMD_TRY(ic.budget->check_nesting_depth(depth, ic.part_name));
   BlockList blocks;
-  // SPANNING FIELDS: linking complex fields to the later blocks they span is still to come; a
-  // field that spans blocks stays as read in the paragraph where it begins.
+  SpanningFields fields(open_around);
   for (const XmlElement* child : flatten_custom_xml(container, FlattenMode::block)) {
     const std::string_view local = local_name(child->name);
     const bool is_block =
         local == "p" || local == "tbl" || local == "sdt" || local == "oMath" || local == "oMathPara";
     if (!is_block) {
+      // Raw blocks take a position but no part in the fields around them.
       if (auto raw = capture_raw_element(*child, ic.budget->record_source_ordinals)) blocks.push_back(std::move(*raw));
       continue;
     }
+    const FieldCharTally tally = tally_block(*child, local, fields);
     QMD_TRY(ic.budget->count_block(ic.part_name));
-    QMD_TRY_ASSIGN(BlockContent block, read_block(ctx, *child, local, depth, in_header_footer));
+    QMD_TRY_ASSIGN(BlockContent block, read_block(ctx, *child, local, depth, in_header_footer, tally.orphan_ends,
+                                                  open_around + fields.linked_open()));
+    const auto* paragraph = std::get_if<json::Shared<Paragraph>>(&block);
+    fields.note_block(blocks.size(), tally, paragraph ? &paragraph->get() : nullptr);
     blocks.push_back(std::move(block));
   }
+  fields.link(blocks);
   return blocks;
+}
+
+}  // namespace
+
+Result<BlockList, PackageError> read_block_content(const StoryReadContext& ctx, const XmlElement& container,
+                                                   uint64_t depth, bool in_header_footer) {
+  return read_blocks(ctx, container, depth, in_header_footer, 0);
 }
 
 }  // namespace qmd::docx_parse

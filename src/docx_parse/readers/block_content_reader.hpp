@@ -29,7 +29,8 @@ struct StoryReadContext {
 
 using BlockList = std::vector<BlockContent>;
 
-// The blocks of `container`'s children at nesting `depth` (stories start at 0). Fails with a
+// The blocks of `container`'s children at nesting `depth` (stories start at 0), with the complex
+// fields that run past their paragraph given the later blocks they span. Fails with a
 // resource-limit error of the budget ("blocks", "paragraphs", "tables", "tableRows",
 // "tableCells", "nestingDepth") or of the inline readers; nothing is returned then.
 Result<BlockList, PackageError> read_block_content(const StoryReadContext& ctx, const XmlElement& container,

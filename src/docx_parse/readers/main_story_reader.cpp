@@ -60,29 +60,39 @@ Result<ParsedDocumentBody, PackageError> read_main_story(const XmlElement& root,
   // A paragraph carrying section properties closes a section; the blocks after the last one
   // form the final section.
   std::vector<SectionProperties> properties;
-  std::vector<std::pair<uint64_t, uint64_t>> ranges;
-  uint64_t start = 0;
-  for (uint64_t i = 0; i < body.content.size(); ++i) {
-    if (const SectionProperties* closing = closing_section_properties(body.content[i])) {
-      properties.push_back(*closing);
-      ranges.emplace_back(start, i + 1);
-      start = i + 1;
-    }
+  bool open_section = false;
+  for (const BlockContent& block : body.content) {
+    const SectionProperties* closing = closing_section_properties(block);
+    if (closing) properties.push_back(*closing);
+    open_section = !closing;
   }
-  if (start < body.content.size() || ranges.empty()) {
+  if (open_section || properties.empty()) {
     properties.push_back(body.final_section_properties ? *body.final_section_properties
                                                        : default_section_properties());
-    ranges.emplace_back(start, body.content.size());
   }
   chain_section_references(properties);
   std::vector<SectionContentRange> sections;
-  sections.reserve(ranges.size());
-  for (size_t i = 0; i < ranges.size(); ++i) {
-    sections.push_back(SectionContentRange{std::nullopt, std::move(properties[i]), ranges[i].first, ranges[i].second});
-  }
+  sections.reserve(properties.size());
+  for (SectionProperties& p : properties) sections.push_back(SectionContentRange{std::nullopt, std::move(p), 0, 0});
   body.sections = std::move(sections);
   body.custom_root_bindings = custom_root_bindings(root.attributes);
   return body;
+}
+
+void assign_section_content_ranges(const std::vector<BlockContent>& blocks,
+                                   std::vector<SectionContentRange>& sections) {
+  std::vector<uint64_t> boundaries;
+  for (uint64_t i = 0; i < blocks.size(); ++i) {
+    if (closing_section_properties(blocks[i])) boundaries.push_back(i + 1);
+  }
+  if (boundaries.empty() || boundaries.back() != blocks.size()) boundaries.push_back(blocks.size());
+  uint64_t start = 0;
+  for (size_t k = 0; k < sections.size(); ++k) {
+    const uint64_t end = k < boundaries.size() ? boundaries[k] : blocks.size();
+    sections[k].content_start = start;
+    sections[k].content_end = end;
+    start = end;
+  }
 }
 
 }  // namespace qmd::docx_parse

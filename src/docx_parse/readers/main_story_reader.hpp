@@ -20,7 +20,14 @@ bool is_custom_root_binding(std::string_view qualified_name);
 std::vector<RawAttribute> custom_root_bindings(const XmlAttributes& attributes);
 
 // A root other than a w:document, or one without a w:body, gives the empty body (no sections).
-// Fails only with the block readers' errors.
+// The sections come with their properties; their ranges of blocks are assigned once the
+// stories are read (assign_section_content_ranges). Fails only with the block readers' errors.
 Result<ParsedDocumentBody, PackageError> read_main_story(const XmlElement& root, const StoryReadContext& ctx);
+
+// Each section gets its range of `blocks`: a paragraph carrying section properties ends one,
+// the last ends with the blocks. Sections beyond the boundaries get empty ranges at the end;
+// blocks beyond the sections belong to none.
+void assign_section_content_ranges(const std::vector<BlockContent>& blocks,
+                                   std::vector<SectionContentRange>& sections);
 
 }  // namespace qmd::docx_parse

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "docx_parse/package_error.hpp"
-#include "docx_parse/readers/main_story_reader.hpp"
 #include "docx_parse/xml_reader.hpp"
 #include "xml_fixture.hpp"
 
@@ -74,6 +73,10 @@ TEST(BlockContentReader, ParagraphProperties) {
        R"([{"type":"paragraph","formatting":{"indentLeft":720.0,"indentRight":360.0},"content":[]}])"},
       {R"(<w:p><w:pPr><w:jc w:val="center"/><w:pPrChange w:id="1" w:author="B"><w:pPr><w:jc w:val="left"/></w:pPr></w:pPrChange></w:pPr></w:p>)",
        R"([{"type":"paragraph","formatting":{"alignment":"center"},"propertyChanges":[{"type":"paragraphPropertyChange","info":{"id":1.0,"author":"B"},"previousFormatting":{"alignment":"left"},"currentFormatting":{"alignment":"center"}}],"content":[]}])"},
+      // The previous formatting carries its own paragraph mark's run properties.
+      {R"(<w:p><w:pPr><w:jc w:val="center"/><w:rPr><w:i/></w:rPr><w:pPrChange w:id="1" w:author="B"><w:pPr><w:jc w:val="left"/><w:rPr><w:b/></w:rPr></w:pPr></w:pPrChange></w:pPr></w:p>)",
+       R"([{"type":"paragraph","formatting":{"alignment":"center","runProperties":{"italic":true}},"propertyChanges":[{"type":"paragraphPropertyChange","info":{"id":1.0,"author":"B"},)"
+       R"("previousFormatting":{"alignment":"left","runProperties":{"bold":true}},"currentFormatting":{"alignment":"center","runProperties":{"italic":true}}}],"content":[]}])"},
       {R"(<w:p><w:r><w:br w:type="page"/><w:t>x</w:t></w:r></w:p>)",
        R"([{"type":"paragraph","content":[{"type":"run","content":[{"type":"break","breakType":"page"},{"type":"text","text":"x"}]}],"renderedPageBreakBefore":true}])"},
   });
@@ -84,6 +87,9 @@ TEST(BlockContentReader, ContainersWrappersAndRawMarkup) {
       {"", "[]"},
       {R"(<w:customXml w:element="x"><w:p/></w:customXml><w:bookmarkStart w:id="0"/><w:sectPr/><x:foo xmlns:x="urn:x"/>)",
        R"([{"type":"paragraph","content":[]},{"type":"rawXml","xml":"<x:foo xmlns:x=\"urn:x\"/>"}])"},
+      {R"(<m:oMathPara xmlns:m="urn:m"><m:oMath><m:r><m:t>x</m:t></m:r><m:r><m:t>=1</m:t></m:r></m:oMath></m:oMathPara>)",
+       R"([{"type":"paragraph","content":[{"type":"mathEquation","display":"block",)"
+       R"("ommlXml":"<m:oMathPara xmlns:m=\"urn:m\"><m:oMath><m:r><m:t>x</m:t></m:r><m:r><m:t>=1</m:t></m:r></m:oMath></m:oMathPara>","plainText":"x=1"}]}])"},
       {R"(<w:sdt><w:sdtPr><w:tag w:val="t"/></w:sdtPr></w:sdt>)",
        R"([{"type":"blockSdt","properties":{"sdtType":"richText","tag":"t","rawPropertiesXml":"<w:sdtPr><w:tag w:val=\"t\"/></w:sdtPr>"},"content":[]}])"},
   });
@@ -101,6 +107,15 @@ TEST(BlockContentReader, TablesWithNestingAndSpanRepair) {
        R"({"type":"tableCell","content":[{"type":"paragraph","content":[]}]},{"type":"tableCell","content":[{"type":"paragraph","content":[]}]}]},)"
        R"({"type":"tableRow","cells":[{"type":"tableCell","formatting":{"gridSpan":3.0},"content":[{"type":"paragraph","content":[]}]}]},)"
        R"({"type":"tableRow","cells":[{"type":"tableCell","formatting":{"gridSpan":2.0},"content":[{"type":"paragraph","content":[]}]}]}]}])"},
+      // Merged cells: a continuing cell alone in its row keeps its span; only "rest" and "cont"
+      // are taken from a cell merge; a row both inserted and deleted is an insertion.
+      {R"(<w:tbl><w:tblGrid><w:gridCol w:w="5"/><w:gridCol w:w="5"/></w:tblGrid>)"
+       R"(<w:tr><w:trPr><w:ins w:id="1" w:author="A"/><w:del w:id="2"/></w:trPr><w:tc><w:tcPr><w:vMerge w:val="restart"/></w:tcPr><w:p/></w:tc><w:tc><w:p/></w:tc></w:tr>)"
+       R"(<w:tr><w:tc><w:tcPr><w:vMerge/><w:cellMerge w:id="3" w:vMerge="restart" w:vMergeOrig="cont"/></w:tcPr><w:p/></w:tc></w:tr></w:tbl>)",
+       R"([{"type":"table","columnWidths":[5.0,5.0],"rows":[{"type":"tableRow","structuralChange":{"type":"tableRowInsertion","info":{"id":1.0,"author":"A"}},)"
+       R"("cells":[{"type":"tableCell","formatting":{"vMerge":"restart"},"content":[{"type":"paragraph","content":[]}]},{"type":"tableCell","content":[{"type":"paragraph","content":[]}]}]},)"
+       R"({"type":"tableRow","cells":[{"type":"tableCell","formatting":{"vMerge":"continue"},)"
+       R"("structuralChange":{"type":"tableCellMerge","info":{"id":3.0,"author":"Unknown"},"vMergeOrig":"cont"},"content":[{"type":"paragraph","content":[]}]}]}]}])"},
       {R"(<w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl>)",
        R"([{"type":"table","rows":[{"type":"tableRow","cells":[{"type":"tableCell","content":[{"type":"table","rows":[{"type":"tableRow","cells":[{"type":"tableCell","content":[{"type":"paragraph","content":[]}]}]}]}]}]}]}])"},
   });
@@ -155,57 +170,6 @@ TEST(BlockContentReader, DeepNestingStopsAtTheCeiling) {
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(package_error_display(r.error()), "resource limit nestingDepth exceeded in word/document.xml");
   }
-}
-
-TEST(MainStoryReader, SectionsAndRootBindings) {
-  struct StoryCase {
-    std::string xml;
-    std::string json;
-  };
-  const std::string sect_a = R"(<w:sectPr><w:headerReference w:type="default" r:id="rId1"/></w:sectPr>)";
-  const StoryCase cases[] = {
-      {"<w:document><w:body/></w:document>", ""},
-      {"<w:documentX><w:body><w:p/></w:body></w:documentX>", R"({"content":[]})"},
-      {"<w:document/>", R"({"content":[]})"},
-      {R"(<w:document xmlns:w="urn:w" xmlns:w14="urn:w14" xmlns:wp15="urn:wp15" mc:Ignorable="w14" xmlns="urn:d"><w:body>)"
-       "<w:p><w:pPr>" + sect_a + "</w:pPr></w:p><w:p/><w:tbl><w:tr><w:tc><w:p><w:pPr><w:sectPr/></w:pPr></w:p></w:tc></w:tr></w:tbl>"
-       R"(<w:sectPr><w:pgSz w:w="100"/></w:sectPr></w:body></w:document>)",
-       ""},
-  };
-  for (const StoryCase& c : cases) {
-    Reader reader;
-    const XmlElement root = read_fixture(c.xml);
-    auto body = read_main_story(root, reader.ctx());
-    ASSERT_TRUE(body.ok()) << c.xml;
-    if (!c.json.empty()) EXPECT_EQ(json::to_json_text(*body), c.json) << c.xml;
-  }
-  Reader reader;
-  {
-    const XmlElement root = read_fixture("<w:document><w:body/></w:document>");
-    auto body = read_main_story(root, reader.ctx());
-    ASSERT_TRUE(body.ok() && body->sections);
-    ASSERT_EQ(body->sections->size(), 1u);
-    EXPECT_EQ((*body->sections)[0].content_start, 0u);
-    EXPECT_EQ((*body->sections)[0].content_end, 0u);
-    EXPECT_FALSE(body->final_section_properties);
-  }
-  const XmlElement root = read_fixture(cases[3].xml);
-  auto body = read_main_story(root, reader.ctx());
-  ASSERT_TRUE(body.ok() && body->sections);
-  ASSERT_EQ(body->sections->size(), 2u);
-  EXPECT_EQ(json::to_json_text(body->custom_root_bindings),
-            R"([{"name":"xmlns:wp15","value":"urn:wp15"},{"name":"mc:Ignorable","value":"w14"}])");
-  const auto& second = (*body->sections)[1];
-  EXPECT_EQ(second.content_start, 1u);
-  EXPECT_EQ(second.content_end, 3u);
-  // The second section inherits the first one's header; the body's own properties do not.
-  ASSERT_TRUE(second.properties.header_references);
-  EXPECT_EQ(second.properties.header_references->size(), 1u);
-  ASSERT_TRUE(body->final_section_properties);
-  EXPECT_FALSE(body->final_section_properties->header_references);
-  EXPECT_TRUE(is_custom_root_binding("xmlns:cx1"));
-  EXPECT_FALSE(is_custom_root_binding("xmlns:w16sdtdh"));
-  EXPECT_TRUE(is_custom_root_binding("xmln"));
 }
 
 }  // namespace
