@@ -6,6 +6,8 @@
 #include "docx_parse/package_digest.hpp"
 #include "docx_parse/parse_budget.hpp"
 #include "docx_parse/part_names.hpp"
+#include "docx_parse/readers/comment_range_pruning.hpp"
+#include "docx_parse/readers/comments_reader.hpp"
 #include "docx_parse/readers/main_story_reader.hpp"
 #include "docx_parse/readers/para_id_collection.hpp"
 #include "docx_parse/readers/paragraph_text.hpp"
@@ -17,6 +19,25 @@
 namespace qmd::docx_parse {
 
 namespace {
+
+// What every story of the open shares; each story reader names its own part and relationships.
+// STORY READERS: the theme, styles, numbering, media, chart and diagram tables join the context
+// as their readers land.
+StoryReadContext document_read_context(ParseBudget& budget, uint32_t& text_id_state) {
+  StoryReadContext ctx;
+  ctx.inline_context.budget = &budget;
+  ctx.text_id_state = &text_id_state;
+  return ctx;
+}
+
+// Removes the comment range marks of every story that name no comment read. The comments' own
+// blocks are left alone.
+void prune_dangling_comment_ranges(ParsedDocumentBody& body) {
+  const CommentIdSet ids(comment_ids(body.comments));
+  // The opener's sections hold ranges of the body's blocks, not blocks of their own.
+  prune_comment_ranges(body.content, ids);
+  // HEADERS, FOOTERS, NOTES: their blocks are pruned here with the same ids as they land.
+}
 
 // The main story: a missing or empty main part is the one tolerated absence that leaves a
 // warning. The part is parsed under the open's budget even before the story reader consumes
@@ -32,13 +53,9 @@ Status<PackageError> read_main_part(const std::vector<PackageEntry>& entries,
   }
   QMD_TRY_ASSIGN(XmlRoots roots, parse_xml_part(entry->data(), main_part, budget));
   if (roots.empty()) return Ok{};
-  // STORY READERS: the theme, styles, numbering, media, chart and diagram tables join the
-  // context as their readers land.
-  StoryReadContext ctx;
-  ctx.inline_context.budget = &budget;
+  StoryReadContext ctx = document_read_context(budget, text_id_state);
   ctx.inline_context.part_name = main_part;
   ctx.inline_context.relationships = &relationships;
-  ctx.text_id_state = &text_id_state;
   QMD_TRY_ASSIGN(body, read_main_story(roots.front(), ctx));
   return Ok{};
 }
@@ -93,12 +110,16 @@ Result<OpenResult, PackageError> open_package(std::string_view bytes, OpenReques
                          warnings));
 
   // Headers and footers (when request.read_headers_footers), footnotes and endnotes (when
-  // request.read_notes) and comments are read here, in that order, with the records shared by
-  // the main story.
+  // request.read_notes) are read here, in that order, with the records shared by the main story.
 
-  // Finishing: the first paragraph met keeps an identity, every later one carrying it is
-  // marked as a repeat. Headers, footers and notes follow the body here as they land; dangling
-  // comment ranges are pruned here once comments are read.
+  QMD_TRY_ASSIGN(std::vector<Comment> comments,
+                 read_comments_parts(entries, main_relationships, document_read_context(budget, text_id_state)));
+  if (!comments.empty()) package.document.comments = std::move(comments);
+
+  // Finishing: comment ranges naming no comment go first. Then the first paragraph met keeps an
+  // identity, every later one carrying it is marked as a repeat; headers, footers and notes
+  // follow the body here as they land.
+  prune_dangling_comment_ranges(package.document);
   UsedParaIds seen_para_ids;
   flag_duplicate_para_ids(package.document.content, seen_para_ids);
   if (request.collect_template_variables) {
