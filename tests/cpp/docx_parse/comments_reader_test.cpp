@@ -10,6 +10,7 @@
 
 #include "docx_parse/package_error.hpp"
 #include "json/record.hpp"
+#include "json_forms.hpp"
 #include "xml_fixture.hpp"
 
 namespace qmd::docx_parse {
@@ -260,6 +261,24 @@ TEST(AttributeOfEither, TakesTheFirstNamePresent) {
   // Read like attribute_value: an unprefixed attribute stands in for the first name.
   EXPECT_EQ(attribute_of_either(e, "c:id", "b:id"), "3");
   EXPECT_EQ(attribute_of_either(e, "c:other", "d:other"), std::nullopt);
+}
+
+TEST(CommentRecords, ListsReadWholeOrNotAtAll) {
+  struct ListCase {
+    std::string text;
+    std::string outcome;  // "ok " and the list written again, or "refused"
+  };
+  const std::vector<ListCase> cases = {
+      {R"([{"id":1,"author":"A","content":[],"initials":null,"done":false,"other":1}])",
+       R"(ok [{"id":1.0,"author":"A","content":[],"done":false,"status":"","paletteIndex":0.0,"blockContent":[]}])"},
+      {R"([{"id":1,"author":"A","content":[]},{"id":2,"author":"B"}])", "refused"},  // the second lacks its content
+      {R"([[1,"A",null,null,[],null,null,"",null,null,null,null,0,[],0]])", "refused"},  // fifteen values
+      {R"({"id":1,"author":"A","content":[]})", "refused"},  // not a list
+  };
+  for (const ListCase& c : cases) {
+    const std::string outcome = testing::read_outcome<std::vector<Comment>>(c.text);
+    EXPECT_EQ(outcome.rfind("ok ", 0) == 0 ? outcome : "refused", c.outcome) << c.text << ": " << outcome;
+  }
 }
 
 }  // namespace
