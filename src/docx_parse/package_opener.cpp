@@ -8,7 +8,9 @@
 #include "docx_parse/part_names.hpp"
 #include "docx_parse/readers/comment_range_pruning.hpp"
 #include "docx_parse/readers/comments_reader.hpp"
+#include "docx_parse/readers/header_footer_reader.hpp"
 #include "docx_parse/readers/main_story_reader.hpp"
+#include "docx_parse/readers/notes_reader.hpp"
 #include "docx_parse/readers/para_id_collection.hpp"
 #include "docx_parse/readers/paragraph_text.hpp"
 #include "docx_parse/relationships.hpp"
@@ -20,23 +22,21 @@ namespace qmd::docx_parse {
 
 namespace {
 
-// What every story of the open shares; each story reader names its own part and relationships.
-// STORY READERS: the theme, styles, numbering, media, chart and diagram tables join the context
-// as their readers land.
-StoryReadContext document_read_context(ParseBudget& budget, uint32_t& text_id_state) {
-  StoryReadContext ctx;
-  ctx.inline_context.budget = &budget;
-  ctx.text_id_state = &text_id_state;
-  return ctx;
-}
-
-// Removes the comment range marks of every story that name no comment read. The comments' own
-// blocks are left alone.
-void prune_dangling_comment_ranges(ParsedDocumentBody& body) {
-  const CommentIdSet ids(comment_ids(body.comments));
+// Removes from every story the comment range marks that name no comment read: the body, the
+// headers, the footers and the notes. The comments' own blocks are left alone.
+void prune_dangling_comment_ranges(DocumentPackage& package) {
+  const CommentIdSet ids(comment_ids(package.document.comments));
   // The opener's sections hold ranges of the body's blocks, not blocks of their own.
-  prune_comment_ranges(body.content, ids);
-  // HEADERS, FOOTERS, NOTES: their blocks are pruned here with the same ids as they land.
+  prune_comment_ranges(package.document.content, ids);
+  for (auto* stories : {&package.header_entries, &package.footer_entries}) {
+    if (!*stories) continue;
+    for (auto& [id, story] : **stories) prune_comment_ranges(story.content, ids);
+  }
+  for (auto* notes : {&package.footnotes, &package.endnotes, &package.footnote_separators,
+                      &package.endnote_separators}) {
+    if (!*notes) continue;
+    for (Note& note : **notes) prune_comment_ranges(note.content, ids);
+  }
 }
 
 // The main story: a missing or empty main part is the one tolerated absence that leaves a
@@ -53,9 +53,13 @@ Status<PackageError> read_main_part(const std::vector<PackageEntry>& entries,
   }
   QMD_TRY_ASSIGN(XmlRoots roots, parse_xml_part(entry->data(), main_part, budget));
   if (roots.empty()) return Ok{};
-  StoryReadContext ctx = document_read_context(budget, text_id_state);
+  // STORY READERS: the theme, styles, numbering, media, chart and diagram tables join the
+  // context as their readers land.
+  StoryReadContext ctx;
+  ctx.inline_context.budget = &budget;
   ctx.inline_context.part_name = main_part;
   ctx.inline_context.relationships = &relationships;
+  ctx.text_id_state = &text_id_state;
   QMD_TRY_ASSIGN(body, read_main_story(roots.front(), ctx));
   return Ok{};
 }
@@ -110,18 +114,49 @@ Result<OpenResult, PackageError> open_package(std::string_view bytes, OpenReques
                          warnings));
 
   // Headers and footers (when request.read_headers_footers), footnotes and endnotes (when
-  // request.read_notes) are read here, in that order, with the records shared by the main story.
-
-  QMD_TRY_ASSIGN(std::vector<Comment> comments,
-                 read_comments_parts(entries, main_relationships, document_read_context(budget, text_id_state)));
+  // request.read_notes) and then the comments are read here, in that order, with the records
+  // shared by the main story.
+  StoryReadContext document_context;
+  document_context.inline_context.budget = &budget;
+  document_context.inline_context.theme = &package.theme;
+  document_context.text_id_state = &text_id_state;
+  if (request.read_headers_footers) {
+    QMD_TRY_ASSIGN(HeaderFooterParts parts, read_header_footer_parts(entries, main_part, main_relationships,
+                                                                     media.table, document_context));
+    package.header_entries = std::move(parts.headers);
+    package.footer_entries = std::move(parts.footers);
+  }
+  if (request.read_notes) {
+    // Both parts are read before either is split: a failure in the endnotes leaves nothing.
+    QMD_TRY_ASSIGN(std::vector<Note> footnotes,
+                   read_notes_part(entries, NoteKind::footnote, main_relationships, document_context));
+    QMD_TRY_ASSIGN(std::vector<Note> endnotes,
+                   read_notes_part(entries, NoteKind::endnote, main_relationships, document_context));
+    AssembledNotes assembled_footnotes = assemble_notes(std::move(footnotes));
+    AssembledNotes assembled_endnotes = assemble_notes(std::move(endnotes));
+    package.footnotes = std::move(assembled_footnotes.notes);
+    package.footnote_separators = std::move(assembled_footnotes.separators);
+    package.endnotes = std::move(assembled_endnotes.notes);
+    package.endnote_separators = std::move(assembled_endnotes.separators);
+  }
+  QMD_TRY_ASSIGN(std::vector<Comment> comments, read_comments_parts(entries, main_relationships, document_context));
   if (!comments.empty()) package.document.comments = std::move(comments);
 
   // Finishing: comment ranges naming no comment go first. Then the first paragraph met keeps an
-  // identity, every later one carrying it is marked as a repeat; headers, footers and notes
-  // follow the body here as they land.
-  prune_dangling_comment_ranges(package.document);
+  // identity, every later one carrying it is marked as a repeat, visiting the body, the
+  // headers, the footers and then the notes.
+  prune_dangling_comment_ranges(package);
   UsedParaIds seen_para_ids;
   flag_duplicate_para_ids(package.document.content, seen_para_ids);
+  for (auto* stories : {&package.header_entries, &package.footer_entries}) {
+    if (!*stories) continue;
+    for (auto& [id, story] : **stories) flag_duplicate_para_ids(story.content, seen_para_ids);
+  }
+  for (auto* notes : {&package.footnotes, &package.endnotes, &package.footnote_separators,
+                      &package.endnote_separators}) {
+    if (!*notes) continue;
+    for (Note& note : **notes) flag_duplicate_para_ids(note.content, seen_para_ids);
+  }
   if (request.collect_template_variables) {
     result.model.template_variables = collect_template_variables(package.document.content);
   }

@@ -57,11 +57,11 @@ Opened open(const ZipBuilder& b, const ParseLimits& limits = {}) {
 }
 
 // The comment range marks of each top-level paragraph, "|" between paragraphs.
-std::string body_marks(const ParsedDocumentBody& body) {
+std::string story_marks(const std::vector<BlockContent>& blocks) {
   std::string out;
-  for (size_t i = 0; i < body.content.size(); ++i) {
+  for (size_t i = 0; i < blocks.size(); ++i) {
     if (i > 0) out += "|";
-    const auto* p = std::get_if<json::Shared<Paragraph>>(&body.content[i]);
+    const auto* p = std::get_if<json::Shared<Paragraph>>(&blocks[i]);
     if (!p) continue;
     for (const ParagraphContentItem& item : (*p)->content) {
       if (const auto* mark = std::get_if<CommentRange>(&item)) {
@@ -71,6 +71,8 @@ std::string body_marks(const ParsedDocumentBody& body) {
   }
   return out;
 }
+
+std::string body_marks(const ParsedDocumentBody& body) { return story_marks(body.content); }
 
 TEST(CommentsAtOpening, CompanionPartsJoinAndDanglingMarksGo) {
   ZipBuilder b = package("<w:p>" + marks(1) + marks(3) + "</w:p><w:p>" + marks(0) + "</w:p>");
@@ -126,6 +128,34 @@ TEST(CommentsAtOpening, WithoutCommentsEveryMarkGoes) {
     EXPECT_EQ(body_marks(opened.body), c.expected_marks) << c.name;
     EXPECT_EQ(opened.body.comments.has_value(), c.name == "a comment with id 0 keeps the marks of 0") << c.name;
   }
+}
+
+TEST(CommentsAtOpening, HeadersFootersAndNotesArePrunedToo) {
+  ZipBuilder b;
+  b.add_stored("[Content_Types].xml", "<Types/>")
+      .add_stored("word/document.xml", document_with("<w:p>" + marks(1) + marks(4) + "</w:p>"))
+      .add_stored("word/_rels/document.xml.rels",
+                  R"(<Relationships><Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/header" Target="header1.xml"/>)"
+                  R"(<Relationship Id="rId8" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer" Target="footer1.xml"/></Relationships>)")
+      .add_stored("word/header1.xml", "<w:hdr" + std::string(kNamespaces) + "><w:p>" + marks(4) + marks(1) + "</w:p></w:hdr>")
+      .add_stored("word/footer1.xml", "<w:ftr" + std::string(kNamespaces) + "><w:p>" + marks(4) + "</w:p></w:ftr>")
+      .add_stored("word/footnotes.xml", "<w:footnotes" + std::string(kNamespaces) +
+                                            R"(><w:footnote w:id="-1" w:type="separator"><w:p>)" + marks(4) +
+                                            R"(</w:p></w:footnote><w:footnote w:id="2"><w:p>)" + marks(1) + marks(4) +
+                                            "</w:p></w:footnote></w:footnotes>")
+      .add_stored("word/comments.xml", comments_with(R"(<w:comment w:id="1"/>)"));
+  auto r = open_package(b.build(), {}, {});
+  ASSERT_TRUE(r.ok()) << package_error_display(r.error());
+  const DocumentPackage& package = r->model.package;
+  EXPECT_EQ(story_marks(package.document.content), "s1e1");
+  ASSERT_TRUE(package.header_entries && package.header_entries->size() == 1);
+  EXPECT_EQ(story_marks(package.header_entries->front().second.content), "s1e1");
+  ASSERT_TRUE(package.footer_entries && package.footer_entries->size() == 1);
+  EXPECT_EQ(story_marks(package.footer_entries->front().second.content), "");
+  ASSERT_TRUE(package.footnotes && package.footnotes->size() == 1);
+  EXPECT_EQ(story_marks(package.footnotes->front().content), "s1e1");
+  ASSERT_TRUE(package.footnote_separators && package.footnote_separators->size() == 1);
+  EXPECT_EQ(story_marks(package.footnote_separators->front().content), "");
 }
 
 TEST(CommentsAtOpening, HyperlinksUseTheCommentsPartsOwnRelationshipsWhenItHasThem) {

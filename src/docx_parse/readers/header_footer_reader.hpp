@@ -1,0 +1,39 @@
+// The header and footer parts the main part references, each read into a record, and the
+// watermark of each header.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "base/result.hpp"
+#include "docx_parse/media.hpp"
+#include "docx_parse/model/notes_headers.hpp"
+#include "docx_parse/package_entry.hpp"
+#include "docx_parse/package_error.hpp"
+#include "docx_parse/readers/block_content_reader.hpp"
+#include "docx_parse/relationships.hpp"
+
+namespace qmd::docx_parse {
+
+inline constexpr std::string_view kHeaderRelationshipType =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/header";
+inline constexpr std::string_view kFooterRelationshipType =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer";
+
+struct HeaderFooterParts {
+  HeaderFooterEntries headers;  // keyed by the main part's relationship Id, in its order
+  HeaderFooterEntries footers;
+};
+
+// Every internal header and footer relationship of `main_relationships` whose target names a
+// package entry. `document_context` carries the members shared by every story of the open; the
+// part name and relationships are each part's own. A part without a relationships part of its
+// own resolves its pictures through the main part's. Fails on an unsafe target, a part's
+// relationships or XML, or the block readers' limits; a target naming no entry is skipped.
+Result<HeaderFooterParts, PackageError> read_header_footer_parts(const std::vector<PackageEntry>& entries,
+                                                                 std::string_view main_part,
+                                                                 const RelationshipMap& main_relationships,
+                                                                 const MediaTable& media,
+                                                                 const StoryReadContext& document_context);
+
+}  // namespace qmd::docx_parse
