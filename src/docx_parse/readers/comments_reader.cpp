@@ -1,6 +1,6 @@
 #include "docx_parse/readers/comments_reader.hpp"
 
-#include <cstdint>
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>

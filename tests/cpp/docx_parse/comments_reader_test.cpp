@@ -100,6 +100,16 @@ TEST(CommentsReader, AttributesAuthorsAndPaletteSlots) {
   EXPECT_EQ(summary(reader.read(R"(<w:commentsX xmlns:w="urn:w">)" + comment(R"(w:id="1")") + "</w:commentsX>", {})), "");
 }
 
+TEST(CommentsReader, WalksAtMostTheFirst100000ChildElements) {
+  std::string filler;
+  for (int i = 0; i < 99999; ++i) filler += "<x/>";
+  Reader reader;
+  auto r = reader.read(comments_root(filler + "text" + comment(R"(w:id="1")") + comment(R"(w:id="2")")), {});
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(r->size(), 1u);
+  EXPECT_EQ(r->front().id, 1);
+}
+
 TEST(CommentsReader, ResolvedStateAndThreads) {
   const std::string extended =
       R"(<w15:commentsEx xmlns:w15="urn:w15">)"
