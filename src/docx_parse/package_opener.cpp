@@ -6,6 +6,8 @@
 #include "docx_parse/package_digest.hpp"
 #include "docx_parse/parse_budget.hpp"
 #include "docx_parse/part_names.hpp"
+#include "docx_parse/readers/comment_range_pruning.hpp"
+#include "docx_parse/readers/comments_reader.hpp"
 #include "docx_parse/readers/header_footer_reader.hpp"
 #include "docx_parse/readers/main_story_reader.hpp"
 #include "docx_parse/readers/notes_reader.hpp"
@@ -19,6 +21,23 @@
 namespace qmd::docx_parse {
 
 namespace {
+
+// Removes from every story the comment range marks that name no comment read: the body, the
+// headers, the footers and the notes. The comments' own blocks are left alone.
+void prune_dangling_comment_ranges(DocumentPackage& package) {
+  const CommentIdSet ids(comment_ids(package.document.comments));
+  // The opener's sections hold ranges of the body's blocks, not blocks of their own.
+  prune_comment_ranges(package.document.content, ids);
+  for (auto* stories : {&package.header_entries, &package.footer_entries}) {
+    if (!*stories) continue;
+    for (auto& [id, story] : **stories) prune_comment_ranges(story.content, ids);
+  }
+  for (auto* notes : {&package.footnotes, &package.endnotes, &package.footnote_separators,
+                      &package.endnote_separators}) {
+    if (!*notes) continue;
+    for (Note& note : **notes) prune_comment_ranges(note.content, ids);
+  }
+}
 
 // The main story: a missing or empty main part is the one tolerated absence that leaves a
 // warning. The part is parsed under the open's budget even before the story reader consumes
@@ -100,8 +119,8 @@ Result<OpenResult, PackageError> open_package(std::string_view bytes, OpenReques
                          warnings));
 
   // Headers and footers (when request.read_headers_footers), footnotes and endnotes (when
-  // request.read_notes) and comments are read here, in that order, with the records shared by
-  // the main story.
+  // request.read_notes) and then the comments are read here, in that order, with the records
+  // shared by the main story.
   StoryReadContext document_context;
   document_context.inline_context.budget = &budget;
   document_context.inline_context.theme = &package.theme;
@@ -125,10 +144,13 @@ Result<OpenResult, PackageError> open_package(std::string_view bytes, OpenReques
     package.endnotes = std::move(assembled_endnotes.notes);
     package.endnote_separators = std::move(assembled_endnotes.separators);
   }
+  QMD_TRY_ASSIGN(std::vector<Comment> comments, read_comments_parts(entries, main_relationships, document_context));
+  if (!comments.empty()) package.document.comments = std::move(comments);
 
-  // Finishing: the first paragraph met keeps an identity, every later one carrying it is
-  // marked as a repeat, visiting the body, the headers, the footers and then the notes.
-  // Dangling comment ranges are pruned here once comments are read.
+  // Finishing: comment ranges naming no comment go first. Then the first paragraph met keeps an
+  // identity, every later one carrying it is marked as a repeat, visiting the body, the
+  // headers, the footers and then the notes.
+  prune_dangling_comment_ranges(package);
   UsedParaIds seen_para_ids;
   flag_duplicate_para_ids(package.document.content, seen_para_ids);
   for (auto* stories : {&package.header_entries, &package.footer_entries}) {
