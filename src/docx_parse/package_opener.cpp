@@ -42,30 +42,20 @@ void prune_dangling_comment_ranges(DocumentPackage& package) {
 // The main story: a missing or empty main part is the one tolerated absence that leaves a
 // warning. The part is parsed under the open's budget even before the story reader consumes
 // the tree, so its XML failures and limits end the open.
-Status<PackageError> read_main_part(const std::vector<PackageEntry>& entries,
-                                    std::string_view main_part, ParseBudget& budget,
-                                    const RelationshipMap& relationships, uint32_t& text_id_state,
-                                    DocumentPackage& package, std::vector<std::string>& warnings) {
+Status<PackageError> read_main_part(const std::vector<PackageEntry>& entries, std::string_view main_part,
+                                    const RelationshipMap& relationships, const StoryReadContext& document_context,
+                                    ParsedDocumentBody& body, std::vector<std::string>& warnings) {
   const PackageEntry* entry = find_entry_by_fixed_name(entries, main_part);
   if (!entry || entry->data().empty()) {
     warnings.emplace_back(kMissingMainPartWarning);
     return Ok{};
   }
-  QMD_TRY_ASSIGN(XmlRoots roots, parse_xml_part(entry->data(), main_part, budget));
+  QMD_TRY_ASSIGN(XmlRoots roots, parse_xml_part(entry->data(), main_part, *document_context.inline_context.budget));
   if (roots.empty()) return Ok{};
-  // STORY READERS: the media, chart and diagram tables join the context as their readers land.
-  std::optional<StyleIndex> styles;
-  if (package.styles) styles.emplace(package.styles->styles);
-  const NumberingIndex numbering(package.numbering);
-  StoryReadContext ctx;
-  ctx.inline_context.budget = &budget;
+  StoryReadContext ctx = document_context;
   ctx.inline_context.part_name = main_part;
   ctx.inline_context.relationships = &relationships;
-  ctx.inline_context.theme = &package.theme;
-  ctx.text_id_state = &text_id_state;
-  ctx.styles = styles ? &*styles : nullptr;
-  ctx.numbering = &numbering;
-  QMD_TRY_ASSIGN(package.document, read_main_story(roots.front(), ctx));
+  QMD_TRY_ASSIGN(body, read_main_story(roots.front(), ctx));
   return Ok{};
 }
 
@@ -115,16 +105,22 @@ Result<OpenResult, PackageError> open_package(std::string_view bytes, OpenReques
       request.determinism_seed ? *request.determinism_seed : package_sha256_hex(bytes);
   QMD_TRY_ASSIGN(uint32_t text_id_state, parse_determinism_seed(seed));
 
-  QMD_TRY(read_main_part(entries, main_part, budget, main_relationships, text_id_state, package,
-                         warnings));
-
-  // Headers and footers (when request.read_headers_footers), footnotes and endnotes (when
-  // request.read_notes) and then the comments are read here, in that order, with the records
-  // shared by the main story.
+  // What every story of the package reads with; each story adds its part name and relationships.
+  // STORY READERS: the media, chart and diagram tables join the context as their readers land.
+  std::optional<StyleIndex> styles;
+  if (package.styles) styles.emplace(package.styles->styles);
+  const NumberingIndex numbering(package.numbering);
   StoryReadContext document_context;
   document_context.inline_context.budget = &budget;
   document_context.inline_context.theme = &package.theme;
   document_context.text_id_state = &text_id_state;
+  document_context.styles = styles ? &*styles : nullptr;
+  document_context.numbering = &numbering;
+
+  QMD_TRY(read_main_part(entries, main_part, main_relationships, document_context, package.document, warnings));
+
+  // Headers and footers (when request.read_headers_footers), footnotes and endnotes (when
+  // request.read_notes) and then the comments are read here, in that order.
   if (request.read_headers_footers) {
     QMD_TRY_ASSIGN(HeaderFooterParts parts, read_header_footer_parts(entries, main_part, main_relationships,
                                                                      media.table, document_context));
