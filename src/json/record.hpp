@@ -345,15 +345,17 @@ struct Codec<Value> {
   }
 };
 
-template <class T>
-struct Codec<std::optional<T>> {
+// Any optional-like holder: absent writes null and null reads as absent.
+template <class Optional>
+struct OptionalCodec {
+  using T = typename Optional::value_type;
   static auto expecting() { return Codec<T>::expecting(); }
   template <class Sink>
-  static bool write(Sink& s, const std::optional<T>& v) {
+  static bool write(Sink& s, const Optional& v) {
     return v ? Codec<T>::write(s, *v) : write_null(s);
   }
-  static Value to_value(const std::optional<T>& v) { return v ? Codec<T>::to_value(*v) : Value(); }
-  static ReadStatus read(const Content& c, ReadContext& ctx, std::optional<T>& out) {
+  static Value to_value(const Optional& v) { return v ? Codec<T>::to_value(*v) : Value(); }
+  static ReadStatus read(const Content& c, ReadContext& ctx, Optional& out) {
     if (c.incomplete) return detail::interrupted(ctx);
     if (c.is_null()) {
       out.reset();
@@ -365,6 +367,9 @@ struct Codec<std::optional<T>> {
     return r;
   }
 };
+
+template <class T>
+struct Codec<std::optional<T>> : OptionalCodec<std::optional<T>> {};
 
 template <class T>
 struct Codec<std::vector<T>> {

@@ -243,8 +243,6 @@ def test_a_page_break_is_a_form_feed_in_our_text():
     assert_body_agrees(ours, theirs)
 
 
-@pytest.mark.xfail(reason="the main story is read without the theme until the readers get it",
-                   strict=False)
 def test_a_theme_font_reads_as_the_theme_resolves_it():
     d = docx.Document()
     r = d.add_paragraph().add_run("themed")
@@ -402,8 +400,6 @@ class _PartStory:
         return self._container.iter_inner_content()
 
 
-@pytest.mark.xfail(reason="headers and footers join the model when their reader lands",
-                   strict=False)
 @pytest.mark.parametrize("kind", ["header", "footer"])
 def test_headers_and_footers_agree(kind):
     ours, theirs, _ = read_back(sections_document())

@@ -137,25 +137,7 @@ template <class T>
 struct is_optional<docx_parse::OptionalBox<T>> : std::true_type {};
 
 template <class T>
-struct Codec<docx_parse::OptionalBox<T>> {
-  static auto expecting() { return Codec<T>::expecting(); }
-  template <class Sink>
-  static bool write(Sink& s, const docx_parse::OptionalBox<T>& v) {
-    return v ? Codec<T>::write(s, *v) : write_null(s);
-  }
-  static Value to_value(const docx_parse::OptionalBox<T>& v) { return v ? Codec<T>::to_value(*v) : Value(); }
-  static ReadStatus read(const Content& c, ReadContext& ctx, docx_parse::OptionalBox<T>& out) {
-    if (c.incomplete) return detail::interrupted(ctx);
-    if (c.is_null()) {
-      out.reset();
-      return Ok{};
-    }
-    T& inner = out.emplace();
-    auto r = Codec<T>::read(c, ctx, inner);
-    if (!r) out.reset();
-    return r;
-  }
-};
+struct Codec<docx_parse::OptionalBox<T>> : OptionalCodec<docx_parse::OptionalBox<T>> {};
 
 template <class T>
 struct Codec<docx_parse::Boxed<T>> {

@@ -9,6 +9,7 @@
 
 #include "docx_parse/package_error.hpp"
 #include "docx_parse/xml_reader.hpp"
+#include "story_reader_state.hpp"
 #include "xml_fixture.hpp"
 
 namespace qmd::docx_parse {
@@ -24,12 +25,8 @@ struct Case {
 constexpr std::string_view kPart = "word/document.xml";
 constexpr std::string_view kW14 = R"( xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml")";
 
-struct Reader {
-  ParseLimits limits;
-  ParseBudget budget{limits};
-  RelationshipMap relationships;
-  uint32_t text_id_state = 1;
-  StoryReadContext ctx() { return {{&budget, kPart, &relationships, nullptr}, &text_id_state}; }
+struct Reader : testing::StoryReaderState {
+  StoryReadContext ctx() { return context(kPart); }
 
   Result<BlockList, PackageError> read(const std::string& children) {
     const XmlElement body = read_fixture("<w:body" + std::string(kW14) + ">" + children + "</w:body>");

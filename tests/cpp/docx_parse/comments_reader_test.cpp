@@ -11,6 +11,7 @@
 #include "docx_parse/package_error.hpp"
 #include "json/record.hpp"
 #include "json_forms.hpp"
+#include "story_reader_state.hpp"
 #include "xml_fixture.hpp"
 
 namespace qmd::docx_parse {
@@ -20,17 +21,12 @@ using testing::read_fixture;
 
 constexpr std::string_view kW14 = "http://schemas.microsoft.com/office/word/2010/wordml";
 
-struct Reader {
-  ParseLimits limits;
-  ParseBudget budget{limits};
-  RelationshipMap relationships;
-  uint32_t text_id_state = 1;
+struct Reader : testing::StoryReaderState {
 
   Result<std::vector<Comment>, PackageError> read(const std::string& comments_xml,
                                                   const CommentCompanionParts& companions) {
     const XmlElement root = read_fixture(comments_xml);
-    StoryReadContext ctx{{&budget, kCommentsPart, &relationships, nullptr}, &text_id_state};
-    return read_comment_elements(root, companions, ctx);
+    return read_comment_elements(root, companions, context(kCommentsPart));
   }
 };
 

@@ -11,6 +11,7 @@
 #include "docx_parse/part_names.hpp"
 #include "docx_parse/readers/section_properties_reader.hpp"
 #include "docx_parse/test_zip_builder.hpp"
+#include "story_reader_state.hpp"
 #include "xml_fixture.hpp"
 
 namespace qmd::docx_parse {
@@ -20,12 +21,8 @@ using testing::read_fixture;
 
 constexpr std::string_view kPart = "word/document.xml";
 
-struct Reader {
-  ParseLimits limits;
-  ParseBudget budget{limits};
-  RelationshipMap relationships;
-  uint32_t text_id_state = 1;
-  StoryReadContext ctx() { return {{&budget, kPart, &relationships, nullptr}, &text_id_state}; }
+struct Reader : testing::StoryReaderState {
+  StoryReadContext ctx() { return context(kPart); }
 };
 
 // "[start,end)" for each section, and the section's properties in JSON.

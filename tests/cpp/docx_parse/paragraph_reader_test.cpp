@@ -7,6 +7,7 @@
 
 #include "docx_parse/package_error.hpp"
 #include "docx_parse/readers/block_content_reader.hpp"
+#include "story_reader_state.hpp"
 #include "xml_fixture.hpp"
 
 namespace qmd::docx_parse {
@@ -16,17 +17,11 @@ using testing::read_fixture;
 
 constexpr std::string_view kPart = "word/document.xml";
 
-struct Reader {
-  ParseLimits limits;
-  ParseBudget budget{limits};
-  RelationshipMap relationships;
-  uint32_t text_id_state = 1;
+struct Reader : testing::StoryReaderState {
 
   // The paragraph's compact JSON, or the error's display text.
   std::string json(const std::string& p, bool in_header_footer = false) {
-    StoryReadContext ctx;
-    ctx.inline_context = {&budget, kPart, &relationships, nullptr};
-    ctx.text_id_state = &text_id_state;
+    const StoryReadContext ctx = context(kPart);
     const XmlElement tree = read_fixture(p);
     auto r = read_paragraph(ctx, tree, 0, in_header_footer);
     return r.ok() ? json::to_json_text(*r) : package_error_display(r.error());

@@ -9,6 +9,7 @@
 #include "docx_parse/package_error.hpp"
 #include "docx_parse/readers/block_content_reader.hpp"
 #include "docx_parse/xml_reader.hpp"
+#include "story_reader_state.hpp"
 
 namespace qmd::docx_parse {
 namespace {
@@ -30,11 +31,7 @@ std::string repeat(const std::string& s, int n) {
 }
 
 // Reads the children of a w:body; large fixtures need the XML limits raised.
-struct Body {
-  ParseLimits limits;
-  ParseBudget budget{limits};
-  RelationshipMap relationships;
-  uint32_t text_id_state = 1;
+struct Body : testing::StoryReaderState {
   Result<BlockList, PackageError> result = BlockList{};
 
   explicit Body(const std::string& children, uint64_t nesting_depth = 64) {
@@ -46,8 +43,7 @@ struct Body {
       ADD_FAILURE() << "fixture does not parse";
       return;
     }
-    StoryReadContext ctx{{&budget, kPart, &relationships, nullptr}, &text_id_state};
-    result = read_block_content(ctx, tree->front(), 0, false);
+    result = read_block_content(context(kPart), tree->front(), 0, false);
   }
   std::string json() const {
     return result.ok() ? json::to_json_text(*result) : package_error_display(result.error());
