@@ -274,8 +274,9 @@ TEST(OpenPackage, ReadsSettingsThemeStylesAndNumbering) {
   EXPECT_EQ(bare->model.package.numbering, NumberingDefinitions{});
 }
 
-// The body is read with the package's theme, style table and numbering in hand.
-TEST(OpenPackage, TheBodySeesTheThemeStylesAndNumbering) {
+// The body, and the headers after it, are read with the package's theme, style table and
+// numbering in hand.
+TEST(OpenPackage, TheStoriesSeeTheThemeStylesAndNumbering) {
   const std::string document =
       "<w:document xmlns:w=\"urn:w\" xmlns:w14=\"urn:w14\"><w:body><w:p><w:pPr><w:pStyle w:val=\"List\"/></w:pPr>"
       "<w:r><w:rPr><w14:glow w14:rad=\"0\"><w14:schemeClr w14:val=\"accent1\"/></w14:glow></w:rPr><w:t>a</w:t></w:r>"
@@ -284,6 +285,11 @@ TEST(OpenPackage, TheBodySeesTheThemeStylesAndNumbering) {
   b.add_stored("[Content_Types].xml", "<Types/>")
       .add_stored("_rels/.rels", package_rels("word/document.xml"))
       .add_stored("word/document.xml", document)
+      .add_stored("word/_rels/document.xml.rels",
+                  "<Relationships><Relationship Id=\"rIdH\" Type=\"http://schemas.openxmlformats.org/"
+                  "officeDocument/2006/relationships/header\" Target=\"header1.xml\"/></Relationships>")
+      .add_stored("word/header1.xml",
+                  "<w:hdr xmlns:w=\"urn:w\"><w:p><w:pPr><w:pStyle w:val=\"List\"/></w:pPr></w:p></w:hdr>")
       .add_stored("word/theme/theme1.xml",
                   "<a:theme xmlns:a=\"urn:a\"><a:themeElements><a:clrScheme>"
                   "<a:accent1><a:srgbClr val=\"123ABC\"/></a:accent1></a:clrScheme></a:themeElements></a:theme>")
@@ -302,6 +308,12 @@ TEST(OpenPackage, TheBodySeesTheThemeStylesAndNumbering) {
             R"("content":[{"type":"text","text":"a"}]}],)"
             R"("listRendering":{"marker":"%1.","level":0.0,"numId":2.0,"isBullet":false,"numFmt":"decimal",)"
             R"("levelNumFmts":["decimal"],"abstractNumId":1.0}}])");
+  ASSERT_TRUE(r->model.package.header_entries && r->model.package.header_entries->size() == 1);
+  const auto& header = r->model.package.header_entries->front().second;
+  ASSERT_EQ(header.content.size(), 1u);
+  const Paragraph& p = *std::get<json::Shared<Paragraph>>(header.content.front());
+  ASSERT_TRUE(p.list_rendering.has_value());
+  EXPECT_EQ(p.list_rendering->marker, "%1.");
 }
 
 TEST(OpenPackage, StylesAndNumberingShareTheLeafValueCounter) {
