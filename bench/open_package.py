@@ -6,13 +6,12 @@ The package is generated once: many media parts (incompressible, stored) and a l
 whose relationships name each of them, tens of MB in all."""
 import argparse
 import io
-import json
 import os
 import random
-import subprocess
-import sys
 import tempfile
 import zipfile
+
+import _fresh_process as fresh_process
 
 W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
 R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
@@ -79,9 +78,7 @@ print(json.dumps({"seconds": best, "peak_growth_kib": after - before}))
 
 
 def measure(kind, path, runs):
-    out = subprocess.run([sys.executable, "-c", MEASURE, kind, path, str(runs)],
-                         check=True, capture_output=True, text=True).stdout
-    return json.loads(out)
+    return fresh_process.measure(MEASURE, kind, path, runs)
 
 
 def main():

@@ -7,13 +7,12 @@ The document: about 100,000 paragraphs with formatted runs, a table every 100 pa
 cells, one with a nested table), and a section break now and then."""
 import argparse
 import io
-import json
 import os
 import random
-import subprocess
-import sys
 import tempfile
 import zipfile
+
+import _fresh_process as fresh_process
 
 W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
 R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
@@ -121,9 +120,7 @@ print(json.dumps({"seconds": best[0], "open_seconds": best[1], "texts": texts,
 
 
 def measure(kind, path, runs):
-    out = subprocess.run([sys.executable, "-c", MEASURE, kind, path, str(runs)],
-                         check=True, capture_output=True, text=True).stdout
-    return json.loads(out)
+    return fresh_process.measure(MEASURE, kind, path, runs)
 
 
 def main():

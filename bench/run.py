@@ -126,10 +126,11 @@ def run_styles_numbering(bin_dir: Path) -> None:
 
 def run_python_benches() -> None:
     # Benchmarks of the installed module run in the interpreter that runs this script (the
-    # project's .venv under `make bench`), each printing its own comparison.
+    # project's .venv under `make bench`), each printing its own comparison. Names starting with
+    # an underscore are their shared helpers.
     here = Path(__file__).resolve().parent
     for script in sorted(here.glob("*.py")):
-        if script.name != Path(__file__).name:
+        if script.name != Path(__file__).name and not script.name.startswith("_"):
             subprocess.run([sys.executable, str(script)], check=True)
 
 
