@@ -6,29 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "python/story_builders.hpp"
+
 namespace qmd::python {
 namespace {
 
 namespace dp = docx_parse;
-
-dp::Paragraph text_paragraph(std::string text, std::optional<std::string> id = std::nullopt) {
-  dp::Run r;
-  r.content = {dp::TextItem{std::move(text), std::nullopt}};
-  dp::Paragraph p;
-  p.para_id = std::move(id);
-  p.content = {dp::InlineNode(std::move(r))};
-  return p;
-}
-
-dp::Table one_cell_table(std::vector<dp::BlockContent> blocks) {
-  dp::TableCell c;
-  c.content = std::move(blocks);
-  dp::TableRow r;
-  r.cells = {std::move(c)};
-  dp::Table t;
-  t.rows = {std::move(r)};
-  return t;
-}
+using testing::one_cell_table;
+using testing::text_paragraph;
 
 // a (A), empty (none), table [b (B), table [c (C)]], sdt [d (a)]: identity "0000000A" twice.
 std::vector<dp::BlockContent> body() {

@@ -8,11 +8,13 @@
 #include "docx_parse/package_digest.hpp"
 #include "docx_parse/test_zip_builder.hpp"
 #include "python/core/view_builders.hpp"
+#include "python/story_builders.hpp"
 
 namespace qmd::python {
 namespace {
 
 using docx_parse::testing::ZipBuilder;
+using testing::one_cell_table;
 
 std::string minimal_package() {
   return ZipBuilder{}
@@ -85,15 +87,6 @@ dp::Paragraph marked(std::optional<std::string> id, bool repeated) {
   return p;
 }
 
-dp::Table one_cell_table(std::vector<dp::BlockContent> blocks) {
-  dp::TableCell c;
-  c.content = std::move(blocks);
-  dp::TableRow r;
-  r.cells = {std::move(c)};
-  dp::Table t;
-  t.rows = {std::move(r)};
-  return t;
-}
 
 std::vector<std::optional<std::string>> ids_of(const std::vector<dp::BlockContent>& blocks) {
   std::vector<std::optional<std::string>> out;

@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "docx_parse/readers/paragraph_text.hpp"
+#include "python/story_builders.hpp"
 
 namespace qmd::python {
 namespace {
 
 namespace dp = docx_parse;
+using testing::cell;
+using testing::table;
 
 dp::RunContent text(std::string t) { return dp::TextItem{std::move(t), std::nullopt}; }
 dp::RunContent brk(std::optional<std::string> type) { return dp::BreakItem{std::move(type), {}}; }
@@ -43,22 +46,6 @@ dp::ParagraphContentItem hyperlink(std::vector<dp::InlineNode> children) {
   dp::Hyperlink h;
   h.children = std::move(children);
   return item(dp::Boxed<dp::Hyperlink>(std::move(h)));
-}
-
-dp::TableCell cell(std::vector<dp::BlockContent> blocks) {
-  dp::TableCell c;
-  c.content = std::move(blocks);
-  return c;
-}
-
-dp::Table table(std::vector<std::vector<dp::TableCell>> rows) {
-  dp::Table t;
-  for (auto& cells : rows) {
-    dp::TableRow r;
-    r.cells = std::move(cells);
-    t.rows.push_back(std::move(r));
-  }
-  return t;
 }
 
 dp::BlockSdt block_sdt(std::vector<dp::BlockContent> blocks) {
