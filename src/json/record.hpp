@@ -1495,3 +1495,36 @@ Result<T, ReadError> read_json_content(const Content& c) {
 }
 
 }  // namespace qmd::json
+
+// The entry points of a record family whose codecs are large (records nested in one another):
+// declared extern where the family is declared, and instantiated once in one source file, so
+// the translation units that read or write them do not each compile the whole family again.
+// Used at global scope, with a fully qualified type. Write-only records take the writers alone.
+#define QMD_JSON_WRITERS_(prefix, T)                                                               \
+  prefix template void(::qmd::json::write_json_text<T>)(const T&, std::string&,                   \
+                                                        ::qmd::json::ExponentSign);               \
+  prefix template std::string(::qmd::json::to_json_text<T>)(const T&, ::qmd::json::ExponentSign); \
+  prefix template ::qmd::json::Value(::qmd::json::to_json_value<T>)(const T&);                    \
+  prefix template ::qmd::Result<::qmd::json::CanonicalValue, ::qmd::json::CanonicalError>(       \
+      ::qmd::json::to_canonical_value<T>)(const T&);                                              \
+  prefix template uint64_t(::qmd::json::json_size<T>)(const T&, ::qmd::json::ExponentSign);       \
+  prefix template bool(::qmd::json::write_json_budgeted<T>)(const T&, ::qmd::json::ByteBudget&)
+
+#define QMD_JSON_READERS_(prefix, T)                                                               \
+  prefix template ::qmd::Result<T, ::qmd::json::ReadError>(::qmd::json::read_json_text<T>)(      \
+      std::string_view);                                                                          \
+  prefix template ::qmd::Result<T, ::qmd::json::ReadError>(::qmd::json::read_json_value<T>)(     \
+      const ::qmd::json::Value&);                                                                 \
+  prefix template ::qmd::Result<T, ::qmd::json::ReadError>(::qmd::json::read_json_value<T>)(     \
+      ::qmd::json::Value&&);                                                                      \
+  prefix template ::qmd::Result<T, ::qmd::json::ReadError>(::qmd::json::read_json_content<T>)(   \
+      const ::qmd::json::Content&)
+
+#define QMD_DECLARE_JSON_WRITERS(T) QMD_JSON_WRITERS_(extern, T)
+#define QMD_DEFINE_JSON_WRITERS(T) QMD_JSON_WRITERS_(, T)
+#define QMD_DECLARE_JSON_ENTRY_POINTS(T) \
+  QMD_JSON_WRITERS_(extern, T);          \
+  QMD_JSON_READERS_(extern, T)
+#define QMD_DEFINE_JSON_ENTRY_POINTS(T) \
+  QMD_JSON_WRITERS_(, T);               \
+  QMD_JSON_READERS_(, T)

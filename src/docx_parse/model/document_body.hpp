@@ -132,3 +132,13 @@ Status<PackageError> remap_document_body_paragraph_ids(DocumentBody& body,
                                                        const std::function<void(json::Value&)>& remap_in_json);
 
 }  // namespace qmd::docx_parse
+
+// Compiled once, in record_json.cpp.
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::Comment);
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::SectionContentRange);
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::Section);
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::ParsedDocumentBody);
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::DocumentBody);
+QMD_DECLARE_JSON_ENTRY_POINTS(std::vector<::qmd::docx_parse::Comment>);
+QMD_DECLARE_JSON_ENTRY_POINTS(std::vector<::qmd::docx_parse::Section>);
+QMD_DECLARE_JSON_ENTRY_POINTS(std::vector<::qmd::docx_parse::SectionContentRange>);

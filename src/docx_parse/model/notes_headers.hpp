@@ -76,3 +76,9 @@ inline Result<json::CanonicalValue, json::CanonicalError> header_footer_to_json_
 }
 
 }  // namespace qmd::docx_parse
+
+// Compiled once, in record_json.cpp.
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::Note);
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::HeaderFooter);
+QMD_DECLARE_JSON_ENTRY_POINTS(std::vector<::qmd::docx_parse::Note>);
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::HeaderFooterEntries);

@@ -95,3 +95,7 @@ inline std::string whole_document_to_json_text(const DocumentPackage& package) {
 }
 
 }  // namespace qmd::docx_parse
+
+// Compiled once, in record_json.cpp.
+QMD_DECLARE_JSON_WRITERS(::qmd::docx_parse::DocumentPackage);
+QMD_DECLARE_JSON_WRITERS(::qmd::docx_parse::ParsedDocument);

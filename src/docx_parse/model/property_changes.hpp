@@ -87,3 +87,9 @@ inline auto describe_json(json::type_tag<TableStructuralChangeInfo>) {
 }
 
 }  // namespace qmd::docx_parse
+
+// Compiled once, in record_json.cpp.
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::ParagraphPropertyChange);
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::TablePropertyChange);
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::TableRowPropertyChange);
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::TableCellPropertyChange);

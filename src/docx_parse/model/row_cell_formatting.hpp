@@ -108,3 +108,7 @@ inline auto describe_json(json::type_tag<TableCellFormatting>) {
 }
 
 }  // namespace qmd::docx_parse
+
+// Compiled once, in record_json.cpp.
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::TableRowFormatting);
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::TableCellFormatting);

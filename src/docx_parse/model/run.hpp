@@ -251,3 +251,8 @@ inline auto describe_json(json::type_tag<Run>) {
 }
 
 }  // namespace qmd::docx_parse
+
+// Compiled once, in record_json.cpp.
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::Run);
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::RunContent);
+QMD_DECLARE_JSON_ENTRY_POINTS(std::vector<::qmd::docx_parse::Run>);

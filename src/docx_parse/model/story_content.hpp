@@ -467,3 +467,23 @@ struct Codec<docx_parse::BlockContent> {
 };
 
 }  // namespace qmd::json
+
+// Compiled once, in record_json.cpp.
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::StructuredFieldContent);
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::StructuredFieldTree);
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::SimpleField);
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::ComplexField);
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::Hyperlink);
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::InlineSdt);
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::InlineNode);
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::TrackedInline);
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::ParagraphContentItem);
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::Paragraph);
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::BlockSdt);
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::TableCell);
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::TableRow);
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::Table);
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::BlockContent);
+QMD_DECLARE_JSON_ENTRY_POINTS(std::vector<::qmd::docx_parse::InlineNode>);
+QMD_DECLARE_JSON_ENTRY_POINTS(std::vector<::qmd::docx_parse::ParagraphContentItem>);
+QMD_DECLARE_JSON_ENTRY_POINTS(std::vector<::qmd::docx_parse::BlockContent>);

@@ -135,3 +135,7 @@ inline auto describe_json(json::type_tag<StyleSheet>) {
 }
 
 }  // namespace qmd::docx_parse
+
+// Compiled once, in record_json.cpp.
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::Style);
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::StyleSheet);

@@ -137,3 +137,6 @@ inline auto describe_json(json::type_tag<TableFormatting>) {
 }
 
 }  // namespace qmd::docx_parse
+
+// Compiled once, in record_json.cpp.
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::TableFormatting);

@@ -96,3 +96,6 @@ inline size_t match_text_formatting_key(std::string_view key) {
 }
 
 }  // namespace qmd::docx_parse
+
+// Compiled once, in record_json.cpp.
+QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::TextFormatting);
