@@ -172,11 +172,6 @@ bool XmlElement::operator==(const XmlElement& other) const {
 
 // --- Names -------------------------------------------------------------------------------------
 
-std::string_view local_name(std::string_view name) {
-  size_t colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
 std::optional<std::string_view> qualified_prefix(std::string_view name) {
   size_t colon = name.find(':');
   if (colon == std::string_view::npos) return std::nullopt;

@@ -158,8 +158,15 @@ inline XmlElement copy_element(const XmlElement& e) { return XmlElement(e); }
 
 // --- Names -------------------------------------------------------------------------------------
 
-// The text after the first colon, or the whole name.
-std::string_view local_name(std::string_view name);
+// The text after the first colon, or the whole name. Inline: every reader asks it of nearly
+// every element.
+inline std::string_view local_name(std::string_view name) {
+  // Names are a few bytes long: a plain loop beats a library search call here.
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == ':') return name.substr(i + 1);
+  }
+  return name;
+}
 // The text before the first colon; absent when the name has none.
 std::optional<std::string_view> qualified_prefix(std::string_view name);
 // True for "prefix:local" and for any name whose local part is `local`.

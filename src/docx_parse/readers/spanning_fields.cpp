@@ -50,7 +50,8 @@ FieldCharTally tally_field_chars(const XmlElement& block) {
   FieldCharTally tally;
   std::vector<bool> open_in_result;  // the fields begun in this block, innermost last
   auto visit = [&](const XmlElement& e) {
-    if (local_name(e.name) != "fldChar") return;
+    // Nearly every element of a body is something else: the suffix test settles those cheaply.
+    if (!e.name.ends_with("fldChar") || local_name(e.name) != "fldChar") return;
     const auto type = attribute_value(e, "w", "fldCharType");
     if (!type) return;
     if (*type == "begin") {
@@ -70,7 +71,11 @@ FieldCharTally tally_field_chars(const XmlElement& block) {
     }
   };
   visit(block);
-  std::vector<std::pair<const XmlElement*, size_t>> stack{{&block, 0}};
+  // Kept between calls: the walk runs once per block, and a fresh stack each time would cost an
+  // allocation per paragraph.
+  thread_local std::vector<std::pair<const XmlElement*, size_t>> stack;
+  stack.clear();
+  stack.emplace_back(&block, 0);
   while (!stack.empty()) {
     auto& [element, next] = stack.back();
     if (next >= element->children.size()) {
@@ -80,8 +85,9 @@ FieldCharTally tally_field_chars(const XmlElement& block) {
     const XmlNode& node = element->children[next++];
     if (!node.is_element()) continue;
     visit(node.as_element());
-    stack.emplace_back(&node.as_element(), 0);
+    if (!node.as_element().children.empty()) stack.emplace_back(&node.as_element(), 0);
   }
+  if (stack.capacity() > 1024) stack = {};  // a deep hostile subtree leaves nothing large behind
   tally.still_open = open_in_result.size();
   for (size_t i = 0; i < kMaxLinkedFields && i < open_in_result.size(); ++i) tally.first_in_result[i] = open_in_result[i];
   return tally;
