@@ -1520,11 +1520,13 @@ Result<T, ReadError> read_json_content(const Content& c) {
   prefix template ::qmd::Result<T, ::qmd::json::ReadError>(::qmd::json::read_json_content<T>)(   \
       const ::qmd::json::Content&)
 
-#define QMD_DECLARE_JSON_WRITERS(T) QMD_JSON_WRITERS_(extern, T)
-#define QMD_DEFINE_JSON_WRITERS(T) QMD_JSON_WRITERS_(, T)
+// Each family lists its records once, as QMD_<FAMILY>_JSON_RECORDS(X), and its header applies the
+// list to a DECLARE macro; record_json.cpp applies it to the matching DEFINE macro.
+#define QMD_DECLARE_JSON_WRITERS(T) QMD_JSON_WRITERS_(extern, T);
+#define QMD_DEFINE_JSON_WRITERS(T) QMD_JSON_WRITERS_(, T);
 #define QMD_DECLARE_JSON_ENTRY_POINTS(T) \
   QMD_JSON_WRITERS_(extern, T);          \
-  QMD_JSON_READERS_(extern, T)
+  QMD_JSON_READERS_(extern, T);
 #define QMD_DEFINE_JSON_ENTRY_POINTS(T) \
   QMD_JSON_WRITERS_(, T);               \
-  QMD_JSON_READERS_(, T)
+  QMD_JSON_READERS_(, T);

@@ -133,12 +133,14 @@ Status<PackageError> remap_document_body_paragraph_ids(DocumentBody& body,
 
 }  // namespace qmd::docx_parse
 
-// Compiled once, in record_json.cpp.
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::Comment);
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::SectionContentRange);
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::Section);
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::ParsedDocumentBody);
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::DocumentBody);
-QMD_DECLARE_JSON_ENTRY_POINTS(std::vector<::qmd::docx_parse::Comment>);
-QMD_DECLARE_JSON_ENTRY_POINTS(std::vector<::qmd::docx_parse::Section>);
-QMD_DECLARE_JSON_ENTRY_POINTS(std::vector<::qmd::docx_parse::SectionContentRange>);
+// Their JSON entry points are compiled once, in record_json.cpp.
+#define QMD_DOCUMENT_BODY_JSON_RECORDS(X) \
+  X(::qmd::docx_parse::Comment) \
+  X(::qmd::docx_parse::SectionContentRange) \
+  X(::qmd::docx_parse::Section) \
+  X(::qmd::docx_parse::ParsedDocumentBody) \
+  X(::qmd::docx_parse::DocumentBody) \
+  X(std::vector<::qmd::docx_parse::Comment>) \
+  X(std::vector<::qmd::docx_parse::Section>) \
+  X(std::vector<::qmd::docx_parse::SectionContentRange>)
+QMD_DOCUMENT_BODY_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)

@@ -98,5 +98,7 @@ inline auto describe_json(json::type_tag<DocumentSettings>) {
 
 }  // namespace qmd::docx_parse
 
-// Compiled once, in record_json.cpp.
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::DocumentSettings);
+// Their JSON entry points are compiled once, in record_json.cpp.
+#define QMD_DOCUMENT_SETTINGS_JSON_RECORDS(X) \
+  X(::qmd::docx_parse::DocumentSettings)
+QMD_DOCUMENT_SETTINGS_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)

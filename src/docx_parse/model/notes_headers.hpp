@@ -77,8 +77,10 @@ inline Result<json::CanonicalValue, json::CanonicalError> header_footer_to_json_
 
 }  // namespace qmd::docx_parse
 
-// Compiled once, in record_json.cpp.
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::Note);
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::HeaderFooter);
-QMD_DECLARE_JSON_ENTRY_POINTS(std::vector<::qmd::docx_parse::Note>);
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::HeaderFooterEntries);
+// Their JSON entry points are compiled once, in record_json.cpp.
+#define QMD_NOTES_HEADERS_JSON_RECORDS(X) \
+  X(::qmd::docx_parse::Note) \
+  X(::qmd::docx_parse::HeaderFooter) \
+  X(std::vector<::qmd::docx_parse::Note>) \
+  X(::qmd::docx_parse::HeaderFooterEntries)
+QMD_NOTES_HEADERS_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)

@@ -125,5 +125,7 @@ inline auto describe_json(json::type_tag<NumberingDefinitions>) {
 
 }  // namespace qmd::docx_parse
 
-// Compiled once, in record_json.cpp.
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::NumberingDefinitions);
+// Their JSON entry points are compiled once, in record_json.cpp.
+#define QMD_NUMBERING_JSON_RECORDS(X) \
+  X(::qmd::docx_parse::NumberingDefinitions)
+QMD_NUMBERING_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)

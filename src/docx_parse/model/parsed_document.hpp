@@ -96,6 +96,8 @@ inline std::string whole_document_to_json_text(const DocumentPackage& package) {
 
 }  // namespace qmd::docx_parse
 
-// Compiled once, in record_json.cpp.
-QMD_DECLARE_JSON_WRITERS(::qmd::docx_parse::DocumentPackage);
-QMD_DECLARE_JSON_WRITERS(::qmd::docx_parse::ParsedDocument);
+// Their JSON entry points are compiled once, in record_json.cpp.
+#define QMD_PARSED_DOCUMENT_JSON_RECORDS(X) \
+  X(::qmd::docx_parse::DocumentPackage) \
+  X(::qmd::docx_parse::ParsedDocument)
+QMD_PARSED_DOCUMENT_JSON_RECORDS(QMD_DECLARE_JSON_WRITERS)

@@ -88,8 +88,10 @@ inline auto describe_json(json::type_tag<TableStructuralChangeInfo>) {
 
 }  // namespace qmd::docx_parse
 
-// Compiled once, in record_json.cpp.
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::ParagraphPropertyChange);
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::TablePropertyChange);
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::TableRowPropertyChange);
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::TableCellPropertyChange);
+// Their JSON entry points are compiled once, in record_json.cpp.
+#define QMD_PROPERTY_CHANGES_JSON_RECORDS(X) \
+  X(::qmd::docx_parse::ParagraphPropertyChange) \
+  X(::qmd::docx_parse::TablePropertyChange) \
+  X(::qmd::docx_parse::TableRowPropertyChange) \
+  X(::qmd::docx_parse::TableCellPropertyChange)
+QMD_PROPERTY_CHANGES_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)

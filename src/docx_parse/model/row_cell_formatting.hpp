@@ -109,6 +109,8 @@ inline auto describe_json(json::type_tag<TableCellFormatting>) {
 
 }  // namespace qmd::docx_parse
 
-// Compiled once, in record_json.cpp.
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::TableRowFormatting);
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::TableCellFormatting);
+// Their JSON entry points are compiled once, in record_json.cpp.
+#define QMD_ROW_CELL_FORMATTING_JSON_RECORDS(X) \
+  X(::qmd::docx_parse::TableRowFormatting) \
+  X(::qmd::docx_parse::TableCellFormatting)
+QMD_ROW_CELL_FORMATTING_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)

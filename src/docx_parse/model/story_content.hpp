@@ -468,22 +468,24 @@ struct Codec<docx_parse::BlockContent> {
 
 }  // namespace qmd::json
 
-// Compiled once, in record_json.cpp.
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::StructuredFieldContent);
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::StructuredFieldTree);
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::SimpleField);
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::ComplexField);
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::Hyperlink);
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::InlineSdt);
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::InlineNode);
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::TrackedInline);
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::ParagraphContentItem);
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::Paragraph);
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::BlockSdt);
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::TableCell);
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::TableRow);
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::Table);
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::BlockContent);
-QMD_DECLARE_JSON_ENTRY_POINTS(std::vector<::qmd::docx_parse::InlineNode>);
-QMD_DECLARE_JSON_ENTRY_POINTS(std::vector<::qmd::docx_parse::ParagraphContentItem>);
-QMD_DECLARE_JSON_ENTRY_POINTS(std::vector<::qmd::docx_parse::BlockContent>);
+// Their JSON entry points are compiled once, in record_json.cpp.
+#define QMD_STORY_CONTENT_JSON_RECORDS(X) \
+  X(::qmd::docx_parse::StructuredFieldContent) \
+  X(::qmd::docx_parse::StructuredFieldTree) \
+  X(::qmd::docx_parse::SimpleField) \
+  X(::qmd::docx_parse::ComplexField) \
+  X(::qmd::docx_parse::Hyperlink) \
+  X(::qmd::docx_parse::InlineSdt) \
+  X(::qmd::docx_parse::InlineNode) \
+  X(::qmd::docx_parse::TrackedInline) \
+  X(::qmd::docx_parse::ParagraphContentItem) \
+  X(::qmd::docx_parse::Paragraph) \
+  X(::qmd::docx_parse::BlockSdt) \
+  X(::qmd::docx_parse::TableCell) \
+  X(::qmd::docx_parse::TableRow) \
+  X(::qmd::docx_parse::Table) \
+  X(::qmd::docx_parse::BlockContent) \
+  X(std::vector<::qmd::docx_parse::InlineNode>) \
+  X(std::vector<::qmd::docx_parse::ParagraphContentItem>) \
+  X(std::vector<::qmd::docx_parse::BlockContent>)
+QMD_STORY_CONTENT_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)

@@ -136,6 +136,8 @@ inline auto describe_json(json::type_tag<StyleSheet>) {
 
 }  // namespace qmd::docx_parse
 
-// Compiled once, in record_json.cpp.
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::Style);
-QMD_DECLARE_JSON_ENTRY_POINTS(::qmd::docx_parse::StyleSheet);
+// Their JSON entry points are compiled once, in record_json.cpp.
+#define QMD_STYLE_SHEET_JSON_RECORDS(X) \
+  X(::qmd::docx_parse::Style) \
+  X(::qmd::docx_parse::StyleSheet)
+QMD_STYLE_SHEET_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
