@@ -6,21 +6,20 @@
 #include <utility>
 #include <variant>
 
+#include "docx_parse/readers/paragraph_rewrite.hpp"
+
 namespace qmd::docx_parse {
 
 namespace {
 
 uint64_t id_bits(double id) { return std::bit_cast<uint64_t>(id == 0 ? 0.0 : id); }
 
-// Each returns true when it replaced the record it was given by a pruned copy. The walk goes as
-// deep as the blocks nest, which the story readers and the JSON reader both bound.
-bool prune_in(std::vector<BlockContent>& blocks, const CommentIdSet& ids);
-
 bool is_dangling(const ParagraphContentItem& item, const CommentIdSet& ids) {
   const auto* mark = std::get_if<CommentRange>(&item);
   return mark && !ids.contains(mark->id);
 }
 
+// Replaced by a pruned copy when it holds a dangling mark.
 bool prune_paragraph(json::Shared<Paragraph>& p, const CommentIdSet& ids) {
   const auto dangling = [&](const ParagraphContentItem& item) { return is_dangling(item, ids); };
   if (std::none_of(p->content.begin(), p->content.end(), dangling)) return false;
@@ -30,42 +29,9 @@ bool prune_paragraph(json::Shared<Paragraph>& p, const CommentIdSet& ids) {
   return true;
 }
 
-bool prune_table(json::Shared<Table>& t, const CommentIdSet& ids) {
-  std::optional<Table> copy;
-  for (size_t r = 0; r < t->rows.size(); ++r) {
-    for (size_t c = 0; c < t->rows[r].cells.size(); ++c) {
-      std::vector<BlockContent> content = t->rows[r].cells[c].content;
-      if (!prune_in(content, ids)) continue;
-      if (!copy) copy = *t;
-      copy->rows[r].cells[c].content = std::move(content);
-    }
-  }
-  if (!copy) return false;
-  t = json::Shared<Table>(std::move(*copy));
-  return true;
-}
-
-bool prune_sdt(json::Shared<BlockSdt>& s, const CommentIdSet& ids) {
-  std::vector<BlockContent> content = s->content;
-  if (!prune_in(content, ids)) return false;
-  BlockSdt copy = *s;
-  copy.content = std::move(content);
-  s = json::Shared<BlockSdt>(std::move(copy));
-  return true;
-}
-
-bool prune_in(std::vector<BlockContent>& blocks, const CommentIdSet& ids) {
-  bool changed = false;
-  for (BlockContent& block : blocks) {
-    if (auto* p = std::get_if<json::Shared<Paragraph>>(&block)) {
-      changed = prune_paragraph(*p, ids) || changed;
-    } else if (auto* t = std::get_if<json::Shared<Table>>(&block)) {
-      changed = prune_table(*t, ids) || changed;
-    } else if (auto* s = std::get_if<json::Shared<BlockSdt>>(&block)) {
-      changed = prune_sdt(*s, ids) || changed;
-    }
-  }
-  return changed;
+void prune_in(std::vector<BlockContent>& blocks, const CommentIdSet& ids) {
+  auto prune = [&](json::Shared<Paragraph>& p) { return prune_paragraph(p, ids); };
+  rewrite_paragraphs(blocks, prune);
 }
 
 }  // namespace

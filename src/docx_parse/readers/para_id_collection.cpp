@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "docx_parse/readers/paragraph_rewrite.hpp"
 #include "docx_parse/xml_tree.hpp"
 
 namespace qmd::docx_parse {
@@ -22,9 +23,7 @@ bool ends_with_xml(std::string_view name) {
 // A document type declaration can define entities; nothing after one is trusted.
 bool holds_doctype(std::string_view text) { return text.find("<!DOCTYPE") != std::string_view::npos; }
 
-bool flag_in(std::vector<BlockContent>& blocks, UsedParaIds& seen);
-
-// Each returns true when it replaced the record it was given by a marked copy.
+// Replaced by a marked copy when it repeats an identity seen before.
 bool flag_paragraph(json::Shared<Paragraph>& p, UsedParaIds& seen) {
   if (!p->para_id) return false;
   const auto value = parse_para_id(*p->para_id);
@@ -35,44 +34,6 @@ bool flag_paragraph(json::Shared<Paragraph>& p, UsedParaIds& seen) {
   copy.repeated_para_id = true;
   p = json::Shared<Paragraph>(std::move(copy));
   return true;
-}
-
-bool flag_table(json::Shared<Table>& t, UsedParaIds& seen) {
-  std::optional<Table> copy;
-  for (size_t r = 0; r < t->rows.size(); ++r) {
-    for (size_t c = 0; c < t->rows[r].cells.size(); ++c) {
-      std::vector<BlockContent> content = (copy ? *copy : *t).rows[r].cells[c].content;
-      if (!flag_in(content, seen)) continue;
-      if (!copy) copy = *t;
-      copy->rows[r].cells[c].content = std::move(content);
-    }
-  }
-  if (!copy) return false;
-  t = json::Shared<Table>(std::move(*copy));
-  return true;
-}
-
-bool flag_sdt(json::Shared<BlockSdt>& s, UsedParaIds& seen) {
-  std::vector<BlockContent> content = s->content;
-  if (!flag_in(content, seen)) return false;
-  BlockSdt copy = *s;
-  copy.content = std::move(content);
-  s = json::Shared<BlockSdt>(std::move(copy));
-  return true;
-}
-
-bool flag_in(std::vector<BlockContent>& blocks, UsedParaIds& seen) {
-  bool changed = false;
-  for (BlockContent& block : blocks) {
-    if (auto* p = std::get_if<json::Shared<Paragraph>>(&block)) {
-      changed = flag_paragraph(*p, seen) || changed;
-    } else if (auto* t = std::get_if<json::Shared<Table>>(&block)) {
-      changed = flag_table(*t, seen) || changed;
-    } else if (auto* s = std::get_if<json::Shared<BlockSdt>>(&block)) {
-      changed = flag_sdt(*s, seen) || changed;
-    }
-  }
-  return changed;
 }
 
 }  // namespace
@@ -108,6 +69,9 @@ UsedParaIds collect_para_ids(const std::vector<PackageEntry>& entries) {
   return ids;
 }
 
-void flag_duplicate_para_ids(std::vector<BlockContent>& blocks, UsedParaIds& seen) { flag_in(blocks, seen); }
+void flag_duplicate_para_ids(std::vector<BlockContent>& blocks, UsedParaIds& seen) {
+  auto flag = [&](json::Shared<Paragraph>& p) { return flag_paragraph(p, seen); };
+  rewrite_paragraphs(blocks, flag);
+}
 
 }  // namespace qmd::docx_parse

@@ -8,6 +8,7 @@
 #include "docx_parse/package_digest.hpp"
 #include "docx_parse/package_opener.hpp"
 #include "docx_parse/readers/para_id_collection.hpp"
+#include "docx_parse/readers/paragraph_rewrite.hpp"
 #include "python/core/view_builders.hpp"
 
 namespace qmd::python {
@@ -31,41 +32,6 @@ docx_parse::OpenRequest document_open_request(const std::string& source_sha256) 
   return request;
 }
 
-// Puts the fresh identities (by ordinal) into the blocks, copying each container on the way to
-// a changed paragraph. Recursion follows the model's block nesting, which its reader bounds.
-void write_fresh_identities(std::vector<docx_parse::BlockContent>& blocks,
-                            const std::map<uint64_t, std::string>& fresh, uint64_t& ordinal) {
-  for (docx_parse::BlockContent& block : blocks) {
-    if (const auto* p = std::get_if<json::Shared<docx_parse::Paragraph>>(&block)) {
-      const auto it = fresh.find(ordinal++);
-      if (it == fresh.end()) continue;
-      docx_parse::Paragraph changed = **p;
-      changed.para_id = it->second;
-      changed.repeated_para_id.reset();
-      block = docx_parse::BlockContent(std::move(changed));
-      continue;
-    }
-    const bool container = std::holds_alternative<json::Shared<docx_parse::Table>>(block) ||
-                           std::holds_alternative<json::Shared<docx_parse::BlockSdt>>(block);
-    if (!container) continue;
-    const uint64_t inside = collect_paragraphs({block}).size();
-    if (fresh.lower_bound(ordinal) == fresh.lower_bound(ordinal + inside)) {
-      ordinal += inside;  // nothing to change in there: keep sharing it
-      continue;
-    }
-    if (const auto* t = std::get_if<json::Shared<docx_parse::Table>>(&block)) {
-      docx_parse::Table changed = **t;
-      for (auto& row : changed.rows)
-        for (auto& cell : row.cells) write_fresh_identities(cell.content, fresh, ordinal);
-      block = docx_parse::BlockContent(std::move(changed));
-    } else {
-      docx_parse::BlockSdt changed = *std::get<json::Shared<docx_parse::BlockSdt>>(block);
-      write_fresh_identities(changed.content, fresh, ordinal);
-      block = docx_parse::BlockContent(std::move(changed));
-    }
-  }
-}
-
 }  // namespace
 
 SyntheticIdentities assign_synthetic_identities(
@@ -87,8 +53,18 @@ SyntheticIdentities assign_synthetic_identities(
     fresh.emplace(ordinal, std::move(text));
   }
   if (fresh.empty()) return table;
+  // The rewrite meets the paragraphs in the order collect_paragraphs gave their ordinals.
   uint64_t ordinal = 0;
-  write_fresh_identities(blocks, fresh, ordinal);
+  auto write_fresh = [&](json::Shared<docx_parse::Paragraph>& p) {
+    const auto it = fresh.find(ordinal++);
+    if (it == fresh.end()) return false;
+    docx_parse::Paragraph changed = *p;
+    changed.para_id = it->second;
+    changed.repeated_para_id.reset();
+    p = json::Shared<docx_parse::Paragraph>(std::move(changed));
+    return true;
+  };
+  docx_parse::rewrite_paragraphs(blocks, write_fresh);
   return table;
 }
 
