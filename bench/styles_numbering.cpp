@@ -9,9 +9,9 @@
 #include <limits>
 #include <string>
 
-#include "docx_parse/document_wide_parts.hpp"
-#include "docx_parse/readers/numbering_reader.hpp"
-#include "docx_parse/xml_reader.hpp"
+#include "docx_read/settings_styles_numbering.hpp"
+#include "docx_read/numbering_reader.hpp"
+#include "docx_read/part_tree.hpp"
 
 using namespace qmd::docx_parse;
 
@@ -84,7 +84,7 @@ double best_ms(F f) {
 
 XmlElement parse(const std::string& xml, const ParseLimits& limits) {
   ParseBudget budget(limits);
-  auto r = parse_xml_part(xml, "bench.xml", budget);
+  auto r = parse_part_tree(xml, "bench.xml", budget);
   if (!r.ok() || r->empty()) std::abort();
   return std::move(r->front());
 }

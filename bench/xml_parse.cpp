@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "docx_parse/xml_reader.hpp"
+#include "xml/xml_reader.hpp"
 #include "xml_document_sample.hpp"
 
 namespace {
@@ -62,8 +62,8 @@ bool parse_with_expat(const std::string& xml, XmlElement& kept) {
 }
 
 bool parse_with_ours(const std::string& xml, XmlElement& kept) {
-  qmd::docx_parse::ParseLimits limits;
-  qmd::docx_parse::ParseBudget budget(limits);
+  qmd::docx_parse::XmlLimits limits;
+  qmd::docx_parse::XmlBudget budget(limits);
   auto r = qmd::docx_parse::parse_xml_part(xml, "word/document.xml", budget);
   if (!r.ok() || r.value().size() != 1) return false;
   kept = std::move(r.value().front());

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "docx_parse/readers/comment_range_pruning.hpp"
-#include "docx_parse/readers/comments_reader.hpp"
-#include "docx_parse/xml_reader.hpp"
+#include "docx_read/comment_range_pruning.hpp"
+#include "docx_read/comments_reader.hpp"
+#include "docx_read/part_tree.hpp"
 
 using namespace qmd::docx_parse;
 namespace json = qmd::json;
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return i < pieces.size() ? std::optional<std::string_view>(pieces[i]) : std::nullopt;
   };
 
-  auto parsed = parse_xml_part(pieces[0], kCommentsPart, budget);
+  auto parsed = parse_part_tree(pieces[0], kCommentsPart, budget);
   if (!parsed.ok() || parsed->empty()) return 0;
   RelationshipMap relationships;
   uint32_t text_id_state = 1;

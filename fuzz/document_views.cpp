@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "docx_parse/readers/paragraph_text.hpp"
-#include "python/core/document_queries.hpp"
-#include "python/core/opened_document.hpp"
+#include "docx_read/paragraph_text.hpp"
+#include "docx_document/document_queries.hpp"
+#include "docx_document/opened_document.hpp"
 
 namespace py = qmd::python;
 

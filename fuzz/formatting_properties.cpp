@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "docx_parse/readers/property_values.hpp"
-#include "docx_parse/readers/run_properties_reader.hpp"
-#include "docx_parse/theme.hpp"
-#include "docx_parse/theme_colors.hpp"
-#include "docx_parse/xml_reader.hpp"
+#include "docx_read/property_values.hpp"
+#include "docx_read/run_properties_reader.hpp"
+#include "docx_model/theme.hpp"
+#include "docx_read/theme_colors.hpp"
+#include "docx_read/part_tree.hpp"
 #include "json/record.hpp"
 
 using namespace qmd::docx_parse;
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ParseLimits limits;
   ParseBudget budget(limits);
-  auto roots = parse_xml_part(bytes, "word/document.xml", budget);
+  auto roots = parse_part_tree(bytes, "word/document.xml", budget);
   if (!roots.ok() || roots->empty()) return 0;
   const Theme theme = read_theme_element(roots->front());
 

@@ -8,9 +8,9 @@
 #include <variant>
 #include <vector>
 
-#include "docx_parse/readers/inline_content_reader.hpp"
-#include "docx_parse/readers/paragraph_text.hpp"
-#include "docx_parse/xml_reader.hpp"
+#include "docx_read/inline_content_reader.hpp"
+#include "docx_read/paragraph_text.hpp"
+#include "docx_read/part_tree.hpp"
 
 using namespace qmd::docx_parse;
 namespace json = qmd::json;
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ParseLimits xml_limits;
   xml_limits.xml_depth = 2048;
   ParseBudget xml_budget(xml_limits);
-  auto parsed = parse_xml_part(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1),
+  auto parsed = parse_part_tree(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1),
                                "fuzz.xml", xml_budget);
   if (!parsed.ok()) return 0;
   RelationshipMap relationships;

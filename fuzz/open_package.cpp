@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "docx_parse/model/parsed_document.hpp"
+#include "docx_model/parsed_document.hpp"
 #include "json/content.hpp"
-#include "docx_parse/package_opener.hpp"
+#include "docx_read/package_opener.hpp"
 
 namespace dp = qmd::docx_parse;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "docx_parse/paragraph_identity.hpp"
+#include "docx_read/paragraph_identity.hpp"
 
 using namespace qmd::docx_parse;
 

@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "docx_parse/readers/note_properties_reader.hpp"
-#include "docx_parse/readers/paragraph_properties_reader.hpp"
-#include "docx_parse/readers/row_cell_properties_reader.hpp"
-#include "docx_parse/readers/section_properties_reader.hpp"
-#include "docx_parse/readers/table_properties_reader.hpp"
-#include "docx_parse/xml_reader.hpp"
+#include "docx_read/note_properties_reader.hpp"
+#include "docx_read/paragraph_properties_reader.hpp"
+#include "docx_read/row_cell_properties_reader.hpp"
+#include "docx_read/section_properties_reader.hpp"
+#include "docx_read/table_properties_reader.hpp"
+#include "docx_read/part_tree.hpp"
 
 using namespace qmd::docx_parse;
 namespace json = qmd::json;
@@ -55,7 +55,7 @@ void read_everything(const XmlElement& e) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ParseLimits limits;
   ParseBudget budget(limits);
-  auto parsed = parse_xml_part(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.xml", budget);
+  auto parsed = parse_part_tree(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.xml", budget);
   if (!parsed.ok()) return 0;
   std::vector<const XmlElement*> pending;
   for (const XmlElement& root : parsed.value()) pending.push_back(&root);

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "docx_parse/model/story_content.hpp"
+#include "docx_model/story_content.hpp"
 #include "json/record.hpp"
 
 using namespace qmd::docx_parse;

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "docx_parse/document_wide_parts.hpp"
-#include "docx_parse/readers/numbering_reader.hpp"
-#include "docx_parse/xml_reader.hpp"
+#include "docx_read/settings_styles_numbering.hpp"
+#include "docx_read/numbering_reader.hpp"
+#include "docx_read/part_tree.hpp"
 
 using namespace qmd::docx_parse;
 namespace json = qmd::json;
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   limits.leaf_values = 400;
   limits.nesting_depth = 8;
   ParseBudget budget(limits);
-  auto parsed = parse_xml_part(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.xml", budget);
+  auto parsed = parse_part_tree(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.xml", budget);
   if (!parsed.ok() || parsed->empty()) return 0;
   const XmlElement& root = parsed->front();
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "docx_parse/readers/vml_values.hpp"
-#include "docx_parse/readers/watermark_detection.hpp"
-#include "docx_parse/xml_reader.hpp"
+#include "docx_read/vml_values.hpp"
+#include "docx_read/watermark_detection.hpp"
+#include "docx_read/part_tree.hpp"
 
 using namespace qmd::docx_parse;
 namespace json = qmd::json;
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check_values(text);
   ParseLimits limits;
   ParseBudget budget(limits);
-  auto parsed = parse_xml_part(text, "fuzz.xml", budget);
+  auto parsed = parse_part_tree(text, "fuzz.xml", budget);
   if (parsed.ok() && !parsed.value().empty()) check_detection(parsed.value().front());
   return 0;
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "docx_parse/xml_capture.hpp"
-#include "docx_parse/xml_reader.hpp"
+#include "xml/xml_capture.hpp"
+#include "xml/xml_reader.hpp"
 
 using namespace qmd::docx_parse;
 
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text, sdt;
   element_text(copy, text);
   element_to_xml_sdt(copy, sdt);
-  (void)first_paragraph_ordinal(copy);
+  (void)first_ordinal(copy);
   (void)find_descendant(copy, "p");
   return 0;
 }

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "docx_parse/media.hpp"
-#include "docx_parse/part_names.hpp"
-#include "docx_parse/zip_container.hpp"
+#include "opc/media.hpp"
+#include "opc/part_names.hpp"
+#include "opc/zip_container.hpp"
 
 namespace dp = qmd::docx_parse;
 

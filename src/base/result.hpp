@@ -38,6 +38,12 @@ class [[nodiscard]] Result {
   template <class G, class = std::enable_if_t<std::is_constructible_v<E, const G&>>>
   Result(const Err<G>& e) : v_(std::in_place_index<1>, e.value) {}
 
+  // A lower layer's failure carries over into an error type that can hold it.
+  template <class G, class = std::enable_if_t<!std::is_same_v<G, E> && std::is_constructible_v<E, G&&>>>
+  Result(Result<T, G>&& other)
+      : v_(other.ok() ? std::variant<T, E>(std::in_place_index<0>, std::move(other).value())
+                      : std::variant<T, E>(std::in_place_index<1>, std::move(other).error())) {}
+
   bool ok() const noexcept { return v_.index() == 0; }
   explicit operator bool() const noexcept { return ok(); }
 

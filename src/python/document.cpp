@@ -10,10 +10,10 @@
 
 #include "python/arg_binder.hpp"
 #include "python/arg_convert.hpp"
-#include "python/core/document_queries.hpp"
-#include "python/core/file_io.hpp"
+#include "docx_document/document_queries.hpp"
+#include "docx_document/file_io.hpp"
 #include "python/engine_error_raise.hpp"
-#include "docx_parse/quoted_literal.hpp"
+#include "base/quoted_literal.hpp"
 #include "python/entry_guard.hpp"
 #include "python/exceptions.hpp"
 #include "python/json_bridge.hpp"

@@ -6,10 +6,13 @@
 #include <memory>
 #include <utility>
 
-#include "python/core/borrow_flag.hpp"
-#include "python/core/opened_document.hpp"
+#include "docx_document/borrow_flag.hpp"
+#include "docx_document/opened_document.hpp"
 
 namespace qmd::python {
+
+// The binding speaks the engine's vocabulary throughout.
+using namespace qmd::document;
 
 struct DocumentRecord {
   explicit DocumentRecord(std::unique_ptr<OpenedDocument> s) : state(std::move(s)) {}

@@ -4,9 +4,12 @@
 
 #include <Python.h>
 
-#include "python/core/engine_error.hpp"
+#include "docx_document/engine_error.hpp"
 
 namespace qmd::python {
+
+// The binding speaks the engine's vocabulary throughout.
+using namespace qmd::document;
 
 // Always gives nullptr, for a `return`.
 PyObject* raise_engine_error(const EngineError& error);

@@ -6,9 +6,12 @@
 
 #include <string_view>
 
-#include "python/core/engine_error.hpp"
+#include "docx_document/engine_error.hpp"
 
 namespace qmd::python {
+
+// The binding speaks the engine's vocabulary throughout.
+using namespace qmd::document;
 
 enum class ModuleException : uint8_t {
   DocxError,

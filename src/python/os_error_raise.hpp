@@ -4,9 +4,12 @@
 
 #include <Python.h>
 
-#include "python/core/file_io.hpp"
+#include "docx_document/file_io.hpp"
 
 namespace qmd::python {
+
+// The binding speaks the engine's vocabulary throughout.
+using namespace qmd::document;
 
 // Always gives nullptr, for a `return`.
 PyObject* raise_file_error(const FileError& error, PyObject* path_text);

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "docx_parse/parse_limits.hpp"
+#include "opc/parse_limits.hpp"
 
 namespace qmd::python {
 

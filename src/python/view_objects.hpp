@@ -8,10 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "python/core/views.hpp"
+#include "docx_document/views.hpp"
 #include "python/module_classes.hpp"
 
 namespace qmd::python {
+
+// The binding speaks the engine's vocabulary throughout.
+using namespace qmd::document;
 
 // A new object of the view's class holding `view`; nullptr with the error set on failure.
 template <class View>

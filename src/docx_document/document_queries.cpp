@@ -1,0 +1,154 @@
+#include "docx_document/document_queries.hpp"
+
+#include <fmt/format.h>
+
+#include "base/quoted_literal.hpp"
+#include "docx_read/paragraph_text.hpp"
+
+namespace qmd::document {
+
+namespace {
+
+const std::vector<docx_parse::BlockContent>& body_of(const DocumentStories& d) {
+  static const std::vector<docx_parse::BlockContent> kNone;
+  return d.body ? *d.body : kNone;
+}
+
+std::vector<SharedHeaderFooterView> header_footer_views(
+    const std::vector<DocumentStories::HeaderFooter>& entries) {
+  ViewBuilder builder;
+  std::vector<SharedHeaderFooterView> out;
+  out.reserve(entries.size());
+  for (const auto& e : entries) {
+    out.push_back(builder.header_footer(e.rel_id, e.hdr_ftr_type, *e.blocks));
+  }
+  return out;
+}
+
+std::vector<DocumentStories::HeaderFooter> header_footer_stories(
+    const std::optional<docx_parse::HeaderFooterEntries>& entries) {
+  std::vector<DocumentStories::HeaderFooter> out;
+  if (!entries) return out;
+  out.reserve(entries->size());
+  for (const auto& [rel_id, part] : *entries) {
+    out.push_back({rel_id, part.hdr_ftr_type, &part.content});
+  }
+  return out;
+}
+
+}  // namespace
+
+DocumentStories document_stories(const OpenedDocument& document) {
+  const docx_parse::DocumentPackage& package = document.model.package;
+  DocumentStories d;
+  d.body = &package.document.content;
+  if (document.sections) {
+    d.sections.emplace();
+    d.sections->reserve(document.sections->size());
+    for (const docx_parse::Section& s : *document.sections) {
+      d.sections->push_back({&s.id, &s.properties, &s.content});
+    }
+  }
+  d.headers = header_footer_stories(package.header_entries);
+  d.footers = header_footer_stories(package.footer_entries);
+  d.footnotes = package.footnotes ? package.footnotes->size() : 0;
+  d.endnotes = package.endnotes ? package.endnotes->size() : 0;
+  return d;
+}
+
+std::vector<SharedParagraphView> body_paragraph_views(const DocumentStories& d) {
+  ViewBuilder builder;
+  return builder.paragraphs(body_of(d));
+}
+
+uint64_t body_paragraph_count(const DocumentStories& d) {
+  return collect_paragraphs(body_of(d)).size();
+}
+
+std::vector<std::optional<std::string>> body_paragraph_ids(const DocumentStories& d) {
+  std::vector<std::optional<std::string>> out;
+  for (const docx_parse::Paragraph* p : collect_paragraphs(body_of(d))) out.push_back(p->para_id);
+  return out;
+}
+
+std::vector<SharedTableView> body_table_views(const DocumentStories& d) {
+  ViewBuilder builder;
+  return builder.tables(body_of(d));
+}
+
+std::vector<SharedSectionView> section_views(const DocumentStories& d) {
+  std::vector<SharedSectionView> out;
+  if (!d.sections) return out;
+  ViewBuilder builder;
+  out.reserve(d.sections->size());
+  for (const auto& s : *d.sections) out.push_back(builder.section(*s.id, *s.properties, *s.blocks));
+  return out;
+}
+
+std::vector<SharedHeaderFooterView> header_views(const DocumentStories& d) {
+  return header_footer_views(d.headers);
+}
+
+std::vector<SharedHeaderFooterView> footer_views(const DocumentStories& d) {
+  return header_footer_views(d.footers);
+}
+
+StructureView document_structure(const DocumentStories& d) {
+  StructureView s;
+  s.body_paragraphs = body_paragraph_count(d);
+  s.body_tables = collect_tables(body_of(d)).size();
+  s.sections = d.sections ? d.sections->size() : 0;
+  s.headers = d.headers.size();
+  s.footers = d.footers.size();
+  s.footnotes = d.footnotes;
+  s.endnotes = d.endnotes;
+  return s;
+}
+
+std::string document_text(const DocumentStories& d) {
+  std::string joined;
+  for (const docx_parse::Paragraph* p : collect_paragraphs(body_of(d))) {
+    append_line(joined, docx_parse::paragraph_plain_text(p->content));
+  }
+  return joined;
+}
+
+std::string document_repr(const DocumentStories& d) {
+  const StructureView s = document_structure(d);
+  return fmt::format("Document(paragraphs={}, tables={}, sections={})", s.body_paragraphs,
+                     s.body_tables, s.sections);
+}
+
+std::variant<const docx_parse::Paragraph*, ParagraphIdMiss> find_paragraph_by_id(
+    const std::vector<docx_parse::BlockContent>& blocks, std::string_view id) {
+  const docx_parse::Paragraph* found = nullptr;
+  for (const docx_parse::Paragraph* p : collect_paragraphs(blocks)) {
+    if (!p->para_id || *p->para_id != id) continue;
+    if (found) return ParagraphIdMiss::MoreThanOne;
+    found = p;
+  }
+  if (!found) return ParagraphIdMiss::NotFound;
+  return found;
+}
+
+std::variant<SharedParagraphView, ParagraphIdMiss> paragraph_view_by_id(const DocumentStories& d,
+                                                                        std::string_view id) {
+  auto found = find_paragraph_by_id(body_of(d), id);
+  if (auto* miss = std::get_if<ParagraphIdMiss>(&found)) return *miss;
+  ViewBuilder builder;
+  return builder.paragraph(*std::get<const docx_parse::Paragraph*>(found));
+}
+
+std::string paragraph_id_miss_message(std::string_view id) {
+  return fmt::format("no paragraph with ID {}", docx_parse::quoted_literal(id));
+}
+
+std::variant<SharedParagraphView, uint64_t> paragraph_view_by_index(const DocumentStories& d,
+                                                                    uint64_t index) {
+  const auto paragraphs = collect_paragraphs(body_of(d));
+  if (index >= paragraphs.size()) return static_cast<uint64_t>(paragraphs.size());
+  ViewBuilder builder;
+  return builder.paragraph(*paragraphs[index]);
+}
+
+}  // namespace qmd::document

@@ -1,0 +1,90 @@
+// The engine state behind one Python Document, and the opening that makes it. Plain C++: the
+// module releases the interpreter lock around `open_document` and wraps what it gives.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.hpp"
+#include "docx_model/parsed_document.hpp"
+#include "docx_model/story_content.hpp"
+#include "docx_read/paragraph_identity.hpp"
+#include "opc/package_entry.hpp"
+#include "opc/parse_limits.hpp"
+#include "docx_document/engine_error.hpp"
+
+namespace qmd::document {
+
+// Where an edit comes from; stored as one byte in this order.
+enum class EditOrigin : uint8_t { Local, Agent, Remote, System };
+
+std::string_view edit_origin_name(EditOrigin origin);
+// Exact match of an already lower-cased name.
+std::optional<EditOrigin> edit_origin_from_name(std::string_view name);
+
+// A body paragraph given a fresh identity at opening because its own repeated an earlier one.
+struct SyntheticIdentity {
+  std::string assigned;
+  std::string source;
+};
+
+using SyntheticIdentities = std::map<uint64_t, SyntheticIdentity>;
+
+// Gives a fresh identity to each paragraph of the blocks (walked as collect_paragraphs walks
+// them; the ordinal counts every paragraph walked) that the story reader marked as repeating an
+// earlier paragraph's identity, so that every identity addresses one paragraph. Paragraphs and
+// the tables and content controls holding them are replaced by changed copies; blocks shared
+// elsewhere are left as they were. `identities_in_use` gives the identities found anywhere in
+// the package; it is asked at most once, and only when a marked paragraph exists. Returns, by
+// ordinal, the identity given and the repeated one it replaced.
+SyntheticIdentities assign_synthetic_identities(
+    std::vector<docx_parse::BlockContent>& blocks,
+    const std::function<docx_parse::UsedParaIds()>& identities_in_use);
+
+// The body's sections as block lists: each section's range of the body's blocks turned into a
+// list sharing them (section_blocks). Absent when the body has none.
+std::optional<std::vector<docx_parse::Section>> working_sections(
+    const docx_parse::ParsedDocumentBody& body);
+
+// The blocks of one section, [content_start, content_end) of the body's blocks, shared with the
+// body rather than copied; a range that ends beyond the body or before it starts has none.
+std::vector<docx_parse::BlockContent> section_blocks(
+    const std::vector<docx_parse::BlockContent>& body, uint64_t content_start,
+    uint64_t content_end);
+
+inline constexpr std::string_view kDefaultAuthor = "python";
+inline constexpr std::string_view kDefaultTimestamp = "1970-01-01T00:00:00.000Z";
+
+struct OpenedDocument {
+  docx_parse::ParsedDocument model;
+  // Every file of the source package, in archive order; never changes after opening.
+  std::vector<docx_parse::PackageEntry> package_entries;
+  // SHA-256 of the opened bytes, 64 lowercase hex digits: the save's determinism seed.
+  std::string source_sha256;
+  // Body-paragraph ordinal to the identity given at opening and the one in the source.
+  SyntheticIdentities synthetic_identities;
+  // The body's sections, each with its own list of the body's blocks (shared, not copied), so
+  // an edit reaches a paragraph through the body and through its section alike. Absent when
+  // the body has no section list.
+  std::optional<std::vector<docx_parse::Section>> sections;
+  // The font store, glyph cache and decoded-image cache (each behind its own mutex), the font
+  // chains and the registered images join here with rendering and registration.
+  uint64_t registered_face_count = 0;
+  std::string author{kDefaultAuthor};
+  std::string timestamp{kDefaultTimestamp};
+  EditOrigin origin = EditOrigin::Local;
+};
+
+// Runs the opener on `bytes` (owned, and released on return whatever the outcome) and builds the
+// state of a new document. Never touches Python: the caller releases the interpreter lock
+// around it.
+Result<std::unique_ptr<OpenedDocument>, EngineError> open_document(
+    std::string bytes, const docx_parse::ParseLimits& limits);
+
+}  // namespace qmd::document

@@ -1,0 +1,55 @@
+// The walks over a story's blocks and the builders that turn model records into views. They
+// only read the model and never fail on any content.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "docx_model/section_properties.hpp"
+#include "docx_model/story_content.hpp"
+#include "docx_document/views.hpp"
+
+namespace qmd::document {
+
+// The paragraphs of the blocks at every depth, in document order: table cells (row by row,
+// cell by cell) and block content controls are entered where they stand; raw XML is passed
+// over. The walks keep their own stack, so the depth of the model costs no call depth.
+std::vector<const docx_parse::Paragraph*> collect_paragraphs(
+    const std::vector<docx_parse::BlockContent>& blocks);
+
+// The tables of the blocks at every depth, each table before the tables nested in it.
+std::vector<const docx_parse::Table*> collect_tables(
+    const std::vector<docx_parse::BlockContent>& blocks);
+
+
+// Builds views for one query. A paragraph or table reached twice (a table nested two levels
+// down is listed by both enclosing cells) is built once and its view shared, so nesting costs
+// no more than the lists that name it. The builder must not outlive a change of the model.
+class ViewBuilder {
+ public:
+  SharedParagraphView paragraph(const docx_parse::Paragraph& paragraph);
+  SharedTableView table(const docx_parse::Table& table);
+  std::vector<SharedParagraphView> paragraphs(const std::vector<docx_parse::BlockContent>& blocks);
+  std::vector<SharedTableView> tables(const std::vector<docx_parse::BlockContent>& blocks);
+
+  // A section from its identifiers, its page setup and the body blocks of its range.
+  SharedSectionView section(const std::optional<std::string>& section_id,
+                            const docx_parse::SectionProperties& properties,
+                            const std::vector<docx_parse::BlockContent>& blocks);
+
+  // A header or footer from the relationship id it is kept under, its type and its blocks.
+  SharedHeaderFooterView header_footer(std::string_view rel_id, std::string_view hdr_ftr_type,
+                                       const std::vector<docx_parse::BlockContent>& blocks);
+
+ private:
+  // Builds the table once every table nested in it has its view.
+  SharedTableView build_table(const docx_parse::Table& table);
+
+  std::unordered_map<const docx_parse::Paragraph*, SharedParagraphView> paragraphs_;
+  std::unordered_map<const docx_parse::Table*, SharedTableView> tables_;
+};
+
+}  // namespace qmd::document

@@ -1,0 +1,17 @@
+#include "docx_model/document_body.hpp"
+
+#include <utility>
+
+namespace qmd::docx_parse {
+
+Status<PackageError> remap_document_body_paragraph_ids(DocumentBody& body,
+                                                       const std::function<void(json::Value&)>& remap_in_json) {
+  json::Value value = json::to_json_value(body);
+  remap_in_json(value);
+  auto read_back = json::read_json_value<DocumentBody>(std::move(value));
+  if (!read_back.ok()) return make_err(canonical_encoding(read_back.error().to_string()));
+  body = std::move(*read_back);
+  return Ok{};
+}
+
+}  // namespace qmd::docx_parse

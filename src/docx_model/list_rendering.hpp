@@ -1,0 +1,60 @@
+// ListRendering: the list marker resolved for one numbered paragraph, so that consumers need
+// not resolve the numbering definitions again. It models no element of its own; the three
+// indentation members are the paragraph reader's to fill.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "docx_model/run_formatting_colors.hpp"
+#include "json/record.hpp"
+
+namespace qmd::docx_parse {
+
+struct ListRendering {
+  std::string marker;  // the level text; a bullet in Unicode form
+  double level = 0;
+  double num_id = 0;
+  bool is_bullet = false;
+  std::string num_fmt;
+  std::optional<bool> marker_hidden;  // true or absent, never false
+  std::optional<std::string> marker_font_family;
+  std::optional<double> marker_font_size;  // points
+  std::optional<bool> marker_bold;
+  std::optional<bool> marker_italic;
+  std::optional<ColorValue> marker_color;
+  std::optional<std::string> marker_suffix;
+  std::vector<std::string> level_num_fmts;  // levels 0 to `level`
+  std::optional<double> abstract_num_id;
+  std::optional<double> start_override;
+  std::optional<double> indent_left;        // twips
+  std::optional<double> indent_first_line;  // twips, negative for a hanging indent
+  std::optional<bool> hanging_indent;
+  friend bool operator==(const ListRendering&, const ListRendering&) = default;
+};
+
+inline auto describe_json(json::type_tag<ListRendering>) {
+  using L = ListRendering;
+  return json::record<L>("ListRendering",
+      json::field(&L::marker, "marker"),
+      json::field(&L::level, "level"),
+      json::field(&L::num_id, "numId"),
+      json::field(&L::is_bullet, "isBullet"),
+      json::field(&L::num_fmt, "numFmt"),
+      json::field(&L::marker_hidden, "markerHidden"),
+      json::field(&L::marker_font_family, "markerFontFamily"),
+      json::field(&L::marker_font_size, "markerFontSize"),
+      json::field(&L::marker_bold, "markerBold"),
+      json::field(&L::marker_italic, "markerItalic"),
+      json::field(&L::marker_color, "markerColor"),
+      json::field(&L::marker_suffix, "markerSuffix"),
+      json::field(&L::level_num_fmts, "levelNumFmts"),
+      json::field(&L::abstract_num_id, "abstractNumId"),
+      json::field(&L::start_override, "startOverride"),
+      json::field(&L::indent_left, "indentLeft"),
+      json::field(&L::indent_first_line, "indentFirstLine"),
+      json::field(&L::hanging_indent, "hangingIndent"));
+}
+
+}  // namespace qmd::docx_parse

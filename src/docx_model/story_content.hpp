@@ -1,0 +1,491 @@
+// The content of every story: inline nodes (runs, hyperlinks, bookmarks, fields, inline content
+// controls, equations, raw XML), the tracked changes and range marks of a paragraph, the
+// paragraph, the table with its rows and cells, block content controls and the block union.
+// These records nest in one another (a cell holds blocks, a block control holds blocks, a field
+// result holds blocks, a hyperlink holds inline nodes), so they are declared together. Reading
+// them back from JSON is bounded by the JSON reader's nesting depth, which also bounds how deep
+// a model read back can be.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "docx_model/boxed.hpp"
+#include "docx_model/content_control_properties.hpp"
+#include "docx_model/fixed_tag.hpp"
+#include "docx_model/inline_items.hpp"
+#include "docx_model/list_rendering.hpp"
+#include "docx_model/paragraph_formatting.hpp"
+#include "docx_model/property_changes.hpp"
+#include "docx_model/raw_attribute.hpp"
+#include "docx_model/row_cell_formatting.hpp"
+#include "docx_model/run.hpp"
+#include "docx_model/section_properties.hpp"
+#include "docx_model/table_formatting.hpp"
+#include "docx_model/text_formatting.hpp"
+#include "docx_model/tracked_change_info.hpp"
+#include "json/record.hpp"
+#include "json/shared.hpp"
+
+namespace qmd::docx_parse {
+
+struct InlineNode;
+struct BlockContent;
+
+// ---------------------------------------------------------------------------
+// Fields.
+
+// A part of a field as inline nodes (inside one paragraph) or as whole blocks (spanning
+// paragraphs); the record may carry either, both or neither.
+struct StructuredFieldContent {
+  std::optional<std::vector<InlineNode>> inline_nodes;
+  std::optional<std::vector<BlockContent>> blocks;
+  friend bool operator==(const StructuredFieldContent&, const StructuredFieldContent&) = default;
+};
+
+inline auto describe_json(json::type_tag<StructuredFieldContent>) {
+  return json::record<StructuredFieldContent>("StructuredFieldContent",
+      json::field(&StructuredFieldContent::inline_nodes, "inline"),
+      json::field(&StructuredFieldContent::blocks, "blocks"));
+}
+
+struct StructuredFieldTree {
+  std::optional<double> version;  // 1 from the XML readers
+  std::optional<StructuredFieldContent> code;
+  std::optional<StructuredFieldContent> result;
+  std::optional<std::vector<StructuredFieldTree>> children;  // the fields nested in this one
+  std::optional<std::string> display_mode;
+  friend bool operator==(const StructuredFieldTree&, const StructuredFieldTree&) = default;
+};
+
+inline auto describe_json(json::type_tag<StructuredFieldTree>) {
+  using T = StructuredFieldTree;
+  return json::record<T>("StructuredFieldTree",
+      json::field(&T::version, "version"),
+      json::field(&T::code, "code"),
+      json::field(&T::result, "result"),
+      json::field(&T::children, "children"),
+      json::field(&T::display_mode, "displayMode"));
+}
+
+// A field written as one element (w:fldSimple).
+struct SimpleField {
+  FixedTag<"simpleField"> type;
+  std::string instruction;
+  std::string field_type;   // the instruction's type word, or "UNKNOWN"
+  std::vector<Run> content;  // the runs of the current result
+  std::optional<bool> fld_lock;
+  std::optional<bool> dirty;
+  std::optional<StructuredFieldContent> structured_result;
+  std::optional<StructuredFieldTree> field_tree;
+  friend bool operator==(const SimpleField&, const SimpleField&) = default;
+};
+
+inline auto describe_json(json::type_tag<SimpleField>) {
+  using F = SimpleField;
+  return json::record<F>("SimpleField",
+      json::field(&F::type, "type"),
+      json::field(&F::instruction, "instruction"),
+      json::field(&F::field_type, "fieldType"),
+      json::field(&F::content, "content"),
+      json::field(&F::fld_lock, "fldLock"),
+      json::field(&F::dirty, "dirty"),
+      json::field(&F::structured_result, "structuredResult"),
+      json::field(&F::field_tree, "fieldTree"));
+}
+
+// A field spread over runs between its begin, separate and end characters.
+struct ComplexField {
+  FixedTag<"complexField"> type;
+  std::string instruction;
+  std::string field_type;
+  std::vector<Run> field_code;    // between begin and separate
+  std::vector<Run> field_result;  // between separate and end
+  std::optional<TextFormatting> formatting;
+  std::optional<bool> fld_lock;
+  std::optional<bool> dirty;
+  std::optional<StructuredFieldContent> structured_code;
+  std::optional<StructuredFieldContent> structured_result;
+  std::optional<StructuredFieldTree> field_tree;
+  friend bool operator==(const ComplexField&, const ComplexField&) = default;
+};
+
+inline auto describe_json(json::type_tag<ComplexField>) {
+  using F = ComplexField;
+  return json::record<F>("ComplexField",
+      json::field(&F::type, "type"),
+      json::field(&F::instruction, "instruction"),
+      json::field(&F::field_type, "fieldType"),
+      json::field(&F::field_code, "fieldCode"),
+      json::field(&F::field_result, "fieldResult"),
+      json::field(&F::formatting, "formatting"),
+      json::field(&F::fld_lock, "fldLock"),
+      json::field(&F::dirty, "dirty"),
+      json::field(&F::structured_code, "structuredCode"),
+      json::field(&F::structured_result, "structuredResult"),
+      json::field(&F::field_tree, "fieldTree"));
+}
+
+// ---------------------------------------------------------------------------
+// Hyperlinks, inline content controls and the inline union.
+
+struct Hyperlink {
+  FixedTag<"hyperlink"> type;
+  std::optional<std::string> r_id;
+  std::optional<std::string> href;  // the external target, or "#" and the anchor
+  std::optional<std::string> anchor;
+  std::optional<std::string> tooltip;
+  std::optional<std::string> target;  // w:tgtFrame
+  std::optional<bool> history;
+  std::optional<std::string> doc_location;
+  std::vector<InlineNode> children;  // the runs
+  // Every inline item in document order; present only when some item is not a run.
+  std::optional<std::vector<InlineNode>> structured_children;
+  friend bool operator==(const Hyperlink&, const Hyperlink&) = default;
+};
+
+inline auto describe_json(json::type_tag<Hyperlink>) {
+  using H = Hyperlink;
+  return json::record<H>("Hyperlink",
+      json::field(&H::type, "type"),
+      json::field(&H::r_id, "rId"),
+      json::field(&H::href, "href"),
+      json::field(&H::anchor, "anchor"),
+      json::field(&H::tooltip, "tooltip"),
+      json::field(&H::target, "target"),
+      json::field(&H::history, "history"),
+      json::field(&H::doc_location, "docLocation"),
+      json::field(&H::children, "children"),
+      json::field(&H::structured_children, "structuredChildren"));
+}
+
+struct InlineSdt {
+  FixedTag<"inlineSdt"> type;
+  SdtProperties properties;
+  std::vector<InlineNode> content;
+  friend bool operator==(const InlineSdt&, const InlineSdt&) = default;
+};
+
+inline auto describe_json(json::type_tag<InlineSdt>) {
+  return json::record<InlineSdt>("InlineSdt",
+      json::field(&InlineSdt::type, "type"),
+      json::field(&InlineSdt::properties, "properties"),
+      json::field(&InlineSdt::content, "content"));
+}
+
+// Each member refuses every "type" but its own, so the first that reads an object is the one
+// its "type" names.
+struct InlineNode : std::variant<Run, Boxed<Hyperlink>, BookmarkStart, BookmarkEnd, Boxed<SimpleField>,
+                                 Boxed<ComplexField>, Boxed<InlineSdt>, MathEquation, Boxed<RawInlineXml>> {
+  using variant::variant;
+};
+
+inline auto describe_json(json::type_tag<InlineNode>) {
+  return json::untagged<InlineNode>("InlineNode",
+      json::variant<Run>(), json::variant<Boxed<Hyperlink>>(), json::variant<BookmarkStart>(),
+      json::variant<BookmarkEnd>(), json::variant<Boxed<SimpleField>>(), json::variant<Boxed<ComplexField>>(),
+      json::variant<Boxed<InlineSdt>>(), json::variant<MathEquation>(), json::variant<Boxed<RawInlineXml>>());
+}
+
+// ---------------------------------------------------------------------------
+// The items of a paragraph's content.
+
+// Inline content under a tracked change: "insertion", "deletion", "moveFrom" or "moveTo".
+struct TrackedInline {
+  std::string type;
+  TrackedChangeInfo info;
+  std::vector<InlineNode> content;
+  friend bool operator==(const TrackedInline&, const TrackedInline&) = default;
+};
+
+inline auto describe_json(json::type_tag<TrackedInline>) {
+  return json::record<TrackedInline>("TrackedInline",
+      json::field(&TrackedInline::type, "type"),
+      json::field(&TrackedInline::info, "info"),
+      json::field(&TrackedInline::content, "content"));
+}
+
+// Chosen on reading by the item's "type" (see kParagraphItemKinds); written as the record it
+// holds.
+struct ParagraphContentItem : std::variant<InlineNode, TrackedInline, RangeStart, RangeEnd, CommentRange> {
+  using variant::variant;
+};
+
+inline constexpr std::string_view kParagraphContentNeedsType = "paragraph content requires a string type";
+
+struct ParagraphItemKind {
+  std::string_view type;
+  size_t index;  // in ParagraphContentItem; any other type is an InlineNode
+};
+
+inline constexpr std::array<ParagraphItemKind, 10> kParagraphItemKinds = {{
+    {"insertion", 1}, {"deletion", 1}, {"moveFrom", 1}, {"moveTo", 1},
+    {"moveFromRangeStart", 2}, {"moveToRangeStart", 2},
+    {"moveFromRangeEnd", 3}, {"moveToRangeEnd", 3},
+    {"commentRangeStart", 4}, {"commentRangeEnd", 4},
+}};
+
+// ---------------------------------------------------------------------------
+// The paragraph.
+
+struct Paragraph {
+  std::string type = "paragraph";  // any text when read back
+  std::optional<std::string> para_id;
+  std::optional<bool> repeated_para_id;
+  std::optional<std::string> para_id_attribute;
+  std::optional<uint32_t> source_ordinal;  // among the w:p elements of the part
+  std::optional<std::string> text_id;
+  std::vector<RawAttribute> extra_attributes;  // the w:p attributes not interpreted
+  OptionalBox<ParagraphFormatting> formatting;
+  std::optional<std::vector<ParagraphPropertyChange>> property_changes;
+  std::optional<TrackedChangeInfo> p_pr_ins;  // the paragraph mark inserted
+  std::optional<TrackedChangeInfo> p_pr_del;  // the paragraph mark deleted
+  std::vector<ParagraphContentItem> content;
+  OptionalBox<ListRendering> list_rendering;
+  std::optional<bool> rendered_page_break_before;
+  OptionalBox<SectionProperties> section_properties;  // the section this paragraph ends
+  friend bool operator==(const Paragraph&, const Paragraph&) = default;
+};
+
+inline auto describe_json(json::type_tag<Paragraph>) {
+  using P = Paragraph;
+  return json::record<P>("Paragraph",
+      json::field(&P::type, "type"),
+      json::field(&P::para_id, "paraId"),
+      json::field(&P::repeated_para_id, "repeatedParaId"),
+      json::field(&P::para_id_attribute, "paraIdAttribute"),
+      json::field(&P::source_ordinal, "sourceOrdinal"),
+      json::field(&P::text_id, "textId"),
+      json::field(&P::extra_attributes, "extraAttributes").defaulted().left_out_when_empty(),
+      json::field(&P::formatting, "formatting"),
+      json::field(&P::property_changes, "propertyChanges"),
+      json::field(&P::p_pr_ins, "pPrIns"),
+      json::field(&P::p_pr_del, "pPrDel"),
+      json::field(&P::content, "content"),
+      json::field(&P::list_rendering, "listRendering"),
+      json::field(&P::rendered_page_break_before, "renderedPageBreakBefore"),
+      json::field(&P::section_properties, "sectionProperties"));
+}
+
+// ---------------------------------------------------------------------------
+// Block content controls, tables, rows and cells.
+
+struct BlockSdt {
+  std::string type = "blockSdt";  // any text when read back
+  SdtProperties properties;
+  std::vector<BlockContent> content;
+  friend bool operator==(const BlockSdt&, const BlockSdt&) = default;
+};
+
+inline auto describe_json(json::type_tag<BlockSdt>) {
+  return json::record<BlockSdt>("BlockSdt",
+      json::field(&BlockSdt::type, "type"),
+      json::field(&BlockSdt::properties, "properties"),
+      json::field(&BlockSdt::content, "content"));
+}
+
+struct TableCell {
+  std::string type = "tableCell";
+  OptionalBox<TableCellFormatting> formatting;
+  std::optional<std::vector<TableCellPropertyChange>> property_changes;
+  std::optional<TableStructuralChangeInfo> structural_change;  // inserted, deleted or merged
+  std::vector<BlockContent> content;
+  friend bool operator==(const TableCell&, const TableCell&) = default;
+};
+
+inline auto describe_json(json::type_tag<TableCell>) {
+  using C = TableCell;
+  return json::record<C>("TableCell",
+      json::field(&C::type, "type"),
+      json::field(&C::formatting, "formatting"),
+      json::field(&C::property_changes, "propertyChanges"),
+      json::field(&C::structural_change, "structuralChange"),
+      json::field(&C::content, "content"));
+}
+
+struct TableRow {
+  std::string type = "tableRow";
+  std::optional<TableRowFormatting> formatting;
+  std::optional<std::vector<TableRowPropertyChange>> property_changes;
+  std::optional<TableStructuralChangeInfo> structural_change;  // inserted or deleted
+  std::vector<TableCell> cells;
+  friend bool operator==(const TableRow&, const TableRow&) = default;
+};
+
+inline auto describe_json(json::type_tag<TableRow>) {
+  using R = TableRow;
+  return json::record<R>("TableRow",
+      json::field(&R::type, "type"),
+      json::field(&R::formatting, "formatting"),
+      json::field(&R::property_changes, "propertyChanges"),
+      json::field(&R::structural_change, "structuralChange"),
+      json::field(&R::cells, "cells"));
+}
+
+struct Table {
+  std::string type = "table";
+  OptionalBox<TableFormatting> formatting;
+  std::optional<std::vector<TablePropertyChange>> property_changes;
+  std::optional<std::vector<double>> column_widths;  // twips, one per w:gridCol
+  std::vector<TableRow> rows;
+  friend bool operator==(const Table&, const Table&) = default;
+};
+
+inline auto describe_json(json::type_tag<Table>) {
+  using T = Table;
+  return json::record<T>("Table",
+      json::field(&T::type, "type"),
+      json::field(&T::formatting, "formatting"),
+      json::field(&T::property_changes, "propertyChanges"),
+      json::field(&T::column_widths, "columnWidths"),
+      json::field(&T::rows, "rows"));
+}
+
+// ---------------------------------------------------------------------------
+// The block union. Copies of a block list share the records it holds.
+
+struct BlockContent
+    : std::variant<json::Shared<Paragraph>, json::Shared<Table>, json::Shared<BlockSdt>, json::Shared<RawInlineXml>> {
+  using variant::variant;
+  BlockContent(Paragraph p) : variant(json::Shared<Paragraph>(std::move(p))) {}
+  BlockContent(Table t) : variant(json::Shared<Table>(std::move(t))) {}
+  BlockContent(BlockSdt s) : variant(json::Shared<BlockSdt>(std::move(s))) {}
+  BlockContent(RawInlineXml r) : variant(json::Shared<RawInlineXml>(std::move(r))) {}
+};
+
+inline constexpr std::string_view kBlockContentName = "BlockContent";
+
+}  // namespace qmd::docx_parse
+
+namespace qmd::json {
+
+namespace detail {
+
+// The first "type" member of an object, when it holds a string.
+inline const std::string* string_type_of(const Content& c) {
+  if (c.kind != Content::Kind::object) return nullptr;
+  for (const ContentMember& m : c.members) {
+    if (m.key == "type") return m.value.kind == Content::Kind::string ? &m.value.text : nullptr;
+  }
+  return nullptr;
+}
+
+template <class Variant, class Sink>
+bool write_held(Sink& s, const Variant& v) {
+  return std::visit([&](const auto& alt) { return Codec<std::decay_t<decltype(alt)>>::write(s, alt); },
+                    as_std_variant(v));
+}
+
+template <class Variant>
+Value held_to_value(const Variant& v) {
+  return std::visit([](const auto& alt) { return Codec<std::decay_t<decltype(alt)>>::to_value(alt); },
+                    as_std_variant(v));
+}
+
+}  // namespace detail
+
+template <>
+struct Codec<docx_parse::ParagraphContentItem> {
+  using Item = docx_parse::ParagraphContentItem;
+  static std::string_view expecting() { return "paragraph content"; }
+  template <class Sink>
+  static bool write(Sink& s, const Item& v) { return detail::write_held(s, v); }
+  static Value to_value(const Item& v) { return detail::held_to_value(v); }
+
+  static ReadStatus read(const Content& c, ReadContext& ctx, Item& out) {
+    const std::string* type = detail::string_type_of(c);
+    if (!type) {
+      if (c.incomplete) return detail::interrupted(ctx);
+      return detail::fail_at(ctx, std::string(docx_parse::kParagraphContentNeedsType), detail::offset_after_look(c));
+    }
+    size_t index = 0;
+    for (const auto& kind : docx_parse::kParagraphItemKinds) {
+      if (kind.type == *type) index = kind.index;
+    }
+    switch (index) {
+      case 1: return read_as<docx_parse::TrackedInline>(c, ctx, out);
+      case 2: return read_as<docx_parse::RangeStart>(c, ctx, out);
+      case 3: return read_as<docx_parse::RangeEnd>(c, ctx, out);
+      case 4: return read_as<docx_parse::CommentRange>(c, ctx, out);
+      default: return read_as<docx_parse::InlineNode>(c, ctx, out);
+    }
+  }
+
+ private:
+  template <class T>
+  static ReadStatus read_as(const Content& c, ReadContext& ctx, Item& out) {
+    T value{};
+    QMD_TRY(Codec<T>::read(c, ctx, value));
+    out = Item(std::move(value));
+    return Ok{};
+  }
+};
+
+// Tried in the order paragraph, table, block content control, raw XML, as an untagged union;
+// but an object whose "type" is "blockSdt" is offered to the content-control reader first. A
+// control whose content also reads as paragraph content (an empty one, or one holding only raw
+// XML) would otherwise come back as a paragraph and lose its properties.
+template <>
+struct Codec<docx_parse::BlockContent> {
+  using Block = docx_parse::BlockContent;
+  static std::string expecting() { return "untagged enum " + std::string(docx_parse::kBlockContentName); }
+  template <class Sink>
+  static bool write(Sink& s, const Block& v) { return detail::write_held(s, v); }
+  static Value to_value(const Block& v) { return detail::held_to_value(v); }
+
+  static ReadStatus read(const Content& c, ReadContext& ctx, Block& out) {
+    if (c.incomplete) return detail::interrupted(ctx);
+    detail::BufferedScope buffered(ctx);
+    const std::string* type = detail::string_type_of(c);
+    const bool control_first = type && *type == "blockSdt";
+    if ((control_first && try_as<docx_parse::BlockSdt>(c, ctx, out)) ||
+        try_as<docx_parse::Paragraph>(c, ctx, out) || try_as<docx_parse::Table>(c, ctx, out) ||
+        (!control_first && try_as<docx_parse::BlockSdt>(c, ctx, out)) ||
+        try_as<docx_parse::RawInlineXml>(c, ctx, out)) {
+      return Ok{};
+    }
+    return detail::fail(messages::no_untagged_variant(docx_parse::kBlockContentName));
+  }
+
+ private:
+  template <class T>
+  static bool try_as(const Content& c, ReadContext& ctx, Block& out) {
+    // The same step bound as every untagged union: retries stay linear in the input.
+    if (ctx.steps > ctx.step_limit) return false;
+    ++ctx.steps;
+    T value{};
+    if (!Codec<T>::read(c, ctx, value)) return false;
+    out = Block(Shared<T>(std::move(value)));
+    return true;
+  }
+};
+
+}  // namespace qmd::json
+
+// Their JSON entry points are compiled once, in record_json.cpp.
+#define QMD_STORY_CONTENT_JSON_RECORDS(X) \
+  X(::qmd::docx_parse::StructuredFieldContent) \
+  X(::qmd::docx_parse::StructuredFieldTree) \
+  X(::qmd::docx_parse::SimpleField) \
+  X(::qmd::docx_parse::ComplexField) \
+  X(::qmd::docx_parse::Hyperlink) \
+  X(::qmd::docx_parse::InlineSdt) \
+  X(::qmd::docx_parse::InlineNode) \
+  X(::qmd::docx_parse::TrackedInline) \
+  X(::qmd::docx_parse::ParagraphContentItem) \
+  X(::qmd::docx_parse::Paragraph) \
+  X(::qmd::docx_parse::BlockSdt) \
+  X(::qmd::docx_parse::TableCell) \
+  X(::qmd::docx_parse::TableRow) \
+  X(::qmd::docx_parse::Table) \
+  X(::qmd::docx_parse::BlockContent) \
+  X(std::vector<::qmd::docx_parse::InlineNode>) \
+  X(std::vector<::qmd::docx_parse::ParagraphContentItem>) \
+  X(std::vector<::qmd::docx_parse::BlockContent>)
+QMD_STORY_CONTENT_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)

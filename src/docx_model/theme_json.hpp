@@ -1,0 +1,73 @@
+// The JSON forms of the theme. Its ordered maps keep their insertion order in the compact text;
+// the value form, like every object there, orders them by key bytes.
+#pragma once
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "docx_model/theme.hpp"
+#include "json/record.hpp"
+
+namespace qmd::json {
+
+template <>
+struct Codec<docx_parse::OrderedStringMap> {
+  static std::string_view expecting() { return "a map"; }
+
+  template <class Sink>
+  static bool write(Sink& s, const docx_parse::OrderedStringMap& m) {
+    if (!s.put('{')) return false;
+    OpenObject<Sink> o{s};
+    for (const auto& [key, value] : m) {
+      if (!o.key(key) || !write_string(s, value)) return false;
+    }
+    return s.put('}');
+  }
+
+  static Value to_value(const docx_parse::OrderedStringMap& m) {
+    std::vector<ObjectMember> members;
+    members.reserve(m.size());
+    for (const auto& [key, value] : m) members.push_back(ObjectMember{key, Value(value)});
+    return Value(Object::from_members(std::move(members)));
+  }
+};
+
+}  // namespace qmd::json
+
+namespace qmd::docx_parse {
+
+inline auto describe_json(json::type_tag<ThemeColorScheme>) {
+  using S = ThemeColorScheme;
+  return json::record<S>("ThemeColorScheme",
+      json::field(&S::dk1, "dk1"), json::field(&S::lt1, "lt1"),
+      json::field(&S::dk2, "dk2"), json::field(&S::lt2, "lt2"),
+      json::field(&S::accent1, "accent1"), json::field(&S::accent2, "accent2"),
+      json::field(&S::accent3, "accent3"), json::field(&S::accent4, "accent4"),
+      json::field(&S::accent5, "accent5"), json::field(&S::accent6, "accent6"),
+      json::field(&S::hlink, "hlink"), json::field(&S::fol_hlink, "folHlink"));
+}
+
+inline auto describe_json(json::type_tag<ThemeFonts>) {
+  return json::record<ThemeFonts>("ThemeFonts",
+      json::field(&ThemeFonts::latin, "latin"),
+      json::field(&ThemeFonts::ea, "ea"),
+      json::field(&ThemeFonts::cs, "cs"),
+      json::field(&ThemeFonts::fonts, "fonts"));
+}
+
+inline auto describe_json(json::type_tag<ThemeFontScheme>) {
+  return json::record<ThemeFontScheme>("ThemeFontScheme",
+      json::field(&ThemeFontScheme::major_font, "majorFont"),
+      json::field(&ThemeFontScheme::minor_font, "minorFont"));
+}
+
+inline auto describe_json(json::type_tag<Theme>) {
+  return json::record<Theme>("Theme",
+      json::field(&Theme::name, "name"),
+      json::field(&Theme::color_scheme, "colorScheme"),
+      json::field(&Theme::font_scheme, "fontScheme"),
+      json::field(&Theme::color_map, "colorMap").left_out_when_empty());
+}
+
+}  // namespace qmd::docx_parse

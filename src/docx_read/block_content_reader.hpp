@@ -1,0 +1,60 @@
+// The blocks of a story container (the body, a header or footer, a note, a comment, a content
+// control's content, a table cell): paragraphs, tables, block content controls, equations and
+// foreign elements kept raw.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "base/result.hpp"
+#include "docx_model/story_content.hpp"
+#include "opc/package_error.hpp"
+#include "docx_read/inline_content_reader.hpp"
+#include "docx_read/numbering_reader.hpp"
+#include "docx_read/styles_reader.hpp"
+#include "xml/xml_tree.hpp"
+
+namespace qmd::docx_parse {
+
+// What every story reader hands down to the block, paragraph, table and inline readers.
+struct StoryReadContext {
+  InlineReadContext inline_context;  // budget, part name, relationships, theme
+  // The state of the generator of replacement textIds, shared by every story of the open.
+  uint32_t* text_id_state = nullptr;
+  // The style table and the numbering definitions, for the paragraphs' list rendering; none
+  // when the package has none.
+  const StyleIndex* styles = nullptr;
+  const NumberingIndex* numbering = nullptr;
+};
+
+using BlockList = std::vector<BlockContent>;
+
+// The blocks of `container`'s children at nesting `depth` (stories start at 0), with the complex
+// fields that run past their paragraph given the later blocks they span. Fails with a
+// resource-limit error of the budget ("blocks", "paragraphs", "tables", "tableRows",
+// "tableCells", "nestingDepth") or of the inline readers; nothing is returned then.
+Result<BlockList, PackageError> read_block_content(const StoryReadContext& ctx, const XmlElement& container,
+                                                   uint64_t depth, bool in_header_footer);
+
+Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, const XmlElement& p,
+                                               uint64_t depth, bool in_header_footer);
+
+Result<Table, PackageError> read_table(const StoryReadContext& ctx, const XmlElement& tbl, uint64_t depth,
+                                       bool in_header_footer);
+
+// A w:pPr as a paragraph's own: its properties, explicit spacing, start and end indents, frame
+// and the paragraph mark's run properties. Nothing when it sets nothing and holds none of
+// w:shd, w:tabs, w:framePr and w:rPr.
+std::optional<ParagraphFormatting> read_paragraph_pr_element(const XmlElement& ppr, const Theme* theme);
+
+// The insertion or deletion of a paragraph mark; nothing without a usable w:id.
+std::optional<TrackedChangeInfo> paragraph_mark_change(const XmlElement& change);
+
+// The glyph a bullet level's text stands for: symbol-font and private-use characters become the
+// Unicode bullet they show, an empty or blank text the round bullet; any other text is kept.
+std::string normalize_bullet_marker(std::string_view marker);
+
+// Advances the textId generator and gives its new identity text.
+std::string next_generated_text_id(uint32_t& state);
+
+}  // namespace qmd::docx_parse

@@ -1,0 +1,65 @@
+// The inline content of a paragraph and of every inline container inside it (tracked-change
+// wrappers, content-control content, hyperlinks, simple fields): runs with their drawings,
+// hyperlinks, bookmarks, fields, content controls, equations, range marks and raw XML.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "base/result.hpp"
+#include "docx_model/story_content.hpp"
+#include "opc/package_error.hpp"
+#include "opc/parse_budget.hpp"
+#include "opc/relationships.hpp"
+#include "docx_model/theme.hpp"
+#include "xml/xml_tree.hpp"
+
+namespace qmd::docx_parse {
+
+// What every inline reader needs of the story being read. The paragraph reader fills it from
+// the story's own context and passes the same one to every container of the paragraph.
+struct InlineReadContext {
+  ParseBudget* budget = nullptr;  // its nesting limit and source-ordinal flag
+  std::string_view part_name;     // named in every error
+  const RelationshipMap* relationships = nullptr;  // of the part being read; none is allowed
+  const Theme* theme = nullptr;  // for run formatting; none gives the default colour scheme
+};
+
+using InlineItems = std::vector<ParagraphContentItem>;
+using InlineResult = Result<InlineItems, PackageError>;
+
+// The items of `container`'s children. `depth` is the container's nesting depth (every
+// container read from here is one deeper); `deletion` is set inside w:del and w:moveFrom, where
+// deleted text reads as text. Fails with the "nestingDepth" or "fieldDepth" resource limit.
+InlineResult read_inline_content(const XmlElement& container, const InlineReadContext& ctx,
+                                 uint64_t depth, bool deletion);
+
+// The length of one node in UTF-16 code units as bookmarks and comment ranges count it: text,
+// field instructions, tabs, symbols and hyphens; a field by its result; an equation by its text.
+uint64_t walk_inline_nodes(const InlineNode& node);
+
+// A w:r with its drawings in place of their placeholders.
+Result<Run, PackageError> read_run_with_drawings(const XmlElement& run, const InlineReadContext& ctx);
+
+// A w:hyperlink read at `depth`: its target (kept only for a safe scheme), attributes and the
+// runs, bookmarks, simple fields, equations and content controls among its children.
+Result<Hyperlink, PackageError> read_hyperlink(const XmlElement& hyperlink, const InlineReadContext& ctx,
+                                               uint64_t depth);
+
+// The href a hyperlink keeps for a relationship target: the target as stored when it is
+// relative or its scheme is http, https, mailto, tel or ftp; absent otherwise.
+std::optional<std::string> safe_hyperlink_target(std::string_view target);
+
+// An m:oMath ("inline") or m:oMathPara ("block") kept as XML, with the text of its m:t elements.
+MathEquation read_math(const XmlElement& math);
+
+BookmarkStart read_bookmark_start(const XmlElement& element);
+BookmarkEnd read_bookmark_end(const XmlElement& element);
+
+// The items a content control or a simple field keeps of what was read inside it: runs,
+// hyperlinks, fields, content controls and equations.
+std::vector<InlineNode> control_content(InlineItems items);
+
+}  // namespace qmd::docx_parse

@@ -1,0 +1,98 @@
+#include "docx_read/main_story_reader.hpp"
+
+#include <string>
+#include <utility>
+
+#include "docx_read/section_properties_reader.hpp"
+
+namespace qmd::docx_parse {
+
+namespace {
+
+constexpr std::string_view kStandardPrefixes[] = {
+    "o", "r", "m", "v", "w", "mc", "wp", "xml", "wpc", "w10", "w14", "w15", "w16", "wne", "wpg", "wps",
+    "wp14", "w16se", "w16cid", "w16cex", "w16sdtdh"};
+
+const XmlElement* first_child_named(const XmlElement& e, std::string_view local) {
+  for (const XmlNode& n : e.children) {
+    if (n.is_element() && name_matches(n.as_element().name, "w", local)) return &n.as_element();
+  }
+  return nullptr;
+}
+
+const SectionProperties* closing_section_properties(const BlockContent& block) {
+  const auto* p = std::get_if<json::Shared<Paragraph>>(&block);
+  if (!p || !(*p)->section_properties) return nullptr;
+  return &*(*p)->section_properties;
+}
+
+}  // namespace
+
+bool is_custom_root_binding(std::string_view name) {
+  if (name == "xmlns") return false;
+  constexpr std::string_view kDeclaration = "xmlns:";
+  if (name.substr(0, kDeclaration.size()) != kDeclaration) return true;
+  const std::string_view prefix = name.substr(kDeclaration.size());
+  for (std::string_view standard : kStandardPrefixes) {
+    if (prefix == standard) return false;
+  }
+  return true;
+}
+
+std::vector<RawAttribute> custom_root_bindings(const XmlAttributes& attributes) {
+  std::vector<RawAttribute> out;
+  for (const XmlAttribute& a : attributes) {
+    if (is_custom_root_binding(a.name)) out.push_back(RawAttribute{a.name, a.value});
+  }
+  return out;
+}
+
+Result<ParsedDocumentBody, PackageError> read_main_story(const XmlElement& root, const StoryReadContext& ctx) {
+  ParsedDocumentBody body;
+  if (local_name(root.name) != "document") return body;
+  const XmlElement* w_body = first_child_named(root, "body");
+  if (!w_body) return body;
+  QMD_TRY_ASSIGN(body.content, read_block_content(ctx, *w_body, 0, false));
+  if (const XmlElement* sect = first_child_named(*w_body, "sectPr")) {
+    body.final_section_properties = read_section_properties(*sect);
+  }
+
+  // A paragraph carrying section properties closes a section; the blocks after the last one
+  // form the final section.
+  std::vector<SectionProperties> properties;
+  bool open_section = false;
+  for (const BlockContent& block : body.content) {
+    const SectionProperties* closing = closing_section_properties(block);
+    if (closing) properties.push_back(*closing);
+    open_section = !closing;
+  }
+  if (open_section || properties.empty()) {
+    properties.push_back(body.final_section_properties ? *body.final_section_properties
+                                                       : default_section_properties());
+  }
+  chain_section_references(properties);
+  std::vector<SectionContentRange> sections;
+  sections.reserve(properties.size());
+  for (SectionProperties& p : properties) sections.push_back(SectionContentRange{std::nullopt, std::move(p), 0, 0});
+  body.sections = std::move(sections);
+  body.custom_root_bindings = custom_root_bindings(root.attributes);
+  return body;
+}
+
+void assign_section_content_ranges(const std::vector<BlockContent>& blocks,
+                                   std::vector<SectionContentRange>& sections) {
+  std::vector<uint64_t> boundaries;
+  for (uint64_t i = 0; i < blocks.size(); ++i) {
+    if (closing_section_properties(blocks[i])) boundaries.push_back(i + 1);
+  }
+  if (boundaries.empty() || boundaries.back() != blocks.size()) boundaries.push_back(blocks.size());
+  uint64_t start = 0;
+  for (size_t k = 0; k < sections.size(); ++k) {
+    const uint64_t end = k < boundaries.size() ? boundaries[k] : blocks.size();
+    sections[k].content_start = start;
+    sections[k].content_end = end;
+    start = end;
+  }
+}
+
+}  // namespace qmd::docx_parse

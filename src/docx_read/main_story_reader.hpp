@@ -1,0 +1,33 @@
+// The main part's story: the blocks of w:body, its sections as ranges of those blocks, the
+// body's own section properties and the root attributes a writer has to put back.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "base/result.hpp"
+#include "docx_model/document_body.hpp"
+#include "opc/package_error.hpp"
+#include "docx_read/block_content_reader.hpp"
+#include "xml/xml_tree.hpp"
+
+namespace qmd::docx_parse {
+
+// False for the default namespace declaration and the declarations of the standard prefixes,
+// which every writer puts back on its own; true for every other attribute name.
+bool is_custom_root_binding(std::string_view qualified_name);
+
+std::vector<RawAttribute> custom_root_bindings(const XmlAttributes& attributes);
+
+// A root other than a w:document, or one without a w:body, gives the empty body (no sections).
+// The sections come with their properties; their ranges of blocks are assigned once the
+// stories are read (assign_section_content_ranges). Fails only with the block readers' errors.
+Result<ParsedDocumentBody, PackageError> read_main_story(const XmlElement& root, const StoryReadContext& ctx);
+
+// Each section gets its range of `blocks`: a paragraph carrying section properties ends one,
+// the last ends with the blocks. Sections beyond the boundaries get empty ranges at the end;
+// blocks beyond the sections belong to none.
+void assign_section_content_ranges(const std::vector<BlockContent>& blocks,
+                                   std::vector<SectionContentRange>& sections);
+
+}  // namespace qmd::docx_parse

@@ -1,0 +1,213 @@
+#include "docx_read/part_tree.hpp"
+
+#include <algorithm>
+
+namespace qmd::docx_parse {
+
+const NamespaceBinding kCanonicalBindings[20] = {
+    {"m", "http://schemas.openxmlformats.org/officeDocument/2006/math"},
+    {"o", "urn:schemas-microsoft-com:office:office"},
+    {"r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+    {"v", "urn:schemas-microsoft-com:vml"},
+    {"w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
+    {"mc", "http://schemas.openxmlformats.org/markup-compatibility/2006"},
+    {"wp", "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"},
+    {"w10", "urn:schemas-microsoft-com:office:word"},
+    {"w14", "http://schemas.microsoft.com/office/word/2010/wordml"},
+    {"w15", "http://schemas.microsoft.com/office/word/2012/wordml"},
+    {"w16", "http://schemas.microsoft.com/office/word/2018/wordml"},
+    {"wne", "http://schemas.microsoft.com/office/word/2006/wordml"},
+    {"wpc", "http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas"},
+    {"wpg", "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup"},
+    {"wps", "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"},
+    {"wp14", "http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing"},
+    {"w16se", "http://schemas.microsoft.com/office/word/2015/wordml/symex"},
+    {"w16cid", "http://schemas.microsoft.com/office/word/2016/wordml/cid"},
+    {"w16cex", "http://schemas.microsoft.com/office/word/2018/wordml/cex"},
+    {"w16sdtdh", "http://schemas.microsoft.com/office/word/2020/wordml/sdtdatahash"},
+};
+
+namespace {
+
+constexpr std::string_view kDeclarationPrefix = "xmlns:";
+
+// Attributes of markup compatibility whose values list prefixes.
+bool lists_prefixes(std::string_view attribute_name) {
+  std::string_view local = local_name(attribute_name);
+  return local == "Ignorable" || local == "Requires" || local == "MustUnderstand" ||
+         local == "ProcessContent" || local == "PreserveElements" || local == "PreserveAttributes";
+}
+
+std::string_view prefix_or_empty(std::string_view name) {
+  size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name.substr(0, 0) : name.substr(0, colon);
+}
+
+}  // namespace
+
+bool is_canonical_declaration(std::string_view declaration_name, std::string_view uri) {
+  return is_binding_declaration(declaration_name, uri, kCanonicalBindings);
+}
+
+bool is_drawing_element(std::string_view name) {
+  std::string_view local = local_name(name);
+  return local == "pict" || local == "object";
+}
+
+// --- DrawingPrefixUse --------------------------------------------------------------------------
+
+void DrawingPrefixUse::use(std::string_view prefix) {
+  Frame& f = frames_.back();
+  if (f.used.find(prefix) != f.used.end()) return;
+  f.used.emplace(prefix);
+  f.direct.emplace_back(prefix);
+}
+
+void DrawingPrefixUse::element_started(const XmlElement& element, bool drawing) {
+  if (drawing) frames_.emplace_back();
+  if (frames_.empty()) return;
+  use(prefix_or_empty(element.name));
+  for (const XmlAttribute& a : element.attributes) {
+    if (lists_prefixes(a.name)) {
+      size_t i = 0;
+      const std::string& v = a.value;
+      while (i < v.size()) {
+        size_t start = i, end = i;
+        // Split at White_Space; the value is valid UTF-8.
+        while (end < v.size()) {
+          size_t next = end;
+          if (is_unicode_white_space(next_code_point(v, next))) break;
+          end = next;
+        }
+        // A piece names a prefix, or is "prefix:name".
+        if (end > start) {
+          std::string_view piece = std::string_view(v).substr(start, end - start);
+          use(piece.substr(0, piece.find(':')));
+        }
+        i = end;
+        if (i < v.size()) next_code_point(v, i);
+      }
+    }
+    size_t colon = a.name.find(':');
+    if (colon != std::string::npos) {
+      std::string_view prefix = std::string_view(a.name).substr(0, colon);
+      if (prefix != "xmlns") use(prefix);
+    }
+  }
+}
+
+XmlStatus DrawingPrefixUse::drawing_closed(XmlElement& element, const NamespaceScope& scope,
+                                           XmlBudget& budget, std::string_view part) {
+  Frame f = std::move(frames_.back());
+  frames_.pop_back();
+
+  // The prefixes that may be aliased here, each once.
+  std::vector<std::string_view> candidates;
+  std::unordered_set<std::string_view, NameHash> seen;
+  auto consider = [&](std::string_view prefix) {
+    if (candidates.size() < 8) {  // the usual handful needs no index
+      for (std::string_view c : candidates)
+        if (c == prefix) return;
+      candidates.push_back(prefix);
+      if (candidates.size() == 8) seen.insert(candidates.begin(), candidates.end());
+      return;
+    }
+    if (seen.insert(prefix).second) candidates.push_back(prefix);
+  };
+  if (scope.alias_count() > 0) {
+    for (const std::string& p : f.direct) consider(p);
+    for (const std::string& p : f.nested_hits) consider(p);
+    for (std::string_view name : f.popped) {
+      std::string_view p = declared_prefix(name);
+      if (f.used.find(p) != f.used.end()) consider(p);
+    }
+  }
+  std::vector<NamespaceScope::Alias> wanted;
+  std::vector<std::string> hits;
+  std::string name;
+  for (std::string_view p : candidates) {
+    NamespaceScope::Alias a;
+    size_t before = wanted.size();
+    name.assign(kDeclarationPrefix).append(p);
+    if (scope.alias(name, a)) wanted.push_back(a);
+    if (p.empty() && scope.alias("xmlns", a)) wanted.push_back(a);
+    if (wanted.size() > before) hits.emplace_back(p);
+  }
+  std::sort(wanted.begin(), wanted.end(),
+            [](const auto& x, const auto& y) { return x.order < y.order; });
+
+  if (!frames_.empty()) {
+    Frame& outer = frames_.back();
+    if (outer.used.size() < f.used.size()) std::swap(outer.used, f.used);
+    for (auto it = f.used.begin(); it != f.used.end();)
+      outer.used.insert(f.used.extract(it++));
+    for (std::string& h : hits) outer.nested_hits.push_back(std::move(h));
+  }
+
+  const XmlLimits& limits = *budget.xml_limits;
+  uint64_t total = 0;
+  for (const XmlAttribute& a : element.attributes) total += a.name.size() + a.value.size();
+  for (const NamespaceScope::Alias& a : wanted) {
+    if (element.attributes.contains(a.declaration_name)) continue;
+    if (element.attributes.size() >= limits.attributes_per_element)
+      return make_err(xml_limit_error(kDrawingNamespaceAliasesLimit, part));
+    uint64_t bytes = a.declaration_name.size() + a.uri.size();
+    total += bytes;
+    if (total > limits.attribute_bytes)
+      return make_err(xml_limit_error(kDrawingNamespaceAliasesLimit, part));
+    QMD_TRY(budget.count_xml_text_bytes(bytes, part));
+    element.attributes.append(std::string(a.declaration_name), std::string(a.uri));
+  }
+  return Ok{};
+}
+
+// --- PartTreeHooks -----------------------------------------------------------------------------
+
+std::span<const NamespaceBinding> PartTreeHooks::known_bindings() const {
+  return kCanonicalBindings;
+}
+
+void PartTreeHooks::element_opened(XmlElement& element, const NamespaceScope& scope) {
+  if (element.name == "w:p") number_paragraph(element, scope);
+  bool drawing = is_drawing_element(element.name);
+  if (drawing || drawing_prefixes_.tracking()) drawing_prefixes_.element_started(element, drawing);
+}
+
+std::vector<std::string_view>* PartTreeHooks::popped_declarations() {
+  return drawing_prefixes_.popped_declarations();
+}
+
+XmlStatus PartTreeHooks::element_closed(XmlElement& element, const NamespaceScope& scope,
+                                        XmlBudget& budget, std::string_view part) {
+  if (drawing_prefixes_.tracking() && is_drawing_element(element.name))
+    return drawing_prefixes_.drawing_closed(element, scope, budget, part);
+  return Ok{};
+}
+
+void PartTreeHooks::number_paragraph(XmlElement& e, const NamespaceScope& scope) {
+  e.ordinal = paragraphs_++;
+  const std::string* fallback = nullptr;
+  for (const XmlAttribute& a : e.attributes) {
+    size_t colon = a.name.find(':');
+    if (colon == std::string::npos || std::string_view(a.name).substr(colon + 1) != "paraId")
+      continue;
+    std::string_view prefix = std::string_view(a.name).substr(0, colon);
+    scratch_.assign(kDeclarationPrefix).append(prefix);
+    if (const std::string* uri = scope.binding(scratch_)) {
+      if (*uri == kParagraphIdNamespace) {
+        e.key_attribute = a.name;
+        return;
+      }
+    } else if (prefix == "w14") {
+      fallback = &a.name;
+    }
+  }
+  if (fallback) e.key_attribute = *fallback;
+}
+
+XmlReadResult parse_part_tree(std::string_view bytes, std::string_view part, XmlBudget& budget) {
+  PartTreeHooks hooks;
+  return parse_xml_part(bytes, part, budget, &hooks);
+}
+
+}  // namespace qmd::docx_parse

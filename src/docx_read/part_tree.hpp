@@ -1,0 +1,93 @@
+// WordprocessingML parts read into trees: the XML reader with what this vocabulary adds while
+// the tree is built. Each w:p is numbered among the w:p start tags of its part and learns which
+// attribute carries its identity (the paraId bound to the 2010 namespace, under any prefix), and
+// a legacy drawing (`pict`, `object`) gets copies of the alias declarations its subtree uses, so
+// that it still reads correctly when written out on its own.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "xml/xml_budget.hpp"
+#include "xml/xml_namespace_scope.hpp"
+#include "xml/xml_reader.hpp"
+#include "xml/xml_tree.hpp"
+
+namespace qmd::docx_parse {
+
+// The twenty bindings that the engine's own writer declares on every root it writes.
+extern const NamespaceBinding kCanonicalBindings[20];
+
+// The namespace whose "paraId" attribute carries a paragraph's identity.
+inline constexpr std::string_view kParagraphIdNamespace =
+    "http://schemas.microsoft.com/office/word/2010/wordml";
+
+// Passed when copying aliases onto a drawing would pass the attribute limits.
+inline constexpr std::string_view kDrawingNamespaceAliasesLimit = "drawingNamespaceAliases";
+
+// A declaration "xmlns:p" whose prefix and URI are one of the canonical bindings.
+bool is_canonical_declaration(std::string_view declaration_name, std::string_view uri);
+
+bool is_drawing_element(std::string_view name);
+
+// What the open drawings need to learn, when they close, which aliases their subtrees use.
+//
+// Each open drawing keeps the set of prefixes its subtree uses (a closing drawing hands its set
+// to the enclosing one, the smaller set merged into the larger). It only looks up the prefixes
+// that can have become aliases at its level: those its own elements use, those its nested
+// drawings found aliased, and those whose declarations went out of scope while it was the
+// innermost drawing (a nested drawing's miss can only turn into a hit here through one of
+// those). Each use, declaration and hit is thus looked at a bounded number of times, however
+// deeply drawings nest.
+class DrawingPrefixUse {
+ public:
+  bool tracking() const { return !frames_.empty(); }
+  // An element starts; `drawing` when it is a pict or object element.
+  void element_started(const XmlElement& element, bool drawing);
+  // Where the scope puts the names of the declarations it drops while a drawing is open.
+  std::vector<std::string_view>* popped_declarations() {
+    return frames_.empty() ? nullptr : &frames_.back().popped;
+  }
+  // The innermost open drawing closes, after its own declarations have left `scope`: appends
+  // to it each alias in scope that its subtree uses and that it does not declare itself.
+  XmlStatus drawing_closed(XmlElement& element, const NamespaceScope& scope, XmlBudget& budget,
+                           std::string_view part);
+
+ private:
+  using PrefixSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+  struct Frame {
+    PrefixSet used;                         // every prefix its subtree uses
+    std::vector<std::string> direct;        // added to `used` by its own elements
+    std::vector<std::string> nested_hits;   // prefixes its nested drawings found aliased
+    std::vector<std::string_view> popped;   // declarations dropped while it was innermost
+  };
+  void use(std::string_view prefix);
+
+  std::vector<Frame> frames_;
+};
+
+// The hooks of one WordprocessingML part's read.
+class PartTreeHooks final : public XmlTreeHooks {
+ public:
+  std::span<const NamespaceBinding> known_bindings() const override;
+  void element_opened(XmlElement& element, const NamespaceScope& scope) override;
+  std::vector<std::string_view>* popped_declarations() override;
+  XmlStatus element_closed(XmlElement& element, const NamespaceScope& scope, XmlBudget& budget,
+                           std::string_view part) override;
+
+ private:
+  void number_paragraph(XmlElement& element, const NamespaceScope& scope);
+
+  uint32_t paragraphs_ = 0;
+  DrawingPrefixUse drawing_prefixes_;
+  std::string scratch_;
+};
+
+// A part of the package read as WordprocessingML: `parse_xml_part` with the hooks above.
+XmlReadResult parse_part_tree(std::string_view bytes, std::string_view part, XmlBudget& budget);
+
+}  // namespace qmd::docx_parse

@@ -1,0 +1,91 @@
+// The value rules that every reader of WordprocessingML property elements (run, paragraph, table,
+// row, cell, section and note properties) shares, so that each rule is stated once:
+//
+//   - a property is the FIRST element child with the wanted local name, whatever its prefix
+//     (`property_child`); a later child of the same name is never consulted, even when the first
+//     yields nothing;
+//   - attributes are found as "w:name", else as the unprefixed "name", never under another
+//     prefix (`w_attribute`);
+//   - on/off: no w:val is on; exactly "0", "off" or "false" is off; anything else is on;
+//   - number: the leading whole number of w:val (overflow-safe: a value that is not finite, such
+//     as a run of 400 digits, is absent);
+//   - text: w:val kept verbatim when not empty;
+//   - colour: `color_value_from_attributes`.
+//
+// These readers only look things up: they never fail, charge nothing to the parse budget, and
+// leave a field absent when the value cannot be used.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "docx_model/run_formatting_colors.hpp"
+#include "docx_model/run_property_change.hpp"
+#include "docx_model/tracked_change_info.hpp"
+#include "xml/xml_tree.hpp"
+
+namespace qmd::docx_parse {
+
+// --- Lookup ------------------------------------------------------------------------------------
+
+// The first element child of `parent` whose local name is `local`.
+const XmlElement* property_child(const XmlElement& parent, std::string_view local);
+// "w:local", else the unprefixed "local".
+std::optional<std::string_view> w_attribute(const XmlElement& element, std::string_view local);
+
+// --- Values of one element ---------------------------------------------------------------------
+
+// The element's "val" switch under `prefix`: absent, or anything but "0", "off" and "false", is on.
+bool on_off_attribute(const XmlElement& element, std::string_view prefix);
+bool on_off_value(const XmlElement& element);
+std::optional<double> number_value(const XmlElement& element);
+std::optional<std::string> text_value(const XmlElement& element);
+
+// --- Values of the first child of a name -------------------------------------------------------
+
+// Absent when there is no such child.
+std::optional<bool> on_off_child(const XmlElement& parent, std::string_view local);
+std::optional<double> number_child(const XmlElement& parent, std::string_view local);
+std::optional<std::string> text_child(const XmlElement& parent, std::string_view local);
+// The w:val of the first child named `local` verbatim, the empty text included; absent without
+// the child or its w:val.
+std::optional<std::string> verbatim_text_child(const XmlElement& parent, std::string_view local);
+
+// The w:val of the first child named `local` when it equals one of `allowed` exactly; a later
+// child is not tried.
+std::optional<std::string> enumerated_child_value(const XmlElement& parent, std::string_view local,
+                                                  std::initializer_list<std::string_view> allowed);
+
+// --- Records shared by several readers ---------------------------------------------------------
+
+// A colour from the texts of a WordprocessingML colour element: a value of exactly "auto" sets
+// `auto` (never false), any other non-empty value is the rgb text verbatim; non-empty theme texts
+// are copied. Empty texts count as absent. Always a colour, possibly with nothing set.
+ColorValue color_value_from_attributes(std::optional<std::string_view> val,
+                                       std::optional<std::string_view> theme_color,
+                                       std::optional<std::string_view> theme_tint,
+                                       std::optional<std::string_view> theme_shade);
+
+// A w:shd element; absent without the element or when it gives no colour, fill or pattern.
+std::optional<ShadingProperties> read_shading(const XmlElement* shd);
+
+// The identity of a tracked change element (w:ins, w:del, w:pPrChange, ...): the leading number
+// of w:id when above zero, else 0; w:author trimmed, "Unknown" when missing or blank; w:date
+// trimmed, absent when missing or blank.
+TrackedChangeInfo read_tracked_change_info(const XmlElement& change);
+
+// The same for a w:rPrChange, with its w:rsid trimmed (absent when missing or blank).
+PropertyChangeInfo read_property_change_info(const XmlElement& change);
+
+// --- Text --------------------------------------------------------------------------------------
+
+// The text without leading and trailing Unicode White_Space (the text is valid UTF-8).
+std::string_view trim_white_space(std::string_view text);
+
+// At most the first `count` characters of valid UTF-8 text; a character is never split.
+std::string_view first_characters(std::string_view text, size_t count);
+
+}  // namespace qmd::docx_parse

@@ -1,0 +1,30 @@
+// The items of one run's content (text, tabs, breaks, symbols, references, field characters
+// and instructions, hyphens), read from the children of a w:r. Drawings stay opaque
+// placeholders here; the run-with-drawings reader puts what the drawing reader gives in their
+// place.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "docx_model/run.hpp"
+#include "xml/xml_tree.hpp"
+
+namespace qmd::docx_parse {
+
+// One item per child element it knows, in document order; other elements are skipped with
+// their content. Never fails.
+std::vector<RunContent> read_run_content(const XmlChildren& children);
+
+// The w:val of the children named `local` (any prefix), in order, at most `limit` of them, each
+// cut to 255 characters; collection stops at the first such child without a w:val.
+std::vector<std::string> collect_child_values(const XmlChildren& children, std::string_view local,
+                                              size_t limit);
+
+// True when one of the element's children is, or holds at any depth, a w:drawing, w:pict or
+// w:object (by local name).
+bool holds_drawing(const XmlElement& alternate_content);
+
+}  // namespace qmd::docx_parse

@@ -1,0 +1,40 @@
+#include "docx_read/run_reader.hpp"
+
+#include "docx_read/formatting_merges.hpp"
+#include "docx_read/run_content_reader.hpp"
+#include "docx_read/run_formatting_reader.hpp"
+#include "docx_read/styles_reader.hpp"
+
+namespace qmd::docx_parse {
+
+Run read_run(const XmlElement& run, const Theme* theme) {
+  Run r;
+  if (const XmlElement* rpr = child_named(run.children, "w", "rPr")) {
+    r.formatting = read_run_formatting(rpr, theme);
+    for (const XmlNode& n : rpr->children) {
+      if (!n.is_element() || local_name(n.as_element().name) != "rPrChange") continue;
+      auto change = read_run_property_change(n.as_element(), theme, r.formatting);
+      if (!change) continue;
+      if (!r.property_changes) r.property_changes.emplace();
+      r.property_changes->push_back(std::move(*change));
+    }
+  }
+  r.content = read_run_content(run.children);
+  return r;
+}
+
+std::optional<TextFormatting> effective_run_formatting(const Run& run, const StyleIndex* styles,
+                                                       const TextFormatting* inherited) {
+  std::optional<TextFormatting> out;
+  if (inherited) out = *inherited;
+  if (styles) {
+    if (const Style* base = styles->default_character_style()) merge_style_formatting_into(out, base->r_pr);
+    if (run.formatting && run.formatting->style_id) {
+      if (const Style* own = styles->find(*run.formatting->style_id)) merge_style_formatting_into(out, own->r_pr);
+    }
+  }
+  merge_style_formatting_into(out, run.formatting);
+  return out;
+}
+
+}  // namespace qmd::docx_parse

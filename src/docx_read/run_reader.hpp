@@ -1,0 +1,26 @@
+// One w:r into a Run: its own formatting (with text effects), its tracked formatting changes
+// and its content items. The formatting the run keeps is its own; what it shows once its
+// styles are laid under it is computed apart, by effective_run_formatting.
+#pragma once
+
+#include <optional>
+
+#include "docx_model/run.hpp"
+#include "docx_model/theme.hpp"
+#include "xml/xml_tree.hpp"
+
+namespace qmd::docx_parse {
+
+class StyleIndex;
+
+// Never fails and charges nothing to the parse budget. Only the first w:rPr child is read.
+Run read_run(const XmlElement& run, const Theme* theme);
+
+// The formatting a run shows: the inherited formatting, overlaid in turn with the document's
+// default character style, the run's own character style (w:rStyle) and the run's own
+// formatting. Without a style table only the first and the last take part. Absent only when
+// every layer is.
+std::optional<TextFormatting> effective_run_formatting(const Run& run, const StyleIndex* styles,
+                                                       const TextFormatting* inherited);
+
+}  // namespace qmd::docx_parse

@@ -1,0 +1,52 @@
+// Readers of table properties (w:tblPr) of tables in stories and of table
+// styles, with their tracked changes, and the small readers that the row and
+// cell readers share with them.
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "docx_model/borders.hpp"
+#include "docx_model/property_changes.hpp"
+#include "docx_model/row_cell_formatting.hpp"
+#include "docx_model/table_formatting.hpp"
+#include "xml/xml_tree.hpp"
+
+namespace qmd::docx_parse {
+
+// A story table's w:tblPr; absent when no field can be read.
+std::optional<TableFormatting> read_table_properties(const XmlElement* tbl_pr);
+// A table style's w:tblPr: measurements need a number and a unit, switches
+// keep false, and overlap and floating position are never read.
+std::optional<TableFormatting> read_style_table_properties(const XmlElement* tbl_pr);
+
+// Every w:tblPrChange of the table's w:tblPr, in document order; absent when
+// none yields a change.
+std::optional<std::vector<TablePropertyChange>> read_table_property_change(const XmlElement* tbl_pr,
+                                                                           const std::optional<TableFormatting>& current);
+
+// A story measurement is always built from a present element (0 "dxa" at
+// worst); a style measurement needs a number in w:w and a non-empty w:type.
+std::optional<TableMeasurement> read_table_measurement(const XmlElement* e);
+std::optional<TableMeasurement> read_style_measurement(const XmlElement* e);
+std::optional<CellMargins> read_cell_margins(const XmlElement* e);
+std::optional<CellMargins> read_style_cell_margins(const XmlElement* e);
+std::optional<Borders> read_table_borders(const XmlElement* e);
+std::optional<Borders> read_style_table_borders(const XmlElement* e);
+// Unlike read_shading, a theme fill replaces the rgb fill, and the fill's
+// tint and shade are read only with a theme fill.
+std::optional<ShadingProperties> read_table_shading(const XmlElement* shd);
+std::optional<ConditionalFormatStyle> read_conditional_format_style(const XmlElement* cnf);
+
+// "0", "false" or "off" in any ASCII letter case.
+bool is_off_value(std::string_view text);
+// The attribute of the first child named `element` when it equals one of
+// `allowed` exactly.
+std::optional<std::string> enumerated_child_attribute(const XmlElement& parent, std::string_view element,
+                                                      std::string_view attribute,
+                                                      std::initializer_list<std::string_view> allowed);
+
+}  // namespace qmd::docx_parse

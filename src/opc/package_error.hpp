@@ -1,0 +1,47 @@
+// The one error of package reading and writing, in its six forms.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "xml/xml_error.hpp"
+
+namespace qmd::docx_parse {
+
+struct ContainerError {
+  std::string message;
+};
+struct InvalidRelationshipError {
+  std::string part;
+  std::string message;
+};
+struct CanonicalEncodingError {
+  std::string message;
+};
+
+struct PackageError {
+  using Form = std::variant<ContainerError, UnsafeXmlError, ResourceLimitError, MalformedXmlError,
+                            InvalidRelationshipError, CanonicalEncodingError>;
+  Form form;
+
+  PackageError(Form f) : form(std::move(f)) {}
+  // Every XML failure is a package failure in the same form.
+  PackageError(XmlError e)
+      : form(std::visit([](auto&& x) -> Form { return std::move(x); }, std::move(e.form))) {}
+};
+
+std::string package_error_display(const PackageError& e);
+
+inline PackageError container_error(std::string message) {
+  return PackageError{ContainerError{std::move(message)}};
+}
+inline PackageError invalid_relationship(std::string_view part, std::string message) {
+  return PackageError{InvalidRelationshipError{std::string(part), std::move(message)}};
+}
+inline PackageError canonical_encoding(std::string message) {
+  return PackageError{CanonicalEncodingError{std::move(message)}};
+}
+
+}  // namespace qmd::docx_parse

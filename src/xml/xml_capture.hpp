@@ -1,0 +1,20 @@
+// Raw capture: an element and its subtree written back as XML text, exactly as readers keep
+// unsupported content verbatim. No declaration, no indentation, prefixes as written.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "xml/xml_tree.hpp"
+
+namespace qmd::docx_parse {
+
+// Appends text with '&', '<' and '>' escaped.
+void escape_text_xml(std::string_view text, std::string& out);
+
+void element_to_xml(const XmlElement& element, std::string& out);
+// As element_to_xml, with the apostrophe in attribute values also escaped.
+void element_to_xml_sdt(const XmlElement& element, std::string& out);
+std::string element_xml_string(const XmlElement& element);
+
+}  // namespace qmd::docx_parse

@@ -1,0 +1,46 @@
+// Byte- and character-level helpers shared by the XML reader, its tree and its writers.
+#pragma once
+
+#include "base/name_hash.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qmd::docx_parse {
+
+// Offset of the first byte that does not belong to well-formed UTF-8 (overlongs, surrogates
+// and code points past U+10FFFF included), or npos when the whole text is valid.
+size_t find_invalid_utf8(std::string_view text);
+
+// Decodes the code point starting at text[i] of text already known to be valid UTF-8, and
+// advances i past it.
+char32_t next_code_point(std::string_view text, size_t& i);
+
+// Appends c as UTF-8 (c must be a scalar value).
+void append_utf8(std::string& out, char32_t c);
+
+// Unicode White_Space.
+bool is_unicode_white_space(char32_t c);
+
+// True when valid UTF-8 text is empty or holds only White_Space characters.
+bool is_blank(std::string_view text);
+
+
+
+// One UTF-8 sequence at the front of `s`: the code point and its length, or length 0 when
+// the bytes there are not a valid sequence (overlong forms and surrogates included).
+struct Utf8Char {
+  char32_t code_point = 0;
+  size_t length = 0;
+};
+Utf8Char decode_utf8_char(std::string_view s);
+
+// The text without the White_Space characters at its end, or at both ends. Bytes that are not
+// UTF-8 stop the trim.
+std::string_view trim_unicode_white_space_end(std::string_view s);
+std::string_view trim_unicode_white_space(std::string_view s);
+
+
+}  // namespace qmd::docx_parse

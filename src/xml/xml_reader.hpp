@@ -1,0 +1,58 @@
+// The hardened XML reader: the one way any XML of a package, or produced by the engine, becomes
+// an element tree. It refuses document type declarations and unknown entities and charges every
+// part to the running budget while it reads.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.hpp"
+#include "xml/xml_budget.hpp"
+#include "xml/xml_error.hpp"
+#include "xml/xml_namespace_scope.hpp"
+#include "xml/xml_tree.hpp"
+
+namespace qmd::docx_parse {
+
+// The root elements of a part: none, or exactly one.
+using XmlRoots = std::vector<XmlElement>;
+using XmlReadResult = Result<XmlRoots, XmlError>;
+
+// What a reader of one vocabulary adds to the tree while it is built, when only the reader still
+// knows the namespace bindings in scope: annotations of the elements it cares about, and
+// declarations copied onto elements that must read correctly on their own.
+class XmlTreeHooks {
+ public:
+  // The bindings the vocabulary declares itself; every other declaration is an alias.
+  virtual std::span<const NamespaceBinding> known_bindings() const = 0;
+  // A start tag has been read: the element's name and attributes are final and its own
+  // declarations are in `scope`.
+  virtual void element_opened(XmlElement& element, const NamespaceScope& scope) = 0;
+  // Where `scope` puts the names of the declarations it drops when the next element closes.
+  virtual std::vector<std::string_view>* popped_declarations() = 0;
+  // The element has closed: its children are in place and its declarations out of scope.
+  virtual XmlStatus element_closed(XmlElement& element, const NamespaceScope& scope,
+                                   XmlBudget& budget, std::string_view part) = 0;
+
+ protected:
+  ~XmlTreeHooks() = default;
+};
+
+// Reads one part of a package: repairs bare ampersands, then reads the tree. `part` names the
+// part in failures.
+XmlReadResult parse_xml_part(std::string_view bytes, std::string_view part, XmlBudget& budget,
+                             XmlTreeHooks* hooks = nullptr);
+
+// Reads XML that the engine wrote itself, without the ampersand repair.
+XmlReadResult read_xml_tree(std::string_view bytes, std::string_view part, XmlBudget& budget,
+                            XmlTreeHooks* hooks = nullptr);
+
+// The ampersands that begin no well-formed reference ("&name;", "&#digits;", "&#xhex;").
+size_t count_bare_ampersands(std::string_view bytes);
+// The bytes with each bare ampersand written as "&amp;".
+std::string repair_bare_ampersands(std::string_view bytes, size_t bare_count);
+
+}  // namespace qmd::docx_parse

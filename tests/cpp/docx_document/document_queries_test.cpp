@@ -1,0 +1,170 @@
+#include "docx_document/document_queries.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/story_builders.hpp"
+
+namespace qmd::document {
+namespace {
+
+namespace dp = docx_parse;
+using testing::one_cell_table;
+using testing::text_paragraph;
+
+// a (A), empty (none), table [b (B), table [c (C)]], sdt [d (a)]: identity "0000000A" twice.
+std::vector<dp::BlockContent> body() {
+  dp::BlockSdt sdt;
+  sdt.content = {text_paragraph("d", "0000000A")};
+  return {text_paragraph("a", "0000000A"), text_paragraph(""),
+          one_cell_table({text_paragraph("b", "0000000B"),
+                          one_cell_table({text_paragraph("c", "0000000C")})}),
+          sdt};
+}
+
+TEST(DocumentQueries, ReadTheBodyAtEveryDepth) {
+  const auto blocks = body();
+  DocumentStories d;
+  d.body = &blocks;
+  std::vector<std::string> texts;
+  for (const auto& p : body_paragraph_views(d)) texts.push_back(p->text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"a", "", "b", "c", "d"}));
+  EXPECT_EQ(body_paragraph_count(d), 5u);
+  EXPECT_EQ(body_paragraph_ids(d),
+            (std::vector<std::optional<std::string>>{"0000000A", std::nullopt, "0000000B",
+                                                     "0000000C", "0000000A"}));
+  EXPECT_EQ(document_text(d), "a\nb\nc\nd");
+  const auto tables = body_table_views(d);
+  ASSERT_EQ(tables.size(), 2u);
+  EXPECT_EQ(tables[0]->text, "b\nc");
+  EXPECT_EQ(tables[1]->text, "c");
+  const StructureView s = document_structure(d);
+  EXPECT_EQ(s.body_paragraphs, 5u);
+  EXPECT_EQ(s.body_tables, 2u);
+  EXPECT_EQ(s.sections, 0u);
+  EXPECT_EQ(document_repr(d), "Document(paragraphs=5, tables=2, sections=0)");
+  EXPECT_TRUE(section_views(d).empty());
+}
+
+TEST(DocumentQueries, IdentityLookupFindsExactlyOne) {
+  const auto blocks = body();
+  DocumentStories d;
+  d.body = &blocks;
+  struct Case {
+    std::string id;
+    std::optional<std::string> text;  // absent: the miss expected
+    ParagraphIdMiss miss;
+  };
+  const Case cases[] = {
+      {"0000000C", "c", {}},  // in a table nested in a table
+      {"0000000b", std::nullopt, ParagraphIdMiss::NotFound},  // letter case differs
+      {"0000000A", std::nullopt, ParagraphIdMiss::MoreThanOne},  // body and content control
+      {"", std::nullopt, ParagraphIdMiss::NotFound},  // a missing identity is not empty
+  };
+  for (const Case& c : cases) {
+    auto found = paragraph_view_by_id(d, c.id);
+    if (c.text) {
+      ASSERT_TRUE(std::holds_alternative<SharedParagraphView>(found)) << c.id;
+      EXPECT_EQ(std::get<SharedParagraphView>(found)->text, *c.text);
+    } else {
+      ASSERT_TRUE(std::holds_alternative<ParagraphIdMiss>(found)) << c.id;
+      EXPECT_EQ(std::get<ParagraphIdMiss>(found), c.miss) << c.id;
+    }
+  }
+  const std::vector<dp::BlockContent> empty_id{text_paragraph("e", "")};
+  EXPECT_TRUE(std::holds_alternative<const dp::Paragraph*>(find_paragraph_by_id(empty_id, "")));
+  const std::vector<dp::BlockContent> raw{dp::RawInlineXml{{}, "<w:p w14:paraId=\"1\"/>", {}}};
+  EXPECT_TRUE(std::holds_alternative<ParagraphIdMiss>(find_paragraph_by_id(raw, "1")));
+  EXPECT_EQ(paragraph_id_miss_message("a\"b"), R"(no paragraph with ID "a\"b")");
+}
+
+TEST(DocumentQueries, IndexCountsEveryBodyParagraph) {
+  const auto blocks = body();
+  DocumentStories d;
+  d.body = &blocks;
+  EXPECT_EQ(std::get<SharedParagraphView>(paragraph_view_by_index(d, 3))->text, "c");
+  EXPECT_EQ(std::get<SharedParagraphView>(paragraph_view_by_index(d, 1))->id, std::nullopt);
+  EXPECT_EQ(std::get<uint64_t>(paragraph_view_by_index(d, 5)), 5u);
+  EXPECT_EQ(std::get<uint64_t>(paragraph_view_by_index(d, UINT64_MAX)), 5u);
+}
+
+TEST(DocumentQueries, SectionsHeadersFootersAndNotes) {
+  const auto blocks = body();
+  const std::vector<dp::BlockContent> first(blocks.begin(), blocks.begin() + 2);
+  const std::vector<dp::BlockContent> rest(blocks.begin() + 2, blocks.end());
+  const std::vector<dp::BlockContent> header_blocks{text_paragraph("Header")};
+  dp::SectionProperties props;
+  props.section_id = "s";
+  const std::optional<std::string> own_id = "own", no_id;
+  DocumentStories d;
+  d.body = &blocks;
+  d.sections = std::vector<DocumentStories::Section>{{&own_id, &props, &first},
+                                                     {&no_id, &props, &rest}};
+  d.headers = {{"rId1", "default", &header_blocks}};
+  d.footnotes = 3;
+  const auto sections = section_views(d);
+  ASSERT_EQ(sections.size(), 2u);
+  EXPECT_EQ(sections[0]->id, "own");
+  EXPECT_EQ(sections[1]->id, "s");
+  EXPECT_EQ(sections[0]->paragraphs.size() + sections[1]->paragraphs.size(),
+            body_paragraph_count(d));
+  const auto headers = header_views(d);
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_EQ(headers[0]->text, "Header");
+  EXPECT_TRUE(footer_views(d).empty());
+  const StructureView s = document_structure(d);
+  EXPECT_EQ(s.sections, 2u);
+  EXPECT_EQ(s.headers, 1u);
+  EXPECT_EQ(s.footers, 0u);
+  EXPECT_EQ(s.footnotes, 3u);
+}
+
+TEST(DocumentQueries, AnEmptyModelReadsAsEmpty) {
+  const OpenedDocument document;  // the stories point into it, so it must outlive them
+  const DocumentStories d = document_stories(document);
+  EXPECT_TRUE(body_paragraph_views(d).empty());
+  EXPECT_EQ(document_text(d), "");
+  EXPECT_EQ(document_repr(d), "Document(paragraphs=0, tables=0, sections=0)");
+}
+
+}  // namespace
+}  // namespace qmd::document
+
+namespace qmd::document {
+namespace {
+
+TEST(DocumentQueries, StoriesOfAnOpenedDocument) {
+  OpenedDocument document;
+  dp::DocumentPackage& package = document.model.package;
+  package.document.content = {text_paragraph("a"), text_paragraph("b")};
+  dp::HeaderFooter header;
+  header.content = {text_paragraph("Head")};
+  package.header_entries = dp::HeaderFooterEntries{{"rId7", header}, {"rId8", header}};
+  package.footer_entries = dp::HeaderFooterEntries{};
+  package.footnotes = std::vector<dp::Note>(2);
+  package.footnote_separators = std::vector<dp::Note>(3);  // separators are no footnotes
+  dp::Section last;
+  last.content = {package.document.content[1]};
+  document.sections = std::vector<dp::Section>{last};
+
+  const DocumentStories d = document_stories(document);
+  const auto headers = header_views(d);
+  ASSERT_EQ(headers.size(), 2u);
+  EXPECT_EQ(headers[1]->rel_id, "rId8");
+  EXPECT_EQ(headers[1]->kind, "default");
+  EXPECT_EQ(headers[1]->text, "Head");
+  EXPECT_TRUE(footer_views(d).empty());
+  const auto sections = section_views(d);
+  ASSERT_EQ(sections.size(), 1u);
+  EXPECT_EQ(sections[0]->text, "b");
+  const StructureView s = document_structure(d);
+  EXPECT_EQ(std::vector<uint64_t>({s.body_paragraphs, s.sections, s.headers, s.footers,
+                                   s.footnotes, s.endnotes}),
+            std::vector<uint64_t>({2, 1, 2, 0, 2, 0}));
+}
+
+}  // namespace
+}  // namespace qmd::document

@@ -1,0 +1,177 @@
+// The main story: its sections cut at the paragraphs that carry section properties, their
+// ranges of blocks assigned when the open finishes, and the root attributes to write back.
+#include "docx_read/main_story_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "docx_read/package_opener.hpp"
+#include "opc/part_names.hpp"
+#include "docx_read/section_properties_reader.hpp"
+#include "support/test_zip_builder.hpp"
+#include "support/story_reader_state.hpp"
+#include "support/xml_fixture.hpp"
+
+namespace qmd::docx_parse {
+namespace {
+
+using testing::read_fixture;
+
+constexpr std::string_view kPart = "word/document.xml";
+
+struct Reader : testing::StoryReaderState {
+  StoryReadContext ctx() { return context(kPart); }
+};
+
+// "[start,end)" for each section, and the section's properties in JSON.
+std::string describe_sections(const ParsedDocumentBody& body) {
+  if (!body.sections) return "no sections";
+  std::string out;
+  for (const SectionContentRange& s : *body.sections) {
+    if (!out.empty()) out += " ";
+    out += "[" + std::to_string(s.content_start) + "," + std::to_string(s.content_end) + ")" +
+           json::to_json_text(s.properties);
+  }
+  return out;
+}
+
+const std::string kClosing = R"(<w:p><w:pPr><w:sectPr><w:pgSz w:w="1"/></w:sectPr></w:pPr></w:p>)";
+
+TEST(MainStoryReader, SectionsEndAtParagraphsWithSectionProperties) {
+  struct Case {
+    std::string body;  // the children of w:body
+    std::string sections;
+  };
+  const std::string final_sect = R"(<w:sectPr><w:pgSz w:w="9"/></w:sectPr>)";
+  const Case cases[] = {
+      // The usual file: one section with the body's own properties.
+      {"<w:p/><w:p/>" + final_sect, R"([0,2){"pageWidth":9.0})"},
+      // Paragraph-level properties in the second and fifth of seven blocks.
+      {"<w:p/>" + kClosing + "<w:p/><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>" + kClosing + "<w:p/><w:p/>" + final_sect,
+       R"([0,2){"pageWidth":1.0} [2,5){"pageWidth":1.0} [5,7){"pageWidth":9.0})"},
+      // Ending with a closing paragraph: the body's own properties open no further section.
+      {"<w:p/>" + kClosing + final_sect, R"([0,2){"pageWidth":1.0})"},
+      {final_sect, R"([0,0){"pageWidth":9.0})"},
+      // A cell's paragraph closes no section of the body.
+      {"<w:tbl><w:tr><w:tc>" + kClosing + "</w:tc></w:tr></w:tbl>", "[0,1)" + json::to_json_text(default_section_properties())},
+      {"", "[0,0)" + json::to_json_text(default_section_properties())},
+  };
+  for (const Case& c : cases) {
+    Reader reader;
+    const XmlElement root = read_fixture("<w:document><w:body>" + c.body + "</w:body></w:document>");
+    auto body = read_main_story(root, reader.ctx());
+    ASSERT_TRUE(body.ok()) << c.body;
+    ASSERT_TRUE(body->sections) << c.body;
+    assign_section_content_ranges(body->content, *body->sections);
+    EXPECT_EQ(describe_sections(*body), c.sections) << c.body;
+  }
+}
+
+TEST(MainStoryReader, SectionRangesFollowTheClosingParagraphs) {
+  struct Case {
+    std::vector<size_t> closing;  // the blocks that carry section properties
+    size_t blocks;
+    size_t sections;
+    std::string ranges;
+  };
+  const Case cases[] = {
+      {{2, 6}, 10, 3, "[0,3) [3,7) [7,10)"},
+      // Fewer sections than boundaries: the blocks after the last range belong to none.
+      {{2, 6}, 10, 2, "[0,3) [3,7)"},
+      // More sections than boundaries: the extra ones are empty, at the end.
+      {{2, 6}, 10, 4, "[0,3) [3,7) [7,10) [10,10)"},
+      {{2}, 3, 1, "[0,3)"},
+      {{}, 0, 1, "[0,0)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<BlockContent> blocks;
+    for (size_t i = 0; i < c.blocks; ++i) {
+      Paragraph p;
+      for (size_t k : c.closing)
+        if (k == i) p.section_properties = SectionProperties{};
+      blocks.push_back(BlockContent(std::move(p)));
+    }
+    std::vector<SectionContentRange> sections(c.sections, SectionContentRange{std::nullopt, {}, 99, 99});
+    assign_section_content_ranges(blocks, sections);
+    std::string got;
+    for (const SectionContentRange& s : sections) {
+      got += (got.empty() ? "[" : " [") + std::to_string(s.content_start) + "," + std::to_string(s.content_end) + ")";
+    }
+    EXPECT_EQ(got, c.ranges) << c.blocks << " blocks, " << c.sections << " sections";
+  }
+}
+
+TEST(MainStoryReader, TheOpenedBodyCarriesTheRanges) {
+  const std::string document = "<w:document xmlns:w=\"urn:w\"><w:body><w:p/>" + kClosing +
+                               "<w:p/><w:sectPr/></w:body></w:document>";
+  testing::ZipBuilder zip;
+  zip.add_stored("[Content_Types].xml", "<Types/>")
+      .add_stored("_rels/.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" +
+                                     std::string(kOfficeDocumentType) + "\" Target=\"word/document.xml\"/></Relationships>")
+      .add_deflated("word/document.xml", document);
+  auto opened = open_package(zip.build(), OpenRequest{}, ParseLimits{});
+  ASSERT_TRUE(opened.ok()) << package_error_display(opened.error());
+  const ParsedDocumentBody& body = opened->model.package.document;
+  ASSERT_TRUE(body.sections);
+  ASSERT_EQ(body.sections->size(), 2u);
+  EXPECT_EQ((*body.sections)[0].content_end, 2u);
+  EXPECT_EQ((*body.sections)[1].content_start, 2u);
+  EXPECT_EQ((*body.sections)[1].content_end, 3u);
+}
+
+TEST(MainStoryReader, SectionsAndRootBindings) {
+  struct StoryCase {
+    std::string xml;
+    std::string json;
+  };
+  const std::string sect_a = R"(<w:sectPr><w:headerReference w:type="default" r:id="rId1"/></w:sectPr>)";
+  const StoryCase cases[] = {
+      {"<w:document><w:body/></w:document>", ""},
+      {"<w:documentX><w:body><w:p/></w:body></w:documentX>", R"({"content":[]})"},
+      {"<w:document/>", R"({"content":[]})"},
+      {R"(<w:document xmlns:w="urn:w" xmlns:w14="urn:w14" xmlns:wp15="urn:wp15" mc:Ignorable="w14" xmlns="urn:d"><w:body>)"
+       "<w:p><w:pPr>" + sect_a + "</w:pPr></w:p><w:p/><w:tbl><w:tr><w:tc><w:p><w:pPr><w:sectPr/></w:pPr></w:p></w:tc></w:tr></w:tbl>"
+       R"(<w:sectPr><w:pgSz w:w="100"/></w:sectPr></w:body></w:document>)",
+       ""},
+  };
+  for (const StoryCase& c : cases) {
+    Reader reader;
+    const XmlElement root = read_fixture(c.xml);
+    auto body = read_main_story(root, reader.ctx());
+    ASSERT_TRUE(body.ok()) << c.xml;
+    if (!c.json.empty()) EXPECT_EQ(json::to_json_text(*body), c.json) << c.xml;
+  }
+  Reader reader;
+  {
+    const XmlElement root = read_fixture("<w:document><w:body/></w:document>");
+    auto body = read_main_story(root, reader.ctx());
+    ASSERT_TRUE(body.ok() && body->sections);
+    ASSERT_EQ(body->sections->size(), 1u);
+    EXPECT_EQ((*body->sections)[0].content_start, 0u);
+    EXPECT_EQ((*body->sections)[0].content_end, 0u);
+    EXPECT_FALSE(body->final_section_properties);
+  }
+  const XmlElement root = read_fixture(cases[3].xml);
+  auto body = read_main_story(root, reader.ctx());
+  ASSERT_TRUE(body.ok() && body->sections);
+  ASSERT_EQ(body->sections->size(), 2u);
+  assign_section_content_ranges(body->content, *body->sections);
+  EXPECT_EQ(json::to_json_text(body->custom_root_bindings),
+            R"([{"name":"xmlns:wp15","value":"urn:wp15"},{"name":"mc:Ignorable","value":"w14"}])");
+  const auto& second = (*body->sections)[1];
+  EXPECT_EQ(second.content_start, 1u);
+  EXPECT_EQ(second.content_end, 3u);
+  // The second section inherits the first one's header; the body's own properties do not.
+  ASSERT_TRUE(second.properties.header_references);
+  EXPECT_EQ(second.properties.header_references->size(), 1u);
+  ASSERT_TRUE(body->final_section_properties);
+  EXPECT_FALSE(body->final_section_properties->header_references);
+  EXPECT_TRUE(is_custom_root_binding("xmlns:cx1"));
+  EXPECT_FALSE(is_custom_root_binding("xmlns:w16sdtdh"));
+  EXPECT_TRUE(is_custom_root_binding("xmln"));
+}
+
+}  // namespace
+}  // namespace qmd::docx_parse

@@ -1,0 +1,112 @@
+#include "docx_read/property_values.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/xml_fixture.hpp"
+
+namespace qmd::docx_parse {
+namespace {
+
+using testing::read_fixture;
+
+std::string shading(std::string_view xml) {
+  const XmlElement e = read_fixture(xml);
+  auto s = read_shading(&e);
+  return s ? json::to_json_text(*s) : "none";
+}
+
+TEST(PropertyValues, ShadingColourAndFillRules) {
+  struct Case {
+    const char* xml;
+    const char* json;
+  };
+  const Case cases[] = {
+      {R"(<w:shd/>)", "none"},
+      {R"(<w:shd w:val="clear"/>)", R"({"pattern":"clear"})"},
+      {R"(<w:shd w:val="" w:color="" w:fill=""/>)", "none"},
+      {R"(<w:shd w:fill="auto"/>)", R"({"fill":{"auto":true}})"},
+      // Tint and shade of the pattern colour are read only with a theme colour.
+      {R"(<w:shd w:color="FF0000" w:themeTint="80"/>)", R"({"color":{"rgb":"FF0000"}})"},
+      {R"(<w:shd w:themeColor="accent1" w:themeTint="" w:themeShade="BF"/>)",
+       R"({"color":{"themeColor":"accent1","themeTint":"","themeShade":"BF"}})"},
+      {R"(<w:shd w:color="auto" w:themeColor="text1"/>)",
+       R"({"color":{"themeColor":"text1","auto":true}})"},
+      // The fill's tint and shade need no theme fill, only a fill.
+      {R"(<w:shd w:fill="D9E2F3" w:themeFillTint="33"/>)",
+       R"({"fill":{"rgb":"D9E2F3","themeTint":"33"}})"},
+      {R"(<w:shd w:themeFillTint="33"/>)", "none"},
+      {R"(<w:shd w:fill="D9E2F3" w:themeFill="accent1" w:themeFillShade="" w:val="pct10"/>)",
+       R"({"fill":{"rgb":"D9E2F3","themeColor":"accent1"},"pattern":"pct10"})"},
+      {R"(<w:shd color="00FF00" a:fill="FFFFFF"/>)", R"({"color":{"rgb":"00FF00"}})"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shading(c.xml), c.json) << c.xml;
+  EXPECT_EQ(read_shading(nullptr), std::nullopt);
+}
+
+TEST(PropertyValues, ColourFromAttributes) {
+  EXPECT_EQ(json::to_json_text(color_value_from_attributes("auto", {}, {}, {})), R"({"auto":true})");
+  EXPECT_EQ(json::to_json_text(color_value_from_attributes("auto ", {}, {}, {})), R"({"rgb":"auto "})");
+  EXPECT_EQ(json::to_json_text(color_value_from_attributes("", "accent1", "", {})),
+            R"({"themeColor":"accent1"})");
+  EXPECT_EQ(json::to_json_text(color_value_from_attributes({}, {}, {}, {})), "{}");
+}
+
+TEST(PropertyValues, TrackedChangeInfo) {
+  struct Case {
+    const char* xml;
+    const char* json;
+  };
+  const Case cases[] = {
+      {R"(<w:ins w:id="12" w:author=" Ann Lee " w:date="2024-01-02T03:04:05Z"/>)",
+       R"({"id":12.0,"author":"Ann Lee","date":"2024-01-02T03:04:05Z"})"},
+      {R"(<w:ins/>)", R"({"id":0.0,"author":"Unknown"})"},
+      {R"(<w:ins w:id="-3" w:author="   " w:date="  "/>)", R"({"id":0.0,"author":"Unknown"})"},
+      {R"(<w:ins w:id="-0" w:author="B"/>)", R"({"id":0.0,"author":"B"})"},
+      {R"(<w:ins w:id="7.9x" w:author="B" w:date="yesterday"/>)",
+       R"({"id":7.0,"author":"B","date":"yesterday"})"},
+      {R"(<w:ins w:id="abc" author="C"/>)", R"({"id":0.0,"author":"C"})"},
+  };
+  for (const Case& c : cases) {
+    const XmlElement e = read_fixture(c.xml);
+    EXPECT_EQ(json::to_json_text(read_tracked_change_info(e)), c.json) << c.xml;
+  }
+  const XmlElement change = read_fixture(R"(<w:rPrChange w:id="3" w:author="Z" w:rsid=" 00A1 "/>)");
+  EXPECT_EQ(json::to_json_text(read_property_change_info(change)),
+            R"({"id":3.0,"author":"Z","rsid":"00A1"})");
+}
+
+TEST(PropertyValues, FirstChildValues) {
+  const XmlElement p = read_fixture(
+      R"(<w:pPr><w:keepNext w:val="0"/><w:keepNext/><x:ind w:left="720"/><w:jc w:val="Center"/><w:jc w:val="center"/><w:outlineLvl w:val="2"/><w:pStyle w:val=""/></w:pPr>)");
+  EXPECT_EQ(on_off_child(p, "keepNext"), false);
+  EXPECT_EQ(on_off_child(p, "widowControl"), std::nullopt);
+  EXPECT_EQ(number_child(p, "outlineLvl"), 2.0);
+  EXPECT_EQ(text_child(p, "pStyle"), std::nullopt);
+  ASSERT_NE(property_child(p, "ind"), nullptr);
+  EXPECT_EQ(w_attribute(*property_child(p, "ind"), "left"), "720");
+  EXPECT_EQ(enumerated_child_value(p, "jc", {"left", "center"}), std::nullopt);
+}
+
+TEST(PropertyValues, TrimWhiteSpace) {
+  EXPECT_EQ(trim_white_space(""), "");
+  EXPECT_EQ(trim_white_space(" \t\n"), "");
+  EXPECT_EQ(trim_white_space("\xc2\xa0" "a b\xe3\x80\x80"), "a b");
+  EXPECT_EQ(trim_white_space("\xc3\xa9"), "\xc3\xa9");
+  // Text that is not UTF-8 is never read past its end.
+  EXPECT_EQ(trim_white_space(" a\xe2\x80"), "a\xe2\x80");
+  EXPECT_EQ(trim_white_space("\xf0 "), "\xf0");
+  EXPECT_EQ(first_characters("a\xf0\x9f", 2), "a\xf0");
+}
+
+TEST(PropertyValues, FirstCharactersNeverSplitACharacter) {
+  EXPECT_EQ(first_characters("sysDash", 32), "sysDash");
+  EXPECT_EQ(first_characters("abc", 0), "");
+  EXPECT_EQ(first_characters("ab\xc3\xa9\xf0\x9f\x98\x80z", 3), "ab\xc3\xa9");
+  EXPECT_EQ(first_characters("ab\xc3\xa9\xf0\x9f\x98\x80z", 4), "ab\xc3\xa9\xf0\x9f\x98\x80");
+  EXPECT_EQ(first_characters(std::string(40, 'x') + "\xe2\x82\xac", 41).size(), 43u);
+}
+
+}  // namespace
+}  // namespace qmd::docx_parse

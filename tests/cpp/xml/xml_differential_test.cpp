@@ -1,0 +1,244 @@
+// Our reader against expat on generated well-formed documents: the same elements, attributes
+// and text, apart from the line ends that we keep and expat normalises.
+#include <expat.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "xml/xml_capture.hpp"
+#include "xml/xml_chars.hpp"
+#include "xml/xml_reader.hpp"
+
+namespace qmd::docx_parse {
+namespace {
+
+// --- A generator of well-formed documents ------------------------------------------------------
+
+class DocumentGenerator {
+ public:
+  explicit DocumentGenerator(uint32_t seed) : rng_(seed) {}
+
+  std::string document() {
+    std::string x;
+    if (coin(2)) x += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    if (coin(3)) x += "\r\n<!-- lead -->\n";
+    element(x, 0);
+    if (coin(3)) x += "\n<?pi tail?> \t";
+    return x;
+  }
+
+ private:
+  bool coin(int n) { return pick(n) == 0; }
+  int pick(int n) { return static_cast<int>(rng_() % static_cast<uint32_t>(n)); }
+
+  std::string name() {
+    static const char* kNames[] = {"w:p", "w:r", "w:t", "a", "b-c", "d.e", "_f", "x:y:z", "wp:inline", "é"};
+    return kNames[pick(10)];
+  }
+
+  // Character data with references; `in_attribute` keeps out what the two readers normalise
+  // differently there (references to white space).
+  std::string chars(bool in_attribute, char quote) {
+    static const char* kPieces[] = {"plain", " ", "&amp;", "&lt;", "&gt;", "&quot;", "&apos;",
+                                    "&#65;", "&#x263A;", "&#128512;", "ü", "日本", ">", "\t",
+                                    "\n", "\r\n", "\r", "'", "\"", "&#10;", "&#13;", "]"};
+    std::string s;
+    int n = pick(6);
+    for (int i = 0; i < n; ++i) {
+      std::string piece = kPieces[pick(22)];
+      // Line ends written as references are kept by both readers, which the line-end
+      // comparison below cannot tell from literal ones next to them.
+      if (piece == "&#13;" || piece == "&#10;") continue;
+      if (piece.size() == 1 && piece[0] == quote) continue;
+      s += piece;
+    }
+    return s;
+  }
+
+  void element(std::string& x, int depth) {
+    std::string n = name();
+    x += "<" + n;
+    int attrs = pick(4);
+    for (int i = 0; i < attrs; ++i) {
+      char quote = coin(3) ? '\'' : '"';
+      x += (coin(4) ? "\n  " : " ");
+      x += "at" + std::to_string(i) + (coin(2) ? ":v" : "");
+      x += coin(5) ? " = " : "=";
+      x += quote + chars(true, quote) + quote;
+    }
+    if (depth > 6 || coin(4)) {
+      x += coin(2) ? "/>" : " />";
+      return;
+    }
+    x += ">";
+    int kids = pick(6);
+    for (int i = 0; i < kids; ++i) {
+      switch (pick(5)) {
+        case 0: x += "<![CDATA[" + std::string(coin(2) ? "a<b>&amp;\r\nc" : "") + "]]>"; break;
+        case 1: x += "<!--" + std::string(coin(2) ? " note " : "") + "-->"; break;
+        case 2: element(x, depth + 1); break;
+        default: x += chars(false, 0);
+      }
+    }
+    x += "</" + n + (coin(4) ? " >" : ">");
+  }
+
+  std::mt19937 rng_;
+};
+
+// --- expat's tree ------------------------------------------------------------------------------
+
+struct ExpatTree {
+  std::vector<std::unique_ptr<XmlElement>> open;
+  std::unique_ptr<XmlElement> root;
+  bool in_cdata = false;
+
+  static void start(void* u, const XML_Char* name, const XML_Char** atts) {
+    auto* t = static_cast<ExpatTree*>(u);
+    auto e = std::make_unique<XmlElement>(name);
+    for (size_t i = 0; atts[i]; i += 2) e->attributes.append(atts[i], atts[i + 1]);
+    t->open.push_back(std::move(e));
+  }
+  static void end(void* u, const XML_Char*) {
+    auto* t = static_cast<ExpatTree*>(u);
+    auto e = std::move(t->open.back());
+    t->open.pop_back();
+    if (t->open.empty())
+      t->root = std::move(e);
+    else
+      t->open.back()->children.push_back(XmlNode::element(std::move(*e)));
+  }
+  static void text(void* u, const XML_Char* s, int len) {
+    auto* t = static_cast<ExpatTree*>(u);
+    if (t->open.empty()) return;
+    auto& kids = t->open.back()->children;
+    std::string piece(s, static_cast<size_t>(len));
+    if (t->in_cdata) {
+      kids.back().text() += piece;
+    } else if (!kids.empty() && kids.back().is_text()) {
+      kids.back().text() += piece;
+    } else {
+      kids.push_back(XmlNode::text(piece));
+    }
+  }
+  static void cdata_start(void* u) {
+    auto* t = static_cast<ExpatTree*>(u);
+    t->open.back()->children.push_back(XmlNode::cdata(""));
+    t->in_cdata = true;
+  }
+  static void cdata_end(void* u) { static_cast<ExpatTree*>(u)->in_cdata = false; }
+};
+
+std::unique_ptr<XmlElement> read_with_expat(const std::string& xml) {
+  XML_Parser p = XML_ParserCreate(nullptr);
+  ExpatTree tree;
+  XML_SetUserData(p, &tree);
+  XML_SetElementHandler(p, ExpatTree::start, ExpatTree::end);
+  XML_SetCharacterDataHandler(p, ExpatTree::text);
+  XML_SetCdataSectionHandler(p, ExpatTree::cdata_start, ExpatTree::cdata_end);
+  bool ok = XML_Parse(p, xml.data(), static_cast<int>(xml.size()), 1) == XML_STATUS_OK;
+  XML_ParserFree(p);
+  return ok ? std::move(tree.root) : nullptr;
+}
+
+// Our tree with its line ends normalised as XML processors do, so it can be compared with
+// expat's. Attribute values are already alike (both readers turn line ends into spaces).
+void normalise_line_ends(XmlElement& e) {
+  std::vector<XmlElement*> pending{&e};
+  while (!pending.empty()) {
+    XmlElement* x = pending.back();
+    pending.pop_back();
+    for (XmlNode& n : x->children) {
+      if (n.is_element()) {
+        pending.push_back(&n.as_element());
+        continue;
+      }
+      std::string out;
+      const std::string& t = n.text();
+      for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '\r') {
+          out += '\n';
+          if (i + 1 < t.size() && t[i + 1] == '\n') ++i;
+        } else {
+          out += t[i];
+        }
+      }
+      n.text() = out;
+    }
+  }
+}
+
+TEST(XmlDifferential, SameTreesAsExpatOnGeneratedDocuments) {
+  for (uint32_t seed = 1; seed <= 1500; ++seed) {
+    std::string xml = DocumentGenerator(seed).document();
+    auto theirs = read_with_expat(xml);
+    ASSERT_NE(theirs, nullptr) << "the generator wrote a document expat refuses: " << xml;
+    XmlLimits limits;
+    XmlBudget budget(limits);
+    auto ours = parse_xml_part(xml, "gen.xml", budget);
+    ASSERT_TRUE(ours.ok()) << xml_error_display(ours.error()) << "\n" << xml;
+    ASSERT_EQ(ours.value().size(), 1u);
+    XmlElement mine = std::move(ours.value().front());
+    normalise_line_ends(mine);
+    // Our tree also numbers w:p elements; expat's has nothing to compare that with.
+    std::vector<XmlElement*> pending{&mine};
+    while (!pending.empty()) {
+      XmlElement* x = pending.back();
+      pending.pop_back();
+      x->ordinal.reset();
+      x->key_attribute.reset();
+      for (XmlNode& n : x->children)
+        if (n.is_element()) pending.push_back(&n.as_element());
+    }
+    ASSERT_TRUE(mine == *theirs) << xml << "\nours:   " << element_xml_string(mine)
+                                 << "\nexpat:  " << element_xml_string(*theirs);
+  }
+}
+
+std::string to_utf16le_with_bom(std::string_view utf8) {
+  std::string out = "\xff\xfe";
+  auto unit = [&](uint32_t u) {
+    out += static_cast<char>(u & 0xFF);
+    out += static_cast<char>(u >> 8);
+  };
+  for (size_t i = 0; i < utf8.size();) {
+    uint32_t c = next_code_point(utf8, i);
+    if (c >= 0x10000) {
+      unit(0xD800 + ((c - 0x10000) >> 10));
+      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      unit(c);
+    }
+  }
+  return out;
+}
+
+TEST(XmlDifferential, Utf16ReadsAsTheSameTree) {
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    std::string xml = DocumentGenerator(seed).document();
+    XmlLimits limits;
+    XmlBudget budget(limits);
+    auto utf8 = parse_xml_part(xml, "gen.xml", budget);
+    auto utf16 = parse_xml_part(to_utf16le_with_bom(xml), "gen.xml", budget);
+    ASSERT_TRUE(utf8.ok() && utf16.ok()) << xml;
+    ASSERT_TRUE(utf8.value() == utf16.value()) << xml;
+  }
+}
+
+TEST(XmlDifferential, KeptCarriageReturnsAreTheOnlyTextDifference) {
+  const std::string xml = "<a>x\r\ny\rz<![CDATA[\r]]></a>";
+  XmlLimits limits;
+  XmlBudget budget(limits);
+  auto ours = parse_xml_part(xml, "p", budget);
+  ASSERT_TRUE(ours.ok());
+  EXPECT_EQ(ours.value().front().children[0].text(), "x\r\ny\rz");
+  EXPECT_EQ(ours.value().front().children[1].text(), "\r");
+  auto theirs = read_with_expat(xml);
+  EXPECT_EQ(theirs->children[0].text(), "x\ny\nz");
+}
+
+}  // namespace
+}  // namespace qmd::docx_parse

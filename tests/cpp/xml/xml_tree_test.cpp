@@ -1,0 +1,195 @@
+#include "xml/xml_tree.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "xml/xml_capture.hpp"
+#include "xml/xml_numbers.hpp"
+#include "xml/xml_reader.hpp"
+
+namespace qmd::docx_parse {
+namespace {
+
+XmlElement read(std::string_view xml) {
+  XmlLimits limits;
+  XmlBudget budget(limits);
+  auto r = parse_xml_part(xml, "t.xml", budget);
+  EXPECT_TRUE(r.ok()) << xml_error_display(r.error());
+  return std::move(r.value().front());
+}
+
+TEST(XmlNames, LocalPartAndPrefix) {
+  EXPECT_EQ(local_name("w:p"), "p");
+  EXPECT_EQ(local_name("a:b:c"), "b:c");
+  EXPECT_EQ(local_name("val"), "val");
+  EXPECT_EQ(qualified_prefix("w:p"), "w");
+  EXPECT_FALSE(qualified_prefix("val").has_value());
+  EXPECT_TRUE(name_matches("w:p", "w", "p"));
+  EXPECT_TRUE(name_matches("x:p", "w", "p"));
+  EXPECT_TRUE(name_matches("p", "w", "p"));
+  EXPECT_FALSE(name_matches("w:pp", "w", "p"));
+}
+
+TEST(XmlQueries, ChildrenByName) {
+  XmlElement e = read("<w:r>text<rPr n=\"1\"/><w:rPr n=\"2\"/><x:rPr n=\"3\"/><w:t/></w:r>");
+  EXPECT_EQ(*attribute_by_name(*child_named(e.children, "w", "rPr"), "n"), "1");
+  EXPECT_EQ(*attribute_by_name(*child_exact(e.children, "w:rPr"), "n"), "2");
+  EXPECT_EQ(*attribute_by_name(*child_by_local_name(e.children, "rPr"), "n"), "1");
+  EXPECT_EQ(children_named(e.children, "w", "rPr").size(), 3u);
+  EXPECT_EQ(child_exact(e.children, "rpr"), nullptr);
+  EXPECT_EQ(child_named(e.children, "w", "text"), nullptr);
+}
+
+TEST(XmlQueries, AttributeLookupByExactName) {
+  XmlElement both = read("<e w:val=\"a\" val=\"b\" x:val=\"c\"/>");
+  XmlElement plain = read("<e val=\"b\" x:val=\"c\"/>");
+  XmlElement other = read("<e x:val=\"c\"/>");
+  EXPECT_EQ(attribute_value(both, "w", "val"), "a");
+  EXPECT_EQ(attribute_value(plain, "w", "val"), "b");
+  EXPECT_EQ(attribute_value(both, std::nullopt, "val"), "b");
+  EXPECT_FALSE(attribute_value(other, "w", "val").has_value());
+  EXPECT_FALSE(attribute_by_name(other, "val").has_value());
+}
+
+TEST(XmlQueries, FindDescendantSearchesSixtyFourLevels) {
+  auto nested = [](int levels) {
+    std::string xml;
+    for (int i = 0; i < levels; ++i) xml += "<d>";
+    xml += "<w:target/>";
+    for (int i = 0; i < levels; ++i) xml += "</d>";
+    return read(xml);
+  };
+  EXPECT_NE(find_descendant(nested(64), "target"), nullptr);
+  EXPECT_EQ(find_descendant(nested(65), "target"), nullptr);
+  XmlElement e = read("<a><b><t n=\"1\"/></b><t n=\"2\"/></a>");
+  EXPECT_EQ(*attribute_by_name(*find_descendant(e, "t"), "n"), "1");  // pre-order
+  EXPECT_EQ(find_descendant(e, "a"), &e);
+}
+
+TEST(XmlQueries, ElementText) {
+  XmlElement e = read("<n><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:t>b<![CDATA[c]]></w:t></w:p></n>");
+  std::string text = ">";
+  element_text(e, text);
+  EXPECT_EQ(text, ">abc");
+}
+
+TEST(XmlElementValue, CopyRenameCompareAndBuild) {
+  XmlElement e = read("<w:r a=\"1\"><w:delText>x</w:delText><w:p/></w:r>");
+  XmlElement copy = copy_element(e);
+  EXPECT_TRUE(copy == e);
+  copy.children[0].as_element().name = "w:t";
+  EXPECT_FALSE(copy == e);
+  EXPECT_EQ(e.children[0].as_element().name, "w:delText");
+
+  XmlElement made("w:p");
+  made.attributes.append("w:rsid", "00AB");
+  made.attributes.set("w:rsid", "00CD");
+  made.attributes.append("b", "2");
+  EXPECT_FALSE(made.attributes.append("b", "3"));
+  made.children.push_back(XmlNode::element(XmlElement("w:r")));
+  made.children.push_back(XmlNode::text("t"));
+  EXPECT_EQ(element_xml_string(made), "<w:p w:rsid=\"00CD\" b=\"2\"><w:r/>t</w:p>");
+  EXPECT_TRUE(made.attributes.erase("w:rsid"));
+  EXPECT_EQ(made.attributes[0].name, "b");
+
+  // Equality sees the annotations as well.
+  XmlElement p1 = read("<a><w:p/></a>");
+  XmlElement p2 = copy_element(p1);
+  p2.children[0].as_element().ordinal = 1;
+  EXPECT_FALSE(p1 == p2);
+  p2 = copy_element(p1);
+  p2.children[0].as_element().key_attribute = "w14:paraId";
+  EXPECT_FALSE(p1 == p2);
+}
+
+TEST(XmlAttributesIndex, ManyAttributesStayConsistent) {
+  XmlAttributes attrs;
+  for (int i = 0; i < 300; ++i) ASSERT_TRUE(attrs.append("a" + std::to_string(i), std::to_string(i)));
+  for (int i = 0; i < 300; i += 3) ASSERT_TRUE(attrs.erase("a" + std::to_string(i)));
+  EXPECT_EQ(attrs.size(), 200u);
+  for (int i = 0; i < 300; ++i) {
+    const std::string* v = attrs.find("a" + std::to_string(i));
+    if (i % 3 == 0)
+      EXPECT_EQ(v, nullptr);
+    else
+      EXPECT_EQ(*v, std::to_string(i));
+  }
+  EXPECT_EQ(attrs[0].name, "a1");
+}
+
+TEST(RawCapture, WritesTheTreeBack) {
+  struct Case {
+    std::string xml;
+    std::string captured;
+  };
+  const Case cases[] = {
+      {"<x a='\"'><y/></x>", "<x a=\"&quot;\"><y/></x>"},
+      {"<x a=\"&lt;&amp;&gt;'\">&lt;&amp;&gt;\"'</x>", "<x a=\"&lt;&amp;&gt;'\">&lt;&amp;&gt;\"'</x>"},
+      {"<x a=\"1&#9;2\">&#65;</x>", "<x a=\"1 2\">A</x>"},
+      {"<?xml version=\"1.0\"?>\n<w:x xmlns:w=\"u\">\r\n <w:y></w:y></w:x>",
+       "<w:x xmlns:w=\"u\">\r\n <w:y/></w:x>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(element_xml_string(read(c.xml)), c.captured) << c.xml;
+
+  // A CDATA section cannot hold its own terminator, so one that does is written as two.
+  XmlElement c("x");
+  c.children.push_back(XmlNode::cdata("a]]>b"));
+  EXPECT_EQ(element_xml_string(c), "<x><![CDATA[a]]]]><![CDATA[>b]]></x>");
+  EXPECT_EQ(element_xml_string(read(element_xml_string(c))), element_xml_string(c));
+
+  // Tabs and line breaks set into a value by an editor are written unchanged.
+  XmlElement e("x");
+  e.attributes.append("a", "1\t2'");
+  std::string out;
+  element_to_xml_sdt(e, out);
+  EXPECT_EQ(out, "<x a=\"1\t2&apos;\"/>");
+}
+
+TEST(LeadingNumber, ReadsTheLeadingInteger) {
+  struct Case {
+    std::string text;
+    std::optional<double> value;
+  };
+  const Case cases[] = {
+      {"  -12.7pt", -12},    {"12 ", 12},        {"", std::nullopt}, {"12pt", 12},
+      {"1.5", 1},            {"+", std::nullopt}, {"x1", std::nullopt}, {"+7", 7},
+      {"\u00a0\u3000" "5", 5}, {"2e12", 2},     {"- 1", std::nullopt},
+      {std::string(400, '9'), std::nullopt},  // past the largest double
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_leading_number(c.text), c.value) << c.text;
+  auto zero = parse_leading_number("-0");
+  ASSERT_TRUE(zero.has_value());
+  EXPECT_TRUE(std::signbit(*zero));
+}
+
+TEST(MeasureNumber, UniversalMeasuresAndPlainNumbers) {
+  struct Case {
+    std::string text;
+    bool may_be_negative;
+    bool valid;
+    double value;
+  };
+  const Case cases[] = {
+      {"1.5in", false, true, 2160},   {"-2mm", true, true, -113},     {"-2mm", false, false, 0},
+      {"+5", true, true, 5},          {"+5", false, true, 5},         {"5.0", true, false, 0},
+      {"-5", false, false, 0},        {"-5", true, true, -5},         {".5in", false, false, 0},
+      {"1.in", false, false, 0},      {"1e3in", false, false, 0},     {"+1in", true, false, 0},
+      {" \t12pt\r\n", false, true, 240}, {"1pc", false, true, 240},   {"1pi", false, true, 240},
+      {"1cm", false, true, 567},      {"10mm", false, true, 567},     {"", false, false, 0},
+      {"in", false, false, 0},        {"18446744073709551615", false, true, 18446744073709551615.0},
+      {"18446744073709551616", false, false, 0},
+      {"99999999999999999999", false, false, 0},
+      {"99999999999999999999", true, true, 1e20},
+      {std::string(400, '9') + "pt", false, false, 0},
+  };
+  for (const auto& c : cases) {
+    MeasureNumber m = parse_measure_number(c.text, c.may_be_negative);
+    EXPECT_EQ(m.valid, c.valid) << c.text << " " << c.may_be_negative;
+    if (c.valid) EXPECT_EQ(m.value, c.value) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace qmd::docx_parse
