@@ -11,17 +11,21 @@ CMAKE_COMMON := -G Ninja -DQMD_BUILD_MODULE=OFF
 # compile in about two thirds of the time and memory that full debug information costs.
 DEBUG_INFO := -g1
 
-.PHONY: demo test bootstrap build build-asan build-fuzz install test-cpp test-asan test-fuzz \
-        test-python bench clean
+.PHONY: demo test bootstrap check-layers build build-asan build-fuzz install test-cpp test-asan \
+        test-fuzz test-python bench clean
 
 demo: bootstrap install
 	$(VENV)/bin/python examples/demo.py $(ARGS)
 
-test: bootstrap build build-asan install
+test: bootstrap check-layers build build-asan install
 	$(MAKE) test-cpp test-asan test-fuzz test-python
 
 bootstrap:
 	@scripts/bootstrap
+
+# No include may go up the layers or around a dependency the CMake targets do not declare.
+check-layers:
+	@scripts/check_layers
 
 build:
 	cmake -S . -B build/release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMD_BUILD_BENCH=ON \
