@@ -8,6 +8,7 @@
 #include "opc/part_names.hpp"
 #include "xml/xml_numbers.hpp"
 #include "docx_read/part_tree.hpp"
+#include "docx_read/property_values.hpp"
 
 namespace qmd::docx_parse {
 
@@ -55,7 +56,7 @@ void read_extended(const XmlElement& root, CompanionMaps& maps) {
     if (!para_id) return;
     std::string key = ascii_upper(*para_id);
     if (const auto parent = attribute_value(e, "w15", "paraIdParent")) maps.parents[key] = ascii_upper(*parent);
-    if (attribute_value(e, "w15", "done") == std::optional<std::string_view>("1")) maps.done.insert(std::move(key));
+    if (exactly_one(attribute_value(e, "w15", "done"))) maps.done.insert(std::move(key));
   });
 }
 
@@ -192,10 +193,7 @@ Result<std::vector<Comment>, PackageError> read_comment_elements(const XmlElemen
     c.author = author ? std::string(*author) : "Unknown";
     if (const auto v = attribute_value(e, "w", "initials")) c.initials = std::string(*v);
     if (const auto v = attribute_value(e, "w", "date")) c.date = std::string(*v);
-    const auto own_done = attribute_value(e, "w", "done");
-    if (own_done == std::optional<std::string_view>("true") || own_done == std::optional<std::string_view>("1")) {
-      c.done = true;
-    }
+    c.done = true_only(attribute_value(e, "w", "done"));
     if (const auto parent = attribute_of_either(e, "w16cid:parentId", "w:parentId")) {
       c.parent_id = parse_leading_number(*parent);
     }

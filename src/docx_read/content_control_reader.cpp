@@ -103,7 +103,7 @@ void read_checkbox(const XmlElement& box, SdtProperties& p) {
   if (const XmlElement* c = child_by_local_name(box.children, "checked")) {
     auto v = attribute_value(*c, "w14", "val");
     if (!v) v = attribute_value(*c, kW, "val");
-    checked = v == "1";
+    checked = exactly_one(v);
   }
   p.checked = checked;
   auto glyph = [&](std::string_view local) -> std::optional<SdtCheckboxGlyph> {
@@ -171,7 +171,7 @@ void read_child(const XmlElement& e, std::string_view local, const Theme* theme,
     p.temporary = on_off_attribute(e, kW);
   } else if (local == "showingPlcHdr") {
     auto v = value_of(e);
-    p.showing_placeholder = !v || !is_one_of_ignore_case(*v, kFalseWords);
+    p.showing_placeholder = on_off_any_case(v);
   } else if (local == "label") {
     p.label = whole_value(e);
   } else if (local == "tabIndex") {
@@ -197,7 +197,7 @@ void read_child(const XmlElement& e, std::string_view local, const Theme* theme,
     read_gallery(e, p);
   } else if (local == "text") {
     auto v = w_or_own(e, "multiLine");
-    p.multi_line = v && is_one_of_ignore_case(*v, kTrueWords);
+    p.multi_line = on_word_any_case(v);
   } else if (local == "date") {
     read_date(e, p);
   } else if (local == "checkbox") {

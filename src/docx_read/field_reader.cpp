@@ -134,13 +134,8 @@ Result<SimpleField, PackageError> read_simple_field(const XmlElement& element, c
   // The nodes are held twice (structured result and tree) besides the run copies.
   if (add(runs_weight(field.content), twice(nodes_weight(nodes))) > kMaxFieldWeight)
     return make_err(field_depth_error(ctx.part_name));
-  auto flag = [&](std::string_view local) -> std::optional<bool> {
-    auto v = attribute_value(element, "w", local);
-    if (v && (*v == "true" || *v == "1")) return true;
-    return std::nullopt;
-  };
-  field.fld_lock = flag("fldLock");
-  field.dirty = flag("dirty");
+  field.fld_lock = true_only(attribute_value(element, "w", "fldLock"));
+  field.dirty = true_only(attribute_value(element, "w", "dirty"));
   if (!nodes.empty()) {
     StructuredFieldContent result;
     result.inline_nodes = std::move(nodes);

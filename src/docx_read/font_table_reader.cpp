@@ -7,6 +7,7 @@
 #include "opc/part_names.hpp"
 #include "xml/xml_chars.hpp"
 #include "docx_read/part_tree.hpp"
+#include "docx_read/property_values.hpp"
 
 namespace qmd::docx_parse {
 
@@ -91,8 +92,7 @@ std::optional<EmbeddedFontReference> read_font_embed(const XmlChildren& children
   ref.rel_id = std::string(*rel_id);
   auto font_key = attribute_value(*embed, "w", "fontKey");
   if (font_key && !font_key->empty()) ref.font_key = std::string(*font_key);
-  auto subsetted = attribute_value(*embed, "w", "subsetted");
-  if (subsetted && (*subsetted == "1" || *subsetted == "true")) ref.subsetted = true;
+  ref.subsetted = true_only(attribute_value(*embed, "w", "subsetted"));
   return ref;
 }
 

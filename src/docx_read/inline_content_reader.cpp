@@ -35,7 +35,7 @@ std::optional<double> number_of(const XmlElement& e, std::string_view local) {
   return v ? parse_leading_number(*v) : std::nullopt;
 }
 
-std::string text_attribute(const XmlElement& e, std::string_view local) {
+std::string attribute_or_empty(const XmlElement& e, std::string_view local) {
   return std::string(attribute_value(e, kW, local).value_or(""));
 }
 
@@ -333,10 +333,7 @@ Result<Hyperlink, PackageError> read_hyperlink(const XmlElement& element, const 
   link.anchor = cut_attribute("anchor", kMaxAnchor);
   link.tooltip = cut_attribute("tooltip", kMaxTooltip);
   link.target = cut_attribute("tgtFrame", kMaxTargetFrame);
-  if (auto history = attribute_value(element, kW, "history")) {
-    if (*history == "1" || *history == "true") link.history = true;
-    else if (*history == "0" || *history == "false") link.history = false;
-  }
+  link.history = true_or_false(attribute_value(element, kW, "history"));
   link.doc_location = cut_attribute("docLocation", kMaxDocLocation);
   if (!link.href && link.anchor) link.href = "#" + *link.anchor;
 
@@ -406,7 +403,7 @@ MathEquation read_math(const XmlElement& math) {
 BookmarkStart read_bookmark_start(const XmlElement& element) {
   BookmarkStart mark;
   mark.id = id_of(element);
-  mark.name = text_attribute(element, "name");
+  mark.name = attribute_or_empty(element, "name");
   mark.col_first = number_of(element, "colFirst");
   mark.col_last = number_of(element, "colLast");
   return mark;
@@ -490,7 +487,7 @@ struct ChildReader {
     } else if (local == "oMath" || local == "oMathPara") {
       out.push_back(InlineNode(read_math(child)));
     } else if (local == "moveFromRangeStart" || local == "moveToRangeStart") {
-      out.push_back(RangeStart{std::string(local), id_of(child), text_attribute(child, "name")});
+      out.push_back(RangeStart{std::string(local), id_of(child), attribute_or_empty(child, "name")});
     } else if (local == "moveFromRangeEnd" || local == "moveToRangeEnd") {
       out.push_back(RangeEnd{std::string(local), id_of(child)});
     } else if (local == "commentRangeStart" || local == "commentRangeEnd") {

@@ -132,8 +132,7 @@ TextFormatting read_level_run_properties(const XmlElement& rpr) {
 
 LegacyLevel read_legacy(const XmlElement& legacy) {
   LegacyLevel l;
-  auto flag = w_attribute(legacy, "legacy");
-  l.legacy = !(flag == "false" || flag == "off" || flag == "0");
+  l.legacy = on_off(w_attribute(legacy, "legacy"));
   l.legacy_space = attribute_number(legacy, kW, "legacySpace");
   l.legacy_indent = attribute_number(legacy, kW, "legacyIndent");
   return l;

@@ -13,26 +13,6 @@ std::optional<double> number_attribute(const XmlElement& e, std::string_view loc
   return attribute_number(e, "w", local);
 }
 
-std::optional<std::string> text_attribute(const XmlElement& e, std::string_view local) {
-  auto v = w_attribute(e, local);
-  if (!v || v->empty()) return std::nullopt;
-  return std::string(*v);
-}
-
-// "1" or "true" is on, any other non-empty text off, nothing or empty absent.
-std::optional<bool> autospacing_flag(const XmlElement& e, std::string_view local) {
-  auto v = w_attribute(e, local);
-  if (!v || v->empty()) return std::nullopt;
-  return *v == "1" || *v == "true";
-}
-
-// Exactly "1" or "true" sets the flag; anything else leaves it absent.
-std::optional<bool> true_only_flag(const XmlElement& e, std::string_view local) {
-  auto v = w_attribute(e, local);
-  if (v && (*v == "1" || *v == "true")) return true;
-  return std::nullopt;
-}
-
 void read_spacing(const XmlElement& spacing, ParagraphFormatting& f) {
   f.space_before = number_attribute(spacing, "before");
   f.space_after = number_attribute(spacing, "after");
@@ -40,8 +20,8 @@ void read_spacing(const XmlElement& spacing, ParagraphFormatting& f) {
   f.space_after_lines = number_attribute(spacing, "afterLines");
   f.line_spacing = number_attribute(spacing, "line");
   f.line_spacing_rule = text_attribute(spacing, "lineRule");
-  f.before_autospacing = autospacing_flag(spacing, "beforeAutospacing");
-  f.after_autospacing = autospacing_flag(spacing, "afterAutospacing");
+  f.before_autospacing = given_true_or_false(w_attribute(spacing, "beforeAutospacing"));
+  f.after_autospacing = given_true_or_false(w_attribute(spacing, "afterAutospacing"));
 }
 
 // A first-line amount, replaced by minus the hanging amount when that reads.
@@ -61,18 +41,6 @@ void read_indentation(const XmlElement& ind, ParagraphFormatting& f) {
   f.indent_left_chars = number_attribute(ind, "leftChars");
   f.indent_right_chars = number_attribute(ind, "rightChars");
   read_first_line(ind, "firstLineChars", "hangingChars", f.indent_first_line_chars, f.hanging_indent_chars);
-}
-
-std::optional<Borders> read_paragraph_borders(const XmlElement& pbdr) {
-  Borders b;
-  b.top = read_border_spec(property_child(pbdr, "top"));
-  b.bottom = read_border_spec(property_child(pbdr, "bottom"));
-  b.left = read_border_spec(property_child(pbdr, "left"));
-  b.right = read_border_spec(property_child(pbdr, "right"));
-  b.between = read_border_spec(property_child(pbdr, "between"));
-  b.bar = read_border_spec(property_child(pbdr, "bar"));
-  if (!b.top && !b.bottom && !b.left && !b.right && !b.between && !b.bar) return std::nullopt;
-  return b;
 }
 
 std::optional<std::vector<TabStop>> read_tabs(const XmlElement& tabs) {
@@ -105,7 +73,14 @@ std::optional<ParagraphFormatting> read_paragraph_properties(const XmlElement* p
   f.bidi = on_off_child(p, "bidi");
   if (const XmlElement* spacing = property_child(p, "spacing")) read_spacing(*spacing, f);
   if (const XmlElement* ind = property_child(p, "ind")) read_indentation(*ind, f);
-  if (const XmlElement* pbdr = property_child(p, "pBdr")) f.borders = read_paragraph_borders(*pbdr);
+  if (const XmlElement* pbdr = property_child(p, "pBdr")) {
+    f.borders = read_border_sides(*pbdr, {{&Borders::top, "top"},
+                                          {&Borders::bottom, "bottom"},
+                                          {&Borders::left, "left"},
+                                          {&Borders::right, "right"},
+                                          {&Borders::between, "between"},
+                                          {&Borders::bar, "bar"}});
+  }
   const XmlElement* shd = property_child(p, "shd");
   f.shading = read_shading(shd);
   const XmlElement* tabs = property_child(p, "tabs");
@@ -150,8 +125,15 @@ std::optional<BorderSpec> read_border_spec(const XmlElement* side) {
   }
   b.size = number_attribute(e, "sz");
   b.space = number_attribute(e, "space");
-  b.shadow = true_only_flag(e, "shadow");
-  b.frame = true_only_flag(e, "frame");
+  b.shadow = true_only(w_attribute(e, "shadow"));
+  b.frame = true_only(w_attribute(e, "frame"));
+  return b;
+}
+
+std::optional<Borders> read_border_sides(const XmlElement& borders, std::initializer_list<BorderSideName> sides) {
+  Borders b;
+  for (const BorderSideName& s : sides) b.*s.side = read_border_spec(property_child(borders, s.local));
+  if (b == Borders{}) return std::nullopt;
   return b;
 }
 
@@ -171,11 +153,7 @@ std::optional<ParagraphFrame> read_paragraph_frame(const XmlElement* frame_pr) {
     if (v && (*v == "text" || *v == "page" || *v == "margin")) return std::string(*v);
     return std::nullopt;
   };
-  auto verbatim = [&](std::string_view local) -> std::optional<std::string> {
-    auto v = w_attribute(e, local);
-    if (!v || v->empty()) return std::nullopt;
-    return std::string(*v);
-  };
+  auto verbatim = [&](std::string_view local) { return text_attribute(e, local); };
   ParagraphFrame f{number_attribute(e, "w"), number_attribute(e, "h"), anchor("hAnchor"), anchor("vAnchor"),
                    number_attribute(e, "x"), number_attribute(e, "y"), verbatim("xAlign"), verbatim("yAlign"),
                    verbatim("wrap")};

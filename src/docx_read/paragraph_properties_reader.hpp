@@ -4,7 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
+#include <string_view>
 
 #include "docx_model/borders.hpp"
 #include "docx_model/paragraph_formatting.hpp"
@@ -24,6 +26,14 @@ std::optional<ParagraphFormatting> read_paragraph_properties(const XmlElement* p
 // One border side element. A present element always gives a border, "none"
 // styled when it has no w:val.
 std::optional<BorderSpec> read_border_spec(const XmlElement* side);
+
+// The sides that a borders element (w:pBdr, w:tblBorders, w:tcBorders) may hold, each from the
+// first child of its name by read_border_spec; absent when none of them is there.
+struct BorderSideName {
+  std::optional<BorderSpec> Borders::*side;
+  std::string_view local;
+};
+std::optional<Borders> read_border_sides(const XmlElement& borders, std::initializer_list<BorderSideName> sides);
 
 // One w:tab; absent without a numeric w:pos or without w:val.
 std::optional<TabStop> read_tab_stop(const XmlElement& tab);

@@ -1,5 +1,6 @@
 #include "docx_read/property_values.hpp"
 
+#include "base/ascii.hpp"
 #include "xml/xml_chars.hpp"
 
 namespace qmd::docx_parse {
@@ -16,10 +17,80 @@ std::optional<std::string_view> w_attribute(const XmlElement& element, std::stri
   return attribute_value(element, kW, local);
 }
 
+bool is_one_of_ignore_case(std::string_view value, const WordSet& words) {
+  for (std::string_view w : words) {
+    if (w.size() != value.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < w.size() && same; ++i) same = ascii_lower(value[i]) == ascii_lower(w[i]);
+    if (same) return true;
+  }
+  return false;
+}
+
+bool is_off_value(std::string_view text) { return is_one_of_ignore_case(text, kFalseWords); }
+
+namespace {
+
+bool is_one_of(std::optional<std::string_view> value, const WordSet& words) {
+  if (!value) return false;
+  for (std::string_view w : words)
+    if (*value == w) return true;
+  return false;
+}
+
+bool is_one_or_true(std::optional<std::string_view> value) { return value == "1" || value == "true"; }
+
+}  // namespace
+
+bool on_off(std::optional<std::string_view> value) { return !is_one_of(value, kFalseWords); }
+
+bool on_off_any_case(std::optional<std::string_view> value) { return !value || !is_off_value(*value); }
+
+std::optional<bool> true_only(std::optional<std::string_view> value) {
+  if (is_one_or_true(value)) return true;
+  return std::nullopt;
+}
+
+std::optional<bool> true_or_false(std::optional<std::string_view> value) {
+  if (is_one_or_true(value)) return true;
+  if (value == "0" || value == "false") return false;
+  return std::nullopt;
+}
+
+std::optional<bool> given_true_or_false(std::optional<std::string_view> value) {
+  if (!value || value->empty()) return std::nullopt;
+  return is_one_or_true(value);
+}
+
+bool exactly_one(std::optional<std::string_view> value) { return value == "1"; }
+
+bool on_word_any_case(std::optional<std::string_view> value) {
+  return value && is_one_of_ignore_case(*value, kTrueWords);
+}
+
 bool on_off_attribute(const XmlElement& element, std::string_view prefix) {
-  auto v = attribute_value(element, prefix, "val");
-  if (!v) return true;
-  return !(*v == "0" || *v == "off" || *v == "false");
+  return on_off(attribute_value(element, prefix, "val"));
+}
+
+std::optional<std::string> enumerated_attribute(const XmlElement& element, std::string_view local,
+                                                std::initializer_list<std::string_view> allowed) {
+  auto v = w_attribute(element, local);
+  if (!v) return std::nullopt;
+  for (std::string_view a : allowed)
+    if (*v == a) return std::string(*v);
+  return std::nullopt;
+}
+
+std::optional<std::string> text_attribute(const XmlElement& element, std::string_view local) {
+  auto v = w_attribute(element, local);
+  if (!v || v->empty()) return std::nullopt;
+  return std::string(*v);
+}
+
+std::optional<std::string> verbatim_attribute(const XmlElement& element, std::string_view local) {
+  auto v = w_attribute(element, local);
+  if (!v) return std::nullopt;
+  return std::string(*v);
 }
 
 bool on_off_value(const XmlElement& element) { return on_off_attribute(element, kW); }
@@ -28,11 +99,7 @@ std::optional<double> number_value(const XmlElement& element) {
   return attribute_number(element, kW, "val");
 }
 
-std::optional<std::string> text_value(const XmlElement& element) {
-  auto v = w_attribute(element, "val");
-  if (!v || v->empty()) return std::nullopt;
-  return std::string(*v);
-}
+std::optional<std::string> text_value(const XmlElement& element) { return text_attribute(element, "val"); }
 
 std::optional<bool> on_off_child(const XmlElement& parent, std::string_view local) {
   const XmlElement* e = property_child(parent, local);
@@ -55,20 +122,14 @@ std::optional<std::string> text_child(const XmlElement& parent, std::string_view
 std::optional<std::string> verbatim_text_child(const XmlElement& parent, std::string_view local) {
   const XmlElement* e = property_child(parent, local);
   if (!e) return std::nullopt;
-  auto v = w_attribute(*e, "val");
-  if (!v) return std::nullopt;
-  return std::string(*v);
+  return verbatim_attribute(*e, "val");
 }
 
 std::optional<std::string> enumerated_child_value(const XmlElement& parent, std::string_view local,
                                                   std::initializer_list<std::string_view> allowed) {
   const XmlElement* e = property_child(parent, local);
   if (!e) return std::nullopt;
-  auto v = w_attribute(*e, "val");
-  if (!v) return std::nullopt;
-  for (std::string_view a : allowed)
-    if (*v == a) return std::string(*v);
-  return std::nullopt;
+  return enumerated_attribute(*e, "val", allowed);
 }
 
 ColorValue color_value_from_attributes(std::optional<std::string_view> val,
@@ -90,19 +151,15 @@ ColorValue color_value_from_attributes(std::optional<std::string_view> val,
   return c;
 }
 
-std::optional<ShadingProperties> read_shading(const XmlElement* shd) {
+std::optional<ShadingProperties> read_shading(const XmlElement* shd, PropertySource source) {
   if (!shd) return std::nullopt;
-  auto non_empty = [&](std::string_view local) -> std::optional<std::string_view> {
-    auto v = w_attribute(*shd, local);
-    if (!v || v->empty()) return std::nullopt;
-    return v;
-  };
+  auto non_empty = [&](std::string_view local) { return text_attribute(*shd, local); };
   ShadingProperties s;
 
   if (auto color = non_empty("color")) s.color = color_value_from_attributes(color, {}, {}, {});
   if (auto theme_color = non_empty("themeColor")) {
     if (!s.color) s.color.emplace();
-    s.color->theme_color = std::string(*theme_color);
+    s.color->theme_color = std::move(theme_color);
     // Present-but-empty tint and shade are kept as empty texts here, unlike the fill's below.
     auto tint = w_attribute(*shd, "themeTint");
     s.color->theme_tint = tint ? std::optional<std::string>(std::string(*tint)) : std::nullopt;
@@ -111,18 +168,36 @@ std::optional<ShadingProperties> read_shading(const XmlElement* shd) {
   }
 
   if (auto fill = non_empty("fill")) s.fill = color_value_from_attributes(fill, {}, {}, {});
-  if (auto theme_fill = non_empty("themeFill")) {
-    if (!s.fill) s.fill.emplace();
-    s.fill->theme_color = std::string(*theme_fill);
-  }
-  if (s.fill) {
-    if (auto tint = non_empty("themeFillTint")) s.fill->theme_tint = std::string(*tint);
-    if (auto shade = non_empty("themeFillShade")) s.fill->theme_shade = std::string(*shade);
+  if (source == PropertySource::story) {
+    if (auto theme_fill = non_empty("themeFill")) {
+      ColorValue fill;
+      fill.theme_color = std::move(theme_fill);
+      fill.theme_tint = non_empty("themeFillTint");
+      fill.theme_shade = non_empty("themeFillShade");
+      s.fill = std::move(fill);
+    }
+  } else {
+    if (auto theme_fill = non_empty("themeFill")) {
+      if (!s.fill) s.fill.emplace();
+      s.fill->theme_color = std::move(theme_fill);
+    }
+    if (s.fill) {
+      if (auto tint = non_empty("themeFillTint")) s.fill->theme_tint = std::move(tint);
+      if (auto shade = non_empty("themeFillShade")) s.fill->theme_shade = std::move(shade);
+    }
   }
 
-  if (auto pattern = non_empty("val")) s.pattern = std::string(*pattern);
+  s.pattern = non_empty("val");
   if (!s.color && !s.fill && !s.pattern) return std::nullopt;
   return s;
+}
+
+std::optional<ShadingProperties> read_shading(const XmlElement* shd) {
+  return read_shading(shd, PropertySource::style);
+}
+
+std::optional<ShadingProperties> read_table_shading(const XmlElement* shd) {
+  return read_shading(shd, PropertySource::story);
 }
 
 namespace {

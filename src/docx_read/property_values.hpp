@@ -6,7 +6,8 @@
 //     yields nothing;
 //   - attributes are found as "w:name", else as the unprefixed "name", never under another
 //     prefix (`w_attribute`);
-//   - on/off: no w:val is on; exactly "0", "off" or "false" is off; anything else is on;
+//   - on/off: no w:val is on; exactly "0", "off" or "false" is off; anything else is on (the
+//     other ways a file spells a yes or no are the named value sets below);
 //   - number: the leading whole number of w:val (overflow-safe: a value that is not finite, such
 //     as a run of 400 digits, is absent);
 //   - text: w:val kept verbatim when not empty;
@@ -16,7 +17,9 @@
 // leave a field absent when the value cannot be used.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -29,6 +32,12 @@
 
 namespace qmd::docx_parse {
 
+// Whose properties an element holds: a paragraph, run, table, row or cell in a story, or a style
+// (or one of a table style's conditional regions). Style properties are inherited and merged, so
+// they keep what a story reading drops: an explicit off (false), a unit as written, a fill colour
+// beside a theme fill, a record that is present though empty.
+enum class PropertySource : uint8_t { story, style };
+
 // --- Lookup ------------------------------------------------------------------------------------
 
 // The first element child of `parent` whose local name is `local`.
@@ -36,7 +45,48 @@ const XmlElement* property_child(const XmlElement& parent, std::string_view loca
 // "w:local", else the unprefixed "local".
 std::optional<std::string_view> w_attribute(const XmlElement& element, std::string_view local);
 
+// --- Yes-or-no value sets ----------------------------------------------------------------------
+//
+// Every set of texts that some WordprocessingML attribute reads as yes or no, each stated once
+// and named for what it accepts. Each takes the attribute's text, absent when the attribute is
+// missing; what a missing element gives is the caller's. No set trims: " 0" is not "0".
+
+// The property switch: missing is on; exactly "0", "off" or "false" is off; any other text is
+// on, the empty text, "False" and "no" included.
+bool on_off(std::optional<std::string_view> value);
+// The same switch with the three off words compared without ASCII letter case: "OFF" is off.
+bool on_off_any_case(std::optional<std::string_view> value);
+// Exactly "1" or "true" is true; anything else gives nothing, so false is never stored.
+std::optional<bool> true_only(std::optional<std::string_view> value);
+// Exactly "1" or "true" is true, exactly "0" or "false" is false, anything else gives nothing.
+std::optional<bool> true_or_false(std::optional<std::string_view> value);
+// A missing or empty text gives nothing; otherwise true when exactly "1" or "true", false for any
+// other text ("on" included).
+std::optional<bool> given_true_or_false(std::optional<std::string_view> value);
+// Exactly "1" is true; anything else, "true" and a missing text included, is false.
+bool exactly_one(std::optional<std::string_view> value);
+// "1", "true" or "on" in any ASCII letter case is true; anything else, a missing text included,
+// is false.
+bool on_word_any_case(std::optional<std::string_view> value);
+
+using WordSet = std::array<std::string_view, 3>;
+inline constexpr WordSet kFalseWords{"0", "false", "off"};
+inline constexpr WordSet kTrueWords{"1", "true", "on"};
+
+// The value is one of the three words, ASCII letters compared without case.
+bool is_one_of_ignore_case(std::string_view value, const WordSet& words);
+// "0", "false" or "off" in any ASCII letter case.
+bool is_off_value(std::string_view text);
+
 // --- Values of one element ---------------------------------------------------------------------
+
+// The attribute `local` (as `w_attribute` finds it) when it equals one of `allowed` exactly.
+std::optional<std::string> enumerated_attribute(const XmlElement& element, std::string_view local,
+                                                std::initializer_list<std::string_view> allowed);
+// The attribute `local` verbatim when present and not empty.
+std::optional<std::string> text_attribute(const XmlElement& element, std::string_view local);
+// The attribute `local` verbatim, the empty text included.
+std::optional<std::string> verbatim_attribute(const XmlElement& element, std::string_view local);
 
 // The element's "val" switch under `prefix`: absent, or anything but "0", "off" and "false", is on.
 bool on_off_attribute(const XmlElement& element, std::string_view prefix);
@@ -70,7 +120,14 @@ ColorValue color_value_from_attributes(std::optional<std::string_view> val,
                                        std::optional<std::string_view> theme_shade);
 
 // A w:shd element; absent without the element or when it gives no colour, fill or pattern.
+// The two sources differ in the fill only: in a style, a theme fill sits beside the rgb fill and
+// the fill's tint and shade are read whenever there is a fill; in a story, a theme fill replaces
+// the rgb fill and brings its own tint and shade, which are read only with it.
+std::optional<ShadingProperties> read_shading(const XmlElement* shd, PropertySource source);
+// The style rule, which runs and paragraphs use too.
 std::optional<ShadingProperties> read_shading(const XmlElement* shd);
+// The story rule of tables and cells.
+std::optional<ShadingProperties> read_table_shading(const XmlElement* shd);
 
 // The identity of a tracked change element (w:ins, w:del, w:pPrChange, ...): the leading number
 // of w:id when above zero, else 0; w:author trimmed, "Unknown" when missing or blank; w:date

@@ -7,12 +7,6 @@ namespace qmd::docx_parse {
 
 namespace {
 
-// Story switches: on gives true, off leaves the field absent.
-std::optional<bool> true_or_absent(const XmlElement& parent, std::string_view local) {
-  if (on_off_child(parent, local) == true) return true;
-  return std::nullopt;
-}
-
 // A row height: the number of w:val when above 0, in twips.
 std::optional<TableMeasurement> row_height(const XmlElement* tr_height) {
   if (!tr_height) return std::nullopt;
@@ -36,100 +30,78 @@ std::optional<std::string> vertical_merge(const XmlElement& parent) {
 }
 
 std::optional<std::string> merge_state(const XmlElement& e, std::string_view local) {
-  auto v = w_attribute(e, local);
-  if (v && (*v == "rest" || *v == "cont")) return std::string(*v);
+  return enumerated_attribute(e, local, {"rest", "cont"});
+}
+
+// A story row keeps only the three rules of w:hRule; a style keeps any text.
+std::optional<std::string> height_rule(const XmlElement& tr_height, PropertySource source) {
+  if (source == PropertySource::story) return enumerated_attribute(tr_height, "hRule", {"auto", "exact", "atLeast"});
+  return text_attribute(tr_height, "hRule");
+}
+
+std::optional<TableRowFormatting> read_row_formatting(const XmlElement* tr_pr, PropertySource source) {
+  if (!tr_pr) return std::nullopt;
+  const XmlElement& p = *tr_pr;
+  TableRowFormatting f;
+  const XmlElement* height = property_child(p, "trHeight");
+  f.height = row_height(height);
+  if (height) f.height_rule = height_rule(*height, source);
+  f.header = on_off_child(p, "tblHeader", source);
+  f.cant_split = on_off_child(p, "cantSplit", source);
+  f.justification = enumerated_child_value(p, "jc", {"left", "center", "right"});
+  f.hidden = on_off_child(p, "hidden", source);
+  // Conditional-format flags say where a story row sits in its table's style; a style has none.
+  if (source == PropertySource::story)
+    f.conditional_format = read_conditional_format_style(property_child(p, "cnfStyle"));
+  f.grid_before = grid_count(p, "gridBefore");
+  f.grid_after = grid_count(p, "gridAfter");
+  f.width_before = read_measurement(property_child(p, "wBefore"), source);
+  f.width_after = read_measurement(property_child(p, "wAfter"), source);
+  if (f != TableRowFormatting{}) return f;
+  if (source == PropertySource::style && height) return f;
+  return std::nullopt;
+}
+
+std::optional<TableCellFormatting> read_cell_formatting(const XmlElement* tc_pr, PropertySource source) {
+  if (!tc_pr) return std::nullopt;
+  const XmlElement& p = *tc_pr;
+  TableCellFormatting f;
+  f.width = read_measurement(property_child(p, "tcW"), source);
+  f.borders = read_table_borders(property_child(p, "tcBorders"));
+  f.margins = read_cell_margins(property_child(p, "tcMar"), source);
+  f.shading = read_shading(property_child(p, "shd"), source);
+  f.vertical_align = enumerated_child_value(p, "vAlign", {"top", "center", "bottom"});
+  f.text_direction = text_child(p, "textDirection");
+  // A story cell spans at least two grid columns or none; a style keeps the number as written.
+  if (auto span = number_child(p, "gridSpan"); span && (source == PropertySource::style || *span > 1))
+    f.grid_span = span;
+  f.v_merge = vertical_merge(p);
+  f.fit_text = on_off_child(p, "tcFitText", source);
+  f.no_wrap = on_off_child(p, "noWrap", source);
+  f.hide_mark = on_off_child(p, "hideMark", source);
+  if (source == PropertySource::story)
+    f.conditional_format = read_conditional_format_style(property_child(p, "cnfStyle"));
+  if (f != TableCellFormatting{}) return f;
+  if (source == PropertySource::style && has_any_child(p, {"tcW", "tcBorders", "tcMar", "shd"})) return f;
   return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<TableRowFormatting> read_row_properties(const XmlElement* tr_pr) {
-  if (!tr_pr) return std::nullopt;
-  const XmlElement& p = *tr_pr;
-  TableRowFormatting f;
-  const XmlElement* height = property_child(p, "trHeight");
-  f.height = row_height(height);
-  if (height) {
-    auto rule = w_attribute(*height, "hRule");
-    if (rule && (*rule == "auto" || *rule == "exact" || *rule == "atLeast")) f.height_rule = std::string(*rule);
-  }
-  f.header = true_or_absent(p, "tblHeader");
-  f.cant_split = true_or_absent(p, "cantSplit");
-  f.justification = enumerated_child_attribute(p, "jc", "val", {"left", "center", "right"});
-  f.hidden = true_or_absent(p, "hidden");
-  f.conditional_format = read_conditional_format_style(property_child(p, "cnfStyle"));
-  f.grid_before = grid_count(p, "gridBefore");
-  f.grid_after = grid_count(p, "gridAfter");
-  f.width_before = read_table_measurement(property_child(p, "wBefore"));
-  f.width_after = read_table_measurement(property_child(p, "wAfter"));
-  if (f == TableRowFormatting{}) return std::nullopt;
-  return f;
+  return read_row_formatting(tr_pr, PropertySource::story);
 }
 
 std::optional<TableRowFormatting> read_style_row_properties(const XmlElement* tr_pr) {
-  if (!tr_pr) return std::nullopt;
-  const XmlElement& p = *tr_pr;
-  TableRowFormatting f;
-  const XmlElement* height = property_child(p, "trHeight");
-  f.height = row_height(height);
-  if (height) {
-    auto rule = w_attribute(*height, "hRule");
-    if (rule && !rule->empty()) f.height_rule = std::string(*rule);
-  }
-  f.header = on_off_child(p, "tblHeader");
-  f.cant_split = on_off_child(p, "cantSplit");
-  f.justification = enumerated_child_value(p, "jc", {"left", "center", "right"});
-  f.hidden = on_off_child(p, "hidden");
-  f.grid_before = grid_count(p, "gridBefore");
-  f.grid_after = grid_count(p, "gridAfter");
-  f.width_before = read_style_measurement(property_child(p, "wBefore"));
-  f.width_after = read_style_measurement(property_child(p, "wAfter"));
-  if (f == TableRowFormatting{} && !height) return std::nullopt;
-  return f;
+  return read_row_formatting(tr_pr, PropertySource::style);
 }
 
 std::optional<TableCellFormatting> read_cell_properties(const XmlElement* tc_pr) {
-  if (!tc_pr) return std::nullopt;
-  const XmlElement& p = *tc_pr;
-  TableCellFormatting f;
-  f.width = read_table_measurement(property_child(p, "tcW"));
-  f.borders = read_table_borders(property_child(p, "tcBorders"));
-  f.margins = read_cell_margins(property_child(p, "tcMar"));
-  f.shading = read_table_shading(property_child(p, "shd"));
-  f.vertical_align = enumerated_child_attribute(p, "vAlign", "val", {"top", "center", "bottom"});
-  f.text_direction = text_child(p, "textDirection");
-  if (auto span = number_child(p, "gridSpan"); span && *span > 1) f.grid_span = span;
-  f.v_merge = vertical_merge(p);
-  f.fit_text = true_or_absent(p, "tcFitText");
-  f.no_wrap = true_or_absent(p, "noWrap");
-  f.hide_mark = true_or_absent(p, "hideMark");
-  f.conditional_format = read_conditional_format_style(property_child(p, "cnfStyle"));
-  if (f == TableCellFormatting{}) return std::nullopt;
-  return f;
+  return read_cell_formatting(tc_pr, PropertySource::story);
 }
 
 std::optional<TableCellFormatting> read_style_cell_properties(const XmlElement* tc_pr) {
-  if (!tc_pr) return std::nullopt;
-  const XmlElement& p = *tc_pr;
-  TableCellFormatting f;
-  f.width = read_style_measurement(property_child(p, "tcW"));
-  f.borders = read_style_table_borders(property_child(p, "tcBorders"));
-  f.margins = read_style_cell_margins(property_child(p, "tcMar"));
-  f.shading = read_shading(property_child(p, "shd"));
-  f.vertical_align = enumerated_child_value(p, "vAlign", {"top", "center", "bottom"});
-  f.text_direction = text_child(p, "textDirection");
-  f.grid_span = number_child(p, "gridSpan");
-  f.v_merge = vertical_merge(p);
-  f.fit_text = on_off_child(p, "tcFitText");
-  f.no_wrap = on_off_child(p, "noWrap");
-  f.hide_mark = on_off_child(p, "hideMark");
-  if (f == TableCellFormatting{}) {
-    for (std::string_view local : {"tcW", "tcBorders", "tcMar", "shd"}) {
-      if (property_child(p, local)) return f;
-    }
-    return std::nullopt;
-  }
-  return f;
+  return read_cell_formatting(tc_pr, PropertySource::style);
 }
 
 std::optional<TableRowPropertyChange> read_row_property_change(const XmlElement& change,

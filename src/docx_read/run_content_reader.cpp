@@ -56,17 +56,12 @@ std::optional<std::string> exact_one_of(std::optional<std::string_view> value,
   return std::nullopt;
 }
 
-std::optional<bool> true_only(std::optional<std::string_view> value) {
-  if (value && (*value == "1" || *value == "true")) return true;
-  return std::nullopt;
-}
-
 template <class Item>
 Item note_reference(const XmlElement& e) {
   Item item;
   auto id = w_attr(e, "id");
   item.id = id ? parse_leading_number(*id).value_or(0.0) : 0.0;
-  if (auto follows = w_attr(e, "customMarkFollows"); follows && !is_one_of_ignore_case(*follows, kFalseWords))
+  if (auto follows = w_attr(e, "customMarkFollows"); follows && on_off_any_case(follows))
     item.custom_mark_follows = true;
   return item;
 }

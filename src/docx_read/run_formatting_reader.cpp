@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/ascii.hpp"
 #include "docx_read/property_values.hpp"
 #include "docx_read/run_properties_reader.hpp"
 #include "xml/xml_numbers.hpp"
@@ -49,8 +50,6 @@ bool is_hex_digit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 constexpr std::string_view kSchemeColorNames[] = {
     "tx1",     "tx2",     "bg1",     "bg2",     "dk1",     "dk2",   "lt1",     "lt2",
     "accent1", "accent2", "accent3", "accent4", "accent5", "accent6", "hlink", "folHlink"};
@@ -72,9 +71,7 @@ std::optional<std::string> w14_color_of(const XmlElement& e, std::string_view va
   if (local == "srgbClr") {
     if (value.size() != 6 || !std::all_of(value.begin(), value.end(), is_hex_digit))
       return std::nullopt;
-    std::string out = "#";
-    for (char c : value) out += ascii_lower(c);
-    return out;
+    return "#" + ascii_lowered(value);
   }
   return std::nullopt;
 }
@@ -229,16 +226,6 @@ std::optional<GlyphState> read_glyph_state(const XmlChildren& children, std::str
     return std::string(*v);
   };
   return GlyphState{either("val"), either("font")};
-}
-
-bool is_one_of_ignore_case(std::string_view value, const WordSet& words) {
-  for (std::string_view w : words) {
-    if (w.size() != value.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < w.size() && same; ++i) same = ascii_lower(value[i]) == ascii_lower(w[i]);
-    if (same) return true;
-  }
-  return false;
 }
 
 std::optional<double> parse_number_or_zero(std::optional<std::string_view> text) {

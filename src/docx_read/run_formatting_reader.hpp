@@ -3,7 +3,6 @@
 // run content and content-control readers share with it.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,13 +40,6 @@ struct GlyphState {
   std::optional<std::string> font;
 };
 std::optional<GlyphState> read_glyph_state(const XmlChildren& children, std::string_view local);
-
-using WordSet = std::array<std::string_view, 3>;
-inline constexpr WordSet kFalseWords{"0", "false", "off"};
-inline constexpr WordSet kTrueWords{"1", "true", "on"};
-
-// The value is one of the three words, ASCII letters compared without case.
-bool is_one_of_ignore_case(std::string_view value, const WordSet& words);
 
 // A trimmed decimal ("12", "-1.5", ".5", "2e3") that reads completely and is finite.
 std::optional<double> parse_decimal_number(std::string_view text);

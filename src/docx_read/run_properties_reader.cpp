@@ -40,20 +40,8 @@ Found find_properties(const XmlElement& rpr) {
   return found;
 }
 
-std::optional<std::string> attribute_text(const XmlElement& e, std::string_view local) {
-  auto v = w_attribute(e, local);
-  if (!v) return std::nullopt;
-  return std::string(*v);
-}
-
-std::optional<std::string> non_empty_attribute(const XmlElement& e, std::string_view local) {
-  auto v = w_attribute(e, local);
-  if (!v || v->empty()) return std::nullopt;
-  return std::string(*v);
-}
-
 std::optional<UnderlineValue> read_underline(const XmlElement& u) {
-  auto style = non_empty_attribute(u, "val");
+  auto style = text_attribute(u, "val");
   if (!style) return std::nullopt;
   UnderlineValue value{std::move(*style), std::nullopt};
   auto color = w_attribute(u, "color");
@@ -66,18 +54,18 @@ std::optional<UnderlineValue> read_underline(const XmlElement& u) {
 
 FontFamily read_fonts(const XmlElement& r_fonts, const Theme* theme) {
   FontFamily f;
-  f.ascii = attribute_text(r_fonts, "ascii");
-  f.h_ansi = attribute_text(r_fonts, "hAnsi");
-  f.east_asia = attribute_text(r_fonts, "eastAsia");
-  f.cs = attribute_text(r_fonts, "cs");
+  f.ascii = verbatim_attribute(r_fonts, "ascii");
+  f.h_ansi = verbatim_attribute(r_fonts, "hAnsi");
+  f.east_asia = verbatim_attribute(r_fonts, "eastAsia");
+  f.cs = verbatim_attribute(r_fonts, "cs");
   if (auto hint = w_attribute(r_fonts, "hint");
       hint && (*hint == "default" || *hint == "eastAsia" || *hint == "cs"))
     f.hint = std::string(*hint);
-  f.ascii_theme = non_empty_attribute(r_fonts, "asciiTheme");
-  f.h_ansi_theme = non_empty_attribute(r_fonts, "hAnsiTheme");
-  f.east_asia_theme = non_empty_attribute(r_fonts, "eastAsiaTheme");
+  f.ascii_theme = text_attribute(r_fonts, "asciiTheme");
+  f.h_ansi_theme = text_attribute(r_fonts, "hAnsiTheme");
+  f.east_asia_theme = text_attribute(r_fonts, "eastAsiaTheme");
   // The file format spells this one attribute with a lower-case t.
-  f.cs_theme = non_empty_attribute(r_fonts, "cstheme");
+  f.cs_theme = text_attribute(r_fonts, "cstheme");
   if (theme) {
     auto resolve = [&](std::optional<std::string>& name, const std::optional<std::string>& ref) {
       if (ref && (!name || name->empty())) name = resolve_theme_font(theme, *ref);

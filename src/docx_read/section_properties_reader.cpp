@@ -23,40 +23,11 @@ std::optional<double> measure(const XmlElement& e, std::string_view local, Sign 
 
 std::optional<double> number(const XmlElement& e, std::string_view local) { return attribute_number(e, "w", local); }
 
-std::optional<std::string> verbatim(const XmlElement& e, std::string_view local) {
-  auto v = w_attribute(e, local);
-  if (!v) return std::nullopt;
-  return std::string(*v);
-}
-
-std::optional<std::string> one_of(const XmlElement& e, std::string_view local,
-                                  std::initializer_list<std::string_view> allowed) {
-  auto v = w_attribute(e, local);
-  if (!v) return std::nullopt;
-  for (std::string_view a : allowed) {
-    if (*v == a) return std::string(*v);
-  }
-  return std::nullopt;
-}
-
-// "true" or "1" on, "false" or "0" off, anything else absent.
-std::optional<bool> strict_flag(const XmlElement& e, std::string_view local) {
-  auto v = w_attribute(e, local);
-  if (v && (*v == "true" || *v == "1")) return true;
-  if (v && (*v == "false" || *v == "0")) return false;
-  return std::nullopt;
-}
-
-std::optional<bool> true_only_flag(const XmlElement& e, std::string_view local) {
-  if (strict_flag(e, local) == true) return true;
-  return std::nullopt;
-}
-
 void read_columns(const XmlElement& cols, SectionProperties& s) {
   s.column_count = number(cols, "num");
   s.column_space = measure(cols, "space");
-  s.equal_width = strict_flag(cols, "equalWidth");
-  s.separator = true_only_flag(cols, "sep");
+  s.equal_width = true_or_false(w_attribute(cols, "equalWidth"));
+  s.separator = true_only(w_attribute(cols, "sep"));
   // One entry per w:col element: the list grows with the file, never with a
   // count the file states.
   std::vector<Column> columns;
@@ -89,9 +60,9 @@ PageBorders read_page_borders(const XmlElement& e) {
   b.bottom = read_border_spec(property_child(e, "bottom"));
   b.left = read_border_spec(property_child(e, "left"));
   b.right = read_border_spec(property_child(e, "right"));
-  b.display = one_of(e, "display", {"allPages", "firstPage", "notFirstPage"});
-  b.offset_from = one_of(e, "offsetFrom", {"page", "text"});
-  b.z_order = one_of(e, "zOrder", {"front", "back"});
+  b.display = enumerated_attribute(e, "display", {"allPages", "firstPage", "notFirstPage"});
+  b.offset_from = enumerated_attribute(e, "offsetFrom", {"page", "text"});
+  b.z_order = enumerated_attribute(e, "zOrder", {"front", "back"});
   return b;
 }
 
@@ -103,9 +74,9 @@ SectionBackground read_background(const XmlElement& e) {
     c.rgb = std::string(*color);
     b.color = std::move(c);
   }
-  b.theme_color = verbatim(e, "themeColor");
-  b.theme_tint = verbatim(e, "themeTint");
-  b.theme_shade = verbatim(e, "themeShade");
+  b.theme_color = verbatim_attribute(e, "themeColor");
+  b.theme_tint = verbatim_attribute(e, "themeTint");
+  b.theme_shade = verbatim_attribute(e, "themeShade");
   return b;
 }
 
@@ -124,7 +95,7 @@ SectionProperties read_section_properties(const XmlElement& sect_pr) {
   if (const XmlElement* pg_sz = property_child(p, "pgSz")) {
     s.page_width = measure(*pg_sz, "w");
     s.page_height = measure(*pg_sz, "h");
-    s.orientation = one_of(*pg_sz, "orient", {"portrait", "landscape"});
+    s.orientation = enumerated_attribute(*pg_sz, "orient", {"portrait", "landscape"});
   }
   if (const XmlElement* pg_mar = property_child(p, "pgMar")) {
     s.margin_top = measure(*pg_mar, "top", Sign::may_be_negative);
@@ -146,18 +117,18 @@ SectionProperties read_section_properties(const XmlElement& sect_pr) {
   s.even_and_odd_headers = on_off_child(p, "evenAndOddHeaders");
   if (const XmlElement* ln = property_child(p, "lnNumType")) {
     s.line_numbers = LineNumbering{number(*ln, "start"), number(*ln, "countBy"), measure(*ln, "distance"),
-                                   one_of(*ln, "restart", {"newPage", "newSection", "continuous"})};
+                                   enumerated_attribute(*ln, "restart", {"newPage", "newSection", "continuous"})};
   }
   if (const XmlElement* pg_num = property_child(p, "pgNumType")) {
-    s.page_numbering = PageNumberingProperties{number(*pg_num, "start"), verbatim(*pg_num, "fmt"),
-                                               number(*pg_num, "chapStyle"), verbatim(*pg_num, "chapSep")};
+    s.page_numbering = PageNumberingProperties{number(*pg_num, "start"), verbatim_attribute(*pg_num, "fmt"),
+                                               number(*pg_num, "chapStyle"), verbatim_attribute(*pg_num, "chapSep")};
   }
   if (const XmlElement* borders = property_child(p, "pgBorders")) s.page_borders = read_page_borders(*borders);
   if (const XmlElement* background = property_child(p, "background")) s.background = read_background(*background);
   s.footnote_pr = read_notes(property_child(p, "footnotePr"), NoteKind::footnote);
   s.endnote_pr = read_notes(property_child(p, "endnotePr"), NoteKind::endnote);
   if (const XmlElement* grid = property_child(p, "docGrid")) {
-    s.doc_grid = DocumentGrid{one_of(*grid, "type", {"default", "lines", "linesAndChars", "snapToChars"}),
+    s.doc_grid = DocumentGrid{enumerated_attribute(*grid, "type", {"default", "lines", "linesAndChars", "snapToChars"}),
                               number(*grid, "linePitch"), number(*grid, "charSpace")};
   }
   if (const XmlElement* paper = property_child(p, "paperSrc")) {

@@ -1,7 +1,6 @@
 #include "docx_read/settings_styles_numbering.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 #include "opc/part_names.hpp"
 #include "docx_read/note_properties_reader.hpp"
@@ -40,20 +39,11 @@ Result<std::optional<XmlElement>, PackageError> parse_used_part(const std::vecto
   return std::optional<XmlElement>{std::move(roots.front())};
 }
 
-std::optional<std::string> non_empty_attribute(const XmlElement& e, std::string_view local) {
-  auto v = w_attribute(e, local);
-  if (!v || v->empty()) return std::nullopt;
-  return std::string(*v);
-}
-
 // w:revisionView's attributes compare in any letter case, unlike the elements' w:val.
 std::optional<bool> revision_view_flag(const XmlElement& e, std::string_view local) {
   auto v = w_attribute(e, local);
   if (!v) return std::nullopt;
-  std::string lower(*v);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return !(lower == "false" || lower == "off" || lower == "0");
+  return on_off_any_case(v);
 }
 
 std::optional<NoteProperties> document_note_properties(const XmlElement& root, std::string_view local,
@@ -87,7 +77,7 @@ CompatibilityFlags read_compatibility(const XmlElement* compat) {
   return flags;
 }
 
-bool latent_flag(const XmlElement& e, std::string_view local) { return w_attribute(e, local) == "1"; }
+bool latent_flag(const XmlElement& e, std::string_view local) { return exactly_one(w_attribute(e, local)); }
 
 LatentStyles read_latent_styles(const XmlElement& e) {
   LatentStyles l;
@@ -166,7 +156,7 @@ DocumentSettings read_settings_element(const XmlElement& root) {
   }
   s.default_table_style = text_child(root, "defaultTableStyle");
   if (const XmlElement* lang = property_child(root, "themeFontLang")) {
-    ThemeFontLanguages l{non_empty_attribute(*lang, "eastAsia"), non_empty_attribute(*lang, "bidi")};
+    ThemeFontLanguages l{text_attribute(*lang, "eastAsia"), text_attribute(*lang, "bidi")};
     if (l.east_asia || l.bidi) s.theme_font_lang = std::move(l);
   }
   s.update_fields = on_off_child(root, "updateFields");

@@ -17,12 +17,6 @@ namespace {
 
 constexpr std::string_view kW = "w";
 
-std::optional<bool> style_default_attribute(const XmlElement& style) {
-  auto v = w_attribute(style, "default");
-  if (!v || v->empty()) return std::nullopt;
-  return *v == "true" || *v == "1";
-}
-
 // The five property records that styles and their regions share.
 template <class Holder>
 void read_style_formatting(Holder& h, const XmlElement& element, const Theme* theme) {
@@ -44,7 +38,7 @@ Result<std::optional<Style>, PackageError> read_style(const XmlElement& element,
                                                       std::string_view part, ParseBudget& budget) {
   QMD_TRY(budget.count_leaf_value(part));
   Style s;
-  s.default_ = style_default_attribute(element);
+  s.default_ = given_true_or_false(w_attribute(element, "default"));
   s.style_id = std::string(w_attribute(element, "styleId").value_or(""));
   s.type = std::string(w_attribute(element, "type").value_or("paragraph"));
   s.name = verbatim_text_child(element, "name");

@@ -9,34 +9,6 @@ namespace qmd::docx_parse {
 
 namespace {
 
-std::optional<std::string> non_empty_attribute(const XmlElement& e, std::string_view local) {
-  auto v = w_attribute(e, local);
-  if (!v || v->empty()) return std::nullopt;
-  return std::string(*v);
-}
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
-
-// The first `n` characters of UTF-8 text, never split inside one.
-std::string first_characters(std::string_view text, size_t n) {
-  size_t count = 0;
-  size_t i = 0;
-  for (; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (count == n) break;
-    ++count;
-  }
-  return std::string(text.substr(0, i));
-}
-
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -60,16 +32,17 @@ std::optional<uint64_t> look_mask(std::string_view text) {
   return mask;
 }
 
+// A named flag of w:tblLook or w:cnfStyle: absent without its attribute.
 std::optional<bool> named_flag(const XmlElement& e, std::string_view local) {
   auto v = w_attribute(e, local);
   if (!v) return std::nullopt;
-  return !is_off_value(*v);
+  return on_off_any_case(v);
 }
 
 TableLook read_table_look(const XmlElement& e) {
   TableLook look;
   auto val = w_attribute(e, "val");
-  if (val && !val->empty()) look.value = first_characters(*val, 8);
+  if (val && !val->empty()) look.value = std::string(first_characters(*val, 8));
   if (auto mask = val ? look_mask(*val) : std::nullopt) {
     look.first_row = (*mask & 0x0020) != 0;
     look.last_row = (*mask & 0x0040) != 0;
@@ -91,18 +64,14 @@ TableLook read_table_look(const XmlElement& e) {
 }
 
 std::optional<FloatingTableProperties> read_floating(const XmlElement& e) {
-  auto anchor = [&](std::string_view local) -> std::optional<std::string> {
-    auto v = w_attribute(e, local);
-    if (v && (*v == "margin" || *v == "page" || *v == "text")) return std::string(*v);
-    return std::nullopt;
-  };
+  auto anchor = [&](std::string_view local) { return enumerated_attribute(e, local, {"margin", "page", "text"}); };
   auto number = [&](std::string_view local) { return attribute_number(e, "w", local); };
   FloatingTableProperties f{.horz_anchor = anchor("horzAnchor"),
                             .vert_anchor = anchor("vertAnchor"),
                             .tblp_x = number("tblpX"),
-                            .tblp_x_spec = non_empty_attribute(e, "tblpXSpec"),
+                            .tblp_x_spec = text_attribute(e, "tblpXSpec"),
                             .tblp_y = number("tblpY"),
-                            .tblp_y_spec = non_empty_attribute(e, "tblpYSpec"),
+                            .tblp_y_spec = text_attribute(e, "tblpYSpec"),
                             .top_from_text = number("topFromText"),
                             .bottom_from_text = number("bottomFromText"),
                             .left_from_text = number("leftFromText"),
@@ -117,43 +86,63 @@ std::optional<double> band_size(const XmlElement& tbl_pr, std::string_view local
   return std::nullopt;
 }
 
-template <class ReadMeasurement>
-std::optional<CellMargins> read_margins(const XmlElement* e, ReadMeasurement measurement) {
-  if (!e) return std::nullopt;
-  CellMargins m{measurement(property_child(*e, "top")),  measurement(property_child(*e, "bottom")),
-                measurement(property_child(*e, "left")), measurement(property_child(*e, "right")),
-                measurement(property_child(*e, "start")), measurement(property_child(*e, "end"))};
-  if (m == CellMargins{}) return std::nullopt;
-  return m;
+// A story table's w:jc also takes "start", as "left"; a style's does not.
+std::optional<std::string> table_justification(const XmlElement& tbl_pr, PropertySource source) {
+  if (source == PropertySource::style) return enumerated_child_value(tbl_pr, "jc", {"left", "center", "right"});
+  auto jc = enumerated_child_value(tbl_pr, "jc", {"left", "right", "center", "start"});
+  if (jc == "start") return "left";
+  return jc;
 }
 
-// Fields both readers take by the same rule.
-void read_shared_fields(const XmlElement& p, TableFormatting& f) {
+std::optional<TableFormatting> read_table_formatting(const XmlElement* tbl_pr, PropertySource source) {
+  if (!tbl_pr) return std::nullopt;
+  const XmlElement& p = *tbl_pr;
+  TableFormatting f;
+  f.width = read_measurement(property_child(p, "tblW"), source);
+  f.justification = table_justification(p, source);
+  f.cell_spacing = read_measurement(property_child(p, "tblCellSpacing"), source);
+  f.indent = read_measurement(property_child(p, "tblInd"), source);
+  f.borders = read_table_borders(property_child(p, "tblBorders"));
+  f.cell_margins = read_cell_margins(property_child(p, "tblCellMar"), source);
   f.layout = enumerated_child_attribute(p, "tblLayout", "type", {"fixed", "autofit"});
   f.style_id = text_child(p, "tblStyle");
   f.style_row_band_size = band_size(p, "tblStyleRowBandSize");
   f.style_col_band_size = band_size(p, "tblStyleColBandSize");
   if (const XmlElement* look = property_child(p, "tblLook")) f.look = read_table_look(*look);
+  f.shading = read_shading(property_child(p, "shd"), source);
+  // Overlap and floating position belong to a placed table, never to a style.
+  if (source == PropertySource::story) {
+    f.overlap = enumerated_child_attribute(p, "tblOverlap", "val", {"never", "overlap"});
+    if (const XmlElement* floating = property_child(p, "tblpPr")) f.floating = read_floating(*floating);
+  }
+  f.bidi = on_off_child(p, "bidiVisual", source);
+  if (f != TableFormatting{}) return f;
+  if (source == PropertySource::style &&
+      has_any_child(p, {"tblW", "tblCellSpacing", "tblInd", "tblBorders", "tblCellMar", "tblLook", "shd"}))
+    return f;
+  return std::nullopt;
 }
 
 }  // namespace
-
-bool is_off_value(std::string_view text) {
-  return equals_ignoring_ascii_case(text, "0") || equals_ignoring_ascii_case(text, "false") ||
-         equals_ignoring_ascii_case(text, "off");
-}
 
 std::optional<std::string> enumerated_child_attribute(const XmlElement& parent, std::string_view element,
                                                       std::string_view attribute,
                                                       std::initializer_list<std::string_view> allowed) {
   const XmlElement* e = property_child(parent, element);
   if (!e) return std::nullopt;
-  auto v = w_attribute(*e, attribute);
-  if (!v) return std::nullopt;
-  for (std::string_view a : allowed) {
-    if (*v == a) return std::string(*v);
-  }
-  return std::nullopt;
+  return enumerated_attribute(*e, attribute, allowed);
+}
+
+std::optional<bool> on_off_child(const XmlElement& parent, std::string_view local, PropertySource source) {
+  auto on = on_off_child(parent, local);
+  if (source == PropertySource::story && on == false) return std::nullopt;
+  return on;
+}
+
+bool has_any_child(const XmlElement& parent, std::initializer_list<std::string_view> locals) {
+  for (std::string_view local : locals)
+    if (property_child(parent, local)) return true;
+  return false;
 }
 
 std::optional<TableMeasurement> read_table_measurement(const XmlElement* e) {
@@ -172,60 +161,30 @@ std::optional<TableMeasurement> read_style_measurement(const XmlElement* e) {
   return TableMeasurement{*value, std::string(*type)};
 }
 
-std::optional<CellMargins> read_cell_margins(const XmlElement* e) { return read_margins(e, read_table_measurement); }
+std::optional<TableMeasurement> read_measurement(const XmlElement* e, PropertySource source) {
+  return source == PropertySource::story ? read_table_measurement(e) : read_style_measurement(e);
+}
 
-std::optional<CellMargins> read_style_cell_margins(const XmlElement* e) {
-  return read_margins(e, read_style_measurement);
+std::optional<CellMargins> read_cell_margins(const XmlElement* e, PropertySource source) {
+  if (!e) return std::nullopt;
+  auto side = [&](std::string_view local) { return read_measurement(property_child(*e, local), source); };
+  CellMargins m{side("top"), side("bottom"), side("left"), side("right"), side("start"), side("end")};
+  if (m == CellMargins{}) return std::nullopt;
+  return m;
 }
 
 std::optional<Borders> read_table_borders(const XmlElement* e) {
   if (!e) return std::nullopt;
-  auto side = [&](std::string_view local) { return read_border_spec(property_child(*e, local)); };
-  Borders b;
-  b.top = side("top");
-  b.bottom = side("bottom");
-  b.left = side("left");
-  b.right = side("right");
-  b.inside_h = side("insideH");
-  b.inside_v = side("insideV");
-  b.start = side("start");
-  b.end = side("end");
-  b.tl2br = side("tl2br");
-  b.tr2bl = side("tr2bl");
-  if (b == Borders{}) return std::nullopt;
-  return b;
-}
-
-std::optional<Borders> read_style_table_borders(const XmlElement* e) { return read_table_borders(e); }
-
-std::optional<ShadingProperties> read_table_shading(const XmlElement* shd) {
-  if (!shd) return std::nullopt;
-  const XmlElement& e = *shd;
-  ShadingProperties s;
-  if (auto color = non_empty_attribute(e, "color")) {
-    s.color = color_value_from_attributes(*color, std::nullopt, std::nullopt, std::nullopt);
-  }
-  if (auto theme_color = non_empty_attribute(e, "themeColor")) {
-    if (!s.color) s.color.emplace();
-    s.color->theme_color = std::move(theme_color);
-    auto tint = w_attribute(e, "themeTint");
-    s.color->theme_tint = tint ? std::optional<std::string>(std::string(*tint)) : std::nullopt;
-    auto shade = w_attribute(e, "themeShade");
-    s.color->theme_shade = shade ? std::optional<std::string>(std::string(*shade)) : std::nullopt;
-  }
-  if (auto fill = non_empty_attribute(e, "fill")) {
-    s.fill = color_value_from_attributes(*fill, std::nullopt, std::nullopt, std::nullopt);
-  }
-  if (auto theme_fill = non_empty_attribute(e, "themeFill")) {
-    ColorValue fill;
-    fill.theme_color = std::move(theme_fill);
-    fill.theme_tint = non_empty_attribute(e, "themeFillTint");
-    fill.theme_shade = non_empty_attribute(e, "themeFillShade");
-    s.fill = std::move(fill);
-  }
-  s.pattern = non_empty_attribute(e, "val");
-  if (!s.color && !s.fill && !s.pattern) return std::nullopt;
-  return s;
+  return read_border_sides(*e, {{&Borders::top, "top"},
+                                {&Borders::bottom, "bottom"},
+                                {&Borders::left, "left"},
+                                {&Borders::right, "right"},
+                                {&Borders::inside_h, "insideH"},
+                                {&Borders::inside_v, "insideV"},
+                                {&Borders::start, "start"},
+                                {&Borders::end, "end"},
+                                {&Borders::tl2br, "tl2br"},
+                                {&Borders::tr2bl, "tr2bl"}});
 }
 
 std::optional<ConditionalFormatStyle> read_conditional_format_style(const XmlElement* cnf) {
@@ -264,46 +223,11 @@ std::optional<ConditionalFormatStyle> read_conditional_format_style(const XmlEle
 }
 
 std::optional<TableFormatting> read_table_properties(const XmlElement* tbl_pr) {
-  if (!tbl_pr) return std::nullopt;
-  const XmlElement& p = *tbl_pr;
-  TableFormatting f;
-  f.width = read_table_measurement(property_child(p, "tblW"));
-  if (auto jc = enumerated_child_value(p, "jc", {"left", "right", "center", "start"})) {
-    f.justification = *jc == "start" ? "left" : *jc;
-  }
-  f.cell_spacing = read_table_measurement(property_child(p, "tblCellSpacing"));
-  f.indent = read_table_measurement(property_child(p, "tblInd"));
-  f.borders = read_table_borders(property_child(p, "tblBorders"));
-  f.cell_margins = read_cell_margins(property_child(p, "tblCellMar"));
-  read_shared_fields(p, f);
-  f.shading = read_table_shading(property_child(p, "shd"));
-  f.overlap = enumerated_child_attribute(p, "tblOverlap", "val", {"never", "overlap"});
-  if (const XmlElement* floating = property_child(p, "tblpPr")) f.floating = read_floating(*floating);
-  if (on_off_child(p, "bidiVisual") == true) f.bidi = true;
-  if (f == TableFormatting{}) return std::nullopt;
-  return f;
+  return read_table_formatting(tbl_pr, PropertySource::story);
 }
 
 std::optional<TableFormatting> read_style_table_properties(const XmlElement* tbl_pr) {
-  if (!tbl_pr) return std::nullopt;
-  const XmlElement& p = *tbl_pr;
-  TableFormatting f;
-  f.width = read_style_measurement(property_child(p, "tblW"));
-  f.justification = enumerated_child_value(p, "jc", {"left", "center", "right"});
-  f.cell_spacing = read_style_measurement(property_child(p, "tblCellSpacing"));
-  f.indent = read_style_measurement(property_child(p, "tblInd"));
-  f.borders = read_style_table_borders(property_child(p, "tblBorders"));
-  f.cell_margins = read_style_cell_margins(property_child(p, "tblCellMar"));
-  read_shared_fields(p, f);
-  f.shading = read_shading(property_child(p, "shd"));
-  f.bidi = on_off_child(p, "bidiVisual");
-  if (f == TableFormatting{}) {
-    for (std::string_view local : {"tblW", "tblCellSpacing", "tblInd", "tblBorders", "tblCellMar", "tblLook", "shd"}) {
-      if (property_child(p, local)) return f;
-    }
-    return std::nullopt;
-  }
-  return f;
+  return read_table_formatting(tbl_pr, PropertySource::style);
 }
 
 std::optional<std::vector<TablePropertyChange>> read_table_property_change(

@@ -13,6 +13,7 @@
 #include "docx_model/property_changes.hpp"
 #include "docx_model/row_cell_formatting.hpp"
 #include "docx_model/table_formatting.hpp"
+#include "docx_read/property_values.hpp"
 #include "xml/xml_tree.hpp"
 
 namespace qmd::docx_parse {
@@ -32,17 +33,20 @@ std::optional<std::vector<TablePropertyChange>> read_table_property_change(const
 // worst); a style measurement needs a number in w:w and a non-empty w:type.
 std::optional<TableMeasurement> read_table_measurement(const XmlElement* e);
 std::optional<TableMeasurement> read_style_measurement(const XmlElement* e);
-std::optional<CellMargins> read_cell_margins(const XmlElement* e);
-std::optional<CellMargins> read_style_cell_margins(const XmlElement* e);
+std::optional<TableMeasurement> read_measurement(const XmlElement* e, PropertySource source);
+// Margins take each side by the measurement rule of `source`.
+std::optional<CellMargins> read_cell_margins(const XmlElement* e, PropertySource source);
+// Borders read the same from stories and styles.
 std::optional<Borders> read_table_borders(const XmlElement* e);
-std::optional<Borders> read_style_table_borders(const XmlElement* e);
-// Unlike read_shading, a theme fill replaces the rgb fill, and the fill's
-// tint and shade are read only with a theme fill.
-std::optional<ShadingProperties> read_table_shading(const XmlElement* shd);
 std::optional<ConditionalFormatStyle> read_conditional_format_style(const XmlElement* cnf);
 
-// "0", "false" or "off" in any ASCII letter case.
-bool is_off_value(std::string_view text);
+// The on/off switch of the first child named `local`: absent without the child; off is false in
+// a style and absent in a story, where these switches are true or absent.
+std::optional<bool> on_off_child(const XmlElement& parent, std::string_view local, PropertySource source);
+// Whether `parent` has a child of one of these names: in a style, such a child makes the record
+// present even when it yields nothing.
+bool has_any_child(const XmlElement& parent, std::initializer_list<std::string_view> locals);
+
 // The attribute of the first child named `element` when it equals one of
 // `allowed` exactly.
 std::optional<std::string> enumerated_child_attribute(const XmlElement& parent, std::string_view element,

@@ -4,7 +4,6 @@
 
 #include <optional>
 
-#include "docx_read/property_values.hpp"
 #include "opc/package_error.hpp"
 #include "opc/parse_budget.hpp"
 
@@ -206,19 +205,6 @@ TEST(PartTree, FirstParagraphOrdinal) {
   EXPECT_EQ(first_ordinal(e), 0u);
   EXPECT_EQ(first_ordinal(e.children[1].as_element()), 1u);
   EXPECT_FALSE(first_ordinal(read("<x><y/></x>")).has_value());
-}
-
-TEST(PropertyValues, OnOffAttribute) {
-  struct Case {
-    const char* xml;
-    bool on;
-  };
-  const Case cases[] = {
-      {"<b/>", true},           {"<b w:val=\"false\"/>", false}, {"<b w:val=\"False\"/>", true},
-      {"<b w:val=\"0\"/>", false}, {"<b val=\"off\"/>", false},  {"<b w:val=\"\"/>", true},
-      {"<b w:val=\"on\"/>", true},  {"<b x:val=\"0\"/>", true},
-  };
-  for (const auto& c : cases) EXPECT_EQ(on_off_attribute(read(c.xml), "w"), c.on) << c.xml;
 }
 
 }  // namespace

@@ -17,6 +17,45 @@ std::string shading(std::string_view xml) {
   return s ? json::to_json_text(*s) : "none";
 }
 
+// Every yes-or-no value set over the same texts. A column per set, in the order of the header:
+// 'T' true, 'F' false, '-' nothing.
+TEST(PropertyValues, YesOrNoValueSets) {
+  struct Case {
+    std::optional<std::string_view> text;
+    const char* sets;
+  };
+  const Case cases[] = {
+      // on_off, on_off_any_case, true_only, true_or_false, given_true_or_false, exactly_one,
+      // on_word_any_case
+      {"1", "TTTTTTT"},      {"0", "FF-FFFF"},     {"true", "TTTTTFT"},  {"false", "FF-FFFF"},
+      {"on", "TT--FFT"},     {"off", "FF--FFF"},   {"TRUE", "TT--FFT"},  {"False", "TF--FFF"},
+      {"", "TT---FF"},       {"yes", "TT--FFF"},   {std::nullopt, "TT---FF"},
+      {"OFF", "TF--FFF"},    {"On", "TT--FFT"},    {" 0", "TT--FFF"},    {"1 ", "TT--FFF"},
+  };
+  auto letter = [](std::optional<bool> b) { return !b ? '-' : *b ? 'T' : 'F'; };
+  for (const Case& c : cases) {
+    const std::string got{letter(on_off(c.text)),           letter(on_off_any_case(c.text)),
+                          letter(true_only(c.text)),        letter(true_or_false(c.text)),
+                          letter(given_true_or_false(c.text)), letter(exactly_one(c.text)),
+                          letter(on_word_any_case(c.text))};
+    EXPECT_EQ(got, c.sets) << (c.text ? "\"" + std::string(*c.text) + "\"" : std::string("absent"));
+  }
+}
+
+// The switch of an element reads its w:val, else an unprefixed val, never another prefix's.
+TEST(PropertyValues, OnOffAttribute) {
+  struct Case {
+    const char* xml;
+    bool on;
+  };
+  const Case cases[] = {
+      {"<b/>", true},           {"<b w:val=\"false\"/>", false}, {"<b w:val=\"False\"/>", true},
+      {"<b w:val=\"0\"/>", false}, {"<b val=\"off\"/>", false},  {"<b w:val=\"\"/>", true},
+      {"<b w:val=\"on\"/>", true},  {"<b x:val=\"0\"/>", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(on_off_attribute(read_fixture(c.xml), "w"), c.on) << c.xml;
+}
+
 TEST(PropertyValues, ShadingColourAndFillRules) {
   struct Case {
     const char* xml;

@@ -134,7 +134,7 @@ TEST(RunFormattingReader, PropertyChange) {
   }
 }
 
-TEST(RunFormattingReader, GlyphStateAndWordSets) {
+TEST(RunFormattingReader, GlyphState) {
   const XmlElement box = read_fixture(
       R"(<w14:checkbox><w14:checkedState w14:val="2612" w:font="MS Gothic"/><w14:checkedState w14:val="0"/><w14:uncheckedState/></w14:checkbox>)");
   auto checked = read_glyph_state(box.children, "checkedState");
@@ -146,11 +146,6 @@ TEST(RunFormattingReader, GlyphStateAndWordSets) {
   EXPECT_FALSE(unchecked->val);
   EXPECT_FALSE(read_glyph_state(box.children, "missing"));
 
-  EXPECT_TRUE(is_one_of_ignore_case("OFF", kFalseWords));
-  EXPECT_TRUE(is_one_of_ignore_case("False", kFalseWords));
-  EXPECT_FALSE(is_one_of_ignore_case("no", kFalseWords));
-  EXPECT_FALSE(is_one_of_ignore_case(" 0", kFalseWords));
-  EXPECT_TRUE(is_one_of_ignore_case("On", kTrueWords));
 }
 
 TEST(RunFormattingReader, NumberOrZero) {
