@@ -86,6 +86,11 @@ void DocState::note_key(uint32_t type, std::string_view key) {
   if (node.changed) node.changed_keys.emplace_back(key);
 }
 
+bool DocState::subscribed(uint64_t token) const {
+  return std::any_of(update_observers.begin(), update_observers.end(), [&](auto& r) { return r.token == token; }) ||
+         std::any_of(deep_observers.begin(), deep_observers.end(), [&](auto& r) { return r.token == token; });
+}
+
 void DocState::unsubscribe(uint64_t token) {
   std::erase_if(update_observers, [&](const UpdateRegistration& r) { return r.token == token; });
   std::erase_if(deep_observers, [&](const DeepRegistration& r) { return r.token == token; });
@@ -162,9 +167,7 @@ void Subscription::reset() {
 
 bool Subscription::active() const {
   auto d = doc_.lock();
-  if (!d || token_ == 0) return false;
-  return std::any_of(d->update_observers.begin(), d->update_observers.end(), [&](auto& r) { return r.token == token_; }) ||
-         std::any_of(d->deep_observers.begin(), d->deep_observers.end(), [&](auto& r) { return r.token == token_; });
+  return d && token_ != 0 && d->subscribed(token_);
 }
 
 Doc::Doc(std::string guid, uint64_t client_id) : state_(std::make_shared<DocState>()) {
@@ -228,10 +231,12 @@ void WriteTxn::commit() {
   if (!state_) return;
   DocState& d = *state_;
   const CommitInfo info{origin_, d.next_clock != d.clock_at_start, d.deleted_in_txn > 0};
-  // Observers run on copies of the lists: they may subscribe or unsubscribe meanwhile.
-  std::vector<std::shared_ptr<Doc::UpdateObserver>> updates;
-  for (const auto& r : d.update_observers) updates.push_back(r.observer);
-  for (const auto& fn : updates) (*fn)(info);
+  // Observers run on copies of the lists, since they may subscribe or unsubscribe
+  // meanwhile; one unsubscribed by an earlier one is not called.
+  const std::vector<detail::UpdateRegistration> updates = d.update_observers;
+  for (const auto& r : updates) {
+    if (d.subscribed(r.token)) (*r.observer)(info);
+  }
 
   for (uint32_t t : d.changed_types) {
     auto& keys = d.types[t].changed_keys;
@@ -240,7 +245,7 @@ void WriteTxn::commit() {
   }
   const std::vector<detail::DeepRegistration> deep = d.deep_observers;
   for (const auto& r : deep) {
-    if (d.types[r.type].deleted) continue;
+    if (d.types[r.type].deleted || !d.subscribed(r.token)) continue;
     std::vector<Event> events;
     for (uint32_t t : d.changed_types) {
       const detail::TypeNode& node = d.types[t];

@@ -148,6 +148,7 @@ struct DocState {
   std::optional<uint32_t> text_of_clock(uint64_t clock) const;
   void note_change(uint32_t type);
   void note_key(uint32_t type, std::string_view key);
+  bool subscribed(uint64_t token) const;
   void unsubscribe(uint64_t token);
 };
 

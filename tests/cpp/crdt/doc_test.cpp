@@ -206,6 +206,16 @@ TEST_F(DeepObserver, RegisteringAgainReplacesAndDroppingUnsubscribes) {
   EXPECT_FALSE(b.active());
 }
 
+TEST(Doc, AnObserverUnsubscribedByAnotherDuringACommitIsNotCalled) {
+  Doc doc("g", kClient);
+  int second_calls = 0;
+  Subscription second;
+  Subscription first = doc.observe_updates([&](const CommitInfo&) { second.reset(); });
+  second = doc.observe_updates([&](const CommitInfo&) { ++second_calls; });
+  { auto txn = *doc.write("w"); }
+  EXPECT_EQ(second_calls, 0);
+}
+
 TEST(Doc, SubscriptionsMayOutliveTheirDocument) {
   Subscription updates, deep;
   {
