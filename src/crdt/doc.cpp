@@ -170,6 +170,18 @@ bool Subscription::active() const {
   return d && token_ != 0 && d->subscribed(token_);
 }
 
+bool SharedType::deleted(const Txn& txn) const {
+  const detail::TypeNode* n = detail::node_of(txn, ref_);
+  return n == nullptr || n->deleted;
+}
+
+TypeIdentity SharedType::identity(const Txn& txn) const {
+  const detail::TypeNode* n = detail::node_of(txn, ref_);
+  if (n == nullptr) return ItemId{};
+  if (n->root) return n->name;
+  return ItemId{detail::state_of(txn)->client, n->item_clock};
+}
+
 Doc::Doc(std::string guid, uint64_t client_id) : state_(std::make_shared<DocState>()) {
   state_->serial = detail::g_doc_serial.fetch_add(1);
   state_->guid = std::move(guid);

@@ -4,7 +4,7 @@
 // inside a write transaction that commits when it goes out of scope: the update
 // observers hear of it first, then the deep observers. Nothing rolls back; a
 // caller whose write failed drops the document. Positions and lengths count
-// UTF-16 code units.
+// UTF-16 code units. A document and its handles are used by one thread at a time.
 #pragma once
 
 #include <cstdint>

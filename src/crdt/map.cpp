@@ -128,16 +128,4 @@ Subscription Map::observe_deep(const Txn& txn, std::string key, DeepObserver obs
   return Subscription(detail::shared_state_of(txn), token);
 }
 
-bool Map::deleted(const Txn& txn) const {
-  const TypeNode* n = detail::node_of(txn, ref_);
-  return n == nullptr || n->deleted;
-}
-
-TypeIdentity Map::identity(const Txn& txn) const {
-  const TypeNode* n = detail::node_of(txn, ref_);
-  if (n == nullptr) return ItemId{};
-  if (n->root) return n->name;
-  return ItemId{detail::state_of(txn)->client, n->item_clock};
-}
-
 }  // namespace qmd::crdt

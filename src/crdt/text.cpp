@@ -2,6 +2,7 @@
 // the pieces the delta passes are rebuilt into a new run and spliced in once, so
 // a delta of any length costs one pass over the part of the text it touches.
 #include <algorithm>
+#include <optional>
 
 #include "crdt/doc_state.hpp"
 #include "crdt/utf16.hpp"
@@ -321,17 +322,6 @@ std::optional<RelativePosition> Text::relative_position(const Txn& txn, uint32_t
   if (at_edge) return RelativePosition{RelativePosition::Scope::text, {client, n->item_clock}, assoc};
   const UnitRef u = s.unit(assoc == Assoc::after ? index : index - 1);
   return RelativePosition{RelativePosition::Scope::unit, {client, s.pieces[u.piece].clock + u.offset}, assoc};
-}
-
-bool Text::deleted(const Txn& txn) const {
-  const TypeNode* n = detail::node_of(txn, ref_);
-  return n == nullptr || n->deleted;
-}
-
-TypeIdentity Text::identity(const Txn& txn) const {
-  const TypeNode* n = detail::node_of(txn, ref_);
-  if (n == nullptr) return ItemId{};
-  return ItemId{detail::state_of(txn)->client, n->item_clock};
 }
 
 }  // namespace qmd::crdt

@@ -51,6 +51,20 @@ struct TypeRef {
 
 class Text;
 
+// What maps and texts share: the link to their node in one document.
+class SharedType {
+ public:
+  // True also for a handle of another document.
+  bool deleted(const Txn& txn) const;
+  TypeIdentity identity(const Txn& txn) const;
+  friend bool operator==(const SharedType&, const SharedType&) = default;
+
+ protected:
+  SharedType() = default;
+  explicit SharedType(detail::TypeRef ref) : ref_(ref) {}
+  detail::TypeRef ref_;
+};
+
 // A live map entry as read: a plain value or a nested type.
 class Entry {
  public:
@@ -91,7 +105,7 @@ struct Chunk;
 struct RelativePosition;
 enum class Assoc : uint8_t;
 
-class Map {
+class Map : public SharedType {
  public:
   Map() = default;
   uint32_t len(const Txn& txn) const;
@@ -112,8 +126,6 @@ class Map {
   using DeepObserver = std::function<void(const Txn&, std::span<const Event>)>;
   Subscription observe_deep(const Txn& txn, std::string key, DeepObserver observer) const;
 
-  bool deleted(const Txn& txn) const;
-  TypeIdentity identity(const Txn& txn) const;
   friend bool operator==(const Map&, const Map&) = default;
 
  private:
@@ -122,15 +134,14 @@ class Map {
   friend class WriteTxn;
   friend class Entry;
   friend class Text;
-  explicit Map(detail::TypeRef ref) : ref_(ref) {}
+  explicit Map(detail::TypeRef ref) : SharedType(ref) {}
   static Entry make_entry(const detail::DocState& d, const detail::Slot& slot);
-  detail::TypeRef ref_;
 };
 
 // A text: UTF-16 code units and embedded maps (one unit each), each unit carrying
 // exactly the attribute map it was inserted with and later formatted to. Removed
 // units stay as tombstones so relative positions keep their place.
-class Text {
+class Text : public SharedType {
  public:
   Text() = default;
   uint32_t len(const Txn& txn) const;
@@ -156,8 +167,6 @@ class Text {
   // for an index beyond the text or a deleted text.
   std::optional<RelativePosition> relative_position(const Txn& txn, uint32_t index, Assoc assoc) const;
 
-  bool deleted(const Txn& txn) const;
-  TypeIdentity identity(const Txn& txn) const;
   friend bool operator==(const Text&, const Text&) = default;
 
  private:
@@ -165,8 +174,7 @@ class Text {
   friend class Txn;
   friend class WriteTxn;
   friend class Entry;
-  explicit Text(detail::TypeRef ref) : ref_(ref) {}
-  detail::TypeRef ref_;
+  explicit Text(detail::TypeRef ref) : SharedType(ref) {}
 };
 
 struct Chunk {
