@@ -46,8 +46,9 @@ bool joinable(const Piece& a, const Piece& b) {
 
 class Splicer {
  public:
-  Splicer(DocState& d, uint32_t text, TextStore& s, UnitRef at)
+  Splicer(DocState& d, uint32_t text, TextStore& s, UnitRef at, size_t steps)
       : d_(d), text_(text), s_(s), from_(at.piece), at_(at.piece), off_(at.offset) {
+    out_.reserve(2 * steps + 4);
     // Start one piece early so that the first new piece may join its left neighbour.
     if (from_ > 0) push(s_.pieces[--from_]);
     if (off_ > 0) push(slice(s_.pieces[at_], 0, off_));
@@ -177,7 +178,7 @@ Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::Type
   std::vector<uint32_t> embeds;
   if (first == last) return embeds;
 
-  Splicer splice(d, ref.index, s, s.cursor_after(start));
+  Splicer splice(d, ref.index, s, s.cursor_after(start), last - first);
   for (const Step& st : steps.subspan(first, last - first)) {
     switch (st.kind) {
       case Kind::retain:
