@@ -9,6 +9,8 @@ against expat on the same bytes.
 styles_numbering: reading and resolving style sheets (based-on chains of at most 60) and
 numbering parts with a list rendering per instance, at 10,000, 20,000 and 40,000 entries, beside
 the bare XML parse of the same bytes; the per-entry cost should stay flat as the size doubles.
+crdt_text: one story delta of 100,000 runs, 200,000 and 400,000, its five per-name formatting
+deltas and the chunks read back, on the piece-list text beside the naive per-unit model.
 """
 import json
 import os
@@ -124,6 +126,20 @@ def run_styles_numbering(bin_dir: Path) -> None:
         print(f"  {int(n):>8}{cell(sr):>22}{cell(sp):>20}{cell(nr):>22}{cell(np_):>20}{cell(lr):>22}")
 
 
+def run_crdt_text(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_crdt_text"
+    if not exe.exists():
+        print("crdt_text: not built")
+        return
+    lines = subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout.split("\n")
+    rows = [line.split() for line in lines[1:] if line.strip()]
+    print("crdt_text: story delta, 5 formatting deltas, chunks (ms; ns per run in brackets; flat means linear)")
+    print(f"  {'runs':>8}{'ours':>18}{'naive model':>20}{'ratio':>8}")
+    for runs, ours, model in rows:
+        n, o, m = int(runs), float(ours), float(model)
+        print(f"  {n:>8}{f'{o:.1f} ({o * 1e6 / n:.0f})':>18}{f'{m:.1f} ({m * 1e6 / n:.0f})':>20}{m / o:>7.1f}x")
+
+
 def run_python_benches() -> None:
     # Benchmarks of the installed module run in the interpreter that runs this script (the
     # project's .venv under `make bench`), each printing its own comparison. Names starting with
@@ -139,6 +155,7 @@ def main():
     json_throughput(bench_dir)
     run_xml_parse(Path(bench_dir))
     run_styles_numbering(Path(bench_dir))
+    run_crdt_text(Path(bench_dir))
     run_python_benches()
 
 

@@ -1,0 +1,28 @@
+// The shared document's text on libFuzzer's bytes: read as a run of edits, done on
+// the text and on the naive model, which must agree (lengths, chunks, the surrogate
+// test, relative positions made along the way); read as relative-position bytes,
+// which must decode without harm and, when they decode, encode back to themselves.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+
+#include "crdt/text_differential.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using qmd::crdt::RelativePosition;
+  const std::span<const uint8_t> bytes(data, size);
+  auto position = RelativePosition::decode(bytes);
+  if (position.ok()) {
+    const auto again = position->encode();
+    if (again.size() != size || !std::equal(again.begin(), again.end(), bytes.begin())) std::abort();
+  }
+  const std::string failure = qmd::crdt::model::run_text_differential(bytes);
+  if (!failure.empty()) {
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,284 @@
+#include "crdt/doc.hpp"
+
+#include <algorithm>
+#include <atomic>
+
+#include "crdt/doc_state.hpp"
+
+namespace qmd::crdt {
+
+namespace detail {
+
+namespace {
+std::atomic<uint64_t> g_doc_serial{1};
+}  // namespace
+
+uint32_t DocState::new_nested(TypeKind kind, uint32_t parent, uint64_t item_clock, std::string name) {
+  const auto index = static_cast<uint32_t>(types.size());
+  TypeNode& node = types.emplace_back();
+  node.kind = kind;
+  node.parent = parent;
+  node.item_clock = item_clock;
+  node.name = std::move(name);
+  if (kind == TypeKind::text) node.text = std::make_unique<TextStore>();
+  nested_by_clock.emplace(item_clock, index);
+  return index;
+}
+
+void DocState::delete_type(uint32_t type) {
+  // Nesting may be as deep as callers made it: walk it with a stack of our own.
+  std::vector<uint32_t> pending{type};
+  while (!pending.empty()) {
+    TypeNode& node = types[pending.back()];
+    pending.pop_back();
+    if (node.deleted) continue;
+    node.deleted = true;
+    for (const auto& [key, slot] : node.entries) {
+      if (slot.nested != kNone) pending.push_back(slot.nested);
+    }
+    node.entries.clear();
+    if (node.text) {
+      for (const Piece& p : node.text->pieces) {
+        if (p.embed && !p.deleted) pending.push_back(p.content);
+      }
+      node.text->clear();
+    }
+  }
+}
+
+uint64_t DocState::take_clocks(uint64_t n) {
+  const uint64_t first = next_clock;
+  next_clock += n;
+  return first;
+}
+
+void DocState::note_units(uint64_t clock, uint64_t n, uint32_t text) {
+  if (!unit_ranges.empty()) {
+    UnitRange& last = unit_ranges.back();
+    if (last.text == text && last.clock + last.len == clock) {
+      last.len += n;
+      return;
+    }
+  }
+  unit_ranges.push_back({clock, n, text});
+}
+
+std::optional<uint32_t> DocState::text_of_clock(uint64_t clock) const {
+  auto it = std::upper_bound(unit_ranges.begin(), unit_ranges.end(), clock,
+                             [](uint64_t c, const UnitRange& r) { return c < r.clock; });
+  if (it == unit_ranges.begin()) return std::nullopt;
+  --it;
+  if (clock - it->clock >= it->len) return std::nullopt;
+  return it->text;
+}
+
+void DocState::note_change(uint32_t type) {
+  TypeNode& node = types[type];
+  // A type made by this transaction is news of its parent, not an event of its own.
+  if (node.changed || (!node.root && node.item_clock >= clock_at_start)) return;
+  node.changed = true;
+  changed_types.push_back(type);
+}
+
+void DocState::note_key(uint32_t type, std::string_view key) {
+  note_change(type);
+  TypeNode& node = types[type];
+  if (node.changed) node.changed_keys.emplace_back(key);
+}
+
+bool DocState::subscribed(uint64_t token) const {
+  return std::any_of(update_observers.begin(), update_observers.end(), [&](auto& r) { return r.token == token; }) ||
+         std::any_of(deep_observers.begin(), deep_observers.end(), [&](auto& r) { return r.token == token; });
+}
+
+void DocState::unsubscribe(uint64_t token) {
+  std::erase_if(update_observers, [&](const UpdateRegistration& r) { return r.token == token; });
+  std::erase_if(deep_observers, [&](const DeepRegistration& r) { return r.token == token; });
+}
+
+DocState* state_of(const Txn& txn) { return txn.state_.get(); }
+std::shared_ptr<DocState> shared_state_of(const Txn& txn) { return txn.state_; }
+
+TypeNode* node_of(const Txn& txn, TypeRef ref) {
+  DocState* d = state_of(txn);
+  if (d == nullptr || d->serial != ref.doc || ref.index >= d->types.size()) return nullptr;
+  return &d->types[ref.index];
+}
+
+TypeNode* live_node(const Txn& txn, TypeRef ref) {
+  TypeNode* n = node_of(txn, ref);
+  return n != nullptr && !n->deleted ? n : nullptr;
+}
+
+Result<TypeNode*, CrdtError> writable_node(WriteTxn& txn, TypeRef ref) {
+  TypeNode* n = node_of(txn, ref);
+  if (n == nullptr) return make_err(errors::foreign_handle());
+  if (n->deleted) return make_err(errors::type_deleted());
+  return n;
+}
+
+namespace {
+
+// The way from `from` down to `to`, or nothing when `to` is not inside `from`.
+std::optional<std::vector<PathSegment>> path_between(DocState& d, uint32_t from, uint32_t to) {
+  std::vector<PathSegment> path;
+  for (uint32_t t = to; t != from;) {
+    const TypeNode& node = d.types[t];
+    if (node.parent == kNone) return std::nullopt;
+    const TypeNode& parent = d.types[node.parent];
+    if (parent.kind == TypeKind::map) {
+      path.emplace_back(node.name);
+    } else {
+      auto u = parent.text->find_clock(node.item_clock);
+      if (!u) return std::nullopt;
+      path.emplace_back(parent.text->position_of(u->piece) + u->offset);
+    }
+    t = node.parent;
+  }
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+}  // namespace
+
+}  // namespace detail
+
+using detail::DocState;
+
+Subscription::Subscription(Subscription&& other) noexcept
+    : doc_(std::move(other.doc_)), token_(std::exchange(other.token_, 0)) {}
+
+Subscription& Subscription::operator=(Subscription&& other) noexcept {
+  if (this != &other) {
+    reset();
+    doc_ = std::move(other.doc_);
+    token_ = std::exchange(other.token_, 0);
+  }
+  return *this;
+}
+
+Subscription::~Subscription() { reset(); }
+
+void Subscription::reset() {
+  if (auto d = doc_.lock(); d && token_ != 0) d->unsubscribe(token_);
+  doc_.reset();
+  token_ = 0;
+}
+
+bool Subscription::active() const {
+  auto d = doc_.lock();
+  return d && token_ != 0 && d->subscribed(token_);
+}
+
+bool SharedType::deleted(const Txn& txn) const {
+  const detail::TypeNode* n = detail::node_of(txn, ref_);
+  return n == nullptr || n->deleted;
+}
+
+TypeIdentity SharedType::identity(const Txn& txn) const {
+  const detail::TypeNode* n = detail::node_of(txn, ref_);
+  if (n == nullptr) return ItemId{};
+  if (n->root) return n->name;
+  return ItemId{detail::state_of(txn)->client, n->item_clock};
+}
+
+Doc::Doc(std::string guid, uint64_t client_id) : state_(std::make_shared<DocState>()) {
+  state_->serial = detail::g_doc_serial.fetch_add(1);
+  state_->guid = std::move(guid);
+  state_->client = client_id;
+}
+
+Doc::Doc(Doc&&) noexcept = default;
+Doc& Doc::operator=(Doc&&) noexcept = default;
+Doc::~Doc() = default;
+
+const std::string& Doc::guid() const { return state_->guid; }
+uint64_t Doc::client_id() const { return state_->client; }
+
+Map Doc::root_map(std::string_view name) {
+  auto it = state_->roots.find(name);
+  if (it == state_->roots.end()) {
+    const auto index = static_cast<uint32_t>(state_->types.size());
+    detail::TypeNode& node = state_->types.emplace_back();
+    node.root = true;
+    node.name = std::string(name);
+    it = state_->roots.emplace(std::string(name), index).first;
+  }
+  return Map({state_->serial, it->second});
+}
+
+ReadTxn Doc::read() const { return ReadTxn(state_); }
+
+Result<WriteTxn, CrdtError> Doc::write(std::string origin) {
+  if (state_->writing) return make_err(errors::transaction_open());
+  state_->writing = true;
+  state_->clock_at_start = state_->next_clock;
+  state_->deleted_in_txn = 0;
+  return WriteTxn(state_, std::move(origin));
+}
+
+Subscription Doc::observe_updates(UpdateObserver observer) {
+  const uint64_t token = state_->next_token++;
+  state_->update_observers.push_back({token, std::make_shared<UpdateObserver>(std::move(observer))});
+  return Subscription(state_, token);
+}
+
+std::optional<Map> Txn::root_map(std::string_view name) const {
+  if (!state_) return std::nullopt;
+  auto it = state_->roots.find(name);
+  if (it == state_->roots.end()) return std::nullopt;
+  return Map({state_->serial, it->second});
+}
+
+WriteTxn& WriteTxn::operator=(WriteTxn&& other) noexcept {
+  if (this != &other) {
+    commit();
+    Txn::operator=(std::move(other));
+    origin_ = std::move(other.origin_);
+  }
+  return *this;
+}
+
+void WriteTxn::commit() {
+  if (!state_) return;
+  DocState& d = *state_;
+  const CommitInfo info{origin_, d.next_clock != d.clock_at_start, d.deleted_in_txn > 0};
+  // Observers run on copies of the lists, since they may subscribe or unsubscribe
+  // meanwhile; one unsubscribed by an earlier one is not called.
+  const std::vector<detail::UpdateRegistration> updates = d.update_observers;
+  for (const auto& r : updates) {
+    if (d.subscribed(r.token)) (*r.observer)(info);
+  }
+
+  for (uint32_t t : d.changed_types) {
+    auto& keys = d.types[t].changed_keys;
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  }
+  const std::vector<detail::DeepRegistration> deep = d.deep_observers;
+  for (const auto& r : deep) {
+    if (d.types[r.type].deleted || !d.subscribed(r.token)) continue;
+    std::vector<Event> events;
+    for (uint32_t t : d.changed_types) {
+      const detail::TypeNode& node = d.types[t];
+      if (node.deleted) continue;
+      auto path = detail::path_between(d, r.type, t);
+      if (!path) continue;
+      const detail::TypeRef ref{d.serial, t};
+      Event e{node.kind == detail::TypeKind::map ? std::variant<Map, Text>(Map(ref)) : std::variant<Map, Text>(Text(ref)),
+              std::move(*path), node.changed_keys};
+      events.push_back(std::move(e));
+    }
+    if (!events.empty()) (*r.observer)(*this, events);
+  }
+
+  for (uint32_t t : d.changed_types) {
+    d.types[t].changed = false;
+    d.types[t].changed_keys.clear();
+  }
+  d.changed_types.clear();
+  d.writing = false;
+  state_.reset();
+}
+
+}  // namespace qmd::crdt

@@ -1,0 +1,165 @@
+// Inside of a document: the arena of shared types, the piece lists of the texts,
+// the interned attribute maps and the record of the open write transaction.
+// Only the library's own files include it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "crdt/doc.hpp"
+#include "crdt/value.hpp"
+
+namespace qmd::crdt::detail {
+
+inline constexpr uint32_t kNone = UINT32_MAX;
+
+// Attribute maps, each stored once: units refer to them by id, so comparing two
+// units' attributes is comparing two numbers. Id 0 is the empty map.
+class AttributeTable {
+ public:
+  AttributeTable();
+  // The id of `m` without its null entries.
+  uint32_t intern(const ValueMap& m);
+  // The id of `m` as it is, nulls included: a formatting patch.
+  uint32_t intern_patch(const ValueMap& m);
+  const ValueMap& get(uint32_t id) const { return maps_[id]; }
+  // `base` with the patch's keys set, and erased where the patch holds null.
+  uint32_t patched(uint32_t base, uint32_t patch);
+
+ private:
+  uint32_t intern_exact(const ValueMap& m);
+  std::deque<ValueMap> maps_;  // a deque: chunks hand out pointers to the maps
+  std::unordered_multimap<uint64_t, uint32_t> by_hash_;
+  std::unordered_map<uint64_t, uint32_t> patched_;  // (base << 32 | patch) → result
+};
+
+// A run of units made by one insertion, with consecutive clocks, one attribute map
+// and one state. Edits split pieces where they need to and join neighbours that
+// continue each other again.
+struct Piece {
+  uint64_t clock = 0;    // clock of the first unit
+  uint32_t len = 0;
+  uint32_t content = 0;  // characters: offset in TextStore::units; embed: the nested map's type
+  uint32_t attrs = 0;
+  bool deleted = false;
+  bool embed = false;
+};
+
+struct UnitRef {
+  uint32_t piece = 0;
+  uint32_t offset = 0;
+};
+
+struct TextStore {
+  std::vector<Piece> pieces;
+  std::vector<char16_t> units;  // append-only: pieces point into it
+  uint32_t live_len = 0;
+
+  // Live units before each piece, right for the first `positions_valid` pieces. An edit
+  // spoils it only from the first piece it replaced, so work at the end keeps it.
+  std::vector<uint32_t> live_before;
+  size_t positions_valid = 0;
+  // (clock, piece) sorted by clock, rebuilt when asked after an edit.
+  std::vector<std::pair<uint64_t, uint32_t>> by_clock;
+  bool clocks_valid = false;
+
+  UnitRef unit(uint32_t live_index);  // live_index < live_len
+  uint32_t position_of(uint32_t piece);
+  std::optional<UnitRef> find_clock(uint64_t clock);
+  // The place right after `n` live units, before the tombstones that follow them.
+  UnitRef cursor_after(uint32_t n);
+  void replace(size_t from, size_t to, const std::vector<Piece>& with);
+  void clear();
+};
+
+enum class TypeKind : uint8_t { map, text };
+
+struct Slot {
+  uint64_t clock = 0;
+  Value value;
+  uint32_t nested = kNone;  // a nested type instead of the value
+};
+
+struct TypeNode {
+  TypeKind kind = TypeKind::map;
+  bool deleted = false;
+  bool root = false;
+  uint32_t parent = kNone;
+  uint64_t item_clock = 0;  // nested: the clock of the item that holds it
+  std::string name;         // a root's name; the key of a type nested in a map
+  std::map<std::string, Slot, std::less<>> entries;
+  std::unique_ptr<TextStore> text;
+  // Record of the open write transaction.
+  bool changed = false;
+  std::vector<std::string> changed_keys;
+};
+
+struct UpdateRegistration {
+  uint64_t token;
+  std::shared_ptr<Doc::UpdateObserver> observer;
+};
+
+struct DeepRegistration {
+  uint64_t token;
+  uint32_t type;
+  std::string key;
+  std::shared_ptr<Map::DeepObserver> observer;
+};
+
+// Clocks [clock, clock + len) are units of the text `text`.
+struct UnitRange {
+  uint64_t clock;
+  uint64_t len;
+  uint32_t text;
+};
+
+struct DocState {
+  uint64_t serial = 0;
+  std::string guid;
+  uint64_t client = 0;
+  uint64_t next_clock = 0;
+  std::deque<TypeNode> types;  // a deque: references stay valid while types are added
+  std::map<std::string, uint32_t, std::less<>> roots;
+  std::unordered_map<uint64_t, uint32_t> nested_by_clock;
+  std::vector<UnitRange> unit_ranges;  // sorted by clock: clocks only grow
+  AttributeTable attributes;
+
+  uint64_t next_token = 1;
+  std::vector<UpdateRegistration> update_observers;
+  std::vector<DeepRegistration> deep_observers;
+
+  bool writing = false;
+  uint64_t clock_at_start = 0;
+  uint64_t deleted_in_txn = 0;
+  std::vector<uint32_t> changed_types;
+
+  uint32_t new_nested(TypeKind kind, uint32_t parent, uint64_t item_clock, std::string name);
+  // Marks the type and everything nested in it deleted and frees their content.
+  void delete_type(uint32_t type);
+  uint64_t take_clocks(uint64_t n);
+  void note_units(uint64_t clock, uint64_t n, uint32_t text);
+  std::optional<uint32_t> text_of_clock(uint64_t clock) const;
+  void note_change(uint32_t type);
+  void note_key(uint32_t type, std::string_view key);
+  bool subscribed(uint64_t token) const;
+  void unsubscribe(uint64_t token);
+};
+
+DocState* state_of(const Txn& txn);  // null for a committed transaction
+std::shared_ptr<DocState> shared_state_of(const Txn& txn);
+
+// The node behind a handle, or null when the handle is of another document.
+TypeNode* node_of(const Txn& txn, TypeRef ref);
+// The node when it is live, else null.
+TypeNode* live_node(const Txn& txn, TypeRef ref);
+// The live node for a write, or why there is none.
+Result<TypeNode*, CrdtError> writable_node(WriteTxn& txn, TypeRef ref);
+
+}  // namespace qmd::crdt::detail

@@ -1,0 +1,328 @@
+// Every write to a text is a delta applied with one cursor over the piece list:
+// the pieces the delta passes are rebuilt into a new run and spliced in once, so
+// a delta of any length costs one pass over the part of the text it touches.
+#include <algorithm>
+#include <optional>
+
+#include "crdt/doc_state.hpp"
+#include "crdt/utf16.hpp"
+
+namespace qmd::crdt {
+
+using detail::DocState;
+using detail::Piece;
+using detail::TextStore;
+using detail::TypeKind;
+using detail::TypeNode;
+using detail::UnitRef;
+
+namespace {
+
+using Kind = DeltaOp::Kind;
+
+// A delta step that borrows its text and attributes, so single edits copy nothing.
+struct Step {
+  Kind kind;
+  uint32_t length = 0;
+  std::string_view text;
+  const ValueMap* attributes = nullptr;
+
+  bool plain_retain() const { return kind == Kind::retain && (attributes == nullptr || attributes->empty()); }
+};
+
+Piece slice(const Piece& p, uint32_t from, uint32_t len) {
+  Piece s = p;
+  s.clock += from;
+  if (!p.embed) s.content += from;
+  s.len = len;
+  return s;
+}
+
+// Neighbours that continue each other (clocks and characters) become one piece again.
+bool joinable(const Piece& a, const Piece& b) {
+  return !a.embed && !b.embed && a.deleted == b.deleted && a.attrs == b.attrs && a.clock + a.len == b.clock &&
+         a.content + a.len == b.content;
+}
+
+class Splicer {
+ public:
+  Splicer(DocState& d, uint32_t text, TextStore& s, UnitRef at, size_t steps)
+      : d_(d), text_(text), s_(s), from_(at.piece), at_(at.piece), off_(at.offset) {
+    out_.reserve(2 * steps + 4);
+    // Start one piece early so that the first new piece may join its left neighbour.
+    if (from_ > 0) push(s_.pieces[--from_]);
+    if (off_ > 0) push(slice(s_.pieces[at_], 0, off_));
+  }
+
+  void retain(uint32_t n, uint32_t patch) {
+    if (patch == 0) return take(n, [](Piece&) {});
+    take(n, [&](Piece& part) {
+      const uint32_t attrs = d_.attributes.patched(part.attrs, patch);
+      formatted_ = formatted_ || attrs != part.attrs;
+      part.attrs = attrs;
+    });
+  }
+
+  void remove(uint32_t n) {
+    take(n, [&](Piece& part) {
+      part.deleted = true;
+      part.attrs = 0;  // a tombstone's attributes are never read; dropping them lets tombstones join
+      if (part.embed) d_.delete_type(part.content);
+    });
+    s_.live_len -= n;
+    d_.deleted_in_txn += n;
+    changed_ = changed_ || n > 0;
+  }
+
+  void insert_text(std::string_view utf8, uint32_t attrs) {
+    const auto offset = static_cast<uint32_t>(s_.units.size());
+    const auto n = static_cast<uint32_t>(append_utf16(s_.units, utf8));
+    if (n == 0) return;
+    const uint64_t clock = d_.take_clocks(n);
+    d_.note_units(clock, n, text_);
+    push(Piece{clock, n, offset, attrs, false, false});
+    s_.live_len += n;
+    changed_ = true;
+  }
+
+  uint32_t insert_map(uint32_t attrs) {
+    const uint64_t clock = d_.take_clocks(1);
+    d_.note_units(clock, 1, text_);
+    const uint32_t type = d_.new_nested(TypeKind::map, text_, clock, {});
+    push(Piece{clock, 1, type, attrs, false, true});
+    s_.live_len += 1;
+    changed_ = true;
+    return type;
+  }
+
+  void finish() {
+    size_t to = at_;
+    if (off_ > 0) {
+      const Piece& p = s_.pieces[at_];
+      push(slice(p, off_, p.len - off_));
+      to = at_ + 1;
+    }
+    if (to < s_.pieces.size()) push(s_.pieces[to++]);
+    s_.replace(from_, to, out_);
+    if (formatted_) d_.take_clocks(1);  // the formatting is an item of its own
+    if (changed_ || formatted_) d_.note_change(text_);
+  }
+
+ private:
+  void push(const Piece& p) {
+    if (!out_.empty() && joinable(out_.back(), p)) {
+      out_.back().len += p.len;
+    } else {
+      out_.push_back(p);
+    }
+  }
+
+  void advance(uint32_t k) {
+    off_ += k;
+    if (off_ == s_.pieces[at_].len) ++at_, off_ = 0;
+  }
+
+  // Moves the cursor over `n` live units, handing each live part to `f`; tombstones on
+  // the way stay as they are. The cursor stops right after the last unit, so what is
+  // inserted next goes before the tombstones that follow it.
+  template <class F>
+  void take(uint32_t n, F&& f) {
+    while (n > 0) {
+      const Piece& p = s_.pieces[at_];
+      const uint32_t rest = p.len - off_;
+      if (p.deleted) {
+        push(slice(p, off_, rest));
+        advance(rest);
+        continue;
+      }
+      const uint32_t k = std::min(n, rest);
+      Piece part = slice(p, off_, k);
+      f(part);
+      push(part);
+      n -= k;
+      advance(k);
+    }
+  }
+
+  DocState& d_;
+  uint32_t text_;
+  TextStore& s_;
+  size_t from_;
+  size_t at_;
+  uint32_t off_;
+  std::vector<Piece> out_;
+  bool changed_ = false;
+  bool formatted_ = false;
+};
+
+Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::TypeRef ref, std::span<const Step> steps) {
+  QMD_TRY_ASSIGN(TypeNode * n, detail::writable_node(txn, ref));
+  DocState& d = *detail::state_of(txn);
+  TextStore& s = *n->text;
+  uint64_t consumed = 0;
+  uint64_t added = 0;
+  for (const Step& st : steps) {
+    if (st.kind == Kind::retain || st.kind == Kind::remove) consumed += st.length;
+    if (st.kind == Kind::insert_text) added += utf16_length(st.text);
+    if (st.kind == Kind::insert_map) added += 1;
+  }
+  if (consumed > s.live_len) return make_err(errors::index_out_of_range(consumed, s.live_len));
+  if (s.live_len + added > UINT32_MAX || s.units.size() + added > UINT32_MAX) return make_err(errors::text_too_long());
+
+  // Plain retains at either end move nothing.
+  size_t first = 0;
+  size_t last = steps.size();
+  while (last > first && steps[last - 1].plain_retain()) --last;
+  uint32_t start = 0;
+  if (first < last && steps[first].plain_retain()) start = steps[first++].length;
+  std::vector<uint32_t> embeds;
+  if (first == last) return embeds;
+
+  Splicer splice(d, ref.index, s, s.cursor_after(start), last - first);
+  for (const Step& st : steps.subspan(first, last - first)) {
+    switch (st.kind) {
+      case Kind::retain:
+        splice.retain(st.length, st.attributes ? d.attributes.intern_patch(*st.attributes) : 0);
+        break;
+      case Kind::remove: splice.remove(st.length); break;
+      case Kind::insert_text: splice.insert_text(st.text, st.attributes ? d.attributes.intern(*st.attributes) : 0); break;
+      case Kind::insert_map:
+        embeds.push_back(splice.insert_map(st.attributes ? d.attributes.intern(*st.attributes) : 0));
+        break;
+    }
+  }
+  splice.finish();
+  return embeds;
+}
+
+// A chunk found in the piece list: pieces [first, end) hold its units (tombstones among them).
+struct ChunkSpan {
+  uint32_t first = 0;
+  uint32_t end = 0;
+  uint32_t offset = 0;
+  uint32_t length = 0;
+};
+
+// Calls `emit` with each chunk that overlaps [from, to), in order.
+template <class F>
+void walk_chunks(const TextStore& s, uint32_t from, uint32_t to, F&& emit) {
+  std::optional<ChunkSpan> open;
+  uint32_t pos = 0;
+  auto close = [&] {
+    if (open && open->offset + open->length > from) emit(*open);
+    open.reset();
+  };
+  for (uint32_t i = 0; i < s.pieces.size(); ++i) {
+    const Piece& p = s.pieces[i];
+    if (p.deleted) continue;
+    const bool continues = open && !p.embed && s.pieces[open->first].attrs == p.attrs;
+    if (continues) {
+      open->end = i + 1;
+      open->length += p.len;
+    } else {
+      close();
+      if (pos >= to) return;
+      open = ChunkSpan{i, i + 1, pos, p.len};
+      if (p.embed) close();
+    }
+    pos += p.len;
+  }
+  close();
+}
+
+}  // namespace
+
+uint32_t Text::len(const Txn& txn) const {
+  const TypeNode* n = detail::live_node(txn, ref_);
+  return n ? n->text->live_len : 0;
+}
+
+Status<CrdtError> Text::insert(WriteTxn& txn, uint32_t index, std::string_view utf8, const ValueMap& attributes) {
+  const Step steps[] = {{Kind::retain, index, {}, nullptr}, {Kind::insert_text, 0, utf8, &attributes}};
+  QMD_TRY(apply_steps(txn, ref_, steps));
+  return Ok{};
+}
+
+Result<Map, CrdtError> Text::insert_embed(WriteTxn& txn, uint32_t index, const ValueMap& attributes) {
+  const Step steps[] = {{Kind::retain, index, {}, nullptr}, {Kind::insert_map, 0, {}, &attributes}};
+  QMD_TRY_ASSIGN(auto embeds, apply_steps(txn, ref_, steps));
+  return Map({ref_.doc, embeds.front()});
+}
+
+Status<CrdtError> Text::remove(WriteTxn& txn, uint32_t index, uint32_t length) {
+  const Step steps[] = {{Kind::retain, index, {}, nullptr}, {Kind::remove, length, {}, nullptr}};
+  QMD_TRY(apply_steps(txn, ref_, steps));
+  return Ok{};
+}
+
+Status<CrdtError> Text::format(WriteTxn& txn, uint32_t index, uint32_t length, const ValueMap& attributes) {
+  const Step steps[] = {{Kind::retain, index, {}, nullptr}, {Kind::retain, length, {}, &attributes}};
+  QMD_TRY(apply_steps(txn, ref_, steps));
+  return Ok{};
+}
+
+Result<std::vector<Map>, CrdtError> Text::apply_delta(WriteTxn& txn, std::span<const DeltaOp> delta) {
+  std::vector<Step> steps;
+  steps.reserve(delta.size());
+  for (const DeltaOp& op : delta) steps.push_back({op.kind, op.length, op.text, &op.attributes});
+  QMD_TRY_ASSIGN(auto embeds, apply_steps(txn, ref_, steps));
+  std::vector<Map> maps;
+  maps.reserve(embeds.size());
+  for (uint32_t type : embeds) maps.push_back(Map({ref_.doc, type}));
+  return maps;
+}
+
+std::vector<Chunk> Text::chunks(const Txn& txn) const { return chunks(txn, 0, UINT32_MAX); }
+
+std::vector<Chunk> Text::chunks(const Txn& txn, uint32_t from, uint32_t to) const {
+  std::vector<Chunk> out;
+  const TypeNode* n = detail::live_node(txn, ref_);
+  if (n == nullptr || from >= to) return out;
+  const DocState& d = *detail::state_of(txn);
+  const TextStore& s = *n->text;
+  std::vector<char16_t> scratch;
+  walk_chunks(s, from, to, [&](const ChunkSpan& c) {
+    const Piece& first = s.pieces[c.first];
+    Chunk& chunk = out.emplace_back();
+    chunk.offset = c.offset;
+    chunk.length = c.length;
+    chunk.attributes = &d.attributes.get(first.attrs);
+    if (first.embed) {
+      chunk.embed = Map({ref_.doc, first.content});
+      return;
+    }
+    // Gathered first: the halves of a pair may lie in two pieces.
+    scratch.clear();
+    for (uint32_t i = c.first; i < c.end; ++i) {
+      const Piece& p = s.pieces[i];
+      if (!p.deleted) scratch.insert(scratch.end(), s.units.begin() + p.content, s.units.begin() + p.content + p.len);
+    }
+    append_utf8(chunk.text, scratch.data(), scratch.size());
+  });
+  return out;
+}
+
+bool Text::splits_surrogate_pair(const Txn& txn, uint32_t index) const {
+  const TypeNode* n = detail::live_node(txn, ref_);
+  if (n == nullptr || index == 0 || index >= n->text->live_len) return false;
+  TextStore& s = *n->text;
+  auto unit = [&](uint32_t i) -> char16_t {
+    const UnitRef u = s.unit(i);
+    const Piece& p = s.pieces[u.piece];
+    return p.embed ? char16_t{0} : s.units[p.content + u.offset];
+  };
+  return is_high_surrogate(unit(index - 1)) && is_low_surrogate(unit(index));
+}
+
+std::optional<RelativePosition> Text::relative_position(const Txn& txn, uint32_t index, Assoc assoc) const {
+  const TypeNode* n = detail::live_node(txn, ref_);
+  if (n == nullptr || index > n->text->live_len) return std::nullopt;
+  TextStore& s = *n->text;
+  const uint64_t client = detail::state_of(txn)->client;
+  const bool at_edge = assoc == Assoc::after ? index == s.live_len : index == 0;
+  if (at_edge) return RelativePosition{RelativePosition::Scope::text, {client, n->item_clock}, assoc};
+  const UnitRef u = s.unit(assoc == Assoc::after ? index : index - 1);
+  return RelativePosition{RelativePosition::Scope::unit, {client, s.pieces[u.piece].clock + u.offset}, assoc};
+}
+
+}  // namespace qmd::crdt

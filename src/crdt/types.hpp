@@ -1,0 +1,213 @@
+// Handles of the shared types: maps and texts.
+//
+// A handle names a type of one document; every read takes a transaction of that
+// document and every write its write transaction. A handle stays safe to use
+// after its type was removed or replaced: reads give nothing and writes fail with
+// `type_deleted`. A handle used with another document's transaction reads nothing
+// and fails its writes with `foreign_handle`.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "base/result.hpp"
+#include "crdt/error.hpp"
+#include "crdt/value.hpp"
+
+namespace qmd::crdt {
+
+class Txn;
+class WriteTxn;
+class Subscription;
+class Map;
+struct Event;
+
+// Identity of an item: the client that made it and that client's running clock.
+struct ItemId {
+  uint64_t client = 0;
+  uint64_t clock = 0;
+  friend auto operator<=>(const ItemId&, const ItemId&) = default;
+};
+
+// Identity of a shared type: the name of a root, or the item that holds a nested type.
+using TypeIdentity = std::variant<std::string, ItemId>;
+
+namespace detail {
+struct DocState;
+struct Slot;
+struct TypeRef {
+  uint64_t doc = 0;  // the serial of the document, never 0 for a real handle
+  uint32_t index = 0;
+  friend bool operator==(const TypeRef&, const TypeRef&) = default;
+};
+}  // namespace detail
+
+class Text;
+
+// What maps and texts share: the link to their node in one document.
+class SharedType {
+ public:
+  // True also for a handle of another document.
+  bool deleted(const Txn& txn) const;
+  TypeIdentity identity(const Txn& txn) const;
+  friend bool operator==(const SharedType&, const SharedType&) = default;
+
+ protected:
+  SharedType() = default;
+  explicit SharedType(detail::TypeRef ref) : ref_(ref) {}
+  detail::TypeRef ref_;
+};
+
+// A live map entry as read: a plain value or a nested type.
+class Entry {
+ public:
+  // The plain value; nullptr when the entry holds a nested type. The value stays
+  // valid until the next write to the document.
+  const Value* value() const { return value_; }
+  std::optional<Text> text() const;
+  std::optional<Map> map() const;
+  ItemId id() const { return id_; }
+
+ private:
+  friend class Map;
+  const Value* value_ = nullptr;
+  detail::TypeRef nested_;
+  bool nested_is_text_ = false;
+  ItemId id_;
+};
+
+// A step of a delta applied to a text with a moving cursor that starts at 0.
+struct DeltaOp {
+  enum class Kind : uint8_t { retain, insert_text, insert_map, remove };
+  Kind kind = Kind::retain;
+  uint32_t length = 0;  // retain, remove: units
+  std::string text;     // insert_text: UTF-8
+  // retain: the formatting to apply (a null value erases its key);
+  // insertions: the attributes of the inserted units (null values are not stored).
+  ValueMap attributes;
+
+  static DeltaOp retain(uint32_t n, ValueMap formatting = {}) { return {Kind::retain, n, {}, std::move(formatting)}; }
+  static DeltaOp insert(std::string text, ValueMap attributes = {}) {
+    return {Kind::insert_text, 0, std::move(text), std::move(attributes)};
+  }
+  static DeltaOp insert_map(ValueMap attributes = {}) { return {Kind::insert_map, 0, {}, std::move(attributes)}; }
+  static DeltaOp remove(uint32_t n) { return {Kind::remove, n, {}, {}}; }
+};
+
+struct Chunk;
+struct RelativePosition;
+enum class Assoc : uint8_t;
+
+class Map : public SharedType {
+ public:
+  Map() = default;
+  uint32_t len(const Txn& txn) const;
+  std::optional<Entry> get(const Txn& txn, std::string_view key) const;
+  bool contains(const Txn& txn, std::string_view key) const { return get(txn, key).has_value(); }
+  // Live entries in key order (bytes).
+  std::vector<std::pair<std::string, Entry>> entries(const Txn& txn) const;
+
+  // Each puts a new item under the key; a nested type held there before is deleted.
+  Status<CrdtError> insert(WriteTxn& txn, std::string key, Value value);
+  Result<Text, CrdtError> insert_text(WriteTxn& txn, std::string key);
+  Result<Map, CrdtError> insert_map(WriteTxn& txn, std::string key);
+  // Removing a key that holds nothing is no change.
+  Status<CrdtError> remove(WriteTxn& txn, std::string_view key);
+
+  // Calls `observer` after each committed transaction that changed this map or a type
+  // nested in it. Registering again under the same key replaces the earlier observer.
+  using DeepObserver = std::function<void(const Txn&, std::span<const Event>)>;
+  Subscription observe_deep(const Txn& txn, std::string key, DeepObserver observer) const;
+
+  friend bool operator==(const Map&, const Map&) = default;
+
+ private:
+  friend class Doc;
+  friend class Txn;
+  friend class WriteTxn;
+  friend class Entry;
+  friend class Text;
+  explicit Map(detail::TypeRef ref) : SharedType(ref) {}
+  static Entry make_entry(const detail::DocState& d, const detail::Slot& slot);
+};
+
+// A text: UTF-16 code units and embedded maps (one unit each), each unit carrying
+// exactly the attribute map it was inserted with and later formatted to. Removed
+// units stay as tombstones so relative positions keep their place.
+class Text : public SharedType {
+ public:
+  Text() = default;
+  uint32_t len(const Txn& txn) const;
+
+  Status<CrdtError> insert(WriteTxn& txn, uint32_t index, std::string_view utf8, const ValueMap& attributes = {});
+  Result<Map, CrdtError> insert_embed(WriteTxn& txn, uint32_t index, const ValueMap& attributes = {});
+  Status<CrdtError> remove(WriteTxn& txn, uint32_t index, uint32_t length);
+  // Sets each key of `attributes` on the units of the range; a null value erases the key.
+  Status<CrdtError> format(WriteTxn& txn, uint32_t index, uint32_t length, const ValueMap& attributes);
+  // Applies the steps in order, checked whole before anything is written. Returns the
+  // maps that the delta embedded, in order.
+  Result<std::vector<Map>, CrdtError> apply_delta(WriteTxn& txn, std::span<const DeltaOp> delta);
+
+  // Runs of adjacent characters with the same attributes, and embeds, in order.
+  std::vector<Chunk> chunks(const Txn& txn) const;
+  // The chunks that overlap [from, to).
+  std::vector<Chunk> chunks(const Txn& txn, uint32_t from, uint32_t to) const;
+  // Whether `index` falls between the two halves of a surrogate pair.
+  bool splits_surrogate_pair(const Txn& txn, uint32_t index) const;
+
+  // A position that follows the unit at `index` (after) or at `index` − 1 (before);
+  // at the text's end (after) or start (before) it follows the text itself. Nothing
+  // for an index beyond the text or a deleted text.
+  std::optional<RelativePosition> relative_position(const Txn& txn, uint32_t index, Assoc assoc) const;
+
+  friend bool operator==(const Text&, const Text&) = default;
+
+ private:
+  friend class Map;
+  friend class Txn;
+  friend class WriteTxn;
+  friend class Entry;
+  explicit Text(detail::TypeRef ref) : SharedType(ref) {}
+};
+
+struct Chunk {
+  uint32_t offset = 0;
+  uint32_t length = 0;             // UTF-16 units; 1 for an embed
+  std::string text;                // a run of characters, as UTF-8 (a lone surrogate as U+FFFD)
+  std::optional<Map> embed;        // or one embedded map
+  const ValueMap* attributes = nullptr;  // never null; lives as long as the document
+};
+
+enum class Assoc : uint8_t { after, before };
+
+// A position in a text that keeps its place while the text changes.
+struct RelativePosition {
+  enum class Scope : uint8_t {
+    unit,  // follows the unit `id`
+    text,  // the start (before) or end (after) of the text held by the item `id`
+  };
+  Scope scope = Scope::unit;
+  ItemId id;
+  Assoc assoc = Assoc::after;
+
+  // Our own byte form: the scope byte, the client and clock as unsigned LEB128
+  // (the client in full 64 bits), then the association byte (0 after, 1 before).
+  std::vector<uint8_t> encode() const;
+  // Fails, never crashes, on any bytes that are not that form.
+  static Result<RelativePosition, CrdtError> decode(std::span<const uint8_t> bytes);
+  friend bool operator==(const RelativePosition&, const RelativePosition&) = default;
+};
+
+struct AbsolutePosition {
+  Text text;
+  uint32_t index = 0;
+};
+
+}  // namespace qmd::crdt

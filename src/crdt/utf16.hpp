@@ -1,0 +1,23 @@
+// Texts count UTF-16 code units, the callers speak UTF-8. A removal or an
+// insertion may fall between the two halves of a surrogate pair, so stored
+// units can hold lone surrogates; reading them back as UTF-8 gives U+FFFD.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qmd::crdt {
+
+inline bool is_high_surrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+inline bool is_low_surrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// UTF-16 units of a UTF-8 text; a byte that does not begin a well-formed
+// sequence counts as one U+FFFD, as `append_utf16` writes it.
+uint64_t utf16_length(std::string_view utf8);
+// Appends the UTF-16 form of `utf8`; returns the number of units appended.
+uint64_t append_utf16(std::vector<char16_t>& out, std::string_view utf8);
+void append_utf8(std::string& out, const char16_t* units, size_t count);
+
+}  // namespace qmd::crdt

@@ -1,0 +1,121 @@
+// Plain values of the shared document: what map entries and text attributes hold.
+//
+// Two comparisons serve two purposes. `==` is the value comparison callers reason
+// with: a NaN never equals anything, −0 equals 0, and kinds never mix (the number
+// 1.0 is not the integer 1). `identical` is the exact one (same kind, same bits),
+// used to intern attribute maps, so a unit reads back exactly what it was given.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace qmd::crdt {
+
+class Value;
+class ValueMap;
+
+struct Undefined {
+  friend bool operator==(Undefined, Undefined) { return true; }
+};
+using Bytes = std::vector<uint8_t>;
+using Array = std::vector<Value>;
+
+// Entries sorted by key bytes; each key once.
+class ValueMap {
+ public:
+  using Entry = std::pair<std::string, Value>;
+  using const_iterator = std::vector<Entry>::const_iterator;
+
+  ValueMap() = default;
+  // A key given more than once keeps its last value.
+  ValueMap(std::initializer_list<std::pair<std::string_view, Value>> entries);
+  ~ValueMap();
+  ValueMap(const ValueMap&);
+  ValueMap(ValueMap&&) noexcept;
+  ValueMap& operator=(const ValueMap&);
+  ValueMap& operator=(ValueMap&&) noexcept;
+
+  void put(std::string key, Value value);
+  const Value* find(std::string_view key) const;
+  bool erase(std::string_view key);
+  size_t size() const;
+  bool empty() const;
+  const_iterator begin() const;
+  const_iterator end() const;
+
+  friend bool operator==(const ValueMap& a, const ValueMap& b);
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+class Value {
+ public:
+  enum class Kind : uint8_t { null, undefined, boolean, number, integer, string, bytes, array, map };
+
+  Value() = default;
+  Value(std::nullptr_t) {}
+  Value(Undefined u) : v_(u) {}
+  Value(bool b) : v_(b) {}
+  Value(double d) : v_(d) {}
+  Value(int64_t i) : v_(i) {}
+  Value(int i) : v_(int64_t{i}) {}
+  Value(std::string s) : v_(std::move(s)) {}
+  Value(std::string_view s) : v_(std::string(s)) {}
+  Value(const char* s) : v_(std::string(s)) {}
+  Value(Bytes b) : v_(std::move(b)) {}
+  Value(Array a) : v_(std::move(a)) {}
+  Value(ValueMap m) : v_(std::move(m)) {}
+
+  Kind kind() const { return static_cast<Kind>(v_.index()); }
+  bool is_null() const { return kind() == Kind::null; }
+  bool is_undefined() const { return kind() == Kind::undefined; }
+  bool is_bool() const { return kind() == Kind::boolean; }
+  bool is_number() const { return kind() == Kind::number; }
+  bool is_integer() const { return kind() == Kind::integer; }
+  bool is_string() const { return kind() == Kind::string; }
+  bool is_bytes() const { return kind() == Kind::bytes; }
+  bool is_array() const { return kind() == Kind::array; }
+  bool is_map() const { return kind() == Kind::map; }
+
+  bool as_bool() const { return std::get<bool>(v_); }
+  double as_number() const { return std::get<double>(v_); }
+  int64_t as_integer() const { return std::get<int64_t>(v_); }
+  const std::string& as_string() const { return std::get<std::string>(v_); }
+  const Bytes& as_bytes() const { return std::get<Bytes>(v_); }
+  const Array& as_array() const { return std::get<Array>(v_); }
+  const ValueMap& as_map() const { return std::get<ValueMap>(v_); }
+
+  friend bool operator==(const Value& a, const Value& b);
+  friend bool identical(const Value& a, const Value& b);
+  friend uint64_t identity_hash(const Value& v);
+
+ private:
+  std::variant<std::monostate, Undefined, bool, double, int64_t, std::string, Bytes, Array, ValueMap> v_;
+};
+
+bool operator==(const Value& a, const Value& b);
+// Same kind and same content bit for bit: NaN is identical to a NaN of the same
+// bits, −0 is not identical to 0.
+bool identical(const Value& a, const Value& b);
+bool identical(const ValueMap& a, const ValueMap& b);
+// A hash that agrees with `identical`.
+uint64_t identity_hash(const Value& v);
+uint64_t identity_hash(const ValueMap& m);
+
+inline ValueMap::~ValueMap() = default;
+inline ValueMap::ValueMap(const ValueMap&) = default;
+inline ValueMap::ValueMap(ValueMap&&) noexcept = default;
+inline ValueMap& ValueMap::operator=(const ValueMap&) = default;
+inline ValueMap& ValueMap::operator=(ValueMap&&) noexcept = default;
+inline size_t ValueMap::size() const { return entries_.size(); }
+inline bool ValueMap::empty() const { return entries_.empty(); }
+inline ValueMap::const_iterator ValueMap::begin() const { return entries_.begin(); }
+inline ValueMap::const_iterator ValueMap::end() const { return entries_.end(); }
+
+}  // namespace qmd::crdt

@@ -1,0 +1,22 @@
+// Seeded runs of the differential edit driver that the fuzz target runs on libFuzzer's bytes.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "crdt/text_differential.hpp"
+
+namespace qmd::crdt {
+namespace {
+
+TEST(TextDifferential, RandomEditsAgreeWithTheNaiveModel) {
+  std::mt19937 rng(20240611);
+  for (int run = 0; run < 1500; ++run) {
+    std::vector<uint8_t> bytes(64 + rng() % 900);
+    for (auto& b : bytes) b = static_cast<uint8_t>(rng());
+    const std::string failure = model::run_text_differential(bytes);
+    ASSERT_EQ(failure, "") << "run " << run;
+  }
+}
+
+}  // namespace
+}  // namespace qmd::crdt

@@ -1,0 +1,187 @@
+#include <functional>
+
+#include "crdt/fixture.hpp"
+
+namespace qmd::crdt {
+namespace {
+
+TEST_F(TextTest, ChunksCountUtf16UnitsAndAnEmbedAsOne) {
+  {
+    auto txn = write();
+    ASSERT_TRUE(text.insert(txn, 0, "a\xF0\x9F\x98\x80" "b").ok());
+    ASSERT_TRUE(text.insert_embed(txn, 4).ok());
+  }
+  auto chunks = text.chunks(doc.read());
+  ASSERT_EQ(chunks.size(), 2u);
+  EXPECT_EQ(chunks[0].text, "a\xF0\x9F\x98\x80" "b");
+  EXPECT_EQ(chunks[0].offset, 0u);
+  EXPECT_EQ(chunks[0].length, 4u);
+  EXPECT_TRUE(chunks[1].embed.has_value());
+  EXPECT_EQ(chunks[1].offset, 4u);
+  EXPECT_EQ(chunks[1].length, 1u);
+  EXPECT_EQ(text.len(doc.read()), 5u);
+}
+
+TEST_F(TextTest, UnitsKeepExactlyTheAttributesTheyWereGiven) {
+  const ValueMap bold{{"b", true}};
+  struct Case {
+    const char* name;
+    std::function<void(WriteTxn&)> edit;
+    const char* chunks;
+  };
+  const Case cases[] = {
+      {"no inheritance from the left neighbour",
+       [&](WriteTxn& t) { must(text.insert(t, 0, "ab", bold)); must(text.insert(t, 2, "c")); }, R"("ab"{b=true} "c")"},
+      {"no inheritance from the right neighbour",
+       [&](WriteTxn& t) { must(text.insert(t, 0, "bc", bold)); must(text.insert(t, 0, "a")); }, R"("a" "bc"{b=true})"},
+      {"null values are not stored",
+       [&](WriteTxn& t) { must(text.insert(t, 0, "a", {{"ins", nullptr}, {"del", nullptr}, {"b", true}})); },
+       R"("a"{b=true})"},
+      {"equal maps merge whatever the insertion order",
+       [&](WriteTxn& t) {
+         must(text.insert(t, 0, "b", bold));
+         must(text.insert(t, 0, "a", bold));
+         must(text.insert(t, 2, "c", bold));
+       },
+       R"("abc"{b=true})"},
+      {"formatting back to the old map merges again",
+       [&](WriteTxn& t) {
+         must(text.insert(t, 0, "abc"));
+         must(text.format(t, 1, 1, bold));
+         must(text.format(t, 1, 1, {{"b", nullptr}}));
+       },
+       R"("abc")"},
+      {"a removal joins its neighbours",
+       [&](WriteTxn& t) {
+         must(text.insert(t, 0, "ac", bold));
+         must(text.insert(t, 1, "X"));
+         must(text.remove(t, 1, 1));
+       },
+       R"("ac"{b=true})"},
+      {"formatting sets and erases keys, keeping the others",
+       [&](WriteTxn& t) {
+         must(text.insert(t, 0, "abc", {{"b", true}, {"i", true}}));
+         must(text.format(t, 0, 2, {{"i", nullptr}, {"color", "red"}}));
+       },
+       R"("ab"{b=true,color=red} "c"{b=true,i=true})"},
+      {"embeds carry attributes and are formatted",
+       [&](WriteTxn& t) { must(text.insert_embed(t, 0, bold)); must(text.format(t, 0, 1, {{"i", true}})); },
+       "[map]{b=true,i=true}"},
+      {"two embeds stay two chunks", [&](WriteTxn& t) { must(text.insert_embed(t, 0)); must(text.insert_embed(t, 0)); },
+       "[map] [map]"},
+  };
+  for (const Case& c : cases) {
+    SetUp();  // a fresh text under the same key: the old one is deleted
+    {
+      auto txn = write();
+      c.edit(txn);
+    }
+    EXPECT_EQ(read_chunks(), c.chunks) << c.name;
+  }
+}
+
+TEST_F(TextTest, OneDeltaMovesOneCursor) {
+  auto txn = write();
+  const DeltaOp fill[] = {DeltaOp::insert("Hello"), DeltaOp::insert_map({{"kind", "p"}}), DeltaOp::insert(" world")};
+  auto embeds = text.apply_delta(txn, fill);
+  ASSERT_TRUE(embeds.ok());
+  ASSERT_EQ(embeds->size(), 1u);
+  EXPECT_EQ(spelled(text.chunks(txn)), R"("Hello" [map]{kind=p} " world")");
+
+  const DeltaOp edit[] = {DeltaOp::retain(1), DeltaOp::retain(4, {{"b", true}}), DeltaOp::retain(2), DeltaOp::remove(1),
+                          DeltaOp::insert("W", {{"i", true}}), DeltaOp::retain(3)};
+  ASSERT_TRUE(text.apply_delta(txn, edit).ok());
+  EXPECT_EQ(spelled(text.chunks(txn)), R"("H" "ello"{b=true} [map]{kind=p} " " "W"{i=true} "orld")");
+  // The map that the delta returned is the embed in the text.
+  auto chunks = text.chunks(txn);
+  EXPECT_EQ(chunks[2].embed, embeds->front());
+}
+
+TEST_F(TextTest, FailuresNameTheIndexAndChangeNothing) {
+  {
+    auto txn = write();
+    ASSERT_TRUE(text.insert(txn, 0, "abc").ok());
+  }
+  struct Case {
+    std::function<Status<CrdtError>(WriteTxn&)> edit;
+    const char* message;
+  };
+  const Case cases[] = {
+      {[&](WriteTxn& t) { return text.insert(t, 4, "x"); }, "index 4 is outside the text length 3"},
+      {[&](WriteTxn& t) { return text.remove(t, 2, 2); }, "index 4 is outside the text length 3"},
+      {[&](WriteTxn& t) { return text.remove(t, 1, UINT32_MAX); }, "index 4294967296 is outside the text length 3"},
+      {[&](WriteTxn& t) { return text.format(t, 3, 1, {{"b", true}}); }, "index 4 is outside the text length 3"},
+      {[&](WriteTxn& t) {
+         const DeltaOp d[] = {DeltaOp::insert("xy"), DeltaOp::retain(2), DeltaOp::remove(2)};
+         return status_of(text.apply_delta(t, d));
+       },
+       "index 4 is outside the text length 3"},
+      {[&](WriteTxn& t) { return status_of(text.insert_embed(t, 9)); }, "index 9 is outside the text length 3"},
+  };
+  for (const Case& c : cases) {
+    auto txn = write();
+    auto r = c.edit(txn);
+    ASSERT_FALSE(r.ok()) << c.message;
+    EXPECT_EQ(r.error().message, c.message);
+    EXPECT_EQ(spelled(text.chunks(txn)), R"("abc")") << c.message;
+  }
+}
+
+TEST_F(TextTest, EditsMaySplitASurrogatePair) {
+  {
+    auto txn = write();
+    ASSERT_TRUE(text.insert(txn, 0, "a\xF0\x9F\x98\x80" "b").ok());
+  }
+  const bool splits[] = {false, false, true, false, false, false};
+  for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(text.splits_surrogate_pair(doc.read(), i), splits[i]) << i;
+
+  const std::string lone = "\xEF\xBF\xBD";  // U+FFFD
+  {
+    auto txn = write();
+    ASSERT_TRUE(text.insert(txn, 2, "x").ok());
+  }
+  EXPECT_EQ(read_chunks(), "\"a" + lone + "x" + lone + "b\"");
+  EXPECT_FALSE(text.splits_surrogate_pair(doc.read(), 2));
+  {
+    // Removing what stood between the halves makes them one character again.
+    auto txn = write();
+    ASSERT_TRUE(text.remove(txn, 2, 1).ok());
+  }
+  EXPECT_EQ(read_chunks(), "\"a\xF0\x9F\x98\x80" "b\"");
+  {
+    // Halves with different attributes are two chunks, each a lone surrogate.
+    auto txn = write();
+    ASSERT_TRUE(text.format(txn, 1, 1, {{"b", true}}).ok());
+  }
+  EXPECT_EQ(read_chunks(), "\"a\" \"" + lone + "\"{b=true} \"" + lone + "b\"");
+  {
+    auto txn = write();
+    ASSERT_TRUE(text.remove(txn, 2, 1).ok());
+  }
+  EXPECT_EQ(read_chunks(), "\"a\" \"" + lone + "\"{b=true} \"b\"");
+}
+
+TEST_F(TextTest, AWindowGivesTheChunksThatOverlapIt) {
+  {
+    auto txn = write();
+    const DeltaOp d[] = {DeltaOp::insert("ab"), DeltaOp::insert("cd", {{"b", true}}), DeltaOp::insert_map(),
+                         DeltaOp::insert("ef")};
+    ASSERT_TRUE(text.apply_delta(txn, d).ok());
+  }
+  struct Case {
+    uint32_t from, to;
+    const char* chunks;
+  };
+  const Case cases[] = {
+      {0, 7, R"("ab" "cd"{b=true} [map] "ef")"},
+      {1, 3, R"("ab" "cd"{b=true})"},
+      {2, 4, R"("cd"{b=true})"},
+      {4, 5, "[map]"},
+      {5, 99, R"("ef")"},
+      {3, 3, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(spelled(text.chunks(doc.read(), c.from, c.to)), c.chunks) << c.from << ".." << c.to;
+}
+
+}  // namespace
+}  // namespace qmd::crdt

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "crdt/utf16.hpp"
+#include "crdt/value.hpp"
+
+namespace qmd::crdt {
+namespace {
+
+TEST(Value, EqualityComparesKindAndContent) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    Value a, b;
+    bool equal, identical;
+  };
+  const Case cases[] = {
+      {Value(), Value(), true, true},
+      {Value(), Value(Undefined{}), false, false},
+      {1.0, int64_t{1}, false, false},
+      {1.0, 1.0, true, true},
+      {-0.0, 0.0, true, false},
+      {nan, nan, false, true},
+      {"a", "a", true, true},
+      {"a", Bytes{'a'}, false, false},
+      {Bytes{1, 2, 255}, Bytes{1, 2, 255}, true, true},
+      {Array{1, "x"}, Array{1, "x"}, true, true},
+      {Array{nan}, Array{nan}, false, true},
+      {Array{1}, Array{1, 1}, false, false},
+      {ValueMap{{"b", 1}, {"a", 2}}, ValueMap{{"a", 2}, {"b", 1}}, true, true},
+      {ValueMap{{"a", -0.0}}, ValueMap{{"a", 0.0}}, true, false},
+      {ValueMap{{"a", 1}}, ValueMap{{"a", 1}, {"b", Value()}}, false, false},
+      {true, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.a == c.b, c.equal) << &c - cases;
+    EXPECT_EQ(identical(c.a, c.b), c.identical) << &c - cases;
+    if (c.identical) EXPECT_EQ(identity_hash(c.a), identity_hash(c.b)) << &c - cases;
+  }
+}
+
+TEST(Value, MapsKeepKeysInByteOrderAndTheLastValue) {
+  ValueMap m{{"b", 1}, {"\xC3\xA9", 2}, {"B", 3}, {"a", 4}, {"b", 5}};
+  std::string keys;
+  for (const auto& [k, v] : m) keys += k + ",";
+  EXPECT_EQ(keys, "B,a,b,\xC3\xA9,");
+  EXPECT_EQ(*m.find("b"), Value(5));
+  EXPECT_TRUE(m.erase("a"));
+  EXPECT_FALSE(m.erase("a"));
+  EXPECT_EQ(m.find("a"), nullptr);
+}
+
+TEST(Utf16, CountsAndConvertsUnits) {
+  struct Case {
+    std::string utf8;
+    std::u16string units;
+    std::string back;  // read back as UTF-8
+  };
+  const Case cases[] = {
+      {"a\xC3\xA9\xE2\x82\xAC", u"a\u00E9\u20AC", "a\xC3\xA9\xE2\x82\xAC"},
+      {"\xF0\x9F\x98\x80", u"\U0001F600", "\xF0\x9F\x98\x80"},
+      // Bytes that begin no well-formed sequence become U+FFFD each.
+      {"\xFF", u"\uFFFD", "\xEF\xBF\xBD"},
+      {"\xC0\xAF", u"\uFFFD\uFFFD", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xF0\x9F\x98", u"\uFFFD\uFFFD\uFFFD", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const Case& c : cases) {
+    std::vector<char16_t> out;
+    EXPECT_EQ(append_utf16(out, c.utf8), c.units.size()) << c.back;
+    EXPECT_EQ(utf16_length(c.utf8), c.units.size()) << c.back;
+    EXPECT_EQ(std::u16string(out.begin(), out.end()), c.units) << c.back;
+    std::string back;
+    append_utf8(back, out.data(), out.size());
+    EXPECT_EQ(back, c.back);
+  }
+  // A lone half of a pair reads as U+FFFD, whichever half.
+  const char16_t halves[] = {0xDC00, 'x', 0xD83D};
+  std::string back;
+  append_utf8(back, halves, 3);
+  EXPECT_EQ(back, "\xEF\xBF\xBDx\xEF\xBF\xBD");
+}
+
+}  // namespace
+}  // namespace qmd::crdt
