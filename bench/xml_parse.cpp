@@ -14,8 +14,8 @@
 
 namespace {
 
-using qmd::docx_parse::XmlElement;
-using qmd::docx_parse::XmlNode;
+using qmd::xml::XmlElement;
+using qmd::xml::XmlNode;
 
 struct ExpatTree {
   std::vector<std::unique_ptr<XmlElement>> open;
@@ -62,9 +62,9 @@ bool parse_with_expat(const std::string& xml, XmlElement& kept) {
 }
 
 bool parse_with_ours(const std::string& xml, XmlElement& kept) {
-  qmd::docx_parse::XmlLimits limits;
-  qmd::docx_parse::XmlBudget budget(limits);
-  auto r = qmd::docx_parse::parse_xml_part(xml, "word/document.xml", budget);
+  qmd::xml::XmlLimits limits;
+  qmd::xml::XmlBudget budget(limits);
+  auto r = qmd::xml::parse_xml_part(xml, "word/document.xml", budget);
   if (!r.ok() || r.value().size() != 1) return false;
   kept = std::move(r.value().front());
   return true;

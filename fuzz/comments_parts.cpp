@@ -16,7 +16,9 @@
 #include "docx_read/comments_reader.hpp"
 #include "docx_read/part_tree.hpp"
 
-using namespace qmd::docx_parse;
+using namespace qmd::docx;
+using namespace qmd::opc;
+using namespace qmd::xml;
 namespace json = qmd::json;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

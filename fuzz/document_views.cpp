@@ -8,40 +8,40 @@
 #include "docx_document/document_queries.hpp"
 #include "docx_document/opened_document.hpp"
 
-namespace py = qmd::python;
+namespace doc = qmd::document;
 
 namespace {
 
-void show_paragraphs(const std::vector<py::SharedParagraphView>& paragraphs) {
+void show_paragraphs(const std::vector<doc::SharedParagraphView>& paragraphs) {
   for (const auto& p : paragraphs) {
-    (void)py::view_repr(*p);
+    (void)doc::view_repr(*p);
     std::string joined;
     for (const auto& r : p->runs) {
-      (void)py::view_repr(r);
+      (void)doc::view_repr(r);
       joined += r.text;
     }
     if (joined != p->text) __builtin_trap();
   }
 }
 
-void show_tables(const std::vector<py::SharedTableView>& tables) {
+void show_tables(const std::vector<doc::SharedTableView>& tables) {
   for (const auto& t : tables) {
-    (void)py::view_repr(*t);
+    (void)doc::view_repr(*t);
     for (const auto& row : t->rows) {
-      (void)py::view_repr(row);
+      (void)doc::view_repr(row);
       for (const auto& cell : row.cells) {
-        (void)py::view_repr(cell);
+        (void)doc::view_repr(cell);
         show_paragraphs(cell.paragraphs);
         // Nested tables are listed again by their own view, which this loop also reaches.
-        for (const auto& nested : cell.tables) (void)py::view_repr(*nested);
+        for (const auto& nested : cell.tables) (void)doc::view_repr(*nested);
       }
     }
   }
 }
 
-void show_stories(const std::vector<py::SharedHeaderFooterView>& stories) {
+void show_stories(const std::vector<doc::SharedHeaderFooterView>& stories) {
   for (const auto& s : stories) {
-    (void)py::view_repr(*s);
+    (void)doc::view_repr(*s);
     show_paragraphs(s->paragraphs);
     if (s->kind != "default") __builtin_trap();
   }
@@ -50,49 +50,49 @@ void show_stories(const std::vector<py::SharedHeaderFooterView>& stories) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  qmd::docx_parse::ParseLimits limits;
+  qmd::opc::ParseLimits limits;
   limits.xml_events = 20000;
-  auto opened = py::open_document(std::string(reinterpret_cast<const char*>(data), size), limits);
+  auto opened = doc::open_document(std::string(reinterpret_cast<const char*>(data), size), limits);
   if (!opened.ok()) return 0;
-  const py::DocumentStories d = py::document_stories(**opened);
+  const doc::DocumentStories d = doc::document_stories(**opened);
 
-  const auto paragraphs = py::body_paragraph_views(d);
+  const auto paragraphs = doc::body_paragraph_views(d);
   show_paragraphs(paragraphs);
-  const auto found = py::collect_paragraphs(*d.body);
+  const auto found = doc::collect_paragraphs(*d.body);
   if (paragraphs.size() != found.size()) __builtin_trap();
   // A view's text is built from its runs; the reader's plain text of the same paragraph must
   // read the same.
   for (size_t i = 0; i < found.size(); ++i) {
-    if (paragraphs[i]->text != qmd::docx_parse::paragraph_plain_text(found[i]->content)) {
+    if (paragraphs[i]->text != qmd::docx::paragraph_plain_text(found[i]->content)) {
       __builtin_trap();
     }
   }
-  show_tables(py::body_table_views(d));
+  show_tables(doc::body_table_views(d));
   // Sections whose ranges follow each other give each body paragraph once at most.
   size_t in_sections = 0;
-  for (const auto& s : py::section_views(d)) {
-    (void)py::view_repr(*s);
+  for (const auto& s : doc::section_views(d)) {
+    (void)doc::view_repr(*s);
     show_paragraphs(s->paragraphs);
     in_sections += s->paragraphs.size();
   }
   if (in_sections > paragraphs.size()) __builtin_trap();
-  show_stories(py::header_views(d));
-  show_stories(py::footer_views(d));
-  const py::StructureView structure = py::document_structure(d);
-  (void)py::view_repr(structure);
+  show_stories(doc::header_views(d));
+  show_stories(doc::footer_views(d));
+  const doc::StructureView structure = doc::document_structure(d);
+  (void)doc::view_repr(structure);
   if (structure.body_paragraphs != paragraphs.size()) __builtin_trap();
-  (void)py::document_text(d);
-  (void)py::document_repr(d);
-  const auto ids = py::body_paragraph_ids(d);
+  (void)doc::document_text(d);
+  (void)doc::document_repr(d);
+  const auto ids = doc::body_paragraph_ids(d);
   if (ids.size() != paragraphs.size()) __builtin_trap();
   // Each lookup walks the whole body, so a few of them are enough.
   size_t looked_up = 0;
   for (const auto& id : ids) {
     if (!id) continue;
     if (++looked_up > 16) break;
-    (void)py::paragraph_view_by_id(d, *id);
+    (void)doc::paragraph_view_by_id(d, *id);
   }
-  (void)py::paragraph_view_by_index(d, paragraphs.size());
-  if (!paragraphs.empty()) (void)py::paragraph_view_by_index(d, paragraphs.size() - 1);
+  (void)doc::paragraph_view_by_index(d, paragraphs.size());
+  if (!paragraphs.empty()) (void)doc::paragraph_view_by_index(d, paragraphs.size() - 1);
   return 0;
 }

@@ -9,12 +9,14 @@
 
 #include "docx_read/property_values.hpp"
 #include "docx_read/run_properties_reader.hpp"
-#include "docx_model/theme.hpp"
+#include "docx_read/theme_reader.hpp"
 #include "docx_read/theme_colors.hpp"
 #include "docx_read/part_tree.hpp"
 #include "json/record.hpp"
 
-using namespace qmd::docx_parse;
+using namespace qmd::docx;
+using namespace qmd::opc;
+using namespace qmd::xml;
 namespace json = qmd::json;
 
 namespace {

@@ -12,7 +12,9 @@
 #include "docx_read/paragraph_text.hpp"
 #include "docx_read/part_tree.hpp"
 
-using namespace qmd::docx_parse;
+using namespace qmd::docx;
+using namespace qmd::opc;
+using namespace qmd::xml;
 namespace json = qmd::json;
 
 namespace {

@@ -9,24 +9,26 @@
 #include "json/content.hpp"
 #include "docx_read/package_opener.hpp"
 
-namespace dp = qmd::docx_parse;
+using namespace qmd::docx;
+using namespace qmd::opc;
+using namespace qmd::xml;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   for (bool tight : {false, true}) {
-    dp::ParseLimits limits;
+    qmd::opc::ParseLimits limits;
     if (tight) {
       limits.xml_depth = 4;
       limits.relationships = 3;
       limits.xml_events = 200;
       limits.notes = 2;
     }
-    auto opened = dp::open_package(bytes, dp::OpenRequest{}, limits);
+    auto opened = open_package(bytes, OpenRequest{}, limits);
     if (!opened.ok()) {
-      (void)dp::package_error_display(opened.error());
+      (void)package_error_display(opened.error());
       continue;
     }
-    const dp::DocumentPackage& p = opened->model.package;
+    const DocumentPackage& p = opened->model.package;
     if (qmd::json::to_json_text(p.font_table).empty()) __builtin_trap();
     for (const auto& [id, r] : p.relationship_entries) {
       if (id != r.id || r.id.empty() || r.type.empty() || r.target.empty()) __builtin_trap();
@@ -34,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const auto& [key, media] : p.media_entries) (void)qmd::json::to_json_text(media);
     if (opened->model.warnings && opened->model.warnings->empty()) __builtin_trap();
-    auto reparsed = qmd::json::parse_value(dp::whole_document_to_json_text(p));
-    if (!reparsed.ok() || *reparsed != dp::whole_document_to_value(p)) __builtin_trap();
+    auto reparsed = qmd::json::parse_value(whole_document_to_json_text(p));
+    if (!reparsed.ok() || *reparsed != whole_document_to_value(p)) __builtin_trap();
   }
   return 0;
 }

@@ -9,7 +9,8 @@
 
 #include "docx_read/paragraph_identity.hpp"
 
-using namespace qmd::docx_parse;
+using namespace qmd::docx;
+using namespace qmd::xml;
 
 namespace {
 

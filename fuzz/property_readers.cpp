@@ -11,8 +11,11 @@
 #include "docx_read/section_properties_reader.hpp"
 #include "docx_read/table_properties_reader.hpp"
 #include "docx_read/part_tree.hpp"
+#include "opc/parse_budget.hpp"
 
-using namespace qmd::docx_parse;
+using namespace qmd::docx;
+using namespace qmd::opc;
+using namespace qmd::xml;
 namespace json = qmd::json;
 
 namespace {

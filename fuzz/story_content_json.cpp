@@ -10,7 +10,7 @@
 #include "docx_model/story_content.hpp"
 #include "json/record.hpp"
 
-using namespace qmd::docx_parse;
+using namespace qmd::docx;
 namespace json = qmd::json;
 
 namespace {

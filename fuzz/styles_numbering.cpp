@@ -9,7 +9,9 @@
 #include "docx_read/numbering_reader.hpp"
 #include "docx_read/part_tree.hpp"
 
-using namespace qmd::docx_parse;
+using namespace qmd::docx;
+using namespace qmd::opc;
+using namespace qmd::xml;
 namespace json = qmd::json;
 
 namespace {

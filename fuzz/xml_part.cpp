@@ -9,11 +9,11 @@
 #include "xml/xml_capture.hpp"
 #include "xml/xml_reader.hpp"
 
-using namespace qmd::docx_parse;
+using namespace qmd::xml;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  ParseLimits limits;
+  XmlLimits limits;
   const uint8_t flags = data[0], knob = data[1];
   if (flags & 1) {
     limits.xml_depth = 1 + knob % 8;
@@ -25,20 +25,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     limits.xml_depth = 1u << 20;
   }
   std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
-  ParseBudget budget(limits);
+  XmlBudget budget(limits);
   auto parsed = (flags & 2) ? read_xml_tree(bytes, "fuzz.xml", budget)
                             : parse_xml_part(bytes, "fuzz.xml", budget);
   if (!parsed.ok()) {
-    (void)package_error_display(parsed.error());
+    (void)xml_error_display(parsed.error());
     return 0;
   }
   if (parsed.value().empty()) return 0;
   const XmlElement& root = parsed.value().front();
 
   std::string captured = element_xml_string(root);
-  ParseLimits again_limits;
+  XmlLimits again_limits;
   again_limits.xml_depth = limits.xml_depth;
-  ParseBudget again_budget(again_limits);
+  XmlBudget again_budget(again_limits);
   auto again = read_xml_tree(captured, "fuzz.xml", again_budget);
   if (!again.ok() || again.value().size() != 1 || !(again.value().front() == root)) std::abort();
 

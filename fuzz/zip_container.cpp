@@ -8,7 +8,7 @@
 #include "opc/part_names.hpp"
 #include "opc/zip_container.hpp"
 
-namespace dp = qmd::docx_parse;
+namespace dp = qmd::opc;
 
 namespace {
 // Segments joined by single slashes, none of them empty, "." or ".."; or the package root.
@@ -27,20 +27,20 @@ bool is_plain_part_name(std::string_view name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A smaller inflated allowance keeps each run quick; the code at its edge is the same.
-  const dp::ZipLimits limits{dp::kMaxZipEntries, 64u << 20};
+  const qmd::opc::ZipLimits limits{qmd::opc::kMaxZipEntries, 64u << 20};
   auto entries = dp::read_zip_container(
       std::string_view(reinterpret_cast<const char*>(data), size), limits);
   if (!entries.ok()) {
     (void)dp::package_error_display(entries.error());
     return 0;
   }
-  for (const dp::PackageEntry& e : *entries) {
+  for (const qmd::opc::PackageEntry& e : *entries) {
     if (!dp::normalise_entry_path(e.name)) __builtin_trap();  // the reader let an unsafe name in
     auto part = dp::resolve_part_target("word/_rels/document.xml.rels", e.name);
     if (part.ok() && !is_plain_part_name(*part)) __builtin_trap();
     (void)dp::find_entry_by_fixed_name(*entries, e.name);
   }
-  const dp::MediaEntries media = dp::build_media_entries(*entries);
+  const qmd::opc::MediaEntries media = dp::build_media_entries(*entries);
   for (const auto& item : media.table.items()) {
     (void)dp::lookup_media_target(item.first, media.table);
   }

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-namespace qmd::docx_parse {
+namespace qmd {
 
 namespace {
 
@@ -67,4 +67,4 @@ std::string quoted_literal(std::string_view text) {
   return out;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd

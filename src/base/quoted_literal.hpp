@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace qmd::docx_parse {
+namespace qmd {
 
 // The text between double quotes: a double quote and a backslash get a backslash before them,
 // tab, carriage return, line feed and NUL are written \t, \r, \n and \0, and every character that
@@ -14,4 +14,4 @@ namespace qmd::docx_parse {
 // show as U+FFFD.
 std::string quoted_literal(std::string_view text);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd

@@ -7,10 +7,14 @@
 
 namespace qmd::document {
 
+using namespace qmd::xml;
+using namespace qmd::opc;
+using namespace qmd::docx;
+
 namespace {
 
-const std::vector<docx_parse::BlockContent>& body_of(const DocumentStories& d) {
-  static const std::vector<docx_parse::BlockContent> kNone;
+const std::vector<docx::BlockContent>& body_of(const DocumentStories& d) {
+  static const std::vector<docx::BlockContent> kNone;
   return d.body ? *d.body : kNone;
 }
 
@@ -26,7 +30,7 @@ std::vector<SharedHeaderFooterView> header_footer_views(
 }
 
 std::vector<DocumentStories::HeaderFooter> header_footer_stories(
-    const std::optional<docx_parse::HeaderFooterEntries>& entries) {
+    const std::optional<docx::HeaderFooterEntries>& entries) {
   std::vector<DocumentStories::HeaderFooter> out;
   if (!entries) return out;
   out.reserve(entries->size());
@@ -39,13 +43,13 @@ std::vector<DocumentStories::HeaderFooter> header_footer_stories(
 }  // namespace
 
 DocumentStories document_stories(const OpenedDocument& document) {
-  const docx_parse::DocumentPackage& package = document.model.package;
+  const docx::DocumentPackage& package = document.model.package;
   DocumentStories d;
   d.body = &package.document.content;
   if (document.sections) {
     d.sections.emplace();
     d.sections->reserve(document.sections->size());
-    for (const docx_parse::Section& s : *document.sections) {
+    for (const docx::Section& s : *document.sections) {
       d.sections->push_back({&s.id, &s.properties, &s.content});
     }
   }
@@ -67,7 +71,7 @@ uint64_t body_paragraph_count(const DocumentStories& d) {
 
 std::vector<std::optional<std::string>> body_paragraph_ids(const DocumentStories& d) {
   std::vector<std::optional<std::string>> out;
-  for (const docx_parse::Paragraph* p : collect_paragraphs(body_of(d))) out.push_back(p->para_id);
+  for (const docx::Paragraph* p : collect_paragraphs(body_of(d))) out.push_back(p->para_id);
   return out;
 }
 
@@ -107,8 +111,8 @@ StructureView document_structure(const DocumentStories& d) {
 
 std::string document_text(const DocumentStories& d) {
   std::string joined;
-  for (const docx_parse::Paragraph* p : collect_paragraphs(body_of(d))) {
-    append_line(joined, docx_parse::paragraph_plain_text(p->content));
+  for (const docx::Paragraph* p : collect_paragraphs(body_of(d))) {
+    append_line(joined, docx::paragraph_plain_text(p->content));
   }
   return joined;
 }
@@ -119,10 +123,10 @@ std::string document_repr(const DocumentStories& d) {
                      s.body_tables, s.sections);
 }
 
-std::variant<const docx_parse::Paragraph*, ParagraphIdMiss> find_paragraph_by_id(
-    const std::vector<docx_parse::BlockContent>& blocks, std::string_view id) {
-  const docx_parse::Paragraph* found = nullptr;
-  for (const docx_parse::Paragraph* p : collect_paragraphs(blocks)) {
+std::variant<const docx::Paragraph*, ParagraphIdMiss> find_paragraph_by_id(
+    const std::vector<docx::BlockContent>& blocks, std::string_view id) {
+  const docx::Paragraph* found = nullptr;
+  for (const docx::Paragraph* p : collect_paragraphs(blocks)) {
     if (!p->para_id || *p->para_id != id) continue;
     if (found) return ParagraphIdMiss::MoreThanOne;
     found = p;
@@ -136,11 +140,11 @@ std::variant<SharedParagraphView, ParagraphIdMiss> paragraph_view_by_id(const Do
   auto found = find_paragraph_by_id(body_of(d), id);
   if (auto* miss = std::get_if<ParagraphIdMiss>(&found)) return *miss;
   ViewBuilder builder;
-  return builder.paragraph(*std::get<const docx_parse::Paragraph*>(found));
+  return builder.paragraph(*std::get<const docx::Paragraph*>(found));
 }
 
 std::string paragraph_id_miss_message(std::string_view id) {
-  return fmt::format("no paragraph with ID {}", docx_parse::quoted_literal(id));
+  return fmt::format("no paragraph with ID {}", qmd::quoted_literal(id));
 }
 
 std::variant<SharedParagraphView, uint64_t> paragraph_view_by_index(const DocumentStories& d,

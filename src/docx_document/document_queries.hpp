@@ -22,15 +22,15 @@ namespace qmd::document {
 struct DocumentStories {
   struct Section {
     const std::optional<std::string>* id;
-    const docx_parse::SectionProperties* properties;
-    const std::vector<docx_parse::BlockContent>* blocks;
+    const docx::SectionProperties* properties;
+    const std::vector<docx::BlockContent>* blocks;
   };
   struct HeaderFooter {
     std::string_view rel_id;
     std::string_view hdr_ftr_type;
-    const std::vector<docx_parse::BlockContent>* blocks;
+    const std::vector<docx::BlockContent>* blocks;
   };
-  const std::vector<docx_parse::BlockContent>* body = nullptr;
+  const std::vector<docx::BlockContent>* body = nullptr;
   std::optional<std::vector<Section>> sections;  // absent: the body has no section list
   std::vector<HeaderFooter> headers;
   std::vector<HeaderFooter> footers;
@@ -61,8 +61,8 @@ std::string document_repr(const DocumentStories& d);
 // two paragraphs carry addresses neither.
 enum class ParagraphIdMiss { NotFound, MoreThanOne };
 // The one body paragraph whose identity is `id`, byte for byte.
-std::variant<const docx_parse::Paragraph*, ParagraphIdMiss> find_paragraph_by_id(
-    const std::vector<docx_parse::BlockContent>& blocks, std::string_view id);
+std::variant<const docx::Paragraph*, ParagraphIdMiss> find_paragraph_by_id(
+    const std::vector<docx::BlockContent>& blocks, std::string_view id);
 std::variant<SharedParagraphView, ParagraphIdMiss> paragraph_view_by_id(const DocumentStories& d,
                                                                         std::string_view id);
 // "no paragraph with ID {}", the identity quoted.

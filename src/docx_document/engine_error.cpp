@@ -4,13 +4,16 @@
 
 namespace qmd::document {
 
+using namespace qmd::xml;
+using namespace qmd::opc;
+
 namespace {
 
 using namespace engine_error;
 
 struct Describe {
   std::string operator()(const Package& e) const {
-    return docx_parse::package_error_display(e.error);
+    return opc::package_error_display(e.error);
   }
   std::string operator()(const StoryEdit& e) const { return e.failure.message; }
   std::string operator()(const EditRejected& e) const { return e.failure.message; }

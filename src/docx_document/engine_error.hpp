@@ -46,7 +46,7 @@ inline std::string_view export_refusal_code_name(ExportRefusalCode code) {
 namespace engine_error {
 
 struct Package {
-  docx_parse::PackageError error;
+  opc::PackageError error;
 };
 struct StoryEdit {
   StoryEditFailure failure;

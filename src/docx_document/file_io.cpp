@@ -13,6 +13,7 @@
 
 namespace qmd::document {
 
+
 namespace {
 
 constexpr std::string_view kNulInPath = "file name contained an unexpected NUL byte";

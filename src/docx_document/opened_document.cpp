@@ -13,6 +13,10 @@
 
 namespace qmd::document {
 
+using namespace qmd::xml;
+using namespace qmd::opc;
+using namespace qmd::docx;
+
 namespace {
 
 constexpr std::array<std::string_view, 4> kEditOriginNames{"local", "agent", "remote", "system"};
@@ -21,8 +25,8 @@ constexpr std::array<std::string_view, 4> kEditOriginNames{"local", "agent", "re
 // digest, no source ordinals, and the package digest as the seed. The opener would take the
 // digest of the bytes itself; handing it the one the document keeps anyway hashes the package
 // once instead of twice.
-docx_parse::OpenRequest document_open_request(const std::string& source_sha256) {
-  docx_parse::OpenRequest request;
+docx::OpenRequest document_open_request(const std::string& source_sha256) {
+  docx::OpenRequest request;
   request.determinism_seed = source_sha256;
   request.read_headers_footers = true;
   request.read_notes = true;
@@ -35,54 +39,54 @@ docx_parse::OpenRequest document_open_request(const std::string& source_sha256) 
 }  // namespace
 
 SyntheticIdentities assign_synthetic_identities(
-    std::vector<docx_parse::BlockContent>& blocks,
-    const std::function<docx_parse::UsedParaIds()>& identities_in_use) {
+    std::vector<docx::BlockContent>& blocks,
+    const std::function<docx::UsedParaIds()>& identities_in_use) {
   SyntheticIdentities table;
   std::map<uint64_t, std::string> fresh;
-  std::optional<docx_parse::UsedParaIds> in_use;
+  std::optional<docx::UsedParaIds> in_use;
   const auto paragraphs = collect_paragraphs(blocks);
   for (uint64_t ordinal = 0; ordinal < paragraphs.size(); ++ordinal) {
-    const docx_parse::Paragraph& p = *paragraphs[ordinal];
+    const docx::Paragraph& p = *paragraphs[ordinal];
     if (p.repeated_para_id != true) continue;
     if (!in_use) in_use = identities_in_use();
-    const auto id = docx_parse::next_free_para_id(fmt::format("body#{}", ordinal), *in_use);
+    const auto id = docx::next_free_para_id(fmt::format("body#{}", ordinal), *in_use);
     if (!id) continue;
     in_use->insert(*id);
-    std::string text = docx_parse::format_para_id(*id);
+    std::string text = docx::format_para_id(*id);
     if (p.para_id) table.emplace(ordinal, SyntheticIdentity{text, *p.para_id});
     fresh.emplace(ordinal, std::move(text));
   }
   if (fresh.empty()) return table;
   // The rewrite meets the paragraphs in the order collect_paragraphs gave their ordinals.
   uint64_t ordinal = 0;
-  auto write_fresh = [&](json::Shared<docx_parse::Paragraph>& p) {
+  auto write_fresh = [&](json::Shared<docx::Paragraph>& p) {
     const auto it = fresh.find(ordinal++);
     if (it == fresh.end()) return false;
-    docx_parse::Paragraph changed = *p;
+    docx::Paragraph changed = *p;
     changed.para_id = it->second;
     changed.repeated_para_id.reset();
-    p = json::Shared<docx_parse::Paragraph>(std::move(changed));
+    p = json::Shared<docx::Paragraph>(std::move(changed));
     return true;
   };
-  docx_parse::rewrite_paragraphs(blocks, write_fresh);
+  docx::rewrite_paragraphs(blocks, write_fresh);
   return table;
 }
 
-std::vector<docx_parse::BlockContent> section_blocks(
-    const std::vector<docx_parse::BlockContent>& body, uint64_t content_start,
+std::vector<docx::BlockContent> section_blocks(
+    const std::vector<docx::BlockContent>& body, uint64_t content_start,
     uint64_t content_end) {
   if (content_end > body.size() || content_end < content_start) return {};
   return {body.begin() + static_cast<std::ptrdiff_t>(content_start),
           body.begin() + static_cast<std::ptrdiff_t>(content_end)};
 }
 
-std::optional<std::vector<docx_parse::Section>> working_sections(
-    const docx_parse::ParsedDocumentBody& body) {
+std::optional<std::vector<docx::Section>> working_sections(
+    const docx::ParsedDocumentBody& body) {
   if (!body.sections) return std::nullopt;
-  std::vector<docx_parse::Section> out;
+  std::vector<docx::Section> out;
   out.reserve(body.sections->size());
-  for (const docx_parse::SectionContentRange& s : *body.sections) {
-    out.push_back(docx_parse::Section{s.id, s.properties,
+  for (const docx::SectionContentRange& s : *body.sections) {
+    out.push_back(docx::Section{s.id, s.properties,
                                       section_blocks(body.content, s.content_start, s.content_end)});
   }
   return out;
@@ -100,19 +104,19 @@ std::optional<EditOrigin> edit_origin_from_name(std::string_view name) {
 }
 
 Result<std::unique_ptr<OpenedDocument>, EngineError> open_document(
-    std::string bytes, const docx_parse::ParseLimits& limits) {
+    std::string bytes, const opc::ParseLimits& limits) {
   const std::string input = std::move(bytes);  // released when this returns
-  std::string source_sha256 = docx_parse::package_sha256_hex(input);
-  auto opened = docx_parse::open_package(input, document_open_request(source_sha256), limits);
+  std::string source_sha256 = opc::package_sha256_hex(input);
+  auto opened = docx::open_package(input, document_open_request(source_sha256), limits);
   if (!opened.ok()) return make_err(EngineError{engine_error::Package{std::move(opened).error()}});
 
   auto state = std::make_unique<OpenedDocument>();
   state->model = std::move(opened->model);
   state->package_entries = std::move(opened->package_entries);
   state->source_sha256 = std::move(source_sha256);
-  docx_parse::ParsedDocumentBody& body = state->model.package.document;
+  docx::ParsedDocumentBody& body = state->model.package.document;
   state->synthetic_identities = assign_synthetic_identities(
-      body.content, [&] { return docx_parse::collect_para_ids(state->package_entries); });
+      body.content, [&] { return docx::collect_para_ids(state->package_entries); });
   // After the identity pass, so the sections share the blocks carrying the fresh identities.
   state->sections = working_sections(body);
   return state;

@@ -44,27 +44,27 @@ using SyntheticIdentities = std::map<uint64_t, SyntheticIdentity>;
 // the package; it is asked at most once, and only when a marked paragraph exists. Returns, by
 // ordinal, the identity given and the repeated one it replaced.
 SyntheticIdentities assign_synthetic_identities(
-    std::vector<docx_parse::BlockContent>& blocks,
-    const std::function<docx_parse::UsedParaIds()>& identities_in_use);
+    std::vector<docx::BlockContent>& blocks,
+    const std::function<docx::UsedParaIds()>& identities_in_use);
 
 // The body's sections as block lists: each section's range of the body's blocks turned into a
 // list sharing them (section_blocks). Absent when the body has none.
-std::optional<std::vector<docx_parse::Section>> working_sections(
-    const docx_parse::ParsedDocumentBody& body);
+std::optional<std::vector<docx::Section>> working_sections(
+    const docx::ParsedDocumentBody& body);
 
 // The blocks of one section, [content_start, content_end) of the body's blocks, shared with the
 // body rather than copied; a range that ends beyond the body or before it starts has none.
-std::vector<docx_parse::BlockContent> section_blocks(
-    const std::vector<docx_parse::BlockContent>& body, uint64_t content_start,
+std::vector<docx::BlockContent> section_blocks(
+    const std::vector<docx::BlockContent>& body, uint64_t content_start,
     uint64_t content_end);
 
 inline constexpr std::string_view kDefaultAuthor = "python";
 inline constexpr std::string_view kDefaultTimestamp = "1970-01-01T00:00:00.000Z";
 
 struct OpenedDocument {
-  docx_parse::ParsedDocument model;
+  docx::ParsedDocument model;
   // Every file of the source package, in archive order; never changes after opening.
-  std::vector<docx_parse::PackageEntry> package_entries;
+  std::vector<opc::PackageEntry> package_entries;
   // SHA-256 of the opened bytes, 64 lowercase hex digits: the save's determinism seed.
   std::string source_sha256;
   // Body-paragraph ordinal to the identity given at opening and the one in the source.
@@ -72,7 +72,7 @@ struct OpenedDocument {
   // The body's sections, each with its own list of the body's blocks (shared, not copied), so
   // an edit reaches a paragraph through the body and through its section alike. Absent when
   // the body has no section list.
-  std::optional<std::vector<docx_parse::Section>> sections;
+  std::optional<std::vector<docx::Section>> sections;
   // The font store, glyph cache and decoded-image cache (each behind its own mutex), the font
   // chains and the registered images join here with rendering and registration.
   uint64_t registered_face_count = 0;
@@ -85,6 +85,6 @@ struct OpenedDocument {
 // state of a new document. Never touches Python: the caller releases the interpreter lock
 // around it.
 Result<std::unique_ptr<OpenedDocument>, EngineError> open_document(
-    std::string bytes, const docx_parse::ParseLimits& limits);
+    std::string bytes, const opc::ParseLimits& limits);
 
 }  // namespace qmd::document

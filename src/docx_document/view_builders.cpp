@@ -7,12 +7,14 @@
 
 namespace qmd::document {
 
+using namespace qmd::docx;
+
 namespace {
 
-using docx_parse::BlockContent;
-using docx_parse::Paragraph;
-using docx_parse::Run;
-using docx_parse::Table;
+using docx::BlockContent;
+using docx::Paragraph;
+using docx::Run;
+using docx::Table;
 
 // Walks blocks depth first in document order and calls `on_paragraph` / `on_table` for each
 // paragraph and table met (a table before what its cells hold).
@@ -42,7 +44,7 @@ void walk_blocks(const std::vector<BlockContent>& blocks, OnParagraph&& on_parag
           stack.push_back({&cell->content, 0});
         }
       }
-    } else if (const auto* sdt = std::get_if<json::Shared<docx_parse::BlockSdt>>(&block)) {
+    } else if (const auto* sdt = std::get_if<json::Shared<docx::BlockSdt>>(&block)) {
       stack.push_back({&(*sdt)->content, 0});
     }
   }
@@ -54,18 +56,18 @@ void walk_blocks(const std::vector<BlockContent>& blocks, OnParagraph&& on_parag
 template <class OnRun>
 void for_each_shown_run(const Paragraph& paragraph, OnRun&& on_run) {
   for (const auto& item : paragraph.content) {
-    const auto* node = std::get_if<docx_parse::InlineNode>(&item);
+    const auto* node = std::get_if<docx::InlineNode>(&item);
     if (!node) continue;
     if (const auto* run = std::get_if<Run>(node)) {
       on_run(*run, true);
-    } else if (const auto* link = std::get_if<docx_parse::Boxed<docx_parse::Hyperlink>>(node)) {
+    } else if (const auto* link = std::get_if<docx::Boxed<docx::Hyperlink>>(node)) {
       for (const auto& child : (*link)->children) {
         if (const auto* nested = std::get_if<Run>(&child)) on_run(*nested, false);
       }
-    } else if (const auto* simple = std::get_if<docx_parse::Boxed<docx_parse::SimpleField>>(node)) {
+    } else if (const auto* simple = std::get_if<docx::Boxed<docx::SimpleField>>(node)) {
       for (const Run& nested : (*simple)->content) on_run(nested, false);
     } else if (const auto* complex =
-                   std::get_if<docx_parse::Boxed<docx_parse::ComplexField>>(node)) {
+                   std::get_if<docx::Boxed<docx::ComplexField>>(node)) {
       for (const Run& nested : (*complex)->field_result) on_run(nested, false);
     }
   }
@@ -74,13 +76,13 @@ void for_each_shown_run(const Paragraph& paragraph, OnRun&& on_run) {
 // A direct run shows its tabs and breaks; a run inside a hyperlink or field only its text.
 void append_run_text(std::string& out, const Run& run, bool direct) {
   for (const auto& item : run.content) {
-    if (const auto* text = std::get_if<docx_parse::TextItem>(&item)) {
+    if (const auto* text = std::get_if<docx::TextItem>(&item)) {
       out += text->text;
     } else if (!direct) {
       continue;
-    } else if (std::holds_alternative<docx_parse::TabItem>(item)) {
+    } else if (std::holds_alternative<docx::TabItem>(item)) {
       out += '\t';
-    } else if (const auto* br = std::get_if<docx_parse::BreakItem>(&item)) {
+    } else if (const auto* br = std::get_if<docx::BreakItem>(&item)) {
       out += br->break_type == std::optional<std::string>("page") ? '\f' : '\n';
     }
   }
@@ -90,7 +92,7 @@ TextRunView build_run_view(const Run& run, bool direct) {
   TextRunView v;
   append_run_text(v.text, run, direct);
   if (!run.formatting) return v;
-  const docx_parse::TextFormatting& f = *run.formatting;
+  const docx::TextFormatting& f = *run.formatting;
   v.bold = f.bold;
   v.italic = f.italic;
   v.strike = f.strike;
@@ -214,7 +216,7 @@ SharedTableView ViewBuilder::build_table(const Table& table) {
 }
 
 SharedSectionView ViewBuilder::section(const std::optional<std::string>& section_id,
-                                       const docx_parse::SectionProperties& properties,
+                                       const docx::SectionProperties& properties,
                                        const std::vector<BlockContent>& blocks) {
   auto v = std::make_shared<SectionView>();
   v->id = section_id ? section_id : properties.section_id;

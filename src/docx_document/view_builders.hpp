@@ -17,12 +17,12 @@ namespace qmd::document {
 // The paragraphs of the blocks at every depth, in document order: table cells (row by row,
 // cell by cell) and block content controls are entered where they stand; raw XML is passed
 // over. The walks keep their own stack, so the depth of the model costs no call depth.
-std::vector<const docx_parse::Paragraph*> collect_paragraphs(
-    const std::vector<docx_parse::BlockContent>& blocks);
+std::vector<const docx::Paragraph*> collect_paragraphs(
+    const std::vector<docx::BlockContent>& blocks);
 
 // The tables of the blocks at every depth, each table before the tables nested in it.
-std::vector<const docx_parse::Table*> collect_tables(
-    const std::vector<docx_parse::BlockContent>& blocks);
+std::vector<const docx::Table*> collect_tables(
+    const std::vector<docx::BlockContent>& blocks);
 
 
 // Builds views for one query. A paragraph or table reached twice (a table nested two levels
@@ -30,26 +30,26 @@ std::vector<const docx_parse::Table*> collect_tables(
 // no more than the lists that name it. The builder must not outlive a change of the model.
 class ViewBuilder {
  public:
-  SharedParagraphView paragraph(const docx_parse::Paragraph& paragraph);
-  SharedTableView table(const docx_parse::Table& table);
-  std::vector<SharedParagraphView> paragraphs(const std::vector<docx_parse::BlockContent>& blocks);
-  std::vector<SharedTableView> tables(const std::vector<docx_parse::BlockContent>& blocks);
+  SharedParagraphView paragraph(const docx::Paragraph& paragraph);
+  SharedTableView table(const docx::Table& table);
+  std::vector<SharedParagraphView> paragraphs(const std::vector<docx::BlockContent>& blocks);
+  std::vector<SharedTableView> tables(const std::vector<docx::BlockContent>& blocks);
 
   // A section from its identifiers, its page setup and the body blocks of its range.
   SharedSectionView section(const std::optional<std::string>& section_id,
-                            const docx_parse::SectionProperties& properties,
-                            const std::vector<docx_parse::BlockContent>& blocks);
+                            const docx::SectionProperties& properties,
+                            const std::vector<docx::BlockContent>& blocks);
 
   // A header or footer from the relationship id it is kept under, its type and its blocks.
   SharedHeaderFooterView header_footer(std::string_view rel_id, std::string_view hdr_ftr_type,
-                                       const std::vector<docx_parse::BlockContent>& blocks);
+                                       const std::vector<docx::BlockContent>& blocks);
 
  private:
   // Builds the table once every table nested in it has its view.
-  SharedTableView build_table(const docx_parse::Table& table);
+  SharedTableView build_table(const docx::Table& table);
 
-  std::unordered_map<const docx_parse::Paragraph*, SharedParagraphView> paragraphs_;
-  std::unordered_map<const docx_parse::Table*, SharedTableView> tables_;
+  std::unordered_map<const docx::Paragraph*, SharedParagraphView> paragraphs_;
+  std::unordered_map<const docx::Table*, SharedTableView> tables_;
 };
 
 }  // namespace qmd::document

@@ -6,9 +6,10 @@
 
 namespace qmd::document {
 
+
 namespace {
 
-using docx_parse::quoted_literal;
+using qmd::quoted_literal;
 
 std::string quoted_or_none(const std::optional<std::string>& text) {
   return text ? quoted_literal(*text) : std::string("None");

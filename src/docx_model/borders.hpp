@@ -8,7 +8,7 @@
 #include "docx_model/run_formatting_colors.hpp"
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 struct BorderSpec {
   std::string style;  // "none" when the side element gives no style
@@ -62,4 +62,4 @@ inline auto describe_json(json::type_tag<Borders>) {
       json::field(&Borders::tr2bl, "tr2bl"));
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

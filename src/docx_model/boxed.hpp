@@ -10,7 +10,7 @@
 
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 template <class T>
 class Boxed {
@@ -129,26 +129,26 @@ class OptionalBox {
   std::unique_ptr<T> value_;
 };
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx
 
 namespace qmd::json {
 
 template <class T>
-struct is_optional<docx_parse::OptionalBox<T>> : std::true_type {};
+struct is_optional<docx::OptionalBox<T>> : std::true_type {};
 
 template <class T>
-struct Codec<docx_parse::OptionalBox<T>> : OptionalCodec<docx_parse::OptionalBox<T>> {};
+struct Codec<docx::OptionalBox<T>> : OptionalCodec<docx::OptionalBox<T>> {};
 
 template <class T>
-struct Codec<docx_parse::Boxed<T>> {
+struct Codec<docx::Boxed<T>> {
   static std::string expecting() { return std::string(Codec<T>::expecting()); }
   template <class Sink>
-  static bool write(Sink& s, const docx_parse::Boxed<T>& v) { return Codec<T>::write(s, *v); }
-  static Value to_value(const docx_parse::Boxed<T>& v) { return Codec<T>::to_value(*v); }
-  static ReadStatus read(const Content& c, ReadContext& ctx, docx_parse::Boxed<T>& out) {
+  static bool write(Sink& s, const docx::Boxed<T>& v) { return Codec<T>::write(s, *v); }
+  static Value to_value(const docx::Boxed<T>& v) { return Codec<T>::to_value(*v); }
+  static ReadStatus read(const Content& c, ReadContext& ctx, docx::Boxed<T>& out) {
     T value{};
     QMD_TRY(Codec<T>::read(c, ctx, value));
-    out = docx_parse::Boxed<T>(std::move(value));
+    out = docx::Boxed<T>(std::move(value));
     return Ok{};
   }
 };

@@ -10,7 +10,7 @@
 #include "docx_model/text_formatting.hpp"
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 struct SdtListItem {
   std::string display_text;
@@ -170,9 +170,9 @@ inline auto describe_json(json::type_tag<SdtProperties>) {
       json::field(&S::raw_end_properties_xml, "rawEndPropertiesXml"));
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx
 
 // Their JSON entry points are compiled once, in record_json.cpp.
 #define QMD_CONTENT_CONTROL_PROPERTIES_JSON_RECORDS(X) \
-  X(::qmd::docx_parse::SdtProperties)
+  X(::qmd::docx::SdtProperties)
 QMD_CONTENT_CONTROL_PROPERTIES_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)

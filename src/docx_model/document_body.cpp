@@ -2,7 +2,9 @@
 
 #include <utility>
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::opc;
 
 Status<PackageError> remap_document_body_paragraph_ids(DocumentBody& body,
                                                        const std::function<void(json::Value&)>& remap_in_json) {
@@ -14,4 +16,4 @@ Status<PackageError> remap_document_body_paragraph_ids(DocumentBody& body,
   return Ok{};
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

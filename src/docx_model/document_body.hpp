@@ -18,7 +18,7 @@
 #include "json/record.hpp"
 #include "json/value.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 // One comment of the comments part with what its companion parts add.
 struct Comment {
@@ -128,19 +128,19 @@ inline Result<std::vector<Section>, json::ReadError> section_list_from_json_valu
 // back. Afterwards each section holds block records of its own, equal to the body's. A
 // failure to read the value back is the canonical-encoding error with the reader's message;
 // the body is then left as it was.
-Status<PackageError> remap_document_body_paragraph_ids(DocumentBody& body,
+Status<opc::PackageError> remap_document_body_paragraph_ids(DocumentBody& body,
                                                        const std::function<void(json::Value&)>& remap_in_json);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx
 
 // Their JSON entry points are compiled once, in record_json.cpp.
 #define QMD_DOCUMENT_BODY_JSON_RECORDS(X) \
-  X(::qmd::docx_parse::Comment) \
-  X(::qmd::docx_parse::SectionContentRange) \
-  X(::qmd::docx_parse::Section) \
-  X(::qmd::docx_parse::ParsedDocumentBody) \
-  X(::qmd::docx_parse::DocumentBody) \
-  X(std::vector<::qmd::docx_parse::Comment>) \
-  X(std::vector<::qmd::docx_parse::Section>) \
-  X(std::vector<::qmd::docx_parse::SectionContentRange>)
+  X(::qmd::docx::Comment) \
+  X(::qmd::docx::SectionContentRange) \
+  X(::qmd::docx::Section) \
+  X(::qmd::docx::ParsedDocumentBody) \
+  X(::qmd::docx::DocumentBody) \
+  X(std::vector<::qmd::docx::Comment>) \
+  X(std::vector<::qmd::docx::Section>) \
+  X(std::vector<::qmd::docx::SectionContentRange>)
 QMD_DOCUMENT_BODY_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)

@@ -9,7 +9,7 @@
 #include "docx_model/note_properties.hpp"
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 namespace json = qmd::json;
 
@@ -96,9 +96,9 @@ inline auto describe_json(json::type_tag<DocumentSettings>) {
       json::field(&DocumentSettings::endnote_pr, "endnotePr"));
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx
 
 // Their JSON entry points are compiled once, in record_json.cpp.
 #define QMD_DOCUMENT_SETTINGS_JSON_RECORDS(X) \
-  X(::qmd::docx_parse::DocumentSettings)
+  X(::qmd::docx::DocumentSettings)
 QMD_DOCUMENT_SETTINGS_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)

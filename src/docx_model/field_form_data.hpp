@@ -8,7 +8,7 @@
 
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 namespace json = qmd::json;
 
@@ -53,4 +53,4 @@ inline auto describe_json(json::type_tag<FieldFormData>) {
       json::field(&F::selected_index, "selectedIndex"));
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -10,7 +10,7 @@
 
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 namespace json = qmd::json;
 
@@ -27,14 +27,14 @@ struct FixedTag {
   friend bool operator==(FixedTag, FixedTag) = default;
 };
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx
 
 namespace qmd::json {
 
 // Read like a one-name string enum: the name, or {"name": null}.
-template <docx_parse::TagName Name>
-struct Codec<docx_parse::FixedTag<Name>> {
-  using Tag = docx_parse::FixedTag<Name>;
+template <docx::TagName Name>
+struct Codec<docx::FixedTag<Name>> {
+  using Tag = docx::FixedTag<Name>;
   static std::string_view expecting() { return "string or map"; }
   template <class Sink>
   static bool write(Sink& s, const Tag&) { return write_string(s, Tag::name); }

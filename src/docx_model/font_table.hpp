@@ -7,7 +7,7 @@
 
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 namespace json = qmd::json;
 
@@ -64,4 +64,4 @@ inline auto describe_json(json::type_tag<FontTable>) {
   return json::record<FontTable>("FontTable", json::field(&FontTable::fonts, "fonts"));
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -9,7 +9,7 @@
 #include "docx_model/fixed_tag.hpp"
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 // Where a bookmark mark stands in its container's content; the XML readers never set it.
 struct ContentPosition {
@@ -130,4 +130,4 @@ inline auto describe_json(json::type_tag<CommentRange>) {
       json::field(&CommentRange::offset, "offset"));
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -10,7 +10,7 @@
 #include "docx_model/run_formatting_colors.hpp"
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 struct ListRendering {
   std::string marker;  // the level text; a bullet in Unicode form
@@ -57,4 +57,4 @@ inline auto describe_json(json::type_tag<ListRendering>) {
       json::field(&L::hanging_indent, "hangingIndent"));
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -12,11 +12,11 @@
 namespace qmd::json {
 
 template <>
-struct Codec<docx_parse::MediaEntry> {
-  static std::string_view expecting() { return "struct MediaEntry"; }
+struct Codec<opc::MediaEntry> {
+  static std::string_view expecting() { return "struct opc::MediaEntry"; }
 
   template <class Sink>
-  static bool write(Sink& s, const docx_parse::MediaEntry& e) {
+  static bool write(Sink& s, const opc::MediaEntry& e) {
     if (!s.put('{')) return false;
     OpenObject<Sink> o{s};
     if (!o.key("path") || !write_string(s, e.path)) return false;
@@ -27,7 +27,7 @@ struct Codec<docx_parse::MediaEntry> {
     return s.put('}');
   }
 
-  static Value to_value(const docx_parse::MediaEntry& e) {
+  static Value to_value(const opc::MediaEntry& e) {
     Object o;
     o.append_sorted("base64", Value(e.base64()));
     o.append_sorted("dataUrl", Value(e.data_url));
@@ -40,15 +40,15 @@ struct Codec<docx_parse::MediaEntry> {
 
 // A shared entry is written as the entry itself, once per holder.
 template <>
-struct Codec<docx_parse::SharedMediaEntry> {
-  static std::string_view expecting() { return "struct MediaEntry"; }
+struct Codec<opc::SharedMediaEntry> {
+  static std::string_view expecting() { return "struct opc::MediaEntry"; }
 
   template <class Sink>
-  static bool write(Sink& s, const docx_parse::SharedMediaEntry& e) {
-    return Codec<docx_parse::MediaEntry>::write(s, *e);
+  static bool write(Sink& s, const opc::SharedMediaEntry& e) {
+    return Codec<opc::MediaEntry>::write(s, *e);
   }
-  static Value to_value(const docx_parse::SharedMediaEntry& e) {
-    return Codec<docx_parse::MediaEntry>::to_value(*e);
+  static Value to_value(const opc::SharedMediaEntry& e) {
+    return Codec<opc::MediaEntry>::to_value(*e);
   }
 };
 

@@ -8,7 +8,7 @@
 
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 namespace json = qmd::json;
 
@@ -48,4 +48,4 @@ inline auto describe_json(json::type_tag<NoteProperties>) {
       json::field(&NoteProperties::separators, "separators"));
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -16,7 +16,7 @@
 #include "json/canonical.hpp"
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 namespace json = qmd::json;
 
@@ -75,12 +75,12 @@ inline Result<json::CanonicalValue, json::CanonicalError> header_footer_to_json_
   return json::to_canonical_value(record);
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx
 
 // Their JSON entry points are compiled once, in record_json.cpp.
 #define QMD_NOTES_HEADERS_JSON_RECORDS(X) \
-  X(::qmd::docx_parse::Note) \
-  X(::qmd::docx_parse::HeaderFooter) \
-  X(std::vector<::qmd::docx_parse::Note>) \
-  X(::qmd::docx_parse::HeaderFooterEntries)
+  X(::qmd::docx::Note) \
+  X(::qmd::docx::HeaderFooter) \
+  X(std::vector<::qmd::docx::Note>) \
+  X(::qmd::docx::HeaderFooterEntries)
 QMD_NOTES_HEADERS_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)

@@ -13,7 +13,7 @@
 #include "docx_model/text_formatting.hpp"
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 // w:legacy of a level; spaces and indents in twips, unconverted.
 struct LegacyLevel {
@@ -123,9 +123,9 @@ inline auto describe_json(json::type_tag<NumberingDefinitions>) {
       json::field(&NumberingDefinitions::nums, "nums"));
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx
 
 // Their JSON entry points are compiled once, in record_json.cpp.
 #define QMD_NUMBERING_JSON_RECORDS(X) \
-  X(::qmd::docx_parse::NumberingDefinitions)
+  X(::qmd::docx::NumberingDefinitions)
 QMD_NUMBERING_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)

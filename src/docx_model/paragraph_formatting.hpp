@@ -14,7 +14,7 @@
 #include "docx_model/text_formatting.hpp"
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 // Spacing and indents are twips; the *Lines fields hundredths of a line and
 // the *Chars fields hundredths of a character unit. A hanging indent is a
@@ -104,9 +104,9 @@ inline auto describe_json(json::type_tag<ParagraphFormatting>) {
       json::field(&P::run_properties, "runProperties"));
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx
 
 // Their JSON entry points are compiled once, in record_json.cpp.
 #define QMD_PARAGRAPH_FORMATTING_JSON_RECORDS(X) \
-  X(::qmd::docx_parse::ParagraphFormatting)
+  X(::qmd::docx::ParagraphFormatting)
 QMD_PARAGRAPH_FORMATTING_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)

@@ -7,7 +7,7 @@
 
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 namespace json = qmd::json;
 
@@ -77,4 +77,4 @@ inline auto describe_json(json::type_tag<NumberingProperties>) {
       json::field(&NumberingProperties::ilvl, "ilvl"));
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -22,7 +22,7 @@
 #include "json/record.hpp"
 #include "json/value.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 // Everything read from the package parts.
 struct DocumentPackage {
@@ -41,9 +41,9 @@ struct DocumentPackage {
   std::optional<std::vector<Note>> footnote_separators;  // separators and continuation notices
   std::optional<std::vector<Note>> endnote_separators;
   // The main part's relationships, each under its Id, in the order of the part.
-  std::vector<std::pair<std::string, Relationship>> relationship_entries;
+  std::vector<std::pair<std::string, opc::Relationship>> relationship_entries;
   // Media parts under each name they are looked up by; one part may appear under two names.
-  std::vector<std::pair<std::string, SharedMediaEntry>> media_entries;
+  std::vector<std::pair<std::string, opc::SharedMediaEntry>> media_entries;
   // Charts are not read yet, so the list stays empty; the chart record takes the place of the
   // plain value when they are.
   std::vector<std::pair<std::string, json::Value>> chart_entries;
@@ -94,10 +94,10 @@ inline std::string whole_document_to_json_text(const DocumentPackage& package) {
   return json::to_json_text(package);
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx
 
 // Their JSON entry points are compiled once, in record_json.cpp.
 #define QMD_PARSED_DOCUMENT_JSON_RECORDS(X) \
-  X(::qmd::docx_parse::DocumentPackage) \
-  X(::qmd::docx_parse::ParsedDocument)
+  X(::qmd::docx::DocumentPackage) \
+  X(::qmd::docx::ParsedDocument)
 QMD_PARSED_DOCUMENT_JSON_RECORDS(QMD_DECLARE_JSON_WRITERS)

@@ -12,7 +12,7 @@
 #include "json/record.hpp"
 #include "json/shared.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 // The formatting after the change is the holder's own, the same for every
 // change of one paragraph: the changes share one immutable copy of it, so a
@@ -86,12 +86,12 @@ inline auto describe_json(json::type_tag<TableStructuralChangeInfo>) {
       json::field(&TableStructuralChangeInfo::v_merge_orig, "vMergeOrig"));
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx
 
 // Their JSON entry points are compiled once, in record_json.cpp.
 #define QMD_PROPERTY_CHANGES_JSON_RECORDS(X) \
-  X(::qmd::docx_parse::ParagraphPropertyChange) \
-  X(::qmd::docx_parse::TablePropertyChange) \
-  X(::qmd::docx_parse::TableRowPropertyChange) \
-  X(::qmd::docx_parse::TableCellPropertyChange)
+  X(::qmd::docx::ParagraphPropertyChange) \
+  X(::qmd::docx::TablePropertyChange) \
+  X(::qmd::docx::TableRowPropertyChange) \
+  X(::qmd::docx::TableCellPropertyChange)
 QMD_PROPERTY_CHANGES_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)

@@ -6,7 +6,7 @@
 
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 namespace json = qmd::json;
 
@@ -22,4 +22,4 @@ inline auto describe_json(json::type_tag<RawAttribute>) {
       json::field(&RawAttribute::value, "value"));
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

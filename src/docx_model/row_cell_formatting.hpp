@@ -11,7 +11,7 @@
 #include "docx_model/table_formatting.hpp"
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 struct ConditionalFormatStyle {
   std::optional<bool> first_row;
@@ -107,10 +107,10 @@ inline auto describe_json(json::type_tag<TableCellFormatting>) {
       json::field(&TableCellFormatting::conditional_format, "conditionalFormat"));
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx
 
 // Their JSON entry points are compiled once, in record_json.cpp.
 #define QMD_ROW_CELL_FORMATTING_JSON_RECORDS(X) \
-  X(::qmd::docx_parse::TableRowFormatting) \
-  X(::qmd::docx_parse::TableCellFormatting)
+  X(::qmd::docx::TableRowFormatting) \
+  X(::qmd::docx::TableCellFormatting)
 QMD_ROW_CELL_FORMATTING_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)

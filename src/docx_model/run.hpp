@@ -17,7 +17,7 @@
 #include "docx_model/text_formatting.hpp"
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 // The tags of the run content kinds, in the union's order (the order the unknown-kind
 // refusal lists them in).
@@ -45,25 +45,25 @@ struct PendingDrawingPayload {
   friend bool operator==(PendingDrawingPayload, PendingDrawingPayload) = default;
 };
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx
 
 namespace qmd::json {
 
 template <size_t Index>
-struct Codec<docx_parse::PendingDrawingPayload<Index>> {
+struct Codec<docx::PendingDrawingPayload<Index>> {
   static std::string_view expecting() { return "a drawing"; }
   template <class Sink>
-  static bool write(Sink& s, const docx_parse::PendingDrawingPayload<Index>&) { return write_null(s); }
-  static Value to_value(const docx_parse::PendingDrawingPayload<Index>&) { return Value(); }
-  static ReadStatus read(const Content&, ReadContext&, docx_parse::PendingDrawingPayload<Index>&) {
-    const auto& tags = docx_parse::kRunContentTags;
+  static bool write(Sink& s, const docx::PendingDrawingPayload<Index>&) { return write_null(s); }
+  static Value to_value(const docx::PendingDrawingPayload<Index>&) { return Value(); }
+  static ReadStatus read(const Content&, ReadContext&, docx::PendingDrawingPayload<Index>&) {
+    const auto& tags = docx::kRunContentTags;
     return detail::fail(messages::unknown_variant(tags[Index], tags.data(), tags.size()));
   }
 };
 
 }  // namespace qmd::json
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 struct TextItem {
   std::string text;
@@ -250,11 +250,11 @@ inline auto describe_json(json::type_tag<Run>) {
       json::field(&Run::content, "content"));
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx
 
 // Their JSON entry points are compiled once, in record_json.cpp.
 #define QMD_RUN_JSON_RECORDS(X) \
-  X(::qmd::docx_parse::Run) \
-  X(::qmd::docx_parse::RunContent) \
-  X(std::vector<::qmd::docx_parse::Run>)
+  X(::qmd::docx::Run) \
+  X(::qmd::docx::RunContent) \
+  X(std::vector<::qmd::docx::Run>)
 QMD_RUN_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)

@@ -8,7 +8,7 @@
 
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 namespace json = qmd::json;
 
@@ -104,4 +104,4 @@ inline auto describe_json(json::type_tag<UnderlineValue>) {
       json::field(&UnderlineValue::color, "color"));
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -9,7 +9,7 @@
 #include "docx_model/text_formatting.hpp"
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 struct PropertyChangeInfo {
   double id = 0;
@@ -51,9 +51,9 @@ inline auto describe_json(json::type_tag<RunPropertyChange>) {
       json::field(&RunPropertyChange::current_formatting, "currentFormatting"));
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx
 
 // Their JSON entry points are compiled once, in record_json.cpp.
 #define QMD_RUN_PROPERTY_CHANGE_JSON_RECORDS(X) \
-  X(::qmd::docx_parse::RunPropertyChange)
+  X(::qmd::docx::RunPropertyChange)
 QMD_RUN_PROPERTY_CHANGE_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)

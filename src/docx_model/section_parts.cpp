@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
 
 bool StoryReferenceList::Segment::shows(std::string_view type) const {
   return all || std::binary_search(shown_types->begin(), shown_types->end(), type, std::less<>());
@@ -59,4 +60,4 @@ bool StoryReferenceList::add_missing_from(const StoryReferenceList& previous) {
 
 bool operator==(const StoryReferenceList& a, const StoryReferenceList& b) { return a.to_vector() == b.to_vector(); }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

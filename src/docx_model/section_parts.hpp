@@ -13,7 +13,7 @@
 #include "docx_model/run_formatting_colors.hpp"
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 struct Column {
   std::optional<double> width;  // twips
@@ -169,35 +169,35 @@ class StoryReferenceList {
   std::vector<Segment> segments_;
 };
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx
 
 namespace qmd::json {
 
 template <>
-struct Codec<docx_parse::StoryReferenceList> {
+struct Codec<docx::StoryReferenceList> {
   static std::string_view expecting() { return "a sequence"; }
   template <class Sink>
-  static bool write(Sink& s, const docx_parse::StoryReferenceList& list) {
+  static bool write(Sink& s, const docx::StoryReferenceList& list) {
     if (!s.put('[')) return false;
     bool ok = true;
     bool first = true;
-    list.for_each([&](const docx_parse::StoryReference& r) {
+    list.for_each([&](const docx::StoryReference& r) {
       if (!ok) return;
       if (!first) ok = s.put(',');
       first = false;
-      ok = ok && Codec<docx_parse::StoryReference>::write(s, r);
+      ok = ok && Codec<docx::StoryReference>::write(s, r);
     });
     return ok && s.put(']');
   }
-  static Value to_value(const docx_parse::StoryReferenceList& list) {
+  static Value to_value(const docx::StoryReferenceList& list) {
     Array a;
-    list.for_each([&](const docx_parse::StoryReference& r) { a.push_back(Codec<docx_parse::StoryReference>::to_value(r)); });
+    list.for_each([&](const docx::StoryReference& r) { a.push_back(Codec<docx::StoryReference>::to_value(r)); });
     return Value(std::move(a));
   }
-  static ReadStatus read(const Content& c, ReadContext& ctx, docx_parse::StoryReferenceList& out) {
-    std::vector<docx_parse::StoryReference> refs;
-    QMD_TRY(Codec<std::vector<docx_parse::StoryReference>>::read(c, ctx, refs));
-    out = docx_parse::StoryReferenceList(std::move(refs));
+  static ReadStatus read(const Content& c, ReadContext& ctx, docx::StoryReferenceList& out) {
+    std::vector<docx::StoryReference> refs;
+    QMD_TRY(Codec<std::vector<docx::StoryReference>>::read(c, ctx, refs));
+    out = docx::StoryReferenceList(std::move(refs));
     return Ok{};
   }
 };

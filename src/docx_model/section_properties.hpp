@@ -9,7 +9,7 @@
 #include "docx_model/section_parts.hpp"
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 // Lengths are twips; counts and tray codes are held as doubles like every
 // number of the model.
@@ -87,9 +87,9 @@ inline auto describe_json(json::type_tag<SectionProperties>) {
       json::field(&SectionProperties::paper_src_other, "paperSrcOther"));
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx
 
 // Their JSON entry points are compiled once, in record_json.cpp.
 #define QMD_SECTION_PROPERTIES_JSON_RECORDS(X) \
-  X(::qmd::docx_parse::SectionProperties)
+  X(::qmd::docx::SectionProperties)
 QMD_SECTION_PROPERTIES_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)

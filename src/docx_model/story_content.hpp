@@ -33,7 +33,7 @@
 #include "json/record.hpp"
 #include "json/shared.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 struct InlineNode;
 struct BlockContent;
@@ -361,7 +361,7 @@ struct BlockContent
 
 inline constexpr std::string_view kBlockContentName = "BlockContent";
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx
 
 namespace qmd::json {
 
@@ -391,8 +391,8 @@ Value held_to_value(const Variant& v) {
 }  // namespace detail
 
 template <>
-struct Codec<docx_parse::ParagraphContentItem> {
-  using Item = docx_parse::ParagraphContentItem;
+struct Codec<docx::ParagraphContentItem> {
+  using Item = docx::ParagraphContentItem;
   static std::string_view expecting() { return "paragraph content"; }
   template <class Sink>
   static bool write(Sink& s, const Item& v) { return detail::write_held(s, v); }
@@ -402,18 +402,18 @@ struct Codec<docx_parse::ParagraphContentItem> {
     const std::string* type = detail::string_type_of(c);
     if (!type) {
       if (c.incomplete) return detail::interrupted(ctx);
-      return detail::fail_at(ctx, std::string(docx_parse::kParagraphContentNeedsType), detail::offset_after_look(c));
+      return detail::fail_at(ctx, std::string(docx::kParagraphContentNeedsType), detail::offset_after_look(c));
     }
     size_t index = 0;
-    for (const auto& kind : docx_parse::kParagraphItemKinds) {
+    for (const auto& kind : docx::kParagraphItemKinds) {
       if (kind.type == *type) index = kind.index;
     }
     switch (index) {
-      case 1: return read_as<docx_parse::TrackedInline>(c, ctx, out);
-      case 2: return read_as<docx_parse::RangeStart>(c, ctx, out);
-      case 3: return read_as<docx_parse::RangeEnd>(c, ctx, out);
-      case 4: return read_as<docx_parse::CommentRange>(c, ctx, out);
-      default: return read_as<docx_parse::InlineNode>(c, ctx, out);
+      case 1: return read_as<docx::TrackedInline>(c, ctx, out);
+      case 2: return read_as<docx::RangeStart>(c, ctx, out);
+      case 3: return read_as<docx::RangeEnd>(c, ctx, out);
+      case 4: return read_as<docx::CommentRange>(c, ctx, out);
+      default: return read_as<docx::InlineNode>(c, ctx, out);
     }
   }
 
@@ -432,9 +432,9 @@ struct Codec<docx_parse::ParagraphContentItem> {
 // control whose content also reads as paragraph content (an empty one, or one holding only raw
 // XML) would otherwise come back as a paragraph and lose its properties.
 template <>
-struct Codec<docx_parse::BlockContent> {
-  using Block = docx_parse::BlockContent;
-  static std::string expecting() { return "untagged enum " + std::string(docx_parse::kBlockContentName); }
+struct Codec<docx::BlockContent> {
+  using Block = docx::BlockContent;
+  static std::string expecting() { return "untagged enum " + std::string(docx::kBlockContentName); }
   template <class Sink>
   static bool write(Sink& s, const Block& v) { return detail::write_held(s, v); }
   static Value to_value(const Block& v) { return detail::held_to_value(v); }
@@ -444,13 +444,13 @@ struct Codec<docx_parse::BlockContent> {
     detail::BufferedScope buffered(ctx);
     const std::string* type = detail::string_type_of(c);
     const bool control_first = type && *type == "blockSdt";
-    if ((control_first && try_as<docx_parse::BlockSdt>(c, ctx, out)) ||
-        try_as<docx_parse::Paragraph>(c, ctx, out) || try_as<docx_parse::Table>(c, ctx, out) ||
-        (!control_first && try_as<docx_parse::BlockSdt>(c, ctx, out)) ||
-        try_as<docx_parse::RawInlineXml>(c, ctx, out)) {
+    if ((control_first && try_as<docx::BlockSdt>(c, ctx, out)) ||
+        try_as<docx::Paragraph>(c, ctx, out) || try_as<docx::Table>(c, ctx, out) ||
+        (!control_first && try_as<docx::BlockSdt>(c, ctx, out)) ||
+        try_as<docx::RawInlineXml>(c, ctx, out)) {
       return Ok{};
     }
-    return detail::fail(messages::no_untagged_variant(docx_parse::kBlockContentName));
+    return detail::fail(messages::no_untagged_variant(docx::kBlockContentName));
   }
 
  private:
@@ -470,22 +470,22 @@ struct Codec<docx_parse::BlockContent> {
 
 // Their JSON entry points are compiled once, in record_json.cpp.
 #define QMD_STORY_CONTENT_JSON_RECORDS(X) \
-  X(::qmd::docx_parse::StructuredFieldContent) \
-  X(::qmd::docx_parse::StructuredFieldTree) \
-  X(::qmd::docx_parse::SimpleField) \
-  X(::qmd::docx_parse::ComplexField) \
-  X(::qmd::docx_parse::Hyperlink) \
-  X(::qmd::docx_parse::InlineSdt) \
-  X(::qmd::docx_parse::InlineNode) \
-  X(::qmd::docx_parse::TrackedInline) \
-  X(::qmd::docx_parse::ParagraphContentItem) \
-  X(::qmd::docx_parse::Paragraph) \
-  X(::qmd::docx_parse::BlockSdt) \
-  X(::qmd::docx_parse::TableCell) \
-  X(::qmd::docx_parse::TableRow) \
-  X(::qmd::docx_parse::Table) \
-  X(::qmd::docx_parse::BlockContent) \
-  X(std::vector<::qmd::docx_parse::InlineNode>) \
-  X(std::vector<::qmd::docx_parse::ParagraphContentItem>) \
-  X(std::vector<::qmd::docx_parse::BlockContent>)
+  X(::qmd::docx::StructuredFieldContent) \
+  X(::qmd::docx::StructuredFieldTree) \
+  X(::qmd::docx::SimpleField) \
+  X(::qmd::docx::ComplexField) \
+  X(::qmd::docx::Hyperlink) \
+  X(::qmd::docx::InlineSdt) \
+  X(::qmd::docx::InlineNode) \
+  X(::qmd::docx::TrackedInline) \
+  X(::qmd::docx::ParagraphContentItem) \
+  X(::qmd::docx::Paragraph) \
+  X(::qmd::docx::BlockSdt) \
+  X(::qmd::docx::TableCell) \
+  X(::qmd::docx::TableRow) \
+  X(::qmd::docx::Table) \
+  X(::qmd::docx::BlockContent) \
+  X(std::vector<::qmd::docx::InlineNode>) \
+  X(std::vector<::qmd::docx::ParagraphContentItem>) \
+  X(std::vector<::qmd::docx::BlockContent>)
 QMD_STORY_CONTENT_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)

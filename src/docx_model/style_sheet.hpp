@@ -13,7 +13,7 @@
 #include "docx_model/text_formatting.hpp"
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 // One w:tblStylePr: the formatting a table style gives one region of a table. The type is kept
 // as written, letter case included, and is never empty.
@@ -134,10 +134,10 @@ inline auto describe_json(json::type_tag<StyleSheet>) {
       json::field(&StyleSheet::styles, "styles"));
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx
 
 // Their JSON entry points are compiled once, in record_json.cpp.
 #define QMD_STYLE_SHEET_JSON_RECORDS(X) \
-  X(::qmd::docx_parse::Style) \
-  X(::qmd::docx_parse::StyleSheet)
+  X(::qmd::docx::Style) \
+  X(::qmd::docx::StyleSheet)
 QMD_STYLE_SHEET_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)

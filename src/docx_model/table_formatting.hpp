@@ -10,7 +10,7 @@
 #include "docx_model/run_formatting_colors.hpp"
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 // A width or distance with the name of its unit ("dxa" twips, "pct" fiftieths
 // of a percent, "auto", "nil"), kept as the document states it.
@@ -136,9 +136,9 @@ inline auto describe_json(json::type_tag<TableFormatting>) {
       json::field(&TableFormatting::style_col_band_size, "styleColBandSize"));
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx
 
 // Their JSON entry points are compiled once, in record_json.cpp.
 #define QMD_TABLE_FORMATTING_JSON_RECORDS(X) \
-  X(::qmd::docx_parse::TableFormatting)
+  X(::qmd::docx::TableFormatting)
 QMD_TABLE_FORMATTING_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)

@@ -9,7 +9,7 @@
 
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 namespace json = qmd::json;
 
@@ -127,4 +127,4 @@ inline size_t match_modern_effects_key(std::string_view key) {
   return json::description_of<TextModernEffects>().match(key);
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

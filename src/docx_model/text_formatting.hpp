@@ -13,7 +13,7 @@
 #include "docx_model/text_effects.hpp"
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 struct TextFormatting {
   std::optional<bool> bold;
@@ -95,9 +95,9 @@ inline size_t match_text_formatting_key(std::string_view key) {
   return json::description_of<TextFormatting>().match(key);
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx
 
 // Their JSON entry points are compiled once, in record_json.cpp.
 #define QMD_TEXT_FORMATTING_JSON_RECORDS(X) \
-  X(::qmd::docx_parse::TextFormatting)
+  X(::qmd::docx::TextFormatting)
 QMD_TEXT_FORMATTING_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)

@@ -4,7 +4,8 @@
 
 #include "base/ascii.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
 
 // --- OrderedStringMap --------------------------------------------------------------------------
 
@@ -128,4 +129,4 @@ std::string lookup_scheme_color(const Theme* theme, std::string_view name) {
   return "000000";
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

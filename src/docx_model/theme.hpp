@@ -14,7 +14,7 @@
 #include "base/name_hash.hpp"
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 namespace json = qmd::json;
 
@@ -118,4 +118,4 @@ const std::string* color_scheme_slot(const ThemeColorScheme& scheme, std::string
 // else the default scheme, else "000000".
 std::string lookup_scheme_color(const Theme* theme, std::string_view name);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -12,11 +12,11 @@
 namespace qmd::json {
 
 template <>
-struct Codec<docx_parse::OrderedStringMap> {
+struct Codec<docx::OrderedStringMap> {
   static std::string_view expecting() { return "a map"; }
 
   template <class Sink>
-  static bool write(Sink& s, const docx_parse::OrderedStringMap& m) {
+  static bool write(Sink& s, const docx::OrderedStringMap& m) {
     if (!s.put('{')) return false;
     OpenObject<Sink> o{s};
     for (const auto& [key, value] : m) {
@@ -25,7 +25,7 @@ struct Codec<docx_parse::OrderedStringMap> {
     return s.put('}');
   }
 
-  static Value to_value(const docx_parse::OrderedStringMap& m) {
+  static Value to_value(const docx::OrderedStringMap& m) {
     std::vector<ObjectMember> members;
     members.reserve(m.size());
     for (const auto& [key, value] : m) members.push_back(ObjectMember{key, Value(value)});
@@ -35,7 +35,7 @@ struct Codec<docx_parse::OrderedStringMap> {
 
 }  // namespace qmd::json
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 inline auto describe_json(json::type_tag<ThemeColorScheme>) {
   using S = ThemeColorScheme;
@@ -70,4 +70,4 @@ inline auto describe_json(json::type_tag<Theme>) {
       json::field(&Theme::color_map, "colorMap").left_out_when_empty());
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -8,7 +8,7 @@
 
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 namespace json = qmd::json;
 
@@ -26,4 +26,4 @@ inline auto describe_json(json::type_tag<TrackedChangeInfo>) {
       json::field(&TrackedChangeInfo::date, "date"));
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

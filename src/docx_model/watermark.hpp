@@ -11,7 +11,7 @@
 
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 namespace json = qmd::json;
 
@@ -71,4 +71,4 @@ inline auto describe_json(json::type_tag<Watermark>) {
       json::variant<PictureWatermark>("picture"));
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -21,7 +21,10 @@
 #include "xml/xml_chars.hpp"
 #include "xml/xml_numbers.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 
 namespace {
 
@@ -607,4 +610,4 @@ Result<BlockList, PackageError> read_block_content(const StoryReadContext& ctx, 
   return read_blocks(ctx, container, depth, in_header_footer, 0);
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

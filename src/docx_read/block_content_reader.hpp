@@ -14,7 +14,7 @@
 #include "docx_read/styles_reader.hpp"
 #include "xml/xml_tree.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 // What every story reader hands down to the block, paragraph, table and inline readers.
 struct StoryReadContext {
@@ -33,22 +33,22 @@ using BlockList = std::vector<BlockContent>;
 // fields that run past their paragraph given the later blocks they span. Fails with a
 // resource-limit error of the budget ("blocks", "paragraphs", "tables", "tableRows",
 // "tableCells", "nestingDepth") or of the inline readers; nothing is returned then.
-Result<BlockList, PackageError> read_block_content(const StoryReadContext& ctx, const XmlElement& container,
+Result<BlockList, opc::PackageError> read_block_content(const StoryReadContext& ctx, const xml::XmlElement& container,
                                                    uint64_t depth, bool in_header_footer);
 
-Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, const XmlElement& p,
+Result<Paragraph, opc::PackageError> read_paragraph(const StoryReadContext& ctx, const xml::XmlElement& p,
                                                uint64_t depth, bool in_header_footer);
 
-Result<Table, PackageError> read_table(const StoryReadContext& ctx, const XmlElement& tbl, uint64_t depth,
+Result<Table, opc::PackageError> read_table(const StoryReadContext& ctx, const xml::XmlElement& tbl, uint64_t depth,
                                        bool in_header_footer);
 
 // A w:pPr as a paragraph's own: its properties, explicit spacing, start and end indents, frame
 // and the paragraph mark's run properties. Nothing when it sets nothing and holds none of
 // w:shd, w:tabs, w:framePr and w:rPr.
-std::optional<ParagraphFormatting> read_paragraph_pr_element(const XmlElement& ppr, const Theme* theme);
+std::optional<ParagraphFormatting> read_paragraph_pr_element(const xml::XmlElement& ppr, const Theme* theme);
 
 // The insertion or deletion of a paragraph mark; nothing without a usable w:id.
-std::optional<TrackedChangeInfo> paragraph_mark_change(const XmlElement& change);
+std::optional<TrackedChangeInfo> paragraph_mark_change(const xml::XmlElement& change);
 
 // The glyph a bullet level's text stands for: symbol-font and private-use characters become the
 // Unicode bullet they show, an empty or blank text the round bullet; any other text is kept.
@@ -57,4 +57,4 @@ std::string normalize_bullet_marker(std::string_view marker);
 // Advances the textId generator and gives its new identity text.
 std::string next_generated_text_id(uint32_t& state);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

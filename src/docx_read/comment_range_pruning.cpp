@@ -8,7 +8,10 @@
 
 #include "docx_read/paragraph_rewrite.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 
 namespace {
 
@@ -57,4 +60,4 @@ void prune_comment_ranges(std::vector<BlockContent>& blocks, const std::vector<d
   prune_in(blocks, CommentIdSet(ids));
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

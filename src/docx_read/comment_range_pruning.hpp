@@ -9,7 +9,7 @@
 #include "docx_model/document_body.hpp"
 #include "docx_model/story_content.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 // The ids of the document's comments, compared as numbers by their bit pattern with -0 taken
 // as 0. Built once per open so that pruning many stories (thousands of notes) costs one pass
@@ -36,4 +36,4 @@ std::vector<double> comment_ids(const std::optional<std::vector<Comment>>& comme
 void prune_comment_ranges(std::vector<BlockContent>& blocks, const CommentIdSet& ids);
 void prune_comment_ranges(std::vector<BlockContent>& blocks, const std::vector<double>& ids);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -10,7 +10,10 @@
 #include "docx_read/part_tree.hpp"
 #include "docx_read/property_values.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 
 namespace {
 
@@ -265,4 +268,4 @@ Result<std::vector<Comment>, PackageError> read_comments_parts(const std::vector
   return read_comment_elements(roots.front(), companions, ctx);
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

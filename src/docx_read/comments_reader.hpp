@@ -17,7 +17,7 @@
 #include "opc/relationships.hpp"
 #include "xml/xml_tree.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 inline constexpr std::string_view kCommentsPart = "word/comments.xml";
 inline constexpr std::string_view kCommentsExtensiblePart = "word/commentsExtensible.xml";
@@ -36,19 +36,19 @@ struct CommentCompanionParts {
 // the comments part is read under its own name with its own relationships (the main part's,
 // `main_relationships`, when it has none). Fails with the relationships', the XML reader's,
 // the comments limit's and the block readers' errors.
-Result<std::vector<Comment>, PackageError> read_comments_parts(const std::vector<PackageEntry>& entries,
-                                                               const RelationshipMap& main_relationships,
+Result<std::vector<Comment>, opc::PackageError> read_comments_parts(const std::vector<opc::PackageEntry>& entries,
+                                                               const opc::RelationshipMap& main_relationships,
                                                                const StoryReadContext& document_ctx);
 
 // The comments of a parsed comments part, joined with its companion parts (each parsed here
 // under the budget of `ctx`, which also names the comments part).
-Result<std::vector<Comment>, PackageError> read_comment_elements(const XmlElement& root,
+Result<std::vector<Comment>, opc::PackageError> read_comment_elements(const xml::XmlElement& root,
                                                                  const CommentCompanionParts& companions,
                                                                  const StoryReadContext& ctx);
 
 // The value of the first of two qualified attribute names that the element carries (each read
 // the way attribute_value reads a prefixed name).
-std::optional<std::string> attribute_of_either(const XmlElement& element, std::string_view first,
+std::optional<std::string> attribute_of_either(const xml::XmlElement& element, std::string_view first,
                                                std::string_view second);
 
 // The longest prefix of `text` that takes at most `max_units` UTF-16 code units; a character
@@ -58,4 +58,4 @@ std::string truncate_utf16(std::string_view text, size_t max_units);
 // Copies of the paragraphs among `blocks`, in order.
 std::vector<Paragraph> comment_paragraphs(const std::vector<BlockContent>& blocks);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -10,7 +10,9 @@
 #include "xml/xml_capture.hpp"
 #include "xml/xml_numbers.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
 
 namespace {
 
@@ -246,4 +248,4 @@ SdtProperties read_sdt_properties(const XmlElement* properties, const XmlElement
   return p;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

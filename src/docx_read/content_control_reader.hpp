@@ -5,12 +5,12 @@
 #include "docx_model/theme.hpp"
 #include "xml/xml_tree.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 // The control's kind, identity, protection, placeholder, binding and list, date and check-box
 // state, with both elements kept verbatim. Without w:sdtPr the kind is "richText". `theme`
 // serves the w:rPr of the control's mark; the hyperlink reader passes none. Never fails.
-SdtProperties read_sdt_properties(const XmlElement* properties, const XmlElement* end_properties,
+SdtProperties read_sdt_properties(const xml::XmlElement* properties, const xml::XmlElement* end_properties,
                                   const Theme* theme);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

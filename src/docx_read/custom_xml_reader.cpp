@@ -5,7 +5,9 @@
 
 #include "xml/xml_capture.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
 
 namespace {
 
@@ -156,4 +158,4 @@ std::vector<LocatedElement> unwrap_custom_xml_blocks(const XmlElement& element,
   return out;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

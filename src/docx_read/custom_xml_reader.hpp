@@ -14,7 +14,7 @@
 #include "docx_model/inline_items.hpp"
 #include "xml/xml_tree.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 enum class FlattenMode : uint8_t {
   block,  // wrappers are replaced by their children
@@ -23,7 +23,7 @@ enum class FlattenMode : uint8_t {
 
 // The element children of `element` with every wrapper replaced by its own children, in
 // document order; text nodes are left out.
-std::vector<const XmlElement*> flatten_custom_xml(const XmlElement& element, FlattenMode mode);
+std::vector<const xml::XmlElement*> flatten_custom_xml(const xml::XmlElement& element, FlattenMode mode);
 
 // True for the prefixes of Word's own namespaces ("w", "mc", "w14", ...), whose unhandled
 // elements are dropped instead of kept as raw XML. A name without a colon has no prefix.
@@ -31,23 +31,23 @@ bool is_known_word_prefix(std::string_view qualified_name);
 
 // An element no reader handles, kept verbatim, unless its prefix is a known Word prefix. With
 // `record_ordinals`, it carries the first paragraph ordinal of its subtree.
-std::optional<RawInlineXml> capture_raw_element(const XmlElement& element, bool record_ordinals);
+std::optional<RawInlineXml> capture_raw_element(const xml::XmlElement& element, bool record_ordinals);
 
 // One element of the tree and where it stands below a starting element: per level, its
 // position among the element children of its parent (wrappers and dropped elements counted).
 struct LocatedElement {
   std::vector<uint32_t> path;
-  const XmlElement* element = nullptr;
+  const xml::XmlElement* element = nullptr;
 };
 
 // The elements the block content reader turns into blocks (paragraphs, tables, content
 // controls, equations and foreign elements kept raw), in its order: the n-th is the source of
 // the n-th block of the story.
-std::vector<LocatedElement> unwrap_custom_xml(const XmlElement& story);
+std::vector<LocatedElement> unwrap_custom_xml(const xml::XmlElement& story);
 
 // The descendants named `local` (the rows of a table, the cells of a row) seen through the
 // wrappers and row- or cell-level content controls, as the table reader sees them.
-std::vector<LocatedElement> unwrap_custom_xml_blocks(const XmlElement& element,
+std::vector<LocatedElement> unwrap_custom_xml_blocks(const xml::XmlElement& element,
                                                      std::string_view local);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -3,7 +3,10 @@
 #include "opc/part_names.hpp"
 #include "opc/part_path.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 
 namespace {
 constexpr std::string_view kDiagramFolder = "word/diagrams/";
@@ -35,4 +38,4 @@ DiagramTable build_diagram_table(const std::vector<PackageEntry>& entries) {
   return table;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -6,7 +6,10 @@
 #include "docx_read/property_values.hpp"
 #include "xml/xml_capture.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 
 namespace {
 
@@ -266,4 +269,4 @@ Status<PackageError> FieldAssembly::close_open_fields() {
   return Ok{};
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -13,7 +13,7 @@
 #include "opc/package_error.hpp"
 #include "docx_read/inline_content_reader.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 // Complex fields open at once in one container; the next begin fails with "fieldDepth".
 inline constexpr size_t kMaxOpenFields = 32;
@@ -23,7 +23,7 @@ inline constexpr size_t kMaxOpenFields = 32;
 std::string_view field_type_token(std::string_view instruction);
 
 // A w:fldSimple whose content is read at `depth` (one deeper than its container).
-Result<SimpleField, PackageError> read_simple_field(const XmlElement& field, const InlineReadContext& ctx,
+Result<SimpleField, opc::PackageError> read_simple_field(const xml::XmlElement& field, const InlineReadContext& ctx,
                                                     uint64_t depth);
 
 // One open complex field while its container is read.
@@ -55,19 +55,19 @@ struct FieldAssembly {
 
   // Consumes the run (field characters, or content of the innermost open field) or appends it
   // to the output as a run node.
-  Status<PackageError> apply_run_to_fields(Run run);
+  Status<opc::PackageError> apply_run_to_fields(Run run);
   // Adds a node to the innermost open field's code or result, with the runs it contributes to
   // the flat run lists (a run itself, a hyperlink's runs, a simple field's content).
   void push_into_open_field(InlineNode node, std::vector<Run> flat_runs);
   // Finishes the fields still open, innermost first, at the end of the container.
-  Status<PackageError> close_open_fields();
+  Status<opc::PackageError> close_open_fields();
 
  private:
-  Status<PackageError> finish_innermost_field();
+  Status<opc::PackageError> finish_innermost_field();
 };
 
 // Rough size of what a node holds, in bytes; bounds the copies that nested fields make.
 uint64_t inline_weight(const InlineNode& node);
 uint64_t run_weight(const Run& run);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -9,7 +9,10 @@
 #include "docx_read/part_tree.hpp"
 #include "docx_read/property_values.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 
 namespace {
 
@@ -118,4 +121,4 @@ std::optional<std::string> read_font_table_relationships_text(
   return std::string(entry->data());
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -3,7 +3,8 @@
 #include <array>
 #include <utility>
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
 
 namespace {
 
@@ -258,4 +259,4 @@ ColorValue merge_color_value(std::optional<ColorValue> base, const ColorValue& o
   return result;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -16,7 +16,7 @@
 #include "docx_model/table_formatting.hpp"
 #include "docx_model/text_formatting.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 std::optional<TextFormatting> merge_style_formatting(std::optional<TextFormatting> base,
                                                      const std::optional<TextFormatting>& overlay);
@@ -52,4 +52,4 @@ ShadingProperties merge_shading(std::optional<ShadingProperties> base, const Sha
 // The four numbers of a colour (luminance, saturation, alpha) are never taken from the overlay.
 ColorValue merge_color_value(std::optional<ColorValue> base, const ColorValue& overlay);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -11,7 +11,10 @@
 #include "docx_read/watermark_detection.hpp"
 #include "docx_read/part_tree.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 
 namespace {
 
@@ -89,4 +92,4 @@ Result<HeaderFooterParts, PackageError> read_header_footer_parts(const std::vect
   return parts;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -13,7 +13,7 @@
 #include "docx_read/block_content_reader.hpp"
 #include "opc/relationships.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 inline constexpr std::string_view kHeaderRelationshipType =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/header";
@@ -31,10 +31,10 @@ struct HeaderFooterParts {
 // own resolves its pictures through the main part's. Fails on an unsafe target, a part's
 // relationships or XML, the block readers' limits, or the text limit once repeated copies of a
 // watermark picture pass it; a target naming no entry is skipped.
-Result<HeaderFooterParts, PackageError> read_header_footer_parts(const std::vector<PackageEntry>& entries,
+Result<HeaderFooterParts, opc::PackageError> read_header_footer_parts(const std::vector<opc::PackageEntry>& entries,
                                                                  std::string_view main_part,
-                                                                 const RelationshipMap& main_relationships,
-                                                                 const MediaTable& media,
+                                                                 const opc::RelationshipMap& main_relationships,
+                                                                 const opc::MediaTable& media,
                                                                  const StoryReadContext& document_context);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -12,7 +12,10 @@
 #include "xml/xml_capture.hpp"
 #include "xml/xml_numbers.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 
 namespace {
 
@@ -525,4 +528,4 @@ InlineResult read_inline_content(const XmlElement& container, const InlineReadCo
   return out;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -16,24 +16,24 @@
 #include "docx_model/theme.hpp"
 #include "xml/xml_tree.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 // What every inline reader needs of the story being read. The paragraph reader fills it from
 // the story's own context and passes the same one to every container of the paragraph.
 struct InlineReadContext {
-  ParseBudget* budget = nullptr;  // its nesting limit and source-ordinal flag
+  opc::ParseBudget* budget = nullptr;  // its nesting limit and source-ordinal flag
   std::string_view part_name;     // named in every error
-  const RelationshipMap* relationships = nullptr;  // of the part being read; none is allowed
+  const opc::RelationshipMap* relationships = nullptr;  // of the part being read; none is allowed
   const Theme* theme = nullptr;  // for run formatting; none gives the default colour scheme
 };
 
 using InlineItems = std::vector<ParagraphContentItem>;
-using InlineResult = Result<InlineItems, PackageError>;
+using InlineResult = Result<InlineItems, opc::PackageError>;
 
 // The items of `container`'s children. `depth` is the container's nesting depth (every
 // container read from here is one deeper); `deletion` is set inside w:del and w:moveFrom, where
 // deleted text reads as text. Fails with the "nestingDepth" or "fieldDepth" resource limit.
-InlineResult read_inline_content(const XmlElement& container, const InlineReadContext& ctx,
+InlineResult read_inline_content(const xml::XmlElement& container, const InlineReadContext& ctx,
                                  uint64_t depth, bool deletion);
 
 // The length of one node in UTF-16 code units as bookmarks and comment ranges count it: text,
@@ -41,11 +41,11 @@ InlineResult read_inline_content(const XmlElement& container, const InlineReadCo
 uint64_t walk_inline_nodes(const InlineNode& node);
 
 // A w:r with its drawings in place of their placeholders.
-Result<Run, PackageError> read_run_with_drawings(const XmlElement& run, const InlineReadContext& ctx);
+Result<Run, opc::PackageError> read_run_with_drawings(const xml::XmlElement& run, const InlineReadContext& ctx);
 
 // A w:hyperlink read at `depth`: its target (kept only for a safe scheme), attributes and the
 // runs, bookmarks, simple fields, equations and content controls among its children.
-Result<Hyperlink, PackageError> read_hyperlink(const XmlElement& hyperlink, const InlineReadContext& ctx,
+Result<Hyperlink, opc::PackageError> read_hyperlink(const xml::XmlElement& hyperlink, const InlineReadContext& ctx,
                                                uint64_t depth);
 
 // The href a hyperlink keeps for a relationship target: the target as stored when it is
@@ -53,13 +53,13 @@ Result<Hyperlink, PackageError> read_hyperlink(const XmlElement& hyperlink, cons
 std::optional<std::string> safe_hyperlink_target(std::string_view target);
 
 // An m:oMath ("inline") or m:oMathPara ("block") kept as XML, with the text of its m:t elements.
-MathEquation read_math(const XmlElement& math);
+MathEquation read_math(const xml::XmlElement& math);
 
-BookmarkStart read_bookmark_start(const XmlElement& element);
-BookmarkEnd read_bookmark_end(const XmlElement& element);
+BookmarkStart read_bookmark_start(const xml::XmlElement& element);
+BookmarkEnd read_bookmark_end(const xml::XmlElement& element);
 
 // The items a content control or a simple field keeps of what was read inside it: runs,
 // hyperlinks, fields, content controls and equations.
 std::vector<InlineNode> control_content(InlineItems items);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -5,7 +5,10 @@
 
 #include "docx_read/section_properties_reader.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 
 namespace {
 
@@ -95,4 +98,4 @@ void assign_section_content_ranges(const std::vector<BlockContent>& blocks,
   }
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -11,18 +11,18 @@
 #include "docx_read/block_content_reader.hpp"
 #include "xml/xml_tree.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 // False for the default namespace declaration and the declarations of the standard prefixes,
 // which every writer puts back on its own; true for every other attribute name.
 bool is_custom_root_binding(std::string_view qualified_name);
 
-std::vector<RawAttribute> custom_root_bindings(const XmlAttributes& attributes);
+std::vector<RawAttribute> custom_root_bindings(const xml::XmlAttributes& attributes);
 
 // A root other than a w:document, or one without a w:body, gives the empty body (no sections).
 // The sections come with their properties; their ranges of blocks are assigned once the
 // stories are read (assign_section_content_ranges). Fails only with the block readers' errors.
-Result<ParsedDocumentBody, PackageError> read_main_story(const XmlElement& root, const StoryReadContext& ctx);
+Result<ParsedDocumentBody, opc::PackageError> read_main_story(const xml::XmlElement& root, const StoryReadContext& ctx);
 
 // Each section gets its range of `blocks`: a paragraph carrying section properties ends one,
 // the last ends with the blocks. Sections beyond the boundaries get empty ranges at the end;
@@ -30,4 +30,4 @@ Result<ParsedDocumentBody, PackageError> read_main_story(const XmlElement& root,
 void assign_section_content_ranges(const std::vector<BlockContent>& blocks,
                                    std::vector<SectionContentRange>& sections);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

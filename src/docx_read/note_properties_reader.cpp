@@ -5,7 +5,9 @@
 
 #include "docx_read/property_values.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
 
 namespace {
 
@@ -73,4 +75,4 @@ NoteProperties read_note_properties(const XmlElement& note_pr, NoteKind kind) {
   return n;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -5,12 +5,12 @@
 #include "docx_model/note_properties.hpp"
 #include "xml/xml_tree.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 enum class NoteKind : uint8_t { footnote, endnote };
 
 // Always a record, possibly with every field absent, which both callers take
 // as no note properties at all. Never fails.
-NoteProperties read_note_properties(const XmlElement& note_pr, NoteKind kind);
+NoteProperties read_note_properties(const xml::XmlElement& note_pr, NoteKind kind);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -12,7 +12,10 @@
 #include "xml/xml_numbers.hpp"
 #include "docx_read/part_tree.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 
 namespace {
 
@@ -153,4 +156,4 @@ AssembledNotes assemble_notes(std::vector<Note> notes) {
   return out;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -12,7 +12,7 @@
 #include "opc/relationships.hpp"
 #include "xml/xml_tree.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 enum class NoteKind { footnote, endnote };
 
@@ -21,8 +21,8 @@ enum class NoteKind { footnote, endnote };
 // Every note counts against the budget's notes limit before its blocks are read, and the copy of
 // the root's bindings a note carries counts as text read. The part uses the main part's
 // relationships when it has none of its own.
-Result<std::vector<Note>, PackageError> read_notes_part(const std::vector<PackageEntry>& entries, NoteKind kind,
-                                                        const RelationshipMap& main_relationships,
+Result<std::vector<Note>, opc::PackageError> read_notes_part(const std::vector<opc::PackageEntry>& entries, NoteKind kind,
+                                                        const opc::RelationshipMap& main_relationships,
                                                         const StoryReadContext& document_context);
 
 struct AssembledNotes {
@@ -34,6 +34,6 @@ AssembledNotes assemble_notes(std::vector<Note> notes);
 
 // True when the element or a descendant has a prefix outside Word's own namespaces (no prefix
 // counts as foreign): an element the raw capture would keep.
-bool contains_foreign_element(const XmlElement& element);
+bool contains_foreign_element(const xml::XmlElement& element);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

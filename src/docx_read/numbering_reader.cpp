@@ -8,7 +8,9 @@
 #include "docx_read/property_values.hpp"
 #include "xml/xml_numbers.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
 
 namespace {
 
@@ -350,4 +352,4 @@ std::optional<ListRendering> list_rendering(std::optional<double> num_id, std::o
   return r;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -13,14 +13,14 @@
 #include "docx_model/paragraph_parts.hpp"
 #include "xml/xml_tree.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 // Absent when w:ilvl is missing, holds no number, or lies outside 0 to 8.
-std::optional<ListLevel> read_numbering_level(const XmlElement& lvl);
+std::optional<ListLevel> read_numbering_level(const xml::XmlElement& lvl);
 // A w:numFmt's format name, a custom zero-padded decimal resolved; absent when unusable.
-std::optional<std::string> read_number_format(const XmlElement* num_fmt);
+std::optional<std::string> read_number_format(const xml::XmlElement* num_fmt);
 // One w:tab of a level's w:tabs; absent without a numeric w:pos or a non-empty w:val.
-std::optional<TabStop> read_level_tab_stop(const XmlElement& tab);
+std::optional<TabStop> read_level_tab_stop(const xml::XmlElement& tab);
 
 // Lookups over numbering definitions, built once so that every numbered paragraph costs a few
 // hash probes whatever the size of the part. The definitions must outlive the index and stay
@@ -68,4 +68,4 @@ std::optional<ListLevel> find_numbering_level(const NumberingIndex& index, doubl
 std::optional<ListRendering> list_rendering(std::optional<double> num_id, std::optional<double> ilvl,
                                             const NumberingIndex& index);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

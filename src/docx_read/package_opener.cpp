@@ -19,7 +19,10 @@
 #include "docx_read/part_tree.hpp"
 #include "opc/zip_container.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 
 namespace {
 
@@ -176,4 +179,4 @@ Result<OpenResult, PackageError> open_package(std::string_view bytes, OpenReques
   return result;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -15,7 +15,7 @@
 #include "opc/package_error.hpp"
 #include "opc/parse_limits.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 inline constexpr std::string_view kMissingMainPartWarning = "No document.xml found in DOCX";
 
@@ -38,11 +38,11 @@ struct OpenResult {
   std::optional<std::string> canonical_text;
   std::optional<std::string> canonical_digest;
   // Every file entry, in archive order, names as stored.
-  std::vector<PackageEntry> package_entries;
+  std::vector<opc::PackageEntry> package_entries;
 };
 
 // The first failure ends the open; nothing but the error comes back.
-Result<OpenResult, PackageError> open_package(std::string_view bytes, OpenRequest request,
-                                              const ParseLimits& limits);
+Result<OpenResult, opc::PackageError> open_package(std::string_view bytes, OpenRequest request,
+                                              const opc::ParseLimits& limits);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

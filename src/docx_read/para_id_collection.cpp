@@ -5,7 +5,10 @@
 #include "docx_read/paragraph_rewrite.hpp"
 #include "xml/xml_tree.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 
 namespace {
 
@@ -74,4 +77,4 @@ void flag_duplicate_para_ids(std::vector<BlockContent>& blocks, UsedParaIds& see
   rewrite_paragraphs(blocks, flag);
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -10,7 +10,9 @@
 #include <limits>
 #include <numeric>
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
 
 namespace {
 
@@ -500,4 +502,4 @@ std::optional<std::string> decode_xml_attribute_value(std::string_view raw) {
   }
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

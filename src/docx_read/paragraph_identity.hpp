@@ -15,7 +15,7 @@
 
 #include "xml/xml_tag_scanner.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 inline constexpr std::string_view kW14Namespace =
     "http://schemas.microsoft.com/office/word/2010/wordml";
@@ -44,7 +44,7 @@ std::optional<uint32_t> next_free_para_id(std::string_view seed, const UsedParaI
 class NamespaceScopes {
  public:
   // `text` is the text the tag was scanned from; the scopes keep views into it.
-  void push(std::string_view text, const LexicalTag& tag);
+  void push(std::string_view text, const xml::LexicalTag& tag);
   void pop();  // nothing when no scope is open
 
   // The namespace of the innermost declaration of `prefix` (the first one, in attribute
@@ -83,7 +83,7 @@ class NamespaceScopes {
 
 // The tag's paragraph-identity attribute: the first "P:paraId" whose P is bound to the w14
 // namespace, else the first "w14:paraId" with w14 unbound. `scopes` includes the tag's own.
-std::optional<LexicalAttribute> find_para_id_attribute(const LexicalTag& tag,
+std::optional<xml::LexicalAttribute> find_para_id_attribute(const xml::LexicalTag& tag,
                                                        const NamespaceScopes& scopes);
 std::optional<std::string_view> find_w14_prefix(const NamespaceScopes& scopes);
 
@@ -136,4 +136,4 @@ std::optional<std::vector<ParagraphTagInfo>> scan_fragment_para_ids(std::string_
 // entity or a malformed reference.
 std::optional<std::string> decode_xml_attribute_value(std::string_view raw);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

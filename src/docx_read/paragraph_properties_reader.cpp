@@ -5,7 +5,9 @@
 #include "docx_read/property_values.hpp"
 #include "docx_read/run_properties_reader.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
 
 namespace {
 
@@ -183,4 +185,4 @@ std::optional<ParagraphPropertyChange> read_paragraph_property_change(const Para
                                  context.current_formatting};
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

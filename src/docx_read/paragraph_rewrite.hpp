@@ -9,7 +9,7 @@
 
 #include "docx_model/story_content.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 // Offers every paragraph of `blocks` to `rewrite`, in document order (table cells row by row,
 // then the content of block content controls). `rewrite(json::Shared<Paragraph>&)` returns true
@@ -47,4 +47,4 @@ bool rewrite_paragraphs(std::vector<BlockContent>& blocks, Rewrite& rewrite) {
   return changed;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
 
 namespace {
 
@@ -127,4 +128,4 @@ std::vector<std::string> table_template_variables(const Table& table) {
   return collect_template_variables({BlockContent(table)});
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

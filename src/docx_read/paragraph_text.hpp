@@ -8,7 +8,7 @@
 
 #include "docx_model/story_content.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 // The text of a paragraph's content: text items of runs (also those of hyperlinks, of simple
 // fields and of complex field results), tabs as U+0009, page breaks as U+000C and other breaks
@@ -26,4 +26,4 @@ std::vector<std::string> collect_template_variables(const std::vector<BlockConte
 // The variables of a table's cells, row by row.
 std::vector<std::string> table_template_variables(const Table& table);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

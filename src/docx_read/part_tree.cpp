@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
 
 const NamespaceBinding kCanonicalBindings[20] = {
     {"m", "http://schemas.openxmlformats.org/officeDocument/2006/math"},
@@ -210,4 +212,4 @@ XmlReadResult parse_part_tree(std::string_view bytes, std::string_view part, Xml
   return parse_xml_part(bytes, part, budget, &hooks);
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -17,10 +17,10 @@
 #include "xml/xml_reader.hpp"
 #include "xml/xml_tree.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 // The twenty bindings that the engine's own writer declares on every root it writes.
-extern const NamespaceBinding kCanonicalBindings[20];
+extern const xml::NamespaceBinding kCanonicalBindings[20];
 
 // The namespace whose "paraId" attribute carries a paragraph's identity.
 inline constexpr std::string_view kParagraphIdNamespace =
@@ -47,14 +47,14 @@ class DrawingPrefixUse {
  public:
   bool tracking() const { return !frames_.empty(); }
   // An element starts; `drawing` when it is a pict or object element.
-  void element_started(const XmlElement& element, bool drawing);
+  void element_started(const xml::XmlElement& element, bool drawing);
   // Where the scope puts the names of the declarations it drops while a drawing is open.
   std::vector<std::string_view>* popped_declarations() {
     return frames_.empty() ? nullptr : &frames_.back().popped;
   }
   // The innermost open drawing closes, after its own declarations have left `scope`: appends
   // to it each alias in scope that its subtree uses and that it does not declare itself.
-  XmlStatus drawing_closed(XmlElement& element, const NamespaceScope& scope, XmlBudget& budget,
+  xml::XmlStatus drawing_closed(xml::XmlElement& element, const xml::NamespaceScope& scope, xml::XmlBudget& budget,
                            std::string_view part);
 
  private:
@@ -71,16 +71,16 @@ class DrawingPrefixUse {
 };
 
 // The hooks of one WordprocessingML part's read.
-class PartTreeHooks final : public XmlTreeHooks {
+class PartTreeHooks final : public xml::XmlTreeHooks {
  public:
-  std::span<const NamespaceBinding> known_bindings() const override;
-  void element_opened(XmlElement& element, const NamespaceScope& scope) override;
+  std::span<const xml::NamespaceBinding> known_bindings() const override;
+  void element_opened(xml::XmlElement& element, const xml::NamespaceScope& scope) override;
   std::vector<std::string_view>* popped_declarations() override;
-  XmlStatus element_closed(XmlElement& element, const NamespaceScope& scope, XmlBudget& budget,
+  xml::XmlStatus element_closed(xml::XmlElement& element, const xml::NamespaceScope& scope, xml::XmlBudget& budget,
                            std::string_view part) override;
 
  private:
-  void number_paragraph(XmlElement& element, const NamespaceScope& scope);
+  void number_paragraph(xml::XmlElement& element, const xml::NamespaceScope& scope);
 
   uint32_t paragraphs_ = 0;
   DrawingPrefixUse drawing_prefixes_;
@@ -88,6 +88,6 @@ class PartTreeHooks final : public XmlTreeHooks {
 };
 
 // A part of the package read as WordprocessingML: `parse_xml_part` with the hooks above.
-XmlReadResult parse_part_tree(std::string_view bytes, std::string_view part, XmlBudget& budget);
+xml::XmlReadResult parse_part_tree(std::string_view bytes, std::string_view part, xml::XmlBudget& budget);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -3,7 +3,9 @@
 #include "base/ascii.hpp"
 #include "xml/xml_chars.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
 
 namespace {
 constexpr std::string_view kW = "w";
@@ -270,4 +272,4 @@ PropertyChangeInfo read_property_change_info(const XmlElement& change) {
                             trimmed_attribute(change, "date"), trimmed_attribute(change, "rsid")};
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

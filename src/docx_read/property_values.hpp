@@ -30,7 +30,7 @@
 #include "docx_model/tracked_change_info.hpp"
 #include "xml/xml_tree.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 // Whose properties an element holds: a paragraph, run, table, row or cell in a story, or a style
 // (or one of a table style's conditional regions). Style properties are inherited and merged, so
@@ -41,9 +41,9 @@ enum class PropertySource : uint8_t { story, style };
 // --- Lookup ------------------------------------------------------------------------------------
 
 // The first element child of `parent` whose local name is `local`.
-const XmlElement* property_child(const XmlElement& parent, std::string_view local);
+const xml::XmlElement* property_child(const xml::XmlElement& parent, std::string_view local);
 // "w:local", else the unprefixed "local".
-std::optional<std::string_view> w_attribute(const XmlElement& element, std::string_view local);
+std::optional<std::string_view> w_attribute(const xml::XmlElement& element, std::string_view local);
 
 // --- Yes-or-no value sets ----------------------------------------------------------------------
 //
@@ -81,32 +81,32 @@ bool is_off_value(std::string_view text);
 // --- Values of one element ---------------------------------------------------------------------
 
 // The attribute `local` (as `w_attribute` finds it) when it equals one of `allowed` exactly.
-std::optional<std::string> enumerated_attribute(const XmlElement& element, std::string_view local,
+std::optional<std::string> enumerated_attribute(const xml::XmlElement& element, std::string_view local,
                                                 std::initializer_list<std::string_view> allowed);
 // The attribute `local` verbatim when present and not empty.
-std::optional<std::string> text_attribute(const XmlElement& element, std::string_view local);
+std::optional<std::string> text_attribute(const xml::XmlElement& element, std::string_view local);
 // The attribute `local` verbatim, the empty text included.
-std::optional<std::string> verbatim_attribute(const XmlElement& element, std::string_view local);
+std::optional<std::string> verbatim_attribute(const xml::XmlElement& element, std::string_view local);
 
 // The element's "val" switch under `prefix`: absent, or anything but "0", "off" and "false", is on.
-bool on_off_attribute(const XmlElement& element, std::string_view prefix);
-bool on_off_value(const XmlElement& element);
-std::optional<double> number_value(const XmlElement& element);
-std::optional<std::string> text_value(const XmlElement& element);
+bool on_off_attribute(const xml::XmlElement& element, std::string_view prefix);
+bool on_off_value(const xml::XmlElement& element);
+std::optional<double> number_value(const xml::XmlElement& element);
+std::optional<std::string> text_value(const xml::XmlElement& element);
 
 // --- Values of the first child of a name -------------------------------------------------------
 
 // Absent when there is no such child.
-std::optional<bool> on_off_child(const XmlElement& parent, std::string_view local);
-std::optional<double> number_child(const XmlElement& parent, std::string_view local);
-std::optional<std::string> text_child(const XmlElement& parent, std::string_view local);
+std::optional<bool> on_off_child(const xml::XmlElement& parent, std::string_view local);
+std::optional<double> number_child(const xml::XmlElement& parent, std::string_view local);
+std::optional<std::string> text_child(const xml::XmlElement& parent, std::string_view local);
 // The w:val of the first child named `local` verbatim, the empty text included; absent without
 // the child or its w:val.
-std::optional<std::string> verbatim_text_child(const XmlElement& parent, std::string_view local);
+std::optional<std::string> verbatim_text_child(const xml::XmlElement& parent, std::string_view local);
 
 // The w:val of the first child named `local` when it equals one of `allowed` exactly; a later
 // child is not tried.
-std::optional<std::string> enumerated_child_value(const XmlElement& parent, std::string_view local,
+std::optional<std::string> enumerated_child_value(const xml::XmlElement& parent, std::string_view local,
                                                   std::initializer_list<std::string_view> allowed);
 
 // --- Records shared by several readers ---------------------------------------------------------
@@ -123,19 +123,19 @@ ColorValue color_value_from_attributes(std::optional<std::string_view> val,
 // The two sources differ in the fill only: in a style, a theme fill sits beside the rgb fill and
 // the fill's tint and shade are read whenever there is a fill; in a story, a theme fill replaces
 // the rgb fill and brings its own tint and shade, which are read only with it.
-std::optional<ShadingProperties> read_shading(const XmlElement* shd, PropertySource source);
+std::optional<ShadingProperties> read_shading(const xml::XmlElement* shd, PropertySource source);
 // The style rule, which runs and paragraphs use too.
-std::optional<ShadingProperties> read_shading(const XmlElement* shd);
+std::optional<ShadingProperties> read_shading(const xml::XmlElement* shd);
 // The story rule of tables and cells.
-std::optional<ShadingProperties> read_table_shading(const XmlElement* shd);
+std::optional<ShadingProperties> read_table_shading(const xml::XmlElement* shd);
 
 // The identity of a tracked change element (w:ins, w:del, w:pPrChange, ...): the leading number
 // of w:id when above zero, else 0; w:author trimmed, "Unknown" when missing or blank; w:date
 // trimmed, absent when missing or blank.
-TrackedChangeInfo read_tracked_change_info(const XmlElement& change);
+TrackedChangeInfo read_tracked_change_info(const xml::XmlElement& change);
 
 // The same for a w:rPrChange, with its w:rsid trimmed (absent when missing or blank).
-PropertyChangeInfo read_property_change_info(const XmlElement& change);
+PropertyChangeInfo read_property_change_info(const xml::XmlElement& change);
 
 // --- Text --------------------------------------------------------------------------------------
 
@@ -145,4 +145,4 @@ std::string_view trim_white_space(std::string_view text);
 // At most the first `count` characters of valid UTF-8 text; a character is never split.
 std::string_view first_characters(std::string_view text, size_t count);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

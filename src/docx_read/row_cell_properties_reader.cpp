@@ -3,7 +3,9 @@
 #include "docx_read/property_values.hpp"
 #include "docx_read/table_properties_reader.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
 
 namespace {
 
@@ -146,4 +148,4 @@ std::optional<TableStructuralChangeInfo> read_cell_structural_change(const XmlEl
   return std::nullopt;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -8,7 +8,9 @@
 #include "xml/xml_capture.hpp"
 #include "xml/xml_numbers.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
 
 namespace {
 
@@ -216,4 +218,4 @@ bool holds_drawing(const XmlElement& alternate_content) {
   return false;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -12,19 +12,19 @@
 #include "docx_model/run.hpp"
 #include "xml/xml_tree.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 // One item per child element it knows, in document order; other elements are skipped with
 // their content. Never fails.
-std::vector<RunContent> read_run_content(const XmlChildren& children);
+std::vector<RunContent> read_run_content(const xml::XmlChildren& children);
 
 // The w:val of the children named `local` (any prefix), in order, at most `limit` of them, each
 // cut to 255 characters; collection stops at the first such child without a w:val.
-std::vector<std::string> collect_child_values(const XmlChildren& children, std::string_view local,
+std::vector<std::string> collect_child_values(const xml::XmlChildren& children, std::string_view local,
                                               size_t limit);
 
 // True when one of the element's children is, or holds at any depth, a w:drawing, w:pict or
 // w:object (by local name).
-bool holds_drawing(const XmlElement& alternate_content);
+bool holds_drawing(const xml::XmlElement& alternate_content);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -11,7 +11,9 @@
 #include "docx_read/run_properties_reader.hpp"
 #include "xml/xml_numbers.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
 
 namespace {
 
@@ -279,4 +281,4 @@ std::optional<RunPropertyChange> read_run_property_change(
   return record;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

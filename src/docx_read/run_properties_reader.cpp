@@ -5,7 +5,9 @@
 
 #include "docx_read/property_values.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
 
 namespace {
 
@@ -171,4 +173,4 @@ std::optional<TextFormatting> read_run_properties(const XmlElement* rpr, const T
   return f;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -5,7 +5,10 @@
 #include "docx_read/run_formatting_reader.hpp"
 #include "docx_read/styles_reader.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 
 Run read_run(const XmlElement& run, const Theme* theme) {
   Run r;
@@ -37,4 +40,4 @@ std::optional<TextFormatting> effective_run_formatting(const Run& run, const Sty
   return out;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -9,12 +9,12 @@
 #include "docx_model/theme.hpp"
 #include "xml/xml_tree.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 class StyleIndex;
 
 // Never fails and charges nothing to the parse budget. Only the first w:rPr child is read.
-Run read_run(const XmlElement& run, const Theme* theme);
+Run read_run(const xml::XmlElement& run, const Theme* theme);
 
 // The formatting a run shows: the inherited formatting, overlaid in turn with the document's
 // default character style, the run's own character style (w:rStyle) and the run's own
@@ -23,4 +23,4 @@ Run read_run(const XmlElement& run, const Theme* theme);
 std::optional<TextFormatting> effective_run_formatting(const Run& run, const StyleIndex* styles,
                                                        const TextFormatting* inherited);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

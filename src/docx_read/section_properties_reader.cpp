@@ -7,7 +7,9 @@
 #include "docx_read/property_values.hpp"
 #include "xml/xml_numbers.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
 
 namespace {
 
@@ -174,4 +176,4 @@ void chain_section_references(std::vector<SectionProperties>& sections) {
   }
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

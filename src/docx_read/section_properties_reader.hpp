@@ -8,11 +8,11 @@
 #include "docx_model/section_properties.hpp"
 #include "xml/xml_tree.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 // Lengths in twips, converted from unit suffixes. Always a record (every
 // field but sectionId may be set); never fails.
-SectionProperties read_section_properties(const XmlElement& sect_pr);
+SectionProperties read_section_properties(const xml::XmlElement& sect_pr);
 
 // The section that no w:sectPr describes: a US Letter portrait page with
 // one-inch margins.
@@ -27,4 +27,4 @@ void chain_section_references(std::vector<SectionProperties>& sections);
 void add_missing_story_references(std::optional<StoryReferenceList>& target,
                                   const std::optional<StoryReferenceList>& previous);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 
 namespace {
 
@@ -50,4 +53,4 @@ std::string next_decimal_id(HexIdAllocator& allocator) {
   return fmt::format("{}", next_id_value(allocator));
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

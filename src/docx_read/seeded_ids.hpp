@@ -10,7 +10,7 @@
 #include "base/result.hpp"
 #include "opc/package_error.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 // Xorshift state; never 0, so the sequence never stalls.
 struct HexIdAllocator {
@@ -21,7 +21,7 @@ struct HexIdAllocator {
 };
 
 // Folds a 64-digit hexadecimal seed (either case) into the allocator's 32-bit state.
-Result<uint32_t, PackageError> parse_determinism_seed(std::string_view seed);
+Result<uint32_t, opc::PackageError> parse_determinism_seed(std::string_view seed);
 
 // Advances the allocator once and gives the drawn value, from 0 to 0x7FFFFFFE.
 uint32_t next_id_value(HexIdAllocator& allocator);
@@ -32,4 +32,4 @@ std::string next_hex_id(HexIdAllocator& allocator);
 // The same draw in decimal, without leading zeros.
 std::string next_decimal_id(HexIdAllocator& allocator);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

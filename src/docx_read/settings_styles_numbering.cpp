@@ -12,7 +12,10 @@
 #include "xml/xml_chars.hpp"
 #include "docx_read/part_tree.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 
 namespace {
 
@@ -220,4 +223,4 @@ Result<NumberingDefinitions, PackageError> read_numbering_part(const std::vector
   return read_numbering_element(*root, kNumberingPart, budget);
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

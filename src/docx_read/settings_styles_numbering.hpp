@@ -17,7 +17,7 @@
 #include "docx_model/theme.hpp"
 #include "xml/xml_tree.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 inline constexpr std::string_view kSettingsPart = "word/settings.xml";
 inline constexpr std::string_view kStylesPart = "word/styles.xml";
@@ -26,22 +26,22 @@ inline constexpr std::string_view kNumberingPart = "word/numbering.xml";
 // The compatibility settings namespace that a w:compatSetting must name.
 inline constexpr std::string_view kWordCompatibilityUri = "http://schemas.microsoft.com/office/word";
 
-Result<DocumentSettings, PackageError> read_settings_part(const std::vector<PackageEntry>& entries,
-                                                          ParseBudget& budget);
-DocumentSettings read_settings_element(const XmlElement& root);
+Result<DocumentSettings, opc::PackageError> read_settings_part(const std::vector<opc::PackageEntry>& entries,
+                                                          opc::ParseBudget& budget);
+DocumentSettings read_settings_element(const xml::XmlElement& root);
 
 // Absent when the package has no usable styles part.
-Result<std::optional<StyleSheet>, PackageError> read_styles_part(const std::vector<PackageEntry>& entries,
-                                                                 const Theme* theme, ParseBudget& budget);
-Result<StyleSheet, PackageError> read_styles_element(const XmlElement& root, const Theme* theme,
-                                                     std::string_view part, ParseBudget& budget);
+Result<std::optional<StyleSheet>, opc::PackageError> read_styles_part(const std::vector<opc::PackageEntry>& entries,
+                                                                 const Theme* theme, opc::ParseBudget& budget);
+Result<StyleSheet, opc::PackageError> read_styles_element(const xml::XmlElement& root, const Theme* theme,
+                                                     std::string_view part, opc::ParseBudget& budget);
 
 // Every w:abstractNum, w:lvl inside one, w:num and w:lvlOverride charges one leaf value, the
 // skipped ones included.
-Result<NumberingDefinitions, PackageError> read_numbering_part(const std::vector<PackageEntry>& entries,
-                                                               ParseBudget& budget);
-Result<NumberingDefinitions, PackageError> read_numbering_element(const XmlElement& root,
+Result<NumberingDefinitions, opc::PackageError> read_numbering_part(const std::vector<opc::PackageEntry>& entries,
+                                                               opc::ParseBudget& budget);
+Result<NumberingDefinitions, opc::PackageError> read_numbering_element(const xml::XmlElement& root,
                                                                   std::string_view part,
-                                                                  ParseBudget& budget);
+                                                                  opc::ParseBudget& budget);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

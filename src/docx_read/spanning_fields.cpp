@@ -2,7 +2,9 @@
 
 #include <utility>
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
 
 namespace {
 
@@ -147,4 +149,4 @@ void SpanningFields::link(std::vector<BlockContent>& blocks) const {
   }
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -18,7 +18,7 @@
 #include "docx_model/story_content.hpp"
 #include "xml/xml_tree.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 inline constexpr size_t kMaxLinkedFields = 3;
 
@@ -32,7 +32,7 @@ struct FieldCharTally {
 };
 
 // Walks the subtree with a stack of its own, so deep markup costs no call stack.
-FieldCharTally tally_field_chars(const XmlElement& block);
+FieldCharTally tally_field_chars(const xml::XmlElement& block);
 
 // The working state of one container's read.
 class SpanningFields {
@@ -78,4 +78,4 @@ class SpanningFields {
   uint64_t unlinked_open_ = 0;
 };
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -11,7 +11,10 @@
 #include "docx_read/run_properties_reader.hpp"
 #include "docx_read/table_properties_reader.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 
 namespace {
 
@@ -189,4 +192,4 @@ const Style* StyleIndex::find(std::string_view style_id) const {
   return at == by_id_.end() ? nullptr : at->second;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

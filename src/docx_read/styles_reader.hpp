@@ -16,20 +16,20 @@
 #include "xml/xml_chars.hpp"
 #include "xml/xml_tree.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 // The w:style children of the styles part's root, resolved, in the order of their first
 // definition (a later definition with the same id replaces the content in place). Every w:style
 // and w:tblStylePr charges one leaf value; a based-on walk longer than the nesting-depth limit
 // fails. Nothing else fails: unusable values leave their fields absent.
-Result<std::vector<Style>, PackageError> read_styles(const XmlChildren& children, const Theme* theme,
-                                                     std::string_view part, ParseBudget& budget);
+Result<std::vector<Style>, opc::PackageError> read_styles(const xml::XmlChildren& children, const Theme* theme,
+                                                     std::string_view part, opc::ParseBudget& budget);
 
 // The w:tblStylePr children of one w:style: absent when there is none, otherwise the regions
 // with a non-empty type, in document order.
-Result<std::optional<std::vector<TableStyleConditionalFormatting>>, PackageError>
-read_table_style_regions(const XmlElement& style, const Theme* theme, std::string_view part,
-                         ParseBudget& budget);
+Result<std::optional<std::vector<TableStyleConditionalFormatting>>, opc::PackageError>
+read_table_style_regions(const xml::XmlElement& style, const Theme* theme, std::string_view part,
+                         opc::ParseBudget& budget);
 
 // The base's regions in their order, each with the overlay's regions of the same type merged
 // over it, then the overlay's regions of types the base lacks. A region appended during the
@@ -55,4 +55,4 @@ class StyleIndex {
   const Style* default_character_ = nullptr;
 };
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -5,7 +5,9 @@
 #include "docx_read/paragraph_properties_reader.hpp"
 #include "docx_read/property_values.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
 
 namespace {
 
@@ -246,4 +248,4 @@ std::optional<std::vector<TablePropertyChange>> read_table_property_change(
   return changes;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -6,7 +6,8 @@
 
 #include "docx_model/theme.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
 
 namespace {
 
@@ -137,4 +138,4 @@ std::optional<std::string> resolve_chart_color(const std::optional<ColorValue>& 
   return out;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

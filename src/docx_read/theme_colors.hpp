@@ -8,7 +8,7 @@
 
 #include "docx_model/run_formatting_colors.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 // Two hexadecimal digits (leading zeros allowed, at most FF) as a fraction of 255.
 std::optional<double> parse_hex_fraction(std::string_view text);
@@ -18,4 +18,4 @@ std::optional<double> parse_hex_fraction(std::string_view text);
 // modifiers. None for no colour or a base colour that is not six hexadecimal digits.
 std::optional<std::string> resolve_chart_color(const std::optional<ColorValue>& color);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -6,7 +6,10 @@
 #include "opc/part_names.hpp"
 #include "docx_read/part_tree.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 
 // --- The theme part ----------------------------------------------------------------------------
 
@@ -171,4 +174,4 @@ Result<Theme, PackageError> read_theme_part(const std::vector<PackageEntry>& ent
   return theme;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -9,7 +9,9 @@
 #include "docx_read/property_values.hpp"
 #include "xml/xml_chars.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
 
 namespace {
 
@@ -374,4 +376,4 @@ bool is_watermark_candidate(const XmlElement& shape, std::string_view lowered_id
          attribute_by_name(*image_data, "blacklevel").has_value();
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -19,7 +19,7 @@
 
 #include "xml/xml_tree.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 // --- Limits ------------------------------------------------------------------------------------
 
@@ -101,7 +101,7 @@ class VmlNamespaceScope {
   // The namespace bound to `prefix` ("" for the default namespace), or none.
   std::optional<std::string_view> lookup(std::string_view prefix) const;
   // This scope with the declarations of `element` added on top.
-  VmlNamespaceScope entered(const XmlElement& element) const;
+  VmlNamespaceScope entered(const xml::XmlElement& element) const;
 
  private:
   struct Frame {
@@ -114,13 +114,13 @@ class VmlNamespaceScope {
 // An attribute of the office namespace by its local name: the first in document order that is
 // written without prefix under that name, or with the prefix "o" where no "o" is declared, or
 // with a prefix that the scope binds to the office namespace.
-std::optional<std::string_view> office_attribute(const XmlAttributes& attributes, const VmlNamespaceScope& scope,
+std::optional<std::string_view> office_attribute(const xml::XmlAttributes& attributes, const VmlNamespaceScope& scope,
                                                  std::string_view local);
 
 // --- Shapes ------------------------------------------------------------------------------------
 
 struct VmlShapeEntry {
-  const XmlElement* shape = nullptr;
+  const xml::XmlElement* shape = nullptr;
   VmlNamespaceScope scope;
 };
 
@@ -128,19 +128,19 @@ struct VmlShapeEntry {
 // every "rect", "oval", "roundrect" or "shape" element in the VML namespace, or with the prefix
 // "v" where no "v" is declared, with the scope in force at it. Declarations on ancestors of
 // `element` are not seen.
-std::vector<VmlShapeEntry> collect_vml_shapes_in_scope(const XmlElement& element);
+std::vector<VmlShapeEntry> collect_vml_shapes_in_scope(const xml::XmlElement& element);
 
 // Pre-order from `element` itself, at most 256 levels below it and at most 10000 results: every
 // element named exactly "v:rect", "v:oval", "v:roundrect" or "v:shape".
-std::vector<const XmlElement*> collect_vml_shapes(const XmlElement& element);
+std::vector<const xml::XmlElement*> collect_vml_shapes(const xml::XmlElement& element);
 // The same walk, keeping the elements named exactly "v:shape".
-std::vector<const XmlElement*> collect_v_shapes(const XmlElement& element);
+std::vector<const xml::XmlElement*> collect_v_shapes(const xml::XmlElement& element);
 
 // A shape that marks itself as a watermark: its lower-cased id holds "watermark", its "type"
 // holds "_t136" (the text-path shape type), or its first imagedata child carries a gain ("o:gain",
 // else "gain") or a "blacklevel" attribute. `lowered_id` is the shape's "id", ASCII-lower-cased,
 // empty when it has none.
-bool is_watermark_candidate(const XmlElement& shape, std::string_view lowered_id);
+bool is_watermark_candidate(const xml::XmlElement& shape, std::string_view lowered_id);
 
 // --- Text --------------------------------------------------------------------------------------
 
@@ -151,4 +151,4 @@ std::string_view cut_to_bytes(std::string_view text, size_t max_bytes);
 // ASCII A-Z to a-z; every other byte unchanged.
 std::string ascii_lowercase(std::string_view text);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

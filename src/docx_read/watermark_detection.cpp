@@ -6,7 +6,10 @@
 #include "docx_read/property_values.hpp"
 #include "docx_read/vml_values.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 
 namespace {
 
@@ -142,4 +145,4 @@ std::optional<Watermark> detect_watermark(const XmlElement& root, const Relation
   return std::nullopt;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -17,7 +17,7 @@
 #include "opc/relationships.hpp"
 #include "xml/xml_tree.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 inline constexpr size_t kWatermarkMaxTextBytes = 32767;
 inline constexpr size_t kWatermarkMaxFontBytes = 255;
@@ -26,8 +26,8 @@ inline constexpr std::string_view kWatermarkDefaultFont = "Calibri";
 // The watermark of a header part whose tree starts at `root`. `relationships` are the header's
 // own, or the main part's when the header has no relationships part; `media` is the package's
 // media index. Never fails: a header without a recognisable watermark has none.
-std::optional<Watermark> detect_watermark(const XmlElement& root, const RelationshipMap& relationships,
-                                          const MediaTable& media);
+std::optional<Watermark> detect_watermark(const xml::XmlElement& root, const opc::RelationshipMap& relationships,
+                                          const opc::MediaTable& media);
 
 // The font of a text watermark from the "font-family" of its text path's style (absent when the
 // style has none). Quotes, also "&quot;" left undecoded around the name, and control characters
@@ -36,6 +36,6 @@ std::string watermark_font_family(std::optional<std::string_view> font_family);
 
 // The media part of a picture watermark's relationship target, tried as written, without leading
 // slashes, under "word/", and by its last segment under "word/media/" and "media/".
-const MediaEntry* find_watermark_media(std::string_view target, const MediaTable& media);
+const opc::MediaEntry* find_watermark_media(std::string_view target, const opc::MediaTable& media);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

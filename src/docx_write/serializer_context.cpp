@@ -1,6 +1,9 @@
 #include "docx_write/serializer_context.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 
 namespace {
 
@@ -28,4 +31,4 @@ Result<SerializerContext, PackageError> new_serializer_context(std::string_view 
   return context;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

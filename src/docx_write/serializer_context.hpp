@@ -11,7 +11,7 @@
 #include "docx_read/seeded_ids.hpp"
 #include "opc/package_error.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
 
 struct SerializerContext {
   std::string clock;
@@ -24,9 +24,9 @@ struct SerializerContext {
 
 // Checks the seed first, then that the clock has the shape of "YYYY-MM-DDTHH:MM:SS.mmmZ"
 // (length, T and Z only).
-Status<PackageError> check_serializer_clock(std::string_view seed, std::string_view clock);
+Status<opc::PackageError> check_serializer_clock(std::string_view seed, std::string_view clock);
 
-Result<SerializerContext, PackageError> new_serializer_context(std::string_view seed,
+Result<SerializerContext, opc::PackageError> new_serializer_context(std::string_view seed,
                                                                std::string_view clock);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -7,7 +7,9 @@
 #include "base/ascii.hpp"
 #include "opc/part_names.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::opc {
+
+using namespace qmd::xml;
 
 namespace {
 
@@ -168,4 +170,4 @@ Result<std::string, PackageError> drawing_part_path(std::string_view target) {
   return fmt::format("word/{}", stripped);
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::opc

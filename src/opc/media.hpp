@@ -14,7 +14,7 @@
 #include "opc/package_entry.hpp"
 #include "opc/package_error.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::opc {
 
 // RFC 4648 standard alphabet, padded, no line breaks.
 std::string base64_encode(std::string_view bytes);
@@ -79,4 +79,4 @@ ImageLookup lookup_media_target(std::string_view target, const MediaTable& table
 // word/document.xml (and may fail), others are taken under word/.
 Result<std::string, PackageError> drawing_part_path(std::string_view target);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::opc

@@ -4,7 +4,8 @@
 
 #include <new>
 
-namespace qmd::docx_parse {
+namespace qmd::opc {
+
 
 std::string package_sha256_hex(std::span<const uint8_t> bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -23,4 +24,4 @@ std::string package_sha256_hex(std::span<const uint8_t> bytes) {
   return hex;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::opc

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace qmd::docx_parse {
+namespace qmd::opc {
 
 // 64 lowercase hexadecimal digits.
 std::string package_sha256_hex(std::span<const uint8_t> bytes);
@@ -17,4 +17,4 @@ inline std::string package_sha256_hex(std::string_view bytes) {
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::opc

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace qmd::docx_parse {
+namespace qmd::opc {
 
 // Entry contents are immutable once read and shared by reference, so the media table and every
 // copy of the model can point at the same bytes instead of holding copies of large images.
@@ -18,4 +18,4 @@ struct PackageEntry {
   std::string_view data() const { return bytes ? std::string_view(*bytes) : std::string_view(); }
 };
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::opc

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
-namespace qmd::docx_parse {
+namespace qmd::opc {
+
+using namespace qmd::xml;
 
 namespace {
 struct Display {
@@ -23,4 +25,4 @@ struct Display {
 
 std::string package_error_display(const PackageError& e) { return std::visit(Display{}, e.form); }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::opc

@@ -8,7 +8,7 @@
 
 #include "xml/xml_error.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::opc {
 
 struct ContainerError {
   std::string message;
@@ -22,13 +22,13 @@ struct CanonicalEncodingError {
 };
 
 struct PackageError {
-  using Form = std::variant<ContainerError, UnsafeXmlError, ResourceLimitError, MalformedXmlError,
+  using Form = std::variant<ContainerError, xml::UnsafeXmlError, xml::ResourceLimitError, xml::MalformedXmlError,
                             InvalidRelationshipError, CanonicalEncodingError>;
   Form form;
 
   PackageError(Form f) : form(std::move(f)) {}
   // Every XML failure is a package failure in the same form.
-  PackageError(XmlError e)
+  PackageError(xml::XmlError e)
       : form(std::visit([](auto&& x) -> Form { return std::move(x); }, std::move(e.form))) {}
 };
 
@@ -44,4 +44,4 @@ inline PackageError canonical_encoding(std::string message) {
   return PackageError{CanonicalEncodingError{std::move(message)}};
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::opc

@@ -2,7 +2,9 @@
 
 #include "base/checked.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::opc {
+
+using namespace qmd::xml;
 
 PackageError limit_error(std::string_view limit, std::string_view part) {
   return PackageError{ResourceLimitError{std::string(part), std::string(limit)}};
@@ -16,4 +18,4 @@ BudgetStatus ParseBudget::charge(uint64_t& counter, uint64_t amount, uint64_t li
   return Ok{};
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::opc

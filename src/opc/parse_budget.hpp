@@ -9,7 +9,7 @@
 #include "opc/parse_limits.hpp"
 #include "xml/xml_budget.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::opc {
 
 // Limit names as failures print them, beside the XML reader's own.
 namespace limit_name {
@@ -37,8 +37,8 @@ using BudgetStatus = Status<PackageError>;
 PackageError limit_error(std::string_view limit, std::string_view part);
 
 // The XML counters come from XmlBudget, so every part of one open draws on the same allowance.
-struct ParseBudget : XmlBudget {
-  explicit ParseBudget(const ParseLimits& l) : XmlBudget(l), limits(&l) {}
+struct ParseBudget : xml::XmlBudget {
+  explicit ParseBudget(const ParseLimits& l) : xml::XmlBudget(l), limits(&l) {}
 
   const ParseLimits* limits;
   uint64_t relationships = 0;
@@ -58,13 +58,13 @@ struct ParseBudget : XmlBudget {
                              std::string_view limit_name, std::string_view part);
 
   BudgetStatus count_xml_bytes(uint64_t n, std::string_view part) {
-    return XmlBudget::count_xml_bytes(n, part);
+    return xml::XmlBudget::count_xml_bytes(n, part);
   }
   BudgetStatus count_xml_events(uint64_t n, std::string_view part) {
-    return XmlBudget::count_xml_events(n, part);
+    return xml::XmlBudget::count_xml_events(n, part);
   }
   BudgetStatus count_xml_text_bytes(uint64_t n, std::string_view part) {
-    return XmlBudget::count_xml_text_bytes(n, part);
+    return xml::XmlBudget::count_xml_text_bytes(n, part);
   }
   BudgetStatus count_relationship(std::string_view part) {
     return charge(relationships, 1, limits->relationships, limit_name::kRelationships, part);
@@ -103,4 +103,4 @@ struct ParseBudget : XmlBudget {
   }
 };
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::opc

@@ -7,10 +7,10 @@
 
 #include "xml/xml_budget.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::opc {
 
 // The first six are the XML reader's own; the dictionary lists them first.
-struct ParseLimits : XmlLimits {
+struct ParseLimits : xml::XmlLimits {
   uint64_t relationships = 250000;
   uint64_t leaf_values = 1000000;
   uint64_t blocks = 500000;
@@ -57,4 +57,4 @@ inline uint64_t ParseLimits::*find_parse_limit(std::string_view key) {
   return nullptr;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::opc

@@ -7,7 +7,9 @@
 #include "base/ascii.hpp"
 #include "base/quoted_literal.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::opc {
+
+using namespace qmd::xml;
 
 namespace {
 
@@ -152,4 +154,4 @@ Result<std::string, PackageError> main_document_from_target(
   return part;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::opc

@@ -12,7 +12,7 @@
 #include "opc/package_entry.hpp"
 #include "opc/package_error.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::opc {
 
 // The officeDocument relationship type, transitional and strict.
 inline constexpr std::string_view kOfficeDocumentType =
@@ -54,4 +54,4 @@ bool is_office_document_type(std::string_view relationship_type);
 Result<std::string, PackageError> main_document_from_target(
     std::string_view target, bool target_is_external, const std::vector<PackageEntry>& entries);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::opc

@@ -2,7 +2,8 @@
 
 #include <vector>
 
-namespace qmd::docx_parse {
+namespace qmd::opc {
+
 
 std::string normalise_part_path(std::string_view path) {
   std::vector<std::string_view> kept;
@@ -25,4 +26,4 @@ std::string normalise_part_path(std::string_view path) {
   return out;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::opc

@@ -8,7 +8,7 @@
 #include "base/result.hpp"
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::opc {
 
 namespace json = qmd::json;
 
@@ -42,4 +42,4 @@ inline Result<std::optional<TargetMode>, json::ReadError> relationship_target_mo
   return json::read_json_value<std::optional<TargetMode>>(value);
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::opc

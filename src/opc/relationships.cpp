@@ -5,7 +5,9 @@
 #include "opc/part_names.hpp"
 #include "xml/xml_reader.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::opc {
+
+using namespace qmd::xml;
 
 namespace {
 
@@ -85,4 +87,4 @@ Result<std::string, PackageError> locate_main_document(const std::vector<Package
   return std::string(kDefaultMainDocumentPart);
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::opc

@@ -13,7 +13,7 @@
 #include "opc/package_error.hpp"
 #include "opc/parse_budget.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::opc {
 
 // The relationships of one part by Id, in the order each Id first appears; putting a present Id
 // replaces its relationship in place.
@@ -46,4 +46,4 @@ Result<RelationshipMap, PackageError> read_relationships(std::string_view bytes,
 Result<std::string, PackageError> locate_main_document(const std::vector<PackageEntry>& entries,
                                                        ParseBudget& budget);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::opc

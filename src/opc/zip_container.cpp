@@ -15,7 +15,9 @@
 #include "base/checked.hpp"
 #include "opc/part_names.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::opc {
+
+using namespace qmd::xml;
 
 namespace {
 
@@ -456,4 +458,4 @@ Result<std::vector<PackageEntry>, PackageError> read_zip_container(std::string_v
   return entries;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::opc

@@ -10,7 +10,7 @@
 #include "opc/package_entry.hpp"
 #include "opc/package_error.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::opc {
 
 // Central-directory entries an archive may list, directories included.
 inline constexpr uint64_t kMaxZipEntries = 5000;
@@ -33,4 +33,4 @@ PackageError unsafe_zip_entry_path(std::string_view name);
 Result<std::vector<PackageEntry>, PackageError> read_zip_container(std::string_view archive,
                                                                    const ZipLimits& limits = {});
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::opc

@@ -138,7 +138,7 @@ using Args = std::array<PyObject*, N>;
 
 // The engine side of both openings, with the interpreter lock released; the bytes are moved in
 // and released before the lock is taken back.
-PyObject* open_into_document(std::string bytes, const docx_parse::ParseLimits& limits) {
+PyObject* open_into_document(std::string bytes, const opc::ParseLimits& limits) {
   auto opened = without_gil([&] { return open_document(std::move(bytes), limits); });
   if (!opened.ok()) return raise_engine_error(opened.error());
   return new_document_object(std::move(opened).value());
@@ -348,7 +348,7 @@ bool store_origin(OpenedDocument& d, std::string_view text) {
   if (!origin) {
     raise_message(PyExc_ValueError,
                   fmt::format("origin must be local, agent, remote, or system, not {}",
-                              docx_parse::quoted_literal(lowered)));
+                              qmd::quoted_literal(lowered)));
     return false;
   }
   d.origin = *origin;
@@ -435,7 +435,7 @@ bool check_story_names(const std::optional<std::vector<std::string>>& stories) {
       raise_message(PyExc_ValueError,
                     fmt::format("stories may name body, headers, footers, footnotes, endnotes, "
                                 "or comments, not {}",
-                                docx_parse::quoted_literal(name)));
+                                qmd::quoted_literal(name)));
       return false;
     }
   }
@@ -464,7 +464,7 @@ PyObject* document_export(PyObject* self, PyObject* const* args, Py_ssize_t narg
     return raise_message(
         PyExc_ValueError,
         fmt::format("revision_view must be accepted, original, or markup, not {}",
-                    docx_parse::quoted_literal(revision_view)));
+                    qmd::quoted_literal(revision_view)));
   }
   if (!check_story_names(stories)) return nullptr;
   return raise_not_implemented(Name);
@@ -603,7 +603,7 @@ PyObject* document_register_image(PyObject* self, PyObject* const* args, Py_ssiz
     return raise_message(
         PyExc_ValueError,
         fmt::format("scope must be body, header_footer, footnotes, or endnotes, not {}",
-                    docx_parse::quoted_literal(lowered)));
+                    qmd::quoted_literal(lowered)));
   }
   if (lowered == "header_footer" && !part) {
     return raise_message(PyExc_ValueError,

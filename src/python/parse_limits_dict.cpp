@@ -9,8 +9,8 @@
 
 namespace qmd::python {
 
-std::optional<docx_parse::ParseLimits> read_parse_limits(PyObject* limits) {
-  docx_parse::ParseLimits result = docx_parse::default_parse_limits();
+std::optional<opc::ParseLimits> read_parse_limits(PyObject* limits) {
+  opc::ParseLimits result = opc::default_parse_limits();
   if (!limits || limits == Py_None) return result;
 
   Py_ssize_t pos = 0;
@@ -37,7 +37,7 @@ std::optional<docx_parse::ParseLimits> read_parse_limits(PyObject* limits) {
     // value reports the value.
     uint64_t number = 0;
     if (!u64_value(held_value.get(), number)) return std::nullopt;
-    auto field = docx_parse::find_parse_limit(key_text);
+    auto field = opc::find_parse_limit(key_text);
     if (!field) {
       raise_message(PyExc_ValueError, fmt::format("unknown parse limit {}", key_text));
       return std::nullopt;

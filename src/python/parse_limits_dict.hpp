@@ -11,6 +11,6 @@ namespace qmd::python {
 
 // `limits` is nullptr (left out), None or a dict, as the caller has checked. Gives nothing,
 // with the Python error set, at the first item refused; its errors carry no argument note.
-std::optional<docx_parse::ParseLimits> read_parse_limits(PyObject* limits);
+std::optional<opc::ParseLimits> read_parse_limits(PyObject* limits);
 
 }  // namespace qmd::python

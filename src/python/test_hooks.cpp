@@ -29,7 +29,7 @@ PyObject* parse_limits(PyObject*, PyObject* limits) {
   if (!read) return nullptr;
   PyRef out = PyRef::steal(PyDict_New());
   if (!out) return nullptr;
-  for (const auto& f : docx_parse::kParseLimitFields) {
+  for (const auto& f : opc::kParseLimitFields) {
     PyRef value = PyRef::steal(PyLong_FromUnsignedLongLong((*read).*(f.field)));
     const std::string key(f.key);
     if (!value || PyDict_SetItemString(out.get(), key.c_str(), value.get()) != 0) return nullptr;
@@ -46,7 +46,7 @@ PyObject* raise_sample(PyObject*, PyObject* name_object) {
   const std::string_view name(utf8);
   using namespace engine_error;
   if (name == "Package")
-    return raise_engine_error({Package{docx_parse::container_error("not a zip archive")}});
+    return raise_engine_error({Package{opc::container_error("not a zip archive")}});
   if (name == "ParagraphNotFound") return raise_engine_error({ParagraphNotFound{"\"ab\""}});
   if (name == "NotPlainParagraph") return raise_engine_error({NotPlainParagraph{"\"ab\""}});
   if (name == "StoryEdit") return raise_engine_error({StoryEdit{{"story refused"}}});

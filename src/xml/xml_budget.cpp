@@ -2,7 +2,7 @@
 
 #include "base/checked.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::xml {
 
 XmlStatus XmlBudget::charge_xml(uint64_t& counter, uint64_t amount, uint64_t limit,
                                 std::string_view limit_name, std::string_view part) {
@@ -12,4 +12,4 @@ XmlStatus XmlBudget::charge_xml(uint64_t& counter, uint64_t amount, uint64_t lim
   return Ok{};
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::xml

@@ -8,7 +8,7 @@
 #include "base/result.hpp"
 #include "xml/xml_error.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::xml {
 
 struct XmlLimits {
   uint64_t xml_bytes = 134217728;
@@ -20,14 +20,14 @@ struct XmlLimits {
 };
 
 // Limit names as failures print them.
-namespace limit_name {
+namespace xml_limit_name {
 inline constexpr std::string_view kXmlBytes = "xmlBytes";
 inline constexpr std::string_view kXmlEvents = "xmlEvents";
 inline constexpr std::string_view kXmlTextBytes = "xmlTextBytes";
 inline constexpr std::string_view kXmlDepth = "xmlDepth";
 inline constexpr std::string_view kAttributesPerElement = "attributesPerElement";
 inline constexpr std::string_view kAttributeBytes = "attributeBytes";
-}  // namespace limit_name
+}  // namespace xml_limit_name
 
 using XmlStatus = Status<XmlError>;
 
@@ -45,15 +45,15 @@ struct XmlBudget {
                               std::string_view limit_name, std::string_view part);
 
   XmlStatus count_xml_bytes(uint64_t n, std::string_view part) {
-    return charge_xml(xml_bytes, n, xml_limits->xml_bytes, limit_name::kXmlBytes, part);
+    return charge_xml(xml_bytes, n, xml_limits->xml_bytes, xml_limit_name::kXmlBytes, part);
   }
   XmlStatus count_xml_events(uint64_t n, std::string_view part) {
-    return charge_xml(xml_events, n, xml_limits->xml_events, limit_name::kXmlEvents, part);
+    return charge_xml(xml_events, n, xml_limits->xml_events, xml_limit_name::kXmlEvents, part);
   }
   XmlStatus count_xml_text_bytes(uint64_t n, std::string_view part) {
-    return charge_xml(xml_text_bytes, n, xml_limits->xml_text_bytes, limit_name::kXmlTextBytes,
+    return charge_xml(xml_text_bytes, n, xml_limits->xml_text_bytes, xml_limit_name::kXmlTextBytes,
                       part);
   }
 };
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::xml

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace qmd::docx_parse {
+namespace qmd::xml {
 
 namespace {
 
@@ -115,4 +115,4 @@ std::string element_xml_string(const XmlElement& element) {
   return out;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::xml

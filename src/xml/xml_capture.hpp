@@ -7,7 +7,7 @@
 
 #include "xml/xml_tree.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::xml {
 
 // Appends text with '&', '<' and '>' escaped.
 void escape_text_xml(std::string_view text, std::string& out);
@@ -17,4 +17,4 @@ void element_to_xml(const XmlElement& element, std::string& out);
 void element_to_xml_sdt(const XmlElement& element, std::string& out);
 std::string element_xml_string(const XmlElement& element);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::xml

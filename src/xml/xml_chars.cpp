@@ -6,7 +6,7 @@
 #include <cstring>
 #include <random>
 
-namespace qmd::docx_parse {
+namespace qmd::xml {
 
 size_t find_invalid_utf8(std::string_view text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
@@ -153,4 +153,4 @@ std::string_view trim_unicode_white_space(std::string_view s) {
   return trim_unicode_white_space_end(s);
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::xml

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace qmd::docx_parse {
+namespace qmd::xml {
 
 // Offset of the first byte that does not belong to well-formed UTF-8 (overlongs, surrogates
 // and code points past U+10FFFF included), or npos when the whole text is valid.
@@ -43,4 +43,4 @@ std::string_view trim_unicode_white_space_end(std::string_view s);
 std::string_view trim_unicode_white_space(std::string_view s);
 
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::xml

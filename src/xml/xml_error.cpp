@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-namespace qmd::docx_parse {
+namespace qmd::xml {
 
 std::string xml_error_display(const UnsafeXmlError& e) {
   return fmt::format("unsafe XML in {}: {}", e.part, e.message);
@@ -17,4 +17,4 @@ std::string xml_error_display(const XmlError& e) {
   return std::visit([](const auto& form) { return xml_error_display(form); }, e.form);
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::xml

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <variant>
 
-namespace qmd::docx_parse {
+namespace qmd::xml {
 
 struct UnsafeXmlError {
   std::string part;
@@ -43,4 +43,4 @@ inline XmlError xml_limit_error(std::string_view limit, std::string_view part) {
   return XmlError{ResourceLimitError{std::string(part), std::string(limit)}};
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::xml

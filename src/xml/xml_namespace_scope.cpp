@@ -1,6 +1,6 @@
 #include "xml/xml_namespace_scope.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::xml {
 
 namespace {
 constexpr std::string_view kDeclarationPrefix = "xmlns:";
@@ -74,4 +74,4 @@ bool NamespaceScope::alias(std::string_view declaration_name, Alias& out) const 
   return true;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::xml

@@ -13,7 +13,7 @@
 #include "xml/xml_chars.hpp"
 #include "xml/xml_tree.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::xml {
 
 struct NamespaceBinding {
   std::string_view prefix;
@@ -77,4 +77,4 @@ class NamespaceScope {
   uint64_t next_order_ = 0;
 };
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::xml

@@ -7,7 +7,7 @@
 
 #include "xml/xml_chars.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::xml {
 
 namespace {
 
@@ -112,4 +112,4 @@ MeasureNumber parse_measure_number(std::string_view text, bool may_be_negative) 
   return {true, static_cast<double>(u)};
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::xml

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-namespace qmd::docx_parse {
+namespace qmd::xml {
 
 // Skips leading Unicode white space, then reads an optional sign and the longest run of ASCII
 // digits as a decimal number; whatever follows is ignored ("12pt" gives 12, "1.5" gives 1).
@@ -19,4 +19,4 @@ struct MeasureNumber {
 };
 MeasureNumber parse_measure_number(std::string_view text, bool may_be_negative);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::xml

@@ -17,7 +17,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace qmd::docx_parse {
+namespace qmd::xml {
 
 namespace {
 
@@ -306,7 +306,7 @@ class TreeReader {
 
   // Budget.
   Status event() {
-    if (budget_.xml_events >= limits_.xml_events) return limit(limit_name::kXmlEvents);
+    if (budget_.xml_events >= limits_.xml_events) return limit(xml_limit_name::kXmlEvents);
     ++budget_.xml_events;
     return Ok{};
   }
@@ -596,7 +596,7 @@ TreeReader::Status TreeReader::start_element(
     size_t name_start, size_t name_end, bool non_ascii, size_t tag_end, bool empty,
     const std::optional<TagFault>& fault) {
   const size_t depth = open_.size();
-  if (depth >= limits_.xml_depth) return limit(limit_name::kXmlDepth);
+  if (depth >= limits_.xml_depth) return limit(xml_limit_name::kXmlDepth);
   std::string_view name(s_ + name_start, name_end - name_start);
   if (non_ascii) QMD_TRY(check_utf8(name, name_start));
   QMD_TRY(text_bytes(name.size()));
@@ -605,7 +605,7 @@ TreeReader::Status TreeReader::start_element(
   QMD_TRY(build_attributes(e, raw_.size(), tag_end));
   if (fault) {
     if (raw_.size() + 1 > limits_.attributes_per_element)
-      return limit(limit_name::kAttributesPerElement);
+      return limit(xml_limit_name::kAttributesPerElement);
     return malformed(fault->message, fault->position);
   }
   scope_.open(e);
@@ -619,7 +619,7 @@ TreeReader::Status TreeReader::build_attributes(XmlElement& e, size_t count, siz
   e.attributes.reserve(std::min<size_t>(count, limits_.attributes_per_element));
   uint64_t total = 0;
   for (size_t i = 0; i < count; ++i) {
-    if (i + 1 > limits_.attributes_per_element) return limit(limit_name::kAttributesPerElement);
+    if (i + 1 > limits_.attributes_per_element) return limit(xml_limit_name::kAttributesPerElement);
     const RawAttribute& a = raw_[i];
     std::string_view raw_value(a.value, a.value_len);
     if (a.has_lt) return malformed(std::string(kUnescapedLt), tag_end);
@@ -635,7 +635,7 @@ TreeReader::Status TreeReader::build_attributes(XmlElement& e, size_t count, siz
       value.assign(raw_value);
     uint64_t bytes = name.size() + value.size();
     total += bytes;
-    if (total > limits_.attribute_bytes) return limit(limit_name::kAttributeBytes);
+    if (total > limits_.attribute_bytes) return limit(xml_limit_name::kAttributeBytes);
     QMD_TRY(text_bytes(bytes));
     if (!e.attributes.append(std::string(name), std::move(value)))
       return malformed(fmt::format("duplicate attribute {}", quoted_literal(name)), tag_end);
@@ -889,9 +889,9 @@ XmlReadResult parse_xml_part(std::string_view bytes, std::string_view part, XmlB
   if (auto extra = checked_mul(bare, 4 * CodeUnits::of(bytes).width))
     if (auto repaired = checked_add(bytes.size(), *extra)) total = checked_add(budget.xml_bytes, *repaired);
   if (!total || *total > budget.xml_limits->xml_bytes)
-    return make_err(xml_limit_error(limit_name::kXmlBytes, part));
+    return make_err(xml_limit_error(xml_limit_name::kXmlBytes, part));
   std::string repaired = repair_bare_ampersands(bytes, bare);
   return read_xml_tree(repaired, part, budget, hooks);
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::xml

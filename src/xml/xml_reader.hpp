@@ -15,7 +15,7 @@
 #include "xml/xml_namespace_scope.hpp"
 #include "xml/xml_tree.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::xml {
 
 // The root elements of a part: none, or exactly one.
 using XmlRoots = std::vector<XmlElement>;
@@ -55,4 +55,4 @@ size_t count_bare_ampersands(std::string_view bytes);
 // The bytes with each bare ampersand written as "&amp;".
 std::string repair_bare_ampersands(std::string_view bytes, size_t bare_count);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::xml

@@ -4,7 +4,7 @@
 
 #include "xml/xml_chars.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::xml {
 
 namespace {
 
@@ -109,4 +109,4 @@ std::optional<std::vector<LexicalTag>> scan_xml_tags(std::string_view text) {
   }
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::xml

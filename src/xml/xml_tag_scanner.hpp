@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qmd::docx_parse {
+namespace qmd::xml {
 
 // Names are views into the scanned text; values are byte spans of the raw, undecoded value.
 struct LexicalAttribute {
@@ -57,4 +57,4 @@ class XmlTagScanner {
 // Every tag of the text in order; absent when the text cannot be scanned.
 std::optional<std::vector<LexicalTag>> scan_xml_tags(std::string_view text);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::xml

@@ -5,7 +5,7 @@
 #include "xml/xml_chars.hpp"
 #include "xml/xml_numbers.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::xml {
 
 // --- XmlAttributes -----------------------------------------------------------------------------
 
@@ -297,4 +297,4 @@ std::optional<uint32_t> first_ordinal(const XmlElement& element) {
   return std::nullopt;
 }
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::xml

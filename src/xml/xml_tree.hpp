@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace qmd::docx_parse {
+namespace qmd::xml {
 
 struct XmlAttribute {
   std::string name;  // qualified name as written
@@ -211,4 +211,4 @@ void element_text(const XmlElement& element, std::string& out);
 // The element's own ordinal, else the first one of its descendants in pre-order.
 std::optional<uint32_t> first_ordinal(const XmlElement& element);
 
-}  // namespace qmd::docx_parse
+}  // namespace qmd::xml

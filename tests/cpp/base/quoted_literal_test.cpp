@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qmd::docx_parse {
+namespace qmd {
 namespace {
 
 TEST(QuotedText, EscapesWhatWouldNotShowAsItself) {
@@ -30,4 +30,4 @@ TEST(QuotedText, EscapesWhatWouldNotShowAsItself) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd

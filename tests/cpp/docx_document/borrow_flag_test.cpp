@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace qmd::document {
+
 namespace {
 
 TEST(BorrowFlag, SharedHoldersExcludeTheWriterUntilAllHaveLeft) {

@@ -9,9 +9,13 @@
 #include "support/story_builders.hpp"
 
 namespace qmd::document {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
+using namespace qmd::docx;
 namespace {
 
-namespace dp = docx_parse;
+namespace dp = docx;
 using testing::one_cell_table;
 using testing::text_paragraph;
 

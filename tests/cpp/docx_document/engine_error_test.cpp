@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 namespace qmd::document {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 namespace {
 
 using namespace engine_error;
-using docx_parse::container_error;
+using opc::container_error;
 
 struct Case {
   EngineError error;

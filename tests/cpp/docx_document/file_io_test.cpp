@@ -8,6 +8,7 @@
 #include <string>
 
 namespace qmd::document {
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -11,9 +11,13 @@
 #include "support/story_builders.hpp"
 
 namespace qmd::document {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
+using namespace qmd::docx;
 namespace {
 
-using docx_parse::testing::ZipBuilder;
+using qmd::testing::ZipBuilder;
 using testing::one_cell_table;
 
 std::string minimal_package() {
@@ -25,10 +29,10 @@ std::string minimal_package() {
 
 TEST(OpenDocument, KeepsEntriesDigestAndDefaults) {
   const std::string bytes = minimal_package();
-  auto opened = open_document(bytes, docx_parse::ParseLimits{});
+  auto opened = open_document(bytes, opc::ParseLimits{});
   ASSERT_TRUE(opened.ok()) << engine_error_display(opened.error());
   const OpenedDocument& d = **opened;
-  EXPECT_EQ(d.source_sha256, docx_parse::package_sha256_hex(bytes));
+  EXPECT_EQ(d.source_sha256, opc::package_sha256_hex(bytes));
   EXPECT_EQ(d.source_sha256.size(), 64u);
   ASSERT_EQ(d.package_entries.size(), 2u);
   EXPECT_EQ(d.package_entries[1].name, "word/media/a.png");
@@ -39,7 +43,7 @@ TEST(OpenDocument, KeepsEntriesDigestAndDefaults) {
   EXPECT_TRUE(d.synthetic_identities.empty());
   EXPECT_EQ(d.registered_face_count, 0u);
 
-  auto again = open_document(bytes, docx_parse::ParseLimits{});
+  auto again = open_document(bytes, opc::ParseLimits{});
   ASSERT_TRUE(again.ok());
   EXPECT_EQ((*again)->source_sha256, d.source_sha256);
 }
@@ -55,7 +59,7 @@ TEST(OpenDocument, RefusalIsAPackageFailureRaisedAsParseError) {
        "malformed XML in word/document.xml"},
   };
   for (const Case& c : cases) {
-    auto opened = open_document(c.bytes, docx_parse::ParseLimits{});
+    auto opened = open_document(c.bytes, opc::ParseLimits{});
     ASSERT_FALSE(opened.ok());
     EXPECT_EQ(engine_error_exception(opened.error()), ExceptionClass::ParseError);
     const std::string shown = engine_error_display(opened.error());
@@ -78,7 +82,7 @@ TEST(EditOriginNames, RoundTripInStoredOrder) {
 namespace qmd::document {
 namespace {
 
-namespace dp = docx_parse;
+namespace dp = docx;
 
 dp::Paragraph marked(std::optional<std::string> id, bool repeated) {
   dp::Paragraph p;
@@ -200,7 +204,7 @@ std::string repeated_identity_package() {
 }
 
 TEST(OpenDocument, RepeatedBodyIdentitiesAreFreshAndSectionsShareTheBlocks) {
-  auto opened = open_document(repeated_identity_package(), docx_parse::ParseLimits{});
+  auto opened = open_document(repeated_identity_package(), opc::ParseLimits{});
   ASSERT_TRUE(opened.ok()) << engine_error_display(opened.error());
   const OpenedDocument& d = **opened;
   const auto ids = ids_of(d.model.package.document.content);
@@ -230,7 +234,7 @@ TEST(OpenDocument, RepeatedBodyIdentitiesAreFreshAndSectionsShareTheBlocks) {
                   .shares_with(std::get<json::Shared<dp::Table>>(
                       d.model.package.document.content[2])));
 
-  auto again = open_document(repeated_identity_package(), docx_parse::ParseLimits{});
+  auto again = open_document(repeated_identity_package(), opc::ParseLimits{});
   ASSERT_TRUE(again.ok());
   EXPECT_EQ(ids_of((*again)->model.package.document.content), ids);
 }
@@ -247,7 +251,7 @@ TEST(OpenDocument, SectionListFollowsTheBody) {
   };
   for (const Case& c : cases) {
     auto opened = open_document(ZipBuilder{}.add_stored("word/document.xml", c.document).build(),
-                                docx_parse::ParseLimits{});
+                                opc::ParseLimits{});
     ASSERT_TRUE(opened.ok()) << c.document;
     const auto& sections = (*opened)->sections;
     EXPECT_EQ(sections ? std::optional<size_t>(sections->size()) : std::nullopt, c.sections)

@@ -10,9 +10,11 @@
 #include "support/story_builders.hpp"
 
 namespace qmd::document {
+
+using namespace qmd::docx;
 namespace {
 
-namespace dp = docx_parse;
+namespace dp = docx;
 using testing::cell;
 using testing::table;
 

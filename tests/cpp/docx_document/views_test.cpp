@@ -5,6 +5,7 @@
 #include <string>
 
 namespace qmd::document {
+
 namespace {
 
 ParagraphView paragraph(std::optional<std::string> id, std::string text) {

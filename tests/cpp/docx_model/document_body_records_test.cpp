@@ -8,7 +8,9 @@
 
 #include "support/json_forms.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::opc;
 namespace {
 
 using testing::read_outcome;
@@ -150,4 +152,4 @@ TEST(DocumentBodyRecords, ParagraphIdentityRemapGoesThroughTheJsonForm) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

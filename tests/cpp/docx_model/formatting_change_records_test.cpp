@@ -4,7 +4,8 @@
 #include "docx_model/property_changes.hpp"
 #include "support/property_record_helpers.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
 namespace {
 
 using testing::expect_round_trip;
@@ -119,4 +120,4 @@ TEST(FormattingChangeRecords, CopiesOfAChangeShareTheirFormatting) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -11,7 +11,9 @@
 #include "docx_model/parsed_document.hpp"
 #include "support/json_forms.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::opc;
 namespace {
 
 using testing::expect_round_trip;
@@ -211,4 +213,4 @@ TEST(WholeDocumentJson, WrapperWritesTemplateVariablesAndWarningsOnlyWhenHeld) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -10,7 +10,9 @@
 #include "json/value_writer.hpp"
 #include "support/property_record_helpers.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::opc;
 namespace {
 
 using testing::read_from_value;
@@ -117,4 +119,4 @@ TEST(MediaEntryJson, WritesBase64FromTheDataUrlTail) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

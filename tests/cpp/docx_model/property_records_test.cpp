@@ -10,7 +10,8 @@
 #include "docx_model/table_formatting.hpp"
 #include "support/property_record_helpers.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
 namespace {
 
 using testing::expect_round_trip;
@@ -364,4 +365,4 @@ TEST(StoryReferenceList, ManyDistinctTypesStayCheapToInheritAndWrite) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

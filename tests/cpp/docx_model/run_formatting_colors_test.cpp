@@ -8,7 +8,8 @@
 
 #include "support/property_record_helpers.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
 namespace {
 
 using testing::read_from_value;
@@ -125,4 +126,4 @@ TEST(RunFormattingColors, RoundTripThroughEveryForm) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -11,14 +11,15 @@
 #include "json/value_writer.hpp"
 #include "support/json_forms.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
 namespace {
 
 using testing::expect_round_trip;
 using testing::read_outcome;
 using testing::ReadFrom;
 // gtest's fixtures have a member named Run.
-using ModelRun = docx_parse::Run;
+using ModelRun = docx::Run;
 
 struct Case {
   const char* text;
@@ -168,4 +169,4 @@ TEST(FieldFormDataJson, FormsAndReaders) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -12,13 +12,14 @@
 #include "json/value_writer.hpp"
 #include "support/json_forms.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
 namespace {
 
 using testing::expect_round_trip;
 using testing::read_outcome;
 using testing::ReadFrom;
-using ModelRun = docx_parse::Run;  // gtest's fixtures have a member named Run
+using ModelRun = docx::Run;  // gtest's fixtures have a member named Run
 
 struct Case {
   const char* text;
@@ -458,4 +459,4 @@ TEST(BlockContentJson, NestingIsBounded) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -7,7 +7,8 @@
 #include "support/json_forms.hpp"
 #include "support/record_generator.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
 namespace {
 
 using testing::read_outcome;
@@ -66,4 +67,4 @@ TEST(TextEffectsJson, RoundTripThroughEveryForm) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -9,7 +9,8 @@
 #include "support/json_forms.hpp"
 #include "support/record_generator.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
 namespace {
 
 using testing::read_outcome;
@@ -109,4 +110,4 @@ TEST(TextFormattingJson, RoundTripThroughEveryForm) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

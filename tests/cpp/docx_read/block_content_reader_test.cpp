@@ -12,7 +12,10 @@
 #include "support/story_reader_state.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 namespace {
 
 using testing::read_fixture;
@@ -170,4 +173,4 @@ TEST(BlockContentReader, DeepNestingStopsAtTheCeiling) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

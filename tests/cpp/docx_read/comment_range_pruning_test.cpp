@@ -11,7 +11,10 @@
 #include "json/record.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 namespace {
 
 using testing::read_fixture;
@@ -106,4 +109,4 @@ TEST(PruneCommentRanges, CopiesSharedBlocksBeforeChangingThem) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

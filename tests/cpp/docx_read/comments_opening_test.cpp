@@ -11,7 +11,10 @@
 #include "support/test_zip_builder.hpp"
 #include "json/record.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 namespace {
 
 using testing::ZipBuilder;
@@ -216,4 +219,4 @@ TEST(FindEntryByFixedName, DoesNoOtherNormalisation) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -6,7 +6,10 @@
 
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 namespace {
 
 using testing::read_fixture;
@@ -87,4 +90,4 @@ TEST(ContentControlReader, VerbatimElements) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

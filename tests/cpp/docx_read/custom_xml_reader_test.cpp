@@ -6,7 +6,10 @@
 
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 namespace {
 
 using testing::read_fixture;
@@ -92,4 +95,4 @@ TEST(CustomXmlReader, RowsAndCellsThroughWrappersAndControls) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

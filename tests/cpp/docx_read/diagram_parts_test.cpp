@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::opc;
 namespace {
 
 PackageEntry entry(std::string name, std::string bytes) {
@@ -42,4 +44,4 @@ TEST(DiagramTable, APresentPathIsReplacedInPlace) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

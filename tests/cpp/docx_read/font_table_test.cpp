@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 namespace {
 
 PackageEntry entry(std::string name, std::string bytes) {
@@ -125,4 +128,4 @@ TEST(FontTableRelationships, KeptAsTextWhenUsable) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

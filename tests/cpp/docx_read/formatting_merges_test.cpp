@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
 namespace {
 
 // The base and overlay as JSON texts ("" for none) and the merged compact text.
@@ -110,4 +111,4 @@ TEST(FormattingMerges, TableRowAndCellFormatting) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

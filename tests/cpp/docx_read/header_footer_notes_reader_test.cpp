@@ -15,7 +15,10 @@
 #include "support/test_zip_builder.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 namespace {
 
 constexpr std::string_view kNs =
@@ -473,4 +476,4 @@ TEST(StoryParagraphIds, LaterStoriesCarryTheRepeatFlagInBodyHeaderFooterNoteOrde
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -9,7 +9,10 @@
 #include "docx_read/paragraph_text.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 namespace {
 
 using testing::read_fixture;
@@ -374,4 +377,4 @@ TEST(TemplateVariables, AcrossRunsTablesAndSkippedBlocks) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -9,7 +9,10 @@
 #include "support/json_forms.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 namespace {
 
 using testing::read_fixture;
@@ -228,4 +231,4 @@ TEST(NumberingJson, ReadersRefuseWithTheirMessages) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

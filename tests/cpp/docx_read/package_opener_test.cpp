@@ -10,7 +10,10 @@
 #include "support/test_zip_builder.hpp"
 #include "opc/zip_container.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 namespace {
 
 using testing::stored;
@@ -342,4 +345,4 @@ TEST(OpenPackage, RequestSwitchesLeaveTheirMembersAbsent) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

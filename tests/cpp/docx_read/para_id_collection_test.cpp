@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 namespace {
 
 TEST(ParaIdCollection, CollectsValidIdentitiesUntilADoctypeOrAFault) {
@@ -67,4 +70,4 @@ TEST(ParaIdCollection, MarksRepeatsInVisitingOrderCopyingOnlyWhatChanges) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

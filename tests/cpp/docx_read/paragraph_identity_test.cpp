@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
 namespace {
 
 const std::string kW14(kW14Namespace);
@@ -498,4 +500,4 @@ TEST(CraftedText, UnterminatedRunsFailAtOnce) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -6,7 +6,10 @@
 
 #include "docx_read/field_reader.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 namespace {
 
 std::string joined(const std::vector<std::string>& names) {
@@ -71,4 +74,4 @@ TEST(FieldType, TokenOfInstruction) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -7,7 +7,10 @@
 #include "opc/package_error.hpp"
 #include "opc/parse_budget.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 namespace {
 
 constexpr std::string_view kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
@@ -208,4 +211,4 @@ TEST(PartTree, FirstParagraphOrdinal) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -12,7 +12,10 @@
 #include "support/property_record_helpers.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 namespace {
 
 using testing::expect_round_trip;
@@ -77,4 +80,4 @@ TEST(PropertyReadersRoundTrip, ReadRecordsTravelThroughEveryForm) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -9,7 +9,10 @@
 #include "docx_read/styles_reader.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 namespace {
 
 using testing::read_fixture;
@@ -176,7 +179,7 @@ TEST(RunReader, EffectiveFormattingLaysTheStylesUnderTheRun) {
       {R"(<w:rPr><w:rStyle w:val="Emph"/></w:rPr>)", false, false, R"({"styleId":"Emph"})"},
   };
   for (const Case& c : cases) {
-    const docx_parse::Run run = read_run(read_fixture("<w:r>" + c.run + "</w:r>"), nullptr);
+    const docx::Run run = read_run(read_fixture("<w:r>" + c.run + "</w:r>"), nullptr);
     const auto effective = effective_run_formatting(run, c.with_styles ? &styles : nullptr,
                                                     c.with_inherited ? &inherited : nullptr);
     EXPECT_EQ(effective ? json::to_json_text(*effective) : "none", c.effective) << c.run;
@@ -185,4 +188,4 @@ TEST(RunReader, EffectiveFormattingLaysTheStylesUnderTheRun) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -7,7 +7,10 @@
 #include "docx_read/note_properties_reader.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 namespace {
 
 using testing::read_fixture;
@@ -188,4 +191,4 @@ TEST(NotePropertiesReader, SeparatorReferences) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

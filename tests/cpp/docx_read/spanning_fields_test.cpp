@@ -11,7 +11,10 @@
 #include "docx_read/part_tree.hpp"
 #include "support/story_reader_state.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 namespace {
 
 constexpr std::string_view kPart = "word/document.xml";
@@ -235,4 +238,4 @@ TEST(SpanningFields, FieldsAlongNestedTablesStayLinear) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -7,7 +7,10 @@
 #include "docx_read/settings_styles_numbering.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 namespace {
 
 using testing::read_fixture;
@@ -216,4 +219,4 @@ TEST(StylesPart, DefaultsAndLatentStyles) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

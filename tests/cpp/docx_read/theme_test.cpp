@@ -9,7 +9,10 @@
 #include "docx_read/theme_colors.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 namespace {
 
 using testing::read_fixture;
@@ -247,4 +250,4 @@ TEST(ThemeColours, RunColourReadAgainstPackageTheme) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

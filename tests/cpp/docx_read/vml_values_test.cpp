@@ -9,7 +9,10 @@
 
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 namespace {
 
 using testing::read_fixture;
@@ -332,4 +335,4 @@ TEST(VmlShapes, WatermarkCandidates) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -14,7 +14,10 @@
 #include "support/json_forms.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 namespace {
 
 using testing::expect_round_trip;
@@ -342,4 +345,4 @@ TEST(WatermarkDetection, VmlFallbackOfAlternateContentIsFound) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

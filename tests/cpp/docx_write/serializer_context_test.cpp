@@ -6,7 +6,10 @@
 
 #include "opc/package_digest.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 namespace {
 
 const std::string kZeros(64, '0');
@@ -156,4 +159,4 @@ TEST(PackageDigest, IsLowercaseHexSha256) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::docx

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace qmd::docx_parse {
+namespace qmd::opc {
+
+using namespace qmd::xml;
 namespace {
 
 TEST(Base64, EncodesRfc4648TestVectors) {
@@ -134,4 +136,4 @@ TEST(DrawingPartPath, PutsTargetsUnderWordOrResolvesThem) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::opc

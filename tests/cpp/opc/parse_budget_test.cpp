@@ -4,7 +4,9 @@
 
 #include <limits>
 
-namespace qmd::docx_parse {
+namespace qmd::opc {
+
+using namespace qmd::xml;
 namespace {
 
 TEST(ParseBudget, LimitNAllowsExactlyNUnits) {
@@ -125,4 +127,4 @@ TEST(ParseLimits, DefaultsAndKeys) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::opc

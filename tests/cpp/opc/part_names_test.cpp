@@ -9,7 +9,9 @@
 
 #include "base/quoted_literal.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::opc {
+
+using namespace qmd::xml;
 namespace {
 
 TEST(NormaliseEntryPath, KeepsSafeNamesInOneForm) {
@@ -172,4 +174,4 @@ TEST(MainDocumentFromTarget, NeedsAnInternalTargetNamingAnEntryExactly) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::opc

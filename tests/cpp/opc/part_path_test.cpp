@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace qmd::docx_parse {
+namespace qmd::opc {
+
 namespace {
 
 TEST(PartPath, Normalises) {
@@ -18,4 +19,4 @@ TEST(PartPath, Normalises) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::opc

@@ -8,7 +8,9 @@
 
 #include "opc/part_names.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::opc {
+
+using namespace qmd::xml;
 namespace {
 
 constexpr std::string_view kRelsPart = "word/_rels/document.xml.rels";
@@ -171,4 +173,4 @@ TEST(LocateMainDocument, FollowsTheFirstOfficeDocumentRelationship) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::opc

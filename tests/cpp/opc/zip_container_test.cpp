@@ -12,7 +12,9 @@
 
 #include "support/test_zip_builder.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::opc {
+
+using namespace qmd::xml;
 namespace {
 
 using testing::deflated;
@@ -291,4 +293,4 @@ TEST(ZipContainer, ReadsArchivesWrittenByPythonZipfile) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::opc

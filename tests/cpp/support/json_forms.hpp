@@ -11,7 +11,9 @@
 #include "json/record.hpp"
 #include "json/value_writer.hpp"
 
-namespace qmd::docx_parse::testing {
+namespace qmd::testing {
+
+using namespace qmd::docx;
 
 enum class ReadFrom { value, text, content };
 
@@ -62,4 +64,4 @@ void expect_round_trip(const T& record) {
   EXPECT_EQ(*from_content, record) << text;
 }
 
-}  // namespace qmd::docx_parse::testing
+}  // namespace qmd::testing

@@ -13,7 +13,9 @@
 
 #include "json/record.hpp"
 
-namespace qmd::docx_parse::testing {
+namespace qmd::testing {
+
+using namespace qmd::docx;
 
 namespace json = qmd::json;
 
@@ -92,4 +94,4 @@ class FieldGenerator {
   std::mt19937 rng_;
 };
 
-}  // namespace qmd::docx_parse::testing
+}  // namespace qmd::testing

@@ -13,7 +13,9 @@
 #include "docx_model/text_formatting.hpp"
 #include "docx_model/tracked_change_info.hpp"
 
-namespace qmd::docx_parse::testing {
+namespace qmd::testing {
+
+using namespace qmd::docx;
 
 class RecordGenerator {
  public:
@@ -128,4 +130,4 @@ class RecordGenerator {
   std::mt19937 rng_;
 };
 
-}  // namespace qmd::docx_parse::testing
+}  // namespace qmd::testing

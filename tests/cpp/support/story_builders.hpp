@@ -10,7 +10,7 @@
 
 namespace qmd::document::testing {
 
-namespace dp = docx_parse;
+namespace dp = docx;
 
 inline dp::Run text_run(std::string text) {
   dp::Run r;

@@ -10,7 +10,11 @@
 #include "docx_read/block_content_reader.hpp"
 #include "opc/relationships.hpp"
 
-namespace qmd::docx_parse::testing {
+namespace qmd::testing {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
+using namespace qmd::docx;
 
 struct StoryReaderState {
   ParseLimits limits;
@@ -26,4 +30,4 @@ struct StoryReaderState {
   }
 };
 
-}  // namespace qmd::docx_parse::testing
+}  // namespace qmd::testing

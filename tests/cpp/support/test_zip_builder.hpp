@@ -10,7 +10,10 @@
 #include <string_view>
 #include <vector>
 
-namespace qmd::docx_parse::testing {
+namespace qmd::testing {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
 
 inline std::string deflate_raw(std::string_view data) {
   libdeflate_compressor* c = libdeflate_alloc_compressor(6);
@@ -224,4 +227,4 @@ struct ZipBuilder {
   }
 };
 
-}  // namespace qmd::docx_parse::testing
+}  // namespace qmd::testing

@@ -8,7 +8,11 @@
 #include "docx_read/part_tree.hpp"
 #include "opc/parse_budget.hpp"
 
-namespace qmd::docx_parse::testing {
+namespace qmd::testing {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
+using namespace qmd::docx;
 
 inline XmlElement read_fixture(std::string_view xml) {
   ParseLimits limits;
@@ -21,4 +25,4 @@ inline XmlElement read_fixture(std::string_view xml) {
   return std::move(r.value().front());
 }
 
-}  // namespace qmd::docx_parse::testing
+}  // namespace qmd::testing

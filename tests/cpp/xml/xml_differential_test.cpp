@@ -12,7 +12,7 @@
 #include "xml/xml_chars.hpp"
 #include "xml/xml_reader.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::xml {
 namespace {
 
 // --- A generator of well-formed documents ------------------------------------------------------
@@ -241,4 +241,4 @@ TEST(XmlDifferential, KeptCarriageReturnsAreTheOnlyTextDifference) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::xml

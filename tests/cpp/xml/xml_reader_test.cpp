@@ -6,7 +6,7 @@
 
 #include "xml/xml_capture.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::xml {
 namespace {
 
 constexpr std::string_view kPart = "word/document.xml";
@@ -351,4 +351,4 @@ TEST(XmlReader, ManyAttributesUseTheIndex) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::xml

@@ -9,7 +9,7 @@
 #include "xml/xml_numbers.hpp"
 #include "xml/xml_reader.hpp"
 
-namespace qmd::docx_parse {
+namespace qmd::xml {
 namespace {
 
 XmlElement read(std::string_view xml) {
@@ -192,4 +192,4 @@ TEST(MeasureNumber, UniversalMeasuresAndPlainNumbers) {
 }
 
 }  // namespace
-}  // namespace qmd::docx_parse
+}  // namespace qmd::xml
