@@ -175,4 +175,4 @@ inline auto describe_json(json::type_tag<SdtProperties>) {
 // Their JSON entry points are compiled once, in record_json.cpp.
 #define QMD_CONTENT_CONTROL_PROPERTIES_JSON_RECORDS(X) \
   X(::qmd::docx_parse::SdtProperties)
-QMD_CONTENT_CONTROL_PROPERTIES_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+QMD_CONTENT_CONTROL_PROPERTIES_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

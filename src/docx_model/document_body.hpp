@@ -139,8 +139,5 @@ Status<PackageError> remap_document_body_paragraph_ids(DocumentBody& body,
   X(::qmd::docx_parse::SectionContentRange) \
   X(::qmd::docx_parse::Section) \
   X(::qmd::docx_parse::ParsedDocumentBody) \
-  X(::qmd::docx_parse::DocumentBody) \
-  X(std::vector<::qmd::docx_parse::Comment>) \
-  X(std::vector<::qmd::docx_parse::Section>) \
-  X(std::vector<::qmd::docx_parse::SectionContentRange>)
-QMD_DOCUMENT_BODY_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+  X(::qmd::docx_parse::DocumentBody)
+QMD_DOCUMENT_BODY_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -101,4 +101,4 @@ inline auto describe_json(json::type_tag<DocumentSettings>) {
 // Their JSON entry points are compiled once, in record_json.cpp.
 #define QMD_DOCUMENT_SETTINGS_JSON_RECORDS(X) \
   X(::qmd::docx_parse::DocumentSettings)
-QMD_DOCUMENT_SETTINGS_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+QMD_DOCUMENT_SETTINGS_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -80,7 +80,5 @@ inline Result<json::CanonicalValue, json::CanonicalError> header_footer_to_json_
 // Their JSON entry points are compiled once, in record_json.cpp.
 #define QMD_NOTES_HEADERS_JSON_RECORDS(X) \
   X(::qmd::docx_parse::Note) \
-  X(::qmd::docx_parse::HeaderFooter) \
-  X(std::vector<::qmd::docx_parse::Note>) \
-  X(::qmd::docx_parse::HeaderFooterEntries)
-QMD_NOTES_HEADERS_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+  X(::qmd::docx_parse::HeaderFooter)
+QMD_NOTES_HEADERS_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

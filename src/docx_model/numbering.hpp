@@ -128,4 +128,4 @@ inline auto describe_json(json::type_tag<NumberingDefinitions>) {
 // Their JSON entry points are compiled once, in record_json.cpp.
 #define QMD_NUMBERING_JSON_RECORDS(X) \
   X(::qmd::docx_parse::NumberingDefinitions)
-QMD_NUMBERING_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+QMD_NUMBERING_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -109,4 +109,4 @@ inline auto describe_json(json::type_tag<ParagraphFormatting>) {
 // Their JSON entry points are compiled once, in record_json.cpp.
 #define QMD_PARAGRAPH_FORMATTING_JSON_RECORDS(X) \
   X(::qmd::docx_parse::ParagraphFormatting)
-QMD_PARAGRAPH_FORMATTING_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+QMD_PARAGRAPH_FORMATTING_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -100,4 +100,4 @@ inline std::string whole_document_to_json_text(const DocumentPackage& package) {
 #define QMD_PARSED_DOCUMENT_JSON_RECORDS(X) \
   X(::qmd::docx_parse::DocumentPackage) \
   X(::qmd::docx_parse::ParsedDocument)
-QMD_PARSED_DOCUMENT_JSON_RECORDS(QMD_DECLARE_JSON_WRITERS)
+QMD_PARSED_DOCUMENT_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -94,4 +94,4 @@ inline auto describe_json(json::type_tag<TableStructuralChangeInfo>) {
   X(::qmd::docx_parse::TablePropertyChange) \
   X(::qmd::docx_parse::TableRowPropertyChange) \
   X(::qmd::docx_parse::TableCellPropertyChange)
-QMD_PROPERTY_CHANGES_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+QMD_PROPERTY_CHANGES_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

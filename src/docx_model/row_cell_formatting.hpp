@@ -113,4 +113,4 @@ inline auto describe_json(json::type_tag<TableCellFormatting>) {
 #define QMD_ROW_CELL_FORMATTING_JSON_RECORDS(X) \
   X(::qmd::docx_parse::TableRowFormatting) \
   X(::qmd::docx_parse::TableCellFormatting)
-QMD_ROW_CELL_FORMATTING_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+QMD_ROW_CELL_FORMATTING_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -255,6 +255,5 @@ inline auto describe_json(json::type_tag<Run>) {
 // Their JSON entry points are compiled once, in record_json.cpp.
 #define QMD_RUN_JSON_RECORDS(X) \
   X(::qmd::docx_parse::Run) \
-  X(::qmd::docx_parse::RunContent) \
-  X(std::vector<::qmd::docx_parse::Run>)
-QMD_RUN_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+  X(::qmd::docx_parse::RunContent)
+QMD_RUN_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

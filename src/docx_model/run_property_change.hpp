@@ -56,4 +56,4 @@ inline auto describe_json(json::type_tag<RunPropertyChange>) {
 // Their JSON entry points are compiled once, in record_json.cpp.
 #define QMD_RUN_PROPERTY_CHANGE_JSON_RECORDS(X) \
   X(::qmd::docx_parse::RunPropertyChange)
-QMD_RUN_PROPERTY_CHANGE_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+QMD_RUN_PROPERTY_CHANGE_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -92,4 +92,4 @@ inline auto describe_json(json::type_tag<SectionProperties>) {
 // Their JSON entry points are compiled once, in record_json.cpp.
 #define QMD_SECTION_PROPERTIES_JSON_RECORDS(X) \
   X(::qmd::docx_parse::SectionProperties)
-QMD_SECTION_PROPERTIES_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+QMD_SECTION_PROPERTIES_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

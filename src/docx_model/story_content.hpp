@@ -478,14 +478,9 @@ struct Codec<docx_parse::BlockContent> {
   X(::qmd::docx_parse::InlineSdt) \
   X(::qmd::docx_parse::InlineNode) \
   X(::qmd::docx_parse::TrackedInline) \
-  X(::qmd::docx_parse::ParagraphContentItem) \
   X(::qmd::docx_parse::Paragraph) \
   X(::qmd::docx_parse::BlockSdt) \
   X(::qmd::docx_parse::TableCell) \
   X(::qmd::docx_parse::TableRow) \
-  X(::qmd::docx_parse::Table) \
-  X(::qmd::docx_parse::BlockContent) \
-  X(std::vector<::qmd::docx_parse::InlineNode>) \
-  X(std::vector<::qmd::docx_parse::ParagraphContentItem>) \
-  X(std::vector<::qmd::docx_parse::BlockContent>)
-QMD_STORY_CONTENT_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+  X(::qmd::docx_parse::Table)
+QMD_STORY_CONTENT_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

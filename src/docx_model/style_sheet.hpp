@@ -140,4 +140,4 @@ inline auto describe_json(json::type_tag<StyleSheet>) {
 #define QMD_STYLE_SHEET_JSON_RECORDS(X) \
   X(::qmd::docx_parse::Style) \
   X(::qmd::docx_parse::StyleSheet)
-QMD_STYLE_SHEET_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+QMD_STYLE_SHEET_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -141,4 +141,4 @@ inline auto describe_json(json::type_tag<TableFormatting>) {
 // Their JSON entry points are compiled once, in record_json.cpp.
 #define QMD_TABLE_FORMATTING_JSON_RECORDS(X) \
   X(::qmd::docx_parse::TableFormatting)
-QMD_TABLE_FORMATTING_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+QMD_TABLE_FORMATTING_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -100,4 +100,4 @@ inline size_t match_text_formatting_key(std::string_view key) {
 // Their JSON entry points are compiled once, in record_json.cpp.
 #define QMD_TEXT_FORMATTING_JSON_RECORDS(X) \
   X(::qmd::docx_parse::TextFormatting)
-QMD_TEXT_FORMATTING_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+QMD_TEXT_FORMATTING_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)
