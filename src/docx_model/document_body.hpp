@@ -133,7 +133,7 @@ Status<PackageError> remap_document_body_paragraph_ids(DocumentBody& body,
 
 }  // namespace qmd::docx_parse
 
-// Their JSON entry points are compiled once, in record_json.cpp.
+// Their codecs are lowered once, in document_json.cpp.
 #define QMD_DOCUMENT_BODY_JSON_RECORDS(X) \
   X(::qmd::docx_parse::Comment) \
   X(::qmd::docx_parse::SectionContentRange) \

@@ -77,7 +77,7 @@ inline Result<json::CanonicalValue, json::CanonicalError> header_footer_to_json_
 
 }  // namespace qmd::docx_parse
 
-// Their JSON entry points are compiled once, in record_json.cpp.
+// Their codecs are lowered once, in document_json.cpp.
 #define QMD_NOTES_HEADERS_JSON_RECORDS(X) \
   X(::qmd::docx_parse::Note) \
   X(::qmd::docx_parse::HeaderFooter)

@@ -96,7 +96,7 @@ inline std::string whole_document_to_json_text(const DocumentPackage& package) {
 
 }  // namespace qmd::docx_parse
 
-// Their JSON entry points are compiled once, in record_json.cpp.
+// Their codecs are lowered once, in document_json.cpp.
 #define QMD_PARSED_DOCUMENT_JSON_RECORDS(X) \
   X(::qmd::docx_parse::DocumentPackage) \
   X(::qmd::docx_parse::ParsedDocument)

@@ -88,7 +88,7 @@ inline auto describe_json(json::type_tag<TableStructuralChangeInfo>) {
 
 }  // namespace qmd::docx_parse
 
-// Their JSON entry points are compiled once, in record_json.cpp.
+// Their codecs are lowered once, in formatting_json.cpp.
 #define QMD_PROPERTY_CHANGES_JSON_RECORDS(X) \
   X(::qmd::docx_parse::ParagraphPropertyChange) \
   X(::qmd::docx_parse::TablePropertyChange) \

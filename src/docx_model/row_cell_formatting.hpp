@@ -109,7 +109,7 @@ inline auto describe_json(json::type_tag<TableCellFormatting>) {
 
 }  // namespace qmd::docx_parse
 
-// Their JSON entry points are compiled once, in record_json.cpp.
+// Their codecs are lowered once, in formatting_json.cpp.
 #define QMD_ROW_CELL_FORMATTING_JSON_RECORDS(X) \
   X(::qmd::docx_parse::TableRowFormatting) \
   X(::qmd::docx_parse::TableCellFormatting)

@@ -252,7 +252,7 @@ inline auto describe_json(json::type_tag<Run>) {
 
 }  // namespace qmd::docx_parse
 
-// Their JSON entry points are compiled once, in record_json.cpp.
+// Their codecs are lowered once, in story_content_json.cpp.
 #define QMD_RUN_JSON_RECORDS(X) \
   X(::qmd::docx_parse::Run) \
   X(::qmd::docx_parse::RunContent)

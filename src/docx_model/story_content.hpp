@@ -468,7 +468,7 @@ struct Codec<docx_parse::BlockContent> {
 
 }  // namespace qmd::json
 
-// Their JSON entry points are compiled once, in record_json.cpp.
+// Their codecs are lowered once, in story_content_json.cpp.
 #define QMD_STORY_CONTENT_JSON_RECORDS(X) \
   X(::qmd::docx_parse::StructuredFieldContent) \
   X(::qmd::docx_parse::StructuredFieldTree) \

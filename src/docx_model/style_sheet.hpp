@@ -136,7 +136,7 @@ inline auto describe_json(json::type_tag<StyleSheet>) {
 
 }  // namespace qmd::docx_parse
 
-// Their JSON entry points are compiled once, in record_json.cpp.
+// Their codecs are lowered once, in style_numbering_json.cpp.
 #define QMD_STYLE_SHEET_JSON_RECORDS(X) \
   X(::qmd::docx_parse::Style) \
   X(::qmd::docx_parse::StyleSheet)
