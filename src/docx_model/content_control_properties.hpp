@@ -172,7 +172,7 @@ inline auto describe_json(json::type_tag<SdtProperties>) {
 
 }  // namespace qmd::docx
 
-// Their JSON entry points are compiled once, in record_json.cpp.
+// Their codecs are lowered once, in story_content_json.cpp.
 #define QMD_CONTENT_CONTROL_PROPERTIES_JSON_RECORDS(X) \
   X(::qmd::docx::SdtProperties)
-QMD_CONTENT_CONTROL_PROPERTIES_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+QMD_CONTENT_CONTROL_PROPERTIES_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -133,14 +133,11 @@ Status<opc::PackageError> remap_document_body_paragraph_ids(DocumentBody& body,
 
 }  // namespace qmd::docx
 
-// Their JSON entry points are compiled once, in record_json.cpp.
+// Their codecs are lowered once, in document_json.cpp.
 #define QMD_DOCUMENT_BODY_JSON_RECORDS(X) \
   X(::qmd::docx::Comment) \
   X(::qmd::docx::SectionContentRange) \
   X(::qmd::docx::Section) \
   X(::qmd::docx::ParsedDocumentBody) \
-  X(::qmd::docx::DocumentBody) \
-  X(std::vector<::qmd::docx::Comment>) \
-  X(std::vector<::qmd::docx::Section>) \
-  X(std::vector<::qmd::docx::SectionContentRange>)
-QMD_DOCUMENT_BODY_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+  X(::qmd::docx::DocumentBody)
+QMD_DOCUMENT_BODY_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

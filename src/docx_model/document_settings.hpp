@@ -98,7 +98,7 @@ inline auto describe_json(json::type_tag<DocumentSettings>) {
 
 }  // namespace qmd::docx
 
-// Their JSON entry points are compiled once, in record_json.cpp.
+// Their codecs are lowered once, in style_numbering_json.cpp.
 #define QMD_DOCUMENT_SETTINGS_JSON_RECORDS(X) \
   X(::qmd::docx::DocumentSettings)
-QMD_DOCUMENT_SETTINGS_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+QMD_DOCUMENT_SETTINGS_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -28,7 +28,9 @@ struct Codec<std::pair<std::string, T>> {
     return Value(std::move(a));
   }
 
-  static ReadStatus read(const Content& c, ReadContext& ctx, std::pair<std::string, T>& out) {
+  static ReadStatus read(const Content& c, ReadContext& ctx, std::pair<std::string, T>& out)
+    requires Readable<T>
+  {
     if (c.incomplete && !detail::is_container(c)) return detail::interrupted(ctx);
     if (c.kind != Content::Kind::array) return detail::type_error(ctx, c, expecting());
     if (c.elements.size() != 2) {

@@ -77,10 +77,8 @@ inline Result<json::CanonicalValue, json::CanonicalError> header_footer_to_json_
 
 }  // namespace qmd::docx
 
-// Their JSON entry points are compiled once, in record_json.cpp.
+// Their codecs are lowered once, in document_json.cpp.
 #define QMD_NOTES_HEADERS_JSON_RECORDS(X) \
   X(::qmd::docx::Note) \
-  X(::qmd::docx::HeaderFooter) \
-  X(std::vector<::qmd::docx::Note>) \
-  X(::qmd::docx::HeaderFooterEntries)
-QMD_NOTES_HEADERS_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+  X(::qmd::docx::HeaderFooter)
+QMD_NOTES_HEADERS_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -125,7 +125,7 @@ inline auto describe_json(json::type_tag<NumberingDefinitions>) {
 
 }  // namespace qmd::docx
 
-// Their JSON entry points are compiled once, in record_json.cpp.
+// Their codecs are lowered once, in style_numbering_json.cpp.
 #define QMD_NUMBERING_JSON_RECORDS(X) \
   X(::qmd::docx::NumberingDefinitions)
-QMD_NUMBERING_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+QMD_NUMBERING_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

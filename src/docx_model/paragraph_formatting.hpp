@@ -106,7 +106,7 @@ inline auto describe_json(json::type_tag<ParagraphFormatting>) {
 
 }  // namespace qmd::docx
 
-// Their JSON entry points are compiled once, in record_json.cpp.
+// Their codecs are lowered once, in formatting_json.cpp.
 #define QMD_PARAGRAPH_FORMATTING_JSON_RECORDS(X) \
   X(::qmd::docx::ParagraphFormatting)
-QMD_PARAGRAPH_FORMATTING_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+QMD_PARAGRAPH_FORMATTING_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -96,8 +96,8 @@ inline std::string whole_document_to_json_text(const DocumentPackage& package) {
 
 }  // namespace qmd::docx
 
-// Their JSON entry points are compiled once, in record_json.cpp.
+// Their codecs are lowered once, in document_json.cpp.
 #define QMD_PARSED_DOCUMENT_JSON_RECORDS(X) \
   X(::qmd::docx::DocumentPackage) \
   X(::qmd::docx::ParsedDocument)
-QMD_PARSED_DOCUMENT_JSON_RECORDS(QMD_DECLARE_JSON_WRITERS)
+QMD_PARSED_DOCUMENT_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

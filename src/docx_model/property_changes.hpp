@@ -88,10 +88,10 @@ inline auto describe_json(json::type_tag<TableStructuralChangeInfo>) {
 
 }  // namespace qmd::docx
 
-// Their JSON entry points are compiled once, in record_json.cpp.
+// Their codecs are lowered once, in formatting_json.cpp.
 #define QMD_PROPERTY_CHANGES_JSON_RECORDS(X) \
   X(::qmd::docx::ParagraphPropertyChange) \
   X(::qmd::docx::TablePropertyChange) \
   X(::qmd::docx::TableRowPropertyChange) \
   X(::qmd::docx::TableCellPropertyChange)
-QMD_PROPERTY_CHANGES_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+QMD_PROPERTY_CHANGES_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

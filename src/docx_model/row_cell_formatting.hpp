@@ -109,8 +109,8 @@ inline auto describe_json(json::type_tag<TableCellFormatting>) {
 
 }  // namespace qmd::docx
 
-// Their JSON entry points are compiled once, in record_json.cpp.
+// Their codecs are lowered once, in formatting_json.cpp.
 #define QMD_ROW_CELL_FORMATTING_JSON_RECORDS(X) \
   X(::qmd::docx::TableRowFormatting) \
   X(::qmd::docx::TableCellFormatting)
-QMD_ROW_CELL_FORMATTING_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+QMD_ROW_CELL_FORMATTING_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

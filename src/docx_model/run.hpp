@@ -252,9 +252,8 @@ inline auto describe_json(json::type_tag<Run>) {
 
 }  // namespace qmd::docx
 
-// Their JSON entry points are compiled once, in record_json.cpp.
+// Their codecs are lowered once, in story_content_json.cpp.
 #define QMD_RUN_JSON_RECORDS(X) \
   X(::qmd::docx::Run) \
-  X(::qmd::docx::RunContent) \
-  X(std::vector<::qmd::docx::Run>)
-QMD_RUN_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+  X(::qmd::docx::RunContent)
+QMD_RUN_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -53,7 +53,7 @@ inline auto describe_json(json::type_tag<RunPropertyChange>) {
 
 }  // namespace qmd::docx
 
-// Their JSON entry points are compiled once, in record_json.cpp.
+// Their codecs are lowered once, in formatting_json.cpp.
 #define QMD_RUN_PROPERTY_CHANGE_JSON_RECORDS(X) \
   X(::qmd::docx::RunPropertyChange)
-QMD_RUN_PROPERTY_CHANGE_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+QMD_RUN_PROPERTY_CHANGE_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

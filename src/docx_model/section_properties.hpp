@@ -89,7 +89,7 @@ inline auto describe_json(json::type_tag<SectionProperties>) {
 
 }  // namespace qmd::docx
 
-// Their JSON entry points are compiled once, in record_json.cpp.
+// Their codecs are lowered once, in formatting_json.cpp.
 #define QMD_SECTION_PROPERTIES_JSON_RECORDS(X) \
   X(::qmd::docx::SectionProperties)
-QMD_SECTION_PROPERTIES_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+QMD_SECTION_PROPERTIES_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

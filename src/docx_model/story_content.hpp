@@ -468,7 +468,7 @@ struct Codec<docx::BlockContent> {
 
 }  // namespace qmd::json
 
-// Their JSON entry points are compiled once, in record_json.cpp.
+// Their codecs are lowered once, in story_content_json.cpp.
 #define QMD_STORY_CONTENT_JSON_RECORDS(X) \
   X(::qmd::docx::StructuredFieldContent) \
   X(::qmd::docx::StructuredFieldTree) \
@@ -478,14 +478,9 @@ struct Codec<docx::BlockContent> {
   X(::qmd::docx::InlineSdt) \
   X(::qmd::docx::InlineNode) \
   X(::qmd::docx::TrackedInline) \
-  X(::qmd::docx::ParagraphContentItem) \
   X(::qmd::docx::Paragraph) \
   X(::qmd::docx::BlockSdt) \
   X(::qmd::docx::TableCell) \
   X(::qmd::docx::TableRow) \
-  X(::qmd::docx::Table) \
-  X(::qmd::docx::BlockContent) \
-  X(std::vector<::qmd::docx::InlineNode>) \
-  X(std::vector<::qmd::docx::ParagraphContentItem>) \
-  X(std::vector<::qmd::docx::BlockContent>)
-QMD_STORY_CONTENT_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+  X(::qmd::docx::Table)
+QMD_STORY_CONTENT_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

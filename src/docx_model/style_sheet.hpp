@@ -136,8 +136,8 @@ inline auto describe_json(json::type_tag<StyleSheet>) {
 
 }  // namespace qmd::docx
 
-// Their JSON entry points are compiled once, in record_json.cpp.
+// Their codecs are lowered once, in style_numbering_json.cpp.
 #define QMD_STYLE_SHEET_JSON_RECORDS(X) \
   X(::qmd::docx::Style) \
   X(::qmd::docx::StyleSheet)
-QMD_STYLE_SHEET_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+QMD_STYLE_SHEET_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

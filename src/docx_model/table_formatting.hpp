@@ -138,7 +138,7 @@ inline auto describe_json(json::type_tag<TableFormatting>) {
 
 }  // namespace qmd::docx
 
-// Their JSON entry points are compiled once, in record_json.cpp.
+// Their codecs are lowered once, in formatting_json.cpp.
 #define QMD_TABLE_FORMATTING_JSON_RECORDS(X) \
   X(::qmd::docx::TableFormatting)
-QMD_TABLE_FORMATTING_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+QMD_TABLE_FORMATTING_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

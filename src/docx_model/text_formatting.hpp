@@ -97,7 +97,7 @@ inline size_t match_text_formatting_key(std::string_view key) {
 
 }  // namespace qmd::docx
 
-// Their JSON entry points are compiled once, in record_json.cpp.
+// Their codecs are lowered once, in formatting_json.cpp.
 #define QMD_TEXT_FORMATTING_JSON_RECORDS(X) \
   X(::qmd::docx::TextFormatting)
-QMD_TEXT_FORMATTING_JSON_RECORDS(QMD_DECLARE_JSON_ENTRY_POINTS)
+QMD_TEXT_FORMATTING_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

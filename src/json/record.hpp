@@ -5,6 +5,8 @@
 // order), the value writer (a Value, keys sorted), the exact-size counter and
 // the byte-budget writer (the same walk over another sink), and the reader
 // (object by key or array by position, with the reader's exact refusals).
+// A description is lowered once, at first use, to a table of its members that
+// one walker compiled in the json library reads and writes (json/record_engine.hpp).
 //
 // Describe a record with a function `describe_json` next to the type, found by
 // argument-dependent lookup:
@@ -87,120 +89,13 @@
 #include "json/text_writer.hpp"
 #include "json/value.hpp"
 #include "json/value_writer.hpp"
+#include "json/record_engine.hpp"
 
 namespace qmd::json {
 
 // The lookup key of `describe_json`.
 template <class T>
 struct type_tag {};
-
-// Where the content being read came from. It decides the few places where the
-// refusals differ: only text has positions and repeated keys; an array longer
-// than its record is refused as "trailing characters" in text, as "fewer
-// elements in array" from a value, and as "{n} elements in sequence" inside a
-// union's buffered content.
-enum class ReadMode : uint8_t { text, value, buffered };
-
-struct ReadContext {
-  ReadMode mode = ReadMode::value;
-  std::string_view text;  // the source in text mode
-  int depth = 0;
-  // Untagged unions retry their alternatives on the same content, and nested
-  // ones could multiply that work with every level. Each record and union read
-  // is a step; once the steps pass a bound proportional to the content's size,
-  // untagged unions stop trying and refuse, so a read stays linear.
-  uint64_t steps = 0;
-  uint64_t step_limit = UINT64_MAX;
-  // The syntax error that ended a text early; reported where the reader
-  // reaches the interrupted part of the tree.
-  const ReadError* syntax_error = nullptr;
-
-  static ReadContext for_content(ReadMode mode, std::string_view text, const Content& c) {
-    ReadContext ctx;
-    ctx.mode = mode;
-    ctx.text = text;
-    ctx.step_limit = kStepsPerNode * count_content_nodes(c) + kBaseSteps;
-    return ctx;
-  }
-  static constexpr uint64_t kStepsPerNode = 64;
-  static constexpr uint64_t kBaseSteps = 4096;
-};
-
-using ReadStatus = Result<Ok, ReadError>;
-
-namespace detail {
-
-inline Err<ReadError> fail(std::string message) { return Err<ReadError>{ReadError{std::move(message), {}}}; }
-
-inline Err<ReadError> fail_at(const ReadContext& ctx, std::string message, size_t offset) {
-  ReadError e{std::move(message), {}};
-  if (ctx.mode == ReadMode::text) e.position = position_of_offset(ctx.text, offset);
-  return Err<ReadError>{std::move(e)};
-}
-
-// Where the reader stands after content `c`: past a scalar that it had to take
-// to name it, before an array or object it only looked at.
-inline size_t offset_after_look(const Content& c) {
-  return (c.kind == Content::Kind::array || c.kind == Content::Kind::object) ? c.begin : c.end;
-}
-
-inline bool is_container(const Content& c) {
-  return c.kind == Content::Kind::array || c.kind == Content::Kind::object;
-}
-
-inline Err<ReadError> interrupted(const ReadContext& ctx) {
-  if (ctx.syntax_error) return Err<ReadError>{*ctx.syntax_error};
-  return Err<ReadError>{ReadError{std::string(messages::eof_value), {}}};
-}
-
-inline Err<ReadError> type_error(const ReadContext& ctx, const Content& c, std::string_view expected) {
-  return fail_at(ctx, messages::invalid_type(c.unexpected(), expected), offset_after_look(c));
-}
-
-inline Err<ReadError> value_error(const ReadContext& ctx, const Content& c, std::string_view expected) {
-  return fail_at(ctx, messages::invalid_value(c.unexpected(), expected), offset_after_look(c));
-}
-
-inline bool is_text_ws(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
-
-// A failure without a position that leaves an object or array read from text
-// gets the position where the reader stands once it has closed that container
-// as far as it can: past the closing brace or bracket when only whitespace
-// lies before it (past a comma and its whitespace, for an array).
-inline ReadError place_after_member(const ReadContext& ctx, ReadError e, size_t offset, char close) {
-  if (ctx.mode != ReadMode::text || e.has_position()) return e;
-  const auto& t = ctx.text;
-  while (offset < t.size() && is_text_ws(t[offset])) ++offset;
-  if (offset < t.size()) {
-    if (t[offset] == close) {
-      ++offset;
-    } else if (close == ']' && t[offset] == ',') {
-      ++offset;
-      while (offset < t.size() && is_text_ws(t[offset])) ++offset;
-    }
-  }
-  e.position = position_of_offset(t, offset);
-  return e;
-}
-
-// Depth guard of every recursive reader: content built outside the text reader
-// gets the same bound.
-struct DepthGuard {
-  ReadContext& ctx;
-  explicit DepthGuard(ReadContext& c) : ctx(c) { ++ctx.depth; }
-  ~DepthGuard() { --ctx.depth; }
-  bool exceeded() const { return ctx.depth > kMaxNestingDepth; }
-};
-
-// Switches to buffered mode for the reads inside a union.
-struct BufferedScope {
-  ReadContext& ctx;
-  ReadMode saved;
-  explicit BufferedScope(ReadContext& c) : ctx(c), saved(c.mode) { ctx.mode = ReadMode::buffered; }
-  ~BufferedScope() { ctx.mode = saved; }
-};
-
-}  // namespace detail
 
 // ---------------------------------------------------------------------------
 // Codecs: how one C++ type is written and read.
@@ -210,6 +105,11 @@ struct Codec;
 
 template <class T>
 concept HasCodec = requires { Codec<T>::expecting(); };
+
+// Some member types are written only (their records are never read back); a list or map of one
+// has no reader either.
+template <class T>
+concept Readable = requires(const Content& c, ReadContext& ctx, T& v) { Codec<T>::read(c, ctx, v); };
 
 template <>
 struct Codec<bool> {
@@ -355,7 +255,9 @@ struct OptionalCodec {
     return v ? Codec<T>::write(s, *v) : write_null(s);
   }
   static Value to_value(const Optional& v) { return v ? Codec<T>::to_value(*v) : Value(); }
-  static ReadStatus read(const Content& c, ReadContext& ctx, Optional& out) {
+  static ReadStatus read(const Content& c, ReadContext& ctx, Optional& out)
+    requires Readable<T>
+  {
     if (c.incomplete) return detail::interrupted(ctx);
     if (c.is_null()) {
       out.reset();
@@ -389,7 +291,9 @@ struct Codec<std::vector<T>> {
     for (const auto& e : v) a.push_back(Codec<T>::to_value(e));
     return Value(std::move(a));
   }
-  static ReadStatus read(const Content& c, ReadContext& ctx, std::vector<T>& out) {
+  static ReadStatus read(const Content& c, ReadContext& ctx, std::vector<T>& out)
+    requires Readable<T>
+  {
     if (c.incomplete && !detail::is_container(c)) return detail::interrupted(ctx);
     if (c.kind != Content::Kind::array) return detail::type_error(ctx, c, expecting());
     detail::DepthGuard guard(ctx);
@@ -422,7 +326,9 @@ struct Codec<std::map<std::string, T>> {
     for (const auto& [k, v] : m) o.append_sorted(k, Codec<T>::to_value(v));
     return Value(std::move(o));
   }
-  static ReadStatus read(const Content& c, ReadContext& ctx, std::map<std::string, T>& out) {
+  static ReadStatus read(const Content& c, ReadContext& ctx, std::map<std::string, T>& out)
+    requires Readable<T>
+  {
     if (c.incomplete && !detail::is_container(c)) return detail::interrupted(ctx);
     if (c.kind != Content::Kind::object) return detail::type_error(ctx, c, expecting());
     detail::DepthGuard guard(ctx);
@@ -441,8 +347,6 @@ struct Codec<std::map<std::string, T>> {
 
 // ---------------------------------------------------------------------------
 // Fields and records.
-
-enum class Presence : uint8_t { required, optional, defaulted };
 
 template <class T>
 struct is_optional : std::false_type {};
@@ -614,229 +518,6 @@ constexpr bool is_described_record() {
 
 }  // namespace detail
 
-namespace detail {
-
-template <class Sink, class R, class... F>
-bool write_record_fields(OpenObject<Sink>& o, const RecordDescription<R, F...>& d, const R& r) {
-  return std::apply(
-      [&](const auto&... f) {
-        return ([&](const auto& fd) {
-          using FD = std::decay_t<decltype(fd)>;
-          using T = typename FD::value_type;
-          if constexpr (FD::is_flatten) {
-            return Codec<T>::write_flat(o, r.*(fd.member));
-          }
-          if (!fd.present(r)) {
-            if (!fd.absent_as_null) return true;
-            return o.key(fd.key) && write_null(o.sink);
-          }
-          if (!o.key(fd.key)) return false;
-          if constexpr (is_optional<T>::value) {
-            return Codec<typename T::value_type>::write(o.sink, *(r.*(fd.member)));
-          } else {
-            return Codec<T>::write(o.sink, r.*(fd.member));
-          }
-        }(f) && ...);
-      },
-      d.fields);
-}
-
-template <class R, class... F>
-void put_record_fields(Object& obj, const RecordDescription<R, F...>& d, const R& r) {
-  std::apply(
-      [&](const auto&... f) {
-        (([&](const auto& fd) {
-           using FD = std::decay_t<decltype(fd)>;
-           using T = typename FD::value_type;
-           if constexpr (FD::is_flatten) {
-             Codec<T>::put_flat(obj, r.*(fd.member));
-             return;
-           }
-           if (!fd.present(r)) {
-             if (fd.absent_as_null) obj.put(std::string(fd.key), Value());
-             return;
-           }
-           obj.put(std::string(fd.key), Codec<T>::to_value(r.*(fd.member)));
-         }(f)),
-         ...);
-      },
-      d.fields);
-}
-
-template <size_t I, class R, class... F>
-ReadStatus read_field(const RecordDescription<R, F...>& d, const Content& c, ReadContext& ctx, R& out) {
-  const auto& fd = std::get<I>(d.fields);
-  using FD = std::decay_t<decltype(fd)>;
-  if constexpr (FD::is_flatten) {
-    return Ok{};  // never matched by a key
-  } else {
-    return Codec<typename FD::value_type>::read(c, ctx, out.*(fd.member));
-  }
-}
-
-template <class R, class... F, size_t... I>
-ReadStatus read_field_at(const RecordDescription<R, F...>& d, size_t index, const Content& c, ReadContext& ctx,
-                         R& out, std::index_sequence<I...>) {
-  ReadStatus result = Ok{};
-  (void)((I == index ? (result = read_field<I>(d, c, ctx, out), true) : false) || ...);
-  return result;
-}
-
-// Settles the members that were not given: a required one refuses the record,
-// a defaulted one takes its default, an optional one stays absent. `seen` says
-// which were given; returns the first required member missing, or size.
-template <class R, class... F>
-size_t settle_missing(const RecordDescription<R, F...>& d, const bool* seen, size_t from, bool array_form, R& out) {
-  size_t missing = d.size;
-  size_t i = 0;
-  std::apply(
-      [&](const auto&... f) {
-        (([&](const auto& fd) {
-           const size_t idx = i++;
-           if constexpr (std::decay_t<decltype(fd)>::is_flatten) return;
-           if (missing != d.size || seen[idx] || idx < from) return;
-           const bool may_be_missing =
-               array_form ? fd.left_off : fd.presence != Presence::required;
-           if (!may_be_missing) {
-             missing = idx;
-             return;
-           }
-           if (fd.presence == Presence::defaulted && fd.make_default) out.*(fd.member) = fd.make_default();
-         }(f)),
-         ...);
-      },
-      d.fields);
-  return missing;
-}
-
-template <class R, class... F>
-std::string_view key_at(const RecordDescription<R, F...>& d, size_t index) {
-  std::string_view k;
-  size_t i = 0;
-  std::apply([&](const auto&... f) { (void)((i++ == index ? (k = f.key, true) : false) || ...); }, d.fields);
-  return k;
-}
-
-// The members of an object as a reader sees them: all of them, or those a
-// parent set aside for a flattened member; a union's tag left out.
-struct MemberView {
-  std::span<const ContentMember> all;
-  const std::vector<const ContentMember*>* picked = nullptr;
-  std::string_view skip;
-  bool incomplete = false;  // the object was cut short by a syntax error
-
-  template <class Fn>
-  ReadStatus each(Fn&& fn) const {
-    if (picked) {
-      for (const ContentMember* m : *picked) {
-        if (!skip.empty() && m->key == skip) continue;
-        QMD_TRY(fn(*m));
-      }
-    } else {
-      for (const ContentMember& m : all) {
-        if (!skip.empty() && m.key == skip) continue;
-        QMD_TRY(fn(m));
-      }
-    }
-    return Ok{};
-  }
-};
-
-inline Err<ReadError> place_at(const ReadContext& ctx, ReadError e, size_t offset) {
-  if (ctx.mode == ReadMode::text && !e.has_position()) e.position = position_of_offset(ctx.text, offset);
-  return Err<ReadError>{std::move(e)};
-}
-
-// Reads the record from object members; `end` is the object's end offset.
-template <class R, class... F>
-ReadStatus read_record_members(const RecordDescription<R, F...>& d, const MemberView& view, size_t end,
-                               ReadContext& ctx, R& out) {
-  using Desc = RecordDescription<R, F...>;
-  std::array<bool, sizeof...(F) + 1> seen{};
-  std::vector<const ContentMember*> rest;
-  QMD_TRY(view.each([&](const ContentMember& m) -> ReadStatus {
-    const size_t idx = d.match(m.key);
-    if (idx == d.size) {
-      if (m.value.incomplete) return interrupted(ctx);
-      if constexpr (Desc::has_flatten) rest.push_back(&m);
-      return Ok{};
-    }
-    if (seen[idx]) return fail_at(ctx, messages::duplicate_field(m.key), m.key_end);
-    seen[idx] = true;
-    auto r = read_field_at(d, idx, m.value, ctx, out, std::index_sequence_for<F...>{});
-    if (!r) return Err<ReadError>{place_after_member(ctx, std::move(r).error(), m.value.end, '}')};
-    return Ok{};
-  }));
-  if (view.incomplete) return interrupted(ctx);
-  const size_t missing = settle_missing(d, seen.data(), 0, false, out);
-  if (missing != d.size) return fail_at(ctx, messages::missing_field(key_at(d, missing)), end);
-  if constexpr (Desc::has_flatten) {
-    ReadStatus result = Ok{};
-    std::apply(
-        [&](const auto&... f) {
-          (([&](const auto& fd) {
-             using FD = std::decay_t<decltype(fd)>;
-             if constexpr (FD::is_flatten) {
-               BufferedScope buffered(ctx);
-               result = Codec<typename FD::value_type>::read_flat(MemberView{{}, &rest, {}, false}, end, ctx,
-                                                                  out.*(fd.member));
-             }
-           }(f)),
-           ...);
-        },
-        d.fields);
-    if (!result) return place_at(ctx, std::move(result).error(), end);
-  }
-  return Ok{};
-}
-
-// Reads the record from array elements, element i being member i.
-template <class R, class... F>
-ReadStatus read_record_elements(const RecordDescription<R, F...>& d, std::span<const Content> elements, size_t end,
-                                ReadContext& ctx, R& out, bool incomplete = false) {
-  if constexpr (RecordDescription<R, F...>::has_flatten) {
-    return fail(messages::invalid_type(Unexpected::of(Unexpected::Kind::sequence), d.expecting()));
-  }
-  const size_t n = std::min(elements.size(), d.size);
-  for (size_t i = 0; i < n; ++i) {
-    auto r = read_field_at(d, i, elements[i], ctx, out, std::index_sequence_for<F...>{});
-    if (!r) return Err<ReadError>{place_after_member(ctx, std::move(r).error(), elements[i].end, ']')};
-  }
-  if (incomplete && elements.size() <= d.size) return interrupted(ctx);
-  if (elements.size() < d.size) {
-    std::array<bool, sizeof...(F) + 1> seen{};
-    const size_t missing = settle_missing(d, seen.data(), n, true, out);
-    if (missing != d.size) return fail_at(ctx, messages::invalid_length(missing, d.length_expecting()), end);
-    return Ok{};
-  }
-  if (elements.size() > d.size) {
-    switch (ctx.mode) {
-      case ReadMode::text:
-        return fail_at(ctx, std::string(messages::trailing_characters), elements[d.size].begin + 1);
-      case ReadMode::value:
-        return fail(messages::invalid_length(elements.size(), "fewer elements in array"));
-      case ReadMode::buffered:
-        return fail(messages::invalid_length(elements.size(), messages::elements_in_sequence(d.size)));
-    }
-  }
-  return Ok{};
-}
-
-template <class R, class... F>
-ReadStatus read_record(const RecordDescription<R, F...>& d, const Content& c, ReadContext& ctx, R& out) {
-  ++ctx.steps;
-  if (c.incomplete && !is_container(c)) return interrupted(ctx);
-  if (c.kind != Content::Kind::object && c.kind != Content::Kind::array) return type_error(ctx, c, d.expecting());
-  DepthGuard guard(ctx);
-  if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), c.begin + 1);
-  if (c.kind == Content::Kind::object) {
-    return read_record_members(d, MemberView{c.members, nullptr, {}, c.incomplete}, c.end, ctx, out);
-  }
-  if constexpr (RecordDescription<R, F...>::has_flatten) return type_error(ctx, c, d.expecting());
-  return read_record_elements(d, c.elements, c.end, ctx, out, c.incomplete);
-}
-
-}  // namespace detail
 
 // ---------------------------------------------------------------------------
 // String enums.
@@ -921,8 +602,6 @@ template <class U>
 using std_variant_of = std::remove_cvref_t<decltype(as_std_variant(std::declval<U&>()))>;
 }  // namespace detail
 
-enum class UnionStyle : uint8_t { internally_tagged, untagged, single_key };
-
 template <class U, class... A>
 struct UnionDescription {
   UnionStyle style;
@@ -965,443 +644,244 @@ constexpr UnionDescription<U, A...> single_key_union(std::string_view name, A...
   return UnionDescription<U, A...>{UnionStyle::single_key, name, {}, std::tuple<A...>(alternatives...)};
 }
 
+
+// ---------------------------------------------------------------------------
+// Lowering: a description becomes its table once, at first use.
+
 namespace detail {
 
-// Reads the tag's value: a string naming an alternative, or a whole number
-// taken as the alternative's index. Returns the alternative's index, or the
-// count for an unknown name that a fallback takes.
-template <class U, class... A>
-Result<size_t, ReadError> read_tag(const UnionDescription<U, A...>& d, const Content& tag, ReadContext& ctx) {
-  constexpr size_t n = sizeof...(A);
-  std::array<std::string_view, n> names{};
-  std::array<bool, n> fallback{};
-  size_t i = 0;
-  std::apply([&](const auto&... a) { ((names[i] = a.name, fallback[i] = a.is_fallback, ++i), ...); }, d.alternatives);
-  if (tag.kind == Content::Kind::string) {
-    for (size_t k = 0; k < n; ++k) {
-      if (!fallback[k] && names[k] == tag.text) return k;
-    }
-    for (size_t k = 0; k < n; ++k) {
-      if (fallback[k]) return k;
-    }
-    std::array<std::string_view, n> listed{};
-    size_t count = 0;
-    for (size_t k = 0; k < n; ++k) {
-      if (!fallback[k]) listed[count++] = names[k];
-    }
-    return fail(messages::unknown_variant(tag.text, listed.data(), count));
+template <class T>
+bool member_present(const void* m, bool omit_empty) {
+  const T& v = *static_cast<const T*>(m);
+  if constexpr (is_optional<T>::value) {
+    return v.has_value();
+  } else if constexpr (requires { v.empty(); }) {
+    return !(omit_empty && v.empty());
+  } else {
+    (void)omit_empty;
+    return true;
   }
-  if (tag.kind == Content::Kind::unsigned_integer) {
-    if (tag.u64 < n) return static_cast<size_t>(tag.u64);
-    return fail(messages::invalid_value(tag.unexpected(), "variant index 0 <= i < " + std::to_string(n)));
-  }
-  (void)ctx;
-  return fail(messages::invalid_type(tag.unexpected(), "variant identifier"));
 }
+
+template <class T>
+void assign_made_default(void* m, void (*make)()) {
+  *static_cast<T*>(m) = reinterpret_cast<T (*)()>(make)();
+}
+
+template <class T>
+std::string plain_expecting() {
+  return std::string(Codec<T>::expecting());
+}
+
+ReadStatus refuse_unreadable(const Content& c, ReadContext& ctx, void* out);
+
+// The table of a member type that is not described: its codec's functions.
+template <class T>
+constexpr TypeCodec make_plain_codec() {
+  TypeCodec t;
+  t.kind = TypeCodec::Kind::plain;
+  t.expecting = &plain_expecting<T>;
+  t.write = [](ByteSink& s, const void* v) { return Codec<T>::write(s, *static_cast<const T*>(v)); };
+  t.to_value = [](const void* v) { return Codec<T>::to_value(*static_cast<const T*>(v)); };
+  if constexpr (Readable<T>) {
+    t.read = [](const Content& c, ReadContext& ctx, void* out) { return Codec<T>::read(c, ctx, *static_cast<T*>(out)); };
+  } else {
+    t.read = &refuse_unreadable;
+  }
+  return t;
+}
+
+template <class T>
+inline constexpr TypeCodec kPlainCodec = make_plain_codec<T>();
+
+template <class T, class D = std::remove_cvref_t<decltype(describe_json(type_tag<T>{}))>>
+struct LoweredCodec;
+
+}  // namespace detail
+
+// The table of a described type, lowered from its description at first use.
+template <class T>
+const TypeCodec& lowered_codec() {
+  static const detail::LoweredCodec<T> lowered;
+  return lowered.codec;
+}
+
+// The codec of any member type. A described type whose family declares its codec
+// (QMD_DECLARE_JSON_CODEC) is lowered in the family's source file alone; elsewhere it is only
+// called, so no translation unit compiles the records nested in the ones it uses.
+template <class T>
+const TypeCodec& codec_of() {
+  if constexpr (Described<T>) {
+    if constexpr (requires { json_codec(type_tag<T>{}); }) {
+      return json_codec(type_tag<T>{});
+    } else {
+      return lowered_codec<T>();
+    }
+  } else {
+    return detail::kPlainCodec<T>;
+  }
+}
+
+namespace detail {
+
+template <class R, class T>
+FieldEntry field_entry(const R& probe, const Field<R, T>& f) {
+  FieldEntry e;
+  e.key = f.key;
+  e.offset = static_cast<size_t>(reinterpret_cast<const char*>(&(probe.*f.member)) -
+                                 reinterpret_cast<const char*>(&probe));
+  e.codec = &codec_of<T>;
+  e.present = &member_present<T>;
+  if (f.make_default) {
+    e.make_default = reinterpret_cast<void (*)()>(f.make_default);
+    e.assign_default = &assign_made_default<T>;
+  }
+  e.presence = f.presence;
+  e.left_off = f.left_off;
+  e.absent_as_null = f.absent_as_null;
+  e.omit_empty = f.omit_empty;
+  return e;
+}
+
+template <class R, class T>
+FieldEntry field_entry(const R& probe, const FlattenField<R, T>& f) {
+  static_assert(is_record_description<std::remove_cvref_t<decltype(describe_json(type_tag<T>{}))>>::value ||
+                    is_union_description<std::remove_cvref_t<decltype(describe_json(type_tag<T>{}))>>::value,
+                "only a record or a tagged union can be flattened");
+  FieldEntry e;
+  e.offset = static_cast<size_t>(reinterpret_cast<const char*>(&(probe.*f.member)) -
+                                 reinterpret_cast<const char*>(&probe));
+  e.codec = &codec_of<T>;
+  e.present = &member_present<T>;
+  e.presence = Presence::defaulted;
+  e.is_flatten = true;
+  return e;
+}
+
+template <class T, class R, class... F>
+struct LoweredCodec<T, RecordDescription<R, F...>> {
+  std::array<FieldEntry, sizeof...(F)> fields{};
+  RecordTable table;
+  TypeCodec codec;
+
+  LoweredCodec() {
+    const auto& d = description_of<T>();
+    // Member offsets are measured on a default record, which every described record has.
+    const T probe{};
+    size_t i = 0;
+    std::apply([&](const auto&... f) { ((fields[i++] = field_entry(probe, f)), ...); }, d.fields);
+    table.name = d.name;
+    table.fields = fields;
+    table.has_flatten = RecordDescription<R, F...>::has_flatten;
+    codec.kind = TypeCodec::Kind::record;
+    codec.record = &table;
+  }
+};
+
+template <class U, size_t I>
+void emplace_alternative(U& u, std::variant_alternative_t<I, std_variant_of<U>>&& value) {
+  as_std_variant(u).template emplace<I>(std::move(value));
+}
+
+template <class U>
+const void* union_get(const void* u, size_t index) {
+  const auto& v = as_std_variant(*static_cast<const U*>(u));
+  return [&]<size_t... I>(std::index_sequence<I...>) {
+    const void* p = nullptr;
+    (void)((I == index ? (p = &std::get<I>(v), true) : false) || ...);
+    return p;
+  }(std::make_index_sequence<std::variant_size_v<std_variant_of<U>>>{});
+}
+
+template <class U, size_t I>
+ReadStatus emplace_read_one(void* u, FillAlternative fill, void* state) {
+  std::variant_alternative_t<I, std_variant_of<U>> value{};
+  QMD_TRY(fill(state, &value));
+  as_std_variant(*static_cast<U*>(u)).template emplace<I>(std::move(value));
+  return Ok{};
+}
+
+template <class U>
+ReadStatus union_emplace_read(void* u, size_t index, FillAlternative fill, void* state) {
+  return [&]<size_t... I>(std::index_sequence<I...>) {
+    ReadStatus r = Ok{};
+    (void)((I == index ? (r = emplace_read_one<U, I>(u, fill, state), true) : false) || ...);
+    return r;
+  }(std::make_index_sequence<std::variant_size_v<std_variant_of<U>>>{});
+}
+
+template <class Alt, class A>
+AlternativeEntry alternative_entry(const A& a) {
+  AlternativeEntry e;
+  e.name = a.name;
+  e.is_fallback = a.is_fallback;
+  e.is_unit = a.is_unit;
+  e.is_record = is_described_record<Alt>();
+  if constexpr (HasCodec<Alt>) e.codec = &codec_of<Alt>;
+  return e;
+}
+
+template <class T, class U, class... A>
+struct LoweredCodec<T, UnionDescription<U, A...>> {
+  std::array<AlternativeEntry, sizeof...(A)> alternatives{};
+  UnionTable table;
+  TypeCodec codec;
+
+  LoweredCodec() {
+    const auto& d = description_of<T>();
+    using V = std_variant_of<T>;
+    [&]<size_t... I>(std::index_sequence<I...>) {
+      ((alternatives[I] = alternative_entry<std::variant_alternative_t<I, V>>(std::get<I>(d.alternatives))), ...);
+    }(std::index_sequence_for<A...>{});
+    table.style = d.style;
+    table.name = d.name;
+    table.tag = d.tag;
+    table.alternatives = alternatives;
+    table.index = [](const void* u) { return as_std_variant(*static_cast<const T*>(u)).index(); };
+    table.get = &union_get<T>;
+    table.emplace_read = &union_emplace_read<T>;
+    codec.kind = TypeCodec::Kind::union_;
+    codec.union_ = &table;
+  }
+};
+
+template <class T, class E, size_t N>
+struct LoweredCodec<T, EnumDescription<E, N>> {
+  std::array<EnumEntry, N> names{};
+  EnumTable table;
+  TypeCodec codec;
+
+  LoweredCodec() {
+    const auto& d = description_of<T>();
+    for (size_t i = 0; i < N; ++i) names[i] = EnumEntry{static_cast<int64_t>(d.names[i].value), d.names[i].name};
+    table.name = d.name;
+    table.names = names;
+    table.get = [](const void* e) { return static_cast<int64_t>(*static_cast<const E*>(e)); };
+    table.set = [](void* e, int64_t v) { *static_cast<E*>(e) = static_cast<E>(v); };
+    codec.kind = TypeCodec::Kind::enum_;
+    codec.enum_ = &table;
+  }
+};
 
 }  // namespace detail
 
 // ---------------------------------------------------------------------------
-// Codec of every described type.
+// Codec of every described type: a call into the walker with the type's table.
 
 template <class T>
 struct Codec<T, std::enable_if_t<Described<T>>> {
-  using D = std::remove_cvref_t<decltype(describe_json(type_tag<T>{}))>;
-
-  static std::string expecting() {
-    const auto& d = description_of<T>();
-    if constexpr (is_record_description<D>::value || is_union_description<D>::value) {
-      return d.expecting();
-    } else {
-      return "string or map";
-    }
-  }
-
+  static std::string expecting() { return codec_expecting(codec_of<T>()); }
   template <class Sink>
   static bool write(Sink& s, const T& v) {
-    const auto& d = description_of<T>();
-    if constexpr (is_record_description<D>::value) {
-      if (!s.put('{')) return false;
-      OpenObject<Sink> o{s};
-      if (!detail::write_record_fields(o, d, v)) return false;
-      return s.put('}');
-    } else if constexpr (is_enum_description<D>::value) {
-      return write_string(s, d.name_of(v));
+    if constexpr (std::is_same_v<Sink, ByteSink>) {
+      return codec_write(codec_of<T>(), s, &v);
     } else {
-      return write_union(s, d, v);
+      ByteSink b(s);
+      return codec_write(codec_of<T>(), b, &v);
     }
   }
-
-  static Value to_value(const T& v) {
-    const auto& d = description_of<T>();
-    if constexpr (is_record_description<D>::value) {
-      Object o;
-      detail::put_record_fields(o, d, v);
-      return Value(std::move(o));
-    } else if constexpr (is_enum_description<D>::value) {
-      return Value(d.name_of(v));
-    } else {
-      return union_to_value(d, v);
-    }
-  }
-
-  static ReadStatus read(const Content& c, ReadContext& ctx, T& out) {
-    const auto& d = description_of<T>();
-    if constexpr (is_record_description<D>::value) {
-      return detail::read_record(d, c, ctx, out);
-    } else if constexpr (is_enum_description<D>::value) {
-      if (c.incomplete) return detail::interrupted(ctx);
-      return read_enum(d, c, ctx, out);
-    } else {
-      // A union takes its whole value before it looks at it.
-      if (c.incomplete) return detail::interrupted(ctx);
-      if (d.style != UnionStyle::internally_tagged) {
-        // No level of its own: the alternative's reader counts the object.
-        detail::BufferedScope buffered(ctx);
-        return read_union(d, c, ctx, out);
-      }
-      detail::DepthGuard guard(ctx);
-      if (guard.exceeded()) return detail::fail_at(ctx, std::string(messages::recursion_limit), c.begin + 1);
-      detail::BufferedScope buffered(ctx);
-      return read_union(d, c, ctx, out);
-    }
-  }
-
-  // A flattened member: its members written into, and read from, the parent's object.
-  template <class Sink>
-  static bool write_flat(OpenObject<Sink>& o, const T& v) {
-    const auto& d = description_of<T>();
-    if constexpr (is_record_description<D>::value) {
-      return detail::write_record_fields(o, d, v);
-    } else {
-      static_assert(is_union_description<D>::value, "only a record or a tagged union can be flattened");
-      const size_t index = detail::as_std_variant(v).index();
-      return [&]<size_t... I>(std::index_sequence<I...>) {
-        bool ok = false;
-        (void)((I == index ? (ok = write_flat_alternative<I>(o, d, v), true) : false) || ...);
-        return ok;
-      }(std::make_index_sequence<std::variant_size_v<detail::std_variant_of<T>>>{});
-    }
-  }
-
-  static void put_flat(Object& obj, const T& v) {
-    const auto& d = description_of<T>();
-    if constexpr (is_record_description<D>::value) {
-      detail::put_record_fields(obj, d, v);
-    } else {
-      static_assert(is_union_description<D>::value, "only a record or a tagged union can be flattened");
-      Value whole = to_value(v);
-      for (auto& m : whole.as_object()) obj.put(std::move(m.key), std::move(m.value));
-    }
-  }
-
-  static ReadStatus read_flat(const detail::MemberView& view, size_t end, ReadContext& ctx, T& out) {
-    const auto& d = description_of<T>();
-    if constexpr (is_record_description<D>::value) {
-      return detail::read_record_members(d, view, end, ctx, out);
-    } else {
-      static_assert(is_union_description<D>::value, "only a record or a tagged union can be flattened");
-      if (d.style != UnionStyle::internally_tagged) return detail::fail(messages::no_untagged_variant(d.name));
-      return read_tagged_members(d, view, end, ctx, out);
-    }
-  }
-
- private:
-  template <size_t I, class Sink, class... A>
-  static bool write_flat_alternative(OpenObject<Sink>& o, const UnionDescription<T, A...>& d, const T& v) {
-    using Alt = std::variant_alternative_t<I, detail::std_variant_of<T>>;
-    if constexpr (detail::is_described_record<Alt>()) {
-      const Alt& alt = std::get<I>(detail::as_std_variant(v));
-      return o.key(d.tag) && write_string(o.sink, alternative_name(d, I)) &&
-             detail::write_record_fields(o, description_of<Alt>(), alt);
-    } else {
-      return false;
-    }
-  }
-
-  template <class E, size_t N>
-  static ReadStatus read_enum(const EnumDescription<E, N>& d, const Content& c, ReadContext& ctx, T& out) {
-    if (c.kind == Content::Kind::string) {
-      const E* e = d.find(c.text);
-      if (!e) return detail::fail_at(ctx, d.unknown(c.text), c.end);
-      out = *e;
-      return Ok{};
-    }
-    if (c.kind == Content::Kind::object) {
-      if (c.members.size() != 1) return detail::fail_at(ctx, messages::invalid_value(c.unexpected(), "map with a single key"), c.end);
-      const ContentMember& m = c.members[0];
-      const E* e = d.find(m.key);
-      if (!e) return detail::fail_at(ctx, d.unknown(m.key), m.key_end);
-      if (!m.value.is_null()) return detail::type_error(ctx, m.value, "unit");
-      out = *e;
-      return Ok{};
-    }
-    return detail::type_error(ctx, c, "string or map");
-  }
-
-  template <class... A>
-  static std::string_view alternative_name(const UnionDescription<T, A...>& d, size_t index) {
-    std::string_view name;
-    size_t k = 0;
-    std::apply([&](const auto&... a) { (void)((k++ == index ? (name = a.name, true) : false) || ...); }, d.alternatives);
-    return name;
-  }
-
-  template <class... A>
-  static bool alternative_is_unit(const UnionDescription<T, A...>& d, size_t index) {
-    bool unit = false;
-    size_t k = 0;
-    std::apply([&](const auto&... a) { (void)((k++ == index ? (unit = a.is_unit, true) : false) || ...); }, d.alternatives);
-    return unit;
-  }
-
-  template <size_t I, class Sink, class... A>
-  static bool write_alternative(Sink& s, const UnionDescription<T, A...>& d, const T& v) {
-    using Alt = std::variant_alternative_t<I, detail::std_variant_of<T>>;
-    const Alt& alt = std::get<I>(detail::as_std_variant(v));
-    const std::string_view name = alternative_name(d, I);
-    switch (d.style) {
-      case UnionStyle::untagged:
-        if constexpr (HasCodec<Alt>) return Codec<Alt>::write(s, alt);
-        break;
-      case UnionStyle::single_key: {
-        if (alternative_is_unit(d, I)) return write_string(s, name);
-        if constexpr (HasCodec<Alt>) {
-          if (!s.put('{')) return false;
-          OpenObject<Sink> o{s};
-          if (!o.key(name) || !Codec<Alt>::write(s, alt)) return false;
-          return s.put('}');
-        }
-        break;
-      }
-      case UnionStyle::internally_tagged:
-        if constexpr (detail::is_described_record<Alt>()) {
-          if (!s.put('{')) return false;
-          OpenObject<Sink> o{s};
-          if (!o.key(d.tag) || !write_string(s, name)) return false;
-          if (!detail::write_record_fields(o, description_of<Alt>(), alt)) return false;
-          return s.put('}');
-        }
-        break;
-    }
-    return false;
-  }
-
-  template <size_t I, class... A>
-  static Value alternative_value(const UnionDescription<T, A...>& d, const T& v) {
-    using Alt = std::variant_alternative_t<I, detail::std_variant_of<T>>;
-    const Alt& alt = std::get<I>(detail::as_std_variant(v));
-    const std::string_view name = alternative_name(d, I);
-    switch (d.style) {
-      case UnionStyle::untagged:
-        if constexpr (HasCodec<Alt>) return Codec<Alt>::to_value(alt);
-        break;
-      case UnionStyle::single_key: {
-        if (alternative_is_unit(d, I)) return Value(name);
-        if constexpr (HasCodec<Alt>) {
-          Object o;
-          o.put(std::string(name), Codec<Alt>::to_value(alt));
-          return Value(std::move(o));
-        }
-        break;
-      }
-      case UnionStyle::internally_tagged:
-        if constexpr (detail::is_described_record<Alt>()) {
-          Object o;
-          detail::put_record_fields(o, description_of<Alt>(), alt);
-          o.put(std::string(d.tag), Value(name));
-          return Value(std::move(o));
-        }
-        break;
-    }
-    return Value();
-  }
-
-  template <class Sink, class... A>
-  static bool write_union(Sink& s, const UnionDescription<T, A...>& d, const T& v) {
-    const size_t index = detail::as_std_variant(v).index();
-    return [&]<size_t... I>(std::index_sequence<I...>) {
-      bool ok = false;
-      (void)((I == index ? (ok = write_alternative<I>(s, d, v), true) : false) || ...);
-      return ok;
-    }(std::index_sequence_for<A...>{});
-  }
-
-  template <class... A>
-  static Value union_to_value(const UnionDescription<T, A...>& d, const T& v) {
-    const size_t index = detail::as_std_variant(v).index();
-    return [&]<size_t... I>(std::index_sequence<I...>) {
-      Value out;
-      (void)((I == index ? (out = alternative_value<I>(d, v), true) : false) || ...);
-      return out;
-    }(std::index_sequence_for<A...>{});
-  }
-
-  template <size_t I>
-  static ReadStatus read_single_key_alternative(const Content& value, bool has_value, ReadContext& ctx, T& out) {
-    using Alt = std::variant_alternative_t<I, detail::std_variant_of<T>>;
-    Alt alt{};
-    if (!has_value) {
-      return detail::fail(messages::invalid_type(Unexpected::of(Unexpected::Kind::unit_variant), "newtype variant"));
-    }
-    if constexpr (HasCodec<Alt>) {
-      QMD_TRY(Codec<Alt>::read(value, ctx, alt));
-    }
-    detail::as_std_variant(out).template emplace<I>(std::move(alt));
-    return Ok{};
-  }
-
-  // A name alone (a unit alternative) or an object with one key, the
-  // alternative's name, whose value the alternative reads.
-  template <class... A>
-  static ReadStatus read_single_key(const UnionDescription<T, A...>& d, const Content& c, ReadContext& ctx, T& out) {
-    constexpr size_t n = sizeof...(A);
-    std::string_view name;
-    const Content* value = nullptr;
-    if (c.kind == Content::Kind::string) {
-      name = c.text;
-    } else if (c.kind == Content::Kind::object) {
-      if (c.members.size() != 1) return detail::fail(messages::invalid_value(c.unexpected(), "map with a single key"));
-      name = c.members[0].key;
-      value = &c.members[0].value;
-    } else {
-      return detail::fail(messages::invalid_type(c.unexpected(), "string or map"));
-    }
-    std::array<std::string_view, n> names{};
-    for (size_t k = 0; k < n; ++k) names[k] = alternative_name(d, k);
-    size_t index = n;
-    for (size_t k = 0; k < n && index == n; ++k) {
-      if (names[k] == name) index = k;
-    }
-    if (index == n) return detail::fail(messages::unknown_variant(name, names.data(), n));
-    if (alternative_is_unit(d, index)) {
-      if (value && !value->is_null()) return detail::fail(messages::invalid_type(value->unexpected(), "unit"));
-      return [&]<size_t... I>(std::index_sequence<I...>) {
-        (void)((I == index ? (detail::as_std_variant(out).template emplace<I>(), true) : false) || ...);
-        return ReadStatus(Ok{});
-      }(std::index_sequence_for<A...>{});
-    }
-    static const Content kNull{};
-    return [&]<size_t... I>(std::index_sequence<I...>) {
-      ReadStatus r = Ok{};
-      (void)((I == index ? (r = read_single_key_alternative<I>(value ? *value : kNull, value != nullptr, ctx, out), true)
-                   : false) ||
-       ...);
-      return r;
-    }(std::index_sequence_for<A...>{});
-  }
-
-  template <size_t I, class... A>
-  static ReadStatus read_alternative_members(const detail::MemberView& members, size_t end, ReadContext& ctx,
-                                             T& out) {
-    using Alt = std::variant_alternative_t<I, detail::std_variant_of<T>>;
-    const auto& ad = description_of<Alt>();
-    Alt value{};
-    QMD_TRY(detail::read_record_members(ad, members, end, ctx, value));
-    detail::as_std_variant(out).template emplace<I>(std::move(value));
-    return Ok{};
-  }
-
-  template <size_t I, class... A>
-  static ReadStatus read_alternative_elements(std::span<const Content> elements, size_t end, ReadContext& ctx,
-                                              T& out) {
-    using Alt = std::variant_alternative_t<I, detail::std_variant_of<T>>;
-    const auto& ad = description_of<Alt>();
-    Alt value{};
-    QMD_TRY(detail::read_record_elements(ad, elements, end, ctx, value));
-    detail::as_std_variant(out).template emplace<I>(std::move(value));
-    return Ok{};
-  }
-
-  template <class... A>
-  static bool alternative_is_fallback(const UnionDescription<T, A...>& d, size_t index) {
-    bool fb = false;
-    size_t k = 0;
-    std::apply([&](const auto&... a) { (void)((k++ == index ? (fb = a.is_fallback, true) : false) || ...); },
-               d.alternatives);
-    return fb;
-  }
-
-  // The object form: the tag may stand anywhere; the variant reads the other members.
-  template <class... A>
-  static ReadStatus read_tagged_members(const UnionDescription<T, A...>& d, const detail::MemberView& view,
-                                        size_t end, ReadContext& ctx, T& out) {
-    const Content* tag = nullptr;
-    QMD_TRY(view.each([&](const ContentMember& m) -> ReadStatus {
-      if (m.key != d.tag) return Ok{};
-      if (tag) return detail::fail(messages::duplicate_field(d.tag));
-      tag = &m.value;
-      return Ok{};
-    }));
-    if (!tag) return detail::fail(messages::missing_field(d.tag));
-    QMD_TRY_ASSIGN(size_t index, detail::read_tag(d, *tag, ctx));
-    if (alternative_is_fallback(d, index)) {
-      return [&]<size_t... I>(std::index_sequence<I...>) {
-        (void)((I == index ? (detail::as_std_variant(out).template emplace<I>(), true) : false) || ...);
-        return ReadStatus(Ok{});
-      }(std::index_sequence_for<A...>{});
-    }
-    detail::MemberView rest = view;
-    rest.skip = d.tag;
-    return [&]<size_t... I>(std::index_sequence<I...>) {
-      ReadStatus result = Ok{};
-      (void)((I == index ? (result = read_alternative_members<I, A...>(rest, end, ctx, out), true) : false) || ...);
-      return result;
-    }(std::index_sequence_for<A...>{});
-  }
-
-  // The array form: the tag first, then the variant's array form.
-  template <class... A>
-  static ReadStatus read_tagged_elements(const UnionDescription<T, A...>& d, const Content& c, ReadContext& ctx,
-                                         T& out) {
-    if (c.elements.empty()) return detail::fail(messages::missing_field(d.tag));
-    QMD_TRY_ASSIGN(size_t index, detail::read_tag(d, c.elements[0], ctx));
-    std::span<const Content> rest = std::span<const Content>(c.elements).subspan(1);
-    if (alternative_is_fallback(d, index) && !rest.empty()) {
-      return detail::fail(messages::invalid_length(rest.size(), messages::elements_in_sequence(0)));
-    }
-    return [&]<size_t... I>(std::index_sequence<I...>) {
-      ReadStatus result = Ok{};
-      (void)((I == index ? (result = read_alternative_elements<I, A...>(rest, c.end, ctx, out), true) : false) || ...);
-      return result;
-    }(std::index_sequence_for<A...>{});
-  }
-
-  template <size_t I, class... A>
-  static bool try_untagged(const Content& c, ReadContext& ctx, T& out) {
-    using Alt = std::variant_alternative_t<I, detail::std_variant_of<T>>;
-    Alt value{};
-    if (ctx.steps > ctx.step_limit) return false;
-    ++ctx.steps;
-    if constexpr (!HasCodec<Alt>) return false;
-    else if (!Codec<Alt>::read(c, ctx, value)) return false;
-    detail::as_std_variant(out).template emplace<I>(std::move(value));
-    return true;
-  }
-
-  template <class... A>
-  static ReadStatus read_union(const UnionDescription<T, A...>& d, const Content& c, ReadContext& ctx, T& out) {
-    if (d.style == UnionStyle::untagged) {
-      const bool ok = [&]<size_t... I>(std::index_sequence<I...>) {
-        return (try_untagged<I, A...>(c, ctx, out) || ...);
-      }(std::index_sequence_for<A...>{});
-      if (ok) return Ok{};
-      return detail::fail(messages::no_untagged_variant(d.name));
-    }
-    if (d.style == UnionStyle::single_key) return read_single_key(d, c, ctx, out);
-    if constexpr ((detail::is_described_record<typename A::type>() && ...)) {
-      return read_tagged(d, c, ctx, out);
-    } else {
-      return Ok{};  // tagged_union() admits records only
-    }
-  }
-
-  template <class... A>
-  static ReadStatus read_tagged(const UnionDescription<T, A...>& d, const Content& c, ReadContext& ctx, T& out) {
-    if (c.kind == Content::Kind::object) return read_tagged_members(d, detail::MemberView{c.members, nullptr, {}, false}, c.end, ctx, out);
-    if (c.kind == Content::Kind::array) return read_tagged_elements(d, c, ctx, out);
-    return detail::fail(messages::invalid_type(c.unexpected(), d.expecting()));
-  }
+  static Value to_value(const T& v) { return codec_to_value(codec_of<T>(), &v); }
+  static ReadStatus read(const Content& c, ReadContext& ctx, T& out) { return codec_read(codec_of<T>(), c, ctx, &out); }
 };
 
 // ---------------------------------------------------------------------------
@@ -1411,7 +891,8 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
 template <class T>
 void write_json_text(const T& v, std::string& out, ExponentSign exponent = ExponentSign::negative_only) {
   TextSink sink{out, exponent};
-  Codec<T>::write(sink, v);
+  ByteSink bytes(sink);
+  Codec<T>::write(bytes, v);
 }
 
 template <class T>
@@ -1437,7 +918,8 @@ Result<CanonicalValue, CanonicalError> to_canonical_value(const T& v) {
 template <class T>
 uint64_t json_size(const T& v, ExponentSign exponent = ExponentSign::negative_only) {
   SizeCounter c{0, exponent};
-  Codec<T>::write(c, v);
+  ByteSink bytes(c);
+  Codec<T>::write(bytes, v);
   return c.count;
 }
 
@@ -1445,7 +927,8 @@ uint64_t json_size(const T& v, ExponentSign exponent = ExponentSign::negative_on
 // past its limit (the budget keeps the count of the failed write).
 template <class T>
 bool write_json_budgeted(const T& v, ByteBudget& budget) {
-  return Codec<T>::write(budget, v);
+  ByteSink bytes(budget);
+  return Codec<T>::write(bytes, v);
 }
 
 // Reads T from a JSON text; failures carry their position where the text
@@ -1496,37 +979,16 @@ Result<T, ReadError> read_json_content(const Content& c) {
 
 }  // namespace qmd::json
 
-// The entry points of a record family whose codecs are large (records nested in one another):
-// declared extern where the family is declared, and instantiated once in one source file, so
-// the translation units that read or write them do not each compile the whole family again.
-// Used at global scope, with a fully qualified type. Write-only records take the writers alone.
-#define QMD_JSON_WRITERS_(prefix, T)                                                               \
-  prefix template void(::qmd::json::write_json_text<T>)(const T&, std::string&,                   \
-                                                        ::qmd::json::ExponentSign);               \
-  prefix template std::string(::qmd::json::to_json_text<T>)(const T&, ::qmd::json::ExponentSign); \
-  prefix template ::qmd::json::Value(::qmd::json::to_json_value<T>)(const T&);                    \
-  prefix template ::qmd::Result<::qmd::json::CanonicalValue, ::qmd::json::CanonicalError>(       \
-      ::qmd::json::to_canonical_value<T>)(const T&);                                              \
-  prefix template uint64_t(::qmd::json::json_size<T>)(const T&, ::qmd::json::ExponentSign);       \
-  prefix template bool(::qmd::json::write_json_budgeted<T>)(const T&, ::qmd::json::ByteBudget&)
-
-#define QMD_JSON_READERS_(prefix, T)                                                               \
-  prefix template ::qmd::Result<T, ::qmd::json::ReadError>(::qmd::json::read_json_text<T>)(      \
-      std::string_view);                                                                          \
-  prefix template ::qmd::Result<T, ::qmd::json::ReadError>(::qmd::json::read_json_value<T>)(     \
-      const ::qmd::json::Value&);                                                                 \
-  prefix template ::qmd::Result<T, ::qmd::json::ReadError>(::qmd::json::read_json_value<T>)(     \
-      ::qmd::json::Value&&);                                                                      \
-  prefix template ::qmd::Result<T, ::qmd::json::ReadError>(::qmd::json::read_json_content<T>)(   \
-      const ::qmd::json::Content&)
-
-// Each family lists its records once, as QMD_<FAMILY>_JSON_RECORDS(X), and its header applies the
-// list to a DECLARE macro; record_json.cpp applies it to the matching DEFINE macro.
-#define QMD_DECLARE_JSON_WRITERS(T) QMD_JSON_WRITERS_(extern, T);
-#define QMD_DEFINE_JSON_WRITERS(T) QMD_JSON_WRITERS_(, T);
-#define QMD_DECLARE_JSON_ENTRY_POINTS(T) \
-  QMD_JSON_WRITERS_(extern, T);          \
-  QMD_JSON_READERS_(extern, T);
-#define QMD_DEFINE_JSON_ENTRY_POINTS(T) \
-  QMD_JSON_WRITERS_(, T);               \
-  QMD_JSON_READERS_(, T);
+// A family of records nested in one another declares their codecs where the family is declared
+// and lowers them once, in the family's source file, so the translation units that read or
+// write them call the tables instead of compiling them again. Each family lists its records
+// once, as QMD_<FAMILY>_JSON_RECORDS(X); its header applies the list to QMD_DECLARE_JSON_CODEC,
+// and its source file to QMD_DEFINE_JSON_CODEC. Used at global scope with a qualified type.
+#define QMD_DECLARE_JSON_CODEC(T) \
+  namespace qmd::json {           \
+  const TypeCodec& json_codec(type_tag<T>); \
+  }
+#define QMD_DEFINE_JSON_CODEC(T)                                                 \
+  namespace qmd::json {                                                          \
+  const TypeCodec& json_codec(type_tag<T>) { return lowered_codec<T>(); }  \
+  }

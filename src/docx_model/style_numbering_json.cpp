@@ -1,0 +1,11 @@
+// The codecs of the styles, the numbering definitions and the settings, lowered once here for
+// every user of them.
+
+
+#include "docx_model/style_sheet.hpp"
+#include "docx_model/numbering.hpp"
+#include "docx_model/document_settings.hpp"
+
+QMD_STYLE_SHEET_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
+QMD_NUMBERING_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
+QMD_DOCUMENT_SETTINGS_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)

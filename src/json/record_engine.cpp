@@ -1,0 +1,592 @@
+// The one walker over record, union and enum tables (json/record_engine.hpp).
+#include "json/record_engine.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "json/text_writer.hpp"
+
+namespace qmd::json {
+
+namespace {
+
+using namespace detail;
+
+const void* member_of(const void* record, const FieldEntry& f) {
+  return static_cast<const char*>(record) + f.offset;
+}
+void* member_of(void* record, const FieldEntry& f) { return static_cast<char*>(record) + f.offset; }
+
+// The members of an object as a reader sees them: all of them, or those a parent set aside for a
+// flattened member; a union's tag left out.
+struct MemberView {
+  std::span<const ContentMember> all;
+  const std::vector<const ContentMember*>* picked = nullptr;
+  std::string_view skip;
+  bool incomplete = false;  // the object was cut short by a syntax error
+
+  template <class Fn>
+  ReadStatus each(Fn&& fn) const {
+    if (picked) {
+      for (const ContentMember* m : *picked) {
+        if (!skip.empty() && m->key == skip) continue;
+        QMD_TRY(fn(*m));
+      }
+    } else {
+      for (const ContentMember& m : all) {
+        if (!skip.empty() && m.key == skip) continue;
+        QMD_TRY(fn(m));
+      }
+    }
+    return Ok{};
+  }
+};
+
+Err<ReadError> place_at(const ReadContext& ctx, ReadError e, size_t offset) {
+  if (ctx.mode == ReadMode::text && !e.has_position()) e.position = position_of_offset(ctx.text, offset);
+  return Err<ReadError>{std::move(e)};
+}
+
+std::string record_expecting(const RecordTable& r) { return "struct " + std::string(r.name); }
+std::string record_length_expecting(const RecordTable& r) {
+  return "struct " + std::string(r.name) + " with " + std::to_string(r.fields.size()) + " elements";
+}
+
+std::string union_expecting(const UnionTable& u) {
+  switch (u.style) {
+    case UnionStyle::internally_tagged: return "internally tagged enum " + std::string(u.name);
+    case UnionStyle::untagged: return "untagged enum " + std::string(u.name);
+    case UnionStyle::single_key: break;
+  }
+  return "string or map";
+}
+
+// Which members of a record were given; records of up to 64 members need no allocation.
+class SeenSet {
+ public:
+  explicit SeenSet(size_t n) {
+    if (n > kInline) heap_ = std::make_unique<bool[]>(n);
+  }
+  bool* data() { return heap_ ? heap_.get() : inline_; }
+
+ private:
+  static constexpr size_t kInline = 64;
+  bool inline_[kInline] = {};
+  std::unique_ptr<bool[]> heap_;
+};
+
+// ---------------------------------------------------------------------------
+// Writers.
+
+bool write_union_flat(OpenObject<ByteSink>& o, const UnionTable& u, const void* v);
+
+// The members of a record into an open object.
+bool write_record_fields(OpenObject<ByteSink>& o, const RecordTable& r, const void* v) {
+  for (const FieldEntry& f : r.fields) {
+    const void* m = member_of(v, f);
+    const TypeCodec& codec = f.codec();
+    if (f.is_flatten) {
+      const bool ok = codec.kind == TypeCodec::Kind::record ? write_record_fields(o, *codec.record, m)
+                                                            : write_union_flat(o, *codec.union_, m);
+      if (!ok) return false;
+      continue;
+    }
+    if (!f.present(m, f.omit_empty)) {
+      if (!f.absent_as_null) continue;
+      if (!o.key(f.key) || !write_null(o.sink)) return false;
+      continue;
+    }
+    if (!o.key(f.key) || !codec_write(codec, o.sink, m)) return false;
+  }
+  return true;
+}
+
+bool write_union_flat(OpenObject<ByteSink>& o, const UnionTable& u, const void* v) {
+  const size_t i = u.index(v);
+  const AlternativeEntry& a = u.alternatives[i];
+  if (!a.is_record) return false;
+  return o.key(u.tag) && write_string(o.sink, a.name) && write_record_fields(o, *a.codec().record, u.get(v, i));
+}
+
+bool write_record(ByteSink& s, const RecordTable& r, const void* v) {
+  if (!s.put('{')) return false;
+  OpenObject<ByteSink> o{s};
+  if (!write_record_fields(o, r, v)) return false;
+  return s.put('}');
+}
+
+bool write_union(ByteSink& s, const UnionTable& u, const void* v) {
+  const size_t i = u.index(v);
+  const AlternativeEntry& a = u.alternatives[i];
+  const void* alt = u.get(v, i);
+  switch (u.style) {
+    case UnionStyle::untagged:
+      return a.codec && codec_write(a.codec(), s, alt);
+    case UnionStyle::single_key: {
+      if (a.is_unit) return write_string(s, a.name);
+      if (!a.codec) return false;
+      if (!s.put('{')) return false;
+      OpenObject<ByteSink> o{s};
+      if (!o.key(a.name) || !codec_write(a.codec(), s, alt)) return false;
+      return s.put('}');
+    }
+    case UnionStyle::internally_tagged: {
+      if (!a.is_record) return false;
+      if (!s.put('{')) return false;
+      OpenObject<ByteSink> o{s};
+      if (!o.key(u.tag) || !write_string(s, a.name)) return false;
+      if (!write_record_fields(o, *a.codec().record, alt)) return false;
+      return s.put('}');
+    }
+  }
+  return false;
+}
+
+bool write_enum(ByteSink& s, const EnumTable& e, const void* v) {
+  const int64_t value = e.get(v);
+  for (const EnumEntry& n : e.names) {
+    if (n.value == value) return write_string(s, n.name);
+  }
+  return write_string(s, std::string_view());
+}
+
+// ---------------------------------------------------------------------------
+// Value form.
+
+Value union_to_value(const UnionTable& u, const void* v);
+
+void put_record_fields(Object& obj, const RecordTable& r, const void* v) {
+  for (const FieldEntry& f : r.fields) {
+    const void* m = member_of(v, f);
+    const TypeCodec& codec = f.codec();
+    if (f.is_flatten) {
+      if (codec.kind == TypeCodec::Kind::record) {
+        put_record_fields(obj, *codec.record, m);
+      } else {
+        Value whole = union_to_value(*codec.union_, m);
+        for (auto& member : whole.as_object()) obj.put(std::move(member.key), std::move(member.value));
+      }
+      continue;
+    }
+    if (!f.present(m, f.omit_empty)) {
+      if (f.absent_as_null) obj.put(std::string(f.key), Value());
+      continue;
+    }
+    obj.put(std::string(f.key), codec_to_value(codec, m));
+  }
+}
+
+Value union_to_value(const UnionTable& u, const void* v) {
+  const size_t i = u.index(v);
+  const AlternativeEntry& a = u.alternatives[i];
+  const void* alt = u.get(v, i);
+  switch (u.style) {
+    case UnionStyle::untagged:
+      if (a.codec) return codec_to_value(a.codec(), alt);
+      break;
+    case UnionStyle::single_key: {
+      if (a.is_unit) return Value(a.name);
+      if (a.codec) {
+        Object o;
+        o.put(std::string(a.name), codec_to_value(a.codec(), alt));
+        return Value(std::move(o));
+      }
+      break;
+    }
+    case UnionStyle::internally_tagged:
+      if (a.is_record) {
+        Object o;
+        put_record_fields(o, *a.codec().record, alt);
+        o.put(std::string(u.tag), Value(a.name));
+        return Value(std::move(o));
+      }
+      break;
+  }
+  return Value();
+}
+
+Value enum_to_value(const EnumTable& e, const void* v) {
+  const int64_t value = e.get(v);
+  for (const EnumEntry& n : e.names) {
+    if (n.value == value) return Value(n.name);
+  }
+  return Value(std::string_view());
+}
+
+// ---------------------------------------------------------------------------
+// Readers.
+
+ReadStatus read_field_at(const RecordTable& r, size_t index, const Content& c, ReadContext& ctx, void* out) {
+  const FieldEntry& f = r.fields[index];
+  if (f.is_flatten) return Ok{};  // never matched by a key
+  return codec_read(f.codec(), c, ctx, member_of(out, f));
+}
+
+// Settles the members that were not given: a required one refuses the record, a defaulted one
+// takes its default, an optional one stays absent. `seen` says which were given; returns the
+// first required member missing, or the member count.
+size_t settle_missing(const RecordTable& r, const bool* seen, size_t from, bool array_form, void* out) {
+  const size_t n = r.fields.size();
+  for (size_t i = 0; i < n; ++i) {
+    const FieldEntry& f = r.fields[i];
+    if (f.is_flatten || seen[i] || i < from) continue;
+    const bool may_be_missing = array_form ? f.left_off : f.presence != Presence::required;
+    if (!may_be_missing) return i;
+    if (f.presence == Presence::defaulted && f.make_default) f.assign_default(member_of(out, f), f.make_default);
+  }
+  return n;
+}
+
+ReadStatus read_tagged_members(const UnionTable& u, const MemberView& view, size_t end, ReadContext& ctx,
+                               void* out);
+
+// Reads the record from object members; `end` is the object's end offset.
+ReadStatus read_record_members(const RecordTable& r, const MemberView& view, size_t end, ReadContext& ctx,
+                               void* out) {
+  const size_t n = r.fields.size();
+  SeenSet seen_set(n + 1);
+  bool* seen = seen_set.data();
+  std::vector<const ContentMember*> rest;
+  QMD_TRY(view.each([&](const ContentMember& m) -> ReadStatus {
+    const size_t idx = r.match(m.key);
+    if (idx == n) {
+      if (m.value.incomplete) return interrupted(ctx);
+      if (r.has_flatten) rest.push_back(&m);
+      return Ok{};
+    }
+    if (seen[idx]) return fail_at(ctx, messages::duplicate_field(m.key), m.key_end);
+    seen[idx] = true;
+    auto st = read_field_at(r, idx, m.value, ctx, out);
+    if (!st) return Err<ReadError>{place_after_member(ctx, std::move(st).error(), m.value.end, '}')};
+    return Ok{};
+  }));
+  if (view.incomplete) return interrupted(ctx);
+  const size_t missing = settle_missing(r, seen, 0, false, out);
+  if (missing != n) return fail_at(ctx, messages::missing_field(r.fields[missing].key), end);
+  if (r.has_flatten) {
+    for (const FieldEntry& f : r.fields) {
+      if (!f.is_flatten) continue;
+      ReadStatus result = Ok{};
+      {
+        BufferedScope buffered(ctx);
+        const TypeCodec& codec = f.codec();
+        const MemberView picked{{}, &rest, {}, false};
+        if (codec.kind == TypeCodec::Kind::record) {
+          result = read_record_members(*codec.record, picked, end, ctx, member_of(out, f));
+        } else if (codec.union_->style != UnionStyle::internally_tagged) {
+          result = fail(messages::no_untagged_variant(codec.union_->name));
+        } else {
+          result = read_tagged_members(*codec.union_, picked, end, ctx, member_of(out, f));
+        }
+      }
+      if (!result) return place_at(ctx, std::move(result).error(), end);
+    }
+  }
+  return Ok{};
+}
+
+// Reads the record from array elements, element i being member i.
+ReadStatus read_record_elements(const RecordTable& r, std::span<const Content> elements, size_t end,
+                                ReadContext& ctx, void* out, bool incomplete = false) {
+  if (r.has_flatten) {
+    return fail(messages::invalid_type(Unexpected::of(Unexpected::Kind::sequence), record_expecting(r)));
+  }
+  const size_t size = r.fields.size();
+  const size_t n = std::min(elements.size(), size);
+  for (size_t i = 0; i < n; ++i) {
+    auto st = read_field_at(r, i, elements[i], ctx, out);
+    if (!st) return Err<ReadError>{place_after_member(ctx, std::move(st).error(), elements[i].end, ']')};
+  }
+  if (incomplete && elements.size() <= size) return interrupted(ctx);
+  if (elements.size() < size) {
+    SeenSet seen(size + 1);
+    const size_t missing = settle_missing(r, seen.data(), n, true, out);
+    if (missing != size) return fail_at(ctx, messages::invalid_length(missing, record_length_expecting(r)), end);
+    return Ok{};
+  }
+  if (elements.size() > size) {
+    switch (ctx.mode) {
+      case ReadMode::text:
+        return fail_at(ctx, std::string(messages::trailing_characters), elements[size].begin + 1);
+      case ReadMode::value:
+        return fail(messages::invalid_length(elements.size(), "fewer elements in array"));
+      case ReadMode::buffered:
+        return fail(messages::invalid_length(elements.size(), messages::elements_in_sequence(size)));
+    }
+  }
+  return Ok{};
+}
+
+ReadStatus read_record(const RecordTable& r, const Content& c, ReadContext& ctx, void* out) {
+  ++ctx.steps;
+  if (c.incomplete && !is_container(c)) return interrupted(ctx);
+  if (c.kind != Content::Kind::object && c.kind != Content::Kind::array) {
+    return type_error(ctx, c, record_expecting(r));
+  }
+  DepthGuard guard(ctx);
+  if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), c.begin + 1);
+  if (c.kind == Content::Kind::object) {
+    return read_record_members(r, MemberView{c.members, nullptr, {}, c.incomplete}, c.end, ctx, out);
+  }
+  if (r.has_flatten) return type_error(ctx, c, record_expecting(r));
+  return read_record_elements(r, c.elements, c.end, ctx, out, c.incomplete);
+}
+
+ReadStatus read_enum(const EnumTable& e, const Content& c, ReadContext& ctx, void* out) {
+  auto find = [&](std::string_view s) -> const EnumEntry* {
+    for (const EnumEntry& n : e.names) {
+      if (n.name == s) return &n;
+    }
+    return nullptr;
+  };
+  auto unknown = [&](std::string_view s) {
+    std::vector<std::string_view> list;
+    list.reserve(e.names.size());
+    for (const EnumEntry& n : e.names) list.push_back(n.name);
+    return messages::unknown_variant(s, list.data(), list.size());
+  };
+  if (c.kind == Content::Kind::string) {
+    const EnumEntry* found = find(c.text);
+    if (!found) return fail_at(ctx, unknown(c.text), c.end);
+    e.set(out, found->value);
+    return Ok{};
+  }
+  if (c.kind == Content::Kind::object) {
+    if (c.members.size() != 1) {
+      return fail_at(ctx, messages::invalid_value(c.unexpected(), "map with a single key"), c.end);
+    }
+    const ContentMember& m = c.members[0];
+    const EnumEntry* found = find(m.key);
+    if (!found) return fail_at(ctx, unknown(m.key), m.key_end);
+    if (!m.value.is_null()) return type_error(ctx, m.value, "unit");
+    e.set(out, found->value);
+    return Ok{};
+  }
+  return type_error(ctx, c, "string or map");
+}
+
+// Reads the tag's value: a string naming an alternative, or a whole number taken as the
+// alternative's index. Returns the alternative's index (a fallback's for an unknown name).
+Result<size_t, ReadError> read_tag(const UnionTable& u, const Content& tag) {
+  const auto& alts = u.alternatives;
+  const size_t n = alts.size();
+  if (tag.kind == Content::Kind::string) {
+    for (size_t k = 0; k < n; ++k) {
+      if (!alts[k].is_fallback && alts[k].name == tag.text) return k;
+    }
+    for (size_t k = 0; k < n; ++k) {
+      if (alts[k].is_fallback) return k;
+    }
+    std::vector<std::string_view> listed;
+    for (const AlternativeEntry& a : alts) {
+      if (!a.is_fallback) listed.push_back(a.name);
+    }
+    return fail(messages::unknown_variant(tag.text, listed.data(), listed.size()));
+  }
+  if (tag.kind == Content::Kind::unsigned_integer) {
+    if (tag.u64 < n) return static_cast<size_t>(tag.u64);
+    return fail(messages::invalid_value(tag.unexpected(), "variant index 0 <= i < " + std::to_string(n)));
+  }
+  return fail(messages::invalid_type(tag.unexpected(), "variant identifier"));
+}
+
+ReadStatus emplace_default(const UnionTable& u, size_t i, void* out) {
+  return u.emplace_read(out, i, [](void*, void*) -> ReadStatus { return Ok{}; }, nullptr);
+}
+
+struct MembersFill {
+  const RecordTable* record;
+  const MemberView* view;
+  size_t end;
+  ReadContext* ctx;
+  static ReadStatus run(void* state, void* alt) {
+    auto* s = static_cast<MembersFill*>(state);
+    return read_record_members(*s->record, *s->view, s->end, *s->ctx, alt);
+  }
+};
+
+struct ElementsFill {
+  const RecordTable* record;
+  std::span<const Content> elements;
+  size_t end;
+  ReadContext* ctx;
+  static ReadStatus run(void* state, void* alt) {
+    auto* s = static_cast<ElementsFill*>(state);
+    return read_record_elements(*s->record, s->elements, s->end, *s->ctx, alt);
+  }
+};
+
+struct CodecFill {
+  const TypeCodec* codec;
+  const Content* content;
+  ReadContext* ctx;
+  static ReadStatus run(void* state, void* alt) {
+    auto* s = static_cast<CodecFill*>(state);
+    return codec_read(*s->codec, *s->content, *s->ctx, alt);
+  }
+};
+
+// The object form: the tag may stand anywhere; the alternative reads the other members.
+ReadStatus read_tagged_members(const UnionTable& u, const MemberView& view, size_t end, ReadContext& ctx,
+                               void* out) {
+  const Content* tag = nullptr;
+  QMD_TRY(view.each([&](const ContentMember& m) -> ReadStatus {
+    if (m.key != u.tag) return Ok{};
+    if (tag) return fail(messages::duplicate_field(u.tag));
+    tag = &m.value;
+    return Ok{};
+  }));
+  if (!tag) return fail(messages::missing_field(u.tag));
+  QMD_TRY_ASSIGN(size_t index, read_tag(u, *tag));
+  if (u.alternatives[index].is_fallback) return emplace_default(u, index, out);
+  MemberView rest = view;
+  rest.skip = u.tag;
+  MembersFill fill{u.alternatives[index].codec().record, &rest, end, &ctx};
+  return u.emplace_read(out, index, &MembersFill::run, &fill);
+}
+
+// The array form: the tag first, then the alternative's array form.
+ReadStatus read_tagged_elements(const UnionTable& u, const Content& c, ReadContext& ctx, void* out) {
+  if (c.elements.empty()) return fail(messages::missing_field(u.tag));
+  QMD_TRY_ASSIGN(size_t index, read_tag(u, c.elements[0]));
+  std::span<const Content> rest = std::span<const Content>(c.elements).subspan(1);
+  if (u.alternatives[index].is_fallback && !rest.empty()) {
+    return fail(messages::invalid_length(rest.size(), messages::elements_in_sequence(0)));
+  }
+  ElementsFill fill{u.alternatives[index].codec().record, rest, c.end, &ctx};
+  return u.emplace_read(out, index, &ElementsFill::run, &fill);
+}
+
+// A name alone (a unit alternative) or an object with one key, the alternative's name, whose
+// value the alternative reads.
+ReadStatus read_single_key(const UnionTable& u, const Content& c, ReadContext& ctx, void* out) {
+  std::string_view name;
+  const Content* value = nullptr;
+  if (c.kind == Content::Kind::string) {
+    name = c.text;
+  } else if (c.kind == Content::Kind::object) {
+    if (c.members.size() != 1) return fail(messages::invalid_value(c.unexpected(), "map with a single key"));
+    name = c.members[0].key;
+    value = &c.members[0].value;
+  } else {
+    return fail(messages::invalid_type(c.unexpected(), "string or map"));
+  }
+  const size_t n = u.alternatives.size();
+  std::vector<std::string_view> names;
+  names.reserve(n);
+  for (const AlternativeEntry& a : u.alternatives) names.push_back(a.name);
+  size_t index = n;
+  for (size_t k = 0; k < n && index == n; ++k) {
+    if (names[k] == name) index = k;
+  }
+  if (index == n) return fail(messages::unknown_variant(name, names.data(), n));
+  const AlternativeEntry& a = u.alternatives[index];
+  if (a.is_unit) {
+    if (value && !value->is_null()) return fail(messages::invalid_type(value->unexpected(), "unit"));
+    return emplace_default(u, index, out);
+  }
+  if (!value) {
+    return fail(messages::invalid_type(Unexpected::of(Unexpected::Kind::unit_variant), "newtype variant"));
+  }
+  if (!a.codec) return emplace_default(u, index, out);
+  CodecFill fill{&a.codec(), value, &ctx};
+  return u.emplace_read(out, index, &CodecFill::run, &fill);
+}
+
+ReadStatus read_union(const UnionTable& u, const Content& c, ReadContext& ctx, void* out) {
+  if (u.style == UnionStyle::untagged) {
+    for (size_t i = 0; i < u.alternatives.size(); ++i) {
+      // Retries stay linear in the input: past the step bound no alternative is tried.
+      if (ctx.steps > ctx.step_limit) break;
+      ++ctx.steps;
+      const AlternativeEntry& a = u.alternatives[i];
+      if (!a.codec) continue;
+      CodecFill fill{&a.codec(), &c, &ctx};
+      if (u.emplace_read(out, i, &CodecFill::run, &fill)) return Ok{};
+    }
+    return fail(messages::no_untagged_variant(u.name));
+  }
+  if (u.style == UnionStyle::single_key) return read_single_key(u, c, ctx, out);
+  if (c.kind == Content::Kind::object) {
+    return read_tagged_members(u, MemberView{c.members, nullptr, {}, false}, c.end, ctx, out);
+  }
+  if (c.kind == Content::Kind::array) return read_tagged_elements(u, c, ctx, out);
+  return fail(messages::invalid_type(c.unexpected(), union_expecting(u)));
+}
+
+}  // namespace
+
+namespace detail {
+// A member type with a writer alone sits only in records that are never read back.
+ReadStatus refuse_unreadable(const Content& c, ReadContext& ctx, void*) {
+  return type_error(ctx, c, "a readable type");
+}
+}  // namespace detail
+
+size_t RecordTable::match(std::string_view key) const {
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (!fields[i].is_flatten && fields[i].key == key) return i;
+  }
+  return fields.size();
+}
+
+std::string codec_expecting(const TypeCodec& t) {
+  switch (t.kind) {
+    case TypeCodec::Kind::plain: return t.expecting();
+    case TypeCodec::Kind::record: return record_expecting(*t.record);
+    case TypeCodec::Kind::union_: return union_expecting(*t.union_);
+    case TypeCodec::Kind::enum_: break;
+  }
+  return "string or map";
+}
+
+bool codec_write(const TypeCodec& t, ByteSink& s, const void* v) {
+  switch (t.kind) {
+    case TypeCodec::Kind::plain: return t.write(s, v);
+    case TypeCodec::Kind::record: return write_record(s, *t.record, v);
+    case TypeCodec::Kind::union_: return write_union(s, *t.union_, v);
+    case TypeCodec::Kind::enum_: return write_enum(s, *t.enum_, v);
+  }
+  return false;
+}
+
+Value codec_to_value(const TypeCodec& t, const void* v) {
+  switch (t.kind) {
+    case TypeCodec::Kind::plain: return t.to_value(v);
+    case TypeCodec::Kind::record: {
+      Object o;
+      put_record_fields(o, *t.record, v);
+      return Value(std::move(o));
+    }
+    case TypeCodec::Kind::union_: return union_to_value(*t.union_, v);
+    case TypeCodec::Kind::enum_: return enum_to_value(*t.enum_, v);
+  }
+  return Value();
+}
+
+ReadStatus codec_read(const TypeCodec& t, const Content& c, ReadContext& ctx, void* out) {
+  switch (t.kind) {
+    case TypeCodec::Kind::plain: return t.read(c, ctx, out);
+    case TypeCodec::Kind::record: return read_record(*t.record, c, ctx, out);
+    case TypeCodec::Kind::enum_:
+      if (c.incomplete) return interrupted(ctx);
+      return read_enum(*t.enum_, c, ctx, out);
+    case TypeCodec::Kind::union_: {
+      // A union takes its whole value before it looks at it.
+      if (c.incomplete) return interrupted(ctx);
+      if (t.union_->style != UnionStyle::internally_tagged) {
+        // No level of its own: the alternative's reader counts the object.
+        BufferedScope buffered(ctx);
+        return read_union(*t.union_, c, ctx, out);
+      }
+      DepthGuard guard(ctx);
+      if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), c.begin + 1);
+      BufferedScope buffered(ctx);
+      return read_union(*t.union_, c, ctx, out);
+    }
+  }
+  return Ok{};
+}
+
+}  // namespace qmd::json

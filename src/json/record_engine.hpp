@@ -1,0 +1,271 @@
+// The engine behind every record description: the reading context, one byte sink for the three
+// compact writers, and the tables a description is lowered to.
+//
+// A description (json/record.hpp) is turned, once per described type and at first use, into a
+// table of its members: {key, offset, flags, the member type's codec}. One walker, compiled once
+// here and in record_engine.cpp, reads and writes every record, union and enum from its table,
+// so the code a record costs grows with its own members and not with the records nested in it.
+// Member types that are not described (scalars, lists, optionals, boxes) keep their small codec
+// templates and reach the walker through a table of four function pointers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.hpp"
+#include "json/content.hpp"
+#include "json/json_error.hpp"
+#include "json/text_writer.hpp"
+#include "json/value.hpp"
+
+namespace qmd::json {
+
+// Where the content being read came from. It decides the few places where the
+// refusals differ: only text has positions and repeated keys; an array longer
+// than its record is refused as "trailing characters" in text, as "fewer
+// elements in array" from a value, and as "{n} elements in sequence" inside a
+// union's buffered content.
+enum class ReadMode : uint8_t { text, value, buffered };
+
+struct ReadContext {
+  ReadMode mode = ReadMode::value;
+  std::string_view text;  // the source in text mode
+  int depth = 0;
+  // Untagged unions retry their alternatives on the same content, and nested
+  // ones could multiply that work with every level. Each record and union read
+  // is a step; once the steps pass a bound proportional to the content's size,
+  // untagged unions stop trying and refuse, so a read stays linear.
+  uint64_t steps = 0;
+  uint64_t step_limit = UINT64_MAX;
+  // The syntax error that ended a text early; reported where the reader
+  // reaches the interrupted part of the tree.
+  const ReadError* syntax_error = nullptr;
+
+  static ReadContext for_content(ReadMode mode, std::string_view text, const Content& c) {
+    ReadContext ctx;
+    ctx.mode = mode;
+    ctx.text = text;
+    ctx.step_limit = kStepsPerNode * count_content_nodes(c) + kBaseSteps;
+    return ctx;
+  }
+  static constexpr uint64_t kStepsPerNode = 64;
+  static constexpr uint64_t kBaseSteps = 4096;
+};
+
+using ReadStatus = Result<Ok, ReadError>;
+
+namespace detail {
+
+inline Err<ReadError> fail(std::string message) { return Err<ReadError>{ReadError{std::move(message), {}}}; }
+
+inline Err<ReadError> fail_at(const ReadContext& ctx, std::string message, size_t offset) {
+  ReadError e{std::move(message), {}};
+  if (ctx.mode == ReadMode::text) e.position = position_of_offset(ctx.text, offset);
+  return Err<ReadError>{std::move(e)};
+}
+
+// Where the reader stands after content `c`: past a scalar that it had to take
+// to name it, before an array or object it only looked at.
+inline size_t offset_after_look(const Content& c) {
+  return (c.kind == Content::Kind::array || c.kind == Content::Kind::object) ? c.begin : c.end;
+}
+
+inline bool is_container(const Content& c) {
+  return c.kind == Content::Kind::array || c.kind == Content::Kind::object;
+}
+
+inline Err<ReadError> interrupted(const ReadContext& ctx) {
+  if (ctx.syntax_error) return Err<ReadError>{*ctx.syntax_error};
+  return Err<ReadError>{ReadError{std::string(messages::eof_value), {}}};
+}
+
+inline Err<ReadError> type_error(const ReadContext& ctx, const Content& c, std::string_view expected) {
+  return fail_at(ctx, messages::invalid_type(c.unexpected(), expected), offset_after_look(c));
+}
+
+inline Err<ReadError> value_error(const ReadContext& ctx, const Content& c, std::string_view expected) {
+  return fail_at(ctx, messages::invalid_value(c.unexpected(), expected), offset_after_look(c));
+}
+
+inline bool is_text_ws(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
+
+// A failure without a position that leaves an object or array read from text
+// gets the position where the reader stands once it has closed that container
+// as far as it can: past the closing brace or bracket when only whitespace
+// lies before it (past a comma and its whitespace, for an array).
+inline ReadError place_after_member(const ReadContext& ctx, ReadError e, size_t offset, char close) {
+  if (ctx.mode != ReadMode::text || e.has_position()) return e;
+  const auto& t = ctx.text;
+  while (offset < t.size() && is_text_ws(t[offset])) ++offset;
+  if (offset < t.size()) {
+    if (t[offset] == close) {
+      ++offset;
+    } else if (close == ']' && t[offset] == ',') {
+      ++offset;
+      while (offset < t.size() && is_text_ws(t[offset])) ++offset;
+    }
+  }
+  e.position = position_of_offset(t, offset);
+  return e;
+}
+
+// Depth guard of every recursive reader: content built outside the text reader
+// gets the same bound.
+struct DepthGuard {
+  ReadContext& ctx;
+  explicit DepthGuard(ReadContext& c) : ctx(c) { ++ctx.depth; }
+  ~DepthGuard() { --ctx.depth; }
+  bool exceeded() const { return ctx.depth > kMaxNestingDepth; }
+};
+
+// Switches to buffered mode for the reads inside a union.
+struct BufferedScope {
+  ReadContext& ctx;
+  ReadMode saved;
+  explicit BufferedScope(ReadContext& c) : ctx(c), saved(c.mode) { ctx.mode = ReadMode::buffered; }
+  ~BufferedScope() { ctx.mode = saved; }
+};
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
+// One sink for the three compact writers: appending text, counting the exact size, and counting
+// against a byte budget. The walker writes through it, so it is compiled once for all three.
+class ByteSink {
+ public:
+  ExponentSign exponent = ExponentSign::negative_only;
+
+  explicit ByteSink(TextSink& s) : exponent(s.exponent), mode_(Mode::text), text_(&s.out) {}
+  explicit ByteSink(SizeCounter& s) : exponent(s.exponent), mode_(Mode::count), count_(&s.count) {}
+  explicit ByteSink(ByteBudget& s) : exponent(s.exponent), mode_(Mode::budget), count_(&s.count), limit_(s.limit) {}
+
+  bool put(std::string_view s) {
+    switch (mode_) {
+      case Mode::text: text_->append(s); return true;
+      case Mode::count: *count_ += s.size(); return true;
+      case Mode::budget: return add(s.size());
+    }
+    return false;
+  }
+  bool put(char c) {
+    switch (mode_) {
+      case Mode::text: text_->push_back(c); return true;
+      case Mode::count: ++*count_; return true;
+      case Mode::budget: return add(1);
+    }
+    return false;
+  }
+
+ private:
+  enum class Mode : uint8_t { text, count, budget };
+  // The byte budget's rule: an empty write never fails; the count saturates and keeps the
+  // failed addition.
+  bool add(uint64_t n) {
+    if (n == 0) return true;
+    *count_ = (*count_ > UINT64_MAX - n) ? UINT64_MAX : *count_ + n;
+    return *count_ <= limit_;
+  }
+
+  Mode mode_;
+  std::string* text_ = nullptr;
+  uint64_t* count_ = nullptr;
+  uint64_t limit_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Tables.
+
+enum class Presence : uint8_t { required, optional, defaulted };
+enum class UnionStyle : uint8_t { internally_tagged, untagged, single_key };
+
+struct TypeCodec;
+// Child codecs are reached through their getter, so a table never needs the codec of a record
+// nested in it to be built (or compiled) first.
+using CodecRef = const TypeCodec& (*)();
+
+struct FieldEntry {
+  std::string_view key;
+  size_t offset = 0;  // of the member in the record
+  CodecRef codec = nullptr;
+  // Whether writers put the member: an optional that holds a value, a list unless it is empty
+  // and left out when empty; anything else always.
+  bool (*present)(const void* member, bool omit_empty) = nullptr;
+  // The default of a defaulted member made by a function: `make` is the description's
+  // `T (*)()`, kept as a plain function pointer and called back as its own type.
+  void (*assign_default)(void* member, void (*make)()) = nullptr;
+  void (*make_default)() = nullptr;
+  Presence presence = Presence::required;
+  bool left_off = false;
+  bool absent_as_null = false;
+  bool omit_empty = false;
+  bool is_flatten = false;
+};
+
+struct RecordTable {
+  std::string_view name;
+  std::span<const FieldEntry> fields;
+  bool has_flatten = false;
+  // The record's position of `key` in declaration order; fields.size() for a key naming none.
+  size_t match(std::string_view key) const;
+};
+
+struct AlternativeEntry {
+  std::string_view name;  // the tag value or key; unused when untagged
+  bool is_fallback = false;
+  bool is_unit = false;
+  bool is_record = false;     // a described record (the only kind a tagged union holds)
+  CodecRef codec = nullptr;   // null for an alternative with no JSON form (a unit)
+};
+
+// Reads into a fresh alternative; the union takes it only when the read succeeds.
+using FillAlternative = ReadStatus (*)(void* state, void* alternative);
+
+struct UnionTable {
+  UnionStyle style = UnionStyle::untagged;
+  std::string_view name;
+  std::string_view tag;
+  std::span<const AlternativeEntry> alternatives;
+  size_t (*index)(const void* u) = nullptr;
+  const void* (*get)(const void* u, size_t i) = nullptr;
+  // Builds alternative i default-initialised, lets `fill` read into it and, when that
+  // succeeds, moves it into the union.
+  ReadStatus (*emplace_read)(void* u, size_t i, FillAlternative fill, void* state) = nullptr;
+};
+
+struct EnumEntry {
+  int64_t value;
+  std::string_view name;
+};
+
+struct EnumTable {
+  std::string_view name;
+  std::span<const EnumEntry> names;
+  int64_t (*get)(const void* e) = nullptr;
+  void (*set)(void* e, int64_t v) = nullptr;
+};
+
+// How one type is written and read. Described types carry their table; every other member
+// type carries its codec's functions.
+struct TypeCodec {
+  enum class Kind : uint8_t { plain, record, union_, enum_ };
+  Kind kind = Kind::plain;
+  const RecordTable* record = nullptr;
+  const UnionTable* union_ = nullptr;
+  const EnumTable* enum_ = nullptr;
+  std::string (*expecting)() = nullptr;
+  bool (*write)(ByteSink& s, const void* v) = nullptr;
+  Value (*to_value)(const void* v) = nullptr;
+  ReadStatus (*read)(const Content& c, ReadContext& ctx, void* out) = nullptr;
+};
+
+// The walker: every form of every described type.
+std::string codec_expecting(const TypeCodec& t);
+bool codec_write(const TypeCodec& t, ByteSink& s, const void* v);
+Value codec_to_value(const TypeCodec& t, const void* v);
+ReadStatus codec_read(const TypeCodec& t, const Content& c, ReadContext& ctx, void* out);
+
+}  // namespace qmd::json
