@@ -1,4 +1,5 @@
-// ASCII letter case, for names and labels that compare without case in ASCII only.
+// ASCII letter case and hexadecimal digits, for names, labels and numbers that markup spells in
+// ASCII only, whatever the process locale says.
 #pragma once
 
 #include <string>
@@ -9,6 +10,15 @@ namespace qmd {
 constexpr char ascii_lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
+
+// The value of a hexadecimal digit of either case, or -1.
+constexpr int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+constexpr bool is_hex_digit(char c) { return hex_digit_value(c) >= 0; }
 
 inline std::string ascii_lowered(std::string_view s) {
   std::string out(s);

@@ -1,5 +1,7 @@
 #include "crdt/utf16.hpp"
 
+#include "base/utf8.hpp"
+
 namespace qmd::crdt {
 
 namespace {
@@ -45,24 +47,6 @@ char32_t next_code_point(std::string_view s, size_t& i) {
   return cp;
 }
 
-void put_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 }  // namespace
 
 uint64_t utf16_length(std::string_view utf8) {
@@ -95,12 +79,12 @@ void append_utf8(std::string& out, const char16_t* units, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const char16_t u = units[i];
     if (is_high_surrogate(u) && i + 1 < count && is_low_surrogate(units[i + 1])) {
-      put_utf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00));
+      qmd::append_utf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00));
       ++i;
     } else if (is_high_surrogate(u) || is_low_surrogate(u)) {
-      put_utf8(out, kReplacement);
+      qmd::append_utf8(out, kReplacement);
     } else {
-      put_utf8(out, u);
+      qmd::append_utf8(out, u);
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "base/ascii.hpp"
 #include "docx_read/property_values.hpp"
 #include "docx_read/run_formatting_reader.hpp"
 #include "xml/xml_capture.hpp"
@@ -70,10 +71,6 @@ std::optional<double> whole_value(const XmlElement& e) {
   auto v = parse_number_or_zero(attribute_value(e, kW, "val"));
   if (!v || *v < 0 || *v > kMaxWholeValue || std::floor(*v) != *v) return std::nullopt;
   return v;
-}
-
-bool is_hex_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 std::string cut(std::string_view text, size_t characters) {

@@ -1,5 +1,6 @@
 #include "docx_read/paragraph_identity.hpp"
 
+#include "base/ascii.hpp"
 #include "xml/xml_chars.hpp"
 
 #include <fmt/format.h>
@@ -23,13 +24,6 @@ constexpr uint32_t kFreshCandidateAttempts = 64;
 constexpr std::string_view kParagraphTag = "w:p";
 constexpr std::string_view kNamespaceDeclaration = "xmlns:";
 constexpr std::string_view kFreshPrefixStem = "w14p";
-
-int hex_digit_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The XML white space that separates names and attributes inside a tag.
 bool is_tag_space(char c) {

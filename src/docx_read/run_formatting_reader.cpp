@@ -48,10 +48,6 @@ std::optional<double> w14_fraction(const XmlElement& e, std::string_view local) 
   return std::clamp(*v / 100000.0, 0.0, 1.0);
 }
 
-bool is_hex_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 constexpr std::string_view kSchemeColorNames[] = {
     "tx1",     "tx2",     "bg1",     "bg2",     "dk1",     "dk2",   "lt1",     "lt2",
     "accent1", "accent2", "accent3", "accent4", "accent5", "accent6", "hlink", "folHlink"};

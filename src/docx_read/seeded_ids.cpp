@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "base/ascii.hpp"
+
 namespace qmd::docx {
 
 using namespace qmd::xml;
@@ -11,13 +13,6 @@ namespace {
 
 constexpr std::string_view kBadSeed = "canonical determinism seed must be a SHA-256 hex digest";
 constexpr size_t kSeedLength = 64;
-
-int hex_digit_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/ascii.hpp"
 #include "docx_read/paragraph_properties_reader.hpp"
 #include "docx_read/property_values.hpp"
 
@@ -11,13 +12,6 @@ using namespace qmd::xml;
 
 namespace {
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The mask of w:tblLook's w:val: an optional sign and "0x", then at most 16
 // hexadecimal digits.
 std::optional<uint64_t> look_mask(std::string_view text) {
@@ -26,8 +20,8 @@ std::optional<uint64_t> look_mask(std::string_view text) {
   if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) s.remove_prefix(2);
   uint64_t mask = 0;
   size_t digits = 0;
-  while (digits < s.size() && digits < 16 && hex_digit(s[digits]) >= 0) {
-    mask = (mask << 4) | static_cast<uint64_t>(hex_digit(s[digits]));
+  while (digits < s.size() && digits < 16 && hex_digit_value(s[digits]) >= 0) {
+    mask = (mask << 4) | static_cast<uint64_t>(hex_digit_value(s[digits]));
     ++digits;
   }
   if (digits == 0) return std::nullopt;

@@ -4,19 +4,13 @@
 #include <array>
 #include <cmath>
 
+#include "base/ascii.hpp"
 #include "docx_model/theme.hpp"
 
 namespace qmd::docx {
 
 
 namespace {
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Nearest whole number, halves away from zero, then into 0..255.
 double channel(double x) {
@@ -86,7 +80,7 @@ std::optional<double> parse_hex_fraction(std::string_view text) {
   if (text.empty()) return std::nullopt;
   int value = 0;
   for (char c : text) {
-    const int digit = hex_digit(c);
+    const int digit = hex_digit_value(c);
     if (digit < 0) return std::nullopt;
     value = value * 16 + digit;
     if (value > 0xFF) return std::nullopt;
@@ -112,8 +106,8 @@ std::optional<std::string> resolve_chart_color(const std::optional<ColorValue>& 
   if (hex.size() != 6) return std::nullopt;
   Rgb rgb{};
   for (size_t i = 0; i < 3; ++i) {
-    const int hi = hex_digit(hex[2 * i]);
-    const int lo = hex_digit(hex[2 * i + 1]);
+    const int hi = hex_digit_value(hex[2 * i]);
+    const int lo = hex_digit_value(hex[2 * i + 1]);
     if (hi < 0 || lo < 0) return std::nullopt;
     rgb[i] = hi * 16 + lo;
   }

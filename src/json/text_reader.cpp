@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/ascii.hpp"
+#include "base/utf8.hpp"
 #include "json/content.hpp"
 
 namespace qmd::json {
@@ -48,31 +50,6 @@ bool valid_utf8(std::string_view s) {
     p += n + 1;
   }
   return true;
-}
-
-void append_utf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 class TextParser {
@@ -299,7 +276,7 @@ class TextParser {
     v = 0;
     bool bad = false;
     for (int k = 0; k < 4; ++k) {
-      int h = hex_value(s_[i_ + k]);
+      int h = hex_digit_value(s_[i_ + k]);
       if (h < 0) bad = true;
       v = (v << 4) | static_cast<uint32_t>(h < 0 ? 0 : h);
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/name_hash.hpp"
+#include "base/utf8.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,9 +18,6 @@ size_t find_invalid_utf8(std::string_view text);
 // Decodes the code point starting at text[i] of text already known to be valid UTF-8, and
 // advances i past it.
 char32_t next_code_point(std::string_view text, size_t& i);
-
-// Appends c as UTF-8 (c must be a scalar value).
-void append_utf8(std::string& out, char32_t c);
 
 // Unicode White_Space.
 bool is_unicode_white_space(char32_t c);
