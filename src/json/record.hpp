@@ -249,7 +249,9 @@ struct Codec<Value> {
 template <class Optional>
 struct OptionalCodec {
   using T = typename Optional::value_type;
-  static auto expecting() { return Codec<T>::expecting(); }
+  // Spelled out so that asking whether a holder of a record not yet complete has a codec
+  // does not need that record's codec.
+  static std::string expecting() { return std::string(Codec<T>::expecting()); }
   template <class Sink>
   static bool write(Sink& s, const Optional& v) {
     return v ? Codec<T>::write(s, *v) : write_null(s);
@@ -408,9 +410,11 @@ struct Field {
   }
 };
 
+// Whether the member's type has a JSON form is checked where the record's table is built, not
+// here: a record that holds itself (a field tree's children) is still being described here, and
+// asking now would settle the answer as "no" for the rest of the translation unit.
 template <class R, class T>
 constexpr Field<R, T> field(T R::*member, std::string_view key) {
-  static_assert(HasCodec<T>, "this member type has no JSON form: describe it with describe_json");
   return Field<R, T>{member, key};
 }
 
@@ -718,6 +722,7 @@ const TypeCodec& codec_of() {
       return lowered_codec<T>();
     }
   } else {
+    static_assert(HasCodec<T>, "this member type has no JSON form: describe it with describe_json");
     return detail::kPlainCodec<T>;
   }
 }

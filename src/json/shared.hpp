@@ -32,7 +32,9 @@ class Shared {
 
 template <class T>
 struct Codec<Shared<T>> {
-  static auto expecting() { return Codec<T>::expecting(); }
+  // Spelled out so that asking whether a holder of a record not yet complete has a codec
+  // does not need that record's codec.
+  static std::string expecting() { return std::string(Codec<T>::expecting()); }
   template <class Sink>
   static bool write(Sink& s, const Shared<T>& v) { return Codec<T>::write(s, *v); }
   static Value to_value(const Shared<T>& v) { return Codec<T>::to_value(*v); }
