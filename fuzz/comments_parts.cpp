@@ -15,6 +15,10 @@
 #include "docx_read/comment_range_pruning.hpp"
 #include "docx_read/comments_reader.hpp"
 #include "docx_read/part_tree.hpp"
+#include "docx_model/document_body_json.hpp"
+#include "docx_model/numbering_json.hpp"
+#include "docx_model/style_sheet_json.hpp"
+#include "docx_model/theme_json.hpp"
 
 using namespace qmd::docx;
 using namespace qmd::opc;

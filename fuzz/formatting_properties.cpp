@@ -13,6 +13,10 @@
 #include "docx_read/theme_colors.hpp"
 #include "docx_read/part_tree.hpp"
 #include "json/record.hpp"
+#include "docx_model/document_settings_json.hpp"
+#include "docx_model/run_property_change_json.hpp"
+#include "docx_model/theme_json.hpp"
+#include "docx_model/tracked_change_info_json.hpp"
 
 using namespace qmd::docx;
 using namespace qmd::opc;

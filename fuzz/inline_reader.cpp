@@ -11,6 +11,8 @@
 #include "docx_read/inline_content_reader.hpp"
 #include "docx_read/paragraph_text.hpp"
 #include "docx_read/part_tree.hpp"
+#include "docx_model/story_content_json.hpp"
+#include "docx_model/theme_json.hpp"
 
 using namespace qmd::docx;
 using namespace qmd::opc;

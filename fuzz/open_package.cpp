@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "docx_model/parsed_document.hpp"
+#include "docx_model/parsed_document_json.hpp"
 #include "json/content.hpp"
 #include "docx_read/package_opener.hpp"
 

@@ -12,6 +12,10 @@
 #include "docx_read/table_properties_reader.hpp"
 #include "docx_read/part_tree.hpp"
 #include "opc/parse_budget.hpp"
+#include "docx_model/property_changes_json.hpp"
+#include "docx_model/run_property_change_json.hpp"
+#include "docx_model/section_properties_json.hpp"
+#include "docx_model/theme_json.hpp"
 
 using namespace qmd::docx;
 using namespace qmd::opc;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "docx_model/story_content.hpp"
+#include "docx_model/story_content_json.hpp"
 #include "json/record.hpp"
 
 using namespace qmd::docx;

@@ -8,6 +8,10 @@
 #include "docx_read/settings_styles_numbering.hpp"
 #include "docx_read/numbering_reader.hpp"
 #include "docx_read/part_tree.hpp"
+#include "docx_model/document_settings_json.hpp"
+#include "docx_model/numbering_json.hpp"
+#include "docx_model/style_sheet_json.hpp"
+#include "docx_model/theme_json.hpp"
 
 using namespace qmd::docx;
 using namespace qmd::opc;

@@ -12,6 +12,7 @@
 #include "docx_read/vml_values.hpp"
 #include "docx_read/watermark_detection.hpp"
 #include "docx_read/part_tree.hpp"
+#include "docx_model/watermark_json.hpp"
 
 using namespace qmd::docx;
 using namespace qmd::opc;

@@ -8,8 +8,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "json/record.hpp"
-
 namespace qmd::docx {
 
 template <class T>
@@ -130,27 +128,3 @@ class OptionalBox {
 };
 
 }  // namespace qmd::docx
-
-namespace qmd::json {
-
-template <class T>
-struct is_optional<docx::OptionalBox<T>> : std::true_type {};
-
-template <class T>
-struct Codec<docx::OptionalBox<T>> : OptionalCodec<docx::OptionalBox<T>> {};
-
-template <class T>
-struct Codec<docx::Boxed<T>> {
-  static std::string expecting() { return std::string(Codec<T>::expecting()); }
-  template <class Sink>
-  static bool write(Sink& s, const docx::Boxed<T>& v) { return Codec<T>::write(s, *v); }
-  static Value to_value(const docx::Boxed<T>& v) { return Codec<T>::to_value(*v); }
-  static ReadStatus read(const Content& c, ReadContext& ctx, docx::Boxed<T>& out) {
-    T value{};
-    QMD_TRY(Codec<T>::read(c, ctx, value));
-    out = docx::Boxed<T>(std::move(value));
-    return Ok{};
-  }
-};
-
-}  // namespace qmd::json

@@ -1,4 +1,5 @@
 #include "docx_model/document_body.hpp"
+#include "docx_model/document_body_json.hpp"
 
 #include <utility>
 

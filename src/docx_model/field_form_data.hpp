@@ -6,11 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "json/record.hpp"
-
 namespace qmd::docx {
-
-namespace json = qmd::json;
 
 struct FieldFormData {
   std::optional<std::string> name;
@@ -31,26 +27,5 @@ struct FieldFormData {
   std::optional<double> selected_index;
   friend bool operator==(const FieldFormData&, const FieldFormData&) = default;
 };
-
-inline auto describe_json(json::type_tag<FieldFormData>) {
-  using F = FieldFormData;
-  return json::record<F>("FieldFormData",
-      json::field(&F::name, "name"),
-      json::field(&F::enabled, "enabled"),
-      json::field(&F::help_text, "helpText"),
-      json::field(&F::status_text, "statusText"),
-      json::field(&F::entry_macro, "entryMacro"),
-      json::field(&F::exit_macro, "exitMacro"),
-      json::field(&F::calculate_on_exit, "calculateOnExit"),
-      json::field(&F::control_type, "controlType"),
-      json::field(&F::default_value, "defaultValue"),
-      json::field(&F::text_type, "textType"),
-      json::field(&F::text_format, "textFormat"),
-      json::field(&F::checked, "checked"),
-      json::field(&F::default_checked, "defaultChecked"),
-      json::field(&F::checkbox_size, "checkboxSize"),
-      json::field(&F::list_entries, "listEntries"),
-      json::field(&F::selected_index, "selectedIndex"));
-}
 
 }  // namespace qmd::docx

@@ -8,11 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "json/record.hpp"
-
 namespace qmd::docx {
-
-namespace json = qmd::json;
 
 template <size_t N>
 struct TagName {
@@ -28,39 +24,3 @@ struct FixedTag {
 };
 
 }  // namespace qmd::docx
-
-namespace qmd::json {
-
-// Read like a one-name string enum: the name, or {"name": null}.
-template <docx::TagName Name>
-struct Codec<docx::FixedTag<Name>> {
-  using Tag = docx::FixedTag<Name>;
-  static std::string_view expecting() { return "string or map"; }
-  template <class Sink>
-  static bool write(Sink& s, const Tag&) { return write_string(s, Tag::name); }
-  static Value to_value(const Tag&) { return Value(Tag::name); }
-  static ReadStatus read(const Content& c, ReadContext& ctx, Tag&) {
-    if (c.incomplete) return detail::interrupted(ctx);
-    std::string_view given;
-    if (c.kind == Content::Kind::string) {
-      given = c.text;
-    } else if (c.kind == Content::Kind::object) {
-      if (c.members.size() != 1) {
-        return detail::fail_at(ctx, messages::invalid_value(c.unexpected(), "map with a single key"), c.end);
-      }
-      given = c.members[0].key;
-      if (given == Tag::name && !c.members[0].value.is_null()) {
-        return detail::type_error(ctx, c.members[0].value, "unit");
-      }
-    } else {
-      return detail::type_error(ctx, c, expecting());
-    }
-    if (given != Tag::name) {
-      const std::string_view names[] = {Tag::name};
-      return detail::fail_at(ctx, messages::unknown_variant(given, names, 1), c.end);
-    }
-    return Ok{};
-  }
-};
-
-}  // namespace qmd::json

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "docx_model/run_formatting_colors.hpp"
-#include "json/record.hpp"
 
 namespace qmd::docx {
 
@@ -33,28 +32,5 @@ struct ListRendering {
   std::optional<bool> hanging_indent;
   friend bool operator==(const ListRendering&, const ListRendering&) = default;
 };
-
-inline auto describe_json(json::type_tag<ListRendering>) {
-  using L = ListRendering;
-  return json::record<L>("ListRendering",
-      json::field(&L::marker, "marker"),
-      json::field(&L::level, "level"),
-      json::field(&L::num_id, "numId"),
-      json::field(&L::is_bullet, "isBullet"),
-      json::field(&L::num_fmt, "numFmt"),
-      json::field(&L::marker_hidden, "markerHidden"),
-      json::field(&L::marker_font_family, "markerFontFamily"),
-      json::field(&L::marker_font_size, "markerFontSize"),
-      json::field(&L::marker_bold, "markerBold"),
-      json::field(&L::marker_italic, "markerItalic"),
-      json::field(&L::marker_color, "markerColor"),
-      json::field(&L::marker_suffix, "markerSuffix"),
-      json::field(&L::level_num_fmts, "levelNumFmts"),
-      json::field(&L::abstract_num_id, "abstractNumId"),
-      json::field(&L::start_override, "startOverride"),
-      json::field(&L::indent_left, "indentLeft"),
-      json::field(&L::indent_first_line, "indentFirstLine"),
-      json::field(&L::hanging_indent, "hangingIndent"));
-}
 
 }  // namespace qmd::docx

@@ -9,7 +9,6 @@
 #include "docx_model/row_cell_formatting.hpp"
 #include "docx_model/table_formatting.hpp"
 #include "docx_model/tracked_change_info.hpp"
-#include "json/record.hpp"
 #include "json/shared.hpp"
 
 namespace qmd::docx {
@@ -25,14 +24,6 @@ struct ParagraphPropertyChange {
   friend bool operator==(const ParagraphPropertyChange&, const ParagraphPropertyChange&) = default;
 };
 
-inline auto describe_json(json::type_tag<ParagraphPropertyChange>) {
-  return json::record<ParagraphPropertyChange>("ParagraphPropertyChange",
-      json::field(&ParagraphPropertyChange::type, "type"),
-      json::field(&ParagraphPropertyChange::info, "info"),
-      json::field(&ParagraphPropertyChange::previous_formatting, "previousFormatting"),
-      json::field(&ParagraphPropertyChange::current_formatting, "currentFormatting"));
-}
-
 // One record type per formatting kind, with the same four keys.
 template <class Formatting>
 struct FormattingChange {
@@ -47,28 +38,6 @@ using TablePropertyChange = FormattingChange<TableFormatting>;        // "tableP
 using TableRowPropertyChange = FormattingChange<TableRowFormatting>;  // "tableRowPropertyChange"
 using TableCellPropertyChange = FormattingChange<TableCellFormatting>;  // "tableCellPropertyChange"
 
-namespace detail {
-template <class F>
-auto describe_formatting_change(std::string_view name) {
-  using C = FormattingChange<F>;
-  return json::record<C>(name,
-      json::field(&C::type, "type"),
-      json::field(&C::info, "info"),
-      json::field(&C::previous_formatting, "previousFormatting"),
-      json::field(&C::current_formatting, "currentFormatting"));
-}
-}  // namespace detail
-
-inline auto describe_json(json::type_tag<TablePropertyChange>) {
-  return detail::describe_formatting_change<TableFormatting>("TablePropertyChange");
-}
-inline auto describe_json(json::type_tag<TableRowPropertyChange>) {
-  return detail::describe_formatting_change<TableRowFormatting>("TableRowPropertyChange");
-}
-inline auto describe_json(json::type_tag<TableCellPropertyChange>) {
-  return detail::describe_formatting_change<TableCellFormatting>("TableCellPropertyChange");
-}
-
 // A row inserted or deleted, or a cell inserted, deleted or merged.
 struct TableStructuralChangeInfo {
   std::string type;  // "tableRowInsertion", "tableRowDeletion", "tableCellInsertion", ...
@@ -78,20 +47,5 @@ struct TableStructuralChangeInfo {
   friend bool operator==(const TableStructuralChangeInfo&, const TableStructuralChangeInfo&) = default;
 };
 
-inline auto describe_json(json::type_tag<TableStructuralChangeInfo>) {
-  return json::record<TableStructuralChangeInfo>("TableStructuralChangeInfo",
-      json::field(&TableStructuralChangeInfo::type, "type"),
-      json::field(&TableStructuralChangeInfo::info, "info"),
-      json::field(&TableStructuralChangeInfo::v_merge, "vMerge"),
-      json::field(&TableStructuralChangeInfo::v_merge_orig, "vMergeOrig"));
-}
-
 }  // namespace qmd::docx
 
-// Their codecs are lowered once, in formatting_json.cpp.
-#define QMD_PROPERTY_CHANGES_JSON_RECORDS(X) \
-  X(::qmd::docx::ParagraphPropertyChange) \
-  X(::qmd::docx::TablePropertyChange) \
-  X(::qmd::docx::TableRowPropertyChange) \
-  X(::qmd::docx::TableCellPropertyChange)
-QMD_PROPERTY_CHANGES_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

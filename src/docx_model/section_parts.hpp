@@ -11,7 +11,6 @@
 
 #include "docx_model/borders.hpp"
 #include "docx_model/run_formatting_colors.hpp"
-#include "json/record.hpp"
 
 namespace qmd::docx {
 
@@ -21,12 +20,6 @@ struct Column {
   friend bool operator==(const Column&, const Column&) = default;
 };
 
-inline auto describe_json(json::type_tag<Column>) {
-  return json::record<Column>("Column",
-      json::field(&Column::width, "width"),
-      json::field(&Column::space, "space"));
-}
-
 struct LineNumbering {
   std::optional<double> start;
   std::optional<double> count_by;
@@ -35,27 +28,12 @@ struct LineNumbering {
   friend bool operator==(const LineNumbering&, const LineNumbering&) = default;
 };
 
-inline auto describe_json(json::type_tag<LineNumbering>) {
-  return json::record<LineNumbering>("LineNumbering",
-      json::field(&LineNumbering::start, "start"),
-      json::field(&LineNumbering::count_by, "countBy"),
-      json::field(&LineNumbering::distance, "distance"),
-      json::field(&LineNumbering::restart, "restart"));
-}
-
 struct DocumentGrid {
   std::optional<std::string> type;
   std::optional<double> line_pitch;
   std::optional<double> char_space;
   friend bool operator==(const DocumentGrid&, const DocumentGrid&) = default;
 };
-
-inline auto describe_json(json::type_tag<DocumentGrid>) {
-  return json::record<DocumentGrid>("DocumentGrid",
-      json::field(&DocumentGrid::type, "type"),
-      json::field(&DocumentGrid::line_pitch, "linePitch"),
-      json::field(&DocumentGrid::char_space, "charSpace"));
-}
 
 struct PageNumberingProperties {
   std::optional<double> start;
@@ -64,14 +42,6 @@ struct PageNumberingProperties {
   std::optional<std::string> chapter_separator;
   friend bool operator==(const PageNumberingProperties&, const PageNumberingProperties&) = default;
 };
-
-inline auto describe_json(json::type_tag<PageNumberingProperties>) {
-  return json::record<PageNumberingProperties>("PageNumberingProperties",
-      json::field(&PageNumberingProperties::start, "start"),
-      json::field(&PageNumberingProperties::format, "format"),
-      json::field(&PageNumberingProperties::chapter_style, "chapterStyle"),
-      json::field(&PageNumberingProperties::chapter_separator, "chapterSeparator"));
-}
 
 struct PageBorders {
   std::optional<BorderSpec> top;
@@ -84,17 +54,6 @@ struct PageBorders {
   friend bool operator==(const PageBorders&, const PageBorders&) = default;
 };
 
-inline auto describe_json(json::type_tag<PageBorders>) {
-  return json::record<PageBorders>("PageBorders",
-      json::field(&PageBorders::top, "top"),
-      json::field(&PageBorders::bottom, "bottom"),
-      json::field(&PageBorders::left, "left"),
-      json::field(&PageBorders::right, "right"),
-      json::field(&PageBorders::display, "display"),
-      json::field(&PageBorders::offset_from, "offsetFrom"),
-      json::field(&PageBorders::z_order, "zOrder"));
-}
-
 struct SectionBackground {
   std::optional<ColorValue> color;
   std::optional<std::string> theme_color;
@@ -103,14 +62,6 @@ struct SectionBackground {
   friend bool operator==(const SectionBackground&, const SectionBackground&) = default;
 };
 
-inline auto describe_json(json::type_tag<SectionBackground>) {
-  return json::record<SectionBackground>("SectionBackground",
-      json::field(&SectionBackground::color, "color"),
-      json::field(&SectionBackground::theme_color, "themeColor"),
-      json::field(&SectionBackground::theme_tint, "themeTint"),
-      json::field(&SectionBackground::theme_shade, "themeShade"));
-}
-
 // One header or footer of a section: which pages it serves and the
 // relationship that names its part.
 struct StoryReference {
@@ -118,12 +69,6 @@ struct StoryReference {
   std::string r_id;
   friend bool operator==(const StoryReference&, const StoryReference&) = default;
 };
-
-inline auto describe_json(json::type_tag<StoryReference>) {
-  return json::record<StoryReference>("StoryReference",
-      json::field(&StoryReference::type, "type"),
-      json::field(&StoryReference::r_id, "rId"));
-}
 
 // The header or footer references of one section: its own, then those it
 // inherits from the sections before it. Sections pass references on down the
@@ -170,36 +115,3 @@ class StoryReferenceList {
 };
 
 }  // namespace qmd::docx
-
-namespace qmd::json {
-
-template <>
-struct Codec<docx::StoryReferenceList> {
-  static std::string_view expecting() { return "a sequence"; }
-  template <class Sink>
-  static bool write(Sink& s, const docx::StoryReferenceList& list) {
-    if (!s.put('[')) return false;
-    bool ok = true;
-    bool first = true;
-    list.for_each([&](const docx::StoryReference& r) {
-      if (!ok) return;
-      if (!first) ok = s.put(',');
-      first = false;
-      ok = ok && Codec<docx::StoryReference>::write(s, r);
-    });
-    return ok && s.put(']');
-  }
-  static Value to_value(const docx::StoryReferenceList& list) {
-    Array a;
-    list.for_each([&](const docx::StoryReference& r) { a.push_back(Codec<docx::StoryReference>::to_value(r)); });
-    return Value(std::move(a));
-  }
-  static ReadStatus read(const Content& c, ReadContext& ctx, docx::StoryReferenceList& out) {
-    std::vector<docx::StoryReference> refs;
-    QMD_TRY(Codec<std::vector<docx::StoryReference>>::read(c, ctx, refs));
-    out = docx::StoryReferenceList(std::move(refs));
-    return Ok{};
-  }
-};
-
-}  // namespace qmd::json

@@ -30,7 +30,6 @@
 #include "docx_model/table_formatting.hpp"
 #include "docx_model/text_formatting.hpp"
 #include "docx_model/tracked_change_info.hpp"
-#include "json/record.hpp"
 #include "json/shared.hpp"
 
 namespace qmd::docx {
@@ -49,12 +48,6 @@ struct StructuredFieldContent {
   friend bool operator==(const StructuredFieldContent&, const StructuredFieldContent&) = default;
 };
 
-inline auto describe_json(json::type_tag<StructuredFieldContent>) {
-  return json::record<StructuredFieldContent>("StructuredFieldContent",
-      json::field(&StructuredFieldContent::inline_nodes, "inline"),
-      json::field(&StructuredFieldContent::blocks, "blocks"));
-}
-
 struct StructuredFieldTree {
   std::optional<double> version;  // 1 from the XML readers
   std::optional<StructuredFieldContent> code;
@@ -63,16 +56,6 @@ struct StructuredFieldTree {
   std::optional<std::string> display_mode;
   friend bool operator==(const StructuredFieldTree&, const StructuredFieldTree&) = default;
 };
-
-inline auto describe_json(json::type_tag<StructuredFieldTree>) {
-  using T = StructuredFieldTree;
-  return json::record<T>("StructuredFieldTree",
-      json::field(&T::version, "version"),
-      json::field(&T::code, "code"),
-      json::field(&T::result, "result"),
-      json::field(&T::children, "children"),
-      json::field(&T::display_mode, "displayMode"));
-}
 
 // A field written as one element (w:fldSimple).
 struct SimpleField {
@@ -86,19 +69,6 @@ struct SimpleField {
   std::optional<StructuredFieldTree> field_tree;
   friend bool operator==(const SimpleField&, const SimpleField&) = default;
 };
-
-inline auto describe_json(json::type_tag<SimpleField>) {
-  using F = SimpleField;
-  return json::record<F>("SimpleField",
-      json::field(&F::type, "type"),
-      json::field(&F::instruction, "instruction"),
-      json::field(&F::field_type, "fieldType"),
-      json::field(&F::content, "content"),
-      json::field(&F::fld_lock, "fldLock"),
-      json::field(&F::dirty, "dirty"),
-      json::field(&F::structured_result, "structuredResult"),
-      json::field(&F::field_tree, "fieldTree"));
-}
 
 // A field spread over runs between its begin, separate and end characters.
 struct ComplexField {
@@ -115,22 +85,6 @@ struct ComplexField {
   std::optional<StructuredFieldTree> field_tree;
   friend bool operator==(const ComplexField&, const ComplexField&) = default;
 };
-
-inline auto describe_json(json::type_tag<ComplexField>) {
-  using F = ComplexField;
-  return json::record<F>("ComplexField",
-      json::field(&F::type, "type"),
-      json::field(&F::instruction, "instruction"),
-      json::field(&F::field_type, "fieldType"),
-      json::field(&F::field_code, "fieldCode"),
-      json::field(&F::field_result, "fieldResult"),
-      json::field(&F::formatting, "formatting"),
-      json::field(&F::fld_lock, "fldLock"),
-      json::field(&F::dirty, "dirty"),
-      json::field(&F::structured_code, "structuredCode"),
-      json::field(&F::structured_result, "structuredResult"),
-      json::field(&F::field_tree, "fieldTree"));
-}
 
 // ---------------------------------------------------------------------------
 // Hyperlinks, inline content controls and the inline union.
@@ -150,21 +104,6 @@ struct Hyperlink {
   friend bool operator==(const Hyperlink&, const Hyperlink&) = default;
 };
 
-inline auto describe_json(json::type_tag<Hyperlink>) {
-  using H = Hyperlink;
-  return json::record<H>("Hyperlink",
-      json::field(&H::type, "type"),
-      json::field(&H::r_id, "rId"),
-      json::field(&H::href, "href"),
-      json::field(&H::anchor, "anchor"),
-      json::field(&H::tooltip, "tooltip"),
-      json::field(&H::target, "target"),
-      json::field(&H::history, "history"),
-      json::field(&H::doc_location, "docLocation"),
-      json::field(&H::children, "children"),
-      json::field(&H::structured_children, "structuredChildren"));
-}
-
 struct InlineSdt {
   FixedTag<"inlineSdt"> type;
   SdtProperties properties;
@@ -172,26 +111,12 @@ struct InlineSdt {
   friend bool operator==(const InlineSdt&, const InlineSdt&) = default;
 };
 
-inline auto describe_json(json::type_tag<InlineSdt>) {
-  return json::record<InlineSdt>("InlineSdt",
-      json::field(&InlineSdt::type, "type"),
-      json::field(&InlineSdt::properties, "properties"),
-      json::field(&InlineSdt::content, "content"));
-}
-
 // Each member refuses every "type" but its own, so the first that reads an object is the one
 // its "type" names.
 struct InlineNode : std::variant<Run, Boxed<Hyperlink>, BookmarkStart, BookmarkEnd, Boxed<SimpleField>,
                                  Boxed<ComplexField>, Boxed<InlineSdt>, MathEquation, Boxed<RawInlineXml>> {
   using variant::variant;
 };
-
-inline auto describe_json(json::type_tag<InlineNode>) {
-  return json::untagged<InlineNode>("InlineNode",
-      json::variant<Run>(), json::variant<Boxed<Hyperlink>>(), json::variant<BookmarkStart>(),
-      json::variant<BookmarkEnd>(), json::variant<Boxed<SimpleField>>(), json::variant<Boxed<ComplexField>>(),
-      json::variant<Boxed<InlineSdt>>(), json::variant<MathEquation>(), json::variant<Boxed<RawInlineXml>>());
-}
 
 // ---------------------------------------------------------------------------
 // The items of a paragraph's content.
@@ -203,13 +128,6 @@ struct TrackedInline {
   std::vector<InlineNode> content;
   friend bool operator==(const TrackedInline&, const TrackedInline&) = default;
 };
-
-inline auto describe_json(json::type_tag<TrackedInline>) {
-  return json::record<TrackedInline>("TrackedInline",
-      json::field(&TrackedInline::type, "type"),
-      json::field(&TrackedInline::info, "info"),
-      json::field(&TrackedInline::content, "content"));
-}
 
 // Chosen on reading by the item's "type" (see kParagraphItemKinds); written as the record it
 // holds.
@@ -253,26 +171,6 @@ struct Paragraph {
   friend bool operator==(const Paragraph&, const Paragraph&) = default;
 };
 
-inline auto describe_json(json::type_tag<Paragraph>) {
-  using P = Paragraph;
-  return json::record<P>("Paragraph",
-      json::field(&P::type, "type"),
-      json::field(&P::para_id, "paraId"),
-      json::field(&P::repeated_para_id, "repeatedParaId"),
-      json::field(&P::para_id_attribute, "paraIdAttribute"),
-      json::field(&P::source_ordinal, "sourceOrdinal"),
-      json::field(&P::text_id, "textId"),
-      json::field(&P::extra_attributes, "extraAttributes").defaulted().left_out_when_empty(),
-      json::field(&P::formatting, "formatting"),
-      json::field(&P::property_changes, "propertyChanges"),
-      json::field(&P::p_pr_ins, "pPrIns"),
-      json::field(&P::p_pr_del, "pPrDel"),
-      json::field(&P::content, "content"),
-      json::field(&P::list_rendering, "listRendering"),
-      json::field(&P::rendered_page_break_before, "renderedPageBreakBefore"),
-      json::field(&P::section_properties, "sectionProperties"));
-}
-
 // ---------------------------------------------------------------------------
 // Block content controls, tables, rows and cells.
 
@@ -283,13 +181,6 @@ struct BlockSdt {
   friend bool operator==(const BlockSdt&, const BlockSdt&) = default;
 };
 
-inline auto describe_json(json::type_tag<BlockSdt>) {
-  return json::record<BlockSdt>("BlockSdt",
-      json::field(&BlockSdt::type, "type"),
-      json::field(&BlockSdt::properties, "properties"),
-      json::field(&BlockSdt::content, "content"));
-}
-
 struct TableCell {
   std::string type = "tableCell";
   OptionalBox<TableCellFormatting> formatting;
@@ -298,16 +189,6 @@ struct TableCell {
   std::vector<BlockContent> content;
   friend bool operator==(const TableCell&, const TableCell&) = default;
 };
-
-inline auto describe_json(json::type_tag<TableCell>) {
-  using C = TableCell;
-  return json::record<C>("TableCell",
-      json::field(&C::type, "type"),
-      json::field(&C::formatting, "formatting"),
-      json::field(&C::property_changes, "propertyChanges"),
-      json::field(&C::structural_change, "structuralChange"),
-      json::field(&C::content, "content"));
-}
 
 struct TableRow {
   std::string type = "tableRow";
@@ -318,16 +199,6 @@ struct TableRow {
   friend bool operator==(const TableRow&, const TableRow&) = default;
 };
 
-inline auto describe_json(json::type_tag<TableRow>) {
-  using R = TableRow;
-  return json::record<R>("TableRow",
-      json::field(&R::type, "type"),
-      json::field(&R::formatting, "formatting"),
-      json::field(&R::property_changes, "propertyChanges"),
-      json::field(&R::structural_change, "structuralChange"),
-      json::field(&R::cells, "cells"));
-}
-
 struct Table {
   std::string type = "table";
   OptionalBox<TableFormatting> formatting;
@@ -336,16 +207,6 @@ struct Table {
   std::vector<TableRow> rows;
   friend bool operator==(const Table&, const Table&) = default;
 };
-
-inline auto describe_json(json::type_tag<Table>) {
-  using T = Table;
-  return json::record<T>("Table",
-      json::field(&T::type, "type"),
-      json::field(&T::formatting, "formatting"),
-      json::field(&T::property_changes, "propertyChanges"),
-      json::field(&T::column_widths, "columnWidths"),
-      json::field(&T::rows, "rows"));
-}
 
 // ---------------------------------------------------------------------------
 // The block union. Copies of a block list share the records it holds.
@@ -363,124 +224,3 @@ inline constexpr std::string_view kBlockContentName = "BlockContent";
 
 }  // namespace qmd::docx
 
-namespace qmd::json {
-
-namespace detail {
-
-// The first "type" member of an object, when it holds a string.
-inline const std::string* string_type_of(const Content& c) {
-  if (c.kind != Content::Kind::object) return nullptr;
-  for (const ContentMember& m : c.members) {
-    if (m.key == "type") return m.value.kind == Content::Kind::string ? &m.value.text : nullptr;
-  }
-  return nullptr;
-}
-
-template <class Variant, class Sink>
-bool write_held(Sink& s, const Variant& v) {
-  return std::visit([&](const auto& alt) { return Codec<std::decay_t<decltype(alt)>>::write(s, alt); },
-                    as_std_variant(v));
-}
-
-template <class Variant>
-Value held_to_value(const Variant& v) {
-  return std::visit([](const auto& alt) { return Codec<std::decay_t<decltype(alt)>>::to_value(alt); },
-                    as_std_variant(v));
-}
-
-}  // namespace detail
-
-template <>
-struct Codec<docx::ParagraphContentItem> {
-  using Item = docx::ParagraphContentItem;
-  static std::string_view expecting() { return "paragraph content"; }
-  template <class Sink>
-  static bool write(Sink& s, const Item& v) { return detail::write_held(s, v); }
-  static Value to_value(const Item& v) { return detail::held_to_value(v); }
-
-  static ReadStatus read(const Content& c, ReadContext& ctx, Item& out) {
-    const std::string* type = detail::string_type_of(c);
-    if (!type) {
-      if (c.incomplete) return detail::interrupted(ctx);
-      return detail::fail_at(ctx, std::string(docx::kParagraphContentNeedsType), detail::offset_after_look(c));
-    }
-    size_t index = 0;
-    for (const auto& kind : docx::kParagraphItemKinds) {
-      if (kind.type == *type) index = kind.index;
-    }
-    switch (index) {
-      case 1: return read_as<docx::TrackedInline>(c, ctx, out);
-      case 2: return read_as<docx::RangeStart>(c, ctx, out);
-      case 3: return read_as<docx::RangeEnd>(c, ctx, out);
-      case 4: return read_as<docx::CommentRange>(c, ctx, out);
-      default: return read_as<docx::InlineNode>(c, ctx, out);
-    }
-  }
-
- private:
-  template <class T>
-  static ReadStatus read_as(const Content& c, ReadContext& ctx, Item& out) {
-    T value{};
-    QMD_TRY(Codec<T>::read(c, ctx, value));
-    out = Item(std::move(value));
-    return Ok{};
-  }
-};
-
-// Tried in the order paragraph, table, block content control, raw XML, as an untagged union;
-// but an object whose "type" is "blockSdt" is offered to the content-control reader first. A
-// control whose content also reads as paragraph content (an empty one, or one holding only raw
-// XML) would otherwise come back as a paragraph and lose its properties.
-template <>
-struct Codec<docx::BlockContent> {
-  using Block = docx::BlockContent;
-  static std::string expecting() { return "untagged enum " + std::string(docx::kBlockContentName); }
-  template <class Sink>
-  static bool write(Sink& s, const Block& v) { return detail::write_held(s, v); }
-  static Value to_value(const Block& v) { return detail::held_to_value(v); }
-
-  static ReadStatus read(const Content& c, ReadContext& ctx, Block& out) {
-    if (c.incomplete) return detail::interrupted(ctx);
-    detail::BufferedScope buffered(ctx);
-    const std::string* type = detail::string_type_of(c);
-    const bool control_first = type && *type == "blockSdt";
-    if ((control_first && try_as<docx::BlockSdt>(c, ctx, out)) ||
-        try_as<docx::Paragraph>(c, ctx, out) || try_as<docx::Table>(c, ctx, out) ||
-        (!control_first && try_as<docx::BlockSdt>(c, ctx, out)) ||
-        try_as<docx::RawInlineXml>(c, ctx, out)) {
-      return Ok{};
-    }
-    return detail::fail(messages::no_untagged_variant(docx::kBlockContentName));
-  }
-
- private:
-  template <class T>
-  static bool try_as(const Content& c, ReadContext& ctx, Block& out) {
-    // The same step bound as every untagged union: retries stay linear in the input.
-    if (ctx.steps > ctx.step_limit) return false;
-    ++ctx.steps;
-    T value{};
-    if (!Codec<T>::read(c, ctx, value)) return false;
-    out = Block(Shared<T>(std::move(value)));
-    return true;
-  }
-};
-
-}  // namespace qmd::json
-
-// Their codecs are lowered once, in story_content_json.cpp.
-#define QMD_STORY_CONTENT_JSON_RECORDS(X) \
-  X(::qmd::docx::StructuredFieldContent) \
-  X(::qmd::docx::StructuredFieldTree) \
-  X(::qmd::docx::SimpleField) \
-  X(::qmd::docx::ComplexField) \
-  X(::qmd::docx::Hyperlink) \
-  X(::qmd::docx::InlineSdt) \
-  X(::qmd::docx::InlineNode) \
-  X(::qmd::docx::TrackedInline) \
-  X(::qmd::docx::Paragraph) \
-  X(::qmd::docx::BlockSdt) \
-  X(::qmd::docx::TableCell) \
-  X(::qmd::docx::TableRow) \
-  X(::qmd::docx::Table)
-QMD_STORY_CONTENT_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -11,7 +11,6 @@
 #include "docx_model/row_cell_formatting.hpp"
 #include "docx_model/table_formatting.hpp"
 #include "docx_model/text_formatting.hpp"
-#include "json/record.hpp"
 
 namespace qmd::docx {
 
@@ -27,17 +26,6 @@ struct TableStyleConditionalFormatting {
   friend bool operator==(const TableStyleConditionalFormatting&,
                          const TableStyleConditionalFormatting&) = default;
 };
-
-inline auto describe_json(json::type_tag<TableStyleConditionalFormatting>) {
-  using T = TableStyleConditionalFormatting;
-  return json::record<T>("TableStyleConditionalFormatting",
-      json::field(&T::type, "type"),
-      json::field(&T::p_pr, "pPr"),
-      json::field(&T::r_pr, "rPr"),
-      json::field(&T::tbl_pr, "tblPr"),
-      json::field(&T::tr_pr, "trPr"),
-      json::field(&T::tc_pr, "tcPr"));
-}
 
 struct Style {
   std::string style_id;  // never empty in a stored style
@@ -63,41 +51,12 @@ struct Style {
   friend bool operator==(const Style&, const Style&) = default;
 };
 
-inline auto describe_json(json::type_tag<Style>) {
-  return json::record<Style>("Style",
-      json::field(&Style::style_id, "styleId"),
-      json::field(&Style::type, "type"),
-      json::field(&Style::name, "name"),
-      json::field(&Style::based_on, "basedOn"),
-      json::field(&Style::next, "next"),
-      json::field(&Style::link, "link"),
-      json::field(&Style::ui_priority, "uiPriority"),
-      json::field(&Style::hidden, "hidden"),
-      json::field(&Style::semi_hidden, "semiHidden"),
-      json::field(&Style::unhide_when_used, "unhideWhenUsed"),
-      json::field(&Style::q_format, "qFormat"),
-      json::field(&Style::default_, "default"),
-      json::field(&Style::personal, "personal"),
-      json::field(&Style::p_pr, "pPr"),
-      json::field(&Style::r_pr, "rPr"),
-      json::field(&Style::tbl_pr, "tblPr"),
-      json::field(&Style::tr_pr, "trPr"),
-      json::field(&Style::tc_pr, "tcPr"),
-      json::field(&Style::tbl_style_pr, "tblStylePr"));
-}
-
 // w:docDefaults. Run defaults come first here, unlike in Style.
 struct DocumentDefaults {
   std::optional<TextFormatting> r_pr;
   std::optional<ParagraphFormatting> p_pr;
   friend bool operator==(const DocumentDefaults&, const DocumentDefaults&) = default;
 };
-
-inline auto describe_json(json::type_tag<DocumentDefaults>) {
-  return json::record<DocumentDefaults>("DocumentDefaults",
-      json::field(&DocumentDefaults::r_pr, "rPr"),
-      json::field(&DocumentDefaults::p_pr, "pPr"));
-}
 
 // The attributes of w:latentStyles; the exceptions it lists are not kept.
 struct LatentStyles {
@@ -110,16 +69,6 @@ struct LatentStyles {
   friend bool operator==(const LatentStyles&, const LatentStyles&) = default;
 };
 
-inline auto describe_json(json::type_tag<LatentStyles>) {
-  return json::record<LatentStyles>("LatentStyles",
-      json::field(&LatentStyles::def_locked_state, "defLockedState"),
-      json::field(&LatentStyles::def_ui_priority, "defUIPriority"),
-      json::field(&LatentStyles::def_semi_hidden, "defSemiHidden"),
-      json::field(&LatentStyles::def_unhide_when_used, "defUnhideWhenUsed"),
-      json::field(&LatentStyles::def_q_format, "defQFormat"),
-      json::field(&LatentStyles::count, "count"));
-}
-
 struct StyleSheet {
   std::optional<DocumentDefaults> doc_defaults;
   std::optional<LatentStyles> latent_styles;
@@ -127,17 +76,5 @@ struct StyleSheet {
   friend bool operator==(const StyleSheet&, const StyleSheet&) = default;
 };
 
-inline auto describe_json(json::type_tag<StyleSheet>) {
-  return json::record<StyleSheet>("StyleSheet",
-      json::field(&StyleSheet::doc_defaults, "docDefaults"),
-      json::field(&StyleSheet::latent_styles, "latentStyles"),
-      json::field(&StyleSheet::styles, "styles"));
-}
-
 }  // namespace qmd::docx
 
-// Their codecs are lowered once, in style_numbering_json.cpp.
-#define QMD_STYLE_SHEET_JSON_RECORDS(X) \
-  X(::qmd::docx::Style) \
-  X(::qmd::docx::StyleSheet)
-QMD_STYLE_SHEET_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -12,11 +12,8 @@
 #include <vector>
 
 #include "base/name_hash.hpp"
-#include "json/record.hpp"
 
 namespace qmd::docx {
-
-namespace json = qmd::json;
 
 // A text-to-text map that keeps the order of first insertion; putting a present key replaces its
 // value in place. Indexed, so a part with many entries costs linear time to read.

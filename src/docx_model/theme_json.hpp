@@ -71,3 +71,11 @@ inline auto describe_json(json::type_tag<Theme>) {
 }
 
 }  // namespace qmd::docx
+
+// Their codecs are lowered once, in style_numbering_json.cpp.
+#define QMD_THEME_JSON_RECORDS(X) \
+  X(::qmd::docx::ThemeColorScheme) \
+  X(::qmd::docx::ThemeFonts) \
+  X(::qmd::docx::ThemeFontScheme) \
+  X(::qmd::docx::Theme)
+QMD_THEME_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -6,11 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "json/record.hpp"
-
 namespace qmd::docx {
-
-namespace json = qmd::json;
 
 struct TrackedChangeInfo {
   double id = 0;
@@ -18,12 +14,5 @@ struct TrackedChangeInfo {
   std::optional<std::string> date;  // as the document writes it; never parsed
   friend bool operator==(const TrackedChangeInfo&, const TrackedChangeInfo&) = default;
 };
-
-inline auto describe_json(json::type_tag<TrackedChangeInfo>) {
-  return json::record<TrackedChangeInfo>("TrackedChangeInfo",
-      json::field(&TrackedChangeInfo::id, "id"),
-      json::field(&TrackedChangeInfo::author, "author"),
-      json::field(&TrackedChangeInfo::date, "date"));
-}
 
 }  // namespace qmd::docx

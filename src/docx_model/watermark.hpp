@@ -9,11 +9,7 @@
 #include <string>
 #include <variant>
 
-#include "json/record.hpp"
-
 namespace qmd::docx {
-
-namespace json = qmd::json;
 
 struct TextWatermark {
   std::string text;
@@ -27,16 +23,6 @@ struct TextWatermark {
   friend bool operator==(const TextWatermark&, const TextWatermark&) = default;
 };
 
-inline auto describe_json(json::type_tag<TextWatermark>) {
-  return json::record<TextWatermark>("TextWatermark",
-      json::field(&TextWatermark::text, "text"),
-      json::field(&TextWatermark::font, "font"),
-      json::field(&TextWatermark::color, "color"),
-      json::field(&TextWatermark::semitransparent, "semitransparent"),
-      json::field(&TextWatermark::layout, "layout"),
-      json::field(&TextWatermark::font_size, "fontSize"));
-}
-
 struct PictureWatermark {
   std::optional<std::string> rel_id;  // the header's relationship id of the picture
   std::optional<std::string> media_path;
@@ -49,26 +35,8 @@ struct PictureWatermark {
   friend bool operator==(const PictureWatermark&, const PictureWatermark&) = default;
 };
 
-inline auto describe_json(json::type_tag<PictureWatermark>) {
-  return json::record<PictureWatermark>("PictureWatermark",
-      json::field(&PictureWatermark::rel_id, "relId"),
-      json::field(&PictureWatermark::media_path, "mediaPath"),
-      json::field(&PictureWatermark::content_type, "contentType"),
-      json::field(&PictureWatermark::data_url, "dataUrl"),
-      json::field(&PictureWatermark::scale, "scale"),
-      json::field(&PictureWatermark::washout, "washout"),
-      json::field(&PictureWatermark::width_emu, "widthEmu"),
-      json::field(&PictureWatermark::height_emu, "heightEmu"));
-}
-
 struct Watermark : std::variant<TextWatermark, PictureWatermark> {
   using variant::variant;
 };
-
-inline auto describe_json(json::type_tag<Watermark>) {
-  return json::tagged_union<Watermark>("Watermark", "kind",
-      json::variant<TextWatermark>("text"),
-      json::variant<PictureWatermark>("picture"));
-}
 
 }  // namespace qmd::docx

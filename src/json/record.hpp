@@ -8,8 +8,9 @@
 // A description is lowered once, at first use, to a table of its members that
 // one walker compiled in the json library reads and writes (json/record_engine.hpp).
 //
-// Describe a record with a function `describe_json` next to the type, found by
-// argument-dependent lookup:
+// Describe a record with a function `describe_json` in the type's namespace, found by
+// argument-dependent lookup. Descriptions live in headers of their own (`<family>_json.hpp`)
+// beside the plain structs, so code that only reads or builds records never parses them:
 //
 //   struct UnderlineValue {
 //     std::string style;                  // required: always written, must be read
@@ -55,7 +56,7 @@
 //   }
 //
 // Member types understood: bool, double, the fixed-width integers, json::Usize, std::string,
-// json::Value, std::optional<T>, std::vector<T>, std::map<std::string, T> and
+// json::Value, json::Shared<T>, std::optional<T>, std::vector<T>, std::map<std::string, T> and
 // any described record, union or enum. Then:
 //   json::to_json_text(r), json::to_json_value(r), json::to_canonical_value(r),
 //   json::json_size(r), json::write_json_budgeted(r, budget),
@@ -90,6 +91,7 @@
 #include "json/value.hpp"
 #include "json/value_writer.hpp"
 #include "json/record_engine.hpp"
+#include "json/shared.hpp"
 
 namespace qmd::json {
 
@@ -343,6 +345,21 @@ struct Codec<std::map<std::string, T>> {
       out.insert_or_assign(m.key, std::move(v));
     }
     if (c.incomplete) return detail::interrupted(ctx);
+    return Ok{};
+  }
+};
+
+// A shared value is written as the value itself and read into a value of its own.
+template <class T>
+struct Codec<Shared<T>> {
+  static std::string expecting() { return std::string(Codec<T>::expecting()); }
+  template <class Sink>
+  static bool write(Sink& s, const Shared<T>& v) { return Codec<T>::write(s, *v); }
+  static Value to_value(const Shared<T>& v) { return Codec<T>::to_value(*v); }
+  static ReadStatus read(const Content& c, ReadContext& ctx, Shared<T>& out) {
+    T value{};
+    QMD_TRY(Codec<T>::read(c, ctx, value));
+    out = Shared<T>(std::move(value));
     return Ok{};
   }
 };
@@ -984,8 +1001,8 @@ Result<T, ReadError> read_json_content(const Content& c) {
 
 }  // namespace qmd::json
 
-// A family of records nested in one another declares their codecs where the family is declared
-// and lowers them once, in the family's source file, so the translation units that read or
+// Every described type declares its codec beside its description (the family's _json.hpp header)
+// and lowers it once, in the family's source file, so the translation units that read or
 // write them call the tables instead of compiling them again. Each family lists its records
 // once, as QMD_<FAMILY>_JSON_RECORDS(X); its header applies the list to QMD_DECLARE_JSON_CODEC,
 // and its source file to QMD_DEFINE_JSON_CODEC. Used at global scope with a qualified type.

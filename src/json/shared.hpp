@@ -1,12 +1,11 @@
 // An immutable value that many records hold at once. Copies share the one
 // value instead of copying it, so a part repeated across many records of a
-// file costs its size once; equality and every JSON form see the value itself.
+// file costs its size once; equality and every JSON form see the value itself
+// (its codec is in json/record.hpp).
 #pragma once
 
 #include <memory>
 #include <utility>
-
-#include "json/record.hpp"
 
 namespace qmd::json {
 
@@ -28,22 +27,6 @@ class Shared {
 
  private:
   std::shared_ptr<const T> value_;
-};
-
-template <class T>
-struct Codec<Shared<T>> {
-  // Spelled out so that asking whether a holder of a record not yet complete has a codec
-  // does not need that record's codec.
-  static std::string expecting() { return std::string(Codec<T>::expecting()); }
-  template <class Sink>
-  static bool write(Sink& s, const Shared<T>& v) { return Codec<T>::write(s, *v); }
-  static Value to_value(const Shared<T>& v) { return Codec<T>::to_value(*v); }
-  static ReadStatus read(const Content& c, ReadContext& ctx, Shared<T>& out) {
-    T value{};
-    QMD_TRY(Codec<T>::read(c, ctx, value));
-    out = Shared<T>(std::move(value));
-    return Ok{};
-  }
 };
 
 }  // namespace qmd::json

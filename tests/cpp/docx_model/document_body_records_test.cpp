@@ -1,5 +1,5 @@
 // The body and its sections, and comments, through their JSON forms and readers.
-#include "docx_model/document_body.hpp"
+#include "docx_model/document_body_json.hpp"
 
 #include <gtest/gtest.h>
 

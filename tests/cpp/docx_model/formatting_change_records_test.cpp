@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "docx_model/paragraph_formatting.hpp"
-#include "docx_model/property_changes.hpp"
+#include "docx_model/property_changes_json.hpp"
 #include "support/property_record_helpers.hpp"
 
 namespace qmd::docx {

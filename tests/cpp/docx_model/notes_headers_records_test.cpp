@@ -1,5 +1,4 @@
 // Notes, headers and footers and the document root through their JSON forms.
-#include "docx_model/notes_headers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "docx_model/parsed_document.hpp"
+#include "docx_model/parsed_document_json.hpp"
 #include "support/json_forms.hpp"
 
 namespace qmd::docx {

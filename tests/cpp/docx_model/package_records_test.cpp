@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "docx_model/document_settings.hpp"
-#include "docx_model/font_table.hpp"
+#include "docx_model/document_settings_json.hpp"
+#include "docx_model/font_table_json.hpp"
 #include "docx_model/media_entry_json.hpp"
-#include "opc/relationship.hpp"
+#include "opc/relationship_json.hpp"
 #include "json/value_writer.hpp"
 #include "support/property_record_helpers.hpp"
 

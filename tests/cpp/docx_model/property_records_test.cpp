@@ -2,12 +2,9 @@
 
 #include <limits>
 
-#include "docx_model/borders.hpp"
-#include "docx_model/note_properties.hpp"
-#include "docx_model/paragraph_parts.hpp"
-#include "docx_model/row_cell_formatting.hpp"
-#include "docx_model/section_properties.hpp"
-#include "docx_model/table_formatting.hpp"
+#include "docx_model/paragraph_parts_json.hpp"
+#include "docx_model/row_cell_formatting_json.hpp"
+#include "docx_model/section_properties_json.hpp"
 #include "support/property_record_helpers.hpp"
 
 namespace qmd::docx {

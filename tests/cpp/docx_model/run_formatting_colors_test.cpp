@@ -1,4 +1,4 @@
-#include "docx_model/run_formatting_colors.hpp"
+#include "docx_model/run_formatting_colors_json.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "docx_model/run_property_change.hpp"
+#include "docx_model/run_property_change_json.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "docx_model/tracked_change_info.hpp"
+#include "docx_model/tracked_change_info_json.hpp"
 #include "json/value_writer.hpp"
 #include "support/json_forms.hpp"
 #include "support/record_generator.hpp"

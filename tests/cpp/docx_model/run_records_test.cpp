@@ -1,5 +1,5 @@
 // Runs and their content items through every JSON form, with the refusals of their readers.
-#include "docx_model/run.hpp"
+#include "docx_model/run_json.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Inline nodes, fields, content controls, tracked inline content, paragraphs, tables and the
 // block union through every JSON form, with the refusals and union fallbacks of their readers.
-#include "docx_model/story_content.hpp"
+#include "docx_model/story_content_json.hpp"
 
 #include <gtest/gtest.h>
 

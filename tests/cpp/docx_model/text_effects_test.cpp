@@ -1,4 +1,4 @@
-#include "docx_model/text_effects.hpp"
+#include "docx_model/text_effects_json.hpp"
 
 #include <gtest/gtest.h>
 

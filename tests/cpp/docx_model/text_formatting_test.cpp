@@ -1,4 +1,4 @@
-#include "docx_model/text_formatting.hpp"
+#include "docx_model/text_formatting_json.hpp"
 
 #include <gtest/gtest.h>
 

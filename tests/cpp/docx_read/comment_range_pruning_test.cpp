@@ -10,6 +10,10 @@
 #include "docx_read/block_content_reader.hpp"
 #include "json/record.hpp"
 #include "support/xml_fixture.hpp"
+#include "docx_model/document_body_json.hpp"
+#include "docx_model/numbering_json.hpp"
+#include "docx_model/style_sheet_json.hpp"
+#include "docx_model/theme_json.hpp"
 
 namespace qmd::docx {
 

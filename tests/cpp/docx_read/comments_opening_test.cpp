@@ -10,6 +10,7 @@
 #include "opc/part_names.hpp"
 #include "support/test_zip_builder.hpp"
 #include "json/record.hpp"
+#include "docx_model/parsed_document_json.hpp"
 
 namespace qmd::docx {
 

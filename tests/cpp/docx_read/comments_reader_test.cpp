@@ -13,6 +13,10 @@
 #include "support/json_forms.hpp"
 #include "support/story_reader_state.hpp"
 #include "support/xml_fixture.hpp"
+#include "docx_model/document_body_json.hpp"
+#include "docx_model/numbering_json.hpp"
+#include "docx_model/style_sheet_json.hpp"
+#include "docx_model/theme_json.hpp"
 
 namespace qmd::docx {
 

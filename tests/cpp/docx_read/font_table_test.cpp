@@ -1,4 +1,5 @@
 #include "docx_read/font_table_reader.hpp"
+#include "docx_model/font_table_json.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,6 @@
 #include "docx_read/formatting_merges.hpp"
+#include "docx_model/paragraph_formatting_json.hpp"
+#include "docx_model/row_cell_formatting_json.hpp"
 
 #include <gtest/gtest.h>
 

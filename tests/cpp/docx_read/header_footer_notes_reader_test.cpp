@@ -14,6 +14,7 @@
 #include "docx_read/paragraph_text.hpp"
 #include "support/test_zip_builder.hpp"
 #include "support/xml_fixture.hpp"
+#include "docx_model/parsed_document_json.hpp"
 
 namespace qmd::docx {
 

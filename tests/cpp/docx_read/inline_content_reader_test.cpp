@@ -8,6 +8,8 @@
 #include "opc/package_error.hpp"
 #include "docx_read/paragraph_text.hpp"
 #include "support/xml_fixture.hpp"
+#include "docx_model/story_content_json.hpp"
+#include "docx_model/theme_json.hpp"
 
 namespace qmd::docx {
 

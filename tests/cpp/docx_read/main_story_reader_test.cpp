@@ -13,6 +13,7 @@
 #include "support/test_zip_builder.hpp"
 #include "support/story_reader_state.hpp"
 #include "support/xml_fixture.hpp"
+#include "docx_model/parsed_document_json.hpp"
 
 namespace qmd::docx {
 

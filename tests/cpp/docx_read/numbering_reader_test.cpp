@@ -8,6 +8,10 @@
 #include "docx_read/settings_styles_numbering.hpp"
 #include "support/json_forms.hpp"
 #include "support/xml_fixture.hpp"
+#include "docx_model/document_settings_json.hpp"
+#include "docx_model/numbering_json.hpp"
+#include "docx_model/style_sheet_json.hpp"
+#include "docx_model/theme_json.hpp"
 
 namespace qmd::docx {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "opc/part_names.hpp"
-#include "docx_model/theme.hpp"
 #include "support/test_zip_builder.hpp"
 #include "opc/zip_container.hpp"
+#include "docx_model/parsed_document_json.hpp"
 
 namespace qmd::docx {
 

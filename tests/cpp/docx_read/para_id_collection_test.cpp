@@ -1,5 +1,6 @@
 // Identities in use across a package's XML, and the marking of repeated ones after an open.
 #include "docx_read/para_id_collection.hpp"
+#include "docx_model/story_content_json.hpp"
 
 #include <gtest/gtest.h>
 

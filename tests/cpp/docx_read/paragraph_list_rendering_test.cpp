@@ -7,6 +7,11 @@
 #include "docx_read/settings_styles_numbering.hpp"
 #include "docx_read/block_content_reader.hpp"
 #include "support/xml_fixture.hpp"
+#include "docx_model/document_settings_json.hpp"
+#include "docx_model/numbering_json.hpp"
+#include "docx_model/story_content_json.hpp"
+#include "docx_model/style_sheet_json.hpp"
+#include "docx_model/theme_json.hpp"
 
 namespace qmd::docx {
 

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "support/xml_fixture.hpp"
+#include "docx_model/property_changes_json.hpp"
+#include "docx_model/theme_json.hpp"
 
 namespace qmd::docx {
 

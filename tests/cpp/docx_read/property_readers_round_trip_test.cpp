@@ -11,6 +11,10 @@
 #include "docx_read/table_properties_reader.hpp"
 #include "support/property_record_helpers.hpp"
 #include "support/xml_fixture.hpp"
+#include "docx_model/property_changes_json.hpp"
+#include "docx_model/run_property_change_json.hpp"
+#include "docx_model/section_properties_json.hpp"
+#include "docx_model/theme_json.hpp"
 
 namespace qmd::docx {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/xml_fixture.hpp"
+#include "docx_model/property_changes_json.hpp"
 
 namespace qmd::docx {
 

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "support/xml_fixture.hpp"
+#include "docx_model/text_formatting_json.hpp"
+#include "docx_model/theme_json.hpp"
 
 namespace qmd::docx {
 

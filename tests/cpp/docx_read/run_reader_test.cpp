@@ -8,6 +8,11 @@
 #include "docx_read/run_content_reader.hpp"
 #include "docx_read/styles_reader.hpp"
 #include "support/xml_fixture.hpp"
+#include "docx_model/document_settings_json.hpp"
+#include "docx_model/numbering_json.hpp"
+#include "docx_model/run_json.hpp"
+#include "docx_model/style_sheet_json.hpp"
+#include "docx_model/theme_json.hpp"
 
 namespace qmd::docx {
 

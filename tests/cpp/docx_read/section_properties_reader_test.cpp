@@ -6,6 +6,7 @@
 
 #include "docx_read/note_properties_reader.hpp"
 #include "support/xml_fixture.hpp"
+#include "docx_model/section_properties_json.hpp"
 
 namespace qmd::docx {
 

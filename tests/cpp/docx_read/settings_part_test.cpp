@@ -7,6 +7,10 @@
 #include "support/test_zip_builder.hpp"
 #include "opc/zip_container.hpp"
 #include "support/xml_fixture.hpp"
+#include "docx_model/document_settings_json.hpp"
+#include "docx_model/numbering_json.hpp"
+#include "docx_model/style_sheet_json.hpp"
+#include "docx_model/theme_json.hpp"
 
 namespace qmd::docx {
 

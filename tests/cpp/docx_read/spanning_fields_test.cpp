@@ -10,6 +10,10 @@
 #include "docx_read/block_content_reader.hpp"
 #include "docx_read/part_tree.hpp"
 #include "support/story_reader_state.hpp"
+#include "docx_model/numbering_json.hpp"
+#include "docx_model/story_content_json.hpp"
+#include "docx_model/style_sheet_json.hpp"
+#include "docx_model/theme_json.hpp"
 
 namespace qmd::docx {
 

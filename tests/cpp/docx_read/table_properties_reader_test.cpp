@@ -5,6 +5,8 @@
 #include <string>
 
 #include "support/xml_fixture.hpp"
+#include "docx_model/property_changes_json.hpp"
+#include "docx_model/run_property_change_json.hpp"
 
 namespace qmd::docx {
 

@@ -8,6 +8,9 @@
 #include "opc/package_error.hpp"
 #include "docx_read/theme_colors.hpp"
 #include "support/xml_fixture.hpp"
+#include "docx_model/document_settings_json.hpp"
+#include "docx_model/run_formatting_colors_json.hpp"
+#include "docx_model/theme_json.hpp"
 
 namespace qmd::docx {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "opc/media.hpp"
-#include "docx_model/watermark.hpp"
+#include "docx_model/watermark_json.hpp"
 #include "docx_read/watermark_detection.hpp"
 #include "opc/relationships.hpp"
 #include "support/json_forms.hpp"

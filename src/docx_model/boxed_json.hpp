@@ -1,0 +1,30 @@
+// The JSON descriptions of the records in docx_model/boxed.hpp: included only where their
+// JSON forms are written or read.
+#pragma once
+
+#include "docx_model/boxed.hpp"
+#include "json/record.hpp"
+
+namespace qmd::json {
+
+template <class T>
+struct is_optional<docx::OptionalBox<T>> : std::true_type {};
+
+template <class T>
+struct Codec<docx::OptionalBox<T>> : OptionalCodec<docx::OptionalBox<T>> {};
+
+template <class T>
+struct Codec<docx::Boxed<T>> {
+  static std::string expecting() { return std::string(Codec<T>::expecting()); }
+  template <class Sink>
+  static bool write(Sink& s, const docx::Boxed<T>& v) { return Codec<T>::write(s, *v); }
+  static Value to_value(const docx::Boxed<T>& v) { return Codec<T>::to_value(*v); }
+  static ReadStatus read(const Content& c, ReadContext& ctx, docx::Boxed<T>& out) {
+    T value{};
+    QMD_TRY(Codec<T>::read(c, ctx, value));
+    out = docx::Boxed<T>(std::move(value));
+    return Ok{};
+  }
+};
+
+}  // namespace qmd::json

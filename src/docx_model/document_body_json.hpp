@@ -1,0 +1,74 @@
+// The JSON descriptions of the records in docx_model/document_body.hpp: included only where their
+// JSON forms are written or read.
+#pragma once
+
+#include "docx_model/document_body.hpp"
+#include "docx_model/raw_attribute_json.hpp"
+#include "docx_model/section_properties_json.hpp"
+#include "docx_model/story_content_json.hpp"
+#include "json/record.hpp"
+
+namespace qmd::docx {
+
+inline auto describe_json(json::type_tag<Comment>) {
+  using C = Comment;
+  return json::record<C>("Comment",
+      json::field(&C::id, "id"),
+      json::field(&C::author, "author"),
+      json::field(&C::initials, "initials"),
+      json::field(&C::date, "date"),
+      json::field(&C::content, "content"),
+      json::field(&C::parent_id, "parentId"),
+      json::field(&C::done, "done"),
+      json::field(&C::status, "status").defaulted(),
+      json::field(&C::author_id, "authorId"),
+      json::field(&C::durable_id, "durableId"),
+      json::field(&C::para_id, "paraId"),
+      json::field(&C::date_utc, "dateUtc"),
+      json::field(&C::palette_index, "paletteIndex").defaulted(),
+      json::field(&C::block_content, "blockContent").defaulted());
+}
+
+inline auto describe_json(json::type_tag<SectionContentRange>) {
+  using S = SectionContentRange;
+  return json::record<S>("SectionContentRange",
+      json::field(&S::id, "id"),
+      json::field(&S::properties, "properties"),
+      json::field(&S::content_start, "contentStart"),
+      json::field(&S::content_end, "contentEnd"));
+}
+
+inline auto describe_json(json::type_tag<Section>) {
+  return json::record<Section>("Section",
+      json::field(&Section::id, "id"),
+      json::field(&Section::properties, "properties"),
+      json::field(&Section::content, "content"));
+}
+
+template <class SectionT>
+auto describe_json(json::type_tag<BasicDocumentBody<SectionT>>) {
+  using B = BasicDocumentBody<SectionT>;
+  return json::record<B>("DocumentBody",
+      json::field(&B::content, "content"),
+      json::field(&B::sections, "sections"),
+      json::field(&B::final_section_properties, "finalSectionProperties"),
+      json::field(&B::custom_root_bindings, "customRootBindings").defaulted().left_out_when_empty(),
+      json::field(&B::comments, "comments"));
+}
+
+// The working sections of a JSON value: an array whose elements are Section objects or
+// three-element arrays.
+inline Result<std::vector<Section>, json::ReadError> section_list_from_json_value(const json::Value& value) {
+  return json::read_json_value<std::vector<Section>>(value);
+}
+
+}  // namespace qmd::docx
+
+// Their codecs are lowered once, in document_json.cpp.
+#define QMD_DOCUMENT_BODY_JSON_RECORDS(X) \
+  X(::qmd::docx::Comment) \
+  X(::qmd::docx::SectionContentRange) \
+  X(::qmd::docx::Section) \
+  X(::qmd::docx::ParsedDocumentBody) \
+  X(::qmd::docx::DocumentBody)
+QMD_DOCUMENT_BODY_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -1,0 +1,32 @@
+// The JSON descriptions of the records in docx_model/note_properties.hpp: included only where their
+// JSON forms are written or read.
+#pragma once
+
+#include "docx_model/note_properties.hpp"
+#include "json/record.hpp"
+
+namespace qmd::docx {
+
+inline auto describe_json(json::type_tag<NoteSeparatorReference>) {
+  return json::record<NoteSeparatorReference>("NoteSeparatorReference",
+      json::field(&NoteSeparatorReference::kind, "kind"),
+      json::field(&NoteSeparatorReference::note_id, "noteId"));
+}
+
+inline auto describe_json(json::type_tag<NoteProperties>) {
+  return json::record<NoteProperties>("NoteProperties",
+      json::field(&NoteProperties::position, "position"),
+      json::field(&NoteProperties::num_fmt, "numFmt"),
+      json::field(&NoteProperties::num_start, "numStart"),
+      json::field(&NoteProperties::num_restart, "numRestart"),
+      json::field(&NoteProperties::custom_number_format, "customNumberFormat"),
+      json::field(&NoteProperties::separators, "separators"));
+}
+
+}  // namespace qmd::docx
+
+// Their codecs are lowered once, in formatting_json.cpp.
+#define QMD_NOTE_PROPERTIES_JSON_RECORDS(X) \
+  X(::qmd::docx::NoteSeparatorReference) \
+  X(::qmd::docx::NoteProperties)
+QMD_NOTE_PROPERTIES_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -1,0 +1,21 @@
+// The JSON descriptions of the records in docx_model/raw_attribute.hpp: included only where their
+// JSON forms are written or read.
+#pragma once
+
+#include "docx_model/raw_attribute.hpp"
+#include "json/record.hpp"
+
+namespace qmd::docx {
+
+inline auto describe_json(json::type_tag<RawAttribute>) {
+  return json::record<RawAttribute>("RawAttribute",
+      json::field(&RawAttribute::name, "name"),
+      json::field(&RawAttribute::value, "value"));
+}
+
+}  // namespace qmd::docx
+
+// Their codecs are lowered once, in story_content_json.cpp.
+#define QMD_RAW_ATTRIBUTE_JSON_RECORDS(X) \
+  X(::qmd::docx::RawAttribute)
+QMD_RAW_ATTRIBUTE_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -1,0 +1,141 @@
+// The JSON descriptions of the records in docx_model/run.hpp: included only where their
+// JSON forms are written or read.
+#pragma once
+
+#include "docx_model/run.hpp"
+#include "docx_model/boxed_json.hpp"
+#include "docx_model/field_form_data_json.hpp"
+#include "docx_model/fixed_tag_json.hpp"
+#include "docx_model/run_property_change_json.hpp"
+#include "docx_model/text_formatting_json.hpp"
+#include "json/record.hpp"
+
+namespace qmd::json {
+
+template <size_t Index>
+struct Codec<docx::PendingDrawingPayload<Index>> {
+  static std::string_view expecting() { return "a drawing"; }
+  template <class Sink>
+  static bool write(Sink& s, const docx::PendingDrawingPayload<Index>&) { return write_null(s); }
+  static Value to_value(const docx::PendingDrawingPayload<Index>&) { return Value(); }
+  static ReadStatus read(const Content&, ReadContext&, docx::PendingDrawingPayload<Index>&) {
+    const auto& tags = docx::kRunContentTags;
+    return detail::fail(messages::unknown_variant(tags[Index], tags.data(), tags.size()));
+  }
+};
+
+}  // namespace qmd::json
+
+namespace qmd::docx {
+
+inline auto describe_json(json::type_tag<TextItem>) {
+  return json::record<TextItem>(kRunContentRecordNames[0],
+      json::field(&TextItem::text, "text"),
+      json::field(&TextItem::preserve_space, "preserveSpace"));
+}
+
+template <size_t Index>
+auto describe_json(json::type_tag<MarkItem<Index>>) {
+  return json::record<MarkItem<Index>>(kRunContentRecordNames[Index]);
+}
+
+inline auto describe_json(json::type_tag<BreakItem>) {
+  return json::record<BreakItem>(kRunContentRecordNames[2],
+      json::field(&BreakItem::break_type, "breakType"),
+      json::field(&BreakItem::clear, "clear"));
+}
+
+inline auto describe_json(json::type_tag<SymbolItem>) {
+  return json::record<SymbolItem>(kRunContentRecordNames[3],
+      json::field(&SymbolItem::font, "font"),
+      json::field(&SymbolItem::char_code, "char"));
+}
+
+template <size_t Index>
+auto describe_json(json::type_tag<NoteReferenceItem<Index>>) {
+  using N = NoteReferenceItem<Index>;
+  return json::record<N>(kRunContentRecordNames[Index],
+      json::field(&N::id, "id"),
+      json::field(&N::custom_mark_follows, "customMarkFollows"));
+}
+
+inline auto describe_json(json::type_tag<CommentReferenceItem>) {
+  return json::record<CommentReferenceItem>(kRunContentRecordNames[10],
+      json::field(&CommentReferenceItem::id, "id"));
+}
+
+inline auto describe_json(json::type_tag<FieldCharItem>) {
+  using F = FieldCharItem;
+  return json::record<F>(kRunContentRecordNames[11],
+      json::field(&F::char_type, "charType"),
+      json::field(&F::fld_lock, "fldLock"),
+      json::field(&F::dirty, "dirty"),
+      json::field(&F::form_data, "formData"));
+}
+
+inline auto describe_json(json::type_tag<InstrTextItem>) {
+  return json::record<InstrTextItem>(kRunContentRecordNames[12], json::field(&InstrTextItem::text, "text"));
+}
+
+template <size_t Index, const std::string_view& Key>
+auto describe_json(json::type_tag<PendingDrawingItem<Index, Key>>) {
+  using P = PendingDrawingItem<Index, Key>;
+  return json::record<P>(kRunContentRecordNames[Index], json::field(&P::payload, Key));
+}
+
+inline auto describe_json(json::type_tag<OpaqueDrawingItem>) {
+  return json::record<OpaqueDrawingItem>(kRunContentRecordNames[19],
+      json::field(&OpaqueDrawingItem::kind, "kind"),
+      json::field(&OpaqueDrawingItem::xml, "xml"));
+}
+
+inline auto describe_json(json::type_tag<RunContent>) {
+  const auto& t = kRunContentTags;
+  return json::tagged_union<RunContent>("RunContent", "type",
+      json::variant<TextItem>(t[0]), json::variant<TabItem>(t[1]), json::variant<BreakItem>(t[2]),
+      json::variant<SymbolItem>(t[3]), json::variant<FootnoteRefItem>(t[4]),
+      json::variant<EndnoteRefItem>(t[5]), json::variant<FootnoteRefMarkItem>(t[6]),
+      json::variant<EndnoteRefMarkItem>(t[7]), json::variant<SeparatorItem>(t[8]),
+      json::variant<ContinuationSeparatorItem>(t[9]), json::variant<CommentReferenceItem>(t[10]),
+      json::variant<FieldCharItem>(t[11]), json::variant<InstrTextItem>(t[12]),
+      json::variant<SoftHyphenItem>(t[13]), json::variant<NoBreakHyphenItem>(t[14]),
+      json::variant<DrawingItem>(t[15]), json::variant<ShapeItem>(t[16]),
+      json::variant<HorizontalRuleItem>(t[17]), json::variant<ChartItem>(t[18]),
+      json::variant<OpaqueDrawingItem>(t[19]));
+}
+
+inline auto describe_json(json::type_tag<Run>) {
+  return json::record<Run>("Run",
+      json::field(&Run::type, "type"),
+      json::field(&Run::formatting, "formatting"),
+      json::field(&Run::property_changes, "propertyChanges"),
+      json::field(&Run::content, "content"));
+}
+
+}  // namespace qmd::docx
+
+// Their codecs are lowered once, in story_content_json.cpp.
+#define QMD_RUN_JSON_RECORDS(X) \
+  X(::qmd::docx::TextItem) \
+  X(::qmd::docx::TabItem) \
+  X(::qmd::docx::FootnoteRefMarkItem) \
+  X(::qmd::docx::EndnoteRefMarkItem) \
+  X(::qmd::docx::SeparatorItem) \
+  X(::qmd::docx::ContinuationSeparatorItem) \
+  X(::qmd::docx::SoftHyphenItem) \
+  X(::qmd::docx::NoBreakHyphenItem) \
+  X(::qmd::docx::BreakItem) \
+  X(::qmd::docx::SymbolItem) \
+  X(::qmd::docx::FootnoteRefItem) \
+  X(::qmd::docx::EndnoteRefItem) \
+  X(::qmd::docx::CommentReferenceItem) \
+  X(::qmd::docx::FieldCharItem) \
+  X(::qmd::docx::InstrTextItem) \
+  X(::qmd::docx::DrawingItem) \
+  X(::qmd::docx::ShapeItem) \
+  X(::qmd::docx::HorizontalRuleItem) \
+  X(::qmd::docx::ChartItem) \
+  X(::qmd::docx::OpaqueDrawingItem) \
+  X(::qmd::docx::Run) \
+  X(::qmd::docx::RunContent)
+QMD_RUN_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

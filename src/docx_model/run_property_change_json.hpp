@@ -1,0 +1,39 @@
+// The JSON descriptions of the records in docx_model/run_property_change.hpp: included only where their
+// JSON forms are written or read.
+#pragma once
+
+#include "docx_model/run_property_change.hpp"
+#include "docx_model/text_formatting_json.hpp"
+#include "json/record.hpp"
+
+namespace qmd::docx {
+
+inline auto describe_json(json::type_tag<PropertyChangeInfo>) {
+  return json::record<PropertyChangeInfo>("PropertyChangeInfo",
+      json::field(&PropertyChangeInfo::id, "id"),
+      json::field(&PropertyChangeInfo::author, "author"),
+      json::field(&PropertyChangeInfo::date, "date"),
+      json::field(&PropertyChangeInfo::rsid, "rsid"));
+}
+
+inline auto describe_json(json::type_tag<RunPropertyChangeKind>) {
+  return json::string_enum<RunPropertyChangeKind>(
+      "RunPropertyChangeKind", {{RunPropertyChangeKind::run_property_change, "runPropertyChange"}});
+}
+
+inline auto describe_json(json::type_tag<RunPropertyChange>) {
+  return json::record<RunPropertyChange>("RunPropertyChange",
+      json::field(&RunPropertyChange::type, "type"),
+      json::field(&RunPropertyChange::info, "info"),
+      json::field(&RunPropertyChange::previous_formatting, "previousFormatting"),
+      json::field(&RunPropertyChange::current_formatting, "currentFormatting"));
+}
+
+}  // namespace qmd::docx
+
+// Their codecs are lowered once, in formatting_json.cpp.
+#define QMD_RUN_PROPERTY_CHANGE_JSON_RECORDS(X) \
+  X(::qmd::docx::PropertyChangeInfo) \
+  X(::qmd::docx::RunPropertyChangeKind) \
+  X(::qmd::docx::RunPropertyChange)
+QMD_RUN_PROPERTY_CHANGE_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -1,0 +1,22 @@
+// The JSON descriptions of the records in docx_model/tracked_change_info.hpp: included only where their
+// JSON forms are written or read.
+#pragma once
+
+#include "docx_model/tracked_change_info.hpp"
+#include "json/record.hpp"
+
+namespace qmd::docx {
+
+inline auto describe_json(json::type_tag<TrackedChangeInfo>) {
+  return json::record<TrackedChangeInfo>("TrackedChangeInfo",
+      json::field(&TrackedChangeInfo::id, "id"),
+      json::field(&TrackedChangeInfo::author, "author"),
+      json::field(&TrackedChangeInfo::date, "date"));
+}
+
+}  // namespace qmd::docx
+
+// Their codecs are lowered once, in formatting_json.cpp.
+#define QMD_TRACKED_CHANGE_INFO_JSON_RECORDS(X) \
+  X(::qmd::docx::TrackedChangeInfo)
+QMD_TRACKED_CHANGE_INFO_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

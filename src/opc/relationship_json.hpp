@@ -1,0 +1,36 @@
+// The JSON descriptions of the records in opc/relationship.hpp: included only where their
+// JSON forms are written or read.
+#pragma once
+
+#include "opc/relationship.hpp"
+#include "json/record.hpp"
+
+namespace qmd::opc {
+
+inline auto describe_json(json::type_tag<TargetMode>) {
+  return json::string_enum<TargetMode>(
+      "TargetMode", {{TargetMode::External, "External"}, {TargetMode::Internal, "Internal"}});
+}
+
+inline auto describe_json(json::type_tag<Relationship>) {
+  return json::record<Relationship>("Relationship",
+      json::field(&Relationship::id, "id"),
+      json::field(&Relationship::type, "type"),
+      json::field(&Relationship::target, "target"),
+      json::field(&Relationship::target_mode, "targetMode"));
+}
+
+// The "targetMode" member as the relationship reader takes it: null is absent; a name is exact
+// and case-sensitive.
+inline Result<std::optional<TargetMode>, json::ReadError> relationship_target_mode_from_json_value(
+    const json::Value& value) {
+  return json::read_json_value<std::optional<TargetMode>>(value);
+}
+
+}  // namespace qmd::opc
+
+// Their codecs are lowered once, in relationship_json.cpp.
+#define QMD_RELATIONSHIP_JSON_RECORDS(X) \
+  X(::qmd::opc::TargetMode) \
+  X(::qmd::opc::Relationship)
+QMD_RELATIONSHIP_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)
