@@ -568,8 +568,9 @@ Result<BlockContent, PackageError> read_block(const StoryReadContext& ctx, const
 
 // Kept out of the recursion's frames like the records: the tally's walk needs a stack of its
 // own.
-[[gnu::noinline]] FieldCharTally tally_block(const XmlElement& e, std::string_view local,
-                                             const SpanningFields& fields) {
+[[gnu::noinline]] FieldCharTally tally_block(const StoryReadContext& ctx, const XmlElement& e,
+                                             std::string_view local, const SpanningFields& fields) {
+  if (!ctx.part_has_field_chars) return {};
   // A table's or content control's subtree is walked only while a field of this container is
   // open: nothing else depends on it, and its paragraphs are tallied where they are read.
   if ((local == "tbl" || local == "sdt") && !fields.tracking()) return {};
@@ -591,7 +592,7 @@ Result<BlockList, PackageError> read_blocks(const StoryReadContext& ctx, const X
       if (auto raw = capture_raw_element(*child, ic.budget->record_source_ordinals)) blocks.push_back(std::move(*raw));
       continue;
     }
-    const FieldCharTally tally = tally_block(*child, local, fields);
+    const FieldCharTally tally = tally_block(ctx, *child, local, fields);
     QMD_TRY(ic.budget->count_block(ic.part_name));
     QMD_TRY_ASSIGN(BlockContent block, read_block(ctx, *child, local, depth, in_header_footer, tally.orphan_ends,
                                                   open_around + fields.linked_open()));

@@ -25,6 +25,9 @@ struct StoryReadContext {
   // when the package has none.
   const StyleIndex* styles = nullptr;
   const NumberingIndex* numbering = nullptr;
+  // Cleared when the part's tree holds no field character (see PartTreeFacts): the blocks are
+  // then not walked for them.
+  bool part_has_field_chars = true;
 };
 
 using BlockList = std::vector<BlockContent>;

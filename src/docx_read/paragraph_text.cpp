@@ -65,11 +65,43 @@ void append_runs_text(const std::vector<Run>& runs, std::string& out) {
   for (const Run& r : runs) append_run_text(r, out, false);
 }
 
+const Run* run_of(const Run& run) { return &run; }
+const Run* run_of(const InlineNode& node) { return std::get_if<Run>(&node); }
+
+// Whether any text the paragraph's plain text is made of holds `c`: tabs and breaks add none.
+bool run_text_holds(const std::vector<ParagraphContentItem>& content, char c) {
+  const auto run_holds = [c](const Run& run) {
+    for (const RunContent& item : run.content)
+      if (const auto* t = std::get_if<TextItem>(&item); t && t->text.find(c) != std::string::npos) return true;
+    return false;
+  };
+  const auto any_holds = [&](const auto& runs) {
+    for (const auto& r : runs)
+      if (const Run* run = run_of(r); run && run_holds(*run)) return true;
+    return false;
+  };
+  for (const ParagraphContentItem& item : content) {
+    const auto* node = std::get_if<InlineNode>(&item);
+    if (!node) continue;
+    if (const Run* run = std::get_if<Run>(node)) {
+      if (run_holds(*run)) return true;
+    } else if (const auto* link = std::get_if<Boxed<Hyperlink>>(node)) {
+      if (any_holds((*link)->children)) return true;
+    } else if (const auto* simple = std::get_if<Boxed<SimpleField>>(node)) {
+      if (any_holds((*simple)->content)) return true;
+    } else if (const auto* complex = std::get_if<Boxed<ComplexField>>(node)) {
+      if (any_holds((*complex)->field_result)) return true;
+    }
+  }
+  return false;
+}
+
 // Paragraphs of the blocks in document order, entering tables (rows, cells, their blocks) but
 // not block content controls or raw XML. Tables nest in cells; a stack of block lists keeps a
 // deep table from deepening the call stack.
 void collect_blocks(const std::vector<BlockContent>& blocks, std::vector<std::string>& out,
                     std::unordered_set<std::string>& seen) {
+  std::string text;  // one buffer for every paragraph's text
   std::vector<std::pair<const std::vector<BlockContent>*, size_t>> pending{{&blocks, 0}};
   while (!pending.empty()) {
     auto& [list, next] = pending.back();
@@ -79,7 +111,12 @@ void collect_blocks(const std::vector<BlockContent>& blocks, std::vector<std::st
     }
     const BlockContent& block = (*list)[next++];
     if (const auto* p = std::get_if<json::Shared<Paragraph>>(&block)) {
-      collect_variables(paragraph_plain_text((*p)->content), out, seen);
+      // A variable needs an opening brace in some run's text; most paragraphs have none and are
+      // passed without building their text.
+      if (!run_text_holds((*p)->content, '{')) continue;
+      text.clear();
+      append_paragraph_plain_text((*p)->content, text);
+      collect_variables(text, out, seen);
     } else if (const auto* t = std::get_if<json::Shared<Table>>(&block)) {
       std::vector<const std::vector<BlockContent>*> cells;
       for (const TableRow& row : (*t)->rows)
@@ -91,8 +128,7 @@ void collect_blocks(const std::vector<BlockContent>& blocks, std::vector<std::st
 
 }  // namespace
 
-std::string paragraph_plain_text(const std::vector<ParagraphContentItem>& content) {
-  std::string out;
+void append_paragraph_plain_text(const std::vector<ParagraphContentItem>& content, std::string& out) {
   for (const ParagraphContentItem& item : content) {
     const auto* node = std::get_if<InlineNode>(&item);
     if (!node) continue;
@@ -107,6 +143,11 @@ std::string paragraph_plain_text(const std::vector<ParagraphContentItem>& conten
       append_runs_text((*complex)->field_result, out);
     }
   }
+}
+
+std::string paragraph_plain_text(const std::vector<ParagraphContentItem>& content) {
+  std::string out;
+  append_paragraph_plain_text(content, out);
   return out;
 }
 

@@ -171,6 +171,9 @@ std::span<const NamespaceBinding> PartTreeHooks::known_bindings() const {
 
 void PartTreeHooks::element_opened(XmlElement& element, const NamespaceScope& scope) {
   if (element.name == "w:p") number_paragraph(element, scope);
+  // The suffix test settles nearly every element cheaply.
+  if (!field_chars_ && element.name.ends_with("fldChar") && local_name(element.name) == "fldChar")
+    field_chars_ = true;
   bool drawing = is_drawing_element(element.name);
   if (drawing || drawing_prefixes_.tracking()) drawing_prefixes_.element_started(element, drawing);
 }
@@ -207,9 +210,12 @@ void PartTreeHooks::number_paragraph(XmlElement& e, const NamespaceScope& scope)
   if (fallback) e.key_attribute = *fallback;
 }
 
-XmlReadResult parse_part_tree(std::string_view bytes, std::string_view part, XmlBudget& budget) {
+XmlReadResult parse_part_tree(std::string_view bytes, std::string_view part, XmlBudget& budget,
+                              PartTreeFacts* facts) {
   PartTreeHooks hooks;
-  return parse_xml_part(bytes, part, budget, &hooks);
+  XmlReadResult roots = parse_xml_part(bytes, part, budget, &hooks);
+  if (facts) facts->field_chars = hooks.saw_field_chars();
+  return roots;
 }
 
 }  // namespace qmd::docx

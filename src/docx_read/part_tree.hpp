@@ -78,16 +78,27 @@ class PartTreeHooks final : public xml::XmlTreeHooks {
   std::vector<std::string_view>* popped_declarations() override;
   xml::XmlStatus element_closed(xml::XmlElement& element, const xml::NamespaceScope& scope, xml::XmlBudget& budget,
                            std::string_view part) override;
+  // Whether any element of the part is a field character, under any prefix.
+  bool saw_field_chars() const { return field_chars_; }
 
  private:
   void number_paragraph(xml::XmlElement& element, const xml::NamespaceScope& scope);
 
   uint32_t paragraphs_ = 0;
+  bool field_chars_ = false;
   DrawingPrefixUse drawing_prefixes_;
   std::string scratch_;
 };
 
+// What the hooks learnt of a part while its tree was built.
+struct PartTreeFacts {
+  // False only when no element of the part is a field character: its blocks' subtrees then need
+  // no walk for them.
+  bool field_chars = true;
+};
+
 // A part of the package read as WordprocessingML: `parse_xml_part` with the hooks above.
-xml::XmlReadResult parse_part_tree(std::string_view bytes, std::string_view part, xml::XmlBudget& budget);
+xml::XmlReadResult parse_part_tree(std::string_view bytes, std::string_view part, xml::XmlBudget& budget,
+                                   PartTreeFacts* facts = nullptr);
 
 }  // namespace qmd::docx
