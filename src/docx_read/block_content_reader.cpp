@@ -577,6 +577,15 @@ Result<BlockContent, PackageError> read_block(const StoryReadContext& ctx, const
   return tally_field_chars(e);
 }
 
+// Frees a block's children and attributes; its name stays for the searches among its siblings.
+// Only for a tree whose owner asked for it (StoryReadContext::release_read_blocks): the tree is
+// then the owner's mutable one, seen here through const references.
+void release_subtree(const XmlElement& read) {
+  auto& element = const_cast<XmlElement&>(read);
+  XmlChildren().swap(element.children);
+  element.attributes = XmlAttributes();
+}
+
 Result<BlockList, PackageError> read_blocks(const StoryReadContext& ctx, const XmlElement& container, uint64_t depth,
                                             bool in_header_footer, size_t open_around) {
   const InlineReadContext& ic = ctx.inline_context;
@@ -599,6 +608,7 @@ Result<BlockList, PackageError> read_blocks(const StoryReadContext& ctx, const X
     const auto* paragraph = std::get_if<json::Shared<Paragraph>>(&block);
     fields.note_block(blocks.size(), tally, paragraph ? &paragraph->get() : nullptr);
     blocks.push_back(std::move(block));
+    if (ctx.release_read_blocks && depth == 0) release_subtree(*child);
   }
   fields.link(blocks);
   return blocks;

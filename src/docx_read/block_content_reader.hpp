@@ -28,6 +28,10 @@ struct StoryReadContext {
   // Cleared when the part's tree holds no field character (see PartTreeFacts): the blocks are
   // then not walked for them.
   bool part_has_field_chars = true;
+  // Set by a caller that owns the part's tree, holds it mutable, and needs nothing of its
+  // top-level blocks once read: each one's subtree is then freed as soon as it is read, so the
+  // whole tree and the whole model are never held at once and the model reuses the tree's memory.
+  bool release_read_blocks = false;
 };
 
 using BlockList = std::vector<BlockContent>;
