@@ -570,7 +570,7 @@ Result<BlockContent, PackageError> read_block(const StoryReadContext& ctx, const
 // own.
 [[gnu::noinline]] FieldCharTally tally_block(const StoryReadContext& ctx, const XmlElement& e,
                                              std::string_view local, const SpanningFields& fields) {
-  if (!ctx.part_has_field_chars) return {};
+  if (ctx.field_chars && !ctx.field_chars->may_hold(e)) return {};
   // A table's or content control's subtree is walked only while a field of this container is
   // open: nothing else depends on it, and its paragraphs are tallied where they are read.
   if ((local == "tbl" || local == "sdt") && !fields.tracking()) return {};

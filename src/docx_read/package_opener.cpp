@@ -54,12 +54,12 @@ Status<PackageError> read_main_part(const std::vector<PackageEntry>& entries, st
     warnings.emplace_back(kMissingMainPartWarning);
     return Ok{};
   }
-  PartTreeFacts facts;
+  FieldCharMarks field_chars;
   QMD_TRY_ASSIGN(XmlRoots roots,
-                 parse_part_tree(entry->data(), main_part, *document_context.inline_context.budget, &facts));
+                 parse_part_tree(entry->data(), main_part, *document_context.inline_context.budget, &field_chars));
   if (roots.empty()) return Ok{};
   StoryReadContext ctx = document_context;
-  ctx.part_has_field_chars = facts.field_chars;
+  ctx.field_chars = &field_chars;
   ctx.release_read_blocks = true;
   ctx.inline_context.part_name = main_part;
   ctx.inline_context.relationships = &relationships;

@@ -176,9 +176,10 @@ TEST(MainStoryReader, SectionsAndRootBindings) {
   EXPECT_TRUE(is_custom_root_binding("xmln"));
 }
 
-// The open frees each top-level block's subtree once read; what it reads must not change, and
-// the body's own section properties, read after the blocks, must still be there.
-TEST(MainStoryReader, FreeingReadBlocksChangesNothingRead) {
+// The open frees each top-level block's subtree once read and walks only the blocks marked as
+// holding field characters; what it reads must not change, and the body's own section
+// properties, read after the blocks, must still be there.
+TEST(MainStoryReader, FreeingReadBlocksAndSkippingUnmarkedOnesChangesNothingRead) {
   const std::string field_begin = R"(<w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText>PAGE</w:instrText></w:r>)";
   const std::string document =
       R"(<w:document xmlns:w="urn:w"><w:body><w:p><w:r><w:t>a</w:t></w:r>)" + field_begin +
@@ -192,9 +193,15 @@ TEST(MainStoryReader, FreeingReadBlocksChangesNothingRead) {
   ASSERT_TRUE(expected.ok());
 
   Reader freed_state;
-  XmlElement freed = read_fixture(document);
+  ParseLimits limits;
+  ParseBudget budget(limits);
+  FieldCharMarks marks;
+  auto tree = parse_part_tree(document, kPart, budget, &marks);
+  ASSERT_TRUE(tree.ok());
+  XmlElement& freed = tree->front();
   StoryReadContext ctx = freed_state.ctx();
   ctx.release_read_blocks = true;
+  ctx.field_chars = &marks;
   auto got = read_main_story(freed, ctx);
   ASSERT_TRUE(got.ok());
   EXPECT_EQ(json::to_json_text(*got), json::to_json_text(*expected));
