@@ -568,12 +568,22 @@ Result<BlockContent, PackageError> read_block(const StoryReadContext& ctx, const
 
 // Kept out of the recursion's frames like the records: the tally's walk needs a stack of its
 // own.
-[[gnu::noinline]] FieldCharTally tally_block(const XmlElement& e, std::string_view local,
-                                             const SpanningFields& fields) {
+[[gnu::noinline]] FieldCharTally tally_block(const StoryReadContext& ctx, const XmlElement& e,
+                                             std::string_view local, const SpanningFields& fields) {
+  if (ctx.field_chars && !ctx.field_chars->may_hold(e)) return {};
   // A table's or content control's subtree is walked only while a field of this container is
   // open: nothing else depends on it, and its paragraphs are tallied where they are read.
   if ((local == "tbl" || local == "sdt") && !fields.tracking()) return {};
   return tally_field_chars(e);
+}
+
+// Frees a block's children and attributes; its name stays for the searches among its siblings.
+// Only for a tree whose owner asked for it (StoryReadContext::release_read_blocks): the tree is
+// then the owner's mutable one, seen here through const references.
+void release_subtree(const XmlElement& read) {
+  auto& element = const_cast<XmlElement&>(read);
+  XmlChildren().swap(element.children);
+  element.attributes = XmlAttributes();
 }
 
 Result<BlockList, PackageError> read_blocks(const StoryReadContext& ctx, const XmlElement& container, uint64_t depth,
@@ -591,13 +601,14 @@ Result<BlockList, PackageError> read_blocks(const StoryReadContext& ctx, const X
       if (auto raw = capture_raw_element(*child, ic.budget->record_source_ordinals)) blocks.push_back(std::move(*raw));
       continue;
     }
-    const FieldCharTally tally = tally_block(*child, local, fields);
+    const FieldCharTally tally = tally_block(ctx, *child, local, fields);
     QMD_TRY(ic.budget->count_block(ic.part_name));
     QMD_TRY_ASSIGN(BlockContent block, read_block(ctx, *child, local, depth, in_header_footer, tally.orphan_ends,
                                                   open_around + fields.linked_open()));
     const auto* paragraph = std::get_if<json::Shared<Paragraph>>(&block);
     fields.note_block(blocks.size(), tally, paragraph ? &paragraph->get() : nullptr);
     blocks.push_back(std::move(block));
+    if (ctx.release_read_blocks && depth == 0) release_subtree(*child);
   }
   fields.link(blocks);
   return blocks;

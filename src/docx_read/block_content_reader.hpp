@@ -11,6 +11,7 @@
 #include "opc/package_error.hpp"
 #include "docx_read/inline_content_reader.hpp"
 #include "docx_read/numbering_reader.hpp"
+#include "docx_read/part_tree.hpp"
 #include "docx_read/styles_reader.hpp"
 #include "xml/xml_tree.hpp"
 
@@ -25,6 +26,13 @@ struct StoryReadContext {
   // when the package has none.
   const StyleIndex* styles = nullptr;
   const NumberingIndex* numbering = nullptr;
+  // Where the part's field characters are, when its tree reader noted them: blocks known to hold
+  // none are not walked for them. None: every block is.
+  const FieldCharMarks* field_chars = nullptr;
+  // Set by a caller that owns the part's tree, holds it mutable, and needs nothing of its
+  // top-level blocks once read: each one's subtree is then freed as soon as it is read, so the
+  // whole tree and the whole model are never held at once and the model reuses the tree's memory.
+  bool release_read_blocks = false;
 };
 
 using BlockList = std::vector<BlockContent>;

@@ -495,6 +495,7 @@ struct ChildReader {
       out.push_back(RangeEnd{std::string(local), id_of(child)});
     } else if (local == "commentRangeStart" || local == "commentRangeEnd") {
       out.push_back(CommentRange{std::string(local), id_of(child), std::nullopt});
+      ctx.budget->comment_ranges_read = true;
     } else if (local == "pPr" || local == "proofErr" || local == "permStart" || local == "permEnd") {
       return;
     } else if (auto raw = capture_raw_element(child, ctx.budget->record_source_ordinals)) {

@@ -54,9 +54,13 @@ Status<PackageError> read_main_part(const std::vector<PackageEntry>& entries, st
     warnings.emplace_back(kMissingMainPartWarning);
     return Ok{};
   }
-  QMD_TRY_ASSIGN(XmlRoots roots, parse_part_tree(entry->data(), main_part, *document_context.inline_context.budget));
+  FieldCharMarks field_chars;
+  QMD_TRY_ASSIGN(XmlRoots roots,
+                 parse_part_tree(entry->data(), main_part, *document_context.inline_context.budget, &field_chars));
   if (roots.empty()) return Ok{};
   StoryReadContext ctx = document_context;
+  ctx.field_chars = &field_chars;
+  ctx.release_read_blocks = true;
   ctx.inline_context.part_name = main_part;
   ctx.inline_context.relationships = &relationships;
   QMD_TRY_ASSIGN(body, read_main_story(roots.front(), ctx));
@@ -150,8 +154,8 @@ Result<OpenResult, PackageError> open_package(std::string_view bytes, OpenReques
   // Finishing: comment ranges naming no comment go first. Then the first paragraph met keeps an
   // identity, every later one carrying it is marked as a repeat, visiting the body, the
   // headers, the footers and then the notes.
-  prune_dangling_comment_ranges(package);
-  UsedParaIds seen_para_ids;
+  if (budget.comment_ranges_read) prune_dangling_comment_ranges(package);
+  SeenParaIds seen_para_ids;
   flag_duplicate_para_ids(package.document.content, seen_para_ids);
   for (auto* stories : {&package.header_entries, &package.footer_entries}) {
     if (!*stories) continue;

@@ -26,12 +26,16 @@ bool ends_with_xml(std::string_view name) {
 // A document type declaration can define entities; nothing after one is trusted.
 bool holds_doctype(std::string_view text) { return text.find("<!DOCTYPE") != std::string_view::npos; }
 
+bool newly_seen(UsedParaIds& seen, uint32_t id) { return seen.insert(id).second; }
+bool newly_seen(SeenParaIds& seen, uint32_t id) { return seen.insert(id); }
+
 // Replaced by a marked copy when it repeats an identity seen before.
-bool flag_paragraph(json::Shared<Paragraph>& p, UsedParaIds& seen) {
+template <class Seen>
+bool flag_paragraph(json::Shared<Paragraph>& p, Seen& seen) {
   if (!p->para_id) return false;
   const auto value = parse_para_id(*p->para_id);
   if (!value) return false;
-  if (seen.insert(*value).second) return false;
+  if (newly_seen(seen, *value)) return false;
   if (p->repeated_para_id == std::optional<bool>(true)) return false;
   Paragraph copy = *p;
   copy.repeated_para_id = true;
@@ -72,9 +76,37 @@ UsedParaIds collect_para_ids(const std::vector<PackageEntry>& entries) {
   return ids;
 }
 
-void flag_duplicate_para_ids(std::vector<BlockContent>& blocks, UsedParaIds& seen) {
+namespace {
+
+template <class Seen>
+void flag_duplicates(std::vector<BlockContent>& blocks, Seen& seen) {
   auto flag = [&](json::Shared<Paragraph>& p) { return flag_paragraph(p, seen); };
   rewrite_paragraphs(blocks, flag);
 }
+
+}  // namespace
+
+bool SeenParaIds::insert(uint32_t id) {
+  if ((count_ + 1) * 2 > slots_.size()) {
+    std::vector<uint64_t> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, 0);
+    count_ = 0;
+    for (uint64_t v : old)
+      if (v != 0) insert(static_cast<uint32_t>(v - 1));
+  }
+  const size_t mask = slots_.size() - 1;
+  // Fibonacci hashing spreads the sequential identities that writers often give.
+  for (size_t slot = (uint64_t{id} * 0x9E3779B97F4A7C15ull) >> 32 & mask;; slot = (slot + 1) & mask) {
+    if (slots_[slot] == uint64_t{id} + 1) return false;
+    if (slots_[slot] == 0) {
+      slots_[slot] = uint64_t{id} + 1;
+      ++count_;
+      return true;
+    }
+  }
+}
+
+void flag_duplicate_para_ids(std::vector<BlockContent>& blocks, UsedParaIds& seen) { flag_duplicates(blocks, seen); }
+void flag_duplicate_para_ids(std::vector<BlockContent>& blocks, SeenParaIds& seen) { flag_duplicates(blocks, seen); }
 
 }  // namespace qmd::docx

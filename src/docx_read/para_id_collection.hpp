@@ -2,6 +2,7 @@
 // an identity met earlier in the open.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -19,9 +20,22 @@ UsedParaIds collect_xml_para_ids(std::string_view xml);
 // The union over every entry whose name ends in ".xml", in any case.
 UsedParaIds collect_para_ids(const std::vector<opc::PackageEntry>& entries);
 
+// The identities an open has met so far: open addressing over the 32-bit values, grown by
+// doubling, so that the open's pass over every paragraph allocates nothing per paragraph.
+class SeenParaIds {
+ public:
+  // True when `id` was not held yet; it is held afterwards.
+  bool insert(uint32_t id);
+
+ private:
+  std::vector<uint64_t> slots_;  // id + 1, or 0 when empty
+  size_t count_ = 0;
+};
+
 // Marks repeatedParaId on each paragraph (at any depth) whose valid identity is already in
 // `seen`, and adds the others' to it. Only the records on the way to a marked paragraph are
 // copied; blocks shared elsewhere stay as they were.
 void flag_duplicate_para_ids(std::vector<BlockContent>& blocks, UsedParaIds& seen);
+void flag_duplicate_para_ids(std::vector<BlockContent>& blocks, SeenParaIds& seen);
 
 }  // namespace qmd::docx

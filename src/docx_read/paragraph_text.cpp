@@ -1,6 +1,7 @@
 #include "docx_read/paragraph_text.hpp"
 
 #include <algorithm>
+#include <type_traits>
 #include <unordered_set>
 
 namespace qmd::docx {
@@ -61,8 +62,43 @@ void append_run_text(const Run& run, std::string& out, bool with_tabs_and_breaks
   }
 }
 
-void append_runs_text(const std::vector<Run>& runs, std::string& out) {
-  for (const Run& r : runs) append_run_text(r, out, false);
+// Offers `fn(run, with_tabs_and_breaks)` the runs the plain text is made of, in order: a
+// paragraph's own runs with their tabs and breaks, the runs of hyperlinks, of simple fields and of
+// complex field results with their text only. Stops when `fn` returns true, and says whether it did.
+template <class Fn>
+bool any_text_run(const std::vector<ParagraphContentItem>& content, Fn fn) {
+  const auto any_of_runs = [&fn](const auto& runs) {
+    for (const auto& r : runs) {
+      const Run* run = nullptr;
+      if constexpr (std::is_same_v<std::decay_t<decltype(r)>, Run>) run = &r;
+      else run = std::get_if<Run>(&r);
+      if (run && fn(*run, false)) return true;
+    }
+    return false;
+  };
+  for (const ParagraphContentItem& item : content) {
+    const auto* node = std::get_if<InlineNode>(&item);
+    if (!node) continue;
+    if (const Run* run = std::get_if<Run>(node)) {
+      if (fn(*run, true)) return true;
+    } else if (const auto* link = std::get_if<Boxed<Hyperlink>>(node)) {
+      if (any_of_runs((*link)->children)) return true;
+    } else if (const auto* simple = std::get_if<Boxed<SimpleField>>(node)) {
+      if (any_of_runs((*simple)->content)) return true;
+    } else if (const auto* complex = std::get_if<Boxed<ComplexField>>(node)) {
+      if (any_of_runs((*complex)->field_result)) return true;
+    }
+  }
+  return false;
+}
+
+// Whether any text the paragraph's plain text is made of holds `c`: tabs and breaks add none.
+bool run_text_holds(const std::vector<ParagraphContentItem>& content, char c) {
+  return any_text_run(content, [c](const Run& run, bool) {
+    for (const RunContent& item : run.content)
+      if (const auto* t = std::get_if<TextItem>(&item); t && t->text.find(c) != std::string::npos) return true;
+    return false;
+  });
 }
 
 // Paragraphs of the blocks in document order, entering tables (rows, cells, their blocks) but
@@ -70,6 +106,7 @@ void append_runs_text(const std::vector<Run>& runs, std::string& out) {
 // deep table from deepening the call stack.
 void collect_blocks(const std::vector<BlockContent>& blocks, std::vector<std::string>& out,
                     std::unordered_set<std::string>& seen) {
+  std::string text;  // one buffer for every paragraph's text
   std::vector<std::pair<const std::vector<BlockContent>*, size_t>> pending{{&blocks, 0}};
   while (!pending.empty()) {
     auto& [list, next] = pending.back();
@@ -79,7 +116,12 @@ void collect_blocks(const std::vector<BlockContent>& blocks, std::vector<std::st
     }
     const BlockContent& block = (*list)[next++];
     if (const auto* p = std::get_if<json::Shared<Paragraph>>(&block)) {
-      collect_variables(paragraph_plain_text((*p)->content), out, seen);
+      // A variable needs an opening brace in some run's text; most paragraphs have none and are
+      // passed without building their text.
+      if (!run_text_holds((*p)->content, '{')) continue;
+      text.clear();
+      append_paragraph_plain_text((*p)->content, text);
+      collect_variables(text, out, seen);
     } else if (const auto* t = std::get_if<json::Shared<Table>>(&block)) {
       std::vector<const std::vector<BlockContent>*> cells;
       for (const TableRow& row : (*t)->rows)
@@ -91,22 +133,16 @@ void collect_blocks(const std::vector<BlockContent>& blocks, std::vector<std::st
 
 }  // namespace
 
+void append_paragraph_plain_text(const std::vector<ParagraphContentItem>& content, std::string& out) {
+  any_text_run(content, [&out](const Run& run, bool with_tabs_and_breaks) {
+    append_run_text(run, out, with_tabs_and_breaks);
+    return false;
+  });
+}
+
 std::string paragraph_plain_text(const std::vector<ParagraphContentItem>& content) {
   std::string out;
-  for (const ParagraphContentItem& item : content) {
-    const auto* node = std::get_if<InlineNode>(&item);
-    if (!node) continue;
-    if (const Run* run = std::get_if<Run>(node)) {
-      append_run_text(*run, out, true);
-    } else if (const auto* link = std::get_if<Boxed<Hyperlink>>(node)) {
-      for (const InlineNode& child : (*link)->children)
-        if (const Run* r = std::get_if<Run>(&child)) append_run_text(*r, out, false);
-    } else if (const auto* simple = std::get_if<Boxed<SimpleField>>(node)) {
-      append_runs_text((*simple)->content, out);
-    } else if (const auto* complex = std::get_if<Boxed<ComplexField>>(node)) {
-      append_runs_text((*complex)->field_result, out);
-    }
-  }
+  append_paragraph_plain_text(content, out);
   return out;
 }
 

@@ -14,6 +14,8 @@ namespace qmd::docx {
 // fields and of complex field results), tabs as U+0009, page breaks as U+000C and other breaks
 // as U+000A. Bookmarks, content controls, equations, tracked changes and raw XML add nothing.
 std::string paragraph_plain_text(const std::vector<ParagraphContentItem>& content);
+// The same text appended to `out`, for callers that reuse one buffer.
+void append_paragraph_plain_text(const std::vector<ParagraphContentItem>& content, std::string& out);
 
 // The names written as "{name}" in the text (a letter or underscore, then letters, digits,
 // '-', '.' and '_'), each once, in order of first appearance.

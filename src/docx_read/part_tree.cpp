@@ -163,6 +163,15 @@ XmlStatus DrawingPrefixUse::drawing_closed(XmlElement& element, const NamespaceS
   return Ok{};
 }
 
+// --- FieldCharMarks ----------------------------------------------------------------------------
+
+bool FieldCharMarks::may_hold(const XmlElement& block) const {
+  if (!any_) return false;
+  if (block.name == "w:p" && block.ordinal && *block.ordinal < by_paragraph_.size())
+    return by_paragraph_[*block.ordinal];
+  return true;
+}
+
 // --- PartTreeHooks -----------------------------------------------------------------------------
 
 std::span<const NamespaceBinding> PartTreeHooks::known_bindings() const {
@@ -171,6 +180,8 @@ std::span<const NamespaceBinding> PartTreeHooks::known_bindings() const {
 
 void PartTreeHooks::element_opened(XmlElement& element, const NamespaceScope& scope) {
   if (element.name == "w:p") number_paragraph(element, scope);
+  // The suffix test settles nearly every element cheaply.
+  if (element.name.ends_with("fldChar") && local_name(element.name) == "fldChar") mark_field_char();
   bool drawing = is_drawing_element(element.name);
   if (drawing || drawing_prefixes_.tracking()) drawing_prefixes_.element_started(element, drawing);
 }
@@ -181,12 +192,25 @@ std::vector<std::string_view>* PartTreeHooks::popped_declarations() {
 
 XmlStatus PartTreeHooks::element_closed(XmlElement& element, const NamespaceScope& scope,
                                         XmlBudget& budget, std::string_view part) {
+  if (element.name == "w:p") open_paragraphs_.pop_back();
   if (drawing_prefixes_.tracking() && is_drawing_element(element.name))
     return drawing_prefixes_.drawing_closed(element, scope, budget, part);
   return Ok{};
 }
 
+void PartTreeHooks::mark_field_char() {
+  field_chars_.any_ = true;
+  // Every open paragraph holds it. Marking stops at the first one marked before, whose own open
+  // ancestors were marked with it, so each paragraph is marked once however deep they nest.
+  for (auto it = open_paragraphs_.rbegin(); it != open_paragraphs_.rend(); ++it) {
+    if (field_chars_.by_paragraph_[*it]) break;
+    field_chars_.by_paragraph_[*it] = true;
+  }
+}
+
 void PartTreeHooks::number_paragraph(XmlElement& e, const NamespaceScope& scope) {
+  open_paragraphs_.push_back(paragraphs_);
+  field_chars_.by_paragraph_.push_back(false);
   e.ordinal = paragraphs_++;
   const std::string* fallback = nullptr;
   for (const XmlAttribute& a : e.attributes) {
@@ -207,9 +231,12 @@ void PartTreeHooks::number_paragraph(XmlElement& e, const NamespaceScope& scope)
   if (fallback) e.key_attribute = *fallback;
 }
 
-XmlReadResult parse_part_tree(std::string_view bytes, std::string_view part, XmlBudget& budget) {
+XmlReadResult parse_part_tree(std::string_view bytes, std::string_view part, XmlBudget& budget,
+                              FieldCharMarks* field_chars) {
   PartTreeHooks hooks;
-  return parse_xml_part(bytes, part, budget, &hooks);
+  XmlReadResult roots = parse_xml_part(bytes, part, budget, &hooks);
+  if (field_chars) *field_chars = hooks.take_field_char_marks();
+  return roots;
 }
 
 }  // namespace qmd::docx

@@ -70,6 +70,20 @@ class DrawingPrefixUse {
   std::vector<Frame> frames_;
 };
 
+// Where a part's field characters are, learnt while its tree is built, so that the story reader
+// walks only the blocks that hold one when it tallies them.
+class FieldCharMarks {
+ public:
+  // Whether the subtree of `block` may hold a field character (under any prefix): false when the
+  // part holds none, or when `block` is a numbered paragraph of the part that holds none.
+  bool may_hold(const xml::XmlElement& block) const;
+
+ private:
+  friend class PartTreeHooks;
+  bool any_ = false;
+  std::vector<bool> by_paragraph_;  // indexed by the paragraphs' ordinals
+};
+
 // The hooks of one WordprocessingML part's read.
 class PartTreeHooks final : public xml::XmlTreeHooks {
  public:
@@ -78,16 +92,22 @@ class PartTreeHooks final : public xml::XmlTreeHooks {
   std::vector<std::string_view>* popped_declarations() override;
   xml::XmlStatus element_closed(xml::XmlElement& element, const xml::NamespaceScope& scope, xml::XmlBudget& budget,
                            std::string_view part) override;
+  FieldCharMarks take_field_char_marks() { return std::move(field_chars_); }
 
  private:
   void number_paragraph(xml::XmlElement& element, const xml::NamespaceScope& scope);
 
+  void mark_field_char();
+
   uint32_t paragraphs_ = 0;
+  std::vector<uint32_t> open_paragraphs_;  // ordinals, innermost last
+  FieldCharMarks field_chars_;
   DrawingPrefixUse drawing_prefixes_;
   std::string scratch_;
 };
 
 // A part of the package read as WordprocessingML: `parse_xml_part` with the hooks above.
-xml::XmlReadResult parse_part_tree(std::string_view bytes, std::string_view part, xml::XmlBudget& budget);
+xml::XmlReadResult parse_part_tree(std::string_view bytes, std::string_view part, xml::XmlBudget& budget,
+                                   FieldCharMarks* field_chars = nullptr);
 
 }  // namespace qmd::docx

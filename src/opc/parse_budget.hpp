@@ -51,6 +51,9 @@ struct ParseBudget : xml::XmlBudget {
   uint64_t notes = 0;
   uint64_t comments = 0;
   bool record_source_ordinals = false;
+  // Set when a story reader met a comment range mark, so that an open without any skips the
+  // pruning of dangling ones.
+  bool comment_ranges_read = false;
 
   // Adds `amount` to `counter` unless the total would pass `limit` (or overflow);
   // on failure the counter keeps its old value.

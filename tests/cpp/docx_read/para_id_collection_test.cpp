@@ -70,5 +70,15 @@ TEST(ParaIdCollection, MarksRepeatsInVisitingOrderCopyingOnlyWhatChanges) {
   EXPECT_TRUE(std::get<json::Shared<Paragraph>>(blocks[4]).shares_with(std::get<json::Shared<Paragraph>>(untouched)));
 }
 
+// The open's flat set: the extreme values, duplicates, and growth past many doublings.
+TEST(ParaIdCollection, SeenSetHoldsEveryIdentityOnce) {
+  SeenParaIds seen;
+  for (uint32_t id : {0u, 0xFFFFFFFFu, 7u}) EXPECT_TRUE(seen.insert(id)) << id;
+  for (uint32_t id : {0u, 0xFFFFFFFFu, 7u}) EXPECT_FALSE(seen.insert(id)) << id;
+  for (uint32_t id = 1; id < 100000; id += 3) ASSERT_TRUE(seen.insert(id << 8)) << id;
+  for (uint32_t id = 1; id < 100000; id += 3) ASSERT_FALSE(seen.insert(id << 8)) << id;
+  EXPECT_TRUE(seen.insert(2u << 8));
+}
+
 }  // namespace
 }  // namespace qmd::docx

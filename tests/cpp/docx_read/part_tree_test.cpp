@@ -210,5 +210,37 @@ TEST(PartTree, FirstParagraphOrdinal) {
   EXPECT_FALSE(first_ordinal(read("<x><y/></x>")).has_value());
 }
 
+// Which blocks the tally may skip: each top-level child's mark, written as 1 (may hold a field
+// character) or 0.
+TEST(PartTree, MarksTheParagraphsHoldingFieldCharacters) {
+  struct Case {
+    std::string body;
+    std::string marks;
+  };
+  const std::string fc = R"(<w:r><w:fldChar w:fldCharType="begin"/></w:r>)";
+  const Case cases[] = {
+      {"<w:p/><w:p/>", "00"},  // no field character at all
+      {"<w:p/><w:p>" + fc + "</w:p><w:p/>", "010"},
+      // Inside a nested paragraph (a text box's): the outer one holds it too, and so does a
+      // paragraph under another prefix, which was never numbered.
+      {"<w:p><w:r><w:pict><w:p>" + fc + "</w:p></w:pict></w:r></w:p><w:p/><x:p>" + fc + "</x:p>", "101"},
+      // Other blocks are always walked once the part holds any; an unnumbered block too.
+      {"<w:tbl/><w:p/><w:p>" + fc + "</w:p>", "101"},
+      {"<w:p/>" + fc + "<w:p/>", "00"},  // the run between them is not a block
+  };
+  for (const Case& c : cases) {
+    ParseLimits limits;
+    ParseBudget budget(limits);
+    FieldCharMarks marks;
+    const std::string xml = R"(<w:body xmlns:w="urn:w" xmlns:x="urn:x">)" + c.body + "</w:body>";
+    auto r = parse_part_tree(xml, "word/document.xml", budget, &marks);
+    ASSERT_TRUE(r.ok()) << c.body;
+    std::string got;
+    for (const XmlNode& n : r.value().front().children)
+      if (n.as_element().name != "w:r") got += marks.may_hold(n.as_element()) ? '1' : '0';
+    EXPECT_EQ(got, c.marks) << c.body;
+  }
+}
+
 }  // namespace
 }  // namespace qmd::docx
