@@ -32,15 +32,14 @@ build:
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG"
 	cmake --build build/release -j $(JOBS)
 
+# One clang tree under ASan+UBSan serves the sanitizer tests and the libFuzzer targets: the
+# engine is compiled once for both (the coverage instrumentation costs the tests nothing).
 build-asan:
-	cmake -S . -B build/asan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQMD_SANITIZE=ON \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 $(DEBUG_INFO)"
-	cmake --build build/asan -j $(JOBS)
+	cmake -S . -B build/sanitize $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQMD_BUILD_FUZZ=ON \
+	  -DQMD_BUILD_TESTS=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-O1 $(DEBUG_INFO)"
+	cmake --build build/sanitize -j $(JOBS)
 
-build-fuzz:
-	cmake -S . -B build/fuzz $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQMD_BUILD_FUZZ=ON \
-	  -DQMD_BUILD_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-O1 $(DEBUG_INFO)"
-	cmake --build build/fuzz -j $(JOBS)
+build-fuzz: build-asan
 
 # The module, built by scikit-build-core into the project's virtual environment.
 # The development install carries the hidden test hooks (src/python/CMakeLists.txt).
@@ -53,10 +52,10 @@ test-cpp:
 
 test-asan:
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --test-dir build/asan -j $(JOBS) --output-on-failure
+	  ctest --test-dir build/sanitize -j $(JOBS) --output-on-failure
 
 test-fuzz: build-fuzz
-	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh build/fuzz/fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh build/sanitize/fuzz
 
 test-python:
 	$(VENV)/bin/python -m pytest -q tests/python
