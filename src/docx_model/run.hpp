@@ -102,7 +102,7 @@ struct FieldCharItem {
   std::string char_type;
   std::optional<bool> fld_lock;
   std::optional<bool> dirty;
-  std::optional<FieldFormData> form_data;
+  OptionalBox<FieldFormData> form_data;  // rare, and ten times the size of every other member
   friend bool operator==(const FieldCharItem&, const FieldCharItem&) = default;
 };
 
@@ -144,7 +144,7 @@ struct RunContent
 struct Run {
   FixedTag<"run"> type;
   OptionalBox<TextFormatting> formatting;  // the run's own w:rPr, not resolved through styles
-  std::optional<std::vector<RunPropertyChange>> property_changes;
+  OptionalBox<std::vector<RunPropertyChange>> property_changes;
   std::vector<RunContent> content;
   friend bool operator==(const Run&, const Run&) = default;
 };
