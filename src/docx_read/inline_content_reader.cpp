@@ -258,7 +258,7 @@ uint64_t walk_inline_nodes(const InlineNode& node) {
 }
 
 Result<Run, PackageError> read_run_with_drawings(const XmlElement& element, const InlineReadContext& ctx) {
-  Run run = read_run(element, ctx.theme);
+  Run run = read_run(element, ctx.theme, ctx.formatting);
   const bool has_placeholder = std::any_of(run.content.begin(), run.content.end(), [](const RunContent& c) {
     return std::holds_alternative<OpaqueDrawingItem>(c);
   });

@@ -118,8 +118,10 @@ Result<OpenResult, PackageError> open_package(std::string_view bytes, OpenReques
   std::optional<StyleIndex> styles;
   if (package.styles) styles.emplace(package.styles->styles);
   const NumberingIndex numbering(package.numbering);
+  FormattingInterner formatting_interner;
   StoryReadContext document_context;
   document_context.inline_context.budget = &budget;
+  document_context.inline_context.formatting = &formatting_interner;
   document_context.inline_context.theme = &package.theme;
   document_context.text_id_state = &text_id_state;
   document_context.styles = styles ? &*styles : nullptr;
