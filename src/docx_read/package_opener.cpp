@@ -169,7 +169,8 @@ Result<OpenResult, PackageError> open_package(std::string_view bytes, OpenReques
     for (Note& note : **notes) flag_duplicate_para_ids(note.content, seen_para_ids);
   }
   if (request.collect_template_variables) {
-    result.model.template_variables = collect_template_variables(package.document.content);
+    result.model.template_variables =
+        budget.braces_read ? collect_template_variables(package.document.content) : std::vector<std::string>{};
   }
   warnings.insert(warnings.end(), media.warnings.begin(), media.warnings.end());
   warnings.insert(warnings.end(), diagrams.warnings.begin(), diagrams.warnings.end());
