@@ -148,6 +148,11 @@ class OptionalBox {
   }
   friend bool operator==(const OptionalBox& a, std::nullopt_t) noexcept { return !a.node_; }
   friend bool operator==(const OptionalBox& a, const T& b) { return a.node_ && a.node_->value == b; }
+  // Exact, so that std::optional's own templates (which call an absent one unequal to nullopt)
+  // are never chosen.
+  friend bool operator==(const OptionalBox& a, const std::optional<T>& b) {
+    return b ? a == *b : !a.node_;
+  }
 
  private:
   void hold() noexcept {

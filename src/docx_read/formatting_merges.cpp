@@ -122,7 +122,7 @@ constexpr auto kMarginSides = std::array{&CellMargins::top,   &CellMargins::bott
                                          &CellMargins::left,  &CellMargins::right,
                                          &CellMargins::start, &CellMargins::end};
 
-void merge_margins(std::optional<CellMargins>& r, const std::optional<CellMargins>& o) {
+void merge_margins(OptionalBox<CellMargins>& r, const OptionalBox<CellMargins>& o) {
   if (!o) return;
   CellMargins m = r ? std::move(*r) : CellMargins{};
   for (auto side : kMarginSides) replace(m.*side, (*o).*side);
@@ -175,6 +175,11 @@ void merge_paragraph_formatting_into(OptionalBox<ParagraphFormatting>& base,
 
 void merge_table_formatting_into(OptionalBox<TableFormatting>& base, const OptionalBox<TableFormatting>& overlay) {
   merge_frame(base, overlay, merge_table);
+}
+
+void merge_table_row_formatting_into(OptionalBox<TableRowFormatting>& base,
+                                     const OptionalBox<TableRowFormatting>& overlay) {
+  merge_frame(base, overlay, merge_row);
 }
 
 void merge_table_cell_formatting_into(OptionalBox<TableCellFormatting>& base,
