@@ -5,13 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "docx_model/boxed.hpp"
 #include "docx_model/run_formatting_colors.hpp"
 
 namespace qmd::docx {
 
 struct BorderSpec {
   std::string style;  // "none" when the side element gives no style
-  std::optional<ColorValue> color;
+  OptionalBox<ColorValue> color;
   std::optional<double> size;   // eighths of a point
   std::optional<double> space;  // points
   std::optional<bool> shadow;
