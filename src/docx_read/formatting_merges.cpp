@@ -39,7 +39,7 @@ void member_by_member(Optional& result, const Optional& overlay, M Optional::val
   result = std::move(merged);
 }
 
-constexpr std::array<std::optional<BorderSpec> Borders::*, 12> kBorderSides{
+constexpr std::array<OptionalBox<BorderSpec> Borders::*, 12> kBorderSides{
     &Borders::top,   &Borders::bottom, &Borders::left,  &Borders::right,
     &Borders::inside_h, &Borders::inside_v, &Borders::between, &Borders::bar,
     &Borders::start, &Borders::end,    &Borders::tl2br, &Borders::tr2bl};
@@ -231,9 +231,9 @@ std::optional<TableCellFormatting> merge_table_cell_formatting(std::optional<Tab
 Borders merge_borders(std::optional<Borders> base, const Borders& overlay) {
   Borders result = base ? std::move(*base) : Borders{};
   for (auto side : kBorderSides) {
-    const std::optional<BorderSpec>& o = overlay.*side;
+    const OptionalBox<BorderSpec>& o = overlay.*side;
     if (!o) continue;
-    std::optional<BorderSpec>& r = result.*side;
+    OptionalBox<BorderSpec>& r = result.*side;
     if (!r) {
       r = o;
       if (o->color) r->color = merge_color_value(std::nullopt, *o->color);
