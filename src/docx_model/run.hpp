@@ -13,6 +13,7 @@
 #include "docx_model/boxed.hpp"
 #include "docx_model/field_form_data.hpp"
 #include "docx_model/fixed_tag.hpp"
+#include "docx_model/inline_list.hpp"
 #include "docx_model/run_property_change.hpp"
 #include "docx_model/text_formatting.hpp"
 
@@ -141,11 +142,14 @@ struct RunContent
   using variant::variant;
 };
 
+// Most runs hold one item, which the run keeps in itself.
+using RunContentList = InlineList<RunContent, 1>;
+
 struct Run {
   FixedTag<"run"> type;
   OptionalBox<TextFormatting> formatting;  // the run's own w:rPr, not resolved through styles
   OptionalBox<std::vector<RunPropertyChange>> property_changes;
-  std::vector<RunContent> content;
+  RunContentList content;
   friend bool operator==(const Run&, const Run&) = default;
 };
 

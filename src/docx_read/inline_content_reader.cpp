@@ -302,7 +302,7 @@ Result<Run, PackageError> read_run_with_drawings(const XmlElement& element, cons
       groups.push_back(std::move(group));
     }
   }
-  std::vector<RunContent> content;
+  RunContentList content;
   size_t next_group = 0;
   for (RunContent& item : run.content) {
     if (!std::holds_alternative<OpaqueDrawingItem>(item)) {

@@ -19,10 +19,12 @@ using ModelRun = docx::Run;  // gtest's fixtures have a member named Run
 // by far the most numerous record of a long document, and paragraph content the next.
 static_assert(sizeof(RunContent) <= 88, "a rare run-content kind holds its large data inline");
 static_assert(sizeof(FieldCharItem) <= sizeof(BreakItem), "form-field data belongs out of line");
-static_assert(sizeof(Run) <= 48);
-static_assert(sizeof(Paragraph) <= 272);
-static_assert(sizeof(InlineNode) <= 120);
+// A run keeps its one usual item in itself, which must not widen the paragraph's items: tracked
+// content is the widest of them already.
+static_assert(sizeof(Run) <= 128);
 static_assert(sizeof(ParagraphContentItem) <= 144);
+static_assert(sizeof(InlineNode) <= sizeof(TrackedInline));
+static_assert(sizeof(Paragraph) <= 272);
 static_assert(sizeof(OptionalBox<TextFormatting>) == sizeof(void*));
 
 struct Footprint {
