@@ -1,8 +1,6 @@
 #include "docx_document/view_builders.hpp"
 
-#include <algorithm>
 #include <memory>
-#include <type_traits>
 #include <utility>
 
 namespace qmd::document {
@@ -13,11 +11,11 @@ namespace {
 
 using docx::BlockContent;
 using docx::Paragraph;
-using docx::Run;
 using docx::Table;
 
-// Walks blocks depth first in document order and calls `on_paragraph` / `on_table` for each
-// paragraph and table met (a table before what its cells hold).
+// Walks blocks depth first in document order and calls `on_paragraph` (with the paragraph's
+// shared record) and `on_table` for each paragraph and table met (a table before what its
+// cells hold).
 template <class OnParagraph, class OnTable>
 void walk_blocks(const std::vector<BlockContent>& blocks, OnParagraph&& on_paragraph,
                  OnTable&& on_table) {
@@ -34,7 +32,7 @@ void walk_blocks(const std::vector<BlockContent>& blocks, OnParagraph&& on_parag
     }
     const BlockContent& block = (*top.blocks)[top.next++];
     if (const auto* p = std::get_if<json::Shared<Paragraph>>(&block)) {
-      on_paragraph(**p);
+      on_paragraph(*p);
     } else if (const auto* t = std::get_if<json::Shared<Table>>(&block)) {
       on_table(**t);
       // Cells go on the stack last first, so the first cell is walked first.
@@ -50,119 +48,48 @@ void walk_blocks(const std::vector<BlockContent>& blocks, OnParagraph&& on_parag
   }
 }
 
-// Calls `on_run(run, direct)` for each run a paragraph shows, in order: its own runs (direct),
-// the runs directly inside its hyperlinks and the result runs of its fields (nested). Tracked
-// changes, content controls, equations and raw XML show none.
-template <class OnRun>
-void for_each_shown_run(const Paragraph& paragraph, OnRun&& on_run) {
-  for (const auto& item : paragraph.content) {
-    const auto* node = std::get_if<docx::InlineNode>(&item);
-    if (!node) continue;
-    if (const auto* run = std::get_if<Run>(node)) {
-      on_run(*run, true);
-    } else if (const auto* link = std::get_if<docx::Boxed<docx::Hyperlink>>(node)) {
-      for (const auto& child : (*link)->children) {
-        if (const auto* nested = std::get_if<Run>(&child)) on_run(*nested, false);
-      }
-    } else if (const auto* simple = std::get_if<docx::Boxed<docx::SimpleField>>(node)) {
-      for (const Run& nested : (*simple)->content) on_run(nested, false);
-    } else if (const auto* complex =
-                   std::get_if<docx::Boxed<docx::ComplexField>>(node)) {
-      for (const Run& nested : (*complex)->field_result) on_run(nested, false);
-    }
-  }
-}
-
-// A direct run shows its tabs and breaks; a run inside a hyperlink or field only its text.
-void append_run_text(std::string& out, const Run& run, bool direct) {
-  for (const auto& item : run.content) {
-    if (const auto* text = std::get_if<docx::TextItem>(&item)) {
-      out += text->text;
-    } else if (!direct) {
-      continue;
-    } else if (std::holds_alternative<docx::TabItem>(item)) {
-      out += '\t';
-    } else if (const auto* br = std::get_if<docx::BreakItem>(&item)) {
-      out += br->break_type == std::optional<std::string>("page") ? '\f' : '\n';
-    }
-  }
-}
-
-TextRunView build_run_view(const Run& run, bool direct) {
-  TextRunView v;
-  append_run_text(v.text, run, direct);
-  if (!run.formatting) return v;
-  const docx::TextFormatting& f = *run.formatting;
-  v.bold = f.bold;
-  v.italic = f.italic;
-  v.strike = f.strike;
-  if (f.underline) v.underline = f.underline->style;
-  if (f.font_size) v.font_size = *f.font_size * 0.5;  // the model holds half-points
-  if (f.font_family) {
-    // Only the ascii and hAnsi slots name a font the run shows; a theme slot the reader could
-    // not resolve leaves them absent.
-    v.font_family = f.font_family->ascii ? f.font_family->ascii : f.font_family->h_ansi;
-  }
-  if (f.color) v.color = f.color->rgb;
-  v.style_id = f.style_id;
-  return v;
-}
-
-SharedParagraphView build_paragraph_view(const Paragraph& paragraph) {
-  auto v = std::make_shared<ParagraphView>();
-  v->id = paragraph.para_id;
-  if (paragraph.formatting) {
-    v->style = paragraph.formatting->style_id;
-    v->alignment = paragraph.formatting->alignment;
-  }
-  size_t runs = 0;
-  for_each_shown_run(paragraph, [&](const Run&, bool) { ++runs; });
-  v->runs.reserve(runs);
-  size_t text_size = 0;
-  for_each_shown_run(paragraph, [&](const Run& run, bool direct) {
-    text_size += v->runs.emplace_back(build_run_view(run, direct)).text.size();
-  });
-  v->text.reserve(text_size);
-  for (const TextRunView& run : v->runs) v->text += run.text;
-  return v;
-}
+void no_paragraph(const json::Shared<Paragraph>&) {}
+void no_table(const Table&) {}
 
 }  // namespace
 
 std::vector<const Paragraph*> collect_paragraphs(const std::vector<BlockContent>& blocks) {
   std::vector<const Paragraph*> out;
-  walk_blocks(blocks, [&](const Paragraph& p) { out.push_back(&p); }, [](const Table&) {});
+  walk_blocks(blocks, [&](const json::Shared<Paragraph>& p) { out.push_back(&*p); }, no_table);
+  return out;
+}
+
+uint64_t count_paragraphs(const std::vector<BlockContent>& blocks) {
+  uint64_t count = 0;
+  walk_blocks(blocks, [&](const json::Shared<Paragraph>&) { ++count; }, no_table);
+  return count;
+}
+
+std::vector<const json::Shared<Paragraph>*> collect_paragraph_records(
+    const std::vector<BlockContent>& blocks) {
+  std::vector<const json::Shared<Paragraph>*> out;
+  walk_blocks(blocks, [&](const json::Shared<Paragraph>& p) { out.push_back(&p); }, no_table);
+  return out;
+}
+
+std::vector<ParagraphView> paragraph_views(const std::vector<BlockContent>& blocks) {
+  const auto records = collect_paragraph_records(blocks);
+  std::vector<ParagraphView> out;
+  out.reserve(records.size());
+  for (const json::Shared<Paragraph>* p : records) out.emplace_back(*p);
   return out;
 }
 
 std::vector<const Table*> collect_tables(const std::vector<BlockContent>& blocks) {
   std::vector<const Table*> out;
-  walk_blocks(blocks, [](const Paragraph&) {}, [&](const Table& t) { out.push_back(&t); });
+  walk_blocks(blocks, no_paragraph, [&](const Table& t) { out.push_back(&t); });
   return out;
 }
 
-SharedParagraphView ViewBuilder::paragraph(const Paragraph& paragraph) {
-  auto [at, inserted] = paragraphs_.try_emplace(&paragraph);
-  if (inserted) at->second = build_paragraph_view(paragraph);
-  return at->second;
-}
-
-std::vector<SharedParagraphView> ViewBuilder::paragraphs(const std::vector<BlockContent>& blocks) {
-  // One walk meets each paragraph once, so only views that tables already made are worth
-  // looking up; remembering the others would cost a map entry per paragraph for nothing.
-  const auto found = collect_paragraphs(blocks);
-  std::vector<SharedParagraphView> out;
-  out.reserve(found.size());
-  for (const Paragraph* p : found) {
-    if (!paragraphs_.empty()) {
-      if (auto at = paragraphs_.find(p); at != paragraphs_.end()) {
-        out.push_back(at->second);
-        continue;
-      }
-    }
-    out.push_back(build_paragraph_view(*p));
-  }
-  return out;
+uint64_t count_tables(const std::vector<BlockContent>& blocks) {
+  uint64_t count = 0;
+  walk_blocks(blocks, no_paragraph, [&](const Table&) { ++count; });
+  return count;
 }
 
 SharedTableView ViewBuilder::table(const Table& table) {
@@ -193,31 +120,39 @@ SharedTableView ViewBuilder::build_table(const Table& table) {
   auto v = std::make_shared<TableView>();
   v->column_widths = table.column_widths;
   v->rows.reserve(table.rows.size());
+  size_t table_size = 0;
   for (const auto& row : table.rows) {
     TableRowView& row_view = v->rows.emplace_back();
     row_view.cells.reserve(row.cells.size());
+    size_t row_size = 0;
     for (const auto& cell : row.cells) {
       TableCellView& cell_view = row_view.cells.emplace_back();
-      // Shared through the builder: the cells of enclosing tables list these paragraphs too.
-      const auto found = collect_paragraphs(cell.content);
-      cell_view.paragraphs.reserve(found.size());
-      for (const Paragraph* p : found) cell_view.paragraphs.push_back(paragraph(*p));
-      for (const Table* nested : collect_tables(cell.content)) {
-        cell_view.tables.push_back(tables_.at(nested));
-      }
+      walk_blocks(
+          cell.content,
+          [&](const json::Shared<Paragraph>& p) { cell_view.paragraphs.emplace_back(p); },
+          // Shared through the builder: the cells of enclosing tables list these tables too.
+          [&](const Table& nested) { cell_view.tables.push_back(tables_.at(&nested)); });
       cell_view.text = paragraphs_text(cell_view.paragraphs);
       // Every cell takes its place, an empty one too, so columns stay aligned.
-      if (&cell != &row.cells.front()) row_view.text += '\t';
+      row_size += cell_view.text.size() + 1;
+    }
+    if (row_size != 0) --row_size;
+    row_view.text.reserve(row_size);
+    for (const TableCellView& cell_view : row_view.cells) {
+      if (&cell_view != &row_view.cells.front()) row_view.text += '\t';
       row_view.text += cell_view.text;
     }
-    append_line(v->text, row_view.text);
+    if (!row_view.text.empty()) table_size += row_view.text.size() + 1;
   }
+  if (table_size != 0) --table_size;
+  v->text.reserve(table_size);
+  for (const TableRowView& row_view : v->rows) append_line(v->text, row_view.text);
   return v;
 }
 
-SharedSectionView ViewBuilder::section(const std::optional<std::string>& section_id,
-                                       const docx::SectionProperties& properties,
-                                       const std::vector<BlockContent>& blocks) {
+SharedSectionView section_view(const std::optional<std::string>& section_id,
+                               const docx::SectionProperties& properties,
+                               const std::vector<BlockContent>& blocks) {
   auto v = std::make_shared<SectionView>();
   v->id = section_id ? section_id : properties.section_id;
   v->page_width = properties.page_width;
@@ -227,19 +162,16 @@ SharedSectionView ViewBuilder::section(const std::optional<std::string>& section
   v->margin_bottom = properties.margin_bottom;
   v->margin_left = properties.margin_left;
   v->margin_right = properties.margin_right;
-  v->paragraphs = paragraphs(blocks);
-  v->text = paragraphs_text(v->paragraphs);
+  v->paragraphs = paragraph_views(blocks);
   return v;
 }
 
-SharedHeaderFooterView ViewBuilder::header_footer(std::string_view rel_id,
-                                                  std::string_view hdr_ftr_type,
-                                                  const std::vector<BlockContent>& blocks) {
+SharedHeaderFooterView header_footer_view(std::string_view rel_id, std::string_view hdr_ftr_type,
+                                          const std::vector<BlockContent>& blocks) {
   auto v = std::make_shared<HeaderFooterView>();
   v->rel_id = std::string(rel_id);
   v->kind = std::string(hdr_ftr_type);
-  v->paragraphs = paragraphs(blocks);
-  v->text = paragraphs_text(v->paragraphs);
+  v->paragraphs = paragraph_views(blocks);
   return v;
 }
 

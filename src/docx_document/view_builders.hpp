@@ -2,6 +2,7 @@
 // only read the model and never fail on any content.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,37 +20,40 @@ namespace qmd::document {
 // over. The walks keep their own stack, so the depth of the model costs no call depth.
 std::vector<const docx::Paragraph*> collect_paragraphs(
     const std::vector<docx::BlockContent>& blocks);
+uint64_t count_paragraphs(const std::vector<docx::BlockContent>& blocks);
+// The same paragraphs as the handles the blocks hold to their shared records.
+std::vector<const json::Shared<docx::Paragraph>*> collect_paragraph_records(
+    const std::vector<docx::BlockContent>& blocks);
+// The same paragraphs as views sharing their records.
+std::vector<ParagraphView> paragraph_views(const std::vector<docx::BlockContent>& blocks);
 
 // The tables of the blocks at every depth, each table before the tables nested in it.
 std::vector<const docx::Table*> collect_tables(
     const std::vector<docx::BlockContent>& blocks);
+uint64_t count_tables(const std::vector<docx::BlockContent>& blocks);
 
-
-// Builds views for one query. A paragraph or table reached twice (a table nested two levels
-// down is listed by both enclosing cells) is built once and its view shared, so nesting costs
-// no more than the lists that name it. The builder must not outlive a change of the model.
+// Builds table views for one query. A table reached twice (a table nested two levels down is
+// listed by both enclosing cells) is built once and its view shared, so nesting costs no more
+// than the lists that name it. The builder must not outlive a change of the model.
 class ViewBuilder {
  public:
-  SharedParagraphView paragraph(const docx::Paragraph& paragraph);
   SharedTableView table(const docx::Table& table);
-  std::vector<SharedParagraphView> paragraphs(const std::vector<docx::BlockContent>& blocks);
   std::vector<SharedTableView> tables(const std::vector<docx::BlockContent>& blocks);
-
-  // A section from its identifiers, its page setup and the body blocks of its range.
-  SharedSectionView section(const std::optional<std::string>& section_id,
-                            const docx::SectionProperties& properties,
-                            const std::vector<docx::BlockContent>& blocks);
-
-  // A header or footer from the relationship id it is kept under, its type and its blocks.
-  SharedHeaderFooterView header_footer(std::string_view rel_id, std::string_view hdr_ftr_type,
-                                       const std::vector<docx::BlockContent>& blocks);
 
  private:
   // Builds the table once every table nested in it has its view.
   SharedTableView build_table(const docx::Table& table);
 
-  std::unordered_map<const docx::Paragraph*, SharedParagraphView> paragraphs_;
   std::unordered_map<const docx::Table*, SharedTableView> tables_;
 };
+
+// A section from its identifiers, its page setup and the body blocks of its range.
+SharedSectionView section_view(const std::optional<std::string>& section_id,
+                               const docx::SectionProperties& properties,
+                               const std::vector<docx::BlockContent>& blocks);
+
+// A header or footer from the relationship id it is kept under, its type and its blocks.
+SharedHeaderFooterView header_footer_view(std::string_view rel_id, std::string_view hdr_ftr_type,
+                                          const std::vector<docx::BlockContent>& blocks);
 
 }  // namespace qmd::document
