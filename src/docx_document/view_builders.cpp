@@ -13,9 +13,8 @@ using docx::BlockContent;
 using docx::Paragraph;
 using docx::Table;
 
-// Walks blocks depth first in document order and calls `on_paragraph` (with the paragraph's
-// shared record) and `on_table` for each paragraph and table met (a table before what its
-// cells hold).
+// Walks blocks depth first in document order and calls `on_paragraph` and `on_table` with the
+// shared record of each paragraph and table met (a table before what its cells hold).
 template <class OnParagraph, class OnTable>
 void walk_blocks(const std::vector<BlockContent>& blocks, OnParagraph&& on_paragraph,
                  OnTable&& on_table) {
@@ -23,10 +22,14 @@ void walk_blocks(const std::vector<BlockContent>& blocks, OnParagraph&& on_parag
     const std::vector<BlockContent>* blocks;
     size_t next;
   };
-  std::vector<Frame> stack{{&blocks, 0}};
-  while (!stack.empty()) {
-    Frame& top = stack.back();
+  // The list being walked stays out of the stack, so a walk that enters no table or control
+  // (most cells) allocates nothing.
+  Frame top{&blocks, 0};
+  std::vector<Frame> stack;
+  while (true) {
     if (top.next == top.blocks->size()) {
+      if (stack.empty()) return;
+      top = stack.back();
       stack.pop_back();
       continue;
     }
@@ -34,22 +37,26 @@ void walk_blocks(const std::vector<BlockContent>& blocks, OnParagraph&& on_parag
     if (const auto* p = std::get_if<json::Shared<Paragraph>>(&block)) {
       on_paragraph(*p);
     } else if (const auto* t = std::get_if<json::Shared<Table>>(&block)) {
-      on_table(**t);
+      on_table(*t);
       // Cells go on the stack last first, so the first cell is walked first.
       const Table& table = **t;
+      stack.push_back(top);
       for (auto row = table.rows.rbegin(); row != table.rows.rend(); ++row) {
         for (auto cell = row->cells.rbegin(); cell != row->cells.rend(); ++cell) {
           stack.push_back({&cell->content, 0});
         }
       }
+      top = stack.back();
+      stack.pop_back();
     } else if (const auto* sdt = std::get_if<json::Shared<docx::BlockSdt>>(&block)) {
-      stack.push_back({&(*sdt)->content, 0});
+      stack.push_back(top);
+      top = {&(*sdt)->content, 0};
     }
   }
 }
 
 void no_paragraph(const json::Shared<Paragraph>&) {}
-void no_table(const Table&) {}
+void no_table(const json::Shared<Table>&) {}
 
 }  // namespace
 
@@ -82,41 +89,60 @@ std::vector<ParagraphView> paragraph_views(const std::vector<BlockContent>& bloc
 
 std::vector<const Table*> collect_tables(const std::vector<BlockContent>& blocks) {
   std::vector<const Table*> out;
-  walk_blocks(blocks, no_paragraph, [&](const Table& t) { out.push_back(&t); });
+  walk_blocks(blocks, no_paragraph, [&](const json::Shared<Table>& t) { out.push_back(&*t); });
   return out;
 }
 
 uint64_t count_tables(const std::vector<BlockContent>& blocks) {
   uint64_t count = 0;
-  walk_blocks(blocks, no_paragraph, [&](const Table&) { ++count; });
+  walk_blocks(blocks, no_paragraph, [&](const json::Shared<Table>&) { ++count; });
   return count;
 }
 
-SharedTableView ViewBuilder::table(const Table& table) {
+SharedTableView ViewBuilder::table(const Table& table) { return table_view(table, nullptr); }
+
+SharedTableView ViewBuilder::table(const json::Shared<Table>& table) {
+  return table_view(*table, &table.pointer());
+}
+
+SharedTableView ViewBuilder::table_view(const Table& table,
+                                        const std::shared_ptr<const Table>* owner) {
   if (auto at = tables_.find(&table); at != tables_.end()) return at->second;
-  // The table and every table inside it, outermost first; built innermost first, each one
-  // finds the views of the tables its cells hold already made. No recursion on nesting depth.
-  std::vector<const Table*> order{&table};
-  for (const auto& row : table.rows) {
-    for (const auto& cell : row.cells) {
-      for (const Table* nested : collect_tables(cell.content)) order.push_back(nested);
+  std::vector<const json::Shared<Table>*> missing;
+  std::shared_ptr<TableView> view = build_table(table, owner, missing);
+  if (!missing.empty()) {
+    // The walk met each table before those inside it, so built from the last back, every
+    // nested table finds the views of its own nested tables made. No recursion on depth.
+    for (auto t = missing.rbegin(); t != missing.rend(); ++t) {
+      if (tables_.count(&***t)) continue;
+      std::vector<const json::Shared<Table>*> none;
+      tables_.emplace(&***t, build_table(***t, &(*t)->pointer(), none));
+    }
+    // The outer table's cells list them in the walk's order too.
+    auto next = missing.begin();
+    for (TableRowView& row : view->rows) {
+      for (TableCellView& cell : row.cells) {
+        for (SharedTableView& nested : cell.tables) {
+          if (!nested) nested = tables_.at(&***next++);
+        }
+      }
     }
   }
-  for (auto t = order.rbegin(); t != order.rend(); ++t) {
-    if (!tables_.count(*t)) tables_.emplace(*t, build_table(**t));
-  }
-  return tables_.at(&table);
+  return tables_.emplace(&table, std::move(view)).first->second;
 }
 
 std::vector<SharedTableView> ViewBuilder::tables(const std::vector<BlockContent>& blocks) {
-  const auto found = collect_tables(blocks);
+  std::vector<const json::Shared<Table>*> found;
+  walk_blocks(blocks, no_paragraph, [&](const json::Shared<Table>& t) { found.push_back(&t); });
   std::vector<SharedTableView> out;
   out.reserve(found.size());
-  for (const Table* t : found) out.push_back(table(*t));
+  for (const json::Shared<Table>* t : found) out.push_back(table(*t));
   return out;
 }
 
-SharedTableView ViewBuilder::build_table(const Table& table) {
+std::shared_ptr<TableView> ViewBuilder::build_table(
+    const Table& table, const std::shared_ptr<const Table>* owner,
+    std::vector<const json::Shared<Table>*>& missing) {
   auto v = std::make_shared<TableView>();
   v->column_widths = table.column_widths;
   v->rows.reserve(table.rows.size());
@@ -129,10 +155,28 @@ SharedTableView ViewBuilder::build_table(const Table& table) {
       TableCellView& cell_view = row_view.cells.emplace_back();
       walk_blocks(
           cell.content,
-          [&](const json::Shared<Paragraph>& p) { cell_view.paragraphs.emplace_back(p); },
+          [&](const json::Shared<Paragraph>& p) {
+            // The table's record holds the paragraph, so sharing the table's ownership keeps
+            // it alive, and counts on one hot record instead of one per paragraph.
+            if (owner) {
+              cell_view.paragraphs.emplace_back(std::shared_ptr<const Paragraph>(*owner, &*p));
+            } else {
+              cell_view.paragraphs.emplace_back(p);
+            }
+          },
           // Shared through the builder: the cells of enclosing tables list these tables too.
-          [&](const Table& nested) { cell_view.tables.push_back(tables_.at(&nested)); });
-      cell_view.text = paragraphs_text(cell_view.paragraphs);
+          [&](const json::Shared<Table>& nested) {
+            auto at = tables_.find(&*nested);
+            if (at != tables_.end()) {
+              cell_view.tables.push_back(at->second);
+            } else {
+              cell_view.tables.emplace_back();
+              missing.push_back(&nested);
+            }
+          });
+      text_.clear();
+      append_paragraphs_text(text_, cell_view.paragraphs);
+      cell_view.text = text_;
       // Every cell takes its place, an empty one too, so columns stay aligned.
       row_size += cell_view.text.size() + 1;
     }

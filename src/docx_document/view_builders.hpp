@@ -38,13 +38,23 @@ uint64_t count_tables(const std::vector<docx::BlockContent>& blocks);
 class ViewBuilder {
  public:
   SharedTableView table(const docx::Table& table);
+  // The same, where the table's paragraphs are kept alive through the shared table record.
+  SharedTableView table(const json::Shared<docx::Table>& table);
   std::vector<SharedTableView> tables(const std::vector<docx::BlockContent>& blocks);
 
  private:
-  // Builds the table once every table nested in it has its view.
-  SharedTableView build_table(const docx::Table& table);
+  // `owner`, when given, owns `table`.
+  SharedTableView table_view(const docx::Table& table,
+                             const std::shared_ptr<const docx::Table>* owner);
+  // Builds the table's view. Cells name the views of the tables nested in them that are
+  // already made; every other nested table is appended to `missing` (in walk order, a table
+  // before those inside it) and its place in the cell left empty.
+  std::shared_ptr<TableView> build_table(const docx::Table& table,
+                                         const std::shared_ptr<const docx::Table>* owner,
+                                         std::vector<const json::Shared<docx::Table>*>& missing);
 
   std::unordered_map<const docx::Table*, SharedTableView> tables_;
+  std::string text_;  // where each cell's text is joined before it gets a string of its size
 };
 
 // A section from its identifiers, its page setup and the body blocks of its range.

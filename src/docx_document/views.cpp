@@ -84,24 +84,21 @@ void append_paragraph_text(std::string& out, const docx::Paragraph& paragraph) {
                      [&](const docx::Run& run, bool direct) { append_run_text(out, run, direct); });
 }
 
-// The line join of the paragraphs' texts, sized before it is written.
+// Appends the line join of the paragraphs' texts to `joined`.
 template <class Paragraphs, class RecordOf>
-std::string join_paragraph_texts(const Paragraphs& paragraphs, RecordOf&& record_of) {
-  size_t size = 0;
+void append_paragraph_lines(std::string& joined, const Paragraphs& paragraphs,
+                            RecordOf&& record_of) {
   for (const auto& p : paragraphs) {
-    if (const size_t n = paragraph_text_size(record_of(p))) size += n + 1;
-  }
-  std::string joined;
-  // One byte over: a separator is written before the text it precedes is known to be empty.
-  joined.reserve(size);
-  for (const auto& p : paragraphs) {
+    // The separator goes first and is taken back when the text turns out empty, so each
+    // paragraph is walked once.
     const size_t mark = joined.size();
     if (mark != 0) joined += '\n';
     append_paragraph_text(joined, record_of(p));
     if (mark != 0 && joined.size() == mark + 1) joined.resize(mark);
   }
-  return joined;
 }
+
+const docx::Paragraph& record_in(const ParagraphView& p) { return p.record(); }
 
 }  // namespace
 
@@ -257,14 +254,20 @@ void append_line(std::string& joined, std::string_view text) {
 }
 
 std::string paragraphs_text(const std::vector<ParagraphView>& paragraphs) {
-  return join_paragraph_texts(paragraphs, [](const ParagraphView& p) -> const docx::Paragraph& {
-    return p.record();
-  });
+  std::string joined;
+  append_paragraph_lines(joined, paragraphs, record_in);
+  return joined;
+}
+
+void append_paragraphs_text(std::string& joined, const std::vector<ParagraphView>& paragraphs) {
+  append_paragraph_lines(joined, paragraphs, record_in);
 }
 
 std::string paragraphs_text(const std::vector<const docx::Paragraph*>& paragraphs) {
-  return join_paragraph_texts(paragraphs,
-                              [](const docx::Paragraph* p) -> const docx::Paragraph& { return *p; });
+  std::string joined;
+  append_paragraph_lines(joined, paragraphs,
+                         [](const docx::Paragraph* p) -> const docx::Paragraph& { return *p; });
+  return joined;
 }
 
 }  // namespace qmd::document

@@ -105,15 +105,33 @@ PyObject* view_property(PyObject* self, void*) {
   }
 }
 
+// A paragraph's or run's text as a new str, built in a buffer that every such read shares:
+// getters run under the interpreter lock, one at a time. A buffer that grew past a long text
+// is given back.
+template <class View>
+PyObject* text_through_buffer(const View& view) {
+  static std::string buffer;
+  constexpr size_t kKeptCapacity = size_t{1} << 16;
+  buffer.clear();
+  view.append_text(buffer);
+  PyObject* text = to_python(buffer);
+  if (buffer.capacity() > kKeptCapacity) std::string().swap(buffer);
+  return text;
+}
+
 PyObject* paragraph_text(PyObject* self, void*) {
   ParagraphObject& p = payload_of<ParagraphObject>(self);
   if (p.text) return to_python(*p.text);
-  if (!p.text_read) {
-    p.text_read = true;
-    return to_python(p.view.text());
+  if (p.text_read) {
+    p.text = std::make_unique<const std::string>(p.view.text());
+    return to_python(*p.text);
   }
-  p.text = std::make_unique<const std::string>(p.view.text());
-  return to_python(*p.text);
+  p.text_read = true;
+  return text_through_buffer(p.view);
+}
+
+PyObject* run_text(PyObject* self, void*) {
+  return text_through_buffer(view_of<TextRunView>(self));
 }
 
 PyObject* paragraph_runs(PyObject* self, void*) {
@@ -144,7 +162,7 @@ PyGetSetDef kParagraphProperties[] = {
     QMD_GETTER(text, paragraph_text),     QMD_GETSET_END,
 };
 PyGetSetDef kTextRunProperties[] = {
-    QMD_FIELD(TextRunView, text),        QMD_FIELD(TextRunView, bold),
+    QMD_GETTER(text, run_text),          QMD_FIELD(TextRunView, bold),
     QMD_FIELD(TextRunView, italic),      QMD_FIELD(TextRunView, underline),
     QMD_FIELD(TextRunView, strike),      QMD_FIELD(TextRunView, font_size),
     QMD_FIELD(TextRunView, font_family), QMD_FIELD(TextRunView, color),
