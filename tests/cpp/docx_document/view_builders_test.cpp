@@ -260,6 +260,35 @@ TEST(TableView, CellsHoldEverythingNestedAtAnyDepth) {
   EXPECT_EQ(c.tables[1], c.tables[0]->rows.at(0).cells.at(0).tables.at(0));
 }
 
+TEST(TableView, NestedTablesLandInTheirOwnCellsWhicheverIsBuiltFirst) {
+  // [[a, [[a1, [[a2]]]]], [b, [[b1]]]]: two cells, each with its own nesting.
+  dp::Table a2 = table({{cell({text_paragraph("a2")})}});
+  dp::Table a1 = table({{cell({text_paragraph("a1"), a2})}});
+  dp::Table b1 = table({{cell({text_paragraph("b1")})}});
+  const std::vector<dp::BlockContent> body{
+      table({{cell({text_paragraph("a"), a1}), cell({text_paragraph("b"), b1})}})};
+  const auto& outer = std::get<json::Shared<dp::Table>>(body[0]);
+  const auto& a1_record =
+      std::get<json::Shared<dp::Table>>(outer->rows[0].cells[0].content[1]);
+  for (bool inner_first : {false, true}) {
+    ViewBuilder builder;
+    SharedTableView a1_view;
+    if (inner_first) a1_view = builder.table(a1_record);
+    const auto v = builder.table(outer);
+    const TableCellView& first = v->rows.at(0).cells.at(0);
+    const TableCellView& second = v->rows.at(0).cells.at(1);
+    ASSERT_EQ(first.tables.size(), 2u);
+    EXPECT_EQ(first.tables[0]->text, "a1\na2");
+    EXPECT_EQ(first.tables[1]->text, "a2");
+    EXPECT_EQ(first.tables[1], first.tables[0]->rows.at(0).cells.at(0).tables.at(0));
+    ASSERT_EQ(second.tables.size(), 1u);
+    EXPECT_EQ(second.tables[0]->text, "b1");
+    if (inner_first) EXPECT_EQ(first.tables[0], a1_view);
+    EXPECT_EQ(texts(first.paragraphs), (std::vector<std::string>{"a", "a1", "a2"}));
+    EXPECT_EQ(v->text, "a\na1\na2\tb\nb1");
+  }
+}
+
 TEST(TableView, DeepNestingCostsNoCallDepthAndNoCopies) {
   constexpr size_t kDepth = 500;
   dp::Table t = table({{cell({text_paragraph("core")})}});
