@@ -42,11 +42,16 @@ std::vector<DocumentStories::HeaderFooter> header_footer_stories(
 std::variant<const json::Shared<docx::Paragraph>*, ParagraphIdMiss> find_record_by_id(
     const std::vector<docx::BlockContent>& blocks, std::string_view id) {
   const json::Shared<docx::Paragraph>* found = nullptr;
-  for (const json::Shared<docx::Paragraph>* p : collect_paragraph_records(blocks)) {
-    if (!(*p)->para_id || *(*p)->para_id != id) continue;
-    if (found) return ParagraphIdMiss::MoreThanOne;
-    found = p;
-  }
+  bool more_than_one = false;
+  walk_blocks(
+      blocks,
+      [&](const json::Shared<docx::Paragraph>& p) {
+        if (!p->para_id || *p->para_id != id) return;
+        more_than_one = more_than_one || found;
+        found = &p;
+      },
+      [](const json::Shared<docx::Table>&) {});
+  if (more_than_one) return ParagraphIdMiss::MoreThanOne;
   if (!found) return ParagraphIdMiss::NotFound;
   return found;
 }
@@ -148,9 +153,16 @@ std::string paragraph_id_miss_message(std::string_view id) {
 
 std::variant<ParagraphView, uint64_t> paragraph_view_by_index(const DocumentStories& d,
                                                               uint64_t index) {
-  const auto paragraphs = collect_paragraph_records(body_of(d));
-  if (index >= paragraphs.size()) return static_cast<uint64_t>(paragraphs.size());
-  return ParagraphView(*paragraphs[index]);
+  const json::Shared<docx::Paragraph>* found = nullptr;
+  uint64_t count = 0;
+  walk_blocks(
+      body_of(d),
+      [&](const json::Shared<docx::Paragraph>& p) {
+        if (count++ == index) found = &p;
+      },
+      [](const json::Shared<docx::Table>&) {});
+  if (!found) return count;
+  return ParagraphView(*found);
 }
 
 }  // namespace qmd::document

@@ -53,7 +53,8 @@ std::vector<SharedSectionView> section_views(const DocumentStories& d);
 std::vector<SharedHeaderFooterView> header_views(const DocumentStories& d);
 std::vector<SharedHeaderFooterView> footer_views(const DocumentStories& d);
 StructureView document_structure(const DocumentStories& d);
-// The non-empty plain texts of the body paragraphs, one per line, written into one buffer.
+// The non-empty plain texts of the body paragraphs, one per line, written into one buffer of
+// the exact size.
 std::string document_text(const DocumentStories& d);
 std::string document_repr(const DocumentStories& d);
 

@@ -13,48 +13,6 @@ using docx::BlockContent;
 using docx::Paragraph;
 using docx::Table;
 
-// Walks blocks depth first in document order and calls `on_paragraph` and `on_table` with the
-// shared record of each paragraph and table met (a table before what its cells hold).
-template <class OnParagraph, class OnTable>
-void walk_blocks(const std::vector<BlockContent>& blocks, OnParagraph&& on_paragraph,
-                 OnTable&& on_table) {
-  struct Frame {
-    const std::vector<BlockContent>* blocks;
-    size_t next;
-  };
-  // The list being walked stays out of the stack, so a walk that enters no table or control
-  // (most cells) allocates nothing.
-  Frame top{&blocks, 0};
-  std::vector<Frame> stack;
-  while (true) {
-    if (top.next == top.blocks->size()) {
-      if (stack.empty()) return;
-      top = stack.back();
-      stack.pop_back();
-      continue;
-    }
-    const BlockContent& block = (*top.blocks)[top.next++];
-    if (const auto* p = std::get_if<json::Shared<Paragraph>>(&block)) {
-      on_paragraph(*p);
-    } else if (const auto* t = std::get_if<json::Shared<Table>>(&block)) {
-      on_table(*t);
-      // Cells go on the stack last first, so the first cell is walked first.
-      const Table& table = **t;
-      stack.push_back(top);
-      for (auto row = table.rows.rbegin(); row != table.rows.rend(); ++row) {
-        for (auto cell = row->cells.rbegin(); cell != row->cells.rend(); ++cell) {
-          stack.push_back({&cell->content, 0});
-        }
-      }
-      top = stack.back();
-      stack.pop_back();
-    } else if (const auto* sdt = std::get_if<json::Shared<docx::BlockSdt>>(&block)) {
-      stack.push_back(top);
-      top = {&(*sdt)->content, 0};
-    }
-  }
-}
-
 void no_paragraph(const json::Shared<Paragraph>&) {}
 void no_table(const json::Shared<Table>&) {}
 
@@ -72,18 +30,10 @@ uint64_t count_paragraphs(const std::vector<BlockContent>& blocks) {
   return count;
 }
 
-std::vector<const json::Shared<Paragraph>*> collect_paragraph_records(
-    const std::vector<BlockContent>& blocks) {
-  std::vector<const json::Shared<Paragraph>*> out;
-  walk_blocks(blocks, [&](const json::Shared<Paragraph>& p) { out.push_back(&p); }, no_table);
-  return out;
-}
-
 std::vector<ParagraphView> paragraph_views(const std::vector<BlockContent>& blocks) {
-  const auto records = collect_paragraph_records(blocks);
   std::vector<ParagraphView> out;
-  out.reserve(records.size());
-  for (const json::Shared<Paragraph>* p : records) out.emplace_back(*p);
+  out.reserve(count_paragraphs(blocks));
+  walk_blocks(blocks, [&](const json::Shared<Paragraph>& p) { out.emplace_back(p); }, no_table);
   return out;
 }
 

@@ -15,15 +15,19 @@
 
 namespace qmd::document {
 
-// The paragraphs of the blocks at every depth, in document order: table cells (row by row,
-// cell by cell) and block content controls are entered where they stand; raw XML is passed
-// over. The walks keep their own stack, so the depth of the model costs no call depth.
+// Walks blocks depth first in document order and calls `on_paragraph` and `on_table` with the
+// shared record of each paragraph and table met (a table before what its cells hold): table
+// cells (row by row, cell by cell) and block content controls are entered where they stand;
+// raw XML is passed over. The walk keeps its own stack, so the depth of the model costs no
+// call depth.
+template <class OnParagraph, class OnTable>
+void walk_blocks(const std::vector<docx::BlockContent>& blocks, OnParagraph&& on_paragraph,
+                 OnTable&& on_table);
+
+// The paragraphs of the blocks at every depth, in the walk's order.
 std::vector<const docx::Paragraph*> collect_paragraphs(
     const std::vector<docx::BlockContent>& blocks);
 uint64_t count_paragraphs(const std::vector<docx::BlockContent>& blocks);
-// The same paragraphs as the handles the blocks hold to their shared records.
-std::vector<const json::Shared<docx::Paragraph>*> collect_paragraph_records(
-    const std::vector<docx::BlockContent>& blocks);
 // The same paragraphs as views sharing their records.
 std::vector<ParagraphView> paragraph_views(const std::vector<docx::BlockContent>& blocks);
 
@@ -65,5 +69,45 @@ SharedSectionView section_view(const std::optional<std::string>& section_id,
 // A header or footer from the relationship id it is kept under, its type and its blocks.
 SharedHeaderFooterView header_footer_view(std::string_view rel_id, std::string_view hdr_ftr_type,
                                           const std::vector<docx::BlockContent>& blocks);
+
+template <class OnParagraph, class OnTable>
+void walk_blocks(const std::vector<docx::BlockContent>& blocks, OnParagraph&& on_paragraph,
+                 OnTable&& on_table) {
+  struct Frame {
+    const std::vector<docx::BlockContent>* blocks;
+    size_t next;
+  };
+  // The list being walked stays out of the stack, so a walk that enters no table or control
+  // (most cells) allocates nothing.
+  Frame top{&blocks, 0};
+  std::vector<Frame> stack;
+  while (true) {
+    if (top.next == top.blocks->size()) {
+      if (stack.empty()) return;
+      top = stack.back();
+      stack.pop_back();
+      continue;
+    }
+    const docx::BlockContent& block = (*top.blocks)[top.next++];
+    if (const auto* p = std::get_if<json::Shared<docx::Paragraph>>(&block)) {
+      on_paragraph(*p);
+    } else if (const auto* t = std::get_if<json::Shared<docx::Table>>(&block)) {
+      on_table(*t);
+      // Cells go on the stack last first, so the first cell is walked first.
+      const docx::Table& table = **t;
+      stack.push_back(top);
+      for (auto row = table.rows.rbegin(); row != table.rows.rend(); ++row) {
+        for (auto cell = row->cells.rbegin(); cell != row->cells.rend(); ++cell) {
+          stack.push_back({&cell->content, 0});
+        }
+      }
+      top = stack.back();
+      stack.pop_back();
+    } else if (const auto* sdt = std::get_if<json::Shared<docx::BlockSdt>>(&block)) {
+      stack.push_back(top);
+      top = {&(*sdt)->content, 0};
+    }
+  }
+}
 
 }  // namespace qmd::document

@@ -98,6 +98,22 @@ void append_paragraph_lines(std::string& joined, const Paragraphs& paragraphs,
   }
 }
 
+// The line join of the paragraphs' texts, in one buffer of the exact size. Sizing takes a
+// walk of its own, which costs about what the writing does; a buffer grown as it is written
+// would leave the memory of every size it passed through behind it, a third again of the text.
+template <class Paragraphs, class RecordOf>
+std::string join_paragraph_texts(const Paragraphs& paragraphs, RecordOf&& record_of) {
+  size_t size = 0;
+  for (const auto& p : paragraphs) {
+    if (const size_t n = paragraph_text_size(record_of(p))) size += n + 1;
+  }
+  std::string joined;
+  // One byte over, for the separator written before an empty text is known to be empty.
+  joined.reserve(size);
+  append_paragraph_lines(joined, paragraphs, record_of);
+  return joined;
+}
+
 const docx::Paragraph& record_in(const ParagraphView& p) { return p.record(); }
 
 }  // namespace
@@ -254,9 +270,7 @@ void append_line(std::string& joined, std::string_view text) {
 }
 
 std::string paragraphs_text(const std::vector<ParagraphView>& paragraphs) {
-  std::string joined;
-  append_paragraph_lines(joined, paragraphs, record_in);
-  return joined;
+  return join_paragraph_texts(paragraphs, record_in);
 }
 
 void append_paragraphs_text(std::string& joined, const std::vector<ParagraphView>& paragraphs) {
@@ -264,10 +278,8 @@ void append_paragraphs_text(std::string& joined, const std::vector<ParagraphView
 }
 
 std::string paragraphs_text(const std::vector<const docx::Paragraph*>& paragraphs) {
-  std::string joined;
-  append_paragraph_lines(joined, paragraphs,
-                         [](const docx::Paragraph* p) -> const docx::Paragraph& { return *p; });
-  return joined;
+  return join_paragraph_texts(
+      paragraphs, [](const docx::Paragraph* p) -> const docx::Paragraph& { return *p; });
 }
 
 }  // namespace qmd::document

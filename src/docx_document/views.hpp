@@ -158,9 +158,8 @@ std::string view_repr(const EditView& v);
 // neighbours are separated by U+000A.
 void append_line(std::string& joined, std::string_view text);
 
-// The non-empty texts of the paragraphs, one per line, written into one buffer in one walk.
-// Sizing the buffer first would take a second walk over records that a long document spreads
-// far beyond the caches, which costs more than the buffer's growth.
+// The non-empty texts of the paragraphs, one per line, written into one buffer of the exact
+// size.
 std::string paragraphs_text(const std::vector<ParagraphView>& paragraphs);
 std::string paragraphs_text(const std::vector<const docx::Paragraph*>& paragraphs);
 // The same join appended to `joined`, which must be empty or end a line join of its own, for

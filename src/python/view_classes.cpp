@@ -105,17 +105,18 @@ PyObject* view_property(PyObject* self, void*) {
   }
 }
 
-// A paragraph's or run's text as a new str, built in a buffer that every such read shares:
-// getters run under the interpreter lock, one at a time. A buffer that grew past a long text
-// is given back.
+// A paragraph's or run's text as a new str, built in a buffer that such reads share. The
+// buffer is taken while in use, so a read that runs meanwhile (a finalizer started by the
+// conversion) builds in a buffer of its own; one that grew past a long text is given back.
 template <class View>
 PyObject* text_through_buffer(const View& view) {
-  static std::string buffer;
+  static std::string shared;
   constexpr size_t kKeptCapacity = size_t{1} << 16;
+  std::string buffer = std::move(shared);
   buffer.clear();
   view.append_text(buffer);
   PyObject* text = to_python(buffer);
-  if (buffer.capacity() > kKeptCapacity) std::string().swap(buffer);
+  if (buffer.capacity() <= kKeptCapacity) shared = std::move(buffer);
   return text;
 }
 
