@@ -16,6 +16,26 @@ using docx::Table;
 void no_paragraph(const json::Shared<Paragraph>&) {}
 void no_table(const json::Shared<Table>&) {}
 
+// Calls `on_table` for each table of the blocks that no table holds, in document order;
+// block content controls are entered, tables are not.
+template <class OnTable>
+void walk_outside_tables(const std::vector<BlockContent>& blocks, OnTable&& on_table) {
+  std::vector<std::pair<const std::vector<BlockContent>*, size_t>> stack{{&blocks, 0}};
+  while (!stack.empty()) {
+    auto& [list, next] = stack.back();
+    if (next == list->size()) {
+      stack.pop_back();
+      continue;
+    }
+    const BlockContent& block = (*list)[next++];
+    if (const auto* t = std::get_if<json::Shared<Table>>(&block)) {
+      on_table(*t);
+    } else if (const auto* sdt = std::get_if<json::Shared<docx::BlockSdt>>(&block)) {
+      stack.emplace_back(&(*sdt)->content, 0);
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<const Paragraph*> collect_paragraphs(const std::vector<BlockContent>& blocks) {
@@ -49,50 +69,70 @@ uint64_t count_tables(const std::vector<BlockContent>& blocks) {
   return count;
 }
 
-SharedTableView ViewBuilder::table(const Table& table) { return table_view(table, nullptr); }
+SharedTableView ViewBuilder::table(const Table& table) {
+  return table_view(table, nullptr, nullptr);
+}
 
 SharedTableView ViewBuilder::table(const json::Shared<Table>& table) {
-  return table_view(*table, &table.pointer());
+  return table_view(*table, &table.pointer(), nullptr);
 }
 
 SharedTableView ViewBuilder::table_view(const Table& table,
-                                        const std::shared_ptr<const Table>* owner) {
-  if (auto at = tables_.find(&table); at != tables_.end()) return at->second;
-  std::vector<const json::Shared<Table>*> missing;
-  std::shared_ptr<TableView> view = build_table(table, owner, missing);
-  if (!missing.empty()) {
+                                        const std::shared_ptr<const Table>* owner,
+                                        std::vector<const json::Shared<Table>*>* nested_out) {
+  if (auto at = tables_.find(&table); at != tables_.end()) {
+    if (nested_out) {
+      for (const auto& row : table.rows) {
+        for (const auto& cell : row.cells) {
+          walk_blocks(cell.content, no_paragraph,
+                      [&](const json::Shared<Table>& t) { nested_out->push_back(&t); });
+        }
+      }
+    }
+    return at->second;
+  }
+  std::vector<const json::Shared<Table>*> nested;
+  std::shared_ptr<TableView> view = build_table(table, owner, nested);
+  if (!nested.empty()) {
     // The walk met each table before those inside it, so built from the last back, every
     // nested table finds the views of its own nested tables made. No recursion on depth.
-    for (auto t = missing.rbegin(); t != missing.rend(); ++t) {
+    std::vector<const json::Shared<Table>*> inner;
+    for (auto t = nested.rbegin(); t != nested.rend(); ++t) {
       if (tables_.count(&***t)) continue;
-      std::vector<const json::Shared<Table>*> none;
-      tables_.emplace(&***t, build_table(***t, &(*t)->pointer(), none));
+      inner.clear();
+      tables_.emplace(&***t, build_table(***t, &(*t)->pointer(), inner));
     }
-    // The outer table's cells list them in the walk's order too.
-    auto next = missing.begin();
+    // The cells' lists, one after the other, name the nested tables in the walk's order.
+    auto next = nested.begin();
     for (TableRowView& row : view->rows) {
       for (TableCellView& cell : row.cells) {
-        for (SharedTableView& nested : cell.tables) {
-          if (!nested) nested = tables_.at(&***next++);
+        for (SharedTableView& t : cell.tables) {
+          if (!t) t = tables_.at(&***next);
+          ++next;
         }
       }
     }
   }
+  if (nested_out) *nested_out = std::move(nested);
   return tables_.emplace(&table, std::move(view)).first->second;
 }
 
 std::vector<SharedTableView> ViewBuilder::tables(const std::vector<BlockContent>& blocks) {
-  std::vector<const json::Shared<Table>*> found;
-  walk_blocks(blocks, no_paragraph, [&](const json::Shared<Table>& t) { found.push_back(&t); });
   std::vector<SharedTableView> out;
-  out.reserve(found.size());
-  for (const json::Shared<Table>* t : found) out.push_back(table(*t));
+  std::vector<const json::Shared<Table>*> nested;
+  // Only the tables outside every table are walked to; the build of each lists the tables
+  // inside it, so the cells are walked once.
+  walk_outside_tables(blocks, [&](const json::Shared<Table>& t) {
+    nested.clear();
+    out.push_back(table_view(*t, &t.pointer(), &nested));
+    for (const json::Shared<Table>* n : nested) out.push_back(tables_.at(&**n));
+  });
   return out;
 }
 
 std::shared_ptr<TableView> ViewBuilder::build_table(
     const Table& table, const std::shared_ptr<const Table>* owner,
-    std::vector<const json::Shared<Table>*>& missing) {
+    std::vector<const json::Shared<Table>*>& nested) {
   auto v = std::make_shared<TableView>();
   v->column_widths = table.column_widths;
   v->rows.reserve(table.rows.size());
@@ -115,14 +155,10 @@ std::shared_ptr<TableView> ViewBuilder::build_table(
             }
           },
           // Shared through the builder: the cells of enclosing tables list these tables too.
-          [&](const json::Shared<Table>& nested) {
-            auto at = tables_.find(&*nested);
-            if (at != tables_.end()) {
-              cell_view.tables.push_back(at->second);
-            } else {
-              cell_view.tables.emplace_back();
-              missing.push_back(&nested);
-            }
+          [&](const json::Shared<Table>& t) {
+            auto at = tables_.find(&*t);
+            cell_view.tables.push_back(at != tables_.end() ? at->second : nullptr);
+            nested.push_back(&t);
           });
       text_.clear();
       append_paragraphs_text(text_, cell_view.paragraphs);

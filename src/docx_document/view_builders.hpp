@@ -47,15 +47,17 @@ class ViewBuilder {
   std::vector<SharedTableView> tables(const std::vector<docx::BlockContent>& blocks);
 
  private:
-  // `owner`, when given, owns `table`.
+  // `owner`, when given, owns `table`. `nested_out`, when given, receives every table inside
+  // it, in the walk's order.
   SharedTableView table_view(const docx::Table& table,
-                             const std::shared_ptr<const docx::Table>* owner);
-  // Builds the table's view. Cells name the views of the tables nested in them that are
-  // already made; every other nested table is appended to `missing` (in walk order, a table
-  // before those inside it) and its place in the cell left empty.
+                             const std::shared_ptr<const docx::Table>* owner,
+                             std::vector<const json::Shared<docx::Table>*>* nested_out);
+  // Builds the table's view and appends every table inside it to `nested`, in the walk's
+  // order (a table before those inside it). Cells name the views of the nested tables
+  // already made and leave the places of the others empty.
   std::shared_ptr<TableView> build_table(const docx::Table& table,
                                          const std::shared_ptr<const docx::Table>* owner,
-                                         std::vector<const json::Shared<docx::Table>*>& missing);
+                                         std::vector<const json::Shared<docx::Table>*>& nested);
 
   std::unordered_map<const docx::Table*, SharedTableView> tables_;
   std::string text_;  // where each cell's text is joined before it gets a string of its size

@@ -289,6 +289,25 @@ TEST(TableView, NestedTablesLandInTheirOwnCellsWhicheverIsBuiltFirst) {
   }
 }
 
+TEST(TableView, EveryTableListedInTheWalksOrderOnce) {
+  // A [sdt [B]], sdt [C [D]], E: tables inside cells, inside controls in cells and inside
+  // controls outside any table.
+  const dp::Table b = table({{cell({text_paragraph("B")})}});
+  const dp::Table d = table({{cell({text_paragraph("D")})}});
+  const std::vector<dp::BlockContent> body{
+      table({{cell({text_paragraph("A"), block_sdt({b})})}}),
+      block_sdt({table({{cell({text_paragraph("C"), d})}})}),
+      table({{cell({text_paragraph("E")})}})};
+  ViewBuilder builder;
+  const auto views = builder.tables(body);
+  std::vector<std::string> shown;
+  for (const auto& v : views) shown.push_back(v->text);
+  EXPECT_EQ(shown, (std::vector<std::string>{"A\nB", "B", "C\nD", "D", "E"}));
+  EXPECT_EQ(views.size(), collect_tables(body).size());
+  // Asked again, the same builder gives the same records.
+  EXPECT_EQ(builder.tables(body), views);
+}
+
 TEST(TableView, DeepNestingCostsNoCallDepthAndNoCopies) {
   constexpr size_t kDepth = 500;
   dp::Table t = table({{cell({text_paragraph("core")})}});
