@@ -1,6 +1,9 @@
 #include <array>
 #include <memory>
+#include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "python/entry_guard.hpp"
 #include "python/py_values.hpp"
