@@ -136,11 +136,12 @@ std::shared_ptr<TableView> ViewBuilder::build_table(
   auto v = std::make_shared<TableView>();
   v->column_widths = table.column_widths;
   v->rows.reserve(table.rows.size());
-  size_t table_size = 0;
+  // What each cell holds first, then the texts, so that the paragraphs of the cells ahead
+  // are known while a cell's text is read.
+  records_.clear();
   for (const auto& row : table.rows) {
     TableRowView& row_view = v->rows.emplace_back();
     row_view.cells.reserve(row.cells.size());
-    size_t row_size = 0;
     for (const auto& cell : row.cells) {
       TableCellView& cell_view = row_view.cells.emplace_back();
       walk_blocks(
@@ -153,6 +154,7 @@ std::shared_ptr<TableView> ViewBuilder::build_table(
             } else {
               cell_view.paragraphs.emplace_back(p);
             }
+            records_.push_back(&*p);
           },
           // Shared through the builder: the cells of enclosing tables list these tables too.
           [&](const json::Shared<Table>& t) {
@@ -160,8 +162,19 @@ std::shared_ptr<TableView> ViewBuilder::build_table(
             cell_view.tables.push_back(at != tables_.end() ? at->second : nullptr);
             nested.push_back(&t);
           });
+    }
+  }
+  const auto record_at = [&](size_t k) -> const Paragraph& { return *records_[k]; };
+  size_t next = 0;
+  size_t table_size = 0;
+  for (TableRowView& row_view : v->rows) {
+    size_t row_size = 0;
+    for (TableCellView& cell_view : row_view.cells) {
       text_.clear();
-      append_paragraphs_text(text_, cell_view.paragraphs);
+      for (const ParagraphView& p : cell_view.paragraphs) {
+        prefetch_paragraph_texts(record_at, next++, records_.size());
+        append_paragraph_line(text_, p.record());
+      }
       cell_view.text = text_;
       // Every cell takes its place, an empty one too, so columns stay aligned.
       row_size += cell_view.text.size() + 1;

@@ -61,6 +61,7 @@ class ViewBuilder {
 
   std::unordered_map<const docx::Table*, SharedTableView> tables_;
   std::string text_;  // where each cell's text is joined before it gets a string of its size
+  std::vector<const docx::Paragraph*> records_;  // the paragraphs of the table being built
 };
 
 // A section from its identifiers, its page setup and the body blocks of its range.

@@ -88,13 +88,12 @@ void append_paragraph_text(std::string& out, const docx::Paragraph& paragraph) {
 template <class Paragraphs, class RecordOf>
 void append_paragraph_lines(std::string& joined, const Paragraphs& paragraphs,
                             RecordOf&& record_of) {
-  for (const auto& p : paragraphs) {
-    // The separator goes first and is taken back when the text turns out empty, so each
-    // paragraph is walked once.
-    const size_t mark = joined.size();
-    if (mark != 0) joined += '\n';
-    append_paragraph_text(joined, record_of(p));
-    if (mark != 0 && joined.size() == mark + 1) joined.resize(mark);
+  const auto record_at = [&](size_t k) -> const docx::Paragraph& {
+    return record_of(paragraphs[k]);
+  };
+  for (size_t k = 0; k < paragraphs.size(); ++k) {
+    prefetch_paragraph_texts(record_at, k, paragraphs.size());
+    append_paragraph_line(joined, record_at(k));
   }
 }
 
@@ -103,9 +102,13 @@ void append_paragraph_lines(std::string& joined, const Paragraphs& paragraphs,
 // would leave the memory of every size it passed through behind it, a third again of the text.
 template <class Paragraphs, class RecordOf>
 std::string join_paragraph_texts(const Paragraphs& paragraphs, RecordOf&& record_of) {
+  const auto record_at = [&](size_t k) -> const docx::Paragraph& {
+    return record_of(paragraphs[k]);
+  };
   size_t size = 0;
-  for (const auto& p : paragraphs) {
-    if (const size_t n = paragraph_text_size(record_of(p))) size += n + 1;
+  for (size_t k = 0; k < paragraphs.size(); ++k) {
+    prefetch_paragraph_texts(record_at, k, paragraphs.size());
+    if (const size_t n = paragraph_text_size(record_at(k))) size += n + 1;
   }
   std::string joined;
   // One byte over, for the separator written before an empty text is known to be empty.
@@ -275,6 +278,15 @@ std::string paragraphs_text(const std::vector<ParagraphView>& paragraphs) {
 
 void append_paragraphs_text(std::string& joined, const std::vector<ParagraphView>& paragraphs) {
   append_paragraph_lines(joined, paragraphs, record_in);
+}
+
+void append_paragraph_line(std::string& joined, const docx::Paragraph& paragraph) {
+  // The separator goes first and is taken back when the text turns out empty, so the
+  // paragraph is walked once.
+  const size_t mark = joined.size();
+  if (mark != 0) joined += '\n';
+  append_paragraph_text(joined, paragraph);
+  if (mark != 0 && joined.size() == mark + 1) joined.resize(mark);
 }
 
 std::string paragraphs_text(const std::vector<const docx::Paragraph*>& paragraphs) {

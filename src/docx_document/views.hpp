@@ -142,6 +142,24 @@ struct EditView {
   std::vector<std::string> revision_ids;
 };
 
+// Reads of many paragraph records one after the other (a long text, a table's cells) spend
+// most of their time waiting for memory: the records and the content lists they point to lie
+// far apart. Called before the record at `at` is read, this asks for the records a few places
+// ahead and then for their content lists, so the waits overlap; `record_at(k)` gives the k-th
+// of `count` records. Always inlined: a prefetch has no effect the compiler can see, so as a
+// call of its own it is found to do nothing and dropped.
+template <class RecordAt>
+[[gnu::always_inline]] inline void prefetch_paragraph_texts(RecordAt&& record_at, size_t at,
+                                                            size_t count) {
+  constexpr size_t kRecordAhead = 8;
+  constexpr size_t kContentAhead = 4;  // its record was asked for four reads earlier
+  if (at + kRecordAhead < count) __builtin_prefetch(&record_at(at + kRecordAhead).content);
+  if (at + kContentAhead < count) {
+    const auto& content = record_at(at + kContentAhead).content;
+    if (!content.empty()) __builtin_prefetch(content.data());
+  }
+}
+
 // The reprs Python shows; texts from the document are quoted so that quotes, line breaks and
 // invisible characters inside them cannot blur where they start and end.
 std::string view_repr(const ParagraphView& v);
@@ -165,5 +183,7 @@ std::string paragraphs_text(const std::vector<const docx::Paragraph*>& paragraph
 // The same join appended to `joined`, which must be empty or end a line join of its own, for
 // builders that reuse one buffer.
 void append_paragraphs_text(std::string& joined, const std::vector<ParagraphView>& paragraphs);
+// One paragraph's line of such a join.
+void append_paragraph_line(std::string& joined, const docx::Paragraph& paragraph);
 
 }  // namespace qmd::document
