@@ -110,7 +110,7 @@ std::string last_para_id(const XmlElement& comment) {
     const XmlElement& p = n.as_element();
     if (local_name(p.name) != "p") continue;
     std::optional<std::string_view> id;
-    if (p.key_attribute) id = attribute_by_name(p, *p.key_attribute);
+    if (auto key = p.key_attribute()) id = attribute_by_name(p, *key);
     if (!id) id = attribute_value(p, "w14", "paraId");
     if (id && !id->empty()) found = *id;
   }

@@ -45,7 +45,7 @@ bool is_custom_root_binding(std::string_view name) {
 std::vector<RawAttribute> custom_root_bindings(const XmlAttributes& attributes) {
   std::vector<RawAttribute> out;
   for (const XmlAttribute& a : attributes) {
-    if (is_custom_root_binding(a.name)) out.push_back(RawAttribute{a.name, a.value});
+    if (is_custom_root_binding(a.name)) out.push_back(RawAttribute{std::string(a.name), std::string(a.value)});
   }
   return out;
 }

@@ -177,7 +177,7 @@ TEST(XmlReader, AttributesKeepDocumentOrder) {
   auto r = parse("<x z=\"1\" xmlns:w=\"u\" a=\"2\" w:b=\"3\"/>");
   ASSERT_TRUE(r.ok());
   std::vector<std::string> names;
-  for (const auto& a : root(r).attributes) names.push_back(a.name);
+  for (const auto& a : root(r).attributes) names.emplace_back(a.name);
   EXPECT_EQ(names, (std::vector<std::string>{"z", "xmlns:w", "a", "w:b"}));
 }
 
@@ -323,18 +323,27 @@ TEST(XmlReader, DeepTreesAreReadCopiedWrittenAndDroppedWithoutRecursion) {
   limits.xml_depth = kDepth;
   auto r = parse(xml, limits);
   ASSERT_TRUE(r.ok()) << xml_error_display(r.error());
-  XmlElement* deepest = &r.value().front();
-  while (!deepest->children.front().is_text()) deepest = &deepest->children.front().as_element();
-  deepest->ordinal = 7;
-  XmlElement copy = copy_element(root(r));
-  EXPECT_TRUE(copy == root(r));
-  EXPECT_EQ(element_xml_string(copy), xml);
+  XmlDocument copy = copy_element(root(r));
+  EXPECT_TRUE(copy.root() == root(r));
+  EXPECT_EQ(element_xml_string(copy.root()), xml);
   std::string text;
-  element_text(copy, text);
+  element_text(copy.root(), text);
   EXPECT_EQ(text, "t");
-  EXPECT_EQ(first_ordinal(copy), 7u);
-  copy.children.clear();
-  EXPECT_FALSE(copy == root(r));
+  EXPECT_FALSE(first_ordinal(copy.root()).has_value());
+
+  // The same tree made by code, its deepest element numbered.
+  XmlTreeBuilder tree;
+  for (int i = 0; i < kDepth; ++i) {
+    XmlElement& e = tree.open_element("w:p");
+    tree.end_attributes();
+    if (i == kDepth - 1) e.set_ordinal(7);
+  }
+  tree.append_text("t", true);
+  for (int i = 0; i < kDepth; ++i) tree.close_element();
+  XmlDocument made = tree.finish();
+  EXPECT_EQ(first_ordinal(made.root()), 7u);
+  EXPECT_EQ(element_xml_string(made.root()), xml);
+  EXPECT_FALSE(made.root() == root(r));
 }
 
 TEST(XmlReader, ManyAttributesUseTheIndex) {
