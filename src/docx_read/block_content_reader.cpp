@@ -598,6 +598,7 @@ Result<BlockList, PackageError> read_blocks(const StoryReadContext& ctx, const X
     const auto* paragraph = std::get_if<json::Shared<Paragraph>>(&block);
     fields.note_block(blocks.size(), tally, paragraph ? &paragraph->get() : nullptr);
     blocks.push_back(std::move(block));
+    if (ctx.release_read_blocks && depth == 0) ctx.release_read_blocks->release_read(*child);
   }
   fields.link(blocks);
   return blocks;

@@ -55,10 +55,12 @@ Result<ParsedDocumentBody, PackageError> read_main_story(const XmlElement& root,
   if (local_name(root.name) != "document") return body;
   const XmlElement* w_body = first_child_named(root, "body");
   if (!w_body) return body;
-  QMD_TRY_ASSIGN(body.content, read_block_content(ctx, *w_body, 0, false));
+  // Before the blocks: a caller may have the blocks freed as they are read, and those after the
+  // section properties would take them along.
   if (const XmlElement* sect = first_child_named(*w_body, "sectPr")) {
     body.final_section_properties = read_section_properties(*sect);
   }
+  QMD_TRY_ASSIGN(body.content, read_block_content(ctx, *w_body, 0, false));
 
   // A paragraph carrying section properties closes a section; the blocks after the last one
   // form the final section.

@@ -60,6 +60,7 @@ Status<PackageError> read_main_part(const std::vector<PackageEntry>& entries, st
   if (roots.empty()) return Ok{};
   StoryReadContext ctx = document_context;
   ctx.field_chars = &field_chars;
+  ctx.release_read_blocks = &roots;
   ctx.inline_context.part_name = main_part;
   ctx.inline_context.relationships = &relationships;
   QMD_TRY_ASSIGN(body, read_main_story(roots.front(), ctx));

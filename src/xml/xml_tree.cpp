@@ -13,56 +13,83 @@ namespace qmd::xml {
 // --- XmlArena ----------------------------------------------------------------------------------
 
 // Memory for one tree, handed out from blocks that grow geometrically and are freed together.
-// It also keeps the bytes the tree's slices point into.
+// Two chains of blocks: the pinned one holds what belongs to the root and its children (their
+// attributes, children arrays and texts), the streamed one everything deeper, in the order it
+// was asked for, so that a reader going once through the deeper subtrees can free what it has
+// read (XmlDocument::release_read). It also keeps the bytes the tree's slices point into.
 class XmlArena {
  public:
-  void* allocate(size_t bytes, size_t align) {
-    size_t pad = (align - reinterpret_cast<uintptr_t>(cur_) % align) % align;
-    if (cur_ && pad + bytes <= static_cast<size_t>(end_ - cur_)) {
-      char* p = cur_ + pad;
-      cur_ = p + bytes;
+  enum Chain : size_t { kPinned, kStreamed };
+
+  void* allocate(size_t bytes, size_t align, Chain chain) {
+    Blocks& c = chains_[chain];
+    size_t pad = (align - reinterpret_cast<uintptr_t>(c.cur) % align) % align;
+    if (c.cur && pad + bytes <= static_cast<size_t>(c.end - c.cur)) {
+      char* p = c.cur + pad;
+      c.cur = p + bytes;
       return p;
     }
-    return allocate_slow(bytes, align);
+    return allocate_slow(bytes, align, c);
   }
   template <class T>
-  T* allocate_array(size_t n) {
-    return static_cast<T*>(allocate(n * sizeof(T), alignof(T)));
+  T* allocate_array(size_t n, Chain chain) {
+    return static_cast<T*>(allocate(n * sizeof(T), alignof(T), chain));
   }
-  std::string_view store(std::string_view text) {
+  std::string_view store(std::string_view text, Chain chain) {
     if (text.empty()) return {};
-    char* p = static_cast<char*>(allocate(text.size(), 1));
+    char* p = static_cast<char*>(allocate(text.size(), 1, chain));
     std::memcpy(p, text.data(), text.size());
     return {p, text.size()};
   }
   void keep(std::shared_ptr<const std::string> bytes) { kept_.push_back(std::move(bytes)); }
   size_t block_bytes() const { return block_bytes_; }
 
+  // Frees the streamed blocks before the one holding `p`; none when no live one holds it.
+  void release_streamed_before(const void* p) {
+    auto& blocks = chains_[kStreamed].blocks;
+    const char* at = static_cast<const char*>(p);
+    for (size_t j = released_; j < blocks.size(); ++j) {
+      const char* base = blocks[j].data.get();
+      if (at < base || at >= base + blocks[j].size) continue;
+      for (; released_ < j; ++released_) {
+        block_bytes_ -= blocks[released_].size;
+        blocks[released_].data.reset();
+      }
+      return;
+    }
+  }
+
  private:
   static constexpr size_t kFirstBlock = 4096;
   static constexpr size_t kLargestBlock = size_t{1} << 20;
 
-  void* allocate_slow(size_t bytes, size_t align) {
-    // A request larger than a quarter of the next block gets a block of its own, so the
-    // current block's tail is not wasted on it.
-    size_t next = std::min(kFirstBlock << std::min<size_t>(blocks_.size(), 8), kLargestBlock);
-    if (bytes + align > next / 4) {
-      blocks_.push_back(std::make_unique_for_overwrite<char[]>(bytes + align));
-      block_bytes_ += bytes + align;
-      char* base = blocks_.back().get();
-      size_t pad = (align - reinterpret_cast<uintptr_t>(base) % align) % align;
-      return base + pad;
-    }
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(next));
-    block_bytes_ += next;
-    cur_ = blocks_.back().get();
-    end_ = cur_ + next;
-    return allocate(bytes, align);
+  struct Block {
+    std::unique_ptr<char[]> data;
+    size_t size;
+  };
+  struct Blocks {
+    std::vector<Block> blocks;
+    char* cur = nullptr;
+    char* end = nullptr;
+  };
+
+  void* allocate_slow(size_t bytes, size_t align, Blocks& c) {
+    // Blocks are filled in the order of the requests, a large request starting a block of its
+    // own size: a streamed block then never holds anything asked for after a later block's.
+    size_t size = std::min(kFirstBlock << std::min<size_t>(c.blocks.size(), 8), kLargestBlock);
+    size = std::max(size, bytes + align);
+    c.blocks.push_back(Block{std::make_unique_for_overwrite<char[]>(size), size});
+    block_bytes_ += size;
+    c.cur = c.blocks.back().data.get();
+    c.end = c.cur + size;
+    size_t pad = (align - reinterpret_cast<uintptr_t>(c.cur) % align) % align;
+    char* p = c.cur + pad;
+    c.cur = p + bytes;
+    return p;
   }
 
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  char* cur_ = nullptr;
-  char* end_ = nullptr;
+  Blocks chains_[2];
+  size_t released_ = 0;  // streamed blocks freed so far, all before any live one
   size_t block_bytes_ = 0;
   std::vector<std::shared_ptr<const std::string>> kept_;
 };
@@ -149,6 +176,16 @@ XmlDocument::~XmlDocument() = default;
 
 size_t XmlDocument::arena_bytes() const { return arena_ ? arena_->block_bytes() : 0; }
 
+void XmlDocument::release_read(const XmlElement& read) {
+  // The children array is the last thing its subtree asked for before it closed, the
+  // attributes the first: everything streamed before either was asked for earlier.
+  if (!arena_) return;
+  if (!read.children.empty())
+    arena_->release_streamed_before(read.children.begin());
+  else if (!read.attributes.empty())
+    arena_->release_streamed_before(read.attributes.begin());
+}
+
 // --- XmlTreeBuilder ----------------------------------------------------------------------------
 
 XmlTreeBuilder::XmlTreeBuilder() : arena_(std::make_unique<XmlArena>()) {}
@@ -160,12 +197,23 @@ std::string_view XmlTreeBuilder::keep(std::shared_ptr<const std::string> bytes) 
   return view;
 }
 
-std::string_view XmlTreeBuilder::store(std::string_view text) { return arena_->store(text); }
+// What belongs to the root and its children is pinned: the attributes of an element opened at
+// depth 0 or 1, their texts and children arrays, and whatever is stored while no deeper element
+// is open. Pinning more than that would only keep memory longer.
+namespace {
+XmlArena::Chain chain_at(size_t open_elements) {
+  return open_elements <= XmlDocument::kReleasableDepth ? XmlArena::kPinned : XmlArena::kStreamed;
+}
+}  // namespace
+
+std::string_view XmlTreeBuilder::store(std::string_view text) {
+  return arena_->store(text, chain_at(open_.size()));
+}
 
 void XmlTreeBuilder::flush_text() {
   if (!merging_) return;
   merging_ = false;
-  levels_[open_.size()].back().node_.name = arena_->store(merged_);
+  levels_[open_.size()].back().node_.name = arena_->store(merged_, chain_at(open_.size()));
 }
 
 XmlElement& XmlTreeBuilder::open_element(std::string_view name) {
@@ -208,13 +256,15 @@ bool XmlTreeBuilder::add_attribute(std::string_view name, std::string_view value
   return true;
 }
 
-const XmlAttribute* XmlTreeBuilder::place_attributes(const XmlAttribute* items, size_t count) {
+const XmlAttribute* XmlTreeBuilder::place_attributes(const XmlAttribute* items, size_t count,
+                                                     bool pinned) {
   if (count == 0) return nullptr;
   const bool indexed = count > XmlAttributes::kLinearLimit;
   const size_t cap = indexed ? index_capacity(count) : 0;
   static_assert(alignof(XmlAttribute) >= alignof(uint32_t));
   auto* placed = static_cast<XmlAttribute*>(
-      arena_->allocate(count * sizeof(XmlAttribute) + cap * sizeof(uint32_t), alignof(XmlAttribute)));
+      arena_->allocate(count * sizeof(XmlAttribute) + cap * sizeof(uint32_t), alignof(XmlAttribute),
+                       pinned ? XmlArena::kPinned : XmlArena::kStreamed));
   std::memcpy(static_cast<void*>(placed), items, count * sizeof(XmlAttribute));
   if (indexed) {
     auto* slots = reinterpret_cast<uint32_t*>(placed + count);
@@ -226,7 +276,8 @@ const XmlAttribute* XmlTreeBuilder::place_attributes(const XmlAttribute* items, 
 
 void XmlTreeBuilder::end_attributes() {
   XmlElement& e = *open_.back();
-  e.attributes.items_ = place_attributes(pending_.data(), pending_.size());
+  e.attributes.items_ = place_attributes(pending_.data(), pending_.size(),
+                                         open_.size() <= XmlDocument::kReleasableDepth);
   e.attributes.size_ = static_cast<uint32_t>(pending_.size());
   pending_.clear();
   pending_index_.clear();
@@ -236,7 +287,8 @@ void XmlTreeBuilder::append_attributes(XmlElement& element, std::span<const XmlA
   if (extra.empty()) return;
   std::vector<XmlAttribute> all(element.attributes.begin(), element.attributes.end());
   all.insert(all.end(), extra.begin(), extra.end());
-  element.attributes.items_ = place_attributes(all.data(), all.size());
+  element.attributes.items_ = place_attributes(all.data(), all.size(),
+                                               open_.size() <= XmlDocument::kReleasableDepth);
   element.attributes.size_ = static_cast<uint32_t>(all.size());
 }
 
@@ -268,7 +320,9 @@ XmlElement& XmlTreeBuilder::close_element() {
   open_.pop_back();
   std::vector<XmlNode>& kids = levels_[open_.size() + 1];
   if (!kids.empty()) {
-    XmlNode* placed = arena_->allocate_array<XmlNode>(kids.size());
+    // The children array of an element at the releasable depth is what release_read looks for.
+    XmlNode* placed = arena_->allocate_array<XmlNode>(
+        kids.size(), open_.size() < XmlDocument::kReleasableDepth ? XmlArena::kPinned : XmlArena::kStreamed);
     std::memcpy(static_cast<void*>(placed), kids.data(), kids.size() * sizeof(XmlNode));
     e.children.items_ = placed;
     e.children.size_ = static_cast<uint32_t>(kids.size());
@@ -280,7 +334,7 @@ XmlElement& XmlTreeBuilder::close_element() {
 XmlDocument XmlTreeBuilder::finish() {
   XmlDocument doc;
   if (!levels_.empty() && !levels_[0].empty()) {
-    XmlNode* root = arena_->allocate_array<XmlNode>(1);
+    XmlNode* root = arena_->allocate_array<XmlNode>(1, XmlArena::kPinned);
     std::memcpy(static_cast<void*>(root), &levels_[0].front(), sizeof(XmlNode));
     doc.root_ = &root->as_element();
   }

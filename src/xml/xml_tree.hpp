@@ -219,6 +219,16 @@ class XmlDocument {
   // Bytes held by the arena's blocks (the kept input aside).
   size_t arena_bytes() const;
 
+  // The depth of the elements whose subtrees can be freed as they are read: the root's
+  // grandchildren, the blocks of a story's body.
+  static constexpr size_t kReleasableDepth = 2;
+  // For a reader that goes once through the elements at the releasable depth (or below them
+  // inside wrappers), in document order, and never looks back: frees the subtrees of those that
+  // closed before `read` closed, and may free part of `read`'s own. What stays readable: the
+  // root and its children with their attributes, texts and children arrays, the names of those
+  // children's children, and everything that closes after `read`.
+  void release_read(const XmlElement& read);
+
  private:
   friend class XmlTreeBuilder;
   std::unique_ptr<XmlArena> arena_;
@@ -272,7 +282,7 @@ class XmlTreeBuilder {
 
  private:
   void flush_text();
-  const XmlAttribute* place_attributes(const XmlAttribute* items, size_t count);
+  const XmlAttribute* place_attributes(const XmlAttribute* items, size_t count, bool pinned);
   bool pending_contains(std::string_view name);
 
   std::unique_ptr<XmlArena> arena_;
