@@ -21,7 +21,7 @@ class XmlArena {
  public:
   enum Chain : size_t { kPinned, kStreamed };
 
-  void* allocate(size_t bytes, size_t align, Chain chain) {
+  [[gnu::always_inline]] void* allocate(size_t bytes, size_t align, Chain chain) {
     Blocks& c = chains_[chain];
     size_t pad = (align - reinterpret_cast<uintptr_t>(c.cur) % align) % align;
     if (c.cur && pad + bytes <= static_cast<size_t>(c.end - c.cur)) {
@@ -73,7 +73,7 @@ class XmlArena {
     char* end = nullptr;
   };
 
-  void* allocate_slow(size_t bytes, size_t align, Blocks& c) {
+  [[gnu::noinline]] void* allocate_slow(size_t bytes, size_t align, Blocks& c) {
     // Blocks are filled in the order of the requests, a large request starting a block of its
     // own size: a streamed block then never holds anything asked for after a later block's.
     size_t size = std::min(kFirstBlock << std::min<size_t>(c.blocks.size(), 8), kLargestBlock);

@@ -140,8 +140,7 @@ std::optional<XmlDocument> read_with_expat(const std::string& xml) {
   return doc;
 }
 
-// Line ends normalised as XML processors do, so that our tree written out can be compared with
-// expat's. Attribute values are already alike (both readers turn line ends into spaces).
+// Line ends normalised as XML processors do.
 std::string normalise_line_ends(std::string_view t) {
   std::string out;
   for (size_t i = 0; i < t.size(); ++i) {
@@ -155,6 +154,37 @@ std::string normalise_line_ends(std::string_view t) {
   return out;
 }
 
+// Our tree with its line ends normalised, so it can be compared with expat's. Attribute values
+// are already alike (both readers turn line ends into spaces).
+XmlDocument with_normalised_line_ends(const XmlElement& root) {
+  XmlTreeBuilder tree;
+  auto open = [&](const XmlElement& e) {
+    tree.open_element(e.name);
+    for (const XmlAttribute& a : e.attributes) tree.add_attribute(a.name, a.value);
+    tree.end_attributes();
+  };
+  std::vector<std::pair<const XmlElement*, size_t>> stack{{&root, 0}};
+  open(root);
+  while (!stack.empty()) {
+    auto& [e, next] = stack.back();
+    if (next == e->children.size()) {
+      tree.close_element();
+      stack.pop_back();
+      continue;
+    }
+    const XmlNode& n = e->children[next++];
+    if (n.is_text()) {
+      tree.append_text(normalise_line_ends(n.text()), false);
+    } else if (n.is_cdata()) {
+      tree.append_cdata(tree.store(normalise_line_ends(n.text())));
+    } else {
+      open(n.as_element());
+      stack.emplace_back(&n.as_element(), 0);
+    }
+  }
+  return tree.finish();
+}
+
 TEST(XmlDifferential, SameTreesAsExpatOnGeneratedDocuments) {
   for (uint32_t seed = 1; seed <= 1500; ++seed) {
     std::string xml = DocumentGenerator(seed).document();
@@ -165,12 +195,10 @@ TEST(XmlDifferential, SameTreesAsExpatOnGeneratedDocuments) {
     auto ours = parse_xml_part(xml, "gen.xml", budget);
     ASSERT_TRUE(ours.ok()) << xml_error_display(ours.error()) << "\n" << xml;
     ASSERT_EQ(ours.value().size(), 1u);
-    // Written out, texts and CDATA sections keep their places, so equal writings are equal trees.
-    const std::string mine = normalise_line_ends(element_xml_string(ours.value().root()));
-    const std::string expat = element_xml_string(theirs->root());
-    ASSERT_EQ(mine, expat) << xml;
-    if (mine.find('\r') == std::string::npos && xml.find('\r') == std::string::npos)
-      ASSERT_TRUE(ours.value().root() == theirs->root()) << xml;
+    // The copy's names and values are slices of our tree, which outlives it.
+    XmlDocument mine = with_normalised_line_ends(ours.value().root());
+    ASSERT_TRUE(mine.root() == theirs->root()) << xml << "\nours:   " << element_xml_string(mine.root())
+                                               << "\nexpat:  " << element_xml_string(theirs->root());
   }
 }
 
