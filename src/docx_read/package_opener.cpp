@@ -56,7 +56,7 @@ Status<PackageError> read_main_part(const std::vector<PackageEntry>& entries, st
   }
   FieldCharMarks field_chars;
   QMD_TRY_ASSIGN(XmlRoots roots,
-                 parse_part_tree(entry->data(), main_part, *document_context.inline_context.budget, &field_chars));
+                 parse_part_tree(entry->bytes, main_part, *document_context.inline_context.budget, &field_chars));
   if (roots.empty()) return Ok{};
   StoryReadContext ctx = document_context;
   ctx.field_chars = &field_chars;

@@ -36,7 +36,7 @@ Result<XmlDocument, PackageError> parse_used_part(const std::vector<PackageEntry
   if (!entry) return XmlDocument{};
   const std::string_view bytes = entry->data();
   if ((bytes.empty() && !empty_is_used) || !is_text(bytes)) return XmlDocument{};
-  return parse_part_tree(bytes, part, budget);
+  return parse_part_tree(entry->bytes, part, budget);
 }
 
 // w:revisionView's attributes compare in any letter case, unlike the elements' w:val.
