@@ -92,7 +92,7 @@ Status<PackageError> read_companion(std::optional<std::string_view> bytes, std::
                                     ParseBudget& budget, void (*read)(const XmlElement&, CompanionMaps&),
                                     CompanionMaps& maps) {
   if (!bytes) return Ok{};
-  QMD_TRY_ASSIGN(const XmlRoots roots, parse_part_tree(*bytes, part, budget));
+  QMD_TRY_ASSIGN(const XmlDocument roots, parse_part_tree(*bytes, part, budget));
   if (!roots.empty()) read(roots.front(), maps);
   return Ok{};
 }
@@ -252,7 +252,7 @@ Result<std::vector<Comment>, PackageError> read_comments_parts(const std::vector
     relationships = &own_relationships;
   }
 
-  QMD_TRY_ASSIGN(const XmlRoots roots, parse_part_tree(entry->bytes, entry->name, budget));
+  QMD_TRY_ASSIGN(const XmlDocument roots, parse_part_tree(entry->bytes, entry->name, budget));
   if (roots.empty()) return std::vector<Comment>{};
 
   const auto bytes_of = [&](std::string_view name) -> std::optional<std::string_view> {

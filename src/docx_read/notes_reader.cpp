@@ -130,7 +130,7 @@ Result<std::vector<Note>, PackageError> read_notes_part(const std::vector<Packag
     relationships = &own_relationships;
   }
 
-  QMD_TRY_ASSIGN(XmlRoots roots, parse_part_tree(entry->bytes, entry->name, budget));
+  QMD_TRY_ASSIGN(XmlDocument roots, parse_part_tree(entry->bytes, entry->name, budget));
   if (roots.empty()) return notes;
   const XmlElement& root = roots.front();
   if (local_name(root.name) != part.root_local) return notes;

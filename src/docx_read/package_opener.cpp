@@ -55,7 +55,7 @@ Status<PackageError> read_main_part(const std::vector<PackageEntry>& entries, st
     return Ok{};
   }
   FieldCharMarks field_chars;
-  QMD_TRY_ASSIGN(XmlRoots roots,
+  QMD_TRY_ASSIGN(XmlDocument roots,
                  parse_part_tree(entry->bytes, main_part, *document_context.inline_context.budget, &field_chars));
   if (roots.empty()) return Ok{};
   StoryReadContext ctx = document_context;

@@ -55,7 +55,7 @@ Result<RelationshipMap, PackageError> read_relationships(std::string_view bytes,
                                                          ParseBudget& budget) {
   RelationshipMap map;
   if (is_xml_blank(bytes)) return map;
-  QMD_TRY_ASSIGN(XmlRoots roots, parse_xml_part(bytes, part, budget));
+  QMD_TRY_ASSIGN(XmlDocument roots, parse_xml_part(bytes, part, budget));
   if (roots.empty()) return map;
   for (const XmlNode& node : roots.front().children) {
     if (!node.is_element()) continue;

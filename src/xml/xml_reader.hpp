@@ -18,7 +18,6 @@
 namespace qmd::xml {
 
 // A part's tree: its root, if it has one, in an arena that also keeps the bytes read.
-using XmlRoots = XmlDocument;
 using XmlReadResult = Result<XmlDocument, XmlError>;
 
 // What a reader of one vocabulary adds to the tree while it is built, when only the reader still
