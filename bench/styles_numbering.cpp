@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "docx_read/settings_styles_numbering.hpp"
@@ -84,11 +85,12 @@ double best_ms(F f) {
   return best;
 }
 
-XmlElement parse(const std::string& xml, const ParseLimits& limits) {
+// The tree keeps the shared bytes it slices, as the opener's trees keep the package's.
+XmlDocument parse(const std::shared_ptr<const std::string>& xml, const ParseLimits& limits) {
   ParseBudget budget(limits);
   auto r = parse_part_tree(xml, "bench.xml", budget);
   if (!r.ok() || r->empty()) std::abort();
-  return std::move(r->front());
+  return std::move(r.value());
 }
 
 }  // namespace
@@ -97,10 +99,11 @@ int main() {
   const ParseLimits limits = generous();
   std::printf("entries styles_parse_ms styles_resolve_ms numbering_parse_ms numbering_read_ms list_rendering_ms\n");
   for (int n : {10000, 20000, 40000}) {
-    const std::string sx = styles_xml(n);
-    const std::string nx = numbering_xml(n);
+    const auto sx = std::make_shared<const std::string>(styles_xml(n));
+    const auto nx = std::make_shared<const std::string>(numbering_xml(n));
     const double styles_parse = best_ms([&] { parse(sx, limits); });
-    const XmlElement styles_root = parse(sx, limits);
+    const XmlDocument styles_tree = parse(sx, limits);
+    const XmlElement& styles_root = styles_tree.root();
     size_t resolved = 0;
     const double styles_resolve = best_ms([&] {
       ParseBudget budget(limits);
@@ -109,7 +112,8 @@ int main() {
       resolved = r->styles.size();
     });
     const double numbering_parse = best_ms([&] { parse(nx, limits); });
-    const XmlElement numbering_root = parse(nx, limits);
+    const XmlDocument numbering_tree = parse(nx, limits);
+    const XmlElement& numbering_root = numbering_tree.root();
     NumberingDefinitions defs;
     const double numbering_read = best_ms([&] {
       ParseBudget budget(limits);

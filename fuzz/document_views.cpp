@@ -12,15 +12,15 @@ namespace doc = qmd::document;
 
 namespace {
 
-void show_paragraphs(const std::vector<doc::SharedParagraphView>& paragraphs) {
+void show_paragraphs(const std::vector<doc::ParagraphView>& paragraphs) {
   for (const auto& p : paragraphs) {
-    (void)doc::view_repr(*p);
+    (void)doc::view_repr(p);
     std::string joined;
-    for (const auto& r : p->runs) {
+    for (const auto& r : p.runs()) {
       (void)doc::view_repr(r);
-      joined += r.text;
+      joined += r.text();
     }
-    if (joined != p->text) __builtin_trap();
+    if (joined != p.text()) __builtin_trap();
   }
 }
 
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A view's text is built from its runs; the reader's plain text of the same paragraph must
   // read the same.
   for (size_t i = 0; i < found.size(); ++i) {
-    if (paragraphs[i]->text != qmd::docx::paragraph_plain_text(found[i]->content)) {
+    if (paragraphs[i].text() != qmd::docx::paragraph_plain_text(found[i]->content)) {
       __builtin_trap();
     }
   }

@@ -3,6 +3,7 @@
 // to the same tree.
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,8 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
   XmlBudget budget(limits);
-  auto parsed = (flags & 2) ? read_xml_tree(bytes, "fuzz.xml", budget)
-                            : parse_xml_part(bytes, "fuzz.xml", budget);
+  // Odd knobs read shared bytes in place, even ones a copy: the tree must not care.
+  XmlSource source = (knob & 1) ? XmlSource(std::make_shared<const std::string>(bytes)) : XmlSource(bytes);
+  auto parsed = (flags & 2) ? read_xml_tree(std::move(source), "fuzz.xml", budget)
+                            : parse_xml_part(std::move(source), "fuzz.xml", budget);
   if (!parsed.ok()) {
     (void)xml_error_display(parsed.error());
     return 0;
@@ -42,12 +45,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto again = read_xml_tree(captured, "fuzz.xml", again_budget);
   if (!again.ok() || again.value().size() != 1 || !(again.value().front() == root)) std::abort();
 
-  XmlElement copy = copy_element(root);
-  if (!(copy == root)) std::abort();
-  std::string text, sdt;
-  element_text(copy, text);
-  element_to_xml_sdt(copy, sdt);
-  (void)first_ordinal(copy);
-  (void)find_descendant(copy, "p");
+  // A copy in an arena of its own outlives the tree it was made from.
+  XmlDocument copy = copy_element(root);
+  parsed = XmlDocument();
+  if (!(copy.root() == again.value().root())) std::abort();
+  XmlDocument renamed = copy_element(copy.root(), [](std::string_view name, XmlTreeBuilder& tree) {
+    return tree.store(local_name(name));
+  });
+  std::string text, sdt, renamed_text;
+  element_text(copy.root(), text);
+  element_text(renamed.root(), renamed_text);
+  if (text != renamed_text) std::abort();
+  element_to_xml_sdt(copy.root(), sdt);
+  (void)first_ordinal(copy.root());
+  (void)find_descendant(copy.root(), "p");
   return 0;
 }

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "base/quoted_literal.hpp"
-#include "docx_read/paragraph_text.hpp"
 
 namespace qmd::document {
 
@@ -20,11 +19,10 @@ const std::vector<docx::BlockContent>& body_of(const DocumentStories& d) {
 
 std::vector<SharedHeaderFooterView> header_footer_views(
     const std::vector<DocumentStories::HeaderFooter>& entries) {
-  ViewBuilder builder;
   std::vector<SharedHeaderFooterView> out;
   out.reserve(entries.size());
   for (const auto& e : entries) {
-    out.push_back(builder.header_footer(e.rel_id, e.hdr_ftr_type, *e.blocks));
+    out.push_back(header_footer_view(e.rel_id, e.hdr_ftr_type, *e.blocks));
   }
   return out;
 }
@@ -38,6 +36,24 @@ std::vector<DocumentStories::HeaderFooter> header_footer_stories(
     out.push_back({rel_id, part.hdr_ftr_type, &part.content});
   }
   return out;
+}
+
+// The one paragraph of the blocks whose identity is `id`, byte for byte, as its shared record.
+std::variant<const json::Shared<docx::Paragraph>*, ParagraphIdMiss> find_record_by_id(
+    const std::vector<docx::BlockContent>& blocks, std::string_view id) {
+  const json::Shared<docx::Paragraph>* found = nullptr;
+  bool more_than_one = false;
+  walk_blocks(
+      blocks,
+      [&](const json::Shared<docx::Paragraph>& p) {
+        if (!p->para_id || *p->para_id != id) return;
+        more_than_one = more_than_one || found;
+        found = &p;
+      },
+      [](const json::Shared<docx::Table>&) {});
+  if (more_than_one) return ParagraphIdMiss::MoreThanOne;
+  if (!found) return ParagraphIdMiss::NotFound;
+  return found;
 }
 
 }  // namespace
@@ -60,18 +76,17 @@ DocumentStories document_stories(const OpenedDocument& document) {
   return d;
 }
 
-std::vector<SharedParagraphView> body_paragraph_views(const DocumentStories& d) {
-  ViewBuilder builder;
-  return builder.paragraphs(body_of(d));
+std::vector<ParagraphView> body_paragraph_views(const DocumentStories& d) {
+  return paragraph_views(body_of(d));
 }
 
-uint64_t body_paragraph_count(const DocumentStories& d) {
-  return collect_paragraphs(body_of(d)).size();
-}
+uint64_t body_paragraph_count(const DocumentStories& d) { return count_paragraphs(body_of(d)); }
 
 std::vector<std::optional<std::string>> body_paragraph_ids(const DocumentStories& d) {
+  const auto paragraphs = collect_paragraphs(body_of(d));
   std::vector<std::optional<std::string>> out;
-  for (const docx::Paragraph* p : collect_paragraphs(body_of(d))) out.push_back(p->para_id);
+  out.reserve(paragraphs.size());
+  for (const docx::Paragraph* p : paragraphs) out.push_back(p->para_id);
   return out;
 }
 
@@ -83,9 +98,8 @@ std::vector<SharedTableView> body_table_views(const DocumentStories& d) {
 std::vector<SharedSectionView> section_views(const DocumentStories& d) {
   std::vector<SharedSectionView> out;
   if (!d.sections) return out;
-  ViewBuilder builder;
   out.reserve(d.sections->size());
-  for (const auto& s : *d.sections) out.push_back(builder.section(*s.id, *s.properties, *s.blocks));
+  for (const auto& s : *d.sections) out.push_back(section_view(*s.id, *s.properties, *s.blocks));
   return out;
 }
 
@@ -100,7 +114,7 @@ std::vector<SharedHeaderFooterView> footer_views(const DocumentStories& d) {
 StructureView document_structure(const DocumentStories& d) {
   StructureView s;
   s.body_paragraphs = body_paragraph_count(d);
-  s.body_tables = collect_tables(body_of(d)).size();
+  s.body_tables = count_tables(body_of(d));
   s.sections = d.sections ? d.sections->size() : 0;
   s.headers = d.headers.size();
   s.footers = d.footers.size();
@@ -110,11 +124,7 @@ StructureView document_structure(const DocumentStories& d) {
 }
 
 std::string document_text(const DocumentStories& d) {
-  std::string joined;
-  for (const docx::Paragraph* p : collect_paragraphs(body_of(d))) {
-    append_line(joined, docx::paragraph_plain_text(p->content));
-  }
-  return joined;
+  return paragraphs_text(collect_paragraphs(body_of(d)));
 }
 
 std::string document_repr(const DocumentStories& d) {
@@ -125,34 +135,34 @@ std::string document_repr(const DocumentStories& d) {
 
 std::variant<const docx::Paragraph*, ParagraphIdMiss> find_paragraph_by_id(
     const std::vector<docx::BlockContent>& blocks, std::string_view id) {
-  const docx::Paragraph* found = nullptr;
-  for (const docx::Paragraph* p : collect_paragraphs(blocks)) {
-    if (!p->para_id || *p->para_id != id) continue;
-    if (found) return ParagraphIdMiss::MoreThanOne;
-    found = p;
-  }
-  if (!found) return ParagraphIdMiss::NotFound;
-  return found;
+  auto found = find_record_by_id(blocks, id);
+  if (auto* miss = std::get_if<ParagraphIdMiss>(&found)) return *miss;
+  return &**std::get<const json::Shared<docx::Paragraph>*>(found);
 }
 
-std::variant<SharedParagraphView, ParagraphIdMiss> paragraph_view_by_id(const DocumentStories& d,
-                                                                        std::string_view id) {
-  auto found = find_paragraph_by_id(body_of(d), id);
+std::variant<ParagraphView, ParagraphIdMiss> paragraph_view_by_id(const DocumentStories& d,
+                                                                    std::string_view id) {
+  auto found = find_record_by_id(body_of(d), id);
   if (auto* miss = std::get_if<ParagraphIdMiss>(&found)) return *miss;
-  ViewBuilder builder;
-  return builder.paragraph(*std::get<const docx::Paragraph*>(found));
+  return ParagraphView(*std::get<const json::Shared<docx::Paragraph>*>(found));
 }
 
 std::string paragraph_id_miss_message(std::string_view id) {
   return fmt::format("no paragraph with ID {}", qmd::quoted_literal(id));
 }
 
-std::variant<SharedParagraphView, uint64_t> paragraph_view_by_index(const DocumentStories& d,
-                                                                    uint64_t index) {
-  const auto paragraphs = collect_paragraphs(body_of(d));
-  if (index >= paragraphs.size()) return static_cast<uint64_t>(paragraphs.size());
-  ViewBuilder builder;
-  return builder.paragraph(*paragraphs[index]);
+std::variant<ParagraphView, uint64_t> paragraph_view_by_index(const DocumentStories& d,
+                                                              uint64_t index) {
+  const json::Shared<docx::Paragraph>* found = nullptr;
+  uint64_t count = 0;
+  walk_blocks(
+      body_of(d),
+      [&](const json::Shared<docx::Paragraph>& p) {
+        if (count++ == index) found = &p;
+      },
+      [](const json::Shared<docx::Table>&) {});
+  if (!found) return count;
+  return ParagraphView(*found);
 }
 
 }  // namespace qmd::document

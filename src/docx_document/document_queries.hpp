@@ -43,7 +43,7 @@ DocumentStories document_stories(const OpenedDocument& document);
 
 // Every paragraph of the body at any depth (table cells and block content controls included),
 // in document order.
-std::vector<SharedParagraphView> body_paragraph_views(const DocumentStories& d);
+std::vector<ParagraphView> body_paragraph_views(const DocumentStories& d);
 uint64_t body_paragraph_count(const DocumentStories& d);
 // Each body paragraph's identity, in the same order.
 std::vector<std::optional<std::string>> body_paragraph_ids(const DocumentStories& d);
@@ -53,7 +53,8 @@ std::vector<SharedSectionView> section_views(const DocumentStories& d);
 std::vector<SharedHeaderFooterView> header_views(const DocumentStories& d);
 std::vector<SharedHeaderFooterView> footer_views(const DocumentStories& d);
 StructureView document_structure(const DocumentStories& d);
-// The non-empty plain texts of the body paragraphs, one per line.
+// The non-empty plain texts of the body paragraphs, one per line, written into one buffer of
+// the exact size.
 std::string document_text(const DocumentStories& d);
 std::string document_repr(const DocumentStories& d);
 
@@ -63,14 +64,14 @@ enum class ParagraphIdMiss { NotFound, MoreThanOne };
 // The one body paragraph whose identity is `id`, byte for byte.
 std::variant<const docx::Paragraph*, ParagraphIdMiss> find_paragraph_by_id(
     const std::vector<docx::BlockContent>& blocks, std::string_view id);
-std::variant<SharedParagraphView, ParagraphIdMiss> paragraph_view_by_id(const DocumentStories& d,
-                                                                        std::string_view id);
+std::variant<ParagraphView, ParagraphIdMiss> paragraph_view_by_id(const DocumentStories& d,
+                                                                    std::string_view id);
 // "no paragraph with ID {}", the identity quoted.
 std::string paragraph_id_miss_message(std::string_view id);
 
 // The paragraph at `index` in the order of body_paragraph_views, or the paragraph count when
 // the index is not below it.
-std::variant<SharedParagraphView, uint64_t> paragraph_view_by_index(const DocumentStories& d,
-                                                                    uint64_t index);
+std::variant<ParagraphView, uint64_t> paragraph_view_by_index(const DocumentStories& d,
+                                                              uint64_t index);
 
 }  // namespace qmd::document

@@ -1,8 +1,6 @@
 #include "docx_document/view_builders.hpp"
 
-#include <algorithm>
 #include <memory>
-#include <type_traits>
 #include <utility>
 
 namespace qmd::document {
@@ -13,211 +11,191 @@ namespace {
 
 using docx::BlockContent;
 using docx::Paragraph;
-using docx::Run;
 using docx::Table;
 
-// Walks blocks depth first in document order and calls `on_paragraph` / `on_table` for each
-// paragraph and table met (a table before what its cells hold).
-template <class OnParagraph, class OnTable>
-void walk_blocks(const std::vector<BlockContent>& blocks, OnParagraph&& on_paragraph,
-                 OnTable&& on_table) {
-  struct Frame {
-    const std::vector<BlockContent>* blocks;
-    size_t next;
-  };
-  std::vector<Frame> stack{{&blocks, 0}};
+void no_paragraph(const json::Shared<Paragraph>&) {}
+void no_table(const json::Shared<Table>&) {}
+
+// Calls `on_table` for each table of the blocks that no table holds, in document order;
+// block content controls are entered, tables are not.
+template <class OnTable>
+void walk_outside_tables(const std::vector<BlockContent>& blocks, OnTable&& on_table) {
+  std::vector<std::pair<const std::vector<BlockContent>*, size_t>> stack{{&blocks, 0}};
   while (!stack.empty()) {
-    Frame& top = stack.back();
-    if (top.next == top.blocks->size()) {
+    auto& [list, next] = stack.back();
+    if (next == list->size()) {
       stack.pop_back();
       continue;
     }
-    const BlockContent& block = (*top.blocks)[top.next++];
-    if (const auto* p = std::get_if<json::Shared<Paragraph>>(&block)) {
-      on_paragraph(**p);
-    } else if (const auto* t = std::get_if<json::Shared<Table>>(&block)) {
-      on_table(**t);
-      // Cells go on the stack last first, so the first cell is walked first.
-      const Table& table = **t;
-      for (auto row = table.rows.rbegin(); row != table.rows.rend(); ++row) {
-        for (auto cell = row->cells.rbegin(); cell != row->cells.rend(); ++cell) {
-          stack.push_back({&cell->content, 0});
-        }
-      }
+    const BlockContent& block = (*list)[next++];
+    if (const auto* t = std::get_if<json::Shared<Table>>(&block)) {
+      on_table(*t);
     } else if (const auto* sdt = std::get_if<json::Shared<docx::BlockSdt>>(&block)) {
-      stack.push_back({&(*sdt)->content, 0});
+      stack.emplace_back(&(*sdt)->content, 0);
     }
   }
-}
-
-// Calls `on_run(run, direct)` for each run a paragraph shows, in order: its own runs (direct),
-// the runs directly inside its hyperlinks and the result runs of its fields (nested). Tracked
-// changes, content controls, equations and raw XML show none.
-template <class OnRun>
-void for_each_shown_run(const Paragraph& paragraph, OnRun&& on_run) {
-  for (const auto& item : paragraph.content) {
-    const auto* node = std::get_if<docx::InlineNode>(&item);
-    if (!node) continue;
-    if (const auto* run = std::get_if<Run>(node)) {
-      on_run(*run, true);
-    } else if (const auto* link = std::get_if<docx::Boxed<docx::Hyperlink>>(node)) {
-      for (const auto& child : (*link)->children) {
-        if (const auto* nested = std::get_if<Run>(&child)) on_run(*nested, false);
-      }
-    } else if (const auto* simple = std::get_if<docx::Boxed<docx::SimpleField>>(node)) {
-      for (const Run& nested : (*simple)->content) on_run(nested, false);
-    } else if (const auto* complex =
-                   std::get_if<docx::Boxed<docx::ComplexField>>(node)) {
-      for (const Run& nested : (*complex)->field_result) on_run(nested, false);
-    }
-  }
-}
-
-// A direct run shows its tabs and breaks; a run inside a hyperlink or field only its text.
-void append_run_text(std::string& out, const Run& run, bool direct) {
-  for (const auto& item : run.content) {
-    if (const auto* text = std::get_if<docx::TextItem>(&item)) {
-      out += text->text;
-    } else if (!direct) {
-      continue;
-    } else if (std::holds_alternative<docx::TabItem>(item)) {
-      out += '\t';
-    } else if (const auto* br = std::get_if<docx::BreakItem>(&item)) {
-      out += br->break_type == std::optional<std::string>("page") ? '\f' : '\n';
-    }
-  }
-}
-
-TextRunView build_run_view(const Run& run, bool direct) {
-  TextRunView v;
-  append_run_text(v.text, run, direct);
-  if (!run.formatting) return v;
-  const docx::TextFormatting& f = *run.formatting;
-  v.bold = f.bold;
-  v.italic = f.italic;
-  v.strike = f.strike;
-  if (f.underline) v.underline = f.underline->style;
-  if (f.font_size) v.font_size = *f.font_size * 0.5;  // the model holds half-points
-  if (f.font_family) {
-    // Only the ascii and hAnsi slots name a font the run shows; a theme slot the reader could
-    // not resolve leaves them absent.
-    v.font_family = f.font_family->ascii ? f.font_family->ascii : f.font_family->h_ansi;
-  }
-  if (f.color) v.color = f.color->rgb;
-  v.style_id = f.style_id;
-  return v;
-}
-
-SharedParagraphView build_paragraph_view(const Paragraph& paragraph) {
-  auto v = std::make_shared<ParagraphView>();
-  v->id = paragraph.para_id;
-  if (paragraph.formatting) {
-    v->style = paragraph.formatting->style_id;
-    v->alignment = paragraph.formatting->alignment;
-  }
-  size_t runs = 0;
-  for_each_shown_run(paragraph, [&](const Run&, bool) { ++runs; });
-  v->runs.reserve(runs);
-  size_t text_size = 0;
-  for_each_shown_run(paragraph, [&](const Run& run, bool direct) {
-    text_size += v->runs.emplace_back(build_run_view(run, direct)).text.size();
-  });
-  v->text.reserve(text_size);
-  for (const TextRunView& run : v->runs) v->text += run.text;
-  return v;
 }
 
 }  // namespace
 
 std::vector<const Paragraph*> collect_paragraphs(const std::vector<BlockContent>& blocks) {
   std::vector<const Paragraph*> out;
-  walk_blocks(blocks, [&](const Paragraph& p) { out.push_back(&p); }, [](const Table&) {});
+  walk_blocks(blocks, [&](const json::Shared<Paragraph>& p) { out.push_back(&*p); }, no_table);
+  return out;
+}
+
+uint64_t count_paragraphs(const std::vector<BlockContent>& blocks) {
+  uint64_t count = 0;
+  walk_blocks(blocks, [&](const json::Shared<Paragraph>&) { ++count; }, no_table);
+  return count;
+}
+
+std::vector<ParagraphView> paragraph_views(const std::vector<BlockContent>& blocks) {
+  std::vector<ParagraphView> out;
+  out.reserve(count_paragraphs(blocks));
+  walk_blocks(blocks, [&](const json::Shared<Paragraph>& p) { out.emplace_back(p); }, no_table);
   return out;
 }
 
 std::vector<const Table*> collect_tables(const std::vector<BlockContent>& blocks) {
   std::vector<const Table*> out;
-  walk_blocks(blocks, [](const Paragraph&) {}, [&](const Table& t) { out.push_back(&t); });
+  walk_blocks(blocks, no_paragraph, [&](const json::Shared<Table>& t) { out.push_back(&*t); });
   return out;
 }
 
-SharedParagraphView ViewBuilder::paragraph(const Paragraph& paragraph) {
-  auto [at, inserted] = paragraphs_.try_emplace(&paragraph);
-  if (inserted) at->second = build_paragraph_view(paragraph);
-  return at->second;
-}
-
-std::vector<SharedParagraphView> ViewBuilder::paragraphs(const std::vector<BlockContent>& blocks) {
-  // One walk meets each paragraph once, so only views that tables already made are worth
-  // looking up; remembering the others would cost a map entry per paragraph for nothing.
-  const auto found = collect_paragraphs(blocks);
-  std::vector<SharedParagraphView> out;
-  out.reserve(found.size());
-  for (const Paragraph* p : found) {
-    if (!paragraphs_.empty()) {
-      if (auto at = paragraphs_.find(p); at != paragraphs_.end()) {
-        out.push_back(at->second);
-        continue;
-      }
-    }
-    out.push_back(build_paragraph_view(*p));
-  }
-  return out;
+uint64_t count_tables(const std::vector<BlockContent>& blocks) {
+  uint64_t count = 0;
+  walk_blocks(blocks, no_paragraph, [&](const json::Shared<Table>&) { ++count; });
+  return count;
 }
 
 SharedTableView ViewBuilder::table(const Table& table) {
-  if (auto at = tables_.find(&table); at != tables_.end()) return at->second;
-  // The table and every table inside it, outermost first; built innermost first, each one
-  // finds the views of the tables its cells hold already made. No recursion on nesting depth.
-  std::vector<const Table*> order{&table};
-  for (const auto& row : table.rows) {
-    for (const auto& cell : row.cells) {
-      for (const Table* nested : collect_tables(cell.content)) order.push_back(nested);
+  return table_view(table, nullptr, nullptr);
+}
+
+SharedTableView ViewBuilder::table(const json::Shared<Table>& table) {
+  return table_view(*table, &table.pointer(), nullptr);
+}
+
+SharedTableView ViewBuilder::table_view(const Table& table,
+                                        const std::shared_ptr<const Table>* owner,
+                                        std::vector<const json::Shared<Table>*>* nested_out) {
+  if (auto at = tables_.find(&table); at != tables_.end()) {
+    if (nested_out) {
+      for (const auto& row : table.rows) {
+        for (const auto& cell : row.cells) {
+          walk_blocks(cell.content, no_paragraph,
+                      [&](const json::Shared<Table>& t) { nested_out->push_back(&t); });
+        }
+      }
+    }
+    return at->second;
+  }
+  std::vector<const json::Shared<Table>*> nested;
+  std::shared_ptr<TableView> view = build_table(table, owner, nested);
+  if (!nested.empty()) {
+    // The walk met each table before those inside it, so built from the last back, every
+    // nested table finds the views of its own nested tables made. No recursion on depth.
+    std::vector<const json::Shared<Table>*> inner;
+    for (auto t = nested.rbegin(); t != nested.rend(); ++t) {
+      if (tables_.count(&***t)) continue;
+      inner.clear();
+      tables_.emplace(&***t, build_table(***t, &(*t)->pointer(), inner));
+    }
+    // The cells' lists, one after the other, name the nested tables in the walk's order.
+    auto next = nested.begin();
+    for (TableRowView& row : view->rows) {
+      for (TableCellView& cell : row.cells) {
+        for (SharedTableView& t : cell.tables) {
+          if (!t) t = tables_.at(&***next);
+          ++next;
+        }
+      }
     }
   }
-  for (auto t = order.rbegin(); t != order.rend(); ++t) {
-    if (!tables_.count(*t)) tables_.emplace(*t, build_table(**t));
-  }
-  return tables_.at(&table);
+  if (nested_out) *nested_out = std::move(nested);
+  return tables_.emplace(&table, std::move(view)).first->second;
 }
 
 std::vector<SharedTableView> ViewBuilder::tables(const std::vector<BlockContent>& blocks) {
-  const auto found = collect_tables(blocks);
   std::vector<SharedTableView> out;
-  out.reserve(found.size());
-  for (const Table* t : found) out.push_back(table(*t));
+  std::vector<const json::Shared<Table>*> nested;
+  // Only the tables outside every table are walked to; the build of each lists the tables
+  // inside it, so the cells are walked once.
+  walk_outside_tables(blocks, [&](const json::Shared<Table>& t) {
+    nested.clear();
+    out.push_back(table_view(*t, &t.pointer(), &nested));
+    for (const json::Shared<Table>* n : nested) out.push_back(tables_.at(&**n));
+  });
   return out;
 }
 
-SharedTableView ViewBuilder::build_table(const Table& table) {
+std::shared_ptr<TableView> ViewBuilder::build_table(
+    const Table& table, const std::shared_ptr<const Table>* owner,
+    std::vector<const json::Shared<Table>*>& nested) {
   auto v = std::make_shared<TableView>();
   v->column_widths = table.column_widths;
   v->rows.reserve(table.rows.size());
+  // What each cell holds first, then the texts, so that the paragraphs of the cells ahead
+  // are known while a cell's text is read.
+  records_.clear();
   for (const auto& row : table.rows) {
     TableRowView& row_view = v->rows.emplace_back();
     row_view.cells.reserve(row.cells.size());
     for (const auto& cell : row.cells) {
       TableCellView& cell_view = row_view.cells.emplace_back();
-      // Shared through the builder: the cells of enclosing tables list these paragraphs too.
-      const auto found = collect_paragraphs(cell.content);
-      cell_view.paragraphs.reserve(found.size());
-      for (const Paragraph* p : found) cell_view.paragraphs.push_back(paragraph(*p));
-      for (const Table* nested : collect_tables(cell.content)) {
-        cell_view.tables.push_back(tables_.at(nested));
+      walk_blocks(
+          cell.content,
+          [&](const json::Shared<Paragraph>& p) {
+            // The table's record holds the paragraph, so sharing the table's ownership keeps
+            // it alive, and counts on one hot record instead of one per paragraph.
+            if (owner) {
+              cell_view.paragraphs.emplace_back(std::shared_ptr<const Paragraph>(*owner, &*p));
+            } else {
+              cell_view.paragraphs.emplace_back(p);
+            }
+            records_.push_back(&*p);
+          },
+          // Shared through the builder: the cells of enclosing tables list these tables too.
+          [&](const json::Shared<Table>& t) {
+            auto at = tables_.find(&*t);
+            cell_view.tables.push_back(at != tables_.end() ? at->second : nullptr);
+            nested.push_back(&t);
+          });
+    }
+  }
+  const auto record_at = [&](size_t k) -> const Paragraph& { return *records_[k]; };
+  size_t next = 0;
+  size_t table_size = 0;
+  for (TableRowView& row_view : v->rows) {
+    size_t row_size = 0;
+    for (TableCellView& cell_view : row_view.cells) {
+      text_.clear();
+      for (const ParagraphView& p : cell_view.paragraphs) {
+        prefetch_paragraph_texts(record_at, next++, records_.size());
+        append_paragraph_line(text_, p.record());
       }
-      cell_view.text = paragraphs_text(cell_view.paragraphs);
+      cell_view.text = text_;
       // Every cell takes its place, an empty one too, so columns stay aligned.
-      if (&cell != &row.cells.front()) row_view.text += '\t';
+      row_size += cell_view.text.size() + 1;
+    }
+    if (row_size != 0) --row_size;
+    row_view.text.reserve(row_size);
+    for (const TableCellView& cell_view : row_view.cells) {
+      if (&cell_view != &row_view.cells.front()) row_view.text += '\t';
       row_view.text += cell_view.text;
     }
-    append_line(v->text, row_view.text);
+    if (!row_view.text.empty()) table_size += row_view.text.size() + 1;
   }
+  if (table_size != 0) --table_size;
+  v->text.reserve(table_size);
+  for (const TableRowView& row_view : v->rows) append_line(v->text, row_view.text);
   return v;
 }
 
-SharedSectionView ViewBuilder::section(const std::optional<std::string>& section_id,
-                                       const docx::SectionProperties& properties,
-                                       const std::vector<BlockContent>& blocks) {
+SharedSectionView section_view(const std::optional<std::string>& section_id,
+                               const docx::SectionProperties& properties,
+                               const std::vector<BlockContent>& blocks) {
   auto v = std::make_shared<SectionView>();
   v->id = section_id ? section_id : properties.section_id;
   v->page_width = properties.page_width;
@@ -227,19 +205,16 @@ SharedSectionView ViewBuilder::section(const std::optional<std::string>& section
   v->margin_bottom = properties.margin_bottom;
   v->margin_left = properties.margin_left;
   v->margin_right = properties.margin_right;
-  v->paragraphs = paragraphs(blocks);
-  v->text = paragraphs_text(v->paragraphs);
+  v->paragraphs = paragraph_views(blocks);
   return v;
 }
 
-SharedHeaderFooterView ViewBuilder::header_footer(std::string_view rel_id,
-                                                  std::string_view hdr_ftr_type,
-                                                  const std::vector<BlockContent>& blocks) {
+SharedHeaderFooterView header_footer_view(std::string_view rel_id, std::string_view hdr_ftr_type,
+                                          const std::vector<BlockContent>& blocks) {
   auto v = std::make_shared<HeaderFooterView>();
   v->rel_id = std::string(rel_id);
   v->kind = std::string(hdr_ftr_type);
-  v->paragraphs = paragraphs(blocks);
-  v->text = paragraphs_text(v->paragraphs);
+  v->paragraphs = paragraph_views(blocks);
   return v;
 }
 

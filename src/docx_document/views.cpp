@@ -6,12 +6,11 @@
 
 namespace qmd::document {
 
-
 namespace {
 
 using qmd::quoted_literal;
 
-std::string quoted_or_none(const std::optional<std::string>& text) {
+std::string quoted_or_none(const std::optional<std::string_view>& text) {
   return text ? quoted_literal(*text) : std::string("None");
 }
 
@@ -19,14 +18,220 @@ std::string decimal_or_none(const std::optional<uint32_t>& value) {
   return value ? fmt::format("{}", *value) : std::string("None");
 }
 
+std::optional<std::string_view> view_of(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return std::string_view(*text);
+}
+
+// Calls `on_run(run, direct)` for each run a paragraph shows, in order: its own runs (direct),
+// the runs directly inside its hyperlinks and the result runs of its fields (nested).
+template <class OnRun>
+void for_each_shown_run(const docx::Paragraph& paragraph, OnRun&& on_run) {
+  for (const auto& item : paragraph.content) {
+    const auto* node = std::get_if<docx::InlineNode>(&item);
+    if (!node) continue;
+    if (const auto* run = std::get_if<docx::Run>(node)) {
+      on_run(*run, true);
+    } else if (const auto* link = std::get_if<docx::Boxed<docx::Hyperlink>>(node)) {
+      for (const auto& child : (*link)->children) {
+        if (const auto* nested = std::get_if<docx::Run>(&child)) on_run(*nested, false);
+      }
+    } else if (const auto* simple = std::get_if<docx::Boxed<docx::SimpleField>>(node)) {
+      for (const docx::Run& nested : (*simple)->content) on_run(nested, false);
+    } else if (const auto* complex = std::get_if<docx::Boxed<docx::ComplexField>>(node)) {
+      for (const docx::Run& nested : (*complex)->field_result) on_run(nested, false);
+    }
+  }
+}
+
+// Calls `on_text(piece)` for each piece of a run's text: its text items, and when it is
+// direct its tabs and breaks.
+template <class OnText>
+void for_each_text_piece(const docx::Run& run, bool direct, OnText&& on_text) {
+  for (const auto& item : run.content) {
+    if (const auto* text = std::get_if<docx::TextItem>(&item)) {
+      on_text(std::string_view(text->text));
+    } else if (!direct) {
+      continue;
+    } else if (std::holds_alternative<docx::TabItem>(item)) {
+      on_text(std::string_view("\t"));
+    } else if (const auto* br = std::get_if<docx::BreakItem>(&item)) {
+      const bool page = br->break_type && *br->break_type == "page";
+      on_text(page ? std::string_view("\f") : std::string_view("\n"));
+    }
+  }
+}
+
+size_t run_text_size(const docx::Run& run, bool direct) {
+  size_t size = 0;
+  for_each_text_piece(run, direct, [&](std::string_view piece) { size += piece.size(); });
+  return size;
+}
+
+void append_run_text(std::string& out, const docx::Run& run, bool direct) {
+  for_each_text_piece(run, direct, [&](std::string_view piece) { out += piece; });
+}
+
+size_t paragraph_text_size(const docx::Paragraph& paragraph) {
+  size_t size = 0;
+  for_each_shown_run(paragraph,
+                     [&](const docx::Run& run, bool direct) { size += run_text_size(run, direct); });
+  return size;
+}
+
+void append_paragraph_text(std::string& out, const docx::Paragraph& paragraph) {
+  for_each_shown_run(paragraph,
+                     [&](const docx::Run& run, bool direct) { append_run_text(out, run, direct); });
+}
+
+// Appends the line join of the paragraphs' texts to `joined`.
+template <class Paragraphs, class RecordOf>
+void append_paragraph_lines(std::string& joined, const Paragraphs& paragraphs,
+                            RecordOf&& record_of) {
+  const auto record_at = [&](size_t k) -> const docx::Paragraph& {
+    return record_of(paragraphs[k]);
+  };
+  for (size_t k = 0; k < paragraphs.size(); ++k) {
+    prefetch_paragraph_texts(record_at, k, paragraphs.size());
+    append_paragraph_line(joined, record_at(k));
+  }
+}
+
+// The line join of the paragraphs' texts, in one buffer of the exact size. Sizing takes a
+// walk of its own, which costs about what the writing does; a buffer grown as it is written
+// would leave the memory of every size it passed through behind it, a third again of the text.
+template <class Paragraphs, class RecordOf>
+std::string join_paragraph_texts(const Paragraphs& paragraphs, RecordOf&& record_of) {
+  const auto record_at = [&](size_t k) -> const docx::Paragraph& {
+    return record_of(paragraphs[k]);
+  };
+  size_t size = 0;
+  for (size_t k = 0; k < paragraphs.size(); ++k) {
+    prefetch_paragraph_texts(record_at, k, paragraphs.size());
+    if (const size_t n = paragraph_text_size(record_at(k))) size += n + 1;
+  }
+  std::string joined;
+  // One byte over, for the separator written before an empty text is known to be empty.
+  joined.reserve(size);
+  append_paragraph_lines(joined, paragraphs, record_of);
+  return joined;
+}
+
+const docx::Paragraph& record_in(const ParagraphView& p) { return p.record(); }
+
 }  // namespace
 
+// ---- Runs ----
+
+const docx::TextFormatting* TextRunView::formatting() const {
+  return run_->formatting ? &*run_->formatting : nullptr;
+}
+
+size_t TextRunView::text_size() const { return run_text_size(*run_, direct_); }
+
+void TextRunView::append_text(std::string& out) const { append_run_text(out, *run_, direct_); }
+
+std::string TextRunView::text() const {
+  std::string out;
+  out.reserve(text_size());
+  append_text(out);
+  return out;
+}
+
+std::optional<bool> TextRunView::bold() const {
+  const auto* f = formatting();
+  return f ? f->bold : std::nullopt;
+}
+
+std::optional<bool> TextRunView::italic() const {
+  const auto* f = formatting();
+  return f ? f->italic : std::nullopt;
+}
+
+std::optional<std::string_view> TextRunView::underline() const {
+  const auto* f = formatting();
+  if (!f || !f->underline) return std::nullopt;
+  return std::string_view(f->underline->style);
+}
+
+std::optional<bool> TextRunView::strike() const {
+  const auto* f = formatting();
+  return f ? f->strike : std::nullopt;
+}
+
+std::optional<double> TextRunView::font_size() const {
+  const auto* f = formatting();
+  if (!f || !f->font_size) return std::nullopt;
+  return *f->font_size * 0.5;  // the model holds half-points
+}
+
+std::optional<std::string_view> TextRunView::font_family() const {
+  const auto* f = formatting();
+  if (!f || !f->font_family) return std::nullopt;
+  // Only the ascii and hAnsi slots name a font the run shows; a theme slot the reader could
+  // not resolve leaves them absent.
+  return view_of(f->font_family->ascii ? f->font_family->ascii : f->font_family->h_ansi);
+}
+
+std::optional<std::string_view> TextRunView::color() const {
+  const auto* f = formatting();
+  if (!f || !f->color) return std::nullopt;
+  return view_of(f->color->rgb);
+}
+
+std::optional<std::string_view> TextRunView::style_id() const {
+  const auto* f = formatting();
+  return f ? view_of(f->style_id) : std::nullopt;
+}
+
+// ---- Paragraphs ----
+
+std::optional<std::string_view> ParagraphView::id() const { return view_of(record_->para_id); }
+
+std::optional<std::string_view> ParagraphView::style() const {
+  return record_->formatting ? view_of(record_->formatting->style_id) : std::nullopt;
+}
+
+std::optional<std::string_view> ParagraphView::alignment() const {
+  return record_->formatting ? view_of(record_->formatting->alignment) : std::nullopt;
+}
+
+std::vector<TextRunView> ParagraphView::runs() const {
+  size_t count = 0;
+  for_each_shown_run(*record_, [&](const docx::Run&, bool) { ++count; });
+  std::vector<TextRunView> out;
+  out.reserve(count);
+  for_each_shown_run(*record_, [&](const docx::Run& run, bool direct) {
+    // Shares the paragraph's ownership: the run lives inside its record.
+    out.emplace_back(std::shared_ptr<const docx::Run>(record_, &run), direct);
+  });
+  return out;
+}
+
+size_t ParagraphView::text_size() const { return paragraph_text_size(*record_); }
+
+void ParagraphView::append_text(std::string& out) const { append_paragraph_text(out, *record_); }
+
+std::string ParagraphView::text() const {
+  std::string out;
+  out.reserve(text_size());
+  append_text(out);
+  return out;
+}
+
+std::string SectionView::text() const { return paragraphs_text(paragraphs); }
+
+std::string HeaderFooterView::text() const { return paragraphs_text(paragraphs); }
+
+// ---- Reprs ----
+
 std::string view_repr(const ParagraphView& v) {
-  return fmt::format("Paragraph(id={}, text={})", quoted_or_none(v.id), quoted_literal(v.text));
+  return fmt::format("Paragraph(id={}, text={})", quoted_or_none(v.id()),
+                     quoted_literal(v.text()));
 }
 
 std::string view_repr(const TextRunView& v) {
-  return fmt::format("TextRun({})", quoted_literal(v.text));
+  return fmt::format("TextRun({})", quoted_literal(v.text()));
 }
 
 std::string view_repr(const TableView& v) { return fmt::format("Table(rows={})", v.rows.size()); }
@@ -40,7 +245,8 @@ std::string view_repr(const TableCellView& v) {
 }
 
 std::string view_repr(const SectionView& v) {
-  return fmt::format("Section(id={}, paragraphs={})", quoted_or_none(v.id), v.paragraphs.size());
+  return fmt::format("Section(id={}, paragraphs={})", quoted_or_none(view_of(v.id)),
+                     v.paragraphs.size());
 }
 
 std::string view_repr(const HeaderFooterView& v) {
@@ -54,9 +260,11 @@ std::string view_repr(const StructureView& v) {
 }
 
 std::string view_repr(const EditView& v) {
-  return fmt::format("Edit(para_id={}, start={}, end={})", quoted_or_none(v.para_id),
+  return fmt::format("Edit(para_id={}, start={}, end={})", quoted_or_none(view_of(v.para_id)),
                      decimal_or_none(v.start), decimal_or_none(v.end));
 }
+
+// ---- Joins ----
 
 void append_line(std::string& joined, std::string_view text) {
   if (text.empty()) return;
@@ -64,10 +272,26 @@ void append_line(std::string& joined, std::string_view text) {
   joined += text;
 }
 
-std::string paragraphs_text(const std::vector<SharedParagraphView>& paragraphs) {
-  std::string joined;
-  for (const auto& p : paragraphs) append_line(joined, p->text);
-  return joined;
+std::string paragraphs_text(const std::vector<ParagraphView>& paragraphs) {
+  return join_paragraph_texts(paragraphs, record_in);
+}
+
+void append_paragraphs_text(std::string& joined, const std::vector<ParagraphView>& paragraphs) {
+  append_paragraph_lines(joined, paragraphs, record_in);
+}
+
+void append_paragraph_line(std::string& joined, const docx::Paragraph& paragraph) {
+  // The separator goes first and is taken back when the text turns out empty, so the
+  // paragraph is walked once.
+  const size_t mark = joined.size();
+  if (mark != 0) joined += '\n';
+  append_paragraph_text(joined, paragraph);
+  if (mark != 0 && joined.size() == mark + 1) joined.resize(mark);
+}
+
+std::string paragraphs_text(const std::vector<const docx::Paragraph*>& paragraphs) {
+  return join_paragraph_texts(
+      paragraphs, [](const docx::Paragraph* p) -> const docx::Paragraph& { return *p; });
 }
 
 }  // namespace qmd::document

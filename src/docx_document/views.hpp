@@ -1,9 +1,15 @@
-// The read-only views the Document queries hand to Python: plain records that own what they
-// show and keep no link to the document, so a later edit never changes a view already given.
+// The read-only views the Document queries hand to Python. A view keeps no link to the
+// document: a later edit never changes a view already given.
 //
-// A paragraph or table view can appear in several lists at once (a table nested two levels deep
-// is listed by both enclosing cells); those lists share one immutable record instead of holding
-// copies, since a copy per enclosing table multiplies with every level of nesting.
+// Paragraphs and runs are the model's own records, held shared: the model never changes a
+// record in place (an edit puts a changed copy where the record was), so holding the record is
+// as good as a copy of it and costs one reference count. What they show (the text, the run
+// values) is read from the record when asked. The other views are plain records that own what
+// they show.
+//
+// A table view can appear in several lists at once (a table nested two levels deep is listed
+// by both enclosing cells); those lists share one immutable record instead of holding copies,
+// since a copy per enclosing table multiplies with every level of nesting.
 #pragma once
 
 #include <cstdint>
@@ -13,35 +19,68 @@
 #include <string_view>
 #include <vector>
 
+#include "docx_model/story_content.hpp"
+
 namespace qmd::document {
 
-struct TextRunView {
-  std::string text;
-  std::optional<bool> bold;
-  std::optional<bool> italic;
-  std::optional<std::string> underline;  // the underline style
-  std::optional<bool> strike;
-  std::optional<double> font_size;  // points
-  std::optional<std::string> font_family;
-  std::optional<std::string> color;
-  std::optional<std::string> style_id;
+// One run a paragraph shows. A run of the paragraph's own (direct) shows its tabs and breaks;
+// a run inside a hyperlink or a field only its text. Formatting is the run's own: styles are
+// not followed.
+class TextRunView {
+ public:
+  // `run` points into a paragraph record that it keeps alive.
+  TextRunView(std::shared_ptr<const docx::Run> run, bool direct)
+      : run_(std::move(run)), direct_(direct) {}
+
+  size_t text_size() const;
+  void append_text(std::string& out) const;
+  std::string text() const;
+  std::optional<bool> bold() const;
+  std::optional<bool> italic() const;
+  std::optional<std::string_view> underline() const;  // the underline style
+  std::optional<bool> strike() const;
+  std::optional<double> font_size() const;  // points
+  std::optional<std::string_view> font_family() const;
+  std::optional<std::string_view> color() const;
+  std::optional<std::string_view> style_id() const;
+
+ private:
+  const docx::TextFormatting* formatting() const;
+
+  std::shared_ptr<const docx::Run> run_;
+  bool direct_;
 };
 
-struct ParagraphView {
-  std::optional<std::string> id;
-  std::optional<std::string> style;      // the paragraph's own style id, no chain followed
-  std::optional<std::string> alignment;  // likewise its own alignment
-  std::vector<TextRunView> runs;
-  std::string text;
+class ParagraphView {
+ public:
+  explicit ParagraphView(std::shared_ptr<const docx::Paragraph> record)
+      : record_(std::move(record)) {}
+  explicit ParagraphView(const json::Shared<docx::Paragraph>& record)
+      : record_(record.pointer()) {}
+
+  std::optional<std::string_view> id() const;
+  std::optional<std::string_view> style() const;      // its own style id, no chain followed
+  std::optional<std::string_view> alignment() const;  // likewise its own alignment
+  // Its own runs, the runs directly inside its hyperlinks and the result runs of its fields,
+  // in order. Tracked changes, content controls, equations and raw XML show none.
+  std::vector<TextRunView> runs() const;
+  // The runs' texts, joined.
+  size_t text_size() const;
+  void append_text(std::string& out) const;
+  std::string text() const;
+
+  const docx::Paragraph& record() const { return *record_; }
+
+ private:
+  std::shared_ptr<const docx::Paragraph> record_;
 };
 
 struct TableView;
-using SharedParagraphView = std::shared_ptr<const ParagraphView>;
 using SharedTableView = std::shared_ptr<const TableView>;
 
 struct TableCellView {
   // Every paragraph and every table inside the cell, at any depth, in document order.
-  std::vector<SharedParagraphView> paragraphs;
+  std::vector<ParagraphView> paragraphs;
   std::vector<SharedTableView> tables;
   std::string text;
 };
@@ -67,15 +106,17 @@ struct SectionView {
   std::optional<double> margin_bottom;
   std::optional<double> margin_left;
   std::optional<double> margin_right;
-  std::vector<SharedParagraphView> paragraphs;
-  std::string text;
+  std::vector<ParagraphView> paragraphs;
+
+  std::string text() const;
 };
 
 struct HeaderFooterView {
   std::string rel_id;
   std::string kind;
-  std::vector<SharedParagraphView> paragraphs;
-  std::string text;
+  std::vector<ParagraphView> paragraphs;
+
+  std::string text() const;
 };
 
 using SharedSectionView = std::shared_ptr<const SectionView>;
@@ -101,6 +142,24 @@ struct EditView {
   std::vector<std::string> revision_ids;
 };
 
+// Reads of many paragraph records one after the other (a long text, a table's cells) spend
+// most of their time waiting for memory: the records and the content lists they point to lie
+// far apart. Called before the record at `at` is read, this asks for the records a few places
+// ahead and then for their content lists, so the waits overlap; `record_at(k)` gives the k-th
+// of `count` records. Always inlined: a prefetch has no effect the compiler can see, so as a
+// call of its own it is found to do nothing and dropped.
+template <class RecordAt>
+[[gnu::always_inline]] inline void prefetch_paragraph_texts(RecordAt&& record_at, size_t at,
+                                                            size_t count) {
+  constexpr size_t kRecordAhead = 8;
+  constexpr size_t kContentAhead = 4;  // its record was asked for four reads earlier
+  if (at + kRecordAhead < count) __builtin_prefetch(&record_at(at + kRecordAhead).content);
+  if (at + kContentAhead < count) {
+    const auto& content = record_at(at + kContentAhead).content;
+    if (!content.empty()) __builtin_prefetch(content.data());
+  }
+}
+
 // The reprs Python shows; texts from the document are quoted so that quotes, line breaks and
 // invisible characters inside them cannot blur where they start and end.
 std::string view_repr(const ParagraphView& v);
@@ -117,7 +176,14 @@ std::string view_repr(const EditView& v);
 // neighbours are separated by U+000A.
 void append_line(std::string& joined, std::string_view text);
 
-// The non-empty texts of the paragraphs, one per line.
-std::string paragraphs_text(const std::vector<SharedParagraphView>& paragraphs);
+// The non-empty texts of the paragraphs, one per line, written into one buffer of the exact
+// size.
+std::string paragraphs_text(const std::vector<ParagraphView>& paragraphs);
+std::string paragraphs_text(const std::vector<const docx::Paragraph*>& paragraphs);
+// The same join appended to `joined`, which must be empty or end a line join of its own, for
+// builders that reuse one buffer.
+void append_paragraphs_text(std::string& joined, const std::vector<ParagraphView>& paragraphs);
+// One paragraph's line of such a join.
+void append_paragraph_line(std::string& joined, const docx::Paragraph& paragraph);
 
 }  // namespace qmd::document

@@ -326,13 +326,14 @@ Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, cons
 
   // Identity: the first paraId attribute found decides; an invalid one stays an extra attribute.
   std::optional<std::string_view> para_id_key;
+  const std::optional<std::string_view> key_attribute = p.key_attribute();
   {
     std::vector<std::string_view> names;
-    if (p.key_attribute) names.push_back(*p.key_attribute);
+    if (key_attribute) names.push_back(*key_attribute);
     names.push_back("paraId");
     names.push_back("w:paraId");
     for (std::string_view name : names) {
-      const std::string* value = p.attributes.find(name);
+      const std::string_view* value = p.attributes.find(name);
       if (!value) continue;
       if (parse_para_id(*value)) {
         out.para_id = *value;
@@ -341,11 +342,10 @@ Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, cons
       break;
     }
   }
-  if (p.key_attribute && *p.key_attribute != "w14:paraId" &&
-      std::optional<std::string_view>(*p.key_attribute) != para_id_key) {
-    out.para_id_attribute = *p.key_attribute;
+  if (key_attribute && *key_attribute != "w14:paraId" && key_attribute != para_id_key) {
+    out.para_id_attribute = *key_attribute;
   }
-  if (ic.budget->record_source_ordinals && p.ordinal) out.source_ordinal = p.ordinal;
+  if (ic.budget->record_source_ordinals && p.ordinal()) out.source_ordinal = p.ordinal();
 
   auto text_id = attribute_value(p, "w14", "textId");
   if (!text_id) text_id = attribute_value(p, "w", "textId");
@@ -359,7 +359,7 @@ Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, cons
   for (const XmlAttribute& a : p.attributes) {
     if (a.name == "w:textId" || a.name == "w14:textId") continue;
     if (para_id_key && a.name == *para_id_key) continue;
-    out.extra_attributes.push_back(RawAttribute{a.name, a.value});
+    out.extra_attributes.push_back(RawAttribute{std::string(a.name), std::string(a.value)});
   }
   if (!in_header_footer) out.rendered_page_break_before = rendered_page_break_before(p);
 
@@ -582,15 +582,6 @@ Result<BlockContent, PackageError> read_block(const StoryReadContext& ctx, const
   return tally_field_chars(e);
 }
 
-// Frees a block's children and attributes; its name stays for the searches among its siblings.
-// Only for a tree whose owner asked for it (StoryReadContext::release_read_blocks): the tree is
-// then the owner's mutable one, seen here through const references.
-void release_subtree(const XmlElement& read) {
-  auto& element = const_cast<XmlElement&>(read);
-  XmlChildren().swap(element.children);
-  element.attributes = XmlAttributes();
-}
-
 Result<BlockList, PackageError> read_blocks(const StoryReadContext& ctx, const XmlElement& container, uint64_t depth,
                                             bool in_header_footer, size_t open_around) {
   const InlineReadContext& ic = ctx.inline_context;
@@ -613,7 +604,7 @@ Result<BlockList, PackageError> read_blocks(const StoryReadContext& ctx, const X
     const auto* paragraph = std::get_if<json::Shared<Paragraph>>(&block);
     fields.note_block(blocks.size(), tally, paragraph ? &paragraph->get() : nullptr);
     blocks.push_back(std::move(block));
-    if (ctx.release_read_blocks && depth == 0) release_subtree(*child);
+    if (ctx.release_read_blocks && depth == 0) ctx.release_read_blocks->release_read(*child);
   }
   fields.link(blocks);
   return blocks;

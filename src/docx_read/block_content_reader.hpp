@@ -29,10 +29,10 @@ struct StoryReadContext {
   // Where the part's field characters are, when its tree reader noted them: blocks known to hold
   // none are not walked for them. None: every block is.
   const FieldCharMarks* field_chars = nullptr;
-  // Set by a caller that owns the part's tree, holds it mutable, and needs nothing of its
-  // top-level blocks once read: each one's subtree is then freed as soon as it is read, so the
-  // whole tree and the whole model are never held at once and the model reuses the tree's memory.
-  bool release_read_blocks = false;
+  // The part's tree, when its owner needs nothing of the story's top-level blocks once read
+  // (they stand at the tree's releasable depth): each one's subtree is then freed as soon as it
+  // is read, so the whole tree and the whole model are never held at once.
+  xml::XmlDocument* release_read_blocks = nullptr;
 };
 
 using BlockList = std::vector<BlockContent>;

@@ -92,7 +92,7 @@ Status<PackageError> read_companion(std::optional<std::string_view> bytes, std::
                                     ParseBudget& budget, void (*read)(const XmlElement&, CompanionMaps&),
                                     CompanionMaps& maps) {
   if (!bytes) return Ok{};
-  QMD_TRY_ASSIGN(const XmlRoots roots, parse_part_tree(*bytes, part, budget));
+  QMD_TRY_ASSIGN(const XmlDocument roots, parse_part_tree(*bytes, part, budget));
   if (!roots.empty()) read(roots.front(), maps);
   return Ok{};
 }
@@ -110,7 +110,7 @@ std::string last_para_id(const XmlElement& comment) {
     const XmlElement& p = n.as_element();
     if (local_name(p.name) != "p") continue;
     std::optional<std::string_view> id;
-    if (p.key_attribute) id = attribute_by_name(p, *p.key_attribute);
+    if (auto key = p.key_attribute()) id = attribute_by_name(p, *key);
     if (!id) id = attribute_value(p, "w14", "paraId");
     if (id && !id->empty()) found = *id;
   }
@@ -252,7 +252,7 @@ Result<std::vector<Comment>, PackageError> read_comments_parts(const std::vector
     relationships = &own_relationships;
   }
 
-  QMD_TRY_ASSIGN(const XmlRoots roots, parse_part_tree(entry->data(), entry->name, budget));
+  QMD_TRY_ASSIGN(const XmlDocument roots, parse_part_tree(entry->bytes, entry->name, budget));
   if (roots.empty()) return std::vector<Comment>{};
 
   const auto bytes_of = [&](std::string_view name) -> std::optional<std::string_view> {

@@ -60,7 +60,7 @@ Result<FontTable, PackageError> read_font_table_part(const std::vector<PackageEn
   if (!entry) return table;
   const std::string_view bytes = entry->data();
   if (is_ascii_blank(bytes) || !is_text(bytes)) return table;
-  QMD_TRY_ASSIGN(XmlRoots roots, parse_part_tree(bytes, kFontTablePart, budget));
+  QMD_TRY_ASSIGN(XmlDocument roots, parse_part_tree(entry->bytes, kFontTablePart, budget));
   if (roots.empty()) return table;
   for (const XmlElement* font : children_named(roots.front().children, "w", "font")) {
     if (auto e = read_font_table_entry(*font)) table.fonts.push_back(std::move(*e));

@@ -42,7 +42,7 @@ Result<std::optional<HeaderFooter>, PackageError> read_part(const std::vector<Pa
     relationships = &own_relationships;
   }
 
-  QMD_TRY_ASSIGN(XmlRoots roots, parse_part_tree(entry.data(), entry.name, budget));
+  QMD_TRY_ASSIGN(XmlDocument roots, parse_part_tree(entry.bytes, entry.name, budget));
   if (roots.empty()) return std::optional<HeaderFooter>{};
   const XmlElement& root = roots.front();
 

@@ -43,23 +43,14 @@ std::string attribute_or_empty(const XmlElement& e, std::string_view local) {
 }
 
 // A copy of a deleted run in which deleted text and instructions read as ordinary ones.
-XmlElement undeleted_copy(const XmlElement& run) {
-  XmlElement copy = run;
-  std::vector<XmlElement*> pending{&copy};
-  while (!pending.empty()) {
-    XmlElement* e = pending.back();
-    pending.pop_back();
-    for (XmlNode& n : e->children) {
-      if (!n.is_element()) continue;
-      XmlElement& child = n.as_element();
-      const std::string_view local = local_name(child.name);
-      const size_t prefix_length = child.name.size() - local.size();
-      if (local == "delText") child.name = child.name.substr(0, prefix_length) + "t";
-      else if (local == "delInstrText") child.name = child.name.substr(0, prefix_length) + "instrText";
-      pending.push_back(&child);
-    }
-  }
-  return copy;
+XmlDocument undeleted_copy(const XmlElement& run) {
+  return copy_element(run, [](std::string_view name, XmlTreeBuilder& tree) -> std::string_view {
+    const std::string_view local = local_name(name);
+    const std::string_view prefix = name.substr(0, name.size() - local.size());
+    if (local == "delText") return tree.store(std::string(prefix) + "t");
+    if (local == "delInstrText") return tree.store(std::string(prefix) + "instrText");
+    return tree.store(name);
+  });
 }
 
 // The items the drawing reader gives for one w:drawing, w:pict or w:object. Drawings are not
@@ -458,7 +449,7 @@ struct ChildReader {
   FieldAssembly& fields;
 
   [[gnu::noinline]] Status<PackageError> run(const XmlElement& child) {
-    Result<Run, PackageError> run = deletion ? read_run_with_drawings(undeleted_copy(child), ctx)
+    Result<Run, PackageError> run = deletion ? read_run_with_drawings(undeleted_copy(child).root(), ctx)
                                              : read_run_with_drawings(child, ctx);
     if (!run.ok()) return make_err(std::move(run.error()));
     return fields.apply_run_to_fields(std::move(run.value()));

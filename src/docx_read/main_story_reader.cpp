@@ -45,7 +45,7 @@ bool is_custom_root_binding(std::string_view name) {
 std::vector<RawAttribute> custom_root_bindings(const XmlAttributes& attributes) {
   std::vector<RawAttribute> out;
   for (const XmlAttribute& a : attributes) {
-    if (is_custom_root_binding(a.name)) out.push_back(RawAttribute{a.name, a.value});
+    if (is_custom_root_binding(a.name)) out.push_back(RawAttribute{std::string(a.name), std::string(a.value)});
   }
   return out;
 }
@@ -55,10 +55,12 @@ Result<ParsedDocumentBody, PackageError> read_main_story(const XmlElement& root,
   if (local_name(root.name) != "document") return body;
   const XmlElement* w_body = first_child_named(root, "body");
   if (!w_body) return body;
-  QMD_TRY_ASSIGN(body.content, read_block_content(ctx, *w_body, 0, false));
+  // Before the blocks: a caller may have the blocks freed as they are read, and those after the
+  // section properties would take them along.
   if (const XmlElement* sect = first_child_named(*w_body, "sectPr")) {
     body.final_section_properties = read_section_properties(*sect);
   }
+  QMD_TRY_ASSIGN(body.content, read_block_content(ctx, *w_body, 0, false));
 
   // A paragraph carrying section properties closes a section; the blocks after the last one
   // form the final section.

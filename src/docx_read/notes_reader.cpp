@@ -50,7 +50,7 @@ std::vector<RawAttribute> note_bindings(const XmlElement& root, const XmlElement
   constexpr std::string_view kDeclaration = "xmlns:";
   for (const XmlAttribute& a : note.attributes) {
     if (a.name.compare(0, kDeclaration.size(), kDeclaration) != 0 || root_names.count(a.name)) continue;
-    bindings.push_back(RawAttribute{a.name, a.value});
+    bindings.push_back(RawAttribute{std::string(a.name), std::string(a.value)});
   }
   return bindings;
 }
@@ -67,9 +67,10 @@ bool needs_verbatim_xml(const XmlElement& note) {
 }
 
 std::string verbatim_xml(const XmlElement& note, const std::vector<RawAttribute>& bindings) {
-  XmlElement copy = copy_element(note);
-  for (const RawAttribute& b : bindings) copy.attributes.append(b.name, b.value);
-  return element_xml_string(copy);
+  std::vector<XmlAttribute> extra;
+  extra.reserve(bindings.size());
+  for (const RawAttribute& b : bindings) extra.push_back(XmlAttribute{b.name, b.value});
+  return element_xml_string(note, extra);
 }
 
 Result<Note, PackageError> read_note(const XmlElement& root, const XmlElement& element, const NotesPart& part,
@@ -129,7 +130,7 @@ Result<std::vector<Note>, PackageError> read_notes_part(const std::vector<Packag
     relationships = &own_relationships;
   }
 
-  QMD_TRY_ASSIGN(XmlRoots roots, parse_part_tree(entry->data(), entry->name, budget));
+  QMD_TRY_ASSIGN(XmlDocument roots, parse_part_tree(entry->bytes, entry->name, budget));
   if (roots.empty()) return notes;
   const XmlElement& root = roots.front();
   if (local_name(root.name) != part.root_local) return notes;

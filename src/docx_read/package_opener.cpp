@@ -55,12 +55,12 @@ Status<PackageError> read_main_part(const std::vector<PackageEntry>& entries, st
     return Ok{};
   }
   FieldCharMarks field_chars;
-  QMD_TRY_ASSIGN(XmlRoots roots,
-                 parse_part_tree(entry->data(), main_part, *document_context.inline_context.budget, &field_chars));
+  QMD_TRY_ASSIGN(XmlDocument roots,
+                 parse_part_tree(entry->bytes, main_part, *document_context.inline_context.budget, &field_chars));
   if (roots.empty()) return Ok{};
   StoryReadContext ctx = document_context;
   ctx.field_chars = &field_chars;
-  ctx.release_read_blocks = true;
+  ctx.release_read_blocks = &roots;
   ctx.inline_context.part_name = main_part;
   ctx.inline_context.relationships = &relationships;
   QMD_TRY_ASSIGN(body, read_main_story(roots.front(), ctx));

@@ -72,7 +72,7 @@ void DrawingPrefixUse::element_started(const XmlElement& element, bool drawing) 
   for (const XmlAttribute& a : element.attributes) {
     if (lists_prefixes(a.name)) {
       size_t i = 0;
-      const std::string& v = a.value;
+      const std::string_view v = a.value;
       while (i < v.size()) {
         size_t start = i, end = i;
         // Split at White_Space; the value is valid UTF-8.
@@ -83,7 +83,7 @@ void DrawingPrefixUse::element_started(const XmlElement& element, bool drawing) 
         }
         // A piece names a prefix, or is "prefix:name".
         if (end > start) {
-          std::string_view piece = std::string_view(v).substr(start, end - start);
+          std::string_view piece = v.substr(start, end - start);
           use(piece.substr(0, piece.find(':')));
         }
         i = end;
@@ -91,15 +91,16 @@ void DrawingPrefixUse::element_started(const XmlElement& element, bool drawing) 
       }
     }
     size_t colon = a.name.find(':');
-    if (colon != std::string::npos) {
-      std::string_view prefix = std::string_view(a.name).substr(0, colon);
+    if (colon != std::string_view::npos) {
+      std::string_view prefix = a.name.substr(0, colon);
       if (prefix != "xmlns") use(prefix);
     }
   }
 }
 
 XmlStatus DrawingPrefixUse::drawing_closed(XmlElement& element, const NamespaceScope& scope,
-                                           XmlBudget& budget, std::string_view part) {
+                                           XmlTreeBuilder& tree, XmlBudget& budget,
+                                           std::string_view part) {
   Frame f = std::move(frames_.back());
   frames_.pop_back();
 
@@ -149,17 +150,21 @@ XmlStatus DrawingPrefixUse::drawing_closed(XmlElement& element, const NamespaceS
   const XmlLimits& limits = *budget.xml_limits;
   uint64_t total = 0;
   for (const XmlAttribute& a : element.attributes) total += a.name.size() + a.value.size();
+  // The wanted declarations have distinct names; they are added together once all are counted.
+  std::vector<XmlAttribute> added;
   for (const NamespaceScope::Alias& a : wanted) {
     if (element.attributes.contains(a.declaration_name)) continue;
-    if (element.attributes.size() >= limits.attributes_per_element)
+    if (element.attributes.size() + added.size() >= limits.attributes_per_element)
       return make_err(xml_limit_error(kDrawingNamespaceAliasesLimit, part));
     uint64_t bytes = a.declaration_name.size() + a.uri.size();
     total += bytes;
     if (total > limits.attribute_bytes)
       return make_err(xml_limit_error(kDrawingNamespaceAliasesLimit, part));
     QMD_TRY(budget.count_xml_text_bytes(bytes, part));
-    element.attributes.append(std::string(a.declaration_name), std::string(a.uri));
+    // The scope's names and URIs change as it moves on: the tree keeps copies.
+    added.push_back(XmlAttribute{tree.store(a.declaration_name), tree.store(a.uri)});
   }
+  tree.append_attributes(element, added);
   return Ok{};
 }
 
@@ -167,8 +172,7 @@ XmlStatus DrawingPrefixUse::drawing_closed(XmlElement& element, const NamespaceS
 
 bool FieldCharMarks::may_hold(const XmlElement& block) const {
   if (!any_) return false;
-  if (block.name == "w:p" && block.ordinal && *block.ordinal < by_paragraph_.size())
-    return by_paragraph_[*block.ordinal];
+  if (block.name == "w:p" && block.ordinal()) return block.marked();
   return true;
 }
 
@@ -191,10 +195,11 @@ std::vector<std::string_view>* PartTreeHooks::popped_declarations() {
 }
 
 XmlStatus PartTreeHooks::element_closed(XmlElement& element, const NamespaceScope& scope,
-                                        XmlBudget& budget, std::string_view part) {
+                                        XmlTreeBuilder& tree, XmlBudget& budget,
+                                        std::string_view part) {
   if (element.name == "w:p") open_paragraphs_.pop_back();
   if (drawing_prefixes_.tracking() && is_drawing_element(element.name))
-    return drawing_prefixes_.drawing_closed(element, scope, budget, part);
+    return drawing_prefixes_.drawing_closed(element, scope, tree, budget, part);
   return Ok{};
 }
 
@@ -203,38 +208,37 @@ void PartTreeHooks::mark_field_char() {
   // Every open paragraph holds it. Marking stops at the first one marked before, whose own open
   // ancestors were marked with it, so each paragraph is marked once however deep they nest.
   for (auto it = open_paragraphs_.rbegin(); it != open_paragraphs_.rend(); ++it) {
-    if (field_chars_.by_paragraph_[*it]) break;
-    field_chars_.by_paragraph_[*it] = true;
+    if ((*it)->marked()) break;
+    (*it)->set_marked();
   }
 }
 
 void PartTreeHooks::number_paragraph(XmlElement& e, const NamespaceScope& scope) {
-  open_paragraphs_.push_back(paragraphs_);
-  field_chars_.by_paragraph_.push_back(false);
-  e.ordinal = paragraphs_++;
-  const std::string* fallback = nullptr;
-  for (const XmlAttribute& a : e.attributes) {
-    size_t colon = a.name.find(':');
-    if (colon == std::string::npos || std::string_view(a.name).substr(colon + 1) != "paraId")
-      continue;
-    std::string_view prefix = std::string_view(a.name).substr(0, colon);
+  open_paragraphs_.push_back(&e);
+  e.set_ordinal(paragraphs_++);
+  std::optional<size_t> fallback;
+  for (size_t i = 0; i < e.attributes.size(); ++i) {
+    std::string_view name = e.attributes[i].name;
+    size_t colon = name.find(':');
+    if (colon == std::string_view::npos || name.substr(colon + 1) != "paraId") continue;
+    std::string_view prefix = name.substr(0, colon);
     scratch_.assign(kDeclarationPrefix).append(prefix);
-    if (const std::string* uri = scope.binding(scratch_)) {
+    if (const std::string_view* uri = scope.binding(scratch_)) {
       if (*uri == kParagraphIdNamespace) {
-        e.key_attribute = a.name;
+        e.set_key_attribute(i);
         return;
       }
     } else if (prefix == "w14") {
-      fallback = &a.name;
+      fallback = i;
     }
   }
-  if (fallback) e.key_attribute = *fallback;
+  if (fallback) e.set_key_attribute(*fallback);
 }
 
-XmlReadResult parse_part_tree(std::string_view bytes, std::string_view part, XmlBudget& budget,
+XmlReadResult parse_part_tree(XmlSource bytes, std::string_view part, XmlBudget& budget,
                               FieldCharMarks* field_chars) {
   PartTreeHooks hooks;
-  XmlReadResult roots = parse_xml_part(bytes, part, budget, &hooks);
+  XmlReadResult roots = parse_xml_part(std::move(bytes), part, budget, &hooks);
   if (field_chars) *field_chars = hooks.take_field_char_marks();
   return roots;
 }

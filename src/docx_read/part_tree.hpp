@@ -54,8 +54,8 @@ class DrawingPrefixUse {
   }
   // The innermost open drawing closes, after its own declarations have left `scope`: appends
   // to it each alias in scope that its subtree uses and that it does not declare itself.
-  xml::XmlStatus drawing_closed(xml::XmlElement& element, const xml::NamespaceScope& scope, xml::XmlBudget& budget,
-                           std::string_view part);
+  xml::XmlStatus drawing_closed(xml::XmlElement& element, const xml::NamespaceScope& scope,
+                                xml::XmlTreeBuilder& tree, xml::XmlBudget& budget, std::string_view part);
 
  private:
   using PrefixSet = std::unordered_set<std::string, NameHash, std::equal_to<>>;
@@ -71,7 +71,8 @@ class DrawingPrefixUse {
 };
 
 // Where a part's field characters are, learnt while its tree is built, so that the story reader
-// walks only the blocks that hold one when it tallies them.
+// walks only the blocks that hold one when it tallies them: each numbered paragraph whose
+// subtree holds one is marked (XmlElement::marked).
 class FieldCharMarks {
  public:
   // Whether the subtree of `block` may hold a field character (under any prefix): false when the
@@ -81,7 +82,6 @@ class FieldCharMarks {
  private:
   friend class PartTreeHooks;
   bool any_ = false;
-  std::vector<bool> by_paragraph_;  // indexed by the paragraphs' ordinals
 };
 
 // The hooks of one WordprocessingML part's read.
@@ -90,8 +90,9 @@ class PartTreeHooks final : public xml::XmlTreeHooks {
   std::span<const xml::NamespaceBinding> known_bindings() const override;
   void element_opened(xml::XmlElement& element, const xml::NamespaceScope& scope) override;
   std::vector<std::string_view>* popped_declarations() override;
-  xml::XmlStatus element_closed(xml::XmlElement& element, const xml::NamespaceScope& scope, xml::XmlBudget& budget,
-                           std::string_view part) override;
+  xml::XmlStatus element_closed(xml::XmlElement& element, const xml::NamespaceScope& scope,
+                                xml::XmlTreeBuilder& tree, xml::XmlBudget& budget,
+                                std::string_view part) override;
   FieldCharMarks take_field_char_marks() { return std::move(field_chars_); }
 
  private:
@@ -100,14 +101,15 @@ class PartTreeHooks final : public xml::XmlTreeHooks {
   void mark_field_char();
 
   uint32_t paragraphs_ = 0;
-  std::vector<uint32_t> open_paragraphs_;  // ordinals, innermost last
+  // Open paragraphs, innermost last: an open element stays where it is until it closes.
+  std::vector<xml::XmlElement*> open_paragraphs_;
   FieldCharMarks field_chars_;
   DrawingPrefixUse drawing_prefixes_;
   std::string scratch_;
 };
 
 // A part of the package read as WordprocessingML: `parse_xml_part` with the hooks above.
-xml::XmlReadResult parse_part_tree(std::string_view bytes, std::string_view part, xml::XmlBudget& budget,
+xml::XmlReadResult parse_part_tree(xml::XmlSource bytes, std::string_view part, xml::XmlBudget& budget,
                                    FieldCharMarks* field_chars = nullptr);
 
 }  // namespace qmd::docx

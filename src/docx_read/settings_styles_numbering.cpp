@@ -29,17 +29,14 @@ bool is_text(std::string_view bytes) {
          find_invalid_utf8(bytes) == std::string_view::npos;
 }
 
-// The root of a used part, or none for an absent, refused or rootless one.
-Result<std::optional<XmlElement>, PackageError> parse_used_part(const std::vector<PackageEntry>& entries,
-                                                                std::string_view part, bool empty_is_used,
-                                                                ParseBudget& budget) {
+// The tree of a used part; empty for an absent, refused or rootless one.
+Result<XmlDocument, PackageError> parse_used_part(const std::vector<PackageEntry>& entries, std::string_view part,
+                                                  bool empty_is_used, ParseBudget& budget) {
   const PackageEntry* entry = find_entry_by_fixed_name(entries, part);
-  if (!entry) return std::optional<XmlElement>{};
+  if (!entry) return XmlDocument{};
   const std::string_view bytes = entry->data();
-  if ((bytes.empty() && !empty_is_used) || !is_text(bytes)) return std::optional<XmlElement>{};
-  QMD_TRY_ASSIGN(XmlRoots roots, parse_part_tree(bytes, part, budget));
-  if (roots.empty()) return std::optional<XmlElement>{};
-  return std::optional<XmlElement>{std::move(roots.front())};
+  if ((bytes.empty() && !empty_is_used) || !is_text(bytes)) return XmlDocument{};
+  return parse_part_tree(entry->bytes, part, budget);
 }
 
 // w:revisionView's attributes compare in any letter case, unlike the elements' w:val.
@@ -179,9 +176,9 @@ DocumentSettings read_settings_element(const XmlElement& root) {
 
 Result<DocumentSettings, PackageError> read_settings_part(const std::vector<PackageEntry>& entries,
                                                           ParseBudget& budget) {
-  QMD_TRY_ASSIGN(std::optional<XmlElement> root, parse_used_part(entries, kSettingsPart, false, budget));
-  if (!root) return DocumentSettings{};
-  return read_settings_element(*root);
+  QMD_TRY_ASSIGN(XmlDocument tree, parse_used_part(entries, kSettingsPart, false, budget));
+  if (tree.empty()) return DocumentSettings{};
+  return read_settings_element(tree.root());
 }
 
 Result<StyleSheet, PackageError> read_styles_element(const XmlElement& root, const Theme* theme,
@@ -195,9 +192,9 @@ Result<StyleSheet, PackageError> read_styles_element(const XmlElement& root, con
 
 Result<std::optional<StyleSheet>, PackageError> read_styles_part(const std::vector<PackageEntry>& entries,
                                                                  const Theme* theme, ParseBudget& budget) {
-  QMD_TRY_ASSIGN(std::optional<XmlElement> root, parse_used_part(entries, kStylesPart, false, budget));
-  if (!root) return std::optional<StyleSheet>{};
-  QMD_TRY_ASSIGN(StyleSheet sheet, read_styles_element(*root, theme, kStylesPart, budget));
+  QMD_TRY_ASSIGN(XmlDocument tree, parse_used_part(entries, kStylesPart, false, budget));
+  if (tree.empty()) return std::optional<StyleSheet>{};
+  QMD_TRY_ASSIGN(StyleSheet sheet, read_styles_element(tree.root(), theme, kStylesPart, budget));
   return std::optional<StyleSheet>{std::move(sheet)};
 }
 
@@ -218,9 +215,9 @@ Result<NumberingDefinitions, PackageError> read_numbering_element(const XmlEleme
 
 Result<NumberingDefinitions, PackageError> read_numbering_part(const std::vector<PackageEntry>& entries,
                                                                ParseBudget& budget) {
-  QMD_TRY_ASSIGN(std::optional<XmlElement> root, parse_used_part(entries, kNumberingPart, true, budget));
-  if (!root) return NumberingDefinitions{};
-  return read_numbering_element(*root, kNumberingPart, budget);
+  QMD_TRY_ASSIGN(XmlDocument tree, parse_used_part(entries, kNumberingPart, true, budget));
+  if (tree.empty()) return NumberingDefinitions{};
+  return read_numbering_element(tree.root(), kNumberingPart, budget);
 }
 
 }  // namespace qmd::docx

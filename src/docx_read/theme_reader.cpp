@@ -161,7 +161,7 @@ Result<Theme, PackageError> read_theme_part(const std::vector<PackageEntry>& ent
   Theme theme = default_theme();
   const PackageEntry* entry = find_entry_by_fixed_name(entries, kThemePartName);
   if (entry && !unusable_part(entry->data())) {
-    QMD_TRY_ASSIGN(XmlRoots roots, parse_part_tree(entry->data(), kThemePartName, budget));
+    QMD_TRY_ASSIGN(XmlDocument roots, parse_part_tree(entry->bytes, kThemePartName, budget));
     if (!roots.empty()) theme = read_theme_element(roots.front());
   }
   if (languages) {

@@ -18,6 +18,8 @@ class Shared {
   const T& get() const { return *value_; }
   const T& operator*() const { return *value_; }
   const T* operator->() const { return value_.get(); }
+  // The owning pointer, for holders that keep the value alive apart from any record.
+  const std::shared_ptr<const T>& pointer() const { return value_; }
   // True when both hold the very same value, not an equal one.
   bool shares_with(const Shared& other) const { return value_ == other.value_; }
 

@@ -26,7 +26,7 @@ bool is_relationship_element(std::string_view name) {
 }
 
 std::optional<TargetMode> target_mode_of(const XmlElement& e) {
-  const std::string* mode = e.attributes.find("TargetMode");
+  const std::string_view* mode = e.attributes.find("TargetMode");
   if (!mode) return std::nullopt;
   if (*mode == "External") return TargetMode::External;
   if (*mode == "Internal") return TargetMode::Internal;
@@ -55,18 +55,18 @@ Result<RelationshipMap, PackageError> read_relationships(std::string_view bytes,
                                                          ParseBudget& budget) {
   RelationshipMap map;
   if (is_xml_blank(bytes)) return map;
-  QMD_TRY_ASSIGN(XmlRoots roots, parse_xml_part(bytes, part, budget));
+  QMD_TRY_ASSIGN(XmlDocument roots, parse_xml_part(bytes, part, budget));
   if (roots.empty()) return map;
   for (const XmlNode& node : roots.front().children) {
     if (!node.is_element()) continue;
     const XmlElement& e = node.as_element();
     if (!is_relationship_element(e.name)) continue;
     QMD_TRY(budget.count_relationship(part));
-    const std::string* id = e.attributes.find("Id");
-    const std::string* type = e.attributes.find("Type");
-    const std::string* target = e.attributes.find("Target");
+    const std::string_view* id = e.attributes.find("Id");
+    const std::string_view* type = e.attributes.find("Type");
+    const std::string_view* target = e.attributes.find("Target");
     if (!id || id->empty() || !type || type->empty() || !target || target->empty()) continue;
-    map.put(Relationship{*id, *type, *target, target_mode_of(e)});
+    map.put(Relationship{std::string(*id), std::string(*type), std::string(*target), target_mode_of(e)});
   }
   return map;
 }

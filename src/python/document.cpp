@@ -212,7 +212,7 @@ PyObject* read_footers(const OpenedDocument& d) {
 
 PyObject* paragraph_by_id(const OpenedDocument& d, std::string_view id) {
   auto found = paragraph_view_by_id(stories_of(d), id);
-  if (auto* view = std::get_if<SharedParagraphView>(&found)) return new_view_object(*view);
+  if (auto* view = std::get_if<ParagraphView>(&found)) return new_view_object(std::move(*view));
   return raise_message(PyExc_KeyError, paragraph_id_miss_message(id));
 }
 
@@ -225,7 +225,7 @@ PyObject* paragraph_by_index(const OpenedDocument& d, PyObject* key) {
     index = UINT64_MAX;
   }
   auto found = paragraph_view_by_index(stories_of(d), index);
-  if (auto* view = std::get_if<SharedParagraphView>(&found)) return new_view_object(*view);
+  if (auto* view = std::get_if<ParagraphView>(&found)) return new_view_object(std::move(*view));
   PyRef shown = PyRef::steal(PyObject_Str(key));
   if (!shown) return nullptr;
   const char* utf8 = PyUnicode_AsUTF8AndSize(shown.get(), nullptr);

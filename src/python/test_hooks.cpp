@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "python/engine_error_raise.hpp"
 #include "python/entry_guard.hpp"
@@ -82,39 +84,49 @@ PyObject* raise_sample(PyObject*, PyObject* name_object) {
 // One view of each kind, built from hand-made records, so the view classes can be looked at
 // before documents hold such content: (paragraph, table, section, header, structure, edit).
 PyObject* sample_views(PyObject*, PyObject*) {
-  auto run = [](std::string text) {
-    TextRunView r;
-    r.text = std::move(text);
+  auto run = [](std::vector<docx::RunContent> content) {
+    docx::Run r;
+    r.content = std::move(content);
     return r;
   };
-  ParagraphView paragraph;
-  paragraph.id = "0A1B2C3D";
-  paragraph.style = "Heading1";
-  paragraph.runs = {run("say \"hi\"\t"), run("e\xCC\x81")};
-  paragraph.runs[0].bold = true;
-  paragraph.runs[0].italic = false;
-  paragraph.runs[0].underline = "double";
-  paragraph.runs[0].font_size = 10.5;
-  paragraph.runs[0].font_family = "";
-  paragraph.runs[0].color = "FF0000";
-  paragraph.runs[0].style_id = "Strong";
-  paragraph.text = paragraph.runs[0].text + paragraph.runs[1].text;
-  auto shared_paragraph = std::make_shared<const ParagraphView>(paragraph);
+  docx::Run first = run({docx::TextItem{"say \"hi\"", std::nullopt}, docx::TabItem{}});
+  docx::TextFormatting f;
+  f.bold = true;
+  f.italic = false;
+  f.underline = docx::UnderlineValue{"double", std::nullopt};
+  f.font_size = 21;  // half-points
+  f.font_family = docx::FontFamily{};
+  f.font_family->ascii = "";
+  f.color = docx::ColorValue{};
+  f.color->rgb = "FF0000";
+  f.style_id = "Strong";
+  first.formatting = std::move(f);
+  docx::Paragraph record;
+  record.para_id = "0A1B2C3D";
+  record.formatting = docx::ParagraphFormatting{};
+  record.formatting->style_id = "Heading1";
+  record.content = {docx::InlineNode(std::move(first)),
+                    docx::InlineNode(run({docx::TextItem{"e\xCC\x81", std::nullopt}}))};
+  const ParagraphView paragraph(std::make_shared<const docx::Paragraph>(std::move(record)));
+  docx::Paragraph empty_record;
+  empty_record.para_id = "0A1B2C3D";
+  const ParagraphView empty(std::make_shared<const docx::Paragraph>(std::move(empty_record)));
 
+  // The table's texts are set by hand, apart from what its paragraphs show.
   auto inner = std::make_shared<TableView>();
-  inner->rows.push_back({{{{shared_paragraph}, {}, "inner"}}, "inner"});
+  inner->rows.push_back({{{{paragraph}, {}, "inner"}}, "inner"});
   inner->text = "inner";
   auto table = std::make_shared<TableView>();
   table->column_widths = std::vector<double>{1440.0, 2880.5};
-  table->rows.push_back({{{{shared_paragraph}, {inner}, "a"}, {{}, {}, ""}}, "a\t"});
+  table->rows.push_back({{{{paragraph}, {inner}, "a"}, {{}, {}, ""}}, "a\t"});
   table->text = "a\t";
 
   auto section = std::make_shared<SectionView>();
   section->page_width = 12240;
   section->orientation = "landscape";
-  section->paragraphs = {shared_paragraph};
-  auto header = std::make_shared<HeaderFooterView>(
-      HeaderFooterView{"rId9", "default", {shared_paragraph}, paragraph.text});
+  section->paragraphs = {empty};
+  auto header =
+      std::make_shared<HeaderFooterView>(HeaderFooterView{"rId9", "default", {paragraph}});
   auto structure =
       std::make_shared<StructureView>(StructureView{1, 2, 3, 4, 5, 6, (uint64_t{1} << 63)});
   auto edit = std::make_shared<EditView>();
@@ -122,10 +134,10 @@ PyObject* sample_views(PyObject*, PyObject*) {
   edit->new_para_ids = {"00000001"};
 
   PyRef items[] = {
-      PyRef::steal(new_view_object(shared_paragraph)),
+      PyRef::steal(new_view_object(paragraph)),
       PyRef::steal(new_view_object(SharedTableView(table))),
-      PyRef::steal(new_view_object(std::shared_ptr<const SectionView>(section))),
-      PyRef::steal(new_view_object(std::shared_ptr<const HeaderFooterView>(header))),
+      PyRef::steal(new_view_object(SharedSectionView(section))),
+      PyRef::steal(new_view_object(SharedHeaderFooterView(header))),
       PyRef::steal(new_view_object(std::shared_ptr<const StructureView>(structure))),
       PyRef::steal(new_view_object(std::shared_ptr<const EditView>(edit))),
   };

@@ -1,6 +1,9 @@
 #include <array>
 #include <memory>
+#include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "python/entry_guard.hpp"
 #include "python/py_values.hpp"
@@ -10,8 +13,38 @@ namespace qmd::python {
 
 namespace {
 
+// A paragraph object: the view, and its text once Python has read it twice. Most paragraph
+// objects are read once, so the first read builds the text in passing and keeps nothing.
+struct ParagraphObject {
+  explicit ParagraphObject(ParagraphView v) : view(std::move(v)) {}
+  ParagraphView view;
+  std::unique_ptr<const std::string> text;
+  bool text_read = false;
+};
+
+// What an object of each view class holds: paragraphs and runs their view (a shared model
+// record), the others their view record, shared.
 template <class View>
-using ViewPayload = std::shared_ptr<const View>;
+struct PayloadOf {
+  using type = std::shared_ptr<const View>;
+};
+template <>
+struct PayloadOf<ParagraphView> {
+  using type = ParagraphObject;
+};
+template <>
+struct PayloadOf<TextRunView> {
+  using type = TextRunView;
+};
+template <class View>
+using ViewPayload = typename PayloadOf<View>::type;
+
+template <class View>
+const View& view_in(const std::shared_ptr<const View>& payload) {
+  return *payload;
+}
+const ParagraphView& view_in(const ParagraphObject& payload) { return payload.view; }
+const TextRunView& view_in(const TextRunView& payload) { return payload; }
 
 template <class View>
 struct ViewClassOf;
@@ -33,32 +66,81 @@ QMD_VIEW_CLASS(EditView, Edit);
 
 template <class View>
 const View& view_of(PyObject* self) {
-  return *payload_of<ViewPayload<View>>(self);
+  return view_in(payload_of<ViewPayload<View>>(self));
 }
 
-// A field's Python value. Lists of nested records (runs, rows, cells) become objects that share
+PyObject* new_run_object(TextRunView run) {
+  return new_instance<TextRunView>(ModuleClass::TextRun, std::move(run));
+}
+
+PyObject* new_paragraph_list(const std::vector<ParagraphView>& views) {
+  return new_list(views.size(), [&](size_t i) { return new_view_object(views[i]); });
+}
+
+// A value's Python object. Lists of nested records (rows, cells) become objects that share
 // the enclosing record, which keeps them alive; lists of shared records share those.
-template <class Owner, class Field>
-PyObject* field_to_python(const ViewPayload<Owner>& owner, const Field& field) {
-  if constexpr (std::is_same_v<Field, std::vector<TextRunView>> ||
-                std::is_same_v<Field, std::vector<TableRowView>> ||
-                std::is_same_v<Field, std::vector<TableCellView>>) {
-    using Item = typename Field::value_type;
-    return new_list(field.size(), [&](size_t i) {
-      return new_view_object(ViewPayload<Item>(owner, &field[i]));
+template <class Owner, class Value>
+PyObject* value_to_python(const ViewPayload<Owner>& owner, const Value& value) {
+  if constexpr (std::is_same_v<Value, std::vector<TableRowView>> ||
+                std::is_same_v<Value, std::vector<TableCellView>>) {
+    using Item = typename Value::value_type;
+    return new_list(value.size(), [&](size_t i) {
+      return new_view_object(std::shared_ptr<const Item>(owner, &value[i]));
     });
-  } else if constexpr (std::is_same_v<Field, std::vector<SharedParagraphView>> ||
-                       std::is_same_v<Field, std::vector<SharedTableView>>) {
-    return new_view_list(field);
+  } else if constexpr (std::is_same_v<Value, std::vector<ParagraphView>>) {
+    return new_paragraph_list(value);
+  } else if constexpr (std::is_same_v<Value, std::vector<SharedTableView>>) {
+    return new_view_list(value);
   } else {
-    return to_python(field);
+    return to_python(value);
   }
 }
 
+// A property read from a data member of the view, or from a member function that builds it.
 template <class View, auto Member>
 PyObject* view_property(PyObject* self, void*) {
-  const ViewPayload<View>& view = payload_of<ViewPayload<View>>(self);
-  return field_to_python(view, (*view).*Member);
+  const ViewPayload<View>& payload = payload_of<ViewPayload<View>>(self);
+  const View& view = view_in(payload);
+  if constexpr (std::is_member_function_pointer_v<decltype(Member)>) {
+    return value_to_python<View>(payload, (view.*Member)());
+  } else {
+    return value_to_python<View>(payload, view.*Member);
+  }
+}
+
+// A paragraph's or run's text as a new str, built in a buffer that such reads share. The
+// buffer is taken while in use, so a read that runs meanwhile (a finalizer started by the
+// conversion) builds in a buffer of its own; one that grew past a long text is given back.
+template <class View>
+PyObject* text_through_buffer(const View& view) {
+  static std::string shared;
+  constexpr size_t kKeptCapacity = size_t{1} << 16;
+  std::string buffer = std::move(shared);
+  buffer.clear();
+  view.append_text(buffer);
+  PyObject* text = to_python(buffer);
+  if (buffer.capacity() <= kKeptCapacity) shared = std::move(buffer);
+  return text;
+}
+
+PyObject* paragraph_text(PyObject* self, void*) {
+  ParagraphObject& p = payload_of<ParagraphObject>(self);
+  if (p.text) return to_python(*p.text);
+  if (p.text_read) {
+    p.text = std::make_unique<const std::string>(p.view.text());
+    return to_python(*p.text);
+  }
+  p.text_read = true;
+  return text_through_buffer(p.view);
+}
+
+PyObject* run_text(PyObject* self, void*) {
+  return text_through_buffer(view_of<TextRunView>(self));
+}
+
+PyObject* paragraph_runs(PyObject* self, void*) {
+  std::vector<TextRunView> runs = view_of<ParagraphView>(self).runs();
+  return new_list(runs.size(), [&](size_t i) { return new_run_object(std::move(runs[i])); });
 }
 
 template <class View>
@@ -75,15 +157,16 @@ Py_ssize_t table_row_len(PyObject* self) {
 
 #define QMD_FIELD(View, name) \
   {#name, guard_getter<view_property<View, &View::name>>, nullptr, nullptr, nullptr}
+#define QMD_GETTER(name, get) {#name, guard_getter<get>, nullptr, nullptr, nullptr}
 #define QMD_GETSET_END {nullptr, nullptr, nullptr, nullptr, nullptr}
 
 PyGetSetDef kParagraphProperties[] = {
-    QMD_FIELD(ParagraphView, id),   QMD_FIELD(ParagraphView, style),
-    QMD_FIELD(ParagraphView, alignment), QMD_FIELD(ParagraphView, runs),
-    QMD_FIELD(ParagraphView, text), QMD_GETSET_END,
+    QMD_FIELD(ParagraphView, id),         QMD_FIELD(ParagraphView, style),
+    QMD_FIELD(ParagraphView, alignment),  QMD_GETTER(runs, paragraph_runs),
+    QMD_GETTER(text, paragraph_text),     QMD_GETSET_END,
 };
 PyGetSetDef kTextRunProperties[] = {
-    QMD_FIELD(TextRunView, text),        QMD_FIELD(TextRunView, bold),
+    QMD_GETTER(text, run_text),          QMD_FIELD(TextRunView, bold),
     QMD_FIELD(TextRunView, italic),      QMD_FIELD(TextRunView, underline),
     QMD_FIELD(TextRunView, strike),      QMD_FIELD(TextRunView, font_size),
     QMD_FIELD(TextRunView, font_family), QMD_FIELD(TextRunView, color),
@@ -151,9 +234,17 @@ constexpr size_t kCount = static_cast<size_t>(ModuleClass::Count);
 
 }  // namespace
 
+PyObject* new_view_object(ParagraphView view) {
+  return new_instance<ParagraphObject>(ModuleClass::Paragraph, std::move(view));
+}
+
 template <class View>
 PyObject* new_view_object(std::shared_ptr<const View> view) {
   return new_instance<ViewPayload<View>>(ViewClassOf<View>::value, std::move(view));
+}
+
+PyObject* new_view_list(std::vector<ParagraphView> views) {
+  return new_list(views.size(), [&](size_t i) { return new_view_object(std::move(views[i])); });
 }
 
 template <class View>
@@ -161,13 +252,11 @@ PyObject* new_view_list(const std::vector<std::shared_ptr<const View>>& views) {
   return new_list(views.size(), [&](size_t i) { return new_view_object(views[i]); });
 }
 
-template PyObject* new_view_object(std::shared_ptr<const ParagraphView>);
 template PyObject* new_view_object(std::shared_ptr<const TableView>);
 template PyObject* new_view_object(std::shared_ptr<const SectionView>);
 template PyObject* new_view_object(std::shared_ptr<const HeaderFooterView>);
 template PyObject* new_view_object(std::shared_ptr<const StructureView>);
 template PyObject* new_view_object(std::shared_ptr<const EditView>);
-template PyObject* new_view_list(const std::vector<std::shared_ptr<const ParagraphView>>&);
 template PyObject* new_view_list(const std::vector<std::shared_ptr<const TableView>>&);
 template PyObject* new_view_list(const std::vector<std::shared_ptr<const SectionView>>&);
 template PyObject* new_view_list(const std::vector<std::shared_ptr<const HeaderFooterView>>&);

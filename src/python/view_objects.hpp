@@ -1,6 +1,7 @@
-// The nine read-only view classes as Python objects. An object holds its view record by
-// shared immutable reference; every property builds new Python values from it, so two reads
-// give distinct objects with equal content.
+// The nine read-only view classes as Python objects. An object holds its view: a paragraph or a
+// run the model's record, shared; the others their view record by shared immutable reference.
+// Every property builds new Python values from it, so two reads give distinct objects with
+// equal content.
 #pragma once
 
 #include <Python.h>
@@ -17,10 +18,12 @@ namespace qmd::python {
 using namespace qmd::document;
 
 // A new object of the view's class holding `view`; nullptr with the error set on failure.
+PyObject* new_view_object(ParagraphView view);
 template <class View>
 PyObject* new_view_object(std::shared_ptr<const View> view);
 
 // A new list of new view objects, in order.
+PyObject* new_view_list(std::vector<ParagraphView> views);
 template <class View>
 PyObject* new_view_list(const std::vector<std::shared_ptr<const View>>& views);
 

@@ -40,21 +40,27 @@ void append_cdata(std::string_view content, std::string& out) {
   out += "]]>";
 }
 
-void write_element(const XmlElement& root, std::string& out, bool escape_apostrophe) {
+void write_element(const XmlElement& root, std::string& out, bool escape_apostrophe,
+                   std::span<const XmlAttribute> extra = {}) {
   auto attr_entity = [escape_apostrophe](char c) -> const char* {
     if (c == '"') return "&quot;";
     if (c == '\'' && escape_apostrophe) return "&apos;";
     return text_entity(c);
   };
+  auto attribute = [&](const XmlAttribute& a) {
+    out += ' ';
+    out += a.name;
+    out += "=\"";
+    append_escaped(a.value, out, attr_entity);
+    out += '"';
+  };
   auto open = [&](const XmlElement& e) {
     out += '<';
     out += e.name;
-    for (const XmlAttribute& a : e.attributes) {
-      out += ' ';
-      out += a.name;
-      out += "=\"";
-      append_escaped(a.value, out, attr_entity);
-      out += '"';
+    for (const XmlAttribute& a : e.attributes) attribute(a);
+    if (&e == &root) {
+      for (const XmlAttribute& a : extra)
+        if (!e.attributes.contains(a.name)) attribute(a);
     }
     out += e.children.empty() ? "/>" : ">";
   };
@@ -112,6 +118,12 @@ void element_to_xml_sdt(const XmlElement& element, std::string& out) {
 std::string element_xml_string(const XmlElement& element) {
   std::string out;
   element_to_xml(element, out);
+  return out;
+}
+
+std::string element_xml_string(const XmlElement& element, std::span<const XmlAttribute> extra) {
+  std::string out;
+  write_element(element, out, false, extra);
   return out;
 }
 

@@ -55,13 +55,13 @@ void NamespaceScope::close(std::vector<std::string_view>* popped) {
     Undo& u = undo_.back();
     if (popped) popped->push_back(*u.name);
     set_alias_state(*u.binding, u.previous.alias, u.previous.order);
-    u.binding->uri = std::move(u.previous.uri);
+    u.binding->uri = u.previous.uri;
     u.binding->bound = u.previous.bound;
     undo_.pop_back();
   }
 }
 
-const std::string* NamespaceScope::binding(std::string_view declaration_name) const {
+const std::string_view* NamespaceScope::binding(std::string_view declaration_name) const {
   auto it = bindings_.find(declaration_name);
   if (it == bindings_.end() || !it->second.bound) return nullptr;
   return &it->second.uri;

@@ -41,7 +41,7 @@ class NamespaceScope {
   void close(std::vector<std::string_view>* popped);
 
   // The innermost binding of a declaration name ("xmlns:w14"), or nullptr.
-  const std::string* binding(std::string_view declaration_name) const;
+  const std::string_view* binding(std::string_view declaration_name) const;
 
   // The alias map: every declaration in scope that is not a known binding ("xmlns" always
   // is one), in the order the ancestors declared them (a known re-declaration removes an
@@ -56,8 +56,9 @@ class NamespaceScope {
   bool alias(std::string_view declaration_name, Alias& out) const;
 
  private:
+  // URIs are the declarations' values: slices of the tree being read, which outlives the scope.
   struct Binding {
-    std::string uri;
+    std::string_view uri;
     bool bound = false;
     bool alias = false;
     uint64_t order = 0;

@@ -276,7 +276,7 @@ struct RawAttribute {
   const char* value;
   size_t value_len;
   bool has_lt;
-  bool needs_normalising;  // a reference, or white space that becomes a space
+  bool needs_normalising;  // a reference, or white space other than a space that becomes one
   bool non_ascii;
 };
 
@@ -289,7 +289,7 @@ class TreeReader {
         hooks_(hooks),
         scope_(hooks ? hooks->known_bindings() : std::span<const NamespaceBinding>()) {}
 
-  XmlReadResult read(std::string_view bytes);
+  XmlReadResult read(XmlSource source);
 
  private:
   using Status = XmlStatus;
@@ -333,8 +333,9 @@ class TreeReader {
   Status read_markup_declaration();
   Status read_processing_instruction();
 
-  Status append_text(std::string_view text, size_t end_pos, bool cdata);
-  Status build_attributes(XmlElement& e, size_t count, size_t tag_end);
+  // `stable` when `text` is a slice of the bytes read, which the tree keeps.
+  Status append_text(std::string_view text, size_t end_pos, bool cdata, bool stable);
+  Status build_attributes(size_t count, size_t tag_end);
   Status normalise_value(const RawAttribute& a, size_t tag_end, std::string& out);
   Status start_element(size_t name_start, size_t name_end, bool non_ascii, size_t tag_end, bool empty,
                        const std::optional<TagFault>& fault);
@@ -353,15 +354,11 @@ class TreeReader {
   Decoded decoded_;
   bool verify_utf8_ = true;
 
-  // Elements are built in place: one at depth d lives at the end of levels_[d] while it is
-  // open, and its children collect in levels_[d + 1], which stays put until it closes. On
-  // closing they move into an exactly sized array; levels keep their capacity for the next.
-  std::vector<std::vector<XmlNode>> levels_;
-  std::vector<XmlElement*> open_;
-  XmlRoots roots_;
+  XmlTreeBuilder tree_;
   NamespaceScope scope_;
   std::vector<RawAttribute> raw_;
   std::string scratch_;
+  std::string value_scratch_;
 };
 
 uint64_t TreeReader::input_position(size_t pos) const {
@@ -371,14 +368,17 @@ uint64_t TreeReader::input_position(size_t pos) const {
   return transcode(input_, decoded_.charset, decoded_.skip, nullptr, pos, produced, bad);
 }
 
-XmlReadResult TreeReader::read(std::string_view bytes) {
+XmlReadResult TreeReader::read(XmlSource source) {
+  std::shared_ptr<const std::string> kept = std::move(source).take();
+  const std::string_view bytes = kept ? std::string_view(*kept) : std::string_view();
   QMD_TRY(budget_.count_xml_bytes(bytes.size(), part_));
   input_ = bytes;
   Decoded& d = decoded_;
   detect_charset(bytes, d);
+  std::string_view text;
   if (d.charset == Charset::kUtf8) {
-    s_ = bytes.data();
-    n_ = bytes.size();
+    // The tree's slices point into the bytes read.
+    text = tree_.keep(std::move(kept));
     pos_ = d.skip;
   } else {
     size_t produced = 0;
@@ -387,19 +387,22 @@ XmlReadResult TreeReader::read(std::string_view bytes) {
     if (bad)
       return make_err(malformed_xml(
           part_, fmt::format(fmt::runtime(kCannotDecode), charset_name(d.charset)), *bad));
-    s_ = d.transcoded.data();
-    n_ = d.transcoded.size();
+    // The tree keeps the UTF-8 it was read from; the input is still needed for the positions
+    // that failures give in its bytes.
+    text = tree_.keep(std::make_shared<const std::string>(std::move(d.transcoded)));
     verify_utf8_ = false;
   }
+  s_ = text.data();
+  n_ = text.size();
   QMD_TRY(run());
-  return std::move(roots_);
+  return tree_.finish();
 }
 
 TreeReader::Status TreeReader::run() {
   for (;;) {
     if (pos_ >= n_) {
       QMD_TRY(event());
-      if (!open_.empty()) return malformed(std::string(kUnclosedElement), n_);
+      if (tree_.depth() > 0) return malformed(std::string(kUnclosedElement), n_);
       return Ok{};
     }
     char c = s_[pos_];
@@ -423,18 +426,16 @@ TreeReader::Status TreeReader::run() {
   }
 }
 
-TreeReader::Status TreeReader::append_text(std::string_view text, size_t end_pos, bool cdata) {
-  if (open_.empty()) {
+TreeReader::Status TreeReader::append_text(std::string_view text, size_t end_pos, bool cdata,
+                                           bool stable) {
+  if (tree_.depth() == 0) {
     if (!is_blank(text)) return malformed(std::string(kTextOutsideRoot), end_pos);
     return Ok{};
   }
-  auto& kids = levels_[open_.size()];
   if (cdata)
-    kids.push_back(XmlNode::cdata(std::string(text)));
-  else if (!kids.empty() && kids.back().is_text())
-    kids.back().text().append(text);
+    tree_.append_cdata(text);
   else
-    kids.push_back(XmlNode::text(std::string(text)));
+    tree_.append_text(text, stable);
   return Ok{};
 }
 
@@ -447,7 +448,7 @@ TreeReader::Status TreeReader::read_text() {
   QMD_TRY(event());
   if (non_ascii) QMD_TRY(check_utf8(text, start));
   QMD_TRY(text_bytes(text.size()));
-  return append_text(text, pos_, false);
+  return append_text(text, pos_, false, true);
 }
 
 TreeReader::Status TreeReader::read_reference() {
@@ -479,7 +480,7 @@ TreeReader::Status TreeReader::read_reference() {
     return unsafe(kUnsafeReference);
   }
   QMD_TRY(text_bytes(text.size()));
-  return append_text(text, pos_, false);
+  return append_text(text, pos_, false, false);
 }
 
 TreeReader::Status TreeReader::read_start_tag() {
@@ -554,7 +555,7 @@ TreeReader::Status TreeReader::read_start_tag() {
       if (c == quote) break;
       if (c == '<')
         a.has_lt = true;
-      else if (c == '&' || cls(c) & kSpace)
+      else if (c == '&' || (c != ' ' && cls(c) & kSpace))
         a.needs_normalising = true;
       else if (c != '"' && c != '\'')
         a.non_ascii = true;
@@ -595,28 +596,25 @@ TreeReader::Status TreeReader::read_start_tag() {
 TreeReader::Status TreeReader::start_element(
     size_t name_start, size_t name_end, bool non_ascii, size_t tag_end, bool empty,
     const std::optional<TagFault>& fault) {
-  const size_t depth = open_.size();
+  const size_t depth = tree_.depth();
   if (depth >= limits_.xml_depth) return limit(xml_limit_name::kXmlDepth);
   std::string_view name(s_ + name_start, name_end - name_start);
   if (non_ascii) QMD_TRY(check_utf8(name, name_start));
   QMD_TRY(text_bytes(name.size()));
-  if (levels_.size() < depth + 2) levels_.resize(depth + 2);
-  XmlElement& e = levels_[depth].emplace_back(std::in_place, std::string(name)).as_element();
-  QMD_TRY(build_attributes(e, raw_.size(), tag_end));
+  XmlElement& e = tree_.open_element(name);
+  QMD_TRY(build_attributes(raw_.size(), tag_end));
   if (fault) {
     if (raw_.size() + 1 > limits_.attributes_per_element)
       return limit(xml_limit_name::kAttributesPerElement);
     return malformed(fault->message, fault->position);
   }
+  tree_.end_attributes();
   scope_.open(e);
   if (hooks_) hooks_->element_opened(e, scope_);
-  open_.push_back(&e);
   return empty ? close_element() : Ok{};
 }
 
-TreeReader::Status TreeReader::build_attributes(XmlElement& e, size_t count, size_t tag_end) {
-  if (count == 0) return Ok{};
-  e.attributes.reserve(std::min<size_t>(count, limits_.attributes_per_element));
+TreeReader::Status TreeReader::build_attributes(size_t count, size_t tag_end) {
   uint64_t total = 0;
   for (size_t i = 0; i < count; ++i) {
     if (i + 1 > limits_.attributes_per_element) return limit(xml_limit_name::kAttributesPerElement);
@@ -628,16 +626,16 @@ TreeReader::Status TreeReader::build_attributes(XmlElement& e, size_t count, siz
       QMD_TRY(check_utf8(name, static_cast<size_t>(a.name - s_)));
       QMD_TRY(check_utf8(raw_value, static_cast<size_t>(a.value - s_)));
     }
-    std::string value;
-    if (a.needs_normalising)
-      QMD_TRY(normalise_value(a, tag_end, value));
-    else
-      value.assign(raw_value);
+    std::string_view value = raw_value;
+    if (a.needs_normalising) {
+      QMD_TRY(normalise_value(a, tag_end, value_scratch_));
+      value = tree_.store(value_scratch_);
+    }
     uint64_t bytes = name.size() + value.size();
     total += bytes;
     if (total > limits_.attribute_bytes) return limit(xml_limit_name::kAttributeBytes);
     QMD_TRY(text_bytes(bytes));
-    if (!e.attributes.append(std::string(name), std::move(value)))
+    if (!tree_.add_attribute(name, value))
       return malformed(fmt::format("duplicate attribute {}", quoted_literal(name)), tag_end);
   }
   return Ok{};
@@ -683,21 +681,11 @@ TreeReader::Status TreeReader::normalise_value(const RawAttribute& a, size_t tag
 }
 
 TreeReader::Status TreeReader::close_element() {
-  XmlElement& e = *open_.back();
-  open_.pop_back();
-  const size_t depth = open_.size();
-  auto& kids = levels_[depth + 1];
-  if (!kids.empty()) {
-    e.children.reserve(kids.size());
-    for (XmlNode& k : kids) e.children.push_back(std::move(k));
-    kids.clear();
-  }
+  XmlElement& e = tree_.close_element();
   scope_.close(hooks_ ? hooks_->popped_declarations() : nullptr);
-  if (hooks_) QMD_TRY(hooks_->element_closed(e, scope_, budget_, part_));
-  if (depth > 0) return Ok{};
-  if (!roots_.empty()) return malformed(std::string(kMultipleRoots), 0);
-  roots_.push_back(std::move(e));
-  levels_[0].clear();
+  if (hooks_) QMD_TRY(hooks_->element_closed(e, scope_, tree_, budget_, part_));
+  if (tree_.depth() > 0) return Ok{};
+  if (tree_.root_count() > 1) return malformed(std::string(kMultipleRoots), 0);
   return Ok{};
 }
 
@@ -710,15 +698,15 @@ TreeReader::Status TreeReader::read_end_tag() {
   if (p >= n_) return malformed(fmt::format("{}unclosed end tag", kSyntax), n_);
   if (s_[p] != '>') return malformed(fmt::format("{}unexpected character in end tag", kSyntax), p);
   size_t end = p + 1;
-  if (open_.empty()) {
+  if (tree_.depth() == 0) {
     QMD_TRY(check_utf8(name, name_start));
     return malformed(
         fmt::format("{}closing tag </{}> has no open element", kIllFormed, excerpt(name)), end);
   }
-  if (name != open_.back()->name) {
+  if (name != tree_.innermost().name) {
     QMD_TRY(check_utf8(name, name_start));
     return malformed(fmt::format("{}expected </{}>, found </{}>", kIllFormed,
-                                 excerpt(open_.back()->name), excerpt(name)),
+                                 excerpt(tree_.innermost().name), excerpt(name)),
                      end);
   }
   pos_ = end;
@@ -745,7 +733,7 @@ TreeReader::Status TreeReader::read_markup_declaration() {
     QMD_TRY(event());
     QMD_TRY(check_utf8(content, start));
     QMD_TRY(text_bytes(content.size()));
-    return append_text(content, pos_, true);
+    return append_text(content, pos_, true, true);
   }
   if (rest.size() >= 9 && ascii_lowered(rest.substr(0, 9)) == "<!doctype") {
     // The declaration is delivered whole (internal subset included) before it is refused.
@@ -875,15 +863,16 @@ std::string repair_bare_ampersands(std::string_view bytes, size_t bare_count) {
   return out;
 }
 
-XmlReadResult read_xml_tree(std::string_view bytes, std::string_view part, XmlBudget& budget,
+XmlReadResult read_xml_tree(XmlSource source, std::string_view part, XmlBudget& budget,
                             XmlTreeHooks* hooks) {
-  return TreeReader(part, budget, hooks).read(bytes);
+  return TreeReader(part, budget, hooks).read(std::move(source));
 }
 
-XmlReadResult parse_xml_part(std::string_view bytes, std::string_view part, XmlBudget& budget,
+XmlReadResult parse_xml_part(XmlSource source, std::string_view part, XmlBudget& budget,
                              XmlTreeHooks* hooks) {
+  const std::string_view bytes = source.bytes();
   size_t bare = count_bare_ampersands(bytes);
-  if (bare == 0) return read_xml_tree(bytes, part, budget, hooks);
+  if (bare == 0) return read_xml_tree(std::move(source), part, budget, hooks);
   // Refuse before copying: the repaired length is what the reader would charge.
   std::optional<uint64_t> total;
   if (auto extra = checked_mul(bare, 4 * CodeUnits::of(bytes).width))
@@ -891,7 +880,8 @@ XmlReadResult parse_xml_part(std::string_view bytes, std::string_view part, XmlB
   if (!total || *total > budget.xml_limits->xml_bytes)
     return make_err(xml_limit_error(xml_limit_name::kXmlBytes, part));
   std::string repaired = repair_bare_ampersands(bytes, bare);
-  return read_xml_tree(repaired, part, budget, hooks);
+  source = XmlSource(std::string());  // the tree keeps the repaired copy instead
+  return read_xml_tree(std::move(repaired), part, budget, hooks);
 }
 
 }  // namespace qmd::xml

@@ -17,9 +17,8 @@
 
 namespace qmd::xml {
 
-// The root elements of a part: none, or exactly one.
-using XmlRoots = std::vector<XmlElement>;
-using XmlReadResult = Result<XmlRoots, XmlError>;
+// A part's tree: its root, if it has one, in an arena that also keeps the bytes read.
+using XmlReadResult = Result<XmlDocument, XmlError>;
 
 // What a reader of one vocabulary adds to the tree while it is built, when only the reader still
 // knows the namespace bindings in scope: annotations of the elements it cares about, and
@@ -29,25 +28,27 @@ class XmlTreeHooks {
   // The bindings the vocabulary declares itself; every other declaration is an alias.
   virtual std::span<const NamespaceBinding> known_bindings() const = 0;
   // A start tag has been read: the element's name and attributes are final and its own
-  // declarations are in `scope`.
+  // declarations are in `scope`. The element stays where it is while it is open.
   virtual void element_opened(XmlElement& element, const NamespaceScope& scope) = 0;
   // Where `scope` puts the names of the declarations it drops when the next element closes.
   virtual std::vector<std::string_view>* popped_declarations() = 0;
   // The element has closed: its children are in place and its declarations out of scope.
+  // Attributes it adds go through `tree`.
   virtual XmlStatus element_closed(XmlElement& element, const NamespaceScope& scope,
-                                   XmlBudget& budget, std::string_view part) = 0;
+                                   XmlTreeBuilder& tree, XmlBudget& budget,
+                                   std::string_view part) = 0;
 
  protected:
   ~XmlTreeHooks() = default;
 };
 
 // Reads one part of a package: repairs bare ampersands, then reads the tree. `part` names the
-// part in failures.
-XmlReadResult parse_xml_part(std::string_view bytes, std::string_view part, XmlBudget& budget,
+// part in failures. The document keeps the bytes (or their repaired copy) its slices point into.
+XmlReadResult parse_xml_part(XmlSource bytes, std::string_view part, XmlBudget& budget,
                              XmlTreeHooks* hooks = nullptr);
 
 // Reads XML that the engine wrote itself, without the ampersand repair.
-XmlReadResult read_xml_tree(std::string_view bytes, std::string_view part, XmlBudget& budget,
+XmlReadResult read_xml_tree(XmlSource bytes, std::string_view part, XmlBudget& budget,
                             XmlTreeHooks* hooks = nullptr);
 
 // The ampersands that begin no well-formed reference ("&name;", "&#digits;", "&#xhex;").

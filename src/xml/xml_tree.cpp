@@ -1,5 +1,8 @@
 #include "xml/xml_tree.hpp"
 
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "xml/xml_chars.hpp"
@@ -7,149 +10,143 @@
 
 namespace qmd::xml {
 
+// --- XmlArena ----------------------------------------------------------------------------------
+
+// Memory for one tree, handed out from blocks that grow geometrically and are freed together.
+// Two chains of blocks: the pinned one holds what belongs to the root and its children (their
+// attributes, children arrays and texts), the streamed one everything deeper, in the order it
+// was asked for, so that a reader going once through the deeper subtrees can free what it has
+// read (XmlDocument::release_read). It also keeps the bytes the tree's slices point into.
+class XmlArena {
+ public:
+  enum Chain : size_t { kPinned, kStreamed };
+
+  [[gnu::always_inline]] void* allocate(size_t bytes, size_t align, Chain chain) {
+    Blocks& c = chains_[chain];
+    size_t pad = (align - reinterpret_cast<uintptr_t>(c.cur) % align) % align;
+    if (c.cur && pad + bytes <= static_cast<size_t>(c.end - c.cur)) {
+      char* p = c.cur + pad;
+      c.cur = p + bytes;
+      return p;
+    }
+    return allocate_slow(bytes, align, c);
+  }
+  template <class T>
+  T* allocate_array(size_t n, Chain chain) {
+    return static_cast<T*>(allocate(n * sizeof(T), alignof(T), chain));
+  }
+  std::string_view store(std::string_view text, Chain chain) {
+    if (text.empty()) return {};
+    char* p = static_cast<char*>(allocate(text.size(), 1, chain));
+    std::memcpy(p, text.data(), text.size());
+    return {p, text.size()};
+  }
+  void keep(std::shared_ptr<const std::string> bytes) { kept_.push_back(std::move(bytes)); }
+  size_t block_bytes() const { return block_bytes_; }
+
+  // Frees the streamed blocks before the one holding `p`; none when no live one holds it.
+  void release_streamed_before(const void* p) {
+    auto& blocks = chains_[kStreamed].blocks;
+    const char* at = static_cast<const char*>(p);
+    for (size_t j = released_; j < blocks.size(); ++j) {
+      const char* base = blocks[j].data.get();
+      if (at < base || at >= base + blocks[j].size) continue;
+      for (; released_ < j; ++released_) {
+        block_bytes_ -= blocks[released_].size;
+        blocks[released_].data.reset();
+      }
+      return;
+    }
+  }
+
+ private:
+  static constexpr size_t kFirstBlock = 4096;
+  static constexpr size_t kLargestBlock = size_t{1} << 20;
+
+  struct Block {
+    std::unique_ptr<char[]> data;
+    size_t size;
+  };
+  struct Blocks {
+    std::vector<Block> blocks;
+    char* cur = nullptr;
+    char* end = nullptr;
+  };
+
+  [[gnu::noinline]] void* allocate_slow(size_t bytes, size_t align, Blocks& c) {
+    // Blocks are filled in the order of the requests, a large request starting a block of its
+    // own size: a streamed block then never holds anything asked for after a later block's.
+    size_t size = std::min(kFirstBlock << std::min<size_t>(c.blocks.size(), 8), kLargestBlock);
+    size = std::max(size, bytes + align);
+    c.blocks.push_back(Block{std::make_unique_for_overwrite<char[]>(size), size});
+    block_bytes_ += size;
+    c.cur = c.blocks.back().data.get();
+    c.end = c.cur + size;
+    size_t pad = (align - reinterpret_cast<uintptr_t>(c.cur) % align) % align;
+    char* p = c.cur + pad;
+    c.cur = p + bytes;
+    return p;
+  }
+
+  Blocks chains_[2];
+  size_t released_ = 0;  // streamed blocks freed so far, all before any live one
+  size_t block_bytes_ = 0;
+  std::vector<std::shared_ptr<const std::string>> kept_;
+};
+
+static_assert(std::is_trivially_copyable_v<XmlNode>, "nodes are copied into the arena as bytes");
+
 // --- XmlAttributes -----------------------------------------------------------------------------
 
-size_t XmlAttributes::index_of(std::string_view name) const {
-  if (index_.empty()) {
-    for (size_t i = 0; i < items_.size(); ++i)
-      if (items_[i].name == name) return i;
-    return items_.size();
-  }
-  const size_t mask = index_.size() - 1;
-  for (size_t slot = name_hash(name) & mask;; slot = (slot + 1) & mask) {
-    uint32_t v = index_[slot];
-    if (v == 0) return items_.size();
-    if (items_[v - 1].name == name) return v - 1;
-  }
-}
+namespace {
 
-const std::string* XmlAttributes::find(std::string_view name) const {
-  size_t i = index_of(name);
-  return i < items_.size() ? &items_[i].value : nullptr;
-}
-
-void XmlAttributes::index_insert(size_t i) {
-  const size_t mask = index_.size() - 1;
-  size_t slot = name_hash(items_[i].name) & mask;
-  while (index_[slot] != 0) slot = (slot + 1) & mask;
-  index_[slot] = static_cast<uint32_t>(i + 1);
-}
-
-void XmlAttributes::rebuild_index() {
-  index_.clear();
-  if (items_.size() <= kLinearLimit) return;
+// The index of a set of `n` attributes: open addressing, a slot holds position + 1, 0 when
+// empty; at least twice as many slots as attributes.
+size_t index_capacity(size_t n) {
   size_t cap = 16;
-  while (cap < items_.size() * 2) cap *= 2;
-  index_.assign(cap, 0);
-  for (size_t i = 0; i < items_.size(); ++i) index_insert(i);
+  while (cap < n * 2) cap *= 2;
+  return cap;
 }
 
-bool XmlAttributes::append(std::string name, std::string value) {
-  if (index_of(name) != items_.size()) return false;
-  items_.push_back(XmlAttribute{std::move(name), std::move(value)});
-  if (items_.size() <= kLinearLimit) return true;
-  if (index_.empty() || items_.size() * 2 > index_.size())
-    rebuild_index();
-  else
-    index_insert(items_.size() - 1);
-  return true;
+void index_insert(uint32_t* slots, size_t cap, const XmlAttribute* items, size_t i) {
+  const size_t mask = cap - 1;
+  size_t slot = name_hash(items[i].name) & mask;
+  while (slots[slot] != 0) slot = (slot + 1) & mask;
+  slots[slot] = static_cast<uint32_t>(i + 1);
 }
 
-void XmlAttributes::set(std::string_view name, std::string value) {
-  size_t i = index_of(name);
-  if (i < items_.size())
-    items_[i].value = std::move(value);
-  else
-    append(std::string(name), std::move(value));
+}  // namespace
+
+const std::string_view* XmlAttributes::find(std::string_view name) const {
+  if (size_ <= kLinearLimit) {
+    for (size_t i = 0; i < size_; ++i)
+      if (items_[i].name == name) return &items_[i].value;
+    return nullptr;
+  }
+  const auto* slots = reinterpret_cast<const uint32_t*>(items_ + size_);
+  const size_t mask = index_capacity(size_) - 1;
+  for (size_t slot = name_hash(name) & mask;; slot = (slot + 1) & mask) {
+    uint32_t v = slots[slot];
+    if (v == 0) return nullptr;
+    if (items_[v - 1].name == name) return &items_[v - 1].value;
+  }
 }
 
-bool XmlAttributes::erase(std::string_view name) {
-  size_t i = index_of(name);
-  if (i == items_.size()) return false;
-  items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
-  rebuild_index();
-  return true;
+bool XmlAttributes::operator==(const XmlAttributes& other) const {
+  return std::equal(begin(), end(), other.begin(), other.end());
 }
 
 // --- XmlElement --------------------------------------------------------------------------------
 
 namespace {
 
-// Everything but the children.
-void copy_shallow(const XmlElement& from, XmlElement& to) {
-  to.name = from.name;
-  to.attributes = from.attributes;
-  to.key_attribute = from.key_attribute;
-  to.ordinal = from.ordinal;
-}
-
 bool equal_shallow(const XmlElement& a, const XmlElement& b) {
-  return a.name == b.name && a.ordinal == b.ordinal &&
-         a.key_attribute == b.key_attribute && a.attributes == b.attributes &&
+  return a.name == b.name && a.ordinal() == b.ordinal() && a.key_attribute() == b.key_attribute() &&
+         a.marked() == b.marked() && a.attributes == b.attributes &&
          a.children.size() == b.children.size();
 }
 
 }  // namespace
-
-XmlElement::XmlElement() = default;
-XmlElement::XmlElement(std::string qualified_name) : name(std::move(qualified_name)) {}
-
-XmlElement::XmlElement(const XmlElement& other) {
-  copy_shallow(other, *this);
-  // Each level is sized before it is filled, so the pointers kept here stay valid.
-  std::vector<std::pair<const XmlElement*, XmlElement*>> pending{{&other, this}};
-  while (!pending.empty()) {
-    auto [from, to] = pending.back();
-    pending.pop_back();
-    to->children.reserve(from->children.size());
-    for (const XmlNode& child : from->children) {
-      if (!child.is_element()) {
-        to->children.push_back(child.is_text() ? XmlNode::text(child.text())
-                                               : XmlNode::cdata(child.text()));
-        continue;
-      }
-      XmlElement copy;
-      copy_shallow(child.as_element(), copy);
-      to->children.push_back(XmlNode::element(std::move(copy)));
-      pending.emplace_back(&child.as_element(), &to->children.back().as_element());
-    }
-  }
-}
-
-XmlElement& XmlElement::operator=(const XmlElement& other) {
-  if (this != &other) *this = XmlElement(other);
-  return *this;
-}
-
-XmlElement& XmlElement::operator=(XmlElement&& other) noexcept {
-  if (this != &other) {
-    XmlElement old(std::move(*this));  // dropped by the iterative destructor
-    name = std::move(other.name);
-    attributes = std::move(other.attributes);
-    children = std::move(other.children);
-    key_attribute = std::move(other.key_attribute);
-    ordinal = other.ordinal;
-  }
-  return *this;
-}
-
-void XmlElement::release_descendants() {
-  // Grandchildren are detached onto an explicit stack before their parents are destroyed, so
-  // each element dies with no element descendants: the depth of a tree never reaches the call
-  // stack.
-  std::vector<std::vector<XmlNode>> doomed;
-  auto detach = [&doomed](std::vector<XmlNode>& nodes) {
-    for (XmlNode& n : nodes)
-      if (n.is_element() && !n.as_element().children.empty())
-        doomed.push_back(std::move(n.as_element().children));
-  };
-  detach(children);
-  while (!doomed.empty()) {
-    std::vector<XmlNode> level = std::move(doomed.back());
-    doomed.pop_back();
-    detach(level);
-  }
-}
 
 bool XmlElement::operator==(const XmlElement& other) const {
   std::vector<std::pair<const XmlElement*, const XmlElement*>> pending{{this, &other}};
@@ -168,6 +165,220 @@ bool XmlElement::operator==(const XmlElement& other) const {
     }
   }
   return true;
+}
+
+// --- XmlDocument -------------------------------------------------------------------------------
+
+XmlDocument::XmlDocument() = default;
+XmlDocument::XmlDocument(XmlDocument&&) noexcept = default;
+XmlDocument& XmlDocument::operator=(XmlDocument&&) noexcept = default;
+XmlDocument::~XmlDocument() = default;
+
+size_t XmlDocument::arena_bytes() const { return arena_ ? arena_->block_bytes() : 0; }
+
+void XmlDocument::release_read(const XmlElement& read) {
+  // The children array is the last thing its subtree asked for before it closed, the
+  // attributes the first: everything streamed before either was asked for earlier.
+  if (!arena_) return;
+  if (!read.children.empty())
+    arena_->release_streamed_before(read.children.begin());
+  else if (!read.attributes.empty())
+    arena_->release_streamed_before(read.attributes.begin());
+}
+
+// --- XmlTreeBuilder ----------------------------------------------------------------------------
+
+XmlTreeBuilder::XmlTreeBuilder() : arena_(std::make_unique<XmlArena>()) {}
+XmlTreeBuilder::~XmlTreeBuilder() = default;
+
+std::string_view XmlTreeBuilder::keep(std::shared_ptr<const std::string> bytes) {
+  std::string_view view = bytes ? std::string_view(*bytes) : std::string_view();
+  arena_->keep(std::move(bytes));
+  return view;
+}
+
+// What belongs to the root and its children is pinned: the attributes of an element opened at
+// depth 0 or 1, their texts and children arrays, and whatever is stored while no deeper element
+// is open. Pinning more than that would only keep memory longer.
+namespace {
+XmlArena::Chain chain_at(size_t open_elements) {
+  return open_elements <= XmlDocument::kReleasableDepth ? XmlArena::kPinned : XmlArena::kStreamed;
+}
+}  // namespace
+
+std::string_view XmlTreeBuilder::store(std::string_view text) {
+  return arena_->store(text, chain_at(open_.size()));
+}
+
+void XmlTreeBuilder::flush_text() {
+  if (!merging_) return;
+  merging_ = false;
+  levels_[open_.size()].back().node_.name = arena_->store(merged_, chain_at(open_.size()));
+}
+
+XmlElement& XmlTreeBuilder::open_element(std::string_view name) {
+  flush_text();
+  const size_t depth = open_.size();
+  if (levels_.size() < depth + 2) levels_.resize(depth + 2);
+  levels_[depth].push_back(XmlNode(XmlNodeKind::kElement, name));
+  XmlElement& e = levels_[depth].back().node_;
+  open_.push_back(&e);
+  pending_.clear();
+  pending_index_.clear();
+  return e;
+}
+
+bool XmlTreeBuilder::pending_contains(std::string_view name) {
+  const size_t n = pending_.size();
+  if (n < XmlAttributes::kLinearLimit) {
+    for (const XmlAttribute& a : pending_)
+      if (a.name == name) return true;
+    return false;
+  }
+  // Past the linear limit the pending set keeps an index, rebuilt as it doubles.
+  if (pending_index_.size() < n * 2) {
+    pending_index_.assign(index_capacity(n + 1), 0);
+    for (size_t i = 0; i < n; ++i) index_insert(pending_index_.data(), pending_index_.size(), pending_.data(), i);
+  }
+  const size_t mask = pending_index_.size() - 1;
+  for (size_t slot = name_hash(name) & mask;; slot = (slot + 1) & mask) {
+    uint32_t v = pending_index_[slot];
+    if (v == 0) return false;
+    if (pending_[v - 1].name == name) return true;
+  }
+}
+
+bool XmlTreeBuilder::add_attribute(std::string_view name, std::string_view value) {
+  if (pending_contains(name)) return false;
+  pending_.push_back(XmlAttribute{name, value});
+  if (!pending_index_.empty())
+    index_insert(pending_index_.data(), pending_index_.size(), pending_.data(), pending_.size() - 1);
+  return true;
+}
+
+const XmlAttribute* XmlTreeBuilder::place_attributes(const XmlAttribute* items, size_t count,
+                                                     bool pinned) {
+  if (count == 0) return nullptr;
+  const bool indexed = count > XmlAttributes::kLinearLimit;
+  const size_t cap = indexed ? index_capacity(count) : 0;
+  static_assert(alignof(XmlAttribute) >= alignof(uint32_t));
+  auto* placed = static_cast<XmlAttribute*>(
+      arena_->allocate(count * sizeof(XmlAttribute) + cap * sizeof(uint32_t), alignof(XmlAttribute),
+                       pinned ? XmlArena::kPinned : XmlArena::kStreamed));
+  std::memcpy(static_cast<void*>(placed), items, count * sizeof(XmlAttribute));
+  if (indexed) {
+    auto* slots = reinterpret_cast<uint32_t*>(placed + count);
+    std::memset(slots, 0, cap * sizeof(uint32_t));
+    for (size_t i = 0; i < count; ++i) index_insert(slots, cap, placed, i);
+  }
+  return placed;
+}
+
+void XmlTreeBuilder::end_attributes() {
+  XmlElement& e = *open_.back();
+  e.attributes.items_ = place_attributes(pending_.data(), pending_.size(),
+                                         open_.size() <= XmlDocument::kReleasableDepth);
+  e.attributes.size_ = static_cast<uint32_t>(pending_.size());
+  pending_.clear();
+  pending_index_.clear();
+}
+
+void XmlTreeBuilder::append_attributes(XmlElement& element, std::span<const XmlAttribute> extra) {
+  if (extra.empty()) return;
+  std::vector<XmlAttribute> all(element.attributes.begin(), element.attributes.end());
+  all.insert(all.end(), extra.begin(), extra.end());
+  element.attributes.items_ = place_attributes(all.data(), all.size(),
+                                               open_.size() <= XmlDocument::kReleasableDepth);
+  element.attributes.size_ = static_cast<uint32_t>(all.size());
+}
+
+void XmlTreeBuilder::append_text(std::string_view text, bool stable) {
+  std::vector<XmlNode>& kids = levels_[open_.size()];
+  if (!kids.empty() && kids.back().is_text()) {
+    if (!merging_) {
+      merged_.assign(kids.back().text());
+      merging_ = true;
+    }
+    merged_.append(text);
+    return;
+  }
+  kids.push_back(XmlNode(XmlNodeKind::kText, text));
+  if (!stable) {
+    merged_.assign(text);
+    merging_ = true;
+  }
+}
+
+void XmlTreeBuilder::append_cdata(std::string_view content) {
+  flush_text();
+  levels_[open_.size()].push_back(XmlNode(XmlNodeKind::kCData, content));
+}
+
+XmlElement& XmlTreeBuilder::close_element() {
+  flush_text();
+  XmlElement& e = *open_.back();
+  open_.pop_back();
+  std::vector<XmlNode>& kids = levels_[open_.size() + 1];
+  if (!kids.empty()) {
+    // The children array of an element at the releasable depth is what release_read looks for.
+    XmlNode* placed = arena_->allocate_array<XmlNode>(
+        kids.size(), open_.size() < XmlDocument::kReleasableDepth ? XmlArena::kPinned : XmlArena::kStreamed);
+    std::memcpy(static_cast<void*>(placed), kids.data(), kids.size() * sizeof(XmlNode));
+    e.children.items_ = placed;
+    e.children.size_ = static_cast<uint32_t>(kids.size());
+    kids.clear();
+  }
+  return e;
+}
+
+XmlDocument XmlTreeBuilder::finish() {
+  XmlDocument doc;
+  if (!levels_.empty() && !levels_[0].empty()) {
+    XmlNode* root = arena_->allocate_array<XmlNode>(1, XmlArena::kPinned);
+    std::memcpy(static_cast<void*>(root), &levels_[0].front(), sizeof(XmlNode));
+    doc.root_ = &root->as_element();
+  }
+  doc.arena_ = std::move(arena_);
+  arena_ = std::make_unique<XmlArena>();
+  levels_.clear();
+  open_.clear();
+  return doc;
+}
+
+XmlDocument copy_element(const XmlElement& element, XmlRename rename) {
+  XmlTreeBuilder tree;
+  auto open = [&](const XmlElement& from) {
+    XmlElement& to = tree.open_element(rename ? rename(from.name, tree) : tree.store(from.name));
+    for (const XmlAttribute& a : from.attributes) tree.add_attribute(tree.store(a.name), tree.store(a.value));
+    tree.end_attributes();
+    if (auto o = from.ordinal()) to.set_ordinal(*o);
+    if (auto k = from.key_attribute_index()) to.set_key_attribute(*k);
+    if (from.marked()) to.set_marked();
+  };
+  struct Frame {
+    const XmlElement* e;
+    size_t next;
+  };
+  std::vector<Frame> stack{{&element, 0}};
+  open(element);
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.next == f.e->children.size()) {
+      tree.close_element();
+      stack.pop_back();
+      continue;
+    }
+    const XmlNode& child = f.e->children[f.next++];
+    if (child.is_text()) {
+      tree.append_text(child.text(), false);
+    } else if (child.is_cdata()) {
+      tree.append_cdata(tree.store(child.text()));
+    } else {
+      open(child.as_element());
+      stack.push_back({&child.as_element(), 0});
+    }
+  }
+  return tree.finish();
 }
 
 // --- Names -------------------------------------------------------------------------------------
@@ -240,9 +451,9 @@ const XmlElement* find_descendant(const XmlElement& element, std::string_view lo
 // --- Attributes --------------------------------------------------------------------------------
 
 std::optional<std::string_view> attribute_by_name(const XmlElement& element, std::string_view name) {
-  const std::string* v = element.attributes.find(name);
+  const std::string_view* v = element.attributes.find(name);
   if (!v) return std::nullopt;
-  return std::string_view(*v);
+  return *v;
 }
 
 std::optional<std::string_view> attribute_value(const XmlElement& element,
@@ -250,10 +461,10 @@ std::optional<std::string_view> attribute_value(const XmlElement& element,
                                                 std::string_view local) {
   if (prefix) {
     for (const XmlAttribute& a : element.attributes) {
-      const std::string& n = a.name;
+      std::string_view n = a.name;
       if (n.size() == prefix->size() + 1 + local.size() && n.compare(0, prefix->size(), *prefix) == 0 &&
           n[prefix->size()] == ':' && n.compare(prefix->size() + 1, local.size(), local) == 0)
-        return std::string_view(a.value);
+        return a.value;
     }
   }
   return attribute_by_name(element, local);
@@ -290,7 +501,7 @@ std::optional<uint32_t> first_ordinal(const XmlElement& element) {
   while (!pending.empty()) {
     const XmlElement* e = pending.back();
     pending.pop_back();
-    if (e->ordinal) return e->ordinal;
+    if (auto o = e->ordinal()) return o;
     for (auto it = e->children.rbegin(); it != e->children.rend(); ++it)
       if (it->is_element()) pending.push_back(&it->as_element());
   }

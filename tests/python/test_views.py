@@ -89,6 +89,26 @@ def test_sections_split_the_body_paragraphs(body_document):
     assert (first.text, repr(first)) == ("a", "Section(id=None, paragraphs=2)")
 
 
+def test_views_outlive_their_document(body_document):
+    d = body_document
+    paragraphs, tables, sections = d.paragraphs(), d.tables(), d.sections()
+    runs = paragraphs[0].runs
+    del d, body_document
+    gc.collect()
+    assert [(p.id, p.text) for p in paragraphs[:3]] == [
+        ("00000001", "a"), (None, ""), ("00000002", "b")]
+    assert [r.text for r in runs] == ["a"]
+    assert [t.text for t in tables] == ["b\nc", "c"]
+    assert tables[0].rows[0].cells[0].paragraphs[1].text == "c"
+    assert [s.text for s in sections] == ["a", "b\nc\nd\ne"]
+
+
+def test_a_paragraph_read_again_reads_the_same(body_document):
+    p = body_document.paragraphs()[2]
+    texts = [p.text for _ in range(3)]
+    assert texts == ["b"] * 3 and repr(p) == 'Paragraph(id="00000002", text="b")'
+
+
 @pytest.mark.parametrize("main, sections", [
     (b"<w:document %b/>" % W.encode(), 0),  # no body: no section list
     (b"<w:document %b><w:body/></w:document>" % W.encode(), 1),  # the default section

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "docx_read/paragraph_rewrite.hpp"
 #include "support/story_builders.hpp"
 
 namespace qmd::document {
@@ -34,7 +36,7 @@ TEST(DocumentQueries, ReadTheBodyAtEveryDepth) {
   DocumentStories d;
   d.body = &blocks;
   std::vector<std::string> texts;
-  for (const auto& p : body_paragraph_views(d)) texts.push_back(p->text);
+  for (const auto& p : body_paragraph_views(d)) texts.push_back(p.text());
   EXPECT_EQ(texts, (std::vector<std::string>{"a", "", "b", "c", "d"}));
   EXPECT_EQ(body_paragraph_count(d), 5u);
   EXPECT_EQ(body_paragraph_ids(d),
@@ -71,8 +73,8 @@ TEST(DocumentQueries, IdentityLookupFindsExactlyOne) {
   for (const Case& c : cases) {
     auto found = paragraph_view_by_id(d, c.id);
     if (c.text) {
-      ASSERT_TRUE(std::holds_alternative<SharedParagraphView>(found)) << c.id;
-      EXPECT_EQ(std::get<SharedParagraphView>(found)->text, *c.text);
+      ASSERT_TRUE(std::holds_alternative<ParagraphView>(found)) << c.id;
+      EXPECT_EQ(std::get<ParagraphView>(found).text(), *c.text);
     } else {
       ASSERT_TRUE(std::holds_alternative<ParagraphIdMiss>(found)) << c.id;
       EXPECT_EQ(std::get<ParagraphIdMiss>(found), c.miss) << c.id;
@@ -89,8 +91,8 @@ TEST(DocumentQueries, IndexCountsEveryBodyParagraph) {
   const auto blocks = body();
   DocumentStories d;
   d.body = &blocks;
-  EXPECT_EQ(std::get<SharedParagraphView>(paragraph_view_by_index(d, 3))->text, "c");
-  EXPECT_EQ(std::get<SharedParagraphView>(paragraph_view_by_index(d, 1))->id, std::nullopt);
+  EXPECT_EQ(std::get<ParagraphView>(paragraph_view_by_index(d, 3)).text(), "c");
+  EXPECT_EQ(std::get<ParagraphView>(paragraph_view_by_index(d, 1)).id(), std::nullopt);
   EXPECT_EQ(std::get<uint64_t>(paragraph_view_by_index(d, 5)), 5u);
   EXPECT_EQ(std::get<uint64_t>(paragraph_view_by_index(d, UINT64_MAX)), 5u);
 }
@@ -117,7 +119,7 @@ TEST(DocumentQueries, SectionsHeadersFootersAndNotes) {
             body_paragraph_count(d));
   const auto headers = header_views(d);
   ASSERT_EQ(headers.size(), 1u);
-  EXPECT_EQ(headers[0]->text, "Header");
+  EXPECT_EQ(headers[0]->text(), "Header");
   EXPECT_TRUE(footer_views(d).empty());
   const StructureView s = document_structure(d);
   EXPECT_EQ(s.sections, 2u);
@@ -159,15 +161,65 @@ TEST(DocumentQueries, StoriesOfAnOpenedDocument) {
   ASSERT_EQ(headers.size(), 2u);
   EXPECT_EQ(headers[1]->rel_id, "rId8");
   EXPECT_EQ(headers[1]->kind, "default");
-  EXPECT_EQ(headers[1]->text, "Head");
+  EXPECT_EQ(headers[1]->text(), "Head");
   EXPECT_TRUE(footer_views(d).empty());
   const auto sections = section_views(d);
   ASSERT_EQ(sections.size(), 1u);
-  EXPECT_EQ(sections[0]->text, "b");
+  EXPECT_EQ(sections[0]->text(), "b");
   const StructureView s = document_structure(d);
   EXPECT_EQ(std::vector<uint64_t>({s.body_paragraphs, s.sections, s.headers, s.footers,
                                    s.footnotes, s.endnotes}),
             std::vector<uint64_t>({2, 1, 2, 0, 2, 0}));
+}
+
+// Views share the model's records, so they must show what they showed when taken whatever
+// happens to the document afterwards: an edit replaces records, and the document may go.
+TEST(DocumentQueries, ViewsKeepWhatTheyShowedAfterAnEditAndAfterTheDocument) {
+  auto document = std::make_unique<OpenedDocument>();
+  dp::DocumentPackage& package = document->model.package;
+  dp::Paragraph first = text_paragraph("a", "0000000A");
+  first.content.push_back(dp::InlineNode(testing::text_run("b")));
+  package.document.content = {first, one_cell_table({text_paragraph("c", "0000000C")})};
+  dp::HeaderFooter header;
+  header.content = {text_paragraph("Head")};
+  package.header_entries = dp::HeaderFooterEntries{{"rId7", header}};
+  dp::Section only;
+  only.content = package.document.content;
+  document->sections = std::vector<dp::Section>{only};
+
+  const DocumentStories d = document_stories(*document);
+  const auto paragraphs = body_paragraph_views(d);
+  const auto runs = paragraphs.at(0).runs();
+  const auto tables = body_table_views(d);
+  const auto sections = section_views(d);
+  const auto headers = header_views(d);
+  const auto by_id = std::get<ParagraphView>(paragraph_view_by_id(d, "0000000C"));
+
+  // Every paragraph is replaced by one with other text and identity, as an edit would.
+  auto rewrite = [](json::Shared<dp::Paragraph>& p) {
+    dp::Paragraph changed = *p;
+    changed.para_id = "0000000F";
+    changed.content = {dp::InlineNode(testing::text_run("edited"))};
+    p = json::Shared<dp::Paragraph>(std::move(changed));
+    return true;
+  };
+  dp::rewrite_paragraphs(package.document.content, rewrite);
+  dp::rewrite_paragraphs(document->sections->front().content, rewrite);
+  dp::rewrite_paragraphs(package.header_entries->front().second.content, rewrite);
+  ASSERT_EQ(document_text(document_stories(*document)), "edited\nedited");
+  document.reset();
+
+  ASSERT_EQ(paragraphs.size(), 2u);
+  EXPECT_EQ(paragraphs[0].id(), "0000000A");
+  EXPECT_EQ(paragraphs[0].text(), "ab");
+  EXPECT_EQ(paragraphs[1].text(), "c");
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[1].text(), "b");
+  EXPECT_EQ(tables.at(0)->text, "c");
+  EXPECT_EQ(tables[0]->rows.at(0).cells.at(0).paragraphs.at(0).id(), "0000000C");
+  EXPECT_EQ(sections.at(0)->text(), "ab\nc");
+  EXPECT_EQ(headers.at(0)->text(), "Head");
+  EXPECT_EQ(by_id.text(), "c");
 }
 
 }  // namespace

@@ -56,10 +56,15 @@ dp::BlockSdt block_sdt(std::vector<dp::BlockContent> blocks) {
   return s;
 }
 
-std::vector<std::string> texts(const std::vector<SharedParagraphView>& views) {
+std::vector<std::string> texts(const std::vector<ParagraphView>& views) {
   std::vector<std::string> out;
-  for (const auto& v : views) out.push_back(v->text);
+  for (const auto& v : views) out.push_back(v.text());
   return out;
+}
+
+// A view of its own copy of the paragraph.
+ParagraphView view_of(const dp::Paragraph& p) {
+  return ParagraphView(std::make_shared<const dp::Paragraph>(p));
 }
 
 TEST(ParagraphText, RunsShowTextTabsAndBreaksByWhereTheyStand) {
@@ -105,12 +110,11 @@ TEST(ParagraphText, RunsShowTextTabsAndBreaksByWhereTheyStand) {
     const dp::Paragraph p = paragraph(c.content);
     // The reader's plain text and the view's agree.
     EXPECT_EQ(dp::paragraph_plain_text(p.content), c.text) << c.name;
-    ViewBuilder builder;
-    const auto view = builder.paragraph(p);
-    EXPECT_EQ(view->text, c.text) << c.name;
-    ASSERT_EQ(view->runs.size(), c.runs) << c.name;
+    const auto view = view_of(p);
+    EXPECT_EQ(view.text(), c.text) << c.name;
+    ASSERT_EQ(view.runs().size(), c.runs) << c.name;
     std::string joined;
-    for (const auto& r : view->runs) joined += r.text;
+    for (const auto& r : view.runs()) joined += r.text();
     EXPECT_EQ(joined, c.text) << c.name;
   }
 }
@@ -121,13 +125,11 @@ TEST(RunView, ShowsOnlyTheRunsOwnFormatting) {
     set(f);
     dp::Run r = run({text("x")});
     r.formatting = f;
-    ViewBuilder builder;
-    return builder.paragraph(paragraph({item(r)}))->runs.at(0);
+    return view_of(paragraph({item(r)})).runs().at(0);
   };
-  ViewBuilder builder;
-  const TextRunView plain = builder.paragraph(text_paragraph("x"))->runs.at(0);
-  EXPECT_FALSE(plain.bold || plain.italic || plain.underline || plain.strike ||
-               plain.font_size || plain.font_family || plain.color || plain.style_id);
+  const TextRunView plain = view_of(text_paragraph("x")).runs().at(0);
+  EXPECT_FALSE(plain.bold() || plain.italic() || plain.underline() || plain.strike() ||
+               plain.font_size() || plain.font_family() || plain.color() || plain.style_id());
 
   const TextRunView all = formatted([](dp::TextFormatting& f) {
     f.bold = true;
@@ -143,14 +145,14 @@ TEST(RunView, ShowsOnlyTheRunsOwnFormatting) {
     f.style_id = "Strong";
     f.bold_cs = false;  // not shown
   });
-  EXPECT_EQ(all.bold, true);
-  EXPECT_EQ(all.italic, false);
-  EXPECT_EQ(all.strike, true);
-  EXPECT_EQ(all.underline, "double");
-  EXPECT_EQ(all.font_size, 10.5);
-  EXPECT_EQ(all.font_family, "Calibri");
-  EXPECT_EQ(all.color, "FF0000");
-  EXPECT_EQ(all.style_id, "Strong");
+  EXPECT_EQ(all.bold(), true);
+  EXPECT_EQ(all.italic(), false);
+  EXPECT_EQ(all.strike(), true);
+  EXPECT_EQ(all.underline(), "double");
+  EXPECT_EQ(all.font_size(), 10.5);
+  EXPECT_EQ(all.font_family(), "Calibri");
+  EXPECT_EQ(all.color(), "FF0000");
+  EXPECT_EQ(all.style_id(), "Strong");
 
   struct FontCase {
     std::optional<std::string> ascii, h_ansi, ascii_theme;
@@ -168,13 +170,13 @@ TEST(RunView, ShowsOnlyTheRunsOwnFormatting) {
       f.font_family->h_ansi = c.h_ansi;
       f.font_family->ascii_theme = c.ascii_theme;
     });
-    EXPECT_EQ(v.font_family, c.shown);
+    EXPECT_EQ(v.font_family(), c.shown);
   }
   const TextRunView theme_colour = formatted([](dp::TextFormatting& f) {
     f.color = dp::ColorValue{};
     f.color->theme_color = "accent1";
   });
-  EXPECT_EQ(theme_colour.color, std::nullopt);
+  EXPECT_EQ(theme_colour.color(), std::nullopt);
 }
 
 TEST(ParagraphView, OwnIdentityStyleAndAlignmentOnly) {
@@ -182,15 +184,14 @@ TEST(ParagraphView, OwnIdentityStyleAndAlignmentOnly) {
   styled.formatting = dp::ParagraphFormatting{};
   styled.formatting->style_id = "Heading1";
   styled.formatting->alignment = "center";
-  ViewBuilder builder;
-  const auto v = builder.paragraph(styled);
-  EXPECT_EQ(v->id, "0A1B2C3D");
-  EXPECT_EQ(v->style, "Heading1");
-  EXPECT_EQ(v->alignment, "center");
-  const auto bare = builder.paragraph(text_paragraph("y"));
-  EXPECT_EQ(bare->id, std::nullopt);
-  EXPECT_EQ(bare->style, std::nullopt);
-  EXPECT_EQ(bare->alignment, std::nullopt);
+  const auto v = view_of(styled);
+  EXPECT_EQ(v.id(), "0A1B2C3D");
+  EXPECT_EQ(v.style(), "Heading1");
+  EXPECT_EQ(v.alignment(), "center");
+  const auto bare = view_of(text_paragraph("y"));
+  EXPECT_EQ(bare.id(), std::nullopt);
+  EXPECT_EQ(bare.style(), std::nullopt);
+  EXPECT_EQ(bare.alignment(), std::nullopt);
 }
 
 // p1, table [[p2, table [[p3]]], [sdt [p4]]], raw XML, p5
@@ -259,6 +260,54 @@ TEST(TableView, CellsHoldEverythingNestedAtAnyDepth) {
   EXPECT_EQ(c.tables[1], c.tables[0]->rows.at(0).cells.at(0).tables.at(0));
 }
 
+TEST(TableView, NestedTablesLandInTheirOwnCellsWhicheverIsBuiltFirst) {
+  // [[a, [[a1, [[a2]]]]], [b, [[b1]]]]: two cells, each with its own nesting.
+  dp::Table a2 = table({{cell({text_paragraph("a2")})}});
+  dp::Table a1 = table({{cell({text_paragraph("a1"), a2})}});
+  dp::Table b1 = table({{cell({text_paragraph("b1")})}});
+  const std::vector<dp::BlockContent> body{
+      table({{cell({text_paragraph("a"), a1}), cell({text_paragraph("b"), b1})}})};
+  const auto& outer = std::get<json::Shared<dp::Table>>(body[0]);
+  const auto& a1_record =
+      std::get<json::Shared<dp::Table>>(outer->rows[0].cells[0].content[1]);
+  for (bool inner_first : {false, true}) {
+    ViewBuilder builder;
+    SharedTableView a1_view;
+    if (inner_first) a1_view = builder.table(a1_record);
+    const auto v = builder.table(outer);
+    const TableCellView& first = v->rows.at(0).cells.at(0);
+    const TableCellView& second = v->rows.at(0).cells.at(1);
+    ASSERT_EQ(first.tables.size(), 2u);
+    EXPECT_EQ(first.tables[0]->text, "a1\na2");
+    EXPECT_EQ(first.tables[1]->text, "a2");
+    EXPECT_EQ(first.tables[1], first.tables[0]->rows.at(0).cells.at(0).tables.at(0));
+    ASSERT_EQ(second.tables.size(), 1u);
+    EXPECT_EQ(second.tables[0]->text, "b1");
+    if (inner_first) EXPECT_EQ(first.tables[0], a1_view);
+    EXPECT_EQ(texts(first.paragraphs), (std::vector<std::string>{"a", "a1", "a2"}));
+    EXPECT_EQ(v->text, "a\na1\na2\tb\nb1");
+  }
+}
+
+TEST(TableView, EveryTableListedInTheWalksOrderOnce) {
+  // A [sdt [B]], sdt [C [D]], E: tables inside cells, inside controls in cells and inside
+  // controls outside any table.
+  const dp::Table b = table({{cell({text_paragraph("B")})}});
+  const dp::Table d = table({{cell({text_paragraph("D")})}});
+  const std::vector<dp::BlockContent> body{
+      table({{cell({text_paragraph("A"), block_sdt({b})})}}),
+      block_sdt({table({{cell({text_paragraph("C"), d})}})}),
+      table({{cell({text_paragraph("E")})}})};
+  ViewBuilder builder;
+  const auto views = builder.tables(body);
+  std::vector<std::string> shown;
+  for (const auto& v : views) shown.push_back(v->text);
+  EXPECT_EQ(shown, (std::vector<std::string>{"A\nB", "B", "C\nD", "D", "E"}));
+  EXPECT_EQ(views.size(), collect_tables(body).size());
+  // Asked again, the same builder gives the same records.
+  EXPECT_EQ(builder.tables(body), views);
+}
+
 TEST(TableView, DeepNestingCostsNoCallDepthAndNoCopies) {
   constexpr size_t kDepth = 500;
   dp::Table t = table({{cell({text_paragraph("core")})}});
@@ -270,7 +319,7 @@ TEST(TableView, DeepNestingCostsNoCallDepthAndNoCopies) {
   EXPECT_EQ(tables.front()->text, "core");
   EXPECT_EQ(tables.front()->rows[0].cells[0].tables.size(), kDepth - 1);
   EXPECT_EQ(tables.front()->rows[0].cells[0].tables.back(), tables.back());
-  EXPECT_EQ(builder.paragraphs(body).size(), 1u);
+  EXPECT_EQ(paragraph_views(body).size(), 1u);
 }
 
 TEST(SectionView, PageSetupCopiedAsHeldAndItsOwnParagraphs) {
@@ -281,8 +330,7 @@ TEST(SectionView, PageSetupCopiedAsHeldAndItsOwnParagraphs) {
   props.orientation = "landscape";
   const std::vector<dp::BlockContent> blocks{text_paragraph("a"), text_paragraph(""),
                                              text_paragraph("b")};
-  ViewBuilder builder;
-  const auto v = builder.section(std::nullopt, props, blocks);
+  const auto v = section_view(std::nullopt, props, blocks);
   EXPECT_EQ(v->id, "from-properties");
   EXPECT_EQ(v->page_width, 12240.0);
   EXPECT_EQ(v->page_height, std::nullopt);
@@ -290,18 +338,17 @@ TEST(SectionView, PageSetupCopiedAsHeldAndItsOwnParagraphs) {
   EXPECT_EQ(v->margin_top, std::nullopt);
   EXPECT_EQ(v->orientation, "landscape");
   EXPECT_EQ(v->paragraphs.size(), 3u);
-  EXPECT_EQ(v->text, "a\nb");
-  EXPECT_EQ(builder.section(std::string("own"), props, {})->id, "own");
-  EXPECT_EQ(builder.section(std::nullopt, dp::SectionProperties{}, {})->id, std::nullopt);
+  EXPECT_EQ(v->text(), "a\nb");
+  EXPECT_EQ(section_view(std::string("own"), props, {})->id, "own");
+  EXPECT_EQ(section_view(std::nullopt, dp::SectionProperties{}, {})->id, std::nullopt);
 }
 
 TEST(HeaderFooterView, RelationshipIdKindAndParagraphs) {
-  ViewBuilder builder;
-  const auto v = builder.header_footer("rId8", "default", {text_paragraph("Page"), text_paragraph("1")});
+  const auto v = header_footer_view("rId8", "default", {text_paragraph("Page"), text_paragraph("1")});
   EXPECT_EQ(v->rel_id, "rId8");
   EXPECT_EQ(v->kind, "default");
   EXPECT_EQ(texts(v->paragraphs), (std::vector<std::string>{"Page", "1"}));
-  EXPECT_EQ(v->text, "Page\n1");
+  EXPECT_EQ(v->text(), "Page\n1");
 }
 
 }  // namespace

@@ -2,17 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+
+#include "support/story_builders.hpp"
 
 namespace qmd::document {
 
 namespace {
 
+using testing::text_run;
+
 ParagraphView paragraph(std::optional<std::string> id, std::string text) {
-  ParagraphView p;
-  p.id = std::move(id);
-  p.text = std::move(text);
-  return p;
+  return ParagraphView(std::make_shared<const docx::Paragraph>(
+      testing::text_paragraph(std::move(text), std::move(id))));
 }
 
 TEST(ViewRepr, EachClassInItsFormat) {
@@ -21,10 +24,10 @@ TEST(ViewRepr, EachClassInItsFormat) {
   TableRowView row;
   row.cells.resize(2);
   SectionView section;
-  section.paragraphs.assign(4, std::make_shared<ParagraphView>());
+  section.paragraphs.assign(4, paragraph(std::nullopt, ""));
   SectionView section_with_id;
   section_with_id.id = "s1";
-  HeaderFooterView header{"rId7", "default", {}, "x"};
+  HeaderFooterView header{"rId7", "default", {}};
   StructureView structure{12, 3, 2, 1, 1, 0, 0};
   EditView edit;
   edit.para_id = "0A1B2C3D";
@@ -32,8 +35,7 @@ TEST(ViewRepr, EachClassInItsFormat) {
   edit.end = 4294967295u;
   TableCellView cell;
   cell.text = "a\tb";
-  TextRunView run;
-  run.text = "bold";
+  const TextRunView run(std::make_shared<const docx::Run>(text_run("bold")), true);
 
   const std::pair<std::string, std::string> cases[] = {
       {view_repr(paragraph("00000001", "Hello")), R"(Paragraph(id="00000001", text="Hello"))"},
@@ -85,8 +87,8 @@ TEST(LineJoin, EmptyTextsTakeNoLine) {
       {{"\t"}, "\t"},
   };
   for (const auto& [texts, expected] : cases) {
-    std::vector<SharedParagraphView> paragraphs;
-    for (const auto& t : texts) paragraphs.push_back(std::make_shared<ParagraphView>(paragraph({}, t)));
+    std::vector<ParagraphView> paragraphs;
+    for (const auto& t : texts) paragraphs.push_back(paragraph({}, t));
     EXPECT_EQ(paragraphs_text(paragraphs), expected);
   }
 }

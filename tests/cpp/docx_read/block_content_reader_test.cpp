@@ -36,7 +36,7 @@ struct Reader : testing::StoryReaderState {
   StoryReadContext ctx() { return context(kPart); }
 
   Result<BlockList, PackageError> read(const std::string& children) {
-    const XmlElement body = read_fixture("<w:body" + std::string(kW14) + ">" + children + "</w:body>");
+    const XmlElement& body = read_fixture("<w:body" + std::string(kW14) + ">" + children + "</w:body>");
     return read_block_content(ctx(), body, 0, false);
   }
   std::string json(const std::string& children) {

@@ -29,7 +29,7 @@ BlockList read_blocks(const std::string& children) {
   RelationshipMap relationships;
   uint32_t text_id_state = 1;
   StoryReadContext ctx{{&budget, "word/document.xml", &relationships, nullptr}, &text_id_state};
-  const XmlElement body = read_fixture(R"(<w:body xmlns:w="urn:w">)" + children + "</w:body>");
+  const XmlElement& body = read_fixture(R"(<w:body xmlns:w="urn:w">)" + children + "</w:body>");
   auto r = read_block_content(ctx, body, 0, false);
   EXPECT_TRUE(r.ok()) << children;
   return r.ok() ? *r : BlockList{};

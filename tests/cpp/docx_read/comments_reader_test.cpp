@@ -32,7 +32,7 @@ struct Reader : testing::StoryReaderState {
 
   Result<std::vector<Comment>, PackageError> read(const std::string& comments_xml,
                                                   const CommentCompanionParts& companions) {
-    const XmlElement root = read_fixture(comments_xml);
+    const XmlElement& root = read_fixture(comments_xml);
     return read_comment_elements(root, companions, context(kCommentsPart));
   }
 };
@@ -268,7 +268,7 @@ TEST(TruncateUtf16, NeverSplitsACharacter) {
 }
 
 TEST(AttributeOfEither, TakesTheFirstNamePresent) {
-  const XmlElement e = read_fixture(R"(<c a:id="1" b:id="2" id="3" xmlns:a="urn:a" xmlns:b="urn:b"/>)");
+  const XmlElement& e = read_fixture(R"(<c a:id="1" b:id="2" id="3" xmlns:a="urn:a" xmlns:b="urn:b"/>)");
   EXPECT_EQ(attribute_of_either(e, "a:id", "b:id"), "1");
   EXPECT_EQ(attribute_of_either(e, "b:id", "a:id"), "2");
   // Read like attribute_value: an unprefixed attribute stands in for the first name.

@@ -22,7 +22,7 @@ struct Case {
 };
 
 std::string read(const std::string& children) {
-  const XmlElement pr = read_fixture("<w:sdtPr>" + children + "</w:sdtPr>");
+  const XmlElement& pr = read_fixture("<w:sdtPr>" + children + "</w:sdtPr>");
   SdtProperties p = read_sdt_properties(&pr, nullptr, nullptr);
   EXPECT_EQ(p.raw_properties_xml, children.empty() ? "<w:sdtPr/>" : "<w:sdtPr>" + children + "</w:sdtPr>");
   p.raw_properties_xml.reset();
@@ -86,7 +86,7 @@ TEST(ContentControlReader, ListsDatesAndCheckBoxes) {
 
 TEST(ContentControlReader, VerbatimElements) {
   EXPECT_EQ(json::to_json_text(read_sdt_properties(nullptr, nullptr, nullptr)), R"({"sdtType":"richText"})");
-  const XmlElement end = read_fixture(R"(<w:sdtEndPr><w:rPr><w:rFonts w:ascii="O'Neil"/></w:rPr></w:sdtEndPr>)");
+  const XmlElement& end = read_fixture(R"(<w:sdtEndPr><w:rPr><w:rFonts w:ascii="O'Neil"/></w:rPr></w:sdtEndPr>)");
   EXPECT_EQ(read_sdt_properties(nullptr, &end, nullptr).raw_end_properties_xml,
             R"(<w:sdtEndPr><w:rPr><w:rFonts w:ascii="O&apos;Neil"/></w:rPr></w:sdtEndPr>)");
 }

@@ -16,7 +16,7 @@ using testing::read_fixture;
 
 std::string names(const std::vector<const XmlElement*>& elements) {
   std::string out;
-  for (const XmlElement* e : elements) out += (out.empty() ? "" : " ") + e->name;
+  for (const XmlElement* e : elements) out += (out.empty() ? "" : " ") + std::string(e->name);
   return out;
 }
 
@@ -24,7 +24,7 @@ std::string names(const std::vector<const XmlElement*>& elements) {
 std::string located(const std::vector<LocatedElement>& elements) {
   std::string out;
   for (const LocatedElement& l : elements) {
-    out += (out.empty() ? "" : " ") + l.element->name + "@";
+    out += (out.empty() ? "" : " ") + std::string(l.element->name) + "@";
     for (size_t i = 0; i < l.path.size(); ++i) out += (i ? "." : "") + std::to_string(l.path[i]);
   }
   return out;
@@ -53,13 +53,14 @@ TEST(CustomXmlReader, FlatteningReplacesWrappersInPlace) {
 
 TEST(CustomXmlReader, DeepWrappersNeedNoRecursion) {
   constexpr int kDepth = 100000;
-  XmlElement root("c");
-  XmlElement* at = &root;
-  for (int i = 0; i < kDepth; ++i) {
-    at->children.emplace_back(std::in_place, "w:customXml");
-    at = &at->children.back().as_element();
+  XmlTreeBuilder tree;
+  for (int i = 0; i <= kDepth + 1; ++i) {
+    tree.open_element(i == 0 ? "c" : i <= kDepth ? "w:customXml" : "w:p");
+    tree.end_attributes();
   }
-  at->children.emplace_back(std::in_place, "w:p");
+  for (int i = 0; i <= kDepth + 1; ++i) tree.close_element();
+  const XmlDocument doc = tree.finish();
+  const XmlElement& root = doc.root();
   auto flat = flatten_custom_xml(root, FlattenMode::block);
   ASSERT_EQ(flat.size(), 1u);
   EXPECT_EQ(flat[0]->name, "w:p");
@@ -77,7 +78,7 @@ TEST(CustomXmlReader, KnownWordPrefixes) {
 
 TEST(CustomXmlReader, StoryBlocksWithTheirPaths) {
   // Comments and text between elements do not move positions; wrappers and dropped elements do.
-  const XmlElement body = read_fixture(
+  const XmlElement& body = read_fixture(
       "<w:body><w:customXml><w:smartTag><w:customXml><w:p/></w:customXml></w:smartTag></w:customXml>"
       "<!-- note --> text <w:bookmarkStart/><x:foreign/><plain/><w14:dropped/>"
       "<mc:AlternateContent/><w:sdt><w:sdtContent><w:p/></w:sdtContent></w:sdt><m:oMathPara/><w:tbl/></w:body>");
@@ -86,7 +87,7 @@ TEST(CustomXmlReader, StoryBlocksWithTheirPaths) {
 }
 
 TEST(CustomXmlReader, RowsAndCellsThroughWrappersAndControls) {
-  const XmlElement table = read_fixture(
+  const XmlElement& table = read_fixture(
       "<w:tbl><w:tblPr/><w:tr/><w:customXml><w:tr/></w:customXml>"
       "<w:sdt><w:sdtPr/><w:sdtContent><w:tr/><w:tr/></w:sdtContent></w:sdt>"
       "<w:sdt><w:sdtPr/></w:sdt><w:bookmarkStart/><w:tr/></w:tbl>");

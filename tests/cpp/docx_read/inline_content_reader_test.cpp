@@ -31,7 +31,7 @@ struct Reader {
   InlineReadContext ctx() { return {&budget, "word/document.xml", &relationships, nullptr}; }
 
   InlineResult read(const std::string& children, uint64_t depth = 0) {
-    const XmlElement p = read_fixture("<w:p>" + children + "</w:p>");
+    const XmlElement& p = read_fixture("<w:p>" + children + "</w:p>");
     return read_inline_content(p, ctx(), depth, false);
   }
   // The compact JSON of the items, or the error's display text.

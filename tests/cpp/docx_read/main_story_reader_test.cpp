@@ -64,7 +64,7 @@ TEST(MainStoryReader, SectionsEndAtParagraphsWithSectionProperties) {
   };
   for (const Case& c : cases) {
     Reader reader;
-    const XmlElement root = read_fixture("<w:document><w:body>" + c.body + "</w:body></w:document>");
+    const XmlElement& root = read_fixture("<w:document><w:body>" + c.body + "</w:body></w:document>");
     auto body = read_main_story(root, reader.ctx());
     ASSERT_TRUE(body.ok()) << c.body;
     ASSERT_TRUE(body->sections) << c.body;
@@ -142,14 +142,14 @@ TEST(MainStoryReader, SectionsAndRootBindings) {
   };
   for (const StoryCase& c : cases) {
     Reader reader;
-    const XmlElement root = read_fixture(c.xml);
+    const XmlElement& root = read_fixture(c.xml);
     auto body = read_main_story(root, reader.ctx());
     ASSERT_TRUE(body.ok()) << c.xml;
     if (!c.json.empty()) EXPECT_EQ(json::to_json_text(*body), c.json) << c.xml;
   }
   Reader reader;
   {
-    const XmlElement root = read_fixture("<w:document><w:body/></w:document>");
+    const XmlElement& root = read_fixture("<w:document><w:body/></w:document>");
     auto body = read_main_story(root, reader.ctx());
     ASSERT_TRUE(body.ok() && body->sections);
     ASSERT_EQ(body->sections->size(), 1u);
@@ -157,7 +157,7 @@ TEST(MainStoryReader, SectionsAndRootBindings) {
     EXPECT_EQ((*body->sections)[0].content_end, 0u);
     EXPECT_FALSE(body->final_section_properties);
   }
-  const XmlElement root = read_fixture(cases[3].xml);
+  const XmlElement& root = read_fixture(cases[3].xml);
   auto body = read_main_story(root, reader.ctx());
   ASSERT_TRUE(body.ok() && body->sections);
   ASSERT_EQ(body->sections->size(), 2u);
@@ -179,41 +179,45 @@ TEST(MainStoryReader, SectionsAndRootBindings) {
 
 // The open frees each top-level block's subtree once read and walks only the blocks marked as
 // holding field characters; what it reads must not change, and the body's own section
-// properties, read after the blocks, must still be there.
+// properties must still be read, wherever they stand among the blocks.
 TEST(MainStoryReader, FreeingReadBlocksAndSkippingUnmarkedOnesChangesNothingRead) {
   const std::string field_begin = R"(<w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText>PAGE</w:instrText></w:r>)";
-  const std::string document =
-      R"(<w:document xmlns:w="urn:w"><w:body><w:p><w:r><w:t>a</w:t></w:r>)" + field_begin +
+  // Enough blocks that the tree's memory spans many blocks of its arena.
+  std::string filler;
+  for (int i = 0; i < 400; ++i)
+    filler += R"(<w:p w:rsidR="00A1"><w:pPr><w:jc w:val="both"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t xml:space="preserve">x &amp; y </w:t></w:r></w:p>)";
+  const std::string blocks =
+      R"(<w:p><w:r><w:t>a</w:t></w:r>)" + field_begin +
       R"(<w:r><w:fldChar w:fldCharType="separate"/></w:r></w:p><w:customXml w:element="x"><w:p><w:r><w:t>b</w:t></w:r></w:p></w:customXml>)"
       R"(<w:tbl><w:tr><w:tc><w:p><w:r><w:t>c</w:t></w:r></w:p></w:tc></w:tr></w:tbl>)"
-      R"(<w:sdt><w:sdtContent><w:p><w:r><w:fldChar w:fldCharType="end"/></w:r><w:r><w:t>d</w:t></w:r></w:p></w:sdtContent></w:sdt>)"
-      R"(<w:p><w:pPr><w:sectPr><w:pgSz w:w="1"/></w:sectPr></w:pPr></w:p><w:sectPr><w:pgSz w:w="9"/></w:sectPr></w:body></w:document>)";
-  Reader kept_state;
-  const XmlElement kept = read_fixture(document);
-  auto expected = read_main_story(kept, kept_state.ctx());
-  ASSERT_TRUE(expected.ok());
+      R"(<w:sdt><w:sdtContent><w:p><w:r><w:fldChar w:fldCharType="end"/></w:r><w:r><w:t>d</w:t></w:r></w:p></w:sdtContent></w:sdt>)" +
+      filler + R"(<w:p><w:pPr><w:sectPr><w:pgSz w:w="1"/></w:sectPr></w:pPr></w:p>)";
+  const std::string section = R"(<w:sectPr><w:pgSz w:w="9"/></w:sectPr>)";
+  for (bool section_first : {false, true}) {
+    const std::string document = R"(<w:document xmlns:w="urn:w"><w:body>)" +
+                                 (section_first ? section + blocks : blocks + section) +
+                                 "</w:body></w:document>";
+    Reader kept_state;
+    const XmlElement& kept = read_fixture(document);
+    auto expected = read_main_story(kept, kept_state.ctx());
+    ASSERT_TRUE(expected.ok());
 
-  Reader freed_state;
-  ParseLimits limits;
-  ParseBudget budget(limits);
-  FieldCharMarks marks;
-  auto tree = parse_part_tree(document, kPart, budget, &marks);
-  ASSERT_TRUE(tree.ok());
-  XmlElement& freed = tree->front();
-  StoryReadContext ctx = freed_state.ctx();
-  ctx.release_read_blocks = true;
-  ctx.field_chars = &marks;
-  auto got = read_main_story(freed, ctx);
-  ASSERT_TRUE(got.ok());
-  EXPECT_EQ(json::to_json_text(*got), json::to_json_text(*expected));
-  ASSERT_TRUE(got->final_section_properties);
-  EXPECT_EQ(json::to_json_text(*got->final_section_properties), R"({"pageWidth":9.0})");
-  // Every block went, the body's own section properties stayed.
-  const XmlElement& body = freed.children.front().as_element();
-  for (const XmlNode& n : body.children) {
-    const XmlElement& e = n.as_element();
-    if (e.name == "w:customXml") EXPECT_TRUE(e.children.front().as_element().children.empty());
-    else EXPECT_EQ(e.children.empty(), e.name != "w:sectPr") << e.name;
+    Reader freed_state;
+    ParseLimits limits;
+    ParseBudget budget(limits);
+    FieldCharMarks marks;
+    auto tree = parse_part_tree(document, kPart, budget, &marks);
+    ASSERT_TRUE(tree.ok());
+    const size_t whole = tree->arena_bytes();
+    StoryReadContext ctx = freed_state.ctx();
+    ctx.release_read_blocks = &tree.value();
+    ctx.field_chars = &marks;
+    auto got = read_main_story(tree->root(), ctx);
+    ASSERT_TRUE(got.ok());
+    EXPECT_EQ(json::to_json_text(*got), json::to_json_text(*expected));
+    ASSERT_TRUE(got->final_section_properties);
+    EXPECT_EQ(json::to_json_text(*got->final_section_properties), R"({"pageWidth":9.0})");
+    EXPECT_LT(tree->arena_bytes(), whole) << "the read blocks' memory went";
   }
 }
 

@@ -23,7 +23,7 @@ using testing::read_fixture;
 using testing::read_outcome;
 
 std::string level(std::string_view lvl_xml) {
-  const XmlElement lvl = read_fixture(lvl_xml);
+  const XmlElement& lvl = read_fixture(lvl_xml);
   auto l = read_numbering_level(lvl);
   return l ? json::to_json_text(*l) : "none";
 }
@@ -73,7 +73,7 @@ TEST(NumberingLevel, ReadsALevel) {
 }
 
 std::string format(std::string_view lvl_children) {
-  const XmlElement lvl = read_fixture("<w:lvl w:ilvl=\"0\">" + std::string(lvl_children) + "</w:lvl>");
+  const XmlElement& lvl = read_fixture("<w:lvl w:ilvl=\"0\">" + std::string(lvl_children) + "</w:lvl>");
   auto l = read_numbering_level(lvl);
   return l ? l->num_fmt : "none";
 }
@@ -102,7 +102,7 @@ TEST(NumberingLevel, NumberFormats) {
 }
 
 NumberingDefinitions numbering(std::string_view children) {
-  const XmlElement root = read_fixture("<w:numbering>" + std::string(children) + "</w:numbering>");
+  const XmlElement& root = read_fixture("<w:numbering>" + std::string(children) + "</w:numbering>");
   ParseLimits limits;
   ParseBudget budget(limits);
   auto r = read_numbering_element(root, kNumberingPart, budget);
@@ -191,7 +191,7 @@ TEST(NumberingPart, ReadsStructureAndCountsLeafValues) {
       R"(</w:abstractNum><w:num w:numId="1"/><w:num w:numId="2"><w:abstractNumId w:val="1"/>)"
       R"(<w:lvlOverride/><w:lvlOverride w:ilvl="12"><w:lvl w:ilvl="12"/></w:lvlOverride></w:num>)"
       R"(<w:num w:numId="3"><w:abstractNumId w:val="1"/><w:lvlOverride/></w:num></w:numbering>)";
-  const XmlElement root = read_fixture(xml);
+  const XmlElement& root = read_fixture(xml);
   ParseLimits limits;
   ParseBudget budget(limits);
   auto r = read_numbering_element(root, kNumberingPart, budget);

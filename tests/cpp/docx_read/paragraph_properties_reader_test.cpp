@@ -18,7 +18,7 @@ namespace {
 using testing::read_fixture;
 
 std::string read(std::string_view children) {
-  const XmlElement ppr = read_fixture("<w:pPr>" + std::string(children) + "</w:pPr>");
+  const XmlElement& ppr = read_fixture("<w:pPr>" + std::string(children) + "</w:pPr>");
   auto f = read_paragraph_properties(&ppr, nullptr);
   return f ? json::to_json_text(*f) : "none";
 }
@@ -104,7 +104,7 @@ TEST(ParagraphPropertiesReader, SwitchesNumberingStyleAndMarkProperties) {
 
 TEST(ParagraphPropertiesReader, FrameAndExplicitSpacingOfAParagraph) {
   auto frame = [](std::string_view attributes) {
-    const XmlElement e = read_fixture("<w:framePr " + std::string(attributes) + "/>");
+    const XmlElement& e = read_fixture("<w:framePr " + std::string(attributes) + "/>");
     auto f = read_paragraph_frame(&e);
     return f ? json::to_json_text(*f) : "none";
   };
@@ -114,7 +114,7 @@ TEST(ParagraphPropertiesReader, FrameAndExplicitSpacingOfAParagraph) {
   EXPECT_EQ(frame(R"(w:w="2880" w:h="x" w:vAnchor="margin" w:x="-10" w:y="5" w:xAlign="center" w:yAlign="top" w:wrap="around")"),
             R"({"width":2880.0,"vAnchor":"margin","x":-10.0,"y":5.0,"xAlign":"center","yAlign":"top","wrap":"around"})");
   auto spacing = [](std::string_view attributes) {
-    const XmlElement e = read_fixture("<w:spacing " + std::string(attributes) + "/>");
+    const XmlElement& e = read_fixture("<w:spacing " + std::string(attributes) + "/>");
     auto s = read_spacing_explicit(&e);
     return s ? json::to_json_text(*s) : "none";
   };
@@ -128,7 +128,7 @@ TEST(ParagraphPropertiesReader, PropertyChanges) {
   ParagraphChangeContext context;
   context.read_paragraph_pr_element = [](const XmlElement& ppr) { return read_paragraph_properties(&ppr, nullptr); };
   auto change = [&](std::string_view xml) {
-    const XmlElement e = read_fixture(xml);
+    const XmlElement& e = read_fixture(xml);
     auto c = read_paragraph_property_change(context, e);
     return c ? json::to_json_text(*c) : "none";
   };
@@ -139,7 +139,7 @@ TEST(ParagraphPropertiesReader, PropertyChanges) {
   context.current_formatting.emplace(ParagraphFormatting{.keep_next = true});
   EXPECT_EQ(change(R"(<w:pPrChange w:date=""/>)"),
             R"({"type":"paragraphPropertyChange","info":{"id":0.0,"author":"Unknown"},"currentFormatting":{"keepNext":true}})");
-  const XmlElement e = read_fixture(kChange);
+  const XmlElement& e = read_fixture(kChange);
   auto a = read_paragraph_property_change(context, e);
   auto b = read_paragraph_property_change(context, e);
   ASSERT_TRUE(a && b);

@@ -29,7 +29,7 @@ struct Reader : testing::StoryReaderState {
   // The paragraph's compact JSON, or the error's display text.
   std::string json(const std::string& p, bool in_header_footer = false) {
     const StoryReadContext ctx = context(kPart);
-    const XmlElement tree = read_fixture(p);
+    const XmlElement& tree = read_fixture(p);
     auto r = read_paragraph(ctx, tree, 0, in_header_footer);
     return r.ok() ? json::to_json_text(*r) : package_error_display(r.error());
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include <optional>
 
 #include "opc/package_error.hpp"
@@ -30,7 +32,7 @@ std::vector<std::string> drawing_attributes(const std::string& xml, const ParseL
   const XmlElement* d = find_descendant(r.value().front(), "pict");
   if (!d) d = find_descendant(r.value().front(), "object");
   std::vector<std::string> out;
-  for (const auto& a : d->attributes) out.push_back(a.name + "=" + a.value);
+  for (const auto& a : d->attributes) out.push_back(std::string(a.name) + "=" + std::string(a.value));
   return out;
 }
 
@@ -42,10 +44,13 @@ XmlReadResult parse(std::string_view xml) {
   return parse_part_tree(xml, "t.xml", budget);
 }
 
-XmlElement read(std::string_view xml) {
+// The root of the tree read from `xml`; the tree lives as long as the test program.
+const XmlElement& read(std::string_view xml) {
+  static std::deque<XmlDocument> kept;
   auto r = parse(xml);
   EXPECT_TRUE(r.ok()) << package_error_display(r.error());
-  return std::move(r.value().front());
+  kept.push_back(std::move(r.value()));
+  return kept.back().root();
 }
 
 const XmlElement& root(const XmlReadResult& r) { return r.value().front(); }
@@ -131,7 +136,7 @@ TEST(DrawingNamespaceAliases, NestedDrawingsSeeTheScopeOfTheirOwnAncestors) {
     ASSERT_TRUE(r.ok());
     auto attrs = [](const XmlElement& e) {
       std::vector<std::string> out;
-      for (const auto& a : e.attributes) out.push_back(a.name + "=" + a.value);
+      for (const auto& a : e.attributes) out.push_back(std::string(a.name) + "=" + std::string(a.value));
       return out;
     };
     const XmlElement& outer = *find_descendant(r.value().front(), "pict");
@@ -174,11 +179,11 @@ TEST(PartTree, NumbersParagraphsAndFindsTheirIdentityAttribute) {
   ASSERT_TRUE(r.ok());
   const XmlElement& body = root(r);
   const XmlElement& p0 = body.children[0].as_element();
-  EXPECT_EQ(p0.ordinal, 0u);
-  EXPECT_EQ(p0.key_attribute, "w14:paraId");
-  EXPECT_FALSE(body.children[1].as_element().ordinal.has_value());
-  EXPECT_EQ(body.children[2].as_element().children[0].as_element().ordinal, 1u);
-  EXPECT_FALSE(body.ordinal.has_value());
+  EXPECT_EQ(p0.ordinal(), 0u);
+  EXPECT_EQ(p0.key_attribute(), "w14:paraId");
+  EXPECT_FALSE(body.children[1].as_element().ordinal().has_value());
+  EXPECT_EQ(body.children[2].as_element().children[0].as_element().ordinal(), 1u);
+  EXPECT_FALSE(body.ordinal().has_value());
 
   struct Case {
     std::string xml;
@@ -199,12 +204,12 @@ TEST(PartTree, NumbersParagraphsAndFindsTheirIdentityAttribute) {
     const XmlElement* e = &root(p);
     if (e->name != "w:p") e = find_descendant(*e, "p");
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->key_attribute, c.id_attribute) << c.xml;
+    EXPECT_EQ(e->key_attribute(), c.id_attribute) << c.xml;
   }
 }
 
 TEST(PartTree, FirstParagraphOrdinal) {
-  XmlElement e = read("<n><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:t>b<![CDATA[c]]></w:t></w:p></n>");
+  const XmlElement& e = read("<n><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:t>b<![CDATA[c]]></w:t></w:p></n>");
   EXPECT_EQ(first_ordinal(e), 0u);
   EXPECT_EQ(first_ordinal(e.children[1].as_element()), 1u);
   EXPECT_FALSE(first_ordinal(read("<x><y/></x>")).has_value());

@@ -17,7 +17,7 @@ namespace {
 using testing::read_fixture;
 
 std::string shading(std::string_view xml) {
-  const XmlElement e = read_fixture(xml);
+  const XmlElement& e = read_fixture(xml);
   auto s = read_shading(&e);
   return s ? json::to_json_text(*s) : "none";
 }
@@ -113,16 +113,16 @@ TEST(PropertyValues, TrackedChangeInfo) {
       {R"(<w:ins w:id="abc" author="C"/>)", R"({"id":0.0,"author":"C"})"},
   };
   for (const Case& c : cases) {
-    const XmlElement e = read_fixture(c.xml);
+    const XmlElement& e = read_fixture(c.xml);
     EXPECT_EQ(json::to_json_text(read_tracked_change_info(e)), c.json) << c.xml;
   }
-  const XmlElement change = read_fixture(R"(<w:rPrChange w:id="3" w:author="Z" w:rsid=" 00A1 "/>)");
+  const XmlElement& change = read_fixture(R"(<w:rPrChange w:id="3" w:author="Z" w:rsid=" 00A1 "/>)");
   EXPECT_EQ(json::to_json_text(read_property_change_info(change)),
             R"({"id":3.0,"author":"Z","rsid":"00A1"})");
 }
 
 TEST(PropertyValues, FirstChildValues) {
-  const XmlElement p = read_fixture(
+  const XmlElement& p = read_fixture(
       R"(<w:pPr><w:keepNext w:val="0"/><w:keepNext/><x:ind w:left="720"/><w:jc w:val="Center"/><w:jc w:val="center"/><w:outlineLvl w:val="2"/><w:pStyle w:val=""/></w:pPr>)");
   EXPECT_EQ(on_off_child(p, "keepNext"), false);
   EXPECT_EQ(on_off_child(p, "widowControl"), std::nullopt);

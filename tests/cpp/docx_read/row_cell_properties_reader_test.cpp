@@ -17,7 +17,7 @@ using testing::read_fixture;
 
 template <class Reader>
 std::string read_with(Reader reader, std::string_view root, std::string_view children) {
-  const XmlElement e = read_fixture("<" + std::string(root) + ">" + std::string(children) + "</" + std::string(root) + ">");
+  const XmlElement& e = read_fixture("<" + std::string(root) + ">" + std::string(children) + "</" + std::string(root) + ">");
   auto f = reader(&e);
   return f ? json::to_json_text(*f) : "none";
 }
@@ -94,12 +94,12 @@ TEST(CellPropertiesReader, StoryAndStyleCells) {
 
 TEST(RowCellPropertiesReader, PropertyChanges) {
   auto row_change = [](std::string_view xml, std::optional<TableRowFormatting> current) {
-    const XmlElement e = read_fixture(xml);
+    const XmlElement& e = read_fixture(xml);
     auto c = read_row_property_change(e, current);
     return c ? json::to_json_text(*c) : "none";
   };
   auto cell_change = [](std::string_view xml, std::optional<TableCellFormatting> current) {
-    const XmlElement e = read_fixture(xml);
+    const XmlElement& e = read_fixture(xml);
     auto c = read_cell_property_change(e, current);
     return c ? json::to_json_text(*c) : "none";
   };

@@ -24,7 +24,7 @@ struct Case {
 
 // The compact JSON of read_run_formatting over a w:rPr holding `children`, or "none".
 std::string read(const std::string& children, const Theme* theme = nullptr) {
-  const XmlElement rpr = read_fixture("<w:rPr>" + children + "</w:rPr>");
+  const XmlElement& rpr = read_fixture("<w:rPr>" + children + "</w:rPr>");
   auto f = read_run_formatting(&rpr, theme);
   return f ? json::to_json_text(*f) : "none";
 }
@@ -133,14 +133,14 @@ TEST(RunFormattingReader, PropertyChange) {
   };
   const std::optional<TextFormatting> bold = TextFormatting{.bold = true};
   for (const ChangeCase& c : cases) {
-    const XmlElement change = read_fixture(c.xml);
+    const XmlElement& change = read_fixture(c.xml);
     auto r = read_run_property_change(change, nullptr, c.with_current ? bold : std::nullopt);
     EXPECT_EQ(r ? json::to_json_text(*r) : "none", c.json) << c.xml;
   }
 }
 
 TEST(RunFormattingReader, GlyphState) {
-  const XmlElement box = read_fixture(
+  const XmlElement& box = read_fixture(
       R"(<w14:checkbox><w14:checkedState w14:val="2612" w:font="MS Gothic"/><w14:checkedState w14:val="0"/><w14:uncheckedState/></w14:checkbox>)");
   auto checked = read_glyph_state(box.children, "checkedState");
   ASSERT_TRUE(checked);

@@ -18,7 +18,7 @@ using testing::read_fixture;
 
 // The compact JSON of what the reader builds from the children of a w:rPr, or "none".
 std::string read(std::string_view children, const Theme* theme = nullptr) {
-  const XmlElement rpr = read_fixture("<w:rPr>" + std::string(children) + "</w:rPr>");
+  const XmlElement& rpr = read_fixture("<w:rPr>" + std::string(children) + "</w:rPr>");
   auto f = read_run_properties(&rpr, theme);
   return f ? json::to_json_text(*f) : "none";
 }

@@ -121,7 +121,7 @@ TEST(RunContentReader, LegacyFormFieldData) {
 }
 
 TEST(RunContentReader, DrawingsStayOpaqueHere) {
-  const XmlElement run = read_fixture(
+  const XmlElement& run = read_fixture(
       "<w:r><w:drawing><wp:inline/></w:drawing><w:pict/>"
       "<mc:AlternateContent><mc:Choice><m:oMath/></mc:Choice><mc:Fallback><w:t>x</w:t></mc:Fallback></mc:AlternateContent>"
       "<mc:AlternateContent><mc:Choice><a:b><w:object/></a:b></mc:Choice></mc:AlternateContent></w:r>");
@@ -154,7 +154,7 @@ TEST(RunReader, FormattingAndPropertyChanges) {
 TEST(RunReader, EffectiveFormattingLaysTheStylesUnderTheRun) {
   ParseLimits limits;
   ParseBudget budget(limits);
-  const XmlElement root = read_fixture(
+  const XmlElement& root = read_fixture(
       R"(<w:styles><w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:rPr><w:caps/></w:rPr></w:style>)"
       R"(<w:style w:type="character" w:default="1" w:styleId="Plain"><w:rPr><w:sz w:val="20"/></w:rPr></w:style>)"
       R"(<w:style w:type="character" w:default="1" w:styleId="Big"><w:rPr><w:sz w:val="40"/></w:rPr></w:style>)"

@@ -17,7 +17,7 @@ namespace {
 using testing::read_fixture;
 
 std::string read(std::string_view children) {
-  const XmlElement e = read_fixture("<w:sectPr>" + std::string(children) + "</w:sectPr>");
+  const XmlElement& e = read_fixture("<w:sectPr>" + std::string(children) + "</w:sectPr>");
   return json::to_json_text(read_section_properties(e));
 }
 
@@ -145,7 +145,7 @@ TEST(SectionPropertiesReader, DefaultSection) {
 }
 
 std::string notes(std::string_view root, std::string_view children, NoteKind kind) {
-  const XmlElement e = read_fixture("<" + std::string(root) + ">" + std::string(children) + "</" + std::string(root) + ">");
+  const XmlElement& e = read_fixture("<" + std::string(root) + ">" + std::string(children) + "</" + std::string(root) + ">");
   return json::to_json_text(read_note_properties(e, kind));
 }
 

@@ -21,7 +21,7 @@ using testing::read_fixture;
 
 // The compact JSON of the resolved styles, one per line, or the error's display.
 std::string read(std::string_view styles_xml, ParseLimits limits = {}) {
-  const XmlElement root = read_fixture("<w:styles>" + std::string(styles_xml) + "</w:styles>");
+  const XmlElement& root = read_fixture("<w:styles>" + std::string(styles_xml) + "</w:styles>");
   ParseBudget budget(limits);
   auto r = read_styles(root.children, nullptr, "word/styles.xml", budget);
   if (!r.ok()) return package_error_display(r.error());
@@ -158,7 +158,7 @@ std::string region(std::string_view type, std::string_view rpr) {
 
 // The resolved region list of table style "D" based on "B".
 std::string merged_regions(const std::string& base, const std::string& derived) {
-  const XmlElement root = read_fixture("<w:styles><w:style w:styleId=\"B\" w:type=\"table\">" + base +
+  const XmlElement& root = read_fixture("<w:styles><w:style w:styleId=\"B\" w:type=\"table\">" + base +
                                        "</w:style><w:style w:styleId=\"D\" w:type=\"table\"><w:basedOn w:val=\"B\"/>" +
                                        derived + "</w:style></w:styles>");
   ParseLimits limits;
@@ -201,7 +201,7 @@ TEST(StylesReader, MergesTableStyleRegionsByType) {
 }
 
 TEST(StylesPart, DefaultsAndLatentStyles) {
-  const XmlElement root = read_fixture(
+  const XmlElement& root = read_fixture(
       R"(<w:styles><w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val="22"/></w:rPr></w:rPrDefault>)"
       R"(<w:pPrDefault/></w:docDefaults>)"
       R"(<w:latentStyles w:defLockedState="1" w:defQFormat="true" w:defUIPriority="99" w:count="x"/>)"
@@ -216,7 +216,7 @@ TEST(StylesPart, DefaultsAndLatentStyles) {
             R"("styles":[{"styleId":"A","type":"paragraph","rPr":{"bold":true}}]})")
       << "document defaults never enter a style";
 
-  const XmlElement bare = read_fixture(R"(<w:styles><w:docDefaults><w:pPrDefault/></w:docDefaults></w:styles>)");
+  const XmlElement& bare = read_fixture(R"(<w:styles><w:docDefaults><w:pPrDefault/></w:docDefaults></w:styles>)");
   auto empty = read_styles_element(bare, nullptr, kStylesPart, budget);
   ASSERT_TRUE(empty.ok());
   EXPECT_EQ(json::to_json_text(*empty), R"({"styles":[]})");

@@ -18,7 +18,7 @@ using testing::read_fixture;
 
 template <class Reader>
 std::string read_with(Reader reader, std::string_view children) {
-  const XmlElement tbl_pr = read_fixture("<w:tblPr>" + std::string(children) + "</w:tblPr>");
+  const XmlElement& tbl_pr = read_fixture("<w:tblPr>" + std::string(children) + "</w:tblPr>");
   auto f = reader(&tbl_pr);
   return f ? json::to_json_text(*f) : "none";
 }
@@ -129,7 +129,7 @@ TEST(TablePropertiesReader, FloatingPositionBordersAndShading) {
 
 TEST(TablePropertiesReader, PropertyChanges) {
   auto changes = [](std::string_view children, std::optional<TableFormatting> current) {
-    const XmlElement tbl_pr = read_fixture("<w:tblPr>" + std::string(children) + "</w:tblPr>");
+    const XmlElement& tbl_pr = read_fixture("<w:tblPr>" + std::string(children) + "</w:tblPr>");
     auto c = read_table_property_change(&tbl_pr, current);
     return c ? json::to_json_text(*c) : "none";
   };
@@ -146,7 +146,7 @@ TEST(TablePropertiesReader, PropertyChanges) {
 
 TEST(TablePropertiesReader, ConditionalFormatFlags) {
   auto cnf = [](std::string_view attributes) {
-    const XmlElement e = read_fixture("<w:cnfStyle " + std::string(attributes) + "/>");
+    const XmlElement& e = read_fixture("<w:cnfStyle " + std::string(attributes) + "/>");
     auto c = read_conditional_format_style(&e);
     return c ? json::to_json_text(*c) : "none";
   };

@@ -224,12 +224,13 @@ TEST(VmlText, CutsAtCharacterStarts) {
 
 std::vector<std::string> names_of(const std::vector<const XmlElement*>& elements) {
   std::vector<std::string> out;
-  for (const XmlElement* e : elements) out.push_back(e->name + (e->attributes.find("id") ? "#" + *e->attributes.find("id") : ""));
+  for (const XmlElement* e : elements)
+    out.push_back(std::string(e->name) + (e->attributes.find("id") ? "#" + std::string(*e->attributes.find("id")) : ""));
   return out;
 }
 
 TEST(VmlShapes, WalksInPreOrderByLiteralName) {
-  const XmlElement pict = read_fixture(
+  const XmlElement& pict = read_fixture(
       R"(<w:pict xmlns:w="urn:w" xmlns:v="urn:schemas-microsoft-com:vml" xmlns:x="urn:schemas-microsoft-com:vml">)"
       R"(<v:group id="g"><v:shape id="1"><v:shape id="2"/></v:shape><v:rect id="3"/></v:group>)"
       R"(<x:shape id="other-prefix"/><v:oval id="4"/><v:roundrect id="5"/><v:line id="no"/><shape id="no"/></w:pict>)");
@@ -237,22 +238,31 @@ TEST(VmlShapes, WalksInPreOrderByLiteralName) {
             (std::vector<std::string>{"v:shape#1", "v:shape#2", "v:rect#3", "v:oval#4", "v:roundrect#5"}));
   EXPECT_EQ(names_of(collect_v_shapes(pict)), (std::vector<std::string>{"v:shape#1", "v:shape#2"}));
   // The start element itself is looked at.
-  const XmlElement lone = read_fixture(R"(<v:shape xmlns:v="urn:v" id="self"/>)");
+  const XmlElement& lone = read_fixture(R"(<v:shape xmlns:v="urn:v" id="self"/>)");
   EXPECT_EQ(names_of(collect_v_shapes(lone)), std::vector<std::string>{"v:shape#self"});
 }
 
 TEST(VmlShapes, StopsAtTheDepthAndCountLimits) {
   // Built in memory: the XML reader itself refuses trees deeper than 256.
-  XmlElement root("root");
-  XmlElement* at = &root;
-  for (int level = 1; level <= 300; ++level) {
-    at->children.push_back(XmlNode::element(XmlElement("v:shape")));
-    at = &at->children.back().as_element();
+  XmlTreeBuilder tree;
+  for (int level = 0; level <= 300; ++level) {
+    tree.open_element(level == 0 ? "root" : "v:shape");
+    tree.end_attributes();
   }
-  EXPECT_EQ(collect_v_shapes(root).size(), 256u);
+  for (int level = 0; level <= 300; ++level) tree.close_element();
+  const XmlDocument deep = tree.finish();
+  EXPECT_EQ(collect_v_shapes(deep.root()).size(), 256u);
 
-  XmlElement wide("root");
-  for (int i = 0; i < 10005; ++i) wide.children.push_back(XmlNode::element(XmlElement("v:shape")));
+  tree.open_element("root");
+  tree.end_attributes();
+  for (int i = 0; i < 10005; ++i) {
+    tree.open_element("v:shape");
+    tree.end_attributes();
+    tree.close_element();
+  }
+  tree.close_element();
+  const XmlDocument wide_tree = tree.finish();
+  const XmlElement& wide = wide_tree.root();
   const auto capped = collect_vml_shapes(wide);
   ASSERT_EQ(capped.size(), 10000u);
   EXPECT_EQ(capped.back(), &wide.children[9999].as_element());
@@ -265,7 +275,7 @@ std::vector<std::string> names_of(const std::vector<VmlShapeEntry>& entries) {
 }
 
 TEST(VmlShapes, NamespaceAwareWalkGoesByTheScopeInForce) {
-  const XmlElement root = read_fixture(
+  const XmlElement& root = read_fixture(
       R"(<root xmlns:v="urn:not-vml" xmlns:w="urn:w"><w:holder>)"
       R"(<v:rect id="literal-v"/>)"
       R"(<x:shape xmlns:x="urn:schemas-microsoft-com:vml" id="bound-x"/>)"
@@ -286,7 +296,7 @@ TEST(VmlShapes, NamespaceAwareWalkGoesByTheScopeInForce) {
 }
 
 TEST(VmlShapes, OfficeAttributesByPrefixAndScope) {
-  const XmlElement rect = read_fixture(
+  const XmlElement& rect = read_fixture(
       R"(<v:rect xmlns:v="urn:schemas-microsoft-com:vml" xmlns:p="urn:schemas-microsoft-com:office:office")"
       R"( xmlns:q="urn:other" q:hr="q" p:hr="p" hrstd="plain" o:hrpct="500" q:hralign="right"/>)");
   const VmlNamespaceScope outside;
@@ -306,7 +316,7 @@ TEST(VmlShapes, OfficeAttributesByPrefixAndScope) {
   };
   for (const auto& c : cases) EXPECT_EQ(office_attribute(rect.attributes, *c.scope, c.local), c.value) << c.local;
 
-  const XmlElement rebound = read_fixture(R"(<v:rect xmlns:v="urn:v" xmlns:o="urn:not-office" o:hr="t"/>)");
+  const XmlElement& rebound = read_fixture(R"(<v:rect xmlns:v="urn:v" xmlns:o="urn:not-office" o:hr="t"/>)");
   EXPECT_EQ(office_attribute(rebound.attributes, VmlNamespaceScope().entered(rebound), "hr"), std::nullopt);
   EXPECT_EQ(office_attribute(rebound.attributes, VmlNamespaceScope(), "hr"), "t");
 }
@@ -328,7 +338,7 @@ TEST(VmlShapes, WatermarkCandidates) {
       {R"(<v:shape xmlns:v="urn:v"/>)", false},
   };
   for (const auto& c : cases) {
-    const XmlElement shape = read_fixture(c.shape);
+    const XmlElement& shape = read_fixture(c.shape);
     const std::string id = ascii_lowercase(attribute_by_name(shape, "id").value_or(""));
     EXPECT_EQ(is_watermark_candidate(shape, id), c.candidate) << c.shape;
   }

@@ -153,7 +153,7 @@ Package picture_package(std::string_view target = "media/image1.png") {
 
 // The compact text of the detected watermark, or "none".
 std::string detect(std::string_view body, const Package& package = picture_package()) {
-  const XmlElement root = read_fixture(header(body));
+  const XmlElement& root = read_fixture(header(body));
   const auto w = detect_watermark(root, package.relationships, package.media.table);
   return w ? json::to_json_text(*w) : "none";
 }
@@ -221,7 +221,7 @@ TEST(WatermarkDetection, TextWatermarkFromAVmlTextPath) {
 TEST(WatermarkDetection, TextIsCutToItsLimitAtACharacterBoundary) {
   const std::string ascii(40000, 'W');
   const std::string ascii_body = text_shape("", "", "<v:textpath string=\"" + ascii + "\"/>");
-  const XmlElement root = read_fixture(header(ascii_body));
+  const XmlElement& root = read_fixture(header(ascii_body));
   Package none;
   auto w = detect_watermark(root, none.relationships, none.media.table);
   ASSERT_TRUE(w);
@@ -229,7 +229,7 @@ TEST(WatermarkDetection, TextIsCutToItsLimitAtACharacterBoundary) {
 
   // A three-byte character on bytes 32766 to 32768 (counting from 1) is left out whole.
   const std::string split = std::string(32765, 'W') + "\u20ac" + "tail";
-  const XmlElement root2 = read_fixture(header(text_shape("", "", "<v:textpath string=\"" + split + "\"/>")));
+  const XmlElement& root2 = read_fixture(header(text_shape("", "", "<v:textpath string=\"" + split + "\"/>")));
   w = detect_watermark(root2, none.relationships, none.media.table);
   ASSERT_TRUE(w);
   EXPECT_EQ(std::get<TextWatermark>(*w).text, std::string(32765, 'W'));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -92,47 +93,39 @@ class DocumentGenerator {
 // --- expat's tree ------------------------------------------------------------------------------
 
 struct ExpatTree {
-  std::vector<std::unique_ptr<XmlElement>> open;
-  std::unique_ptr<XmlElement> root;
+  XmlTreeBuilder tree;
   bool in_cdata = false;
+  std::string cdata;
 
   static void start(void* u, const XML_Char* name, const XML_Char** atts) {
     auto* t = static_cast<ExpatTree*>(u);
-    auto e = std::make_unique<XmlElement>(name);
-    for (size_t i = 0; atts[i]; i += 2) e->attributes.append(atts[i], atts[i + 1]);
-    t->open.push_back(std::move(e));
+    t->tree.open_element(t->tree.store(name));
+    for (size_t i = 0; atts[i]; i += 2) t->tree.add_attribute(t->tree.store(atts[i]), t->tree.store(atts[i + 1]));
+    t->tree.end_attributes();
   }
-  static void end(void* u, const XML_Char*) {
-    auto* t = static_cast<ExpatTree*>(u);
-    auto e = std::move(t->open.back());
-    t->open.pop_back();
-    if (t->open.empty())
-      t->root = std::move(e);
-    else
-      t->open.back()->children.push_back(XmlNode::element(std::move(*e)));
-  }
+  static void end(void* u, const XML_Char*) { static_cast<ExpatTree*>(u)->tree.close_element(); }
   static void text(void* u, const XML_Char* s, int len) {
     auto* t = static_cast<ExpatTree*>(u);
-    if (t->open.empty()) return;
-    auto& kids = t->open.back()->children;
-    std::string piece(s, static_cast<size_t>(len));
-    if (t->in_cdata) {
-      kids.back().text() += piece;
-    } else if (!kids.empty() && kids.back().is_text()) {
-      kids.back().text() += piece;
-    } else {
-      kids.push_back(XmlNode::text(piece));
-    }
+    if (t->tree.depth() == 0) return;
+    std::string_view piece(s, static_cast<size_t>(len));
+    if (t->in_cdata)
+      t->cdata += piece;
+    else
+      t->tree.append_text(piece, false);
   }
   static void cdata_start(void* u) {
     auto* t = static_cast<ExpatTree*>(u);
-    t->open.back()->children.push_back(XmlNode::cdata(""));
     t->in_cdata = true;
+    t->cdata.clear();
   }
-  static void cdata_end(void* u) { static_cast<ExpatTree*>(u)->in_cdata = false; }
+  static void cdata_end(void* u) {
+    auto* t = static_cast<ExpatTree*>(u);
+    t->tree.append_cdata(t->tree.store(t->cdata));
+    t->in_cdata = false;
+  }
 };
 
-std::unique_ptr<XmlElement> read_with_expat(const std::string& xml) {
+std::optional<XmlDocument> read_with_expat(const std::string& xml) {
   XML_Parser p = XML_ParserCreate(nullptr);
   ExpatTree tree;
   XML_SetUserData(p, &tree);
@@ -141,60 +134,71 @@ std::unique_ptr<XmlElement> read_with_expat(const std::string& xml) {
   XML_SetCdataSectionHandler(p, ExpatTree::cdata_start, ExpatTree::cdata_end);
   bool ok = XML_Parse(p, xml.data(), static_cast<int>(xml.size()), 1) == XML_STATUS_OK;
   XML_ParserFree(p);
-  return ok ? std::move(tree.root) : nullptr;
+  if (!ok) return std::nullopt;
+  XmlDocument doc = tree.tree.finish();
+  if (doc.empty()) return std::nullopt;
+  return doc;
 }
 
-// Our tree with its line ends normalised as XML processors do, so it can be compared with
-// expat's. Attribute values are already alike (both readers turn line ends into spaces).
-void normalise_line_ends(XmlElement& e) {
-  std::vector<XmlElement*> pending{&e};
-  while (!pending.empty()) {
-    XmlElement* x = pending.back();
-    pending.pop_back();
-    for (XmlNode& n : x->children) {
-      if (n.is_element()) {
-        pending.push_back(&n.as_element());
-        continue;
-      }
-      std::string out;
-      const std::string& t = n.text();
-      for (size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == '\r') {
-          out += '\n';
-          if (i + 1 < t.size() && t[i + 1] == '\n') ++i;
-        } else {
-          out += t[i];
-        }
-      }
-      n.text() = out;
+// Line ends normalised as XML processors do.
+std::string normalise_line_ends(std::string_view t) {
+  std::string out;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == '\r') {
+      out += '\n';
+      if (i + 1 < t.size() && t[i + 1] == '\n') ++i;
+    } else {
+      out += t[i];
     }
   }
+  return out;
+}
+
+// Our tree with its line ends normalised, so it can be compared with expat's. Attribute values
+// are already alike (both readers turn line ends into spaces).
+XmlDocument with_normalised_line_ends(const XmlElement& root) {
+  XmlTreeBuilder tree;
+  auto open = [&](const XmlElement& e) {
+    tree.open_element(e.name);
+    for (const XmlAttribute& a : e.attributes) tree.add_attribute(a.name, a.value);
+    tree.end_attributes();
+  };
+  std::vector<std::pair<const XmlElement*, size_t>> stack{{&root, 0}};
+  open(root);
+  while (!stack.empty()) {
+    auto& [e, next] = stack.back();
+    if (next == e->children.size()) {
+      tree.close_element();
+      stack.pop_back();
+      continue;
+    }
+    const XmlNode& n = e->children[next++];
+    if (n.is_text()) {
+      tree.append_text(normalise_line_ends(n.text()), false);
+    } else if (n.is_cdata()) {
+      tree.append_cdata(tree.store(normalise_line_ends(n.text())));
+    } else {
+      open(n.as_element());
+      stack.emplace_back(&n.as_element(), 0);
+    }
+  }
+  return tree.finish();
 }
 
 TEST(XmlDifferential, SameTreesAsExpatOnGeneratedDocuments) {
   for (uint32_t seed = 1; seed <= 1500; ++seed) {
     std::string xml = DocumentGenerator(seed).document();
     auto theirs = read_with_expat(xml);
-    ASSERT_NE(theirs, nullptr) << "the generator wrote a document expat refuses: " << xml;
+    ASSERT_TRUE(theirs.has_value()) << "the generator wrote a document expat refuses: " << xml;
     XmlLimits limits;
     XmlBudget budget(limits);
     auto ours = parse_xml_part(xml, "gen.xml", budget);
     ASSERT_TRUE(ours.ok()) << xml_error_display(ours.error()) << "\n" << xml;
     ASSERT_EQ(ours.value().size(), 1u);
-    XmlElement mine = std::move(ours.value().front());
-    normalise_line_ends(mine);
-    // Our tree also numbers w:p elements; expat's has nothing to compare that with.
-    std::vector<XmlElement*> pending{&mine};
-    while (!pending.empty()) {
-      XmlElement* x = pending.back();
-      pending.pop_back();
-      x->ordinal.reset();
-      x->key_attribute.reset();
-      for (XmlNode& n : x->children)
-        if (n.is_element()) pending.push_back(&n.as_element());
-    }
-    ASSERT_TRUE(mine == *theirs) << xml << "\nours:   " << element_xml_string(mine)
-                                 << "\nexpat:  " << element_xml_string(*theirs);
+    // The copy's names and values are slices of our tree, which outlives it.
+    XmlDocument mine = with_normalised_line_ends(ours.value().root());
+    ASSERT_TRUE(mine.root() == theirs->root()) << xml << "\nours:   " << element_xml_string(mine.root())
+                                               << "\nexpat:  " << element_xml_string(theirs->root());
   }
 }
 
@@ -224,7 +228,7 @@ TEST(XmlDifferential, Utf16ReadsAsTheSameTree) {
     auto utf8 = parse_xml_part(xml, "gen.xml", budget);
     auto utf16 = parse_xml_part(to_utf16le_with_bom(xml), "gen.xml", budget);
     ASSERT_TRUE(utf8.ok() && utf16.ok()) << xml;
-    ASSERT_TRUE(utf8.value() == utf16.value()) << xml;
+    ASSERT_TRUE(utf8.value().root() == utf16.value().root()) << xml;
   }
 }
 
@@ -237,7 +241,7 @@ TEST(XmlDifferential, KeptCarriageReturnsAreTheOnlyTextDifference) {
   EXPECT_EQ(ours.value().front().children[0].text(), "x\r\ny\rz");
   EXPECT_EQ(ours.value().front().children[1].text(), "\r");
   auto theirs = read_with_expat(xml);
-  EXPECT_EQ(theirs->children[0].text(), "x\ny\nz");
+  EXPECT_EQ(theirs->root().children[0].text(), "x\ny\nz");
 }
 
 }  // namespace

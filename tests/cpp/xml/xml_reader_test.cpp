@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "xml/xml_capture.hpp"
@@ -177,7 +178,7 @@ TEST(XmlReader, AttributesKeepDocumentOrder) {
   auto r = parse("<x z=\"1\" xmlns:w=\"u\" a=\"2\" w:b=\"3\"/>");
   ASSERT_TRUE(r.ok());
   std::vector<std::string> names;
-  for (const auto& a : root(r).attributes) names.push_back(a.name);
+  for (const auto& a : root(r).attributes) names.emplace_back(a.name);
   EXPECT_EQ(names, (std::vector<std::string>{"z", "xmlns:w", "a", "w:b"}));
 }
 
@@ -323,18 +324,59 @@ TEST(XmlReader, DeepTreesAreReadCopiedWrittenAndDroppedWithoutRecursion) {
   limits.xml_depth = kDepth;
   auto r = parse(xml, limits);
   ASSERT_TRUE(r.ok()) << xml_error_display(r.error());
-  XmlElement* deepest = &r.value().front();
-  while (!deepest->children.front().is_text()) deepest = &deepest->children.front().as_element();
-  deepest->ordinal = 7;
-  XmlElement copy = copy_element(root(r));
-  EXPECT_TRUE(copy == root(r));
-  EXPECT_EQ(element_xml_string(copy), xml);
+  XmlDocument copy = copy_element(root(r));
+  EXPECT_TRUE(copy.root() == root(r));
+  EXPECT_EQ(element_xml_string(copy.root()), xml);
   std::string text;
-  element_text(copy, text);
+  element_text(copy.root(), text);
   EXPECT_EQ(text, "t");
-  EXPECT_EQ(first_ordinal(copy), 7u);
-  copy.children.clear();
-  EXPECT_FALSE(copy == root(r));
+  EXPECT_FALSE(first_ordinal(copy.root()).has_value());
+
+  // The same tree made by code, its deepest element numbered.
+  XmlTreeBuilder tree;
+  for (int i = 0; i < kDepth; ++i) {
+    XmlElement& e = tree.open_element("w:p");
+    tree.end_attributes();
+    if (i == kDepth - 1) e.set_ordinal(7);
+  }
+  tree.append_text("t", true);
+  for (int i = 0; i < kDepth; ++i) tree.close_element();
+  XmlDocument made = tree.finish();
+  EXPECT_EQ(first_ordinal(made.root()), 7u);
+  EXPECT_EQ(element_xml_string(made.root()), xml);
+  EXPECT_FALSE(made.root() == root(r));
+}
+
+// Names, values and texts are slices of the bytes read when nothing had to be decoded; a text
+// or value with a reference, or text merged across one, is a copy. The document keeps the
+// bytes, so the caller's may go.
+TEST(XmlReader, TreesSliceTheBytesTheyKeep) {
+  auto bytes = std::make_shared<const std::string>(
+      "<w:p a=\"plain\" b=\"x &amp; y\" c=\"t\tab\">one<w:r/>two &lt; three<![CDATA[four]]>five</w:p>");
+  const std::string_view kept(*bytes);
+  auto inside = [&](std::string_view s) { return s.data() >= kept.data() && s.data() + s.size() <= kept.data() + kept.size(); };
+  XmlLimits limits;
+  XmlBudget budget(limits);
+  auto r = parse_xml_part(bytes, kPart, budget);
+  bytes.reset();
+  ASSERT_TRUE(r.ok());
+  const XmlElement& p = root(r);
+  EXPECT_TRUE(inside(p.name));
+  EXPECT_TRUE(inside(*p.attributes.find("a")));
+  EXPECT_EQ(*p.attributes.find("b"), "x & y");
+  EXPECT_FALSE(inside(*p.attributes.find("b")));
+  EXPECT_EQ(*p.attributes.find("c"), "t ab");
+  ASSERT_EQ(p.children.size(), 5u);
+  EXPECT_TRUE(inside(p.children[0].text()));
+  EXPECT_EQ(p.children[2].text(), "two < three");
+  EXPECT_FALSE(inside(p.children[2].text()));
+  EXPECT_TRUE(p.children[3].is_cdata() && inside(p.children[3].text()));
+  EXPECT_EQ(p.children[4].text(), "five");
+  // A copy of the source is kept when the caller keeps the bytes itself.
+  std::string mine = "<a>text</a>";
+  auto copied = parse_xml_part(mine, kPart, budget);
+  mine.assign("<b>else</b>");
+  EXPECT_EQ(root(copied).children[0].text(), "text");
 }
 
 TEST(XmlReader, ManyAttributesUseTheIndex) {

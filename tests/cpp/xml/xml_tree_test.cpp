@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <limits>
 
 #include "xml/xml_capture.hpp"
@@ -12,12 +13,31 @@
 namespace qmd::xml {
 namespace {
 
-XmlElement read(std::string_view xml) {
+// The root of the tree read from `xml`; the tree lives as long as the test program.
+const XmlElement& read(std::string_view xml) {
+  static std::deque<XmlDocument> kept;
   XmlLimits limits;
   XmlBudget budget(limits);
   auto r = parse_xml_part(xml, "t.xml", budget);
   EXPECT_TRUE(r.ok()) << xml_error_display(r.error());
-  return std::move(r.value().front());
+  kept.push_back(std::move(r.value()));
+  return kept.back().root();
+}
+
+// A tree made by code: <w:p w:rsid="00CD" b="2"><w:r/>t</w:p>.
+XmlDocument made_paragraph() {
+  XmlTreeBuilder tree;
+  tree.open_element("w:p");
+  EXPECT_TRUE(tree.add_attribute("w:rsid", "00CD"));
+  EXPECT_TRUE(tree.add_attribute("b", "2"));
+  EXPECT_FALSE(tree.add_attribute("b", "3"));
+  tree.end_attributes();
+  tree.open_element("w:r");
+  tree.end_attributes();
+  tree.close_element();
+  tree.append_text("t", false);
+  tree.close_element();
+  return tree.finish();
 }
 
 TEST(XmlNames, LocalPartAndPrefix) {
@@ -33,7 +53,7 @@ TEST(XmlNames, LocalPartAndPrefix) {
 }
 
 TEST(XmlQueries, ChildrenByName) {
-  XmlElement e = read("<w:r>text<rPr n=\"1\"/><w:rPr n=\"2\"/><x:rPr n=\"3\"/><w:t/></w:r>");
+  const XmlElement& e = read("<w:r>text<rPr n=\"1\"/><w:rPr n=\"2\"/><x:rPr n=\"3\"/><w:t/></w:r>");
   EXPECT_EQ(*attribute_by_name(*child_named(e.children, "w", "rPr"), "n"), "1");
   EXPECT_EQ(*attribute_by_name(*child_exact(e.children, "w:rPr"), "n"), "2");
   EXPECT_EQ(*attribute_by_name(*child_by_local_name(e.children, "rPr"), "n"), "1");
@@ -43,9 +63,9 @@ TEST(XmlQueries, ChildrenByName) {
 }
 
 TEST(XmlQueries, AttributeLookupByExactName) {
-  XmlElement both = read("<e w:val=\"a\" val=\"b\" x:val=\"c\"/>");
-  XmlElement plain = read("<e val=\"b\" x:val=\"c\"/>");
-  XmlElement other = read("<e x:val=\"c\"/>");
+  const XmlElement& both = read("<e w:val=\"a\" val=\"b\" x:val=\"c\"/>");
+  const XmlElement& plain = read("<e val=\"b\" x:val=\"c\"/>");
+  const XmlElement& other = read("<e x:val=\"c\"/>");
   EXPECT_EQ(attribute_value(both, "w", "val"), "a");
   EXPECT_EQ(attribute_value(plain, "w", "val"), "b");
   EXPECT_EQ(attribute_value(both, std::nullopt, "val"), "b");
@@ -54,7 +74,7 @@ TEST(XmlQueries, AttributeLookupByExactName) {
 }
 
 TEST(XmlQueries, FindDescendantSearchesSixtyFourLevels) {
-  auto nested = [](int levels) {
+  auto nested = [](int levels) -> const XmlElement& {
     std::string xml;
     for (int i = 0; i < levels; ++i) xml += "<d>";
     xml += "<w:target/>";
@@ -63,60 +83,70 @@ TEST(XmlQueries, FindDescendantSearchesSixtyFourLevels) {
   };
   EXPECT_NE(find_descendant(nested(64), "target"), nullptr);
   EXPECT_EQ(find_descendant(nested(65), "target"), nullptr);
-  XmlElement e = read("<a><b><t n=\"1\"/></b><t n=\"2\"/></a>");
+  const XmlElement& e = read("<a><b><t n=\"1\"/></b><t n=\"2\"/></a>");
   EXPECT_EQ(*attribute_by_name(*find_descendant(e, "t"), "n"), "1");  // pre-order
   EXPECT_EQ(find_descendant(e, "a"), &e);
 }
 
 TEST(XmlQueries, ElementText) {
-  XmlElement e = read("<n><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:t>b<![CDATA[c]]></w:t></w:p></n>");
+  const XmlElement& e = read("<n><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:t>b<![CDATA[c]]></w:t></w:p></n>");
   std::string text = ">";
   element_text(e, text);
   EXPECT_EQ(text, ">abc");
 }
 
 TEST(XmlElementValue, CopyRenameCompareAndBuild) {
-  XmlElement e = read("<w:r a=\"1\"><w:delText>x</w:delText><w:p/></w:r>");
-  XmlElement copy = copy_element(e);
-  EXPECT_TRUE(copy == e);
-  copy.children[0].as_element().name = "w:t";
-  EXPECT_FALSE(copy == e);
+  const XmlElement& e = read("<w:r a=\"1\"><w:delText>x</w:delText><w:p/></w:r>");
+  XmlDocument copy = copy_element(e);
+  EXPECT_TRUE(copy.root() == e);
+  XmlDocument renamed = copy_element(e, [](std::string_view name, XmlTreeBuilder& tree) {
+    return name == "w:delText" ? tree.store("w:t") : tree.store(name);
+  });
+  EXPECT_FALSE(renamed.root() == e);
+  EXPECT_EQ(renamed.root().children[0].as_element().name, "w:t");
   EXPECT_EQ(e.children[0].as_element().name, "w:delText");
 
-  XmlElement made("w:p");
-  made.attributes.append("w:rsid", "00AB");
-  made.attributes.set("w:rsid", "00CD");
-  made.attributes.append("b", "2");
-  EXPECT_FALSE(made.attributes.append("b", "3"));
-  made.children.push_back(XmlNode::element(XmlElement("w:r")));
-  made.children.push_back(XmlNode::text("t"));
-  EXPECT_EQ(element_xml_string(made), "<w:p w:rsid=\"00CD\" b=\"2\"><w:r/>t</w:p>");
-  EXPECT_TRUE(made.attributes.erase("w:rsid"));
-  EXPECT_EQ(made.attributes[0].name, "b");
+  XmlDocument made = made_paragraph();
+  EXPECT_EQ(element_xml_string(made.root()), "<w:p w:rsid=\"00CD\" b=\"2\"><w:r/>t</w:p>");
+  EXPECT_EQ(made.root().attributes[1].name, "b");
 
-  // Equality sees the annotations as well.
-  XmlElement p1 = read("<a><w:p/></a>");
-  XmlElement p2 = copy_element(p1);
-  p2.children[0].as_element().ordinal = 1;
-  EXPECT_FALSE(p1 == p2);
-  p2 = copy_element(p1);
-  p2.children[0].as_element().key_attribute = "w14:paraId";
-  EXPECT_FALSE(p1 == p2);
+  // Equality sees the annotations as well, and a copy keeps them.
+  const XmlElement& p1 = read("<a><w:p/></a>");
+  XmlTreeBuilder tree;
+  tree.open_element("a");
+  tree.end_attributes();
+  tree.open_element("w:p").set_ordinal(1);
+  tree.end_attributes();
+  tree.close_element();
+  tree.close_element();
+  XmlDocument p2 = tree.finish();
+  EXPECT_FALSE(p1 == p2.root());
+  EXPECT_TRUE(copy_element(p2.root()).root() == p2.root());
+  EXPECT_EQ(copy_element(p2.root()).root().children[0].as_element().ordinal(), 1u);
 }
 
 TEST(XmlAttributesIndex, ManyAttributesStayConsistent) {
-  XmlAttributes attrs;
-  for (int i = 0; i < 300; ++i) ASSERT_TRUE(attrs.append("a" + std::to_string(i), std::to_string(i)));
-  for (int i = 0; i < 300; i += 3) ASSERT_TRUE(attrs.erase("a" + std::to_string(i)));
-  EXPECT_EQ(attrs.size(), 200u);
-  for (int i = 0; i < 300; ++i) {
-    const std::string* v = attrs.find("a" + std::to_string(i));
-    if (i % 3 == 0)
+  XmlTreeBuilder tree;
+  tree.open_element("e");
+  for (int i = 0; i < 300; ++i)
+    ASSERT_TRUE(tree.add_attribute(tree.store("a" + std::to_string(i)), tree.store(std::to_string(i))));
+  for (int i = 0; i < 300; i += 7) ASSERT_FALSE(tree.add_attribute(tree.store("a" + std::to_string(i)), "x"));
+  tree.end_attributes();
+  XmlElement& e = tree.close_element();
+  const XmlAttribute extra[] = {{"b1", "1"}, {"b2", "2"}};
+  tree.append_attributes(e, extra);
+  XmlDocument doc = tree.finish();
+  const XmlAttributes& attrs = doc.root().attributes;
+  EXPECT_EQ(attrs.size(), 302u);
+  for (int i = 0; i < 310; ++i) {
+    const std::string_view* v = attrs.find("a" + std::to_string(i));
+    if (i >= 300)
       EXPECT_EQ(v, nullptr);
     else
       EXPECT_EQ(*v, std::to_string(i));
   }
-  EXPECT_EQ(attrs[0].name, "a1");
+  EXPECT_EQ(*attrs.find("b2"), "2");
+  EXPECT_EQ(attrs[0].name, "a0");
 }
 
 TEST(RawCapture, WritesTheTreeBack) {
@@ -134,17 +164,30 @@ TEST(RawCapture, WritesTheTreeBack) {
   for (const auto& c : cases) EXPECT_EQ(element_xml_string(read(c.xml)), c.captured) << c.xml;
 
   // A CDATA section cannot hold its own terminator, so one that does is written as two.
-  XmlElement c("x");
-  c.children.push_back(XmlNode::cdata("a]]>b"));
-  EXPECT_EQ(element_xml_string(c), "<x><![CDATA[a]]]]><![CDATA[>b]]></x>");
-  EXPECT_EQ(element_xml_string(read(element_xml_string(c))), element_xml_string(c));
+  XmlTreeBuilder tree;
+  tree.open_element("x");
+  tree.end_attributes();
+  tree.append_cdata("a]]>b");
+  tree.close_element();
+  XmlDocument c = tree.finish();
+  EXPECT_EQ(element_xml_string(c.root()), "<x><![CDATA[a]]]]><![CDATA[>b]]></x>");
+  EXPECT_EQ(element_xml_string(read(element_xml_string(c.root()))), element_xml_string(c.root()));
 
   // Tabs and line breaks set into a value by an editor are written unchanged.
-  XmlElement e("x");
-  e.attributes.append("a", "1\t2'");
+  tree.open_element("x");
+  tree.add_attribute("a", "1\t2'");
+  tree.end_attributes();
+  tree.close_element();
+  XmlDocument e = tree.finish();
   std::string out;
-  element_to_xml_sdt(e, out);
+  element_to_xml_sdt(e.root(), out);
   EXPECT_EQ(out, "<x a=\"1\t2&apos;\"/>");
+
+  // A root's declarations given to one of its elements come after its own, unless it has them.
+  const XmlElement& note = read("<w:footnote xmlns:a=\"u\" w:id=\"1\"/>");
+  const XmlAttribute bindings[] = {{"xmlns:a", "v"}, {"xmlns:b", "w"}};
+  EXPECT_EQ(element_xml_string(note, bindings),
+            "<w:footnote xmlns:a=\"u\" w:id=\"1\" xmlns:b=\"w\"/>");
 }
 
 TEST(LeadingNumber, ReadsTheLeadingInteger) {
