@@ -83,7 +83,7 @@ bool main_part_read_again(std::string_view main_part, std::string_view main_rela
   if (is_embedded_font_part_name(main_part)) return true;
   for (const std::string_view fixed :
        {notes_part_name(NoteKind::footnote), notes_part_name(NoteKind::endnote), kCommentsPart,
-        kCommentsExtensiblePart, kCommentsExtendedPart, kCommentsIdsPart, kFontTablePart}) {
+        kCommentsExtensiblePart, kCommentsExtendedPart, kCommentsIdsPart}) {
     if (ascii_iequals(main_part, fixed)) return true;
   }
   for (const Relationship& r : main_relationships.items()) {
@@ -142,7 +142,9 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
     for (const Relationship& r : main_relationships.items()) package.relationship_entries.emplace_back(r.id, r);
   }
 
-  MediaEntries media = build_media_entries(entries);
+  // The model keeps each picture as its data URL; the raw bytes stay in the stored package, where
+  // a caller that wants them inflates the entry again.
+  MediaEntries media = build_media_entries(entries, RawMediaBytes::none);
 
   // Chart parts: the chart reader takes an index of the ".xml" and ".rels" entries and the
   // limits, under budgets of its own; until it lands the chart table is empty.

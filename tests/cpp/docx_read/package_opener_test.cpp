@@ -369,5 +369,26 @@ TEST(OpenPackage, ReadersAfterTheStorySeeTheMainPartTheyName) {
   EXPECT_EQ(as_font->model.package.document.content.size(), 1u);
 }
 
+// After the open nothing holds a part's inflated bytes but what the model made of them: the
+// package stays as it came, and a part comes back by inflating its entry again.
+TEST(OpenPackage, KeepsThePackageCompressed) {
+  const std::string bytes = minimal_package().add_deflated("word/media/a.png", "PNG").build();
+  auto r = open_package(bytes, OpenRequest{}, ParseLimits{});
+  ASSERT_TRUE(r.ok()) << package_error_display(r.error());
+  EXPECT_EQ(r->package_entries.source(), bytes);
+  for (const PackageEntry& e : r->package_entries) EXPECT_EQ(e.bytes, nullptr) << e.name;
+  const auto& media = r->model.package.media_entries;
+  ASSERT_EQ(media.size(), 2u);
+  EXPECT_EQ(media[0].second->data_url, "data:image/png;base64,UE5H");
+  EXPECT_EQ(media[0].second->bytes, nullptr);
+  ASSERT_EQ(r->package_entries[3].name, "word/media/a.png");
+  auto picture = r->package_entries.inflate(3);
+  ASSERT_TRUE(picture.ok());
+  EXPECT_EQ(**picture, "PNG");
+  auto main_part = r->package_entries.inflate(2);
+  ASSERT_TRUE(main_part.ok());
+  EXPECT_EQ(**main_part, kDocument);
+}
+
 }  // namespace
 }  // namespace qmd::docx
