@@ -56,7 +56,7 @@ def build_package(path, media_parts, media_size, paragraphs):
 
 # Each side runs in its own interpreter, so the peak of one does not hide the other's.
 MEASURE = r"""
-import json, resource, sys, time
+import json, sys, time
 kind, path, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 if kind == "ours":
     import _quillmere_docx as qd
@@ -64,7 +64,7 @@ if kind == "ours":
 else:
     import docx
     open_it = docx.Document
-before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+before = peak_kib()
 best = None
 for _ in range(runs):
     start = time.perf_counter()
@@ -72,7 +72,7 @@ for _ in range(runs):
     elapsed = time.perf_counter() - start
     del doc
     best = elapsed if best is None else min(best, elapsed)
-after = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+after = peak_kib()
 print(json.dumps({"seconds": best, "peak_growth_kib": after - before}))
 """
 
