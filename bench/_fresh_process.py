@@ -9,7 +9,9 @@ import subprocess
 import sys
 import time
 
-# Prepended to every child script: `peak_kib()` gives the process's peak resident set so far.
+# Prepended to every child script: `peak_kib()` gives the process's peak resident set so far,
+# `malloc_in_use()` the bytes that malloc has handed out and not had back (what the engine's
+# records hold; Python's small objects live apart and barely count).
 PEAK = r"""
 def peak_kib():
     with open("/proc/self/status") as status:
@@ -18,6 +20,21 @@ def peak_kib():
                 return int(line.split()[1])
     import resource
     return resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+
+def malloc_in_use():
+    import ctypes
+    libc = ctypes.CDLL(None)
+    try:
+        info, field = libc.mallinfo2, ctypes.c_size_t
+    except AttributeError:
+        info, field = libc.mallinfo, ctypes.c_int
+    class MallInfo(ctypes.Structure):
+        _fields_ = [(name, field) for name in ("arena", "ordblks", "smblks", "hblks", "hblkhd",
+                                               "usmblks", "fsmblks", "uordblks", "fordblks",
+                                               "keepcost")]
+    info.restype = MallInfo
+    m = info()
+    return m.uordblks + m.hblkhd
 """
 
 

@@ -67,13 +67,15 @@ else:
 before = peak_kib()
 best = None
 for _ in range(runs):
+    in_use = malloc_in_use()
     start = time.perf_counter()
     doc = open_it(path)
     elapsed = time.perf_counter() - start
+    held = malloc_in_use() - in_use
     del doc
     best = elapsed if best is None else min(best, elapsed)
 after = peak_kib()
-print(json.dumps({"seconds": best, "peak_growth_kib": after - before}))
+print(json.dumps({"seconds": best, "peak_growth_kib": after - before, "held_bytes": held}))
 """
 
 
@@ -98,7 +100,8 @@ def main():
                 ("python-docx Document(path)", measure("peer", path, args.runs))]
         for name, r in rows:
             print(f"  {name:<36} {r['seconds'] * 1000:9.1f} ms   "
-                  f"peak +{r['peak_growth_kib'] / 1024:7.1f} MiB")
+                  f"peak +{r['peak_growth_kib'] / 1024:7.1f} MiB   "
+                  f"held after the open {r['held_bytes'] / 2**20:7.1f} MiB (malloc's count)")
 
 
 if __name__ == "__main__":

@@ -199,24 +199,9 @@ print(json.dumps({"seconds": elapsed, "count": len(found),
 """
 
 SMALL = r"""
-import ctypes, json, sys, time
+import json, sys, time
 import _quillmere_docx as qd
 path, runs = sys.argv[1], int(sys.argv[2])
-libc = ctypes.CDLL(None)
-fields = ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks", "uordblks",
-          "fordblks", "keepcost")
-try:
-    info = libc.mallinfo2
-    kind = ctypes.c_size_t
-except AttributeError:
-    info = libc.mallinfo
-    kind = ctypes.c_int
-class MallInfo(ctypes.Structure):
-    _fields_ = [(name, kind) for name in fields]
-info.restype = MallInfo
-def in_use():
-    m = info()
-    return m.uordblks + m.hblkhd
 times = []
 for _ in range(runs + 1):
     start = time.perf_counter()
@@ -224,9 +209,9 @@ for _ in range(runs + 1):
     times.append(time.perf_counter() - start)
     del doc
 times = sorted(times[1:])  # the first open pays for the module's first use
-before = in_use()
+before = malloc_in_use()
 doc = qd.Document.open_path(path)
-held = in_use() - before
+held = malloc_in_use() - before
 print(json.dumps({"best_seconds": times[0], "median_seconds": times[len(times) // 2],
                   "held_bytes": held, "peak_kib": peak_kib()}))
 """

@@ -493,7 +493,7 @@ Result<OpenedContainer, PackageError> open_zip_container(std::shared_ptr<const s
 }
 
 Result<SharedBytes, PackageError> StoredPackage::inflate(size_t index) const {
-  if (index >= entries_.size()) return read_failed("", "no such entry");
+  if (index >= entries_.size()) return read_failed(fmt::format("entry {}", index), "no such entry");
   const std::string& name = entries_[index].name;
   const StoredLocation& at = locations_[index];
   const std::string_view archive = source();
