@@ -240,7 +240,8 @@ def long_document(tmp, runs, paragraphs):
               f"{ms(r['open_seconds']):>11}{r['texts']:>9}{mib(r['peak_kib']):>12}")
     print(f"  ratio: ours is {peer['process_seconds'] / ours['process_seconds']:.1f}x python-docx's "
           f"speed over the whole process ({peer['seconds'] / ours['seconds']:.1f}x in process); "
-          f"our peak is {ours['peak_kib'] / peer['peak_kib']:.2f} of python-docx's")
+          f"our peak is {ours['peak_kib'] / peer['peak_kib']:.2f} of python-docx's "
+          f"(the goals: 30x, and at most 0.33)")
     phases = ours["phases"]
     if phases:
         rest = ours["open_seconds"] - sum(phases.values())
@@ -317,7 +318,7 @@ def main():
         if not args.no_scaling:
             scaling(tmp, args.runs, args.paragraphs, first)
         print(f"shapes reported slow with python-docx: open and read, in process (ours best of "
-              f"{args.runs}, python-docx once)")
+              f"{args.runs}, python-docx once; the goal: 100x)")
         print(f"  {'':<58}{'ours':>11}{'python-docx':>14}{'ratio':>9}")
         shape(tmp, args.runs, "table", "cell texts of one 9,000 x 10 table",
               lambda p: build_table_package(p, 9000, 10), args.peer_timeout)
