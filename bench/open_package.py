@@ -56,7 +56,7 @@ def build_package(path, media_parts, media_size, paragraphs):
 
 # Each side runs in its own interpreter, so the peak of one does not hide the other's.
 MEASURE = r"""
-import json, resource, sys, time
+import json, sys, time
 kind, path, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 if kind == "ours":
     import _quillmere_docx as qd
@@ -64,16 +64,18 @@ if kind == "ours":
 else:
     import docx
     open_it = docx.Document
-before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+before = peak_kib()
 best = None
 for _ in range(runs):
+    in_use = malloc_in_use()
     start = time.perf_counter()
     doc = open_it(path)
     elapsed = time.perf_counter() - start
+    held = malloc_in_use() - in_use
     del doc
     best = elapsed if best is None else min(best, elapsed)
-after = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-print(json.dumps({"seconds": best, "peak_growth_kib": after - before}))
+after = peak_kib()
+print(json.dumps({"seconds": best, "peak_growth_kib": after - before, "held_bytes": held}))
 """
 
 
@@ -98,7 +100,8 @@ def main():
                 ("python-docx Document(path)", measure("peer", path, args.runs))]
         for name, r in rows:
             print(f"  {name:<36} {r['seconds'] * 1000:9.1f} ms   "
-                  f"peak +{r['peak_growth_kib'] / 1024:7.1f} MiB")
+                  f"peak +{r['peak_growth_kib'] / 1024:7.1f} MiB   "
+                  f"held after the open {r['held_bytes'] / 2**20:7.1f} MiB (malloc's count)")
 
 
 if __name__ == "__main__":

@@ -11,6 +11,9 @@ numbering parts with a list rendering per instance, at 10,000, 20,000 and 40,000
 the bare XML parse of the same bytes; the per-entry cost should stay flat as the size doubles.
 crdt_text: one story delta of 100,000 runs, 200,000 and 400,000, its five per-name formatting
 deltas and the chunks read back, on the piece-list text beside the naive per-unit model.
+Then the Python benchmarks of the installed module, each beside python-docx in fresh processes:
+open_package (a large package with many media parts) and open_read (a long document read whole,
+at 1x, 2x and 4x; a 9,000 x 10 table; 470 sections; a one-paragraph document).
 """
 import json
 import os

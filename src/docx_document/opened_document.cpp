@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <chrono>
+#include <memory>
 #include <utility>
 
 #include "opc/package_digest.hpp"
@@ -105,20 +107,33 @@ std::optional<EditOrigin> edit_origin_from_name(std::string_view name) {
 
 Result<std::unique_ptr<OpenedDocument>, EngineError> open_document(
     std::string bytes, const opc::ParseLimits& limits) {
-  const std::string input = std::move(bytes);  // released when this returns
-  std::string source_sha256 = opc::package_sha256_hex(input);
-  auto opened = docx::open_package(input, document_open_request(source_sha256), limits);
+  auto input = std::make_shared<const std::string>(std::move(bytes));
+  std::string source_sha256 = opc::package_sha256_hex(*input);
+  auto opened = docx::open_package(std::move(input), document_open_request(source_sha256), limits);
   if (!opened.ok()) return make_err(EngineError{engine_error::Package{std::move(opened).error()}});
 
+  const auto finishing = std::chrono::steady_clock::now();
   auto state = std::make_unique<OpenedDocument>();
   state->model = std::move(opened->model);
   state->package_entries = std::move(opened->package_entries);
+  state->open_phase_times = opened->phase_times;
   state->source_sha256 = std::move(source_sha256);
   docx::ParsedDocumentBody& body = state->model.package.document;
-  state->synthetic_identities = assign_synthetic_identities(
-      body.content, [&] { return docx::collect_para_ids(state->package_entries); });
+  // The identities in use come from every XML part, inflated again one at a time. Only running
+  // out of memory can fail that; the open then fails as a whole.
+  std::optional<opc::PackageError> inflate_failure;
+  state->synthetic_identities = assign_synthetic_identities(body.content, [&] {
+    auto ids = docx::collect_para_ids(state->package_entries);
+    if (!ids.ok()) {
+      inflate_failure = std::move(ids).error();
+      return docx::UsedParaIds{};
+    }
+    return std::move(ids).value();
+  });
+  if (inflate_failure) return make_err(EngineError{engine_error::Package{std::move(*inflate_failure)}});
   // After the identity pass, so the sections share the blocks carrying the fresh identities.
   state->sections = working_sections(body);
+  state->open_phase_times.finish += std::chrono::steady_clock::now() - finishing;
   return state;
 }
 

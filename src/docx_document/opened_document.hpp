@@ -15,8 +15,10 @@
 #include "docx_model/parsed_document.hpp"
 #include "docx_model/story_content.hpp"
 #include "docx_read/paragraph_identity.hpp"
+#include "docx_read/package_opener.hpp"
 #include "opc/package_entry.hpp"
 #include "opc/parse_limits.hpp"
+#include "opc/zip_container.hpp"
 #include "docx_document/engine_error.hpp"
 
 namespace qmd::document {
@@ -63,8 +65,11 @@ inline constexpr std::string_view kDefaultTimestamp = "1970-01-01T00:00:00.000Z"
 
 struct OpenedDocument {
   docx::ParsedDocument model;
-  // Every file of the source package, in archive order; never changes after opening.
-  std::vector<opc::PackageEntry> package_entries;
+  // Every file of the source package, in archive order, kept as the package's compressed bytes
+  // and inflated again where a caller needs a part; never changes after opening.
+  opc::StoredPackage package_entries;
+  // Where the open spent its time; `finish` includes the identity and section passes below.
+  docx::OpenPhaseTimes open_phase_times;
   // SHA-256 of the opened bytes, 64 lowercase hex digits: the save's determinism seed.
   std::string source_sha256;
   // Body-paragraph ordinal to the identity given at opening and the one in the source.
@@ -81,8 +86,8 @@ struct OpenedDocument {
   EditOrigin origin = EditOrigin::Local;
 };
 
-// Runs the opener on `bytes` (owned, and released on return whatever the outcome) and builds the
-// state of a new document. Never touches Python: the caller releases the interpreter lock
+// Runs the opener on `bytes` (owned: kept as the document's stored package, released on a
+// failure) and builds the state of a new document. A failure leaves nothing behind. Never touches Python: the caller releases the interpreter lock
 // around it.
 Result<std::unique_ptr<OpenedDocument>, EngineError> open_document(
     std::string bytes, const opc::ParseLimits& limits);

@@ -157,4 +157,8 @@ AssembledNotes assemble_notes(std::vector<Note> notes) {
   return out;
 }
 
+std::string_view notes_part_name(NoteKind kind) {
+  return (kind == NoteKind::footnote ? kFootnotesPart : kEndnotesPart).part_name;
+}
+
 }  // namespace qmd::docx

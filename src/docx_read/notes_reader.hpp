@@ -2,6 +2,7 @@
 // from the separators.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "base/result.hpp"
@@ -15,6 +16,9 @@
 namespace qmd::docx {
 
 enum class NoteKind { footnote, endnote };
+
+// The fixed part that holds the notes of a kind ("word/footnotes.xml").
+std::string_view notes_part_name(NoteKind kind);
 
 // The notes of "word/footnotes.xml" or "word/endnotes.xml" (found ignoring ASCII case), in
 // document order. A missing part, a part without a root or with another kind's root gives none.

@@ -1,5 +1,7 @@
 #include "docx_read/package_opener.hpp"
 
+#include <utility>
+
 #include "docx_read/diagram_parts.hpp"
 #include "docx_read/settings_styles_numbering.hpp"
 #include "docx_read/theme_reader.hpp"
@@ -9,6 +11,7 @@
 #include "opc/part_names.hpp"
 #include "docx_read/comment_range_pruning.hpp"
 #include "docx_read/comments_reader.hpp"
+#include "docx_read/font_table_reader.hpp"
 #include "docx_read/header_footer_reader.hpp"
 #include "docx_read/main_story_reader.hpp"
 #include "docx_read/notes_reader.hpp"
@@ -46,17 +49,17 @@ void prune_dangling_comment_ranges(DocumentPackage& package) {
 // The main story: a missing or empty main part is the one tolerated absence that leaves a
 // warning. The part is parsed under the open's budget even before the story reader consumes
 // the tree, so its XML failures and limits end the open.
-Status<PackageError> read_main_part(const std::vector<PackageEntry>& entries, std::string_view main_part,
+Status<PackageError> read_main_part(SharedBytes main_bytes, std::string_view main_part,
                                     const RelationshipMap& relationships, const StoryReadContext& document_context,
                                     ParsedDocumentBody& body, std::vector<std::string>& warnings) {
-  const PackageEntry* entry = find_entry_by_fixed_name(entries, main_part);
-  if (!entry || entry->data().empty()) {
+  if (!main_bytes || main_bytes->empty()) {
     warnings.emplace_back(kMissingMainPartWarning);
     return Ok{};
   }
   FieldCharMarks field_chars;
-  QMD_TRY_ASSIGN(XmlDocument roots,
-                 parse_part_tree(entry->bytes, main_part, *document_context.inline_context.budget, &field_chars));
+  // The tree keeps slices of the bytes, so it shares them rather than copying the part.
+  QMD_TRY_ASSIGN(XmlDocument roots, parse_part_tree(std::move(main_bytes), main_part,
+                                                    *document_context.inline_context.budget, &field_chars));
   if (roots.empty()) return Ok{};
   StoryReadContext ctx = document_context;
   ctx.field_chars = &field_chars;
@@ -67,17 +70,56 @@ Status<PackageError> read_main_part(const std::vector<PackageEntry>& entries, st
   return Ok{};
 }
 
+// Whether a reader after the main story may look the main part up again: a header or footer
+// that a main relationship names, a relationships part, a notes or comments part, or an
+// embedded font. Only a crafted package names its main part so; there the open keeps the part's
+// bytes to the end, so that those readers see what they always saw.
+bool main_part_read_again(std::string_view main_part, std::string_view main_relationships_part,
+                          const RelationshipMap& main_relationships) {
+  constexpr std::string_view kRelationshipsSuffix = ".rels";
+  if (main_part.size() >= kRelationshipsSuffix.size() &&
+      ascii_iequals(main_part.substr(main_part.size() - kRelationshipsSuffix.size()), kRelationshipsSuffix)) {
+    return true;
+  }
+  if (is_embedded_font_part_name(main_part)) return true;
+  for (const std::string_view fixed :
+       {notes_part_name(NoteKind::footnote), notes_part_name(NoteKind::endnote), kCommentsPart,
+        kCommentsExtensiblePart, kCommentsExtendedPart, kCommentsIdsPart}) {
+    if (ascii_iequals(main_part, fixed)) return true;
+  }
+  for (const Relationship& r : main_relationships.items()) {
+    if (r.target_mode == TargetMode::External) continue;
+    auto target = resolve_part_target(main_relationships_part, r.target);
+    if (target.ok() && ascii_iequals(*target, main_part)) return true;
+  }
+  return false;
+}
+
+using Clock = std::chrono::steady_clock;
+
 }  // namespace
 
 Result<OpenResult, PackageError> open_package(std::string_view bytes, OpenRequest request,
                                               const ParseLimits& limits) {
+  return open_package(std::make_shared<const std::string>(bytes), std::move(request), limits);
+}
+
+Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string> package_bytes,
+                                              OpenRequest request, const ParseLimits& limits) {
+  if (!package_bytes) package_bytes = std::make_shared<const std::string>();
+  const std::string_view bytes = *package_bytes;
+  const Clock::time_point started = Clock::now();
   OpenResult result;
   DocumentPackage& package = result.model.package;
   std::vector<std::string> warnings;
 
-  // Container: entry count, names, duplicates, inflated total, checksums.
-  QMD_TRY_ASSIGN(result.package_entries, read_zip_container(bytes));
-  const std::vector<PackageEntry>& entries = result.package_entries;
+  // Container: entry count, names, duplicates, inflated total, checksums. The readers below take
+  // the inflated entries; the document keeps the package compressed.
+  QMD_TRY_ASSIGN(OpenedContainer container, open_zip_container(std::move(package_bytes)));
+  result.package_entries = std::move(container.stored);
+  std::vector<PackageEntry>& entries = container.entries;
+  const Clock::time_point inflated = Clock::now();
+  result.phase_times.inflate = inflated - started;
 
   // One budget for every XML part of the open but the chart parts.
   ParseBudget budget(limits);
@@ -101,7 +143,9 @@ Result<OpenResult, PackageError> open_package(std::string_view bytes, OpenReques
     for (const Relationship& r : main_relationships.items()) package.relationship_entries.emplace_back(r.id, r);
   }
 
-  MediaEntries media = build_media_entries(entries);
+  // The model keeps each picture as its data URL; the raw bytes stay in the stored package, where
+  // a caller that wants them inflates the entry again.
+  MediaEntries media = build_media_entries(entries, RawMediaBytes::none);
 
   // Chart parts: the chart reader takes an index of the ".xml" and ".rels" entries and the
   // limits, under budgets of its own; until it lands the chart table is empty.
@@ -127,7 +171,19 @@ Result<OpenResult, PackageError> open_package(std::string_view bytes, OpenReques
   document_context.styles = styles ? &*styles : nullptr;
   document_context.numbering = &numbering;
 
-  QMD_TRY(read_main_part(entries, main_part, main_relationships, document_context, package.document, warnings));
+  {
+    // The main part is usually most of the package: its bytes go once its story is read.
+    SharedBytes main_bytes;
+    if (const PackageEntry* found = find_entry_by_fixed_name(entries, main_part)) {
+      PackageEntry& main_entry = entries[static_cast<size_t>(found - entries.data())];
+      main_bytes = main_entry.bytes;
+      if (!main_part_read_again(main_entry.name, main_relationships_part, main_relationships)) {
+        main_entry.bytes.reset();
+      }
+    }
+    QMD_TRY(read_main_part(std::move(main_bytes), main_part, main_relationships, document_context,
+                           package.document, warnings));
+  }
 
   // Headers and footers (when request.read_headers_footers), footnotes and endnotes (when
   // request.read_notes) and then the comments are read here, in that order.
@@ -152,6 +208,9 @@ Result<OpenResult, PackageError> open_package(std::string_view bytes, OpenReques
   }
   QMD_TRY_ASSIGN(std::vector<Comment> comments, read_comments_parts(entries, main_relationships, document_context));
   if (!comments.empty()) package.document.comments = std::move(comments);
+
+  const Clock::time_point read = Clock::now();
+  result.phase_times.read = read - inflated;
 
   // Finishing: comment ranges naming no comment go first. Then the first paragraph met keeps an
   // identity, every later one carrying it is marked as a repeat, visiting the body, the
@@ -183,6 +242,7 @@ Result<OpenResult, PackageError> open_package(std::string_view bytes, OpenReques
 
   result.embedded_fonts = collect_embedded_fonts(entries);
   result.font_table_relationships = read_font_table_relationships_text(entries);
+  result.phase_times.finish = Clock::now() - read;
   return result;
 }
 

@@ -3,6 +3,8 @@
 // limits and the caller's parse limits. No input or output, no state between calls.
 #pragma once
 
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +16,7 @@
 #include "opc/package_entry.hpp"
 #include "opc/package_error.hpp"
 #include "opc/parse_limits.hpp"
+#include "opc/zip_container.hpp"
 
 namespace qmd::docx {
 
@@ -30,6 +33,14 @@ struct OpenRequest {
   bool record_source_ordinals = false;
 };
 
+// Where an open spent its time: inflating and checking the container, reading the parts, and
+// the finishing passes over the model read.
+struct OpenPhaseTimes {
+  std::chrono::nanoseconds inflate{0};
+  std::chrono::nanoseconds read{0};
+  std::chrono::nanoseconds finish{0};
+};
+
 struct OpenResult {
   std::vector<EmbeddedFontPart> embedded_fonts;
   ParsedDocument model;
@@ -37,12 +48,18 @@ struct OpenResult {
   // Base64 of the canonical digest input, and the digest; only when the request asks.
   std::optional<std::string> canonical_text;
   std::optional<std::string> canonical_digest;
-  // Every file entry, in archive order, names as stored.
-  std::vector<opc::PackageEntry> package_entries;
+  // Every file entry, in archive order, names as stored, kept compressed in the package bytes
+  // the open was given: the inflated parts live only as long as the open reads them.
+  opc::StoredPackage package_entries;
+  OpenPhaseTimes phase_times;
 };
 
-// The first failure ends the open; nothing but the error comes back.
+// The first failure ends the open; nothing but the error comes back. The result keeps `bytes`
+// (shared, never changed) as its stored package.
+Result<OpenResult, opc::PackageError> open_package(std::shared_ptr<const std::string> bytes,
+                                                   OpenRequest request, const opc::ParseLimits& limits);
+// The same over bytes the caller keeps; the result holds a copy of them.
 Result<OpenResult, opc::PackageError> open_package(std::string_view bytes, OpenRequest request,
-                                              const opc::ParseLimits& limits);
+                                                   const opc::ParseLimits& limits);
 
 }  // namespace qmd::docx

@@ -76,6 +76,16 @@ UsedParaIds collect_para_ids(const std::vector<PackageEntry>& entries) {
   return ids;
 }
 
+Result<UsedParaIds, PackageError> collect_para_ids(const StoredPackage& package) {
+  UsedParaIds ids;
+  for (size_t i = 0; i < package.size(); ++i) {
+    if (!ends_with_xml(package[i].name)) continue;
+    QMD_TRY_ASSIGN(const SharedBytes bytes, package.inflate(i));
+    ids.merge(collect_xml_para_ids(*bytes));
+  }
+  return ids;
+}
+
 namespace {
 
 template <class Seen>

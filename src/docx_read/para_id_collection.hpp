@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "docx_model/story_content.hpp"
+#include "base/result.hpp"
 #include "opc/package_entry.hpp"
+#include "opc/package_error.hpp"
+#include "opc/zip_container.hpp"
 #include "docx_read/paragraph_identity.hpp"
 
 namespace qmd::docx {
@@ -19,6 +22,9 @@ UsedParaIds collect_xml_para_ids(std::string_view xml);
 
 // The union over every entry whose name ends in ".xml", in any case.
 UsedParaIds collect_para_ids(const std::vector<opc::PackageEntry>& entries);
+// The same over a package kept compressed, each part inflated again in turn and let go; fails
+// only when an inflation does.
+Result<UsedParaIds, opc::PackageError> collect_para_ids(const opc::StoredPackage& package);
 
 // The identities an open has met so far: open addressing over the 32-bit values, grown by
 // doubling, so that the open's pass over every paragraph allocates nothing per paragraph.

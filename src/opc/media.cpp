@@ -120,7 +120,7 @@ const MediaEntry* MediaTable::find_ascii_ci(std::string_view key) const {
   return it == folded_.end() ? nullptr : items_[it->second].second.get();
 }
 
-MediaEntries build_media_entries(const std::vector<PackageEntry>& entries) {
+MediaEntries build_media_entries(const std::vector<PackageEntry>& entries, RawMediaBytes raw) {
   MediaEntries out;
   for (const PackageEntry& e : entries) {
     if (!ascii_iequals(std::string_view(e.name).substr(0, 11), "word/media/")) continue;
@@ -129,7 +129,7 @@ MediaEntries build_media_entries(const std::vector<PackageEntry>& entries) {
     media->filename = std::string(after_last_slash(e.name));
     media->mime_type = std::string(media_type_for_name(e.name));
     media->data_url = data_url_of(media->mime_type, e.data());
-    media->bytes = e.bytes;
+    if (raw == RawMediaBytes::shared) media->bytes = e.bytes;
     SharedMediaEntry shared = std::move(media);
     out.table.put(e.name, shared);
     if (starts_with(e.name, "word/")) out.table.put(e.name.substr(5), std::move(shared));

@@ -26,14 +26,14 @@ void base64_append(std::string& out, std::string_view bytes);
 std::string_view media_type_for_name(std::string_view name);
 
 // One media part. The Base64 text is the tail of the data URL rather than a second copy, and the
-// raw bytes are the package entry's own buffer, so a picture is held twice at most, not three
-// times.
+// raw bytes, where kept, are the package entry's own buffer, so a picture is held twice at most,
+// not three times.
 struct MediaEntry {
   std::string path;                 // the entry name, e.g. word/media/image1.png
   std::optional<std::string> filename;  // the text after the last '/'; always set by the builder
   std::string mime_type;
   std::string data_url;             // "data:{mime_type};base64,{base64}"
-  SharedBytes bytes;
+  SharedBytes bytes;                // null when the builder was asked not to keep them
 
   std::string_view base64() const;
 };
@@ -60,9 +60,13 @@ struct MediaEntries {
   std::vector<std::string> warnings;  // the builder adds none; kept for the opener's warnings
 };
 
+// Whether the entries share the package entries' raw bytes or leave them to their holder.
+enum class RawMediaBytes { shared, none };
+
 // Every entry whose name starts (ASCII case ignored) with "word/media/", in package order, keyed
 // by its name and, when the name starts with "word/" exactly, also by the name without it.
-MediaEntries build_media_entries(const std::vector<PackageEntry>& entries);
+MediaEntries build_media_entries(const std::vector<PackageEntry>& entries,
+                                 RawMediaBytes raw = RawMediaBytes::shared);
 
 // A drawing's picture as the model records it.
 struct ImageLookup {

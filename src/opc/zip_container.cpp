@@ -370,11 +370,11 @@ std::optional<std::string> allocate(uint64_t n) {
 // Decompresses into a buffer that never grows past `allowance + 1` bytes: producing that last
 // byte is how an entry over the allowance is told apart from one exactly at it.
 Result<std::string, ContentFailure> read_content(libdeflate_decompressor* inflater,
-                                                 std::string_view stored, const CentralEntry& e,
-                                                 uint64_t allowance) {
+                                                 std::string_view stored, uint16_t method,
+                                                 uint64_t declared_size, uint64_t allowance) {
   const ContentFailure over_allowance{true, {}};
   const ContentFailure out_of_memory{false, "out of memory"};
-  if (e.method == kMethodStored) {
+  if (method == kMethodStored) {
     if (stored.size() > allowance) return make_err(over_allowance);
     auto out = allocate(stored.size());
     if (!out) return make_err(out_of_memory);
@@ -382,7 +382,7 @@ Result<std::string, ContentFailure> read_content(libdeflate_decompressor* inflat
     return std::move(*out);
   }
   const uint64_t cap = checked_add(allowance, 1).value_or(allowance);
-  uint64_t room = std::min({e.uncompressed_size, cap, deflate_output_bound(stored.size())});
+  uint64_t room = std::min({declared_size, cap, deflate_output_bound(stored.size())});
   for (;;) {
     auto out = allocate(room);
     if (!out) return make_err(out_of_memory);
@@ -408,14 +408,10 @@ struct InflaterDeleter {
   void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
 
-}  // namespace
-
-PackageError unsafe_zip_entry_path(std::string_view name) {
-  return container_error(fmt::format("unsafe zip entry path: {}", name));
-}
-
-Result<std::vector<PackageEntry>, PackageError> read_zip_container(std::string_view archive,
-                                                                   const ZipLimits& limits) {
+// Every file entry of the archive inflated and checked, in central-directory order; with
+// `locations`, where each one's stored bytes lie as well.
+Result<std::vector<PackageEntry>, PackageError> read_entries(
+    std::string_view archive, const ZipLimits& limits, std::vector<StoredLocation>* locations) {
   QMD_TRY_ASSIGN(const DirectoryLocation loc, locate_central_directory(archive));
   if (loc.entry_count > limits.max_entries) {
     return entry_count_exceeds(limits.max_entries);
@@ -428,6 +424,7 @@ Result<std::vector<PackageEntry>, PackageError> read_zip_container(std::string_v
 
   std::vector<PackageEntry> entries;
   entries.reserve(central.size());
+  if (locations) locations->reserve(central.size());
   // Ordered, so that crafted names cannot buy hash collisions.
   std::set<std::string> normalised_names;
   uint64_t inflated_total = 0;
@@ -440,7 +437,7 @@ Result<std::vector<PackageEntry>, PackageError> read_zip_container(std::string_v
       return duplicate_normalized_path(e.name);
     }
 
-    auto content = read_content(inflater.get(), stored, e,
+    auto content = read_content(inflater.get(), stored, e.method, e.uncompressed_size,
                                 limits.max_inflated_total - inflated_total);
     if (!content.ok()) {
       if (content.error().over_allowance) return inflated_size_exceeds(limits.max_inflated_total);
@@ -452,10 +449,72 @@ Result<std::vector<PackageEntry>, PackageError> read_zip_container(std::string_v
       return read_failed(e.name, "invalid checksum");
     }
     inflated_total += bytes.size();
+    if (locations) {
+      locations->push_back(StoredLocation{e.method, static_cast<uint64_t>(stored.data() - archive.data()),
+                                          stored.size(), bytes.size(), e.crc32});
+    }
     entries.push_back(
         PackageEntry{e.name, std::make_shared<const std::string>(std::move(bytes))});
   }
   return entries;
+}
+
+}  // namespace
+
+PackageError unsafe_zip_entry_path(std::string_view name) {
+  return container_error(fmt::format("unsafe zip entry path: {}", name));
+}
+
+Result<std::vector<PackageEntry>, PackageError> read_zip_container(std::string_view archive,
+                                                                   const ZipLimits& limits) {
+  return read_entries(archive, limits, nullptr);
+}
+
+struct StoredPackageBuilder {
+  static StoredPackage build(std::shared_ptr<const std::string> archive,
+                             const std::vector<PackageEntry>& inflated,
+                             std::vector<StoredLocation> locations) {
+    StoredPackage out;
+    out.archive_ = std::move(archive);
+    out.entries_.reserve(inflated.size());
+    for (const PackageEntry& e : inflated) out.entries_.push_back(PackageEntry{e.name, nullptr});
+    out.locations_ = std::move(locations);
+    return out;
+  }
+};
+
+Result<OpenedContainer, PackageError> open_zip_container(std::shared_ptr<const std::string> archive,
+                                                         const ZipLimits& limits) {
+  if (!archive) archive = std::make_shared<const std::string>();
+  std::vector<StoredLocation> locations;
+  QMD_TRY_ASSIGN(std::vector<PackageEntry> entries, read_entries(*archive, limits, &locations));
+  StoredPackage stored = StoredPackageBuilder::build(std::move(archive), entries, std::move(locations));
+  return OpenedContainer{std::move(entries), std::move(stored)};
+}
+
+Result<SharedBytes, PackageError> StoredPackage::inflate(size_t index) const {
+  if (index >= entries_.size()) return read_failed(fmt::format("entry {}", index), "no such entry");
+  const std::string& name = entries_[index].name;
+  const StoredLocation& at = locations_[index];
+  const std::string_view archive = source();
+  if (at.data_offset > archive.size() || at.stored_size > archive.size() - at.data_offset) {
+    return read_failed(name, "entry data out of bounds");
+  }
+  std::unique_ptr<libdeflate_decompressor, InflaterDeleter> inflater(
+      libdeflate_alloc_decompressor());
+  if (!inflater) return read_failed(name, "out of memory");
+  // The size the open found is the whole allowance: the same bytes cannot inflate to more.
+  auto content = read_content(inflater.get(), archive.substr(at.data_offset, at.stored_size),
+                              at.method, at.size, at.size);
+  if (!content.ok()) {
+    return read_failed(name, content.error().over_allowance ? "size mismatch" : content.error().reason);
+  }
+  std::string bytes = std::move(content).value();
+  if (bytes.size() != at.size) return read_failed(name, "size mismatch");
+  if (libdeflate_crc32(0, bytes.data(), bytes.size()) != at.crc32) {
+    return read_failed(name, "invalid checksum");
+  }
+  return std::make_shared<const std::string>(std::move(bytes));
 }
 
 }  // namespace qmd::opc

@@ -2,6 +2,7 @@
 
 #ifdef QMD_PYTHON_TEST_HOOKS
 
+#include <chrono>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -10,10 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "python/document.hpp"
 #include "python/engine_error_raise.hpp"
 #include "python/entry_guard.hpp"
 #include "python/exceptions.hpp"
 #include "python/json_bridge.hpp"
+#include "python/module_classes.hpp"
 #include "python/parse_limits_dict.hpp"
 #include "python/py_ref.hpp"
 #include "python/view_objects.hpp"
@@ -147,6 +150,20 @@ PyObject* sample_views(PyObject*, PyObject*) {
                       items[4].get(), items[5].get());
 }
 
+// Where a Document's open spent its time, in seconds: {"inflate", "read", "finish"}. The
+// benchmarks print it beside their own wall times.
+PyObject* open_phase_times(PyObject*, PyObject* document) {
+  PyTypeObject* type = module_class(ModuleClass::Document);
+  if (!type) return nullptr;
+  if (Py_TYPE(document) != type) return raise_message(PyExc_TypeError, "expected a Document");
+  const OpenedDocument* state = payload_of<DocumentRecord>(document).state.get();
+  if (!state) return raise_message(PyExc_ValueError, "the document holds no state");
+  const docx::OpenPhaseTimes& t = state->open_phase_times;
+  auto seconds = [](std::chrono::nanoseconds d) { return std::chrono::duration<double>(d).count(); };
+  return Py_BuildValue("{s:d,s:d,s:d}", "inflate", seconds(t.inflate), "read", seconds(t.read), "finish",
+                       seconds(t.finish));
+}
+
 #define QMD_HOOK(name, f, flags)                                                           \
   PyMethodDef {                                                                            \
     name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(guard_binary<f>)), \
@@ -157,6 +174,7 @@ PyMethodDef kHooks[] = {
     QMD_HOOK("_parse_limits_for_tests", parse_limits, METH_O),
     QMD_HOOK("_raise_sample_for_tests", raise_sample, METH_O),
     QMD_HOOK("_sample_views_for_tests", sample_views, METH_NOARGS),
+    QMD_HOOK("_open_phase_times_for_tests", open_phase_times, METH_O),
 };
 
 }  // namespace

@@ -211,3 +211,14 @@ def test_the_interpreter_runs_other_threads_while_a_package_opens():
     worker.join()
     # Were the lock held for the whole open, this loop would stall for all of it.
     assert longest_gap < timing["open"] / 2
+
+
+def test_the_open_phase_times_hook_reads_a_documents_open(blank_document):
+    hook = getattr(qd, "_open_phase_times_for_tests", None)
+    if hook is None:
+        pytest.skip("module installed without test hooks (use `make install`)")
+    phases = hook(blank_document)
+    assert sorted(phases) == ["finish", "inflate", "read"]
+    assert all(isinstance(v, float) and 0 <= v < 60 for v in phases.values())
+    with pytest.raises(TypeError, match="expected a Document"):
+        hook(blank_document.paragraphs())

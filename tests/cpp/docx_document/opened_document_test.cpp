@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "docx_read/paragraph_identity.hpp"
 #include "opc/package_digest.hpp"
 #include "support/test_zip_builder.hpp"
 #include "docx_document/view_builders.hpp"
@@ -65,6 +66,31 @@ TEST(OpenDocument, RefusalIsAPackageFailureRaisedAsParseError) {
     const std::string shown = engine_error_display(opened.error());
     EXPECT_EQ(shown.substr(0, c.message.size()), c.message) << shown;
   }
+}
+
+// The document keeps the package compressed; the identities in use when a repeated one is
+// replaced come from every XML part inflated again, a deflated part not read at the open included.
+TEST(OpenDocument, FreshIdentitiesAvoidThoseOfPartsInflatedAgain) {
+  const std::string body =
+      "<w:document xmlns:w=\"urn:w\" xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\">"
+      "<w:body><w:p w14:paraId=\"00000010\"/><w:p w14:paraId=\"00000010\"/></w:body></w:document>";
+  // What the second paragraph would be given if nothing else in the package used an identity.
+  const uint32_t unclaimed = *docx::next_free_para_id("body#1", {0x10});
+  const std::string claims = "<x xmlns:w14=\"urn:w14\" w14:paraId=\"" + docx::format_para_id(unclaimed) + "\"/>";
+  const std::string bytes = ZipBuilder{}
+                                .add_deflated("word/document.xml", body)
+                                .add_deflated("customXml/item1.xml", claims)
+                                .build();
+  auto opened = open_document(bytes, opc::ParseLimits{});
+  ASSERT_TRUE(opened.ok()) << engine_error_display(opened.error());
+  const OpenedDocument& d = **opened;
+  ASSERT_EQ(d.package_entries.size(), 2u);
+  EXPECT_EQ(d.package_entries.source(), bytes);
+  ASSERT_EQ(d.synthetic_identities.size(), 1u);
+  const SyntheticIdentity& given = d.synthetic_identities.at(1);
+  EXPECT_EQ(given.source, "00000010");
+  EXPECT_EQ(given.assigned, docx::format_para_id(*docx::next_free_para_id("body#1", {0x10, unclaimed})));
+  EXPECT_NE(given.assigned, docx::format_para_id(unclaimed));
 }
 
 TEST(EditOriginNames, RoundTripInStoredOrder) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "docx_read/header_footer_reader.hpp"
+#include "opc/media.hpp"
 #include "opc/part_names.hpp"
 #include "support/test_zip_builder.hpp"
 #include "opc/zip_container.hpp"
@@ -371,6 +373,50 @@ TEST(OpenPackage, RequestSwitchesLeaveTheirMembersAbsent) {
   EXPECT_EQ(r->model.template_variables, std::nullopt);
   EXPECT_EQ(r->font_table_relationships, std::nullopt);
   EXPECT_TRUE(r->embedded_fonts.empty());
+}
+
+// The open lets the main part's bytes go once its story is read, unless a later reader of the
+// open looks the same part up again: a crafted package still reads as it always did.
+TEST(OpenPackage, ReadersAfterTheStorySeeTheMainPartTheyName) {
+  const std::string header_rels =
+      "<Relationships><Relationship Id=\"rId7\" Type=\"" + std::string(kHeaderRelationshipType) +
+      "\" Target=\"document.xml\"/></Relationships>";
+  auto named_by_header = minimal_package().add_stored("word/_rels/document.xml.rels", header_rels).build();
+  auto r = open_package(named_by_header, OpenRequest{}, ParseLimits{});
+  ASSERT_TRUE(r.ok()) << package_error_display(r.error());
+  ASSERT_TRUE(r->model.package.header_entries);
+  ASSERT_EQ(r->model.package.header_entries->size(), 1u);
+  EXPECT_EQ((*r->model.package.header_entries)[0].first, "rId7");
+
+  ZipBuilder font_folder;
+  font_folder.add_stored("_rels/.rels", package_rels("word/fonts/document.xml"))
+      .add_deflated("word/fonts/document.xml", kDocument);
+  auto as_font = open_package(font_folder.build(), OpenRequest{}, ParseLimits{});
+  ASSERT_TRUE(as_font.ok()) << package_error_display(as_font.error());
+  EXPECT_EQ(as_font->embedded_fonts,
+            (std::vector<EmbeddedFontPart>{{"word/fonts/document.xml", base64_encode(kDocument)}}));
+  EXPECT_EQ(as_font->model.package.document.content.size(), 1u);
+}
+
+// After the open nothing holds a part's inflated bytes but what the model made of them: the
+// package stays as it came, and a part comes back by inflating its entry again.
+TEST(OpenPackage, KeepsThePackageCompressed) {
+  const std::string bytes = minimal_package().add_deflated("word/media/a.png", "PNG").build();
+  auto r = open_package(bytes, OpenRequest{}, ParseLimits{});
+  ASSERT_TRUE(r.ok()) << package_error_display(r.error());
+  EXPECT_EQ(r->package_entries.source(), bytes);
+  for (const PackageEntry& e : r->package_entries) EXPECT_EQ(e.bytes, nullptr) << e.name;
+  const auto& media = r->model.package.media_entries;
+  ASSERT_EQ(media.size(), 2u);
+  EXPECT_EQ(media[0].second->data_url, "data:image/png;base64,UE5H");
+  EXPECT_EQ(media[0].second->bytes, nullptr);
+  ASSERT_EQ(r->package_entries[3].name, "word/media/a.png");
+  auto picture = r->package_entries.inflate(3);
+  ASSERT_TRUE(picture.ok());
+  EXPECT_EQ(**picture, "PNG");
+  auto main_part = r->package_entries.inflate(2);
+  ASSERT_TRUE(main_part.ok());
+  EXPECT_EQ(**main_part, kDocument);
 }
 
 }  // namespace

@@ -292,5 +292,50 @@ TEST(ZipContainer, ReadsArchivesWrittenByPythonZipfile) {
   EXPECT_EQ(names_and_bytes(*r), expected);
 }
 
+// The package kept compressed: the open's checks and failures are those of the plain read, and
+// every entry inflates again to the bytes the open read, with the package's own bytes shared.
+TEST(StoredPackage, InflatesEveryEntryAgainToWhatTheOpenRead) {
+  for (bool zip64 : {false, true}) {
+    ZipBuilder b;
+    b.zip64 = zip64;
+    b.add_stored("[Content_Types].xml", "<Types/>")
+        .add_stored("word/", "")
+        .add_deflated("word/document.xml", std::string(70000, 'x') + "<w:document/>")
+        .add_stored("word/empty.bin", "")
+        .add_deflated("word/empty-deflated.bin", "")
+        .add_stored("word/media/a.png", "png");
+    auto archive = std::make_shared<const std::string>(b.build());
+    auto opened = open_zip_container(archive);
+    ASSERT_TRUE(opened.ok()) << package_error_display(opened.error());
+    const StoredPackage& stored_package = opened->stored;
+    EXPECT_EQ(stored_package.source().data(), archive->data()) << "kept, not copied";
+    auto plain = read_zip_container(*archive);
+    ASSERT_TRUE(plain.ok());
+    EXPECT_EQ(names_and_bytes(opened->entries), names_and_bytes(*plain));
+    ASSERT_EQ(stored_package.size(), plain->size());
+    for (size_t i = 0; i < stored_package.size(); ++i) {
+      EXPECT_EQ(stored_package[i].name, (*plain)[i].name);
+      EXPECT_EQ(stored_package[i].bytes, nullptr) << "the contents are not held";
+      auto again = stored_package.inflate(i);
+      ASSERT_TRUE(again.ok()) << package_error_display(again.error());
+      EXPECT_EQ(**again, (*plain)[i].data()) << (*plain)[i].name << " zip64=" << zip64;
+    }
+  }
+
+  ZipEntrySpec bad_crc = stored("a.txt", "abcd");
+  bad_crc.crc ^= 1;
+  const std::string refused[] = {
+      "",
+      ZipBuilder{}.add(bad_crc).build(),
+      ZipBuilder{}.add_stored("a", std::string(11, 'a')).build(),
+  };
+  const ZipLimits limits{kMaxZipEntries, 10};
+  for (const std::string& archive : refused) {
+    auto opened = open_zip_container(std::make_shared<const std::string>(archive), limits);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(package_error_display(opened.error()), error_text(read_zip_container(archive, limits)));
+  }
+}
+
 }  // namespace
 }  // namespace qmd::opc

@@ -1,0 +1,1 @@
+zip_container.py
