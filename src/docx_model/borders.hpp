@@ -5,13 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "docx_model/boxed.hpp"
 #include "docx_model/run_formatting_colors.hpp"
 
 namespace qmd::docx {
 
 struct BorderSpec {
   std::string style;  // "none" when the side element gives no style
-  std::optional<ColorValue> color;
+  OptionalBox<ColorValue> color;
   std::optional<double> size;   // eighths of a point
   std::optional<double> space;  // points
   std::optional<bool> shadow;
@@ -20,18 +21,18 @@ struct BorderSpec {
 };
 
 struct Borders {
-  std::optional<BorderSpec> top;
-  std::optional<BorderSpec> bottom;
-  std::optional<BorderSpec> left;
-  std::optional<BorderSpec> right;
-  std::optional<BorderSpec> inside_h;
-  std::optional<BorderSpec> inside_v;
-  std::optional<BorderSpec> between;
-  std::optional<BorderSpec> bar;
-  std::optional<BorderSpec> start;
-  std::optional<BorderSpec> end;
-  std::optional<BorderSpec> tl2br;
-  std::optional<BorderSpec> tr2bl;
+  OptionalBox<BorderSpec> top;
+  OptionalBox<BorderSpec> bottom;
+  OptionalBox<BorderSpec> left;
+  OptionalBox<BorderSpec> right;
+  OptionalBox<BorderSpec> inside_h;
+  OptionalBox<BorderSpec> inside_v;
+  OptionalBox<BorderSpec> between;
+  OptionalBox<BorderSpec> bar;
+  OptionalBox<BorderSpec> start;
+  OptionalBox<BorderSpec> end;
+  OptionalBox<BorderSpec> tl2br;
+  OptionalBox<BorderSpec> tr2bl;
   friend bool operator==(const Borders&, const Borders&) = default;
 };
 

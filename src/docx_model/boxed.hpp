@@ -2,6 +2,8 @@
 // unions that hold large or recursive records (inline nodes) small.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,86 +47,129 @@ class Boxed {
 // it, but an absent one costs a pointer instead of the record's full size. Formatting records
 // run to kilobytes and most of them are absent from most runs, paragraphs and cells, so holding
 // them inline would multiply the model's memory many times over the document's size.
+//
+// Copies share the one record and count its holders; the first mutable access through a box
+// whose record has other holders gives the box a copy of its own first, so a copy still behaves
+// as a deep one and nothing another holder (a view, an earlier copy of the model) can reach is
+// ever changed in place. Readers share identical formatting between runs and paragraphs this
+// way. Two rules follow: reading through a box held mutable pays for that copy when the record
+// is shared, so read through a const box; and a reference taken by mutable access is good only
+// until the box is next copied.
 template <class T>
 class OptionalBox {
+  struct Node {
+    template <class... Args>
+    explicit Node(Args&&... args) : value(std::forward<Args>(args)...) {}
+    std::atomic<size_t> holders{1};
+    T value;
+  };
+
  public:
   using value_type = T;
 
   OptionalBox() noexcept = default;
   OptionalBox(std::nullopt_t) noexcept {}  // NOLINT: converts as std::optional does
-  OptionalBox(const T& value) : value_(std::make_unique<T>(value)) {}  // NOLINT
-  OptionalBox(T&& value) : value_(std::make_unique<T>(std::move(value))) {}  // NOLINT
+  OptionalBox(const T& value) : node_(new Node(value)) {}  // NOLINT
+  OptionalBox(T&& value) : node_(new Node(std::move(value))) {}  // NOLINT
   OptionalBox(const std::optional<T>& value) {  // NOLINT
-    if (value) value_ = std::make_unique<T>(*value);
+    if (value) node_ = new Node(*value);
   }
   OptionalBox(std::optional<T>&& value) {  // NOLINT
-    if (value) value_ = std::make_unique<T>(std::move(*value));
+    if (value) node_ = new Node(std::move(*value));
   }
-  OptionalBox(const OptionalBox& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
-  OptionalBox(OptionalBox&&) noexcept = default;
-  OptionalBox& operator=(const OptionalBox& other) {
-    if (this != &other) value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
+  OptionalBox(const OptionalBox& other) noexcept : node_(other.node_) { hold(); }
+  OptionalBox(OptionalBox&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
+  OptionalBox& operator=(const OptionalBox& other) noexcept {
+    OptionalBox(other).swap(*this);
     return *this;
   }
-  OptionalBox& operator=(OptionalBox&&) noexcept = default;
+  OptionalBox& operator=(OptionalBox&& other) noexcept {
+    OptionalBox(std::move(other)).swap(*this);
+    return *this;
+  }
   OptionalBox& operator=(std::nullopt_t) noexcept {
-    value_.reset();
+    reset();
     return *this;
   }
   template <class U = T>
     requires std::is_constructible_v<T, U&&> && (!std::is_same_v<std::remove_cvref_t<U>, OptionalBox>) &&
              (!std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t>)
   OptionalBox& operator=(U&& value) {
-    if (value_) {
-      *value_ = std::forward<U>(value);
+    if (node_ && sole_holder()) {
+      node_->value = std::forward<U>(value);
     } else {
-      value_ = std::make_unique<T>(std::forward<U>(value));
+      OptionalBox(T(std::forward<U>(value))).swap(*this);
     }
     return *this;
   }
-  ~OptionalBox() = default;
+  ~OptionalBox() { release(); }
 
-  bool has_value() const noexcept { return value_ != nullptr; }
-  explicit operator bool() const noexcept { return value_ != nullptr; }
+  bool has_value() const noexcept { return node_ != nullptr; }
+  explicit operator bool() const noexcept { return node_ != nullptr; }
   // Like std::optional, reading an absent one is the caller's error; value() checks.
-  T& operator*() { return *value_; }
-  const T& operator*() const { return *value_; }
-  T* operator->() { return value_.get(); }
-  const T* operator->() const { return value_.get(); }
+  T& operator*() { return own(); }
+  const T& operator*() const { return node_->value; }
+  T* operator->() { return &own(); }
+  const T* operator->() const { return &node_->value; }
   T& value() {
-    if (!value_) throw std::bad_optional_access();
-    return *value_;
+    if (!node_) throw std::bad_optional_access();
+    return own();
   }
   const T& value() const {
-    if (!value_) throw std::bad_optional_access();
-    return *value_;
+    if (!node_) throw std::bad_optional_access();
+    return node_->value;
   }
   template <class U>
   T value_or(U&& fallback) const {
-    return value_ ? *value_ : static_cast<T>(std::forward<U>(fallback));
+    return node_ ? node_->value : static_cast<T>(std::forward<U>(fallback));
   }
   template <class... Args>
   T& emplace(Args&&... args) {
-    value_ = std::make_unique<T>(std::forward<Args>(args)...);
-    return *value_;
+    OptionalBox(T(std::forward<Args>(args)...)).swap(*this);
+    return node_->value;
   }
-  void reset() noexcept { value_.reset(); }
-  void swap(OptionalBox& other) noexcept { value_.swap(other.value_); }
+  void reset() noexcept {
+    release();
+    node_ = nullptr;
+  }
+  void swap(OptionalBox& other) noexcept { std::swap(node_, other.node_); }
+
+  // True when both hold the very same record, not merely an equal one.
+  bool shares_with(const OptionalBox& other) const noexcept { return node_ && node_ == other.node_; }
 
   // A copy, for the records that keep the same formatting inline because they are few.
   operator std::optional<T>() const {  // NOLINT: converts as a copy would
-    return value_ ? std::optional<T>(*value_) : std::nullopt;
+    return node_ ? std::optional<T>(node_->value) : std::nullopt;
   }
 
   friend bool operator==(const OptionalBox& a, const OptionalBox& b) {
-    if (!a.value_ || !b.value_) return !a.value_ && !b.value_;
-    return *a.value_ == *b.value_;
+    if (!a.node_ || !b.node_) return !a.node_ && !b.node_;
+    return a.node_ == b.node_ || a.node_->value == b.node_->value;
   }
-  friend bool operator==(const OptionalBox& a, std::nullopt_t) noexcept { return !a.value_; }
-  friend bool operator==(const OptionalBox& a, const T& b) { return a.value_ && *a.value_ == b; }
+  friend bool operator==(const OptionalBox& a, std::nullopt_t) noexcept { return !a.node_; }
+  friend bool operator==(const OptionalBox& a, const T& b) { return a.node_ && a.node_->value == b; }
+  // Exact, so that std::optional's own templates (which call an absent one unequal to nullopt)
+  // are never chosen.
+  friend bool operator==(const OptionalBox& a, const std::optional<T>& b) {
+    return b ? a == *b : !a.node_;
+  }
 
  private:
-  std::unique_ptr<T> value_;
+  void hold() noexcept {
+    if (node_) node_->holders.fetch_add(1, std::memory_order_relaxed);
+  }
+  void release() noexcept {
+    if (node_ && node_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete node_;
+  }
+  // Only a box whose record has no other holder may change it: a holder count of one cannot
+  // rise behind this box's back, since every other copy would have to be made from this one.
+  bool sole_holder() const noexcept { return node_->holders.load(std::memory_order_acquire) == 1; }
+  T& own() {
+    if (!sole_holder()) OptionalBox(T(node_->value)).swap(*this);
+    return node_->value;
+  }
+
+  Node* node_ = nullptr;
 };
 
 }  // namespace qmd::docx

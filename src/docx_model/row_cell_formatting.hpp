@@ -46,7 +46,7 @@ struct TableRowFormatting {
 struct TableCellFormatting {
   std::optional<TableMeasurement> width;
   OptionalBox<Borders> borders;
-  std::optional<CellMargins> margins;
+  OptionalBox<CellMargins> margins;
   std::optional<ShadingProperties> shading;
   std::optional<std::string> vertical_align;
   std::optional<std::string> text_direction;

@@ -13,6 +13,7 @@
 #include "docx_model/boxed.hpp"
 #include "docx_model/field_form_data.hpp"
 #include "docx_model/fixed_tag.hpp"
+#include "docx_model/inline_list.hpp"
 #include "docx_model/run_property_change.hpp"
 #include "docx_model/text_formatting.hpp"
 
@@ -102,7 +103,7 @@ struct FieldCharItem {
   std::string char_type;
   std::optional<bool> fld_lock;
   std::optional<bool> dirty;
-  std::optional<FieldFormData> form_data;
+  OptionalBox<FieldFormData> form_data;  // rare, and ten times the size of every other member
   friend bool operator==(const FieldCharItem&, const FieldCharItem&) = default;
 };
 
@@ -141,11 +142,14 @@ struct RunContent
   using variant::variant;
 };
 
+// Most runs hold one item, which the run keeps in itself.
+using RunContentList = InlineList<RunContent, 1>;
+
 struct Run {
   FixedTag<"run"> type;
   OptionalBox<TextFormatting> formatting;  // the run's own w:rPr, not resolved through styles
-  std::optional<std::vector<RunPropertyChange>> property_changes;
-  std::vector<RunContent> content;
+  OptionalBox<std::vector<RunPropertyChange>> property_changes;
+  RunContentList content;
   friend bool operator==(const Run&, const Run&) = default;
 };
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "docx_model/boxed.hpp"
+
 namespace qmd::docx {
 
 struct ColorValue {
@@ -21,8 +23,8 @@ struct ColorValue {
 };
 
 struct ShadingProperties {
-  std::optional<ColorValue> color;
-  std::optional<ColorValue> fill;
+  OptionalBox<ColorValue> color;
+  OptionalBox<ColorValue> fill;
   std::optional<std::string> pattern;
   friend bool operator==(const ShadingProperties&, const ShadingProperties&) = default;
 };

@@ -12,6 +12,9 @@
 
 namespace qmd::json {
 
+template <class T, size_t N>
+struct Codec<docx::InlineList<T, N>> : ListCodec<docx::InlineList<T, N>> {};
+
 template <size_t Index>
 struct Codec<docx::PendingDrawingPayload<Index>> {
   static std::string_view expecting() { return "a drawing"; }

@@ -161,9 +161,9 @@ struct Paragraph {
   std::optional<std::string> text_id;
   std::vector<RawAttribute> extra_attributes;  // the w:p attributes not interpreted
   OptionalBox<ParagraphFormatting> formatting;
-  std::optional<std::vector<ParagraphPropertyChange>> property_changes;
-  std::optional<TrackedChangeInfo> p_pr_ins;  // the paragraph mark inserted
-  std::optional<TrackedChangeInfo> p_pr_del;  // the paragraph mark deleted
+  OptionalBox<std::vector<ParagraphPropertyChange>> property_changes;
+  OptionalBox<TrackedChangeInfo> p_pr_ins;  // the paragraph mark inserted
+  OptionalBox<TrackedChangeInfo> p_pr_del;  // the paragraph mark deleted
   std::vector<ParagraphContentItem> content;
   OptionalBox<ListRendering> list_rendering;
   std::optional<bool> rendered_page_break_before;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "docx_model/boxed.hpp"
 #include "docx_model/paragraph_formatting.hpp"
 #include "docx_model/row_cell_formatting.hpp"
 #include "docx_model/table_formatting.hpp"
@@ -18,11 +19,11 @@ namespace qmd::docx {
 // as written, letter case included, and is never empty.
 struct TableStyleConditionalFormatting {
   std::string type;
-  std::optional<ParagraphFormatting> p_pr;
-  std::optional<TextFormatting> r_pr;
-  std::optional<TableFormatting> tbl_pr;
-  std::optional<TableRowFormatting> tr_pr;
-  std::optional<TableCellFormatting> tc_pr;
+  OptionalBox<ParagraphFormatting> p_pr;
+  OptionalBox<TextFormatting> r_pr;
+  OptionalBox<TableFormatting> tbl_pr;
+  OptionalBox<TableRowFormatting> tr_pr;
+  OptionalBox<TableCellFormatting> tc_pr;
   friend bool operator==(const TableStyleConditionalFormatting&,
                          const TableStyleConditionalFormatting&) = default;
 };
@@ -41,11 +42,11 @@ struct Style {
   std::optional<bool> q_format;
   std::optional<bool> default_;
   std::optional<bool> personal;
-  std::optional<ParagraphFormatting> p_pr;
-  std::optional<TextFormatting> r_pr;
-  std::optional<TableFormatting> tbl_pr;
-  std::optional<TableRowFormatting> tr_pr;
-  std::optional<TableCellFormatting> tc_pr;
+  OptionalBox<ParagraphFormatting> p_pr;
+  OptionalBox<TextFormatting> r_pr;
+  OptionalBox<TableFormatting> tbl_pr;
+  OptionalBox<TableRowFormatting> tr_pr;
+  OptionalBox<TableCellFormatting> tc_pr;
   // Absent without a w:tblStylePr child; present, possibly empty, with one.
   std::optional<std::vector<TableStyleConditionalFormatting>> tbl_style_pr;
   friend bool operator==(const Style&, const Style&) = default;
@@ -53,8 +54,8 @@ struct Style {
 
 // w:docDefaults. Run defaults come first here, unlike in Style.
 struct DocumentDefaults {
-  std::optional<TextFormatting> r_pr;
-  std::optional<ParagraphFormatting> p_pr;
+  OptionalBox<TextFormatting> r_pr;
+  OptionalBox<ParagraphFormatting> p_pr;
   friend bool operator==(const DocumentDefaults&, const DocumentDefaults&) = default;
 };
 

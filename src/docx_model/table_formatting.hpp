@@ -62,13 +62,13 @@ struct TableFormatting {
   std::optional<TableMeasurement> cell_spacing;
   std::optional<TableMeasurement> indent;
   OptionalBox<Borders> borders;
-  std::optional<CellMargins> cell_margins;
+  OptionalBox<CellMargins> cell_margins;
   std::optional<std::string> layout;
   std::optional<std::string> style_id;
   std::optional<TableLook> look;
   std::optional<ShadingProperties> shading;
   std::optional<std::string> overlap;
-  std::optional<FloatingTableProperties> floating;
+  OptionalBox<FloatingTableProperties> floating;
   std::optional<bool> bidi;
   std::optional<double> style_row_band_size;
   std::optional<double> style_col_band_size;

@@ -14,8 +14,8 @@
 #include "docx_read/custom_xml_reader.hpp"
 #include "docx_read/paragraph_properties_reader.hpp"
 #include "docx_read/row_cell_properties_reader.hpp"
-#include "docx_read/run_reader.hpp"
 #include "docx_read/run_formatting_reader.hpp"
+#include "docx_read/run_reader.hpp"
 #include "docx_read/section_properties_reader.hpp"
 #include "docx_read/spanning_fields.hpp"
 #include "docx_read/table_properties_reader.hpp"
@@ -311,9 +311,7 @@ std::optional<ParagraphFormatting> read_paragraph_pr_element(const XmlElement& p
   const XmlElement* frame = first_child(ppr, "framePr");
   if (frame) f.frame = read_paragraph_frame(frame);
   const XmlElement* rpr = first_child(ppr, "rPr");
-  if (rpr) {
-    f.run_properties = read_run_formatting(rpr, theme);
-  }
+  if (rpr) f.run_properties = read_run_formatting(rpr, theme);
   const bool keeps_empty = rpr || frame || first_child(ppr, "shd") || first_child(ppr, "tabs");
   if (f == ParagraphFormatting{} && !keeps_empty) return std::nullopt;
   return f;
@@ -367,14 +365,20 @@ Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, cons
 
   if (const XmlElement* ppr = first_child(p, "pPr")) {
     out.formatting = read_paragraph_pr_element(*ppr, ic.theme);
-    ParagraphChangeContext change_ctx;
-    const Theme* theme = ic.theme;
-    change_ctx.read_paragraph_pr_element = [theme](const XmlElement& e) { return read_paragraph_pr_element(e, theme); };
-    if (out.formatting) change_ctx.current_formatting = json::Shared<ParagraphFormatting>(*out.formatting);
+    // Most paragraphs have no change: their formatting is not copied for one.
+    std::optional<ParagraphChangeContext> change_ctx;
     std::vector<ParagraphPropertyChange> changes;
     for (const XmlNode& n : ppr->children) {
       if (!n.is_element() || local_name(n.as_element().name) != "pPrChange") continue;
-      if (auto change = read_paragraph_property_change(change_ctx, n.as_element())) changes.push_back(std::move(*change));
+      if (!change_ctx) {
+        change_ctx.emplace();
+        const Theme* theme = ic.theme;
+        change_ctx->read_paragraph_pr_element = [theme](const XmlElement& e) {
+          return read_paragraph_pr_element(e, theme);
+        };
+        if (out.formatting) change_ctx->current_formatting = json::Shared<ParagraphFormatting>(*out.formatting);
+      }
+      if (auto change = read_paragraph_property_change(*change_ctx, n.as_element())) changes.push_back(std::move(*change));
     }
     if (!changes.empty()) out.property_changes = std::move(changes);
     if (const XmlElement* mark = first_child(*ppr, "rPr")) {
@@ -385,6 +389,7 @@ Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, cons
   }
   QMD_TRY_ASSIGN(out.content, read_inline_content(p, ic, depth, false));
   if (const XmlElement* ppr = first_child(p, "pPr")) resolve_numbering(out, *ppr, ctx);
+  if (ic.formatting) out.formatting = ic.formatting->share(std::move(out.formatting));
   return out;
 }
 
@@ -406,8 +411,9 @@ namespace {
   }
 }
 
-[[gnu::noinline]] void read_cell_formatting(TableCell& cell, const XmlElement* tc_pr) {
+[[gnu::noinline]] void read_cell_formatting(TableCell& cell, const XmlElement* tc_pr, FormattingInterner* interner) {
   cell.formatting = read_cell_properties(tc_pr);
+  if (interner) cell.formatting = interner->share(std::move(cell.formatting));
 }
 
 [[gnu::noinline]] void read_cell_changes(TableCell& cell, const XmlElement* tc_pr) {
@@ -460,7 +466,7 @@ Result<std::unique_ptr<TableRow>, PackageError> read_table_row(const StoryReadCo
     auto cell_holder = std::make_unique<TableCell>();
     TableCell& cell = *cell_holder;
     const XmlElement* tc_pr = first_child(*tc, "tcPr");
-    read_cell_formatting(cell, tc_pr);
+    read_cell_formatting(cell, tc_pr, ic.formatting);
     QMD_TRY(ic.budget->check_nesting_depth(depth + 1, ic.part_name));
     QMD_TRY_ASSIGN(cell.content, read_blocks(ctx, *tc, depth + 1, in_header_footer, open_around));
     if (cell.content.empty()) {

@@ -39,7 +39,7 @@ void member_by_member(Optional& result, const Optional& overlay, M Optional::val
   result = std::move(merged);
 }
 
-constexpr std::array<std::optional<BorderSpec> Borders::*, 12> kBorderSides{
+constexpr std::array<OptionalBox<BorderSpec> Borders::*, 12> kBorderSides{
     &Borders::top,   &Borders::bottom, &Borders::left,  &Borders::right,
     &Borders::inside_h, &Borders::inside_v, &Borders::between, &Borders::bar,
     &Borders::start, &Borders::end,    &Borders::tl2br, &Borders::tr2bl};
@@ -122,7 +122,7 @@ constexpr auto kMarginSides = std::array{&CellMargins::top,   &CellMargins::bott
                                          &CellMargins::left,  &CellMargins::right,
                                          &CellMargins::start, &CellMargins::end};
 
-void merge_margins(std::optional<CellMargins>& r, const std::optional<CellMargins>& o) {
+void merge_margins(OptionalBox<CellMargins>& r, const OptionalBox<CellMargins>& o) {
   if (!o) return;
   CellMargins m = r ? std::move(*r) : CellMargins{};
   for (auto side : kMarginSides) replace(m.*side, (*o).*side);
@@ -177,6 +177,11 @@ void merge_table_formatting_into(OptionalBox<TableFormatting>& base, const Optio
   merge_frame(base, overlay, merge_table);
 }
 
+void merge_table_row_formatting_into(OptionalBox<TableRowFormatting>& base,
+                                     const OptionalBox<TableRowFormatting>& overlay) {
+  merge_frame(base, overlay, merge_row);
+}
+
 void merge_table_cell_formatting_into(OptionalBox<TableCellFormatting>& base,
                                       const OptionalBox<TableCellFormatting>& overlay) {
   merge_frame(base, overlay, merge_cell);
@@ -226,9 +231,9 @@ std::optional<TableCellFormatting> merge_table_cell_formatting(std::optional<Tab
 Borders merge_borders(std::optional<Borders> base, const Borders& overlay) {
   Borders result = base ? std::move(*base) : Borders{};
   for (auto side : kBorderSides) {
-    const std::optional<BorderSpec>& o = overlay.*side;
+    const OptionalBox<BorderSpec>& o = overlay.*side;
     if (!o) continue;
-    std::optional<BorderSpec>& r = result.*side;
+    OptionalBox<BorderSpec>& r = result.*side;
     if (!r) {
       r = o;
       if (o->color) r->color = merge_color_value(std::nullopt, *o->color);

@@ -35,6 +35,8 @@ void merge_style_formatting_into(OptionalBox<TextFormatting>& base, const Option
 void merge_paragraph_formatting_into(OptionalBox<ParagraphFormatting>& base,
                                      const OptionalBox<ParagraphFormatting>& overlay);
 void merge_table_formatting_into(OptionalBox<TableFormatting>& base, const OptionalBox<TableFormatting>& overlay);
+void merge_table_row_formatting_into(OptionalBox<TableRowFormatting>& base,
+                                     const OptionalBox<TableRowFormatting>& overlay);
 void merge_table_cell_formatting_into(OptionalBox<TableCellFormatting>& base,
                                       const OptionalBox<TableCellFormatting>& overlay);
 void merge_paragraph_formatting_into(std::optional<ParagraphFormatting>& base,

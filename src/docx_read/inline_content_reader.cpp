@@ -166,10 +166,28 @@ uint64_t runs_length(const std::vector<Run>& runs) {
   return n;
 }
 
-// Bookmarks and comment ranges take the offset of the content before them.
+// The runs among inline nodes (a hyperlink's children), counted in place.
+uint64_t node_runs_length(const std::vector<InlineNode>& nodes) {
+  uint64_t n = 0;
+  for (const InlineNode& node : nodes)
+    if (const Run* r = std::get_if<Run>(&node)) n = saturating_add(n, run_length(*r));
+  return n;
+}
+
+bool takes_offset(const ParagraphContentItem& item) {
+  if (const auto* node = std::get_if<InlineNode>(&item))
+    return std::holds_alternative<BookmarkStart>(*node) || std::holds_alternative<BookmarkEnd>(*node);
+  return std::holds_alternative<CommentRange>(item);
+}
+
+// Bookmarks and comment ranges take the offset of the content before them. Content after the
+// last of them counts for nothing, so a paragraph without any is not measured at all.
 void stamp_offsets(InlineItems& items) {
+  size_t end = items.size();
+  while (end > 0 && !takes_offset(items[end - 1])) --end;
   uint64_t offset = 0;
-  for (ParagraphContentItem& item : items) {
+  for (size_t i = 0; i < end; ++i) {
+    ParagraphContentItem& item = items[i];
     if (auto* node = std::get_if<InlineNode>(&item)) {
       if (auto* start = std::get_if<BookmarkStart>(node)) {
         start->position = ContentPosition{static_cast<double>(offset)};
@@ -225,6 +243,7 @@ std::vector<InlineNode> control_content(InlineItems items) {
 }
 
 uint64_t walk_inline_nodes(const InlineNode& node) {
+  if (const Run* run = std::get_if<Run>(&node)) return run_length(*run);
   uint64_t total = 0;
   // Only content controls hold nodes that count in full; they may nest, so keep a stack.
   std::vector<const InlineNode*> pending{&node};
@@ -234,7 +253,7 @@ uint64_t walk_inline_nodes(const InlineNode& node) {
     if (const Run* run = std::get_if<Run>(n)) {
       total = saturating_add(total, run_length(*run));
     } else if (const auto* link = std::get_if<Boxed<Hyperlink>>(n)) {
-      total = saturating_add(total, runs_length(run_copies((*link)->children)));
+      total = saturating_add(total, node_runs_length((*link)->children));
     } else if (const auto* simple = std::get_if<Boxed<SimpleField>>(n)) {
       total = saturating_add(total, runs_length((*simple)->content));
     } else if (const auto* complex = std::get_if<Boxed<ComplexField>>(n)) {
@@ -249,7 +268,14 @@ uint64_t walk_inline_nodes(const InlineNode& node) {
 }
 
 Result<Run, PackageError> read_run_with_drawings(const XmlElement& element, const InlineReadContext& ctx) {
-  Run run = read_run(element, ctx.theme);
+  Run run = read_run(element, ctx.theme, ctx.formatting);
+  if (!ctx.budget->braces_read) {
+    // Every run text of every story is read here, while it is still in the cache.
+    ctx.budget->braces_read = std::any_of(run.content.begin(), run.content.end(), [](const RunContent& c) {
+      const auto* t = std::get_if<TextItem>(&c);
+      return t && t->text.find('{') != std::string::npos;
+    });
+  }
   const bool has_placeholder = std::any_of(run.content.begin(), run.content.end(), [](const RunContent& c) {
     return std::holds_alternative<OpaqueDrawingItem>(c);
   });
@@ -267,7 +293,7 @@ Result<Run, PackageError> read_run_with_drawings(const XmlElement& element, cons
       groups.push_back(std::move(group));
     }
   }
-  std::vector<RunContent> content;
+  RunContentList content;
   size_t next_group = 0;
   for (RunContent& item : run.content) {
     if (!std::holds_alternative<OpaqueDrawingItem>(item)) {

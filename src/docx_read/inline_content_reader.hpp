@@ -14,6 +14,7 @@
 #include "opc/parse_budget.hpp"
 #include "opc/relationships.hpp"
 #include "docx_model/theme.hpp"
+#include "docx_read/formatting_interning.hpp"
 #include "xml/xml_tree.hpp"
 
 namespace qmd::docx {
@@ -25,6 +26,9 @@ struct InlineReadContext {
   std::string_view part_name;     // named in every error
   const opc::RelationshipMap* relationships = nullptr;  // of the part being read; none is allowed
   const Theme* theme = nullptr;  // for run formatting; none gives the default colour scheme
+  // Where identical formatting read from the package is shared; none keeps a record per run,
+  // paragraph and cell.
+  FormattingInterner* formatting = nullptr;
 };
 
 using InlineItems = std::vector<ParagraphContentItem>;

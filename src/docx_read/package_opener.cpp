@@ -162,8 +162,10 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
   std::optional<StyleIndex> styles;
   if (package.styles) styles.emplace(package.styles->styles);
   const NumberingIndex numbering(package.numbering);
+  FormattingInterner formatting_interner;
   StoryReadContext document_context;
   document_context.inline_context.budget = &budget;
+  document_context.inline_context.formatting = &formatting_interner;
   document_context.inline_context.theme = &package.theme;
   document_context.text_id_state = &text_id_state;
   document_context.styles = styles ? &*styles : nullptr;
@@ -226,7 +228,8 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
     for (Note& note : **notes) flag_duplicate_para_ids(note.content, seen_para_ids);
   }
   if (request.collect_template_variables) {
-    result.model.template_variables = collect_template_variables(package.document.content);
+    result.model.template_variables =
+        budget.braces_read ? collect_template_variables(package.document.content) : std::vector<std::string>{};
   }
   warnings.insert(warnings.end(), media.warnings.begin(), media.warnings.end());
   warnings.insert(warnings.end(), diagrams.warnings.begin(), diagrams.warnings.end());

@@ -30,7 +30,7 @@ std::optional<BorderSpec> read_border_spec(const xml::XmlElement* side);
 // The sides that a borders element (w:pBdr, w:tblBorders, w:tcBorders) may hold, each from the
 // first child of its name by read_border_spec; absent when none of them is there.
 struct BorderSideName {
-  std::optional<BorderSpec> Borders::*side;
+  OptionalBox<BorderSpec> Borders::*side;
   std::string_view local;
 };
 std::optional<Borders> read_border_sides(const xml::XmlElement& borders, std::initializer_list<BorderSideName> sides);

@@ -182,8 +182,8 @@ std::optional<RunContent> read_item(const XmlElement& e) {
 
 }  // namespace
 
-std::vector<RunContent> read_run_content(const XmlChildren& children) {
-  std::vector<RunContent> items;
+RunContentList read_run_content(const XmlChildren& children) {
+  RunContentList items;
   for (const XmlNode& n : children) {
     if (!n.is_element()) continue;
     if (auto item = read_item(n.as_element())) items.push_back(std::move(*item));

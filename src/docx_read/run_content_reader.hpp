@@ -16,7 +16,7 @@ namespace qmd::docx {
 
 // One item per child element it knows, in document order; other elements are skipped with
 // their content. Never fails.
-std::vector<RunContent> read_run_content(const xml::XmlChildren& children);
+RunContentList read_run_content(const xml::XmlChildren& children);
 
 // The w:val of the children named `local` (any prefix), in order, at most `limit` of them, each
 // cut to 255 characters; collection stops at the first such child without a w:val.

@@ -10,7 +10,7 @@ namespace qmd::docx {
 using namespace qmd::xml;
 using namespace qmd::opc;
 
-Run read_run(const XmlElement& run, const Theme* theme) {
+Run read_run(const XmlElement& run, const Theme* theme, FormattingInterner* interner) {
   Run r;
   if (const XmlElement* rpr = child_named(run.children, "w", "rPr")) {
     r.formatting = read_run_formatting(rpr, theme);
@@ -22,6 +22,7 @@ Run read_run(const XmlElement& run, const Theme* theme) {
       r.property_changes->push_back(std::move(*change));
     }
   }
+  if (interner) r.formatting = interner->share(std::move(r.formatting));
   r.content = read_run_content(run.children);
   return r;
 }

@@ -7,6 +7,7 @@
 
 #include "docx_model/run.hpp"
 #include "docx_model/theme.hpp"
+#include "docx_read/formatting_interning.hpp"
 #include "xml/xml_tree.hpp"
 
 namespace qmd::docx {
@@ -14,7 +15,8 @@ namespace qmd::docx {
 class StyleIndex;
 
 // Never fails and charges nothing to the parse budget. Only the first w:rPr child is read.
-Run read_run(const xml::XmlElement& run, const Theme* theme);
+// The run's formatting is shared through `interner` when one is given.
+Run read_run(const xml::XmlElement& run, const Theme* theme, FormattingInterner* interner = nullptr);
 
 // The formatting a run shows: the inherited formatting, overlaid in turn with the document's
 // default character style, the run's own character style (w:rStyle) and the run's own

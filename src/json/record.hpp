@@ -277,11 +277,14 @@ struct OptionalCodec {
 template <class T>
 struct Codec<std::optional<T>> : OptionalCodec<std::optional<T>> {};
 
-template <class T>
-struct Codec<std::vector<T>> {
+// A sequence, for std::vector and any list with its size, indexing, clear, reserve and
+// emplace_back.
+template <class List>
+struct ListCodec {
+  using T = typename List::value_type;
   static std::string_view expecting() { return "a sequence"; }
   template <class Sink>
-  static bool write(Sink& s, const std::vector<T>& v) {
+  static bool write(Sink& s, const List& v) {
     if (!s.put('[')) return false;
     for (size_t i = 0; i < v.size(); ++i) {
       if (i && !s.put(',')) return false;
@@ -289,13 +292,13 @@ struct Codec<std::vector<T>> {
     }
     return s.put(']');
   }
-  static Value to_value(const std::vector<T>& v) {
+  static Value to_value(const List& v) {
     Array a;
     a.reserve(v.size());
     for (const auto& e : v) a.push_back(Codec<T>::to_value(e));
     return Value(std::move(a));
   }
-  static ReadStatus read(const Content& c, ReadContext& ctx, std::vector<T>& out)
+  static ReadStatus read(const Content& c, ReadContext& ctx, List& out)
     requires Readable<T>
   {
     if (c.incomplete && !detail::is_container(c)) return detail::interrupted(ctx);
@@ -312,6 +315,9 @@ struct Codec<std::vector<T>> {
     return Ok{};
   }
 };
+
+template <class T>
+struct Codec<std::vector<T>> : ListCodec<std::vector<T>> {};
 
 template <class T>
 struct Codec<std::map<std::string, T>> {

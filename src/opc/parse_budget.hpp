@@ -54,6 +54,9 @@ struct ParseBudget : xml::XmlBudget {
   // Set when a story reader met a comment range mark, so that an open without any skips the
   // pruning of dangling ones.
   bool comment_ranges_read = false;
+  // Set when a story reader read a run text holding an opening brace; an open without any has
+  // no template variable and skips the search for them.
+  bool braces_read = false;
 
   // Adds `amount` to `counter` unless the total would pass `limit` (or overflow);
   // on failure the counter keeps its old value.

@@ -336,6 +336,35 @@ TEST(OpenPackage, StylesAndNumberingShareTheLeafValueCounter) {
   EXPECT_EQ(open_outcome(bytes, limits), "opened");
 }
 
+// The open looks for variables only when some run text held a brace: every place a run text
+// can stand must still find them.
+TEST(OpenPackage, FindsTemplateVariablesWhereverTheBraceStands) {
+  struct Case {
+    const char* body;
+    std::vector<std::string> variables;
+  };
+  const std::vector<Case> cases = {
+      {"<w:p><w:r><w:t>no braces</w:t></w:r></w:p>", {}},
+      {"<w:p><w:r><w:t>{{na</w:t></w:r><w:r><w:t>me}} {x}</w:t></w:r></w:p>", {"name", "x"}},
+      {"<w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc><w:p><w:r><w:t>{{cell}}</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
+       "<w:p/></w:tc></w:tr></w:tbl>",
+       {"cell"}},
+      {"<w:p><w:hyperlink w:anchor=\"a\"><w:r><w:t>{{link}}</w:t></w:r></w:hyperlink></w:p>", {"link"}},
+      {"<w:p><w:fldSimple w:instr=\" PAGE \"><w:r><w:t>{{field}}</w:t></w:r></w:fldSimple></w:p>", {"field"}},
+  };
+  for (const Case& c : cases) {
+    const std::string document = std::string("<w:document xmlns:w=\"urn:w\"><w:body>") + c.body +
+                                 "</w:body></w:document>";
+    ZipBuilder b;
+    b.add_stored("[Content_Types].xml", "<Types/>")
+        .add_stored("_rels/.rels", package_rels("word/document.xml"))
+        .add_stored("word/document.xml", document);
+    auto r = open_package(b.build(), OpenRequest{}, ParseLimits{});
+    ASSERT_TRUE(r.ok()) << package_error_display(r.error());
+    EXPECT_EQ(r->model.template_variables, std::optional<std::vector<std::string>>(c.variables)) << c.body;
+  }
+}
+
 TEST(OpenPackage, RequestSwitchesLeaveTheirMembersAbsent) {
   OpenRequest request;
   request.collect_template_variables = false;

@@ -1,0 +1,88 @@
+// What the model's records cost per run and paragraph, and the shared formatting boxes that keep
+// it low: a copy shares the record, and changing either copy leaves the other as it was.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "docx_model/story_content.hpp"
+
+namespace qmd::docx {
+
+namespace {
+
+using ModelRun = docx::Run;  // gtest's fixtures have a member named Run
+
+// A rare, large alternative held inline sizes every item of the union to it: run content is
+// by far the most numerous record of a long document, and paragraph content the next.
+static_assert(sizeof(RunContent) <= 88, "a rare run-content kind holds its large data inline");
+static_assert(sizeof(FieldCharItem) <= sizeof(BreakItem), "form-field data belongs out of line");
+// A run keeps its one usual item in itself, which must not widen the paragraph's items: tracked
+// content is the widest of them already.
+static_assert(sizeof(Run) <= 128);
+static_assert(sizeof(ParagraphContentItem) <= 144);
+static_assert(sizeof(InlineNode) <= sizeof(TrackedInline));
+static_assert(sizeof(Paragraph) <= 272);
+static_assert(sizeof(OptionalBox<TextFormatting>) == sizeof(void*));
+
+struct Footprint {
+  const char* name;
+  size_t size;
+};
+
+TEST(RecordFootprint, PrintsTheSizesOfTheNumerousRecords) {
+  const std::vector<Footprint> rows = {
+      {"RunContent", sizeof(RunContent)},       {"  TextItem", sizeof(TextItem)},
+      {"  BreakItem", sizeof(BreakItem)},       {"  SymbolItem", sizeof(SymbolItem)},
+      {"  FieldCharItem", sizeof(FieldCharItem)}, {"  InstrTextItem", sizeof(InstrTextItem)},
+      {"  OpaqueDrawingItem", sizeof(OpaqueDrawingItem)}, {"Run", sizeof(ModelRun)},
+      {"InlineNode", sizeof(InlineNode)},       {"  BookmarkStart", sizeof(BookmarkStart)},
+      {"  MathEquation", sizeof(MathEquation)}, {"ParagraphContentItem", sizeof(ParagraphContentItem)},
+      {"  TrackedInline", sizeof(TrackedInline)}, {"  RangeStart", sizeof(RangeStart)},
+      {"Paragraph", sizeof(Paragraph)},         {"TextFormatting", sizeof(TextFormatting)},
+      {"ParagraphFormatting", sizeof(ParagraphFormatting)}, {"TableCell", sizeof(TableCell)},
+  };
+  for (const Footprint& row : rows) std::printf("%-24s %4zu\n", row.name, row.size);
+}
+
+TEST(RecordFootprint, CopiesShareAFormattingRecordUntilOneChanges) {
+  OptionalBox<TextFormatting> first = TextFormatting{.bold = true};
+  OptionalBox<TextFormatting> second = first;
+  EXPECT_TRUE(second.shares_with(first));
+  const TextFormatting* shared = &*std::as_const(first);
+
+  second->italic = true;  // the copy gets a record of its own first
+  EXPECT_FALSE(second.shares_with(first));
+  EXPECT_EQ(&*std::as_const(first), shared);
+  EXPECT_EQ(first, TextFormatting{.bold = true});
+  EXPECT_EQ(second, (TextFormatting{.bold = true, .italic = true}));
+
+  first->bold = false;  // the sole holder changes its record in place
+  EXPECT_EQ(&*std::as_const(first), shared);
+  EXPECT_EQ(first, TextFormatting{.bold = false});
+}
+
+TEST(RecordFootprint, AChangeThroughARecordStillSharedLeavesEveryOtherHolderAlone) {
+  // Assigning, emplacing and resetting a shared box each leave the other holders' record whole.
+  ModelRun run{.formatting = TextFormatting{.bold = true}, .content = {TextItem{"a", std::nullopt}}};
+  const ModelRun before = run;
+  std::vector<ModelRun> copies(3, run);
+  copies[0].formatting = TextFormatting{.italic = true};
+  copies[1].formatting.emplace().strike = true;
+  copies[2].formatting.reset();
+  for (const ModelRun& copy : copies) EXPECT_NE(copy, before);
+  EXPECT_EQ(run, before);
+  EXPECT_TRUE(run.formatting.shares_with(before.formatting));
+
+  Paragraph paragraph{.p_pr_ins = TrackedChangeInfo{1, "A", std::nullopt}};
+  Paragraph edited = paragraph;
+  edited.p_pr_ins->author = "B";
+  EXPECT_EQ(std::as_const(paragraph).p_pr_ins->author, "A");
+  EXPECT_EQ(std::as_const(edited).p_pr_ins->author, "B");
+}
+
+}  // namespace
+
+}  // namespace qmd::docx
