@@ -121,29 +121,24 @@ uint64_t fingerprint_of(const TableCellFormatting& f) {
 }  // namespace
 
 template <class T>
-OptionalBox<T> FormattingInterner::share_in(Slots<T>& slots, uint64_t fingerprint, OptionalBox<T> record) {
-  OptionalBox<T>& slot = slots[fingerprint & (kSlots - 1)];
+OptionalBox<T> FormattingInterner::share_in(Slots<T>& slots, OptionalBox<T> record) {
+  if (!record) return record;
+  OptionalBox<T>& slot = slots[fingerprint_of(*std::as_const(record)) & (kSlots - 1)];
   if (slot && *std::as_const(slot) == *std::as_const(record)) return slot;
   slot = record;
   return record;
 }
 
 OptionalBox<TextFormatting> FormattingInterner::share(OptionalBox<TextFormatting> record) {
-  if (!record) return record;
-  const uint64_t fingerprint = fingerprint_of(*std::as_const(record));
-  return share_in(runs_, fingerprint, std::move(record));
+  return share_in(runs_, std::move(record));
 }
 
 OptionalBox<ParagraphFormatting> FormattingInterner::share(OptionalBox<ParagraphFormatting> record) {
-  if (!record) return record;
-  const uint64_t fingerprint = fingerprint_of(*std::as_const(record));
-  return share_in(paragraphs_, fingerprint, std::move(record));
+  return share_in(paragraphs_, std::move(record));
 }
 
 OptionalBox<TableCellFormatting> FormattingInterner::share(OptionalBox<TableCellFormatting> record) {
-  if (!record) return record;
-  const uint64_t fingerprint = fingerprint_of(*std::as_const(record));
-  return share_in(cells_, fingerprint, std::move(record));
+  return share_in(cells_, std::move(record));
 }
 
 }  // namespace qmd::docx

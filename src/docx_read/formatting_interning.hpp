@@ -29,7 +29,7 @@ class FormattingInterner {
   template <class T>
   using Slots = std::array<OptionalBox<T>, kSlots>;
   template <class T>
-  static OptionalBox<T> share_in(Slots<T>& slots, uint64_t fingerprint, OptionalBox<T> record);
+  static OptionalBox<T> share_in(Slots<T>& slots, OptionalBox<T> record);
 
   Slots<TextFormatting> runs_;
   Slots<ParagraphFormatting> paragraphs_;
