@@ -472,6 +472,7 @@ ReadStatus read_tagged_elements(const UnionTable& u, const Content& c, ReadConte
 // name only, and a refusal of it (or of the value's shape) is placed there; the alternative is
 // then read from the members or elements set aside, as buffered content.
 ReadStatus read_tagged_direct(const UnionTable& u, const Content& c, ReadContext& ctx, void* out) {
+  if (c.incomplete && !is_container(c)) return interrupted(ctx);
   const auto read_tag_at = [&](const Content& tag) -> Result<size_t, ReadError> {
     if (tag.incomplete) return interrupted(ctx);
     auto index = read_tag(u, tag, true);
@@ -626,6 +627,12 @@ ReadStatus codec_read(const TypeCodec& t, const Content& c, ReadContext& ctx, vo
       if (c.incomplete) return interrupted(ctx);
       return read_enum(*t.enum_, c, ctx, out);
     case TypeCodec::Kind::union_: {
+      if (t.union_->names_only_when_direct && ctx.mode != ReadMode::buffered) {
+        // Read as met: a refusal of the tag wins over a syntax error later in the value.
+        DepthGuard guard(ctx);
+        if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), c.begin + 1);
+        return read_tagged_direct(*t.union_, c, ctx, out);
+      }
       // A union takes its whole value before it looks at it.
       if (c.incomplete) return interrupted(ctx);
       if (t.union_->style != UnionStyle::internally_tagged) {
@@ -635,9 +642,6 @@ ReadStatus codec_read(const TypeCodec& t, const Content& c, ReadContext& ctx, vo
       }
       DepthGuard guard(ctx);
       if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), c.begin + 1);
-      if (t.union_->names_only_when_direct && ctx.mode != ReadMode::buffered) {
-        return read_tagged_direct(*t.union_, c, ctx, out);
-      }
       BufferedScope buffered(ctx);
       return read_union(*t.union_, c, ctx, out);
     }
