@@ -384,6 +384,7 @@ TEST(StructuredRefusals, RootAndSchemaVersion) {
       {R"({"schemaVersion":1,"revisionView":"\ud800"})", "unexpected end of hex escape", R"(\ud800")"},
       {R"({"schemaVersion":1,"revisionView":"\ud800\u0041"})", "lone leading surrogate in hex escape",
        R"(\u0041)"},
+      {"{\"schemaVersion\":1,\"revisionView\":\"\xff\"}", "invalid unicode code point", "\"\xff\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
