@@ -480,7 +480,9 @@ ReadStatus read_tagged_direct(const UnionTable& u, const Content& c, ReadContext
     return index;
   };
   if (c.kind == Content::Kind::array) {
-    if (c.elements.empty()) return fail_at(ctx, messages::missing_field(u.tag), c.end);
+    if (c.elements.empty()) {
+      return c.incomplete ? interrupted(ctx) : fail_at(ctx, messages::missing_field(u.tag), c.end);
+    }
     QMD_TRY_ASSIGN(size_t index, read_tag_at(c.elements[0]));
     if (c.incomplete) return interrupted(ctx);
     const std::span<const Content> rest = std::span<const Content>(c.elements).subspan(1);
@@ -627,7 +629,8 @@ ReadStatus codec_read(const TypeCodec& t, const Content& c, ReadContext& ctx, vo
       if (c.incomplete) return interrupted(ctx);
       return read_enum(*t.enum_, c, ctx, out);
     case TypeCodec::Kind::union_: {
-      if (t.union_->names_only_when_direct && ctx.mode != ReadMode::buffered) {
+      if (t.union_->names_only_when_direct && t.union_->style == UnionStyle::internally_tagged &&
+          ctx.mode != ReadMode::buffered) {
         // Read as met: a refusal of the tag wins over a syntax error later in the value.
         DepthGuard guard(ctx);
         if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), c.begin + 1);

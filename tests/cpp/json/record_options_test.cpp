@@ -73,6 +73,7 @@ TEST(RecordOptions, IndexTagsOnlyFromBufferedContent) {
       // Met as it is read, a refused tag wins over a broken text after it.
       {R"({"direct":{"kind":"Spot","id":tru)", "unknown variant `Spot`, expected `spot` or `named` at line 1 column 24"},
       {R"({"direct":{"id":tru)", "EOF while parsing a value at line 1 column 19"},
+      {R"({"direct":[)", "EOF while parsing a list at line 1 column 11"},
       {R"({"direct":"spot")" + buffered, "invalid type: string \"spot\", expected internally tagged enum Place at line 1 column 16"},
       // The alternative's own refusals come once the value is taken whole.
       {R"({"direct":{"kind":"spot","id":"a","at":2,"x":1} )" + buffered,
