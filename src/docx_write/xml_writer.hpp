@@ -56,8 +56,6 @@ class XmlWriter {
   Result<std::string, XmlWriterError> finish() &&;
 
   const std::optional<XmlWriterError>& error() const { return error_; }
-  // Whether anything has been written yet.
-  bool empty() const { return buffer_.empty(); }
 
  private:
   void close_start_tag() {
