@@ -56,22 +56,12 @@ void write_numbering(XmlWriter& w, const ParagraphFormatting& f) {
   w.end_element();
 }
 
-void write_paragraph_borders(XmlWriter& w, const OptionalBox<Borders>& borders) {
-  if (!borders) return;
-  const Borders& b = *borders;
-  const std::pair<const OptionalBox<BorderSpec>*, BorderSide> sides[] = {
-      {&b.top, BorderSide::top},         {&b.left, BorderSide::left},   {&b.bottom, BorderSide::bottom},
-      {&b.right, BorderSide::right},     {&b.between, BorderSide::between}, {&b.bar, BorderSide::bar},
-  };
-  bool any = false;
-  for (const auto& [spec, side] : sides) any = any || spec->has_value();
-  if (!any) return;
-  w.start_element("w:pBdr");
-  for (const auto& [spec, side] : sides) {
-    if (spec->has_value()) write_border(w, side, **spec);
-  }
-  w.end_element();
-}
+// Of the twelve sides only these six reach a paragraph.
+constexpr BorderSlot kParagraphSides[] = {
+    {&Borders::top, BorderSide::top},       {&Borders::left, BorderSide::left},
+    {&Borders::bottom, BorderSide::bottom}, {&Borders::right, BorderSide::right},
+    {&Borders::between, BorderSide::between}, {&Borders::bar, BorderSide::bar},
+};
 
 void write_tabs(XmlWriter& w, const std::optional<std::vector<TabStop>>& tabs) {
   if (!tabs || tabs->empty()) return;
@@ -140,7 +130,7 @@ void write_formatting(XmlWriter& w, const ParagraphFormatting& f) {
   write_on_off_element(w, "w:widowControl", f.widow_control);
   write_numbering(w, f);
   write_on_off_element(w, "w:suppressLineNumbers", f.suppress_line_numbers);
-  write_paragraph_borders(w, f.borders);
+  write_border_group(w, f.borders, "w:pBdr", kParagraphSides);
   write_shading(w, f.shading ? &*f.shading : nullptr);
   write_tabs(w, f.tabs);
   write_on_off_element(w, "w:suppressAutoHyphens", f.suppress_auto_hyphens);
@@ -208,9 +198,7 @@ std::string write_paragraph_properties(const ParagraphPropertiesInput& input) {
     }
     write_first_change(w, input.property_changes);
   }
-  std::string children = finished_text(std::move(w));
-  if (children.empty()) return children;
-  return "<w:pPr>" + children + "</w:pPr>";
+  return enclose_children("w:pPr", std::move(w));
 }
 
 }  // namespace qmd::docx

@@ -1,5 +1,6 @@
 #include "docx_write/property_element_pieces.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "xml/xml_chars.hpp"
@@ -100,22 +101,25 @@ void write_table_measurement(XmlWriter& w, const std::optional<TableMeasurement>
   w.end_element();
 }
 
-void write_table_border_group(XmlWriter& w, const OptionalBox<Borders>& borders, std::string_view name) {
+void write_border_group(XmlWriter& w, const OptionalBox<Borders>& borders, std::string_view name,
+                        std::span<const BorderSlot> slots) {
   if (!borders) return;
   const Borders& b = *borders;
-  const std::pair<const OptionalBox<BorderSpec>*, BorderSide> sides[] = {
-      {&b.top, BorderSide::top},         {&b.left, BorderSide::left},
-      {&b.bottom, BorderSide::bottom},   {&b.right, BorderSide::right},
-      {&b.inside_h, BorderSide::inside_h}, {&b.inside_v, BorderSide::inside_v},
-  };
-  bool any = false;
-  for (const auto& [spec, side] : sides) any = any || spec->has_value();
-  if (!any) return;
+  if (std::none_of(slots.begin(), slots.end(), [&](const BorderSlot& s) { return (b.*s.member).has_value(); })) return;
   w.start_element(name);
-  for (const auto& [spec, side] : sides) {
-    if (spec->has_value()) write_border(w, side, **spec);
+  for (const BorderSlot& s : slots) {
+    if ((b.*s.member).has_value()) write_border(w, s.side, *(b.*s.member));
   }
   w.end_element();
+}
+
+void write_table_border_group(XmlWriter& w, const OptionalBox<Borders>& borders, std::string_view name) {
+  static constexpr BorderSlot kTableSides[] = {
+      {&Borders::top, BorderSide::top},         {&Borders::left, BorderSide::left},
+      {&Borders::bottom, BorderSide::bottom},   {&Borders::right, BorderSide::right},
+      {&Borders::inside_h, BorderSide::inside_h}, {&Borders::inside_v, BorderSide::inside_v},
+  };
+  write_border_group(w, borders, name, kTableSides);
 }
 
 void write_cell_margins(XmlWriter& w, const OptionalBox<CellMargins>& margins, std::string_view name) {
@@ -158,6 +162,15 @@ std::string finished_text(XmlWriter&& w) {
   // A broken rule here is a fault of this layer's own call sequences, which the writers' tests
   // hold to well-formed output; the save gets no text rather than broken markup.
   return text.ok() ? std::move(text).value() : std::string();
+}
+
+std::string enclose_children(std::string_view name, XmlWriter&& w) {
+  std::string children = finished_text(std::move(w));
+  if (children.empty()) return children;
+  std::string out;
+  out.reserve(children.size() + 2 * name.size() + 5);
+  out.append("<").append(name).append(">").append(children).append("</").append(name).append(">");
+  return out;
 }
 
 }  // namespace qmd::docx

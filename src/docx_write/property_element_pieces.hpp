@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,14 @@ void write_border(XmlWriter& w, BorderSide side, const BorderSpec& border);
 // An empty `name` with w:w (rounded) and w:type (as stored, even when empty).
 void write_table_measurement(XmlWriter& w, const std::optional<TableMeasurement>& measurement,
                              std::string_view name);
+// One side of a borders record and the element it is written as.
+struct BorderSlot {
+  OptionalBox<BorderSpec> Borders::*member;
+  BorderSide side;
+};
+// `name` holding the present sides among `slots`, in their order; nothing when none is present.
+void write_border_group(XmlWriter& w, const OptionalBox<Borders>& borders, std::string_view name,
+                        std::span<const BorderSlot> slots);
 // `name` holding the top, left, bottom, right, insideH and insideV sides that are present.
 void write_table_border_group(XmlWriter& w, const OptionalBox<Borders>& borders, std::string_view name);
 // `name` holding the top, left, bottom and right margins that are present.
@@ -57,5 +66,8 @@ std::string write_cnf_style(const std::optional<ConditionalFormatStyle>& style);
 // The finished text of a writer whose calls are balanced by construction, as every property
 // writer's are.
 std::string finished_text(XmlWriter&& w);
+// The children written into `w`, enclosed in `name`; the empty text when there are none, so that
+// the caller writes no element at all.
+std::string enclose_children(std::string_view name, XmlWriter&& w);
 
 }  // namespace qmd::docx

@@ -121,9 +121,7 @@ std::string write_text_formatting(const TextFormatting& f) {
   write_on_off_element(w, "w:rtl", f.rtl);
   write_on_off_element(w, "w:cs", f.cs);
   write_on_off_element(w, "w:snapToGrid", f.snap_to_grid);
-  std::string children = finished_text(std::move(w));
-  if (children.empty()) return children;
-  return "<w:rPr>" + children + "</w:rPr>";
+  return enclose_children("w:rPr", std::move(w));
 }
 
 }  // namespace

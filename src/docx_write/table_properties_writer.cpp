@@ -7,16 +7,6 @@ namespace qmd::docx {
 
 namespace {
 
-// "<name>children</name>", or the empty text for no children.
-std::string enclose(std::string_view name, XmlWriter&& w) {
-  std::string children = finished_text(std::move(w));
-  if (children.empty()) return children;
-  std::string out;
-  out.reserve(children.size() + 2 * name.size() + 5);
-  out.append("<").append(name).append(">").append(children).append("</").append(name).append(">");
-  return out;
-}
-
 // The first change, as the element's last child: the previous formatting written by the same
 // writer, or the empty element when it gives nothing.
 template <class Change, class WriteFormatting>
@@ -157,7 +147,7 @@ std::string write_table_properties(const TableFormatting* formatting, std::span<
   if (formatting) write_table_formatting(w, *formatting);
   write_first_change(w, changes, "w:tblPr", "w:tblPrChange",
                      [](const TableFormatting* previous) { return write_table_properties(previous, {}); });
-  return enclose("w:tblPr", std::move(w));
+  return enclose_children("w:tblPr", std::move(w));
 }
 
 std::string write_row_properties(const TableRowFormatting* formatting, std::span<const TableRowPropertyChange> changes,
@@ -168,7 +158,7 @@ std::string write_row_properties(const TableRowFormatting* formatting, std::span
   write_first_change(w, changes, "w:trPr", "w:trPrChange", [](const TableRowFormatting* previous) {
     return write_row_properties(previous, {}, nullptr);
   });
-  return enclose("w:trPr", std::move(w));
+  return enclose_children("w:trPr", std::move(w));
 }
 
 std::string write_cell_properties(const TableCellFormatting* formatting,
@@ -180,7 +170,7 @@ std::string write_cell_properties(const TableCellFormatting* formatting,
   write_first_change(w, changes, "w:tcPr", "w:tcPrChange", [](const TableCellFormatting* previous) {
     return write_cell_properties(previous, {}, nullptr);
   });
-  return enclose("w:tcPr", std::move(w));
+  return enclose_children("w:tcPr", std::move(w));
 }
 
 }  // namespace qmd::docx
