@@ -4,6 +4,7 @@
 // caller's open writer and writes nothing for an absent record.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>

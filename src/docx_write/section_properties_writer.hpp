@@ -6,6 +6,7 @@
 
 #include "docx_model/note_properties.hpp"
 #include "docx_model/section_properties.hpp"
+#include "docx_read/note_properties_reader.hpp"
 #include "docx_write/xml_writer.hpp"
 
 namespace qmd::docx {
@@ -14,7 +15,6 @@ namespace qmd::docx {
 // background, and note properties' custom formats and separators, never are).
 std::string write_section_properties(const SectionProperties& section);
 
-enum class NoteKind : uint8_t { footnote, endnote };
 // w:footnotePr or w:endnotePr, or nothing when the record gives none of its four children.
 void write_note_properties(XmlWriter& w, const std::optional<NoteProperties>& properties, NoteKind kind);
 
