@@ -346,9 +346,12 @@ TEST(DrawingGeometryPath, TaggedCommandsAndIndexTags) {
   const char* const five = "one of `move`, `line`, `quad`, `cubic`, `close`";
   EXPECT_EQ(forms<GeometryPathCommand>(R"({"type":"Line","x":0,"y":0})"),
             std::string("unknown variant `Line`, expected ") + five);
-  EXPECT_NE(forms<GeometryPathCommand>(R"({"type":5})").find("5"), std::string::npos);
-  EXPECT_FALSE(json::read_json_text<GeometryPathCommand>("[]").ok());
-  EXPECT_FALSE(json::read_json_text<GeometryPathCommand>(R"(["move",0])").ok());
+  EXPECT_EQ(forms<GeometryPathCommand>(R"({"type":5,"x":0,"y":0})"),
+            "invalid value: integer `5`, expected variant index 0 <= i < 5");
+  EXPECT_EQ(forms<GeometryPathCommand>(R"({"type":true})"), "invalid type: boolean `true`, expected variant identifier");
+  EXPECT_EQ(forms<GeometryPathCommand>("[]"), "missing field `type`");
+  EXPECT_EQ(forms<GeometryPathCommand>(R"(["move",0])"),
+            "invalid length 1, expected struct variant GeometryPathCommand::Move with 2 elements");
 
   const GeometryPathCommand bent = PathCubicTo{0, 1, kNaN, 3, 4, 5};
   EXPECT_EQ(json::to_json_text(bent), R"({"type":"cubic","cp1x":0.0,"cp1y":1.0,"cp2x":null,"cp2y":3.0,"x":4.0,"y":5.0})");
