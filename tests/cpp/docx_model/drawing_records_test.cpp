@@ -565,8 +565,8 @@ TEST(DrawingRecords, CanonicalValues) {
 
   EXPECT_EQ(canonical_text(LineEnd{.type = "triangle"}), canonical_text(json::parse_value(
                                                              R"({"type":"triangle","width":null,"length":null})").value()));
-  EXPECT_EQ(canonical_text(GeometryPathCommand{PathClose{}}), canonical_text(json::Value(json::Object{}))
-                                                                   .replace(1, 0, R"("type":"close")"));
+  EXPECT_EQ(canonical_text(GeometryPathCommand{PathClose{}}),
+            canonical_text(json::parse_value(R"({"type":"close"})").value()));
   const auto cubic = json::to_canonical_value(GeometryPathCommand{PathCubicTo{0, 1, kNaN, 3, 4, 5}});
   ASSERT_TRUE(cubic.ok());
   size_t nulls = 0;
