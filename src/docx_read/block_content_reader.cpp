@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -451,20 +452,24 @@ namespace {
 Result<BlockList, PackageError> read_blocks(const StoryReadContext& ctx, const XmlElement& container, uint64_t depth,
                                             bool in_header_footer, size_t open_around);
 
-Result<std::unique_ptr<TableRow>, PackageError> read_table_row(const StoryReadContext& ctx, const XmlElement& tr,
-                                                               uint64_t depth, bool in_header_footer,
-                                                               size_t open_around) {
+bool is_cell(const XmlElement& e) { return e.name == "w:tc" || local_name(e.name) == "tc"; }
+bool is_row(const XmlElement& e) { return local_name(e.name) == "tr"; }
+
+// Rows and cells are read in place, in lists sized before the first is read: a long table
+// would otherwise pay for a record built apart and moved, and for every regrowth of its lists.
+// The records live on the heap, so this frame, which is on the path of every nested table,
+// stays small however large they grow.
+Status<PackageError> read_table_row(const StoryReadContext& ctx, const XmlElement& tr, TableRow& row, uint64_t depth,
+                                    bool in_header_footer, size_t open_around) {
   const InlineReadContext& ic = ctx.inline_context;
-  // Rows, cells and tables live on the heap: this frame is on the path of every nested table,
-  // so it stays small however large the records grow.
-  auto row_holder = std::make_unique<TableRow>();
-  TableRow& row = *row_holder;
   read_row_head(row, tr);
-  for (const XmlElement* tc : flatten_custom_xml(tr, FlattenMode::table)) {
-    if (tc->name != "w:tc" && local_name(tc->name) != "tc") continue;
+  const std::vector<const XmlElement*> children = flatten_custom_xml(tr, FlattenMode::table);
+  row.cells.reserve(static_cast<size_t>(std::count_if(children.begin(), children.end(),
+                                                      [](const XmlElement* e) { return is_cell(*e); })));
+  for (const XmlElement* tc : children) {
+    if (!is_cell(*tc)) continue;
     QMD_TRY(ic.budget->count_table_cell(ic.part_name));
-    auto cell_holder = std::make_unique<TableCell>();
-    TableCell& cell = *cell_holder;
+    TableCell& cell = row.cells.emplace_back();
     const XmlElement* tc_pr = first_child(*tc, "tcPr");
     read_cell_formatting(cell, tc_pr, ic.formatting);
     QMD_TRY(ic.budget->check_nesting_depth(depth + 1, ic.part_name));
@@ -475,9 +480,8 @@ Result<std::unique_ptr<TableRow>, PackageError> read_table_row(const StoryReadCo
       cell.content.push_back(empty_paragraph());
     }
     read_cell_changes(cell, tc_pr);
-    row.cells.push_back(std::move(cell));
   }
-  return row_holder;
+  return Ok{};
 }
 
 // Full-width rows written as one cell without a span get the table's width as their span.
@@ -506,11 +510,13 @@ Result<std::unique_ptr<Table>, PackageError> read_table_on_heap(const StoryReadC
   auto table_holder = std::make_unique<Table>();
   Table& t = *table_holder;
   read_table_head(t, tbl);
-  for (const XmlElement* tr : flatten_custom_xml(tbl, FlattenMode::table)) {
-    if (local_name(tr->name) != "tr") continue;
+  const std::vector<const XmlElement*> children = flatten_custom_xml(tbl, FlattenMode::table);
+  t.rows.reserve(static_cast<size_t>(std::count_if(children.begin(), children.end(),
+                                                  [](const XmlElement* e) { return is_row(*e); })));
+  for (const XmlElement* tr : children) {
+    if (!is_row(*tr)) continue;
     QMD_TRY(ic.budget->count_table_row(ic.part_name));
-    QMD_TRY_ASSIGN(std::unique_ptr<TableRow> row, read_table_row(ctx, *tr, depth, in_header_footer, open_around));
-    t.rows.push_back(std::move(*row));
+    QMD_TRY(read_table_row(ctx, *tr, t.rows.emplace_back(), depth, in_header_footer, open_around));
   }
   repair_single_cell_spans(t);
   return table_holder;

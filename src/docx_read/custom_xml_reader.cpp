@@ -85,6 +85,24 @@ void walk_through_wrappers(const XmlElement& start, Classify classify, Visit vis
 
 std::vector<const XmlElement*> flatten_custom_xml(const XmlElement& element, FlattenMode mode) {
   std::vector<const XmlElement*> out;
+  // Most containers wrap nothing: their element children are the list, taken in one
+  // allocation and without the walk's stack.
+  size_t elements = 0;
+  bool wraps = false;
+  for (const XmlNode& node : element.children) {
+    if (!node.is_element()) continue;
+    const XmlElement& child = node.as_element();
+    wraps = is_wrapper(child) || (mode == FlattenMode::table && local_name(child.name) == "sdt");
+    if (wraps) break;
+    ++elements;
+  }
+  if (!wraps) {
+    out.reserve(elements);
+    for (const XmlNode& node : element.children) {
+      if (node.is_element()) out.push_back(&node.as_element());
+    }
+    return out;
+  }
   std::vector<std::pair<const XmlElement*, size_t>> stack{{&element, 0}};
   while (!stack.empty()) {
     auto& [parent, next] = stack.back();
