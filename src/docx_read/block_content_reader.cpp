@@ -336,7 +336,8 @@ Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, cons
     for (std::string_view name : names) {
       const std::string_view* value = p.attributes.find(name);
       if (!value) continue;
-      if (parse_para_id(*value)) {
+      if (const std::optional<uint32_t> id = parse_para_id(*value)) {
+        if (ctx.read_para_ids) ctx.read_para_ids->note(*id);
         out.para_id = *value;
         para_id_key = name;
       }
