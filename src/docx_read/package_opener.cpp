@@ -218,7 +218,8 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
   // identity, every later one carrying it is marked as a repeat, visiting the body, the
   // headers, the footers and then the notes.
   if (budget.comment_ranges_read) prune_dangling_comment_ranges(package);
-  if (read_para_ids.any_repeated()) {
+  result.repeated_para_ids = read_para_ids.any_repeated();
+  if (result.repeated_para_ids) {
     SeenParaIds seen_para_ids;
     flag_duplicate_para_ids(package.document.content, seen_para_ids);
     for (auto* stories : {&package.header_entries, &package.footer_entries}) {
