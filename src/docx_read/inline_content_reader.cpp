@@ -537,10 +537,17 @@ struct ChildReader {
 InlineResult read_inline_content(const XmlElement& container, const InlineReadContext& ctx, uint64_t depth,
                                  bool deletion) {
   QMD_TRY(ctx.budget->check_nesting_depth(depth, ctx.part_name));
+  const std::vector<const XmlElement*> children = flatten_custom_xml(container, FlattenMode::block);
   InlineItems out;
+  // Sized for an item per child that can give one: the list is kept as the paragraph's content,
+  // and grown by doubling it would hold a third again of its items' room unused.
+  out.reserve(static_cast<size_t>(std::count_if(children.begin(), children.end(), [](const XmlElement* e) {
+    const std::string_view local = local_name(e->name);
+    return local != "pPr" && local != "proofErr" && local != "permStart" && local != "permEnd";
+  })));
   FieldAssembly fields{{}, &out, ctx.part_name};
   ChildReader reader{ctx, depth + 1, deletion, out, fields};
-  for (const XmlElement* child : flatten_custom_xml(container, FlattenMode::block)) QMD_TRY(reader.read(*child));
+  for (const XmlElement* child : children) QMD_TRY(reader.read(*child));
   QMD_TRY(fields.close_open_fields());
   stamp_offsets(out);
   return out;
