@@ -156,9 +156,9 @@ struct Paragraph {
   std::string type = "paragraph";  // any text when read back
   std::optional<std::string> para_id;
   std::optional<bool> repeated_para_id;
-  std::optional<std::string> para_id_attribute;
+  OptionalBox<std::string> para_id_attribute;  // rare, like the textId: both held out of line
   std::optional<uint32_t> source_ordinal;  // among the w:p elements of the part
-  std::optional<std::string> text_id;
+  OptionalBox<std::string> text_id;
   std::vector<RawAttribute> extra_attributes;  // the w:p attributes not interpreted
   OptionalBox<ParagraphFormatting> formatting;
   OptionalBox<std::vector<ParagraphPropertyChange>> property_changes;
