@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -74,16 +76,20 @@ bool is_inline_wrapper(std::string_view local) {
 }
 
 // Walks the paragraph's children (and the wrappers' children) with an explicit stack, so deep
-// wrappers cost no call stack. `seen` tells whether a rendered page break came first.
+// wrappers cost no call stack. `seen` tells whether a rendered page break came first. The
+// element being walked stays out of the stack, so a paragraph without wrappers (most of them)
+// allocates nothing.
 PageBreakScan starts_with_page_break(const XmlElement& p, bool& seen) {
   struct Frame {
     const XmlElement* element;
     size_t next;
   };
-  std::vector<Frame> stack{{&p, 0}};
-  while (!stack.empty()) {
-    Frame& top = stack.back();
+  Frame top{&p, 0};
+  std::vector<Frame> stack;
+  while (true) {
     if (top.next >= top.element->children.size()) {
+      if (stack.empty()) break;
+      top = stack.back();
       stack.pop_back();
       continue;
     }
@@ -108,7 +114,8 @@ PageBreakScan starts_with_page_break(const XmlElement& p, bool& seen) {
         }
       }
     } else if (is_inline_wrapper(local)) {
-      stack.push_back({&child, 0});
+      stack.push_back(top);
+      top = {&child, 0};
     } else if (local == "lastRenderedPageBreak") {
       seen = true;
     }
@@ -329,11 +336,13 @@ Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, cons
   std::optional<std::string_view> para_id_key;
   const std::optional<std::string_view> key_attribute = p.key_attribute();
   {
-    std::vector<std::string_view> names;
-    if (key_attribute) names.push_back(*key_attribute);
-    names.push_back("paraId");
-    names.push_back("w:paraId");
-    for (std::string_view name : names) {
+    std::array<std::string_view, 3> names{"paraId", "w:paraId"};
+    size_t count = 2;
+    if (key_attribute) {
+      names = {*key_attribute, "paraId", "w:paraId"};
+      count = 3;
+    }
+    for (std::string_view name : std::span(names).first(count)) {
       const std::string_view* value = p.attributes.find(name);
       if (!value) continue;
       if (const std::optional<uint32_t> id = parse_para_id(*value)) {
