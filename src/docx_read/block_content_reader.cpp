@@ -423,8 +423,8 @@ namespace {
 }
 
 [[gnu::noinline]] void read_cell_formatting(TableCell& cell, const XmlElement* tc_pr, FormattingInterner* interner) {
-  cell.formatting = read_cell_properties(tc_pr);
-  if (interner) cell.formatting = interner->share(std::move(cell.formatting));
+  std::optional<TableCellFormatting> own = read_cell_properties(tc_pr);
+  cell.formatting = interner ? interner->share_unboxed(std::move(own)) : OptionalBox<TableCellFormatting>(std::move(own));
 }
 
 [[gnu::noinline]] void read_cell_changes(TableCell& cell, const XmlElement* tc_pr) {

@@ -129,6 +129,23 @@ OptionalBox<T> FormattingInterner::share_in(Slots<T>& slots, OptionalBox<T> reco
   return record;
 }
 
+template <class T>
+OptionalBox<T> FormattingInterner::share_in(Slots<T>& slots, std::optional<T>&& record) {
+  if (!record) return std::nullopt;
+  OptionalBox<T>& slot = slots[fingerprint_of(*record) & (kSlots - 1)];
+  if (slot && *std::as_const(slot) == *record) return slot;
+  slot = OptionalBox<T>(std::move(*record));
+  return slot;
+}
+
+OptionalBox<TextFormatting> FormattingInterner::share_unboxed(std::optional<TextFormatting>&& record) {
+  return share_in(runs_, std::move(record));
+}
+
+OptionalBox<TableCellFormatting> FormattingInterner::share_unboxed(std::optional<TableCellFormatting>&& record) {
+  return share_in(cells_, std::move(record));
+}
+
 OptionalBox<TextFormatting> FormattingInterner::share(OptionalBox<TextFormatting> record) {
   return share_in(runs_, std::move(record));
 }

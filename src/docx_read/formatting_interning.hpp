@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "docx_model/boxed.hpp"
 #include "docx_model/paragraph_formatting.hpp"
@@ -23,6 +24,9 @@ class FormattingInterner {
   OptionalBox<TextFormatting> share(OptionalBox<TextFormatting> record);
   OptionalBox<ParagraphFormatting> share(OptionalBox<ParagraphFormatting> record);
   OptionalBox<TableCellFormatting> share(OptionalBox<TableCellFormatting> record);
+  // The same for a record just read and not boxed yet: one equal to its slot's costs no box.
+  OptionalBox<TextFormatting> share_unboxed(std::optional<TextFormatting>&& record);
+  OptionalBox<TableCellFormatting> share_unboxed(std::optional<TableCellFormatting>&& record);
 
  private:
   static constexpr size_t kSlots = 512;  // a power of two
@@ -30,6 +34,8 @@ class FormattingInterner {
   using Slots = std::array<OptionalBox<T>, kSlots>;
   template <class T>
   static OptionalBox<T> share_in(Slots<T>& slots, OptionalBox<T> record);
+  template <class T>
+  static OptionalBox<T> share_in(Slots<T>& slots, std::optional<T>&& record);
 
   Slots<TextFormatting> runs_;
   Slots<ParagraphFormatting> paragraphs_;

@@ -13,16 +13,17 @@ using namespace qmd::opc;
 Run read_run(const XmlElement& run, const Theme* theme, FormattingInterner* interner) {
   Run r;
   if (const XmlElement* rpr = child_named(run.children, "w", "rPr")) {
-    r.formatting = read_run_formatting(rpr, theme);
+    std::optional<TextFormatting> own = read_run_formatting(rpr, theme);
     for (const XmlNode& n : rpr->children) {
       if (!n.is_element() || local_name(n.as_element().name) != "rPrChange") continue;
-      auto change = read_run_property_change(n.as_element(), theme, r.formatting);
+      auto change = read_run_property_change(n.as_element(), theme, own);
       if (!change) continue;
       if (!r.property_changes) r.property_changes.emplace();
       r.property_changes->push_back(std::move(*change));
     }
+    // Shared before it is boxed: most runs repeat a formatting already read.
+    r.formatting = interner ? interner->share_unboxed(std::move(own)) : OptionalBox<TextFormatting>(std::move(own));
   }
-  if (interner) r.formatting = interner->share(std::move(r.formatting));
   r.content = read_run_content(run.children);
   return r;
 }

@@ -41,6 +41,21 @@ TEST(FormattingInterner, SharesEqualRecordsAndNeverUnequalOnes) {
   EXPECT_TRUE(interner.share(TableCellFormatting{.grid_span = 2}).shares_with(spanning));
 }
 
+// A record just read shares with the boxed one its slot holds, and takes the slot otherwise.
+TEST(FormattingInterner, RecordsNotYetBoxedShareWithBoxedOnes) {
+  FormattingInterner interner;
+  const OptionalBox<TextFormatting> bold = interner.share(TextFormatting{.bold = true});
+  EXPECT_TRUE(interner.share_unboxed(TextFormatting{.bold = true}).shares_with(bold));
+  const OptionalBox<TextFormatting> italic = interner.share_unboxed(TextFormatting{.italic = true});
+  EXPECT_EQ(italic, TextFormatting{.italic = true});
+  EXPECT_TRUE(interner.share(TextFormatting{.italic = true}).shares_with(italic));
+  EXPECT_FALSE(interner.share_unboxed(std::optional<TextFormatting>()).has_value());
+
+  const auto spanning = interner.share_unboxed(TableCellFormatting{.grid_span = 2});
+  EXPECT_TRUE(interner.share_unboxed(TableCellFormatting{.grid_span = 2}).shares_with(spanning));
+  EXPECT_FALSE(interner.share_unboxed(TableCellFormatting{.grid_span = 3}).shares_with(spanning));
+}
+
 std::string package_rels() {
   return "<Relationships><Relationship Id=\"rId1\" Type=\"" + std::string(opc::kOfficeDocumentType) +
          "\" Target=\"word/document.xml\"/></Relationships>";
