@@ -532,12 +532,45 @@ struct ChildReader {
   }
 };
 
+// The flattened children of a container while it is read. The containers being read, one
+// inside another, keep theirs in one list of the thread, innermost last: each appends its own
+// and takes them back when done, so a story's reads allocate no list per paragraph. Read by
+// index: an inner container's appends may move the list.
+class ChildrenInReading {
+ public:
+  explicit ChildrenInReading(const XmlElement& container) : start_(list().size()) {
+    flatten_custom_xml(container, FlattenMode::block, list());
+    end_ = list().size();
+  }
+  ~ChildrenInReading() {
+    list().resize(start_);
+    // A large hostile container leaves nothing large behind.
+    if (start_ == 0 && list().capacity() > kKeptCapacity) list() = {};
+  }
+  ChildrenInReading(const ChildrenInReading&) = delete;
+  ChildrenInReading& operator=(const ChildrenInReading&) = delete;
+
+  size_t size() const { return end_ - start_; }
+  const XmlElement* operator[](size_t i) const { return list()[start_ + i]; }
+  auto begin() const { return list().begin() + static_cast<std::ptrdiff_t>(start_); }
+  auto end() const { return list().begin() + static_cast<std::ptrdiff_t>(end_); }
+
+ private:
+  static constexpr size_t kKeptCapacity = 4096;
+  static std::vector<const XmlElement*>& list() {
+    thread_local std::vector<const XmlElement*> children;
+    return children;
+  }
+  size_t start_;
+  size_t end_ = 0;
+};
+
 }  // namespace
 
 InlineResult read_inline_content(const XmlElement& container, const InlineReadContext& ctx, uint64_t depth,
                                  bool deletion) {
   QMD_TRY(ctx.budget->check_nesting_depth(depth, ctx.part_name));
-  const std::vector<const XmlElement*> children = flatten_custom_xml(container, FlattenMode::block);
+  const ChildrenInReading children(container);
   InlineItems out;
   // Sized for an item per child that can give one: the list is kept as the paragraph's content,
   // and grown by doubling it would hold a third again of its items' room unused.
@@ -547,7 +580,7 @@ InlineResult read_inline_content(const XmlElement& container, const InlineReadCo
   })));
   FieldAssembly fields{{}, &out, ctx.part_name};
   ChildReader reader{ctx, depth + 1, deletion, out, fields};
-  for (const XmlElement* child : children) QMD_TRY(reader.read(*child));
+  for (size_t i = 0; i < children.size(); ++i) QMD_TRY(reader.read(*children[i]));
   QMD_TRY(fields.close_open_fields());
   stamp_offsets(out);
   return out;
