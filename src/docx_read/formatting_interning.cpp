@@ -1,5 +1,7 @@
 #include "docx_read/formatting_interning.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -144,6 +146,39 @@ OptionalBox<TextFormatting> FormattingInterner::share_unboxed(std::optional<Text
 
 OptionalBox<TableCellFormatting> FormattingInterner::share_unboxed(std::optional<TableCellFormatting>&& record) {
   return share_in(cells_, std::move(record));
+}
+
+bool FormattingInterner::markup_key(const xml::XmlElement& root) {
+  key_.clear();
+  walk_.clear();
+  const auto add = [&](char tag, std::string_view text) {
+    const auto size = static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX));
+    key_ += tag;
+    key_.append(reinterpret_cast<const char*>(&size), sizeof size);
+    key_.append(text);
+    return key_.size() <= kMarkupLimit;
+  };
+  const auto open = [&](const xml::XmlElement& e) {
+    if (!add('E', e.name)) return false;
+    for (const xml::XmlAttribute& a : e.attributes) {
+      if (!add('A', a.name) || !add('V', a.value)) return false;
+    }
+    walk_.emplace_back(&e, 0);
+    return true;
+  };
+  if (!open(root)) return false;
+  while (!walk_.empty()) {
+    auto& [element, next] = walk_.back();
+    if (next == element->children.size()) {
+      key_ += ')';
+      walk_.pop_back();
+      continue;
+    }
+    const xml::XmlNode& node = element->children[next++];
+    const bool kept = node.is_element() ? open(node.as_element()) : add(node.is_text() ? 'T' : 'C', node.text());
+    if (!kept) return false;
+  }
+  return key_.size() <= kMarkupLimit;
 }
 
 OptionalBox<TextFormatting> FormattingInterner::share(OptionalBox<TextFormatting> record) {
