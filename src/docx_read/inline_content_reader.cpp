@@ -539,7 +539,12 @@ struct ChildReader {
 class ChildrenInReading {
  public:
   explicit ChildrenInReading(const XmlElement& container) : start_(list().size()) {
-    flatten_custom_xml(container, FlattenMode::block, list());
+    try {
+      flatten_custom_xml(container, FlattenMode::block, list());
+    } catch (...) {
+      list().resize(start_);  // no destructor runs for a construction that fails
+      throw;
+    }
     end_ = list().size();
   }
   ~ChildrenInReading() {
