@@ -538,34 +538,36 @@ struct ChildReader {
 // index: an inner container's appends may move the list.
 class ChildrenInReading {
  public:
-  explicit ChildrenInReading(const XmlElement& container) : start_(list().size()) {
+  // The thread's list is looked up once: in a shared library each lookup is a call.
+  explicit ChildrenInReading(const XmlElement& container) : list_(thread_list()), start_(list_.size()) {
     try {
-      flatten_custom_xml(container, FlattenMode::block, list());
+      flatten_custom_xml(container, FlattenMode::block, list_);
     } catch (...) {
-      list().resize(start_);  // no destructor runs for a construction that fails
+      list_.resize(start_);  // no destructor runs for a construction that fails
       throw;
     }
-    end_ = list().size();
+    end_ = list_.size();
   }
   ~ChildrenInReading() {
-    list().resize(start_);
+    list_.resize(start_);
     // A large hostile container leaves nothing large behind.
-    if (start_ == 0 && list().capacity() > kKeptCapacity) list() = {};
+    if (start_ == 0 && list_.capacity() > kKeptCapacity) list_ = {};
   }
   ChildrenInReading(const ChildrenInReading&) = delete;
   ChildrenInReading& operator=(const ChildrenInReading&) = delete;
 
   size_t size() const { return end_ - start_; }
-  const XmlElement* operator[](size_t i) const { return list()[start_ + i]; }
-  auto begin() const { return list().begin() + static_cast<std::ptrdiff_t>(start_); }
-  auto end() const { return list().begin() + static_cast<std::ptrdiff_t>(end_); }
+  const XmlElement* operator[](size_t i) const { return list_[start_ + i]; }
+  auto begin() const { return list_.begin() + static_cast<std::ptrdiff_t>(start_); }
+  auto end() const { return list_.begin() + static_cast<std::ptrdiff_t>(end_); }
 
  private:
   static constexpr size_t kKeptCapacity = 4096;
-  static std::vector<const XmlElement*>& list() {
+  static std::vector<const XmlElement*>& thread_list() {
     thread_local std::vector<const XmlElement*> children;
     return children;
   }
+  std::vector<const XmlElement*>& list_;
   size_t start_;
   size_t end_ = 0;
 };
