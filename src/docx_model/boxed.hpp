@@ -77,6 +77,14 @@ class OptionalBox {
   OptionalBox(std::optional<T>&& value) {  // NOLINT
     if (value) node_ = new Node(std::move(*value));
   }
+  // From anything the record can be made of, as std::optional converts ("text" to a string).
+  template <class U>
+    requires std::is_constructible_v<T, U&&> && (!std::is_same_v<std::remove_cvref_t<U>, T>) &&
+             (!std::is_same_v<std::remove_cvref_t<U>, OptionalBox>) &&
+             (!std::is_same_v<std::remove_cvref_t<U>, std::optional<T>>) &&
+             (!std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t>)
+  explicit(!std::is_convertible_v<U&&, T>) OptionalBox(U&& value)  // NOLINT
+      : node_(new Node(std::forward<U>(value))) {}
   OptionalBox(const OptionalBox& other) noexcept : node_(other.node_) { hold(); }
   OptionalBox(OptionalBox&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
   OptionalBox& operator=(const OptionalBox& other) noexcept {

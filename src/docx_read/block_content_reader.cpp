@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -73,16 +76,20 @@ bool is_inline_wrapper(std::string_view local) {
 }
 
 // Walks the paragraph's children (and the wrappers' children) with an explicit stack, so deep
-// wrappers cost no call stack. `seen` tells whether a rendered page break came first.
+// wrappers cost no call stack. `seen` tells whether a rendered page break came first. The
+// element being walked stays out of the stack, so a paragraph without wrappers (most of them)
+// allocates nothing.
 PageBreakScan starts_with_page_break(const XmlElement& p, bool& seen) {
   struct Frame {
     const XmlElement* element;
     size_t next;
   };
-  std::vector<Frame> stack{{&p, 0}};
-  while (!stack.empty()) {
-    Frame& top = stack.back();
+  Frame top{&p, 0};
+  std::vector<Frame> stack;
+  while (true) {
     if (top.next >= top.element->children.size()) {
+      if (stack.empty()) break;
+      top = stack.back();
       stack.pop_back();
       continue;
     }
@@ -107,7 +114,8 @@ PageBreakScan starts_with_page_break(const XmlElement& p, bool& seen) {
         }
       }
     } else if (is_inline_wrapper(local)) {
-      stack.push_back({&child, 0});
+      stack.push_back(top);
+      top = {&child, 0};
     } else if (local == "lastRenderedPageBreak") {
       seen = true;
     }
@@ -328,14 +336,17 @@ Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, cons
   std::optional<std::string_view> para_id_key;
   const std::optional<std::string_view> key_attribute = p.key_attribute();
   {
-    std::vector<std::string_view> names;
-    if (key_attribute) names.push_back(*key_attribute);
-    names.push_back("paraId");
-    names.push_back("w:paraId");
-    for (std::string_view name : names) {
+    std::array<std::string_view, 3> names{"paraId", "w:paraId"};
+    size_t count = 2;
+    if (key_attribute) {
+      names = {*key_attribute, "paraId", "w:paraId"};
+      count = 3;
+    }
+    for (std::string_view name : std::span(names).first(count)) {
       const std::string_view* value = p.attributes.find(name);
       if (!value) continue;
-      if (parse_para_id(*value)) {
+      if (const std::optional<uint32_t> id = parse_para_id(*value)) {
+        if (ctx.read_para_ids) ctx.read_para_ids->note(*id);
         out.para_id = *value;
         para_id_key = name;
       }
@@ -412,8 +423,8 @@ namespace {
 }
 
 [[gnu::noinline]] void read_cell_formatting(TableCell& cell, const XmlElement* tc_pr, FormattingInterner* interner) {
-  cell.formatting = read_cell_properties(tc_pr);
-  if (interner) cell.formatting = interner->share(std::move(cell.formatting));
+  std::optional<TableCellFormatting> own = read_cell_properties(tc_pr);
+  cell.formatting = interner ? interner->share_unboxed(std::move(own)) : OptionalBox<TableCellFormatting>(std::move(own));
 }
 
 [[gnu::noinline]] void read_cell_changes(TableCell& cell, const XmlElement* tc_pr) {
@@ -451,20 +462,24 @@ namespace {
 Result<BlockList, PackageError> read_blocks(const StoryReadContext& ctx, const XmlElement& container, uint64_t depth,
                                             bool in_header_footer, size_t open_around);
 
-Result<std::unique_ptr<TableRow>, PackageError> read_table_row(const StoryReadContext& ctx, const XmlElement& tr,
-                                                               uint64_t depth, bool in_header_footer,
-                                                               size_t open_around) {
+bool is_cell(const XmlElement& e) { return e.name == "w:tc" || local_name(e.name) == "tc"; }
+bool is_row(const XmlElement& e) { return local_name(e.name) == "tr"; }
+
+// Rows and cells are read in place, in lists sized before the first is read: a long table
+// would otherwise pay for a record built apart and moved, and for every regrowth of its lists.
+// The records live on the heap, so this frame, which is on the path of every nested table,
+// stays small however large they grow.
+Status<PackageError> read_table_row(const StoryReadContext& ctx, const XmlElement& tr, TableRow& row, uint64_t depth,
+                                    bool in_header_footer, size_t open_around) {
   const InlineReadContext& ic = ctx.inline_context;
-  // Rows, cells and tables live on the heap: this frame is on the path of every nested table,
-  // so it stays small however large the records grow.
-  auto row_holder = std::make_unique<TableRow>();
-  TableRow& row = *row_holder;
   read_row_head(row, tr);
-  for (const XmlElement* tc : flatten_custom_xml(tr, FlattenMode::table)) {
-    if (tc->name != "w:tc" && local_name(tc->name) != "tc") continue;
+  const std::vector<const XmlElement*> children = flatten_custom_xml(tr, FlattenMode::table);
+  row.cells.reserve(static_cast<size_t>(std::count_if(children.begin(), children.end(),
+                                                      [](const XmlElement* e) { return is_cell(*e); })));
+  for (const XmlElement* tc : children) {
+    if (!is_cell(*tc)) continue;
     QMD_TRY(ic.budget->count_table_cell(ic.part_name));
-    auto cell_holder = std::make_unique<TableCell>();
-    TableCell& cell = *cell_holder;
+    TableCell& cell = row.cells.emplace_back();
     const XmlElement* tc_pr = first_child(*tc, "tcPr");
     read_cell_formatting(cell, tc_pr, ic.formatting);
     QMD_TRY(ic.budget->check_nesting_depth(depth + 1, ic.part_name));
@@ -475,9 +490,8 @@ Result<std::unique_ptr<TableRow>, PackageError> read_table_row(const StoryReadCo
       cell.content.push_back(empty_paragraph());
     }
     read_cell_changes(cell, tc_pr);
-    row.cells.push_back(std::move(cell));
   }
-  return row_holder;
+  return Ok{};
 }
 
 // Full-width rows written as one cell without a span get the table's width as their span.
@@ -506,11 +520,13 @@ Result<std::unique_ptr<Table>, PackageError> read_table_on_heap(const StoryReadC
   auto table_holder = std::make_unique<Table>();
   Table& t = *table_holder;
   read_table_head(t, tbl);
-  for (const XmlElement* tr : flatten_custom_xml(tbl, FlattenMode::table)) {
-    if (local_name(tr->name) != "tr") continue;
+  const std::vector<const XmlElement*> children = flatten_custom_xml(tbl, FlattenMode::table);
+  t.rows.reserve(static_cast<size_t>(std::count_if(children.begin(), children.end(),
+                                                  [](const XmlElement* e) { return is_row(*e); })));
+  for (const XmlElement* tr : children) {
+    if (!is_row(*tr)) continue;
     QMD_TRY(ic.budget->count_table_row(ic.part_name));
-    QMD_TRY_ASSIGN(std::unique_ptr<TableRow> row, read_table_row(ctx, *tr, depth, in_header_footer, open_around));
-    t.rows.push_back(std::move(*row));
+    QMD_TRY(read_table_row(ctx, *tr, t.rows.emplace_back(), depth, in_header_footer, open_around));
   }
   repair_single_cell_spans(t);
   return table_holder;

@@ -11,6 +11,7 @@
 #include "opc/package_error.hpp"
 #include "docx_read/inline_content_reader.hpp"
 #include "docx_read/numbering_reader.hpp"
+#include "docx_read/para_id_collection.hpp"
 #include "docx_read/part_tree.hpp"
 #include "docx_read/styles_reader.hpp"
 #include "xml/xml_tree.hpp"
@@ -33,6 +34,9 @@ struct StoryReadContext {
   // (they stand at the tree's releasable depth): each one's subtree is then freed as soon as it
   // is read, so the whole tree and the whole model are never held at once.
   xml::XmlDocument* release_read_blocks = nullptr;
+  // Where the identities of the paragraphs read are noted, when the open wants to know whether
+  // any repeats (para_id_collection.hpp).
+  ReadParaIds* read_para_ids = nullptr;
 };
 
 using BlockList = std::vector<BlockContent>;

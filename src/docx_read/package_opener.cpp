@@ -163,6 +163,7 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
   if (package.styles) styles.emplace(package.styles->styles);
   const NumberingIndex numbering(package.numbering);
   FormattingInterner formatting_interner;
+  ReadParaIds read_para_ids;
   StoryReadContext document_context;
   document_context.inline_context.budget = &budget;
   document_context.inline_context.formatting = &formatting_interner;
@@ -170,6 +171,7 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
   document_context.text_id_state = &text_id_state;
   document_context.styles = styles ? &*styles : nullptr;
   document_context.numbering = &numbering;
+  document_context.read_para_ids = &read_para_ids;
 
   {
     // The main part is usually most of the package: its bytes go once its story is read.
@@ -216,16 +218,19 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
   // identity, every later one carrying it is marked as a repeat, visiting the body, the
   // headers, the footers and then the notes.
   if (budget.comment_ranges_read) prune_dangling_comment_ranges(package);
-  SeenParaIds seen_para_ids;
-  flag_duplicate_para_ids(package.document.content, seen_para_ids);
-  for (auto* stories : {&package.header_entries, &package.footer_entries}) {
-    if (!*stories) continue;
-    for (auto& [id, story] : **stories) flag_duplicate_para_ids(story.content, seen_para_ids);
-  }
-  for (auto* notes : {&package.footnotes, &package.endnotes, &package.footnote_separators,
-                      &package.endnote_separators}) {
-    if (!*notes) continue;
-    for (Note& note : **notes) flag_duplicate_para_ids(note.content, seen_para_ids);
+  result.repeated_para_ids = read_para_ids.any_repeated();
+  if (result.repeated_para_ids) {
+    SeenParaIds seen_para_ids;
+    flag_duplicate_para_ids(package.document.content, seen_para_ids);
+    for (auto* stories : {&package.header_entries, &package.footer_entries}) {
+      if (!*stories) continue;
+      for (auto& [id, story] : **stories) flag_duplicate_para_ids(story.content, seen_para_ids);
+    }
+    for (auto* notes : {&package.footnotes, &package.endnotes, &package.footnote_separators,
+                        &package.endnote_separators}) {
+      if (!*notes) continue;
+      for (Note& note : **notes) flag_duplicate_para_ids(note.content, seen_para_ids);
+    }
   }
   if (request.collect_template_variables) {
     result.model.template_variables =
