@@ -586,31 +586,44 @@ Result<BlockList, PackageError> read_blocks(const StoryReadContext& ctx, const X
                                             bool in_header_footer, size_t open_around) {
   const InlineReadContext& ic = ctx.inline_context;
   QMD_TRY(ic.budget->check_nesting_depth(depth, ic.part_name));
-  BlockList blocks;
-  SpanningFields fields(open_around);
-  for (const XmlElement* child : flatten_custom_xml(container, FlattenMode::block)) {
-    const std::string_view local = local_name(child->name);
-    const bool is_block =
-        local == "p" || local == "tbl" || local == "sdt" || local == "oMath" || local == "oMathPara";
-    if (!is_block) {
-      // Raw blocks take a position but no part in the fields around them.
-      if (auto raw = capture_raw_element(*child, ic.budget->record_source_ordinals)) blocks.push_back(std::move(*raw));
-      continue;
-    }
-    const FieldCharTally tally = tally_block(ctx, *child, local, fields);
-    QMD_TRY(ic.budget->count_block(ic.part_name));
-    QMD_TRY_ASSIGN(BlockContent block, read_block(ctx, *child, local, depth, in_header_footer, tally.orphan_ends,
-                                                  open_around + fields.linked_open()));
-    const auto* paragraph = std::get_if<json::Shared<Paragraph>>(&block);
-    fields.note_block(blocks.size(), tally, paragraph ? &paragraph->get() : nullptr);
-    blocks.push_back(std::move(block));
-    if (ctx.release_read_blocks && depth == 0) ctx.release_read_blocks->release_read(*child);
-  }
-  fields.link(blocks);
-  return blocks;
+  BlockSequenceReader reader(ctx, depth, in_header_footer, open_around);
+  for (const XmlElement* child : flatten_custom_xml(container, FlattenMode::block)) QMD_TRY(reader.add(*child));
+  return std::move(reader).finish();
 }
 
 }  // namespace
+
+Status<PackageError> BlockSequenceReader::feed(const XmlElement& child) {
+  if (!is_custom_xml_wrapper(child)) return add(child);
+  for (const XmlElement* inner : flatten_custom_xml(child, FlattenMode::block)) QMD_TRY(add(*inner));
+  return Ok{};
+}
+
+Status<PackageError> BlockSequenceReader::add(const XmlElement& child) {
+  const InlineReadContext& ic = ctx_.inline_context;
+  const std::string_view local = local_name(child.name);
+  const bool is_block =
+      local == "p" || local == "tbl" || local == "sdt" || local == "oMath" || local == "oMathPara";
+  if (!is_block) {
+    // Raw blocks take a position but no part in the fields around them.
+    if (auto raw = capture_raw_element(child, ic.budget->record_source_ordinals)) blocks_.push_back(std::move(*raw));
+    return Ok{};
+  }
+  const FieldCharTally tally = tally_block(ctx_, child, local, fields_);
+  QMD_TRY(ic.budget->count_block(ic.part_name));
+  QMD_TRY_ASSIGN(BlockContent block, read_block(ctx_, child, local, depth_, in_header_footer_, tally.orphan_ends,
+                                                open_around_ + fields_.linked_open()));
+  const auto* paragraph = std::get_if<json::Shared<Paragraph>>(&block);
+  fields_.note_block(blocks_.size(), tally, paragraph ? &paragraph->get() : nullptr);
+  blocks_.push_back(std::move(block));
+  if (ctx_.release_read_blocks && depth_ == 0) ctx_.release_read_blocks->release_read(child);
+  return Ok{};
+}
+
+BlockList BlockSequenceReader::finish() && {
+  fields_.link(blocks_);
+  return std::move(blocks_);
+}
 
 Result<BlockList, PackageError> read_block_content(const StoryReadContext& ctx, const XmlElement& container,
                                                    uint64_t depth, bool in_header_footer) {

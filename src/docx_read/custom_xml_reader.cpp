@@ -106,6 +106,8 @@ std::vector<const XmlElement*> flatten_custom_xml(const XmlElement& element, Fla
   return out;
 }
 
+bool is_custom_xml_wrapper(const XmlElement& element) { return is_wrapper(element); }
+
 bool is_known_word_prefix(std::string_view qualified_name) {
   auto prefix = qualified_prefix(qualified_name);
   if (!prefix) return false;

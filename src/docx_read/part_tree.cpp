@@ -203,8 +203,22 @@ XmlStatus PartTreeHooks::element_closed(XmlElement& element, const NamespaceScop
   return Ok{};
 }
 
+bool PartTreeHooks::streams_children(const XmlElement& root, const XmlElement& child) {
+  if (!body_ || local_name(root.name) != "document" || local_name(child.name) != "body") return false;
+  // Only the first body is the story's; a later one stays in the tree, unread.
+  BodyBlockSink* body = body_;
+  body_ = nullptr;
+  body->body_opened();
+  streaming_body_ = body;
+  return true;
+}
+
+void PartTreeHooks::streamed_child_closed(const XmlElement& child) {
+  if (streaming_body_) streaming_body_->block_closed(child);
+}
+
 void PartTreeHooks::mark_field_char() {
-  field_chars_.any_ = true;
+  field_chars_->any_ = true;
   // Every open paragraph holds it. Marking stops at the first one marked before, whose own open
   // ancestors were marked with it, so each paragraph is marked once however deep they nest.
   for (auto it = open_paragraphs_.rbegin(); it != open_paragraphs_.rend(); ++it) {
@@ -236,11 +250,10 @@ void PartTreeHooks::number_paragraph(XmlElement& e, const NamespaceScope& scope)
 }
 
 XmlReadResult parse_part_tree(XmlSource bytes, std::string_view part, XmlBudget& budget,
-                              FieldCharMarks* field_chars) {
-  PartTreeHooks hooks;
-  XmlReadResult roots = parse_xml_part(std::move(bytes), part, budget, &hooks);
-  if (field_chars) *field_chars = hooks.take_field_char_marks();
-  return roots;
+                              FieldCharMarks* field_chars, BodyBlockSink* body) {
+  if (field_chars) *field_chars = FieldCharMarks();
+  PartTreeHooks hooks(field_chars, body);
+  return parse_xml_part(std::move(bytes), part, budget, &hooks);
 }
 
 }  // namespace qmd::docx
