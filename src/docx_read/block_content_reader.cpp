@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -79,11 +80,27 @@ PageBreakScan starts_with_page_break(const XmlElement& p, bool& seen) {
     const XmlElement* element;
     size_t next;
   };
-  std::vector<Frame> stack{{&p, 0}};
-  while (!stack.empty()) {
-    Frame& top = stack.back();
+  // Wrappers are seldom nested more than a few deep: the stack lives here until they are.
+  Frame shallow[8];
+  std::vector<Frame> deep;
+  size_t depth = 0;
+  auto push = [&](const XmlElement* e) {
+    if (depth < std::size(shallow))
+      shallow[depth] = {e, 0};
+    else if (depth - std::size(shallow) < deep.size())
+      deep[depth - std::size(shallow)] = {e, 0};
+    else
+      deep.push_back({e, 0});
+    ++depth;
+  };
+  auto top_frame = [&]() -> Frame& {
+    return depth <= std::size(shallow) ? shallow[depth - 1] : deep[depth - 1 - std::size(shallow)];
+  };
+  push(&p);
+  while (depth > 0) {
+    Frame& top = top_frame();
     if (top.next >= top.element->children.size()) {
-      stack.pop_back();
+      --depth;
       continue;
     }
     const XmlNode& node = top.element->children[top.next++];
@@ -107,7 +124,7 @@ PageBreakScan starts_with_page_break(const XmlElement& p, bool& seen) {
         }
       }
     } else if (is_inline_wrapper(local)) {
-      stack.push_back({&child, 0});
+      push(&child);
     } else if (local == "lastRenderedPageBreak") {
       seen = true;
     }
@@ -328,11 +345,8 @@ Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, cons
   std::optional<std::string_view> para_id_key;
   const std::optional<std::string_view> key_attribute = p.key_attribute();
   {
-    std::vector<std::string_view> names;
-    if (key_attribute) names.push_back(*key_attribute);
-    names.push_back("paraId");
-    names.push_back("w:paraId");
-    for (std::string_view name : names) {
+    const std::string_view candidates[] = {key_attribute.value_or(std::string_view()), "paraId", "w:paraId"};
+    for (std::string_view name : std::span(candidates).subspan(key_attribute ? 0 : 1)) {
       const std::string_view* value = p.attributes.find(name);
       if (!value) continue;
       if (parse_para_id(*value)) {

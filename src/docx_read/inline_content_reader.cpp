@@ -538,9 +538,14 @@ InlineResult read_inline_content(const XmlElement& container, const InlineReadCo
                                  bool deletion) {
   QMD_TRY(ctx.budget->check_nesting_depth(depth, ctx.part_name));
   InlineItems out;
+  const std::vector<const XmlElement*> children = flatten_custom_xml(container, FlattenMode::block);
+  // Usually one item per child but the properties: the list is made once at its size.
+  size_t items = 0;
+  for (const XmlElement* child : children) items += local_name(child->name) != "pPr";
+  out.reserve(items);
   FieldAssembly fields{{}, &out, ctx.part_name};
   ChildReader reader{ctx, depth + 1, deletion, out, fields};
-  for (const XmlElement* child : flatten_custom_xml(container, FlattenMode::block)) QMD_TRY(reader.read(*child));
+  for (const XmlElement* child : children) QMD_TRY(reader.read(*child));
   QMD_TRY(fields.close_open_fields());
   stamp_offsets(out);
   return out;

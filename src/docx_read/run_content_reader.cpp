@@ -34,7 +34,10 @@ std::string cut(std::string_view text, size_t characters) {
 std::string text_of(const XmlElement& t) {
   std::string text;
   element_text(t, text);
-  if (text.find_first_of("\r\n") == std::string::npos) return text;
+  // One pass without an early exit, which the compiler can widen: line ends are rare.
+  bool line_end = false;
+  for (char c : text) line_end |= (c == '\r') | (c == '\n');
+  if (!line_end) return text;
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {

@@ -116,6 +116,18 @@ TextOutline read_outline(const XmlElement& e, const Theme* theme) {
 }
 
 std::optional<TextModernEffects> read_modern_effects(const XmlElement& rpr, const Theme* theme) {
+  // Nearly every w:rPr has none of them: one pass tells, before five searches.
+  bool any = false;
+  for (const XmlNode& n : rpr.children) {
+    if (!n.is_element()) continue;
+    const std::string_view local = local_name(n.as_element().name);
+    if (local == "glow" || local == "shadow" || local == "reflection" || local == "textFill" ||
+        local == "textOutline") {
+      any = true;
+      break;
+    }
+  }
+  if (!any) return std::nullopt;
   TextModernEffects effects;
   if (const XmlElement* e = child_named(rpr.children, kW14, "glow")) effects.glow = read_glow(*e, theme);
   if (const XmlElement* e = child_named(rpr.children, kW14, "shadow"))

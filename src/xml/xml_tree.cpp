@@ -525,6 +525,11 @@ std::optional<double> attribute_number(const XmlElement& element,
 // --- Subtree -----------------------------------------------------------------------------------
 
 void element_text(const XmlElement& element, std::string& out) {
+  // Nearly every element read for its text holds one text node: it needs no walk.
+  if (element.children.size() == 1 && !element.children[0].is_element()) {
+    out += element.children[0].text();
+    return;
+  }
   // Children are pushed in reverse so that they pop in document order.
   std::vector<const XmlNode*> pending;
   for (auto it = element.children.rbegin(); it != element.children.rend(); ++it) pending.push_back(&*it);
