@@ -85,6 +85,20 @@ void walk_through_wrappers(const XmlElement& start, Classify classify, Visit vis
 
 std::vector<const XmlElement*> flatten_custom_xml(const XmlElement& element, FlattenMode mode) {
   std::vector<const XmlElement*> out;
+  out.reserve(element.children.size());
+  // Most containers hold no wrapper: their element children are the list, taken in one pass.
+  bool plain = true;
+  for (const XmlNode& node : element.children) {
+    if (!node.is_element()) continue;
+    const XmlElement& child = node.as_element();
+    if (is_wrapper(child) || (mode == FlattenMode::table && local_name(child.name) == "sdt")) {
+      plain = false;
+      break;
+    }
+    out.push_back(&child);
+  }
+  if (plain) return out;
+  out.clear();
   std::vector<std::pair<const XmlElement*, size_t>> stack{{&element, 0}};
   while (!stack.empty()) {
     auto& [parent, next] = stack.back();

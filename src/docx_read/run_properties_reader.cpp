@@ -32,8 +32,10 @@ Found find_properties(const XmlElement& rpr) {
   for (const XmlNode& n : rpr.children) {
     if (!n.is_element()) continue;
     const std::string_view local = local_name(n.as_element().name);
+    if (local.empty()) continue;
     for (size_t p = 0; p < kPropertyCount; ++p) {
-      if (kElementNames[p] == local) {
+      // The first byte settles nearly every name without a comparison call.
+      if (kElementNames[p][0] == local[0] && kElementNames[p] == local) {
         if (!found[p]) found[p] = &n.as_element();
         break;
       }
