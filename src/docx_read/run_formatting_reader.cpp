@@ -273,9 +273,15 @@ std::optional<double> parse_decimal_number(std::string_view text) {
 
 std::optional<TextFormatting> read_run_formatting(const XmlElement* rpr, const Theme* theme) {
   if (!rpr) return std::nullopt;
-  TextFormatting f = read_run_properties(rpr, theme).value_or(TextFormatting{});
-  f.modern_effects = read_modern_effects(*rpr, theme);
-  if (f == TextFormatting{} && !child_named(rpr->children, "w", "shd")) return std::nullopt;
+  // The properties are absent only when they set nothing and there is no w:shd; the effects
+  // are absent when they set nothing. Either present makes the record.
+  std::optional<TextFormatting> f = read_run_properties(rpr, theme);
+  std::optional<TextModernEffects> effects = read_modern_effects(*rpr, theme);
+  if (!f) {
+    if (!effects) return std::nullopt;
+    f.emplace();
+  }
+  f->modern_effects = std::move(effects);
   return f;
 }
 

@@ -134,7 +134,8 @@ std::optional<TextFormatting> read_run_properties(const XmlElement* rpr, const T
     return text_value(*found[p]);
   };
 
-  TextFormatting f;
+  std::optional<TextFormatting> out(std::in_place);
+  TextFormatting& f = *out;
   f.bold = on_off(kB);
   f.bold_cs = on_off(kBCs);
   f.italic = on_off(kI);
@@ -171,8 +172,9 @@ std::optional<TextFormatting> read_run_properties(const XmlElement* rpr, const T
   if (found[kLang]) f.language = read_language(*found[kLang]);
   f.style_id = text(kRStyle);
 
-  if (f == TextFormatting{} && !found[kShd]) return std::nullopt;
-  return f;
+  static const TextFormatting kNothing;
+  if (f == kNothing && !found[kShd]) return std::nullopt;
+  return out;
 }
 
 }  // namespace qmd::docx
