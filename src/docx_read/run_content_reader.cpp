@@ -32,8 +32,10 @@ std::string cut(std::string_view text, size_t characters) {
 
 // Each line ending (CR LF, a lone CR, a lone LF) becomes one space.
 std::string text_of(const XmlElement& t) {
-  std::string text;
-  element_text(t, text);
+  // Nearly every text element holds one text node: its text is taken at its size.
+  const bool single = t.children.size() == 1 && !t.children[0].is_element();
+  std::string text = single ? std::string(t.children[0].text()) : std::string();
+  if (!single) element_text(t, text);
   // One pass without an early exit, which the compiler can widen: line ends are rare.
   bool line_end = false;
   for (char c : text) line_end |= (c == '\r') | (c == '\n');

@@ -143,7 +143,8 @@ std::optional<TextFormatting> read_run_properties(const XmlElement* rpr, const T
   if (found[kU]) f.underline = read_underline(*found[kU]);
   f.strike = on_off(kStrike);
   f.double_strike = on_off(kDStrike);
-  f.vert_align = enumerated_child_value(*rpr, "vertAlign", {"superscript", "subscript", "baseline"});
+  if (found[kVertAlign])
+    f.vert_align = enumerated_attribute(*found[kVertAlign], "val", {"superscript", "subscript", "baseline"});
   f.small_caps = on_off(kSmallCaps);
   f.all_caps = on_off(kCaps);
   f.hidden = on_off(kVanish);
