@@ -299,6 +299,8 @@ TEST(MainStoryReader, TheXmlDecidesOverABlockReadEarlier) {
   few_events.xml_events = 100;
   ParseLimits shallow = two_paragraphs;
   shallow.xml_depth = 5;
+  ParseLimits few_attributes = two_paragraphs;
+  few_attributes.attributes_per_element = 3;
   const std::string ok = blocks + "</w:body>";
   struct Case {
     std::string body;
@@ -313,6 +315,8 @@ TEST(MainStoryReader, TheXmlDecidesOverABlockReadEarlier) {
       {ok, few_events, "resource limit xmlEvents exceeded in word/document.xml"},
       {blocks + "<w:p><w:r><w:t><w:x/></w:t></w:r></w:p></w:body>", shallow,
        "resource limit xmlDepth exceeded in word/document.xml"},
+      {blocks + R"(<w:p a="1" b="2" c="3" d="4"/></w:body>)", few_attributes,
+       "resource limit attributesPerElement exceeded in word/document.xml"},
   };
   for (const Case& c : cases) EXPECT_EQ(open(c.body, c.limits), c.expected) << c.body.substr(c.body.size() - 40);
   EXPECT_NE(cases[2].expected.find("word/document.xml"), std::string::npos) << cases[2].expected;
