@@ -359,9 +359,9 @@ class TreeReader {
   Decoded decoded_;
   bool verify_utf8_ = true;
 
-  // While an element streams its children, the input read since its start tag that is no
-  // longer needed goes back to the system, when the bytes are this read's alone: the offset up
-  // to which it has (a page boundary), or 0 when nothing may go.
+  // While an element streams its children, the input read since its start tag goes back to the
+  // system as the children are handed over, when the bytes are this read's alone (nobody else
+  // holds them): where the input still kept begins.
   bool input_releasable_ = false;
   size_t released_until_ = 0;
 
