@@ -145,7 +145,7 @@ void index_insert(uint32_t* slots, size_t cap, const XmlAttribute* items, size_t
 const std::string_view* XmlAttributes::find(std::string_view name) const {
   if (size_ <= kLinearLimit) {
     for (size_t i = 0; i < size_; ++i)
-      if (items_[i].name == name) return &items_[i].value;
+      if (same_name(items_[i].name, name)) return &items_[i].value;
     return nullptr;
   }
   const auto* slots = reinterpret_cast<const uint32_t*>(items_ + size_);
@@ -434,10 +434,10 @@ std::optional<std::string_view> qualified_prefix(std::string_view name) {
 }
 
 bool name_matches(std::string_view name, std::string_view prefix, std::string_view local) {
-  if (name.size() == prefix.size() + 1 + local.size() && name.substr(0, prefix.size()) == prefix &&
-      name[prefix.size()] == ':' && name.substr(prefix.size() + 1) == local)
+  if (name.size() == prefix.size() + 1 + local.size() && name[prefix.size()] == ':' &&
+      same_name(name.substr(0, prefix.size()), prefix) && same_name(name.substr(prefix.size() + 1), local))
     return true;
-  return local_name(name) == local;
+  return same_name(local_name(name), local);
 }
 
 // --- Children ----------------------------------------------------------------------------------
@@ -452,11 +452,11 @@ const XmlElement* first_child(const XmlChildren& children, Pred pred) {
 }  // namespace
 
 const XmlElement* child_exact(const XmlChildren& children, std::string_view name) {
-  return first_child(children, [&](std::string_view n) { return n == name; });
+  return first_child(children, [&](std::string_view n) { return same_name(n, name); });
 }
 
 const XmlElement* child_by_local_name(const XmlChildren& children, std::string_view local) {
-  return first_child(children, [&](std::string_view n) { return local_name(n) == local; });
+  return first_child(children, [&](std::string_view n) { return same_name(local_name(n), local); });
 }
 
 const XmlElement* child_named(const XmlChildren& children, std::string_view prefix,
@@ -504,10 +504,11 @@ std::optional<std::string_view> attribute_value(const XmlElement& element,
                                                 std::optional<std::string_view> prefix,
                                                 std::string_view local) {
   if (prefix) {
+    const size_t colon = prefix->size();
     for (const XmlAttribute& a : element.attributes) {
       std::string_view n = a.name;
-      if (n.size() == prefix->size() + 1 + local.size() && n.compare(0, prefix->size(), *prefix) == 0 &&
-          n[prefix->size()] == ':' && n.compare(prefix->size() + 1, local.size(), local) == 0)
+      if (n.size() == colon + 1 + local.size() && n[colon] == ':' && same_name(n.substr(0, colon), *prefix) &&
+          same_name(n.substr(colon + 1), local))
         return a.value;
     }
   }

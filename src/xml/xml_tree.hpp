@@ -323,6 +323,15 @@ XmlDocument copy_element(const XmlElement& element, XmlRename rename = nullptr);
 
 // --- Names -------------------------------------------------------------------------------------
 
+// Whether two names are the same bytes. Names are a few bytes long: a plain loop beats a
+// library comparison call.
+inline bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // The text after the first colon, or the whole name. Inline: every reader asks it of nearly
 // every element.
 inline std::string_view local_name(std::string_view name) {
