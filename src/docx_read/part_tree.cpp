@@ -236,17 +236,29 @@ void PartTreeHooks::number_paragraph(XmlElement& e, const NamespaceScope& scope)
     size_t colon = name.find(':');
     if (colon == std::string_view::npos || name.substr(colon + 1) != "paraId") continue;
     std::string_view prefix = name.substr(0, colon);
-    scratch_.assign(kDeclarationPrefix).append(prefix);
-    if (const std::string_view* uri = scope.binding(scratch_)) {
-      if (*uri == kParagraphIdNamespace) {
-        e.set_key_attribute(i);
-        return;
-      }
-    } else if (prefix == "w14") {
-      fallback = i;
+    const PrefixBinding binding = identity_prefix_binding(prefix, scope);
+    if (binding == PrefixBinding::identity) {
+      e.set_key_attribute(i);
+      return;
     }
+    if (binding == PrefixBinding::unbound && prefix == "w14") fallback = i;
   }
   if (fallback) e.set_key_attribute(*fallback);
+}
+
+PartTreeHooks::PrefixBinding PartTreeHooks::identity_prefix_binding(std::string_view prefix,
+                                                                    const NamespaceScope& scope) {
+  // Every paragraph of a part asks about the same prefix, and the declarations in scope seldom
+  // change between two paragraphs: the last answer stands until they do.
+  if (asked_at_changes_ == scope.changes() && asked_prefix_ == prefix) return asked_binding_;
+  scratch_.assign(kDeclarationPrefix).append(prefix);
+  const std::string_view* uri = scope.binding(scratch_);
+  asked_binding_ = !uri                            ? PrefixBinding::unbound
+                   : *uri == kParagraphIdNamespace ? PrefixBinding::identity
+                                                   : PrefixBinding::other;
+  asked_prefix_.assign(prefix);
+  asked_at_changes_ = scope.changes();
+  return asked_binding_;
 }
 
 XmlReadResult parse_part_tree(XmlSource bytes, std::string_view part, XmlBudget& budget,

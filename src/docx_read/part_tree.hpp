@@ -120,6 +120,10 @@ class PartTreeHooks final : public xml::XmlTreeHooks {
 
  private:
   void number_paragraph(xml::XmlElement& element, const xml::NamespaceScope& scope);
+  // What `prefix` stands for where a paragraph opens: the namespace of paragraph identities,
+  // another one, or none.
+  enum class PrefixBinding : uint8_t { identity, other, unbound };
+  PrefixBinding identity_prefix_binding(std::string_view prefix, const xml::NamespaceScope& scope);
 
   void mark_field_char();
 
@@ -132,6 +136,10 @@ class PartTreeHooks final : public xml::XmlTreeHooks {
   BodyBlockSink* streaming_body_ = nullptr;
   DrawingPrefixUse drawing_prefixes_;
   std::string scratch_;
+  // The last prefix asked about, its answer, and the scope's changes then.
+  std::string asked_prefix_;
+  PrefixBinding asked_binding_ = PrefixBinding::unbound;
+  uint64_t asked_at_changes_ = UINT64_MAX;
 };
 
 // A part of the package read as WordprocessingML: `parse_xml_part` with the hooks above. With
