@@ -272,16 +272,13 @@ std::optional<double> parse_decimal_number(std::string_view text) {
 }
 
 std::optional<TextFormatting> read_run_formatting(const XmlElement* rpr, const Theme* theme) {
-  if (!rpr) return std::nullopt;
   // The properties are absent only when they set nothing and there is no w:shd; the effects
-  // are absent when they set nothing. Either present makes the record.
-  std::optional<TextFormatting> f = read_run_properties(rpr, theme);
-  std::optional<TextModernEffects> effects = read_modern_effects(*rpr, theme);
-  if (!f) {
-    if (!effects) return std::nullopt;
-    f.emplace();
-  }
-  f->modern_effects = std::move(effects);
+  // are absent when they set nothing. Either present makes the record. One object is
+  // returned, so it is made in the caller's place.
+  std::optional<TextFormatting> f = rpr ? read_run_properties(rpr, theme) : std::nullopt;
+  std::optional<TextModernEffects> effects = rpr ? read_modern_effects(*rpr, theme) : std::nullopt;
+  if (!f && effects) f.emplace();
+  if (f) f->modern_effects = std::move(effects);
   return f;
 }
 

@@ -174,8 +174,8 @@ std::optional<TextFormatting> read_run_properties(const XmlElement* rpr, const T
   f.style_id = text(kRStyle);
 
   static const TextFormatting kNothing;
-  if (f == kNothing && !found[kShd]) return std::nullopt;
-  return out;
+  if (f == kNothing && !found[kShd]) out.reset();
+  return out;  // the one object returned, made in the caller's place
 }
 
 }  // namespace qmd::docx
