@@ -548,7 +548,8 @@ namespace {
                                                                           uint64_t closing_ends) {
   QMD_TRY_ASSIGN(Paragraph p, read_paragraph(ctx, e, depth, in_header_footer));
   remove_closing_runs(p, closing_ends);
-  return BlockContent(std::move(p));
+  // Shared straight away: through the block's own constructor the record would move once more.
+  return BlockContent(json::Shared<Paragraph>(std::move(p)));
 }
 
 [[gnu::noinline]] BlockContent table_block(std::unique_ptr<Table> t) { return BlockContent(std::move(*t)); }
