@@ -539,10 +539,11 @@ InlineResult read_inline_content(const XmlElement& container, const InlineReadCo
   QMD_TRY(ctx.budget->check_nesting_depth(depth, ctx.part_name));
   InlineItems out;
   const std::vector<const XmlElement*> children = flatten_custom_xml(container, FlattenMode::block);
-  // Usually one item per child but the properties: the list is made once at its size.
-  size_t items = 0;
-  for (const XmlElement* child : children) items += local_name(child->name) != "pPr";
-  out.reserve(items);
+  // A run makes one item (or joins a field's): the list is made once at the size its runs ask.
+  // Other children may make none, so they are not counted ahead.
+  size_t runs = 0;
+  for (const XmlElement* child : children) runs += local_name(child->name) == "r";
+  out.reserve(runs);
   FieldAssembly fields{{}, &out, ctx.part_name};
   ChildReader reader{ctx, depth + 1, deletion, out, fields};
   for (const XmlElement* child : children) QMD_TRY(reader.read(*child));

@@ -116,7 +116,6 @@ class PartTreeHooks final : public xml::XmlTreeHooks {
                                 std::string_view part) override;
   bool streams_children(const xml::XmlElement& root, const xml::XmlElement& child) override;
   void streamed_child_closed(const xml::XmlElement& child) override;
-  FieldCharMarks take_field_char_marks() { return std::move(*field_chars_); }
 
  private:
   void number_paragraph(xml::XmlElement& element, const xml::NamespaceScope& scope);
