@@ -84,13 +84,27 @@ PageBreakScan starts_with_page_break(const XmlElement& p, bool& seen) {
     const XmlElement* element;
     size_t next;
   };
-  Frame top{&p, 0};
-  std::vector<Frame> stack;
-  while (true) {
+  // Wrappers are seldom nested more than a few deep: the stack lives here until they are.
+  Frame shallow[8];
+  std::vector<Frame> deep;
+  size_t depth = 0;
+  auto push = [&](const XmlElement* e) {
+    if (depth < std::size(shallow))
+      shallow[depth] = {e, 0};
+    else if (depth - std::size(shallow) < deep.size())
+      deep[depth - std::size(shallow)] = {e, 0};
+    else
+      deep.push_back({e, 0});
+    ++depth;
+  };
+  auto top_frame = [&]() -> Frame& {
+    return depth <= std::size(shallow) ? shallow[depth - 1] : deep[depth - 1 - std::size(shallow)];
+  };
+  push(&p);
+  while (depth > 0) {
+    Frame& top = top_frame();
     if (top.next >= top.element->children.size()) {
-      if (stack.empty()) break;
-      top = stack.back();
-      stack.pop_back();
+      --depth;
       continue;
     }
     const XmlNode& node = top.element->children[top.next++];
@@ -114,8 +128,7 @@ PageBreakScan starts_with_page_break(const XmlElement& p, bool& seen) {
         }
       }
     } else if (is_inline_wrapper(local)) {
-      stack.push_back(top);
-      top = {&child, 0};
+      push(&child);
     } else if (local == "lastRenderedPageBreak") {
       seen = true;
     }
@@ -336,13 +349,8 @@ Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, cons
   std::optional<std::string_view> para_id_key;
   const std::optional<std::string_view> key_attribute = p.key_attribute();
   {
-    std::array<std::string_view, 3> names{"paraId", "w:paraId"};
-    size_t count = 2;
-    if (key_attribute) {
-      names = {*key_attribute, "paraId", "w:paraId"};
-      count = 3;
-    }
-    for (std::string_view name : std::span(names).first(count)) {
+    const std::string_view candidates[] = {key_attribute.value_or(std::string_view()), "paraId", "w:paraId"};
+    for (std::string_view name : std::span(candidates).subspan(key_attribute ? 0 : 1)) {
       const std::string_view* value = p.attributes.find(name);
       if (!value) continue;
       if (const std::optional<uint32_t> id = parse_para_id(*value)) {
@@ -550,7 +558,8 @@ namespace {
                                                                           uint64_t closing_ends) {
   QMD_TRY_ASSIGN(Paragraph p, read_paragraph(ctx, e, depth, in_header_footer));
   remove_closing_runs(p, closing_ends);
-  return BlockContent(std::move(p));
+  // Shared straight away: through the block's own constructor the record would move once more.
+  return BlockContent(json::Shared<Paragraph>(std::move(p)));
 }
 
 [[gnu::noinline]] BlockContent table_block(std::unique_ptr<Table> t) { return BlockContent(std::move(*t)); }
@@ -602,31 +611,44 @@ Result<BlockList, PackageError> read_blocks(const StoryReadContext& ctx, const X
                                             bool in_header_footer, size_t open_around) {
   const InlineReadContext& ic = ctx.inline_context;
   QMD_TRY(ic.budget->check_nesting_depth(depth, ic.part_name));
-  BlockList blocks;
-  SpanningFields fields(open_around);
-  for (const XmlElement* child : flatten_custom_xml(container, FlattenMode::block)) {
-    const std::string_view local = local_name(child->name);
-    const bool is_block =
-        local == "p" || local == "tbl" || local == "sdt" || local == "oMath" || local == "oMathPara";
-    if (!is_block) {
-      // Raw blocks take a position but no part in the fields around them.
-      if (auto raw = capture_raw_element(*child, ic.budget->record_source_ordinals)) blocks.push_back(std::move(*raw));
-      continue;
-    }
-    const FieldCharTally tally = tally_block(ctx, *child, local, fields);
-    QMD_TRY(ic.budget->count_block(ic.part_name));
-    QMD_TRY_ASSIGN(BlockContent block, read_block(ctx, *child, local, depth, in_header_footer, tally.orphan_ends,
-                                                  open_around + fields.linked_open()));
-    const auto* paragraph = std::get_if<json::Shared<Paragraph>>(&block);
-    fields.note_block(blocks.size(), tally, paragraph ? &paragraph->get() : nullptr);
-    blocks.push_back(std::move(block));
-    if (ctx.release_read_blocks && depth == 0) ctx.release_read_blocks->release_read(*child);
-  }
-  fields.link(blocks);
-  return blocks;
+  BlockSequenceReader reader(ctx, depth, in_header_footer, open_around);
+  for (const XmlElement* child : flatten_custom_xml(container, FlattenMode::block)) QMD_TRY(reader.add(*child));
+  return std::move(reader).finish();
 }
 
 }  // namespace
+
+Status<PackageError> BlockSequenceReader::feed(const XmlElement& child) {
+  if (!is_custom_xml_wrapper(child)) return add(child);
+  for (const XmlElement* inner : flatten_custom_xml(child, FlattenMode::block)) QMD_TRY(add(*inner));
+  return Ok{};
+}
+
+Status<PackageError> BlockSequenceReader::add(const XmlElement& child) {
+  const InlineReadContext& ic = ctx_.inline_context;
+  const std::string_view local = local_name(child.name);
+  const bool is_block =
+      local == "p" || local == "tbl" || local == "sdt" || local == "oMath" || local == "oMathPara";
+  if (!is_block) {
+    // Raw blocks take a position but no part in the fields around them.
+    if (auto raw = capture_raw_element(child, ic.budget->record_source_ordinals)) blocks_.push_back(std::move(*raw));
+    return Ok{};
+  }
+  const FieldCharTally tally = tally_block(ctx_, child, local, fields_);
+  QMD_TRY(ic.budget->count_block(ic.part_name));
+  QMD_TRY_ASSIGN(BlockContent block, read_block(ctx_, child, local, depth_, in_header_footer_, tally.orphan_ends,
+                                                open_around_ + fields_.linked_open()));
+  const auto* paragraph = std::get_if<json::Shared<Paragraph>>(&block);
+  fields_.note_block(blocks_.size(), tally, paragraph ? &paragraph->get() : nullptr);
+  blocks_.push_back(std::move(block));
+  if (ctx_.release_read_blocks && depth_ == 0) ctx_.release_read_blocks->release_read(child);
+  return Ok{};
+}
+
+BlockList BlockSequenceReader::finish() && {
+  fields_.link(blocks_);
+  return std::move(blocks_);
+}
 
 Result<BlockList, PackageError> read_block_content(const StoryReadContext& ctx, const XmlElement& container,
                                                    uint64_t depth, bool in_header_footer) {

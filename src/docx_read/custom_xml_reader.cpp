@@ -130,6 +130,8 @@ void flatten_custom_xml(const XmlElement& element, FlattenMode mode, std::vector
   }
 }
 
+bool is_custom_xml_wrapper(const XmlElement& element) { return is_wrapper(element); }
+
 bool is_known_word_prefix(std::string_view qualified_name) {
   auto prefix = qualified_prefix(qualified_name);
   if (!prefix) return false;
