@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <sstream>
 #include <string>
 
 #include "support/number_forms_table.hpp"
