@@ -42,15 +42,20 @@ WedgeRectTail wedge_rect_tail(double w, double h, double dx_pos, double dy_pos) 
   t.x2 = w * xg2 / 12;
   t.y1 = h * yg1 / 12;
   t.y2 = h * yg2 / 12;
-  if (dz > 0) {
-    t.xl = 0, t.yl = t.y1, t.xr = w, t.yr = t.y1;
-    if (dy_pos > 0) t.xt = t.x1, t.yt = 0, t.xb = x_pos, t.yb = y_pos;
-    else t.xt = x_pos, t.yt = y_pos, t.xb = t.x1, t.yb = h;
-  } else {
-    t.xt = t.x1, t.yt = 0, t.xb = t.x1, t.yb = h;
-    if (dx_pos > 0) t.xl = 0, t.yl = t.y1, t.xr = x_pos, t.yr = y_pos;
-    else t.xl = x_pos, t.yl = y_pos, t.xr = w, t.yr = t.y1;
-  }
+  // Each side runs through a middle point at its first grid point; the tip takes the place of
+  // the one on the side it lies beyond.
+  t.xt = t.x1;
+  t.yt = 0;
+  t.xb = t.x1;
+  t.yb = h;
+  t.xl = 0;
+  t.yl = t.y1;
+  t.xr = w;
+  t.yr = t.y1;
+  double& tip_x = dz > 0 ? (dy_pos > 0 ? t.xb : t.xt) : (dx_pos > 0 ? t.xr : t.xl);
+  double& tip_y = dz > 0 ? (dy_pos > 0 ? t.yb : t.yt) : (dx_pos > 0 ? t.yr : t.yl);
+  tip_x = x_pos;
+  tip_y = y_pos;
   return t;
 }
 
