@@ -172,4 +172,14 @@ class OptionalBox {
   Node* node_ = nullptr;
 };
 
+// A record that its holder requires, held out of line as OptionalBox holds one: the rare large
+// payloads of numerous unions (a run's pictures and shapes) then cost each item a pointer. Only
+// a default-made box is empty; its JSON form is null, which no reader takes back.
+template <class T>
+class RequiredBox : public OptionalBox<T> {
+ public:
+  using OptionalBox<T>::OptionalBox;
+  RequiredBox() noexcept = default;
+};
+
 }  // namespace qmd::docx

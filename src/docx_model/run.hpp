@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "docx_model/boxed.hpp"
+#include "docx_model/drawing_image.hpp"
+#include "docx_model/drawing_shape.hpp"
 #include "docx_model/field_form_data.hpp"
 #include "docx_model/fixed_tag.hpp"
 #include "docx_model/inline_list.hpp"
@@ -123,9 +125,22 @@ inline constexpr std::string_view kShapeKey = "shape";
 inline constexpr std::string_view kRuleKey = "rule";
 inline constexpr std::string_view kChartKey = "chart";
 
-using DrawingItem = PendingDrawingItem<15, kImageKey>;
-using ShapeItem = PendingDrawingItem<16, kShapeKey>;
-using HorizontalRuleItem = PendingDrawingItem<17, kRuleKey>;
+// The drawing payloads are held out of line: they are large, and rare beside the text items.
+struct DrawingItem {
+  RequiredBox<Image> image;
+  friend bool operator==(const DrawingItem&, const DrawingItem&) = default;
+};
+
+struct ShapeItem {
+  RequiredBox<Shape> shape;
+  friend bool operator==(const ShapeItem&, const ShapeItem&) = default;
+};
+
+struct HorizontalRuleItem {
+  RequiredBox<HorizontalRule> rule;
+  friend bool operator==(const HorizontalRuleItem&, const HorizontalRuleItem&) = default;
+};
+
 using ChartItem = PendingDrawingItem<18, kChartKey>;
 
 struct OpaqueDrawingItem {

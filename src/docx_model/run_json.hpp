@@ -4,6 +4,8 @@
 
 #include "docx_model/run.hpp"
 #include "docx_model/boxed_json.hpp"
+#include "docx_model/drawing_image_json.hpp"
+#include "docx_model/drawing_shape_json.hpp"
 #include "docx_model/field_form_data_json.hpp"
 #include "docx_model/fixed_tag_json.hpp"
 #include "docx_model/run_property_change_json.hpp"
@@ -84,6 +86,19 @@ template <size_t Index, const std::string_view& Key>
 auto describe_json(json::type_tag<PendingDrawingItem<Index, Key>>) {
   using P = PendingDrawingItem<Index, Key>;
   return json::record<P>(kRunContentRecordNames[Index], json::field(&P::payload, Key));
+}
+
+inline auto describe_json(json::type_tag<DrawingItem>) {
+  return json::record<DrawingItem>(kRunContentRecordNames[15], json::field(&DrawingItem::image, "image"));
+}
+
+inline auto describe_json(json::type_tag<ShapeItem>) {
+  return json::record<ShapeItem>(kRunContentRecordNames[16], json::field(&ShapeItem::shape, "shape"));
+}
+
+inline auto describe_json(json::type_tag<HorizontalRuleItem>) {
+  return json::record<HorizontalRuleItem>(kRunContentRecordNames[17],
+      json::field(&HorizontalRuleItem::rule, "rule"));
 }
 
 inline auto describe_json(json::type_tag<OpaqueDrawingItem>) {
