@@ -65,25 +65,25 @@ double adjust_value(const AdjustValues& values, std::string_view key, double fal
 }
 
 void PresetPathBuilder::move(double x, double y) {
-  commands_.push_back(PathMove{x / w_, y / h_});
+  commands_.push_back(PathMoveTo{x / w_, y / h_});
   x_ = x;
   y_ = y;
 }
 
 void PresetPathBuilder::line(double x, double y) {
-  commands_.push_back(PathLine{x / w_, y / h_});
+  commands_.push_back(PathLineTo{x / w_, y / h_});
   x_ = x;
   y_ = y;
 }
 
 void PresetPathBuilder::quad(double cpx, double cpy, double x, double y) {
-  commands_.push_back(PathQuad{cpx / w_, cpy / h_, x / w_, y / h_});
+  commands_.push_back(PathQuadTo{cpx / w_, cpy / h_, x / w_, y / h_});
   x_ = x;
   y_ = y;
 }
 
 void PresetPathBuilder::cubic(double cp1x, double cp1y, double cp2x, double cp2y, double x, double y) {
-  commands_.push_back(PathCubic{cp1x / w_, cp1y / h_, cp2x / w_, cp2y / h_, x / w_, y / h_});
+  commands_.push_back(PathCubicTo{cp1x / w_, cp1y / h_, cp2x / w_, cp2y / h_, x / w_, y / h_});
   x_ = x;
   y_ = y;
 }
@@ -100,8 +100,8 @@ void PresetPathBuilder::polygon_path(std::span<const Point> points) {
 void closed_polygon_scaled(GeometryPath& out, std::span<const Point> points, double w, double h) {
   for (size_t i = 0; i < points.size(); ++i) {
     const double x = points[i].first / w, y = points[i].second / h;
-    if (i == 0) out.push_back(PathMove{x, y});
-    else out.push_back(PathLine{x, y});
+    if (i == 0) out.push_back(PathMoveTo{x, y});
+    else out.push_back(PathLineTo{x, y});
   }
   out.push_back(PathClose{});
 }

@@ -11,9 +11,16 @@
 #include <utility>
 #include <vector>
 
-#include "drawingml/geometry_path_command.hpp"
+#include "docx_model/drawing_shape.hpp"
 
 namespace qmd::drawingml {
+
+using docx::GeometryPathCommand;
+using docx::PathClose;
+using docx::PathCubicTo;
+using docx::PathLineTo;
+using docx::PathMoveTo;
+using docx::PathQuadTo;
 
 // Guide name to adjust value, each guide value already divided by 100000 (25000 arrives as 0.25).
 using AdjustValues = std::map<std::string, double, std::less<>>;

@@ -114,11 +114,11 @@ GeometryPath rect_path() {
 
 GeometryPath ellipse_path() {
   constexpr double B = 0.7761423749153968, A = 0.22385762508460322;
-  return {PathMove{1, 0.5},
-          PathCubic{1, B, B, 1, 0.5, 1},
-          PathCubic{A, 1, 0, B, 0, 0.5},
-          PathCubic{0, A, A, 0, 0.5, 0},
-          PathCubic{B, 0, 1, A, 1, 0.5},
+  return {PathMoveTo{1, 0.5},
+          PathCubicTo{1, B, B, 1, 0.5, 1},
+          PathCubicTo{A, 1, 0, B, 0, 0.5},
+          PathCubicTo{0, A, A, 0, 0.5, 0},
+          PathCubicTo{B, 0, 1, A, 1, 0.5},
           PathClose{}};
 }
 
@@ -136,7 +136,7 @@ std::optional<GeometryPath> preset_geometry(std::string_view name, const AdjustV
     const PresetFrame f = preset_frame(aspect);
     switch (r.route) {
       case Route::Rect: return rect_path();
-      case Route::Line: return GeometryPath{PathMove{0, 0}, PathLine{1, 1}};
+      case Route::Line: return GeometryPath{PathMoveTo{0, 0}, PathLineTo{1, 1}};
       case Route::Ellipse: return ellipse_path();
       case Route::Basic: return basic_preset_path(r.basic, values, aspect);
       case Route::BentArrow: return bent_arrow_path(values, f.w, f.h);

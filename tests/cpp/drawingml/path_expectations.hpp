@@ -23,10 +23,10 @@ inline FlatCommand flatten(const GeometryPathCommand& command) {
   return std::visit(
       [](const auto& c) -> FlatCommand {
         using T = std::decay_t<decltype(c)>;
-        if constexpr (std::is_same_v<T, PathMove>) return {'M', {c.x, c.y}};
-        else if constexpr (std::is_same_v<T, PathLine>) return {'L', {c.x, c.y}};
-        else if constexpr (std::is_same_v<T, PathQuad>) return {'Q', {c.cpx, c.cpy, c.x, c.y}};
-        else if constexpr (std::is_same_v<T, PathCubic>) return {'C', {c.cp1x, c.cp1y, c.cp2x, c.cp2y, c.x, c.y}};
+        if constexpr (std::is_same_v<T, PathMoveTo>) return {'M', {c.x, c.y}};
+        else if constexpr (std::is_same_v<T, PathLineTo>) return {'L', {c.x, c.y}};
+        else if constexpr (std::is_same_v<T, PathQuadTo>) return {'Q', {c.cpx, c.cpy, c.x, c.y}};
+        else if constexpr (std::is_same_v<T, PathCubicTo>) return {'C', {c.cp1x, c.cp1y, c.cp2x, c.cp2y, c.x, c.y}};
         else return {'Z', {}};
       },
       static_cast<const GeometryPathCommand::variant&>(command));

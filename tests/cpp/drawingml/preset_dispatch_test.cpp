@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "docx_model/drawing_shape_json.hpp"
 #include "path_expectations.hpp"
 
 namespace qmd::drawingml {
@@ -149,6 +150,19 @@ TEST(PresetDispatch, NonFiniteAdjustValuesActAsMissingAndHugeOnesArePinned) {
   for (const auto& p : pinned) {
     SCOPED_TRACE(p.name);
     expect_path(*preset_geometry(p.name, {{p.key, 1e30}}, 2), flatten(*preset_geometry(p.name, {{p.key, p.beyond}}, 2)));
+  }
+}
+
+TEST(PresetDispatch, PathsAreTheModelsGeometryPath) {
+  docx::Shape shape;
+  shape.geometry_path = preset_geometry("line", {}, 1);
+  EXPECT_EQ(json::to_json_text(*shape.geometry_path), R"([{"type":"move","x":0.0,"y":0.0},{"type":"line","x":1.0,"y":1.0}])");
+  // A path of every kind reads back from its JSON text as it was.
+  for (const char* name : {"cloudCallout", "ellipseRibbon", "circularArrow"}) {
+    const GeometryPath path = *preset_geometry(name, {{"adj1", 0.3}}, 1.7);
+    const auto back = json::read_json_text<GeometryPath>(json::to_json_text(path));
+    ASSERT_TRUE(back.ok()) << name;
+    EXPECT_EQ(*back, path) << name;
   }
 }
 
