@@ -66,6 +66,8 @@ TEST(PresetFrame, ArcsCutAtQuarterTurnsInEitherDirection) {
       {0, kPi / 2, 1},     {0, kPi / 4, 1},      {kPi / 4, kPi / 2, 2}, {0, -kPi / 2, 1},
       {kPi, -2 * kPi, 4},  {0, 0, 1},            {0, 100 * kPi, 8},     {0, -100 * kPi, 8},
       {0, kNaN, 8},        {kInf, kPi, 8},
+      // An end a rounding step past a quarter turn adds no piece of no length; a real step does.
+      {0, std::nextafter(kPi / 2, 4.0), 1}, {kPi, -std::nextafter(kPi / 2, 4.0), 1}, {0, kPi / 2 + 1e-6, 2},
   };
   for (const auto& c : cases) {
     PresetPathBuilder b(1, 1);
