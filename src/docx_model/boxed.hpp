@@ -91,9 +91,11 @@ class OptionalBox {
     reset();
     return *this;
   }
+  // The box's own kinds are ruled out first: a box of a record still being declared (a shape
+  // held by a scene node inside a shape) is copied before T is complete enough to ask about.
   template <class U = T>
-    requires std::is_constructible_v<T, U&&> && (!std::is_same_v<std::remove_cvref_t<U>, OptionalBox>) &&
-             (!std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t>)
+    requires(!std::is_base_of_v<OptionalBox, std::remove_cvref_t<U>>) &&
+            (!std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t>) && std::is_constructible_v<T, U&&>
   OptionalBox& operator=(U&& value) {
     if (node_ && sole_holder()) {
       node_->value = std::forward<U>(value);

@@ -136,7 +136,8 @@ struct DrawingSceneNode {
   OptionalBox<ShapeFillPaint> fill;
   std::optional<std::vector<ShapeEffect>> effects;
   std::optional<std::string> relationship_id;
-  friend bool operator==(const DrawingSceneNode&, const DrawingSceneNode&) = default;
+  // Defined once Shape is complete: comparing the shape box asks about Shape itself.
+  friend bool operator==(const DrawingSceneNode&, const DrawingSceneNode&);
 };
 
 struct DrawingScene {
@@ -179,5 +180,11 @@ struct Shape {
   std::optional<double> relative_height;
   friend bool operator==(const Shape&, const Shape&) = default;
 };
+
+inline bool operator==(const DrawingSceneNode& a, const DrawingSceneNode& b) {
+  return a.kind == b.kind && a.id == b.id && a.name == b.name && a.shape == b.shape && a.children == b.children &&
+         a.transform == b.transform && a.fill == b.fill && a.effects == b.effects &&
+         a.relationship_id == b.relationship_id;
+}
 
 }  // namespace qmd::docx

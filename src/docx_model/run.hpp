@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "docx_model/boxed.hpp"
-#include "docx_model/drawing_image.hpp"
-#include "docx_model/drawing_shape.hpp"
 #include "docx_model/field_form_data.hpp"
 #include "docx_model/fixed_tag.hpp"
 #include "docx_model/inline_list.hpp"
@@ -125,20 +123,47 @@ inline constexpr std::string_view kShapeKey = "shape";
 inline constexpr std::string_view kRuleKey = "rule";
 inline constexpr std::string_view kChartKey = "chart";
 
-// The drawing payloads are held out of line: they are large, and rare beside the text items.
+struct Image;
+struct Shape;
+struct HorizontalRule;
+
+// The drawing payloads are held out of line: they are large, and rare beside the text items. Their
+// members are compiled once, with the drawing records (run_drawing_items.cpp), so the code that
+// handles run content never compiles the copies, comparisons and destruction of a shape tree.
 struct DrawingItem {
   RequiredBox<Image> image;
-  friend bool operator==(const DrawingItem&, const DrawingItem&) = default;
+  DrawingItem() noexcept;
+  explicit DrawingItem(Image payload);
+  DrawingItem(const DrawingItem&);
+  DrawingItem(DrawingItem&&) noexcept;
+  DrawingItem& operator=(const DrawingItem&);
+  DrawingItem& operator=(DrawingItem&&) noexcept;
+  ~DrawingItem();
+  friend bool operator==(const DrawingItem&, const DrawingItem&);
 };
 
 struct ShapeItem {
   RequiredBox<Shape> shape;
-  friend bool operator==(const ShapeItem&, const ShapeItem&) = default;
+  ShapeItem() noexcept;
+  explicit ShapeItem(Shape payload);
+  ShapeItem(const ShapeItem&);
+  ShapeItem(ShapeItem&&) noexcept;
+  ShapeItem& operator=(const ShapeItem&);
+  ShapeItem& operator=(ShapeItem&&) noexcept;
+  ~ShapeItem();
+  friend bool operator==(const ShapeItem&, const ShapeItem&);
 };
 
 struct HorizontalRuleItem {
   RequiredBox<HorizontalRule> rule;
-  friend bool operator==(const HorizontalRuleItem&, const HorizontalRuleItem&) = default;
+  HorizontalRuleItem() noexcept;
+  explicit HorizontalRuleItem(HorizontalRule payload);
+  HorizontalRuleItem(const HorizontalRuleItem&);
+  HorizontalRuleItem(HorizontalRuleItem&&) noexcept;
+  HorizontalRuleItem& operator=(const HorizontalRuleItem&);
+  HorizontalRuleItem& operator=(HorizontalRuleItem&&) noexcept;
+  ~HorizontalRuleItem();
+  friend bool operator==(const HorizontalRuleItem&, const HorizontalRuleItem&);
 };
 
 using ChartItem = PendingDrawingItem<18, kChartKey>;

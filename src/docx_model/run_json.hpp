@@ -4,8 +4,6 @@
 
 #include "docx_model/run.hpp"
 #include "docx_model/boxed_json.hpp"
-#include "docx_model/drawing_image_json.hpp"
-#include "docx_model/drawing_shape_json.hpp"
 #include "docx_model/field_form_data_json.hpp"
 #include "docx_model/fixed_tag_json.hpp"
 #include "docx_model/run_property_change_json.hpp"

@@ -26,6 +26,11 @@ using ModelRun = docx::Run;  // gtest's fixtures have a member named Run
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// Each drawing payload costs its run item one pointer, so the union stays as small as its text items.
+static_assert(sizeof(DrawingItem) == sizeof(void*) && sizeof(ShapeItem) == sizeof(void*) &&
+              sizeof(HorizontalRuleItem) == sizeof(void*));
+static_assert(sizeof(RunContent) == sizeof(std::variant<TextItem, BreakItem, SymbolItem, FieldCharItem, OpaqueDrawingItem>));
+
 struct Row {
   const char* input;
   // The compact text it reads as, then " | " and the value form's sorted text when that differs;
