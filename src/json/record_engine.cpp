@@ -684,6 +684,25 @@ ReadStatus read_parsed_text(const TypeCodec& t, TextCursor& text, ReadContext& c
   return r;
 }
 
+// Takes a value that nothing reads, checked as the text reader checks it but not kept, so that
+// an unknown member costs no parsed copy of itself.
+ReadStatus skip_text_value(TextCursor& text) {
+  const int next = text.skip_ws();
+  if (next != '[' && next != '{') {
+    Content scalar;
+    if (std::optional<ReadError> syntax = text.parse_value(scalar)) return Err<ReadError>{std::move(*syntax)};
+    return Ok{};
+  }
+  QMD_TRY(text.open());
+  std::string key;
+  for (bool first = true;; first = false) {
+    QMD_TRY_ASSIGN(const bool more, next == '[' ? text.next_element(first) : text.next_key(first, key));
+    if (!more) return Ok{};
+    if (next == '{') QMD_TRY(text.colon());
+    QMD_TRY(skip_text_value(text));
+  }
+}
+
 ReadStatus read_record_members_text(const RecordTable& r, TextCursor& text, ReadContext& ctx, void* out) {
   const size_t n = r.fields.size();
   SeenSet seen_set(n + 1);
@@ -699,13 +718,15 @@ ReadStatus read_record_members_text(const RecordTable& r, TextCursor& text, Read
     if (idx == n) {
       if (r.refuses_unknown_keys) return unknown_key(ctx, r, key, key_end);
       QMD_TRY(text.colon());
+      if (!r.has_flatten) {
+        QMD_TRY(skip_text_value(text));
+        continue;
+      }
       ContentMember m;
       if (std::optional<ReadError> syntax = text.parse_value(m.value)) return Err<ReadError>{std::move(*syntax)};
-      if (r.has_flatten) {
-        m.key = key;
-        m.key_end = key_end;
-        rest_members.push_back(std::move(m));
-      }
+      m.key = key;
+      m.key_end = key_end;
+      rest_members.push_back(std::move(m));
       continue;
     }
     if (seen[idx]) return fail_at(ctx, messages::duplicate_field(key), key_end);
