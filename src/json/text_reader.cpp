@@ -100,7 +100,6 @@ class TextParser {
     if (c < 0) return peek_error(messages::eof_list);
     if (c == ']') {
       ++i_;
-      --depth_;
       return false;
     }
     if (!first) {
@@ -120,7 +119,6 @@ class TextParser {
     if (c < 0) return peek_error(messages::eof_object);
     if (c == '}') {
       ++i_;
-      --depth_;
       return false;
     }
     if (!first) {
@@ -177,12 +175,16 @@ class TextParser {
         QMD_TRY(parse_string(out.text));
         break;
       case '[':
-        QMD_TRY(open_container());
+        QMD_TRY(enter());
+        ++i_;
         QMD_TRY(parse_array(out));
+        --depth_;
         break;
       case '{':
-        QMD_TRY(open_container());
+        QMD_TRY(enter());
+        ++i_;
         QMD_TRY(parse_object(out));
+        --depth_;
         break;
       default:
         if (c >= '0' && c <= '9') {
@@ -510,7 +512,7 @@ Result<bool, ReadError> TextCursor::next_element(bool first) {
   TextParser p(text_, index_, depth_);
   auto more = p.next_element(first);
   index_ = p.index();
-  depth_ = p.depth();
+  if (more && !*more) --depth_;
   return more;
 }
 
@@ -518,7 +520,7 @@ Result<bool, ReadError> TextCursor::next_key(bool first, std::string& key) {
   TextParser p(text_, index_, depth_);
   auto more = p.next_key(first, key);
   index_ = p.index();
-  depth_ = p.depth();
+  if (more && !*more) --depth_;
   return more;
 }
 
