@@ -60,10 +60,11 @@
 // any described record, union or enum. Then:
 //   json::to_json_text(r), json::to_json_value(r), json::to_canonical_value(r),
 //   json::json_size(r), json::write_json_budgeted(r, budget),
-//   json::read_json_text<R>(text), json::read_json_text_in_one_pass<R>(text) (the same reading
-//   without a parsed tree of the whole text), json::read_json_value<R>(value),
+//   json::read_json_text<R>(text), json::read_json_value<R>(value),
 //   json::read_json_content<R>(content); json::description_of<R>().match(key)
 //   gives a key's position in declaration order (the member count for others).
+//   json::read_json_text_in_one_pass<R>(text) reads and refuses as read_json_text does, without
+//   a parsed tree of the whole text.
 // Another member type gets a JSON form by specialising json::Codec<T> with
 // expecting(), write(sink, v), to_value(v) and read(content, ctx, out).
 #pragma once
@@ -1028,23 +1029,6 @@ Result<T, ReadError> read_json_text(std::string_view text) {
   return out;
 }
 
-// The same in one pass: records and lists are built as their members and elements are met in
-// the text, and only the values a reader must see whole (a union's, a scalar's, an optional's)
-// are parsed first, each on its own. What it reads and refuses, and where, is the same.
-template <class T>
-Result<T, ReadError> read_json_text_in_one_pass(std::string_view text) {
-  TextCursor cursor(text);
-  ReadContext ctx;
-  ctx.mode = ReadMode::text;
-  ctx.text = text;
-  // A text holds no more values than bytes.
-  ctx.step_limit = ReadContext::kStepsPerNode * (text.size() + 1) + ReadContext::kBaseSteps;
-  T out{};
-  QMD_TRY(codec_read_text(codec_of<T>(), cursor, ctx, &out));
-  QMD_TRY(check_trailing(text, cursor.index()));
-  return out;
-}
-
 // Reads T from a JSON value.
 template <class T>
 Result<T, ReadError> read_json_value(const Value& v) {
@@ -1074,6 +1058,24 @@ Result<T, ReadError> read_json_content(const Content& c) {
   ReadContext ctx = ReadContext::for_content(ReadMode::buffered, {}, c);
   T out{};
   QMD_TRY(Codec<T>::read(c, ctx, out));
+  return out;
+}
+
+// Reads T from a JSON text as read_json_text does, in one pass: records and lists are built as
+// their members and elements are met in the text, and only the values a reader must see whole
+// (a union's, a scalar's, an optional's) are parsed first, each on its own. What it reads and
+// refuses, and where, is the same; it holds no parsed tree of the whole text.
+template <class T>
+Result<T, ReadError> read_json_text_in_one_pass(std::string_view text) {
+  TextCursor cursor(text);
+  ReadContext ctx;
+  ctx.mode = ReadMode::text;
+  ctx.text = text;
+  // A text holds no more values than bytes.
+  ctx.step_limit = ReadContext::kStepsPerNode * (text.size() + 1) + ReadContext::kBaseSteps;
+  T out{};
+  QMD_TRY(codec_read_text(codec_of<T>(), cursor, ctx, &out));
+  QMD_TRY(check_trailing(text, cursor.index()));
   return out;
 }
 
