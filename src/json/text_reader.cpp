@@ -56,11 +56,15 @@ bool valid_utf8(std::string_view s) {
 class TextParser {
  public:
   explicit TextParser(std::string_view s) : s_(s) {}
-  // Resumes inside a text at `index`, within `depth` open arrays and objects.
-  TextParser(std::string_view s, size_t index, int depth) : s_(s), i_(index), depth_(depth) {}
 
   size_t index() const { return i_; }
   int depth() const { return depth_; }
+
+  // Resumes inside a text at `index`, within `depth` open arrays and objects.
+  TextParser(std::string_view s, size_t index, int depth) : TextParser(s) {
+    i_ = index;
+    depth_ = depth;
+  }
 
   // Failure after the bytes up to the current index were taken.
   Err<ReadError> error(std::string_view msg) const { return error_at(msg, i_); }
