@@ -497,52 +497,6 @@ Unexpected Content::unexpected() const {
   return u;
 }
 
-int TextCursor::skip_ws() {
-  TextParser p(text_, index_, depth_);
-  const int c = p.skip_ws();
-  index_ = p.index();
-  return c;
-}
-
-Result<Ok, ReadError> TextCursor::open() {
-  TextParser p(text_, index_, depth_);
-  QMD_TRY(p.open_container());
-  index_ = p.index();
-  depth_ = p.depth();
-  return Ok{};
-}
-
-Result<bool, ReadError> TextCursor::next_element(bool first) {
-  TextParser p(text_, index_, depth_);
-  auto more = p.next_element(first);
-  index_ = p.index();
-  if (more && !*more) --depth_;
-  return more;
-}
-
-Result<bool, ReadError> TextCursor::next_key(bool first, std::string& key) {
-  TextParser p(text_, index_, depth_);
-  auto more = p.next_key(first, key);
-  index_ = p.index();
-  if (more && !*more) --depth_;
-  return more;
-}
-
-Result<Ok, ReadError> TextCursor::colon() {
-  TextParser p(text_, index_, depth_);
-  auto r = p.take_colon();
-  index_ = p.index();
-  return r;
-}
-
-std::optional<ReadError> TextCursor::parse_value(Content& out) {
-  TextParser p(text_, index_, depth_);
-  auto r = p.parse_value(out);
-  index_ = p.index();
-  if (!r) return std::move(r).error();
-  return std::nullopt;
-}
-
 Result<Content, ReadError> parse_content_prefix(std::string_view text, size_t& consumed) {
   PartialContent p = parse_content_partial(text);
   if (p.error) return make_err(std::move(*p.error));
@@ -691,6 +645,53 @@ Content value_to_content(Value&& v) { return to_content_impl(std::move(v)); }
 Result<Value, ReadError> parse_value(std::string_view text) {
   QMD_TRY_ASSIGN(Content c, parse_content(text));
   return content_to_value(std::move(c));
+}
+
+// The cursor takes each step with a parser resumed where it stands.
+int TextCursor::skip_ws() {
+  TextParser p(text_, index_, depth_);
+  const int c = p.skip_ws();
+  index_ = p.index();
+  return c;
+}
+
+Result<Ok, ReadError> TextCursor::open() {
+  TextParser p(text_, index_, depth_);
+  QMD_TRY(p.open_container());
+  index_ = p.index();
+  depth_ = p.depth();
+  return Ok{};
+}
+
+Result<bool, ReadError> TextCursor::next_element(bool first) {
+  TextParser p(text_, index_, depth_);
+  auto more = p.next_element(first);
+  index_ = p.index();
+  if (more && !*more) --depth_;
+  return more;
+}
+
+Result<bool, ReadError> TextCursor::next_key(bool first, std::string& key) {
+  TextParser p(text_, index_, depth_);
+  auto more = p.next_key(first, key);
+  index_ = p.index();
+  if (more && !*more) --depth_;
+  return more;
+}
+
+Result<Ok, ReadError> TextCursor::colon() {
+  TextParser p(text_, index_, depth_);
+  auto r = p.take_colon();
+  index_ = p.index();
+  return r;
+}
+
+std::optional<ReadError> TextCursor::parse_value(Content& out) {
+  TextParser p(text_, index_, depth_);
+  auto r = p.parse_value(out);
+  index_ = p.index();
+  if (!r) return std::move(r).error();
+  return std::nullopt;
 }
 
 }  // namespace qmd::json
