@@ -14,6 +14,8 @@ written back and measured, beside Python's json.loads and json.dumps of the same
 a read allocates at its peak, beside the record framework's reader that parses the whole text
 first; then the same 8 MB arranged as tables nested to three depths, whose read times should
 stay close.
+xml_number: the number form of XML attribute values over 10^6 doubles, beside Node's String(x) on
+the same values (Python's repr laid out the same way when Node is missing), every text compared.
 crdt_text: one story delta of 100,000 runs, 200,000 and 400,000, its five per-name formatting
 deltas and the chunks read back, on the piece-list text beside the naive per-unit model.
 Then the Python benchmarks of the installed module, each beside python-docx in fresh processes:
@@ -23,6 +25,8 @@ at 1x, 2x and 4x; a 9,000 x 10 table; 470 sections; a one-paragraph document).
 import json
 import os
 import random
+import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -255,6 +259,84 @@ def run_crdt_text(bin_dir: Path) -> None:
         print(f"  {n:>8}{f'{o:.1f} ({o * 1e6 / n:.0f})':>18}{f'{m:.1f} ({m * 1e6 / n:.0f})':>20}{m / o:>7.1f}x")
 
 
+# Node's String(x) over the doubles whose bits are in argv[1], one hex word a line: the best of
+# five timed loops, then every text into argv[2] for the comparison.
+NODE_NUMBER_SCRIPT = r"""
+const fs = require('fs');
+const lines = fs.readFileSync(process.argv[1], 'utf8').trim().split('\n');
+const xs = new Float64Array(lines.length);
+const view = new DataView(new ArrayBuffer(8));
+lines.forEach((h, i) => { view.setBigUint64(0, BigInt('0x' + h)); xs[i] = view.getFloat64(0); });
+let best = Infinity, out = [];
+for (let round = 0; round < 5; round++) {
+  const texts = new Array(xs.length);
+  const start = process.hrtime.bigint();
+  for (let i = 0; i < xs.length; i++) texts[i] = String(xs[i]);
+  best = Math.min(best, Number(process.hrtime.bigint() - start));
+  out = texts;
+}
+fs.writeFileSync(process.argv[2], out.join('\n') + '\n');
+console.log(best / xs.length);
+"""
+
+
+def ecmascript_from_repr(x: float) -> str:
+    """Number::toString laid out from the shortest digits of Python's repr (no peer of its own)."""
+    if x != x:
+        return "NaN"
+    if x in (float("inf"), float("-inf")):
+        return "Infinity" if x > 0 else "-Infinity"
+    if x == 0:
+        return "0"
+    sign = "-" if x < 0 else ""
+    mant, _, exp = repr(abs(x)).partition("e")
+    ip, _, fp = mant.partition(".")
+    digits = (ip + fp).lstrip("0")
+    n = len(ip) - (len(ip + fp) - len((ip + fp).lstrip("0"))) + (int(exp) if exp else 0)
+    digits = digits.rstrip("0") or "0"
+    k = len(digits)
+    if k <= n <= 21:
+        return sign + digits + "0" * (n - k)
+    if 0 < n <= 21:
+        return sign + digits[:n] + "." + digits[n:]
+    if -6 < n <= 0:
+        return sign + "0." + "0" * -n + digits
+    e = n - 1
+    m = digits[0] + ("." + digits[1:] if k > 1 else "")
+    return f"{sign}{m}e{'+' if e >= 0 else '-'}{abs(e)}"
+
+
+def run_xml_number(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_xml_number"
+    if not exe.exists():
+        print("xml_number: not built")
+        return
+    with tempfile.TemporaryDirectory() as tmp:
+        bits, ours_texts, peer_texts = (os.path.join(tmp, n) for n in ("bits", "ours", "peer"))
+        out = subprocess.run([str(exe), bits, ours_texts], check=True, capture_output=True, text=True).stdout.split()
+        count, ours_ns = int(out[1]), float(out[3])
+        node = shutil.which("node")
+        if node:
+            peer = "node String(x)"
+            peer_ns = float(subprocess.run([node, "-e", NODE_NUMBER_SCRIPT, bits, peer_texts], check=True,
+                                           capture_output=True, text=True).stdout)
+            with open(peer_texts) as f:
+                theirs = f.read().split()
+        else:
+            peer = "python repr laid out"
+            with open(bits) as f:
+                xs = [struct.unpack("<d", struct.pack("<Q", int(h, 16)))[0] for h in f.read().split()]
+            theirs = []
+            peer_ns = best(lambda: theirs.__setitem__(slice(None), [ecmascript_from_repr(x) for x in xs]), 3)
+            peer_ns = peer_ns * 1e9 / len(xs)
+        with open(ours_texts) as f:
+            ours = f.read().split()
+    differ = sum(1 for a, b in zip(ours, theirs) if a != b) + abs(len(ours) - len(theirs))
+    print(f"xml_number: format_xml_number over {count:,} doubles (ns per value, lower is better)")
+    print(f"  {'ours':>10}{peer:>26}{'texts that differ':>20}")
+    print(f"  {ours_ns:>10.1f}{peer_ns:>26.1f}{differ:>20}")
+
+
 def run_python_benches() -> None:
     # Benchmarks of the installed module run in the interpreter that runs this script (the
     # project's .venv under `make bench`), each printing its own comparison. Names starting with
@@ -272,6 +354,7 @@ def main():
     run_xml_parse(Path(bench_dir))
     run_styles_numbering(Path(bench_dir))
     run_crdt_text(Path(bench_dir))
+    run_xml_number(Path(bench_dir))
     run_python_benches()
 
 

@@ -123,9 +123,49 @@ inline constexpr std::string_view kShapeKey = "shape";
 inline constexpr std::string_view kRuleKey = "rule";
 inline constexpr std::string_view kChartKey = "chart";
 
-using DrawingItem = PendingDrawingItem<15, kImageKey>;
-using ShapeItem = PendingDrawingItem<16, kShapeKey>;
-using HorizontalRuleItem = PendingDrawingItem<17, kRuleKey>;
+struct Image;
+struct Shape;
+struct HorizontalRule;
+
+// The drawing payloads are held out of line: they are large, and rare beside the text items. Their
+// members are compiled once, with the drawing records (run_drawing_items.cpp), so the code that
+// handles run content never compiles the copies, comparisons and destruction of a shape tree.
+struct DrawingItem {
+  RequiredBox<Image> image;
+  DrawingItem() noexcept;
+  explicit DrawingItem(Image payload);
+  DrawingItem(const DrawingItem&);
+  DrawingItem(DrawingItem&&) noexcept;
+  DrawingItem& operator=(const DrawingItem&);
+  DrawingItem& operator=(DrawingItem&&) noexcept;
+  ~DrawingItem();
+  friend bool operator==(const DrawingItem&, const DrawingItem&);
+};
+
+struct ShapeItem {
+  RequiredBox<Shape> shape;
+  ShapeItem() noexcept;
+  explicit ShapeItem(Shape payload);
+  ShapeItem(const ShapeItem&);
+  ShapeItem(ShapeItem&&) noexcept;
+  ShapeItem& operator=(const ShapeItem&);
+  ShapeItem& operator=(ShapeItem&&) noexcept;
+  ~ShapeItem();
+  friend bool operator==(const ShapeItem&, const ShapeItem&);
+};
+
+struct HorizontalRuleItem {
+  RequiredBox<HorizontalRule> rule;
+  HorizontalRuleItem() noexcept;
+  explicit HorizontalRuleItem(HorizontalRule payload);
+  HorizontalRuleItem(const HorizontalRuleItem&);
+  HorizontalRuleItem(HorizontalRuleItem&&) noexcept;
+  HorizontalRuleItem& operator=(const HorizontalRuleItem&);
+  HorizontalRuleItem& operator=(HorizontalRuleItem&&) noexcept;
+  ~HorizontalRuleItem();
+  friend bool operator==(const HorizontalRuleItem&, const HorizontalRuleItem&);
+};
+
 using ChartItem = PendingDrawingItem<18, kChartKey>;
 
 struct OpaqueDrawingItem {

@@ -86,6 +86,19 @@ auto describe_json(json::type_tag<PendingDrawingItem<Index, Key>>) {
   return json::record<P>(kRunContentRecordNames[Index], json::field(&P::payload, Key));
 }
 
+inline auto describe_json(json::type_tag<DrawingItem>) {
+  return json::record<DrawingItem>(kRunContentRecordNames[15], json::field(&DrawingItem::image, "image"));
+}
+
+inline auto describe_json(json::type_tag<ShapeItem>) {
+  return json::record<ShapeItem>(kRunContentRecordNames[16], json::field(&ShapeItem::shape, "shape"));
+}
+
+inline auto describe_json(json::type_tag<HorizontalRuleItem>) {
+  return json::record<HorizontalRuleItem>(kRunContentRecordNames[17],
+      json::field(&HorizontalRuleItem::rule, "rule"));
+}
+
 inline auto describe_json(json::type_tag<OpaqueDrawingItem>) {
   return json::record<OpaqueDrawingItem>(kRunContentRecordNames[19],
       json::field(&OpaqueDrawingItem::kind, "kind"),
