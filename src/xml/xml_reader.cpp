@@ -535,15 +535,17 @@ TreeReader::Status TreeReader::read_start_tag() {
       }
       break;
     }
-    auto attr_fault = [&](std::string_view what) {
-      fault = TagFault{fmt::format("{}{}", kAttributeError, what), p};
+    // The position goes by value: a scan position the lambda could reach would be kept in
+    // memory on every byte of the tag.
+    auto attr_fault = [&fault](std::string_view what, size_t at) {
+      fault = TagFault{fmt::format("{}{}", kAttributeError, what), at};
     };
     if (p == before_space) {
-      attr_fault("missing white space before attribute");
+      attr_fault("missing white space before attribute", p);
       break;
     }
     if (!(cls(s_[p]) & kNameStart)) {
-      attr_fault("invalid attribute name");
+      attr_fault("invalid attribute name", p);
       break;
     }
     // The fields are gathered in locals and the record written once: built up field by field
@@ -555,13 +557,13 @@ TreeReader::Status TreeReader::read_start_tag() {
     const size_t attr_name_len = static_cast<size_t>(s_ + p - attr_name);
     while (p < n_ && cls(s_[p]) & kSpace) ++p;
     if (p >= n_ || s_[p] != '=') {
-      attr_fault("expected '=' after attribute name");
+      attr_fault("expected '=' after attribute name", p);
       break;
     }
     ++p;
     while (p < n_ && cls(s_[p]) & kSpace) ++p;
     if (p >= n_ || (s_[p] != '"' && s_[p] != '\'')) {
-      attr_fault("attribute value must be quoted");
+      attr_fault("attribute value must be quoted", p);
       break;
     }
     const char quote = s_[p++];
