@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "docx_model/boxed.hpp"
+#include "docx_model/chart.hpp"
 #include "docx_model/field_form_data.hpp"
 #include "docx_model/fixed_tag.hpp"
 #include "docx_model/inline_list.hpp"
@@ -126,7 +127,13 @@ inline constexpr std::string_view kChartKey = "chart";
 using DrawingItem = PendingDrawingItem<15, kImageKey>;
 using ShapeItem = PendingDrawingItem<16, kShapeKey>;
 using HorizontalRuleItem = PendingDrawingItem<17, kRuleKey>;
-using ChartItem = PendingDrawingItem<18, kChartKey>;
+
+// A chart placed in the text, held out of line: most runs hold none, and a chart is many times
+// the size of every other kind.
+struct ChartRunItem {
+  Boxed<Chart> chart;
+  friend bool operator==(const ChartRunItem&, const ChartRunItem&) = default;
+};
 
 struct OpaqueDrawingItem {
   std::string kind;  // "drawing", "pict", "object" or "alternateContent"
@@ -138,7 +145,7 @@ struct RunContent
     : std::variant<TextItem, TabItem, BreakItem, SymbolItem, FootnoteRefItem, EndnoteRefItem,
                    FootnoteRefMarkItem, EndnoteRefMarkItem, SeparatorItem, ContinuationSeparatorItem,
                    CommentReferenceItem, FieldCharItem, InstrTextItem, SoftHyphenItem, NoBreakHyphenItem,
-                   DrawingItem, ShapeItem, HorizontalRuleItem, ChartItem, OpaqueDrawingItem> {
+                   DrawingItem, ShapeItem, HorizontalRuleItem, ChartRunItem, OpaqueDrawingItem> {
   using variant::variant;
 };
 

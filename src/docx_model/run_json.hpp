@@ -4,6 +4,7 @@
 
 #include "docx_model/run.hpp"
 #include "docx_model/boxed_json.hpp"
+#include "docx_model/chart_json.hpp"
 #include "docx_model/field_form_data_json.hpp"
 #include "docx_model/fixed_tag_json.hpp"
 #include "docx_model/run_property_change_json.hpp"
@@ -86,6 +87,10 @@ auto describe_json(json::type_tag<PendingDrawingItem<Index, Key>>) {
   return json::record<P>(kRunContentRecordNames[Index], json::field(&P::payload, Key));
 }
 
+inline auto describe_json(json::type_tag<ChartRunItem>) {
+  return json::record<ChartRunItem>(kRunContentRecordNames[18], json::field(&ChartRunItem::chart, "chart"));
+}
+
 inline auto describe_json(json::type_tag<OpaqueDrawingItem>) {
   return json::record<OpaqueDrawingItem>(kRunContentRecordNames[19],
       json::field(&OpaqueDrawingItem::kind, "kind"),
@@ -103,7 +108,7 @@ inline auto describe_json(json::type_tag<RunContent>) {
       json::variant<FieldCharItem>(t[11]), json::variant<InstrTextItem>(t[12]),
       json::variant<SoftHyphenItem>(t[13]), json::variant<NoBreakHyphenItem>(t[14]),
       json::variant<DrawingItem>(t[15]), json::variant<ShapeItem>(t[16]),
-      json::variant<HorizontalRuleItem>(t[17]), json::variant<ChartItem>(t[18]),
+      json::variant<HorizontalRuleItem>(t[17]), json::variant<ChartRunItem>(t[18]),
       json::variant<OpaqueDrawingItem>(t[19]));
 }
 
@@ -137,7 +142,7 @@ inline auto describe_json(json::type_tag<Run>) {
   X(::qmd::docx::DrawingItem) \
   X(::qmd::docx::ShapeItem) \
   X(::qmd::docx::HorizontalRuleItem) \
-  X(::qmd::docx::ChartItem) \
+  X(::qmd::docx::ChartRunItem) \
   X(::qmd::docx::OpaqueDrawingItem) \
   X(::qmd::docx::Run) \
   X(::qmd::docx::RunContent)

@@ -29,6 +29,8 @@
 //   .null_when_absent()       write null for an absent optional instead of leaving it out
 //   .left_out_when_empty()    a list member that writers leave out while it is empty (pair it
 //                             with .defaulted() so a missing key reads as the empty list)
+//   .left_out_when_false()    a bool member that writers put only while it is true (pair it
+//                             with .defaulted() so a missing key reads as false)
 // json::flatten(&R::member) puts a record's or tagged union's own keys in R's
 // object (unknown keys of R are offered to it); R then has no array form.
 //
@@ -421,10 +423,19 @@ struct Field {
     f.omit_empty = true;
     return f;
   }
+  // Shares the flag of left_out_when_empty: for a bool, false is its empty value.
+  constexpr Field left_out_when_false() const {
+    static_assert(std::is_same_v<T, bool>, "only a bool member can be left out when false");
+    Field f = *this;
+    f.omit_empty = true;
+    return f;
+  }
 
   bool present(const R& r) const {
     if constexpr (is_optional<T>::value) {
       return (r.*member).has_value();
+    } else if constexpr (std::is_same_v<T, bool>) {
+      return !omit_empty || r.*member;
     } else if constexpr (requires(const T& v) { v.empty(); }) {
       return !(omit_empty && (r.*member).empty());
     } else {
@@ -682,6 +693,8 @@ bool member_present(const void* m, bool omit_empty) {
   const T& v = *static_cast<const T*>(m);
   if constexpr (is_optional<T>::value) {
     return v.has_value();
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return !omit_empty || v;
   } else if constexpr (requires { v.empty(); }) {
     return !(omit_empty && v.empty());
   } else {

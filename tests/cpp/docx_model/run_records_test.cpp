@@ -128,7 +128,6 @@ TEST(RunContentJson, DrawingPayloadsAreRefused) {
       {R"({"type":"drawing","image":{"width":1}})", "drawing"},
       {R"({"type":"shape","shape":{}})", "shape"},
       {R"({"type":"horizontalRule","rule":{}})", "horizontalRule"},
-      {R"({"type":"chart","chart":null})", "chart"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(read_outcome<RunContent>(c.text), unknown_kind(c.outcome)) << c.text;
