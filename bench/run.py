@@ -9,6 +9,11 @@ against expat on the same bytes.
 styles_numbering: reading and resolving style sheets (based-on chains of at most 60) and
 numbering parts with a list rendering per instance, at 10,000, 20,000 and 40,000 entries, beside
 the bare XML parse of the same bytes; the per-entry cost should stay flat as the size doubles.
+structured_content: an export-shaped structured content of 100,000 paragraphs read into records,
+written back and measured, beside Python's json.loads and json.dumps of the same bytes; then the
+same 8 MB arranged as tables nested to three depths, whose read times should stay close.
+xml_number: the number form of XML attribute values over 10^6 doubles, beside Node's String(x) on
+the same values (Python's repr laid out the same way when Node is missing), every text compared.
 crdt_text: one story delta of 100,000 runs, 200,000 and 400,000, its five per-name formatting
 deltas and the chunks read back, on the piece-list text beside the naive per-unit model.
 Then the Python benchmarks of the installed module, each beside python-docx in fresh processes:
@@ -18,6 +23,8 @@ at 1x, 2x and 4x; a 9,000 x 10 table; 470 sections; a one-paragraph document).
 import json
 import os
 import random
+import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -101,6 +108,106 @@ def json_throughput(bench_dir):
     print(f"  {'write value -> compact text':<34}{float(ours['write_compact']):>10.1f}{peer_write:>14.1f}")
 
 
+def structured_export(paragraphs=100000, seed=2):
+    """A structured content shaped like an export of a long document: paragraphs with text
+    inlines (some marked, linked or revised), headings, list items, a table every 500 blocks and
+    a diagnostic per 1,000; keys in the order the writers use."""
+    rng = random.Random(seed)
+    words = ["lorem", "ipsum", "dolor", "sit", "amet", "élit", "\"quoted\"", "tab\there", "中文"]
+
+    def anchor(pid, start, end):
+        return {"kind": "range", "story": "body", "start": {"paraId": pid, "offset": start},
+                "end": {"paraId": pid, "offset": end}, "view": "accepted"}
+
+    def inlines(bid, pid):
+        out, offset = [], 0
+        for k in range(rng.randint(1, 4)):
+            text = " ".join(rng.choice(words) for _ in range(rng.randint(2, 10)))
+            marks = None
+            if rng.random() < 0.4:
+                marks = [{"kind": "bold"}] + ([{"kind": "underline", "style": "single"}] if rng.random() < 0.3 else [])
+            link = {"href": "https://example.invalid/%d" % k, "title": None} if rng.random() < 0.05 else None
+            revisions = ([{"kind": "insertion", "id": str(k), "author": "Ann", "date": "2024-05-01T10:00:00Z"}]
+                         if rng.random() < 0.05 else [])
+            out.append({"id": "%s.i%d" % (bid, k), "anchor": anchor(pid, offset, offset + len(text)), "marks": marks,
+                        "link": link, "revisions": revisions, "kind": "text", "text": text})
+            offset += len(text)
+        return out
+
+    def paragraph(n):
+        bid, pid = "s0.b%d" % n, "%08X" % rng.randrange(1 << 32)
+        data = {"styleId": None, "inlines": inlines(bid, pid)}
+        head = {"id": bid, "anchor": {"kind": "paragraph", "story": "body", "paraId": pid}}
+        r = rng.random()
+        if r < 0.05:
+            data["styleId"] = "Heading1"
+            return {**head, "kind": "heading", "paragraph": data,
+                    "heading": {"outlineLevel": 0, "source": {"kind": "style", "styleId": "Heading1"}}}
+        if r < 0.2:
+            return {**head, "kind": "listItem", "paragraph": data,
+                    "list": {"numId": "3", "abstractNumId": "1", "level": rng.randint(0, 3), "format": "decimal",
+                             "marker": "%d." % n, "suffix": "tab", "markerHidden": False}, "heading": None}
+        return {**head, "kind": "paragraph", "paragraph": data}
+
+    blocks, n = [], 0
+    while n < paragraphs:
+        if n % 500 == 499:
+            rows = []
+            for r in range(3):
+                cells = []
+                for c in range(3):
+                    cells.append({"anchor": {"kind": "table", "story": "body", "tableIndex": len(blocks)},
+                                  "story": "body:t%d:r%dc%d" % (len(blocks), r, c), "column": c, "gridSpan": 1,
+                                  "rowSpan": 1, "verticalMerge": "none", "mergeOrigin": None,
+                                  "blocks": [paragraph(n)]})
+                    n += 1
+                rows.append({"header": r == 0, "gridBefore": 0, "gridAfter": 0, "cells": cells})
+            blocks.append({"id": "s0.b%d" % n, "anchor": {"kind": "table", "story": "body", "tableIndex": 0},
+                           "kind": "table", "table": {"gridColumns": 3, "rows": rows}})
+        else:
+            blocks.append(paragraph(n))
+            n += 1
+    diagnostics = [{"code": "unresolved-style", "severity": "warning", "anchor": None,
+                    "message": "Style Body%d is not defined." % k} for k in range(paragraphs // 1000)]
+    return {"schemaVersion": 1, "revisionView": "accepted", "anchorScope": "snapshot",
+            "includedStories": ["body"], "includeFormatting": True,
+            "stories": [{"story": "body", "kind": "body", "part": "word/document.xml", "noteId": None,
+                         "comment": None, "uses": [], "blocks": blocks}],
+            "diagnostics": diagnostics, "truncated": False}
+
+
+def structured_content(bench_dir):
+    exe = os.path.join(bench_dir, "bench_structured_content")
+    if not os.path.exists(exe):
+        print("structured_content: not built")
+        return
+    obj = structured_export()
+    text = json.dumps(obj, separators=(",", ":"), ensure_ascii=False)
+    data = text.encode()
+    mb = len(data) / 1e6
+    with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as f:
+        f.write(data)
+        path = f.name
+    try:
+        ours = subprocess.run([exe, path], capture_output=True, text=True, check=True).stdout.split()
+        ours = dict(zip(ours[0::2], ours[1::2]))
+    finally:
+        os.unlink(path)
+    peer_read = mb / best(lambda: json.loads(data))
+    peer_write = mb / best(lambda: json.dumps(obj, separators=(",", ":"), ensure_ascii=False))
+    print(f"structured_content on {mb:.1f} MB shaped like a 100,000-paragraph export (MB/s, higher is better)")
+    print(f"  {'measure':<34}{'ours':>10}{'python json':>14}")
+    print(f"  {'read text -> records':<34}{float(ours['read']):>10.1f}{peer_read:>14.1f}")
+    print(f"  {'write records -> compact text':<34}{float(ours['write']):>10.1f}{peer_write:>14.1f}")
+    print(f"  {'measure records (no text)':<34}{float(ours['measure']):>10.1f}{'':>14}")
+    lines = subprocess.run([exe, "--depth"], capture_output=True, text=True, check=True).stdout.split("\n")
+    rows = [line.split() for line in lines[1:] if line.strip()]
+    print("structured_content: the same content nested deeper (read ms; close figures mean linear)")
+    print(f"  {'tables':>8}{'depth':>8}{'MB':>8}{'read ms':>10}")
+    for tables, depth, size, ms in rows:
+        print(f"  {tables:>8}{depth:>8}{size:>8}{ms:>10}")
+
+
 def run_xml_parse(bin_dir: Path) -> None:
     exe = bin_dir / "bench_xml_parse"
     if not exe.exists():
@@ -143,6 +250,84 @@ def run_crdt_text(bin_dir: Path) -> None:
         print(f"  {n:>8}{f'{o:.1f} ({o * 1e6 / n:.0f})':>18}{f'{m:.1f} ({m * 1e6 / n:.0f})':>20}{m / o:>7.1f}x")
 
 
+# Node's String(x) over the doubles whose bits are in argv[1], one hex word a line: the best of
+# five timed loops, then every text into argv[2] for the comparison.
+NODE_NUMBER_SCRIPT = r"""
+const fs = require('fs');
+const lines = fs.readFileSync(process.argv[1], 'utf8').trim().split('\n');
+const xs = new Float64Array(lines.length);
+const view = new DataView(new ArrayBuffer(8));
+lines.forEach((h, i) => { view.setBigUint64(0, BigInt('0x' + h)); xs[i] = view.getFloat64(0); });
+let best = Infinity, out = [];
+for (let round = 0; round < 5; round++) {
+  const texts = new Array(xs.length);
+  const start = process.hrtime.bigint();
+  for (let i = 0; i < xs.length; i++) texts[i] = String(xs[i]);
+  best = Math.min(best, Number(process.hrtime.bigint() - start));
+  out = texts;
+}
+fs.writeFileSync(process.argv[2], out.join('\n') + '\n');
+console.log(best / xs.length);
+"""
+
+
+def ecmascript_from_repr(x: float) -> str:
+    """Number::toString laid out from the shortest digits of Python's repr (no peer of its own)."""
+    if x != x:
+        return "NaN"
+    if x in (float("inf"), float("-inf")):
+        return "Infinity" if x > 0 else "-Infinity"
+    if x == 0:
+        return "0"
+    sign = "-" if x < 0 else ""
+    mant, _, exp = repr(abs(x)).partition("e")
+    ip, _, fp = mant.partition(".")
+    digits = (ip + fp).lstrip("0")
+    n = len(ip) - (len(ip + fp) - len((ip + fp).lstrip("0"))) + (int(exp) if exp else 0)
+    digits = digits.rstrip("0") or "0"
+    k = len(digits)
+    if k <= n <= 21:
+        return sign + digits + "0" * (n - k)
+    if 0 < n <= 21:
+        return sign + digits[:n] + "." + digits[n:]
+    if -6 < n <= 0:
+        return sign + "0." + "0" * -n + digits
+    e = n - 1
+    m = digits[0] + ("." + digits[1:] if k > 1 else "")
+    return f"{sign}{m}e{'+' if e >= 0 else '-'}{abs(e)}"
+
+
+def run_xml_number(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_xml_number"
+    if not exe.exists():
+        print("xml_number: not built")
+        return
+    with tempfile.TemporaryDirectory() as tmp:
+        bits, ours_texts, peer_texts = (os.path.join(tmp, n) for n in ("bits", "ours", "peer"))
+        out = subprocess.run([str(exe), bits, ours_texts], check=True, capture_output=True, text=True).stdout.split()
+        count, ours_ns = int(out[1]), float(out[3])
+        node = shutil.which("node")
+        if node:
+            peer = "node String(x)"
+            peer_ns = float(subprocess.run([node, "-e", NODE_NUMBER_SCRIPT, bits, peer_texts], check=True,
+                                           capture_output=True, text=True).stdout)
+            with open(peer_texts) as f:
+                theirs = f.read().split()
+        else:
+            peer = "python repr laid out"
+            with open(bits) as f:
+                xs = [struct.unpack("<d", struct.pack("<Q", int(h, 16)))[0] for h in f.read().split()]
+            theirs = []
+            peer_ns = best(lambda: theirs.__setitem__(slice(None), [ecmascript_from_repr(x) for x in xs]), 3)
+            peer_ns = peer_ns * 1e9 / len(xs)
+        with open(ours_texts) as f:
+            ours = f.read().split()
+    differ = sum(1 for a, b in zip(ours, theirs) if a != b) + abs(len(ours) - len(theirs))
+    print(f"xml_number: format_xml_number over {count:,} doubles (ns per value, lower is better)")
+    print(f"  {'ours':>10}{peer:>26}{'texts that differ':>20}")
+    print(f"  {ours_ns:>10.1f}{peer_ns:>26.1f}{differ:>20}")
+
+
 def run_python_benches() -> None:
     # Benchmarks of the installed module run in the interpreter that runs this script (the
     # project's .venv under `make bench`), each printing its own comparison. Names starting with
@@ -156,9 +341,11 @@ def run_python_benches() -> None:
 def main():
     bench_dir = sys.argv[1] if len(sys.argv) > 1 else "build/release/bench"
     json_throughput(bench_dir)
+    structured_content(bench_dir)
     run_xml_parse(Path(bench_dir))
     run_styles_numbering(Path(bench_dir))
     run_crdt_text(Path(bench_dir))
+    run_xml_number(Path(bench_dir))
     run_python_benches()
 
 

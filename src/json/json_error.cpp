@@ -75,10 +75,12 @@ std::string invalid_value(const Unexpected& found, std::string_view expected) {
 std::string invalid_length(uint64_t length, std::string_view expected) {
   return fmt::format("invalid length {}, expected {}", length, expected);
 }
-std::string unknown_variant(std::string_view name, const std::string_view* names, size_t count) {
+namespace {
+// "`a`", "`a` or `b`", "one of `a`, `b`, `c`"; `none` for an empty list.
+std::string listed_names(const std::string_view* names, size_t count, std::string_view none) {
   std::string expected;
   if (count == 0) {
-    expected = "there are no variants";
+    expected = none;
   } else if (count == 1) {
     expected = fmt::format("`{}`", names[0]);
   } else if (count == 2) {
@@ -90,7 +92,15 @@ std::string unknown_variant(std::string_view name, const std::string_view* names
       expected += fmt::format("`{}`", names[i]);
     }
   }
-  return fmt::format("unknown variant `{}`, expected {}", name, expected);
+  return expected;
+}
+}  // namespace
+
+std::string unknown_variant(std::string_view name, const std::string_view* names, size_t count) {
+  return fmt::format("unknown variant `{}`, expected {}", name, listed_names(names, count, "there are no variants"));
+}
+std::string unknown_field(std::string_view key, const std::string_view* names, size_t count) {
+  return fmt::format("unknown field `{}`, expected {}", key, listed_names(names, count, "there are no fields"));
 }
 std::string no_untagged_variant(std::string_view union_name) {
   return fmt::format("data did not match any variant of untagged enum {}", union_name);

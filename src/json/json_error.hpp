@@ -85,6 +85,8 @@ std::string invalid_length(uint64_t length, std::string_view expected);
 // "unknown variant `{}`, expected {}" with the names listed as "`a`", "`a` or `b`"
 // or "one of `a`, `b`, `c`" ("there are no variants" for none).
 std::string unknown_variant(std::string_view name, const std::string_view* names, size_t count);
+// "unknown field `{}`, expected {}" with the record's keys listed as unknown_variant lists names.
+std::string unknown_field(std::string_view key, const std::string_view* names, size_t count);
 std::string no_untagged_variant(std::string_view union_name);
 // "{n} elements in sequence", "1 element in sequence".
 std::string elements_in_sequence(size_t n);

@@ -118,6 +118,11 @@ size_t format_ecmascript_double(double x, char* buf) {
     buf[0] = '0';
     return 1;
   }
+  if (!std::isfinite(x)) {
+    out.append(std::isnan(x) ? "NaN" : x < 0 ? "-Infinity" : "Infinity");
+    std::memcpy(buf, out.data, out.n);
+    return out.n;
+  }
   if (x < 0) out.push_back('-');
   const ShortestDigits d = shortest_digits(std::fabs(x));
   const int k = d.count;

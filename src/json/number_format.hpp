@@ -29,7 +29,8 @@ size_t format_compact_double(double x, char* buf, ExponentSign sign = ExponentSi
 void append_compact_double(std::string& out, double x, ExponentSign sign = ExponentSign::negative_only);
 std::string compact_double(double x, ExponentSign sign = ExponentSign::negative_only);
 
-// ECMAScript Number::toString (radix 10) of a finite double; zero of either sign is "0".
+// ECMAScript Number::toString (radix 10): zero of either sign is "0", and the values that are not
+// finite are "NaN", "Infinity" and "-Infinity".
 size_t format_ecmascript_double(double x, char* buf);
 void append_ecmascript_double(std::string& out, double x);
 std::string ecmascript_double(double x);

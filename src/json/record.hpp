@@ -482,10 +482,26 @@ struct RecordDescription {
   std::tuple<F...> fields;
   static constexpr size_t size = sizeof...(F);
   static constexpr bool has_flatten = (F::is_flatten || ...);
+  bool refuses_unknown_keys = false;
+  bool singular_when_one = false;
+
+  // A key that names no member is refused ("unknown field `{}`, expected {}") instead of skipped.
+  constexpr RecordDescription refusing_unknown_keys() const {
+    RecordDescription d = *this;
+    d.refuses_unknown_keys = true;
+    return d;
+  }
+  // A one-member record's array form is expected "with 1 element", not "with 1 elements".
+  constexpr RecordDescription counted_in_words() const {
+    RecordDescription d = *this;
+    d.singular_when_one = true;
+    return d;
+  }
 
   std::string expecting() const { return "struct " + std::string(name); }
   std::string length_expecting() const {
-    return "struct " + std::string(name) + " with " + std::to_string(size) + " elements";
+    const bool one = singular_when_one && size == 1;
+    return "struct " + std::string(name) + " with " + std::to_string(size) + (one ? " element" : " elements");
   }
 
   // The position of `key` in declaration order; `size` for a key that names no member.
@@ -646,6 +662,16 @@ struct UnionDescription {
   std::string_view name;
   std::string_view tag;  // internally tagged: "type" or "kind"
   std::tuple<A...> alternatives;
+  bool names_only_when_direct = false;
+
+  // Where the union is read straight from the text (or a value) rather than from content an
+  // enclosing union buffered, its tag must be a name: an integer index is refused as not a
+  // variant identifier, and the tag's refusals stand at the tag.
+  constexpr UnionDescription tags_by_name_when_direct() const {
+    UnionDescription d = *this;
+    d.names_only_when_direct = true;
+    return d;
+  }
 
   std::string expecting() const {
     switch (style) {
@@ -814,6 +840,8 @@ struct LoweredCodec<T, RecordDescription<R, F...>> {
     table.name = d.name;
     table.fields = fields;
     table.has_flatten = RecordDescription<R, F...>::has_flatten;
+    table.refuses_unknown_keys = d.refuses_unknown_keys;
+    table.singular_when_one = d.singular_when_one;
     codec.kind = TypeCodec::Kind::record;
     codec.record = &table;
   }
@@ -877,6 +905,7 @@ struct LoweredCodec<T, UnionDescription<U, A...>> {
     table.style = d.style;
     table.name = d.name;
     table.tag = d.tag;
+    table.names_only_when_direct = d.names_only_when_direct;
     table.alternatives = alternatives;
     table.index = [](const void* u) { return as_std_variant(*static_cast<const T*>(u)).index(); };
     table.get = &union_get<T>;

@@ -50,7 +50,15 @@ Err<ReadError> place_at(const ReadContext& ctx, ReadError e, size_t offset) {
 
 std::string record_expecting(const RecordTable& r) { return "struct " + std::string(r.name); }
 std::string record_length_expecting(const RecordTable& r) {
-  return "struct " + std::string(r.name) + " with " + std::to_string(r.fields.size()) + " elements";
+  const bool one = r.singular_when_one && r.fields.size() == 1;
+  return "struct " + std::string(r.name) + " with " + std::to_string(r.fields.size()) + (one ? " element" : " elements");
+}
+
+Err<ReadError> unknown_key(const ReadContext& ctx, const RecordTable& r, const ContentMember& m) {
+  std::vector<std::string_view> keys;
+  keys.reserve(r.fields.size());
+  for (const FieldEntry& f : r.fields) keys.push_back(f.key);
+  return fail_at(ctx, messages::unknown_field(m.key, keys.data(), keys.size()), m.key_end);
 }
 
 std::string union_expecting(const UnionTable& u) {
@@ -251,6 +259,7 @@ ReadStatus read_record_members(const RecordTable& r, const MemberView& view, siz
   QMD_TRY(view.each([&](const ContentMember& m) -> ReadStatus {
     const size_t idx = r.match(m.key);
     if (idx == n) {
+      if (r.refuses_unknown_keys) return unknown_key(ctx, r, m);
       if (m.value.incomplete) return interrupted(ctx);
       if (r.has_flatten) rest.push_back(&m);
       return Ok{};
@@ -367,8 +376,9 @@ ReadStatus read_enum(const EnumTable& e, const Content& c, ReadContext& ctx, voi
 }
 
 // Reads the tag's value: a string naming an alternative, or a whole number taken as the
-// alternative's index. Returns the alternative's index (a fallback's for an unknown name).
-Result<size_t, ReadError> read_tag(const UnionTable& u, const Content& tag) {
+// alternative's index unless only names are taken. Returns the alternative's index (a
+// fallback's for an unknown name).
+Result<size_t, ReadError> read_tag(const UnionTable& u, const Content& tag, bool names_only = false) {
   const auto& alts = u.alternatives;
   const size_t n = alts.size();
   if (tag.kind == Content::Kind::string) {
@@ -384,7 +394,7 @@ Result<size_t, ReadError> read_tag(const UnionTable& u, const Content& tag) {
     }
     return fail(messages::unknown_variant(tag.text, listed.data(), listed.size()));
   }
-  if (tag.kind == Content::Kind::unsigned_integer) {
+  if (tag.kind == Content::Kind::unsigned_integer && !names_only) {
     if (tag.u64 < n) return static_cast<size_t>(tag.u64);
     return fail(messages::invalid_value(tag.unexpected(), "variant index 0 <= i < " + std::to_string(n)));
   }
@@ -456,6 +466,52 @@ ReadStatus read_tagged_elements(const UnionTable& u, const Content& c, ReadConte
   }
   ElementsFill fill{u.alternatives[index].codec().record, rest, c.end, &ctx};
   return u.emplace_read(out, index, &ElementsFill::run, &fill);
+}
+
+// An internally tagged union read straight from the text: the tag is taken where it stands, by
+// name only, and a refusal of it (or of the value's shape) is placed there; the alternative is
+// then read from the members or elements set aside, as buffered content.
+ReadStatus read_tagged_direct(const UnionTable& u, const Content& c, ReadContext& ctx, void* out) {
+  if (c.incomplete && !is_container(c)) return interrupted(ctx);
+  const auto read_tag_at = [&](const Content& tag) -> Result<size_t, ReadError> {
+    if (tag.incomplete) return interrupted(ctx);
+    auto index = read_tag(u, tag, true);
+    if (!index) return place_at(ctx, std::move(index).error(), offset_after_look(tag));
+    return index;
+  };
+  if (c.kind == Content::Kind::array) {
+    if (c.elements.empty()) {
+      return c.incomplete ? interrupted(ctx) : fail_at(ctx, messages::missing_field(u.tag), c.end);
+    }
+    QMD_TRY_ASSIGN(size_t index, read_tag_at(c.elements[0]));
+    if (c.incomplete) return interrupted(ctx);
+    const std::span<const Content> rest = std::span<const Content>(c.elements).subspan(1);
+    BufferedScope buffered(ctx);
+    if (u.alternatives[index].is_fallback && !rest.empty()) {
+      return fail(messages::invalid_length(rest.size(), messages::elements_in_sequence(0)));
+    }
+    ElementsFill fill{u.alternatives[index].codec().record, rest, c.end, &ctx};
+    return u.emplace_read(out, index, &ElementsFill::run, &fill);
+  }
+  if (c.kind != Content::Kind::object) return type_error(ctx, c, union_expecting(u));
+  size_t index = 0;
+  bool tagged = false;
+  for (const ContentMember& m : c.members) {
+    if (m.key != u.tag) {
+      if (m.value.incomplete) return interrupted(ctx);
+      continue;
+    }
+    if (tagged) return fail_at(ctx, messages::duplicate_field(u.tag), m.key_end);
+    QMD_TRY_ASSIGN(index, read_tag_at(m.value));
+    tagged = true;
+  }
+  if (c.incomplete) return interrupted(ctx);
+  if (!tagged) return fail_at(ctx, messages::missing_field(u.tag), c.end);
+  BufferedScope buffered(ctx);
+  if (u.alternatives[index].is_fallback) return emplace_default(u, index, out);
+  const MemberView rest{c.members, nullptr, u.tag, false};
+  MembersFill fill{u.alternatives[index].codec().record, &rest, c.end, &ctx};
+  return u.emplace_read(out, index, &MembersFill::run, &fill);
 }
 
 // A name alone (a unit alternative) or an object with one key, the alternative's name, whose
@@ -573,6 +629,13 @@ ReadStatus codec_read(const TypeCodec& t, const Content& c, ReadContext& ctx, vo
       if (c.incomplete) return interrupted(ctx);
       return read_enum(*t.enum_, c, ctx, out);
     case TypeCodec::Kind::union_: {
+      if (t.union_->names_only_when_direct && t.union_->style == UnionStyle::internally_tagged &&
+          ctx.mode != ReadMode::buffered) {
+        // Read as met: a refusal of the tag wins over a syntax error later in the value.
+        DepthGuard guard(ctx);
+        if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), c.begin + 1);
+        return read_tagged_direct(*t.union_, c, ctx, out);
+      }
       // A union takes its whole value before it looks at it.
       if (c.incomplete) return interrupted(ctx);
       if (t.union_->style != UnionStyle::internally_tagged) {

@@ -214,6 +214,8 @@ struct RecordTable {
   std::string_view name;
   std::span<const FieldEntry> fields;
   bool has_flatten = false;
+  bool refuses_unknown_keys = false;  // a key naming no member is refused, not skipped
+  bool singular_when_one = false;     // a one-member array form is "with 1 element"
   // The record's position of `key` in declaration order; fields.size() for a key naming none.
   size_t match(std::string_view key) const;
 };
@@ -233,6 +235,9 @@ struct UnionTable {
   UnionStyle style = UnionStyle::untagged;
   std::string_view name;
   std::string_view tag;
+  // Read straight from a text or value (not from content a union buffered), the tag must be a
+  // name, and its refusals stand at the tag itself.
+  bool names_only_when_direct = false;
   std::span<const AlternativeEntry> alternatives;
   size_t (*index)(const void* u) = nullptr;
   const void* (*get)(const void* u, size_t i) = nullptr;

@@ -1,0 +1,77 @@
+// The structured content on hostile bytes, two ways, chosen by the first byte.
+// Even: the rest is a JSON text read as structured content; what reads writes back to a text
+// that reads to the same record and writes to the same bytes, measured exactly.
+// Odd: the rest chooses records of every kind; each measures as long as it is written, fits a
+// budget of exactly its size and fails one a byte smaller, and reads back to itself.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "json/record.hpp"
+#include "structured/structured_io.hpp"
+#include "support/structured_generator.hpp"
+
+namespace {
+
+namespace json = qmd::json;
+namespace structured = qmd::structured;
+
+void require(bool ok) {
+  if (!ok) std::abort();
+}
+
+template <class T>
+void check_record(const T& record) {
+  const std::string text = json::to_json_text(record);
+  const uint64_t size = json::json_size(record);
+  require(size == text.size());
+  json::ByteBudget fits{0, size};
+  require(json::write_json_budgeted(record, fits) && fits.count == size);
+  if (size > 0) {
+    json::ByteBudget short_one{0, size - 1};
+    require(!json::write_json_budgeted(record, short_one));
+    require(short_one.count > size - 1 && short_one.count <= size);
+  }
+  auto read = json::read_json_text<T>(text);
+  require(read.ok() && *read == record);
+  require(json::to_json_text(*read) == text);
+}
+
+void read_text(std::string_view text) {
+  auto read = structured::read_structured_content(text);
+  if (!read.ok()) {
+    require(read.error().find(" at line ") != std::string::npos);
+    return;
+  }
+  std::string written;
+  structured::write_structured_content(*read, written);
+  require(json::json_size(*read) == written.size());
+  auto again = structured::read_structured_content(written);
+  require(again.ok() && *again == *read);
+  std::string rewritten;
+  structured::write_structured_content(*again, rewritten);
+  require(rewritten == written);
+  // A single block, read straight from the text, refuses or reads back the same way.
+  auto block = json::read_json_text<structured::Block>(text);
+  if (block.ok()) check_record(*block);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  if ((data[0] & 1) == 0) {
+    read_text(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+    return 0;
+  }
+  structured::testing::ByteChoices choices{{data + 1, size - 1}};
+  structured::testing::StructuredGenerator<structured::testing::ByteChoices> gen(choices, 4);
+  check_record(gen.root());
+  check_record(gen.block(0));
+  check_record(gen.inline_item(0));
+  check_record(gen.diagnostic());
+  check_record(gen.story());
+  return 0;
+}

@@ -1,0 +1,91 @@
+// The record options that some families ask for: keys refused instead of skipped, one-member
+// array forms counted in words, and union tags read by name only where the union is read
+// straight from the text, refused at the tag itself.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "json/record.hpp"
+
+namespace qmd::json::options_test {
+
+struct Spot {
+  std::string id;
+  uint32_t at = 0;
+  friend bool operator==(const Spot&, const Spot&) = default;
+};
+inline auto describe_json(type_tag<Spot>) {
+  return record<Spot>("Spot", field(&Spot::id, "id"), field(&Spot::at, "at")).refusing_unknown_keys();
+}
+
+struct Named {
+  std::string name;
+  friend bool operator==(const Named&, const Named&) = default;
+};
+inline auto describe_json(type_tag<Named>) {
+  return record<Named>("variant Place::Named", field(&Named::name, "name")).counted_in_words();
+}
+
+struct Place : std::variant<Spot, Named> {
+  using variant::variant;
+};
+inline auto describe_json(type_tag<Place>) {
+  return tagged_union<Place>("Place", "kind", variant<Spot>("spot"), variant<Named>("named")).tags_by_name_when_direct();
+}
+
+// A place met directly, and the same union inside another union's buffered content.
+struct Wrapped {
+  Place place;
+  friend bool operator==(const Wrapped&, const Wrapped&) = default;
+};
+inline auto describe_json(type_tag<Wrapped>) { return record<Wrapped>("Wrapped", field(&Wrapped::place, "place")); }
+struct Outer : std::variant<Wrapped> {
+  using variant::variant;
+};
+inline auto describe_json(type_tag<Outer>) {
+  return tagged_union<Outer>("Outer", "type", variant<Wrapped>("wrapped"));
+}
+struct Pair {
+  Place direct;
+  Outer buffered;
+};
+inline auto describe_json(type_tag<Pair>) {
+  return record<Pair>("Pair", field(&Pair::direct, "direct"), field(&Pair::buffered, "buffered"));
+}
+
+std::string error_of(std::string_view text) {
+  auto r = read_json_text<Pair>(text);
+  return r.ok() ? "ok" : r.error().to_string();
+}
+
+TEST(RecordOptions, IndexTagsOnlyFromBufferedContent) {
+  const std::string buffered = R"(,"buffered":{"type":"wrapped","place":{"kind":0,"id":"b","at":1}}})";
+  EXPECT_EQ(error_of(R"({"direct":{"kind":"spot","id":"a","at":2})" + buffered), "ok");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"({"direct":{"at":2,"kind":0,"id":"a"})" + buffered,
+       "invalid type: integer `0`, expected variant identifier at line 1 column 26"},
+      {R"({"direct":[1,"x"])" + buffered, "invalid type: integer `1`, expected variant identifier at line 1 column 12"},
+      {R"({"direct":{"kind":"Spot"})" + buffered, "unknown variant `Spot`, expected `spot` or `named` at line 1 column 24"},
+      {R"({"direct":{"id":"a"} )" + buffered, "missing field `kind` at line 1 column 20"},
+      {R"({"direct":{"kind":"spot","kind":"spot"})" + buffered, "duplicate field `kind` at line 1 column 31"},
+      // Met as it is read, a refused tag wins over a broken text after it.
+      {R"({"direct":{"kind":"Spot","id":tru)", "unknown variant `Spot`, expected `spot` or `named` at line 1 column 24"},
+      {R"({"direct":{"id":tru)", "EOF while parsing a value at line 1 column 19"},
+      {R"({"direct":[)", "EOF while parsing a list at line 1 column 11"},
+      {R"({"direct":"spot")" + buffered, "invalid type: string \"spot\", expected internally tagged enum Place at line 1 column 16"},
+      // The alternative's own refusals come once the value is taken whole.
+      {R"({"direct":{"kind":"spot","id":"a","at":2,"x":1} )" + buffered,
+       "unknown field `x`, expected `id` or `at` at line 1 column 48"},
+      {R"({"direct":{"kind":"named"})" + buffered, "missing field `name` at line 1 column 26"},
+      {R"({"direct":["named"])" + buffered,
+       "invalid length 0, expected struct variant Place::Named with 1 element at line 1 column 19"},
+      // Inside buffered content an index is a tag; one out of range is refused.
+      {R"({"direct":{"kind":"named","name":""},"buffered":{"type":"wrapped","place":{"kind":2}}})",
+       "invalid value: integer `2`, expected variant index 0 <= i < 2 at line 1 column 86"},
+  };
+  for (const auto& [text, error] : cases) EXPECT_EQ(error_of(text), error) << text;
+}
+
+}  // namespace qmd::json::options_test
