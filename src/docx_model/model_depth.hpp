@@ -8,8 +8,8 @@
 namespace qmd::docx {
 
 // The deepest container a story reader enters is a table cell: table, rows, row, cells, cell,
-// content. Content controls, hyperlinks and fields cost fewer levels each, and every one of
-// them draws on the same ceiling, text boxes inside text boxes included.
+// content. Content controls, hyperlinks and fields cost fewer levels each and draw on the same
+// ceiling; so must the content of a text box inside a text box, or this sum no longer holds.
 inline constexpr int kJsonLevelsPerNestedContainer = 6;
 // Outside the body: the document root, its package, the document and its content list.
 inline constexpr int kJsonLevelsAroundTheBody = 4;
