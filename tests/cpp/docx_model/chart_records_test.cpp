@@ -408,6 +408,10 @@ TEST(ChartJson, RunContentHoldsAChart) {
       {R"({"type":"chart","chart":null})", "invalid type: null, expected struct Chart"},
       {R"({"type":"chart"})", "missing field `chart`"},
       {R"({"type":"chart","chart":{"type":"chart"}})", "missing field `chartType`"},
+      // Inside the union a too-long chart is worded as buffered content, whatever the source.
+      {R"({"type":"chart","chart":["chart","bar",null,null,null,null,[],null,null,null,null,[],null,null,null,null,)"
+       R"(null,null]})",
+       "invalid length 18, expected 17 elements in sequence", "", From::text},
       {R"({"chart":{"type":"chart","chartType":"bar","series":[],"plotGroups":[]},"type":"chart"})",
        R"(ok {"type":"chart","chart":{"type":"chart","chartType":"bar","series":[],"plotGroups":[]}})",
        R"({"chart":{"chartType":"bar","plotGroups":[],"series":[],"type":"chart"},"type":"chart"})"},
