@@ -122,14 +122,16 @@ Result<std::unique_ptr<OpenedDocument>, EngineError> open_document(
   // The identities in use come from every XML part, inflated again one at a time. Only running
   // out of memory can fail that; the open then fails as a whole.
   std::optional<opc::PackageError> inflate_failure;
-  state->synthetic_identities = assign_synthetic_identities(body.content, [&] {
-    auto ids = docx::collect_para_ids(state->package_entries);
-    if (!ids.ok()) {
-      inflate_failure = std::move(ids).error();
-      return docx::UsedParaIds{};
-    }
-    return std::move(ids).value();
-  });
+  if (opened->repeated_para_ids) {
+    state->synthetic_identities = assign_synthetic_identities(body.content, [&] {
+      auto ids = docx::collect_para_ids(state->package_entries);
+      if (!ids.ok()) {
+        inflate_failure = std::move(ids).error();
+        return docx::UsedParaIds{};
+      }
+      return std::move(ids).value();
+    });
+  }
   if (inflate_failure) return make_err(EngineError{engine_error::Package{std::move(*inflate_failure)}});
   // After the identity pass, so the sections share the blocks carrying the fresh identities.
   state->sections = working_sections(body);

@@ -12,6 +12,8 @@ namespace {
 using docx::BlockContent;
 using docx::Paragraph;
 using docx::Table;
+using docx::TableCell;
+using docx::TableRow;
 
 void no_paragraph(const json::Shared<Paragraph>&) {}
 void no_table(const json::Shared<Table>&) {}
@@ -35,6 +37,24 @@ void walk_outside_tables(const std::vector<BlockContent>& blocks, OnTable&& on_t
     }
   }
 }
+
+// The cells of a table one after the other, row by row; none past the last.
+class CellCursor {
+ public:
+  explicit CellCursor(const Table& table) : rows_(table.rows) {}
+  const TableCell* next() {
+    while (row_ < rows_.size() && cell_ == rows_[row_].cells.size()) {
+      ++row_;
+      cell_ = 0;
+    }
+    return row_ < rows_.size() ? &rows_[row_].cells[cell_++] : nullptr;
+  }
+
+ private:
+  const std::vector<TableRow>& rows_;
+  size_t row_ = 0;
+  size_t cell_ = 0;
+};
 
 }  // namespace
 
@@ -139,10 +159,24 @@ std::shared_ptr<TableView> ViewBuilder::build_table(
   // What each cell holds first, then the texts, so that the paragraphs of the cells ahead
   // are known while a cell's text is read.
   records_.clear();
+  // Each cell's block list lies apart from the cell, wherever it was allocated while reading,
+  // and each row's cells apart from the row: the cells are asked for well ahead, their lists a
+  // few cells ahead, so that a long table does not wait for every one in turn.
+  CellCursor cells_ahead(table);
+  CellCursor lists_ahead(table);
+  for (size_t k = 0; k < 16; ++k) {
+    if (const TableCell* cell = cells_ahead.next()) __builtin_prefetch(cell);
+    if (k % 2 == 1) lists_ahead.next();
+  }
+  const auto prefetch_ahead = [&] {
+    if (const TableCell* cell = cells_ahead.next()) __builtin_prefetch(cell);
+    if (const TableCell* cell = lists_ahead.next()) __builtin_prefetch(cell->content.data());
+  };
   for (const auto& row : table.rows) {
     TableRowView& row_view = v->rows.emplace_back();
     row_view.cells.reserve(row.cells.size());
     for (const auto& cell : row.cells) {
+      prefetch_ahead();
       TableCellView& cell_view = row_view.cells.emplace_back();
       walk_blocks(
           cell.content,

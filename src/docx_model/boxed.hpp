@@ -77,6 +77,14 @@ class OptionalBox {
   OptionalBox(std::optional<T>&& value) {  // NOLINT
     if (value) node_ = new Node(std::move(*value));
   }
+  // From anything the record can be made of, as std::optional converts ("text" to a string).
+  template <class U>
+    requires std::is_constructible_v<T, U&&> && (!std::is_same_v<std::remove_cvref_t<U>, T>) &&
+             (!std::is_same_v<std::remove_cvref_t<U>, OptionalBox>) &&
+             (!std::is_same_v<std::remove_cvref_t<U>, std::optional<T>>) &&
+             (!std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t>)
+  explicit(!std::is_convertible_v<U&&, T>) OptionalBox(U&& value)  // NOLINT
+      : node_(new Node(std::forward<U>(value))) {}
   OptionalBox(const OptionalBox& other) noexcept : node_(other.node_) { hold(); }
   OptionalBox(OptionalBox&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
   OptionalBox& operator=(const OptionalBox& other) noexcept {
@@ -91,9 +99,11 @@ class OptionalBox {
     reset();
     return *this;
   }
+  // The box's own kinds are ruled out first: a box of a record still being declared (a shape
+  // held by a scene node inside a shape) is copied before T is complete enough to ask about.
   template <class U = T>
-    requires std::is_constructible_v<T, U&&> && (!std::is_same_v<std::remove_cvref_t<U>, OptionalBox>) &&
-             (!std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t>)
+    requires(!std::is_base_of_v<OptionalBox, std::remove_cvref_t<U>>) &&
+            (!std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t>) && std::is_constructible_v<T, U&&>
   OptionalBox& operator=(U&& value) {
     if (node_ && sole_holder()) {
       node_->value = std::forward<U>(value);
@@ -170,6 +180,16 @@ class OptionalBox {
   }
 
   Node* node_ = nullptr;
+};
+
+// A record that its holder requires, held out of line as OptionalBox holds one: the rare large
+// payloads of numerous unions (a run's pictures and shapes) then cost each item a pointer. Only
+// a default-made box is empty; its JSON form is null, which no reader takes back.
+template <class T>
+class RequiredBox : public OptionalBox<T> {
+ public:
+  using OptionalBox<T>::OptionalBox;
+  RequiredBox() noexcept = default;
 };
 
 }  // namespace qmd::docx

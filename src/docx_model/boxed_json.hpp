@@ -14,6 +14,21 @@ template <class T>
 struct Codec<docx::OptionalBox<T>> : OptionalCodec<docx::OptionalBox<T>> {};
 
 template <class T>
+struct Codec<docx::RequiredBox<T>> {
+  static std::string expecting() { return std::string(Codec<T>::expecting()); }
+  template <class Sink>
+  static bool write(Sink& s, const docx::RequiredBox<T>& v) { return v ? Codec<T>::write(s, *v) : write_null(s); }
+  static Value to_value(const docx::RequiredBox<T>& v) { return v ? Codec<T>::to_value(*v) : Value(); }
+  // Null reaches the record's own reader, which refuses it with the record's expectation.
+  static ReadStatus read(const Content& c, ReadContext& ctx, docx::RequiredBox<T>& out) {
+    T& inner = out.emplace();
+    auto r = Codec<T>::read(c, ctx, inner);
+    if (!r) out.reset();
+    return r;
+  }
+};
+
+template <class T>
 struct Codec<docx::Boxed<T>> {
   static std::string expecting() { return std::string(Codec<T>::expecting()); }
   template <class Sink>

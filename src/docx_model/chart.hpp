@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "docx_model/chart_labels.hpp"
-#include "docx_model/drawing_placement.hpp"
+#include "docx_model/drawing_image.hpp"
 
 namespace qmd::docx {
 

@@ -1,12 +1,11 @@
-// The codecs of the chart records and of the drawing placement they hold, lowered once here,
-// and the chart entries of the document root.
+// The codecs of the chart records, lowered once here, and the chart entries of the document
+// root.
 
 #include "docx_model/chart_json.hpp"
 
 #include <cmath>
 
 
-QMD_DRAWING_PLACEMENT_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
 QMD_CHART_LABELS_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
 QMD_CHART_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
 

@@ -7,7 +7,7 @@
 
 #include "docx_model/chart.hpp"
 #include "docx_model/chart_labels_json.hpp"
-#include "docx_model/drawing_placement_json.hpp"
+#include "docx_model/drawing_image_json.hpp"
 #include "docx_model/entry_pair_json.hpp"
 #include "json/record.hpp"
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "docx_model/boxed.hpp"
-#include "docx_model/chart.hpp"
 #include "docx_model/field_form_data.hpp"
 #include "docx_model/fixed_tag.hpp"
 #include "docx_model/inline_list.hpp"
@@ -37,14 +36,6 @@ inline constexpr std::array<std::string_view, 20> kRunContentRecordNames = {
     "variant RunContent::FieldChar", "variant RunContent::InstrText", "variant RunContent::SoftHyphen",
     "variant RunContent::NoBreakHyphen", "variant RunContent::Drawing", "variant RunContent::Shape",
     "variant RunContent::HorizontalRule", "variant RunContent::Chart", "variant RunContent::OpaqueDrawing"};
-
-// The payload of a drawing kind whose record is not modelled yet (pictures, shapes,
-// horizontal rules, charts). Nothing builds one; reading one is refused as an unknown kind, so
-// no half-read drawing can enter the model and be written back without its content.
-template <size_t Index>
-struct PendingDrawingPayload {
-  friend bool operator==(PendingDrawingPayload, PendingDrawingPayload) = default;
-};
 
 }  // namespace qmd::docx
 
@@ -113,26 +104,60 @@ struct InstrTextItem {
   friend bool operator==(const InstrTextItem&, const InstrTextItem&) = default;
 };
 
-template <size_t Index, const std::string_view& Key>
-struct PendingDrawingItem {
-  PendingDrawingPayload<Index> payload;
-  friend bool operator==(const PendingDrawingItem&, const PendingDrawingItem&) = default;
+struct Image;
+struct Shape;
+struct HorizontalRule;
+struct Chart;
+
+// The drawing and chart payloads are held out of line: they are large, and rare beside the text items. Their
+// members are compiled once, with the drawing records (run_drawing_items.cpp), so the code that
+// handles run content never compiles the copies, comparisons and destruction of a shape tree.
+struct DrawingItem {
+  RequiredBox<Image> image;
+  DrawingItem() noexcept;
+  explicit DrawingItem(Image payload);
+  DrawingItem(const DrawingItem&);
+  DrawingItem(DrawingItem&&) noexcept;
+  DrawingItem& operator=(const DrawingItem&);
+  DrawingItem& operator=(DrawingItem&&) noexcept;
+  ~DrawingItem();
+  friend bool operator==(const DrawingItem&, const DrawingItem&);
 };
 
-inline constexpr std::string_view kImageKey = "image";
-inline constexpr std::string_view kShapeKey = "shape";
-inline constexpr std::string_view kRuleKey = "rule";
-inline constexpr std::string_view kChartKey = "chart";
+struct ShapeItem {
+  RequiredBox<Shape> shape;
+  ShapeItem() noexcept;
+  explicit ShapeItem(Shape payload);
+  ShapeItem(const ShapeItem&);
+  ShapeItem(ShapeItem&&) noexcept;
+  ShapeItem& operator=(const ShapeItem&);
+  ShapeItem& operator=(ShapeItem&&) noexcept;
+  ~ShapeItem();
+  friend bool operator==(const ShapeItem&, const ShapeItem&);
+};
 
-using DrawingItem = PendingDrawingItem<15, kImageKey>;
-using ShapeItem = PendingDrawingItem<16, kShapeKey>;
-using HorizontalRuleItem = PendingDrawingItem<17, kRuleKey>;
+struct HorizontalRuleItem {
+  RequiredBox<HorizontalRule> rule;
+  HorizontalRuleItem() noexcept;
+  explicit HorizontalRuleItem(HorizontalRule payload);
+  HorizontalRuleItem(const HorizontalRuleItem&);
+  HorizontalRuleItem(HorizontalRuleItem&&) noexcept;
+  HorizontalRuleItem& operator=(const HorizontalRuleItem&);
+  HorizontalRuleItem& operator=(HorizontalRuleItem&&) noexcept;
+  ~HorizontalRuleItem();
+  friend bool operator==(const HorizontalRuleItem&, const HorizontalRuleItem&);
+};
 
-// A chart placed in the text, held out of line: most runs hold none, and a chart is many times
-// the size of every other kind.
 struct ChartRunItem {
-  Boxed<Chart> chart;
-  friend bool operator==(const ChartRunItem&, const ChartRunItem&) = default;
+  RequiredBox<Chart> chart;
+  ChartRunItem() noexcept;
+  explicit ChartRunItem(Chart payload);
+  ChartRunItem(const ChartRunItem&);
+  ChartRunItem(ChartRunItem&&) noexcept;
+  ChartRunItem& operator=(const ChartRunItem&);
+  ChartRunItem& operator=(ChartRunItem&&) noexcept;
+  ~ChartRunItem();
+  friend bool operator==(const ChartRunItem&, const ChartRunItem&);
 };
 
 struct OpaqueDrawingItem {

@@ -4,7 +4,6 @@
 
 #include "docx_model/run.hpp"
 #include "docx_model/boxed_json.hpp"
-#include "docx_model/chart_json.hpp"
 #include "docx_model/field_form_data_json.hpp"
 #include "docx_model/fixed_tag_json.hpp"
 #include "docx_model/run_property_change_json.hpp"
@@ -15,18 +14,6 @@ namespace qmd::json {
 
 template <class T, size_t N>
 struct Codec<docx::InlineList<T, N>> : ListCodec<docx::InlineList<T, N>> {};
-
-template <size_t Index>
-struct Codec<docx::PendingDrawingPayload<Index>> {
-  static std::string_view expecting() { return "a drawing"; }
-  template <class Sink>
-  static bool write(Sink& s, const docx::PendingDrawingPayload<Index>&) { return write_null(s); }
-  static Value to_value(const docx::PendingDrawingPayload<Index>&) { return Value(); }
-  static ReadStatus read(const Content&, ReadContext&, docx::PendingDrawingPayload<Index>&) {
-    const auto& tags = docx::kRunContentTags;
-    return detail::fail(messages::unknown_variant(tags[Index], tags.data(), tags.size()));
-  }
-};
 
 }  // namespace qmd::json
 
@@ -81,10 +68,17 @@ inline auto describe_json(json::type_tag<InstrTextItem>) {
   return json::record<InstrTextItem>(kRunContentRecordNames[12], json::field(&InstrTextItem::text, "text"));
 }
 
-template <size_t Index, const std::string_view& Key>
-auto describe_json(json::type_tag<PendingDrawingItem<Index, Key>>) {
-  using P = PendingDrawingItem<Index, Key>;
-  return json::record<P>(kRunContentRecordNames[Index], json::field(&P::payload, Key));
+inline auto describe_json(json::type_tag<DrawingItem>) {
+  return json::record<DrawingItem>(kRunContentRecordNames[15], json::field(&DrawingItem::image, "image"));
+}
+
+inline auto describe_json(json::type_tag<ShapeItem>) {
+  return json::record<ShapeItem>(kRunContentRecordNames[16], json::field(&ShapeItem::shape, "shape"));
+}
+
+inline auto describe_json(json::type_tag<HorizontalRuleItem>) {
+  return json::record<HorizontalRuleItem>(kRunContentRecordNames[17],
+      json::field(&HorizontalRuleItem::rule, "rule"));
 }
 
 inline auto describe_json(json::type_tag<ChartRunItem>) {

@@ -156,9 +156,9 @@ struct Paragraph {
   std::string type = "paragraph";  // any text when read back
   std::optional<std::string> para_id;
   std::optional<bool> repeated_para_id;
-  std::optional<std::string> para_id_attribute;
+  OptionalBox<std::string> para_id_attribute;  // rare, like the textId: both held out of line
   std::optional<uint32_t> source_ordinal;  // among the w:p elements of the part
-  std::optional<std::string> text_id;
+  OptionalBox<std::string> text_id;
   std::vector<RawAttribute> extra_attributes;  // the w:p attributes not interpreted
   OptionalBox<ParagraphFormatting> formatting;
   OptionalBox<std::vector<ParagraphPropertyChange>> property_changes;
@@ -181,20 +181,22 @@ struct BlockSdt {
   friend bool operator==(const BlockSdt&, const BlockSdt&) = default;
 };
 
+// Cells and rows are as numerous as paragraphs in a long table, and their changes rare: what
+// most of them lack is held out of line.
 struct TableCell {
   std::string type = "tableCell";
   OptionalBox<TableCellFormatting> formatting;
-  std::optional<std::vector<TableCellPropertyChange>> property_changes;
-  std::optional<TableStructuralChangeInfo> structural_change;  // inserted, deleted or merged
+  OptionalBox<std::vector<TableCellPropertyChange>> property_changes;
+  OptionalBox<TableStructuralChangeInfo> structural_change;  // inserted, deleted or merged
   std::vector<BlockContent> content;
   friend bool operator==(const TableCell&, const TableCell&) = default;
 };
 
 struct TableRow {
   std::string type = "tableRow";
-  std::optional<TableRowFormatting> formatting;
-  std::optional<std::vector<TableRowPropertyChange>> property_changes;
-  std::optional<TableStructuralChangeInfo> structural_change;  // inserted or deleted
+  OptionalBox<TableRowFormatting> formatting;
+  OptionalBox<std::vector<TableRowPropertyChange>> property_changes;
+  OptionalBox<TableStructuralChangeInfo> structural_change;  // inserted or deleted
   std::vector<TableCell> cells;
   friend bool operator==(const TableRow&, const TableRow&) = default;
 };

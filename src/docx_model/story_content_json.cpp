@@ -1,6 +1,11 @@
 // The codecs of the story content (runs, content-control properties, inline nodes, paragraphs,
 // tables and blocks), lowered once here for every user of them.
 
+// The drawing payloads of run content are described apart from it; lowering the run items needs
+// their descriptions in sight.
+#include "docx_model/chart_json.hpp"
+#include "docx_model/drawing_image_json.hpp"
+#include "docx_model/drawing_shape_json.hpp"
 #include "docx_model/run_json.hpp"
 #include "docx_model/content_control_properties_json.hpp"
 #include "docx_model/story_content_json.hpp"

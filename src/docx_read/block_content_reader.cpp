@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -73,17 +76,35 @@ bool is_inline_wrapper(std::string_view local) {
 }
 
 // Walks the paragraph's children (and the wrappers' children) with an explicit stack, so deep
-// wrappers cost no call stack. `seen` tells whether a rendered page break came first.
+// wrappers cost no call stack. `seen` tells whether a rendered page break came first. The
+// element being walked stays out of the stack, so a paragraph without wrappers (most of them)
+// allocates nothing.
 PageBreakScan starts_with_page_break(const XmlElement& p, bool& seen) {
   struct Frame {
     const XmlElement* element;
     size_t next;
   };
-  std::vector<Frame> stack{{&p, 0}};
-  while (!stack.empty()) {
-    Frame& top = stack.back();
+  // Wrappers are seldom nested more than a few deep: the stack lives here until they are.
+  Frame shallow[8];
+  std::vector<Frame> deep;
+  size_t depth = 0;
+  auto push = [&](const XmlElement* e) {
+    if (depth < std::size(shallow))
+      shallow[depth] = {e, 0};
+    else if (depth - std::size(shallow) < deep.size())
+      deep[depth - std::size(shallow)] = {e, 0};
+    else
+      deep.push_back({e, 0});
+    ++depth;
+  };
+  auto top_frame = [&]() -> Frame& {
+    return depth <= std::size(shallow) ? shallow[depth - 1] : deep[depth - 1 - std::size(shallow)];
+  };
+  push(&p);
+  while (depth > 0) {
+    Frame& top = top_frame();
     if (top.next >= top.element->children.size()) {
-      stack.pop_back();
+      --depth;
       continue;
     }
     const XmlNode& node = top.element->children[top.next++];
@@ -107,7 +128,7 @@ PageBreakScan starts_with_page_break(const XmlElement& p, bool& seen) {
         }
       }
     } else if (is_inline_wrapper(local)) {
-      stack.push_back({&child, 0});
+      push(&child);
     } else if (local == "lastRenderedPageBreak") {
       seen = true;
     }
@@ -328,14 +349,12 @@ Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, cons
   std::optional<std::string_view> para_id_key;
   const std::optional<std::string_view> key_attribute = p.key_attribute();
   {
-    std::vector<std::string_view> names;
-    if (key_attribute) names.push_back(*key_attribute);
-    names.push_back("paraId");
-    names.push_back("w:paraId");
-    for (std::string_view name : names) {
+    const std::string_view candidates[] = {key_attribute.value_or(std::string_view()), "paraId", "w:paraId"};
+    for (std::string_view name : std::span(candidates).subspan(key_attribute ? 0 : 1)) {
       const std::string_view* value = p.attributes.find(name);
       if (!value) continue;
-      if (parse_para_id(*value)) {
+      if (const std::optional<uint32_t> id = parse_para_id(*value)) {
+        if (ctx.read_para_ids) ctx.read_para_ids->note(*id);
         out.para_id = *value;
         para_id_key = name;
       }
@@ -412,8 +431,8 @@ namespace {
 }
 
 [[gnu::noinline]] void read_cell_formatting(TableCell& cell, const XmlElement* tc_pr, FormattingInterner* interner) {
-  cell.formatting = read_cell_properties(tc_pr);
-  if (interner) cell.formatting = interner->share(std::move(cell.formatting));
+  std::optional<TableCellFormatting> own = read_cell_properties(tc_pr);
+  cell.formatting = interner ? interner->share_unboxed(std::move(own)) : OptionalBox<TableCellFormatting>(std::move(own));
 }
 
 [[gnu::noinline]] void read_cell_changes(TableCell& cell, const XmlElement* tc_pr) {
@@ -451,20 +470,24 @@ namespace {
 Result<BlockList, PackageError> read_blocks(const StoryReadContext& ctx, const XmlElement& container, uint64_t depth,
                                             bool in_header_footer, size_t open_around);
 
-Result<std::unique_ptr<TableRow>, PackageError> read_table_row(const StoryReadContext& ctx, const XmlElement& tr,
-                                                               uint64_t depth, bool in_header_footer,
-                                                               size_t open_around) {
+bool is_cell(const XmlElement& e) { return e.name == "w:tc" || local_name(e.name) == "tc"; }
+bool is_row(const XmlElement& e) { return local_name(e.name) == "tr"; }
+
+// Rows and cells are read in place, in lists sized before the first is read: a long table
+// would otherwise pay for a record built apart and moved, and for every regrowth of its lists.
+// The records live on the heap, so this frame, which is on the path of every nested table,
+// stays small however large they grow.
+Status<PackageError> read_table_row(const StoryReadContext& ctx, const XmlElement& tr, TableRow& row, uint64_t depth,
+                                    bool in_header_footer, size_t open_around) {
   const InlineReadContext& ic = ctx.inline_context;
-  // Rows, cells and tables live on the heap: this frame is on the path of every nested table,
-  // so it stays small however large the records grow.
-  auto row_holder = std::make_unique<TableRow>();
-  TableRow& row = *row_holder;
   read_row_head(row, tr);
-  for (const XmlElement* tc : flatten_custom_xml(tr, FlattenMode::table)) {
-    if (tc->name != "w:tc" && local_name(tc->name) != "tc") continue;
+  const std::vector<const XmlElement*> children = flatten_custom_xml(tr, FlattenMode::table);
+  row.cells.reserve(static_cast<size_t>(std::count_if(children.begin(), children.end(),
+                                                      [](const XmlElement* e) { return is_cell(*e); })));
+  for (const XmlElement* tc : children) {
+    if (!is_cell(*tc)) continue;
     QMD_TRY(ic.budget->count_table_cell(ic.part_name));
-    auto cell_holder = std::make_unique<TableCell>();
-    TableCell& cell = *cell_holder;
+    TableCell& cell = row.cells.emplace_back();
     const XmlElement* tc_pr = first_child(*tc, "tcPr");
     read_cell_formatting(cell, tc_pr, ic.formatting);
     QMD_TRY(ic.budget->check_nesting_depth(depth + 1, ic.part_name));
@@ -475,9 +498,8 @@ Result<std::unique_ptr<TableRow>, PackageError> read_table_row(const StoryReadCo
       cell.content.push_back(empty_paragraph());
     }
     read_cell_changes(cell, tc_pr);
-    row.cells.push_back(std::move(cell));
   }
-  return row_holder;
+  return Ok{};
 }
 
 // Full-width rows written as one cell without a span get the table's width as their span.
@@ -506,11 +528,13 @@ Result<std::unique_ptr<Table>, PackageError> read_table_on_heap(const StoryReadC
   auto table_holder = std::make_unique<Table>();
   Table& t = *table_holder;
   read_table_head(t, tbl);
-  for (const XmlElement* tr : flatten_custom_xml(tbl, FlattenMode::table)) {
-    if (local_name(tr->name) != "tr") continue;
+  const std::vector<const XmlElement*> children = flatten_custom_xml(tbl, FlattenMode::table);
+  t.rows.reserve(static_cast<size_t>(std::count_if(children.begin(), children.end(),
+                                                  [](const XmlElement* e) { return is_row(*e); })));
+  for (const XmlElement* tr : children) {
+    if (!is_row(*tr)) continue;
     QMD_TRY(ic.budget->count_table_row(ic.part_name));
-    QMD_TRY_ASSIGN(std::unique_ptr<TableRow> row, read_table_row(ctx, *tr, depth, in_header_footer, open_around));
-    t.rows.push_back(std::move(*row));
+    QMD_TRY(read_table_row(ctx, *tr, t.rows.emplace_back(), depth, in_header_footer, open_around));
   }
   repair_single_cell_spans(t);
   return table_holder;
@@ -534,7 +558,8 @@ namespace {
                                                                           uint64_t closing_ends) {
   QMD_TRY_ASSIGN(Paragraph p, read_paragraph(ctx, e, depth, in_header_footer));
   remove_closing_runs(p, closing_ends);
-  return BlockContent(std::move(p));
+  // Shared straight away: through the block's own constructor the record would move once more.
+  return BlockContent(json::Shared<Paragraph>(std::move(p)));
 }
 
 [[gnu::noinline]] BlockContent table_block(std::unique_ptr<Table> t) { return BlockContent(std::move(*t)); }
@@ -586,31 +611,44 @@ Result<BlockList, PackageError> read_blocks(const StoryReadContext& ctx, const X
                                             bool in_header_footer, size_t open_around) {
   const InlineReadContext& ic = ctx.inline_context;
   QMD_TRY(ic.budget->check_nesting_depth(depth, ic.part_name));
-  BlockList blocks;
-  SpanningFields fields(open_around);
-  for (const XmlElement* child : flatten_custom_xml(container, FlattenMode::block)) {
-    const std::string_view local = local_name(child->name);
-    const bool is_block =
-        local == "p" || local == "tbl" || local == "sdt" || local == "oMath" || local == "oMathPara";
-    if (!is_block) {
-      // Raw blocks take a position but no part in the fields around them.
-      if (auto raw = capture_raw_element(*child, ic.budget->record_source_ordinals)) blocks.push_back(std::move(*raw));
-      continue;
-    }
-    const FieldCharTally tally = tally_block(ctx, *child, local, fields);
-    QMD_TRY(ic.budget->count_block(ic.part_name));
-    QMD_TRY_ASSIGN(BlockContent block, read_block(ctx, *child, local, depth, in_header_footer, tally.orphan_ends,
-                                                  open_around + fields.linked_open()));
-    const auto* paragraph = std::get_if<json::Shared<Paragraph>>(&block);
-    fields.note_block(blocks.size(), tally, paragraph ? &paragraph->get() : nullptr);
-    blocks.push_back(std::move(block));
-    if (ctx.release_read_blocks && depth == 0) ctx.release_read_blocks->release_read(*child);
-  }
-  fields.link(blocks);
-  return blocks;
+  BlockSequenceReader reader(ctx, depth, in_header_footer, open_around);
+  for (const XmlElement* child : flatten_custom_xml(container, FlattenMode::block)) QMD_TRY(reader.add(*child));
+  return std::move(reader).finish();
 }
 
 }  // namespace
+
+Status<PackageError> BlockSequenceReader::feed(const XmlElement& child) {
+  if (!is_custom_xml_wrapper(child)) return add(child);
+  for (const XmlElement* inner : flatten_custom_xml(child, FlattenMode::block)) QMD_TRY(add(*inner));
+  return Ok{};
+}
+
+Status<PackageError> BlockSequenceReader::add(const XmlElement& child) {
+  const InlineReadContext& ic = ctx_.inline_context;
+  const std::string_view local = local_name(child.name);
+  const bool is_block =
+      local == "p" || local == "tbl" || local == "sdt" || local == "oMath" || local == "oMathPara";
+  if (!is_block) {
+    // Raw blocks take a position but no part in the fields around them.
+    if (auto raw = capture_raw_element(child, ic.budget->record_source_ordinals)) blocks_.push_back(std::move(*raw));
+    return Ok{};
+  }
+  const FieldCharTally tally = tally_block(ctx_, child, local, fields_);
+  QMD_TRY(ic.budget->count_block(ic.part_name));
+  QMD_TRY_ASSIGN(BlockContent block, read_block(ctx_, child, local, depth_, in_header_footer_, tally.orphan_ends,
+                                                open_around_ + fields_.linked_open()));
+  const auto* paragraph = std::get_if<json::Shared<Paragraph>>(&block);
+  fields_.note_block(blocks_.size(), tally, paragraph ? &paragraph->get() : nullptr);
+  blocks_.push_back(std::move(block));
+  if (ctx_.release_read_blocks && depth_ == 0) ctx_.release_read_blocks->release_read(child);
+  return Ok{};
+}
+
+BlockList BlockSequenceReader::finish() && {
+  fields_.link(blocks_);
+  return std::move(blocks_);
+}
 
 Result<BlockList, PackageError> read_block_content(const StoryReadContext& ctx, const XmlElement& container,
                                                    uint64_t depth, bool in_header_footer) {

@@ -11,7 +11,9 @@
 #include "opc/package_error.hpp"
 #include "docx_read/inline_content_reader.hpp"
 #include "docx_read/numbering_reader.hpp"
+#include "docx_read/para_id_collection.hpp"
 #include "docx_read/part_tree.hpp"
+#include "docx_read/spanning_fields.hpp"
 #include "docx_read/styles_reader.hpp"
 #include "xml/xml_tree.hpp"
 
@@ -33,9 +35,41 @@ struct StoryReadContext {
   // (they stand at the tree's releasable depth): each one's subtree is then freed as soon as it
   // is read, so the whole tree and the whole model are never held at once.
   xml::XmlDocument* release_read_blocks = nullptr;
+  // Where the identities of the paragraphs read are noted, when the open wants to know whether
+  // any repeats (para_id_collection.hpp).
+  ReadParaIds* read_para_ids = nullptr;
 };
 
 using BlockList = std::vector<BlockContent>;
+
+// A container's blocks read one child of it at a time, in document order, so that a story can be
+// fed each child as soon as it has been parsed: what crosses blocks (the fields that span them)
+// stays here between calls. `read_block_content` is this fed every child of the container after
+// the nesting check.
+class BlockSequenceReader {
+ public:
+  BlockSequenceReader(const StoryReadContext& ctx, uint64_t depth, bool in_header_footer,
+                      size_t open_around = 0)
+      : ctx_(ctx), depth_(depth), in_header_footer_(in_header_footer), open_around_(open_around),
+        fields_(open_around) {}
+
+  // Reads the blocks of one child element of the container: a w:customXml or w:smartTag wrapper
+  // gives those of its children. Fails as read_block_content does; nothing may be fed after a
+  // failure.
+  Status<opc::PackageError> feed(const xml::XmlElement& child);
+  // One child that is no wrapper.
+  Status<opc::PackageError> add(const xml::XmlElement& child);
+  // The blocks, each field that runs past its paragraph given the later blocks it spans.
+  BlockList finish() &&;
+
+ private:
+  const StoryReadContext& ctx_;
+  uint64_t depth_;
+  bool in_header_footer_;
+  size_t open_around_;
+  BlockList blocks_;
+  SpanningFields fields_;
+};
 
 // The blocks of `container`'s children at nesting `depth` (stories start at 0), with the complex
 // fields that run past their paragraph given the later blocks they span. Fails with a

@@ -85,6 +85,31 @@ void walk_through_wrappers(const XmlElement& start, Classify classify, Visit vis
 
 std::vector<const XmlElement*> flatten_custom_xml(const XmlElement& element, FlattenMode mode) {
   std::vector<const XmlElement*> out;
+  flatten_custom_xml(element, mode, out);
+  return out;
+}
+
+void flatten_custom_xml(const XmlElement& element, FlattenMode mode, std::vector<const XmlElement*>& out) {
+  // Most containers wrap nothing: their element children are the list, taken in one
+  // allocation and without the walk's stack.
+  size_t elements = 0;
+  bool wraps = false;
+  for (const XmlNode& node : element.children) {
+    if (!node.is_element()) continue;
+    const XmlElement& child = node.as_element();
+    wraps = is_wrapper(child) || (mode == FlattenMode::table && local_name(child.name) == "sdt");
+    if (wraps) break;
+    ++elements;
+  }
+  if (!wraps) {
+    // Only a list of its own is sized exactly: a shared one grows by doubling, or a run of
+    // appends would copy it again at every one.
+    if (out.empty()) out.reserve(elements);
+    for (const XmlNode& node : element.children) {
+      if (node.is_element()) out.push_back(&node.as_element());
+    }
+    return;
+  }
   std::vector<std::pair<const XmlElement*, size_t>> stack{{&element, 0}};
   while (!stack.empty()) {
     auto& [parent, next] = stack.back();
@@ -103,8 +128,9 @@ std::vector<const XmlElement*> flatten_custom_xml(const XmlElement& element, Fla
       out.push_back(&child);
     }
   }
-  return out;
 }
+
+bool is_custom_xml_wrapper(const XmlElement& element) { return is_wrapper(element); }
 
 bool is_known_word_prefix(std::string_view qualified_name) {
   auto prefix = qualified_prefix(qualified_name);

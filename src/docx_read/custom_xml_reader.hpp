@@ -21,9 +21,14 @@ enum class FlattenMode : uint8_t {
   table,  // and a w:sdt by the children of its first w:sdtContent (its properties are dropped)
 };
 
+// A w:customXml or w:smartTag wrapper, under any prefix.
+bool is_custom_xml_wrapper(const xml::XmlElement& element);
+
 // The element children of `element` with every wrapper replaced by its own children, in
 // document order; text nodes are left out.
 std::vector<const xml::XmlElement*> flatten_custom_xml(const xml::XmlElement& element, FlattenMode mode);
+// The same appended to `out`.
+void flatten_custom_xml(const xml::XmlElement& element, FlattenMode mode, std::vector<const xml::XmlElement*>& out);
 
 // True for the prefixes of Word's own namespaces ("w", "mc", "w14", ...), whose unhandled
 // elements are dropped instead of kept as raw XML. A name without a colon has no prefix.

@@ -248,7 +248,8 @@ Status<PackageError> FieldAssembly::apply_run_to_fields(Run run) {
     frames.push_back(std::move(frame));
   }
   if (frames.empty()) {
-    output->push_back(InlineNode(std::move(run)));
+    // Made in place: a run moved through two wrappers costs three moves of its content.
+    output->emplace_back(std::in_place_index<0>, std::in_place_index<0>, std::move(run));
     return Ok{};
   }
   FieldFrame& frame = frames.back();

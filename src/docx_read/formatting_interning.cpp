@@ -1,5 +1,7 @@
 #include "docx_read/formatting_interning.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -127,6 +129,56 @@ OptionalBox<T> FormattingInterner::share_in(Slots<T>& slots, OptionalBox<T> reco
   if (slot && *std::as_const(slot) == *std::as_const(record)) return slot;
   slot = record;
   return record;
+}
+
+template <class T>
+OptionalBox<T> FormattingInterner::share_in(Slots<T>& slots, std::optional<T>&& record) {
+  if (!record) return std::nullopt;
+  OptionalBox<T>& slot = slots[fingerprint_of(*record) & (kSlots - 1)];
+  if (slot && *std::as_const(slot) == *record) return slot;
+  slot = OptionalBox<T>(std::move(*record));
+  return slot;
+}
+
+OptionalBox<TextFormatting> FormattingInterner::share_unboxed(std::optional<TextFormatting>&& record) {
+  return share_in(runs_, std::move(record));
+}
+
+OptionalBox<TableCellFormatting> FormattingInterner::share_unboxed(std::optional<TableCellFormatting>&& record) {
+  return share_in(cells_, std::move(record));
+}
+
+bool FormattingInterner::markup_key(const xml::XmlElement& root) {
+  key_.clear();
+  walk_.clear();
+  const auto add = [&](char tag, std::string_view text) {
+    const auto size = static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX));
+    key_ += tag;
+    key_.append(reinterpret_cast<const char*>(&size), sizeof size);
+    key_.append(text);
+    return key_.size() <= kMarkupLimit;
+  };
+  const auto open = [&](const xml::XmlElement& e) {
+    if (!add('E', e.name)) return false;
+    for (const xml::XmlAttribute& a : e.attributes) {
+      if (!add('A', a.name) || !add('V', a.value)) return false;
+    }
+    walk_.emplace_back(&e, 0);
+    return true;
+  };
+  if (!open(root)) return false;
+  while (!walk_.empty()) {
+    auto& [element, next] = walk_.back();
+    if (next == element->children.size()) {
+      key_ += ')';
+      walk_.pop_back();
+      continue;
+    }
+    const xml::XmlNode& node = element->children[next++];
+    const bool kept = node.is_element() ? open(node.as_element()) : add(node.is_text() ? 'T' : 'C', node.text());
+    if (!kept) return false;
+  }
+  return key_.size() <= kMarkupLimit;
 }
 
 OptionalBox<TextFormatting> FormattingInterner::share(OptionalBox<TextFormatting> record) {

@@ -6,11 +6,18 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "docx_model/boxed.hpp"
 #include "docx_model/paragraph_formatting.hpp"
 #include "docx_model/row_cell_formatting.hpp"
 #include "docx_model/text_formatting.hpp"
+#include "docx_model/theme.hpp"
+#include "xml/xml_tree.hpp"
 
 namespace qmd::docx {
 
@@ -23,6 +30,28 @@ class FormattingInterner {
   OptionalBox<TextFormatting> share(OptionalBox<TextFormatting> record);
   OptionalBox<ParagraphFormatting> share(OptionalBox<ParagraphFormatting> record);
   OptionalBox<TableCellFormatting> share(OptionalBox<TableCellFormatting> record);
+  // The same for a record just read and not boxed yet: one equal to its slot's costs no box.
+  OptionalBox<TextFormatting> share_unboxed(std::optional<TextFormatting>&& record);
+  OptionalBox<TableCellFormatting> share_unboxed(std::optional<TableCellFormatting>&& record);
+
+  // A run's formatting from its w:rPr: what `read()` gives, unless a w:rPr written exactly as
+  // this one (names, attributes and texts, in the same order, at every depth) was read before
+  // with the same theme, whose record it is given then, unread. A w:rPr reads as its markup and
+  // the theme say and nothing else, so markup written alike reads alike. Markup longer than
+  // kMarkupLimit bytes is read every time: the table keeps no large copies, and the key's
+  // building stops there.
+  template <class Read>
+  OptionalBox<TextFormatting> share_run_markup(const xml::XmlElement& rpr, const Theme* theme, Read&& read) {
+    if (!markup_key(rpr)) return share_unboxed(read());
+    MarkupSlot& slot = run_markups_[std::hash<std::string>{}(key_) & (kMarkupSlots - 1)];
+    if (slot.held && slot.theme == theme && slot.markup == key_) return slot.record;
+    OptionalBox<TextFormatting> record = share_unboxed(read());
+    slot.held = true;
+    slot.theme = theme;
+    slot.markup = key_;
+    slot.record = record;
+    return record;
+  }
 
  private:
   static constexpr size_t kSlots = 512;  // a power of two
@@ -30,10 +59,27 @@ class FormattingInterner {
   using Slots = std::array<OptionalBox<T>, kSlots>;
   template <class T>
   static OptionalBox<T> share_in(Slots<T>& slots, OptionalBox<T> record);
+  template <class T>
+  static OptionalBox<T> share_in(Slots<T>& slots, std::optional<T>&& record);
 
   Slots<TextFormatting> runs_;
   Slots<ParagraphFormatting> paragraphs_;
   Slots<TableCellFormatting> cells_;
+
+  struct MarkupSlot {
+    bool held = false;
+    const Theme* theme = nullptr;
+    std::string markup;
+    OptionalBox<TextFormatting> record;
+  };
+  static constexpr size_t kMarkupSlots = 256;  // a power of two
+  static constexpr size_t kMarkupLimit = 512;
+  // Writes the markup of `e` into key_, lengths before names and values so that no two markups
+  // write alike; false when it passes kMarkupLimit.
+  bool markup_key(const xml::XmlElement& e);
+  std::array<MarkupSlot, kMarkupSlots> run_markups_;
+  std::string key_;
+  std::vector<std::pair<const xml::XmlElement*, size_t>> walk_;
 };
 
 }  // namespace qmd::docx

@@ -532,15 +532,62 @@ struct ChildReader {
   }
 };
 
+// The flattened children of a container while it is read. The containers being read, one
+// inside another, keep theirs in one list of the thread, innermost last: each appends its own
+// and takes them back when done, so a story's reads allocate no list per paragraph. Read by
+// index: an inner container's appends may move the list.
+class ChildrenInReading {
+ public:
+  // The thread's list is looked up once: in a shared library each lookup is a call.
+  explicit ChildrenInReading(const XmlElement& container) : list_(thread_list()), start_(list_.size()) {
+    try {
+      flatten_custom_xml(container, FlattenMode::block, list_);
+    } catch (...) {
+      list_.resize(start_);  // no destructor runs for a construction that fails
+      throw;
+    }
+    end_ = list_.size();
+  }
+  ~ChildrenInReading() {
+    list_.resize(start_);
+    // A large hostile container leaves nothing large behind.
+    if (start_ == 0 && list_.capacity() > kKeptCapacity) list_ = {};
+  }
+  ChildrenInReading(const ChildrenInReading&) = delete;
+  ChildrenInReading& operator=(const ChildrenInReading&) = delete;
+
+  size_t size() const { return end_ - start_; }
+  const XmlElement* operator[](size_t i) const { return list_[start_ + i]; }
+  auto begin() const { return list_.begin() + static_cast<std::ptrdiff_t>(start_); }
+  auto end() const { return list_.begin() + static_cast<std::ptrdiff_t>(end_); }
+
+ private:
+  static constexpr size_t kKeptCapacity = 4096;
+  static std::vector<const XmlElement*>& thread_list() {
+    thread_local std::vector<const XmlElement*> children;
+    return children;
+  }
+  std::vector<const XmlElement*>& list_;
+  size_t start_;
+  size_t end_ = 0;
+};
+
 }  // namespace
 
 InlineResult read_inline_content(const XmlElement& container, const InlineReadContext& ctx, uint64_t depth,
                                  bool deletion) {
   QMD_TRY(ctx.budget->check_nesting_depth(depth, ctx.part_name));
+  const ChildrenInReading children(container);
   InlineItems out;
+  // Sized for an item per child that can give one: the list is kept as the paragraph's content,
+  // and grown by doubling it would hold a third again of its items' room unused.
+  out.reserve(static_cast<size_t>(std::count_if(children.begin(), children.end(), [](const XmlElement* e) {
+    const std::string_view local = local_name(e->name);
+    return local != "pPr" && local != "proofErr" && local != "permStart" && local != "permEnd";
+  })));
   FieldAssembly fields{{}, &out, ctx.part_name};
   ChildReader reader{ctx, depth + 1, deletion, out, fields};
-  for (const XmlElement* child : flatten_custom_xml(container, FlattenMode::block)) QMD_TRY(reader.read(*child));
+  for (size_t i = 0; i < children.size(); ++i) QMD_TRY(reader.read(*children[i]));
   QMD_TRY(fields.close_open_fields());
   stamp_offsets(out);
   return out;

@@ -51,16 +51,38 @@ std::vector<RawAttribute> custom_root_bindings(const XmlAttributes& attributes) 
 }
 
 Result<ParsedDocumentBody, PackageError> read_main_story(const XmlElement& root, const StoryReadContext& ctx) {
-  ParsedDocumentBody body;
-  if (local_name(root.name) != "document") return body;
-  const XmlElement* w_body = first_child_named(root, "body");
-  if (!w_body) return body;
-  // Before the blocks: a caller may have the blocks freed as they are read, and those after the
-  // section properties would take them along.
-  if (const XmlElement* sect = first_child_named(*w_body, "sectPr")) {
-    body.final_section_properties = read_section_properties(*sect);
+  MainStoryStream story(ctx);
+  if (local_name(root.name) == "document") {
+    if (const XmlElement* w_body = first_child_named(root, "body")) {
+      story.body_opened();
+      for (const XmlNode& n : w_body->children)
+        if (n.is_element()) story.block_closed(n.as_element());
+    }
   }
-  QMD_TRY_ASSIGN(body.content, read_block_content(ctx, *w_body, 0, false));
+  return std::move(story).finish(root);
+}
+
+void MainStoryStream::body_opened() {
+  blocks_.emplace(ctx_, 0, false);
+  const InlineReadContext& ic = ctx_.inline_context;
+  if (auto checked = ic.budget->check_nesting_depth(0, ic.part_name); !checked.ok())
+    failure_ = std::move(checked).error();
+}
+
+void MainStoryStream::block_closed(const XmlElement& block) {
+  // The first w:sectPr child is the body's own, wherever it stands among the blocks.
+  if (!final_section_properties_ && name_matches(block.name, "w", "sectPr"))
+    final_section_properties_ = read_section_properties(block);
+  if (failure_) return;
+  if (auto read = blocks_->feed(block); !read.ok()) failure_ = std::move(read).error();
+}
+
+Result<ParsedDocumentBody, PackageError> MainStoryStream::finish(const XmlElement& root) && {
+  ParsedDocumentBody body;
+  if (!blocks_) return body;
+  if (failure_) return make_err(std::move(*failure_));
+  body.final_section_properties = std::move(final_section_properties_);
+  body.content = std::move(*blocks_).finish();
 
   // A paragraph carrying section properties closes a section; the blocks after the last one
   // form the final section.

@@ -2,6 +2,7 @@
 // body's own section properties and the root attributes a writer has to put back.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "docx_model/document_body.hpp"
 #include "opc/package_error.hpp"
 #include "docx_read/block_content_reader.hpp"
+#include "docx_read/part_tree.hpp"
 #include "xml/xml_tree.hpp"
 
 namespace qmd::docx {
@@ -23,6 +25,26 @@ std::vector<RawAttribute> custom_root_bindings(const xml::XmlAttributes& attribu
 // The sections come with their properties; their ranges of blocks are assigned once the
 // stories are read (assign_section_content_ranges). Fails only with the block readers' errors.
 Result<ParsedDocumentBody, opc::PackageError> read_main_story(const xml::XmlElement& root, const StoryReadContext& ctx);
+
+// The main story read while its part is parsed (parse_part_tree with this as the body's sink):
+// each block is read as it closes. A block reader's failure is held until the parse ends, so a
+// failure of the XML met later still decides; no block is read after one.
+class MainStoryStream final : public BodyBlockSink {
+ public:
+  explicit MainStoryStream(const StoryReadContext& ctx) : ctx_(ctx) {}
+
+  void body_opened() override;
+  void block_closed(const xml::XmlElement& block) override;
+
+  // Once the part has been read without failure, `root` its root: what read_main_story gives.
+  Result<ParsedDocumentBody, opc::PackageError> finish(const xml::XmlElement& root) &&;
+
+ private:
+  StoryReadContext ctx_;
+  std::optional<BlockSequenceReader> blocks_;
+  std::optional<SectionProperties> final_section_properties_;
+  std::optional<opc::PackageError> failure_;
+};
 
 // Each section gets its range of `blocks`: a paragraph carrying section properties ends one,
 // the last ends with the blocks. Sections beyond the boundaries get empty ranges at the end;

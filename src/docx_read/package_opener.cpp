@@ -47,8 +47,9 @@ void prune_dangling_comment_ranges(DocumentPackage& package) {
 }
 
 // The main story: a missing or empty main part is the one tolerated absence that leaves a
-// warning. The part is parsed under the open's budget even before the story reader consumes
-// the tree, so its XML failures and limits end the open.
+// warning. The body's blocks are read as the part is parsed, each as it closes, so the part's
+// whole tree is never held; its XML failures and limits still end the open before any failure
+// of the story's reading, wherever each was met.
 Status<PackageError> read_main_part(SharedBytes main_bytes, std::string_view main_part,
                                     const RelationshipMap& relationships, const StoryReadContext& document_context,
                                     ParsedDocumentBody& body, std::vector<std::string>& warnings) {
@@ -56,17 +57,19 @@ Status<PackageError> read_main_part(SharedBytes main_bytes, std::string_view mai
     warnings.emplace_back(kMissingMainPartWarning);
     return Ok{};
   }
+  // Noted as the tree is built: a block's marks are complete once it closes.
   FieldCharMarks field_chars;
-  // The tree keeps slices of the bytes, so it shares them rather than copying the part.
-  QMD_TRY_ASSIGN(XmlDocument roots, parse_part_tree(std::move(main_bytes), main_part,
-                                                    *document_context.inline_context.budget, &field_chars));
-  if (roots.empty()) return Ok{};
   StoryReadContext ctx = document_context;
   ctx.field_chars = &field_chars;
-  ctx.release_read_blocks = &roots;
   ctx.inline_context.part_name = main_part;
   ctx.inline_context.relationships = &relationships;
-  QMD_TRY_ASSIGN(body, read_main_story(roots.front(), ctx));
+  MainStoryStream story(ctx);
+  // The tree keeps slices of the bytes, so it shares them rather than copying the part; they go
+  // with the tree, once the story is finished.
+  QMD_TRY_ASSIGN(XmlDocument roots, parse_part_tree(std::move(main_bytes), main_part,
+                                                    *document_context.inline_context.budget, &field_chars, &story));
+  if (roots.empty()) return Ok{};
+  QMD_TRY_ASSIGN(body, std::move(story).finish(roots.front()));
   return Ok{};
 }
 
@@ -163,6 +166,7 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
   if (package.styles) styles.emplace(package.styles->styles);
   const NumberingIndex numbering(package.numbering);
   FormattingInterner formatting_interner;
+  ReadParaIds read_para_ids;
   StoryReadContext document_context;
   document_context.inline_context.budget = &budget;
   document_context.inline_context.formatting = &formatting_interner;
@@ -170,6 +174,7 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
   document_context.text_id_state = &text_id_state;
   document_context.styles = styles ? &*styles : nullptr;
   document_context.numbering = &numbering;
+  document_context.read_para_ids = &read_para_ids;
 
   {
     // The main part is usually most of the package: its bytes go once its story is read.
@@ -216,16 +221,19 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
   // identity, every later one carrying it is marked as a repeat, visiting the body, the
   // headers, the footers and then the notes.
   if (budget.comment_ranges_read) prune_dangling_comment_ranges(package);
-  SeenParaIds seen_para_ids;
-  flag_duplicate_para_ids(package.document.content, seen_para_ids);
-  for (auto* stories : {&package.header_entries, &package.footer_entries}) {
-    if (!*stories) continue;
-    for (auto& [id, story] : **stories) flag_duplicate_para_ids(story.content, seen_para_ids);
-  }
-  for (auto* notes : {&package.footnotes, &package.endnotes, &package.footnote_separators,
-                      &package.endnote_separators}) {
-    if (!*notes) continue;
-    for (Note& note : **notes) flag_duplicate_para_ids(note.content, seen_para_ids);
+  result.repeated_para_ids = read_para_ids.any_repeated();
+  if (result.repeated_para_ids) {
+    SeenParaIds seen_para_ids;
+    flag_duplicate_para_ids(package.document.content, seen_para_ids);
+    for (auto* stories : {&package.header_entries, &package.footer_entries}) {
+      if (!*stories) continue;
+      for (auto& [id, story] : **stories) flag_duplicate_para_ids(story.content, seen_para_ids);
+    }
+    for (auto* notes : {&package.footnotes, &package.endnotes, &package.footnote_separators,
+                        &package.endnote_separators}) {
+      if (!*notes) continue;
+      for (Note& note : **notes) flag_duplicate_para_ids(note.content, seen_para_ids);
+    }
   }
   if (request.collect_template_variables) {
     result.model.template_variables =

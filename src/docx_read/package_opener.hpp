@@ -52,6 +52,9 @@ struct OpenResult {
   // the open was given: the inflated parts live only as long as the open reads them.
   opc::StoredPackage package_entries;
   OpenPhaseTimes phase_times;
+  // False when no paragraph repeats an identity met before it, so that none is marked as a
+  // repeat and a pass looking for marked ones can be skipped.
+  bool repeated_para_ids = false;
 };
 
 // The first failure ends the open; nothing but the error comes back. The result keeps `bytes`

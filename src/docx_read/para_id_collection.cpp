@@ -1,5 +1,7 @@
 #include "docx_read/para_id_collection.hpp"
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include "docx_read/paragraph_rewrite.hpp"
@@ -114,6 +116,12 @@ bool SeenParaIds::insert(uint32_t id) {
       return true;
     }
   }
+}
+
+bool ReadParaIds::any_repeated() {
+  if (std::adjacent_find(ids_.begin(), ids_.end(), std::greater_equal<>()) == ids_.end()) return false;
+  std::sort(ids_.begin(), ids_.end());
+  return std::adjacent_find(ids_.begin(), ids_.end()) != ids_.end();
 }
 
 void flag_duplicate_para_ids(std::vector<BlockContent>& blocks, UsedParaIds& seen) { flag_duplicates(blocks, seen); }

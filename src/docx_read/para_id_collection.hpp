@@ -38,6 +38,22 @@ class SeenParaIds {
   size_t count_ = 0;
 };
 
+// The identities the story readers met, in the order read. The pass that marks repeats changes
+// nothing unless some identity was met twice, so an open in which none was skips that walk over
+// every paragraph of the model. The readers note each paragraph they read, and every paragraph
+// the pass visits is one they read, so no repeat the pass would mark can go unnoticed here.
+// Noting appends to a list, which costs the reading no random access into a large table; the
+// question is answered once, by a look at whether the list rises (as identities a program wrote
+// often do) or else by sorting it.
+class ReadParaIds {
+ public:
+  void note(uint32_t id) { ids_.push_back(id); }
+  bool any_repeated();
+
+ private:
+  std::vector<uint32_t> ids_;
+};
+
 // Marks repeatedParaId on each paragraph (at any depth) whose valid identity is already in
 // `seen`, and adds the others' to it. Only the records on the way to a marked paragraph are
 // copied; blocks shared elsewhere stay as they were.

@@ -203,8 +203,22 @@ XmlStatus PartTreeHooks::element_closed(XmlElement& element, const NamespaceScop
   return Ok{};
 }
 
+bool PartTreeHooks::streams_children(const XmlElement& root, const XmlElement& child) {
+  if (!body_ || local_name(root.name) != "document" || local_name(child.name) != "body") return false;
+  // Only the first body is the story's; a later one stays in the tree, unread.
+  BodyBlockSink* body = body_;
+  body_ = nullptr;
+  body->body_opened();
+  streaming_body_ = body;
+  return true;
+}
+
+void PartTreeHooks::streamed_child_closed(const XmlElement& child) {
+  if (streaming_body_) streaming_body_->block_closed(child);
+}
+
 void PartTreeHooks::mark_field_char() {
-  field_chars_.any_ = true;
+  field_chars_->any_ = true;
   // Every open paragraph holds it. Marking stops at the first one marked before, whose own open
   // ancestors were marked with it, so each paragraph is marked once however deep they nest.
   for (auto it = open_paragraphs_.rbegin(); it != open_paragraphs_.rend(); ++it) {
@@ -222,25 +236,36 @@ void PartTreeHooks::number_paragraph(XmlElement& e, const NamespaceScope& scope)
     size_t colon = name.find(':');
     if (colon == std::string_view::npos || name.substr(colon + 1) != "paraId") continue;
     std::string_view prefix = name.substr(0, colon);
-    scratch_.assign(kDeclarationPrefix).append(prefix);
-    if (const std::string_view* uri = scope.binding(scratch_)) {
-      if (*uri == kParagraphIdNamespace) {
-        e.set_key_attribute(i);
-        return;
-      }
-    } else if (prefix == "w14") {
-      fallback = i;
+    const PrefixBinding binding = identity_prefix_binding(prefix, scope);
+    if (binding == PrefixBinding::identity) {
+      e.set_key_attribute(i);
+      return;
     }
+    if (binding == PrefixBinding::unbound && prefix == "w14") fallback = i;
   }
   if (fallback) e.set_key_attribute(*fallback);
 }
 
+PartTreeHooks::PrefixBinding PartTreeHooks::identity_prefix_binding(std::string_view prefix,
+                                                                    const NamespaceScope& scope) {
+  // Every paragraph of a part asks about the same prefix, and the declarations in scope seldom
+  // change between two paragraphs: the last answer stands until they do.
+  if (asked_at_changes_ == scope.changes() && asked_prefix_ == prefix) return asked_binding_;
+  scratch_.assign(kDeclarationPrefix).append(prefix);
+  const std::string_view* uri = scope.binding(scratch_);
+  asked_binding_ = !uri                            ? PrefixBinding::unbound
+                   : *uri == kParagraphIdNamespace ? PrefixBinding::identity
+                                                   : PrefixBinding::other;
+  asked_prefix_.assign(prefix);
+  asked_at_changes_ = scope.changes();
+  return asked_binding_;
+}
+
 XmlReadResult parse_part_tree(XmlSource bytes, std::string_view part, XmlBudget& budget,
-                              FieldCharMarks* field_chars) {
-  PartTreeHooks hooks;
-  XmlReadResult roots = parse_xml_part(std::move(bytes), part, budget, &hooks);
-  if (field_chars) *field_chars = hooks.take_field_char_marks();
-  return roots;
+                              FieldCharMarks* field_chars, BodyBlockSink* body) {
+  if (field_chars) *field_chars = FieldCharMarks();
+  PartTreeHooks hooks(field_chars, body);
+  return parse_xml_part(std::move(bytes), part, budget, &hooks);
 }
 
 }  // namespace qmd::docx

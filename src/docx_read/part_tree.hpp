@@ -84,32 +84,66 @@ class FieldCharMarks {
   bool any_ = false;
 };
 
-// The hooks of one WordprocessingML part's read.
+// Takes the blocks of a main part's body while the part is read, so that its whole tree is never
+// held: each child element of the first w:body of a w:document root is handed over as it
+// closes, and dropped once this returns.
+class BodyBlockSink {
+ public:
+  // The body has opened; its children follow.
+  virtual void body_opened() = 0;
+  // A child element of the body has closed; readable only until this returns.
+  virtual void block_closed(const xml::XmlElement& block) = 0;
+
+ protected:
+  ~BodyBlockSink() = default;
+};
+
+// The hooks of one WordprocessingML part's read. The field characters are noted in
+// `field_chars` as the tree is built, when it is given; the body's blocks go to `body` when it
+// is given.
 class PartTreeHooks final : public xml::XmlTreeHooks {
  public:
+  explicit PartTreeHooks(FieldCharMarks* field_chars = nullptr, BodyBlockSink* body = nullptr)
+      : field_chars_(field_chars ? field_chars : &own_field_chars_), body_(body) {}
+  PartTreeHooks(const PartTreeHooks&) = delete;
+  PartTreeHooks& operator=(const PartTreeHooks&) = delete;
+
   std::span<const xml::NamespaceBinding> known_bindings() const override;
   void element_opened(xml::XmlElement& element, const xml::NamespaceScope& scope) override;
   std::vector<std::string_view>* popped_declarations() override;
   xml::XmlStatus element_closed(xml::XmlElement& element, const xml::NamespaceScope& scope,
                                 xml::XmlTreeBuilder& tree, xml::XmlBudget& budget,
                                 std::string_view part) override;
-  FieldCharMarks take_field_char_marks() { return std::move(field_chars_); }
+  bool streams_children(const xml::XmlElement& root, const xml::XmlElement& child) override;
+  void streamed_child_closed(const xml::XmlElement& child) override;
 
  private:
   void number_paragraph(xml::XmlElement& element, const xml::NamespaceScope& scope);
+  // What `prefix` stands for where a paragraph opens: the namespace of paragraph identities,
+  // another one, or none.
+  enum class PrefixBinding : uint8_t { identity, other, unbound };
+  PrefixBinding identity_prefix_binding(std::string_view prefix, const xml::NamespaceScope& scope);
 
   void mark_field_char();
 
   uint32_t paragraphs_ = 0;
   // Open paragraphs, innermost last: an open element stays where it is until it closes.
   std::vector<xml::XmlElement*> open_paragraphs_;
-  FieldCharMarks field_chars_;
+  FieldCharMarks own_field_chars_;
+  FieldCharMarks* field_chars_;
+  BodyBlockSink* body_;            // until its body opens
+  BodyBlockSink* streaming_body_ = nullptr;
   DrawingPrefixUse drawing_prefixes_;
   std::string scratch_;
+  // The last prefix asked about, its answer, and the scope's changes then.
+  std::string asked_prefix_;
+  PrefixBinding asked_binding_ = PrefixBinding::unbound;
+  uint64_t asked_at_changes_ = UINT64_MAX;
 };
 
-// A part of the package read as WordprocessingML: `parse_xml_part` with the hooks above.
+// A part of the package read as WordprocessingML: `parse_xml_part` with the hooks above. With
+// `body`, the tree keeps none of the body's children: `body` has read them.
 xml::XmlReadResult parse_part_tree(xml::XmlSource bytes, std::string_view part, xml::XmlBudget& budget,
-                                   FieldCharMarks* field_chars = nullptr);
+                                   FieldCharMarks* field_chars = nullptr, BodyBlockSink* body = nullptr);
 
 }  // namespace qmd::docx

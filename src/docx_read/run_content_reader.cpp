@@ -1,6 +1,8 @@
 #include "docx_read/run_content_reader.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "docx_read/property_values.hpp"
@@ -30,11 +32,29 @@ std::string cut(std::string_view text, size_t characters) {
   return std::string(first_characters(text, characters));
 }
 
+// Eight bytes at a time: only a byte below 14 can be a CR or an LF, and text holds few of them.
+bool has_line_end(std::string_view s) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t x;
+    std::memcpy(&x, s.data() + i, 8);
+    if (((x - kOnes * 14) & ~x & (kOnes * 0x80)) == 0) continue;
+    for (size_t k = i; k < i + 8; ++k)
+      if (s[k] == '\r' || s[k] == '\n') return true;
+  }
+  for (; i < s.size(); ++i)
+    if (s[i] == '\r' || s[i] == '\n') return true;
+  return false;
+}
+
 // Each line ending (CR LF, a lone CR, a lone LF) becomes one space.
 std::string text_of(const XmlElement& t) {
-  std::string text;
-  element_text(t, text);
-  if (text.find_first_of("\r\n") == std::string::npos) return text;
+  // Nearly every text element holds one text node: its text is taken at its size.
+  const bool single = t.children.size() == 1 && !t.children[0].is_element();
+  std::string text = single ? std::string(t.children[0].text()) : std::string();
+  if (!single) element_text(t, text);
+  if (!has_line_end(text)) return text;
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {

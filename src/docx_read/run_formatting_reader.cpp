@@ -116,6 +116,18 @@ TextOutline read_outline(const XmlElement& e, const Theme* theme) {
 }
 
 std::optional<TextModernEffects> read_modern_effects(const XmlElement& rpr, const Theme* theme) {
+  // Nearly every w:rPr has none of them: one pass tells, before five searches.
+  bool any = false;
+  for (const XmlNode& n : rpr.children) {
+    if (!n.is_element()) continue;
+    const std::string_view local = local_name(n.as_element().name);
+    if (local == "glow" || local == "shadow" || local == "reflection" || local == "textFill" ||
+        local == "textOutline") {
+      any = true;
+      break;
+    }
+  }
+  if (!any) return std::nullopt;
   TextModernEffects effects;
   if (const XmlElement* e = child_named(rpr.children, kW14, "glow")) effects.glow = read_glow(*e, theme);
   if (const XmlElement* e = child_named(rpr.children, kW14, "shadow"))
@@ -260,10 +272,13 @@ std::optional<double> parse_decimal_number(std::string_view text) {
 }
 
 std::optional<TextFormatting> read_run_formatting(const XmlElement* rpr, const Theme* theme) {
-  if (!rpr) return std::nullopt;
-  TextFormatting f = read_run_properties(rpr, theme).value_or(TextFormatting{});
-  f.modern_effects = read_modern_effects(*rpr, theme);
-  if (f == TextFormatting{} && !child_named(rpr->children, "w", "shd")) return std::nullopt;
+  // The properties are absent only when they set nothing and there is no w:shd; the effects
+  // are absent when they set nothing. Either present makes the record. One object is
+  // returned, so it is made in the caller's place.
+  std::optional<TextFormatting> f = rpr ? read_run_properties(rpr, theme) : std::nullopt;
+  std::optional<TextModernEffects> effects = rpr ? read_modern_effects(*rpr, theme) : std::nullopt;
+  if (!f && effects) f.emplace();
+  if (f) f->modern_effects = std::move(effects);
   return f;
 }
 

@@ -32,8 +32,10 @@ Found find_properties(const XmlElement& rpr) {
   for (const XmlNode& n : rpr.children) {
     if (!n.is_element()) continue;
     const std::string_view local = local_name(n.as_element().name);
+    if (local.empty()) continue;
     for (size_t p = 0; p < kPropertyCount; ++p) {
-      if (kElementNames[p] == local) {
+      // The first byte settles nearly every name without a comparison call.
+      if (kElementNames[p][0] == local[0] && kElementNames[p] == local) {
         if (!found[p]) found[p] = &n.as_element();
         break;
       }
@@ -132,7 +134,8 @@ std::optional<TextFormatting> read_run_properties(const XmlElement* rpr, const T
     return text_value(*found[p]);
   };
 
-  TextFormatting f;
+  std::optional<TextFormatting> out(std::in_place);
+  TextFormatting& f = *out;
   f.bold = on_off(kB);
   f.bold_cs = on_off(kBCs);
   f.italic = on_off(kI);
@@ -140,7 +143,8 @@ std::optional<TextFormatting> read_run_properties(const XmlElement* rpr, const T
   if (found[kU]) f.underline = read_underline(*found[kU]);
   f.strike = on_off(kStrike);
   f.double_strike = on_off(kDStrike);
-  f.vert_align = enumerated_child_value(*rpr, "vertAlign", {"superscript", "subscript", "baseline"});
+  if (found[kVertAlign])
+    f.vert_align = enumerated_attribute(*found[kVertAlign], "val", {"superscript", "subscript", "baseline"});
   f.small_caps = on_off(kSmallCaps);
   f.all_caps = on_off(kCaps);
   f.hidden = on_off(kVanish);
@@ -169,8 +173,9 @@ std::optional<TextFormatting> read_run_properties(const XmlElement* rpr, const T
   if (found[kLang]) f.language = read_language(*found[kLang]);
   f.style_id = text(kRStyle);
 
-  if (f == TextFormatting{} && !found[kShd]) return std::nullopt;
-  return f;
+  static const TextFormatting kNothing;
+  if (f == kNothing && !found[kShd]) out.reset();
+  return out;  // the one object returned, made in the caller's place
 }
 
 }  // namespace qmd::docx

@@ -1,5 +1,7 @@
 #include "docx_read/run_reader.hpp"
 
+#include <algorithm>
+
 #include "docx_read/formatting_merges.hpp"
 #include "docx_read/run_content_reader.hpp"
 #include "docx_read/run_formatting_reader.hpp"
@@ -12,17 +14,25 @@ using namespace qmd::opc;
 
 Run read_run(const XmlElement& run, const Theme* theme, FormattingInterner* interner) {
   Run r;
-  if (const XmlElement* rpr = child_named(run.children, "w", "rPr")) {
-    r.formatting = read_run_formatting(rpr, theme);
+  const XmlElement* rpr = child_named(run.children, "w", "rPr");
+  const bool changed = rpr && std::any_of(rpr->children.begin(), rpr->children.end(), [](const XmlNode& n) {
+    return n.is_element() && local_name(n.as_element().name) == "rPrChange";
+  });
+  if (rpr && interner && !changed) {
+    // Most runs repeat the markup of a formatting already read.
+    r.formatting = interner->share_run_markup(*rpr, theme, [&] { return read_run_formatting(rpr, theme); });
+  } else if (rpr) {
+    std::optional<TextFormatting> own = read_run_formatting(rpr, theme);
     for (const XmlNode& n : rpr->children) {
       if (!n.is_element() || local_name(n.as_element().name) != "rPrChange") continue;
-      auto change = read_run_property_change(n.as_element(), theme, r.formatting);
+      auto change = read_run_property_change(n.as_element(), theme, own);
       if (!change) continue;
       if (!r.property_changes) r.property_changes.emplace();
       r.property_changes->push_back(std::move(*change));
     }
+    // Shared before it is boxed: most runs repeat a formatting already read.
+    r.formatting = interner ? interner->share_unboxed(std::move(own)) : OptionalBox<TextFormatting>(std::move(own));
   }
-  if (interner) r.formatting = interner->share(std::move(r.formatting));
   r.content = read_run_content(run.children);
   return r;
 }

@@ -14,6 +14,9 @@ class Shared {
  public:
   Shared() : value_(std::make_shared<const T>()) {}
   explicit Shared(T value) : value_(std::make_shared<const T>(std::move(value))) {}
+  // Holds a value that another owner keeps, such as one member of a larger shared record
+  // (std::shared_ptr's aliasing form); a null pointer is the caller's error.
+  explicit Shared(std::shared_ptr<const T> held) : value_(std::move(held)) {}
 
   const T& get() const { return *value_; }
   const T& operator*() const { return *value_; }

@@ -116,8 +116,13 @@ void MediaTable::put(std::string key, SharedMediaEntry entry) {
 }
 
 const MediaEntry* MediaTable::find_ascii_ci(std::string_view key) const {
+  const SharedMediaEntry* found = find_shared_ascii_ci(key);
+  return found ? found->get() : nullptr;
+}
+
+const SharedMediaEntry* MediaTable::find_shared_ascii_ci(std::string_view key) const {
   const auto it = folded_.find(ascii_lowered(key));
-  return it == folded_.end() ? nullptr : items_[it->second].second.get();
+  return it == folded_.end() ? nullptr : &items_[it->second].second;
 }
 
 MediaEntries build_media_entries(const std::vector<PackageEntry>& entries, RawMediaBytes raw) {
@@ -149,9 +154,10 @@ ImageLookup lookup_media_target(std::string_view target, const MediaTable& table
       under_word,
   };
   for (std::string_view candidate : candidates) {
-    if (const MediaEntry* found = table.find_ascii_ci(candidate)) {
-      out.data = found->data_url;
-      out.mime_type = found->mime_type;
+    if (const SharedMediaEntry* found = table.find_shared_ascii_ci(candidate); found && *found) {
+      out.entry = *found;
+      out.data = std::string_view(out.entry->data_url);
+      out.mime_type = out.entry->mime_type;
       return out;
     }
   }

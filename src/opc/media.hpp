@@ -48,6 +48,8 @@ class MediaTable {
   void put(std::string key, SharedMediaEntry entry);
   const std::vector<std::pair<std::string, SharedMediaEntry>>& items() const { return items_; }
   const MediaEntry* find_ascii_ci(std::string_view key) const;
+  // The same entry, shared.
+  const SharedMediaEntry* find_shared_ascii_ci(std::string_view key) const;
 
  private:
   std::vector<std::pair<std::string, SharedMediaEntry>> items_;
@@ -68,9 +70,11 @@ enum class RawMediaBytes { shared, none };
 MediaEntries build_media_entries(const std::vector<PackageEntry>& entries,
                                  RawMediaBytes raw = RawMediaBytes::shared);
 
-// A drawing's picture as the model records it.
+// A drawing's picture as the model records it. The entry is the table's own, shared rather than
+// copied: a picture placed a hundred times holds its data URL once.
 struct ImageLookup {
-  std::optional<std::string> data;       // the data URL
+  SharedMediaEntry entry;                // null when no media part matches
+  std::optional<std::string_view> data;  // the entry's data URL, alive while `entry` is held
   std::optional<std::string> mime_type;
   std::optional<std::string> filename;
 };

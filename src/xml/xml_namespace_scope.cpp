@@ -38,6 +38,7 @@ void NamespaceScope::open(const XmlElement& element) {
     auto it = bindings_.find(std::string_view(a.name));
     if (it == bindings_.end()) it = bindings_.emplace(a.name, Binding{}).first;
     Binding& b = it->second;
+    ++changes_;
     undo_.push_back(Undo{&it->first, &b, b});
     b.uri = a.value;
     b.bound = true;
@@ -52,6 +53,7 @@ void NamespaceScope::close(std::vector<std::string_view>* popped) {
   size_t mark = marks_.back();
   marks_.pop_back();
   while (undo_.size() > mark) {
+    ++changes_;
     Undo& u = undo_.back();
     if (popped) popped->push_back(*u.name);
     set_alias_state(*u.binding, u.previous.alias, u.previous.order);

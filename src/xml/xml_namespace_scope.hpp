@@ -42,6 +42,9 @@ class NamespaceScope {
 
   // The innermost binding of a declaration name ("xmlns:w14"), or nullptr.
   const std::string_view* binding(std::string_view declaration_name) const;
+  // Grows whenever a declaration comes into scope or leaves it: an answer of the scope stays
+  // right while this stays the same.
+  uint64_t changes() const { return changes_; }
 
   // The alias map: every declaration in scope that is not a known binding ("xmlns" always
   // is one), in the order the ancestors declared them (a known re-declaration removes an
@@ -76,6 +79,7 @@ class NamespaceScope {
   std::vector<Undo> undo_;
   std::vector<size_t> marks_;  // undo_ size when each open element opened
   uint64_t next_order_ = 0;
+  uint64_t changes_ = 0;
 };
 
 }  // namespace qmd::xml

@@ -16,6 +16,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace qmd::xml {
 
@@ -340,6 +344,7 @@ class TreeReader {
   Status start_element(size_t name_start, size_t name_end, bool non_ascii, size_t tag_end, bool empty,
                        const std::optional<TagFault>& fault);
   Status close_element();
+  void release_consumed_input();
 
   std::string_view part_;
   XmlBudget& budget_;
@@ -353,6 +358,12 @@ class TreeReader {
   std::string_view input_;
   Decoded decoded_;
   bool verify_utf8_ = true;
+
+  // While an element streams its children, the input read since its start tag goes back to the
+  // system as the children are handed over, when the bytes are this read's alone (nobody else
+  // holds them): where the input still kept begins.
+  bool input_releasable_ = false;
+  size_t released_until_ = 0;
 
   XmlTreeBuilder tree_;
   NamespaceScope scope_;
@@ -378,6 +389,7 @@ XmlReadResult TreeReader::read(XmlSource source) {
   std::string_view text;
   if (d.charset == Charset::kUtf8) {
     // The tree's slices point into the bytes read.
+    input_releasable_ = kept.use_count() == 1;
     text = tree_.keep(std::move(kept));
     pos_ = d.skip;
   } else {
@@ -610,7 +622,13 @@ TreeReader::Status TreeReader::start_element(
   }
   tree_.end_attributes();
   scope_.open(e);
-  if (hooks_) hooks_->element_opened(e, scope_);
+  if (hooks_) {
+    hooks_->element_opened(e, scope_);
+    if (depth == 1 && tree_.root_count() == 0 && hooks_->streams_children(tree_.root(), e)) {
+      tree_.stream_children();
+      released_until_ = tag_end;
+    }
+  }
   return empty ? close_element() : Ok{};
 }
 
@@ -684,9 +702,31 @@ TreeReader::Status TreeReader::close_element() {
   XmlElement& e = tree_.close_element();
   scope_.close(hooks_ ? hooks_->popped_declarations() : nullptr);
   if (hooks_) QMD_TRY(hooks_->element_closed(e, scope_, tree_, budget_, part_));
+  if (tree_.streamed_child_closed()) {
+    hooks_->streamed_child_closed(e);
+    tree_.discard_children();
+    release_consumed_input();
+  }
   if (tree_.depth() > 0) return Ok{};
   if (tree_.root_count() > 1) return malformed(std::string(kMultipleRoots), 0);
   return Ok{};
+}
+
+void TreeReader::release_consumed_input() {
+#if defined(__linux__)
+  // Nothing of the tree points between the streaming element's start tag and the end of its
+  // last streamed child, and no failure quotes what lies there. Given back a megabyte at a
+  // time, so a long part costs a few calls.
+  constexpr size_t kStep = size_t{1} << 20;
+  if (!input_releasable_ || pos_ < released_until_ + kStep) return;
+  static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t base = reinterpret_cast<uintptr_t>(s_);
+  const uintptr_t from = (base + released_until_ + page - 1) / page * page;
+  const uintptr_t to = (base + pos_) / page * page;
+  if (to <= from) return;
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  released_until_ = to - base;
+#endif
 }
 
 TreeReader::Status TreeReader::read_end_tag() {

@@ -37,6 +37,12 @@ class XmlTreeHooks {
   virtual XmlStatus element_closed(XmlElement& element, const NamespaceScope& scope,
                                    XmlTreeBuilder& tree, XmlBudget& budget,
                                    std::string_view part) = 0;
+  // A child of the first root has opened (its attributes read, `element_opened` told): whether
+  // its own children are streamed, each handed to `streamed_child_closed` as it closes (after
+  // `element_closed`) and then dropped from the tree. One element at most streams its children.
+  virtual bool streams_children(const XmlElement& /*root*/, const XmlElement& /*child*/) { return false; }
+  // A streamed child has closed; its subtree is readable until this returns, and never after.
+  virtual void streamed_child_closed(const XmlElement& /*child*/) {}
 
  protected:
   ~XmlTreeHooks() = default;

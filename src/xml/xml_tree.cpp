@@ -13,13 +13,15 @@ namespace qmd::xml {
 // --- XmlArena ----------------------------------------------------------------------------------
 
 // Memory for one tree, handed out from blocks that grow geometrically and are freed together.
-// Two chains of blocks: the pinned one holds what belongs to the root and its children (their
+// Three chains of blocks: the pinned one holds what belongs to the root and its children (their
 // attributes, children arrays and texts), the streamed one everything deeper, in the order it
 // was asked for, so that a reader going once through the deeper subtrees can free what it has
-// read (XmlDocument::release_read). It also keeps the bytes the tree's slices point into.
+// read (XmlDocument::release_read). The transient one holds the subtrees of children handed
+// over as they close (XmlTreeBuilder::stream_children), and is reused from child to child. The
+// arena also keeps the bytes the tree's slices point into.
 class XmlArena {
  public:
-  enum Chain : size_t { kPinned, kStreamed };
+  enum Chain : size_t { kPinned, kStreamed, kTransient };
 
   [[gnu::always_inline]] void* allocate(size_t bytes, size_t align, Chain chain) {
     Blocks& c = chains_[chain];
@@ -43,6 +45,28 @@ class XmlArena {
   }
   void keep(std::shared_ptr<const std::string> bytes) { kept_.push_back(std::move(bytes)); }
   size_t block_bytes() const { return block_bytes_; }
+
+  // Everything in the transient chain is dead: keeps its largest ordinary block for reuse and
+  // frees the others.
+  void recycle_transient() {
+    Blocks& c = chains_[kTransient];
+    size_t keep = c.blocks.size();
+    for (size_t j = 0; j < c.blocks.size(); ++j) {
+      if (c.blocks[j].size <= kLargestBlock && (keep == c.blocks.size() || c.blocks[j].size > c.blocks[keep].size))
+        keep = j;
+    }
+    for (size_t j = 0; j < c.blocks.size(); ++j)
+      if (j != keep) block_bytes_ -= c.blocks[j].size;
+    if (keep == c.blocks.size()) {
+      c.blocks.clear();
+      c.cur = c.end = nullptr;
+      return;
+    }
+    if (keep != 0) c.blocks[0] = std::move(c.blocks[keep]);
+    c.blocks.resize(1);
+    c.cur = c.blocks[0].data.get();
+    c.end = c.cur + c.blocks[0].size;
+  }
 
   // Frees the streamed blocks before the one holding `p`; none when no live one holds it.
   void release_streamed_before(const void* p) {
@@ -71,12 +95,13 @@ class XmlArena {
     std::vector<Block> blocks;
     char* cur = nullptr;
     char* end = nullptr;
+    size_t made = 0;  // blocks ever made, freed ones included: how large the next one is
   };
 
   [[gnu::noinline]] void* allocate_slow(size_t bytes, size_t align, Blocks& c) {
     // Blocks are filled in the order of the requests, a large request starting a block of its
     // own size: a streamed block then never holds anything asked for after a later block's.
-    size_t size = std::min(kFirstBlock << std::min<size_t>(c.blocks.size(), 8), kLargestBlock);
+    size_t size = std::min(kFirstBlock << std::min<size_t>(c.made++, 8), kLargestBlock);
     size = std::max(size, bytes + align);
     c.blocks.push_back(Block{std::make_unique_for_overwrite<char[]>(size), size});
     block_bytes_ += size;
@@ -88,7 +113,7 @@ class XmlArena {
     return p;
   }
 
-  Blocks chains_[2];
+  Blocks chains_[3];
   size_t released_ = 0;  // streamed blocks freed so far, all before any live one
   size_t block_bytes_ = 0;
   std::vector<std::shared_ptr<const std::string>> kept_;
@@ -120,7 +145,7 @@ void index_insert(uint32_t* slots, size_t cap, const XmlAttribute* items, size_t
 const std::string_view* XmlAttributes::find(std::string_view name) const {
   if (size_ <= kLinearLimit) {
     for (size_t i = 0; i < size_; ++i)
-      if (items_[i].name == name) return &items_[i].value;
+      if (same_name(items_[i].name, name)) return &items_[i].value;
     return nullptr;
   }
   const auto* slots = reinterpret_cast<const uint32_t*>(items_ + size_);
@@ -199,21 +224,26 @@ std::string_view XmlTreeBuilder::keep(std::shared_ptr<const std::string> bytes) 
 
 // What belongs to the root and its children is pinned: the attributes of an element opened at
 // depth 0 or 1, their texts and children arrays, and whatever is stored while no deeper element
-// is open. Pinning more than that would only keep memory longer.
-namespace {
-XmlArena::Chain chain_at(size_t open_elements) {
+// is open. Pinning more than that would only keep memory longer. What belongs to a streamed
+// child or its subtree is transient, whatever its depth. `open_elements` counts the open
+// elements when it is asked for (the closed element's own when it closes).
+int XmlTreeBuilder::chain_for(size_t open_elements) const {
+  if (streamed_ != 0 && open_elements >= streamed_) return XmlArena::kTransient;
   return open_elements <= XmlDocument::kReleasableDepth ? XmlArena::kPinned : XmlArena::kStreamed;
 }
+
+namespace {
+XmlArena::Chain as_chain(int chain) { return static_cast<XmlArena::Chain>(chain); }
 }  // namespace
 
 std::string_view XmlTreeBuilder::store(std::string_view text) {
-  return arena_->store(text, chain_at(open_.size()));
+  return arena_->store(text, as_chain(chain_for(open_.size())));
 }
 
 void XmlTreeBuilder::flush_text() {
   if (!merging_) return;
   merging_ = false;
-  levels_[open_.size()].back().node_.name = arena_->store(merged_, chain_at(open_.size()));
+  levels_[open_.size()].back().node_.name = arena_->store(merged_, as_chain(chain_for(open_.size())));
 }
 
 XmlElement& XmlTreeBuilder::open_element(std::string_view name) {
@@ -257,14 +287,14 @@ bool XmlTreeBuilder::add_attribute(std::string_view name, std::string_view value
 }
 
 const XmlAttribute* XmlTreeBuilder::place_attributes(const XmlAttribute* items, size_t count,
-                                                     bool pinned) {
+                                                     int chain) {
   if (count == 0) return nullptr;
   const bool indexed = count > XmlAttributes::kLinearLimit;
   const size_t cap = indexed ? index_capacity(count) : 0;
   static_assert(alignof(XmlAttribute) >= alignof(uint32_t));
   auto* placed = static_cast<XmlAttribute*>(
       arena_->allocate(count * sizeof(XmlAttribute) + cap * sizeof(uint32_t), alignof(XmlAttribute),
-                       pinned ? XmlArena::kPinned : XmlArena::kStreamed));
+                       as_chain(chain)));
   std::memcpy(static_cast<void*>(placed), items, count * sizeof(XmlAttribute));
   if (indexed) {
     auto* slots = reinterpret_cast<uint32_t*>(placed + count);
@@ -276,8 +306,7 @@ const XmlAttribute* XmlTreeBuilder::place_attributes(const XmlAttribute* items, 
 
 void XmlTreeBuilder::end_attributes() {
   XmlElement& e = *open_.back();
-  e.attributes.items_ = place_attributes(pending_.data(), pending_.size(),
-                                         open_.size() <= XmlDocument::kReleasableDepth);
+  e.attributes.items_ = place_attributes(pending_.data(), pending_.size(), chain_for(open_.size()));
   e.attributes.size_ = static_cast<uint32_t>(pending_.size());
   pending_.clear();
   pending_index_.clear();
@@ -287,8 +316,7 @@ void XmlTreeBuilder::append_attributes(XmlElement& element, std::span<const XmlA
   if (extra.empty()) return;
   std::vector<XmlAttribute> all(element.attributes.begin(), element.attributes.end());
   all.insert(all.end(), extra.begin(), extra.end());
-  element.attributes.items_ = place_attributes(all.data(), all.size(),
-                                               open_.size() <= XmlDocument::kReleasableDepth);
+  element.attributes.items_ = place_attributes(all.data(), all.size(), chain_for(open_.size()));
   element.attributes.size_ = static_cast<uint32_t>(all.size());
 }
 
@@ -319,16 +347,31 @@ XmlElement& XmlTreeBuilder::close_element() {
   XmlElement& e = *open_.back();
   open_.pop_back();
   std::vector<XmlNode>& kids = levels_[open_.size() + 1];
+  if (open_.size() < streamed_) streamed_ = 0;  // the streaming element closes
   if (!kids.empty()) {
     // The children array of an element at the releasable depth is what release_read looks for.
-    XmlNode* placed = arena_->allocate_array<XmlNode>(
-        kids.size(), open_.size() < XmlDocument::kReleasableDepth ? XmlArena::kPinned : XmlArena::kStreamed);
+    const size_t depth = open_.size();
+    XmlArena::Chain chain = depth < XmlDocument::kReleasableDepth ? XmlArena::kPinned : XmlArena::kStreamed;
+    if (streamed_ != 0 && depth >= streamed_) chain = XmlArena::kTransient;
+    XmlNode* placed = arena_->allocate_array<XmlNode>(kids.size(), chain);
     std::memcpy(static_cast<void*>(placed), kids.data(), kids.size() * sizeof(XmlNode));
     e.children.items_ = placed;
     e.children.size_ = static_cast<uint32_t>(kids.size());
     kids.clear();
   }
   return e;
+}
+
+void XmlTreeBuilder::stream_children() {
+  if (streamed_ == 0 && !open_.empty()) streamed_ = open_.size();
+}
+
+void XmlTreeBuilder::discard_children() {
+  if (streamed_ == 0 || open_.size() != streamed_) return;
+  flush_text();
+  levels_[streamed_].clear();
+  merging_ = false;
+  arena_->recycle_transient();
 }
 
 XmlDocument XmlTreeBuilder::finish() {
@@ -342,6 +385,7 @@ XmlDocument XmlTreeBuilder::finish() {
   arena_ = std::make_unique<XmlArena>();
   levels_.clear();
   open_.clear();
+  streamed_ = 0;
   return doc;
 }
 
@@ -390,10 +434,10 @@ std::optional<std::string_view> qualified_prefix(std::string_view name) {
 }
 
 bool name_matches(std::string_view name, std::string_view prefix, std::string_view local) {
-  if (name.size() == prefix.size() + 1 + local.size() && name.substr(0, prefix.size()) == prefix &&
-      name[prefix.size()] == ':' && name.substr(prefix.size() + 1) == local)
+  if (name.size() == prefix.size() + 1 + local.size() && name[prefix.size()] == ':' &&
+      same_name(name.substr(0, prefix.size()), prefix) && same_name(name.substr(prefix.size() + 1), local))
     return true;
-  return local_name(name) == local;
+  return same_name(local_name(name), local);
 }
 
 // --- Children ----------------------------------------------------------------------------------
@@ -408,11 +452,11 @@ const XmlElement* first_child(const XmlChildren& children, Pred pred) {
 }  // namespace
 
 const XmlElement* child_exact(const XmlChildren& children, std::string_view name) {
-  return first_child(children, [&](std::string_view n) { return n == name; });
+  return first_child(children, [&](std::string_view n) { return same_name(n, name); });
 }
 
 const XmlElement* child_by_local_name(const XmlChildren& children, std::string_view local) {
-  return first_child(children, [&](std::string_view n) { return local_name(n) == local; });
+  return first_child(children, [&](std::string_view n) { return same_name(local_name(n), local); });
 }
 
 const XmlElement* child_named(const XmlChildren& children, std::string_view prefix,
@@ -460,10 +504,11 @@ std::optional<std::string_view> attribute_value(const XmlElement& element,
                                                 std::optional<std::string_view> prefix,
                                                 std::string_view local) {
   if (prefix) {
+    const size_t colon = prefix->size();
     for (const XmlAttribute& a : element.attributes) {
       std::string_view n = a.name;
-      if (n.size() == prefix->size() + 1 + local.size() && n.compare(0, prefix->size(), *prefix) == 0 &&
-          n[prefix->size()] == ':' && n.compare(prefix->size() + 1, local.size(), local) == 0)
+      if (n.size() == colon + 1 + local.size() && n[colon] == ':' && same_name(n.substr(0, colon), *prefix) &&
+          same_name(n.substr(colon + 1), local))
         return a.value;
     }
   }
@@ -481,6 +526,11 @@ std::optional<double> attribute_number(const XmlElement& element,
 // --- Subtree -----------------------------------------------------------------------------------
 
 void element_text(const XmlElement& element, std::string& out) {
+  // Nearly every element read for its text holds one text node: it needs no walk.
+  if (element.children.size() == 1 && !element.children[0].is_element()) {
+    out += element.children[0].text();
+    return;
+  }
   // Children are pushed in reverse so that they pop in document order.
   std::vector<const XmlNode*> pending;
   for (auto it = element.children.rbegin(); it != element.children.rend(); ++it) pending.push_back(&*it);

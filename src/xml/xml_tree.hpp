@@ -254,6 +254,8 @@ class XmlTreeBuilder {
   // Open elements; the innermost is the last.
   size_t depth() const { return open_.size(); }
   XmlElement& innermost() { return *open_.back(); }
+  // The first root element; only once one has opened.
+  const XmlElement& root() const { return levels_[0].front().as_element(); }
   // Root elements closed so far.
   size_t root_count() const { return levels_.empty() ? 0 : levels_[0].size() - (open_.empty() ? 0 : 1); }
 
@@ -277,12 +279,25 @@ class XmlTreeBuilder {
   // the names must be new to it and the strings must live as long as the tree.
   void append_attributes(XmlElement& element, std::span<const XmlAttribute> extra);
 
+  // The children of the innermost open element are streamed from now until it closes: each is
+  // handed over as it closes (`streamed_child_closed`) and then dropped (`discard_children`), so
+  // that the memory of one child's subtree is reused for the next. Only one element streams
+  // its children at a time; asked again while one does, this does nothing.
+  void stream_children();
+  // Whether the element that just closed is a child of the element streaming its children.
+  bool streamed_child_closed() const { return streamed_ != 0 && open_.size() == streamed_; }
+  // Drops the children collected so far by the element streaming its children, all closed,
+  // and reuses the memory of their subtrees. Nothing of them may be read afterwards.
+  void discard_children();
+
   // The document: its first root, if any, and everything kept.
   XmlDocument finish();
 
  private:
   void flush_text();
-  const XmlAttribute* place_attributes(const XmlAttribute* items, size_t count, bool pinned);
+  // The arena chain of what is allocated while `open_elements` elements are open.
+  int chain_for(size_t open_elements) const;
+  const XmlAttribute* place_attributes(const XmlAttribute* items, size_t count, int chain);
   bool pending_contains(std::string_view name);
 
   std::unique_ptr<XmlArena> arena_;
@@ -297,6 +312,8 @@ class XmlTreeBuilder {
   // The text being merged into the last child of the innermost open element.
   std::string merged_;
   bool merging_ = false;
+  // The depth of the children being streamed, or 0 when no element streams its children.
+  size_t streamed_ = 0;
 };
 
 // An independent copy of the element and its subtree, in an arena of its own. `rename`, when
@@ -305,6 +322,15 @@ using XmlRename = std::string_view (*)(std::string_view name, XmlTreeBuilder& tr
 XmlDocument copy_element(const XmlElement& element, XmlRename rename = nullptr);
 
 // --- Names -------------------------------------------------------------------------------------
+
+// Whether two names are the same bytes. Names are a few bytes long: a plain loop beats a
+// library comparison call.
+inline bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
 
 // The text after the first colon, or the whole name. Inline: every reader asks it of nearly
 // every element.

@@ -397,7 +397,7 @@ TEST(ChartJson, RunContentHoldsAChart) {
 
   Paragraph paragraph;
   ModelRun run;
-  run.content = {TextItem{"Figure: "}, ChartRunItem{Boxed<Chart>(chart)}};
+  run.content = {TextItem{"Figure: "}, ChartRunItem(chart)};
   paragraph.content.push_back(ParagraphContentItem(InlineNode(std::move(run))));
   expect_round_trip(paragraph);
   const std::string text = json::to_json_text(paragraph);
@@ -556,7 +556,7 @@ TEST(ChartJson, GeneratedChartsRoundTripThroughEveryForm) {
     EXPECT_EQ(json::to_json_text(*read), text) << seed;  // idempotent
     ASSERT_TRUE(json::to_canonical_value(chart).ok()) << seed;
 
-    const RunContent item = ChartRunItem{Boxed<Chart>(chart)};
+    const RunContent item = ChartRunItem(chart);
     expect_round_trip(item);
   }
 }

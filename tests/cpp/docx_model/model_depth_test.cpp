@@ -53,7 +53,7 @@ Chart labelled_chart() {
 std::vector<BlockContent> deepest_blocks() {
   Paragraph innermost{.para_id = "00000001"};
   ModelRun run;
-  run.content = {ChartRunItem{Boxed<Chart>(labelled_chart())}};
+  run.content = {ChartRunItem(labelled_chart())};
   innermost.content.push_back(ParagraphContentItem(InlineNode(std::move(run))));
   BlockContent block(std::move(innermost));
   for (uint64_t level = 0; level < opc::kNestingDepthCeiling; ++level) {

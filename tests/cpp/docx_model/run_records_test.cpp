@@ -121,19 +121,21 @@ TEST(RunContentJson, ItemsAndTheirRefusals) {
   EXPECT_EQ(read_outcome<RunContent>(R"({"type":"Text","text":"a"})"), unknown_kind("Text"));
 }
 
-// The drawing kinds are known tags whose payloads this model does not hold yet: they are refused
-// like an unknown kind rather than read half.
+// Each drawing kind refuses a payload its own record refuses.
 TEST(RunContentJson, DrawingPayloadsAreRefused) {
   const Case cases[] = {
-      {R"({"type":"drawing","image":{"width":1}})", "drawing"},
-      {R"({"type":"shape","shape":{}})", "shape"},
-      {R"({"type":"horizontalRule","rule":{}})", "horizontalRule"},
+      {R"({"type":"drawing","image":{"width":1}})", "missing field `type`"},
+      {R"({"type":"shape","shape":{}})", "missing field `type`"},
+      {R"({"type":"horizontalRule","rule":{}})", "missing field `height`"},
+      {R"({"type":"chart","chart":null})", "invalid type: null, expected struct Chart"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(read_outcome<RunContent>(c.text), unknown_kind(c.outcome)) << c.text;
+    EXPECT_EQ(read_outcome<RunContent>(c.text), c.outcome) << c.text;
     EXPECT_FALSE(json::read_json_text<ModelRun>(std::string(R"({"type":"run","content":[)") + c.text + "]}").ok());
   }
   EXPECT_EQ(read_outcome<RunContent>(R"({"type":"drawing"})"), "missing field `image`");
+  EXPECT_EQ(read_outcome<RunContent>(R"({"type":"shape","shape":null})"),
+            "invalid type: null, expected struct Shape");
 }
 
 TEST(RunContentJson, NonFiniteNumbers) {

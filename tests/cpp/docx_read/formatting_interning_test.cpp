@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "docx_read/package_opener.hpp"
+#include "docx_read/run_formatting_reader.hpp"
 #include "opc/part_names.hpp"
 #include "support/test_zip_builder.hpp"
+#include "support/xml_fixture.hpp"
 
 namespace qmd::docx {
 
@@ -39,6 +41,73 @@ TEST(FormattingInterner, SharesEqualRecordsAndNeverUnequalOnes) {
   EXPECT_TRUE(interner.share(ParagraphFormatting{.alignment = "center"}).shares_with(centred));
   const auto spanning = interner.share(TableCellFormatting{.grid_span = 2});
   EXPECT_TRUE(interner.share(TableCellFormatting{.grid_span = 2}).shares_with(spanning));
+}
+
+// A record just read shares with the boxed one its slot holds, and takes the slot otherwise.
+TEST(FormattingInterner, RecordsNotYetBoxedShareWithBoxedOnes) {
+  FormattingInterner interner;
+  const OptionalBox<TextFormatting> bold = interner.share(TextFormatting{.bold = true});
+  EXPECT_TRUE(interner.share_unboxed(TextFormatting{.bold = true}).shares_with(bold));
+  const OptionalBox<TextFormatting> italic = interner.share_unboxed(TextFormatting{.italic = true});
+  EXPECT_EQ(italic, TextFormatting{.italic = true});
+  EXPECT_TRUE(interner.share(TextFormatting{.italic = true}).shares_with(italic));
+  EXPECT_FALSE(interner.share_unboxed(std::optional<TextFormatting>()).has_value());
+
+  const auto spanning = interner.share_unboxed(TableCellFormatting{.grid_span = 2});
+  EXPECT_TRUE(interner.share_unboxed(TableCellFormatting{.grid_span = 2}).shares_with(spanning));
+  EXPECT_FALSE(interner.share_unboxed(TableCellFormatting{.grid_span = 3}).shares_with(spanning));
+}
+
+// A w:rPr written exactly as one read before is not read again; any difference in its markup,
+// however it would read, is.
+TEST(FormattingInterner, RunMarkupWrittenAlikeIsReadOnce) {
+  struct Case {
+    const char* name;
+    const char* first;
+    const char* second;
+    bool read_again;
+  };
+  const std::string long_value(600, 'a');
+  const std::string long_markup = "<w:rPr><w:b/><w:x w:v=\"" + long_value + "\"/></w:rPr>";
+  const Case cases[] = {
+      {"same markup", R"(<w:rPr><w:b/><w:sz w:val="24"/></w:rPr>)", R"(<w:rPr><w:b/><w:sz w:val="24"/></w:rPr>)",
+       false},
+      {"another value", R"(<w:rPr><w:sz w:val="24"/></w:rPr>)", R"(<w:rPr><w:sz w:val="28"/></w:rPr>)", true},
+      {"names and values split elsewhere", R"(<w:rPr><w:sz w:val="24"/></w:rPr>)",
+       R"(<w:rPr><w:sz w:val2="4"/></w:rPr>)", true},
+      {"another order", R"(<w:rPr><w:b/><w:i/></w:rPr>)", R"(<w:rPr><w:i/><w:b/></w:rPr>)", true},
+      {"a child deeper", R"(<w:rPr><w:b/><w:i/></w:rPr>)", R"(<w:rPr><w:b><w:i/></w:b></w:rPr>)", true},
+      {"text", R"(<w:rPr><w:b/></w:rPr>)", R"(<w:rPr><w:b/>x</w:rPr>)", true},
+      {"past the length kept", long_markup.c_str(), long_markup.c_str(), true},
+  };
+  const Theme theme;
+  for (const Case& c : cases) {
+    FormattingInterner interner;
+    int reads = 0;
+    const auto read_as = [&](const xml::XmlElement& rpr) {
+      return interner.share_run_markup(rpr, &theme, [&] {
+        ++reads;
+        return read_run_formatting(&rpr, &theme);
+      });
+    };
+    const OptionalBox<TextFormatting> first = read_as(testing::read_fixture(c.first));
+    const OptionalBox<TextFormatting> second = read_as(testing::read_fixture(c.second));
+    EXPECT_EQ(reads, c.read_again ? 2 : 1) << c.name;
+    EXPECT_EQ(second, read_run_formatting(&testing::read_fixture(c.second), &theme)) << c.name;
+    if (!c.read_again) EXPECT_TRUE(second.shares_with(first)) << c.name;
+  }
+  // The same markup under another theme is read again.
+  FormattingInterner interner;
+  int reads = 0;
+  const Theme other;
+  const xml::XmlElement& rpr = testing::read_fixture(R"(<w:rPr><w:b/></w:rPr>)");
+  for (const Theme* t : {&theme, &other, &theme}) {
+    interner.share_run_markup(rpr, t, [&] {
+      ++reads;
+      return read_run_formatting(&rpr, t);
+    });
+  }
+  EXPECT_EQ(reads, 3);
 }
 
 std::string package_rels() {

@@ -476,5 +476,24 @@ TEST(StoryParagraphIds, LaterStoriesCarryTheRepeatFlagInBodyHeaderFooterNoteOrde
   EXPECT_EQ(flags(p.endnote_separators->front().content), "R");
 }
 
+// Whether any identity repeats is known from the reading; these repeats sit where only a full
+// walk finds them: in a table cell, and in one header part read under two relationships.
+TEST(StoryParagraphIds, RepeatsInsideTablesAndInPartsReadTwiceAreMarked) {
+  const std::string cell = "<w:tbl><w:tr><w:tc>" + paragraph("cell", "0B000001") + "</w:tc></w:tr></w:tbl>";
+  const std::string body = paragraph("body", "0B000001") + cell + paragraph("other", "0B000002");
+  const std::string bytes = build_package(
+      body, {{"rIdH1", "header", "header1.xml"}, {"rIdH2", "header", "header1.xml"}},
+      {{"word/header1.xml", story("hdr", paragraph("head", "0B000003"))}});
+  OpenResult r = open_ok(bytes);
+  const DocumentPackage& p = r.model.package;
+  const auto& table = std::get<json::Shared<Table>>(p.document.content.at(1));
+  EXPECT_EQ(as_paragraph(table->rows.at(0).cells.at(0).content.at(0))->repeated_para_id, std::optional<bool>(true));
+  EXPECT_EQ(as_paragraph(p.document.content.at(0))->repeated_para_id, std::nullopt);
+  EXPECT_EQ(as_paragraph(p.document.content.at(2))->repeated_para_id, std::nullopt);
+  ASSERT_EQ(p.header_entries->size(), 2u);
+  EXPECT_EQ(as_paragraph(p.header_entries->at(0).second.content.at(0))->repeated_para_id, std::nullopt);
+  EXPECT_EQ(as_paragraph(p.header_entries->at(1).second.content.at(0))->repeated_para_id, std::optional<bool>(true));
+}
+
 }  // namespace
 }  // namespace qmd::docx

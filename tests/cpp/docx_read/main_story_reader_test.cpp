@@ -221,5 +221,107 @@ TEST(MainStoryReader, FreeingReadBlocksAndSkippingUnmarkedOnesChangesNothingRead
   }
 }
 
+// The open reads each block of the body as it closes while the part is parsed and keeps none of
+// the tree: what it reads must be what reading the whole tree gives, whatever crosses blocks.
+TEST(MainStoryReader, ReadingBlocksWhileParsingGivesWhatTheWholeTreeGives) {
+  const auto fld = [](std::string_view type) {
+    return "<w:r><w:fldChar w:fldCharType=\"" + std::string(type) + "\"/></w:r>";
+  };
+  const std::string section = R"(<w:sectPr><w:pgSz w:w="9"/></w:sectPr>)";
+  // Past a megabyte of input, so that what has been read goes while the parse goes on.
+  std::string filler;
+  while (filler.size() < (size_t{3} << 19))
+    filler += R"(<w:p w14:paraId="0000000A"><w:pPr><w:jc w:val="both"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t xml:space="preserve">x &amp; y </w:t></w:r></w:p>)";
+  const std::string cases[] = {
+      // A field begun in the first block, its separator inside a wrapper, its end in a content
+      // control after a table; another never ended.
+      "<w:body><w:p>" + fld("begin") + "<w:r><w:instrText>PAGE</w:instrText></w:r></w:p><w:customXml><w:p>" +
+          fld("separate") + "</w:p></w:customXml><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>"
+          "<w:sdt><w:sdtContent><w:p>" + fld("end") + "<w:r><w:t>d</w:t></w:r></w:p></w:sdtContent></w:sdt><w:p>" +
+          fld("begin") + "</w:p><w:p/>" + section + "</w:body>",
+      // A section break, the body's own properties before the last blocks, foreign and math
+      // blocks, text between blocks, and a second body, which is not the story's.
+      "<w:body> " + kClosing + section + R"(<x:foo xmlns:x="urn:x" a="&amp;"><x:bar>t</x:bar></x:foo>)"
+          "\n<m:oMath><m:r><m:t>x</m:t></m:r></m:oMath><w:p/><w:sectPr/></w:body><w:body><w:p/></w:body>",
+      section + "<w:body/>",
+      "<w:background/>",
+      "<w:body>" + filler + fld("begin") + kClosing + filler + section + "</w:body>",
+  };
+  for (const std::string& body : cases) {
+    const std::string document =
+        R"(<w:document xmlns:w="urn:w" xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml" xmlns:cx="urn:cx">)" +
+        body + "</w:document>";
+    Reader whole_state;
+    auto expected = read_main_story(read_fixture(document), whole_state.ctx());
+    ASSERT_TRUE(expected.ok()) << body.substr(0, 200);
+
+    Reader streamed_state;
+    ParseLimits limits;
+    ParseBudget budget(limits);
+    FieldCharMarks marks;
+    StoryReadContext ctx = streamed_state.ctx();
+    ctx.field_chars = &marks;
+    MainStoryStream story(ctx);
+    auto tree = parse_part_tree(document, kPart, budget, &marks, &story);
+    ASSERT_TRUE(tree.ok());
+    auto got = std::move(story).finish(tree->root());
+    ASSERT_TRUE(got.ok()) << body.substr(0, 200);
+    EXPECT_EQ(json::to_json_text(*got), json::to_json_text(*expected)) << body.substr(0, 200);
+    EXPECT_EQ(streamed_state.text_id_state, whole_state.text_id_state);
+    if (body.size() > filler.size()) {
+      // The tree kept nothing of the blocks: one of its arena blocks is all that is left.
+      ParseBudget whole_budget(limits);
+      auto whole = parse_part_tree(document, kPart, whole_budget);
+      ASSERT_TRUE(whole.ok());
+      EXPECT_LT(tree->arena_bytes() * 8, whole->arena_bytes());
+    }
+  }
+}
+
+// A block reader's failure waits for the end of the parse: a failure of the XML met in a later
+// block, or an XML limit reached there, is what the open reports, as when the whole tree was
+// read before the story.
+TEST(MainStoryReader, TheXmlDecidesOverABlockReadEarlier) {
+  std::string blocks;
+  for (int i = 0; i < 40; ++i) blocks += "<w:p><w:r><w:t>x</w:t></w:r></w:p>";
+  const auto open = [](const std::string& body, const ParseLimits& limits) {
+    testing::ZipBuilder zip;
+    zip.add_stored("[Content_Types].xml", "<Types/>")
+        .add_stored("_rels/.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" +
+                                       std::string(kOfficeDocumentType) + "\" Target=\"word/document.xml\"/></Relationships>")
+        .add_deflated("word/document.xml", "<w:document xmlns:w=\"urn:w\"><w:body>" + body + "</w:document>");
+    auto opened = open_package(zip.build(), OpenRequest{}, limits);
+    return opened.ok() ? std::string("opened") : package_error_display(opened.error());
+  };
+  ParseLimits two_paragraphs;
+  two_paragraphs.paragraphs = 2;
+  ParseLimits few_events = two_paragraphs;
+  few_events.xml_events = 100;
+  ParseLimits shallow = two_paragraphs;
+  shallow.xml_depth = 5;
+  ParseLimits few_attributes = two_paragraphs;
+  few_attributes.attributes_per_element = 3;
+  const std::string ok = blocks + "</w:body>";
+  struct Case {
+    std::string body;
+    ParseLimits limits;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {ok, two_paragraphs, "resource limit paragraphs exceeded in word/document.xml"},
+      {ok, ParseLimits{}, "opened"},
+      {blocks + "</w:bodx>", two_paragraphs, open(blocks + "</w:bodx>", ParseLimits{})},
+      {blocks + "<w:p>", two_paragraphs, open(blocks + "<w:p>", ParseLimits{})},
+      {ok, few_events, "resource limit xmlEvents exceeded in word/document.xml"},
+      {blocks + "<w:p><w:r><w:t><w:x/></w:t></w:r></w:p></w:body>", shallow,
+       "resource limit xmlDepth exceeded in word/document.xml"},
+      {blocks + R"(<w:p a="1" b="2" c="3" d="4"/></w:body>)", few_attributes,
+       "resource limit attributesPerElement exceeded in word/document.xml"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(open(c.body, c.limits), c.expected) << c.body.substr(c.body.size() - 40);
+  EXPECT_NE(cases[2].expected.find("word/document.xml"), std::string::npos) << cases[2].expected;
+  EXPECT_NE(cases[3].expected, "opened");
+}
+
 }  // namespace
 }  // namespace qmd::docx

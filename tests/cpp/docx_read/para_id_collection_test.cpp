@@ -80,5 +80,25 @@ TEST(ParaIdCollection, SeenSetHoldsEveryIdentityOnce) {
   EXPECT_TRUE(seen.insert(2u << 8));
 }
 
+TEST(ParaIdCollection, ReadIdentitiesTellWhetherAnyRepeats) {
+  struct Case {
+    std::vector<uint32_t> ids;
+    bool repeated;
+  };
+  const Case cases[] = {
+      {{}, false},
+      {{1, 2, 3, 0x7FFFFFFF}, false},
+      {{9, 3, 7, 0, 5}, false},
+      {{4, 4}, true},
+      {{1, 2, 3, 1}, true},
+      {{9, 3, 7, 0, 3, 5}, true},
+  };
+  for (const Case& c : cases) {
+    ReadParaIds read;
+    for (uint32_t id : c.ids) read.note(id);
+    EXPECT_EQ(read.any_repeated(), c.repeated) << ::testing::PrintToString(c.ids);
+  }
+}
+
 }  // namespace
 }  // namespace qmd::docx

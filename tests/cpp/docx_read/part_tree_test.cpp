@@ -208,6 +208,24 @@ TEST(PartTree, NumbersParagraphsAndFindsTheirIdentityAttribute) {
   }
 }
 
+// One parse whose declarations change between paragraphs: each paragraph's identity attribute
+// follows the bindings in scope where it opens, and so does the fallback on w14.
+TEST(PartTree, IdentityAttributesFollowTheBindingsAsTheyChange) {
+  const std::string w14(kParagraphIdNamespace);
+  auto p = parse("<r xmlns:q=\"" + w14 + "\"><w:p q:paraId=\"1\"/><s xmlns:q=\"urn:other\"><w:p q:paraId=\"2\"/>"
+                 "<w:p xmlns:w14=\"urn:other\" w14:paraId=\"3\"/><w:p w14:paraId=\"4\"/></s><w:p q:paraId=\"5\"/>"
+                 "<w:p xmlns:q=\"urn:other\" q:paraId=\"6\"/><w:p q:paraId=\"7\"/></r>");
+  ASSERT_TRUE(p.ok());
+  std::vector<std::string> keys;
+  for (const XmlNode& n : root(p).children) {
+    const XmlElement& e = n.as_element();
+    for (const XmlElement* para : e.name == "s" ? children_named(e.children, "w", "p")
+                                                : std::vector<const XmlElement*>{&e})
+      keys.push_back(std::string(para->key_attribute().value_or("-")));
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"q:paraId", "-", "-", "w14:paraId", "q:paraId", "-", "q:paraId"}));
+}
+
 TEST(PartTree, FirstParagraphOrdinal) {
   const XmlElement& e = read("<n><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:t>b<![CDATA[c]]></w:t></w:p></n>");
   EXPECT_EQ(first_ordinal(e), 0u);

@@ -51,6 +51,17 @@ TEST(RunContentReader, Text) {
   });
 }
 
+// Line ends are looked for a word at a time: one past the first word, one in the tail, and
+// tabs, which are neither, where the search must look closer.
+TEST(RunContentReader, LineEndsAnywhereInLongText) {
+  expect_all({
+      {"<w:t>abcdefghij\nk\tl</w:t>", content(R"({"type":"text","text":"abcdefghij k\tl"})")},
+      {"<w:t>0123456789abcdef\r</w:t>", content(R"({"type":"text","text":"0123456789abcdef "})")},
+      {"<w:t>tab\there, tabs\t\t and no line end</w:t>",
+       content(R"({"type":"text","text":"tab\there, tabs\t\t and no line end"})")},
+  });
+}
+
 TEST(RunContentReader, BreaksTabsSymbolsHyphens) {
   expect_all({
       {R"(<w:br w:type="page"/><w:br w:type="Page"/><w:br/><w:cr/>)",

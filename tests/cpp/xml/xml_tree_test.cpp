@@ -5,6 +5,9 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "xml/xml_capture.hpp"
 #include "xml/xml_numbers.hpp"
@@ -188,6 +191,54 @@ TEST(RawCapture, WritesTheTreeBack) {
   const XmlAttribute bindings[] = {{"xmlns:a", "v"}, {"xmlns:b", "w"}};
   EXPECT_EQ(element_xml_string(note, bindings),
             "<w:footnote xmlns:a=\"u\" w:id=\"1\" xmlns:b=\"w\"/>");
+}
+
+// Hooks that stream the children of the first child of the root named "body", keeping a copy
+// of each as it is handed over.
+class StreamBody final : public XmlTreeHooks {
+ public:
+  std::span<const NamespaceBinding> known_bindings() const override { return {}; }
+  void element_opened(XmlElement&, const NamespaceScope&) override {}
+  std::vector<std::string_view>* popped_declarations() override { return nullptr; }
+  XmlStatus element_closed(XmlElement&, const NamespaceScope&, XmlTreeBuilder&, XmlBudget&,
+                           std::string_view) override {
+    return Ok{};
+  }
+  bool streams_children(const XmlElement&, const XmlElement& child) override { return child.name == "body"; }
+  void streamed_child_closed(const XmlElement& child) override { handed.push_back(element_xml_string(child)); }
+
+  std::vector<std::string> handed;
+};
+
+// Streamed children are handed over whole, in order, and leave nothing in the tree; what lies
+// outside the streaming element stays; the memory of one child's subtree serves the next.
+TEST(StreamedChildren, HandedOverWholeThenDropped) {
+  std::string many;
+  for (int i = 0; i < 3000; ++i) many += "<p n=\"" + std::to_string(i) + "\"><r>a &amp; b</r><r/></p>";
+  const std::string xml = "<doc a=\"1\"><head><x>h</x></head><body k=\"v\">" + many +
+                          "<p><q>&lt;</q></p> tail</body><after><y/></after></doc>";
+  XmlLimits limits;
+  XmlBudget budget(limits);
+  StreamBody hooks;
+  auto streamed = read_xml_tree(xml, "t.xml", budget, &hooks);
+  ASSERT_TRUE(streamed.ok()) << xml_error_display(streamed.error());
+  ASSERT_EQ(hooks.handed.size(), 3001u);
+  EXPECT_EQ(hooks.handed[7], R"(<p n="7"><r>a &amp; b</r><r/></p>)");
+  EXPECT_EQ(hooks.handed.back(), "<p><q>&lt;</q></p>");
+  EXPECT_EQ(element_xml_string(streamed->root()),
+            R"(<doc a="1"><head><x>h</x></head><body k="v"> tail</body><after><y/></after></doc>)");
+  XmlBudget whole_budget(limits);
+  auto whole = read_xml_tree(xml, "t.xml", whole_budget);
+  ASSERT_TRUE(whole.ok());
+  EXPECT_LT(streamed->arena_bytes() * 8, whole->arena_bytes());
+  EXPECT_EQ(budget.xml_events, whole_budget.xml_events);
+
+  // A failure met after streamed children is the parse's, as without streaming.
+  XmlBudget failing_budget(limits);
+  StreamBody failing;
+  auto failed = read_xml_tree("<doc><body><p/><p></body></doc>", "t.xml", failing_budget, &failing);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failing.handed.size(), 1u);
 }
 
 TEST(LeadingNumber, ReadsTheLeadingInteger) {
