@@ -55,6 +55,17 @@ class Boxed {
 // way. Two rules follow: reading through a box held mutable pays for that copy when the record
 // is shared, so read through a const box; and a reference taken by mutable access is good only
 // until the box is next copied.
+// Whether a box converts from U only explicitly. Some compilers weigh this before the
+// constructor's constraints, so it must not ask about the record when U is the box itself.
+template <class U, class T, class Box>
+constexpr bool box_conversion_is_explicit() {
+  if constexpr (std::is_same_v<std::remove_cvref_t<U>, Box>) {
+    return false;
+  } else {
+    return !std::is_convertible_v<U&&, T>;
+  }
+}
+
 template <class T>
 class OptionalBox {
   struct Node {
@@ -78,12 +89,14 @@ class OptionalBox {
     if (value) node_ = new Node(std::move(*value));
   }
   // From anything the record can be made of, as std::optional converts ("text" to a string).
+  // The cheap exclusions come first: a box copied where its record is only declared (a run
+  // item's payload) must not ask whether that record can be made of the box.
   template <class U>
-    requires std::is_constructible_v<T, U&&> && (!std::is_same_v<std::remove_cvref_t<U>, T>) &&
-             (!std::is_same_v<std::remove_cvref_t<U>, OptionalBox>) &&
-             (!std::is_same_v<std::remove_cvref_t<U>, std::optional<T>>) &&
-             (!std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t>)
-  explicit(!std::is_convertible_v<U&&, T>) OptionalBox(U&& value)  // NOLINT
+    requires(!std::is_same_v<std::remove_cvref_t<U>, OptionalBox>) &&
+            (!std::is_same_v<std::remove_cvref_t<U>, T>) &&
+            (!std::is_same_v<std::remove_cvref_t<U>, std::optional<T>>) &&
+            (!std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t>) && std::is_constructible_v<T, U&&>
+  explicit(box_conversion_is_explicit<U, T, OptionalBox>()) OptionalBox(U&& value)  // NOLINT
       : node_(new Node(std::forward<U>(value))) {}
   OptionalBox(const OptionalBox& other) noexcept : node_(other.node_) { hold(); }
   OptionalBox(OptionalBox&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
