@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "opc/media.hpp"
+#include "docx_model/chart.hpp"
 #include "docx_model/document_body.hpp"
 #include "docx_model/document_settings.hpp"
 #include "docx_model/font_table.hpp"
@@ -41,9 +42,8 @@ struct DocumentPackage {
   std::vector<std::pair<std::string, opc::Relationship>> relationship_entries;
   // Media parts under each name they are looked up by; one part may appear under two names.
   std::vector<std::pair<std::string, opc::SharedMediaEntry>> media_entries;
-  // Charts are not read yet, so the list stays empty; the chart record takes the place of the
-  // plain value when they are.
-  std::vector<std::pair<std::string, json::Value>> chart_entries;
+  // Each chart part read, under its path and under the path without "word/".
+  ChartEntries chart_entries;
 };
 
 struct ParsedDocument {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "docx_model/parsed_document.hpp"
+#include "docx_model/chart_json.hpp"
 #include "docx_model/document_body_json.hpp"
 #include "docx_model/document_settings_json.hpp"
 #include "docx_model/entry_pair_json.hpp"

@@ -37,14 +37,6 @@ inline constexpr std::array<std::string_view, 20> kRunContentRecordNames = {
     "variant RunContent::NoBreakHyphen", "variant RunContent::Drawing", "variant RunContent::Shape",
     "variant RunContent::HorizontalRule", "variant RunContent::Chart", "variant RunContent::OpaqueDrawing"};
 
-// The payload of a drawing kind whose record is not modelled yet (pictures, shapes,
-// horizontal rules, charts). Nothing builds one; reading one is refused as an unknown kind, so
-// no half-read drawing can enter the model and be written back without its content.
-template <size_t Index>
-struct PendingDrawingPayload {
-  friend bool operator==(PendingDrawingPayload, PendingDrawingPayload) = default;
-};
-
 }  // namespace qmd::docx
 
 namespace qmd::docx {
@@ -112,22 +104,12 @@ struct InstrTextItem {
   friend bool operator==(const InstrTextItem&, const InstrTextItem&) = default;
 };
 
-template <size_t Index, const std::string_view& Key>
-struct PendingDrawingItem {
-  PendingDrawingPayload<Index> payload;
-  friend bool operator==(const PendingDrawingItem&, const PendingDrawingItem&) = default;
-};
-
-inline constexpr std::string_view kImageKey = "image";
-inline constexpr std::string_view kShapeKey = "shape";
-inline constexpr std::string_view kRuleKey = "rule";
-inline constexpr std::string_view kChartKey = "chart";
-
 struct Image;
 struct Shape;
 struct HorizontalRule;
+struct Chart;
 
-// The drawing payloads are held out of line: they are large, and rare beside the text items. Their
+// The drawing and chart payloads are held out of line: they are large, and rare beside the text items. Their
 // members are compiled once, with the drawing records (run_drawing_items.cpp), so the code that
 // handles run content never compiles the copies, comparisons and destruction of a shape tree.
 struct DrawingItem {
@@ -166,7 +148,17 @@ struct HorizontalRuleItem {
   friend bool operator==(const HorizontalRuleItem&, const HorizontalRuleItem&);
 };
 
-using ChartItem = PendingDrawingItem<18, kChartKey>;
+struct ChartRunItem {
+  RequiredBox<Chart> chart;
+  ChartRunItem() noexcept;
+  explicit ChartRunItem(Chart payload);
+  ChartRunItem(const ChartRunItem&);
+  ChartRunItem(ChartRunItem&&) noexcept;
+  ChartRunItem& operator=(const ChartRunItem&);
+  ChartRunItem& operator=(ChartRunItem&&) noexcept;
+  ~ChartRunItem();
+  friend bool operator==(const ChartRunItem&, const ChartRunItem&);
+};
 
 struct OpaqueDrawingItem {
   std::string kind;  // "drawing", "pict", "object" or "alternateContent"
@@ -178,7 +170,7 @@ struct RunContent
     : std::variant<TextItem, TabItem, BreakItem, SymbolItem, FootnoteRefItem, EndnoteRefItem,
                    FootnoteRefMarkItem, EndnoteRefMarkItem, SeparatorItem, ContinuationSeparatorItem,
                    CommentReferenceItem, FieldCharItem, InstrTextItem, SoftHyphenItem, NoBreakHyphenItem,
-                   DrawingItem, ShapeItem, HorizontalRuleItem, ChartItem, OpaqueDrawingItem> {
+                   DrawingItem, ShapeItem, HorizontalRuleItem, ChartRunItem, OpaqueDrawingItem> {
   using variant::variant;
 };
 

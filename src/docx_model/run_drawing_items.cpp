@@ -1,5 +1,7 @@
-// The members of the run items that hold drawings, compiled here once with the drawing records.
+// The members of the run items that hold drawings and charts, compiled here once with their
+// records.
 
+#include "docx_model/chart.hpp"
 #include "docx_model/drawing_image.hpp"
 #include "docx_model/drawing_shape.hpp"
 #include "docx_model/run.hpp"
@@ -19,6 +21,7 @@ namespace qmd::docx {
 QMD_DRAWING_RUN_ITEM(DrawingItem, Image, image)
 QMD_DRAWING_RUN_ITEM(ShapeItem, Shape, shape)
 QMD_DRAWING_RUN_ITEM(HorizontalRuleItem, HorizontalRule, rule)
+QMD_DRAWING_RUN_ITEM(ChartRunItem, Chart, chart)
 
 #undef QMD_DRAWING_RUN_ITEM
 

@@ -15,18 +15,6 @@ namespace qmd::json {
 template <class T, size_t N>
 struct Codec<docx::InlineList<T, N>> : ListCodec<docx::InlineList<T, N>> {};
 
-template <size_t Index>
-struct Codec<docx::PendingDrawingPayload<Index>> {
-  static std::string_view expecting() { return "a drawing"; }
-  template <class Sink>
-  static bool write(Sink& s, const docx::PendingDrawingPayload<Index>&) { return write_null(s); }
-  static Value to_value(const docx::PendingDrawingPayload<Index>&) { return Value(); }
-  static ReadStatus read(const Content&, ReadContext&, docx::PendingDrawingPayload<Index>&) {
-    const auto& tags = docx::kRunContentTags;
-    return detail::fail(messages::unknown_variant(tags[Index], tags.data(), tags.size()));
-  }
-};
-
 }  // namespace qmd::json
 
 namespace qmd::docx {
@@ -80,12 +68,6 @@ inline auto describe_json(json::type_tag<InstrTextItem>) {
   return json::record<InstrTextItem>(kRunContentRecordNames[12], json::field(&InstrTextItem::text, "text"));
 }
 
-template <size_t Index, const std::string_view& Key>
-auto describe_json(json::type_tag<PendingDrawingItem<Index, Key>>) {
-  using P = PendingDrawingItem<Index, Key>;
-  return json::record<P>(kRunContentRecordNames[Index], json::field(&P::payload, Key));
-}
-
 inline auto describe_json(json::type_tag<DrawingItem>) {
   return json::record<DrawingItem>(kRunContentRecordNames[15], json::field(&DrawingItem::image, "image"));
 }
@@ -97,6 +79,10 @@ inline auto describe_json(json::type_tag<ShapeItem>) {
 inline auto describe_json(json::type_tag<HorizontalRuleItem>) {
   return json::record<HorizontalRuleItem>(kRunContentRecordNames[17],
       json::field(&HorizontalRuleItem::rule, "rule"));
+}
+
+inline auto describe_json(json::type_tag<ChartRunItem>) {
+  return json::record<ChartRunItem>(kRunContentRecordNames[18], json::field(&ChartRunItem::chart, "chart"));
 }
 
 inline auto describe_json(json::type_tag<OpaqueDrawingItem>) {
@@ -116,7 +102,7 @@ inline auto describe_json(json::type_tag<RunContent>) {
       json::variant<FieldCharItem>(t[11]), json::variant<InstrTextItem>(t[12]),
       json::variant<SoftHyphenItem>(t[13]), json::variant<NoBreakHyphenItem>(t[14]),
       json::variant<DrawingItem>(t[15]), json::variant<ShapeItem>(t[16]),
-      json::variant<HorizontalRuleItem>(t[17]), json::variant<ChartItem>(t[18]),
+      json::variant<HorizontalRuleItem>(t[17]), json::variant<ChartRunItem>(t[18]),
       json::variant<OpaqueDrawingItem>(t[19]));
 }
 
@@ -150,7 +136,7 @@ inline auto describe_json(json::type_tag<Run>) {
   X(::qmd::docx::DrawingItem) \
   X(::qmd::docx::ShapeItem) \
   X(::qmd::docx::HorizontalRuleItem) \
-  X(::qmd::docx::ChartItem) \
+  X(::qmd::docx::ChartRunItem) \
   X(::qmd::docx::OpaqueDrawingItem) \
   X(::qmd::docx::Run) \
   X(::qmd::docx::RunContent)

@@ -3,6 +3,7 @@
 
 // The drawing payloads of run content are described apart from it; lowering the run items needs
 // their descriptions in sight.
+#include "docx_model/chart_json.hpp"
 #include "docx_model/drawing_image_json.hpp"
 #include "docx_model/drawing_shape_json.hpp"
 #include "docx_model/run_json.hpp"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "json/content.hpp"
 #include "json/number_format.hpp"
 #include "json/text_writer.hpp"
 
@@ -54,7 +55,9 @@ std::string base64_encode(std::string_view bytes) {
   return out;
 }
 
-Result<CanonicalValue, CanonicalError> canonical_from_json(const Value& v) {
+namespace {
+
+Result<CanonicalValue, CanonicalError> canonical_of(const Value& v) {
   switch (v.kind()) {
     case Value::Kind::null: return CanonicalValue();
     case Value::Kind::boolean: return CanonicalValue::boolean(v.as_bool());
@@ -70,7 +73,7 @@ Result<CanonicalValue, CanonicalError> canonical_from_json(const Value& v) {
       std::vector<CanonicalValue> a;
       a.reserve(v.as_array().size());
       for (const Value& e : v.as_array()) {
-        QMD_TRY_ASSIGN(CanonicalValue c, canonical_from_json(e));
+        QMD_TRY_ASSIGN(CanonicalValue c, canonical_of(e));
         a.push_back(std::move(c));
       }
       return CanonicalValue::array(std::move(a));
@@ -79,13 +82,25 @@ Result<CanonicalValue, CanonicalError> canonical_from_json(const Value& v) {
       CanonicalEntries entries;
       entries.reserve(v.as_object().size());
       for (const auto& m : v.as_object()) {
-        QMD_TRY_ASSIGN(CanonicalValue c, canonical_from_json(m.value));
+        QMD_TRY_ASSIGN(CanonicalValue c, canonical_of(m.value));
         entries.emplace_back(m.key, std::move(c));
       }
       return CanonicalValue::object(std::move(entries));
     }
   }
   return CanonicalValue();
+}
+
+CanonicalError too_deep() {
+  return CanonicalError::serialization_failed(ReadError{std::string(messages::recursion_limit), {}});
+}
+
+}  // namespace
+
+Result<CanonicalValue, CanonicalError> canonical_from_json(const Value& v) {
+  // Checked whole first, without recursing, so the conversion's own recursion stays bounded.
+  if (value_deeper_than(v, kMaxModelNestingDepth)) return make_err(too_deep());
+  return canonical_of(v);
 }
 
 namespace {
@@ -107,14 +122,16 @@ std::vector<size_t> key_order(const CanonicalEntries& entries) {
   return order;
 }
 
-Result<Ok, CanonicalError> write_entries_as_map(const CanonicalEntries& entries, std::string& out) {
+Result<Ok, CanonicalError> write_canonical(const CanonicalValue& v, std::string& out, int depth);
+
+Result<Ok, CanonicalError> write_entries_as_map(const CanonicalEntries& entries, std::string& out, int depth) {
   out.append("{\"$map\":[");
   for (size_t i = 0; i < entries.size(); ++i) {
     if (i) out.push_back(',');
     out.push_back('[');
     write_json_string(entries[i].first, out);
     out.push_back(',');
-    QMD_TRY(write_canonical_json(entries[i].second, out));
+    QMD_TRY(write_canonical(entries[i].second, out, depth + 1));
     out.push_back(']');
   }
   out.append("]}");
@@ -124,6 +141,15 @@ Result<Ok, CanonicalError> write_entries_as_map(const CanonicalEntries& entries,
 }  // namespace
 
 Result<Ok, CanonicalError> write_canonical_json(const CanonicalValue& v, std::string& out) {
+  return write_canonical(v, out, 0);
+}
+
+namespace {
+
+Result<Ok, CanonicalError> write_canonical(const CanonicalValue& v, std::string& out, int depth) {
+  const bool container = v.kind() == CanonicalValue::Kind::array || v.kind() == CanonicalValue::Kind::object ||
+                         v.kind() == CanonicalValue::Kind::map;
+  if (container && depth >= kMaxModelNestingDepth) return make_err(too_deep());
   switch (v.kind()) {
     case CanonicalValue::Kind::null: out.append("null"); return Ok{};
     case CanonicalValue::Kind::boolean: out.append(v.as_bool() ? "true" : "false"); return Ok{};
@@ -140,7 +166,7 @@ Result<Ok, CanonicalError> write_canonical_json(const CanonicalValue& v, std::st
       for (const auto& e : v.as_array()) {
         if (!first) out.push_back(',');
         first = false;
-        QMD_TRY(write_canonical_json(e, out));
+        QMD_TRY(write_canonical(e, out, depth + 1));
       }
       out.push_back(']');
       return Ok{};
@@ -156,7 +182,7 @@ Result<Ok, CanonicalError> write_canonical_json(const CanonicalValue& v, std::st
         if (k) out.push_back(',');
         write_json_string(entries[order[k]].first, out);
         out.push_back(':');
-        QMD_TRY(write_canonical_json(entries[order[k]].second, out));
+        QMD_TRY(write_canonical(entries[order[k]].second, out, depth + 1));
       }
       out.push_back('}');
       return Ok{};
@@ -166,7 +192,7 @@ Result<Ok, CanonicalError> write_canonical_json(const CanonicalValue& v, std::st
       if (const std::string* dup = first_repeated_key(entries, key_order(entries))) {
         return make_err(CanonicalError{CanonicalError::Kind::duplicate_map_key, *dup});
       }
-      return write_entries_as_map(entries, out);
+      return write_entries_as_map(entries, out, depth);
     }
     case CanonicalValue::Kind::bytes: {
       const auto& data = v.as_bytes();
@@ -180,5 +206,7 @@ Result<Ok, CanonicalError> write_canonical_json(const CanonicalValue& v, std::st
   }
   return Ok{};
 }
+
+}  // namespace
 
 }  // namespace qmd::json

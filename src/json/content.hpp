@@ -18,9 +18,16 @@
 
 namespace qmd::json {
 
-// Nesting of arrays and objects allowed in any JSON text and in any record read,
-// whatever limit a caller sets: the 128th level is refused.
+// Nesting of arrays and objects allowed in a JSON text from outside and in any record read from
+// one, whatever limit a caller sets: the 128th level is refused.
 inline constexpr int kMaxNestingDepth = 127;
+
+// Nesting allowed in the model's own JSON forms: records read back from values and buffered
+// content, the model's texts read back, canonical conversion. The package readers already
+// bound the model they build (docx_model/model_depth.hpp shows this bound covers it), so these
+// forms never refuse a model an open produced, while a value built by code deeper than any
+// open could make is still refused, with the depth error, before any walk recurses that far.
+inline constexpr int kMaxModelNestingDepth = 1024;
 
 struct ContentMember;
 
@@ -63,7 +70,8 @@ Result<Content, ReadError> parse_content(std::string_view text);
 // Reads one value at the start of `text` and reports in `consumed` where it
 // ended, leaving what follows to the caller (the record reader checks trailing
 // characters only after the record itself was read).
-Result<Content, ReadError> parse_content_prefix(std::string_view text, size_t& consumed);
+Result<Content, ReadError> parse_content_prefix(std::string_view text, size_t& consumed,
+                                                int max_depth = kMaxNestingDepth);
 // What was read of a text up to its first syntax error, with that error. The
 // record reader walks this tree in text order and reports the syntax error
 // where it reaches the interrupted part, so a refusal earlier in the text
@@ -73,7 +81,7 @@ struct PartialContent {
   std::optional<ReadError> error;
   size_t consumed = 0;
 };
-PartialContent parse_content_partial(std::string_view text);
+PartialContent parse_content_partial(std::string_view text, int max_depth = kMaxNestingDepth);
 
 // The trailing-characters check at `offset`.
 Result<Ok, ReadError> check_trailing(std::string_view text, size_t offset);

@@ -29,6 +29,8 @@
 //   .null_when_absent()       write null for an absent optional instead of leaving it out
 //   .left_out_when_empty()    a list member that writers leave out while it is empty (pair it
 //                             with .defaulted() so a missing key reads as the empty list)
+//   .left_out_when_false()    a bool member that writers put only while it is true (pair it
+//                             with .defaulted() so a missing key reads as false)
 // json::flatten(&R::member) puts a record's or tagged union's own keys in R's
 // object (unknown keys of R are offered to it); R then has no array form.
 //
@@ -60,7 +62,7 @@
 // any described record, union or enum. Then:
 //   json::to_json_text(r), json::to_json_value(r), json::to_canonical_value(r),
 //   json::json_size(r), json::write_json_budgeted(r, budget),
-//   json::read_json_text<R>(text), json::read_json_value<R>(value),
+//   json::read_json_text<R>(text), json::read_model_json_text<R>(text), json::read_json_value<R>(value),
 //   json::read_json_content<R>(content); json::description_of<R>().match(key)
 //   gives a key's position in declaration order (the member count for others).
 //   json::read_json_text_in_one_pass<R>(text) reads and refuses as read_json_text does, without
@@ -443,10 +445,19 @@ struct Field {
     f.omit_empty = true;
     return f;
   }
+  // Shares the flag of left_out_when_empty: for a bool, false is its empty value.
+  constexpr Field left_out_when_false() const {
+    static_assert(std::is_same_v<T, bool>, "only a bool member can be left out when false");
+    Field f = *this;
+    f.omit_empty = true;
+    return f;
+  }
 
   bool present(const R& r) const {
     if constexpr (is_optional<T>::value) {
       return (r.*member).has_value();
+    } else if constexpr (std::is_same_v<T, bool>) {
+      return !omit_empty || r.*member;
     } else if constexpr (requires(const T& v) { v.empty(); }) {
       return !(omit_empty && (r.*member).empty());
     } else {
@@ -730,6 +741,8 @@ bool member_present(const void* m, bool omit_empty) {
   const T& v = *static_cast<const T*>(m);
   if constexpr (is_optional<T>::value) {
     return v.has_value();
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return !omit_empty || v;
   } else if constexpr (requires { v.empty(); }) {
     return !(omit_empty && v.empty());
   } else {
@@ -1015,12 +1028,11 @@ bool write_json_budgeted(const T& v, ByteBudget& budget) {
   return Codec<T>::write(bytes, v);
 }
 
-// Reads T from a JSON text; failures carry their position where the text
-// reader knows it. Only whitespace may follow the value.
+namespace detail {
 template <class T>
-Result<T, ReadError> read_json_text(std::string_view text) {
-  const PartialContent parsed = parse_content_partial(text);
-  ReadContext ctx = ReadContext::for_content(ReadMode::text, text, parsed.root);
+Result<T, ReadError> read_text_within(std::string_view text, int max_depth) {
+  const PartialContent parsed = parse_content_partial(text, max_depth);
+  ReadContext ctx = ReadContext::for_content(ReadMode::text, text, parsed.root, max_depth);
   if (parsed.error) ctx.syntax_error = &*parsed.error;
   T out{};
   QMD_TRY(Codec<T>::read(parsed.root, ctx, out));
@@ -1028,14 +1040,29 @@ Result<T, ReadError> read_json_text(std::string_view text) {
   QMD_TRY(check_trailing(text, parsed.consumed));
   return out;
 }
+}  // namespace detail
 
-// Reads T from a JSON value.
+// Reads T from a JSON text from outside; failures carry their position where the text reader
+// knows it. Only whitespace may follow the value.
+template <class T>
+Result<T, ReadError> read_json_text(std::string_view text) {
+  return detail::read_text_within<T>(text, kMaxNestingDepth);
+}
+
+// Reads T back from a compact text the model's own writers produced, as deep as the model may
+// be; everything else as read_json_text.
+template <class T>
+Result<T, ReadError> read_model_json_text(std::string_view text) {
+  return detail::read_text_within<T>(text, kMaxModelNestingDepth);
+}
+
+// Reads T from a JSON value: the model's own form, or one built by code. The depth is checked
+// before anything recurses.
 template <class T>
 Result<T, ReadError> read_json_value(const Value& v) {
-  // A value built by code may be deeper than any text the reader accepts.
-  if (value_deeper_than(v, kMaxNestingDepth)) return detail::fail(std::string(messages::recursion_limit));
+  if (value_deeper_than(v, kMaxModelNestingDepth)) return detail::fail(std::string(messages::recursion_limit));
   const Content c = value_to_content(v);
-  ReadContext ctx = ReadContext::for_content(ReadMode::value, {}, c);
+  ReadContext ctx = ReadContext::for_content(ReadMode::value, {}, c, kMaxModelNestingDepth);
   T out{};
   QMD_TRY(Codec<T>::read(c, ctx, out));
   return out;
@@ -1044,18 +1071,19 @@ Result<T, ReadError> read_json_value(const Value& v) {
 // Reads T from a JSON value that the caller gives up: its strings are moved.
 template <class T>
 Result<T, ReadError> read_json_value(Value&& v) {
-  if (value_deeper_than(v, kMaxNestingDepth)) return detail::fail(std::string(messages::recursion_limit));
+  if (value_deeper_than(v, kMaxModelNestingDepth)) return detail::fail(std::string(messages::recursion_limit));
   const Content c = value_to_content(std::move(v));
-  ReadContext ctx = ReadContext::for_content(ReadMode::value, {}, c);
+  ReadContext ctx = ReadContext::for_content(ReadMode::value, {}, c, kMaxModelNestingDepth);
   T out{};
   QMD_TRY(Codec<T>::read(c, ctx, out));
   return out;
 }
 
-// Reads T from buffered content (the members a union has already taken apart).
+// Reads T from buffered content (the members a union has already taken apart), as deep as the
+// model may be: content parsed from a text from outside is no deeper than that text.
 template <class T>
 Result<T, ReadError> read_json_content(const Content& c) {
-  ReadContext ctx = ReadContext::for_content(ReadMode::buffered, {}, c);
+  ReadContext ctx = ReadContext::for_content(ReadMode::buffered, {}, c, kMaxModelNestingDepth);
   T out{};
   QMD_TRY(Codec<T>::read(c, ctx, out));
   return out;

@@ -36,6 +36,9 @@ struct ReadContext {
   ReadMode mode = ReadMode::value;
   std::string_view text;  // the source in text mode
   int depth = 0;
+  // Records, lists and unions nested deeper fail with the depth error: kMaxNestingDepth for a
+  // text from outside, kMaxModelNestingDepth for the model's own forms.
+  int max_depth = kMaxNestingDepth;
   // Untagged unions retry their alternatives on the same content, and nested
   // ones could multiply that work with every level. Each record and union read
   // is a step; once the steps pass a bound proportional to the content's size,
@@ -46,10 +49,12 @@ struct ReadContext {
   // reaches the interrupted part of the tree.
   const ReadError* syntax_error = nullptr;
 
-  static ReadContext for_content(ReadMode mode, std::string_view text, const Content& c) {
+  static ReadContext for_content(ReadMode mode, std::string_view text, const Content& c,
+                                 int max_depth = kMaxNestingDepth) {
     ReadContext ctx;
     ctx.mode = mode;
     ctx.text = text;
+    ctx.max_depth = max_depth;
     ctx.step_limit = kStepsPerNode * count_content_nodes(c) + kBaseSteps;
     return ctx;
   }
@@ -120,7 +125,7 @@ struct DepthGuard {
   ReadContext& ctx;
   explicit DepthGuard(ReadContext& c) : ctx(c) { ++ctx.depth; }
   ~DepthGuard() { --ctx.depth; }
-  bool exceeded() const { return ctx.depth > kMaxNestingDepth; }
+  bool exceeded() const { return ctx.depth > ctx.max_depth; }
 };
 
 // Switches to buffered mode for the reads inside a union.

@@ -55,13 +55,14 @@ bool valid_utf8(std::string_view s) {
 
 class TextParser {
  public:
-  explicit TextParser(std::string_view s) : s_(s) {}
+  TextParser(std::string_view s, int max_depth) : s_(s), max_depth_(max_depth) {}
 
   size_t index() const { return i_; }
   int depth() const { return depth_; }
 
-  // Resumes inside a text at `index`, within `depth` open arrays and objects.
-  TextParser(std::string_view s, size_t index, int depth) : TextParser(s) {
+  // Resumes inside a text from outside at `index`, within `depth` open arrays and objects: the
+  // one-pass readers take only such texts, so the outside bound holds.
+  TextParser(std::string_view s, size_t index, int depth) : TextParser(s, kMaxNestingDepth) {
     i_ = index;
     depth_ = depth;
   }
@@ -202,7 +203,7 @@ class TextParser {
   }
 
   Result<Ok, ReadError> enter() {
-    if (depth_ + 1 > kMaxNestingDepth) return peek_error(messages::recursion_limit);
+    if (depth_ + 1 > max_depth_) return peek_error(messages::recursion_limit);
     ++depth_;
     return Ok{};
   }
@@ -475,6 +476,7 @@ class TextParser {
 
   std::string_view s_;
   size_t i_ = 0;
+  int max_depth_;
   int depth_ = 0;
   std::vector<Content> elements_;
   std::vector<ContentMember> members_;
@@ -497,15 +499,15 @@ Unexpected Content::unexpected() const {
   return u;
 }
 
-Result<Content, ReadError> parse_content_prefix(std::string_view text, size_t& consumed) {
-  PartialContent p = parse_content_partial(text);
+Result<Content, ReadError> parse_content_prefix(std::string_view text, size_t& consumed, int max_depth) {
+  PartialContent p = parse_content_partial(text, max_depth);
   if (p.error) return make_err(std::move(*p.error));
   consumed = p.consumed;
   return std::move(p.root);
 }
 
-PartialContent parse_content_partial(std::string_view text) {
-  TextParser p(text);
+PartialContent parse_content_partial(std::string_view text, int max_depth) {
+  TextParser p(text, max_depth);
   PartialContent out;
   auto r = p.parse_value(out.root);
   if (!r) out.error = std::move(r).error();

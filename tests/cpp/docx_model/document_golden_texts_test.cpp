@@ -148,7 +148,7 @@ DocumentPackage every_package_member() {
   p.endnote_separators = std::vector<Note>{Note{.type = "endnote", .id = 0, .note_type = "continuationSeparator"}};
   p.relationship_entries = {{"rId3", opc::Relationship{"rId3", "t", "styles.xml"}}};
   p.media_entries = {{"media/image1.png", media_entry()}};
-  p.chart_entries = {{"word/charts/chart1.xml", json::Value(true)}};
+  p.chart_entries = {{"word/charts/chart1.xml", Chart{.type = "chart", .chart_type = "pie"}}};
   return p;
 }
 
@@ -170,7 +170,8 @@ const std::string kPackage =
     R"("endnoteSeparators":[{"type":"endnote","id":0.0,"noteType":"continuationSeparator","content":[]}],)"
     R"("relationshipEntries":[["rId3",{"id":"rId3","type":"t","target":"styles.xml"}]],)"
     R"("mediaEntries":[["media/image1.png",)" +
-    kMediaEntry + R"(]],"chartEntries":[["word/charts/chart1.xml",true]]})";
+    kMediaEntry + R"(]],"chartEntries":[["word/charts/chart1.xml",)"
+    R"({"type":"chart","chartType":"pie","series":[],"plotGroups":[]}]]})";
 
 TEST(DocumentGoldenTexts, ParsedDocument) {
   expect_golden_texts({

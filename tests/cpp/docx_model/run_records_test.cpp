@@ -121,17 +121,16 @@ TEST(RunContentJson, ItemsAndTheirRefusals) {
   EXPECT_EQ(read_outcome<RunContent>(R"({"type":"Text","text":"a"})"), unknown_kind("Text"));
 }
 
-// A drawing kind whose payload this model does not hold yet is refused like an unknown kind
-// rather than read half; the others refuse a payload their own record refuses.
+// Each drawing kind refuses a payload its own record refuses.
 TEST(RunContentJson, DrawingPayloadsAreRefused) {
   const Case cases[] = {
       {R"({"type":"drawing","image":{"width":1}})", "missing field `type`"},
       {R"({"type":"shape","shape":{}})", "missing field `type`"},
       {R"({"type":"horizontalRule","rule":{}})", "missing field `height`"},
-      {R"({"type":"chart","chart":null})", nullptr},
+      {R"({"type":"chart","chart":null})", "invalid type: null, expected struct Chart"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(read_outcome<RunContent>(c.text), c.outcome ? std::string(c.outcome) : unknown_kind("chart")) << c.text;
+    EXPECT_EQ(read_outcome<RunContent>(c.text), c.outcome) << c.text;
     EXPECT_FALSE(json::read_json_text<ModelRun>(std::string(R"({"type":"run","content":[)") + c.text + "]}").ok());
   }
   EXPECT_EQ(read_outcome<RunContent>(R"({"type":"drawing"})"), "missing field `image`");

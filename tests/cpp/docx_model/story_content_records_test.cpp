@@ -427,9 +427,9 @@ TEST(BlockContentJson, NestingIsBounded) {
     EXPECT_FALSE(content.ok() && json::read_json_content<BlockContent>(*content).ok()) << depth;
   }
 
-  // A value built by code, deeper than any text the reader accepts.
+  // A value built by code, deeper than any model the package readers build.
   json::Value deep = json::to_json_value(Paragraph{});
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < json::kMaxModelNestingDepth / 6 + 1; ++i) {
     json::Array content;
     content.push_back(std::move(deep));
     json::Object cell;

@@ -74,7 +74,7 @@ TEST(StoryGoldenTexts, Run) {
       golden_written("ShapeItem", RunContent(ShapeItem{}), R"({"type":"shape","shape":null})"),
       golden_written("HorizontalRuleItem", RunContent(HorizontalRuleItem{}),
                      R"({"type":"horizontalRule","rule":null})"),
-      golden_written("ChartItem", RunContent(ChartItem{}), R"({"type":"chart","chart":null})"),
+      golden_written("ChartRunItem", RunContent(ChartRunItem{}), R"({"type":"chart","chart":null})"),
       golden("OpaqueDrawingItem", RunContent(OpaqueDrawingItem{"pict", "<w:pict/>"}),
              R"({"type":"opaqueDrawing","kind":"pict","xml":"<w:pict/>"})"),
       golden("Run",

@@ -363,7 +363,7 @@ TEST(Writers, MeasuredSizeEqualsWrittenSizeAndBudgetStopsPastTheLimit) {
 
 TEST(RecordReader, DepthIsBoundedForValuesBuiltOutsideTheTextReader) {
   Value v = Value(Object{});
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < kMaxModelNestingDepth / 2 + 1; ++i) {
     Object o;
     o.put("children", Value(Array{v}));
     v = Value(std::move(o));

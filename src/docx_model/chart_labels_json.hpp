@@ -1,0 +1,85 @@
+// The JSON descriptions of the records in docx_model/chart_labels.hpp: included only where their
+// JSON forms are written or read.
+#pragma once
+
+#include "docx_model/chart_labels.hpp"
+#include "json/record.hpp"
+
+namespace qmd::docx {
+
+inline auto describe_json(json::type_tag<ChartLine>) {
+  return json::record<ChartLine>("ChartLine",
+      json::field(&ChartLine::none, "none"),
+      json::field(&ChartLine::color, "color").may_be_left_off(),
+      json::field(&ChartLine::width_emu, "widthEmu").may_be_left_off());
+}
+
+inline auto describe_json(json::type_tag<ChartMarker>) {
+  return json::record<ChartMarker>("ChartMarker",
+      json::field(&ChartMarker::symbol, "symbol"),
+      json::field(&ChartMarker::size, "size"),
+      json::field(&ChartMarker::color, "color").may_be_left_off());
+}
+
+inline auto describe_json(json::type_tag<ChartTextProperties>) {
+  using T = ChartTextProperties;
+  return json::record<T>("ChartTextProperties",
+      json::field(&T::font, "font").may_be_left_off(),
+      json::field(&T::size_pt, "sizePt").may_be_left_off(),
+      json::field(&T::bold, "bold").may_be_left_off(),
+      json::field(&T::italic, "italic").may_be_left_off(),
+      json::field(&T::color, "color").may_be_left_off(),
+      json::field(&T::spacing_pt, "spacingPt").may_be_left_off());
+}
+
+inline auto describe_json(json::type_tag<ChartLabelRun>) {
+  return json::single_key_union<ChartLabelRun>("ChartLabelRun",
+      json::variant<std::string>("text"),
+      json::variant<std::string>("field"));
+}
+
+inline auto describe_json(json::type_tag<ChartDataLabels>) {
+  using L = ChartDataLabels;
+  return json::record<L>("ChartDataLabels",
+      json::field(&L::deleted, "delete").may_be_left_off(),
+      json::field(&L::show_value, "showValue").may_be_left_off(),
+      json::field(&L::show_category_name, "showCategoryName").may_be_left_off(),
+      json::field(&L::show_series_name, "showSeriesName").may_be_left_off(),
+      json::field(&L::show_percent, "showPercent").may_be_left_off(),
+      json::field(&L::show_legend_key, "showLegendKey").may_be_left_off(),
+      json::field(&L::show_bubble_size, "showBubbleSize").may_be_left_off(),
+      json::field(&L::separator, "separator").may_be_left_off(),
+      json::field(&L::position, "position").may_be_left_off(),
+      json::field(&L::number_format, "numberFormat").may_be_left_off(),
+      json::field(&L::text, "text").may_be_left_off(),
+      json::field(&L::points, "points").may_be_left_off());
+}
+
+inline auto describe_json(json::type_tag<ChartPointLabel>) {
+  using P = ChartPointLabel;
+  return json::record<P>("ChartPointLabel",
+      json::field(&P::index, "index").may_be_left_off(),
+      json::field(&P::text, "text").may_be_left_off(),
+      json::field(&P::runs, "runs").may_be_left_off(),
+      json::field(&P::labels, "labels"));
+}
+
+inline auto describe_json(json::type_tag<ChartPoint>) {
+  return json::record<ChartPoint>("ChartPoint",
+      json::field(&ChartPoint::index, "index"),
+      json::field(&ChartPoint::explosion, "explosion"),
+      json::field(&ChartPoint::color, "color"));
+}
+
+}  // namespace qmd::docx
+
+// Their codecs are lowered once, in chart_labels_json.cpp.
+#define QMD_CHART_LABELS_JSON_RECORDS(X) \
+  X(::qmd::docx::ChartLine) \
+  X(::qmd::docx::ChartMarker) \
+  X(::qmd::docx::ChartTextProperties) \
+  X(::qmd::docx::ChartLabelRun) \
+  X(::qmd::docx::ChartDataLabels) \
+  X(::qmd::docx::ChartPointLabel) \
+  X(::qmd::docx::ChartPoint)
+QMD_CHART_LABELS_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)
