@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "docx_model/story_content.hpp"
@@ -26,6 +27,16 @@ static_assert(sizeof(ParagraphContentItem) <= 144);
 static_assert(sizeof(InlineNode) <= sizeof(TrackedInline));
 static_assert(sizeof(Paragraph) <= 272);
 static_assert(sizeof(OptionalBox<TextFormatting>) == sizeof(void*));
+// The rare kinds hold their texts out of line, so every union is sized for its common member: a
+// run's text item, a run among the inline nodes, and a run or tracked content among a
+// paragraph's items.
+static_assert(sizeof(CompactString) == sizeof(void*));
+static_assert(sizeof(RunContent) <= 48);
+static_assert(sizeof(RunContent) == sizeof(std::variant<TextItem>));
+static_assert(sizeof(Run) <= 72);
+static_assert(sizeof(InlineNode) <= 80);
+static_assert(sizeof(TrackedInline) <= 80);
+static_assert(sizeof(ParagraphContentItem) <= 88);
 
 struct Footprint {
   const char* name;
