@@ -79,12 +79,15 @@ class OptionalBox {
     if (value) node_ = new Node(std::move(*value));
   }
   // From anything the record can be made of, as std::optional converts ("text" to a string).
+  // The box's own kinds are ruled out before T is asked about, as for assignment below: copying
+  // a box of a record only declared (a run's picture) must not need the record complete.
   template <class U>
-    requires std::is_constructible_v<T, U&&> && (!std::is_same_v<std::remove_cvref_t<U>, T>) &&
-             (!std::is_same_v<std::remove_cvref_t<U>, OptionalBox>) &&
-             (!std::is_same_v<std::remove_cvref_t<U>, std::optional<T>>) &&
-             (!std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t>)
-  explicit(!std::is_convertible_v<U&&, T>) OptionalBox(U&& value)  // NOLINT
+    requires(!std::is_base_of_v<OptionalBox, std::remove_cvref_t<U>>) &&
+            (!std::is_same_v<std::remove_cvref_t<U>, T>) &&
+            (!std::is_same_v<std::remove_cvref_t<U>, std::optional<T>>) &&
+            (!std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t>) && std::is_constructible_v<T, U&&>
+  explicit(std::conjunction_v<std::negation<std::is_base_of<OptionalBox, std::remove_cvref_t<U>>>,
+                              std::negation<std::is_convertible<U&&, T>>>) OptionalBox(U&& value)  // NOLINT
       : node_(new Node(std::forward<U>(value))) {}
   OptionalBox(const OptionalBox& other) noexcept : node_(other.node_) { hold(); }
   OptionalBox(OptionalBox&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
