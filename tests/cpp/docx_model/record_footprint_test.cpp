@@ -39,6 +39,8 @@ static_assert(sizeof(Run) <= 72);
 static_assert(sizeof(InlineNode) <= 80);
 static_assert(sizeof(TrackedInline) <= 80);
 static_assert(sizeof(ParagraphContentItem) <= 88);
+// A paragraph's usual "type" costs a pointer: the paragraph and its shared count fit 200 bytes.
+static_assert(sizeof(Paragraph) <= 184);
 
 struct Footprint {
   const char* name;
@@ -125,6 +127,22 @@ TEST(RecordFootprint, TextsHeldOutOfLineKeepTheStringForms) {
             "invalid type: integer `2`, expected a string");
   EXPECT_EQ(testing::read_outcome<ParagraphContentItem>(R"({"type":"insertion","info":{"id":1,"author":""},"content":[]})"),
             R"(ok {"type":"insertion","info":{"id":1.0,"author":""},"content":[]})");
+}
+
+TEST(RecordFootprint, AParagraphTypeReadsBackAsWritten) {
+  EXPECT_EQ(Paragraph{}.type, "paragraph");
+  for (const char* type : {"paragraph", "", "para", "paragraphs"}) {
+    const std::string text = std::string(R"({"type":")") + type + R"(","content":[]})";
+    EXPECT_EQ(testing::read_outcome<Paragraph>(text), "ok " + text) << type;
+  }
+  EXPECT_EQ(testing::read_outcome<Paragraph>(R"({"type":null,"content":[]})"), "invalid type: null, expected a string");
+  Paragraph other;
+  other.type = "";
+  Paragraph copy = other;
+  other.type = "paragraph";
+  EXPECT_EQ(copy.type, "");
+  EXPECT_NE(copy, other);
+  EXPECT_EQ(other, Paragraph{});
 }
 
 TEST(RecordFootprint, ACopyOfAnOutOfLineTextIsItsOwn) {
