@@ -10,8 +10,10 @@ styles_numbering: reading and resolving style sheets (based-on chains of at most
 numbering parts with a list rendering per instance, at 10,000, 20,000 and 40,000 entries, beside
 the bare XML parse of the same bytes; the per-entry cost should stay flat as the size doubles.
 structured_content: an export-shaped structured content of 100,000 paragraphs read into records,
-written back and measured, beside Python's json.loads and json.dumps of the same bytes; then the
-same 8 MB arranged as tables nested to three depths, whose read times should stay close.
+written back and measured, beside Python's json.loads and json.dumps of the same bytes; the bytes
+a read allocates at its peak, beside the record framework's reader that parses the whole text
+first; then the same 8 MB arranged as tables nested to three depths, whose read times should
+stay close.
 xml_number: the number form of XML attribute values over 10^6 doubles, beside Node's String(x) on
 the same values (Python's repr laid out the same way when Node is missing), every text compared.
 crdt_text: one story delta of 100,000 runs, 200,000 and 400,000, its five per-name formatting
@@ -200,6 +202,13 @@ def structured_content(bench_dir):
     print(f"  {'read text -> records':<34}{float(ours['read']):>10.1f}{peer_read:>14.1f}")
     print(f"  {'write records -> compact text':<34}{float(ours['write']):>10.1f}{peer_write:>14.1f}")
     print(f"  {'measure records (no text)':<34}{float(ours['measure']):>10.1f}{'':>14}")
+    text_mb, records_mb = float(ours["text_mb"]), float(ours["records_mb"])
+    print(f"structured_content: memory of one read of the {text_mb:.1f} MB text "
+          f"(records held {records_mb:.1f} MB; largest top-level block {ours['largest_block_kb']} KB)")
+    print(f"  {'reader':<34}{'peak MB':>10}{'x text':>8}{'beyond records KB':>20}")
+    for label, peak, over in (("one pass (ours)", "peak_mb", "peak_over_records_kb"),
+                              ("whole parsed text first", "tree_peak_mb", "tree_peak_over_records_kb")):
+        print(f"  {label:<34}{float(ours[peak]):>10.1f}{float(ours[peak]) / text_mb:>8.1f}{float(ours[over]):>20.1f}")
     lines = subprocess.run([exe, "--depth"], capture_output=True, text=True, check=True).stdout.split("\n")
     rows = [line.split() for line in lines[1:] if line.strip()]
     print("structured_content: the same content nested deeper (read ms; close figures mean linear)")

@@ -2,7 +2,10 @@
 //
 // `bench_structured_content <file.json>`: the file is an export-shaped structured content (made by
 // bench/run.py, which times Python's json module on the same bytes); prints MB/s of reading the
-// text into records, writing the records back, and measuring them without writing.
+// text into records, writing the records back, and measuring them without writing. Then the
+// memory of a read: the bytes the records hold once read, and the peak of the bytes allocated
+// while reading beyond them, for this reader and for the record framework's reader of a whole
+// parsed text on the same bytes, beside the text's size and its largest top-level block's.
 // `bench_structured_content --depth`: the same 8 MB of content arranged as tables inside table
 // cells to three nesting depths; prints the depth and the milliseconds a read takes, which stay
 // within a small factor of each other when reading is linear however deep the content nests.
@@ -12,14 +15,74 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
+
+#include <malloc.h>
 
 #include "json/record.hpp"
 #include "structured/structured_io.hpp"
 
+// Every allocation of the program is counted, so that a read's peak is its own bytes alone.
+namespace {
+size_t g_in_use = 0;
+size_t g_peak = 0;
+
+void* counted_alloc(size_t n) {
+  void* p = std::malloc(n == 0 ? 1 : n);
+  if (!p) throw std::bad_alloc();
+  g_in_use += malloc_usable_size(p);
+  g_peak = std::max(g_peak, g_in_use);
+  return p;
+}
+void counted_free(void* p) noexcept {
+  if (!p) return;
+  g_in_use -= malloc_usable_size(p);
+  std::free(p);
+}
+}  // namespace
+
+void* operator new(size_t n) { return counted_alloc(n); }
+void* operator new[](size_t n) { return counted_alloc(n); }
+void operator delete(void* p) noexcept { counted_free(p); }
+void operator delete[](void* p) noexcept { counted_free(p); }
+void operator delete(void* p, size_t) noexcept { counted_free(p); }
+void operator delete[](void* p, size_t) noexcept { counted_free(p); }
+
 namespace {
 
 using namespace qmd::structured;
+
+struct ReadMemory {
+  size_t held = 0;  // by the records once read
+  size_t peak = 0;  // above what was in use before the read, records included
+};
+
+template <class Read>
+ReadMemory read_memory(Read&& read) {
+  const size_t before = g_in_use;
+  g_peak = before;
+  auto result = read();
+  if (!result.ok()) std::abort();
+  return {g_in_use - before, g_peak - before};
+}
+
+void print_memory(const std::string& text, const DocxStructuredContent& content) {
+  uint64_t largest = 0;
+  for (const ExportStory& story : content.stories) {
+    for (const Block& block : story.blocks) largest = std::max(largest, qmd::json::json_size(block));
+  }
+  const ReadMemory one_pass = read_memory([&] { return read_structured_content(text); });
+  const ReadMemory tree = read_memory([&] { return qmd::json::read_json_text<DocxStructuredContent>(text); });
+  const double text_mb = static_cast<double>(text.size()) / 1e6;
+  const auto mb = [](size_t bytes) { return static_cast<double>(bytes) / 1e6; };
+  std::printf("text_mb %.2f\nlargest_block_kb %.2f\nrecords_mb %.1f\n", text_mb, static_cast<double>(largest) / 1e3,
+              mb(one_pass.held));
+  std::printf("peak_mb %.1f\npeak_over_records_kb %.1f\n", mb(one_pass.peak),
+              static_cast<double>(one_pass.peak - one_pass.held) / 1e3);
+  std::printf("tree_peak_mb %.1f\ntree_peak_over_records_kb %.1f\n", mb(tree.peak),
+              static_cast<double>(tree.peak - tree.held) / 1e3);
+}
 
 template <class Fn>
 double best_seconds(int rounds, Fn&& fn) {
@@ -135,5 +198,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("read %.1f\nwrite %.1f\nmeasure %.1f\n", mb / read_s, mb / write_s, mb / measure_s);
+  print_memory(text, content);
   return sink == 0 ? 1 : 0;
 }

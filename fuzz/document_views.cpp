@@ -81,7 +81,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const doc::StructureView structure = doc::document_structure(d);
   (void)doc::view_repr(structure);
   if (structure.body_paragraphs != paragraphs.size()) __builtin_trap();
-  (void)doc::document_text(d);
+  // The text written in one pass into a grown buffer reads as the exact-size join.
+  doc::TextBuffer one_pass;
+  doc::append_document_text(one_pass, d);
+  if (one_pass.view() != doc::document_text(d)) __builtin_trap();
+  const auto records = doc::body_paragraph_records(d);
+  if (records.size() != paragraphs.size()) __builtin_trap();
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (&**records[i] != &paragraphs[i].record()) __builtin_trap();
+  }
   (void)doc::document_repr(d);
   const auto ids = doc::body_paragraph_ids(d);
   if (ids.size() != paragraphs.size()) __builtin_trap();

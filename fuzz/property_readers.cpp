@@ -11,6 +11,7 @@
 #include "docx_read/section_properties_reader.hpp"
 #include "docx_read/table_properties_reader.hpp"
 #include "docx_read/part_tree.hpp"
+#include "each_element.hpp"
 #include "opc/parse_budget.hpp"
 #include "docx_model/property_changes_json.hpp"
 #include "docx_model/run_property_change_json.hpp"
@@ -64,15 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ParseBudget budget(limits);
   auto parsed = parse_part_tree(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.xml", budget);
   if (!parsed.ok()) return 0;
-  std::vector<const XmlElement*> pending;
-  for (const XmlElement& root : parsed.value()) pending.push_back(&root);
-  while (!pending.empty()) {
-    const XmlElement* e = pending.back();
-    pending.pop_back();
-    read_everything(*e);
-    for (const XmlNode& n : e->children) {
-      if (n.is_element()) pending.push_back(&n.as_element());
-    }
-  }
+  for_each_element(parsed.value(), [](const XmlElement& e) { read_everything(e); });
   return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "docx_read/paragraph_properties_reader.hpp"
 #include "docx_read/part_tree.hpp"
+#include "each_element.hpp"
 #include "docx_read/row_cell_properties_reader.hpp"
 #include "docx_read/run_properties_reader.hpp"
 #include "docx_read/section_properties_reader.hpp"
@@ -87,15 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ParseBudget budget(limits);
   auto parsed = parse_part_tree(bytes, "fuzz.xml", budget);
   if (!parsed.ok()) return 0;
-  std::vector<const XmlElement*> pending;
-  for (const XmlElement& root : parsed.value()) pending.push_back(&root);
-  while (!pending.empty()) {
-    const XmlElement* e = pending.back();
-    pending.pop_back();
-    write_everything(*e);
-    for (const XmlNode& n : e->children) {
-      if (n.is_element()) pending.push_back(&n.as_element());
-    }
-  }
+  for_each_element(parsed.value(), [](const XmlElement& e) { write_everything(e); });
   return 0;
 }

@@ -82,6 +82,15 @@ std::vector<ParagraphView> body_paragraph_views(const DocumentStories& d) {
 
 uint64_t body_paragraph_count(const DocumentStories& d) { return count_paragraphs(body_of(d)); }
 
+std::vector<const json::Shared<docx::Paragraph>*> body_paragraph_records(
+    const DocumentStories& d) {
+  std::vector<const json::Shared<docx::Paragraph>*> out;
+  walk_blocks(
+      body_of(d), [&](const json::Shared<docx::Paragraph>& p) { out.push_back(&p); },
+      [](const json::Shared<docx::Table>&) {});
+  return out;
+}
+
 std::vector<std::optional<std::string>> body_paragraph_ids(const DocumentStories& d) {
   const auto paragraphs = collect_paragraphs(body_of(d));
   std::vector<std::optional<std::string>> out;
@@ -125,6 +134,10 @@ StructureView document_structure(const DocumentStories& d) {
 
 std::string document_text(const DocumentStories& d) {
   return paragraphs_text(collect_paragraphs(body_of(d)));
+}
+
+void append_document_text(TextBuffer& out, const DocumentStories& d) {
+  append_paragraphs_text(out, collect_paragraphs(body_of(d)));
 }
 
 std::string document_repr(const DocumentStories& d) {

@@ -45,6 +45,9 @@ DocumentStories document_stories(const OpenedDocument& document);
 // in document order.
 std::vector<ParagraphView> body_paragraph_views(const DocumentStories& d);
 uint64_t body_paragraph_count(const DocumentStories& d);
+// The same paragraphs as the model's shared records, for views made one by one.
+std::vector<const json::Shared<docx::Paragraph>*> body_paragraph_records(
+    const DocumentStories& d);
 // Each body paragraph's identity, in the same order.
 std::vector<std::optional<std::string>> body_paragraph_ids(const DocumentStories& d);
 // Every table of the body, a table before the tables nested in it.
@@ -56,6 +59,8 @@ StructureView document_structure(const DocumentStories& d);
 // The non-empty plain texts of the body paragraphs, one per line, written into one buffer of
 // the exact size.
 std::string document_text(const DocumentStories& d);
+// The same text appended to `out` in one pass, for callers that hand it on from there.
+void append_document_text(TextBuffer& out, const DocumentStories& d);
 std::string document_repr(const DocumentStories& d);
 
 // Why an identity lookup found no single paragraph. Both read alike to Python: an identity

@@ -68,8 +68,9 @@ size_t run_text_size(const docx::Run& run, bool direct) {
   return size;
 }
 
-void append_run_text(std::string& out, const docx::Run& run, bool direct) {
-  for_each_text_piece(run, direct, [&](std::string_view piece) { out += piece; });
+template <class Out>
+void append_run_text(Out& out, const docx::Run& run, bool direct) {
+  for_each_text_piece(run, direct, [&](std::string_view piece) { out.append(piece); });
 }
 
 size_t paragraph_text_size(const docx::Paragraph& paragraph) {
@@ -79,21 +80,31 @@ size_t paragraph_text_size(const docx::Paragraph& paragraph) {
   return size;
 }
 
-void append_paragraph_text(std::string& out, const docx::Paragraph& paragraph) {
+template <class Out>
+void append_paragraph_text(Out& out, const docx::Paragraph& paragraph) {
   for_each_shown_run(paragraph,
                      [&](const docx::Run& run, bool direct) { append_run_text(out, run, direct); });
 }
 
+template <class Out>
+void append_line_of(Out& joined, const docx::Paragraph& paragraph) {
+  // The separator goes first and is taken back when the text turns out empty, so the
+  // paragraph is walked once.
+  const size_t mark = joined.size();
+  if (mark != 0) joined.push_back('\n');
+  append_paragraph_text(joined, paragraph);
+  if (mark != 0 && joined.size() == mark + 1) joined.resize(mark);
+}
+
 // Appends the line join of the paragraphs' texts to `joined`.
-template <class Paragraphs, class RecordOf>
-void append_paragraph_lines(std::string& joined, const Paragraphs& paragraphs,
-                            RecordOf&& record_of) {
+template <class Out, class Paragraphs, class RecordOf>
+void append_paragraph_lines(Out& joined, const Paragraphs& paragraphs, RecordOf&& record_of) {
   const auto record_at = [&](size_t k) -> const docx::Paragraph& {
     return record_of(paragraphs[k]);
   };
   for (size_t k = 0; k < paragraphs.size(); ++k) {
     prefetch_paragraph_texts(record_at, k, paragraphs.size());
-    append_paragraph_line(joined, record_at(k));
+    append_line_of(joined, record_at(k));
   }
 }
 
@@ -130,6 +141,8 @@ const docx::TextFormatting* TextRunView::formatting() const {
 size_t TextRunView::text_size() const { return run_text_size(*run_, direct_); }
 
 void TextRunView::append_text(std::string& out) const { append_run_text(out, *run_, direct_); }
+
+void TextRunView::append_text(TextBuffer& out) const { append_run_text(out, *run_, direct_); }
 
 std::string TextRunView::text() const {
   std::string out;
@@ -212,6 +225,8 @@ size_t ParagraphView::text_size() const { return paragraph_text_size(*record_); 
 
 void ParagraphView::append_text(std::string& out) const { append_paragraph_text(out, *record_); }
 
+void ParagraphView::append_text(TextBuffer& out) const { append_paragraph_text(out, *record_); }
+
 std::string ParagraphView::text() const {
   std::string out;
   out.reserve(text_size());
@@ -281,12 +296,13 @@ void append_paragraphs_text(std::string& joined, const std::vector<ParagraphView
 }
 
 void append_paragraph_line(std::string& joined, const docx::Paragraph& paragraph) {
-  // The separator goes first and is taken back when the text turns out empty, so the
-  // paragraph is walked once.
-  const size_t mark = joined.size();
-  if (mark != 0) joined += '\n';
-  append_paragraph_text(joined, paragraph);
-  if (mark != 0 && joined.size() == mark + 1) joined.resize(mark);
+  append_line_of(joined, paragraph);
+}
+
+void append_paragraphs_text(TextBuffer& joined,
+                            const std::vector<const docx::Paragraph*>& paragraphs) {
+  append_paragraph_lines(joined, paragraphs,
+                         [](const docx::Paragraph* p) -> const docx::Paragraph& { return *p; });
 }
 
 std::string paragraphs_text(const std::vector<const docx::Paragraph*>& paragraphs) {

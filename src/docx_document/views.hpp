@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "docx_document/text_buffer.hpp"
 #include "docx_model/story_content.hpp"
 
 namespace qmd::document {
@@ -34,6 +35,7 @@ class TextRunView {
 
   size_t text_size() const;
   void append_text(std::string& out) const;
+  void append_text(TextBuffer& out) const;
   std::string text() const;
   std::optional<bool> bold() const;
   std::optional<bool> italic() const;
@@ -67,6 +69,7 @@ class ParagraphView {
   // The runs' texts, joined.
   size_t text_size() const;
   void append_text(std::string& out) const;
+  void append_text(TextBuffer& out) const;
   std::string text() const;
 
   const docx::Paragraph& record() const { return *record_; }
@@ -183,6 +186,9 @@ std::string paragraphs_text(const std::vector<const docx::Paragraph*>& paragraph
 // The same join appended to `joined`, which must be empty or end a line join of its own, for
 // builders that reuse one buffer.
 void append_paragraphs_text(std::string& joined, const std::vector<ParagraphView>& paragraphs);
+// The same join written in one pass, for texts too long to walk twice.
+void append_paragraphs_text(TextBuffer& joined,
+                            const std::vector<const docx::Paragraph*>& paragraphs);
 // One paragraph's line of such a join.
 void append_paragraph_line(std::string& joined, const docx::Paragraph& paragraph);
 

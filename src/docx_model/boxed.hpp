@@ -68,6 +68,22 @@ class OptionalBox {
  public:
   using value_type = T;
 
+ private:
+  // What the converting constructors take: not a box, an optional or nothing (those have
+  // constructors of their own), and only then something the record can be made of.
+  template <class U>
+  static constexpr bool made_from = [] {
+    using V = std::remove_cvref_t<U>;
+    if constexpr (std::is_base_of_v<OptionalBox, V> || std::is_same_v<V, T> ||
+                  std::is_same_v<V, std::optional<T>> || std::is_same_v<V, std::nullopt_t>) {
+      return false;
+    } else {
+      return std::is_constructible_v<T, U&&>;
+    }
+  }();
+
+ public:
+
   OptionalBox() noexcept = default;
   OptionalBox(std::nullopt_t) noexcept {}  // NOLINT: converts as std::optional does
   OptionalBox(const T& value) : node_(new Node(value)) {}  // NOLINT
@@ -78,17 +94,18 @@ class OptionalBox {
   OptionalBox(std::optional<T>&& value) {  // NOLINT
     if (value) node_ = new Node(std::move(*value));
   }
-  // From anything the record can be made of, as std::optional converts ("text" to a string).
-  // The box's own kinds are ruled out before T is asked about, as for assignment below: copying
-  // a box of a record only declared (a run's picture) must not need the record complete.
+  // From anything the record can be made of, as std::optional converts ("text" to a string):
+  // implicitly where U converts to the record, explicitly where it only constructs one. Two
+  // constructors rather than one explicit(bool): the box's own kinds are ruled out before T is
+  // asked about, since a box of a record still being declared (a picture held by run content)
+  // is copied before the record is complete.
   template <class U>
-    requires(!std::is_base_of_v<OptionalBox, std::remove_cvref_t<U>>) &&
-            (!std::is_same_v<std::remove_cvref_t<U>, T>) &&
-            (!std::is_same_v<std::remove_cvref_t<U>, std::optional<T>>) &&
-            (!std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t>) && std::is_constructible_v<T, U&&>
-  explicit(std::conjunction_v<std::negation<std::is_base_of<OptionalBox, std::remove_cvref_t<U>>>,
-                              std::negation<std::is_convertible<U&&, T>>>) OptionalBox(U&& value)  // NOLINT
+    requires(made_from<U>) && std::is_convertible_v<U&&, T>
+  OptionalBox(U&& value)  // NOLINT
       : node_(new Node(std::forward<U>(value))) {}
+  template <class U>
+    requires(made_from<U>) && (!std::is_convertible_v<U&&, T>)
+  explicit OptionalBox(U&& value) : node_(new Node(std::forward<U>(value))) {}
   OptionalBox(const OptionalBox& other) noexcept : node_(other.node_) { hold(); }
   OptionalBox(OptionalBox&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
   OptionalBox& operator=(const OptionalBox& other) noexcept {

@@ -63,6 +63,8 @@
 //   json::read_json_text<R>(text), json::read_json_value<R>(value),
 //   json::read_json_content<R>(content); json::description_of<R>().match(key)
 //   gives a key's position in declaration order (the member count for others).
+//   json::read_json_text_in_one_pass<R>(text) reads and refuses as read_json_text does, without
+//   a parsed tree of the whole text.
 // Another member type gets a JSON form by specialising json::Codec<T> with
 // expecting(), write(sink, v), to_value(v) and read(content, ctx, out).
 #pragma once
@@ -107,6 +109,10 @@ struct Codec;
 
 template <class T>
 concept HasCodec = requires { Codec<T>::expecting(); };
+
+// The table of any member type (defined below, with the lowering).
+template <class T>
+const TypeCodec& codec_of();
 
 // Some member types are written only (their records are never read back); a list or map of one
 // has no reader either.
@@ -313,6 +319,22 @@ struct ListCodec {
     }
     if (c.incomplete) return detail::interrupted(ctx);
     return Ok{};
+  }
+  // The same, element by element as the text is read.
+  static ReadStatus read_text(TextCursor& text, ReadContext& ctx, List& out)
+    requires Readable<T>
+  {
+    const size_t begin = text.index();
+    QMD_TRY(text.open());
+    detail::DepthGuard guard(ctx);
+    if (guard.exceeded()) return detail::fail_at(ctx, std::string(messages::recursion_limit), begin + 1);
+    out.clear();
+    for (bool first = true;; first = false) {
+      QMD_TRY_ASSIGN(const bool more, text.next_element(first));
+      if (!more) return Ok{};
+      auto r = codec_read_text(codec_of<T>(), text, ctx, &out.emplace_back());
+      if (!r) return Err<ReadError>{detail::place_after_member(ctx, std::move(r).error(), text.index(), ']')};
+    }
   }
 };
 
@@ -741,6 +763,11 @@ constexpr TypeCodec make_plain_codec() {
   } else {
     t.read = &refuse_unreadable;
   }
+  if constexpr (requires(TextCursor& text, ReadContext& ctx, T& v) { Codec<T>::read_text(text, ctx, v); }) {
+    t.read_text = [](TextCursor& text, ReadContext& ctx, void* out) {
+      return Codec<T>::read_text(text, ctx, *static_cast<T*>(out));
+    };
+  }
   return t;
 }
 
@@ -1031,6 +1058,24 @@ Result<T, ReadError> read_json_content(const Content& c) {
   ReadContext ctx = ReadContext::for_content(ReadMode::buffered, {}, c);
   T out{};
   QMD_TRY(Codec<T>::read(c, ctx, out));
+  return out;
+}
+
+// Reads T from a JSON text as read_json_text does, in one pass: records and lists are built as
+// their members and elements are met in the text, and only the values a reader must see whole
+// (a union's, a scalar's, an optional's) are parsed first, each on its own. What it reads and
+// refuses, and where, is the same; it holds no parsed tree of the whole text.
+template <class T>
+Result<T, ReadError> read_json_text_in_one_pass(std::string_view text) {
+  TextCursor cursor(text);
+  ReadContext ctx;
+  ctx.mode = ReadMode::text;
+  ctx.text = text;
+  // A text holds no more values than bytes.
+  ctx.step_limit = ReadContext::kStepsPerNode * (text.size() + 1) + ReadContext::kBaseSteps;
+  T out{};
+  QMD_TRY(codec_read_text(codec_of<T>(), cursor, ctx, &out));
+  QMD_TRY(check_trailing(text, cursor.index()));
   return out;
 }
 

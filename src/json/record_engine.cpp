@@ -54,11 +54,11 @@ std::string record_length_expecting(const RecordTable& r) {
   return "struct " + std::string(r.name) + " with " + std::to_string(r.fields.size()) + (one ? " element" : " elements");
 }
 
-Err<ReadError> unknown_key(const ReadContext& ctx, const RecordTable& r, const ContentMember& m) {
+Err<ReadError> unknown_key(const ReadContext& ctx, const RecordTable& r, std::string_view key, size_t key_end) {
   std::vector<std::string_view> keys;
   keys.reserve(r.fields.size());
   for (const FieldEntry& f : r.fields) keys.push_back(f.key);
-  return fail_at(ctx, messages::unknown_field(m.key, keys.data(), keys.size()), m.key_end);
+  return fail_at(ctx, messages::unknown_field(key, keys.data(), keys.size()), key_end);
 }
 
 std::string union_expecting(const UnionTable& u) {
@@ -231,6 +231,9 @@ ReadStatus read_field_at(const RecordTable& r, size_t index, const Content& c, R
   return codec_read(f.codec(), c, ctx, member_of(out, f));
 }
 
+// Forward: the one-pass reader of member `index`.
+ReadStatus read_field_text(const RecordTable& r, size_t index, TextCursor& text, ReadContext& ctx, void* out);
+
 // Settles the members that were not given: a required one refuses the record, a defaulted one
 // takes its default, an optional one stays absent. `seen` says which were given; returns the
 // first required member missing, or the member count.
@@ -249,6 +252,33 @@ size_t settle_missing(const RecordTable& r, const bool* seen, size_t from, bool 
 ReadStatus read_tagged_members(const UnionTable& u, const MemberView& view, size_t end, ReadContext& ctx,
                                void* out);
 
+ReadStatus read_record_members(const RecordTable& r, const MemberView& view, size_t end, ReadContext& ctx,
+                               void* out);
+
+// Reads the flattened members of a record from the members no key of its own matched, as
+// buffered content; a refusal stands at the object's end.
+ReadStatus read_flattened(const RecordTable& r, const std::vector<const ContentMember*>& rest, size_t end,
+                          ReadContext& ctx, void* out) {
+  for (const FieldEntry& f : r.fields) {
+    if (!f.is_flatten) continue;
+    ReadStatus result = Ok{};
+    {
+      BufferedScope buffered(ctx);
+      const TypeCodec& codec = f.codec();
+      const MemberView picked{{}, &rest, {}, false};
+      if (codec.kind == TypeCodec::Kind::record) {
+        result = read_record_members(*codec.record, picked, end, ctx, member_of(out, f));
+      } else if (codec.union_->style != UnionStyle::internally_tagged) {
+        result = fail(messages::no_untagged_variant(codec.union_->name));
+      } else {
+        result = read_tagged_members(*codec.union_, picked, end, ctx, member_of(out, f));
+      }
+    }
+    if (!result) return place_at(ctx, std::move(result).error(), end);
+  }
+  return Ok{};
+}
+
 // Reads the record from object members; `end` is the object's end offset.
 ReadStatus read_record_members(const RecordTable& r, const MemberView& view, size_t end, ReadContext& ctx,
                                void* out) {
@@ -259,7 +289,7 @@ ReadStatus read_record_members(const RecordTable& r, const MemberView& view, siz
   QMD_TRY(view.each([&](const ContentMember& m) -> ReadStatus {
     const size_t idx = r.match(m.key);
     if (idx == n) {
-      if (r.refuses_unknown_keys) return unknown_key(ctx, r, m);
+      if (r.refuses_unknown_keys) return unknown_key(ctx, r, m.key, m.key_end);
       if (m.value.incomplete) return interrupted(ctx);
       if (r.has_flatten) rest.push_back(&m);
       return Ok{};
@@ -273,25 +303,7 @@ ReadStatus read_record_members(const RecordTable& r, const MemberView& view, siz
   if (view.incomplete) return interrupted(ctx);
   const size_t missing = settle_missing(r, seen, 0, false, out);
   if (missing != n) return fail_at(ctx, messages::missing_field(r.fields[missing].key), end);
-  if (r.has_flatten) {
-    for (const FieldEntry& f : r.fields) {
-      if (!f.is_flatten) continue;
-      ReadStatus result = Ok{};
-      {
-        BufferedScope buffered(ctx);
-        const TypeCodec& codec = f.codec();
-        const MemberView picked{{}, &rest, {}, false};
-        if (codec.kind == TypeCodec::Kind::record) {
-          result = read_record_members(*codec.record, picked, end, ctx, member_of(out, f));
-        } else if (codec.union_->style != UnionStyle::internally_tagged) {
-          result = fail(messages::no_untagged_variant(codec.union_->name));
-        } else {
-          result = read_tagged_members(*codec.union_, picked, end, ctx, member_of(out, f));
-        }
-      }
-      if (!result) return place_at(ctx, std::move(result).error(), end);
-    }
-  }
+  if (r.has_flatten) return read_flattened(r, rest, end, ctx, out);
   return Ok{};
 }
 
@@ -650,6 +662,143 @@ ReadStatus codec_read(const TypeCodec& t, const Content& c, ReadContext& ctx, vo
     }
   }
   return Ok{};
+}
+
+
+// ---------------------------------------------------------------------------
+// Reading in one pass over the text. Each step mirrors the reader of content above on the tree
+// one parse of the whole text would give, in the same order, so that the refusals and their
+// positions are the same; only values that a reader must see whole are parsed before reading.
+
+namespace {
+
+// A value parsed whole at the cursor and read as content of the text.
+ReadStatus read_parsed_text(const TypeCodec& t, TextCursor& text, ReadContext& ctx, void* out) {
+  Content c;
+  const std::optional<ReadError> syntax = text.parse_value(c);
+  const ReadError* saved = ctx.syntax_error;
+  if (syntax) ctx.syntax_error = &*syntax;
+  ReadStatus r = codec_read(t, c, ctx, out);
+  ctx.syntax_error = saved;
+  if (r && syntax) return Err<ReadError>{*syntax};
+  return r;
+}
+
+// Takes a value that nothing reads, checked as the text reader checks it but not kept, so that
+// an unknown member costs no parsed copy of itself.
+ReadStatus skip_text_value(TextCursor& text) {
+  const int next = text.skip_ws();
+  if (next != '[' && next != '{') {
+    Content scalar;
+    if (std::optional<ReadError> syntax = text.parse_value(scalar)) return Err<ReadError>{std::move(*syntax)};
+    return Ok{};
+  }
+  QMD_TRY(text.open());
+  std::string key;
+  for (bool first = true;; first = false) {
+    QMD_TRY_ASSIGN(const bool more, next == '[' ? text.next_element(first) : text.next_key(first, key));
+    if (!more) return Ok{};
+    if (next == '{') QMD_TRY(text.colon());
+    QMD_TRY(skip_text_value(text));
+  }
+}
+
+ReadStatus read_record_members_text(const RecordTable& r, TextCursor& text, ReadContext& ctx, void* out) {
+  const size_t n = r.fields.size();
+  SeenSet seen_set(n + 1);
+  bool* seen = seen_set.data();
+  // The members a flattened member reads: the only ones held as parsed values.
+  std::vector<ContentMember> rest_members;
+  std::string key;
+  for (bool first = true;; first = false) {
+    QMD_TRY_ASSIGN(const bool more, text.next_key(first, key));
+    if (!more) break;
+    const size_t key_end = text.index();
+    const size_t idx = r.match(key);
+    if (idx == n) {
+      if (r.refuses_unknown_keys) return unknown_key(ctx, r, key, key_end);
+      QMD_TRY(text.colon());
+      if (!r.has_flatten) {
+        QMD_TRY(skip_text_value(text));
+        continue;
+      }
+      ContentMember m;
+      if (std::optional<ReadError> syntax = text.parse_value(m.value)) return Err<ReadError>{std::move(*syntax)};
+      m.key = key;
+      m.key_end = key_end;
+      rest_members.push_back(std::move(m));
+      continue;
+    }
+    if (seen[idx]) return fail_at(ctx, messages::duplicate_field(key), key_end);
+    seen[idx] = true;
+    QMD_TRY(text.colon());
+    const FieldEntry& f = r.fields[idx];
+    auto st = codec_read_text(f.codec(), text, ctx, member_of(out, f));
+    if (!st) return Err<ReadError>{place_after_member(ctx, std::move(st).error(), text.index(), '}')};
+  }
+  const size_t end = text.index();
+  const size_t missing = settle_missing(r, seen, 0, false, out);
+  if (missing != n) return fail_at(ctx, messages::missing_field(r.fields[missing].key), end);
+  if (!r.has_flatten) return Ok{};
+  std::vector<const ContentMember*> rest;
+  rest.reserve(rest_members.size());
+  for (const ContentMember& m : rest_members) rest.push_back(&m);
+  return read_flattened(r, rest, end, ctx, out);
+}
+
+ReadStatus read_record_elements_text(const RecordTable& r, TextCursor& text, ReadContext& ctx, void* out) {
+  const size_t size = r.fields.size();
+  size_t count = 0;
+  for (bool first = true;; first = false) {
+    QMD_TRY_ASSIGN(const bool more, text.next_element(first));
+    if (!more) break;
+    if (count == size) return fail_at(ctx, std::string(messages::trailing_characters), text.index() + 1);
+    auto st = read_field_text(r, count, text, ctx, out);
+    if (!st) return Err<ReadError>{place_after_member(ctx, std::move(st).error(), text.index(), ']')};
+    ++count;
+  }
+  if (count < size) {
+    SeenSet seen(size + 1);
+    const size_t missing = settle_missing(r, seen.data(), count, true, out);
+    if (missing != size) {
+      return fail_at(ctx, messages::invalid_length(missing, record_length_expecting(r)), text.index());
+    }
+  }
+  return Ok{};
+}
+
+ReadStatus read_field_text(const RecordTable& r, size_t index, TextCursor& text, ReadContext& ctx, void* out) {
+  const FieldEntry& f = r.fields[index];
+  return codec_read_text(f.codec(), text, ctx, member_of(out, f));
+}
+
+ReadStatus read_record_text(const RecordTable& r, TextCursor& text, ReadContext& ctx, void* out) {
+  ++ctx.steps;
+  const bool object = text.skip_ws() == '{';
+  const size_t begin = text.index();
+  QMD_TRY(text.open());
+  DepthGuard guard(ctx);
+  if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), begin + 1);
+  return object ? read_record_members_text(r, text, ctx, out) : read_record_elements_text(r, text, ctx, out);
+}
+
+}  // namespace
+
+ReadStatus codec_read_text(const TypeCodec& t, TextCursor& text, ReadContext& ctx, void* out) {
+  const int next = text.skip_ws();
+  switch (t.kind) {
+    case TypeCodec::Kind::record:
+      // A record with flattened members has no array form: the whole value is refused as one.
+      if (next == '{' || (next == '[' && !t.record->has_flatten)) return read_record_text(*t.record, text, ctx, out);
+      break;
+    case TypeCodec::Kind::plain:
+      if (t.read_text && next == '[') return t.read_text(text, ctx, out);
+      break;
+    case TypeCodec::Kind::union_:
+    case TypeCodec::Kind::enum_:
+      break;
+  }
+  return read_parsed_text(t, text, ctx, out);
 }
 
 }  // namespace qmd::json

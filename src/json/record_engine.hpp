@@ -19,6 +19,7 @@
 #include "base/result.hpp"
 #include "json/content.hpp"
 #include "json/json_error.hpp"
+#include "json/text_cursor.hpp"
 #include "json/text_writer.hpp"
 #include "json/value.hpp"
 
@@ -265,6 +266,9 @@ struct TypeCodec {
   bool (*write)(ByteSink& s, const void* v) = nullptr;
   Value (*to_value)(const void* v) = nullptr;
   ReadStatus (*read)(const Content& c, ReadContext& ctx, void* out) = nullptr;
+  // Reads an array straight from the text, element by element (a list's codec); null for a
+  // type whose value is always parsed whole first.
+  ReadStatus (*read_text)(TextCursor& text, ReadContext& ctx, void* out) = nullptr;
 };
 
 // The walker: every form of every described type.
@@ -272,5 +276,10 @@ std::string codec_expecting(const TypeCodec& t);
 bool codec_write(const TypeCodec& t, ByteSink& s, const void* v);
 Value codec_to_value(const TypeCodec& t, const void* v);
 ReadStatus codec_read(const TypeCodec& t, const Content& c, ReadContext& ctx, void* out);
+// Reads the value at the cursor in one pass (ctx in text mode over the cursor's text): records
+// and lists are read as their members and elements are met; every other value, a union's
+// among them, is parsed whole first and read from that content, which gives the same refusals
+// at the same positions as reading the content of the whole text.
+ReadStatus codec_read_text(const TypeCodec& t, TextCursor& text, ReadContext& ctx, void* out);
 
 }  // namespace qmd::json

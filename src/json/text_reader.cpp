@@ -10,6 +10,7 @@
 #include "base/ascii.hpp"
 #include "base/utf8.hpp"
 #include "json/content.hpp"
+#include "json/text_cursor.hpp"
 
 namespace qmd::json {
 
@@ -57,6 +58,13 @@ class TextParser {
   explicit TextParser(std::string_view s) : s_(s) {}
 
   size_t index() const { return i_; }
+  int depth() const { return depth_; }
+
+  // Resumes inside a text at `index`, within `depth` open arrays and objects.
+  TextParser(std::string_view s, size_t index, int depth) : TextParser(s) {
+    i_ = index;
+    depth_ = depth;
+  }
 
   // Failure after the bytes up to the current index were taken.
   Err<ReadError> error(std::string_view msg) const { return error_at(msg, i_); }
@@ -81,6 +89,61 @@ class TextParser {
       out.end = i_;
     }
     return r;
+  }
+
+  // Takes the `[` or `{` at the index, one level deeper.
+  Result<Ok, ReadError> open_container() {
+    QMD_TRY(enter());
+    ++i_;
+    return Ok{};
+  }
+
+  // Before an array's next element: false once the closing bracket is taken.
+  Result<bool, ReadError> next_element(bool first) {
+    int c = skip_ws();
+    if (c < 0) return peek_error(messages::eof_list);
+    if (c == ']') {
+      ++i_;
+      return false;
+    }
+    if (!first) {
+      if (c != ',') return peek_error(messages::expected_list_comma_or_end);
+      ++i_;
+      c = skip_ws();
+      if (c < 0) return peek_error(messages::eof_value);
+      if (c == ']') return peek_error(messages::trailing_comma);
+    }
+    return true;
+  }
+
+  // Before an object's next member: reads its key, or returns false once the closing brace is
+  // taken.
+  Result<bool, ReadError> next_key(bool first, std::string& key) {
+    int c = skip_ws();
+    if (c < 0) return peek_error(messages::eof_object);
+    if (c == '}') {
+      ++i_;
+      return false;
+    }
+    if (!first) {
+      if (c != ',') return peek_error(messages::expected_object_comma_or_end);
+      ++i_;
+      c = skip_ws();
+      if (c < 0) return peek_error(messages::eof_value);
+      if (c == '}') return peek_error(messages::trailing_comma);
+    }
+    if (c != '"') return peek_error(messages::key_must_be_string);
+    ++i_;
+    QMD_TRY(parse_string(key));
+    return true;
+  }
+
+  // The colon between a member's key and its value.
+  Result<Ok, ReadError> take_colon() {
+    const int c = skip_ws();
+    if (c < 0 || c != ':') return peek_error(c < 0 ? messages::eof_object : messages::expected_colon);
+    ++i_;
+    return Ok{};
   }
 
  private:
@@ -371,26 +434,14 @@ class TextParser {
   }
 
   Result<Ok, ReadError> parse_elements() {
-    bool first = true;
-    for (;;) {
-      int c = skip_ws();
-      if (c < 0) return peek_error(messages::eof_list);
-      if (c == ']') break;
-      if (!first) {
-        if (c != ',') return peek_error(messages::expected_list_comma_or_end);
-        ++i_;
-        c = skip_ws();
-        if (c < 0) return peek_error(messages::eof_value);
-        if (c == ']') return peek_error(messages::trailing_comma);
-      }
-      first = false;
+    for (bool first = true;; first = false) {
+      QMD_TRY_ASSIGN(const bool more, next_element(first));
+      if (!more) return Ok{};
       Content element;
       auto r = parse_value(element);
       elements_.push_back(std::move(element));
       if (!r) return r;
     }
-    ++i_;
-    return Ok{};
   }
 
   Result<Ok, ReadError> parse_object(Content& out) {
@@ -402,40 +453,24 @@ class TextParser {
   }
 
   Result<Ok, ReadError> parse_members() {
-    bool first = true;
-    for (;;) {
-      int c = skip_ws();
-      if (c < 0) return peek_error(messages::eof_object);
-      if (c == '}') break;
-      if (!first) {
-        if (c != ',') return peek_error(messages::expected_object_comma_or_end);
-        ++i_;
-        c = skip_ws();
-        if (c < 0) return peek_error(messages::eof_value);
-        if (c == '}') return peek_error(messages::trailing_comma);
-      }
-      if (c != '"') return peek_error(messages::key_must_be_string);
-      first = false;
-      ++i_;
+    for (bool first = true;; first = false) {
       // The member exists once its key is read: a repeated key is refused
       // before whatever follows it.
       ContentMember m;
-      QMD_TRY(parse_string(m.key));
+      QMD_TRY_ASSIGN(const bool more, next_key(first, m.key));
+      if (!more) return Ok{};
       m.key_end = i_;
       m.value.begin = i_;
-      c = skip_ws();
-      if (c < 0 || c != ':') {
+      auto colon = take_colon();
+      if (!colon) {
         m.value.incomplete = true;
         members_.push_back(std::move(m));
-        return peek_error(c < 0 ? messages::eof_object : messages::expected_colon);
+        return colon;
       }
-      ++i_;
       auto r = parse_value(m.value);
       members_.push_back(std::move(m));
       if (!r) return r;
     }
-    ++i_;
-    return Ok{};
   }
 
   std::string_view s_;
@@ -610,6 +645,53 @@ Content value_to_content(Value&& v) { return to_content_impl(std::move(v)); }
 Result<Value, ReadError> parse_value(std::string_view text) {
   QMD_TRY_ASSIGN(Content c, parse_content(text));
   return content_to_value(std::move(c));
+}
+
+// The cursor takes each step with a parser resumed where it stands.
+int TextCursor::skip_ws() {
+  TextParser p(text_, index_, depth_);
+  const int c = p.skip_ws();
+  index_ = p.index();
+  return c;
+}
+
+Result<Ok, ReadError> TextCursor::open() {
+  TextParser p(text_, index_, depth_);
+  QMD_TRY(p.open_container());
+  index_ = p.index();
+  depth_ = p.depth();
+  return Ok{};
+}
+
+Result<bool, ReadError> TextCursor::next_element(bool first) {
+  TextParser p(text_, index_, depth_);
+  auto more = p.next_element(first);
+  index_ = p.index();
+  if (more && !*more) --depth_;
+  return more;
+}
+
+Result<bool, ReadError> TextCursor::next_key(bool first, std::string& key) {
+  TextParser p(text_, index_, depth_);
+  auto more = p.next_key(first, key);
+  index_ = p.index();
+  if (more && !*more) --depth_;
+  return more;
+}
+
+Result<Ok, ReadError> TextCursor::colon() {
+  TextParser p(text_, index_, depth_);
+  auto r = p.take_colon();
+  index_ = p.index();
+  return r;
+}
+
+std::optional<ReadError> TextCursor::parse_value(Content& out) {
+  TextParser p(text_, index_, depth_);
+  auto r = p.parse_value(out);
+  index_ = p.index();
+  if (!r) return std::move(r).error();
+  return std::nullopt;
 }
 
 }  // namespace qmd::json

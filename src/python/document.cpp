@@ -195,7 +195,7 @@ PyObject* read_structure(const OpenedDocument& d) {
   return new_view_object(std::move(structure));
 }
 PyObject* read_paragraphs(const OpenedDocument& d) {
-  return new_view_list(body_paragraph_views(stories_of(d)));
+  return new_paragraph_view_list(body_paragraph_records(stories_of(d)));
 }
 PyObject* read_tables(const OpenedDocument& d) {
   return new_view_list(body_table_views(stories_of(d)));
@@ -311,7 +311,11 @@ PyObject* read_paragraph_ids(const OpenedDocument& d) {
   return to_python(body_paragraph_ids(stories_of(d)));
 }
 PyObject* read_text(const OpenedDocument& d) {
-  return to_python(document_text(stories_of(d)));
+  // Written once as UTF-8 and decoded from there: the limited API offers no way to write a
+  // str in place.
+  TextBuffer text;
+  append_document_text(text, stories_of(d));
+  return to_python(text.view());
 }
 
 // The three settable properties: the value is converted before the borrow is taken, so a

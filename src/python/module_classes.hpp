@@ -55,25 +55,42 @@ Payload& payload_of(PyObject* self) {
   return reinterpret_cast<ClassObject<Payload>*>(self)->payload;
 }
 
+// A class resolved once with its allocation, for callers that make many instances in a row.
+struct ClassAllocation {
+  PyTypeObject* type = nullptr;
+  allocfunc alloc = nullptr;
+};
+
+// nullptr type with the interpreter's error set when the class cannot be made.
+inline ClassAllocation class_allocation(ModuleClass c) {
+  PyTypeObject* type = module_class(c);
+  if (!type) return {};
+  return {type, reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc))};
+}
+
 // Allocates an instance through the base object's allocation and builds its record from
 // `args`. If allocation fails nothing is built and the interpreter's error is set.
 template <class Payload, class... Args>
-PyObject* new_instance(ModuleClass c, Args&&... args) {
-  PyTypeObject* type = module_class(c);
-  if (!type) return nullptr;
-  auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
-  PyObject* self = alloc(type, 0);
+PyObject* new_instance_of(const ClassAllocation& c, Args&&... args) {
+  PyObject* self = c.alloc(c.type, 0);
   if (!self) return nullptr;
   try {
     new (&reinterpret_cast<ClassObject<Payload>*>(self)->payload)
         Payload(std::forward<Args>(args)...);
   } catch (...) {
     // The record was never built, so the object goes back without running its destructor.
-    reinterpret_cast<freefunc>(PyType_GetSlot(type, Py_tp_free))(self);
-    Py_DECREF(type);
+    reinterpret_cast<freefunc>(PyType_GetSlot(c.type, Py_tp_free))(self);
+    Py_DECREF(c.type);
     throw;
   }
   return self;
+}
+
+template <class Payload, class... Args>
+PyObject* new_instance(ModuleClass c, Args&&... args) {
+  const ClassAllocation allocation = class_allocation(c);
+  if (!allocation.type) return nullptr;
+  return new_instance_of<Payload>(allocation, std::forward<Args>(args)...);
 }
 
 template <class Payload>

@@ -18,7 +18,10 @@ inline PyObject* new_none() {
 }
 
 inline PyObject* to_python(std::string_view text) {
-  return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+  // An empty view may hold no pointer at all, which the interpreter reads as a request for
+  // an uninitialised string.
+  const char* data = text.empty() ? "" : text.data();
+  return PyUnicode_FromStringAndSize(data, static_cast<Py_ssize_t>(text.size()));
 }
 inline PyObject* to_python(const std::string& text) { return to_python(std::string_view(text)); }
 inline PyObject* to_python(bool flag) { return PyBool_FromLong(flag ? 1 : 0); }

@@ -113,12 +113,12 @@ PyObject* view_property(PyObject* self, void*) {
 // conversion) builds in a buffer of its own; one that grew past a long text is given back.
 template <class View>
 PyObject* text_through_buffer(const View& view) {
-  static std::string shared;
+  static TextBuffer shared;
   constexpr size_t kKeptCapacity = size_t{1} << 16;
-  std::string buffer = std::move(shared);
+  TextBuffer buffer = std::move(shared);
   buffer.clear();
   view.append_text(buffer);
-  PyObject* text = to_python(buffer);
+  PyObject* text = to_python(buffer.view());
   if (buffer.capacity() <= kKeptCapacity) shared = std::move(buffer);
   return text;
 }
@@ -245,6 +245,20 @@ PyObject* new_view_object(std::shared_ptr<const View> view) {
 
 PyObject* new_view_list(std::vector<ParagraphView> views) {
   return new_list(views.size(), [&](size_t i) { return new_view_object(std::move(views[i])); });
+}
+
+PyObject* new_paragraph_view_list(
+    const std::vector<const json::Shared<docx::Paragraph>*>& records) {
+  const ClassAllocation paragraph = class_allocation(ModuleClass::Paragraph);
+  if (!paragraph.type) return nullptr;
+  const size_t count = records.size();
+  return new_list(count, [&](size_t i) {
+    // Each view takes a count on its record, which lies far from the previous one: asked
+    // for a few places ahead, those waits overlap.
+    constexpr size_t kAhead = 8;
+    if (i + kAhead < count) __builtin_prefetch(records[i + kAhead]->pointer().get(), 1);
+    return new_instance_of<ParagraphObject>(paragraph, ParagraphView(*records[i]));
+  });
 }
 
 template <class View>

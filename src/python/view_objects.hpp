@@ -24,6 +24,9 @@ PyObject* new_view_object(std::shared_ptr<const View> view);
 
 // A new list of new view objects, in order.
 PyObject* new_view_list(std::vector<ParagraphView> views);
+// The same for the paragraph records, each view sharing its record.
+PyObject* new_paragraph_view_list(
+    const std::vector<const json::Shared<docx::Paragraph>*>& records);
 template <class View>
 PyObject* new_view_list(const std::vector<std::shared_ptr<const View>>& views);
 

@@ -48,7 +48,7 @@ bool budget_story_category(StoryCategory category, json::JsonByteBudget& budget)
 }
 
 Result<DocxStructuredContent, std::string> read_structured_content(std::string_view text) {
-  auto read = json::read_json_text<DocxStructuredContent>(text);
+  auto read = json::read_json_text_in_one_pass<DocxStructuredContent>(text);
   if (read) return std::move(read).value();
   json::ReadError e = std::move(read).error();
   // Every refusal names where reading stopped; one the walk could not place stops at the end.

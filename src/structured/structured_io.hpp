@@ -110,7 +110,10 @@ bool budget_story_category(StoryCategory category, json::JsonByteBudget& budget)
 // --- reading ---
 
 // Reads the whole text (UTF-8) as structured content. A refusal is one message ending in
-// " at line {} column {}"; nothing of a refused text is returned.
+// " at line {} column {}"; nothing of a refused text is returned. The text is read in one pass:
+// the root, the stories and their top-level blocks are built as they are met, and only an
+// anchor, or a block's members other than its id and anchor, is parsed whole before it is read,
+// so a read holds a parsed copy of one block at a time, never of the whole text.
 Result<DocxStructuredContent, std::string> read_structured_content(std::string_view text);
 
 }  // namespace qmd::structured

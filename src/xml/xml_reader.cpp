@@ -309,10 +309,16 @@ class TreeReader {
   uint64_t input_position(size_t pos) const;
 
   // Budget.
+  // Counted for every tag, text and reference: the refusal stays out of line so that the count
+  // itself is inlined where it is made.
   Status event() {
-    if (budget_.xml_events >= limits_.xml_events) return limit(xml_limit_name::kXmlEvents);
+    if (budget_.xml_events >= limits_.xml_events) [[unlikely]]
+      return events_exhausted();
     ++budget_.xml_events;
     return Ok{};
+  }
+  [[gnu::noinline, gnu::cold]] Err<XmlError> events_exhausted() const {
+    return limit(xml_limit_name::kXmlEvents);
   }
   Status text_bytes(size_t n) {
     uint64_t& used = budget_.xml_text_bytes;
@@ -529,35 +535,41 @@ TreeReader::Status TreeReader::read_start_tag() {
       }
       break;
     }
-    auto attr_fault = [&](std::string_view what) {
-      fault = TagFault{fmt::format("{}{}", kAttributeError, what), p};
+    // The position goes by value: a scan position the lambda could reach would be kept in
+    // memory on every byte of the tag.
+    auto attr_fault = [&fault](std::string_view what, size_t at) {
+      fault = TagFault{fmt::format("{}{}", kAttributeError, what), at};
     };
     if (p == before_space) {
-      attr_fault("missing white space before attribute");
+      attr_fault("missing white space before attribute", p);
       break;
     }
     if (!(cls(s_[p]) & kNameStart)) {
-      attr_fault("invalid attribute name");
+      attr_fault("invalid attribute name", p);
       break;
     }
-    RawAttribute a{s_ + p, 0, nullptr, 0, false, false, false};
+    // The fields are gathered in locals and the record written once: built up field by field
+    // in memory and then copied whole, it made every attribute wait on its own stores.
+    const char* const attr_name = s_ + p;
     unsigned char attr_name_bits = 0;
     while (p < n_ && cls(s_[p]) & kNameByte) attr_name_bits |= static_cast<unsigned char>(s_[p++]);
-    a.non_ascii = attr_name_bits >= 0x80;
-    a.name_len = static_cast<size_t>(s_ + p - a.name);
+    bool non_ascii = attr_name_bits >= 0x80;
+    const size_t attr_name_len = static_cast<size_t>(s_ + p - attr_name);
     while (p < n_ && cls(s_[p]) & kSpace) ++p;
     if (p >= n_ || s_[p] != '=') {
-      attr_fault("expected '=' after attribute name");
+      attr_fault("expected '=' after attribute name", p);
       break;
     }
     ++p;
     while (p < n_ && cls(s_[p]) & kSpace) ++p;
     if (p >= n_ || (s_[p] != '"' && s_[p] != '\'')) {
-      attr_fault("attribute value must be quoted");
+      attr_fault("attribute value must be quoted", p);
       break;
     }
     const char quote = s_[p++];
-    a.value = s_ + p;
+    const char* const value = s_ + p;
+    bool has_lt = false;
+    bool needs_normalising = false;
     while (p < n_) {
       char c = s_[p];
       if (!(cls(c) & kValueSpecial)) {
@@ -566,17 +578,18 @@ TreeReader::Status TreeReader::read_start_tag() {
       }
       if (c == quote) break;
       if (c == '<')
-        a.has_lt = true;
+        has_lt = true;
       else if (c == '&' || (c != ' ' && cls(c) & kSpace))
-        a.needs_normalising = true;
+        needs_normalising = true;
       else if (c != '"' && c != '\'')
-        a.non_ascii = true;
+        non_ascii = true;
       ++p;
     }
     if (p >= n_) break;  // unclosed tag
-    a.value_len = static_cast<size_t>(s_ + p - a.value);
+    raw_.push_back(RawAttribute{attr_name, attr_name_len, value,
+                                static_cast<size_t>(s_ + p - value), has_lt, needs_normalising,
+                                non_ascii});
     ++p;
-    raw_.push_back(a);
     // One past the limit is enough to refuse the element; the rest need not be held.
     if (raw_.size() > limits_.attributes_per_element) break;
   }
@@ -743,7 +756,7 @@ TreeReader::Status TreeReader::read_end_tag() {
     return malformed(
         fmt::format("{}closing tag </{}> has no open element", kIllFormed, excerpt(name)), end);
   }
-  if (name != tree_.innermost().name) {
+  if (!same_name(name, tree_.innermost().name)) {
     QMD_TRY(check_utf8(name, name_start));
     return malformed(fmt::format("{}expected </{}>, found </{}>", kIllFormed,
                                  excerpt(tree_.innermost().name), excerpt(name)),

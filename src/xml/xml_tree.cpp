@@ -213,6 +213,16 @@ void XmlDocument::release_read(const XmlElement& read) {
 
 // --- XmlTreeBuilder ----------------------------------------------------------------------------
 
+namespace {
+
+// Appends a node made in place and filled there: made as a temporary and copied in whole, it
+// had every append wait for its own stores to land.
+XmlNode& append_node(std::vector<XmlNode>& nodes, XmlNode::BuilderKey key) {
+  return nodes.emplace_back(key);
+}
+
+}  // namespace
+
 XmlTreeBuilder::XmlTreeBuilder() : arena_(std::make_unique<XmlArena>()) {}
 XmlTreeBuilder::~XmlTreeBuilder() = default;
 
@@ -250,8 +260,8 @@ XmlElement& XmlTreeBuilder::open_element(std::string_view name) {
   flush_text();
   const size_t depth = open_.size();
   if (levels_.size() < depth + 2) levels_.resize(depth + 2);
-  levels_[depth].push_back(XmlNode(XmlNodeKind::kElement, name));
-  XmlElement& e = levels_[depth].back().node_;
+  XmlElement& e = append_node(levels_[depth], XmlNode::BuilderKey()).node_;
+  e.name = name;  // the kind bits are those of an element: zero
   open_.push_back(&e);
   pending_.clear();
   pending_index_.clear();
@@ -262,7 +272,7 @@ bool XmlTreeBuilder::pending_contains(std::string_view name) {
   const size_t n = pending_.size();
   if (n < XmlAttributes::kLinearLimit) {
     for (const XmlAttribute& a : pending_)
-      if (a.name == name) return true;
+      if (same_name(a.name, name)) return true;
     return false;
   }
   // Past the linear limit the pending set keeps an index, rebuilt as it doubles.
@@ -330,7 +340,9 @@ void XmlTreeBuilder::append_text(std::string_view text, bool stable) {
     merged_.append(text);
     return;
   }
-  kids.push_back(XmlNode(XmlNodeKind::kText, text));
+  XmlNode& node = append_node(kids, XmlNode::BuilderKey());
+  node.node_.name = text;
+  node.node_.attributes.node_bits_ = static_cast<uint32_t>(XmlNodeKind::kText);
   if (!stable) {
     merged_.assign(text);
     merging_ = true;
@@ -339,7 +351,9 @@ void XmlTreeBuilder::append_text(std::string_view text, bool stable) {
 
 void XmlTreeBuilder::append_cdata(std::string_view content) {
   flush_text();
-  levels_[open_.size()].push_back(XmlNode(XmlNodeKind::kCData, content));
+  XmlNode& node = append_node(levels_[open_.size()], XmlNode::BuilderKey());
+  node.node_.name = content;
+  node.node_.attributes.node_bits_ = static_cast<uint32_t>(XmlNodeKind::kCData);
 }
 
 XmlElement& XmlTreeBuilder::close_element() {

@@ -148,6 +148,13 @@ struct XmlElement {
 // CDATA node keeps its text where an element keeps its name.
 class XmlNode {
  public:
+  // Only the tree builder makes nodes; the key lets it have its lists make them in place.
+  class BuilderKey {
+    friend class XmlTreeBuilder;
+    BuilderKey() = default;
+  };
+  explicit XmlNode(BuilderKey) {}
+
   XmlNodeKind kind() const { return static_cast<XmlNodeKind>(node_.attributes.node_bits_ & XmlElement::kKindMask); }
   bool is_element() const { return kind() == XmlNodeKind::kElement; }
   bool is_text() const { return kind() == XmlNodeKind::kText; }

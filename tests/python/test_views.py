@@ -54,6 +54,16 @@ def body_document():
         + '<w:sectPr><w:pgSz w:w="15840" w:h="12240" w:orient="landscape"/></w:sectPr>')
 
 
+def test_text_is_the_line_join_of_the_paragraph_texts():
+    # Long enough for the text's buffer to grow several times, with characters of every UTF-8
+    # length and empty paragraphs that take no line.
+    texts = [("" if k % 7 == 0 else f"p{k} \u00e9\u6f22\U0001F600") for k in range(400)]
+    d = document_of("".join(para(t) for t in texts))
+    shown = [p.text for p in d.paragraphs()]
+    assert shown == texts
+    assert d.text == "\n".join(t for t in texts if t)
+
+
 def test_the_body_at_every_depth(body_document):
     d = body_document
     texts = [p.text for p in d.paragraphs()]

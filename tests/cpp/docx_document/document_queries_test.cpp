@@ -128,11 +128,33 @@ TEST(DocumentQueries, SectionsHeadersFootersAndNotes) {
   EXPECT_EQ(s.footnotes, 3u);
 }
 
+// The one-pass text, written after the grown buffer has moved several times, matches the
+// exact-size join, empty paragraphs at either end included; the records are the views'.
+TEST(DocumentQueries, TheOnePassTextMatchesTheJoin) {
+  std::vector<dp::BlockContent> blocks = body();
+  blocks.insert(blocks.begin(), text_paragraph(""));
+  blocks.push_back(text_paragraph(std::string(5000, 'x')));
+  blocks.push_back(text_paragraph(""));
+  DocumentStories d;
+  d.body = &blocks;
+  TextBuffer out;
+  append_document_text(out, d);
+  EXPECT_EQ(out.view(), document_text(d));
+  EXPECT_EQ(out.view(), "a\nb\nc\nd\n" + std::string(5000, 'x'));
+  const auto records = body_paragraph_records(d);
+  const auto views = body_paragraph_views(d);
+  ASSERT_EQ(records.size(), views.size());
+  for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(&**records[i], &views[i].record());
+}
+
 TEST(DocumentQueries, AnEmptyModelReadsAsEmpty) {
   const OpenedDocument document;  // the stories point into it, so it must outlive them
   const DocumentStories d = document_stories(document);
   EXPECT_TRUE(body_paragraph_views(d).empty());
   EXPECT_EQ(document_text(d), "");
+  TextBuffer out;
+  append_document_text(out, d);
+  EXPECT_TRUE(out.empty());
   EXPECT_EQ(document_repr(d), "Document(paragraphs=0, tables=0, sections=0)");
 }
 

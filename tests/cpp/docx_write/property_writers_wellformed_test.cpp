@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "docx_read/part_tree.hpp"
+#include "support/property_record_helpers.hpp"
 #include "docx_write/paragraph_properties_writer.hpp"
 #include "docx_write/property_element_pieces.hpp"
 #include "docx_write/run_properties_writer.hpp"
@@ -26,23 +27,20 @@ namespace {
 
 // Texts an XML document can carry: the five escaped characters, white space that attribute
 // values keep as characters, non-ASCII text and the values the writers compare against.
-class Generator {
+class Generator : public testing::FieldGenerator {
  public:
-  explicit Generator(uint32_t seed) : rng_(seed) {}
+  using FieldGenerator::FieldGenerator;
 
-  bool coin() { return (rng_() & 1) != 0; }
-  size_t below(size_t n) { return rng_() % n; }
-  std::string any_text() {
+  std::string any_text() override {
     static const char* kTexts[] = {"",         "a<b>&c",  "\"q\" 'a'", "&amp;",   "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
                                    " \t\n\r ", "none",    "landscape", "restart", "baseline",
                                    "yellow",   "#a1B2c3", "auto",      "]]>",     "tableCellMerge"};
     return kTexts[below(std::size(kTexts))];
   }
-  std::optional<std::string> text() { return coin() ? std::nullopt : std::optional<std::string>(any_text()); }
-  double any_number() {
+  double any_number() override {
     switch (below(8)) {
       case 0: return static_cast<double>(below(100000));
-      case 1: return std::ldexp(static_cast<double>(rng_()), static_cast<int>(below(2200)) - 1100);
+      case 1: return std::ldexp(static_cast<double>(bits()), static_cast<int>(below(2200)) - 1100);
       case 2: return -0.0;
       case 3: return std::numeric_limits<double>::quiet_NaN();
       case 4: return coin() ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
@@ -50,18 +48,6 @@ class Generator {
       case 6: return -2.5;
       default: return 1e21;
     }
-  }
-  std::optional<double> number() { return coin() ? std::nullopt : std::optional<double>(any_number()); }
-  std::optional<bool> flag() { return coin() ? std::nullopt : std::optional<bool>(coin()); }
-  template <class T, class Make>
-  std::optional<T> maybe(Make make) {
-    return coin() ? std::nullopt : std::optional<T>(make());
-  }
-  template <class T, class Make>
-  std::vector<T> list(Make make) {
-    std::vector<T> v(below(4));
-    for (auto& e : v) e = make();
-    return v;
   }
 
   ColorValue color() { return ColorValue{text(), text(), text(), text(), flag(), number(), number(), number(), number()}; }
@@ -263,8 +249,6 @@ class Generator {
     return s;
   }
 
- private:
-  std::mt19937 rng_;
 };
 
 // Each attribute expat decoded, by "element local name/attribute local name", in document order.

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <limits>
-#include <sstream>
 #include <string>
+
+#include "support/number_forms_table.hpp"
 
 namespace qmd::docx {
 
@@ -121,23 +120,10 @@ TEST(XmlEscaping, FiveCharactersBecomeEntitiesAndNothingElseChanges) {
 // The golden table pinned from Node's String(x): subnormals, the 1e-7 and 1e21 boundaries and
 // their neighbours, -0, 2^53 + 1 and random doubles of every exponent.
 TEST(XmlNumbers, NumberFormMatchesNodesStringOfTheSameDouble) {
-  std::ifstream in(std::string(QMD_NUMBER_FORMS_DIR) + "/number_forms.tsv");
-  ASSERT_TRUE(in) << "number_forms.tsv missing";
-  std::string line;
-  size_t rows = 0;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::string hex, repr, compact, ecma;
-    std::getline(fields, hex, '\t');
-    std::getline(fields, repr, '\t');
-    std::getline(fields, compact, '\t');
-    std::getline(fields, ecma, '\t');
-    const double x = std::bit_cast<double>(static_cast<uint64_t>(std::stoull(hex, nullptr, 16)));
-    EXPECT_EQ(format_xml_number(x), ecma) << repr;
-    ++rows;
-  }
-  EXPECT_GT(rows, 2000u);
+  const size_t rows = testing::for_each_number_form(
+      std::string(QMD_NUMBER_FORMS_DIR) + "/number_forms.tsv",
+      [](const testing::NumberFormRow& row) { EXPECT_EQ(format_xml_number(row.value), row.ecma) << row.repr; });
+  EXPECT_GT(rows, 2000u) << "number_forms.tsv missing or short";
   const double inf = std::numeric_limits<double>::infinity();
   const std::pair<double, const char*> non_finite[] = {
       {std::numeric_limits<double>::quiet_NaN(), "NaN"}, {-std::numeric_limits<double>::quiet_NaN(), "NaN"},

@@ -3,13 +3,10 @@
 // boundaries and their neighbours, -0, 2^53 + 1, 1e300 and random doubles.
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "json/number_format.hpp"
+#include "support/number_forms_table.hpp"
 
 namespace qmd::json {
 namespace {
@@ -27,28 +24,16 @@ std::string repr_digits(std::string repr) {
 }
 
 TEST(NumberForms, MatchThePinnedPythonAndNodeTable) {
-  std::ifstream in(std::string(QMD_TEST_DATA_DIR) + "/number_forms.tsv");
-  ASSERT_TRUE(in) << "number_forms.tsv missing";
-  std::string line;
-  size_t rows = 0;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::string hex, repr, compact, ecma;
-    std::getline(fields, hex, '\t');
-    std::getline(fields, repr, '\t');
-    std::getline(fields, compact, '\t');
-    std::getline(fields, ecma, '\t');
-    const double x = std::bit_cast<double>(static_cast<uint64_t>(std::stoull(hex, nullptr, 16)));
-    EXPECT_EQ(compact_double(x), compact) << repr;
-    EXPECT_EQ(ecmascript_double(x), ecma) << repr;
-    if (x != 0) {
-      const ShortestDigits d = shortest_digits(x < 0 ? -x : x);
-      EXPECT_EQ(std::string(d.digits, d.digits + d.count), repr_digits(repr)) << repr;
-    }
-    ++rows;
-  }
-  EXPECT_GT(rows, 2000u);
+  const size_t rows = testing::for_each_number_form(
+      std::string(QMD_TEST_DATA_DIR) + "/number_forms.tsv", [](const testing::NumberFormRow& row) {
+        EXPECT_EQ(compact_double(row.value), row.compact) << row.repr;
+        EXPECT_EQ(ecmascript_double(row.value), row.ecma) << row.repr;
+        if (row.value != 0) {
+          const ShortestDigits d = shortest_digits(row.value < 0 ? -row.value : row.value);
+          EXPECT_EQ(std::string(d.digits, d.digits + d.count), repr_digits(row.repr)) << row.repr;
+        }
+      });
+  EXPECT_GT(rows, 2000u) << "number_forms.tsv missing or short";
 }
 
 }  // namespace

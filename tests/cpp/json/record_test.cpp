@@ -144,8 +144,11 @@ inline auto describe_json(type_tag<Node>) {
 template <class T>
 std::string text_outcome(std::string_view text) {
   auto r = read_json_text<T>(text);
-  if (!r.ok()) return r.error().to_string();
-  return "ok " + to_json_text(*r);
+  const std::string outcome = r.ok() ? "ok " + to_json_text(*r) : r.error().to_string();
+  // Reading in one pass, without a parsed tree of the whole text, reads and refuses alike.
+  auto once = read_json_text_in_one_pass<T>(text);
+  EXPECT_EQ(once.ok() ? "ok " + to_json_text(*once) : once.error().to_string(), outcome) << "in one pass: " << text;
+  return outcome;
 }
 
 template <class T>

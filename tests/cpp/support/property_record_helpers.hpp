@@ -58,18 +58,21 @@ void expect_round_trip(const T& record) {
   EXPECT_EQ(*from_content, record) << text;
 }
 
-// Random field values: absent about half of the time.
+// Random field values: absent about half of the time. A test that needs other texts or numbers
+// overrides the two value makers; the shapes (optional, flag, list) stay shared.
 class FieldGenerator {
  public:
   explicit FieldGenerator(uint32_t seed) : rng_(seed) {}
+  virtual ~FieldGenerator() = default;
   bool coin() { return (rng_() & 1) != 0; }
   size_t below(size_t n) { return rng_() % n; }
-  std::string any_text() {
+  uint32_t bits() { return rng_(); }
+  virtual std::string any_text() {
     static const char* kTexts[] = {"", "single", "dxa", "q\"\\\n\t\x01", "\xc3\xa9\xe2\x82\xac", "04A0"};
     return kTexts[below(6)];
   }
   std::optional<std::string> text() { return coin() ? std::nullopt : std::optional<std::string>(any_text()); }
-  double any_number() {
+  virtual double any_number() {
     switch (below(4)) {
       case 0: return static_cast<double>(below(100000));
       case 1: return std::ldexp(static_cast<double>(rng_()), static_cast<int>(below(200)) - 100);

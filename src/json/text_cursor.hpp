@@ -1,0 +1,49 @@
+// A place in a JSON text that a reader moves through one token at a time, for readers that
+// build their records as they meet the members instead of parsing the whole text first.
+//
+// Its steps are those of the text reader (json/content.hpp), with the same refusals at the same
+// positions and the same nesting bound counted from the text's root, so a reader that walks the
+// outer levels here and parses an inner value whole with parse_value sees exactly the text, the
+// tree and the syntax errors that one parse of the whole text would give.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.hpp"
+#include "json/content.hpp"
+#include "json/json_error.hpp"
+
+namespace qmd::json {
+
+class TextCursor {
+ public:
+  explicit TextCursor(std::string_view text) : text_(text) {}
+
+  std::string_view text() const { return text_; }
+  size_t index() const { return index_; }
+
+  // Skips whitespace; the next byte, or -1 at the end of the text.
+  int skip_ws();
+  // Takes the `[` or `{` that skip_ws found; refused past the nesting bound.
+  Result<Ok, ReadError> open();
+  // Before each element of an open array: its separator, or the closing bracket (false).
+  Result<bool, ReadError> next_element(bool first);
+  // Before each member of an open object: its separator and key (into `key`, the index then
+  // just past the key's closing quote), or the closing brace (false).
+  Result<bool, ReadError> next_key(bool first, std::string& key);
+  // The colon after a key.
+  Result<Ok, ReadError> colon();
+  // One whole value into `out`, its offsets those of the text. A syntax error is returned, and
+  // `out` keeps what was read of the value, marked incomplete as the text reader marks it.
+  std::optional<ReadError> parse_value(Content& out);
+
+ private:
+  std::string_view text_;
+  size_t index_ = 0;
+  int depth_ = 0;  // open arrays and objects
+};
+
+}  // namespace qmd::json
