@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -210,6 +211,50 @@ class RequiredBox : public OptionalBox<T> {
  public:
   using OptionalBox<T>::OptionalBox;
   RequiredBox() noexcept = default;
+};
+
+// A text held out of line, for the text members of rare kinds in numerous unions (a symbol's
+// font, a verbatim drawing, an equation): a pointer wide where a string is four, so those kinds
+// no longer size every item of the union, and an empty one allocates nothing. It reads as a
+// const std::string; copies are deep, and it never changes but by assignment.
+class CompactString {
+ public:
+  CompactString() noexcept = default;
+  CompactString(std::string value)  // NOLINT: converts as a string does
+      : text_(value.empty() ? nullptr : std::make_unique<const std::string>(std::move(value))) {}
+  CompactString(std::string_view value) : CompactString(std::string(value)) {}  // NOLINT
+  CompactString(const char* value) : CompactString(std::string(value)) {}  // NOLINT
+  CompactString(const CompactString& other)
+      : text_(other.text_ ? std::make_unique<const std::string>(*other.text_) : nullptr) {}
+  CompactString(CompactString&&) noexcept = default;
+  CompactString& operator=(const CompactString& other) {
+    if (this != &other) CompactString(other).swap(*this);
+    return *this;
+  }
+  CompactString& operator=(CompactString&&) noexcept = default;
+  ~CompactString() = default;
+
+  const std::string& str() const noexcept { return text_ ? *text_ : empty_text(); }
+  operator const std::string&() const noexcept { return str(); }  // NOLINT
+  operator std::string_view() const noexcept { return str(); }  // NOLINT
+  bool empty() const noexcept { return !text_; }
+  size_t size() const noexcept { return str().size(); }
+  const char* data() const noexcept { return str().data(); }
+  const char* c_str() const noexcept { return str().c_str(); }
+  void swap(CompactString& other) noexcept { text_.swap(other.text_); }
+
+  friend bool operator==(const CompactString& a, const CompactString& b) { return a.str() == b.str(); }
+  friend bool operator==(const CompactString& a, std::string_view b) { return a.str() == b; }
+  friend bool operator==(const CompactString& a, const std::string& b) { return a.str() == b; }
+  friend bool operator==(const CompactString& a, const char* b) { return a.str() == b; }
+
+ private:
+  static const std::string& empty_text() noexcept {
+    static const std::string empty;
+    return empty;
+  }
+
+  std::unique_ptr<const std::string> text_;
 };
 
 }  // namespace qmd::docx

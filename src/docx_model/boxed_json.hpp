@@ -42,4 +42,18 @@ struct Codec<docx::Boxed<T>> {
   }
 };
 
+template <>
+struct Codec<docx::CompactString> {
+  static std::string_view expecting() { return Codec<std::string>::expecting(); }
+  template <class Sink>
+  static bool write(Sink& s, const docx::CompactString& v) { return Codec<std::string>::write(s, v.str()); }
+  static Value to_value(const docx::CompactString& v) { return Codec<std::string>::to_value(v.str()); }
+  static ReadStatus read(const Content& c, ReadContext& ctx, docx::CompactString& out) {
+    std::string value;
+    QMD_TRY(Codec<std::string>::read(c, ctx, value));
+    out = docx::CompactString(std::move(value));
+    return Ok{};
+  }
+};
+
 }  // namespace qmd::json

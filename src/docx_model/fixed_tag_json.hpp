@@ -39,4 +39,18 @@ struct Codec<docx::FixedTag<Name>> {
   }
 };
 
+template <docx::TagName Word>
+struct Codec<docx::UsualTag<Word>> {
+  static std::string_view expecting() { return Codec<std::string>::expecting(); }
+  template <class Sink>
+  static bool write(Sink& s, const docx::UsualTag<Word>& v) { return Codec<std::string>::write(s, v.str()); }
+  static Value to_value(const docx::UsualTag<Word>& v) { return Codec<std::string>::to_value(v.str()); }
+  static ReadStatus read(const Content& c, ReadContext& ctx, docx::UsualTag<Word>& out) {
+    std::string value;
+    QMD_TRY(Codec<std::string>::read(c, ctx, value));
+    out = docx::UsualTag<Word>(std::move(value));
+    return Ok{};
+  }
+};
+
 }  // namespace qmd::json

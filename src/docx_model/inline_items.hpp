@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "docx_model/boxed.hpp"
 #include "docx_model/fixed_tag.hpp"
 
 namespace qmd::docx {
@@ -16,10 +17,12 @@ struct ContentPosition {
   friend bool operator==(const ContentPosition&, const ContentPosition&) = default;
 };
 
+// The texts of the inline kinds beside runs are held out of line, so that none of these kinds
+// widens the paragraph's items past a run.
 struct BookmarkStart {
-  FixedTag<"bookmarkStart"> type;
+  [[no_unique_address]] FixedTag<"bookmarkStart"> type;
   double id = 0;
-  std::string name;
+  CompactString name;
   std::optional<double> col_first;
   std::optional<double> col_last;
   std::optional<ContentPosition> position;
@@ -27,17 +30,17 @@ struct BookmarkStart {
 };
 
 struct BookmarkEnd {
-  FixedTag<"bookmarkEnd"> type;
+  [[no_unique_address]] FixedTag<"bookmarkEnd"> type;
   double id = 0;
   std::optional<ContentPosition> position;
   friend bool operator==(const BookmarkEnd&, const BookmarkEnd&) = default;
 };
 
 struct MathEquation {
-  FixedTag<"mathEquation"> type;
-  std::string display;   // "inline" (m:oMath) or "block" (m:oMathPara) as the readers build it
-  std::string omml_xml;  // the whole element, verbatim
-  std::optional<std::string> plain_text;
+  [[no_unique_address]] FixedTag<"mathEquation"> type;
+  CompactString display;   // "inline" (m:oMath) or "block" (m:oMathPara) as the readers build it
+  CompactString omml_xml;  // the whole element, verbatim
+  OptionalBox<std::string> plain_text;
   friend bool operator==(const MathEquation&, const MathEquation&) = default;
 };
 

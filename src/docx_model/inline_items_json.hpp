@@ -2,6 +2,7 @@
 // JSON forms are written or read.
 #pragma once
 
+#include "docx_model/boxed_json.hpp"
 #include "docx_model/inline_items.hpp"
 #include "docx_model/fixed_tag_json.hpp"
 #include "json/record.hpp"

@@ -128,8 +128,11 @@ class InlineList {
   }
 
  private:
-  T* items() noexcept { return heap_ ? heap_ : reinterpret_cast<T*>(inline_); }
-  const T* items() const noexcept { return heap_ ? heap_ : reinterpret_cast<const T*>(inline_); }
+  // Only a list grown past its own room holds more than N: the capacity tells which storage the
+  // union holds, so the pointer costs no room beside the items.
+  bool on_heap() const noexcept { return capacity_ > N; }
+  T* items() noexcept { return on_heap() ? heap_ : reinterpret_cast<T*>(inline_); }
+  const T* items() const noexcept { return on_heap() ? heap_ : reinterpret_cast<const T*>(inline_); }
 
   static T* allocate(size_t n) { return std::allocator<T>().allocate(n); }
   size_t grown_capacity(size_t needed) const {
@@ -145,7 +148,7 @@ class InlineList {
       ::new (static_cast<void*>(fresh + i)) T(std::move(old[i]));
       std::destroy_at(old + i);
     }
-    if (heap_) std::allocator<T>().deallocate(heap_, capacity_);
+    if (on_heap()) std::allocator<T>().deallocate(heap_, capacity_);
     heap_ = fresh;
     capacity_ = static_cast<uint32_t>(capacity);
   }
@@ -166,13 +169,13 @@ class InlineList {
   }
   void clear_and_free() noexcept {
     clear();
-    if (heap_) std::allocator<T>().deallocate(heap_, capacity_);
+    if (on_heap()) std::allocator<T>().deallocate(heap_, capacity_);
     heap_ = nullptr;
     capacity_ = N;
   }
   // Leaves `other` empty; this list must be empty and hold no heap storage.
   void take(InlineList&& other) noexcept {
-    if (other.heap_) {
+    if (other.on_heap()) {
       heap_ = std::exchange(other.heap_, nullptr);
       capacity_ = std::exchange(other.capacity_, static_cast<uint32_t>(N));
       size_ = std::exchange(other.size_, 0);
@@ -185,10 +188,12 @@ class InlineList {
     other.clear();
   }
 
-  T* heap_ = nullptr;
+  union {
+    T* heap_ = nullptr;
+    alignas(T) unsigned char inline_[N * sizeof(T)];
+  };
   uint32_t size_ = 0;
   uint32_t capacity_ = N;
-  alignas(T) unsigned char inline_[N * sizeof(T)];
 };
 
 }  // namespace qmd::docx

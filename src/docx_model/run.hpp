@@ -62,14 +62,15 @@ using SoftHyphenItem = MarkItem<13>;
 using NoBreakHyphenItem = MarkItem<14>;
 
 struct BreakItem {
-  std::optional<std::string> break_type;  // "page", "column", "textWrapping"; absent: a line break
-  std::optional<std::string> clear;
+  // Out of line: a break's texts would otherwise widen every item of run content.
+  std::optional<CompactString> break_type;  // "page", "column", "textWrapping"; absent: a line break
+  std::optional<CompactString> clear;
   friend bool operator==(const BreakItem&, const BreakItem&) = default;
 };
 
 struct SymbolItem {
-  std::string font;       // empty when the source names none
-  std::string char_code;  // hexadecimal, as written
+  CompactString font;       // empty when the source names none
+  CompactString char_code;  // hexadecimal, as written
   friend bool operator==(const SymbolItem&, const SymbolItem&) = default;
 };
 
@@ -92,7 +93,7 @@ struct CommentReferenceItem {
 struct FieldCharItem {
   // "begin", "separate" or "end" as the readers build it; any other text is kept as written
   // and the field assembly leaves such a character alone.
-  std::string char_type;
+  CompactString char_type;
   std::optional<bool> fld_lock;
   std::optional<bool> dirty;
   OptionalBox<FieldFormData> form_data;  // rare, and ten times the size of every other member
@@ -161,8 +162,8 @@ struct ChartRunItem {
 };
 
 struct OpaqueDrawingItem {
-  std::string kind;  // "drawing", "pict", "object" or "alternateContent"
-  std::string xml;   // verbatim
+  CompactString kind;  // "drawing", "pict", "object" or "alternateContent"
+  CompactString xml;   // verbatim
   friend bool operator==(const OpaqueDrawingItem&, const OpaqueDrawingItem&) = default;
 };
 
@@ -178,7 +179,7 @@ struct RunContent
 using RunContentList = InlineList<RunContent, 1>;
 
 struct Run {
-  FixedTag<"run"> type;
+  [[no_unique_address]] FixedTag<"run"> type;
   OptionalBox<TextFormatting> formatting;  // the run's own w:rPr, not resolved through styles
   OptionalBox<std::vector<RunPropertyChange>> property_changes;
   RunContentList content;

@@ -153,7 +153,7 @@ inline constexpr std::array<ParagraphItemKind, 10> kParagraphItemKinds = {{
 // The paragraph.
 
 struct Paragraph {
-  std::string type = "paragraph";  // any text when read back
+  UsualTag<"paragraph"> type;  // any text when read back
   std::optional<std::string> para_id;
   std::optional<bool> repeated_para_id;
   OptionalBox<std::string> para_id_attribute;  // rare, like the textId: both held out of line

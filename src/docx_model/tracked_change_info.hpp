@@ -6,12 +6,16 @@
 #include <optional>
 #include <string>
 
+#include "docx_model/boxed.hpp"
+
 namespace qmd::docx {
 
 struct TrackedChangeInfo {
+  // Held by every tracked item of a paragraph's content, the widest of its kinds: the texts are
+  // out of line so that it is no wider than a run.
   double id = 0;
-  std::string author;
-  std::optional<std::string> date;  // as the document writes it; never parsed
+  CompactString author;
+  OptionalBox<std::string> date;  // as the document writes it; never parsed
   friend bool operator==(const TrackedChangeInfo&, const TrackedChangeInfo&) = default;
 };
 

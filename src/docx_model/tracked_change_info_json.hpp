@@ -2,6 +2,7 @@
 // JSON forms are written or read.
 #pragma once
 
+#include "docx_model/boxed_json.hpp"
 #include "docx_model/tracked_change_info.hpp"
 #include "json/record.hpp"
 

@@ -32,7 +32,7 @@ void write_change_attributes(XmlWriter& w, const TrackedChangeInfo& info, bool t
   const bool whole = std::isfinite(id) && id >= 0 && std::floor(id) == id;
   // -0 passes the test and is written "0" by the number form.
   w.write_number_attribute("w:id", whole ? id : 0.0);
-  const std::string_view author = trimmed ? xml::trim_unicode_white_space(info.author) : info.author;
+  const std::string_view author = trimmed ? xml::trim_unicode_white_space(info.author) : std::string_view(info.author);
   w.write_attribute("w:author", author.empty() ? std::string_view("Unknown") : author);
   if (info.date) {
     const std::string_view date = trimmed ? xml::trim_unicode_white_space(*info.date) : *info.date;

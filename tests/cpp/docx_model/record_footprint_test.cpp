@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "docx_model/story_content.hpp"
+#include "docx_model/story_content_json.hpp"
+#include "support/json_forms.hpp"
 
 namespace qmd::docx {
 
@@ -26,6 +29,18 @@ static_assert(sizeof(ParagraphContentItem) <= 144);
 static_assert(sizeof(InlineNode) <= sizeof(TrackedInline));
 static_assert(sizeof(Paragraph) <= 272);
 static_assert(sizeof(OptionalBox<TextFormatting>) == sizeof(void*));
+// The rare kinds hold their texts out of line, so every union is sized for its common member: a
+// run's text item, a run among the inline nodes, and a run or tracked content among a
+// paragraph's items.
+static_assert(sizeof(CompactString) == sizeof(void*));
+static_assert(sizeof(RunContent) <= 48);
+static_assert(sizeof(RunContent) == sizeof(std::variant<TextItem>));
+static_assert(sizeof(Run) <= 72);
+static_assert(sizeof(InlineNode) <= 80);
+static_assert(sizeof(TrackedInline) <= 80);
+static_assert(sizeof(ParagraphContentItem) <= 88);
+// A paragraph's usual "type" costs a pointer: the paragraph and its shared count fit 200 bytes.
+static_assert(sizeof(Paragraph) <= 184);
 
 struct Footprint {
   const char* name;
@@ -81,6 +96,65 @@ TEST(RecordFootprint, AChangeThroughARecordStillSharedLeavesEveryOtherHolderAlon
   edited.p_pr_ins->author = "B";
   EXPECT_EQ(std::as_const(paragraph).p_pr_ins->author, "A");
   EXPECT_EQ(std::as_const(edited).p_pr_ins->author, "B");
+}
+
+// The texts held out of line read and write as the strings they were: an empty one is written
+// as "", and a wrong value is refused with a string's refusal.
+TEST(RecordFootprint, TextsHeldOutOfLineKeepTheStringForms) {
+  struct Case {
+    const char* text;
+    const char* outcome;
+  };
+  const Case cases[] = {
+      {R"({"type":"symbol","font":"","char":"F0FC"})", R"(ok {"type":"symbol","font":"","char":"F0FC"})"},
+      {R"({"type":"symbol","font":1,"char":"41"})", "invalid type: integer `1`, expected a string"},
+      {R"({"type":"symbol","font":null,"char":"41"})", "invalid type: null, expected a string"},
+      {R"({"type":"opaqueDrawing","kind":"","xml":""})", R"(ok {"type":"opaqueDrawing","kind":"","xml":""})"},
+      {R"({"type":"fieldChar","charType":""})", R"(ok {"type":"fieldChar","charType":""})"},
+      {R"({"type":"break","breakType":"","clear":"all"})", R"(ok {"type":"break","breakType":"","clear":"all"})"},
+      {R"({"type":"break","breakType":true})", "invalid type: boolean `true`, expected a string"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(testing::read_outcome<RunContent>(c.text), c.outcome) << c.text;
+
+  const Case inline_cases[] = {
+      {R"({"type":"mathEquation","display":"","ommlXml":""})", R"(ok {"type":"mathEquation","display":"","ommlXml":""})"},
+  };
+  for (const Case& c : inline_cases) EXPECT_EQ(testing::read_outcome<InlineNode>(c.text), c.outcome) << c.text;
+  EXPECT_EQ(testing::read_outcome<BookmarkStart>(R"({"type":"bookmarkStart","id":1,"name":[]})"),
+            "invalid type: sequence, expected a string");
+
+  EXPECT_EQ(testing::read_outcome<ParagraphContentItem>(R"({"type":"insertion","info":{"id":1,"author":2},"content":[]})"),
+            "invalid type: integer `2`, expected a string");
+  EXPECT_EQ(testing::read_outcome<ParagraphContentItem>(R"({"type":"insertion","info":{"id":1,"author":""},"content":[]})"),
+            R"(ok {"type":"insertion","info":{"id":1.0,"author":""},"content":[]})");
+}
+
+TEST(RecordFootprint, AParagraphTypeReadsBackAsWritten) {
+  EXPECT_EQ(Paragraph{}.type, "paragraph");
+  for (const char* type : {"paragraph", "", "para", "paragraphs"}) {
+    const std::string text = std::string(R"({"type":")") + type + R"(","content":[]})";
+    EXPECT_EQ(testing::read_outcome<Paragraph>(text), "ok " + text) << type;
+  }
+  EXPECT_EQ(testing::read_outcome<Paragraph>(R"({"type":null,"content":[]})"), "invalid type: null, expected a string");
+  Paragraph other;
+  other.type = "";
+  Paragraph copy = other;
+  other.type = "paragraph";
+  EXPECT_EQ(copy.type, "");
+  EXPECT_NE(copy, other);
+  EXPECT_EQ(other, Paragraph{});
+}
+
+TEST(RecordFootprint, ACopyOfAnOutOfLineTextIsItsOwn) {
+  CompactString text = "Wingdings";
+  CompactString copy = text;
+  EXPECT_EQ(copy, text);
+  EXPECT_NE(copy.data(), text.data());
+  text = CompactString();
+  EXPECT_TRUE(text.empty());
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(copy, "Wingdings");
+  EXPECT_EQ(std::string_view(copy), "Wingdings");
 }
 
 }  // namespace
