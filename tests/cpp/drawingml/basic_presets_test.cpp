@@ -11,12 +11,7 @@ namespace {
 using testing::expect_path;
 using testing::flatten;
 using testing::letters;
-
-GeometryPath preset(std::string_view name, const AdjustValues& values = {}, double aspect = 1) {
-  std::optional<GeometryPath> path = preset_geometry(name, values, aspect);
-  EXPECT_TRUE(path.has_value()) << name;
-  return path.value_or(GeometryPath{});
-}
+using testing::preset;
 
 // The i-th command's end point (its last two numbers).
 std::pair<double, double> end_point(const GeometryPath& path, size_t i) {

@@ -14,12 +14,7 @@ namespace {
 using testing::expect_path;
 using testing::flatten;
 using testing::letters;
-
-GeometryPath preset(std::string_view name, const AdjustValues& values = {}, double aspect = 1) {
-  std::optional<GeometryPath> path = preset_geometry(name, values, aspect);
-  EXPECT_TRUE(path.has_value()) << name;
-  return path.value_or(GeometryPath{});
-}
+using testing::preset;
 
 TEST(FurtherPresets, SwooshArrowUsesTheTrueTangentOfPiOver28) {
   expect_path(preset("swooshArrow"), {{'M', {0, 1}},

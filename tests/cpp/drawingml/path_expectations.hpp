@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "drawingml/preset_frame.hpp"
+#include "drawingml/preset_geometry.hpp"
 
 namespace qmd::drawingml::testing {
 
@@ -65,6 +66,13 @@ inline void expect_path(const GeometryPath& path, const std::vector<FlatCommand>
 inline void expect_same_path(const GeometryPath& a, const GeometryPath& b) {
   std::vector<FlatCommand> want = flatten(b);
   expect_path(a, want);
+}
+
+// The named preset's path; a name that gives none fails the test and reads as an empty path.
+inline GeometryPath preset(std::string_view name, const AdjustValues& values = {}, double aspect = 1) {
+  std::optional<GeometryPath> path = preset_geometry(name, values, aspect);
+  EXPECT_TRUE(path.has_value()) << name;
+  return path.value_or(GeometryPath{});
 }
 
 }  // namespace qmd::drawingml::testing
