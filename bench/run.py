@@ -83,6 +83,18 @@ def best(fn, rounds=5):
     return t
 
 
+def run_on_json_file(exe, data):
+    """Runs a benchmark binary on `data` written to a scratch file; its output is name/value pairs."""
+    with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as f:
+        f.write(data)
+        path = f.name
+    try:
+        out = subprocess.run([exe, path], capture_output=True, text=True, check=True).stdout.split()
+        return dict(zip(out[0::2], out[1::2]))
+    finally:
+        os.unlink(path)
+
+
 def json_throughput(bench_dir):
     exe = os.path.join(bench_dir, "bench_json_throughput")
     if not os.path.exists(exe):
@@ -90,14 +102,7 @@ def json_throughput(bench_dir):
     text = json.dumps(document_json(), separators=(",", ":"), ensure_ascii=False)
     data = text.encode()
     mb = len(data) / 1e6
-    with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as f:
-        f.write(data)
-        path = f.name
-    try:
-        ours = subprocess.run([exe, path], capture_output=True, text=True, check=True).stdout.split()
-        ours = dict(zip(ours[0::2], ours[1::2]))
-    finally:
-        os.unlink(path)
+    ours = run_on_json_file(exe, data)
     obj = json.loads(text)
     peer_read = mb / best(lambda: json.loads(data))
     dumped = json.dumps(obj, separators=(",", ":"), ensure_ascii=False)
@@ -187,14 +192,7 @@ def structured_content(bench_dir):
     text = json.dumps(obj, separators=(",", ":"), ensure_ascii=False)
     data = text.encode()
     mb = len(data) / 1e6
-    with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as f:
-        f.write(data)
-        path = f.name
-    try:
-        ours = subprocess.run([exe, path], capture_output=True, text=True, check=True).stdout.split()
-        ours = dict(zip(ours[0::2], ours[1::2]))
-    finally:
-        os.unlink(path)
+    ours = run_on_json_file(exe, data)
     peer_read = mb / best(lambda: json.loads(data))
     peer_write = mb / best(lambda: json.dumps(obj, separators=(",", ":"), ensure_ascii=False))
     print(f"structured_content on {mb:.1f} MB shaped like a 100,000-paragraph export (MB/s, higher is better)")
