@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "best_time.hpp"
 #include "crdt/doc.hpp"
 #include "crdt/text_model.hpp"
 
@@ -68,13 +69,7 @@ Story make_story(uint32_t runs) {
 
 template <class F>
 double best_ms(F&& f) {
-  double best = 1e300;
-  for (int i = 0; i < 5; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return best;
+  return 1e3 * best_seconds(5, f);
 }
 
 }  // namespace

@@ -10,24 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include "best_time.hpp"
 #include "json/content.hpp"
 #include "json/value_writer.hpp"
-
-namespace {
-
-template <class Fn>
-double best_seconds(int rounds, Fn&& fn) {
-  double best = 1e300;
-  for (int i = 0; i < rounds; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    fn();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {

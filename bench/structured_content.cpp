@@ -20,6 +20,7 @@
 
 #include <malloc.h>
 
+#include "best_time.hpp"
 #include "json/record.hpp"
 #include "structured/structured_io.hpp"
 
@@ -82,18 +83,6 @@ void print_memory(const std::string& text, const DocxStructuredContent& content)
               static_cast<double>(one_pass.peak - one_pass.held) / 1e3);
   std::printf("tree_peak_mb %.1f\ntree_peak_over_records_kb %.1f\n", mb(tree.peak),
               static_cast<double>(tree.peak - tree.held) / 1e3);
-}
-
-template <class Fn>
-double best_seconds(int rounds, Fn&& fn) {
-  double best = 1e300;
-  for (int i = 0; i < rounds; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    fn();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
 }
 
 int nesting_of(const std::string& text) {

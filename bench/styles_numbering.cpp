@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "best_time.hpp"
 #include "docx_read/settings_styles_numbering.hpp"
 #include "docx_read/numbering_reader.hpp"
 #include "docx_read/part_tree.hpp"
@@ -75,14 +76,7 @@ ParseLimits generous() {
 
 template <class F>
 double best_ms(F f) {
-  double best = 1e300;
-  for (int round = 0; round < 3; ++round) {
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    std::chrono::duration<double, std::milli> d = std::chrono::steady_clock::now() - t0;
-    best = std::min(best, d.count());
-  }
-  return best;
+  return 1e3 * best_seconds(3, f);
 }
 
 // The tree keeps the shared bytes it slices, as the opener's trees keep the package's.
