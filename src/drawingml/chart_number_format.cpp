@@ -15,7 +15,7 @@ namespace {
 // A code's integer pattern may hold any number of zeros; the padding they ask for stops here.
 constexpr size_t kMaxIntegerPadding = 65535;
 // Fraction digits a code may ask for; more placeholders still shape the trailing-zero walk.
-constexpr int kMaxDecimals = 9;
+constexpr size_t kMaxDecimals = 9;
 
 bool is_digit_placeholder(char c) { return c == '0' || c == '#' || c == '?'; }
 
@@ -55,9 +55,14 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
 }
 
 // Sections end at a semicolon outside quotes that no backslash, underscore or asterisk makes
-// inert.
-std::vector<std::string_view> split_sections(std::string_view code) {
-  std::vector<std::string_view> sections;
+// inert. Only the first three are ever used; the count says how many there are.
+struct Sections {
+  std::array<std::string_view, 3> text;
+  size_t count = 0;
+};
+
+Sections split_sections(std::string_view code) {
+  Sections sections;
   bool quoted = false;
   size_t start = 0;
   for (size_t i = 0; i < code.size(); ++i) {
@@ -67,17 +72,19 @@ std::vector<std::string_view> split_sections(std::string_view code) {
     } else if (!quoted && (c == '\\' || c == '_' || c == '*')) {
       ++i;
     } else if (!quoted && c == ';') {
-      sections.push_back(code.substr(start, i - start));
+      if (sections.count < 3) sections.text[sections.count] = code.substr(start, i - start);
+      ++sections.count;
       start = i + 1;
     }
   }
-  sections.push_back(code.substr(std::min(start, code.size())));
+  if (sections.count < 3) sections.text[sections.count] = code.substr(std::min(start, code.size()));
+  ++sections.count;
   return sections;
 }
 
 // The section with its bracket tags removed: colour tags vanish, currency tags leave their
 // symbol as escaped literal text, anything else is outside the subset.
-std::optional<std::string> clean_tags(std::string_view section) {
+std::optional<std::string> clean_tags_copy(std::string_view section) {
   static constexpr std::string_view kColours[] = {"black", "blue", "cyan", "green",
                                                   "magenta", "red", "white", "yellow"};
   std::string cleaned;
@@ -109,6 +116,16 @@ std::optional<std::string> clean_tags(std::string_view section) {
   }
 }
 
+// The cleaned section: the section itself when it holds no tag, else a copy in `storage`;
+// nothing when a tag is outside the subset.
+std::optional<std::string_view> clean_tags(std::string_view section, std::string& storage) {
+  if (section.find('[') == std::string_view::npos) return section;
+  std::optional<std::string> cleaned = clean_tags_copy(section);
+  if (!cleaned) return std::nullopt;
+  storage = std::move(*cleaned);
+  return std::string_view(storage);
+}
+
 // Scientific notation and date or time codes, looked for in every character, quoted or not.
 bool is_unsupported(std::string_view cleaned) {
   return cleaned.find_first_of("Eedhsy") != std::string_view::npos ||
@@ -116,8 +133,10 @@ bool is_unsupported(std::string_view cleaned) {
 }
 
 struct DigitPattern {
-  std::string integer;
-  std::optional<std::string> fraction;
+  size_t integer_zeros = 0;  // forcing placeholders before the point
+  bool has_fraction = false;  // a point, even with nothing after it
+  size_t fraction_length = 0;
+  std::array<char, kMaxDecimals> fraction{};  // the placeholders that can meet a printed digit
 };
 
 DigitPattern digit_pattern(std::string_view cleaned) {
@@ -131,22 +150,29 @@ DigitPattern digit_pattern(std::string_view cleaned) {
     } else if (c == '\\' || c == '_' || c == '*') {
       ++i;
     } else if (is_digit_placeholder(c)) {
-      (pattern.fraction ? *pattern.fraction : pattern.integer).push_back(c);
-    } else if (c == '.' && !pattern.fraction) {
-      pattern.fraction.emplace();
+      if (!pattern.has_fraction) {
+        pattern.integer_zeros += c == '0';
+      } else {
+        if (pattern.fraction_length < kMaxDecimals) pattern.fraction[pattern.fraction_length] = c;
+        ++pattern.fraction_length;
+      }
+    } else if (c == '.' && !pattern.has_fraction) {
+      pattern.has_fraction = true;
     }
   }
   return pattern;
 }
 
-// |value| rounded half away from zero at `decimals` places, printed with exactly that many.
+// |value| (times 100 for a percentage) rounded half away from zero at `decimals` places and
+// printed with exactly that many.
 std::string rounded_digits(double magnitude, int decimals, bool times_hundred) {
+  static constexpr double kPowers[kMaxDecimals + 1] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
   if (times_hundred) {
     const double scaled = magnitude * 100;
     if (!std::isfinite(scaled)) return fixed_times_hundred(magnitude, decimals);
     magnitude = scaled;
   }
-  const double q = std::pow(10.0, decimals);
+  const double q = kPowers[decimals];
   const double scaled = magnitude * q;
   std::string out;
   // Past the doubles a scaled value overflows; the exact value then gives the digits.
@@ -155,23 +181,22 @@ std::string rounded_digits(double magnitude, int decimals, bool times_hundred) {
 }
 
 std::string number_text(const DigitPattern& pattern, double value, bool percent) {
-  const int decimals = pattern.fraction ? static_cast<int>(std::min<size_t>(pattern.fraction->size(), kMaxDecimals)) : 0;
+  const int decimals = static_cast<int>(std::min(pattern.fraction_length, kMaxDecimals));
   const std::string printed = rounded_digits(std::fabs(value), decimals, percent);
-  const size_t point = printed.find('.');
-  std::string integer = printed.substr(0, point);
-  std::string fraction = point == std::string::npos ? std::string() : printed.substr(point + 1);
+  const size_t point = std::min(printed.find('.'), printed.size());
+  std::string_view integer = std::string_view(printed).substr(0, point);
+  std::string fraction = point < printed.size() ? printed.substr(point + 1) : std::string();
 
-  const size_t zeros = std::min<size_t>(std::count(pattern.integer.begin(), pattern.integer.end(), '0'),
-                                        kMaxIntegerPadding);
-  if (integer == "0" && zeros == 0) {
-    integer.clear();
-  } else if (integer.size() < zeros) {
-    integer.insert(0, zeros - integer.size(), '0');
-  }
-  if (!pattern.fraction) return integer;
+  const size_t zeros = std::min(pattern.integer_zeros, kMaxIntegerPadding);
+  if (integer == "0" && zeros == 0) integer = {};
+  std::string number;
+  number.reserve(std::max(integer.size(), zeros) + 1 + fraction.size());
+  if (integer.size() < zeros) number.append(zeros - integer.size(), '0');
+  number.append(integer);
+  if (!pattern.has_fraction) return number;
 
   for (size_t k = fraction.size(); k-- > 0 && fraction[k] == '0';) {
-    const char placeholder = (*pattern.fraction)[k];
+    const char placeholder = pattern.fraction[k];
     if (placeholder == '0') break;
     if (placeholder == '?') {
       fraction[k] = ' ';  // the space keeps the digit's column
@@ -179,7 +204,9 @@ std::string number_text(const DigitPattern& pattern, double value, bool percent)
       fraction.erase(k, 1);
     }
   }
-  return integer + '.' + fraction;
+  number.push_back('.');
+  number.append(fraction);
+  return number;
 }
 
 }  // namespace
@@ -241,28 +268,29 @@ std::string group_thousands(std::string_view number) {
 std::optional<std::string> render_number_format(std::string_view code, double value) {
   if (!std::isfinite(value) || code.empty()) return std::nullopt;
 
-  const std::vector<std::string_view> sections = split_sections(code);
-  std::string_view section = sections[0];
+  const Sections sections = split_sections(code);
+  std::string_view section = sections.text[0];
   bool signed_section = true;
-  if (sections.size() >= 2 && value < 0) {
-    section = sections[1];
+  if (sections.count >= 2 && value < 0) {
+    section = sections.text[1];
     signed_section = false;
-  } else if (sections.size() >= 3 && value == 0) {
-    section = sections[2];
+  } else if (sections.count >= 3 && value == 0) {
+    section = sections.text[2];
     signed_section = false;
   }
 
   if (ascii_iequals(section, "general")) return format_general_number(value);
 
-  const std::optional<std::string> cleaned = clean_tags(section);
+  std::string storage;
+  const std::optional<std::string_view> cleaned = clean_tags(section, storage);
   if (!cleaned || is_unsupported(*cleaned)) return std::nullopt;
 
   auto [prefix, suffix] = split_format_literals(*cleaned);
   if (std::none_of(cleaned->begin(), cleaned->end(), is_digit_placeholder)) return prefix + suffix;
 
-  const bool percent = cleaned->find('%') != std::string::npos;
+  const bool percent = cleaned->find('%') != std::string_view::npos;
   std::string number = number_text(digit_pattern(*cleaned), value, percent);
-  if (cleaned->find(',') != std::string::npos) number = group_thousands(number);
+  if (cleaned->find(',') != std::string_view::npos) number = group_thousands(number);
 
   std::string out;
   out.reserve(1 + prefix.size() + number.size() + suffix.size() + 1);
