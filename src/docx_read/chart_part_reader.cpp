@@ -330,6 +330,11 @@ std::vector<ChartSeries> chart_series_list(const std::vector<ChartPlotGroup>& gr
 }
 
 std::optional<Chart> read_chart_part(const XmlElement& root) {
+  ChartAllowances allowances;
+  return read_chart_part(root, allowances);
+}
+
+std::optional<Chart> read_chart_part(const XmlElement& root, ChartAllowances& allowances) {
   const XmlElement* plot_area = find_descendant(root, "plotArea");
   if (!plot_area || plot_area->children.empty()) return std::nullopt;
   std::vector<const XmlElement*> group_elements;
@@ -339,7 +344,6 @@ std::optional<Chart> read_chart_part(const XmlElement& root) {
   }
   if (group_elements.empty()) return std::nullopt;
 
-  ChartAllowances allowances;
   Chart chart;
   chart.plot_groups.reserve(group_elements.size());
   for (const XmlElement* group : group_elements) chart.plot_groups.push_back(read_plot_group(*group, allowances));
@@ -372,6 +376,7 @@ ChartEntries read_chart_parts(const std::vector<opc::PackageEntry>& entries, con
   ChartEntries out;
   ChartEntriesBuilder charts(out);
   uint64_t events_left = limits.xml_events;
+  uint64_t points_left = kPackageChartPoints;
   for (const opc::PackageEntry& entry : entries) {
     auto normalised = opc::drawing_part_path(entry.name);
     if (!normalised.ok()) continue;
@@ -386,7 +391,11 @@ ChartEntries read_chart_parts(const std::vector<opc::PackageEntry>& entries, con
                                entry.name, budget);
     events_left -= std::min(events_left, budget.xml_events);
     if (!tree.ok() || tree.value().empty()) continue;
-    std::optional<Chart> chart = read_chart_part(tree.value().root());
+    ChartAllowances allowances;
+    allowances.points = std::min(allowances.points, points_left);
+    const uint64_t points_before = allowances.points;
+    std::optional<Chart> chart = read_chart_part(tree.value().root(), allowances);
+    points_left -= points_before - allowances.points;
     if (!chart) continue;
     chart->type = "chart";
     chart->path = path;

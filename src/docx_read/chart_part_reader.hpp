@@ -34,12 +34,19 @@ std::vector<ChartSeries> chart_series_list(const std::vector<ChartPlotGroup>& gr
 // The chart of a chart part's root (the chart space): none without a plot area holding a plot
 // group. `type` and `path` are left for the caller.
 std::optional<Chart> read_chart_part(const xml::XmlElement& root);
+// The same under allowances the caller gives, and lowers.
+std::optional<Chart> read_chart_part(const xml::XmlElement& root, ChartAllowances& allowances);
+
+// The cache points all the chart parts of one package may read and fill together. A part's
+// gap slots cost memory that its bytes do not: without this, every one of the thousands of
+// parts a package may hold could buy the whole allowance of a part.
+inline constexpr uint64_t kPackageChartPoints = 1000000;
 
 // The chart of every XML entry under word/charts/ (ASCII case ignored after the path is
 // normalised), in package order, each under its normalised path and under that path without
 // "word/". Every part is parsed under a budget of its own, all of them together under one
 // allowance of XML events, the open's limit; a part that does not parse or holds no chart is
-// skipped.
+// skipped. The parts' point allowances come out of one of kPackageChartPoints.
 ChartEntries read_chart_parts(const std::vector<opc::PackageEntry>& entries, const opc::ParseLimits& limits);
 
 }  // namespace qmd::docx

@@ -639,5 +639,20 @@ TEST(ChartParts, ThePartsShareOneAllowanceOfEvents) {
   EXPECT_EQ(read_chart_parts(small_last, limits).size(), 2u);
 }
 
+TEST(ChartParts, GapSlotsAreBoundedOverThePackage) {
+  // Each tiny part asks for 100000 slots; together they may fill only the package's allowance.
+  const std::string part = R"(<c:chartSpace xmlns:c="u"><c:plotArea><c:lineChart><c:ser><c:val><c:numLit>)"
+                           R"(<c:pt idx="99999"><c:v>1</c:v></c:pt></c:numLit></c:val></c:ser></c:lineChart></c:plotArea></c:chartSpace>)";
+  std::vector<opc::PackageEntry> entries;
+  const size_t full = kPackageChartPoints / 100000;
+  for (size_t i = 0; i < full + 2; ++i) entries.push_back(entry("word/charts/chart" + std::to_string(i) + ".xml", part));
+  const ChartEntries charts = read_chart_parts(entries, opc::ParseLimits{});
+  ASSERT_EQ(charts.size(), 2 * entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const ChartNumbers& values = charts[2 * i].second.series.at(0).values;
+    EXPECT_EQ(values.size(), i < full ? 100000u : 0u) << i;
+  }
+}
+
 }  // namespace
 }  // namespace qmd::docx
