@@ -617,26 +617,40 @@ TEST(ChartParts, EveryChartPartUnderItsTwoKeys) {
   EXPECT_EQ(charts[2].second.title, "three");
 }
 
-TEST(ChartParts, ThePartsShareOneAllowanceOfEvents) {
-  // Each part is the same number of events; the limit lets the first through and not the second.
-  const std::string part = chart_part("x");
-  opc::ParseLimits generous;
-  xml::XmlBudget measure(generous);
-  ASSERT_TRUE(xml::parse_xml_part(part, "p", measure).ok());
-  const uint64_t events = measure.xml_events;
+uint64_t events_of(const std::string& part) {
   opc::ParseLimits limits;
-  limits.xml_events = events + events / 2;
+  xml::XmlBudget budget(limits);
+  EXPECT_TRUE(xml::parse_xml_part(part, "p", budget).ok());
+  return budget.xml_events;
+}
+
+// A chart part of exactly `wanted` XML events, padded with empty extension lists.
+std::string chart_part_of_events(uint64_t wanted) {
+  for (size_t n = 0; n < 2 * wanted; ++n) {
+    for (const char* last : {"", "<c:extLst>a</c:extLst>"}) {
+      const std::string part = R"(<c:chartSpace xmlns:c="urn:c"><c:chart><c:plotArea><c:pieChart/></c:plotArea></c:chart>)" +
+                               repeated("<c:extLst/>", n) + last + "</c:chartSpace>";
+      if (events_of(part) == wanted) return part;
+    }
+  }
+  ADD_FAILURE() << "no part of " << wanted << " events";
+  return {};
+}
+
+TEST(ChartParts, ThePartsShareOneAllowanceOfEvents) {
+  const std::string part = chart_part_of_events(600);
+  opc::ParseLimits limits;
+  limits.xml_events = 1000;
   const std::vector<opc::PackageEntry> entries = {entry("word/charts/chart1.xml", part),
-                                                  entry("word/charts/chart2.xml", part),
-                                                  entry("word/charts/chart3.xml", part)};
+                                                  entry("word/charts/chart2.xml", part)};
   EXPECT_EQ(keys_of(read_chart_parts(entries, limits)),
             (std::vector<std::string>{"word/charts/chart1.xml", "charts/chart1.xml"}));
-  // A failed part still spends what it read: what the second leaves is too little for the third
-  // even when the third is the smallest chart part there can be.
-  const std::vector<opc::PackageEntry> small_last = {
-      entry("word/charts/chart1.xml", part), entry("word/charts/chart2.xml", part),
-      entry("word/charts/chart3.xml", R"(<c:chartSpace xmlns:c="u"><c:plotArea><c:pieChart/></c:plotArea></c:chartSpace>)")};
-  EXPECT_EQ(read_chart_parts(small_last, limits).size(), 2u);
+  // A failed part still spends what it read: the 400 events it parsed leave nothing for a third.
+  std::vector<opc::PackageEntry> three = entries;
+  three.push_back(entry("word/charts/chart3.xml", R"(<c:chartSpace xmlns:c="u"><c:plotArea><c:pieChart/></c:plotArea></c:chartSpace>)"));
+  EXPECT_EQ(read_chart_parts(three, limits).size(), 2u);
+  limits.xml_events = 1200;
+  EXPECT_EQ(read_chart_parts(three, limits).size(), 4u);
 }
 
 TEST(ChartParts, GapSlotsAreBoundedOverThePackage) {
