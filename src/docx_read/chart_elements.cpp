@@ -5,7 +5,6 @@
 #include <limits>
 #include <utility>
 
-#include "docx_read/drawing_color.hpp"
 #include "docx_read/theme_colors.hpp"
 #include "xml/xml_chars.hpp"
 
