@@ -11,7 +11,7 @@ static_assert(static_cast<size_t>(structured::ExportFailureCode::layout_not_conv
 Result<structured::DocxStructuredContent, EngineError> read_markdown_content(std::string_view json_text) {
   auto read = structured::read_structured_content(json_text);
   if (!read) {
-    return Err(EngineError{engine_error::InvalidInput{"invalid structured content: " + read.error()}});
+    return make_err(EngineError{engine_error::InvalidInput{"invalid structured content: " + read.error()}});
   }
   return std::move(read).value();
 }
@@ -19,7 +19,7 @@ Result<structured::DocxStructuredContent, EngineError> read_markdown_content(std
 Result<markdown::MarkdownResult, EngineError> render_markdown(const structured::DocxStructuredContent& content,
                                                               uint32_t max_bytes) {
   auto rendered = markdown::render_structured_markdown(content, max_bytes);
-  if (!rendered) return Err(export_refusal(rendered.error()));
+  if (!rendered) return make_err(export_refusal(rendered.error()));
   return std::move(rendered).value();
 }
 

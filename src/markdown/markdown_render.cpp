@@ -281,11 +281,11 @@ Result<MarkdownResult, ExportFailure> render_structured_markdown(const DocxStruc
                                                                  std::optional<uint32_t> max_bytes) {
   const uint32_t limit = max_bytes.value_or(kDefaultMaxBytes);
   if (limit < kMinMaxBytes) {
-    return Err(ExportFailure{fmt::format("maxBytes must be at least {}", kMinMaxBytes), std::nullopt,
+    return make_err(ExportFailure{fmt::format("maxBytes must be at least {}", kMinMaxBytes), std::nullopt,
                              ExportFailureCode::invalid_options});
   }
   if (limit > kMaxMaxBytes) {
-    return Err(ExportFailure{fmt::format("maxBytes may be at most {}", kMaxMaxBytes), std::nullopt,
+    return make_err(ExportFailure{fmt::format("maxBytes may be at most {}", kMaxMaxBytes), std::nullopt,
                              ExportFailureCode::limit_exceeded});
   }
 
