@@ -106,10 +106,17 @@ GOLDEN = [
      f"<tr><td>{m(6)}<p>p1</p>{m(7)}<p>b<br>c</p></td>"
      f"<td>{m(8)}<table>\n<tr><td>{m(9)}<p>n</p></td></tr>\n</table>\n</td></tr>\n</table>\n",
      ["T1", "C1", "C2", "C3", "C4", "C5", "C6", "C7", "T1", "C9"], [HTML_MARKER]),
-    ("a table without rows and one with skipped grid columns",
-     [table(para_id="T1"), table(row(cell(paragraph(text("a"), para_id="C1")), before=1))],
-     f"{m(0)}\n<table>\n</table>\n\n{m(1)}\n<table>\n<tr><td>{m(2)}<p>a</p></td></tr>\n</table>\n",
-     ["T1", "T1", "C1"], [SKIPPED_COLUMNS]),
+    ("a table without rows; skipped grid columns; inlines and field results inside an island",
+     [table(para_id="T1"),
+      table(row(cell(paragraph(
+          text("a"), text("l", link=link("https://x?a&b", 't"'), marks=[ITALIC]),
+          text("r", revisions=[revision("deletion", "A")]), image(None), note_ref("footnote", "1"),
+          field({"kind": "blocks", "blocks": [paragraph(text("r1"), para_id="R1")]}),
+          para_id="C1")), before=1))],
+     f"{m(0)}\n<table>\n</table>\n\n{m(1)}\n<table>\n<tr><td>{m(2)}<p>a"
+     f'<a href="https://x?a&amp;b" title="t&quot;"><em>l</em></a><del data-author="A">r</del>'
+     f'<img alt="image"><sup>[fn-1]</sup></p>{m(3)}<p>r1</p></td></tr>\n</table>\n',
+     ["T1", "T1", "C1", "R1"], [FIELD_BLOCKS, SKIPPED_COLUMNS]),
     ("content control block and field results that span blocks",
      [content_control(paragraph(text("in"), para_id="C1")),
       paragraph(text("see "), field({"kind": "inline", "inlines": [text("v")]}),
@@ -199,15 +206,15 @@ def test_story_headers_and_note_definitions():
               story_id="fn:1", kind="footnote", note_id="1 a_b"),
         story(heading(0, text("e"), para_id="C"), story_id="en:2", kind="endnote", note_id="2"),
         story(paragraph(text("f"), para_id="D"), story_id="fn:3", kind="footnote"),
-        story(table(row(cell())), story_id="fn:4", kind="footnote", note_id="4"),
-        story(list_item(text("h"), marker="1."), story_id="hdr", kind="header")))
+        story(list_item(text("h"), marker="1."), story_id="hdr", kind="header"),
+        story(table(row(cell())), story_id="fn:4", kind="footnote", note_id="4")))
     assert result["markdown"] == (
         "<!-- docx-story: x- -&lt;&amp; body -->\n\n"
         f"<!-- docx-story: fn:1 footnote -->\n\n{m(0)}\n[^fn-1-a-b]: n1\n\n{m(1)}\nn2\n\n"
         f"<!-- docx-story: en:2 endnote -->\n\n{m(2)}\n[^en-2]: # e\n\n"
         f"<!-- docx-story: fn:3 footnote -->\n\n{m(3)}\nf\n\n"
-        f"<!-- docx-story: fn:4 footnote -->\n\n{m(4)}\n|  |\n| --- |\n\n"
-        f"<!-- docx-story: hdr header -->\n\n{m(5)}\n1. h\n")
+        f"<!-- docx-story: hdr header -->\n\n{m(4)}\n1. h\n\n"
+        f"<!-- docx-story: fn:4 footnote -->\n\n{m(5)}\n|  |\n| --- |\n")
 
 
 def test_no_stories_gives_empty_markdown_with_the_contents_flags():

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "markdown/markdown_render.hpp"
+#include "markdown/render_state.hpp"
 #include "support/structured_generator.hpp"
 
 namespace qmd::markdown {
@@ -101,6 +102,21 @@ TEST(MarkdownRender, GeneratedContentStaysWithinItsLimitAndRendersAlike) {
       EXPECT_FALSE(md.size() >= 2 && md[md.size() - 2] == '\n') << seed;
     }
   }
+}
+
+TEST(MarkdownRenderState, TheEstimateIsALowerBoundThatSkipsLeadingWhiteSpace) {
+  RenderState state;
+  state.limit = 20;
+  state.skip_leading_space = true;
+  EXPECT_TRUE(state.charge(" \xe3\x80\x80" "a \xc2\xa0\xc3\xa9"));  // spaces, a, space, NBSP, e acute
+  EXPECT_EQ(state.estimate, 5u);
+  EXPECT_FALSE(state.skip_leading_space);
+  state.accepted = 10;
+  EXPECT_TRUE(state.charge("12345"));
+  EXPECT_FALSE(state.charge("6"));
+  const uint64_t stopped = state.estimate;
+  EXPECT_FALSE(state.charge(std::string(1000, 'x')));
+  EXPECT_EQ(state.estimate, stopped);  // nothing more is charged once the block cannot fit
 }
 
 TEST(MarkdownRender, TheResultIsWrittenWithItsKeysInOrder) {
