@@ -23,7 +23,9 @@ crdt_text: one story delta of 100,000 runs, 200,000 and 400,000, its five per-na
 deltas and the chunks read back, on the piece-list text beside the naive per-unit model.
 Then the Python benchmarks of the installed module, each beside python-docx in fresh processes:
 open_package (a large package with many media parts) and open_read (a long document read whole,
-at 1x, 2x and 4x; a 9,000 x 10 table; 470 sections; a one-paragraph document).
+at 1x, 2x and 4x; a 9,000 x 10 table; 470 sections; a one-paragraph document); and
+markdown_render, render_docx_markdown on the content of a 100,000-paragraph export beside Python's
+json.dumps plus json.loads of the same dictionary, the share of the call that is Python's.
 """
 import json
 import os
