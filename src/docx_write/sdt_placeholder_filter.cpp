@@ -41,14 +41,9 @@ class DefaultNamespaces {
   std::vector<std::optional<std::string_view>> stack_;
 };
 
-struct Removal {
-  size_t begin = 0;
-  size_t end = 0;
-};
-
 }  // namespace
 
-Result<std::optional<std::string>, xml::XmlError> remove_showing_placeholder(std::string_view fragment) {
+Result<std::vector<FragmentSpan>, xml::XmlError> showing_placeholder_spans(std::string_view fragment) {
   const std::string_view start_tag = fragment_wrapper_start_tag();
   auto owned = std::make_shared<std::string>();
   owned->reserve(start_tag.size() + fragment.size() + kFragmentWrapperEndTag.size());
@@ -70,7 +65,7 @@ Result<std::optional<std::string>, xml::XmlError> remove_showing_placeholder(std
   NamespaceScopes scopes;
   DefaultNamespaces defaults;
   std::optional<std::string_view> undeclared_top_prefix;
-  std::vector<Removal> removals;
+  std::vector<FragmentSpan> removals;
   size_t depth = 0;
   bool inside = false;
   size_t flag_start = 0;
@@ -89,7 +84,7 @@ Result<std::optional<std::string>, xml::XmlError> remove_showing_placeholder(std
     if (step == xml::XmlTagScanner::Step::kDone) break;
     // The reader accepted the text, so the scanner cannot fail on it; should the two ever
     // disagree, the fragment is kept whole.
-    if (step == xml::XmlTagScanner::Step::kFailed) return std::optional<std::string>();
+    if (step == xml::XmlTagScanner::Step::kFailed) return std::vector<FragmentSpan>();
     if (tag.closing) {
       if (depth == 3 && inside) {
         removals.push_back({flag_start, tag.end});
@@ -121,19 +116,28 @@ Result<std::optional<std::string>, xml::XmlError> remove_showing_placeholder(std
     ++depth;
   }
 
-  if (removals.empty()) return std::optional<std::string>();
+  // Only children of the fragment's own top element are cut, all inside the fragment.
   const size_t first = start_tag.size();
   const size_t last = wrapped.size() - kFragmentWrapperEndTag.size();
+  for (FragmentSpan& r : removals) {
+    if (r.begin < first || r.end > last) return std::vector<FragmentSpan>();
+    r.begin -= first;
+    r.end -= first;
+  }
+  return removals;
+}
+
+Result<std::optional<std::string>, xml::XmlError> remove_showing_placeholder(std::string_view fragment) {
+  QMD_TRY_ASSIGN(const std::vector<FragmentSpan> spans, showing_placeholder_spans(fragment));
+  if (spans.empty()) return std::optional<std::string>();
   std::string out;
   out.reserve(fragment.size());
-  size_t at = first;
-  for (const Removal& r : removals) {
-    // Only children of the fragment's own top element are removed, all inside the fragment.
-    if (r.begin < at || r.end > last) return std::optional<std::string>();
-    out.append(wrapped.substr(at, r.begin - at));
-    at = r.end;
+  size_t at = 0;
+  for (const FragmentSpan& span : spans) {
+    out.append(fragment.substr(at, span.begin - at));
+    at = span.end;
   }
-  out.append(wrapped.substr(at, last - at));
+  out.append(fragment.substr(at));
   return std::optional<std::string>(std::move(out));
 }
 
