@@ -14,11 +14,9 @@
 #include "base/result.hpp"
 #include "crdt/doc.hpp"
 #include "docx_edit/edit_error.hpp"
+#include "docx_edit/edit_origin.hpp"
 
 namespace qmd::edit {
-
-// Who made an edit; it decides the origin of the edit's write transaction.
-enum class EditOrigin : uint8_t { Local, Agent, Remote, System };
 
 struct StoryContent;
 struct ExportSession;
