@@ -164,7 +164,16 @@ TEST(EmbedRecords, TextControlValuesAreFoundAtTheirPaths) {
 
   // Deep nesting is walked with a stack of its own.
   Value deep(crdt::Array{Value(node("sdt", {{"value", Value("deep")}}))});
-  for (int i = 0; i < 2000; ++i) deep = Value(crdt::Array{Value(node("blockSdt", {{"content", deep}}))});
+  for (int i = 0; i < 2000; ++i) {
+    ValueMap payload;
+    payload.put("content", std::move(deep));
+    ValueMap wrapper;
+    wrapper.put("kind", Value("blockSdt"));
+    wrapper.put("payload", Value(std::move(payload)));
+    crdt::Array nodes;
+    nodes.emplace_back(std::move(wrapper));
+    deep = Value(std::move(nodes));
+  }
   path.clear();
   found.clear();
   collect_text_control_values(&deep, path, found);
