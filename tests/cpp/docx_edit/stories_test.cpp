@@ -244,6 +244,10 @@ TEST(Stories, ApplyingStoryOpsStopsAtTheFirstFailingStory) {
   EXPECT_EQ(failure(apply_story_ops(*doc, std::move(writes), EditOrigin::Remote)), "story missing was not found");
   EXPECT_EQ(spelled_story(*doc, "a"), "\"kept\"[{_kind=pilcrow,alignment=left,pStyle=Normal,paraId=1:0}]");
   EXPECT_EQ(spelled_story(*doc, "b"), "[{_kind=pilcrow,alignment=left,pStyle=Normal,paraId=1:1}]");
+  // Identities live in the pilcrows; the two identity roots are declared and stay empty.
+  const crdt::ReadTxn txn = doc->doc().read();
+  EXPECT_EQ(txn.root_map("paragraphIds")->len(txn), 0u);
+  EXPECT_EQ(txn.root_map("sourceParagraphIds")->len(txn), 0u);
 }
 
 }  // namespace
