@@ -5,8 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "json/text_writer.hpp"
-#include "json/value_writer.hpp"
 
 namespace qmd::edit {
 namespace {
