@@ -18,6 +18,7 @@ using document_edit::IndexOutsideStory;
 struct PendingEmbed {
   std::string kind;
   std::vector<std::pair<std::string, crdt::Value>> payload;
+  uint32_t index = 0;
 };
 
 struct FormatSpan {
@@ -66,7 +67,7 @@ class StoryWriter {
       // The delta hands back its embedded maps in order, the pending embeds' order.
       const std::vector<crdt::Map>& maps = inserted.value();
       for (size_t i = 0; i < batch.embeds.size() && i < maps.size(); ++i) {
-        QMD_TRY(fill_embed(maps[i], batch.embeds[i].kind, batch.embeds[i].payload));
+        QMD_TRY(fill_embed(maps[i], batch.embeds[i].kind, batch.embeds[i].payload, batch.embeds[i].index));
       }
     }
     for (auto& [name, spans] : batch.spans) {
@@ -117,7 +118,7 @@ class StoryWriter {
     batch_.cursor = op.index == UINT32_MAX ? UINT32_MAX : op.index + 1;
     lead_in(op.index);
     for (auto& [name, value] : op.attributes) batch_.spans[name].push_back({value, op.index, 1});
-    batch_.embeds.push_back({std::move(op.kind), std::move(op.payload)});
+    batch_.embeds.push_back({std::move(op.kind), std::move(op.payload), op.index});
     batch_.insertions.push_back(crdt::DeltaOp::insert_map());
   }
 
@@ -133,10 +134,10 @@ class StoryWriter {
   }
 
   Status<DocumentEditError> fill_embed(crdt::Map map, const std::string& kind,
-                                       std::vector<std::pair<std::string, crdt::Value>>& payload) {
-    if (!map.insert(txn_, "_kind", crdt::Value(kind)).ok()) return make_err(failure(0, story_.len(txn_)));
+                                       std::vector<std::pair<std::string, crdt::Value>>& payload, uint32_t index) {
+    if (!map.insert(txn_, "_kind", crdt::Value(kind)).ok()) return make_err(failure(index, story_.len(txn_)));
     for (auto& [name, value] : payload) {
-      if (!map.insert(txn_, name, std::move(value)).ok()) return make_err(failure(0, story_.len(txn_)));
+      if (!map.insert(txn_, name, std::move(value)).ok()) return make_err(failure(index, story_.len(txn_)));
     }
     return Ok{};
   }
@@ -162,7 +163,7 @@ class StoryWriter {
     if (op.index > length) return make_err(failure(op.index, length));
     auto map = story_.insert_embed(txn_, op.index, op.attributes);
     if (!map.ok()) return make_err(failure(op.index, length));
-    return fill_embed(map.value(), op.kind, op.payload);
+    return fill_embed(map.value(), op.kind, op.payload, op.index);
   }
 
   Status<DocumentEditError> direct(story_op::AddComment& op) {
