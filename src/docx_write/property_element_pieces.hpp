@@ -32,6 +32,8 @@ void write_val_element(XmlWriter& w, std::string_view name, const std::optional<
 // (else "0"), w:author ("Unknown" for an empty one) and w:date when given. `trimmed` trims the
 // author and the date of white space first, as property changes and table marks do.
 void write_change_attributes(XmlWriter& w, const TrackedChangeInfo& info, bool trimmed);
+// The same from the parts of a change record of another shape (a run's property change).
+void write_change_attributes(XmlWriter& w, double id, std::string_view author, const std::string* date, bool trimmed);
 // An empty w:ins or w:del of a paragraph mark: the author as stored, not trimmed.
 void write_change_mark(XmlWriter& w, std::string_view name, const TrackedChangeInfo& info);
 // An empty change element of a table row or cell, author and date trimmed.
