@@ -56,7 +56,7 @@ std::string identity_prefix(const std::vector<RawAttribute>& extras) {
   for (const RawAttribute& a : extras) {
     const size_t colon = a.name.find(':');
     if (colon == std::string::npos) continue;
-    used.insert(a.name.substr(0, colon));
+    used.insert(std::string_view(a.name).substr(0, colon));
     if (a.name.compare(0, colon, "xmlns") == 0) used.insert(std::string_view(a.name).substr(colon + 1));
   }
   for (size_t n = 0;; ++n) {
