@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <set>
 #include <unordered_set>
 
@@ -66,27 +67,27 @@ std::string identity_prefix(const std::vector<RawAttribute>& extras) {
 }
 
 // The names already written on the start tag, so that no stored attribute repeats one: a repeated
-// attribute would make the whole part unreadable.
+// attribute would make the whole part unreadable. Most paragraphs write a few, held in place.
 class WrittenNames {
  public:
   void add(std::string_view name) {
-    if (names_.size() < kLinearScan) {
-      names_.push_back(name);
+    if (count_ < kInPlace) {
+      first_[count_++] = name;
       return;
     }
-    if (set_.empty()) set_.insert(names_.begin(), names_.end());
-    set_.insert(name);
-    names_.push_back(name);
+    if (rest_.empty()) rest_.insert(first_.begin(), first_.end());
+    rest_.insert(name);
   }
   bool contains(std::string_view name) const {
-    if (!set_.empty()) return set_.contains(name);
-    return std::find(names_.begin(), names_.end(), name) != names_.end();
+    if (!rest_.empty()) return rest_.contains(name);
+    return std::find(first_.begin(), first_.begin() + count_, name) != first_.begin() + count_;
   }
 
  private:
-  static constexpr size_t kLinearScan = 16;
-  std::vector<std::string_view> names_;
-  std::unordered_set<std::string_view> set_;
+  static constexpr size_t kInPlace = 8;
+  std::array<std::string_view, kInPlace> first_;
+  size_t count_ = 0;
+  std::unordered_set<std::string_view> rest_;
 };
 
 void write_identity_attributes(XmlWriter& w, const Paragraph& p) {
