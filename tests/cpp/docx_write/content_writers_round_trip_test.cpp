@@ -1,7 +1,12 @@
 // What the story readers build, written by the content writers and read again, is what they
 // built: each case is the children of a w:body, read, written block by block and read back.
 // Where the writers leave a field out or spell it their own way, the case gives the record that
-// comes back instead, and says what was lost.
+// comes back instead, and says what was lost. Left out by the writers: a note reference's custom
+// mark, fields' form data, a hyperlink's children other than runs and bookmarks, a run property
+// change's rsid, the properties of a content control not stored whole beyond those
+// write_sdt_properties knows, and the reduced DrawingML's omissions (no reader builds drawings
+// yet, so only a text box's blocks are read back). Added by them: a comment reference run after a
+// range end without one, a table grid where none was stored.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -78,6 +83,10 @@ TEST(ContentWritersRoundTrip, RunContentOfEveryKind) {
        R"(<w:r><w:footnoteReference w:id="2"/><w:endnoteReference w:id="3"/></w:r>)"
        R"(<w:r><w:footnoteRef/><w:endnoteRef/><w:separator/><w:continuationSeparator/></w:r></w:p>)"},
       {R"(<w:p><w:r><w:lastRenderedPageBreak/><w:t>after the break</w:t></w:r><w:r><w:t>next</w:t></w:r></w:p>)"},
+      {R"(<w:p><w:r><w:footnoteReference w:customMarkFollows="1" w:id="2"/><w:t>*</w:t></w:r></w:p>)",
+       "a note reference's custom mark",
+       R"([{"type":"paragraph","content":[{"type":"run","content":[{"type":"footnoteRef","id":2.0},)"
+       R"({"type":"text","text":"*"}]}]}])"},
   });
 }
 
