@@ -26,13 +26,14 @@ std::string_view trimmed(std::string_view s) { return xml::trim_unicode_white_sp
 bool is_name_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
-// A stored attribute name that an XML reader in namespace mode takes: one name, or a prefix and a
-// local name, each of ASCII letters, digits, "-", "." and "_" that begins with a letter or "_".
-// Blanks and non-ASCII names never reach the output, nor "a:b:c" and the like.
+// One name without a colon, of ASCII letters, digits, "-", "." and "_", beginning with a letter or
+// "_".
 bool is_prefix_name(std::string_view part) {
   return !part.empty() && is_name_start(part.front()) && std::all_of(part.begin(), part.end(), is_name_char);
 }
 
+// A stored attribute name that an XML reader in namespace mode takes: one such name, or a prefix
+// and a local name. Blanks and non-ASCII names never reach the output, nor "a:b:c" and the like.
 bool is_writable_name(std::string_view name) {
   const size_t colon = name.find(':');
   if (colon == std::string_view::npos) return is_prefix_name(name);
