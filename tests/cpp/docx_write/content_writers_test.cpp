@@ -643,3 +643,35 @@ TEST(DrawingWriter, AShapeDrawsItsIdentityBeforeTheDrawingsOfItsTextBox) {
 }  // namespace
 
 }  // namespace qmd::docx
+
+namespace qmd::docx {
+namespace {
+
+// The writers descend once per level of the model and add no bound of their own: blocks and
+// inline items nested as deep as the model's JSON forms allow (two levels each) are written whole.
+TEST(BodyBlockWriter, WritesTheDeepestModel) {
+  const int levels = json::kMaxModelNestingDepth / 2;
+  InlineNode node = testing::from_json<docx::Run>(R"({"type":"run","content":[{"type":"tab"}]})");
+  for (int i = 0; i < levels; ++i) {
+    InlineSdt control;
+    control.properties.sdt_type = "richText";
+    control.content.push_back(std::move(node));
+    node = InlineNode(Boxed<InlineSdt>(std::move(control)));
+  }
+  Paragraph paragraph;
+  paragraph.content.push_back(std::move(node));
+  BlockContent block(std::move(paragraph));
+  for (int i = 0; i < levels; ++i) {
+    BlockSdt control;
+    control.properties.sdt_type = "richText";
+    control.content.push_back(std::move(block));
+    block = BlockContent(std::move(control));
+  }
+  SerializerContext ctx = testing::fresh_context();
+  auto written = write_body_blocks(block, ctx);
+  ASSERT_TRUE(written.ok());
+  EXPECT_NE(written->find("<w:tab/>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qmd::docx
