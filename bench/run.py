@@ -18,6 +18,9 @@ content_writers: a long body's blocks written back as WordprocessingML, appended
 built block by block, beside serialising the same part's parsed tree back to text.
 xml_number: the number form of XML attribute values over 10^6 doubles, beside Node's String(x) on
 the same values (Python's repr laid out the same way when Node is missing), every text compared.
+chart_number_format: chart number-format codes over 10^6 values with «#,##0.00», «0.0%» and
+«0;(0)», beside Node's Intl.NumberFormat with the equivalent options on the same values, texts
+compared (they differ where Intl shows a minus before a zero, and at ties of the scaled double).
 crdt_text: one story delta of 100,000 runs, 200,000 and 400,000, its five per-name formatting
 deltas and the chunks read back, on the piece-list text beside the naive per-unit model.
 Then the Python benchmarks of the installed module, each beside python-docx in fresh processes:
@@ -348,6 +351,63 @@ def run_xml_number(bin_dir: Path) -> None:
     print(f"  {ours_ns:>10.1f}{peer_ns:>26.1f}{differ:>20}")
 
 
+NODE_INTL_SCRIPT = r"""
+const fs = require('fs');
+const lines = fs.readFileSync(process.argv[1], 'utf8').trim().split('\n');
+const xs = new Float64Array(lines.length);
+const view = new DataView(new ArrayBuffer(8));
+lines.forEach((h, i) => { view.setBigUint64(0, BigInt('0x' + h)); xs[i] = view.getFloat64(0); });
+const grouped = new Intl.NumberFormat('en-US', {minimumFractionDigits: 2, maximumFractionDigits: 2});
+const percent = new Intl.NumberFormat('en-US', {style: 'percent', minimumFractionDigits: 1,
+                                                maximumFractionDigits: 1, useGrouping: false});
+const whole = new Intl.NumberFormat('en-US', {maximumFractionDigits: 0, useGrouping: false,
+                                              signDisplay: 'never'});
+const formats = [x => grouped.format(x), x => percent.format(x),
+                 x => (x < 0 ? '(' + whole.format(x) + ')' : whole.format(x))];
+const times = [];
+formats.forEach((f, k) => {
+  let best = Infinity, out = [];
+  for (let round = 0; round < 3; round++) {
+    const texts = new Array(xs.length);
+    const start = process.hrtime.bigint();
+    for (let i = 0; i < xs.length; i++) texts[i] = f(xs[i]);
+    best = Math.min(best, Number(process.hrtime.bigint() - start));
+    out = texts;
+  }
+  fs.writeFileSync(process.argv[2] + '.' + k, out.join('\n') + '\n');
+  times.push(best / xs.length);
+});
+console.log(times.join(' '));
+"""
+
+
+def run_chart_number_format(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_chart_number_format"
+    node = shutil.which("node")
+    if not exe.exists() or not node:
+        print("chart_number_format: " + ("not built" if not exe.exists() else "node missing"))
+        return
+    codes = ["#,##0.00", "0.0%", "0;(0)"]
+    with tempfile.TemporaryDirectory() as tmp:
+        bits, peer = os.path.join(tmp, "bits"), os.path.join(tmp, "peer")
+        out = subprocess.run([str(exe), bits], check=True, capture_output=True, text=True).stdout.split("\n")
+        ours_ns = [float(line.split()[5]) for line in out if line.startswith("code")]
+        count = int(out[0].split()[3])
+        peer_ns = [float(t) for t in subprocess.run([node, "-e", NODE_INTL_SCRIPT, bits, peer], check=True,
+                                                    capture_output=True, text=True).stdout.split()]
+        differ = []
+        for k in range(3):
+            with open(f"{bits}.{k}") as f:
+                ours = f.read().split("\n")
+            with open(f"{peer}.{k}") as f:
+                theirs = f.read().split("\n")
+            differ.append(sum(1 for a, b in zip(ours, theirs) if a != b) + abs(len(ours) - len(theirs)))
+    print(f"chart_number_format: render_number_format over {count:,} values (ns per value, lower is better)")
+    print(f"  {'code':>10}{'ours':>10}{'node Intl.NumberFormat':>26}{'ratio':>8}{'texts that differ':>20}")
+    for code, a, b, d in zip(codes, ours_ns, peer_ns, differ):
+        print(f"  {code:>10}{a:>10.1f}{b:>26.1f}{b / a:>7.1f}x{d:>20}")
+
+
 def run_python_benches() -> None:
     # Benchmarks of the installed module run in the interpreter that runs this script (the
     # project's .venv under `make bench`), each printing its own comparison. Names starting with
@@ -367,6 +427,7 @@ def main():
     run_styles_numbering(Path(bench_dir))
     run_crdt_text(Path(bench_dir))
     run_xml_number(Path(bench_dir))
+    run_chart_number_format(Path(bench_dir))
     run_python_benches()
 
 

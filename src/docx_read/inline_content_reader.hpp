@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "docx_model/chart.hpp"
 #include "docx_model/story_content.hpp"
 #include "opc/package_error.hpp"
 #include "opc/parse_budget.hpp"
@@ -26,6 +27,8 @@ struct InlineReadContext {
   std::string_view part_name;     // named in every error
   const opc::RelationshipMap* relationships = nullptr;  // of the part being read; none is allowed
   const Theme* theme = nullptr;  // for run formatting; none gives the default colour scheme
+  // The charts read from the package's chart parts, by part path, for the chart drawings.
+  const ChartEntriesBuilder* charts = nullptr;
   // Where identical formatting read from the package is shared; none keeps a record per run,
   // paragraph and cell.
   FormattingInterner* formatting = nullptr;

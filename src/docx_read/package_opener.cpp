@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "docx_read/chart_part_reader.hpp"
 #include "docx_read/diagram_parts.hpp"
 #include "docx_read/settings_styles_numbering.hpp"
 #include "docx_read/theme_reader.hpp"
@@ -150,8 +151,10 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
   // a caller that wants them inflates the entry again.
   MediaEntries media = build_media_entries(entries, RawMediaBytes::none);
 
-  // Chart parts: the chart reader takes an index of the ".xml" and ".rels" entries and the
-  // limits, under budgets of its own; until it lands the chart table is empty.
+  // Chart parts, under budgets of their own: one that does not read is skipped, never failing
+  // the open. The stories find their charts in the root's chart entries.
+  package.chart_entries = read_chart_parts(entries, limits);
+  const ChartEntriesBuilder charts(package.chart_entries);
 
   // The story readers below consult it and add their warnings to it.
   DiagramTable diagrams = build_diagram_table(entries);
@@ -161,7 +164,7 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
   QMD_TRY_ASSIGN(uint32_t text_id_state, parse_determinism_seed(seed));
 
   // What every story of the package reads with; each story adds its part name and relationships.
-  // STORY READERS: the media, chart and diagram tables join the context as their readers land.
+  // STORY READERS: the media and diagram tables join the context as their readers land.
   std::optional<StyleIndex> styles;
   if (package.styles) styles.emplace(package.styles->styles);
   const NumberingIndex numbering(package.numbering);
@@ -171,6 +174,7 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
   document_context.inline_context.budget = &budget;
   document_context.inline_context.formatting = &formatting_interner;
   document_context.inline_context.theme = &package.theme;
+  document_context.inline_context.charts = &charts;
   document_context.text_id_state = &text_id_state;
   document_context.styles = styles ? &*styles : nullptr;
   document_context.numbering = &numbering;

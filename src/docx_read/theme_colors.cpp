@@ -6,6 +6,7 @@
 
 #include "base/ascii.hpp"
 #include "docx_model/theme.hpp"
+#include "docx_read/drawing_color.hpp"
 
 namespace qmd::docx {
 
@@ -130,6 +131,10 @@ std::optional<std::string> resolve_chart_color(const std::optional<ColorValue>& 
     out += kDigits[v & 15];
   }
   return out;
+}
+
+std::optional<std::string> read_fill_color(const xml::XmlChildren& fill_children) {
+  return resolve_chart_color(read_color(fill_children));
 }
 
 }  // namespace qmd::docx

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "docx_model/run_formatting_colors.hpp"
+#include "xml/xml_tree.hpp"
 
 namespace qmd::docx {
 
@@ -17,5 +18,9 @@ std::optional<double> parse_hex_fraction(std::string_view text);
 // then the WordprocessingML shade and tint, then the DrawingML saturation and luminance
 // modifiers. None for no colour or a base colour that is not six hexadecimal digits.
 std::optional<std::string> resolve_chart_color(const std::optional<ColorValue>& color);
+
+// "#RRGGBB" for the DrawingML colour among a fill element's children (read_color), resolved as
+// resolve_chart_color does; none when there is none or it does not resolve.
+std::optional<std::string> read_fill_color(const xml::XmlChildren& fill_children);
 
 }  // namespace qmd::docx

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "docx_model/chart_json.hpp"
 #include "python/document.hpp"
 #include "python/engine_error_raise.hpp"
 #include "python/entry_guard.hpp"
@@ -164,6 +165,17 @@ PyObject* open_phase_times(PyObject*, PyObject* document) {
                        seconds(t.finish));
 }
 
+// The chart entries of a Document's model as their JSON form: [[key, chart], ...], a slot
+// without a value as None.
+PyObject* chart_entries(PyObject*, PyObject* document) {
+  PyTypeObject* type = module_class(ModuleClass::Document);
+  if (!type) return nullptr;
+  if (Py_TYPE(document) != type) return raise_message(PyExc_TypeError, "expected a Document");
+  const OpenedDocument* state = payload_of<DocumentRecord>(document).state.get();
+  if (!state) return raise_message(PyExc_ValueError, "the document holds no state");
+  return json_loads_text(json::to_json_text(state->model.package.chart_entries)).release();
+}
+
 #define QMD_HOOK(name, f, flags)                                                           \
   PyMethodDef {                                                                            \
     name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(guard_binary<f>)), \
@@ -175,6 +187,7 @@ PyMethodDef kHooks[] = {
     QMD_HOOK("_raise_sample_for_tests", raise_sample, METH_O),
     QMD_HOOK("_sample_views_for_tests", sample_views, METH_NOARGS),
     QMD_HOOK("_open_phase_times_for_tests", open_phase_times, METH_O),
+    QMD_HOOK("_chart_entries_for_tests", chart_entries, METH_O),
 };
 
 }  // namespace

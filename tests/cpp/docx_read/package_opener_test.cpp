@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "docx_read/header_footer_reader.hpp"
+#include "xml/xml_reader.hpp"
 #include "opc/media.hpp"
 #include "opc/part_names.hpp"
 #include "support/test_zip_builder.hpp"
@@ -417,6 +418,44 @@ TEST(OpenPackage, KeepsThePackageCompressed) {
   auto main_part = r->package_entries.inflate(2);
   ASSERT_TRUE(main_part.ok());
   EXPECT_EQ(**main_part, kDocument);
+}
+
+TEST(OpenPackage, ChartPartsBecomeTheChartEntriesAndNeverFailTheOpen) {
+  const std::string chart =
+      R"(<c:chartSpace xmlns:c="urn:c"><c:chart><c:plotArea><c:barChart><c:ser><c:val><c:numLit>)"
+      R"(<c:pt idx="0"><c:v>4</c:v></c:pt></c:numLit></c:val></c:ser></c:barChart></c:plotArea></c:chart></c:chartSpace>)";
+  ZipBuilder b = minimal_package();
+  b.add_deflated("word/charts/chart1.xml", chart)
+      .add_deflated("word/charts/chart2.xml", "<c:chartSpace><oops></c:chartSpace>")
+      .add_deflated("word/charts/chart3.xml", "<!DOCTYPE x [<!ENTITY e 'e'>]><x>&e;</x>");
+  auto r = open_package(b.build(), OpenRequest{}, ParseLimits{});
+  ASSERT_TRUE(r.ok()) << package_error_display(r.error());
+  const ChartEntries& charts = r->model.package.chart_entries;
+  ASSERT_EQ(charts.size(), 2u);
+  EXPECT_EQ(charts[0].first, "word/charts/chart1.xml");
+  EXPECT_EQ(charts[1].first, "charts/chart1.xml");
+  EXPECT_EQ(charts[0].second.chart_type, "column");
+  ASSERT_EQ(charts[0].second.series.size(), 1u);
+  EXPECT_EQ(charts[0].second.series[0].values, (ChartNumbers{4}));
+  EXPECT_EQ(r->model.warnings, std::nullopt);
+
+  // The chart parts and the stories do not share a budget: a limit that each passes alone
+  // opens the package with the chart read, though their sum is over it.
+  std::string points;
+  for (int i = 0; i < 100; ++i) points += "<c:pt><c:v>" + std::to_string(i) + "</c:v></c:pt>";
+  const std::string long_chart =
+      R"(<c:chartSpace xmlns:c="urn:c"><c:plotArea><c:barChart><c:ser><c:val><c:numLit>)" + points +
+      "</c:numLit></c:val></c:ser></c:barChart></c:plotArea></c:chartSpace>";
+  ParseLimits unlimited;
+  XmlBudget measure(unlimited);
+  ASSERT_TRUE(parse_xml_part(long_chart, "chart", measure).ok());
+  ParseLimits limits;
+  limits.xml_events = measure.xml_events;
+  ZipBuilder with_long_chart = minimal_package();
+  with_long_chart.add_deflated("word/charts/chart1.xml", long_chart);
+  auto limited = open_package(with_long_chart.build(), OpenRequest{}, limits);
+  ASSERT_TRUE(limited.ok()) << package_error_display(limited.error());
+  EXPECT_EQ(limited->model.package.chart_entries.size(), 2u);
 }
 
 }  // namespace
