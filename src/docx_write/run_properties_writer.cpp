@@ -90,8 +90,9 @@ void write_val_unless(XmlWriter& w, std::string_view name, const std::optional<s
   if (is_set(value) && *value != omitted) write_val_element(w, name, value);
 }
 
-std::string write_text_formatting(const TextFormatting& f) {
-  XmlWriter w(384);
+}  // namespace
+
+void append_run_property_children(XmlWriter& w, const TextFormatting& f) {
   write_val_element(w, "w:rStyle", f.style_id);
   if (f.font_family) write_font_family(w, *f.font_family);
   write_on_off_element(w, "w:b", f.bold);
@@ -123,10 +124,30 @@ std::string write_text_formatting(const TextFormatting& f) {
   write_on_off_element(w, "w:rtl", f.rtl);
   write_on_off_element(w, "w:cs", f.cs);
   write_on_off_element(w, "w:snapToGrid", f.snap_to_grid);
+}
+
+namespace {
+
+std::string write_text_formatting(const TextFormatting& f) {
+  XmlWriter w(384);
+  append_run_property_children(w, f);
   return enclose_children("w:rPr", std::move(w));
 }
 
 }  // namespace
+
+void append_run_properties(XmlWriter& w, const TextFormatting& f) {
+  w.write_raw("");
+  const size_t before = w.size();
+  w.write_raw("<w:rPr>");
+  const size_t children = w.size();
+  append_run_property_children(w, f);
+  if (w.size() == children) {
+    w.truncate(before);
+  } else {
+    w.write_raw("</w:rPr>");
+  }
+}
 
 std::string write_run_properties(const std::optional<TextFormatting>& formatting) {
   return formatting ? write_text_formatting(*formatting) : std::string();

@@ -17,15 +17,6 @@ namespace {
 constexpr std::string_view kPropertiesStart = "<w:rPr>";
 constexpr std::string_view kPropertiesEnd = "</w:rPr>";
 
-// The children of a w:rPr text, or nothing when the text is not one whole w:rPr.
-std::string_view properties_children(std::string_view text) {
-  if (text.size() < kPropertiesStart.size() + kPropertiesEnd.size() || !text.starts_with(kPropertiesStart) ||
-      !text.ends_with(kPropertiesEnd)) {
-    return {};
-  }
-  return text.substr(kPropertiesStart.size(), text.size() - kPropertiesStart.size() - kPropertiesEnd.size());
-}
-
 // Only spaces count: a tab or a line break inside the text never asks for xml:space.
 bool wants_preserved_space(std::string_view text) {
   return !text.empty() && (text.front() == ' ' || text.back() == ' ' || text.find("  ") != std::string_view::npos);
@@ -45,16 +36,15 @@ void append_property_change(XmlWriter& w, const RunPropertyChange& change) {
   w.end_element();
 }
 
+// The run's own properties and, inside the same w:rPr, each tracked change of them.
 void append_properties(XmlWriter& w, const Run& run) {
-  const std::string own = write_run_properties(run.formatting);
-  const std::string_view children = properties_children(own);
   const bool has_changes = run.property_changes && !run.property_changes->empty();
   if (!has_changes) {
-    if (!children.empty()) w.write_raw(own);
+    if (run.formatting) append_run_properties(w, *run.formatting);
     return;
   }
   w.write_raw(kPropertiesStart);
-  w.write_raw(children);
+  if (run.formatting) append_run_property_children(w, *run.formatting);
   for (const RunPropertyChange& change : *run.property_changes) append_property_change(w, change);
   w.write_raw(kPropertiesEnd);
 }
