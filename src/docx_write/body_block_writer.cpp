@@ -51,8 +51,8 @@ Status<PackageError> append_cell(XmlWriter& w, const TableCell& cell, Serializer
   std::span<const TableCellPropertyChange> changes;
   if (cell.property_changes) changes = *cell.property_changes;
   w.start_element("w:tc");
-  w.write_raw(write_cell_properties(cell.formatting ? &*cell.formatting : nullptr, changes,
-                                    cell.structural_change ? &*cell.structural_change : nullptr));
+  append_cell_properties(w, cell.formatting ? &*cell.formatting : nullptr, changes,
+                         cell.structural_change ? &*cell.structural_change : nullptr);
   // Every cell holds a paragraph.
   if (cell.content.empty()) w.write_raw("<w:p/>");
   for (const BlockContent& block : cell.content) QMD_TRY(append_body_block(w, block, ctx));
@@ -64,8 +64,8 @@ Status<PackageError> append_row(XmlWriter& w, const TableRow& row, SerializerCon
   std::span<const TableRowPropertyChange> changes;
   if (row.property_changes) changes = *row.property_changes;
   w.start_element("w:tr");
-  w.write_raw(write_row_properties(row.formatting ? &*row.formatting : nullptr, changes,
-                                   row.structural_change ? &*row.structural_change : nullptr));
+  append_row_properties(w, row.formatting ? &*row.formatting : nullptr, changes,
+                        row.structural_change ? &*row.structural_change : nullptr);
   for (const TableCell& cell : row.cells) QMD_TRY(append_cell(w, cell, ctx));
   w.end_element();
   return Ok{};

@@ -277,7 +277,7 @@ Status<PackageError> append_paragraph(XmlWriter& w, const Paragraph& p, Serializ
   properties.mark_deleted = p.p_pr_del ? &*p.p_pr_del : nullptr;
   properties.section_properties = p.section_properties ? &*p.section_properties : nullptr;
   // Closes the start tag also when there are no properties: a paragraph is never "<w:p/>".
-  w.write_raw(write_paragraph_properties(properties));
+  append_paragraph_properties(w, properties);
 
   std::optional<CommentReferences> held;  // found on the first range end only
   std::set<double> referenced;

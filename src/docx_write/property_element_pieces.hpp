@@ -73,4 +73,21 @@ std::string finished_text(XmlWriter&& w);
 // the caller writes no element at all.
 std::string enclose_children(std::string_view name, XmlWriter&& w);
 
+// The same straight into an open writer: what `write_children(w)` writes, between the raw tags
+// `start` and `end`, or nothing at all when it writes nothing. Closes the writer's pending start
+// tag in every case.
+template <class WriteChildren>
+void append_enclosed(XmlWriter& w, std::string_view start, std::string_view end, WriteChildren&& write_children) {
+  w.write_raw("");
+  const size_t before = w.size();
+  w.write_raw(start);
+  const size_t children = w.size();
+  write_children(w);
+  if (w.size() == children) {
+    w.truncate(before);
+  } else {
+    w.write_raw(end);
+  }
+}
+
 }  // namespace qmd::docx

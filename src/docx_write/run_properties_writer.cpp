@@ -137,16 +137,7 @@ std::string write_text_formatting(const TextFormatting& f) {
 }  // namespace
 
 void append_run_properties(XmlWriter& w, const TextFormatting& f) {
-  w.write_raw("");
-  const size_t before = w.size();
-  w.write_raw("<w:rPr>");
-  const size_t children = w.size();
-  append_run_property_children(w, f);
-  if (w.size() == children) {
-    w.truncate(before);
-  } else {
-    w.write_raw("</w:rPr>");
-  }
+  append_enclosed(w, "<w:rPr>", "</w:rPr>", [&](XmlWriter& out) { append_run_property_children(out, f); });
 }
 
 std::string write_run_properties(const std::optional<TextFormatting>& formatting) {
