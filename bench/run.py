@@ -14,6 +14,8 @@ written back and measured, beside Python's json.loads and json.dumps of the same
 a read allocates at its peak, beside the record framework's reader that parses the whole text
 first; then the same 8 MB arranged as tables nested to three depths, whose read times should
 stay close.
+content_writers: a long body's blocks written back as WordprocessingML, appended to one writer and
+built block by block, beside serialising the same part's parsed tree back to text.
 xml_number: the number form of XML attribute values over 10^6 doubles, beside Node's String(x) on
 the same values (Python's repr laid out the same way when Node is missing), every text compared.
 chart_number_format: chart number-format codes over 10^6 values with «#,##0.00», «0.0%» and
@@ -234,6 +236,17 @@ def run_xml_parse(bin_dir: Path) -> None:
           f"ours {ours} MB/s, expat {expat} MB/s ({ratio:.2f}x)")
 
 
+def run_content_writers(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_content_writers"
+    if not exe.exists():
+        print("content_writers: not built")
+        return
+    out = subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout.split()
+    _, size_mb, appending, per_block, tree = out[:5]
+    print(f"Content writers, {size_mb} MB of blocks written: appending to one writer {appending} MB/s, "
+          f"block by block {per_block} MB/s; the parsed tree serialised back {tree} MB/s")
+
+
 def run_styles_numbering(bin_dir: Path) -> None:
     exe = bin_dir / "bench_styles_numbering"
     if not exe.exists():
@@ -429,6 +442,7 @@ def main():
     json_throughput(bench_dir)
     structured_content(bench_dir)
     run_xml_parse(Path(bench_dir))
+    run_content_writers(Path(bench_dir))
     run_styles_numbering(Path(bench_dir))
     run_crdt_text(Path(bench_dir))
     run_story_writes(Path(bench_dir))
