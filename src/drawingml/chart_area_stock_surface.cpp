@@ -31,13 +31,8 @@ void paint_area_group(ChartEmitter& emitter, const PlotGroupLayout& layout, cons
   paint_category_labels(emitter, layout, rect, n);
 
   const size_t m = std::min(n, kAreaPointLimit);
-  const double count = static_cast<double>(n);
-  const bool mid_category = layout.y_value_axis && layout.y_value_axis->cross_between == "midCat";
   std::vector<double> xs(m);
-  for (size_t i = 0; i < m; ++i) {
-    const double p = category_position(layout, i, n);
-    xs[i] = mid_category ? rect.x + p * rect.width / std::max(count - 1, 1.0) : rect.x + (p + 0.5) * rect.width / count;
-  }
+  for (size_t i = 0; i < m; ++i) xs[i] = category_x(layout, rect, category_position(layout, i, n), n);
   const double zero = std::min(std::max(0.0, scale.min), scale.max);
 
   CategoryTotals totals(layout);

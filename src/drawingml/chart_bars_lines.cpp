@@ -12,10 +12,6 @@
 namespace qmd::drawingml::chart {
 namespace {
 
-double finite_or(const std::optional<double>& v, double fallback) {
-  return v && std::isfinite(*v) ? *v : fallback;
-}
-
 bool stacked(Grouping grouping) { return grouping != Grouping::kUnstacked; }
 
 // The lines of a category label, split at every line feed and trimmed.
@@ -27,14 +23,6 @@ void for_each_label_line(std::string_view label, Fn&& fn) {
     if (end == label.size()) return;
     label.remove_prefix(end + 1);
   }
-}
-
-// x of category i on a line or area group: on the category or between two.
-double category_x(const PlotGroupLayout& layout, const ChartRect& rect, double position, size_t n) {
-  const double count = static_cast<double>(n);
-  if (layout.y_value_axis && layout.y_value_axis->cross_between == "midCat")
-    return rect.x + position * rect.width / std::max(count - 1, 1.0);
-  return rect.x + (position + 0.5) * rect.width / count;
 }
 
 }  // namespace
@@ -199,10 +187,7 @@ void draw_marker(ChartEmitter& emitter, uint8_t symbol, std::string_view color, 
 
 void place_point_label(ChartEmitter& emitter, const PlotGroupLayout& layout, const SeriesPointIndex& series,
                        size_t series_position, size_t point, double x, double y, double marker_size, double total) {
-  const ChartPointInput* record = series.point(point);
-  const ChartDataLabelSettings* settings = record && record->label ? &record->label->labels
-                                           : series.series->data_labels ? &*series.series->data_labels
-                                                                        : nullptr;
+  const ChartDataLabelSettings* settings = label_settings(series, point);
   const double z =
       resolve_chart_text_style(settings ? merge_text_styles(settings->text, layout.text) : layout.text, 400, 10).size;
   const double e = 0.5 * marker_size + 3;

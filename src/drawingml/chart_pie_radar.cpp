@@ -11,7 +11,6 @@
 namespace qmd::drawingml::chart {
 namespace {
 
-constexpr size_t kPiePointLimit = 200000;
 constexpr size_t kRadarSpokeLimit = 8192;
 constexpr std::string_view kSliceOutline = "#FFFFFF";
 constexpr std::string_view kRingColor = "#D9D9D9";
@@ -19,10 +18,6 @@ constexpr std::string_view kSpokeColor = "#666666";
 
 // The smaller side, or the width when the two do not compare.
 double smaller_side(const ChartRect& region) { return region.height < region.width ? region.height : region.width; }
-
-double finite_or(const std::optional<double>& v, double fallback) {
-  return v && std::isfinite(*v) ? *v : fallback;
-}
 
 }  // namespace
 
@@ -64,7 +59,7 @@ std::vector<GeometryPathCommand> pie_slice_path(double cx, double cy, double r, 
 void paint_pie_group(ChartEmitter& emitter, const PlotGroupLayout& layout, const ChartRect& region) {
   if (layout.series_indexes.empty()) return;
   const SeriesPointIndex& series = layout.series_indexes.front();
-  const size_t n = std::min(std::max(series.series->points.size(), series.series->values.size()), kPiePointLimit);
+  const size_t n = std::min(std::max(series.series->points.size(), series.series->values.size()), kSeriesPointScan);
   const size_t room = emitter.remaining();
   if (room == 0) return;
 

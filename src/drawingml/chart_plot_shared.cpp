@@ -1,5 +1,6 @@
 #include "drawingml/chart_plot_shared.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -10,11 +11,22 @@ double category_position(const PlotGroupLayout& layout, size_t i, size_t n) {
   return static_cast<double>(reversed && i < n ? n - 1 - i : i);
 }
 
-std::optional<std::string_view> label_position(const SeriesPointIndex& series, size_t point) {
+double category_x(const PlotGroupLayout& layout, const ChartRect& rect, double position, size_t categories) {
+  const double count = static_cast<double>(categories);
+  if (layout.y_value_axis && layout.y_value_axis->cross_between == "midCat")
+    return rect.x + position * rect.width / std::max(count - 1, 1.0);
+  return rect.x + (position + 0.5) * rect.width / count;
+}
+
+const ChartDataLabelSettings* label_settings(const SeriesPointIndex& series, size_t point) {
   const ChartPointInput* record = series.point(point);
-  if (record && record->label) return record->label->labels.position;
-  if (series.series->data_labels) return series.series->data_labels->position;
-  return std::nullopt;
+  if (record && record->label) return &record->label->labels;
+  return series.series->data_labels ? &*series.series->data_labels : nullptr;
+}
+
+std::optional<std::string_view> label_position(const SeriesPointIndex& series, size_t point) {
+  const ChartDataLabelSettings* settings = label_settings(series, point);
+  return settings ? settings->position : std::nullopt;
 }
 
 double CategoryTotals::operator()(size_t category) {

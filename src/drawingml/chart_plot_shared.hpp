@@ -2,6 +2,7 @@
 // the running sums of stacked series.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -13,10 +14,22 @@
 
 namespace qmd::drawingml::chart {
 
+// Points of one series that the pie, scatter and bubble rules look at.
+inline constexpr size_t kSeriesPointScan = 200000;
+
+inline double finite_or(const std::optional<double>& v, double fallback) {
+  return v && std::isfinite(*v) ? *v : fallback;
+}
+
 // Position of category i among n along the category direction, reversed by a reversed axis.
 double category_position(const PlotGroupLayout& layout, size_t i, size_t n);
 
-// The label position of a point: its own label's, else its series' labels', else none.
+// x of a category on a line or area group: on the category itself when the value axis crosses
+// there ("midCat"), else in the middle of its slot.
+double category_x(const PlotGroupLayout& layout, const ChartRect& rect, double position, size_t categories);
+
+// The label settings of a point: its own label's, else its series' labels', else none.
+const ChartDataLabelSettings* label_settings(const SeriesPointIndex& series, size_t point);
 std::optional<std::string_view> label_position(const SeriesPointIndex& series, size_t point);
 
 // The sum of |value| of category i over the group's series, counting present finite values.

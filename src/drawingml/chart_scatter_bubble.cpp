@@ -11,14 +11,13 @@
 namespace qmd::drawingml::chart {
 namespace {
 
-constexpr size_t kSeriesPointLimit = 200000;
 constexpr std::string_view kBubbleOutline = "#FFFFFF";
 
 // Points of one series that may be placed: none lies beyond its x values.
 size_t placeable_extent(const ChartSeriesInput& series) {
   const size_t n = std::max({series.categories.size(), series.values.size(), series.x_values.size(),
                              series.bubble_sizes.size()});
-  return std::min({n, kSeriesPointLimit, series.x_values.size()});
+  return std::min({n, kSeriesPointScan, series.x_values.size()});
 }
 
 struct Placed {
@@ -92,8 +91,7 @@ void paint_bubble_group(ChartEmitter& emitter, const PlotGroupLayout& layout, co
   const ChartPlotGroupInput* group = layout.group;
   double factor = 1;
   if (group) {
-    const double scale = group->bubble_scale && std::isfinite(*group->bubble_scale) ? *group->bubble_scale : 100;
-    factor = std::clamp(scale, 0.0, 300.0) / 100;
+    factor = std::clamp(finite_or(group->bubble_scale, 100), 0.0, 300.0) / 100;
   }
   const bool by_width = group && group->size_represents == "w";
 
