@@ -327,6 +327,23 @@ TEST(ChartGeometry, TitleBlocks) {
   EXPECT_NEAR(moved, 21.5 + 1.22 * 13 - 9.5, 1e-9);
 }
 
+TEST(ChartGeometry, MinimumPlotHeightLeftByABottomLegend) {
+  // One entry per row of 14 px in a 60 x 100 frame; a pie leaves 33.5 px of plot, so three rows
+  // fit (100 - 9.5 - 12 - 33.5 = 45); a column chart needs room for its axes as well.
+  auto legend_swatches = [](const char* type) {
+    ChartBuilder b(type);
+    b.input.legend = ChartLegendInput{"bottom", std::nullopt, false};
+    b.input.legend_style.color = "#010203";
+    b.group(type).vary_colors = true;
+    b.series({1, 1, 1, 1, 1});
+    size_t rows = 0;
+    for (const ChartTextItem& t : draw(b.build(), {0, 0, 60, 100}).of<ChartTextItem>()) rows += t.color == "#010203";
+    return rows;
+  };
+  EXPECT_EQ(legend_swatches("pie"), 3u);
+  EXPECT_EQ(legend_swatches("column"), 1u);  // P = 24 + 4.6 + 32.5 leaves 17.4 px
+}
+
 TEST(ChartGeometry, DegenerateFrames) {
   const double inf = std::numeric_limits<double>::infinity();
   const ChartRect frames[] = {{0, 0, 0, 0}, {0, 0, -50, 300}, {kNaN, kNaN, kNaN, kNaN}, {0, 0, 18, 18},
