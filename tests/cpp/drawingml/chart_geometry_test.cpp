@@ -410,6 +410,29 @@ TEST(ChartGeometry, DispatchByType) {
   EXPECT_NE(stream("stock", 3), stream("line", 3));
 }
 
+TEST(ChartGeometry, PlotGroupsInOrder) {
+  ChartBuilder b("column");
+  b.axis("c", ChartAxisKind::kCategory);
+  b.axis("v", ChartAxisKind::kValue);
+  const char* colours[] = {"#000010", "#000020", "#000030"};
+  const char* kinds[] = {"column", "line", "area"};
+  for (size_t g = 0; g < 3; ++g) {
+    b.group(kinds[g], {"c", "v"});
+    b.series({1, 2, 3}).color = colours[g];
+  }
+  const RecordingSink sink = draw(b.build());
+  std::vector<std::string> seen;  // the colours of the series items in drawing order, once each
+  for (const ChartItem& item : sink.items) {
+    std::string colour;
+    if (const auto* r = std::get_if<ChartRectItem>(&item)) colour = r->fill;
+    if (const auto* l = std::get_if<ChartLineItem>(&item)) colour = l->stroke;
+    if (const auto* p = std::get_if<ChartPathItem>(&item)) colour = p->fill;
+    if (colour.rfind("#0000", 0) == 0 && (seen.empty() || seen.back() != colour)) seen.push_back(colour);
+  }
+  // Each group's items, then the legend's swatches in the same order.
+  EXPECT_EQ(seen, (std::vector<std::string>{"#000010", "#000020", "#000030", "#000010", "#000020", "#000030"}));
+}
+
 // ---- Legend. ----
 
 TEST(ChartLegend, Entries) {

@@ -204,6 +204,16 @@ TEST(ChartSurface, BandsGridAndLabels) {
     EXPECT_EQ(fills, (std::vector<std::string>{"#264478", "#A9D18E", "#9E480E"})) << reversed;
     EXPECT_EQ(sink.texts(), (std::vector<std::string>{"Row", "1", "2", "3"}));
   }
+  {  // More series than the grid holds: the axis lines and the series names only.
+    GroupFixture f("surface", {{1, 2}});
+    f.series(0).name = "n";
+    f.rebuild();
+    f.layout.series_indexes.assign(20000, f.layout.series_indexes[0]);
+    const RecordingSink sink = paint(paint_surface_group, f);
+    EXPECT_EQ(sink.items.size(), 2u + 20000u);
+    EXPECT_TRUE(sink.of<ChartRectItem>().empty());
+    EXPECT_EQ(sink.texts().back(), "n");
+  }
   {  // Wireframe: the top and left edges of each cell.
     GroupFixture f("surface", {{1, 2}, {3, 4}});
     f.group.wireframe = true;
@@ -342,6 +352,20 @@ TEST(ChartRadar, RingsSpokesAndSeries) {
     // Order: every ring, then spoke and label pairs, then the series.
     EXPECT_TRUE(std::holds_alternative<ChartLineItem>(sink.items[25]));
     EXPECT_TRUE(std::holds_alternative<ChartTextItem>(sink.items[26]));
+  }
+  {  // Rings are drawn without a majorGridlines switch, and not when its line is switched off.
+    for (const bool off : {false, true}) {
+      GroupFixture f("radar", {{1, 2, 3}});
+      ChartAxisInput axis = fixed_axis(0, 4, 1);
+      axis.major_gridlines = false;
+      if (off) axis.major_gridline_line = ChartLineSettings{true};
+      f.bind_y(axis);
+      f.rebuild();
+      RecordingSink sink;
+      ChartEmitter emitter(sink);
+      paint_radar_group(emitter, f.layout, kPlot, ChartRect{0, 0, 400, 300});
+      EXPECT_EQ(with_colour<ChartLineItem>(sink, "#D9D9D9").size(), off ? 0u : 12u);
+    }
   }
   {  // Two categories: each ring and the series are one segment.
     GroupFixture f("radar", {{10, 20}});
