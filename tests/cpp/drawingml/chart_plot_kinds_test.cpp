@@ -307,6 +307,14 @@ TEST(ChartPies, EdgeCases) {
   }
 }
 
+TEST(ChartPies, OnlyTheFirstSeriesIsDrawn) {
+  GroupFixture f("pie", {{1, 1}, {5, 5, 5}});
+  RecordingSink sink;
+  ChartEmitter emitter(sink);
+  paint_pie_group(emitter, f.layout, ChartRect{0, 0, 400, 300});
+  EXPECT_EQ(sink.of<ChartPathItem>().size(), 2u);
+}
+
 TEST(ChartPies, ExplosionMovesSliceAndLabel) {
   GroupFixture f("pie", {{1, 1}});
   ChartPointInput point;
