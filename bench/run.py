@@ -21,6 +21,8 @@ the same values (Python's repr laid out the same way when Node is missing), ever
 chart_number_format: chart number-format codes over 10^6 values with «#,##0.00», «0.0%» and
 «0;(0)», beside Node's Intl.NumberFormat with the equivalent options on the same values, texts
 compared (they differ where Intl shows a minus before a zero, and at ties of the scaled double).
+chart_geometry: chart_geometry over 1,000 generated charts at 1x, 2x and 4x points per series;
+the time per item should stay flat (no outside program draws these geometries, so no peer).
 crdt_text: one story delta of 100,000 runs, 200,000 and 400,000, its five per-name formatting
 deltas and the chunks read back, on the piece-list text beside the naive per-unit model.
 story_writes: a seeded story of 20,000 runs, 40,000 and 80,000 through the raw story writer,
@@ -427,6 +429,14 @@ def run_chart_number_format(bin_dir: Path) -> None:
         print(f"  {code:>10}{a:>10.1f}{b:>26.1f}{b / a:>7.1f}x{d:>20}")
 
 
+def run_chart_geometry(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_chart_geometry"
+    if not exe.exists():
+        print("chart_geometry: not built")
+        return
+    print(subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout, end="")
+
+
 def run_python_benches() -> None:
     # Benchmarks of the installed module run in the interpreter that runs this script (the
     # project's .venv under `make bench`), each printing its own comparison. Names starting with
@@ -448,6 +458,7 @@ def main():
     run_story_writes(Path(bench_dir))
     run_xml_number(Path(bench_dir))
     run_chart_number_format(Path(bench_dir))
+    run_chart_geometry(Path(bench_dir))
     run_python_benches()
 
 
