@@ -429,6 +429,19 @@ def run_chart_number_format(bin_dir: Path) -> None:
         print(f"  {code:>10}{a:>10.1f}{b:>26.1f}{b / a:>7.1f}x{d:>20}")
 
 
+def run_canonical_digest(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_canonical_digest"
+    if not exe.exists():
+        print("canonical_digest: not built")
+        return
+    lines = subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout.split("\n")
+    rows = [line.split() for line in lines[1:] if line.strip()]
+    print("canonical_digest: open without and with the digest (ms; digest input MB); flat ratio means linear")
+    print(f"  {'paragraphs':>10}{'package MB':>12}{'open':>10}{'with digest':>14}{'input MB':>10}")
+    for paragraphs, package_mb, plain, digest, input_mb in rows:
+        print(f"  {paragraphs:>10}{package_mb:>12}{plain:>10}{digest:>14}{input_mb:>10}")
+
+
 def run_chart_geometry(bin_dir: Path) -> None:
     exe = bin_dir / "bench_chart_geometry"
     if not exe.exists():
@@ -458,6 +471,7 @@ def main():
     run_story_writes(Path(bench_dir))
     run_xml_number(Path(bench_dir))
     run_chart_number_format(Path(bench_dir))
+    run_canonical_digest(Path(bench_dir))
     run_chart_geometry(Path(bench_dir))
     run_python_benches()
 
