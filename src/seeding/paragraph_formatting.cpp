@@ -56,6 +56,19 @@ std::optional<Value> merge_paragraph_formatting(const Value* base, const Value* 
   return Value(std::move(out));
 }
 
+std::optional<Value> level_indentation(const Value* base, const Value* overlay) {
+  if (overlay == nullptr || !overlay->is_object()) {
+    if (base != nullptr) return *base;
+    return std::nullopt;
+  }
+  std::optional<Value> out = merge_object_shallow(base, overlay);
+  const Value* first_line = member(overlay, "indentFirstLine");
+  if (first_line != nullptr && !first_line->is_null() && member(overlay, "hangingIndent") == nullptr) {
+    out->as_object().erase("hangingIndent");
+  }
+  return out;
+}
+
 StyleFormatting style_formatting(const StyleContext& context, std::optional<std::string_view> style_id) {
   const Value* defaults = context.document_defaults ? &*context.document_defaults : nullptr;
   const Value* overlay = ptr(context.paragraph_overlay);
