@@ -83,9 +83,8 @@ uint32_t map_bytes(uint32_t rgb, PerByte&& f) {
 }
 
 std::string hex_text(uint32_t rgb) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out(6, '0');
-  for (int i = 5; i >= 0; --i, rgb >>= 4) out[static_cast<size_t>(i)] = kDigits[rgb & 0xF];
+  std::string out;
+  for (int shift = 16; shift >= 0; shift -= 8) append_upper_hex_byte(out, (rgb >> shift) & 0xFF);
   return out;
 }
 
@@ -145,9 +144,7 @@ std::optional<std::string> resolve_cell_fill(const Value& formatting, const Valu
   const std::string* rgb = string_of(member(fill, "rgb"));
   if (rgb == nullptr || *rgb == "auto") return std::nullopt;
   std::string out(std::string_view(*rgb).substr(std::min(rgb->find_first_not_of('#'), rgb->size())));
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : out) c = ascii_upper(c);
   return out;
 }
 

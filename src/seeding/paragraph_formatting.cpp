@@ -18,11 +18,6 @@ Value builtin_paragraph_defaults() {
 
 const Value* ptr(const std::optional<Value>& v) { return v ? &*v : nullptr; }
 
-const Value* find_style(const StyleContext& context, std::string_view id) {
-  auto it = context.styles.find(id);
-  return it != context.styles.end() ? &it->second : nullptr;
-}
-
 }  // namespace
 
 std::optional<Value> merge_paragraph_formatting(const Value* base, const Value* overlay) {
@@ -77,8 +72,8 @@ StyleFormatting style_formatting(const StyleContext& context, std::optional<std:
   if (const Value* run = member(defaults, "rPr")) out.run = *run;
 
   const Value* style = nullptr;
-  if (style_id) style = find_style(context, *style_id);
-  if (style == nullptr && context.default_paragraph_style) style = find_style(context, *context.default_paragraph_style);
+  if (style_id) style = find_style(context.styles, *style_id);
+  if (style == nullptr && context.default_paragraph_style) style = find_style(context.styles, *context.default_paragraph_style);
 
   if (style != nullptr) {
     out.paragraph = merge_paragraph_formatting(ptr(out.paragraph), member(style, "pPr"));

@@ -16,8 +16,6 @@ struct PlacedCell {
   const std::string* mark = nullptr;
 };
 
-const json::Array* array_of(const Value* v) { return v != nullptr && v->is_array() ? &v->as_array() : nullptr; }
-
 std::vector<PlacedCell> place_cells(const json::Array& cells) {
   std::vector<PlacedCell> placed;
   placed.reserve(cells.size());

@@ -29,14 +29,7 @@ constexpr double kExactSumLimit = 9007199254740992.0;
 // What a table reads as when it has no look at all: header row, first column, no column bands.
 constexpr uint32_t kDefaultLook = 0x04A0;
 
-const json::Array* array_of(const Value* v) { return v != nullptr && v->is_array() ? &v->as_array() : nullptr; }
-
 bool non_empty_array(const Value* v) { return v != nullptr && v->is_array() && !v->as_array().empty(); }
-
-const Value* find_style(const SeedStyles& styles, std::string_view id) {
-  auto it = styles.styles.find(id);
-  return it != styles.styles.end() ? &it->second : nullptr;
-}
 
 Value empty_paragraph() {
   return Value(json::make_object({{"content", Value(json::Array{})}, {"type", "paragraph"}}));
@@ -84,7 +77,7 @@ std::vector<std::string> style_ancestry(const SeedStyles& styles, const Value* s
     if (parent == nullptr || chain.size() >= kMaxStyleAncestry) break;
     if (!seen.insert(*parent).second) break;
     chain.push_back(*parent);
-    current = find_style(styles, *parent);
+    current = find_style(styles.styles, *parent);
   }
   std::reverse(chain.begin(), chain.end());
   return chain;
@@ -495,14 +488,14 @@ SeededRow seed_table_row(const Value& row, const Value& table, uint64_t row_inde
 
 SeededTable seed_table(const Value& table, const SeedStyles& styles, const Value* theme, uint8_t compatibility_mode) {
   const Value* default_style =
-      styles.default_table_style ? find_style(styles, *styles.default_table_style) : nullptr;
+      styles.default_table_style ? find_style(styles.styles, *styles.default_table_style) : nullptr;
   const Value* formatting = member(table, "formatting");
   const std::string* style_id = string_of(member(formatting, "styleId"));
   const Value* selected = nullptr;
   if (style_id != nullptr) {
-    selected = find_style(styles, *style_id);
+    selected = find_style(styles.styles, *style_id);
   } else if (const std::string* default_id = string_of(member(default_style, "styleId"))) {
-    selected = find_style(styles, *default_id);
+    selected = find_style(styles.styles, *default_id);
   }
   // Each property comes whole from the first place that has it; sides never mix across places.
   auto resolved = [&](std::string_view key) -> const Value* {
