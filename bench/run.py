@@ -24,8 +24,8 @@ deltas and the chunks read back, on the piece-list text beside the naive per-uni
 story_writes: a seeded story of 20,000 runs, 40,000 and 80,000 through the raw story writer,
 batched, beside the same writer handed one operation at a time.
 table_seeding: seeding one row of 10,000 cells that each span 65,535 grid columns, a column merged
-down 10,000 rows beside a plain cell, and 10,000 rows made only of continuations, at 1x, 2x and
-4x; the time per cell should stay flat as the size doubles.
+down 10,000 rows beside a plain cell, 10,000 rows made only of continuations, and 10,000 rows that
+each span a grid of 10,000 fractional-width columns, at 1x, 2x and 4x; the time per cell should stay flat as the size doubles.
 Then the Python benchmarks of the installed module, each beside python-docx in fresh processes:
 open_package (a large package with many media parts) and open_read (a long document read whole,
 at 1x, 2x and 4x; a 9,000 x 10 table; 470 sections; a one-paragraph document); and

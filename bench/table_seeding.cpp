@@ -1,7 +1,7 @@
 // Seeding of the tables whose size a small file controls: one row of cells that each span
-// 65,535 grid columns, a column merged down every row beside a plain cell, and rows made only of
-// continuations. Each at 1x, 2x and 4x 10,000; the time per cell should stay flat as the size
-// doubles. Prints per shape and size: shape, cells, milliseconds (best of five).
+// 65,535 grid columns, a column merged down every row beside a plain cell, rows made only of
+// continuations, and rows that each span a grid of as many fractional-width columns. Each at 1x,
+// 2x and 4x 10,000; the time per cell should stay flat as the size doubles. Prints per shape and size: shape, cells, milliseconds (best of five).
 #include <cstdio>
 #include <string>
 
@@ -53,6 +53,21 @@ Value continuation_rows(uint32_t rows) {
   return table_of(std::move(out));
 }
 
+// As many rows as grid columns of fractional width, each row one cell across the whole grid:
+// every cell's width share sums the whole grid.
+Value spanning_rows(uint32_t rows) {
+  json::Array widths;
+  widths.reserve(rows);
+  for (uint32_t c = 0; c < rows; ++c) widths.push_back(Value::floating(100.5 + c % 7));
+  json::Array out;
+  out.reserve(rows);
+  for (uint32_t r = 0; r < rows; ++r) {
+    json::Array cells{cell(json::make_object({{"gridSpan", Value(uint64_t{rows})}}))};
+    out.push_back(Value(json::make_object({{"cells", Value(std::move(cells))}})));
+  }
+  return Value(json::make_object({{"columnWidths", Value(std::move(widths))}, {"rows", Value(std::move(out))}}));
+}
+
 void measure(const char* shape, const Value& table, uint64_t cells) {
   const seeding::SeedStyles styles;
   size_t seeded_cells = 0;
@@ -74,5 +89,6 @@ int main() {
     measure("wide_row", wide_row(n), n);
     measure("long_merge", long_merge(n), 2ull * n);
     measure("continuations", continuation_rows(n), 3ull * n);
+    measure("spanning_rows", spanning_rows(n), n);
   }
 }

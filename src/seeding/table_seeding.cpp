@@ -23,8 +23,12 @@ using json::Value;
 // A table style's ancestry is recorded, not walked for properties; this many ids are plenty.
 constexpr size_t kMaxStyleAncestry = 32;
 
-// Whole-number widths add exactly as doubles up to here, so running sums can stand in for sums.
-constexpr double kExactSumLimit = 9007199254740992.0;
+// The rounded sum of `a` and `b` and what the rounding lost, exactly (Knuth's two-sum).
+std::pair<double, double> two_sum(double a, double b) {
+  const double sum = a + b;
+  const double b_part = sum - a;
+  return {sum, (a - (sum - b_part)) + (b - b_part)};
+}
 
 // What a table reads as when it has no look at all: header row, first column, no column bands.
 constexpr uint32_t kDefaultLook = 0x04A0;
@@ -181,27 +185,22 @@ TableGridView table_grid_view(const Value& table) {
   const json::Array* widths = array_of(member(table, "columnWidths"));
   if (widths != nullptr && !widths->empty()) {
     view.grid_columns = widths->size();
-    view.column_widths = widths;
     double total = 0;
-    bool exact = true;
-    double magnitude = 0;
+    double error = 0;
+    view.prefix_widths.reserve(widths->size() + 1);
+    view.prefix_errors.reserve(widths->size() + 1);
+    view.prefix_widths.push_back(0);
+    view.prefix_errors.push_back(0);
     for (const Value& w : *widths) {
-      if (!w.is_number()) continue;
-      const double d = w.to_double();
-      total += d;
-      magnitude += std::fabs(d);
-      exact = exact && d == std::trunc(d) && magnitude <= kExactSumLimit;
+      if (w.is_number()) {
+        const auto [sum, lost] = two_sum(total, w.to_double());
+        total = sum;
+        error += lost;
+      }
+      view.prefix_widths.push_back(total);
+      view.prefix_errors.push_back(error);
     }
     if (total > 0) view.table_width = total;
-    if (exact) {
-      view.prefix_widths.reserve(widths->size() + 1);
-      double running = 0;
-      view.prefix_widths.push_back(0);
-      for (const Value& w : *widths) {
-        if (w.is_number()) running += w.to_double();
-        view.prefix_widths.push_back(running);
-      }
-    }
     return view;
   }
   if (const json::Array* rows = array_of(member(table, "rows"))) {
@@ -215,19 +214,14 @@ TableGridView table_grid_view(const Value& table) {
 }
 
 std::optional<double> width_percentage(const TableGridView& view, uint64_t start, uint64_t span) {
-  if (!view.table_width || view.column_widths == nullptr) return std::nullopt;
-  const uint64_t count = view.column_widths->size();
+  if (!view.table_width || view.prefix_widths.empty()) return std::nullopt;
+  const uint64_t count = view.prefix_widths.size() - 1;
   const uint64_t first = std::min(start, count);
   const uint64_t end = std::min(saturating_add(start, span), count);
-  double sum = 0;
-  if (!view.prefix_widths.empty()) {
-    sum = view.prefix_widths[end] - view.prefix_widths[first];
-  } else {
-    for (uint64_t i = first; i < end; ++i) {
-      const Value& w = (*view.column_widths)[i];
-      if (w.is_number()) sum += w.to_double();
-    }
-  }
+  // Whole-number widths (the reader's twips) sum exactly; otherwise the carried errors keep the
+  // difference as close to the true sum as the widths themselves are.
+  const auto [difference, lost] = two_sum(view.prefix_widths[end], -view.prefix_widths[first]);
+  const double sum = difference + (lost + (view.prefix_errors[end] - view.prefix_errors[first]));
   return std::round(sum / *view.table_width * 100);
 }
 

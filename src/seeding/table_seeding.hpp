@@ -39,10 +39,11 @@ struct TableGridView {
   uint64_t grid_columns = 0;
   // Set when the column widths have a positive total.
   std::optional<double> table_width;
-  const json::Array* column_widths = nullptr;
-  // Running sums of the widths when every width is a whole number small enough to add exactly,
-  // so a span's share is one subtraction; empty otherwise.
+  // Running sums of the widths, each the rounded sum and its rounding error, so that a span's
+  // width is a subtraction rather than a walk: a row cell spanning every column of a wide grid
+  // would otherwise cost the grid's width once per row.
   std::vector<double> prefix_widths;
+  std::vector<double> prefix_errors;
 };
 
 TableGridView table_grid_view(const json::Value& table);

@@ -175,6 +175,14 @@ TEST(TableSeeding, RowCellsGetWidthsSpansAndEdges) {
   // Half a percent rounds away from zero.
   const SeededTable half = seeded(R"({"columnWidths":[1,199],"rows":[{"cells":[{},{}]}]})");
   EXPECT_EQ(*half.rows[0].cells[0].attributes.find("width"), Value::floating(1.0));
+  // Widths that are not whole numbers: a span's width is its true sum, even where running sums
+  // lose the small widths next to a huge one.
+  const SeededTable fractional = seeded(R"({"columnWidths":[0.1,0.2,0.7],"rows":[{"cells":[{"formatting":{"gridSpan":2}},{}]}]})");
+  EXPECT_EQ(*fractional.rows[0].cells[0].attributes.find("width"), Value::floating(30.0));
+  EXPECT_EQ(*fractional.rows[0].cells[1].attributes.find("width"), Value::floating(70.0));
+  const SeededTable huge = seeded(R"({"columnWidths":[1e16,1,1,-1e16,2],"rows":[{"cells":[{},{},{},{},{}]}]})");
+  EXPECT_EQ(*huge.rows[0].cells[1].attributes.find("width"), Value::floating(50.0));
+  EXPECT_EQ(*huge.rows[0].cells[4].attributes.find("width"), Value::floating(100.0));
   // A span of 0 shares its start column with the next cell.
   const SeededTable zero_span = seeded(
       R"({"columnWidths":[1000,3000],"rows":[{"cells":[{"formatting":{"gridSpan":0}},{},{}]}]})");
