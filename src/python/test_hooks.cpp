@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "docx_document/table_seeding_check.hpp"
 #include "docx_model/chart_json.hpp"
 #include "docx_read/package_opener.hpp"
 #include "python/document.hpp"
@@ -204,6 +205,17 @@ PyObject* canonical_digest(PyObject*, PyObject* data) {
   return PyTuple_Pack(2, text.get(), digest.get());
 }
 
+// A table's JSON form seeded as a table embed would be: {"attributes", "rows": [...]} (see
+// seeded_table_json for the request's members).
+PyObject* seed_table(PyObject*, PyObject* request) {
+  Py_ssize_t size = 0;
+  const char* utf8 = PyUnicode_Check(request) ? PyUnicode_AsUTF8AndSize(request, &size) : nullptr;
+  if (!utf8) return raise_message(PyExc_TypeError, "the request must be a JSON str");
+  auto seeded = document::seeded_table_json(std::string_view(utf8, static_cast<size_t>(size)));
+  if (!seeded.ok()) return raise_engine_error(seeded.error());
+  return json_loads_text(*seeded).release();
+}
+
 #define QMD_HOOK(name, f, flags)                                                           \
   PyMethodDef {                                                                            \
     name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(guard_binary<f>)), \
@@ -217,6 +229,7 @@ PyMethodDef kHooks[] = {
     QMD_HOOK("_open_phase_times_for_tests", open_phase_times, METH_O),
     QMD_HOOK("_chart_entries_for_tests", chart_entries, METH_O),
     QMD_HOOK("_canonical_digest_for_tests", canonical_digest, METH_O),
+    QMD_HOOK("_seed_table_for_tests", seed_table, METH_O),
 };
 
 }  // namespace
