@@ -202,7 +202,9 @@ std::optional<std::string> insert_before_core_root_end(std::string_view text, st
 Status<opc::PackageError> update_core_properties(bool update_modified_date,
                                                  const std::optional<std::string>& modified_by,
                                                  OutputPartTable& table, std::string_view clock) {
-  if (!update_modified_date && !modified_by) return Ok{};
+  // An empty author writes nothing, so it alone asks for no edit and no UTF-8 check.
+  const bool set_author = modified_by && !modified_by->empty();
+  if (!update_modified_date && !set_author) return Ok{};
   const auto bytes = table.find_part(kCorePropertiesPart);
   if (!bytes) return Ok{};
   QMD_TRY(require_editable_text(kCorePropertiesPart, *bytes));
@@ -212,7 +214,7 @@ Status<opc::PackageError> update_core_properties(bool update_modified_date,
                             fmt::format("<dcterms:modified xsi:type=\"dcterms:W3CDTF\">{}</dcterms:modified>",
                                         escape_xml_string(clock)));
   }
-  if (modified_by && !modified_by->empty()) {
+  if (set_author) {
     text = set_core_element(std::move(text), "cp:lastModifiedBy",
                             fmt::format("<cp:lastModifiedBy>{}</cp:lastModifiedBy>", escape_xml_string(*modified_by)));
   }

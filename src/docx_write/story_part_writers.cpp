@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 
 #include "docx_read/part_tree.hpp"
 #include "docx_write/body_block_writer.hpp"
@@ -101,16 +102,19 @@ std::string root_binding_attributes(const std::vector<RawAttribute>& bindings) {
 
 std::string ignorable_attribute(const std::vector<RawAttribute>& bindings) {
   std::vector<std::string_view> prefixes(kAlwaysIgnorable.begin(), kAlwaysIgnorable.end());
-  const auto declared = [&](std::string_view prefix) {
-    return std::any_of(bindings.begin(), bindings.end(), [&](const RawAttribute& b) {
-      return std::string_view(b.name).starts_with("xmlns:") && std::string_view(b.name).substr(6) == prefix;
-    });
-  };
+  // Sets, so that a long prefix list against many bindings stays n log n.
+  std::set<std::string_view> listed(prefixes.begin(), prefixes.end());
+  std::set<std::string_view> declared;
+  for (const RawAttribute& b : bindings) {
+    const std::string_view name = b.name;
+    if (name.starts_with("xmlns:")) declared.insert(name.substr(6));
+  }
   for (const RawAttribute& b : bindings) {
     if (b.name != kIgnorableName) continue;
     for (const std::string_view piece : split_at_white_space(b.value)) {
-      if (std::find(prefixes.begin(), prefixes.end(), piece) != prefixes.end()) continue;
-      if (is_known_prefix(piece) || declared(piece)) prefixes.push_back(piece);
+      if (listed.contains(piece) || !(is_known_prefix(piece) || declared.contains(piece))) continue;
+      listed.insert(piece);
+      prefixes.push_back(piece);
     }
   }
   std::string joined;

@@ -125,6 +125,7 @@ TEST(CoreProperties, Updates) {
        "canonical encoding failed: S13 package save: docProps/core.xml is not UTF-8 and cannot be edited"},
       {"no option: not UTF-8 kept", not_utf8, false, std::nullopt, not_utf8},
       {"no option: UTF-16 kept", utf16, false, std::nullopt, utf16},
+      {"empty author: not UTF-8 kept", not_utf8, false, "", not_utf8},
   };
   for (const CoreCase& c : cases) {
     std::vector<opc::PackageEntry> source = {entry("docProps/core.xml", c.part)};
@@ -137,6 +138,29 @@ TEST(CoreProperties, Updates) {
   OutputPartTable bare(none, "word/document.xml", "word/_rels/document.xml.rels");
   ASSERT_TRUE(update_core_properties(true, "me", bare, kClock).ok());
   EXPECT_FALSE(bare.contains("docProps/core.xml"));
+}
+
+}  // namespace
+}  // namespace qmd::docx
+
+#include "docx_write/save_request.hpp"
+
+namespace qmd::docx {
+namespace {
+
+TEST(ParagraphFilter, Selects) {
+  const FilteredParagraph top{"0000000A", 2, false};
+  const FilteredParagraph nested{"0000000B", 2, true};
+  const FilteredParagraph without_id{std::nullopt, 3, false};
+  const ParagraphFilter by_index{ParagraphFilter::ByBodyIndex{{2, 3}}};
+  const ParagraphFilter by_id{ParagraphFilter::ByParaId{{"0000000A", "0000000B"}}};
+  EXPECT_TRUE(by_index.selects(top));
+  EXPECT_FALSE(by_index.selects(nested));
+  EXPECT_TRUE(by_index.selects(without_id));
+  EXPECT_TRUE(by_id.selects(nested));
+  EXPECT_FALSE(by_id.selects(without_id));
+  EXPECT_FALSE(ParagraphFilter{ParagraphFilter::None{}}.selects(top));
+  EXPECT_TRUE(ParagraphFilter{ParagraphFilter::Whole{}}.selects(without_id));
 }
 
 }  // namespace
