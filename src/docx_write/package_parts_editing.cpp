@@ -6,6 +6,7 @@
 
 #include "docx_write/relationships_part_editing.hpp"
 #include "docx_write/save_errors.hpp"
+#include "xml/xml_tag_scanner.hpp"
 #include "docx_write/xml_writer.hpp"
 #include "opc/part_names.hpp"
 
@@ -30,22 +31,6 @@ std::optional<std::string_view> media_extension(std::string_view name) {
   return rest.substr(dot + 1);
 }
 
-// The first '>' at or after `from` that is not inside a quoted value.
-size_t tag_end(std::string_view text, size_t from) {
-  char quote = 0;
-  for (size_t i = from; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '>') {
-      return i;
-    }
-  }
-  return std::string_view::npos;
-}
-
 // An element written as an empty-element tag ("<name/>", "<name a='1'/>"): its start and end.
 std::optional<std::pair<size_t, size_t>> empty_element(std::string_view text, std::string_view name) {
   const std::string open = fmt::format("<{}", name);
@@ -54,7 +39,7 @@ std::optional<std::pair<size_t, size_t>> empty_element(std::string_view text, st
     if (after_name >= text.size()) return std::nullopt;
     const char c = text[after_name];
     if (c != '/' && c != ' ' && c != '\t' && c != '\n' && c != '\r') continue;
-    const size_t end = tag_end(text, at + 1);
+    const size_t end = xml::find_tag_end(text, at + 1);
     if (end == std::string_view::npos) return std::nullopt;
     if (text[end - 1] != '/') return std::nullopt;
     return std::pair{at, end + 1};
@@ -184,7 +169,7 @@ std::optional<std::string> replace_text_element(std::string_view text, std::stri
                                                 std::string_view element) {
   const size_t start = text.find(fmt::format("<{}", name));
   if (start == std::string_view::npos) return std::nullopt;
-  const size_t start_end = tag_end(text, start + 1);
+  const size_t start_end = xml::find_tag_end(text, start + 1);
   if (start_end == std::string_view::npos) return std::nullopt;
   const size_t next = text.find('<', start_end + 1);
   if (next == std::string_view::npos) return std::nullopt;

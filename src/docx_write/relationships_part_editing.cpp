@@ -5,27 +5,12 @@
 #include <limits>
 
 #include "docx_write/save_errors.hpp"
+#include "xml/xml_tag_scanner.hpp"
 #include "opc/part_names.hpp"
 
 namespace qmd::docx {
 
 namespace {
-
-// The first '>' at or after `from` that is not inside a quoted value.
-size_t tag_end(std::string_view text, size_t from) {
-  char quote = 0;
-  for (size_t i = from; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '>') {
-      return i;
-    }
-  }
-  return std::string_view::npos;
-}
 
 // The raw value of `name="..."` in a start tag: a plain substring search, so a value in single
 // quotation marks is not found.
@@ -84,7 +69,7 @@ RelsPartIndex::RelsPartIndex(std::string part_text) : part_text_(std::move(part_
       cursor = name_end;
       continue;
     }
-    const size_t end = tag_end(text, at + 1);
+    const size_t end = xml::find_tag_end(text, at + 1);
     if (end == std::string_view::npos) break;
     rows_.push_back(spans_of(text.substr(at, end + 1 - at), at, std::nullopt));
     cursor = end + 1;
@@ -171,7 +156,7 @@ std::string load_rels_text(const OutputPartTable& table, std::string_view rels_p
   std::string text(bytes ? *bytes : kEmptyRelationshipsPart);
   const size_t root = text.find("<Relationships");
   if (root == std::string::npos) return text;
-  const size_t end = tag_end(text, root + 1);
+  const size_t end = xml::find_tag_end(text, root + 1);
   if (end == std::string::npos || end == 0 || text[end - 1] != '/') return text;
   text.replace(end - 1, 2, std::string(">").append(kRelationshipsEndTag));
   return text;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/package_entries.hpp"
+
 namespace qmd::docx {
 namespace {
 
@@ -16,9 +18,7 @@ constexpr std::string_view kHead =
     "<w:numbering xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">";
 constexpr std::string_view kNumberingType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering";
 
-opc::PackageEntry entry(std::string name, std::string bytes) {
-  return opc::PackageEntry{std::move(name), std::make_shared<const std::string>(std::move(bytes))};
-}
+using qmd::testing::package_entry;
 
 std::string written(const NumberingDefinitions& definitions) {
   std::vector<opc::PackageEntry> none;
@@ -144,7 +144,7 @@ NumberingDefinitions one_instance() {
 
 TEST(NumberingPart, OnlyWhenThePackageLacksOne) {
   const NumberingDefinitions d = one_instance();
-  std::vector<opc::PackageEntry> source = {entry("word/numbering.xml", "mine"), entry("[Content_Types].xml", "<Types></Types>")};
+  std::vector<opc::PackageEntry> source = {package_entry("word/numbering.xml", "mine"), package_entry("[Content_Types].xml", "<Types></Types>")};
   OutputPartTable table(source, "word/document.xml", "word/_rels/document.xml.rels");
   ASSERT_TRUE(write_numbering_part(&d, table).ok());
   ASSERT_TRUE(write_numbering_part(nullptr, table).ok());
@@ -180,8 +180,8 @@ TEST(NumberingPart, Registration) {
        "<Relationships><Relationship Id=\"rId7\" Target=\"/word/numbering.xml\"/>" + rel + "</Relationships>"},
   };
   for (const Case& c : cases) {
-    std::vector<opc::PackageEntry> source = {entry("[Content_Types].xml", c.types),
-                                             entry("word/_rels/document.xml.rels", c.rels)};
+    std::vector<opc::PackageEntry> source = {package_entry("[Content_Types].xml", c.types),
+                                             package_entry("word/_rels/document.xml.rels", c.rels)};
     OutputPartTable table(source, "word/document.xml", "word/_rels/document.xml.rels");
     const NumberingDefinitions d = one_instance();
     ASSERT_TRUE(write_numbering_part(&d, table).ok()) << c.name;
@@ -193,13 +193,13 @@ TEST(NumberingPart, Registration) {
 TEST(NumberingPart, RefusesWhatItCannotEdit) {
   const NumberingDefinitions d = one_instance();
   std::vector<opc::PackageEntry> source = {
-      entry("word/_rels/document.xml.rels", "<Relationships><Relationship Id=\"rId18446744073709551615\"/></Relationships>")};
+      package_entry("word/_rels/document.xml.rels", "<Relationships><Relationship Id=\"rId18446744073709551615\"/></Relationships>")};
   OutputPartTable table(source, "word/document.xml", "word/_rels/document.xml.rels");
   auto status = write_numbering_part(&d, table);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(opc::package_error_display(status.error()),
             "canonical encoding failed: S13 package save: no free relationship id in word/_rels/document.xml.rels");
-  std::vector<opc::PackageEntry> latin1 = {entry("[Content_Types].xml", "<Types>\xE9</Types>")};
+  std::vector<opc::PackageEntry> latin1 = {package_entry("[Content_Types].xml", "<Types>\xE9</Types>")};
   OutputPartTable other(latin1, "word/document.xml", "word/_rels/document.xml.rels");
   status = write_numbering_part(&d, other);
   ASSERT_FALSE(status.ok());

@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "opc/zip_container.hpp"
+#include "support/package_entries.hpp"
 
 namespace qmd::docx {
 namespace {
 
-opc::PackageEntry entry(std::string name, std::string bytes) {
-  return opc::PackageEntry{std::move(name), std::make_shared<const std::string>(std::move(bytes))};
-}
+using qmd::testing::package_entry;
 
 // The assembled package read back as (name, bytes) pairs.
 std::vector<std::pair<std::string, std::string>> assembled(const OutputPartTable& table) {
@@ -30,14 +29,14 @@ std::vector<std::pair<std::string, std::string>> assembled(const OutputPartTable
 using Parts = std::vector<std::pair<std::string, std::string>>;
 
 TEST(OutputPartTable, NoPutsGivesTheSourcePartsInOrder) {
-  const std::vector<opc::PackageEntry> source = {entry("z.xml", "1"), entry("word/document.xml", "2"),
-                                                 entry("a.xml", "3")};
+  const std::vector<opc::PackageEntry> source = {package_entry("z.xml", "1"), package_entry("word/document.xml", "2"),
+                                                 package_entry("a.xml", "3")};
   const OutputPartTable table(source, "word/document.xml", "word/_rels/document.xml.rels");
   EXPECT_EQ(assembled(table), (Parts{{"z.xml", "1"}, {"word/document.xml", "2"}, {"a.xml", "3"}}));
 }
 
 TEST(OutputPartTable, PutsReplaceInPlaceAndAddAfterTheSource) {
-  const std::vector<opc::PackageEntry> source = {entry("a.xml", "a"), entry("Word/x.xml", "upper")};
+  const std::vector<opc::PackageEntry> source = {package_entry("a.xml", "a"), package_entry("Word/x.xml", "upper")};
   OutputPartTable table(source, "word/document.xml", "word/_rels/document.xml.rels");
   table.put_part("new2.xml", "first");
   table.put_part("a.xml", "A");
@@ -56,8 +55,8 @@ TEST(OutputPartTable, PutsReplaceInPlaceAndAddAfterTheSource) {
 }
 
 TEST(OutputPartTable, ConventionalNamesStandForTheMainPartAndItsRelationships) {
-  const std::vector<opc::PackageEntry> source = {entry("word/main.xml", "main"), entry("word/document.xml", "other"),
-                                                 entry("word/_rels/main.xml.rels", "rels")};
+  const std::vector<opc::PackageEntry> source = {package_entry("word/main.xml", "main"), package_entry("word/document.xml", "other"),
+                                                 package_entry("word/_rels/main.xml.rels", "rels")};
   OutputPartTable table(source, "word/main.xml", "word/_rels/main.xml.rels");
   EXPECT_EQ(*table.find_part("word/document.xml"), "main");
   EXPECT_EQ(*table.find_part("word/_rels/document.xml.rels"), "rels");
@@ -68,7 +67,7 @@ TEST(OutputPartTable, ConventionalNamesStandForTheMainPartAndItsRelationships) {
 }
 
 TEST(OutputPartTable, ZipRefusalIsAContainerError) {
-  const std::vector<opc::PackageEntry> source = {entry("a.xml", "a")};
+  const std::vector<opc::PackageEntry> source = {package_entry("a.xml", "a")};
   OutputPartTable table(source, "word/document.xml", "word/_rels/document.xml.rels");
   table.put_part("./a.xml", "again");
   auto archive = table.assemble_package();

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "docx_write/save_request.hpp"
+#include "support/package_entries.hpp"
+
 namespace qmd::docx {
 namespace {
 
@@ -13,9 +16,7 @@ constexpr std::string_view kHeaderType = "http://schemas.openxmlformats.org/offi
 constexpr std::string_view kFooterType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer";
 constexpr std::string_view kClock = "2024-05-01T12:00:00.000Z";
 
-opc::PackageEntry entry(std::string name, std::string bytes) {
-  return opc::PackageEntry{std::move(name), std::make_shared<const std::string>(std::move(bytes))};
-}
+using qmd::testing::package_entry;
 
 std::string error_text(const Status<opc::PackageError>& s) {
   return s.ok() ? std::string("<ok>") : opc::package_error_display(s.error());
@@ -36,7 +37,7 @@ TEST(RelationshipIndex, RepeatedIdKeepsItsPlaceAndTakesTheLaterValue) {
 TEST(ContentTypes, MediaDefaultsFollowTheFirstPartOfEachExtension) {
   const std::string types = "<Types><Default Extension='gif' ContentType='image/gif'/>"
                             "<Default Extension=\"bmp\" ContentType=\"x\"/></Types>";
-  std::vector<opc::PackageEntry> source = {entry("[Content_Types].xml", types), entry("word/media/old.bmp", "")};
+  std::vector<opc::PackageEntry> source = {package_entry("[Content_Types].xml", types), package_entry("word/media/old.bmp", "")};
   OutputPartTable table(source, "word/document.xml", "word/_rels/document.xml.rels");
   for (const char* name : {"word/media/image1.png", "word/media/image2.jpeg", "word/media/image3.png",
                            "word/media/x.gif", "word/media/noext", "word/media/", "word/media.png/a"}) {
@@ -55,8 +56,8 @@ TEST(ContentTypes, MediaDefaultsFollowTheFirstPartOfEachExtension) {
 TEST(ContentTypes, HeaderAndFooterPartsAreRegistered) {
   const std::string types = "<Types><Override PartName=\"/word/header1.xml\" ContentType=\"x\"/></Types>";
   const std::string rels = "<Relationships><Relationship Id=\"rId1\" Target=\"header1.xml\"/></Relationships>";
-  std::vector<opc::PackageEntry> source = {entry("[Content_Types].xml", types),
-                                           entry("word/_rels/document.xml.rels", rels)};
+  std::vector<opc::PackageEntry> source = {package_entry("[Content_Types].xml", types),
+                                           package_entry("word/_rels/document.xml.rels", rels)};
   OutputPartTable table(source, "word/document.xml", "word/_rels/document.xml.rels");
   const RelationshipIndex index({rel("rId1", kHeaderType, "header1.xml"), rel("rId2", kFooterType, "footer1.xml"),
                                  rel("rId3", kHeaderType, "http://x/h.xml", opc::TargetMode::External),
@@ -83,7 +84,7 @@ TEST(ContentTypes, MissingPartsAndFailures) {
   EXPECT_FALSE(bare.contains("[Content_Types].xml"));
   EXPECT_TRUE(bare.contains("word/_rels/document.xml.rels"));
 
-  std::vector<opc::PackageEntry> source = {entry("[Content_Types].xml", "<Types>\xC3</Types>")};
+  std::vector<opc::PackageEntry> source = {package_entry("[Content_Types].xml", "<Types>\xC3</Types>")};
   OutputPartTable table(source, "word/document.xml", "word/_rels/document.xml.rels");
   EXPECT_TRUE(error_text(register_header_footer_parts(RelationshipIndex({rel("rId1", kHeaderType, "../../h.xml")}), table))
                   .starts_with("invalid relationship in word/document.xml: unsafe internal target path"));
@@ -128,7 +129,7 @@ TEST(CoreProperties, Updates) {
       {"empty author: not UTF-8 kept", not_utf8, false, "", not_utf8},
   };
   for (const CoreCase& c : cases) {
-    std::vector<opc::PackageEntry> source = {entry("docProps/core.xml", c.part)};
+    std::vector<opc::PackageEntry> source = {package_entry("docProps/core.xml", c.part)};
     OutputPartTable table(source, "word/document.xml", "word/_rels/document.xml.rels");
     const auto updated = update_core_properties(c.update_date, c.modified_by, table, kClock);
     const std::string result = updated.ok() ? std::string(*table.find_part("docProps/core.xml")) : error_text(updated);
@@ -142,8 +143,6 @@ TEST(CoreProperties, Updates) {
 
 }  // namespace
 }  // namespace qmd::docx
-
-#include "docx_write/save_request.hpp"
 
 namespace qmd::docx {
 namespace {

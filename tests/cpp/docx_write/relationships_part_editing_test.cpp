@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "support/package_entries.hpp"
+
 namespace qmd::docx {
 namespace {
 
 constexpr std::string_view kNs = "http://schemas.openxmlformats.org/package/2006/relationships";
 
-opc::PackageEntry entry(std::string name, std::string bytes) {
-  return opc::PackageEntry{std::move(name), std::make_shared<const std::string>(std::move(bytes))};
-}
+using qmd::testing::package_entry;
 
 std::string rels(std::string_view body) {
   return std::string("<?xml version=\"1.0\"?><Relationships xmlns=\"").append(kNs).append("\">").append(body).append(
@@ -46,7 +46,7 @@ TEST(RelationshipsPart, MissingPartIsTheEmptyPartAndAppendsCreateIt) {
 
 TEST(RelationshipsPart, EmptyRootIsOpenedUp) {
   const std::string part = "<?xml version=\"1.0\"?>\r\n<Relationships xmlns=\"a/>b\" x='>'/><!-- tail -->";
-  std::vector<opc::PackageEntry> source = {entry("_rels/.rels", part)};
+  std::vector<opc::PackageEntry> source = {package_entry("_rels/.rels", part)};
   OutputPartTable table(source, "word/document.xml", "word/_rels/document.xml.rels");
   EXPECT_EQ(load_rels_text(table, "_rels/.rels"),
             "<?xml version=\"1.0\"?>\r\n<Relationships xmlns=\"a/>b\" x='>'></Relationships><!-- tail -->");
@@ -115,9 +115,9 @@ TEST(RelationshipsPart, IndexFindsElementsAndRawValues) {
 }
 
 TEST(RelationshipsPart, UnchangedWithoutEndTagAndRefusedWhenNotUtf8) {
-  std::vector<opc::PackageEntry> source = {entry("a/_rels/x.rels", "<Relationships>"),
-                                           entry("b/_rels/x.rels", rels("\xFF")),
-                                           entry("c/_rels/x.rels", "\xFF\xFE<\0R\0")};
+  std::vector<opc::PackageEntry> source = {package_entry("a/_rels/x.rels", "<Relationships>"),
+                                           package_entry("b/_rels/x.rels", rels("\xFF")),
+                                           package_entry("c/_rels/x.rels", "\xFF\xFE<\0R\0")};
   OutputPartTable table(source, "word/document.xml", "word/_rels/document.xml.rels");
   for (const char* name : {"a/_rels/x.rels", "b/_rels/x.rels", "c/_rels/x.rels"}) {
     RelsPartIndex index(load_rels_text(table, name));
