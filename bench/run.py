@@ -471,6 +471,35 @@ def run_chart_geometry(bin_dir: Path) -> None:
     print(subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout, end="")
 
 
+def run_zip_writer(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_zip_writer"
+    if not exe.exists():
+        print("zip_writer: not built")
+        return
+    import io
+    import zipfile
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "ours.zip")
+        out = subprocess.run([str(exe), path], check=True, capture_output=True, text=True).stdout.split()
+        ours = dict(zip(out[0::2], out[1::2]))
+        with zipfile.ZipFile(path) as z:
+            parts = [(i.filename, z.read(i)) for i in z.infolist()]
+    total = sum(len(b) for _, b in parts)
+
+    def peer_write():
+        buffer = io.BytesIO()
+        with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED, compresslevel=6) as z:
+            for name, data in parts:
+                z.writestr(name, data)
+        peer_write.size = buffer.tell()
+
+    peer = total / 1e6 / best(peer_write, 3)
+    print(f"zip_writer: {ours['input_mb']} MB of parts deflated at level 6 "
+          f"(MB/s; archive bytes in brackets)")
+    print(f"  ours {ours['mb_per_s']} ({ours['archive_bytes']}), "
+          f"python zipfile {peer:.1f} ({peer_write.size})")
+
+
 def run_python_benches() -> None:
     # Benchmarks of the installed module run in the interpreter that runs this script (the
     # project's .venv under `make bench`), each printing its own comparison. Names starting with
@@ -494,6 +523,7 @@ def main():
     run_xml_number(Path(bench_dir))
     run_chart_number_format(Path(bench_dir))
     run_canonical_digest(Path(bench_dir))
+    run_zip_writer(Path(bench_dir))
     run_chart_geometry(Path(bench_dir))
     run_python_benches()
 
