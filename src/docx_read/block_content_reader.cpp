@@ -18,6 +18,7 @@
 #include "docx_read/paragraph_properties_reader.hpp"
 #include "docx_read/row_cell_properties_reader.hpp"
 #include "docx_read/run_formatting_reader.hpp"
+#include "docx_read/run_content_reader.hpp"
 #include "docx_read/run_reader.hpp"
 #include "docx_read/section_properties_reader.hpp"
 #include "docx_read/spanning_fields.hpp"
@@ -338,20 +339,28 @@ std::optional<ParagraphFormatting> read_paragraph_pr_element(const XmlElement& p
   return f;
 }
 
-Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, const XmlElement& p,
-                                               uint64_t depth, bool in_header_footer) {
-  const InlineReadContext& ic = ctx.inline_context;
-  QMD_TRY(ic.budget->check_nesting_depth(depth, ic.part_name));
-  QMD_TRY(ic.budget->count_paragraph(ic.part_name));
-  Paragraph out;
+namespace {
 
-  // Identity: the first paraId attribute found decides; an invalid one stays an extra attribute.
+const std::string_view* find_attribute(std::span<const XmlAttribute> attributes, std::string_view name) {
+  for (const XmlAttribute& a : attributes)
+    if (same_name(a.name, name)) return &a.value;
+  return nullptr;
+}
+
+// What a w:p's attributes say of it: its identity, textId and the attributes kept as written.
+// `key_attribute` is the attribute its part's reader found to carry its identity, `ordinal` its
+// position among the part's w:p.
+void read_paragraph_identity(Paragraph& out, std::span<const XmlAttribute> attributes,
+                             std::optional<size_t> key_attribute_index, std::optional<uint32_t> ordinal,
+                             const StoryReadContext& ctx) {
+  // The first paraId attribute found decides; an invalid one stays an extra attribute.
   std::optional<std::string_view> para_id_key;
-  const std::optional<std::string_view> key_attribute = p.key_attribute();
+  std::optional<std::string_view> key_attribute;
+  if (key_attribute_index) key_attribute = attributes[*key_attribute_index].name;
   {
     const std::string_view candidates[] = {key_attribute.value_or(std::string_view()), "paraId", "w:paraId"};
     for (std::string_view name : std::span(candidates).subspan(key_attribute ? 0 : 1)) {
-      const std::string_view* value = p.attributes.find(name);
+      const std::string_view* value = find_attribute(attributes, name);
       if (!value) continue;
       if (const std::optional<uint32_t> id = parse_para_id(*value)) {
         if (ctx.read_para_ids) ctx.read_para_ids->note(*id);
@@ -364,10 +373,10 @@ Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, cons
   if (key_attribute && *key_attribute != "w14:paraId" && key_attribute != para_id_key) {
     out.para_id_attribute = *key_attribute;
   }
-  if (ic.budget->record_source_ordinals && p.ordinal()) out.source_ordinal = p.ordinal();
+  if (ctx.inline_context.budget->record_source_ordinals && ordinal) out.source_ordinal = ordinal;
 
-  auto text_id = attribute_value(p, "w14", "textId");
-  if (!text_id) text_id = attribute_value(p, "w", "textId");
+  auto text_id = attribute_value(attributes, "w14", "textId");
+  if (!text_id) text_id = attribute_value(attributes, "w", "textId");
   if (text_id) {
     if (is_usable_text_id(*text_id)) {
       out.text_id = std::string(*text_id);
@@ -375,11 +384,23 @@ Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, cons
       out.text_id = next_generated_text_id(*ctx.text_id_state);
     }
   }
-  for (const XmlAttribute& a : p.attributes) {
+  for (const XmlAttribute& a : attributes) {
     if (a.name == "w:textId" || a.name == "w14:textId") continue;
     if (para_id_key && a.name == *para_id_key) continue;
     out.extra_attributes.push_back(RawAttribute{std::string(a.name), std::string(a.value)});
   }
+}
+
+}  // namespace
+
+Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, const XmlElement& p,
+                                               uint64_t depth, bool in_header_footer) {
+  const InlineReadContext& ic = ctx.inline_context;
+  QMD_TRY(ic.budget->check_nesting_depth(depth, ic.part_name));
+  QMD_TRY(ic.budget->count_paragraph(ic.part_name));
+  Paragraph out;
+  read_paragraph_identity(out, std::span<const XmlAttribute>(p.attributes.begin(), p.attributes.size()),
+                          p.key_attribute_index(), p.ordinal(), ctx);
   if (!in_header_footer) out.rendered_page_break_before = rendered_page_break_before(p);
 
   if (const XmlElement* ppr = first_child(p, "pPr")) {
@@ -642,6 +663,74 @@ Status<PackageError> BlockSequenceReader::add(const XmlElement& child) {
   fields_.note_block(blocks_.size(), tally, paragraph ? &paragraph->get() : nullptr);
   blocks_.push_back(std::move(block));
   if (ctx_.release_read_blocks && depth_ == 0) ctx_.release_read_blocks->release_read(child);
+  return Ok{};
+}
+
+namespace {
+
+// The rendered page break before a plain paragraph, found as rendered_page_break_before finds it
+// in a tree.
+std::optional<bool> plain_rendered_page_break_before(const PlainParagraph& p) {
+  bool seen = false;
+  for (const PlainRunItem& item : p.items) {
+    switch (item.kind) {
+      case PlainRunItem::Kind::rendered_page_break: seen = true; break;
+      case PlainRunItem::Kind::line_break:
+        if (item.break_type == std::optional<std::string_view>("page")) return true;
+        return seen ? std::optional<bool>(true) : std::nullopt;
+      default: return seen ? std::optional<bool>(true) : std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool BlockSequenceReader::can_add_plain_paragraph(const PlainParagraph& paragraph) const {
+  const InlineReadContext& ic = ctx_.inline_context;
+  for (const PlainRun& run : paragraph.runs) {
+    if (!run.has_properties) continue;
+    if (!ic.formatting || !ic.formatting->find_run_markup(paragraph.key_of(run), ic.theme)) return false;
+  }
+  return true;
+}
+
+Status<PackageError> BlockSequenceReader::add_plain_paragraph(const PlainParagraph& paragraph, uint32_t ordinal,
+                                                              std::optional<size_t> key_attribute) {
+  // The steps of `add`, read_paragraph and read_inline_content, in their order, for a paragraph
+  // that holds no field character, properties or wrapper.
+  const InlineReadContext& ic = ctx_.inline_context;
+  QMD_TRY(ic.budget->count_block(ic.part_name));
+  QMD_TRY(ic.budget->check_nesting_depth(depth_, ic.part_name));
+  QMD_TRY(ic.budget->count_paragraph(ic.part_name));
+  Paragraph out;
+  read_paragraph_identity(out, paragraph.attributes, key_attribute, ordinal, ctx_);
+  if (!in_header_footer_) out.rendered_page_break_before = plain_rendered_page_break_before(paragraph);
+  QMD_TRY(ic.budget->check_nesting_depth(depth_, ic.part_name));
+  out.content.reserve(paragraph.runs.size());
+  for (const PlainRun& plain : paragraph.runs) {
+    Run run;
+    if (plain.has_properties) run.formatting = *ic.formatting->find_run_markup(paragraph.key_of(plain), ic.theme);
+    for (uint32_t i = 0; i < plain.item_count; ++i) {
+      const PlainRunItem& item = paragraph.items[plain.first_item + i];
+      switch (item.kind) {
+        case PlainRunItem::Kind::text: {
+          const std::string_view text = paragraph.text_of(item);
+          if (!ic.budget->braces_read && text.find('{') != std::string_view::npos) ic.budget->braces_read = true;
+          run.content.push_back(TextItem{std::string(text), item.preserve_space ? std::optional<bool>(true) : std::nullopt});
+          break;
+        }
+        case PlainRunItem::Kind::tab: run.content.push_back(TabItem{}); break;
+        case PlainRunItem::Kind::line_break: run.content.push_back(break_item(item.break_type, item.clear)); break;
+        case PlainRunItem::Kind::carriage_return: run.content.push_back(BreakItem{"textWrapping", std::nullopt}); break;
+        case PlainRunItem::Kind::rendered_page_break: break;
+      }
+    }
+    out.content.emplace_back(std::in_place_index<0>, std::in_place_index<0>, std::move(run));
+  }
+  if (ic.formatting) out.formatting = ic.formatting->share(std::move(out.formatting));
+  const BlockContent& block = blocks_.emplace_back(json::Shared<Paragraph>(std::move(out)));
+  fields_.note_block(blocks_.size() - 1, FieldCharTally{}, &std::get<json::Shared<Paragraph>>(block).get());
   return Ok{};
 }
 

@@ -12,6 +12,7 @@
 #include "docx_read/inline_content_reader.hpp"
 #include "docx_read/numbering_reader.hpp"
 #include "docx_read/para_id_collection.hpp"
+#include "docx_read/plain_paragraph_scan.hpp"
 #include "docx_read/part_tree.hpp"
 #include "docx_read/spanning_fields.hpp"
 #include "docx_read/styles_reader.hpp"
@@ -59,6 +60,14 @@ class BlockSequenceReader {
   Status<opc::PackageError> feed(const xml::XmlElement& child);
   // One child that is no wrapper.
   Status<opc::PackageError> add(const xml::XmlElement& child);
+  // Whether `add_plain_paragraph` can read this paragraph: the formatting markup of each of its
+  // runs is one the story's interner holds.
+  bool can_add_plain_paragraph(const PlainParagraph& paragraph) const;
+  // A w:p read from its bytes (plain_paragraph_scan.hpp) as `add` reads it from its tree,
+  // numbered `ordinal` among its part's w:p, its identity carried by the attribute at
+  // `key_attribute` when there is one. Only when `can_add_plain_paragraph` says so.
+  Status<opc::PackageError> add_plain_paragraph(const PlainParagraph& paragraph, uint32_t ordinal,
+                                                std::optional<size_t> key_attribute);
   // The blocks, each field that runs past its paragraph given the later blocks it spans.
   BlockList finish() &&;
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,7 +44,7 @@ class FormattingInterner {
   template <class Read>
   OptionalBox<TextFormatting> share_run_markup(const xml::XmlElement& rpr, const Theme* theme, Read&& read) {
     if (!markup_key(rpr)) return share_unboxed(read());
-    MarkupSlot& slot = run_markups_[std::hash<std::string>{}(key_) & (kMarkupSlots - 1)];
+    MarkupSlot& slot = run_markups_[slot_index(key_)];
     if (slot.held && slot.theme == theme && slot.markup == key_) return slot.record;
     OptionalBox<TextFormatting> record = share_unboxed(read());
     slot.held = true;
@@ -51,6 +52,21 @@ class FormattingInterner {
     slot.markup = key_;
     slot.record = record;
     return record;
+  }
+
+  // The markup key of a w:rPr is built of these entries, in document order: 'E' and the name of
+  // each element as it opens, 'A' and 'V' with each attribute's name and value, 'T' with each
+  // text and 'C' with each CDATA section of its children, ')' as it closes. False once the key
+  // passes kMarkupLimit bytes: such markup is not kept.
+  static bool add_markup_entry(std::string& key, char tag, std::string_view text);
+  static void close_markup_element(std::string& key) { key += ')'; }
+  static constexpr size_t kMarkupLimit = 512;
+  // The record of the w:rPr whose markup key is `key`, when it was read before with the same
+  // theme and is still held; nullptr otherwise. Looks only: the table is left as it is.
+  const OptionalBox<TextFormatting>* find_run_markup(std::string_view key, const Theme* theme) const {
+    const MarkupSlot& slot = run_markups_[slot_index(key)];
+    if (slot.held && slot.theme == theme && slot.markup == key) return &slot.record;
+    return nullptr;
   }
 
  private:
@@ -73,7 +89,9 @@ class FormattingInterner {
     OptionalBox<TextFormatting> record;
   };
   static constexpr size_t kMarkupSlots = 256;  // a power of two
-  static constexpr size_t kMarkupLimit = 512;
+  static size_t slot_index(std::string_view key) {
+    return std::hash<std::string_view>{}(key) & (kMarkupSlots - 1);
+  }
   // Writes the markup of `e` into key_, lengths before names and values so that no two markups
   // write alike; false when it passes kMarkupLimit.
   bool markup_key(const xml::XmlElement& e);

@@ -350,6 +350,8 @@ class TreeReader {
   Status start_element(size_t name_start, size_t name_end, bool non_ascii, size_t tag_end, bool empty,
                        const std::optional<TagFault>& fault);
   Status close_element();
+  // Whether the hooks took the streamed child whose start tag is next, and it is behind us.
+  bool take_streamed_child();
   void release_consumed_input();
 
   std::string_view part_;
@@ -438,7 +440,7 @@ TreeReader::Status TreeReader::run() {
         QMD_TRY(read_markup_declaration());
       else if (d == '?')
         QMD_TRY(read_processing_instruction());
-      else
+      else if (!take_streamed_child())
         QMD_TRY(read_start_tag());
     }
   }
@@ -723,6 +725,18 @@ TreeReader::Status TreeReader::close_element() {
   if (tree_.depth() > 0) return Ok{};
   if (tree_.root_count() > 1) return malformed(std::string(kMultipleRoots), 0);
   return Ok{};
+}
+
+bool TreeReader::take_streamed_child() {
+  if (!hooks_ || !tree_.next_element_streamed()) return false;
+  const size_t taken = hooks_->take_streamed_child(std::string_view(s_ + pos_, n_ - pos_), tree_.depth(),
+                                                   scope_, budget_);
+  if (taken == 0) return false;
+  pos_ += taken;
+  // As after a streamed child that was built: what stood before it goes with it.
+  tree_.discard_children();
+  release_consumed_input();
+  return true;
 }
 
 void TreeReader::release_consumed_input() {

@@ -1,0 +1,347 @@
+#include "docx_read/plain_paragraph_scan.hpp"
+
+#include <array>
+
+#include "docx_read/formatting_interning.hpp"
+#include "xml/xml_chars.hpp"
+
+namespace qmd::docx {
+
+using namespace qmd::xml;
+
+namespace {
+
+// Nesting the scan follows: the paragraph, a run, its w:rPr and three levels inside that.
+constexpr size_t kMaxScanDepth = 6;
+// A paragraph with more runs or items than this is left to the tree: the counts are kept in
+// 32 bits, and such a paragraph is no common case worth a path of its own.
+constexpr size_t kMaxScanned = size_t{1} << 20;
+// Buffers grown past this by one long paragraph are given back once it has been read.
+constexpr size_t kKeptBuffer = size_t{1} << 20;
+
+// ASCII name bytes only: a name the reader would take with any other byte is left to it.
+constexpr std::array<uint8_t, 256> make_name_classes() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 128; ++c) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const bool digit = c >= '0' && c <= '9';
+    if (letter || c == '_' || c == ':') t[c] = 3;
+    else if (digit || c == '-' || c == '.') t[c] = 2;
+  }
+  return t;
+}
+constexpr std::array<uint8_t, 256> kNameClass = make_name_classes();
+
+inline bool is_name_start(char c) { return (kNameClass[static_cast<unsigned char>(c)] & 1) != 0; }
+inline bool is_name_byte(char c) { return kNameClass[static_cast<unsigned char>(c)] != 0; }
+inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The character of a predefined entity, or 0.
+char predefined_entity(std::string_view name) {
+  if (name == "lt") return '<';
+  if (name == "gt") return '>';
+  if (name == "amp") return '&';
+  if (name == "apos") return '\'';
+  if (name == "quot") return '"';
+  return 0;
+}
+
+bool valid_utf8(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return find_invalid_utf8(text) == std::string_view::npos;
+  }
+  return true;
+}
+
+enum class Role : uint8_t { paragraph, run, properties, text, leaf };
+
+class Scanner {
+ public:
+  Scanner(std::string_view rest, size_t depth, const XmlBudget& budget, PlainParagraph& out)
+      : s_(rest.data()), n_(rest.size()), base_depth_(depth), limits_(*budget.xml_limits), out_(out) {}
+
+  bool scan() {
+    if (!start_tag()) return false;
+    while (depth_ > 0) {
+      if (pos_ >= n_) return false;
+      if (s_[pos_] != '<') {
+        if (!character_data()) return false;
+      } else if (pos_ + 1 < n_ && s_[pos_ + 1] == '/') {
+        if (!end_tag()) return false;
+      } else if (!start_tag()) {
+        return false;  // comments, CDATA and processing instructions included
+      }
+    }
+    out_.length = pos_;
+    return true;
+  }
+
+ private:
+  struct Open {
+    std::string_view name;
+    Role role;
+  };
+
+  // One start tag at pos_, and what it opens.
+  bool start_tag() {
+    size_t p = pos_ + 1;
+    if (p >= n_ || !is_name_start(s_[p])) return false;
+    const size_t name_start = p;
+    while (p < n_ && is_name_byte(s_[p])) ++p;
+    const std::string_view name(s_ + name_start, p - name_start);
+    attributes_.clear();
+    uint64_t attribute_bytes = 0;
+    bool empty = false;
+    for (;;) {
+      const size_t before_space = p;
+      while (p < n_ && is_space(s_[p])) ++p;
+      if (p >= n_) return false;
+      if (s_[p] == '>') {
+        ++p;
+        break;
+      }
+      if (s_[p] == '/') {
+        if (p + 1 >= n_ || s_[p + 1] != '>') return false;
+        empty = true;
+        p += 2;
+        break;
+      }
+      if (p == before_space || !is_name_start(s_[p])) return false;
+      const size_t attr_start = p;
+      while (p < n_ && is_name_byte(s_[p])) ++p;
+      const std::string_view attr_name(s_ + attr_start, p - attr_start);
+      if (p + 1 >= n_ || s_[p] != '=' || (s_[p + 1] != '"' && s_[p + 1] != '\'')) return false;
+      const char quote = s_[p + 1];
+      p += 2;
+      const size_t value_start = p;
+      // A reference or a white space other than a space would need the value rewritten, and a
+      // '<' is refused: those are left to the reader.
+      while (p < n_ && s_[p] != quote) {
+        const char c = s_[p];
+        if (c == '<' || c == '&' || c == '\t' || c == '\n' || c == '\r') return false;
+        ++p;
+      }
+      if (p >= n_) return false;
+      const std::string_view value(s_ + value_start, p - value_start);
+      ++p;
+      if (!valid_utf8(value) || attr_name.starts_with("xmlns")) return false;
+      for (const XmlAttribute& a : attributes_)
+        if (a.name == attr_name) return false;
+      if (attributes_.size() + 1 > limits_.attributes_per_element) return false;
+      attribute_bytes += attr_name.size() + value.size();
+      if (attribute_bytes > limits_.attribute_bytes) return false;
+      attributes_.push_back(XmlAttribute{attr_name, value});
+    }
+    if (base_depth_ + depth_ >= limits_.xml_depth) return false;
+    pos_ = p;
+    out_.events += 1;
+    out_.text_bytes += name.size() + attribute_bytes;
+    if (!open(name)) return false;
+    if (empty) return close();
+    return true;
+  }
+
+  // The element just read opens under the innermost one.
+  bool open(std::string_view name) {
+    if (depth_ == kMaxScanDepth) return false;
+    const Role parent = depth_ == 0 ? Role::leaf : stack_[depth_ - 1].role;
+    Role role;
+    if (depth_ == 0) {
+      if (name != "w:p") return false;
+      role = Role::paragraph;
+      out_.attributes.assign(attributes_.begin(), attributes_.end());
+    } else if (parent == Role::paragraph) {
+      if (name == "w:r") {
+        if (out_.runs.size() == kMaxScanned) return false;
+        PlainRun& run = out_.runs.emplace_back();
+        run.first_item = static_cast<uint32_t>(out_.items.size());
+        role = Role::run;
+      } else if (name == "w:proofErr") {
+        role = Role::leaf;
+      } else {
+        return false;
+      }
+    } else if (parent == Role::run) {
+      if (!open_run_child(name)) return false;
+      role = name == "w:rPr" ? Role::properties : name == "w:t" ? Role::text : Role::leaf;
+    } else if (parent == Role::properties) {
+      if (local_name(name) == "rPrChange" || !open_in_properties(name)) return false;
+      role = Role::properties;
+    } else {
+      return false;  // nothing opens inside a text or an item without content
+    }
+    stack_[depth_++] = Open{name, role};
+    return true;
+  }
+
+  bool open_run_child(std::string_view name) {
+    PlainRun& run = out_.runs.back();
+    if (name == "w:rPr") {
+      if (run.has_properties) return false;
+      run.has_properties = true;
+      run.key_start = static_cast<uint32_t>(out_.keys.size());
+      return open_in_properties(name);
+    }
+    if (out_.items.size() == kMaxScanned) return false;
+    PlainRunItem item;
+    if (name == "w:t") {
+      for (const XmlAttribute& a : attributes_) {
+        if (a.name != "xml:space") return false;
+        item.preserve_space = a.value == "preserve";
+      }
+      item.kind = PlainRunItem::Kind::text;
+      item.text_start = static_cast<uint32_t>(out_.texts.size());
+    } else if (name == "w:tab") {
+      item.kind = PlainRunItem::Kind::tab;
+    } else if (name == "w:br") {
+      item.kind = PlainRunItem::Kind::line_break;
+      item.break_type = attribute_value(attributes_, "w", "type");
+      item.clear = attribute_value(attributes_, "w", "clear");
+    } else if (name == "w:cr") {
+      item.kind = PlainRunItem::Kind::carriage_return;
+    } else if (name == "w:lastRenderedPageBreak") {
+      item.kind = PlainRunItem::Kind::rendered_page_break;
+    } else {
+      return false;
+    }
+    out_.items.push_back(item);
+    ++run.item_count;
+    return true;
+  }
+
+  // An element of a w:rPr's markup opens: its entries join the run's key.
+  bool open_in_properties(std::string_view name) {
+    if (!flush_key_text()) return false;
+    std::string& key = out_.keys;
+    if (!FormattingInterner::add_markup_entry(key, 'E', name) || !within_key_limit()) return false;
+    for (const XmlAttribute& a : attributes_) {
+      if (!FormattingInterner::add_markup_entry(key, 'A', a.name) ||
+          !FormattingInterner::add_markup_entry(key, 'V', a.value) || !within_key_limit())
+        return false;
+    }
+    return true;
+  }
+
+  // The key so far stays within the interner's limit (which counts from the key's start).
+  bool within_key_limit() const {
+    return out_.keys.size() - out_.runs.back().key_start <= FormattingInterner::kMarkupLimit;
+  }
+
+  // Text inside a w:rPr's markup merges into one text entry until an element stands between.
+  bool flush_key_text() {
+    if (!merging_) return true;
+    merging_ = false;
+    return FormattingInterner::add_markup_entry(out_.keys, 'T', merged_) && within_key_limit();
+  }
+
+  bool close() {
+    const Open& top = stack_[depth_ - 1];
+    if (top.role == Role::properties) {
+      if (!flush_key_text()) return false;
+      FormattingInterner::close_markup_element(out_.keys);
+      if (!within_key_limit()) return false;
+      if (top.name == "w:rPr" && stack_[depth_ - 2].role == Role::run) {
+        PlainRun& run = out_.runs.back();
+        run.key_size = static_cast<uint32_t>(out_.keys.size() - run.key_start);
+      }
+    } else if (top.role == Role::text) {
+      PlainRunItem& item = out_.items.back();
+      item.text_size = static_cast<uint32_t>(out_.texts.size() - item.text_start);
+    }
+    --depth_;
+    return true;
+  }
+
+  bool end_tag() {
+    size_t p = pos_ + 2;
+    const size_t name_start = p;
+    while (p < n_ && s_[p] != '>' && !is_space(s_[p])) ++p;
+    const std::string_view name(s_ + name_start, p - name_start);
+    while (p < n_ && is_space(s_[p])) ++p;
+    if (p >= n_ || s_[p] != '>' || name != stack_[depth_ - 1].name) return false;
+    pos_ = p + 1;
+    out_.events += 1;
+    return close();
+  }
+
+  // Text and references up to the next tag, as the reader counts them: one event per stretch
+  // of text and per reference.
+  bool character_data() {
+    const Role role = stack_[depth_ - 1].role;
+    while (pos_ < n_ && s_[pos_] != '<') {
+      std::string_view piece;
+      char decoded;
+      if (s_[pos_] == '&') {
+        size_t i = pos_ + 1;
+        while (i < n_ && s_[i] != ';' && s_[i] != '<') ++i;
+        if (i >= n_ || s_[i] != ';') return false;
+        decoded = predefined_entity(std::string_view(s_ + pos_ + 1, i - pos_ - 1));
+        if (decoded == 0) return false;
+        piece = std::string_view(&decoded, 1);
+        pos_ = i + 1;
+      } else {
+        const size_t start = pos_;
+        while (pos_ < n_ && s_[pos_] != '<' && s_[pos_] != '&') ++pos_;
+        piece = std::string_view(s_ + start, pos_ - start);
+        if (!valid_utf8(piece)) return false;
+      }
+      out_.events += 1;
+      out_.text_bytes += piece.size();
+      if (role == Role::text) {
+        // Line ends in a text read as spaces: left to the reader.
+        for (char c : piece)
+          if (c == '\r' || c == '\n') return false;
+        out_.texts.append(piece);
+      } else if (role == Role::properties) {
+        if (!merging_) merged_.clear();
+        merging_ = true;
+        merged_.append(piece);
+        if (merged_.size() > FormattingInterner::kMarkupLimit) return false;
+      } else if (role == Role::leaf || !is_blank(piece)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  const char* s_;
+  size_t n_;
+  size_t pos_ = 0;
+  size_t base_depth_;
+  const XmlLimits& limits_;
+  PlainParagraph& out_;
+  std::array<Open, kMaxScanDepth> stack_{};
+  size_t depth_ = 0;
+  std::vector<XmlAttribute> attributes_;
+  std::string merged_;
+  bool merging_ = false;
+};
+
+}  // namespace
+
+void PlainParagraph::clear() {
+  length = 0;
+  events = 0;
+  text_bytes = 0;
+  attributes.clear();
+  runs.clear();
+  items.clear();
+  texts.clear();
+  keys.clear();
+  if (texts.capacity() > kKeptBuffer) texts = std::string();
+  if (items.capacity() > kKeptBuffer / sizeof(PlainRunItem)) items = {};
+  if (runs.capacity() > kKeptBuffer / sizeof(PlainRun)) runs = {};
+}
+
+bool scan_plain_paragraph(std::string_view rest, size_t depth, const XmlBudget& budget, PlainParagraph& out) {
+  out.clear();
+  Scanner scanner(rest, depth, budget, out);
+  if (!scanner.scan()) return false;
+  // Fits what is left of the budget: the reader's running checks would all have passed.
+  const XmlLimits& limits = *budget.xml_limits;
+  return budget.xml_events <= limits.xml_events && out.events <= limits.xml_events - budget.xml_events &&
+         budget.xml_text_bytes <= limits.xml_text_bytes &&
+         out.text_bytes <= limits.xml_text_bytes - budget.xml_text_bytes;
+}
+
+}  // namespace qmd::docx

@@ -1,0 +1,70 @@
+// Body paragraphs of the plainest kind, read straight from the bytes of their part: runs of text,
+// tabs and breaks, each with no formatting or with formatting markup in the shape read before.
+// Most paragraphs of a long document are of this kind, and building their element trees only to
+// walk them once cost as much as reading them. A paragraph holding anything else (properties,
+// fields, bookmarks, drawings, wrappers, character references, comments, namespace
+// declarations, line ends in its text...) is left to the tree, whose readers give the same
+// records; so is any paragraph that the XML reader would refuse or that would reach a limit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xml/xml_budget.hpp"
+#include "xml/xml_tree.hpp"
+
+namespace qmd::docx {
+
+// One element child of a run, in document order.
+struct PlainRunItem {
+  enum class Kind : uint8_t { text, tab, line_break, carriage_return, rendered_page_break };
+  Kind kind = Kind::text;
+  bool preserve_space = false;  // a text's xml:space="preserve"
+  uint32_t text_start = 0;      // a text's characters in PlainParagraph::texts
+  uint32_t text_size = 0;
+  std::optional<std::string_view> break_type;  // a break's w:type and w:clear as written
+  std::optional<std::string_view> clear;
+};
+
+struct PlainRun {
+  bool has_properties = false;
+  uint32_t key_start = 0;  // its w:rPr's markup key in PlainParagraph::keys
+  uint32_t key_size = 0;
+  uint32_t first_item = 0;  // its items in PlainParagraph::items
+  uint32_t item_count = 0;
+};
+
+// A paragraph as the scan found it. Reused from one paragraph to the next, so a long part costs
+// no allocation per paragraph once the buffers have grown.
+struct PlainParagraph {
+  size_t length = 0;                          // its bytes, start tag to end tag
+  std::vector<xml::XmlAttribute> attributes;  // of the w:p, slices of the bytes scanned
+  std::vector<PlainRun> runs;
+  std::vector<PlainRunItem> items;
+  std::string texts;  // the texts, decoded
+  std::string keys;   // the markup keys (FormattingInterner::add_markup_entry) of the w:rPr
+  // What the XML reader would have counted for it.
+  uint64_t events = 0;
+  uint64_t text_bytes = 0;
+
+  void clear();
+  std::string_view text_of(const PlainRunItem& item) const {
+    return std::string_view(texts).substr(item.text_start, item.text_size);
+  }
+  std::string_view key_of(const PlainRun& run) const {
+    return std::string_view(keys).substr(run.key_start, run.key_size);
+  }
+};
+
+// Whether `rest` begins with a w:p of that kind, whose start tag opens at `depth` open elements
+// and which the XML reader would read without failure with `budget` as it stands; `out` then
+// holds it. Reads nothing outside `rest`, changes nothing but `out`, and looks at each byte a
+// bounded number of times.
+bool scan_plain_paragraph(std::string_view rest, size_t depth, const xml::XmlBudget& budget,
+                          PlainParagraph& out);
+
+}  // namespace qmd::docx
