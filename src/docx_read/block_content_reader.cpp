@@ -686,11 +686,13 @@ std::optional<bool> plain_rendered_page_break_before(const PlainParagraph& p) {
 
 }  // namespace
 
-bool BlockSequenceReader::can_add_plain_paragraph(const PlainParagraph& paragraph) const {
+bool BlockSequenceReader::can_add_plain_paragraph(PlainParagraph& paragraph) const {
   const InlineReadContext& ic = ctx_.inline_context;
-  for (const PlainRun& run : paragraph.runs) {
+  for (PlainRun& run : paragraph.runs) {
     if (!run.has_properties) continue;
-    if (!ic.formatting || !ic.formatting->find_run_markup(paragraph.key_of(run), ic.theme)) return false;
+    if (!ic.formatting) return false;
+    run.formatting = ic.formatting->find_run_markup(paragraph.key_of(run), ic.theme);
+    if (!run.formatting) return false;
   }
   return true;
 }
@@ -710,7 +712,7 @@ Status<PackageError> BlockSequenceReader::add_plain_paragraph(const PlainParagra
   out.content.reserve(paragraph.runs.size());
   for (const PlainRun& plain : paragraph.runs) {
     Run run;
-    if (plain.has_properties) run.formatting = *ic.formatting->find_run_markup(paragraph.key_of(plain), ic.theme);
+    if (plain.has_properties) run.formatting = *plain.formatting;
     for (uint32_t i = 0; i < plain.item_count; ++i) {
       const PlainRunItem& item = paragraph.items[plain.first_item + i];
       switch (item.kind) {

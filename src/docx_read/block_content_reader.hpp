@@ -61,8 +61,8 @@ class BlockSequenceReader {
   // One child that is no wrapper.
   Status<opc::PackageError> add(const xml::XmlElement& child);
   // Whether `add_plain_paragraph` can read this paragraph: the formatting markup of each of its
-  // runs is one the story's interner holds.
-  bool can_add_plain_paragraph(const PlainParagraph& paragraph) const;
+  // runs is one the story's interner holds, whose record the run is given.
+  bool can_add_plain_paragraph(PlainParagraph& paragraph) const;
   // A w:p read from its bytes (plain_paragraph_scan.hpp) as `add` reads it from its tree,
   // numbered `ordinal` among its part's w:p, its identity carried by the attribute at
   // `key_attribute` when there is one. Only when `can_add_plain_paragraph` says so.

@@ -77,7 +77,7 @@ void MainStoryStream::block_closed(const XmlElement& block) {
   if (auto read = blocks_->feed(block); !read.ok()) failure_ = std::move(read).error();
 }
 
-bool MainStoryStream::can_take_plain_paragraph(const PlainParagraph& paragraph) {
+bool MainStoryStream::can_take_plain_paragraph(PlainParagraph& paragraph) {
   // After a failure no block is read: the tree's paragraph is dropped as it closes.
   return !failure_ && blocks_ && blocks_->can_add_plain_paragraph(paragraph);
 }

@@ -35,7 +35,7 @@ class MainStoryStream final : public BodyBlockSink {
 
   void body_opened() override;
   void block_closed(const xml::XmlElement& block) override;
-  bool can_take_plain_paragraph(const PlainParagraph& paragraph) override;
+  bool can_take_plain_paragraph(PlainParagraph& paragraph) override;
   void plain_paragraph_read(const PlainParagraph& paragraph, uint32_t ordinal,
                             std::optional<size_t> key_attribute) override;
 

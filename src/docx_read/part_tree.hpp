@@ -99,7 +99,7 @@ class BodyBlockSink {
   // A child w:p of the body was read from its bytes instead (plain_paragraph_scan.hpp): whether
   // the sink can take it as it is. When it cannot, the paragraph is built as a tree and handed
   // over when it closes, like any block.
-  virtual bool can_take_plain_paragraph(const PlainParagraph& /*paragraph*/) { return false; }
+  virtual bool can_take_plain_paragraph(PlainParagraph& /*paragraph*/) { return false; }
   // Takes the paragraph, numbered `ordinal` among its part's w:p, its identity carried by the
   // attribute at `key_attribute` when there is one; only when the sink said it can.
   virtual void plain_paragraph_read(const PlainParagraph& /*paragraph*/, uint32_t /*ordinal*/,

@@ -32,6 +32,15 @@ constexpr std::array<uint8_t, 256> make_name_classes() {
 }
 constexpr std::array<uint8_t, 256> kNameClass = make_name_classes();
 
+// The bytes that end or complicate an attribute value: either quote, a '<' (refused), a '&' or
+// a white space other than a space (the value would be rewritten).
+constexpr std::array<bool, 256> make_value_stops() {
+  std::array<bool, 256> t{};
+  for (char c : {'"', '\'', '<', '&', '\t', '\n', '\r'}) t[static_cast<unsigned char>(c)] = true;
+  return t;
+}
+constexpr std::array<bool, 256> kValueStop = make_value_stops();
+
 inline bool is_name_start(char c) { return (kNameClass[static_cast<unsigned char>(c)] & 1) != 0; }
 inline bool is_name_byte(char c) { return kNameClass[static_cast<unsigned char>(c)] != 0; }
 inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -44,13 +53,6 @@ char predefined_entity(std::string_view name) {
   if (name == "apos") return '\'';
   if (name == "quot") return '"';
   return 0;
-}
-
-bool valid_utf8(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return find_invalid_utf8(text) == std::string_view::npos;
-  }
-  return true;
 }
 
 enum class Role : uint8_t { paragraph, run, properties, text, leaf };
@@ -114,19 +116,21 @@ class Scanner {
       const char quote = s_[p + 1];
       p += 2;
       const size_t value_start = p;
-      // A reference or a white space other than a space would need the value rewritten, and a
-      // '<' is refused: those are left to the reader.
-      while (p < n_ && s_[p] != quote) {
-        const char c = s_[p];
-        if (c == '<' || c == '&' || c == '\t' || c == '\n' || c == '\r') return false;
+      unsigned char high = 0;
+      for (;;) {
+        while (p < n_ && !kValueStop[static_cast<unsigned char>(s_[p])]) high |= static_cast<unsigned char>(s_[p++]);
+        if (p >= n_) return false;
+        if (s_[p] == quote) break;
+        // The other quote is a byte like any; anything else is left to the reader.
+        if (s_[p] != '"' && s_[p] != '\'') return false;
         ++p;
       }
-      if (p >= n_) return false;
       const std::string_view value(s_ + value_start, p - value_start);
       ++p;
-      if (!valid_utf8(value) || attr_name.starts_with("xmlns")) return false;
+      if ((high & 0x80) && find_invalid_utf8(value) != std::string_view::npos) return false;
+      if (attr_name.starts_with("xmlns")) return false;
       for (const XmlAttribute& a : attributes_)
-        if (a.name == attr_name) return false;
+        if (same_name(a.name, attr_name)) return false;
       if (attributes_.size() + 1 > limits_.attributes_per_element) return false;
       attribute_bytes += attr_name.size() + value.size();
       if (attribute_bytes > limits_.attribute_bytes) return false;
@@ -147,64 +151,66 @@ class Scanner {
     const Role parent = depth_ == 0 ? Role::leaf : stack_[depth_ - 1].role;
     Role role;
     if (depth_ == 0) {
-      if (name != "w:p") return false;
+      if (!same_name(name, "w:p")) return false;
       role = Role::paragraph;
       out_.attributes.assign(attributes_.begin(), attributes_.end());
     } else if (parent == Role::paragraph) {
-      if (name == "w:r") {
+      if (same_name(name, "w:r")) {
         if (out_.runs.size() == kMaxScanned) return false;
         PlainRun& run = out_.runs.emplace_back();
         run.first_item = static_cast<uint32_t>(out_.items.size());
         role = Role::run;
-      } else if (name == "w:proofErr") {
+      } else if (same_name(name, "w:proofErr")) {
         role = Role::leaf;
       } else {
         return false;
       }
     } else if (parent == Role::run) {
       if (!open_run_child(name)) return false;
-      role = name == "w:rPr" ? Role::properties : name == "w:t" ? Role::text : Role::leaf;
+      role = same_name(name, "w:rPr") ? Role::properties : same_name(name, "w:t") ? Role::text : Role::leaf;
     } else if (parent == Role::properties) {
       if (local_name(name) == "rPrChange" || !open_in_properties(name)) return false;
       role = Role::properties;
     } else {
       return false;  // nothing opens inside a text or an item without content
     }
-    stack_[depth_++] = Open{name, role};
+    // Member by member: a whole record written at once stalled on its own stores.
+    stack_[depth_].name = name;
+    stack_[depth_].role = role;
+    ++depth_;
     return true;
   }
 
   bool open_run_child(std::string_view name) {
     PlainRun& run = out_.runs.back();
-    if (name == "w:rPr") {
+    if (same_name(name, "w:rPr")) {
       if (run.has_properties) return false;
       run.has_properties = true;
       run.key_start = static_cast<uint32_t>(out_.keys.size());
       return open_in_properties(name);
     }
     if (out_.items.size() == kMaxScanned) return false;
-    PlainRunItem item;
-    if (name == "w:t") {
+    PlainRunItem& item = out_.items.emplace_back();
+    if (same_name(name, "w:t")) {
       for (const XmlAttribute& a : attributes_) {
-        if (a.name != "xml:space") return false;
+        if (!same_name(a.name, "xml:space")) return false;
         item.preserve_space = a.value == "preserve";
       }
       item.kind = PlainRunItem::Kind::text;
       item.text_start = static_cast<uint32_t>(out_.texts.size());
-    } else if (name == "w:tab") {
+    } else if (same_name(name, "w:tab")) {
       item.kind = PlainRunItem::Kind::tab;
-    } else if (name == "w:br") {
+    } else if (same_name(name, "w:br")) {
       item.kind = PlainRunItem::Kind::line_break;
       item.break_type = attribute_value(attributes_, "w", "type");
       item.clear = attribute_value(attributes_, "w", "clear");
-    } else if (name == "w:cr") {
+    } else if (same_name(name, "w:cr")) {
       item.kind = PlainRunItem::Kind::carriage_return;
-    } else if (name == "w:lastRenderedPageBreak") {
+    } else if (same_name(name, "w:lastRenderedPageBreak")) {
       item.kind = PlainRunItem::Kind::rendered_page_break;
     } else {
       return false;
     }
-    out_.items.push_back(item);
     ++run.item_count;
     return true;
   }
@@ -240,7 +246,7 @@ class Scanner {
       if (!flush_key_text()) return false;
       FormattingInterner::close_markup_element(out_.keys);
       if (!within_key_limit()) return false;
-      if (top.name == "w:rPr" && stack_[depth_ - 2].role == Role::run) {
+      if (same_name(top.name, "w:rPr") && stack_[depth_ - 2].role == Role::run) {
         PlainRun& run = out_.runs.back();
         run.key_size = static_cast<uint32_t>(out_.keys.size() - run.key_start);
       }
@@ -258,7 +264,7 @@ class Scanner {
     while (p < n_ && s_[p] != '>' && !is_space(s_[p])) ++p;
     const std::string_view name(s_ + name_start, p - name_start);
     while (p < n_ && is_space(s_[p])) ++p;
-    if (p >= n_ || s_[p] != '>' || name != stack_[depth_ - 1].name) return false;
+    if (p >= n_ || s_[p] != '>' || !same_name(name, stack_[depth_ - 1].name)) return false;
     pos_ = p + 1;
     out_.events += 1;
     return close();
@@ -281,9 +287,10 @@ class Scanner {
         pos_ = i + 1;
       } else {
         const size_t start = pos_;
-        while (pos_ < n_ && s_[pos_] != '<' && s_[pos_] != '&') ++pos_;
+        bool non_ascii = false;
+        pos_ = static_cast<size_t>(find_markup(s_ + pos_, s_ + n_, non_ascii) - s_);
         piece = std::string_view(s_ + start, pos_ - start);
-        if (!valid_utf8(piece)) return false;
+        if (non_ascii && find_invalid_utf8(piece) != std::string_view::npos) return false;
       }
       out_.events += 1;
       out_.text_bytes += piece.size();

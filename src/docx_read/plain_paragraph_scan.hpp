@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "docx_model/boxed.hpp"
+#include "docx_model/text_formatting.hpp"
 #include "xml/xml_budget.hpp"
 #include "xml/xml_tree.hpp"
 
@@ -32,6 +34,8 @@ struct PlainRunItem {
 
 struct PlainRun {
   bool has_properties = false;
+  // The record its w:rPr's markup reads as, once the story has found it among those read before.
+  const OptionalBox<TextFormatting>* formatting = nullptr;
   uint32_t key_start = 0;  // its w:rPr's markup key in PlainParagraph::keys
   uint32_t key_size = 0;
   uint32_t first_item = 0;  // its items in PlainParagraph::items

@@ -13,9 +13,6 @@
 #include "xml/xml_chars.hpp"
 #include "xml/xml_namespace_scope.hpp"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
@@ -61,32 +58,6 @@ constexpr std::array<uint8_t, 256> make_classes() {
 constexpr std::array<uint8_t, 256> kClass = make_classes();
 
 inline uint8_t cls(char c) { return kClass[static_cast<unsigned char>(c)]; }
-
-// The first '<' or '&' at or after `p` (or `end`); `non_ascii` is set when a byte of 0x80 or
-// more may lie before it.
-inline const char* find_markup(const char* p, const char* end, bool& non_ascii) {
-#if defined(__SSE2__)
-  const __m128i lt = _mm_set1_epi8('<');
-  const __m128i amp = _mm_set1_epi8('&');
-  int high = 0;
-  while (end - p >= 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, amp)));
-    high |= _mm_movemask_epi8(v);
-    if (m) {
-      non_ascii |= high != 0;
-      return p + __builtin_ctz(static_cast<unsigned>(m));
-    }
-    p += 16;
-  }
-  non_ascii |= high != 0;
-#endif
-  for (; p < end; ++p) {
-    if (*p == '<' || *p == '&') return p;
-    if (static_cast<unsigned char>(*p) >= 0x80) non_ascii = true;
-  }
-  return end;
-}
 
 // A name or reference as a failure quotes it: whole when short, else its first 64 bytes (cut on
 // a character boundary), so a hostile part cannot make a message as long as itself.
