@@ -676,7 +676,7 @@ std::optional<bool> plain_rendered_page_break_before(const PlainParagraph& p) {
     switch (item.kind) {
       case PlainRunItem::Kind::rendered_page_break: seen = true; break;
       case PlainRunItem::Kind::line_break:
-        if (item.break_type == std::optional<std::string_view>("page")) return true;
+        if (p.breaks[item.start].type == std::optional<std::string_view>("page")) return true;
         return seen ? std::optional<bool>(true) : std::nullopt;
       default: return seen ? std::optional<bool>(true) : std::nullopt;
     }
@@ -723,7 +723,11 @@ Status<PackageError> BlockSequenceReader::add_plain_paragraph(const PlainParagra
           break;
         }
         case PlainRunItem::Kind::tab: run.content.push_back(TabItem{}); break;
-        case PlainRunItem::Kind::line_break: run.content.push_back(break_item(item.break_type, item.clear)); break;
+        case PlainRunItem::Kind::line_break: {
+          const PlainBreak& b = paragraph.breaks[item.start];
+          run.content.push_back(break_item(b.type, b.clear));
+          break;
+        }
         case PlainRunItem::Kind::carriage_return: run.content.push_back(BreakItem{"textWrapping", std::nullopt}); break;
         case PlainRunItem::Kind::rendered_page_break: break;
       }

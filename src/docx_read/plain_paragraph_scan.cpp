@@ -16,6 +16,9 @@ constexpr size_t kMaxScanDepth = 6;
 // A paragraph with more runs or items than this is left to the tree: the counts are kept in
 // 32 bits, and such a paragraph is no common case worth a path of its own.
 constexpr size_t kMaxScanned = size_t{1} << 20;
+// Attributes per element: names are checked for repeats pair by pair, so a tag with many is left
+// to the reader, which indexes them. Word writes at most six or seven on a w:p.
+constexpr size_t kMaxScannedAttributes = 16;
 // Buffers grown past this by one long paragraph are given back once it has been read.
 constexpr size_t kKeptBuffer = size_t{1} << 20;
 
@@ -131,7 +134,8 @@ class Scanner {
       if (attr_name.starts_with("xmlns")) return false;
       for (const XmlAttribute& a : attributes_)
         if (same_name(a.name, attr_name)) return false;
-      if (attributes_.size() + 1 > limits_.attributes_per_element) return false;
+      if (attributes_.size() == kMaxScannedAttributes || attributes_.size() + 1 > limits_.attributes_per_element)
+        return false;
       attribute_bytes += attr_name.size() + value.size();
       if (attribute_bytes > limits_.attribute_bytes) return false;
       attributes_.push_back(XmlAttribute{attr_name, value});
@@ -190,20 +194,20 @@ class Scanner {
       return open_in_properties(name);
     }
     if (out_.items.size() == kMaxScanned) return false;
-    PlainRunItem& item = out_.items.emplace_back();
+    PlainRunItem& item = out_.items.emplace_back(PlainRunItem{PlainRunItem::Kind::text, false, 0, 0});
     if (same_name(name, "w:t")) {
       for (const XmlAttribute& a : attributes_) {
         if (!same_name(a.name, "xml:space")) return false;
         item.preserve_space = a.value == "preserve";
       }
-      item.kind = PlainRunItem::Kind::text;
-      item.text_start = static_cast<uint32_t>(out_.texts.size());
+      item.start = static_cast<uint32_t>(out_.texts.size());
     } else if (same_name(name, "w:tab")) {
       item.kind = PlainRunItem::Kind::tab;
     } else if (same_name(name, "w:br")) {
       item.kind = PlainRunItem::Kind::line_break;
-      item.break_type = attribute_value(attributes_, "w", "type");
-      item.clear = attribute_value(attributes_, "w", "clear");
+      item.start = static_cast<uint32_t>(out_.breaks.size());
+      out_.breaks.push_back(
+          PlainBreak{attribute_value(attributes_, "w", "type"), attribute_value(attributes_, "w", "clear")});
     } else if (same_name(name, "w:cr")) {
       item.kind = PlainRunItem::Kind::carriage_return;
     } else if (same_name(name, "w:lastRenderedPageBreak")) {
@@ -252,7 +256,7 @@ class Scanner {
       }
     } else if (top.role == Role::text) {
       PlainRunItem& item = out_.items.back();
-      item.text_size = static_cast<uint32_t>(out_.texts.size() - item.text_start);
+      item.size = static_cast<uint32_t>(out_.texts.size() - item.start);
     }
     --depth_;
     return true;
@@ -333,6 +337,7 @@ void PlainParagraph::clear() {
   attributes.clear();
   runs.clear();
   items.clear();
+  breaks.clear();
   texts.clear();
   keys.clear();
   if (texts.capacity() > kKeptBuffer) texts = std::string();

@@ -21,14 +21,18 @@
 
 namespace qmd::docx {
 
-// One element child of a run, in document order.
+// One element child of a run, in document order. Small and plain: a paragraph adds several.
 struct PlainRunItem {
   enum class Kind : uint8_t { text, tab, line_break, carriage_return, rendered_page_break };
-  Kind kind = Kind::text;
-  bool preserve_space = false;  // a text's xml:space="preserve"
-  uint32_t text_start = 0;      // a text's characters in PlainParagraph::texts
-  uint32_t text_size = 0;
-  std::optional<std::string_view> break_type;  // a break's w:type and w:clear as written
+  Kind kind;
+  bool preserve_space;  // a text's xml:space="preserve"
+  uint32_t start;       // a text's characters in PlainParagraph::texts, a break's in `breaks`
+  uint32_t size;        // a text's
+};
+
+// A break's w:type and w:clear as written.
+struct PlainBreak {
+  std::optional<std::string_view> type;
   std::optional<std::string_view> clear;
 };
 
@@ -49,6 +53,7 @@ struct PlainParagraph {
   std::vector<xml::XmlAttribute> attributes;  // of the w:p, slices of the bytes scanned
   std::vector<PlainRun> runs;
   std::vector<PlainRunItem> items;
+  std::vector<PlainBreak> breaks;
   std::string texts;  // the texts, decoded
   std::string keys;   // the markup keys (FormattingInterner::add_markup_entry) of the w:rPr
   // What the XML reader would have counted for it.
@@ -57,7 +62,7 @@ struct PlainParagraph {
 
   void clear();
   std::string_view text_of(const PlainRunItem& item) const {
-    return std::string_view(texts).substr(item.text_start, item.text_size);
+    return std::string_view(texts).substr(item.start, item.size);
   }
   std::string_view key_of(const PlainRun& run) const {
     return std::string_view(keys).substr(run.key_start, run.key_size);

@@ -117,6 +117,9 @@ TEST(PlainParagraphScan, ReadsAsTheTreeDoes) {
     std::string paragraph;
     bool taken;
   };
+  std::string many_attributes = "<w:p";
+  for (int i = 0; i < 17; ++i) many_attributes += " w:a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  many_attributes += "><w:r><w:t>x</w:t></w:r></w:p>";
   const Case cases[] = {
       {"<w:p/>", true},
       {"<w:p></w:p >", true},
@@ -153,6 +156,7 @@ end</w:t></w:r></w:p>)", false},
       {R"(<w:p a = "1"><w:r><w:t>x</w:t></w:r></w:p>)", false},
       {R"(<w:p a="1	2"><w:r><w:t>x</w:t></w:r></w:p>)", false},
       {R"(<x:p><x:r><x:t>another prefix</x:t></x:r></x:p>)", false},
+      {many_attributes, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(scans(c.paragraph), c.taken) << c.paragraph;
