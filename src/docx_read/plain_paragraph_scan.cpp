@@ -58,6 +58,23 @@ char predefined_entity(std::string_view name) {
   return 0;
 }
 
+// Sixteen bytes at a time: texts are long and hold no line end.
+bool holds_line_end(std::string_view s) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))) != 0) return true;
+  }
+#endif
+  for (; p < end; ++p)
+    if (*p == '\n' || *p == '\r') return true;
+  return false;
+}
+
 enum class Role : uint8_t { paragraph, run, properties, text, leaf };
 
 class Scanner {
@@ -300,8 +317,7 @@ class Scanner {
       out_.text_bytes += piece.size();
       if (role == Role::text) {
         // Line ends in a text read as spaces: left to the reader.
-        for (char c : piece)
-          if (c == '\r' || c == '\n') return false;
+        if (holds_line_end(piece)) return false;
         out_.texts.append(piece);
       } else if (role == Role::properties) {
         if (!merging_) merged_.clear();
