@@ -81,6 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     limits.blocks = 2 + ((knob >> 2) & 7);
     limits.xml_depth = 6 + ((knob >> 3) & 15);
     limits.nesting_depth = (knob >> 5) & 3;
+    limits.tables = 1 + ((knob >> 6) & 1);
+    limits.table_rows = 1 + ((knob >> 3) & 3);
+    limits.table_cells = 1 + ((knob >> 1) & 7);
   }
   const bool ordinals = (knob & 6) == 6;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);

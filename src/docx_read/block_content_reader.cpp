@@ -468,6 +468,11 @@ namespace {
   }
 }
 
+// A w:gridCol's width from its w:w as written; 0 without one.
+double grid_column_width(std::optional<std::string_view> w) {
+  return (w ? parse_leading_number(*w) : std::nullopt).value_or(0);
+}
+
 [[gnu::noinline]] void read_table_head(Table& t, const XmlElement& tbl) {
   const XmlElement* tbl_pr = first_child(tbl, "tblPr");
   t.formatting = read_table_properties(tbl_pr);
@@ -477,8 +482,7 @@ namespace {
     bool any = false;
     for (const XmlNode& n : grid->children) {
       if (!n.is_element() || local_name(n.as_element().name) != "gridCol") continue;
-      auto w = attribute_value(n.as_element(), "w", "w");
-      const double width = (w ? parse_leading_number(*w) : std::nullopt).value_or(0);
+      const double width = grid_column_width(attribute_value(n.as_element(), "w", "w"));
       any = any || width > 0;
       widths.push_back(width);
     }
@@ -686,19 +690,72 @@ std::optional<bool> plain_rendered_page_break_before(const PlainParagraph& p) {
 
 }  // namespace
 
-bool BlockSequenceReader::can_add_plain_paragraph(PlainParagraph& paragraph) const {
+bool BlockSequenceReader::can_add_plain_block(PlainBlock& block) const {
   const InlineReadContext& ic = ctx_.inline_context;
-  for (PlainRun& run : paragraph.runs) {
-    if (!run.has_properties) continue;
-    if (!ic.formatting) return false;
-    run.formatting = ic.formatting->find_run_markup(paragraph.key_of(run), ic.theme);
-    if (!run.formatting) return false;
+  for (size_t i = 0; i < block.paragraph_count; ++i) {
+    PlainParagraph& paragraph = block.paragraphs[i];
+    for (PlainRun& run : paragraph.runs) {
+      if (!run.has_properties) continue;
+      if (!ic.formatting) return false;
+      run.formatting = ic.formatting->find_run_markup(paragraph.key_of(run), ic.theme);
+      if (!run.formatting) return false;
+    }
   }
   return true;
 }
 
-Status<PackageError> BlockSequenceReader::add_plain_paragraph(const PlainParagraph& paragraph, uint32_t ordinal,
-                                                              std::optional<size_t> key_attribute) {
+Status<PackageError> BlockSequenceReader::add_plain_block(const PlainBlock& block) {
+  if (!block.table) return add_plain_paragraph(block.paragraphs[0]);
+  // The steps of `add`, read_table_on_heap, read_table_row and read_blocks, in their order, for
+  // a table without properties whose cells hold plain paragraphs.
+  const InlineReadContext& ic = ctx_.inline_context;
+  QMD_TRY(ic.budget->count_block(ic.part_name));
+  const size_t open_around = open_around_ + fields_.linked_open();
+  QMD_TRY(ic.budget->count_table(ic.part_name));
+  auto table_holder = std::make_unique<Table>();
+  Table& t = *table_holder;
+  t.formatting = read_table_properties(nullptr);
+  t.property_changes = read_table_property_change(nullptr, t.formatting);
+  if (block.has_grid) {
+    std::vector<double> widths;
+    bool any = false;
+    for (const std::optional<std::string_view>& w : block.grid) {
+      const double width = grid_column_width(w);
+      any = any || width > 0;
+      widths.push_back(width);
+    }
+    if (any) t.column_widths = std::move(widths);
+  }
+  t.rows.reserve(block.rows.size());
+  for (const PlainRow& plain_row : block.rows) {
+    QMD_TRY(ic.budget->count_table_row(ic.part_name));
+    TableRow& row = t.rows.emplace_back();
+    row.cells.reserve(plain_row.cell_count);
+    for (uint32_t c = 0; c < plain_row.cell_count; ++c) {
+      const PlainCell& plain_cell = block.cells[plain_row.first_cell + c];
+      QMD_TRY(ic.budget->count_table_cell(ic.part_name));
+      TableCell& cell = row.cells.emplace_back();
+      read_cell_formatting(cell, nullptr, ic.formatting);
+      QMD_TRY(ic.budget->check_nesting_depth(depth_ + 1, ic.part_name));
+      QMD_TRY(ic.budget->check_nesting_depth(depth_ + 1, ic.part_name));
+      BlockSequenceReader cell_reader(ctx_, depth_ + 1, in_header_footer_, open_around);
+      for (uint32_t p = 0; p < plain_cell.paragraph_count; ++p)
+        QMD_TRY(cell_reader.add_plain_paragraph(block.paragraphs[plain_cell.first_paragraph + p]));
+      cell.content = std::move(cell_reader).finish();
+      if (cell.content.empty()) {
+        QMD_TRY(ic.budget->count_block(ic.part_name));
+        QMD_TRY(ic.budget->count_paragraph(ic.part_name));
+        cell.content.push_back(empty_paragraph());
+      }
+    }
+  }
+  repair_single_cell_spans(t);
+  fields_.note_block(blocks_.size(), FieldCharTally{}, nullptr);
+  blocks_.push_back(table_block(std::move(table_holder)));
+  return Ok{};
+}
+
+Status<PackageError> BlockSequenceReader::add_plain_paragraph(const PlainParagraph& paragraph) {
   // The steps of `add`, read_paragraph and read_inline_content, in their order, for a paragraph
   // that holds no field character, properties or wrapper.
   const InlineReadContext& ic = ctx_.inline_context;
@@ -706,7 +763,7 @@ Status<PackageError> BlockSequenceReader::add_plain_paragraph(const PlainParagra
   QMD_TRY(ic.budget->check_nesting_depth(depth_, ic.part_name));
   QMD_TRY(ic.budget->count_paragraph(ic.part_name));
   Paragraph out;
-  read_paragraph_identity(out, paragraph.attributes, key_attribute, ordinal, ctx_);
+  read_paragraph_identity(out, paragraph.attributes, paragraph.key_attribute, paragraph.ordinal, ctx_);
   if (!in_header_footer_) out.rendered_page_break_before = plain_rendered_page_break_before(paragraph);
   QMD_TRY(ic.budget->check_nesting_depth(depth_, ic.part_name));
   out.content.reserve(paragraph.runs.size());

@@ -77,15 +77,13 @@ void MainStoryStream::block_closed(const XmlElement& block) {
   if (auto read = blocks_->feed(block); !read.ok()) failure_ = std::move(read).error();
 }
 
-bool MainStoryStream::can_take_plain_paragraph(PlainParagraph& paragraph) {
-  // After a failure no block is read: the tree's paragraph is dropped as it closes.
-  return !failure_ && blocks_ && blocks_->can_add_plain_paragraph(paragraph);
+bool MainStoryStream::can_take_plain_block(PlainBlock& block) {
+  // After a failure no block is read: the tree's block is dropped as it closes.
+  return !failure_ && blocks_ && blocks_->can_add_plain_block(block);
 }
 
-void MainStoryStream::plain_paragraph_read(const PlainParagraph& paragraph, uint32_t ordinal,
-                                           std::optional<size_t> key_attribute) {
-  if (auto read = blocks_->add_plain_paragraph(paragraph, ordinal, key_attribute); !read.ok())
-    failure_ = std::move(read).error();
+void MainStoryStream::plain_block_read(const PlainBlock& block) {
+  if (auto read = blocks_->add_plain_block(block); !read.ok()) failure_ = std::move(read).error();
 }
 
 Result<ParsedDocumentBody, PackageError> MainStoryStream::finish(const XmlElement& root) && {

@@ -229,14 +229,19 @@ void PartTreeHooks::mark_field_char() {
 
 size_t PartTreeHooks::take_streamed_child(std::string_view rest, size_t depth, const NamespaceScope& scope,
                                           XmlBudget& budget) {
-  if (!streaming_body_ || !scan_plain_paragraph(rest, depth, budget, plain_) ||
-      !streaming_body_->can_take_plain_paragraph(plain_))
+  if (!streaming_body_ || !scan_plain_block(rest, depth, budget, plain_) ||
+      !streaming_body_->can_take_plain_block(plain_))
     return 0;
   // What the reader would have counted, the scan having found that it fits.
   budget.xml_events += plain_.events;
   budget.xml_text_bytes += plain_.text_bytes;
-  const std::optional<size_t> key = paragraph_key_attribute(plain_.attributes, scope);
-  streaming_body_->plain_paragraph_read(plain_, paragraphs_++, key);
+  // No paragraph declares a namespace: each opens in the scope of the body.
+  for (size_t i = 0; i < plain_.paragraph_count; ++i) {
+    PlainParagraph& paragraph = plain_.paragraphs[i];
+    paragraph.ordinal = paragraphs_++;
+    paragraph.key_attribute = paragraph_key_attribute(paragraph.attributes, scope);
+  }
+  streaming_body_->plain_block_read(plain_);
   return plain_.length;
 }
 

@@ -96,14 +96,13 @@ class BodyBlockSink {
   virtual void body_opened() = 0;
   // A child element of the body has closed; readable only until this returns.
   virtual void block_closed(const xml::XmlElement& block) = 0;
-  // A child w:p of the body was read from its bytes instead (plain_paragraph_scan.hpp): whether
-  // the sink can take it as it is. When it cannot, the paragraph is built as a tree and handed
-  // over when it closes, like any block.
-  virtual bool can_take_plain_paragraph(PlainParagraph& /*paragraph*/) { return false; }
-  // Takes the paragraph, numbered `ordinal` among its part's w:p, its identity carried by the
-  // attribute at `key_attribute` when there is one; only when the sink said it can.
-  virtual void plain_paragraph_read(const PlainParagraph& /*paragraph*/, uint32_t /*ordinal*/,
-                                    std::optional<size_t> /*key_attribute*/) {}
+  // A child of the body was read from its bytes instead (plain_paragraph_scan.hpp): whether the
+  // sink can take it as it is. When it cannot, the block is built as a tree and handed over
+  // when it closes, like any other.
+  virtual bool can_take_plain_block(PlainBlock& /*block*/) { return false; }
+  // Takes the block, its paragraphs numbered among their part's w:p and told the attribute
+  // carrying their identity; only when the sink said it can.
+  virtual void plain_block_read(const PlainBlock& /*block*/) {}
 
  protected:
   ~BodyBlockSink() = default;
@@ -151,7 +150,7 @@ class PartTreeHooks final : public xml::XmlTreeHooks {
   BodyBlockSink* streaming_body_ = nullptr;
   DrawingPrefixUse drawing_prefixes_;
   std::string scratch_;
-  PlainParagraph plain_;  // the body paragraph being scanned, its buffers kept between them
+  PlainBlock plain_;  // the body block being scanned, its buffers kept between blocks
   // The last prefix asked about, its answer, and the scope's changes then.
   std::string asked_prefix_;
   PrefixBinding asked_binding_ = PrefixBinding::unbound;

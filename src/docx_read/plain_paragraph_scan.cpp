@@ -11,8 +11,9 @@ using namespace qmd::xml;
 
 namespace {
 
-// Nesting the scan follows: the paragraph, a run, its w:rPr and three levels inside that.
-constexpr size_t kMaxScanDepth = 6;
+// Nesting the scan follows: a table, a row, a cell, the paragraph, a run, its w:rPr and three
+// levels inside that.
+constexpr size_t kMaxScanDepth = 9;
 // A paragraph with more runs or items than this is left to the tree: the counts are kept in
 // 32 bits, and such a paragraph is no common case worth a path of its own.
 constexpr size_t kMaxScanned = size_t{1} << 20;
@@ -21,6 +22,8 @@ constexpr size_t kMaxScanned = size_t{1} << 20;
 constexpr size_t kMaxScannedAttributes = 16;
 // Buffers grown past this by one long paragraph are given back once it has been read.
 constexpr size_t kKeptBuffer = size_t{1} << 20;
+// Paragraphs kept for reuse past a block that held more.
+constexpr size_t kKeptParagraphs = 1024;
 
 // ASCII name bytes only: a name the reader would take with any other byte is left to it.
 constexpr std::array<uint8_t, 256> make_name_classes() {
@@ -75,12 +78,12 @@ bool holds_line_end(std::string_view s) {
   return false;
 }
 
-enum class Role : uint8_t { paragraph, run, properties, text, leaf };
+enum class Role : uint8_t { table, grid, row, cell, paragraph, run, properties, text, leaf };
 
 class Scanner {
  public:
-  Scanner(std::string_view rest, size_t depth, const XmlBudget& budget, PlainParagraph& out)
-      : s_(rest.data()), n_(rest.size()), base_depth_(depth), limits_(*budget.xml_limits), out_(out) {}
+  Scanner(std::string_view rest, size_t depth, const XmlBudget& budget, PlainBlock& out)
+      : s_(rest.data()), n_(rest.size()), base_depth_(depth), limits_(*budget.xml_limits), block_(out) {}
 
   bool scan() {
     if (!start_tag()) return false;
@@ -94,7 +97,7 @@ class Scanner {
         return false;  // comments, CDATA and processing instructions included
       }
     }
-    out_.length = pos_;
+    block_.length = pos_;
     return true;
   }
 
@@ -159,8 +162,8 @@ class Scanner {
     }
     if (base_depth_ + depth_ >= limits_.xml_depth) return false;
     pos_ = p;
-    out_.events += 1;
-    out_.text_bytes += name.size() + attribute_bytes;
+    block_.events += 1;
+    block_.text_bytes += name.size() + attribute_bytes;
     if (!open(name)) return false;
     if (empty) return close();
     return true;
@@ -171,15 +174,40 @@ class Scanner {
     if (depth_ == kMaxScanDepth) return false;
     const Role parent = depth_ == 0 ? Role::leaf : stack_[depth_ - 1].role;
     Role role;
-    if (depth_ == 0) {
-      if (!same_name(name, "w:p")) return false;
-      role = Role::paragraph;
-      out_.attributes.assign(attributes_.begin(), attributes_.end());
+    if (depth_ == 0 || parent == Role::cell) {
+      if (same_name(name, "w:p")) {
+        if (!open_paragraph()) return false;
+        role = Role::paragraph;
+      } else if (depth_ == 0 && same_name(name, "w:tbl")) {
+        block_.table = true;
+        role = Role::table;
+      } else {
+        return false;
+      }
+    } else if (parent == Role::table) {
+      if (same_name(name, "w:tblGrid") && !block_.has_grid) {
+        block_.has_grid = true;
+        role = Role::grid;
+      } else if (same_name(name, "w:tr") && block_.rows.size() < kMaxScanned) {
+        block_.rows.push_back(PlainRow{static_cast<uint32_t>(block_.cells.size()), 0});
+        role = Role::row;
+      } else {
+        return false;
+      }
+    } else if (parent == Role::grid) {
+      if (!same_name(name, "w:gridCol") || block_.grid.size() == kMaxScanned) return false;
+      block_.grid.push_back(attribute_value(attributes_, "w", "w"));
+      role = Role::leaf;
+    } else if (parent == Role::row) {
+      if (!same_name(name, "w:tc") || block_.cells.size() == kMaxScanned) return false;
+      block_.cells.push_back(PlainCell{static_cast<uint32_t>(block_.paragraph_count), 0});
+      ++block_.rows.back().cell_count;
+      role = Role::cell;
     } else if (parent == Role::paragraph) {
       if (same_name(name, "w:r")) {
-        if (out_.runs.size() == kMaxScanned) return false;
-        PlainRun& run = out_.runs.emplace_back();
-        run.first_item = static_cast<uint32_t>(out_.items.size());
+        if (out().runs.size() == kMaxScanned) return false;
+        PlainRun& run = out().runs.emplace_back();
+        run.first_item = static_cast<uint32_t>(out().items.size());
         role = Role::run;
       } else if (same_name(name, "w:proofErr")) {
         role = Role::leaf;
@@ -193,7 +221,7 @@ class Scanner {
       if (local_name(name) == "rPrChange" || !open_in_properties(name)) return false;
       role = Role::properties;
     } else {
-      return false;  // nothing opens inside a text or an item without content
+      return false;  // nothing opens inside a text or an element without content
     }
     // Member by member: a whole record written at once stalled on its own stores.
     stack_[depth_].name = name;
@@ -202,28 +230,43 @@ class Scanner {
     return true;
   }
 
+  // A w:p opens: the next paragraph of the pool takes it.
+  bool open_paragraph() {
+    if (block_.paragraph_count == kMaxScanned) return false;
+    if (block_.paragraph_count == block_.paragraphs.size()) block_.paragraphs.emplace_back();
+    PlainParagraph& paragraph = block_.paragraphs[block_.paragraph_count++];
+    paragraph.clear();
+    paragraph.attributes.assign(attributes_.begin(), attributes_.end());
+    if (block_.table) ++block_.cells.back().paragraph_count;
+    return true;
+  }
+
+  // The paragraph being scanned.
+  PlainParagraph& out() { return block_.paragraphs[block_.paragraph_count - 1]; }
+  const PlainParagraph& out() const { return block_.paragraphs[block_.paragraph_count - 1]; }
+
   bool open_run_child(std::string_view name) {
-    PlainRun& run = out_.runs.back();
+    PlainRun& run = out().runs.back();
     if (same_name(name, "w:rPr")) {
       if (run.has_properties) return false;
       run.has_properties = true;
-      run.key_start = static_cast<uint32_t>(out_.keys.size());
+      run.key_start = static_cast<uint32_t>(out().keys.size());
       return open_in_properties(name);
     }
-    if (out_.items.size() == kMaxScanned) return false;
-    PlainRunItem& item = out_.items.emplace_back(PlainRunItem{PlainRunItem::Kind::text, false, 0, 0});
+    if (out().items.size() == kMaxScanned) return false;
+    PlainRunItem& item = out().items.emplace_back(PlainRunItem{PlainRunItem::Kind::text, false, 0, 0});
     if (same_name(name, "w:t")) {
       for (const XmlAttribute& a : attributes_) {
         if (!same_name(a.name, "xml:space")) return false;
         item.preserve_space = a.value == "preserve";
       }
-      item.start = static_cast<uint32_t>(out_.texts.size());
+      item.start = static_cast<uint32_t>(out().texts.size());
     } else if (same_name(name, "w:tab")) {
       item.kind = PlainRunItem::Kind::tab;
     } else if (same_name(name, "w:br")) {
       item.kind = PlainRunItem::Kind::line_break;
-      item.start = static_cast<uint32_t>(out_.breaks.size());
-      out_.breaks.push_back(
+      item.start = static_cast<uint32_t>(out().breaks.size());
+      out().breaks.push_back(
           PlainBreak{attribute_value(attributes_, "w", "type"), attribute_value(attributes_, "w", "clear")});
     } else if (same_name(name, "w:cr")) {
       item.kind = PlainRunItem::Kind::carriage_return;
@@ -239,7 +282,7 @@ class Scanner {
   // An element of a w:rPr's markup opens: its entries join the run's key.
   bool open_in_properties(std::string_view name) {
     if (!flush_key_text()) return false;
-    std::string& key = out_.keys;
+    std::string& key = out().keys;
     if (!FormattingInterner::add_markup_entry(key, 'E', name) || !within_key_limit()) return false;
     for (const XmlAttribute& a : attributes_) {
       if (!FormattingInterner::add_markup_entry(key, 'A', a.name) ||
@@ -251,29 +294,29 @@ class Scanner {
 
   // The key so far stays within the interner's limit (which counts from the key's start).
   bool within_key_limit() const {
-    return out_.keys.size() - out_.runs.back().key_start <= FormattingInterner::kMarkupLimit;
+    return out().keys.size() - out().runs.back().key_start <= FormattingInterner::kMarkupLimit;
   }
 
   // Text inside a w:rPr's markup merges into one text entry until an element stands between.
   bool flush_key_text() {
     if (!merging_) return true;
     merging_ = false;
-    return FormattingInterner::add_markup_entry(out_.keys, 'T', merged_) && within_key_limit();
+    return FormattingInterner::add_markup_entry(out().keys, 'T', merged_) && within_key_limit();
   }
 
   bool close() {
     const Open& top = stack_[depth_ - 1];
     if (top.role == Role::properties) {
       if (!flush_key_text()) return false;
-      FormattingInterner::close_markup_element(out_.keys);
+      FormattingInterner::close_markup_element(out().keys);
       if (!within_key_limit()) return false;
       if (same_name(top.name, "w:rPr") && stack_[depth_ - 2].role == Role::run) {
-        PlainRun& run = out_.runs.back();
-        run.key_size = static_cast<uint32_t>(out_.keys.size() - run.key_start);
+        PlainRun& run = out().runs.back();
+        run.key_size = static_cast<uint32_t>(out().keys.size() - run.key_start);
       }
     } else if (top.role == Role::text) {
-      PlainRunItem& item = out_.items.back();
-      item.size = static_cast<uint32_t>(out_.texts.size() - item.start);
+      PlainRunItem& item = out().items.back();
+      item.size = static_cast<uint32_t>(out().texts.size() - item.start);
     }
     --depth_;
     return true;
@@ -287,7 +330,7 @@ class Scanner {
     while (p < n_ && is_space(s_[p])) ++p;
     if (p >= n_ || s_[p] != '>' || !same_name(name, stack_[depth_ - 1].name)) return false;
     pos_ = p + 1;
-    out_.events += 1;
+    block_.events += 1;
     return close();
   }
 
@@ -313,12 +356,12 @@ class Scanner {
         piece = std::string_view(s_ + start, pos_ - start);
         if (non_ascii && find_invalid_utf8(piece) != std::string_view::npos) return false;
       }
-      out_.events += 1;
-      out_.text_bytes += piece.size();
+      block_.events += 1;
+      block_.text_bytes += piece.size();
       if (role == Role::text) {
         // Line ends in a text read as spaces: left to the reader.
         if (holds_line_end(piece)) return false;
-        out_.texts.append(piece);
+        out().texts.append(piece);
       } else if (role == Role::properties) {
         if (!merging_) merged_.clear();
         merging_ = true;
@@ -336,7 +379,7 @@ class Scanner {
   size_t pos_ = 0;
   size_t base_depth_;
   const XmlLimits& limits_;
-  PlainParagraph& out_;
+  PlainBlock& block_;
   std::array<Open, kMaxScanDepth> stack_{};
   size_t depth_ = 0;
   std::vector<XmlAttribute> attributes_;
@@ -347,21 +390,35 @@ class Scanner {
 }  // namespace
 
 void PlainParagraph::clear() {
-  length = 0;
-  events = 0;
-  text_bytes = 0;
   attributes.clear();
   runs.clear();
   items.clear();
   breaks.clear();
   texts.clear();
   keys.clear();
+  key_attribute.reset();
   if (texts.capacity() > kKeptBuffer) texts = std::string();
   if (items.capacity() > kKeptBuffer / sizeof(PlainRunItem)) items = {};
   if (runs.capacity() > kKeptBuffer / sizeof(PlainRun)) runs = {};
 }
 
-bool scan_plain_paragraph(std::string_view rest, size_t depth, const XmlBudget& budget, PlainParagraph& out) {
+void PlainBlock::clear() {
+  length = 0;
+  table = false;
+  if (paragraphs.size() > kKeptParagraphs) paragraphs.resize(kKeptParagraphs);
+  paragraph_count = 0;
+  has_grid = false;
+  grid.clear();
+  rows.clear();
+  cells.clear();
+  events = 0;
+  text_bytes = 0;
+  if (cells.capacity() > kKeptBuffer / sizeof(PlainCell)) cells = {};
+  if (rows.capacity() > kKeptBuffer / sizeof(PlainRow)) rows = {};
+  if (grid.capacity() > kKeptBuffer / sizeof(grid[0])) grid = {};
+}
+
+bool scan_plain_block(std::string_view rest, size_t depth, const XmlBudget& budget, PlainBlock& out) {
   out.clear();
   Scanner scanner(rest, depth, budget, out);
   if (!scanner.scan()) return false;

@@ -1,10 +1,11 @@
-// Body paragraphs of the plainest kind, read straight from the bytes of their part: runs of text,
-// tabs and breaks, each with no formatting or with formatting markup in the shape read before.
-// Most paragraphs of a long document are of this kind, and building their element trees only to
-// walk them once cost as much as reading them. A paragraph holding anything else (properties,
-// fields, bookmarks, drawings, wrappers, character references, comments, namespace
-// declarations, line ends in its text...) is left to the tree, whose readers give the same
-// records; so is any paragraph that the XML reader would refuse or that would reach a limit.
+// Body blocks of the plainest kind, read straight from the bytes of their part: paragraphs of
+// runs of text, tabs and breaks, each run with no formatting or with formatting markup in a
+// shape read before, and tables of such paragraphs with no properties of their own. Most blocks
+// of a long document are of this kind, and building their element trees only to walk them once
+// cost as much as reading them. A block holding anything else (properties, fields, bookmarks,
+// drawings, wrappers, character references, comments, namespace declarations, line ends in its
+// text...) is left to the tree, whose readers give the same records; so is any block that the
+// XML reader would refuse or that would reach a limit.
 #pragma once
 
 #include <cstddef>
@@ -49,16 +50,16 @@ struct PlainRun {
 // A paragraph as the scan found it. Reused from one paragraph to the next, so a long part costs
 // no allocation per paragraph once the buffers have grown.
 struct PlainParagraph {
-  size_t length = 0;                          // its bytes, start tag to end tag
   std::vector<xml::XmlAttribute> attributes;  // of the w:p, slices of the bytes scanned
   std::vector<PlainRun> runs;
   std::vector<PlainRunItem> items;
   std::vector<PlainBreak> breaks;
   std::string texts;  // the texts, decoded
   std::string keys;   // the markup keys (FormattingInterner::add_markup_entry) of the w:rPr
-  // What the XML reader would have counted for it.
-  uint64_t events = 0;
-  uint64_t text_bytes = 0;
+  // Its position among its part's w:p, and the attribute carrying its identity, when the part's
+  // reader has told them.
+  uint32_t ordinal = 0;
+  std::optional<size_t> key_attribute;
 
   void clear();
   std::string_view text_of(const PlainRunItem& item) const {
@@ -69,11 +70,39 @@ struct PlainParagraph {
   }
 };
 
-// Whether `rest` begins with a w:p of that kind, whose start tag opens at `depth` open elements
-// and which the XML reader would read without failure with `budget` as it stands; `out` then
-// holds it. Reads nothing outside `rest`, changes nothing but `out`, and looks at each byte a
-// bounded number of times.
-bool scan_plain_paragraph(std::string_view rest, size_t depth, const xml::XmlBudget& budget,
-                          PlainParagraph& out);
+struct PlainCell {
+  uint32_t first_paragraph = 0;  // in PlainBlock::paragraphs
+  uint32_t paragraph_count = 0;
+};
+
+struct PlainRow {
+  uint32_t first_cell = 0;  // in PlainBlock::cells
+  uint32_t cell_count = 0;
+};
+
+// A body block as the scan found it: one paragraph, or a table. Reused like its paragraphs.
+struct PlainBlock {
+  size_t length = 0;  // its bytes, start tag to end tag
+  bool table = false;
+  // Its paragraphs in document order: the first `paragraph_count` of a pool kept between blocks.
+  std::vector<PlainParagraph> paragraphs;
+  size_t paragraph_count = 0;
+  // A table's first w:tblGrid (each w:gridCol's w:w as written), rows and cells.
+  bool has_grid = false;
+  std::vector<std::optional<std::string_view>> grid;
+  std::vector<PlainRow> rows;
+  std::vector<PlainCell> cells;
+  // What the XML reader would have counted for it.
+  uint64_t events = 0;
+  uint64_t text_bytes = 0;
+
+  void clear();
+};
+
+// Whether `rest` begins with a w:p or w:tbl of that kind, whose start tag opens at `depth` open
+// elements and which the XML reader would read without failure with `budget` as it stands;
+// `out` then holds it. Reads nothing outside `rest`, changes nothing but `out`, and looks at
+// each byte a bounded number of times.
+bool scan_plain_block(std::string_view rest, size_t depth, const xml::XmlBudget& budget, PlainBlock& out);
 
 }  // namespace qmd::docx

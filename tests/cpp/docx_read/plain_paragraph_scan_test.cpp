@@ -90,6 +90,22 @@ std::vector<ParseLimits> limit_variants() {
   add(&ParseLimits::paragraphs, 2);
   add(&ParseLimits::blocks, 1);
   add(&ParseLimits::nesting_depth, 0);
+  add(&ParseLimits::tables, 1);
+  add(&ParseLimits::table_rows, 2);
+  add(&ParseLimits::table_cells, 3);
+  // Two limits at once, so that the order in which they are checked shows.
+  auto add_pair = [&](auto first, uint64_t first_value, auto second, uint64_t second_value) {
+    ParseLimits l;
+    l.*first = first_value;
+    l.*second = second_value;
+    out.push_back(l);
+  };
+  add_pair(&ParseLimits::nesting_depth, 0, &ParseLimits::table_cells, 0);
+  add_pair(&ParseLimits::nesting_depth, 0, &ParseLimits::paragraphs, 0);
+  add_pair(&ParseLimits::blocks, 0, &ParseLimits::tables, 0);
+  add_pair(&ParseLimits::blocks, 1, &ParseLimits::paragraphs, 0);
+  add_pair(&ParseLimits::tables, 0, &ParseLimits::table_rows, 0);
+  add_pair(&ParseLimits::table_rows, 0, &ParseLimits::table_cells, 0);
   return out;
 }
 
@@ -103,15 +119,15 @@ void expect_same_reads(const std::string& document) {
   }
 }
 
-bool scans(std::string_view paragraph) {
+bool scans(std::string_view block) {
   ParseLimits limits;
   ParseBudget budget(limits);
-  PlainParagraph out;
-  return scan_plain_paragraph(paragraph, 2, budget, out) && out.length == paragraph.size();
+  PlainBlock out;
+  return scan_plain_block(block, 2, budget, out) && out.length == block.size();
 }
 
-// The paragraphs the scan takes, and some it leaves to the tree; each read both ways, twice in a
-// row so that the second finds its formatting markup already read.
+// The paragraphs and tables the scan takes, and some it leaves to the tree; each read both ways,
+// twice in a row so that the second finds its formatting markup already read.
 TEST(PlainParagraphScan, ReadsAsTheTreeDoes) {
   struct Case {
     std::string paragraph;
@@ -157,6 +173,21 @@ end</w:t></w:r></w:p>)", false},
       {R"(<w:p a="1	2"><w:r><w:t>x</w:t></w:r></w:p>)", false},
       {R"(<x:p><x:r><x:t>another prefix</x:t></x:r></x:p>)", false},
       {many_attributes, false},
+      // Tables of plain paragraphs.
+      {R"(<w:tbl><w:tblGrid><w:gridCol w:w="900"/><w:gridCol w:w="0"/></w:tblGrid><w:tr><w:tc><w:p><w:r>)"
+       R"(<w:rPr><w:b/></w:rPr><w:t>a</w:t></w:r></w:p></w:tc><w:tc><w:p/></w:tc></w:tr></w:tbl>)", true},
+      {"<w:tbl>\n<w:tr w:rsidR=\"1\"> <w:tc></w:tc><w:tc/><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p><w:p/></w:tc></w:tr>"
+       "<w:tr><w:tc><w:p w14:paraId=\"00000021\"><w:proofErr/><w:r><w:br w:type=\"page\"/></w:r></w:p></w:tc></w:tr></w:tbl>",
+       true},
+      {R"(<w:tbl><w:tblGrid><w:gridCol/><w:gridCol w:w="abc"/><w:gridCol w="7"/></w:tblGrid></w:tbl>)", true},
+      {"<w:tbl/>", true},
+      {R"(<w:tbl><w:tblPr><w:tblW w:w="0"/></w:tblPr><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>)", false},
+      {R"(<w:tbl><w:tr><w:trPr><w:cantSplit/></w:trPr><w:tc><w:p/></w:tc></w:tr></w:tbl>)", false},
+      {R"(<w:tbl><w:tr><w:tc><w:tcPr><w:tcW w:w="9"/></w:tcPr><w:p/></w:tc></w:tr></w:tbl>)", false},
+      {R"(<w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl><w:p/></w:tc></w:tr></w:tbl>)", false},
+      {R"(<w:tbl><w:tblGrid/><w:tblGrid/></w:tbl>)", false},
+      {R"(<w:tbl><w:tr><w:tc><w:p><w:bookmarkEnd w:id="1"/></w:p></w:tc></w:tr></w:tbl>)", false},
+      {R"(<w:tbl><w:tr><w:tc><w:sdt><w:sdtContent><w:p/></w:sdtContent></w:sdt></w:tc></w:tr></w:tbl>)", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(scans(c.paragraph), c.taken) << c.paragraph;
