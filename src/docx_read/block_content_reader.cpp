@@ -776,7 +776,8 @@ Status<PackageError> BlockSequenceReader::add_plain_paragraph(const PlainParagra
         case PlainRunItem::Kind::text: {
           const std::string_view text = paragraph.text_of(item);
           if (!ic.budget->braces_read && text.find('{') != std::string_view::npos) ic.budget->braces_read = true;
-          run.content.push_back(TextItem{std::string(text), item.preserve_space ? std::optional<bool>(true) : std::nullopt});
+          const std::optional<bool> preserve = item.preserve_space ? std::optional<bool>(true) : std::nullopt;
+          run.content.push_back(TextItem{std::string(text), preserve});
           break;
         }
         case PlainRunItem::Kind::tab: run.content.push_back(TabItem{}); break;
@@ -785,7 +786,9 @@ Status<PackageError> BlockSequenceReader::add_plain_paragraph(const PlainParagra
           run.content.push_back(break_item(b.type, b.clear));
           break;
         }
-        case PlainRunItem::Kind::carriage_return: run.content.push_back(BreakItem{"textWrapping", std::nullopt}); break;
+        case PlainRunItem::Kind::carriage_return:
+          run.content.push_back(BreakItem{"textWrapping", std::nullopt});
+          break;
         case PlainRunItem::Kind::rendered_page_break: break;
       }
     }

@@ -248,8 +248,8 @@ size_t PartTreeHooks::take_streamed_child(std::string_view rest, size_t depth, c
 void PartTreeHooks::number_paragraph(XmlElement& e, const NamespaceScope& scope) {
   open_paragraphs_.push_back(&e);
   e.set_ordinal(paragraphs_++);
-  if (auto key = paragraph_key_attribute(std::span<const XmlAttribute>(e.attributes.begin(), e.attributes.size()), scope))
-    e.set_key_attribute(*key);
+  const std::span<const XmlAttribute> attributes(e.attributes.begin(), e.attributes.size());
+  if (auto key = paragraph_key_attribute(attributes, scope)) e.set_key_attribute(*key);
 }
 
 std::optional<size_t> PartTreeHooks::paragraph_key_attribute(std::span<const XmlAttribute> attributes,

@@ -534,7 +534,8 @@ std::optional<std::string_view> attribute_value(const XmlElement& element,
                                                 std::optional<std::string_view> prefix,
                                                 std::string_view local) {
   if (prefix) {
-    if (const std::string_view* v = prefixed_attribute(std::span<const XmlAttribute>(element.attributes.begin(), element.attributes.size()), *prefix, local)) return *v;
+    const std::span<const XmlAttribute> attributes(element.attributes.begin(), element.attributes.size());
+    if (const std::string_view* v = prefixed_attribute(attributes, *prefix, local)) return *v;
   }
   return attribute_by_name(element, local);
 }
