@@ -452,6 +452,11 @@ namespace {
 }
 
 [[gnu::noinline]] void read_cell_formatting(TableCell& cell, const XmlElement* tc_pr, FormattingInterner* interner) {
+  if (interner && tc_pr) {
+    // Most cells repeat the markup of a formatting already read.
+    cell.formatting = interner->share_cell_markup(*tc_pr, [&] { return read_cell_properties(tc_pr); });
+    return;
+  }
   std::optional<TableCellFormatting> own = read_cell_properties(tc_pr);
   cell.formatting = interner ? interner->share_unboxed(std::move(own)) : OptionalBox<TableCellFormatting>(std::move(own));
 }
@@ -692,6 +697,12 @@ std::optional<bool> plain_rendered_page_break_before(const PlainParagraph& p) {
 
 bool BlockSequenceReader::can_add_plain_block(PlainBlock& block) const {
   const InlineReadContext& ic = ctx_.inline_context;
+  for (PlainCell& cell : block.cells) {
+    if (!cell.has_properties) continue;
+    if (!ic.formatting) return false;
+    cell.formatting = ic.formatting->find_cell_markup(block.key_of(cell));
+    if (!cell.formatting) return false;
+  }
   for (size_t i = 0; i < block.paragraph_count; ++i) {
     PlainParagraph& paragraph = block.paragraphs[i];
     for (PlainRun& run : paragraph.runs) {
@@ -707,7 +718,7 @@ bool BlockSequenceReader::can_add_plain_block(PlainBlock& block) const {
 Status<PackageError> BlockSequenceReader::add_plain_block(const PlainBlock& block) {
   if (!block.table) return add_plain_paragraph(block.paragraphs[0]);
   // The steps of `add`, read_table_on_heap, read_table_row and read_blocks, in their order, for
-  // a table without properties whose cells hold plain paragraphs.
+  // a table without table or row properties whose cells hold plain paragraphs.
   const InlineReadContext& ic = ctx_.inline_context;
   QMD_TRY(ic.budget->count_block(ic.part_name));
   const size_t open_around = open_around_ + fields_.linked_open();
@@ -735,7 +746,10 @@ Status<PackageError> BlockSequenceReader::add_plain_block(const PlainBlock& bloc
       const PlainCell& plain_cell = block.cells[plain_row.first_cell + c];
       QMD_TRY(ic.budget->count_table_cell(ic.part_name));
       TableCell& cell = row.cells.emplace_back();
-      read_cell_formatting(cell, nullptr, ic.formatting);
+      if (plain_cell.has_properties)
+        cell.formatting = *plain_cell.formatting;
+      else
+        read_cell_formatting(cell, nullptr, ic.formatting);
       QMD_TRY(ic.budget->check_nesting_depth(depth_ + 1, ic.part_name));
       QMD_TRY(ic.budget->check_nesting_depth(depth_ + 1, ic.part_name));
       BlockSequenceReader cell_reader(ctx_, depth_ + 1, in_header_footer_, open_around);

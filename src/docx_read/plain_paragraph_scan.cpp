@@ -174,7 +174,7 @@ class Scanner {
     if (depth_ == kMaxScanDepth) return false;
     const Role parent = depth_ == 0 ? Role::leaf : stack_[depth_ - 1].role;
     Role role;
-    if (depth_ == 0 || parent == Role::cell) {
+    if (depth_ == 0 || (parent == Role::cell && !same_name(name, "w:tcPr"))) {
       if (same_name(name, "w:p")) {
         if (!open_paragraph()) return false;
         role = Role::paragraph;
@@ -198,6 +198,14 @@ class Scanner {
       if (!same_name(name, "w:gridCol") || block_.grid.size() == kMaxScanned) return false;
       block_.grid.push_back(attribute_value(attributes_, "w", "w"));
       role = Role::leaf;
+    } else if (parent == Role::cell && same_name(name, "w:tcPr")) {
+      PlainCell& cell = block_.cells.back();
+      if (cell.has_properties) return false;
+      cell.has_properties = true;
+      cell.key_start = static_cast<uint32_t>(block_.keys.size());
+      start_key(block_.keys);
+      if (!open_in_properties(name)) return false;
+      role = Role::properties;
     } else if (parent == Role::row) {
       if (!same_name(name, "w:tc") || block_.cells.size() == kMaxScanned) return false;
       block_.cells.push_back(PlainCell{static_cast<uint32_t>(block_.paragraph_count), 0});
@@ -218,7 +226,7 @@ class Scanner {
       if (!open_run_child(name)) return false;
       role = same_name(name, "w:rPr") ? Role::properties : same_name(name, "w:t") ? Role::text : Role::leaf;
     } else if (parent == Role::properties) {
-      if (local_name(name) == "rPrChange" || !open_in_properties(name)) return false;
+      if (is_change(local_name(name)) || !open_in_properties(name)) return false;
       role = Role::properties;
     } else {
       return false;  // nothing opens inside a text or an element without content
@@ -251,6 +259,7 @@ class Scanner {
       if (run.has_properties) return false;
       run.has_properties = true;
       run.key_start = static_cast<uint32_t>(out().keys.size());
+      start_key(out().keys);
       return open_in_properties(name);
     }
     if (out().items.size() == kMaxScanned) return false;
@@ -279,10 +288,22 @@ class Scanner {
     return true;
   }
 
-  // An element of a w:rPr's markup opens: its entries join the run's key.
+  // Tracked changes of properties, and of cells, are read from the tree.
+  static bool is_change(std::string_view local) {
+    return local == "rPrChange" || local == "tcPrChange" || local == "cellIns" || local == "cellDel" ||
+           local == "cellMerge";
+  }
+
+  // A w:rPr or w:tcPr opens: its markup key is written at the end of `keys`.
+  void start_key(std::string& keys) {
+    key_ = &keys;
+    key_start_ = keys.size();
+  }
+
+  // An element of a w:rPr's or w:tcPr's markup opens: its entries join the key.
   bool open_in_properties(std::string_view name) {
     if (!flush_key_text()) return false;
-    std::string& key = out().keys;
+    std::string& key = *key_;
     if (!FormattingInterner::add_markup_entry(key, 'E', name) || !within_key_limit()) return false;
     for (const XmlAttribute& a : attributes_) {
       if (!FormattingInterner::add_markup_entry(key, 'A', a.name) ||
@@ -294,25 +315,29 @@ class Scanner {
 
   // The key so far stays within the interner's limit (which counts from the key's start).
   bool within_key_limit() const {
-    return out().keys.size() - out().runs.back().key_start <= FormattingInterner::kMarkupLimit;
+    return key_->size() - key_start_ <= FormattingInterner::kMarkupLimit;
   }
 
   // Text inside a w:rPr's markup merges into one text entry until an element stands between.
   bool flush_key_text() {
     if (!merging_) return true;
     merging_ = false;
-    return FormattingInterner::add_markup_entry(out().keys, 'T', merged_) && within_key_limit();
+    return FormattingInterner::add_markup_entry(*key_, 'T', merged_) && within_key_limit();
   }
 
   bool close() {
     const Open& top = stack_[depth_ - 1];
     if (top.role == Role::properties) {
       if (!flush_key_text()) return false;
-      FormattingInterner::close_markup_element(out().keys);
+      FormattingInterner::close_markup_element(*key_);
       if (!within_key_limit()) return false;
-      if (same_name(top.name, "w:rPr") && stack_[depth_ - 2].role == Role::run) {
+      const Role parent = stack_[depth_ - 2].role;
+      if (parent == Role::run) {
         PlainRun& run = out().runs.back();
-        run.key_size = static_cast<uint32_t>(out().keys.size() - run.key_start);
+        run.key_size = static_cast<uint32_t>(key_->size() - run.key_start);
+      } else if (parent == Role::cell) {
+        PlainCell& cell = block_.cells.back();
+        cell.key_size = static_cast<uint32_t>(key_->size() - cell.key_start);
       }
     } else if (top.role == Role::text) {
       PlainRunItem& item = out().items.back();
@@ -385,6 +410,9 @@ class Scanner {
   std::vector<XmlAttribute> attributes_;
   std::string merged_;
   bool merging_ = false;
+  // The key being written, and where it began.
+  std::string* key_ = nullptr;
+  size_t key_start_ = 0;
 };
 
 }  // namespace
@@ -411,6 +439,7 @@ void PlainBlock::clear() {
   grid.clear();
   rows.clear();
   cells.clear();
+  keys.clear();
   events = 0;
   text_bytes = 0;
   if (cells.capacity() > kKeptBuffer / sizeof(PlainCell)) cells = {};

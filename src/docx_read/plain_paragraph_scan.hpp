@@ -1,6 +1,7 @@
 // Body blocks of the plainest kind, read straight from the bytes of their part: paragraphs of
 // runs of text, tabs and breaks, each run with no formatting or with formatting markup in a
-// shape read before, and tables of such paragraphs with no properties of their own. Most blocks
+// shape read before, and tables of such paragraphs whose only properties are cells' formatting
+// markup in a shape read before. Most blocks
 // of a long document are of this kind, and building their element trees only to walk them once
 // cost as much as reading them. A block holding anything else (properties, fields, bookmarks,
 // drawings, wrappers, character references, comments, namespace declarations, line ends in its
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "docx_model/boxed.hpp"
+#include "docx_model/row_cell_formatting.hpp"
 #include "docx_model/text_formatting.hpp"
 #include "xml/xml_budget.hpp"
 #include "xml/xml_tree.hpp"
@@ -73,6 +75,11 @@ struct PlainParagraph {
 struct PlainCell {
   uint32_t first_paragraph = 0;  // in PlainBlock::paragraphs
   uint32_t paragraph_count = 0;
+  bool has_properties = false;
+  // The record its w:tcPr's markup reads as, once the story has found it among those read before.
+  const OptionalBox<TableCellFormatting>* formatting = nullptr;
+  uint32_t key_start = 0;  // its w:tcPr's markup key in PlainBlock::keys
+  uint32_t key_size = 0;
 };
 
 struct PlainRow {
@@ -92,11 +99,15 @@ struct PlainBlock {
   std::vector<std::optional<std::string_view>> grid;
   std::vector<PlainRow> rows;
   std::vector<PlainCell> cells;
+  std::string keys;  // the markup keys of the cells' w:tcPr
   // What the XML reader would have counted for it.
   uint64_t events = 0;
   uint64_t text_bytes = 0;
 
   void clear();
+  std::string_view key_of(const PlainCell& cell) const {
+    return std::string_view(keys).substr(cell.key_start, cell.key_size);
+  }
 };
 
 // Whether `rest` begins with a w:p or w:tbl of that kind, whose start tag opens at `depth` open

@@ -183,7 +183,12 @@ end</w:t></w:r></w:p>)", false},
       {"<w:tbl/>", true},
       {R"(<w:tbl><w:tblPr><w:tblW w:w="0"/></w:tblPr><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>)", false},
       {R"(<w:tbl><w:tr><w:trPr><w:cantSplit/></w:trPr><w:tc><w:p/></w:tc></w:tr></w:tbl>)", false},
-      {R"(<w:tbl><w:tr><w:tc><w:tcPr><w:tcW w:w="9"/></w:tcPr><w:p/></w:tc></w:tr></w:tbl>)", false},
+      {R"(<w:tbl><w:tr><w:tc><w:tcPr><w:tcW w:w="9" w:type="dxa"/></w:tcPr><w:p/></w:tc><w:tc><w:p/>)"
+       R"(<w:tcPr><w:gridSpan w:val="2"/> <w:vMerge/></w:tcPr></w:tc></w:tr><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>)", true},
+      {R"(<w:tbl><w:tr><w:tc><w:tcPr><w:tcW w:w="9"/><w:tcPrChange w:id="1"><w:tcPr/></w:tcPrChange></w:tcPr>)"
+       R"(<w:p/></w:tc></w:tr></w:tbl>)", false},
+      {R"(<w:tbl><w:tr><w:tc><w:tcPr><w:cellMerge w:id="1" w:vMerge="cont"/></w:tcPr><w:p/></w:tc></w:tr></w:tbl>)", false},
+      {R"(<w:tbl><w:tr><w:tc><w:tcPr/><w:tcPr/><w:p/></w:tc></w:tr></w:tbl>)", false},
       {R"(<w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl><w:p/></w:tc></w:tr></w:tbl>)", false},
       {R"(<w:tbl><w:tblGrid/><w:tblGrid/></w:tbl>)", false},
       {R"(<w:tbl><w:tr><w:tc><w:p><w:bookmarkEnd w:id="1"/></w:p></w:tc></w:tr></w:tbl>)", false},
@@ -260,7 +265,10 @@ TEST(PlainParagraphScan, GeneratedParagraphsReadAsTheTreeDoes) {
         paragraph += "</w:r>";
       }
       body += paragraph + "</w:p>";
-      if (rng() % 10 == 0) body += "<w:tbl><w:tr><w:tc>" + paragraph + "</w:p></w:tc></w:tr></w:tbl>";
+      if (rng() % 10 == 0) {
+        const std::string cell_properties = rng() % 2 ? R"(<w:tcPr><w:tcW w:w="10" w:type="dxa"/></w:tcPr>)" : "";
+        body += "<w:tbl><w:tr><w:tc>" + cell_properties + paragraph + "</w:p></w:tc></w:tr></w:tbl>";
+      }
     }
     const ParseLimits limits;
     for (bool ordinals : {false, true})
