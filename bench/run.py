@@ -21,9 +21,13 @@ chart_number_format: chart number-format codes over 10^6 values with Â«#,##0.00Â
 compared (they differ where Intl shows a minus before a zero, and at ties of the scaled double).
 crdt_text: one story delta of 100,000 runs, 200,000 and 400,000, its five per-name formatting
 deltas and the chunks read back, on the piece-list text beside the naive per-unit model.
+story_writes: a seeded story of 20,000 runs, 40,000 and 80,000 through the raw story writer,
+batched, beside the same writer handed one operation at a time.
 Then the Python benchmarks of the installed module, each beside python-docx in fresh processes:
 open_package (a large package with many media parts) and open_read (a long document read whole,
-at 1x, 2x and 4x; a 9,000 x 10 table; 470 sections; a one-paragraph document).
+at 1x, 2x and 4x; a 9,000 x 10 table; 470 sections; a one-paragraph document); and
+markdown_render, render_docx_markdown on the content of a 100,000-paragraph export beside Python's
+json.dumps plus json.loads of the same dictionary, the share of the call that is Python's.
 """
 import json
 import os
@@ -260,6 +264,21 @@ def run_crdt_text(bin_dir: Path) -> None:
         print(f"  {n:>8}{f'{o:.1f} ({o * 1e6 / n:.0f})':>18}{f'{m:.1f} ({m * 1e6 / n:.0f})':>20}{m / o:>7.1f}x")
 
 
+def run_story_writes(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_story_writes"
+    if not exe.exists():
+        print("story_writes: not built")
+        return
+    lines = subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout.split("\n")
+    rows = [line.split() for line in lines[1:] if line.strip()]
+    print("story_writes: a seeded story through the raw writer, batched and one operation at a time "
+          "(ms; ns per run in brackets)")
+    print(f"  {'runs':>8}{'batched':>18}{'one at a time':>22}{'ratio':>8}")
+    for runs, batched, single in rows:
+        n, b, s = int(runs), float(batched), float(single)
+        print(f"  {n:>8}{f'{b:.1f} ({b * 1e6 / n:.0f})':>18}{f'{s:.1f} ({s * 1e6 / n:.0f})':>22}{s / b:>7.1f}x")
+
+
 # Node's String(x) over the doubles whose bits are in argv[1], one hex word a line: the best of
 # five timed loops, then every text into argv[2] for the comparison.
 NODE_NUMBER_SCRIPT = r"""
@@ -412,6 +431,7 @@ def main():
     run_xml_parse(Path(bench_dir))
     run_styles_numbering(Path(bench_dir))
     run_crdt_text(Path(bench_dir))
+    run_story_writes(Path(bench_dir))
     run_xml_number(Path(bench_dir))
     run_chart_number_format(Path(bench_dir))
     run_python_benches()

@@ -15,8 +15,8 @@ struct Describe {
   std::string operator()(const Package& e) const {
     return opc::package_error_display(e.error);
   }
-  std::string operator()(const StoryEdit& e) const { return e.failure.message; }
-  std::string operator()(const EditRejected& e) const { return e.failure.message; }
+  std::string operator()(const StoryEdit& e) const { return edit::story_edit_error_display(e.error); }
+  std::string operator()(const EditRejected& e) const { return edit::edit_error_display(e.error); }
   std::string operator()(const LayoutInput& e) const {
     return e.which == 1 ? fmt::format("invalid: {}", e.detail)
                         : fmt::format("unsupported: {}", e.detail);

@@ -10,17 +10,10 @@
 #include <string_view>
 #include <variant>
 
+#include "docx_edit/edit_error.hpp"
 #include "opc/package_error.hpp"
 
 namespace qmd::document {
-
-// The editing core's failures keep only their text until that layer lands.
-struct StoryEditFailure {
-  std::string message;
-};
-struct EditRejectedFailure {
-  std::string message;
-};
 
 enum class ExportRefusalCode : uint8_t {
   InvalidOptions,
@@ -48,11 +41,12 @@ namespace engine_error {
 struct Package {
   opc::PackageError error;
 };
+// The editing core's failures: a story-level step's, and a document edit's.
 struct StoryEdit {
-  StoryEditFailure failure;
+  edit::StoryEditError error;
 };
 struct EditRejected {
-  EditRejectedFailure failure;
+  edit::DocumentEditError error;
 };
 struct LayoutInput {
   uint32_t which = 0;  // 1 = invalid; any other value = unsupported

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "docx_edit/edit_origin.hpp"
 #include "docx_model/parsed_document.hpp"
 #include "docx_model/story_content.hpp"
 #include "docx_read/paragraph_identity.hpp"
@@ -24,7 +25,7 @@
 namespace qmd::document {
 
 // Where an edit comes from; stored as one byte in this order.
-enum class EditOrigin : uint8_t { Local, Agent, Remote, System };
+using EditOrigin = edit::EditOrigin;
 
 std::string_view edit_origin_name(EditOrigin origin);
 // Exact match of an already lower-cased name.

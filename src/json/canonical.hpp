@@ -91,7 +91,4 @@ Result<Ok, CanonicalError> write_canonical_json(const CanonicalValue& v, std::st
 // A JSON string with the compact escapes (the same bytes as every writer).
 void write_json_string(std::string_view text, std::string& out);
 
-// RFC 4648 Base64, standard alphabet, padded.
-std::string base64_encode(std::string_view bytes);
-
 }  // namespace qmd::json

@@ -156,6 +156,30 @@ std::string ecmascript_double(double x) {
   return s;
 }
 
+void append_plain_decimal(std::string& out, double x) {
+  if (x == 0.0 || !std::isfinite(x)) {
+    append_ecmascript_double(out, x);
+    return;
+  }
+  if (x < 0) out.push_back('-');
+  const ShortestDigits d = shortest_digits(std::fabs(x));
+  const char* digits = d.digits;
+  const int k = d.count;
+  const int n = d.point;  // at most 309 and at least -323 for a finite double
+  if (n >= k) {
+    out.append(digits, static_cast<size_t>(k));
+    out.append(static_cast<size_t>(n - k), '0');
+  } else if (n > 0) {
+    out.append(digits, static_cast<size_t>(n));
+    out.push_back('.');
+    out.append(digits + n, static_cast<size_t>(k - n));
+  } else {
+    out.append("0.");
+    out.append(static_cast<size_t>(-n), '0');
+    out.append(digits, static_cast<size_t>(k));
+  }
+}
+
 void append_u64(std::string& out, uint64_t v) {
   char buf[24];
   auto res = std::to_chars(buf, buf + sizeof buf, v);

@@ -35,6 +35,12 @@ size_t format_ecmascript_double(double x, char* buf);
 void append_ecmascript_double(std::string& out, double x);
 std::string ecmascript_double(double x);
 
+// Plain decimal notation, never an exponent: the shortest round-trip digits, no fraction when the
+// value is integral (90, -45.5, 0.0000001, 1000000000000000000000). Zero of either sign is "0";
+// the values that are not finite are spelled as ECMAScript spells them. CSS lengths and angles
+// take no exponent, which is why this form exists beside the script one.
+void append_plain_decimal(std::string& out, double x);
+
 // Decimal digits of integers.
 void append_u64(std::string& out, uint64_t v);
 void append_i64(std::string& out, int64_t v);

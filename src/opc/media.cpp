@@ -36,42 +36,6 @@ std::string data_url_of(std::string_view mime_type, std::string_view bytes) {
 
 }  // namespace
 
-void base64_append(std::string& out, std::string_view bytes) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  const size_t start = out.size();
-  out.resize(start + (bytes.size() + 2) / 3 * 4);
-  char* w = out.data() + start;
-  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-  size_t i = 0;
-  for (; bytes.size() - i >= 3; i += 3) {
-    const uint32_t v = uint32_t{in[i]} << 16 | uint32_t{in[i + 1]} << 8 | in[i + 2];
-    *w++ = kAlphabet[v >> 18];
-    *w++ = kAlphabet[(v >> 12) & 63];
-    *w++ = kAlphabet[(v >> 6) & 63];
-    *w++ = kAlphabet[v & 63];
-  }
-  if (bytes.size() - i == 1) {
-    const uint32_t v = uint32_t{in[i]} << 16;
-    *w++ = kAlphabet[v >> 18];
-    *w++ = kAlphabet[(v >> 12) & 63];
-    *w++ = '=';
-    *w++ = '=';
-  } else if (bytes.size() - i == 2) {
-    const uint32_t v = uint32_t{in[i]} << 16 | uint32_t{in[i + 1]} << 8;
-    *w++ = kAlphabet[v >> 18];
-    *w++ = kAlphabet[(v >> 12) & 63];
-    *w++ = kAlphabet[(v >> 6) & 63];
-    *w++ = '=';
-  }
-}
-
-std::string base64_encode(std::string_view bytes) {
-  std::string out;
-  base64_append(out, bytes);
-  return out;
-}
-
 std::string_view media_type_for_name(std::string_view name) {
   struct Known {
     std::string_view extension;

@@ -10,16 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/base64.hpp"
 #include "base/result.hpp"
 #include "opc/package_entry.hpp"
 #include "opc/package_error.hpp"
 
 namespace qmd::opc {
-
-// RFC 4648 standard alphabet, padded, no line breaks.
-std::string base64_encode(std::string_view bytes);
-// The same text appended to `out`.
-void base64_append(std::string& out, std::string_view bytes);
 
 // The media type of a part name or target, by its extension alone (ASCII case ignored);
 // "application/octet-stream" for anything unknown.

@@ -4,8 +4,10 @@
 
 #include <array>
 
+#include "docx_document/markdown_rendering.hpp"
 #include "python/arg_binder.hpp"
 #include "python/arg_convert.hpp"
+#include "python/engine_error_raise.hpp"
 #include "python/entry_guard.hpp"
 #include "python/exceptions.hpp"
 #include "python/json_bridge.hpp"
@@ -29,7 +31,16 @@ PyObject* render_docx_markdown(PyObject*, PyObject* const* args, Py_ssize_t narg
   if (!json) return nullptr;
   PyRef content_text = json_dumps_object(json.get(), a[0]);
   if (!content_text) return nullptr;
-  return raise_not_implemented("render_docx_markdown");
+  // dumps writes ASCII escapes, so its text is read as it is.
+  Py_ssize_t size = 0;
+  const char* utf8 = PyUnicode_AsUTF8AndSize(content_text.get(), &size);
+  if (!utf8) return nullptr;
+  auto content = read_markdown_content(std::string_view(utf8, static_cast<size_t>(size)));
+  content_text = PyRef();
+  if (!content) return raise_engine_error(content.error());
+  auto rendered = without_gil([&] { return render_markdown(*content, max_bytes); });
+  if (!rendered) return raise_engine_error(rendered.error());
+  return json_loads_text(JsonWriteResult(markdown_result_json(*rendered))).release();
 }
 
 PyMethodDef kDef = {

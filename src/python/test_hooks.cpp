@@ -55,7 +55,11 @@ PyObject* raise_sample(PyObject*, PyObject* name_object) {
     return raise_engine_error({Package{opc::container_error("not a zip archive")}});
   if (name == "ParagraphNotFound") return raise_engine_error({ParagraphNotFound{"\"ab\""}});
   if (name == "NotPlainParagraph") return raise_engine_error({NotPlainParagraph{"\"ab\""}});
-  if (name == "StoryEdit") return raise_engine_error({StoryEdit{{"story refused"}}});
+  if (name == "StoryEdit") return raise_engine_error({StoryEdit{{edit::story_edit::StoryAlreadyExists{"body"}}}});
+  if (name == "EditRejected") {
+    return raise_engine_error(
+        {EditRejected{edit::lift_story_edit_error({edit::story_edit::FinalParagraphMerge{"body", 12}})}});
+  }
   if (name == "RenderPixelCap") return raise_engine_error({RenderPixelCap{16777216, 5000, 4000}});
   if (name == "LayoutInput") return raise_engine_error({LayoutInput{2, "columns"}});
   if (name == "InvalidInput")

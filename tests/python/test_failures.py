@@ -11,7 +11,8 @@ SAMPLES = [
     ("ParagraphNotFound", KeyError, 'paragraph "ab" was not found'),
     ("NotPlainParagraph", qd.UnsupportedEditError,
      'paragraph "ab" is not a plain single-run paragraph'),
-    ("StoryEdit", qd.EditError, "story refused"),
+    ("StoryEdit", qd.EditError, "story body already exists"),
+    ("EditRejected", qd.EditError, "paragraph body:12 is the final paragraph of its story"),
     ("RenderPixelCap", qd.RenderError, "requested render is 5000x4000px, exceeds the "
      "16777216-pixel allocation cap; lower the page dimensions"),
     ("LayoutInput", qd.LayoutError, "unsupported: columns"),

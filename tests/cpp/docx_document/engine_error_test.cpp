@@ -21,9 +21,10 @@ TEST(EngineError, EachKindHasItsMessageAndException) {
   const Case cases[] = {
       {{Package{container_error("not a zip archive")}},
        "container error: not a zip archive", ExceptionClass::ParseError},
-      {{StoryEdit{{"story body was rejected"}}}, "story body was rejected",
+      {{StoryEdit{{edit::story_edit::StoryNotFound{"body"}}}}, "story body was not found",
        ExceptionClass::EditError},
-      {{EditRejected{{"update rejected"}}}, "update rejected", ExceptionClass::EditError},
+      {{EditRejected{{edit::document_edit::InvalidUpdate{"truncated"}}}}, "invalid update: truncated",
+       ExceptionClass::EditError},
       {{LayoutInput{1, "no blocks"}}, "invalid: no blocks", ExceptionClass::LayoutError},
       {{LayoutInput{2, "floating tables"}}, "unsupported: floating tables",
        ExceptionClass::LayoutError},

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "json/canonical.hpp"
+#include "base/base64.hpp"
 #include "json/content.hpp"
 
 namespace qmd::json {

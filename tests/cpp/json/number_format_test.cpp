@@ -59,6 +59,25 @@ TEST(NumberFormat, LayoutSideExponentCarriesItsSign) {
   EXPECT_EQ(compact_double(816.0, ExponentSign::always), "816.0");
 }
 
+TEST(NumberFormat, PlainDecimalNeverTakesAnExponent) {
+  const std::pair<double, const char*> cases[] = {
+      {90.0, "90"},        {-45.5, "-45.5"},  {-0.0, "0"},         {1e-7, "0.0000001"},
+      {1e21, "1000000000000000000000"},       {0.1, "0.1"},        {123.456, "123.456"},
+  };
+  for (const auto& [x, text] : cases) {
+    std::string out;
+    append_plain_decimal(out, x);
+    EXPECT_EQ(out, text) << text;
+  }
+  // The extremes of the range stay plain and read back.
+  for (double x : {5e-324, 1.7976931348623157e308}) {
+    std::string out;
+    append_plain_decimal(out, x);
+    EXPECT_EQ(out.find('e'), std::string::npos);
+    EXPECT_EQ(std::strtod(out.c_str(), nullptr), x);
+  }
+}
+
 TEST(NumberFormat, ShortestDigitsReadBack) {
   // Generated doubles across the whole range read back to themselves.
   double x = 5e-324;

@@ -1,0 +1,121 @@
+// Seeding's leaves on arbitrary JSON read through the order-keeping reader: every value as an
+// inline item, a field, a picture, a chart, a shape, formatting and paragraph content, with the
+// document's own records as the formatting key table. Each call must give a result, never fail.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "crdt/utf16.hpp"
+#include "json/content.hpp"
+#include "json/script_text.hpp"
+#include "json/value_writer.hpp"
+#include "seeding/content_markers.hpp"
+#include "seeding/drawing_payloads.hpp"
+#include "seeding/field_seeding.hpp"
+#include "seeding/inline_items.hpp"
+#include "seeding/paragraph_formatting.hpp"
+
+namespace {
+
+namespace json = qmd::json;
+namespace seeding = qmd::seeding;
+
+const json::Value* member(const json::Value& v, std::string_view key) {
+  return v.is_object() ? v.as_object().find(key) : nullptr;
+}
+
+// The records of the text, as the seeding entry keys them: compact text to document order.
+void add_keys(const json::Content& c, seeding::FormattingKeyTable& table) {
+  if (c.kind != json::Content::Kind::object) return;
+  for (const auto& m : c.members) {
+    table.emplace(json::value_to_text(json::content_to_value(m.value)), json::write_compact_json_value(m.value));
+  }
+}
+
+void check_segments(const std::vector<seeding::SeededSegment>& segments) {
+  if (segments.size() > 1) std::abort();
+  for (const auto& s : segments) {
+    if (s.is_text() && s.length != qmd::crdt::utf16_length(s.text())) std::abort();
+    if (!s.is_text() && s.length != 1) std::abort();
+    for (const auto& a : s.attributes) {
+      if (a.value.is_null()) std::abort();
+    }
+  }
+  (void)seeding::segments_to_json(segments);
+  (void)seeding::marks_keys(segments);
+}
+
+void seed_item(const json::Value& item, const seeding::SeededMarks& marks, const seeding::FormattingKeyTable& table,
+               json::Array& entries) {
+  auto segments = seeding::seed_inline_item(item, marks, "c", table);
+  check_segments(segments);
+  for (auto& s : segments) seeding::push_content_op(entries, std::move(s));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  auto ordered = json::parse_ordered_json(text);
+  if (!ordered.ok()) return 0;
+  seeding::FormattingKeyTable table;
+  add_keys(*ordered, table);
+  const json::Value v = json::content_to_value(*ordered);
+
+  seeding::StyleContext context;
+  if (const json::Value* styles = member(v, "styles"); styles != nullptr && styles->is_object()) {
+    context.has_styles = true;
+    for (const auto& m : styles->as_object()) context.styles.emplace(m.key, m.value);
+  }
+  if (const json::Value* defaults = member(v, "docDefaults")) context.document_defaults = *defaults;
+  if (const json::Value* overlay = member(v, "overlay")) context.paragraph_overlay = *overlay;
+  if (const json::Value* id = member(v, "defaultStyle"); id != nullptr && id->is_string()) {
+    context.default_paragraph_style = id->as_string();
+  }
+  const json::Value* style_id = member(v, "styleId");
+  const std::optional<std::string_view> style =
+      style_id != nullptr && style_id->is_string() ? std::optional<std::string_view>(style_id->as_string()) : std::nullopt;
+
+  // Formatting: the value as run formatting, layered over and under its own members.
+  const json::Value* formatting = member(v, "formatting");
+  const auto merged = seeding::merge_run_formatting(formatting, &v);
+  seeding::SeededMarks marks = seeding::run_marks(v, merged ? &*merged : nullptr, context.styles);
+  const seeding::SeededMarks own = seeding::formatting_marks(&v);
+  marks.insert(marks.end(), own.begin(), own.end());
+  for (const auto& [key, value] : seeding::marks_to_attributes(marks)) {
+    if (value.is_null()) std::abort();
+  }
+  (void)seeding::merge_object_shallow(formatting, &v);
+  (void)seeding::merge_paragraph_formatting(formatting, &v);
+  (void)seeding::merge_paragraph_formatting(&v, formatting);
+  (void)seeding::style_formatting(context, style);
+  (void)seeding::style_emphasis_equal(context, style, context.default_paragraph_style);
+
+  // The value as an item, a field, a change and the drawing records; an array as content.
+  json::Array entries;
+  seed_item(v, marks, table, entries);
+  const seeding::SeededField field = seeding::seed_field(v, merged ? &*merged : nullptr, table);
+  if (field.payload.find("fieldData") == nullptr) std::abort();
+  (void)seeding::seed_revision_mark(v);
+  (void)seeding::seed_image_payload(v);
+  (void)seeding::seed_chart_payload(v, table);
+  (void)seeding::seed_shape_payload(v, table);
+  (void)seeding::position_axis_payload(v);
+  (void)seeding::drawing_marks(marks);
+  std::vector<seeding::ContentMarker> markers;
+  if (v.is_array()) {
+    seeding::collect_content_markers(v.as_array(), markers);
+    for (const json::Value& item : v.as_array()) {
+      seed_item(item, marks, table, entries);
+      seeding::collect_run_markers(item, markers);
+    }
+  } else if (const json::Value* content = member(v, "content"); content != nullptr && content->is_array()) {
+    seeding::collect_content_markers(content->as_array(), markers);
+    for (const json::Value& item : content->as_array()) seed_item(item, marks, table, entries);
+  }
+  return 0;
+}

@@ -1,0 +1,87 @@
+#include "docx_edit/story_content.hpp"
+
+#include "docx_edit/editing_doc.hpp"
+
+namespace qmd::edit {
+
+namespace {
+
+// Writes to types this call just made cannot fail but for a text past 2^32 - 1 units; such a
+// failure is still reported, never ignored.
+StoryEditError story_write_failure(const crdt::CrdtError& e) { return {story_edit::InvalidUpdate{e.message}}; }
+
+bool is_pilcrow(const crdt::Map& map, const crdt::Txn& txn) {
+  const std::optional<crdt::Entry> kind = map.get(txn, "_kind");
+  return kind && kind->value() && kind->value()->is_string() && kind->value()->as_string() == kPilcrowKind;
+}
+
+}  // namespace
+
+Status<StoryEditError> create_stories(EditingDoc& doc, std::span<const std::string> story_ids) {
+  auto opened = doc.doc().write(doc.local_origin());
+  if (!opened.ok()) return make_err(story_write_failure(opened.error()));
+  crdt::WriteTxn& txn = opened.value();
+  // "stories" is declared by EditingDoc's constructor.
+  std::optional<crdt::Map> stories = txn.root_map(kStoriesRoot);
+  if (!stories) return make_err(StoryEditError{story_edit::StoryNotFound{std::string(kStoriesRoot)}});
+  for (const std::string& id : story_ids) {
+    // The id is taken before the check, so a refused story still uses one.
+    std::string para_id = doc.next_local_id();
+    if (stories->contains(txn, id)) return make_err(StoryEditError{story_edit::StoryAlreadyExists{id}});
+    auto text = stories->insert_text(txn, id);
+    if (!text.ok()) return make_err(story_write_failure(text.error()));
+    auto pilcrow = text->insert_embed(txn, 0, crdt::ValueMap{{"ins", nullptr}, {"del", nullptr}});
+    if (!pilcrow.ok()) return make_err(story_write_failure(pilcrow.error()));
+    const std::pair<const char*, crdt::Value> entries[] = {
+        {"_kind", crdt::Value(kPilcrowKind)}, {"paraId", crdt::Value(std::move(para_id))},
+        {"pStyle", crdt::Value("Normal")}, {"alignment", crdt::Value("left")}};
+    for (const auto& [key, value] : entries) {
+      auto put = pilcrow->insert(txn, key, value);
+      if (!put.ok()) return make_err(story_write_failure(put.error()));
+    }
+  }
+  return Ok{};
+}
+
+std::shared_ptr<const StoryContent> read_story_content(EditingDoc& doc, std::string_view story_id,
+                                                       const crdt::Text& story, const crdt::Txn& txn) {
+  const uint64_t revision = doc.revision();
+  const std::string key(story_id);
+  {
+    std::lock_guard lock(doc.cache_mutex_);
+    auto it = doc.story_content_cache_.find(key);
+    if (it != doc.story_content_cache_.end() && it->second.revision == revision) return it->second.content;
+  }
+
+  // The walk runs without the lock: two readers of one story may both build it, and the later
+  // store wins.
+  auto content = std::make_shared<StoryContent>();
+  std::vector<crdt::Chunk> chunks = story.chunks(txn);
+  content->segments.reserve(chunks.size());
+  for (crdt::Chunk& chunk : chunks) {
+    StorySegment& s = content->segments.emplace_back();
+    s.offset = chunk.offset;
+    s.length = chunk.length;
+    s.attributes = *chunk.attributes;
+    if (chunk.embed) {
+      s.kind = is_pilcrow(*chunk.embed, txn) ? StorySegment::Kind::pilcrow : StorySegment::Kind::embed;
+      s.map = chunk.embed;
+    } else {
+      s.text = std::move(chunk.text);
+    }
+  }
+
+  std::lock_guard lock(doc.cache_mutex_);
+  // Only a committed change can take a story out of the root, and every one moves the
+  // revision: one sweep per revision keeps an export's read of every story linear.
+  const std::optional<crdt::Map> stories = txn.root_map(kStoriesRoot);
+  if (stories && doc.cache_swept_revision_ != revision) {
+    doc.cache_swept_revision_ = revision;
+    std::erase_if(doc.story_content_cache_,
+                  [&](const auto& entry) { return entry.first != key && !stories->contains(txn, entry.first); });
+  }
+  doc.story_content_cache_[key] = {revision, content};
+  return content;
+}
+
+}  // namespace qmd::edit

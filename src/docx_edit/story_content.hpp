@@ -1,0 +1,49 @@
+// Stories as the editing document holds them: one attributed text per story under the root
+// "stories", every paragraph ending in a pilcrow embed (a map whose "_kind" is "pilcrow"
+// carrying the paragraph's identity and properties), other embeds inline. Positions count
+// UTF-16 code units; an embed counts 1.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.hpp"
+#include "crdt/doc.hpp"
+#include "docx_edit/edit_error.hpp"
+
+namespace qmd::edit {
+
+class EditingDoc;
+
+inline constexpr std::string_view kPilcrowKind = "pilcrow";
+
+struct StorySegment {
+  enum class Kind : uint8_t { text, pilcrow, embed };
+  Kind kind = Kind::text;
+  std::string text;            // text: the run's characters
+  std::optional<crdt::Map> map;  // pilcrow and embed: the embedded map
+  crdt::ValueMap attributes;   // ordered by key bytes
+  uint32_t offset = 0;
+  uint32_t length = 0;  // UTF-16 units of a text; 1 for an embed
+};
+
+// One story at one revision of its document, shared and never changed.
+struct StoryContent {
+  std::vector<StorySegment> segments;
+};
+
+// Creates each story with one empty paragraph whose pilcrow carries a fresh local id. An id
+// that names a story already there fails, the stories before it staying created.
+Status<StoryEditError> create_stories(EditingDoc& doc, std::span<const std::string> story_ids);
+
+// The story read back as segments. Kept per story until the next committed change of the
+// document, so repeated reads of an unchanged story hand out the same content.
+std::shared_ptr<const StoryContent> read_story_content(EditingDoc& doc, std::string_view story_id,
+                                                       const crdt::Text& story, const crdt::Txn& txn);
+
+}  // namespace qmd::edit

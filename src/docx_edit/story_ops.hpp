@@ -1,0 +1,46 @@
+// The operations that write a story: what the seeding of stories produces for each story and
+// the raw story writer carries out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "crdt/value.hpp"
+
+namespace qmd::edit::story_op {
+
+// `text` at `index`, formatted with `attributes` (a null value stores nothing).
+struct InsertText {
+  std::string text;
+  crdt::ValueMap attributes;
+  uint32_t index = 0;
+};
+// `length` units from `index`.
+struct Delete {
+  uint32_t index = 0;
+  uint32_t length = 0;
+};
+// One embedded map at `index` holding "_kind" = `kind` and the payload pairs in order.
+struct InsertEmbed {
+  std::string kind;
+  std::vector<std::pair<std::string, crdt::Value>> payload;
+  crdt::ValueMap attributes;
+  uint32_t index = 0;
+};
+// The comment `id` anchored to ranges [start, end) of the story.
+struct AddComment {
+  std::string id;
+  std::vector<std::pair<uint32_t, uint32_t>> ranges;
+  std::string author;
+  std::string date;
+  crdt::Value body;
+};
+
+}  // namespace qmd::edit::story_op
+
+namespace qmd::edit {
+using StoryOp = std::variant<story_op::InsertText, story_op::Delete, story_op::InsertEmbed, story_op::AddComment>;
+}  // namespace qmd::edit

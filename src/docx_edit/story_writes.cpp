@@ -1,0 +1,216 @@
+#include "docx_edit/story_writes.hpp"
+
+#include <map>
+#include <optional>
+
+#include "crdt/utf16.hpp"
+#include "docx_edit/comment_anchors.hpp"
+#include "docx_edit/embed_records.hpp"
+#include "docx_edit/pilcrow_identity.hpp"
+#include "docx_edit/story_content.hpp"
+
+namespace qmd::edit {
+
+namespace {
+
+using document_edit::IndexOutsideStory;
+
+struct PendingEmbed {
+  std::string kind;
+  std::vector<std::pair<std::string, crdt::Value>> payload;
+  uint32_t index = 0;
+};
+
+struct FormatSpan {
+  crdt::Value value;
+  uint32_t index = 0;
+  uint32_t length = 0;
+};
+
+// The insertions that continue each other, waiting to be written as one delta.
+struct WriteBatch {
+  std::vector<crdt::DeltaOp> insertions;
+  std::vector<PendingEmbed> embeds;
+  std::optional<uint32_t> cursor;
+  std::map<std::string, std::vector<FormatSpan>, std::less<>> spans;
+};
+
+class StoryWriter {
+ public:
+  StoryWriter(crdt::WriteTxn& txn, crdt::Text story, std::string_view story_id, StoryWriteCounts* counts)
+      : txn_(txn), story_(story), story_id_(story_id), counts_(counts ? counts : &scratch_) {}
+
+  Status<DocumentEditError> apply(StoryOp& op) {
+    if (auto* embed = std::get_if<story_op::InsertEmbed>(&op); embed && embed->kind == kPilcrowKind) {
+      std::erase_if(embed->payload, [](const auto& pair) { return !keep_identity_attribute(pair.first, pair.second); });
+    }
+    if (auto* text = std::get_if<story_op::InsertText>(&op); text && joins_batch(text->index)) {
+      batch_text(*text);
+      return Ok{};
+    }
+    if (auto* embed = std::get_if<story_op::InsertEmbed>(&op); embed && joins_batch(embed->index)) {
+      batch_embed(*embed);
+      return Ok{};
+    }
+    QMD_TRY(flush());
+    ++counts_->direct_operations;
+    return std::visit([&](auto& o) { return direct(o); }, op);
+  }
+
+  Status<DocumentEditError> flush() {
+    WriteBatch batch = std::exchange(batch_, WriteBatch{});
+    if (!batch.insertions.empty()) {
+      const uint32_t length = story_.len(txn_);
+      auto inserted = story_.apply_delta(txn_, batch.insertions);
+      if (!inserted.ok()) return make_err(failure(batch_start(batch), length));
+      ++counts_->insertion_deltas;
+      // The delta hands back its embedded maps in order, the pending embeds' order.
+      const std::vector<crdt::Map>& maps = inserted.value();
+      for (size_t i = 0; i < batch.embeds.size() && i < maps.size(); ++i) {
+        QMD_TRY(fill_embed(maps[i], batch.embeds[i].kind, batch.embeds[i].payload, batch.embeds[i].index));
+      }
+    }
+    for (auto& [name, spans] : batch.spans) {
+      std::vector<crdt::DeltaOp> delta;
+      delta.reserve(2 * spans.size());
+      uint32_t p = 0;
+      for (FormatSpan& span : spans) {
+        if (span.index > p) delta.push_back(crdt::DeltaOp::retain(span.index - p));
+        crdt::ValueMap formatting;
+        formatting.put(name, std::move(span.value));
+        delta.push_back(crdt::DeltaOp::retain(span.length, std::move(formatting)));
+        p = span.index + span.length;
+      }
+      const uint32_t length = story_.len(txn_);
+      if (!story_.apply_delta(txn_, delta).ok()) return make_err(failure(p, length));
+      ++counts_->formatting_deltas;
+    }
+    return Ok{};
+  }
+
+ private:
+  bool joins_batch(uint32_t index) const {
+    return batch_.cursor ? *batch_.cursor == index : is_insertion_boundary(story_, txn_, index);
+  }
+
+  void lead_in(uint32_t index) {
+    if (index > 0 && batch_.insertions.empty()) batch_.insertions.push_back(crdt::DeltaOp::retain(index));
+  }
+
+  void batch_text(story_op::InsertText& op) {
+    const uint64_t n = crdt::utf16_length(op.text);
+    // Past 2^32 - 1 units the insertion fails when the batch is written; the cursor only has
+    // to stay where it was meanwhile.
+    batch_.cursor = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{op.index} + n, UINT32_MAX));
+    if (n == 0) return;
+    lead_in(op.index);
+    for (auto& [name, value] : op.attributes) {
+      batch_.spans[name].push_back({value, op.index, static_cast<uint32_t>(std::min<uint64_t>(n, UINT32_MAX))});
+    }
+    if (!batch_.insertions.empty() && batch_.insertions.back().kind == crdt::DeltaOp::Kind::insert_text) {
+      batch_.insertions.back().text.append(op.text);
+    } else {
+      batch_.insertions.push_back(crdt::DeltaOp::insert(std::move(op.text)));
+    }
+  }
+
+  void batch_embed(story_op::InsertEmbed& op) {
+    batch_.cursor = op.index == UINT32_MAX ? UINT32_MAX : op.index + 1;
+    lead_in(op.index);
+    for (auto& [name, value] : op.attributes) batch_.spans[name].push_back({value, op.index, 1});
+    batch_.embeds.push_back({std::move(op.kind), std::move(op.payload), op.index});
+    batch_.insertions.push_back(crdt::DeltaOp::insert_map());
+  }
+
+  static uint32_t batch_start(const WriteBatch& batch) {
+    const crdt::DeltaOp& first = batch.insertions.front();
+    return first.kind == crdt::DeltaOp::Kind::retain ? first.length : 0;
+  }
+
+  // Positions are checked against the story before each write, so the document refuses one
+  // only for a text that would pass 2^32 - 1 units; that is reported at the write's position.
+  DocumentEditError failure(uint32_t index, uint32_t length) const {
+    return {IndexOutsideStory{index, length}};
+  }
+
+  Status<DocumentEditError> fill_embed(crdt::Map map, const std::string& kind,
+                                       std::vector<std::pair<std::string, crdt::Value>>& payload, uint32_t index) {
+    if (!map.insert(txn_, "_kind", crdt::Value(kind)).ok()) return make_err(failure(index, story_.len(txn_)));
+    for (auto& [name, value] : payload) {
+      if (!map.insert(txn_, name, std::move(value)).ok()) return make_err(failure(index, story_.len(txn_)));
+    }
+    return Ok{};
+  }
+
+  Status<DocumentEditError> direct(story_op::InsertText& op) {
+    const uint32_t length = story_.len(txn_);
+    if (op.index > length) return make_err(failure(op.index, length));
+    if (!story_.insert(txn_, op.index, op.text, op.attributes).ok()) return make_err(failure(op.index, length));
+    return Ok{};
+  }
+
+  Status<DocumentEditError> direct(story_op::Delete& op) {
+    const uint32_t length = story_.len(txn_);
+    const uint64_t sum = uint64_t{op.index} + op.length;
+    const uint32_t end = sum > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(sum);
+    if (end > length) return make_err(failure(end, length));
+    if (!story_.remove(txn_, op.index, op.length).ok()) return make_err(failure(end, length));
+    return Ok{};
+  }
+
+  Status<DocumentEditError> direct(story_op::InsertEmbed& op) {
+    const uint32_t length = story_.len(txn_);
+    if (op.index > length) return make_err(failure(op.index, length));
+    auto map = story_.insert_embed(txn_, op.index, op.attributes);
+    if (!map.ok()) return make_err(failure(op.index, length));
+    return fill_embed(map.value(), op.kind, op.payload, op.index);
+  }
+
+  Status<DocumentEditError> direct(story_op::AddComment& op) {
+    return add_anchored_comment(story_, story_id_, txn_, std::move(op));
+  }
+
+  crdt::WriteTxn& txn_;
+  crdt::Text story_;
+  std::string_view story_id_;
+  StoryWriteCounts scratch_;
+  StoryWriteCounts* counts_;
+  WriteBatch batch_;
+};
+
+}  // namespace
+
+bool is_insertion_boundary(const crdt::Text& story, const crdt::Txn& txn, uint32_t index) {
+  return index <= story.len(txn) && !story.splits_surrogate_pair(txn, index);
+}
+
+Status<DocumentEditError> write_story_ops(crdt::WriteTxn& txn, std::string_view story_id, std::vector<StoryOp> ops,
+                                          StoryWriteCounts* counts) {
+  auto story = story_text(txn, story_id);
+  if (!story.ok()) return make_err(lift_story_edit_error(std::move(story).error()));
+  StoryWriter writer(txn, story.value(), story_id, counts);
+  for (StoryOp& op : ops) QMD_TRY(writer.apply(op));
+  return writer.flush();
+}
+
+Status<DocumentEditError> apply_story_ops(EditingDoc& doc, std::vector<StoryWrite> stories, EditOrigin origin) {
+  for (const StoryWrite& story : stories) {
+    for (const StoryOp& op : story.ops) {
+      const auto* embed = std::get_if<story_op::InsertEmbed>(&op);
+      if (!embed) continue;
+      EmbedRecord record;
+      for (const auto& [name, value] : embed->payload) record.put(name, &value);
+      record.put_kind(crdt::Value(embed->kind));
+      if (!text_control_values_preserved(EmbedRecord{}, record)) {
+        return make_err(DocumentEditError{document_edit::TextControlContent{}});
+      }
+    }
+  }
+  auto opened = doc.doc().write(doc.origin_bytes(origin));
+  // Only an edit started while another one is open meets a transaction already open.
+  if (!opened.ok()) return make_err(DocumentEditError{document_edit::InvalidUpdate{opened.error().message}});
+  for (StoryWrite& story : stories) QMD_TRY(write_story_ops(opened.value(), story.story_id, std::move(story.ops)));
+  return Ok{};
+}
+
+}  // namespace qmd::edit

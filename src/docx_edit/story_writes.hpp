@@ -1,0 +1,49 @@
+// Writing stories: the raw story writer applies a story's operations inside a write
+// transaction the caller opened, and apply_story_ops writes many stories under one origin.
+//
+// Consecutive insertions are batched: they become one delta of plain insertions, the inserted
+// embeds are filled afterwards, and formatting is applied in one delta per attribute name, so a
+// story of many runs costs a handful of document operations rather than one per run.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/result.hpp"
+#include "crdt/doc.hpp"
+#include "docx_edit/edit_error.hpp"
+#include "docx_edit/editing_doc.hpp"
+#include "docx_edit/story_ops.hpp"
+
+namespace qmd::edit {
+
+// What a write cost, in document operations: for tests and benchmarks of the batching.
+struct StoryWriteCounts {
+  uint32_t insertion_deltas = 0;
+  uint32_t formatting_deltas = 0;
+  uint32_t direct_operations = 0;  // operations carried out one by one, comments included
+};
+
+// Carries out `ops` on the story in order, stopping at the first failure; what was written
+// before it stays in the transaction.
+Status<DocumentEditError> write_story_ops(crdt::WriteTxn& txn, std::string_view story_id, std::vector<StoryOp> ops,
+                                          StoryWriteCounts* counts = nullptr);
+
+// Whether an insertion at `index` may start a batch: within the story, and not between the two
+// halves of a surrogate pair.
+bool is_insertion_boundary(const crdt::Text& story, const crdt::Txn& txn, uint32_t index);
+
+struct StoryWrite {
+  std::string story_id;
+  std::vector<StoryOp> ops;
+};
+
+// Refuses, before anything is written, an inserted embed that is or holds a text content
+// control with a value; then writes each story in order in one transaction of `origin`.
+Status<DocumentEditError> apply_story_ops(EditingDoc& doc, std::vector<StoryWrite> stories, EditOrigin origin);
+
+}  // namespace qmd::edit

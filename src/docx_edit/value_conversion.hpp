@@ -1,0 +1,33 @@
+// Values crossing between the engine's JSON values and the plain values the editing document
+// stores. The two directions treat numbers differently: integers a double holds exactly are
+// stored as doubles and larger ones as 64-bit integers, and a stored double without a fraction
+// reads back as an integer, so integers survive the trip either way.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.hpp"
+#include "crdt/value.hpp"
+#include "json/value.hpp"
+
+namespace qmd::edit {
+
+// Never fails: NaN and the infinities read as null, bytes as arrays of their values, map
+// members in key order.
+json::Value crdt_value_to_json(const crdt::Value& v);
+
+struct ValueConversionError {
+  std::string message;  // "JSON number {} exceeds the signed 64-bit integer range"
+};
+
+// Fails only on a non-negative integer above 2^63 - 1, wherever it sits in the value.
+Result<crdt::Value, ValueConversionError> json_to_crdt_value(json::Value v);
+
+// A content control's stored properties fragment without its placeholder flag, so that a
+// control reads the same whether or not it shows its placeholder. The fragment comes back
+// unchanged when it holds no flag or does not read as XML; no fragment gives the empty text.
+std::string strip_sdt_placeholder_flag(std::optional<std::string_view> fragment);
+
+}  // namespace qmd::edit

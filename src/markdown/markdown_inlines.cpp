@@ -1,0 +1,155 @@
+// Inlines as Markdown. Each inline's wrapping (tracked-change tags, the link, formatting marks)
+// is known before its piece is rendered, so the opening half is written first, the piece is
+// rendered straight after it into the same buffer, and the whole inline is cut away again when
+// the piece turned out empty: no piece is copied or re-rendered whatever the nesting.
+#include <optional>
+#include <string>
+
+#include "markdown/markdown_render.hpp"
+#include "markdown/markdown_text.hpp"
+#include "markdown/render_state.hpp"
+
+namespace qmd::markdown {
+
+using namespace qmd::structured;
+
+namespace {
+
+std::string_view revision_tag(RevisionKind kind) {
+  return kind == RevisionKind::deletion || kind == RevisionKind::move_from ? "del" : "ins";
+}
+
+std::string_view mark_open(const FormattingMark& mark) {
+  static constexpr std::string_view kOpen[] = {"**", "*", "<u>", "~~", "<sub>", "<sup>", ""};
+  return kOpen[mark.index()];
+}
+std::string_view mark_close(const FormattingMark& mark) {
+  static constexpr std::string_view kClose[] = {"**", "*", "</u>", "~~", "</sub>", "</sup>", ""};
+  return kClose[mark.index()];
+}
+bool is_hidden(const FormattingMark& mark) { return std::holds_alternative<HiddenMark>(mark); }
+
+// Leading white space, the marks around the core (the first mark innermost), trailing white
+// space. Gives whether a hidden mark was applied.
+bool append_marked_text(std::string& into, std::string_view text, const std::vector<FormattingMark>& marks) {
+  const size_t core_start = leading_white_space(text);
+  const size_t core_end = trailing_white_space_start(text);
+  if (core_start >= core_end) {
+    append_markdown_escaped(into, text);
+    return false;
+  }
+  bool hidden = false;
+  append_markdown_escaped(into, text.substr(0, core_start), false);
+  for (auto m = marks.rbegin(); m != marks.rend(); ++m) into += mark_open(*m);
+  // Split at white space, the escapes of the core and its neighbours read as the escape of the
+  // whole; only a final "!" depends on where the text ends.
+  append_markdown_escaped(into, text.substr(core_start, core_end - core_start), core_end == text.size());
+  for (const auto& m : marks) {
+    into += mark_close(m);
+    hidden = hidden || is_hidden(m);
+  }
+  append_markdown_escaped(into, text.substr(core_end));
+  return hidden;
+}
+
+void append_note_reference(std::string& into, const NoteReferenceInline& note) {
+  into += note.note_kind == NoteKind::footnote ? "[^fn-" : "[^en-";
+  append_note_label(into, note.note_id);
+  into += ']';
+}
+
+void render_inline(RenderState& state, const Inline& item, std::string& into, int depth) {
+  const size_t start = into.size();
+  std::optional<std::string> destination;
+  if (item.link) destination = safe_link_target(item.link->href);
+
+  for (auto r = item.revisions.rbegin(); r != item.revisions.rend(); ++r) {
+    into += '<';
+    into += revision_tag(r->kind);
+    append_revision_attributes(into, *r);
+    into += '>';
+  }
+  if (destination) into += '[';
+  const size_t piece_start = into.size();
+  bool hidden = false;
+
+  std::visit(
+      [&](const auto& kind) {
+        using K = std::decay_t<decltype(kind)>;
+        if constexpr (std::is_same_v<K, TextInline>) {
+          if (!state.charge(kind.text)) return;
+          if (item.marks && !item.marks->empty()) {
+            hidden = append_marked_text(into, kind.text, *item.marks);
+          } else {
+            append_markdown_escaped(into, kind.text);
+          }
+        } else if constexpr (std::is_same_v<K, TabInline>) {
+          into += '\t';
+        } else if constexpr (std::is_same_v<K, BreakInline>) {
+          static constexpr std::string_view kBreaks[] = {"\\\n", "<!-- docx-break: page -->",
+                                                         "<!-- docx-break: column -->"};
+          into += kBreaks[static_cast<size_t>(kind.break_type) % 3];
+        } else if constexpr (std::is_same_v<K, NoteReferenceInline>) {
+          append_note_reference(into, kind);
+        } else if constexpr (std::is_same_v<K, FieldInline>) {
+          if (const auto* result = std::get_if<InlineResult>(&kind.cached_result)) {
+            render_markdown_inlines(state, result->inlines, into, depth + 1);
+          }
+        } else if constexpr (std::is_same_v<K, ImageInline>) {
+          const std::string_view alt = kind.alt_text ? std::string_view(*kind.alt_text) : "image";
+          if (!state.charge(alt)) return;
+          into += "![";
+          append_markdown_escaped(into, alt);
+          into += "]()";
+        } else if constexpr (std::is_same_v<K, ContentControlInline>) {
+          render_markdown_inlines(state, kind.inlines, into, depth + 1);
+        } else if constexpr (std::is_same_v<K, UnsupportedInline>) {
+          into += "<!-- docx-unsupported: ";
+          append_comment_safe(into, kind.element);
+          into += " -->";
+          if (kind.alt_text) append_markdown_escaped(into, *kind.alt_text);
+        }
+        // A comment reference writes nothing.
+      },
+      static_cast<const InlineKind::variant&>(item.content));
+
+  if (into.size() == piece_start) {
+    into.resize(start);
+    return;
+  }
+  if (hidden) state.record(LossyNote::hidden_text);
+  if (item.link && !destination) state.record(LossyNote::unsafe_link);
+  if (destination) {
+    into += "](";
+    for (char c : *destination) {
+      if (c == '&') {
+        into += "&amp;";
+      } else {
+        into += c;
+      }
+    }
+    if (item.link->title) {
+      into += " \"";
+      append_link_title_escaped(into, *item.link->title);
+      into += '"';
+    }
+    into += ')';
+  }
+  for (const auto& r : item.revisions) {
+    into += "</";
+    into += revision_tag(r.kind);
+    into += '>';
+  }
+}
+
+}  // namespace
+
+void render_markdown_inlines(RenderState& state, const std::vector<Inline>& inlines, std::string& into, int depth) {
+  if (depth > kMaxRenderDepth) return;
+  for (const Inline& item : inlines) {
+    if (!state.within_limit()) return;
+    render_inline(state, item, into, depth);
+  }
+}
+
+}  // namespace qmd::markdown

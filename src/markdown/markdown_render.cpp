@@ -1,0 +1,335 @@
+#include "markdown/markdown_render.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+
+#include "markdown/markdown_text.hpp"
+#include "markdown/render_state.hpp"
+#include "structured/content_json.hpp"
+#include "structured/structured_io.hpp"
+
+namespace qmd::markdown {
+
+using namespace qmd::structured;
+
+namespace {
+
+constexpr std::string_view kTruncationNotice =
+    "The Markdown stopped at its byte limit; content after this point is not included.";
+
+void render_block(RenderState& state, const Block& block, const std::string* note_prefix, int depth);
+
+// The blocks of block-level field results, after the paragraph that holds them.
+void render_field_result_blocks(RenderState& state, const std::vector<Inline>& inlines, int depth) {
+  std::vector<const Block*> found;
+  collect_field_result_blocks(inlines, found, depth + 1);
+  if (found.empty()) return;
+  state.record(LossyNote::field_result_blocks);
+  for (const Block* b : found) {
+    if (!state.within_limit()) return;
+    render_block(state, *b, nullptr, depth + 1);
+  }
+}
+
+// The inline text of a paragraph, heading or list item, in state.inline_text.
+const std::string& render_paragraph_inlines(RenderState& state, const ParagraphData& paragraph, bool skip_leading,
+                                            int depth) {
+  state.inline_text.clear();
+  state.skip_leading_space = skip_leading;
+  render_markdown_inlines(state, paragraph.inlines, state.inline_text, depth + 1);
+  state.skip_leading_space = false;
+  return state.inline_text;
+}
+
+// Hard line breaks become "<br>", for a heading line or a table cell; any other line feed a space.
+void append_one_line(std::string& out, std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\n') {
+      out += "<br>";
+      ++i;
+    } else if (text[i] == '\n') {
+      out += ' ';
+    } else {
+      out += text[i];
+    }
+  }
+}
+
+// A cell's text: one line, and every "|" that an even number of backslashes (none included)
+// precedes given one more, so that no cell can end early.
+void append_pipe_cell(std::string& out, std::string_view text) {
+  size_t backslashes = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\' && i + 1 < text.size() && text[i + 1] == '\n') {
+      out += "<br>";
+      ++i;
+      backslashes = 0;
+      continue;
+    }
+    if (c == '|' && backslashes % 2 == 0) out += '\\';
+    out += c == '\n' ? ' ' : c;
+    backslashes = c == '\\' ? backslashes + 1 : 0;
+  }
+}
+
+bool is_markdown_number(std::string_view marker) {
+  size_t digits = 0;
+  while (digits < marker.size() && marker[digits] >= '0' && marker[digits] <= '9') ++digits;
+  return digits >= 1 && digits <= 9 && marker.size() == digits + 1 &&
+         (marker[digits] == '.' || marker[digits] == ')');
+}
+
+bool pipe_form_allowed(const TableData& table, int depth) {
+  if (table.rows.empty()) return false;
+  const size_t columns = table.rows.front().cells.size();
+  for (const TableRow& row : table.rows) {
+    if (row.grid_before != 0 || row.grid_after != 0 || row.cells.size() != columns) return false;
+    for (const TableCell& cell : row.cells) {
+      if (cell.grid_span != 1 || cell.row_span != 1 || cell.vertical_merge != VerticalMerge::none ||
+          cell.blocks.size() > 1) {
+        return false;
+      }
+      if (cell.blocks.empty()) continue;
+      const auto* paragraph = std::get_if<ParagraphBlock>(&cell.blocks.front().body);
+      if (!paragraph || has_field_result_blocks(paragraph->paragraph.inlines, depth + 1)) return false;
+    }
+  }
+  return true;
+}
+
+void render_pipe_table(RenderState& state, const TableData& table, int depth) {
+  std::string& out = state.out;
+  for (size_t r = 0; r < table.rows.size(); ++r) {
+    if (!state.within_limit()) break;
+    out += '|';
+    for (const TableCell& cell : table.rows[r].cells) {
+      if (!state.within_limit()) break;
+      out += ' ';
+      if (!cell.blocks.empty()) {
+        const Block& block = cell.blocks.front();
+        state.block_marker(block, out);
+        const auto& paragraph = std::get<ParagraphBlock>(block.body).paragraph;
+        append_pipe_cell(out, render_paragraph_inlines(state, paragraph, false, depth + 1));
+      }
+      out += " |";
+    }
+    out += '\n';
+    if (r == 0) {
+      out += '|';
+      for (size_t c = 0; c < table.rows.front().cells.size(); ++c) out += " --- |";
+      out += '\n';
+    }
+  }
+}
+
+std::string list_marker(RenderState& state, const ListInfo& list) {
+  if (!list.marker) {
+    state.record(LossyNote::unresolved_list_marker);
+    return "-";
+  }
+  if (list.marker_hidden) {
+    state.record(LossyNote::hidden_list_marker);
+    return "-";
+  }
+  if (list.format == "bullet" || list.marker->empty()) return "-";
+  if (is_markdown_number(*list.marker)) return *list.marker;
+  state.record(LossyNote::literal_list_marker);
+  std::string literal = "- ";
+  append_markdown_escaped(literal, *list.marker);
+  return literal;
+}
+
+void render_block(RenderState& state, const Block& block, const std::string* note_prefix, int depth) {
+  if (depth > kMaxRenderDepth) return;
+  std::string& out = state.out;
+  const auto* list_item = std::get_if<ListItemBlock>(&block.body);
+  if (!list_item && state.list_open) {
+    state.list_open = false;
+    out += '\n';
+  }
+  if (list_item) out.append(4 * size_t{list_item->list.level}, ' ');
+  state.block_marker(block, out);
+  out += '\n';
+
+  std::visit(
+      [&](const auto& kind) {
+        using K = std::decay_t<decltype(kind)>;
+        if constexpr (std::is_same_v<K, ParagraphBlock>) {
+          const std::string& text = render_paragraph_inlines(state, kind.paragraph, false, depth);
+          if (note_prefix) out += *note_prefix;
+          append_protected_line_starts(out, text, false);
+          out += "\n\n";
+          render_field_result_blocks(state, kind.paragraph.inlines, depth);
+        } else if constexpr (std::is_same_v<K, HeadingBlock>) {
+          const uint8_t level = kind.heading.outline_level;
+          if (level > 5) state.record(LossyNote::deep_heading);
+          const std::string& text = render_paragraph_inlines(state, kind.paragraph, true, depth);
+          if (note_prefix) out += *note_prefix;
+          out.append(std::min<size_t>(level, 5) + 1, '#');
+          out += ' ';
+          append_one_line(out, std::string_view(text).substr(leading_white_space(text)));
+          out += "\n\n";
+          render_field_result_blocks(state, kind.paragraph.inlines, depth);
+        } else if constexpr (std::is_same_v<K, ListItemBlock>) {
+          const std::string& text = render_paragraph_inlines(state, kind.paragraph, true, depth);
+          const std::string marker = list_marker(state, kind.list);
+          if (note_prefix) out += *note_prefix;
+          out.append(4 * size_t{kind.list.level}, ' ');
+          out += marker;
+          out += ' ';
+          append_protected_line_starts(out, text, true);
+          out += '\n';
+          state.list_open = true;
+          render_field_result_blocks(state, kind.paragraph.inlines, depth);
+        } else if constexpr (std::is_same_v<K, TableBlock>) {
+          if (pipe_form_allowed(kind.table, depth)) {
+            render_pipe_table(state, kind.table, depth);
+          } else {
+            render_html_table(state, kind.table, depth + 1);
+          }
+          out += '\n';
+        } else if constexpr (std::is_same_v<K, ContentControlBlock>) {
+          for (const Block& child : kind.blocks) {
+            if (!state.within_limit()) break;
+            render_block(state, child, nullptr, depth + 1);
+          }
+        } else if constexpr (std::is_same_v<K, SectionBreakBlock>) {
+          out += "<!-- docx-section-break: ";
+          out += name_of(kind.break_type);
+          out += " -->\n\n";
+        } else if constexpr (std::is_same_v<K, BreakBlock>) {
+          out += "<!-- docx-break: ";
+          out += name_of(kind.break_type);
+          out += " -->\n\n";
+        } else if constexpr (std::is_same_v<K, UnsupportedBlock>) {
+          out += "<!-- docx-unsupported: ";
+          append_comment_safe(out, kind.element);
+          out += " -->\n\n";
+        }
+      },
+      static_cast<const BlockBody::variant&>(block.body));
+}
+
+std::optional<std::string> note_definition_prefix(const ExportStory& story) {
+  if (!story.note_id) return std::nullopt;
+  std::string prefix;
+  if (story.kind == StoryKind::footnote) {
+    prefix = "[^fn-";
+  } else if (story.kind == StoryKind::endnote) {
+    prefix = "[^en-";
+  } else {
+    return std::nullopt;
+  }
+  append_note_label(prefix, *story.note_id);
+  prefix += "]: ";
+  return prefix;
+}
+
+// Renders every story it can into state.out; stops at the first story header or top-level
+// block that does not fit.
+void render_stories(RenderState& state, const std::vector<ExportStory>& stories) {
+  std::string& out = state.out;
+  for (const ExportStory& story : stories) {
+    out += "<!-- docx-story: ";
+    append_comment_safe(out, story.story);
+    out += ' ';
+    out += name_of(story.kind);
+    out += " -->\n\n";
+    if (state.truncated || out.size() > state.limit) {
+      out.resize(state.accepted);
+      state.truncated = true;
+      return;
+    }
+    state.accepted = out.size();
+    const std::optional<std::string> prefix = note_definition_prefix(story);
+    for (size_t i = 0; i < story.blocks.size(); ++i) {
+      const size_t anchors_before = state.anchors.size();
+      const bool list_open_before = state.list_open;
+      state.estimate = 0;
+      state.pending_notes = 0;
+      render_block(state, story.blocks[i], i == 0 && prefix ? &*prefix : nullptr, 0);
+      if (state.within_limit() && out.size() <= state.limit) {
+        state.accepted = out.size();
+        continue;
+      }
+      state.truncated = true;
+      out.resize(state.accepted);
+      state.anchors.resize(anchors_before);
+      state.list_open = list_open_before;
+      state.notes &= ~state.pending_notes;
+      return;
+    }
+    state.estimate = 0;
+    if (state.list_open) {
+      state.list_open = false;
+      if (out.size() < state.limit) {
+        out += '\n';
+        state.accepted = out.size();
+      } else {
+        state.truncated = true;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+Result<MarkdownResult, ExportFailure> render_structured_markdown(const DocxStructuredContent& content,
+                                                                 std::optional<uint32_t> max_bytes) {
+  const uint32_t limit = max_bytes.value_or(kDefaultMaxBytes);
+  if (limit < kMinMaxBytes) {
+    return make_err(ExportFailure{fmt::format("maxBytes must be at least {}", kMinMaxBytes), std::nullopt,
+                             ExportFailureCode::invalid_options});
+  }
+  if (limit > kMaxMaxBytes) {
+    return make_err(ExportFailure{fmt::format("maxBytes may be at most {}", kMaxMaxBytes), std::nullopt,
+                             ExportFailureCode::limit_exceeded});
+  }
+
+  RenderState state;
+  state.limit = limit;
+  render_stories(state, content.stories);
+
+  MarkdownResult result;
+  result.diagnostics = content.diagnostics;
+  std::vector<std::string_view> notes;
+  for (size_t n = 0; n < static_cast<size_t>(LossyNote::count); ++n) {
+    if (state.notes & (1u << n)) notes.push_back(lossy_note_message(static_cast<LossyNote>(n)));
+  }
+  std::sort(notes.begin(), notes.end());
+  for (std::string_view message : notes) {
+    result.diagnostics.push_back(
+        Diagnostic{DiagnosticCode::markdown_lossy, DiagnosticSeverity::info, std::nullopt, std::string(message)});
+  }
+  if (state.truncated) {
+    result.diagnostics.push_back(Diagnostic{DiagnosticCode::truncated, DiagnosticSeverity::warning, std::nullopt,
+                                            std::string(kTruncationNotice)});
+  }
+
+  std::string& out = state.out;
+  out.resize(state.accepted);
+  if (!out.empty()) {
+    out.resize(trailing_white_space_start(out));
+    out += '\n';
+  }
+  result.markdown = std::move(out);
+  result.anchors = std::move(state.anchors);
+  result.truncated = content.truncated || state.truncated;
+  return result;
+}
+
+void write_markdown_result(const MarkdownResult& result, std::string& out) {
+  json::TextSink sink{out};
+  sink.put('{');
+  json::OpenObject<json::TextSink> o{sink};
+  json::write_string_field_json(o, "markdown", result.markdown);
+  json::write_record_field(o, "anchors", result.anchors);
+  write_diagnostics(o, result.diagnostics);
+  json::write_bool_field_json(o, "truncated", result.truncated);
+  sink.put('}');
+}
+
+}  // namespace qmd::markdown

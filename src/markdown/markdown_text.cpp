@@ -1,0 +1,466 @@
+#include "markdown/markdown_text.hpp"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "base/ascii.hpp"
+#include "base/utf8.hpp"
+
+namespace qmd::markdown {
+
+namespace {
+
+constexpr char32_t kLineSeparator = 0x2028;
+constexpr char32_t kParagraphSeparator = 0x2029;
+
+bool is_line_end(char32_t c) { return c == '\n' || c == '\r' || c == kLineSeparator || c == kParagraphSeparator; }
+
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_ascii_alnum(char c) { return is_ascii_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_hex(char c) { return is_hex_digit(c); }
+uint32_t hex_value(char c) { return static_cast<uint32_t>(hex_digit_value(c)); }
+bool ascii_iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  }
+  return true;
+}
+
+// Copies the bytes of `text` that need no escape in runs, handing every other character to
+// `escape_char` (which appends its form). `plain` says which ASCII bytes copy as they are; every
+// non-ASCII character goes through `escape_char`, which sees it decoded.
+template <class EscapeChar>
+void append_escaped(std::string& out, std::string_view text, const std::array<bool, 128>& plain,
+                    EscapeChar&& escape_char) {
+  size_t run = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80 && plain[b]) {
+      ++i;
+      continue;
+    }
+    out.append(text.data() + run, i - run);
+    const size_t at = i;
+    const char32_t c = next_char(text, i);
+    escape_char(c, text.substr(at, i - at));
+    run = i;
+  }
+  out.append(text.data() + run, text.size() - run);
+}
+
+// A character as it stands: its own bytes when they are well formed, U+FFFD otherwise.
+void append_char(std::string& out, char32_t c, std::string_view bytes) {
+  if (c == kReplacementCharacter && bytes != "\xEF\xBF\xBD") {
+    append_utf8(out, c);
+  } else {
+    out.append(bytes);
+  }
+}
+
+constexpr std::array<bool, 128> plain_except(std::string_view specials) {
+  std::array<bool, 128> plain{};
+  for (size_t b = 0x20; b < 0x7F; ++b) plain[b] = true;
+  plain['\t'] = true;
+  for (char c : specials) plain[static_cast<unsigned char>(c)] = false;
+  return plain;
+}
+
+// Control bytes other than TAB go through the slow path only for the line ends; the rest copy.
+constexpr std::array<bool, 128> with_controls(std::array<bool, 128> plain) {
+  for (size_t b = 0; b < 0x20; ++b) plain[b] = b != '\n' && b != '\r';
+  plain[0x7F] = true;
+  return plain;
+}
+
+constexpr auto kMarkdownPlain = with_controls(plain_except("*<>[\\]_`|~&"));
+constexpr auto kHtmlTextPlain = with_controls(plain_except("&<>"));
+constexpr auto kHtmlAttributePlain = with_controls(plain_except("&<>\"'"));
+
+void append_html_char(std::string& out, char32_t c, std::string_view bytes) {
+  switch (c) {
+    case '&': out += "&amp;"; return;
+    case '<': out += "&lt;"; return;
+    case '>': out += "&gt;"; return;
+    case '"': out += "&quot;"; return;
+    case '\'': out += "&#39;"; return;
+    default: break;
+  }
+  if (is_line_end(c)) {
+    out.push_back(' ');
+  } else {
+    append_char(out, c, bytes);
+  }
+}
+
+// ---- The normal form of an href ----
+
+struct NamedReference {
+  std::string_view name;
+  char32_t c;
+};
+
+constexpr NamedReference kNamedReferences[] = {
+    {"lt", '<'},     {"gt", '>'},     {"tab", '\t'},    {"amp", '&'},     {"sol", '/'},
+    {"num", '#'},    {"ast", '*'},    {"hat", '^'},     {"nbsp", 0xA0},   {"quot", '"'},
+    {"apos", '\''},  {"lpar", '('},   {"rpar", ')'},    {"bsol", '\\'},   {"plus", '+'},
+    {"dash", '-'},   {"excl", '!'},   {"semi", ';'},    {"vert", '|'},    {"lsqb", '['},
+    {"rsqb", ']'},   {"lcub", '{'},   {"rcub", '}'},    {"colon", ':'},   {"quest", '?'},
+    {"comma", ','},  {"grave", '`'},  {"percnt", '%'},  {"period", '.'},  {"hyphen", '-'},
+    {"commat", '@'}, {"equals", '='}, {"lowbar", '_'},  {"dollar", '$'},  {"verbar", '|'},
+    {"lbrack", '['}, {"rbrack", ']'}, {"lbrace", '{'},  {"rbrace", '}'},  {"newline", '\n'},
+};
+constexpr size_t kLongestReferenceName = 7;
+
+std::optional<char32_t> named_character_reference(std::string_view name) {
+  for (const auto& ref : kNamedReferences) {
+    if (ascii_iequals(ref.name, name)) return ref.c;
+  }
+  return std::nullopt;
+}
+
+// Appends `text` with every ill-formed UTF-8 sequence as U+FFFD.
+void append_well_formed(std::string& out, std::string_view text) {
+  static constexpr auto kAll = with_controls(plain_except(""));
+  append_escaped(out, text, kAll, [&](char32_t c, std::string_view bytes) { append_char(out, c, bytes); });
+}
+
+// The control characters and blanks that the normal form drops: U+0000..U+0020, U+007F..U+009F.
+void drop_controls(std::string_view t, std::string& r) {
+  for (size_t i = 0; i < t.size(); ++i) {
+    const auto b = static_cast<unsigned char>(t[i]);
+    if (b <= 0x20 || b == 0x7F) continue;
+    if (b == 0xC2 && i + 1 < t.size() && static_cast<unsigned char>(t[i + 1]) <= 0x9F) {
+      ++i;  // U+0080..U+009F (a well-formed text has a continuation byte here)
+      continue;
+    }
+    r.push_back(t[i]);
+  }
+}
+
+// A numeric reference's value: the digits after "&#" (and "x"), saturating just past U+10FFFF so
+// no run of digits can overflow. Gives the number of bytes consumed, 0 when there are no digits.
+size_t numeric_reference(std::string_view t, size_t at, char32_t& value) {
+  size_t i = at;
+  const bool hex = i < t.size() && (t[i] == 'x' || t[i] == 'X') && i + 1 < t.size() && is_ascii_hex(t[i + 1]);
+  if (hex) ++i;
+  const size_t digits_start = i;
+  uint32_t v = 0;
+  constexpr uint32_t kPastLast = 0x110000;
+  while (i < t.size() && (hex ? is_ascii_hex(t[i]) : is_ascii_digit(t[i]))) {
+    v = std::min<uint32_t>(kPastLast, v * (hex ? 16 : 10) + hex_value(t[i]));
+    ++i;
+  }
+  if (i == digits_start) return 0;
+  const bool scalar = v < kPastLast && !(v >= 0xD800 && v <= 0xDFFF);
+  value = scalar ? v : kReplacementCharacter;
+  return i - at;
+}
+
+void decode_references(std::string_view t, std::string& r) {
+  size_t i = 0;
+  while (i < t.size()) {
+    const size_t amp = t.find('&', i);
+    if (amp == std::string_view::npos) {
+      r.append(t.substr(i));
+      return;
+    }
+    r.append(t.substr(i, amp - i));
+    i = amp + 1;
+    std::optional<char32_t> decoded;
+    size_t consumed = 0;
+    if (i < t.size() && t[i] == '#') {
+      char32_t v = 0;
+      if (const size_t n = numeric_reference(t, i + 1, v)) {
+        decoded = v;
+        consumed = 1 + n;
+      }
+    } else if (i < t.size() && is_ascii_alnum(t[i])) {
+      size_t run = 0;
+      while (run < kLongestReferenceName && i + run < t.size() && is_ascii_alnum(t[i + run])) ++run;
+      for (size_t len = run; len >= 1 && !decoded; --len) {
+        if ((decoded = named_character_reference(t.substr(i, len)))) consumed = len;
+      }
+    }
+    if (!decoded) {
+      r.push_back('&');
+      continue;
+    }
+    i += consumed;
+    if (i < t.size() && t[i] == ';') ++i;
+    append_utf8(r, *decoded);
+  }
+}
+
+void decode_percent_escapes(std::string_view t, std::string& r) {
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == '%' && i + 2 < t.size() && is_ascii_hex(t[i + 1]) && is_ascii_hex(t[i + 2])) {
+      r.push_back(static_cast<char>(hex_value(t[i + 1]) * 16 + hex_value(t[i + 2])));
+      i += 2;
+    } else {
+      r.push_back(t[i]);
+    }
+  }
+}
+
+bool scheme_allowed(std::string_view normal) {
+  static constexpr std::string_view kAllowed[] = {"#", "http:", "https:", "mailto:"};
+  for (std::string_view prefix : kAllowed) {
+    if (normal.size() >= prefix.size() && ascii_iequals(normal.substr(0, prefix.size()), prefix)) return true;
+  }
+  return false;
+}
+
+void append_percent_escaped(std::string& out, char32_t c) {
+  std::string bytes;
+  append_utf8(bytes, c);
+  static constexpr char kHexUpper[] = "0123456789ABCDEF";
+  for (char b : bytes) {
+    const auto u = static_cast<unsigned char>(b);
+    out.push_back('%');
+    out.push_back(kHexUpper[u >> 4]);
+    out.push_back(kHexUpper[u & 15]);
+  }
+}
+
+}  // namespace
+
+char32_t next_char(std::string_view text, size_t& i) {
+  const auto b0 = static_cast<unsigned char>(text[i++]);
+  if (b0 < 0x80) return b0;
+  size_t need = 0;
+  char32_t c = 0;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    need = 1;
+    c = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    need = 2;
+    c = b0 & 0x0F;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;  // no surrogates
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    need = 3;
+    c = b0 & 0x07;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    return kReplacementCharacter;
+  }
+  for (size_t k = 0; k < need; ++k) {
+    if (i >= text.size()) return kReplacementCharacter;
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < lo || b > hi) return kReplacementCharacter;
+    lo = 0x80;
+    hi = 0xBF;
+    c = (c << 6) | (b & 0x3F);
+    ++i;
+  }
+  return c;
+}
+
+bool is_white_space(char32_t c) {
+  if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
+  return u_isUWhiteSpace(static_cast<UChar32>(c));
+}
+
+size_t leading_white_space(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t next = i;
+    if (!is_white_space(next_char(text, next))) break;
+    i = next;
+  }
+  return i;
+}
+
+size_t trailing_white_space_start(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0) {
+    // Back to the lead byte of the last character; bytes that do not end in one character at
+    // `end` leave the last byte standing alone (as U+FFFD, which is not white space).
+    size_t start = end - 1;
+    while (start > 0 && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    size_t i = start;
+    char32_t c = next_char(text, i);
+    if (i != end) {
+      start = end - 1;
+      c = kReplacementCharacter;
+    }
+    if (!is_white_space(c)) break;
+    end = start;
+  }
+  return end;
+}
+
+void append_markdown_escaped(std::string& out, std::string_view text, bool ends_the_text) {
+  const auto escape_char = [&](char32_t c, std::string_view bytes) {
+    switch (c) {
+      case '*': case '<': case '>': case '[': case '\\': case ']': case '_': case '`': case '|': case '~':
+        out.push_back('\\');
+        out.push_back(static_cast<char>(c));
+        return;
+      default: break;
+    }
+    if (is_line_end(c)) {
+      out.push_back(' ');
+    } else {
+      append_char(out, c, bytes);
+    }
+  };
+  // The ampersand depends on what follows it, so the text is cut at each one.
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t amp = text.find('&', i);
+    const std::string_view part = text.substr(i, amp == std::string_view::npos ? std::string_view::npos : amp - i);
+    append_escaped(out, part, kMarkdownPlain, escape_char);
+    if (amp == std::string_view::npos) break;
+    const char after = amp + 1 < text.size() ? text[amp + 1] : '\0';
+    if (is_ascii_alnum(after) || after == '#') out.push_back('\\');
+    out.push_back('&');
+    i = amp + 1;
+  }
+  // A final "!" would make an image of a link that follows.
+  if (ends_the_text && !text.empty() && text.back() == '!') out.insert(out.size() - 1, 1, '\\');
+}
+
+void append_link_title_escaped(std::string& out, std::string_view title) {
+  static constexpr auto kTitlePlain = with_controls(plain_except("\"&<>\\"));
+  append_escaped(out, title, kTitlePlain, [&](char32_t c, std::string_view bytes) {
+    if (c < 0x80 && kTitlePlain[c] == false && !is_line_end(c)) {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(c));
+    } else if (is_line_end(c)) {
+      out.push_back(' ');
+    } else {
+      append_char(out, c, bytes);
+    }
+  });
+}
+
+void append_html_escaped(std::string& out, std::string_view text) {
+  // The quotes are plain here, so they never reach append_html_char.
+  append_escaped(out, text, kHtmlTextPlain,
+                 [&](char32_t c, std::string_view bytes) { append_html_char(out, c, bytes); });
+}
+
+void append_html_attribute_escaped(std::string& out, std::string_view text) {
+  append_escaped(out, text, kHtmlAttributePlain,
+                 [&](char32_t c, std::string_view bytes) { append_html_char(out, c, bytes); });
+}
+
+void append_comment_safe(std::string& out, std::string_view text) {
+  // The HTML escapes never write a hyphen, so only the text's own hyphens can meet.
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t pair = text.find("--", i);
+    if (pair == std::string_view::npos) {
+      append_html_escaped(out, text.substr(i));
+      return;
+    }
+    append_html_escaped(out, text.substr(i, pair + 1 - i));
+    out.push_back(' ');
+    i = pair + 1;
+  }
+}
+
+void append_note_label(std::string& out, std::string_view note_id) {
+  size_t i = 0;
+  while (i < note_id.size()) {
+    const size_t at = i;
+    const char32_t c = next_char(note_id, i);
+    bool keep = false;
+    if (c < 0x80) {
+      keep = is_ascii_alnum(static_cast<char>(c));
+    } else if (c != kReplacementCharacter || note_id.substr(at, i - at) == "\xEF\xBF\xBD") {
+      const auto u = static_cast<UChar32>(c);
+      const int8_t category = u_charType(u);
+      keep = u_hasBinaryProperty(u, UCHAR_ALPHABETIC) || category == U_DECIMAL_DIGIT_NUMBER ||
+             category == U_LETTER_NUMBER || category == U_OTHER_NUMBER;
+    }
+    if (keep) {
+      out.append(note_id.substr(at, i - at));
+    } else {
+      out.push_back('-');
+    }
+  }
+}
+
+void append_protected_line_starts(std::string& out, std::string_view text, bool strip_leading_white_space) {
+  static constexpr std::string_view kHardBreak = "\\\n";
+  size_t start = 0;
+  bool first = true;
+  for (;;) {
+    const size_t end = text.find(kHardBreak, start);
+    std::string_view piece = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    size_t digits = 0;
+    while (digits < piece.size() && digits <= 9 && is_ascii_digit(piece[digits])) ++digits;
+    if (digits >= 1 && digits <= 9 && digits + 1 < piece.size() && (piece[digits] == '.' || piece[digits] == ')') &&
+        (piece[digits + 1] == ' ' || piece[digits + 1] == '\t')) {
+      out.append(piece.substr(0, digits));
+      out.push_back('\\');
+      out.append(piece.substr(digits));
+    } else if (!piece.empty() && (piece[0] == '-' || piece[0] == '=' || piece[0] == '#' || piece[0] == '+' ||
+                                  piece.starts_with("    "))) {
+      out.push_back('\\');
+      out.append(piece);
+    } else {
+      if (first && strip_leading_white_space) piece.remove_prefix(leading_white_space(piece));
+      out.append(piece);
+    }
+    if (end == std::string_view::npos) return;
+    out.append(kHardBreak);
+    start = end + kHardBreak.size();
+    first = false;
+  }
+}
+
+std::optional<std::string> safe_link_target(std::string_view href) {
+  static constexpr int kMaxPasses = 8;
+  std::string t;
+  append_well_formed(t, href);
+  std::string stage, decoded, next;
+  bool settled = false;
+  for (int pass = 0; pass < kMaxPasses && !settled; ++pass) {
+    stage.clear();
+    decoded.clear();
+    next.clear();
+    drop_controls(t, stage);
+    decode_references(stage, decoded);
+    stage.clear();
+    decode_percent_escapes(decoded, stage);
+    append_well_formed(next, stage);
+    settled = next == t;
+    t.swap(next);
+  }
+  if (!settled || !scheme_allowed(t)) return std::nullopt;
+
+  std::string destination;
+  destination.reserve(href.size());
+  size_t i = 0;
+  while (i < href.size()) {
+    const size_t at = i;
+    const char32_t c = next_char(href, i);
+    switch (c) {
+      case '(': destination += "%28"; continue;
+      case ')': destination += "%29"; continue;
+      case '<': destination += "%3C"; continue;
+      case '>': destination += "%3E"; continue;
+      case '\\': destination += "%5C"; continue;
+      case '|': destination += "%7C"; continue;
+      default: break;
+    }
+    if (c <= 0x20 || (c >= 0x7F && c <= 0x9F) || is_white_space(c)) {
+      append_percent_escaped(destination, c);
+    } else {
+      append_char(destination, c, href.substr(at, i - at));
+    }
+  }
+  return destination;
+}
+
+}  // namespace qmd::markdown

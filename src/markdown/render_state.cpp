@@ -1,0 +1,113 @@
+#include "markdown/render_state.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+#include "markdown/markdown_render.hpp"
+#include "markdown/markdown_text.hpp"
+
+namespace qmd::markdown {
+
+using namespace qmd::structured;
+
+std::string_view lossy_note_message(LossyNote note) {
+  static constexpr std::array<std::string_view, static_cast<size_t>(LossyNote::count)> kMessages{
+      "Heading levels deeper than 6 are rendered as level 6.",
+      "Unresolved list markers are rendered as bullets.",
+      "Hidden list markers are rendered as bullets.",
+      "List markers Markdown cannot number are kept as literal text.",
+      "Field results that span blocks are rendered after their paragraph.",
+      "Hidden text is rendered as visible text.",
+      "Link targets other than http, https, mailto and internal anchors are not linked.",
+      "Skipped grid columns are not rendered in HTML tables.",
+      "List markers without a rendered value are left out of HTML tables.",
+  };
+  return kMessages[static_cast<size_t>(note)];
+}
+
+bool RenderState::charge(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && within_limit()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      ++i;
+      if (b == ' ' || (b >= '\t' && b <= '\r')) {
+        if (!skip_leading_space) ++estimate;
+      } else {
+        skip_leading_space = false;
+        ++estimate;
+      }
+      continue;
+    }
+    const size_t at = i;
+    const char32_t c = next_char(text, i);
+    if (is_white_space(c)) {
+      if (!skip_leading_space) ++estimate;
+    } else {
+      // An ill-formed sequence is written as U+FFFD, never shorter than its bytes.
+      skip_leading_space = false;
+      estimate += i - at;
+    }
+  }
+  return within_limit();
+}
+
+void RenderState::block_marker(const Block& block, std::string& into) {
+  static constexpr std::string_view kPrefix = "docx-export:";
+  char text[48];
+  std::copy(kPrefix.begin(), kPrefix.end(), text);
+  const char* end = std::to_chars(text + kPrefix.size(), text + sizeof text, anchors.size()).ptr;
+  const std::string_view marker(text, static_cast<size_t>(end - text));
+  charge(marker);
+  into.append("<!-- ", 5).append(marker).append(" -->", 4);
+  anchors.push_back(MarkdownAnchor{std::string(marker), block.anchor});
+}
+
+void collect_field_result_blocks(const std::vector<Inline>& inlines, std::vector<const Block*>& blocks, int depth) {
+  if (depth > kMaxRenderDepth) return;
+  for (const Inline& item : inlines) {
+    if (const auto* field = std::get_if<FieldInline>(&item.content)) {
+      if (const auto* result = std::get_if<BlocksResult>(&field->cached_result)) {
+        for (const Block& b : result->blocks) blocks.push_back(&b);
+      } else if (const auto* inline_result = std::get_if<InlineResult>(&field->cached_result)) {
+        collect_field_result_blocks(inline_result->inlines, blocks, depth + 1);
+      }
+    } else if (const auto* control = std::get_if<ContentControlInline>(&item.content)) {
+      collect_field_result_blocks(control->inlines, blocks, depth + 1);
+    }
+  }
+}
+
+bool has_field_result_blocks(const std::vector<Inline>& inlines, int depth) {
+  if (depth > kMaxRenderDepth) return false;
+  for (const Inline& item : inlines) {
+    if (const auto* field = std::get_if<FieldInline>(&item.content)) {
+      if (const auto* result = std::get_if<BlocksResult>(&field->cached_result)) {
+        if (!result->blocks.empty()) return true;
+      } else if (const auto* inline_result = std::get_if<InlineResult>(&field->cached_result)) {
+        if (has_field_result_blocks(inline_result->inlines, depth + 1)) return true;
+      }
+    } else if (const auto* control = std::get_if<ContentControlInline>(&item.content)) {
+      if (has_field_result_blocks(control->inlines, depth + 1)) return true;
+    }
+  }
+  return false;
+}
+
+void append_revision_attributes(std::string& out, const Revision& revision) {
+  if (revision.kind == RevisionKind::move_from) out += " data-move=\"from\"";
+  if (revision.kind == RevisionKind::move_to) out += " data-move=\"to\"";
+  if (revision.author) {
+    out += " data-author=\"";
+    append_html_attribute_escaped(out, *revision.author);
+    out += '"';
+  }
+  if (revision.date) {
+    out += " data-date=\"";
+    append_html_attribute_escaped(out, *revision.date);
+    out += '"';
+  }
+}
+
+}  // namespace qmd::markdown

@@ -1,0 +1,84 @@
+// The state of one Markdown rendering, shared by the block, inline and HTML-island renderers
+// (an internal header of the layer).
+//
+// Everything is written into `out`, one buffer for the whole rendering: the accepted text is
+// out[0, accepted), and the top-level block being rendered grows past it until it is kept or
+// cut away. The inline text of a paragraph goes to `inline_text` first, since its line starts
+// and breaks are rewritten as it is copied into `out`.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "structured/content.hpp"
+
+namespace qmd::markdown {
+
+// The lossy notes; each message is reported at most once per rendering.
+enum class LossyNote : uint8_t {
+  deep_heading,
+  unresolved_list_marker,
+  hidden_list_marker,
+  literal_list_marker,
+  field_result_blocks,
+  hidden_text,
+  unsafe_link,
+  skipped_grid_columns,
+  html_list_marker,
+  count,
+};
+
+std::string_view lossy_note_message(LossyNote note);
+
+struct RenderState {
+  std::string out;
+  size_t accepted = 0;
+  std::string inline_text;
+  std::vector<structured::MarkdownAnchor> anchors;
+  uint32_t notes = 0;          // bit per LossyNote recorded so far
+  uint32_t pending_notes = 0;  // those first recorded by the current top-level block
+  uint64_t estimate = 0;       // lower bound of the bytes the current top-level block adds
+  uint64_t limit = 0;
+  bool skip_leading_space = false;
+  bool truncated = false;
+  bool list_open = false;
+
+  // Whether the current top-level block may still fit.
+  bool within_limit() const { return accepted + estimate <= limit; }
+
+  void record(LossyNote note) {
+    const uint32_t bit = 1u << static_cast<unsigned>(note);
+    if (notes & bit) return;
+    notes |= bit;
+    pending_notes |= bit;
+  }
+
+  // Adds the text's size to the estimate (white space counts 1 byte, and nothing while
+  // skip_leading_space holds); gives whether the block may still fit.
+  bool charge(std::string_view text);
+
+  // Allocates the block's marker and writes "<!-- docx-export:{n} -->" to `into`.
+  void block_marker(const structured::Block& block, std::string& into);
+};
+
+// The blocks of the block-level field results among the inlines, in order, at any depth.
+void collect_field_result_blocks(const std::vector<structured::Inline>& inlines,
+                                 std::vector<const structured::Block*>& blocks, int depth);
+bool has_field_result_blocks(const std::vector<structured::Inline>& inlines, int depth);
+
+// The inlines as Markdown, appended to `into`.
+void render_markdown_inlines(RenderState& state, const std::vector<structured::Inline>& inlines,
+                             std::string& into, int depth);
+
+// The attribute text of a tracked change's tag.
+void append_revision_attributes(std::string& out, const structured::Revision& revision);
+
+// The HTML islands: a table, blocks and inlines written as HTML into state.out.
+void render_html_table(RenderState& state, const structured::TableData& table, int depth);
+void render_html_blocks(RenderState& state, const std::vector<structured::Block>& blocks, int depth);
+void render_html_blocks(RenderState& state, const std::vector<const structured::Block*>& blocks, int depth);
+void render_html_inlines(RenderState& state, const std::vector<structured::Inline>& inlines, int depth);
+
+}  // namespace qmd::markdown

@@ -1,0 +1,54 @@
+// The effective formatting of a paragraph before its runs are seeded: document defaults, then
+// an overlay of the caller's (a table cell's conditional paragraph properties), then the style.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "json/value.hpp"
+#include "seeding/run_formatting.hpp"
+
+namespace qmd::seeding {
+
+// The style data of a seeding context, read-only while paragraphs and runs are seeded.
+struct StyleContext {
+  // Set when the model has a styles record; with it off the rest is empty and no paragraph
+  // style formatting is resolved.
+  bool has_styles = false;
+  std::optional<std::string> default_paragraph_style;
+  std::optional<std::string> default_table_style;
+  std::optional<std::string> default_character_style;
+  // The styles part's "docDefaults" ("pPr", "rPr"); absent when the document has none.
+  std::optional<json::Value> document_defaults;
+  // Merged over the defaults' "pPr" and under the style's: table seeding puts a cell's
+  // conditional paragraph properties here while the cell's story is seeded.
+  std::optional<json::Value> paragraph_overlay;
+  StyleTable styles;
+};
+
+struct StyleFormatting {
+  std::optional<json::Value> paragraph;
+  std::optional<json::Value> run;
+  friend bool operator==(const StyleFormatting&, const StyleFormatting&) = default;
+};
+
+// Paragraph formatting `overlay` over `base`: the first-line indent and the hanging flag move
+// as one pair, numbering, frame and borders merge member by member, and the paragraph mark's
+// run properties merge as run formatting.
+std::optional<json::Value> merge_paragraph_formatting(const json::Value* base, const json::Value* overlay);
+
+// What the document defaults, the overlay and the style `style_id` (or, failing it, the default
+// paragraph style) give a paragraph and its runs.
+StyleFormatting style_formatting(const StyleContext& context, std::optional<std::string_view> style_id);
+
+// "bold", "italic", "underline", "strike", "vertAlign", "hidden" of the style's run formatting,
+// null where it has none.
+std::array<json::Value, 6> style_emphasis(const StyleContext& context, std::optional<std::string_view> style_id);
+
+// Whether two styles agree on those six values (1 and 1.0 differ).
+bool style_emphasis_equal(const StyleContext& context, std::optional<std::string_view> first,
+                          std::optional<std::string_view> second);
+
+}  // namespace qmd::seeding

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "docx_edit/embed_records.hpp"
+#include "docx_edit/story_content.hpp"
+#include "fixture.hpp"
+
+namespace qmd::edit {
+namespace {
+
+using namespace testing;
+using crdt::Value;
+using crdt::ValueMap;
+
+TEST(Stories, CreatingStoriesGivesEachOneEmptyParagraph) {
+  EditingDoc doc;
+  must(create_stories(doc, std::vector<std::string>{}));
+  EXPECT_EQ(doc.revision(), 0u);
+
+  must(create_stories(doc, std::vector<std::string>{"body", "hf:1"}));
+  EXPECT_EQ(spelled_story(doc, "body"), "[{_kind=pilcrow,alignment=left,pStyle=Normal,paraId=1:0}]");
+  EXPECT_EQ(spelled_story(doc, "hf:1"), "[{_kind=pilcrow,alignment=left,pStyle=Normal,paraId=1:1}]");
+
+  const crdt::ReadTxn txn = doc.doc().read();
+  auto body = story_text(txn, "body");
+  ASSERT_TRUE(body.ok());
+  auto content = read_story_content(doc, "body", body.value(), txn);
+  ASSERT_EQ(content->segments.size(), 1u);
+  const StorySegment& s = content->segments[0];
+  EXPECT_EQ(s.kind, StorySegment::Kind::pilcrow);
+  EXPECT_EQ(s.offset, 0u);
+  EXPECT_EQ(s.length, 1u);
+  EXPECT_TRUE(s.attributes.empty());  // the null "ins" and "del" are not stored
+  ASSERT_TRUE(s.map);
+  EXPECT_EQ(s.map->get(txn, "paraId")->value()->as_string(), "1:0");
+}
+
+TEST(Stories, ARepeatedIdFailsOnItsSecondOccurrence) {
+  EditingDoc doc;
+  auto r = create_stories(doc, std::vector<std::string>{"a", "comment:1", "a", "b"});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(story_edit_error_display(r.error()), "story a already exists");
+  // The stories before it stay, each with its pilcrow; the refused id still used a local id.
+  EXPECT_EQ(spelled_story(doc, "a"), "[{_kind=pilcrow,alignment=left,pStyle=Normal,paraId=1:0}]");
+  EXPECT_EQ(spelled_story(doc, "comment:1"), "[{_kind=pilcrow,alignment=left,pStyle=Normal,paraId=1:1}]");
+  EXPECT_EQ(spelled_story(doc, "b"), "<story b was not found>");
+  EXPECT_EQ(doc.next_local_id(), "1:3");
+}
+
+TEST(Stories, SegmentsCountUtf16UnitsAndSplitAtAttributeChanges) {
+  auto doc = doc_with({"body"});
+  must(write(*doc, "body",
+             {story_op::InsertText{"a\xF0\x9F\x98\x80" "b", {}, 0}, story_op::InsertText{"c", {{"bold", true}}, 4},
+              story_op::InsertEmbed{"image", {{"rId", Value("r1")}}, {}, 5}}));
+  const crdt::ReadTxn txn = doc->doc().read();
+  auto content = read_story_content(*doc, "body", story_text(txn, "body").value(), txn);
+  ASSERT_EQ(content->segments.size(), 4u);
+  const auto& s = content->segments;
+  EXPECT_EQ(s[0].text, "a\xF0\x9F\x98\x80" "b");
+  EXPECT_EQ(s[0].offset, 0u);
+  EXPECT_EQ(s[0].length, 4u);
+  EXPECT_EQ(s[1].text, "c");
+  EXPECT_EQ(spelled(s[1].attributes), "{bold=true}");
+  EXPECT_EQ(s[2].kind, StorySegment::Kind::embed);
+  EXPECT_EQ(s[2].offset, 5u);
+  EXPECT_EQ(s[3].kind, StorySegment::Kind::pilcrow);
+  EXPECT_EQ(s[3].offset, 6u);
+  EXPECT_EQ(s[3].length, 1u);
+}
+
+TEST(Stories, TheContentCacheHoldsUntilACommittedChange) {
+  auto doc = doc_with({"body", "gone"});
+  auto read = [&](std::string_view id) {
+    const crdt::ReadTxn txn = doc->doc().read();
+    return read_story_content(*doc, id, story_text(txn, id).value(), txn);
+  };
+  auto first = read("body");
+  EXPECT_EQ(read("body"), first);
+  (void)read("gone");
+  { auto unchanged = doc->doc().write(doc->local_origin()); }
+  EXPECT_EQ(read("body"), first);
+
+  {
+    auto txn = doc->doc().write(doc->local_origin());
+    ASSERT_TRUE(txn->root_map("stories")->remove(txn.value(), "gone").ok());
+  }
+  auto rebuilt = read("body");
+  EXPECT_NE(rebuilt, first);
+  EXPECT_EQ(rebuilt->segments.size(), first->segments.size());
+  EXPECT_EQ(read("body"), rebuilt);
+}
+
+// A record of the given entries, kept alive with it.
+struct Record {
+  ValueMap entries;
+  EmbedRecord view() const { return embed_record_of(entries); }
+};
+
+TEST(EmbedRecords, TextControlsAndTheirTypes) {
+  const std::string plain_text_properties = R"({"sdtType":"plainText","tag":"t"})";
+  struct Case {
+    Record record;
+    std::string type;
+    bool text_control_with_value;
+  };
+  const Case cases[] = {
+      {{{{"_kind", Value("sdt")}, {"value", Value("v")}}}, "richText", true},
+      {{{{"_kind", Value("sdt")}, {"value", Value("v")}, {"sdtType", Value("date")}}}, "date", false},
+      {{{{"_kind", Value("sdt")}, {"value", Value(nullptr)}}}, "richText", false},
+      {{{{"_kind", Value("sdt")}, {"value", Value(crdt::Undefined{})}}}, "richText", false},
+      {{{{"_kind", Value("sdt")}}}, "richText", false},
+      {{{{"_kind", Value("image")}, {"value", Value("v")}}}, "richText", false},
+      // The properties text decides for an inline control only.
+      {{{{"_kind", Value("sdt")}, {"value", Value(1.0)}, {"sdtType", Value("date")},
+         {"propertiesJson", Value(plain_text_properties)}}},
+       "plainText",
+       true},
+      {{{{"_kind", Value("blockSdt")}, {"value", Value("v")}, {"sdtType", Value("date")},
+         {"propertiesJson", Value(plain_text_properties)}}},
+       "date",
+       false},
+      // Properties that are not JSON, not an object, or name no string type fall back.
+      {{{{"_kind", Value("sdt")}, {"sdtType", Value("comboBox")}, {"propertiesJson", Value("{")}}}, "comboBox", false},
+      {{{{"_kind", Value("sdt")}, {"propertiesJson", Value(R"(["sdtType"])")}}}, "richText", false},
+      {{{{"_kind", Value("sdt")}, {"propertiesJson", Value(R"({"sdtType":3})")}}}, "richText", false},
+      {{{{"_kind", Value("sdt")}, {"propertiesJson", Value(R"({"sdtType":"a","sdtType":"b"})")}}}, "b", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(spelled(c.record.entries));
+    const EmbedRecord record = c.record.view();
+    EXPECT_EQ(embed_sdt_type(record), c.type);
+    EXPECT_EQ(is_text_control_with_value(record), c.text_control_with_value);
+  }
+
+  // Past 1,000,000 bytes the properties are not read.
+  std::string big = R"({"sdtType":"plainText","pad":")" + std::string(1000000, 'x') + "\"}";
+  const Record oversized{{{"_kind", Value("sdt")}, {"propertiesJson", Value(big)}}};
+  EXPECT_EQ(embed_sdt_type(oversized.view()), "richText");
+}
+
+ValueMap node(std::string kind, ValueMap payload) {
+  return ValueMap{{"kind", Value(std::move(kind))}, {"payload", Value(std::move(payload))}};
+}
+
+TEST(EmbedRecords, TextControlValuesAreFoundAtTheirPaths) {
+  const Value content(crdt::Array{
+      Value(node("paragraph", {{"content", Value(crdt::Array{Value(1.0), Value(node("sdt", {{"value", Value("x")}}))})}})),
+      Value("not a node"),
+      Value(node("sdt", {{"value", Value("y")}, {"sdtType", Value("plainText")}})),
+      Value(ValueMap{{"payload", Value(ValueMap{{"_kind", Value("sdt")}, {"value", Value("z")}})}}),
+  });
+  std::vector<uint32_t> path{9};
+  std::vector<TextControlValue> found;
+  collect_text_control_values(&content, path, found);
+  EXPECT_EQ(path, std::vector<uint32_t>{9});
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0].path, (std::vector<uint32_t>{9, 0, 1}));
+  EXPECT_EQ(found[0].value, Value("x"));
+  EXPECT_EQ(found[0].sdt_type, "richText");
+  EXPECT_EQ(found[1].path, (std::vector<uint32_t>{9, 2}));
+  EXPECT_EQ(found[1].sdt_type, "plainText");
+  EXPECT_EQ(found[2].path, (std::vector<uint32_t>{9, 3}));
+
+  // Deep nesting is walked with a stack of its own.
+  Value deep(crdt::Array{Value(node("sdt", {{"value", Value("deep")}}))});
+  for (int i = 0; i < 2000; ++i) {
+    ValueMap payload;
+    payload.put("content", std::move(deep));
+    ValueMap wrapper;
+    wrapper.put("kind", Value("blockSdt"));
+    wrapper.put("payload", Value(std::move(payload)));
+    crdt::Array nodes;
+    nodes.emplace_back(std::move(wrapper));
+    deep = Value(std::move(nodes));
+  }
+  path.clear();
+  found.clear();
+  collect_text_control_values(&deep, path, found);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].path.size(), 2001u);
+}
+
+TEST(EmbedRecords, ChangesMayRemoveButNeverAddOrChangeATextControlValue) {
+  const Value with_control(crdt::Array{Value(0.0), Value(0.0), Value(node("sdt", {{"value", Value("v")}}))});
+  const Value with_changed(crdt::Array{Value(0.0), Value(0.0), Value(node("sdt", {{"value", Value("w")}}))});
+  const Value without_value(crdt::Array{Value(0.0), Value(0.0), Value(node("sdt", {}))});
+  const Value nan_value(crdt::Array{Value(node("sdt", {{"value", Value(std::nan(""))}}))});
+  const Record empty{};
+  const Record block{{{"_kind", Value("blockSdt")}, {"content", with_control}}};
+  const Record block_changed{{{"_kind", Value("blockSdt")}, {"content", with_changed}}};
+  const Record block_plain{{{"_kind", Value("blockSdt")}, {"content", without_value}}};
+  const Record block_nan{{{"_kind", Value("blockSdt")}, {"content", nan_value}}};
+  const Record control{{{"_kind", Value("sdt")}, {"value", Value("v")}}};
+  const Record control_changed{{{"_kind", Value("sdt")}, {"value", Value("w")}}};
+  const Record control_block{{{"_kind", Value("blockSdt")}, {"value", Value("v")}}};
+  struct Case {
+    const Record* before;
+    const Record* after;
+    bool preserved;
+  };
+  const Case cases[] = {
+      {&empty, &block, false},         {&empty, &block_plain, true},       {&block, &block, true},
+      {&block, &block_changed, false}, {&block, &block_plain, true},       {&block_nan, &block_nan, false},
+      {&empty, &control, false},       {&control, &control, true},         {&control, &control_changed, false},
+      {&control, &control_block, false}, {&control, &empty, true},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(text_control_values_preserved(cases[i].before->view(), cases[i].after->view()), cases[i].preserved);
+  }
+}
+
+TEST(Stories, InsertedEmbedsMayNotCarryATextControlValue) {
+  auto doc = doc_with({"body"});
+  const crdt::Array holding_value{Value(0.0), Value(0.0),
+                                  Value(node("sdt", {{"value", Value("typed")}}))};
+  const crdt::Array without_value{Value(0.0), Value(0.0), Value(node("sdt", {}))};
+  std::vector<StoryWrite> refused;
+  refused.push_back({"body", {story_op::InsertText{"x", {}, 0},
+                              story_op::InsertEmbed{"blockSdt", {{"content", Value(holding_value)}}, {}, 1}}});
+  const uint64_t revision = doc->revision();
+  EXPECT_EQ(failure(apply_story_ops(*doc, std::move(refused), EditOrigin::Local)),
+            "a text content control holds its text as content; fill it with setContentControlText");
+  EXPECT_EQ(doc->revision(), revision);  // nothing written, not even the text before it
+
+  // The operation's kind decides, whatever "_kind" the payload claims.
+  std::vector<StoryWrite> disguised;
+  disguised.push_back({"body", {story_op::InsertEmbed{"sdt", {{"_kind", Value("image")}, {"value", Value("v")}}, {}, 0}}});
+  EXPECT_NE(failure(apply_story_ops(*doc, std::move(disguised), EditOrigin::Local)), "ok");
+
+  std::vector<StoryWrite> accepted;
+  accepted.push_back({"body", {story_op::InsertEmbed{"blockSdt", {{"content", Value(without_value)}}, {}, 0}}});
+  must(apply_story_ops(*doc, std::move(accepted), EditOrigin::Agent));
+  EXPECT_EQ(doc->revision(), revision + 1);
+}
+
+TEST(Stories, ApplyingStoryOpsStopsAtTheFirstFailingStory) {
+  auto doc = doc_with({"a", "b"});
+  std::vector<StoryWrite> writes;
+  writes.push_back({"a", {story_op::InsertText{"kept", {}, 0}}});
+  writes.push_back({"missing", {story_op::InsertText{"x", {}, 0}}});
+  writes.push_back({"b", {story_op::InsertText{"never", {}, 0}}});
+  EXPECT_EQ(failure(apply_story_ops(*doc, std::move(writes), EditOrigin::Remote)), "story missing was not found");
+  EXPECT_EQ(spelled_story(*doc, "a"), "\"kept\"[{_kind=pilcrow,alignment=left,pStyle=Normal,paraId=1:0}]");
+  EXPECT_EQ(spelled_story(*doc, "b"), "[{_kind=pilcrow,alignment=left,pStyle=Normal,paraId=1:1}]");
+  // Identities live in the pilcrows; the two identity roots are declared and stay empty.
+  const crdt::ReadTxn txn = doc->doc().read();
+  EXPECT_EQ(txn.root_map("paragraphIds")->len(txn), 0u);
+  EXPECT_EQ(txn.root_map("sourceParagraphIds")->len(txn), 0u);
+}
+
+}  // namespace
+}  // namespace qmd::edit

@@ -1,0 +1,137 @@
+// The renderer on records built in code, where the structured reader's checks do not stand in
+// front of it: ill-formed UTF-8, nesting past any reader's bound, generated content of every
+// kind, and the result's JSON form.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "markdown/markdown_render.hpp"
+#include "markdown/render_state.hpp"
+#include "support/structured_generator.hpp"
+
+namespace qmd::markdown {
+namespace {
+
+using namespace qmd::structured;
+
+bool valid_utf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
+Inline text_inline(std::string text) {
+  Inline item;
+  item.anchor = ParagraphAnchor{"body", "P"};
+  item.content = TextInline{std::move(text)};
+  return item;
+}
+
+Block paragraph_block(std::vector<Inline> inlines) {
+  Block b;
+  b.anchor = ParagraphAnchor{"body", "P"};
+  b.body = ParagraphBlock{ParagraphData{std::nullopt, std::move(inlines)}};
+  return b;
+}
+
+DocxStructuredContent one_story(std::vector<Block> blocks) {
+  DocxStructuredContent content;
+  ExportStory story;
+  story.story = "body";
+  story.blocks = std::move(blocks);
+  content.stories.push_back(std::move(story));
+  return content;
+}
+
+TEST(MarkdownRender, IllFormedUtf8InRecordsIsWrittenAsReplacementCharacters) {
+  Inline linked = text_inline("l\xff");
+  linked.link = Link{"https://x/\xc3", std::string("t\xed\xa0\x80")};
+  auto content = one_story({paragraph_block({text_inline("a\xc3(b\xf0\x9f"), linked})});
+  content.stories[0].story = "s\x80";
+  auto result = render_structured_markdown(content, 1024);
+  ASSERT_TRUE(result.ok());
+  EXPECT_TRUE(valid_utf8(result->markdown)) << result->markdown;
+  EXPECT_NE(result->markdown.find("a\xef\xbf\xbd(b\xef\xbf\xbd"), std::string::npos) << result->markdown;
+}
+
+TEST(MarkdownRender, NestingPastTheRenderBoundIsLeftOutWithoutRecursingFurther) {
+  Block deep = paragraph_block({text_inline("bottom")});
+  for (int i = 0; i < 1000; ++i) {
+    Block control;
+    control.anchor = ParagraphAnchor{"body", "C"};
+    control.body = ContentControlBlock{ControlMetadata{}, std::nullopt, {std::move(deep)}};
+    deep = std::move(control);
+  }
+  Inline nested = text_inline("leaf");
+  for (int i = 0; i < 1000; ++i) {
+    Inline control;
+    control.content = ContentControlInline{ControlMetadata{}, {std::move(nested)}};
+    nested = std::move(control);
+  }
+  auto content = one_story({std::move(deep), paragraph_block({std::move(nested), text_inline("after")})});
+  auto result = render_structured_markdown(content, std::nullopt);
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(result->anchors.size(), size_t{kMaxRenderDepth} + 1 + 1);
+  EXPECT_EQ(result->markdown.find("bottom"), std::string::npos);
+  EXPECT_EQ(result->markdown.find("leaf"), std::string::npos);
+  EXPECT_NE(result->markdown.find("after"), std::string::npos);
+}
+
+TEST(MarkdownRender, GeneratedContentStaysWithinItsLimitAndRendersAlike) {
+  for (uint64_t seed = 0; seed < 300; ++seed) {
+    testing::SeededChoices choices(seed);
+    testing::StructuredGenerator generator(choices, 4);
+    const DocxStructuredContent content = generator.root();
+    const uint32_t limit = 1024 + static_cast<uint32_t>(choices.below(4096));
+    auto first = render_structured_markdown(content, limit);
+    auto second = render_structured_markdown(content, limit);
+    ASSERT_TRUE(first.ok() && second.ok());
+    EXPECT_EQ(*first, *second) << seed;
+    const std::string& md = first->markdown;
+    EXPECT_LE(md.size(), limit) << seed;
+    EXPECT_TRUE(valid_utf8(md)) << seed;
+    if (!md.empty()) {
+      EXPECT_EQ(md.back(), '\n') << seed;
+      EXPECT_FALSE(md.size() >= 2 && md[md.size() - 2] == '\n') << seed;
+    }
+  }
+}
+
+TEST(MarkdownRenderState, TheEstimateIsALowerBoundThatSkipsLeadingWhiteSpace) {
+  RenderState state;
+  state.limit = 20;
+  state.skip_leading_space = true;
+  EXPECT_TRUE(state.charge(" \xe3\x80\x80" "a \xc2\xa0\xc3\xa9"));  // spaces, a, space, NBSP, e acute
+  EXPECT_EQ(state.estimate, 5u);
+  EXPECT_FALSE(state.skip_leading_space);
+  state.accepted = 10;
+  EXPECT_TRUE(state.charge("12345"));
+  EXPECT_FALSE(state.charge("6"));
+  const uint64_t stopped = state.estimate;
+  EXPECT_FALSE(state.charge(std::string(1000, 'x')));
+  EXPECT_EQ(state.estimate, stopped);  // nothing more is charged once the block cannot fit
+}
+
+TEST(MarkdownRender, TheResultIsWrittenWithItsKeysInOrder) {
+  MarkdownResult result;
+  result.markdown = "a\"\n";
+  result.anchors.push_back(MarkdownAnchor{"docx-export:0", TableAnchor{"body", 2}});
+  result.diagnostics.push_back(Diagnostic{DiagnosticCode::truncated, DiagnosticSeverity::warning, std::nullopt, "m"});
+  result.truncated = true;
+  std::string out;
+  write_markdown_result(result, out);
+  EXPECT_EQ(out,
+            "{\"markdown\":\"a\\\"\\n\",\"anchors\":[{\"marker\":\"docx-export:0\",\"anchor\":{\"kind\":\"table\","
+            "\"story\":\"body\",\"tableIndex\":2}}],\"diagnostics\":[{\"code\":\"truncated\",\"severity\":"
+            "\"warning\",\"anchor\":null,\"message\":\"m\"}],\"truncated\":true}");
+}
+
+}  // namespace
+}  // namespace qmd::markdown

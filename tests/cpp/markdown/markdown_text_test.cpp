@@ -1,0 +1,161 @@
+// The text routines of the Markdown renderer: the link check, the escapes, comment-safe text
+// and note labels, on the inputs where they are easiest to get wrong.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "markdown/markdown_text.hpp"
+
+namespace qmd::markdown {
+namespace {
+
+struct LinkCase {
+  std::string href;
+  std::optional<std::string> destination;  // none: refused
+};
+
+TEST(SafeLinkTarget, AcceptsWebMailAndInternalTargetsOnly) {
+  const LinkCase cases[] = {
+      {"https://e.com/a b(c)<d>\\|", "https://e.com/a%20b%28c%29%3Cd%3E%5C%7C"},
+      {"HTTP://E.COM", "HTTP://E.COM"},
+      {"mailto:a@b.c", "mailto:a@b.c"},
+      {"#name", "#name"},
+      {"%23x", "%23x"},                      // the check decodes; the destination keeps the href
+      {"&#35;x", "&#35;x"},
+      {"ht\ttp://x\xc2\xa0y\xe2\x80\xa8", "ht%09tp://x%C2%A0y%E2%80%A8"},
+      {"https://x/\xff", "https://x/\xef\xbf\xbd"},  // ill-formed bytes become U+FFFD
+      {"javascript:alert(1)", std::nullopt},
+      {"JaVaScRiPt:x", std::nullopt},
+      {" java\nscript:x", std::nullopt},
+      {"javascript&#58;x", std::nullopt},
+      {"javascript&#x3A;x", std::nullopt},
+      {"javascript&colon;x", std::nullopt},
+      {"javascript&COLON;x", std::nullopt},
+      {"javascript%3ax", std::nullopt},
+      {"jav%2561script:x", std::nullopt},    // decoded twice
+      {"&#104;ttps:x", "&#104;ttps:x"},
+      {"&#104ttps:x", "&#104ttps:x"},        // the semicolon is optional
+      {"&newlinehttps:x", "&newlinehttps:x"},  // the name is dropped with its line feed
+      {"&#99999999999999999999999999;https:", std::nullopt},  // saturates to U+FFFD
+      {"&#xD800;https:", std::nullopt},
+      {"&#x110000;", std::nullopt},
+      {"&#0;#x", "&#0;#x"},                  // U+0000 is removed by the next pass
+      {"&#x;#y", std::nullopt},              // no digits: the ampersand stays
+      {"", std::nullopt},
+      {"data:text/html,x", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(safe_link_target(c.href), c.destination) << c.href;
+  }
+}
+
+TEST(SafeLinkTarget, RefusesAnHrefThatKeepsDecodingPastEightPasses) {
+  // "%" + "25" * (k - 1) + "23" loses one "25" per pass: k passes change it, one more finds it
+  // settled as "#".
+  const auto layered = [](int k) {
+    std::string s = "%";
+    for (int i = 1; i < k; ++i) s += "25";
+    return s + "23";
+  };
+  EXPECT_EQ(safe_link_target(layered(7)), layered(7));
+  EXPECT_EQ(safe_link_target(layered(8)), std::nullopt);
+}
+
+TEST(SafeLinkTarget, LongHostileReferencesStayLinear) {
+  const std::string digits(1 << 20, '9');
+  EXPECT_FALSE(safe_link_target("&#" + digits + ";"));
+  std::string amps;
+  for (int i = 0; i < 100000; ++i) amps += "&newlin";
+  EXPECT_FALSE(safe_link_target(amps));
+}
+
+TEST(MarkdownEscapes, EscapeEachSpecialCharacterOnce) {
+  struct Case {
+    std::string text, expected;
+  };
+  const Case cases[] = {
+      {"*<>[\\]_`|~", "\\*\\<\\>\\[\\\\\\]\\_\\`\\|\\~"},
+      {"&a &1 &# & &", "\\&a \\&1 \\&# & &"},
+      {"a\nb\rc\xe2\x80\xa8" "d\xe2\x80\xa9", "a b c d "},
+      {"wow!", "wow\\!"},
+      {"!!", "!\\!"},
+      {"bad\xc3(", "bad\xef\xbf\xbd("},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    append_markdown_escaped(out, c.text);
+    EXPECT_EQ(out, c.expected) << c.text;
+  }
+}
+
+TEST(HtmlEscapes, TextAndAttributeDifferInTheQuotesOnly) {
+  std::string text, attribute;
+  append_html_escaped(text, "<a href=\"x\">'&'\n");
+  append_html_attribute_escaped(attribute, "<a href=\"x\">'&'\n");
+  EXPECT_EQ(text, "&lt;a href=\"x\"&gt;'&amp;' ");
+  EXPECT_EQ(attribute, "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39; ");
+}
+
+TEST(CommentSafeText, NoTwoHyphensStayAdjacent) {
+  struct Case {
+    std::string text, expected;
+  };
+  const Case cases[] = {
+      {"--", "- -"}, {"---", "- - -"}, {"a-->", "a- -&gt;"}, {"<&", "&lt;&amp;"}, {"-a-", "-a-"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    append_comment_safe(out, c.text);
+    EXPECT_EQ(out, c.expected) << c.text;
+  }
+}
+
+TEST(NoteLabel, KeepsLettersAndDigitsOfAnyScript) {
+  struct Case {
+    std::string id, expected;
+  };
+  const Case cases[] = {
+      {"12", "12"},
+      {"a b_c", "a-b-c"},
+      {"\xc3\xa9\xe4\xb8\xad", "\xc3\xa9\xe4\xb8\xad"},  // e acute, a CJK letter
+      {"\xd9\xa3\xe2\x85\xa2\xc2\xbd", "\xd9\xa3\xe2\x85\xa2\xc2\xbd"},  // Nd, Nl, No
+      {"\xe2\x80\x94\xff", "--"},  // a dash and an ill-formed byte
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    append_note_label(out, c.id);
+    EXPECT_EQ(out, c.expected) << c.id;
+  }
+}
+
+TEST(ProtectedLineStarts, OnlyBlockSyntaxGetsABackslash) {
+  struct Case {
+    std::string text, expected;
+    bool strip = false;
+  };
+  const Case cases[] = {
+      {"# a\\\n- b\\\n1. c\\\n1234567890. d\\\n2020.\\\n    e\\\n   f",
+       "\\# a\\\n\\- b\\\n1\\. c\\\n1234567890. d\\\n2020.\\\n\\    e\\\n   f"},
+      {"\\\n=", "\\\n\\="},
+      {"  x", "x", true},
+      {"    x", "\\    x", true},
+      {"  # x", "# x", true},  // indented a little: left as CommonMark reads it
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    append_protected_line_starts(out, c.text, c.strip);
+    EXPECT_EQ(out, c.expected) << c.text;
+  }
+}
+
+TEST(WhiteSpace, TrailingWhiteSpaceIsFoundByCharacter) {
+  EXPECT_EQ(trailing_white_space_start("ab \t\n\xe3\x80\x80"), 2u);  // ideographic space
+  EXPECT_EQ(trailing_white_space_start("a\xc2\xa0"), 1u);
+  EXPECT_EQ(trailing_white_space_start("a\xa0"), 2u);  // a stray continuation byte is no space
+  EXPECT_EQ(trailing_white_space_start("   "), 0u);
+  EXPECT_EQ(leading_white_space("\xe2\x80\x83 x "), 4u);
+}
+
+}  // namespace
+}  // namespace qmd::markdown

@@ -1,0 +1,78 @@
+// The output of seeding and its text forms: segment JSON, marks keys, formatting keys.
+#include <gtest/gtest.h>
+
+#include "json/content.hpp"
+#include "json/value_writer.hpp"
+#include "seeding/seeded_segment.hpp"
+
+namespace qmd::seeding {
+namespace {
+
+using json::Value;
+
+Value parsed(std::string_view text) {
+  auto v = json::parse_value(text);
+  EXPECT_TRUE(v.ok()) << text;
+  return v.ok() ? *v : Value();
+}
+
+SeededSegment with_marks(SeededMarks marks) {
+  SeededSegment s;
+  s.content = std::string("x");
+  s.marks = std::move(marks);
+  return s;
+}
+
+TEST(SeededSegments, JsonFormHasKindContentAndAttributesOnly) {
+  SeededSegment text;
+  text.content = std::string("x");
+  text.comment_id = "4";
+  text.length = 1;
+  SeededSegment embed;
+  embed.content = SeededEmbed{"break", json::make_object({{"b", 1}, {"a", 2}})};
+  embed.attributes = json::make_object({{"bold", true}});
+  EXPECT_EQ(json::value_to_text(Value(segments_to_json({text, embed}))),
+            "[{\"attributes\":{},\"kind\":\"text\",\"text\":\"x\"},"
+            "{\"attributes\":{\"bold\":true},\"embedKind\":\"break\",\"kind\":\"embed\",\"payload\":{\"a\":2,\"b\":1}}]");
+}
+
+TEST(SeededSegments, MarksKeysSortEntriesAndLeaveOutCommentsAndHyperlinks) {
+  const SeededMark bold{"bold", {}};
+  const SeededMark italic{"italic", {}};
+  const SeededMark link{"hyperlink", {{"href", "x"}}};
+  const SeededMark comment{"comment", {{"id", "1"}}};
+  const SeededMark size{"fontSize", {{"size", 24.0}, {"sizeCs", Value()}}};
+  const auto keys = marks_keys({with_marks({italic, bold, link}), with_marks({comment}), with_marks({size, bold}),
+                                with_marks({})});
+  EXPECT_EQ(keys, (std::vector<std::string>{"bold:{}|italic:{}", "", "bold:{}|fontSize:{\"size\":24,\"sizeCs\":null}",
+                                            ""}));
+}
+
+TEST(SeededSegments, PairsObjectKeepsListOrderInScriptSpelling) {
+  EXPECT_EQ(write_pairs_object({}), "{}");
+  EXPECT_EQ(write_pairs_object({{"z", 5.0}, {"a\"", parsed("{\"b\":[1.5,null],\"a\":true}")}}),
+            "{\"z\":5,\"a\\\"\":{\"a\":true,\"b\":[1.5,null]}}");
+}
+
+TEST(SeededSegments, FormattingKeyUsesDocumentOrderOnlyForRecordsTheTableHolds) {
+  const FormattingKeyTable empty;
+  const Value with_ordinal = parsed("{\"bold\":true,\"sourceOrdinal\":4}");
+  const Value without = parsed("{\"bold\":true}");
+  EXPECT_EQ(formatting_key(with_ordinal, empty), "{\"bold\":true}");
+  EXPECT_EQ(formatting_key(without, empty), "{\"bold\":true}");
+
+  const FormattingKeyTable table{{"{\"a\":1,\"b\":{\"c\":2.0}}", "{\"b\":{\"c\":2},\"a\":1}"}};
+  EXPECT_EQ(formatting_key(parsed("{\"b\":{\"c\":2.0,\"sourceOrdinal\":1},\"a\":1}"), table), "{\"b\":{\"c\":2},\"a\":1}");
+  // The same members with an integer where the table's record has a float are another record.
+  EXPECT_EQ(formatting_key(parsed("{\"b\":{\"c\":2},\"a\":1}"), table), "{\"a\":1,\"b\":{\"c\":2}}");
+  EXPECT_EQ(formatting_key(Value(), table), "null");
+}
+
+TEST(SeededSegments, SourceOrdinalsGoAtEveryDepth) {
+  Value v = parsed("{\"sourceOrdinal\":1,\"a\":[{\"sourceOrdinal\":2,\"b\":{\"sourceOrdinal\":3}}],\"c\":\"sourceOrdinal\"}");
+  strip_source_ordinal(v);
+  EXPECT_EQ(json::value_to_text(v), "{\"a\":[{\"b\":{}}],\"c\":\"sourceOrdinal\"}");
+}
+
+}  // namespace
+}  // namespace qmd::seeding
