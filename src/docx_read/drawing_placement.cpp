@@ -79,8 +79,9 @@ std::optional<std::vector<ImageWrapPoint>> wrap_polygon(const XmlElement& wrap) 
   size_t examined = 0;
   for (std::string_view kind : {std::string_view("start"), std::string_view("lineTo")}) {
     for (const XmlNode& child : polygon->children) {
+      if (examined == kMaxWrapPolygonChildren) break;
       if (!child.is_element() || !same_name(local_name(child.as_element().name), kind)) continue;
-      if (examined++ == kMaxWrapPolygonChildren) break;
+      ++examined;
       const XmlElement& point = child.as_element();
       const auto x = leading(&point, "x");
       const auto y = leading(&point, "y");

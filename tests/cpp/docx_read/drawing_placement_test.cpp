@@ -177,6 +177,13 @@ TEST(DrawingPlacement, WrapPolygons) {
   many += R"(<wp:lineTo x="2" y="2"/><wp:lineTo x="3" y="3"/>)";
   const XmlElement& a = anchor_element("", "<wp:wrapThrough><wp:wrapPolygon>" + many + "</wp:wrapPolygon></wp:wrapThrough>");
   EXPECT_EQ(read_anchor_wrap(a).polygon, (std::vector<ImageWrapPoint>{{1, 1}, {2, 2}}));
+
+  // Start points spend the budget before any line is looked at.
+  std::string starts;
+  for (int i = 0; i < 2047; ++i) starts += R"(<wp:start x="z" y="0"/>)";
+  starts += R"(<wp:start x="1" y="1"/><wp:lineTo x="2" y="2"/>)";
+  const XmlElement& spent = anchor_element("", "<wp:wrapTight><wp:wrapPolygon>" + starts + "</wp:wrapPolygon></wp:wrapTight>");
+  EXPECT_EQ(read_anchor_wrap(spent).polygon, std::nullopt);
 }
 
 TEST(DrawingPlacement, ShapeAnchorPositionRules) {
