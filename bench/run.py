@@ -423,6 +423,20 @@ console.log(times.join(' '));
 """
 
 
+def run_vml_picture_size(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_vml_picture_size"
+    if not exe.exists():
+        print("vml_picture_size: not built")
+        return
+    out = subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout.split()
+    figures = dict(zip(out[0::2], out[1::2]))
+    print(f"vml_picture_size: {figures['shapes']} unsized VML shapes of one 4 MB picture "
+          "(microseconds per shape; the peer decodes the picture whole)")
+    for kind in ("png", "jpeg"):
+        ours, whole = float(figures[f"{kind}_ours_us"]), float(figures[f"{kind}_whole_us"])
+        print(f"  {kind:>5}: ours {ours:.0f}, whole decode {whole:.0f} ({whole / ours:.1f}x)")
+
+
 def run_chart_number_format(bin_dir: Path) -> None:
     exe = bin_dir / "bench_chart_number_format"
     node = shutil.which("node")
@@ -525,6 +539,7 @@ def main():
     run_canonical_digest(Path(bench_dir))
     run_zip_writer(Path(bench_dir))
     run_chart_geometry(Path(bench_dir))
+    run_vml_picture_size(Path(bench_dir))
     run_python_benches()
 
 
