@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string story = kStories[which];
   const uint64_t step_index = (knob >> 2) & 3;
   m.raw_blocks.push_back(RawBlock{story, {step::Body{}, step::InlineChild{step_index}}, bytes, 0});
-  m.raw_blocks.push_back(RawBlock{story, {step::InlineChild{step_index}, step::Row{0}, step::Cell{knob >> 4}}, bytes, 2});
+  m.raw_blocks.push_back(RawBlock{story, {step::InlineChild{step_index}, step::Row{0}, step::Cell{static_cast<uint64_t>(knob >> 4)}}, bytes, 2});
   m.raw_blocks.push_back(
       RawBlock{story, {step::Element{"footnote", "1"}, step::SdtContent{}, step::InlineChild{0}}, bytes, 1});
   std::vector<opc::PackageEntry> entries{

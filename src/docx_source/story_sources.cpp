@@ -240,6 +240,7 @@ class SourceBuilder {
     std::vector<RawBlock> blocks = std::move(s_.raw_blocks);
     s_.raw_blocks.clear();
     for (RawBlock& b : extra) blocks.push_back(std::move(b));
+    raw_block_count_ = blocks.size();
     for (RawBlock& b : blocks) {
       auto path = story_part_path(s_, b.story_id);
       if (!path) continue;
@@ -348,8 +349,9 @@ class SourceBuilder {
     located.insert(element_path);
     if (xml::element_xml_string(*element) != b.xml) return;
     auto& slots = s_.raw_block_anchors[b.story_id];
-    // An ordinal past what the list can ever hold gets no anchor rather than a huge list.
-    if (b.ordinal >= slots.max_size() || b.ordinal > kMaxRawBlockOrdinal) return;
+    // Ordinals count the raw blocks of one story, so none reaches the number of blocks given; one
+    // that does is not the seeding's, and must not size the slot list.
+    if (b.ordinal >= raw_block_count_) return;
     if (slots.size() <= b.ordinal) slots.resize(static_cast<size_t>(b.ordinal) + 1);
     slots[static_cast<size_t>(b.ordinal)] = structured::SourcePartAnchor{path, digest, element_path};
   }
@@ -395,13 +397,10 @@ class SourceBuilder {
     s_.conflicting_occurrences = std::move(occurrences_);
   }
 
-  // Raw block ordinals count the raw blocks of one story; beyond this a slot list would cost
-  // more memory than any package could justify.
-  static constexpr uint64_t kMaxRawBlockOrdinal = 1u << 24;
-
   StorySourceMap& s_;
   const std::vector<opc::PackageEntry>& entries_;
   std::map<std::string, std::vector<RawBlock>> groups_;
+  uint64_t raw_block_count_ = 0;
   std::set<std::string, std::less<>> story_parts_;
   std::set<std::string, std::less<>> wider_parts_;
   std::map<ControlKey, std::vector<structured::Anchor>> found_;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "docx_document/source_probe.hpp"
 #include "docx_model/chart_json.hpp"
 #include "python/document.hpp"
 #include "python/engine_error_raise.hpp"
@@ -180,6 +181,21 @@ PyObject* chart_entries(PyObject*, PyObject* document) {
   return json_loads_text(json::to_json_text(state->model.package.chart_entries)).release();
 }
 
+// The story source map of a package (bytes) for a request (a JSON str) that describes the
+// seeding's raw blocks, comments and headers, as a dict; a malformed request raises ValueError.
+PyObject* story_sources(PyObject*, PyObject* args) {
+  const char* package = nullptr;
+  Py_ssize_t package_size = 0;
+  const char* request = nullptr;
+  Py_ssize_t request_size = 0;
+  if (!PyArg_ParseTuple(args, "y#s#", &package, &package_size, &request, &request_size)) return nullptr;
+  const std::string_view package_bytes(package, static_cast<size_t>(package_size));
+  const std::string_view request_text(request, static_cast<size_t>(request_size));
+  auto probed = without_gil([&] { return document::probe_story_sources(package_bytes, request_text); });
+  if (!probed.ok()) return raise_message(PyExc_ValueError, probed.error().c_str());
+  return json_loads_text(JsonWriteResult(std::move(probed.value()))).release();
+}
+
 #define QMD_HOOK(name, f, flags)                                                           \
   PyMethodDef {                                                                            \
     name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(guard_binary<f>)), \
@@ -192,6 +208,7 @@ PyMethodDef kHooks[] = {
     QMD_HOOK("_sample_views_for_tests", sample_views, METH_NOARGS),
     QMD_HOOK("_open_phase_times_for_tests", open_phase_times, METH_O),
     QMD_HOOK("_chart_entries_for_tests", chart_entries, METH_O),
+    QMD_HOOK("_story_sources_for_tests", story_sources, METH_VARARGS),
 };
 
 }  // namespace

@@ -57,7 +57,11 @@ TEST(StorySources, LocatesRawBlocksAndCountsControlsByKey) {
   for (uint64_t expected : {0u, 1u}) {
     StorySourceMap m;
     m.main_part_path = "word/document.xml";
+    m.raw_blocks.push_back(raw("body", {step::Body{}, step::InlineChild{99}}, "<w:p/>", 0));
     m.raw_blocks.push_back(raw("body", {step::Body{}, step::InlineChild{2}}, kTable, 1));
+    // Not an ordinal the seeding could give: it must not size the slot list.
+    m.raw_blocks.push_back(raw("body", {step::Body{}, step::InlineChild{0}}, "<w:p w14:paraId=\"00000001\"/>",
+                               uint64_t{1} << 60));
     std::map<ControlKey, uint64_t> expect;
     if (expected) expect[{"word/document.xml", key_of("k")}] = expected;
     build_story_sources(m, entries, {}, expect);
