@@ -3,7 +3,7 @@
 // below it 1x, 2x and 4x 2,000 content controls, each checked against the namespace-aware
 // reading of its properties. The chain's cost is paid once, so the times must grow with the
 // number of controls, not with controls times declarations.
-// Prints per size: controls, part megabytes, then milliseconds (best of five) of the
+// Prints per size: controls, part megabytes, then milliseconds (best of nine) of the
 // namespace-aware walk, of the local-name walk, and of the whole story source map over a
 // package of that one part (parse and digest included).
 #include <cstdio>
@@ -56,15 +56,15 @@ int main() {
     if (!parsed.ok() || parsed.value().empty()) std::abort();
     const xml::XmlElement& root = parsed.value().root();
     size_t found = 0, scanned = 0;
-    const double find = best_seconds(5, [&] { found = find_source_controls(root).size(); });
-    const double scan = best_seconds(5, [&] {
+    const double find = best_seconds(9, [&] { found = find_source_controls(root).size(); });
+    const double scan = best_seconds(9, [&] {
       std::vector<ControlSourceRecord> out;
       scan_content_controls(root, "", {}, ScanContext{std::nullopt, "body", "word/document.xml", "00"}, out);
       scanned = out.size();
     });
     const std::vector<opc::PackageEntry> entries{opc::PackageEntry{"word/document.xml", part}};
     uint64_t extra = 0;
-    const double build = best_seconds(5, [&] {
+    const double build = best_seconds(9, [&] {
       StorySourceMap m;
       m.main_part_path = "word/document.xml";
       build_story_sources(m, entries, {}, {});

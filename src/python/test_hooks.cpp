@@ -184,11 +184,17 @@ PyObject* chart_entries(PyObject*, PyObject* document) {
 // The story source map of a package (bytes) for a request (a JSON str) that describes the
 // seeding's raw blocks, comments and headers, as a dict; a malformed request raises ValueError.
 PyObject* story_sources(PyObject*, PyObject* args) {
-  const char* package = nullptr;
+  PyObject* package_object = nullptr;
+  PyObject* request_object = nullptr;
+  if (!PyArg_ParseTuple(args, "OO", &package_object, &request_object)) return nullptr;
+  char* package = nullptr;
   Py_ssize_t package_size = 0;
-  const char* request = nullptr;
+  if (!PyBytes_Check(package_object) || PyBytes_AsStringAndSize(package_object, &package, &package_size) != 0)
+    return raise_message(PyExc_TypeError, "the package must be bytes");
   Py_ssize_t request_size = 0;
-  if (!PyArg_ParseTuple(args, "y#s#", &package, &package_size, &request, &request_size)) return nullptr;
+  const char* request =
+      PyUnicode_Check(request_object) ? PyUnicode_AsUTF8AndSize(request_object, &request_size) : nullptr;
+  if (!request) return raise_message(PyExc_TypeError, "the request must be a str");
   const std::string_view package_bytes(package, static_cast<size_t>(package_size));
   const std::string_view request_text(request, static_cast<size_t>(request_size));
   auto probed = without_gil([&] { return document::probe_story_sources(package_bytes, request_text); });
