@@ -185,10 +185,6 @@ void merge_facts(ControlFacts& into, const ControlFacts& from) {
   into.ambiguous = into.ambiguous || from.ambiguous;
 }
 
-std::string relationships_part_path(std::string_view part) {
-  return opc::relationships_part_name(part);
-}
-
 class SourceBuilder {
  public:
   SourceBuilder(StorySourceMap& sources, const std::vector<opc::PackageEntry>& entries)
@@ -217,7 +213,7 @@ class SourceBuilder {
     for (const std::string& path : paths) {
       if (s_.part_relationships.contains(path) || entry(path) == nullptr) continue;
       PartRelationships map;
-      if (const opc::PackageEntry* rels = entry(relationships_part_path(path))) {
+      if (const opc::PackageEntry* rels = entry(opc::relationships_part_name(path))) {
         const opc::ParseLimits limits = opc::default_parse_limits();
         opc::ParseBudget budget(limits);
         auto read = opc::read_relationships(rels->data(), rels->name, budget);
