@@ -173,3 +173,32 @@ TEST(SourceScanners, SyntheticIdsPlacementAndParentsAcrossScans) {
 
 }  // namespace
 }  // namespace qmd::source
+
+namespace qmd::source {
+namespace {
+
+TEST(SourceScanners, WalkATreeFarDeeperThanAnyStackWithoutRecursing) {
+  constexpr int kDepth = 200000;
+  std::string xml = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">";
+  for (int i = 0; i < kDepth; ++i) xml += "<w:customXml xmlns:a=\"urn:a\">";
+  xml += "<w:sdt><w:sdtPr><w:lock/></w:sdtPr><w:sdtContent><w:p/></w:sdtContent></w:sdt>";
+  for (int i = 0; i < kDepth; ++i) xml += "</w:customXml>";
+  xml += "</w:document>";
+  opc::ParseLimits limits;
+  limits.xml_depth = kDepth + 8;
+  opc::ParseBudget budget(limits);
+  auto parsed = docx::parse_part_tree(xml, "deep.xml", budget);
+  ASSERT_TRUE(parsed.ok());
+  const XmlElement& root = parsed.value().root();
+  auto found = find_source_controls(root);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].element_path.size(), static_cast<size_t>(kDepth) + 1);
+  EXPECT_FALSE(found[0].facts.ambiguous);
+  std::vector<ControlSourceRecord> out;
+  scan_content_controls(root, "", {}, ScanContext{0, "body", std::nullopt, {}}, out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_TRUE(out[0].block);
+}
+
+}  // namespace
+}  // namespace qmd::source
