@@ -6,9 +6,12 @@
 
 #include "docx_edit/value_conversion.hpp"
 #include "docx_read/content_control_reader.hpp"
+#include "docx_read/package_opener.hpp"
+#include "docx_source/source_scanners.hpp"
 #include "docx_source/story_sources.hpp"
 #include "json/value.hpp"
 #include "opc/package_digest.hpp"
+#include "support/test_zip_builder.hpp"
 #include "support/xml_fixture.hpp"
 
 namespace qmd::source {
@@ -206,6 +209,39 @@ TEST(StorySources, PropertiesKeyMatchesTheOpenTimeCapture) {
   // The open keeps the same text for the control, so the editing document's key is this one.
   const docx::SdtProperties read = docx::read_sdt_properties(properties, nullptr, nullptr);
   EXPECT_EQ(edit::strip_sdt_placeholder_flag(read.raw_properties_xml), key);
+}
+
+}  // namespace
+}  // namespace qmd::source
+
+
+namespace qmd::source {
+namespace {
+
+TEST(StorySources, OpenedControlPairsWithItsSourceElementByKey) {
+  const std::string part = document(
+      "<w:p/><w:sdt><w:sdtPr xmlns:x=\"urn:x\"><w:alias w:val=\"it's &amp; &quot;q&quot;\"/><w:showingPlcHdr/>"
+      "<x:extra x:v='1'/><w:tag w:val=\"t\"/></w:sdtPr><w:sdtContent><w:p/></w:sdtContent></w:sdt>");
+  testing::ZipBuilder zip;
+  zip.add_stored("word/document.xml", part);
+  auto opened = docx::open_package(zip.build(), docx::OpenRequest{}, opc::ParseLimits{});
+  ASSERT_TRUE(opened.ok());
+  const auto& blocks = opened.value().model.package.document.content;
+  ASSERT_EQ(blocks.size(), 2u);
+  const auto* sdt = std::get_if<json::Shared<docx::BlockSdt>>(&blocks[1]);
+  ASSERT_NE(sdt, nullptr);
+  const std::string editing_key = edit::strip_sdt_placeholder_flag((*sdt)->properties.raw_properties_xml);
+
+  const XmlElement& root = testing::read_fixture(part);
+  auto found = find_source_controls(root);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(control_properties_key(xml::child_by_local_name(found[0].element->children, "sdtPr")), editing_key);
+
+  StorySourceMap m;
+  m.main_part_path = "word/document.xml";
+  build_story_sources(m, {entry("word/document.xml", part)}, {}, {{{"word/document.xml", editing_key}, 1}});
+  EXPECT_EQ(m.extra_source_control_count, 0u);
+  EXPECT_EQ(m.control_facts.begin()->first.second, editing_key);
 }
 
 }  // namespace
