@@ -14,15 +14,22 @@ written back and measured, beside Python's json.loads and json.dumps of the same
 a read allocates at its peak, beside the record framework's reader that parses the whole text
 first; then the same 8 MB arranged as tables nested to three depths, whose read times should
 stay close.
+content_writers: a long body's blocks written back as WordprocessingML, appended to one writer and
+built block by block, beside serialising the same part's parsed tree back to text.
 xml_number: the number form of XML attribute values over 10^6 doubles, beside Node's String(x) on
 the same values (Python's repr laid out the same way when Node is missing), every text compared.
 chart_number_format: chart number-format codes over 10^6 values with «#,##0.00», «0.0%» and
 «0;(0)», beside Node's Intl.NumberFormat with the equivalent options on the same values, texts
 compared (they differ where Intl shows a minus before a zero, and at ties of the scaled double).
+chart_geometry: chart_geometry over 1,000 generated charts at 1x, 2x and 4x points per series;
+the time per item should stay flat (no outside program draws these geometries, so no peer).
 crdt_text: one story delta of 100,000 runs, 200,000 and 400,000, its five per-name formatting
 deltas and the chunks read back, on the piece-list text beside the naive per-unit model.
 story_writes: a seeded story of 20,000 runs, 40,000 and 80,000 through the raw story writer,
 batched, beside the same writer handed one operation at a time.
+table_seeding: seeding one row of 10,000 cells that each span 65,535 grid columns, a column merged
+down 10,000 rows beside a plain cell, 10,000 rows made only of continuations, and 10,000 rows that
+each span a grid of 10,000 fractional-width columns, at 1x, 2x and 4x; the time per cell should stay flat as the size doubles.
 Then the Python benchmarks of the installed module, each beside python-docx in fresh processes:
 open_package (a large package with many media parts) and open_read (a long document read whole,
 at 1x, 2x and 4x; a 9,000 x 10 table; 470 sections; a one-paragraph document); and
@@ -234,6 +241,17 @@ def run_xml_parse(bin_dir: Path) -> None:
           f"ours {ours} MB/s, expat {expat} MB/s ({ratio:.2f}x)")
 
 
+def run_content_writers(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_content_writers"
+    if not exe.exists():
+        print("content_writers: not built")
+        return
+    out = subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout.split()
+    _, size_mb, appending, per_block, tree = out[:5]
+    print(f"Content writers, {size_mb} MB of blocks written: appending to one writer {appending} MB/s, "
+          f"block by block {per_block} MB/s; the parsed tree serialised back {tree} MB/s")
+
+
 def run_styles_numbering(bin_dir: Path) -> None:
     exe = bin_dir / "bench_styles_numbering"
     if not exe.exists():
@@ -293,6 +311,24 @@ def run_control_scan(bin_dir: Path) -> None:
         n, f, s, b = int(controls), float(find), float(scan), float(build)
         print(f"  {n:>8}{float(mb):>7.1f}{f'{f:.1f} ({f * 1e3 / n:.1f})':>20}"
               f"{f'{s:.1f} ({s * 1e3 / n:.1f})':>18}{f'{b:.1f} ({b * 1e3 / n:.1f})':>20}")
+
+
+def run_table_seeding(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_table_seeding"
+    if not exe.exists():
+        print("table_seeding: not built")
+        return
+    lines = subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout.split("\n")
+    rows = [line.split() for line in lines[1:] if line.strip()]
+    print("table_seeding: tables whose size a small file controls (ms; ns per cell in brackets; "
+          "growth against the size before)")
+    print(f"  {'shape':<16}{'cells':>8}{'time':>18}{'growth':>8}")
+    previous = {}
+    for shape, cells, ms in rows:
+        n, t = int(cells), float(ms)
+        growth = f"{t / previous[shape]:.1f}x" if shape in previous else ""
+        previous[shape] = t
+        print(f"  {shape:<16}{n:>8}{f'{t:.1f} ({t * 1e6 / n:.0f})':>18}{growth:>8}")
 
 
 # Node's String(x) over the doubles whose bits are in argv[1], one hex word a line: the best of
@@ -430,6 +466,27 @@ def run_chart_number_format(bin_dir: Path) -> None:
         print(f"  {code:>10}{a:>10.1f}{b:>26.1f}{b / a:>7.1f}x{d:>20}")
 
 
+def run_canonical_digest(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_canonical_digest"
+    if not exe.exists():
+        print("canonical_digest: not built")
+        return
+    lines = subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout.split("\n")
+    rows = [line.split() for line in lines[1:] if line.strip()]
+    print("canonical_digest: open without and with the digest (ms; digest input MB); flat ratio means linear")
+    print(f"  {'paragraphs':>10}{'package MB':>12}{'open':>10}{'with digest':>14}{'input MB':>10}")
+    for paragraphs, package_mb, plain, digest, input_mb in rows:
+        print(f"  {paragraphs:>10}{package_mb:>12}{plain:>10}{digest:>14}{input_mb:>10}")
+
+
+def run_chart_geometry(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_chart_geometry"
+    if not exe.exists():
+        print("chart_geometry: not built")
+        return
+    print(subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout, end="")
+
+
 def run_python_benches() -> None:
     # Benchmarks of the installed module run in the interpreter that runs this script (the
     # project's .venv under `make bench`), each printing its own comparison. Names starting with
@@ -445,12 +502,16 @@ def main():
     json_throughput(bench_dir)
     structured_content(bench_dir)
     run_xml_parse(Path(bench_dir))
+    run_content_writers(Path(bench_dir))
     run_styles_numbering(Path(bench_dir))
     run_crdt_text(Path(bench_dir))
     run_story_writes(Path(bench_dir))
     run_control_scan(Path(bench_dir))
+    run_table_seeding(Path(bench_dir))
     run_xml_number(Path(bench_dir))
     run_chart_number_format(Path(bench_dir))
+    run_canonical_digest(Path(bench_dir))
+    run_chart_geometry(Path(bench_dir))
     run_python_benches()
 
 

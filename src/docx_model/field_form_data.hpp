@@ -16,7 +16,7 @@ struct FieldFormData {
   std::optional<std::string> entry_macro;
   std::optional<std::string> exit_macro;
   std::optional<bool> calculate_on_exit;
-  std::optional<std::string> control_type;  // "text", "checkbox" or "dropDown"
+  std::optional<std::string> control_type;  // "text", "checkBox" or "dropDown"
   std::optional<std::string> default_value;
   std::optional<std::string> text_type;
   std::optional<std::string> text_format;

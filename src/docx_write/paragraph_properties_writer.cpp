@@ -185,10 +185,7 @@ void write_first_change(XmlWriter& w, std::span<const ParagraphPropertyChange> c
   w.write_raw(write_property_change("w:pPrChange", change.info, inner));
 }
 
-}  // namespace
-
-std::string write_paragraph_properties(const ParagraphPropertiesInput& input) {
-  XmlWriter w(512);
+void write_children(XmlWriter& w, const ParagraphPropertiesInput& input) {
   if (input.formatting) write_formatting(w, *input.formatting);
   if (!input.base_only) {
     write_mark(w, input);
@@ -198,7 +195,18 @@ std::string write_paragraph_properties(const ParagraphPropertiesInput& input) {
     }
     write_first_change(w, input.property_changes);
   }
+}
+
+}  // namespace
+
+std::string write_paragraph_properties(const ParagraphPropertiesInput& input) {
+  XmlWriter w(512);
+  write_children(w, input);
   return enclose_children("w:pPr", std::move(w));
+}
+
+void append_paragraph_properties(XmlWriter& w, const ParagraphPropertiesInput& input) {
+  append_enclosed(w, "<w:pPr>", "</w:pPr>", [&](XmlWriter& out) { write_children(out, input); });
 }
 
 }  // namespace qmd::docx

@@ -9,6 +9,7 @@
 #include "docx_model/property_changes.hpp"
 #include "docx_model/section_properties.hpp"
 #include "docx_model/tracked_change_info.hpp"
+#include "docx_write/xml_writer.hpp"
 
 namespace qmd::docx {
 
@@ -25,5 +26,7 @@ struct ParagraphPropertiesInput {
 
 // The text of one w:pPr, or the empty text when it would have no child.
 std::string write_paragraph_properties(const ParagraphPropertiesInput& input);
+// The same into an open writer, whose pending start tag it closes also when it writes nothing.
+void append_paragraph_properties(XmlWriter& w, const ParagraphPropertiesInput& input);
 
 }  // namespace qmd::docx

@@ -27,17 +27,20 @@ void write_val_element(XmlWriter& w, std::string_view name, const std::optional<
   w.end_element();
 }
 
-void write_change_attributes(XmlWriter& w, const TrackedChangeInfo& info, bool trimmed) {
-  const double id = info.id;
+void write_change_attributes(XmlWriter& w, double id, std::string_view author, const std::string* date, bool trimmed) {
   const bool whole = std::isfinite(id) && id >= 0 && std::floor(id) == id;
   // -0 passes the test and is written "0" by the number form.
   w.write_number_attribute("w:id", whole ? id : 0.0);
-  const std::string_view author = trimmed ? xml::trim_unicode_white_space(info.author) : std::string_view(info.author);
+  if (trimmed) author = xml::trim_unicode_white_space(author);
   w.write_attribute("w:author", author.empty() ? std::string_view("Unknown") : author);
-  if (info.date) {
-    const std::string_view date = trimmed ? xml::trim_unicode_white_space(*info.date) : *info.date;
-    if (!date.empty()) w.write_attribute("w:date", date);
+  if (date) {
+    const std::string_view given = trimmed ? xml::trim_unicode_white_space(*date) : std::string_view(*date);
+    if (!given.empty()) w.write_attribute("w:date", given);
   }
+}
+
+void write_change_attributes(XmlWriter& w, const TrackedChangeInfo& info, bool trimmed) {
+  write_change_attributes(w, info.id, info.author, info.date ? &*info.date : nullptr, trimmed);
 }
 
 void write_change_mark(XmlWriter& w, std::string_view name, const TrackedChangeInfo& info) {

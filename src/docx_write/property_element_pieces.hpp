@@ -32,6 +32,8 @@ void write_val_element(XmlWriter& w, std::string_view name, const std::optional<
 // (else "0"), w:author ("Unknown" for an empty one) and w:date when given. `trimmed` trims the
 // author and the date of white space first, as property changes and table marks do.
 void write_change_attributes(XmlWriter& w, const TrackedChangeInfo& info, bool trimmed);
+// The same from the parts of a change record of another shape (a run's property change).
+void write_change_attributes(XmlWriter& w, double id, std::string_view author, const std::string* date, bool trimmed);
 // An empty w:ins or w:del of a paragraph mark: the author as stored, not trimmed.
 void write_change_mark(XmlWriter& w, std::string_view name, const TrackedChangeInfo& info);
 // An empty change element of a table row or cell, author and date trimmed.
@@ -70,5 +72,22 @@ std::string finished_text(XmlWriter&& w);
 // The children written into `w`, enclosed in `name`; the empty text when there are none, so that
 // the caller writes no element at all.
 std::string enclose_children(std::string_view name, XmlWriter&& w);
+
+// The same straight into an open writer: what `write_children(w)` writes, between the raw tags
+// `start` and `end`, or nothing at all when it writes nothing. Closes the writer's pending start
+// tag in every case.
+template <class WriteChildren>
+void append_enclosed(XmlWriter& w, std::string_view start, std::string_view end, WriteChildren&& write_children) {
+  w.write_raw("");
+  const size_t before = w.size();
+  w.write_raw(start);
+  const size_t children = w.size();
+  write_children(w);
+  if (w.size() == children) {
+    w.truncate(before);
+  } else {
+    w.write_raw(end);
+  }
+}
 
 }  // namespace qmd::docx

@@ -90,8 +90,9 @@ void write_val_unless(XmlWriter& w, std::string_view name, const std::optional<s
   if (is_set(value) && *value != omitted) write_val_element(w, name, value);
 }
 
-std::string write_text_formatting(const TextFormatting& f) {
-  XmlWriter w(384);
+}  // namespace
+
+void append_run_property_children(XmlWriter& w, const TextFormatting& f) {
   write_val_element(w, "w:rStyle", f.style_id);
   if (f.font_family) write_font_family(w, *f.font_family);
   write_on_off_element(w, "w:b", f.bold);
@@ -123,10 +124,21 @@ std::string write_text_formatting(const TextFormatting& f) {
   write_on_off_element(w, "w:rtl", f.rtl);
   write_on_off_element(w, "w:cs", f.cs);
   write_on_off_element(w, "w:snapToGrid", f.snap_to_grid);
+}
+
+namespace {
+
+std::string write_text_formatting(const TextFormatting& f) {
+  XmlWriter w(384);
+  append_run_property_children(w, f);
   return enclose_children("w:rPr", std::move(w));
 }
 
 }  // namespace
+
+void append_run_properties(XmlWriter& w, const TextFormatting& f) {
+  append_enclosed(w, "<w:rPr>", "</w:rPr>", [&](XmlWriter& out) { append_run_property_children(out, f); });
+}
 
 std::string write_run_properties(const std::optional<TextFormatting>& formatting) {
   return formatting ? write_text_formatting(*formatting) : std::string();

@@ -17,6 +17,11 @@ namespace qmd::docx {
 std::string write_run_properties(const std::optional<TextFormatting>& formatting);
 std::string write_run_properties(const OptionalBox<TextFormatting>& formatting);
 
+// The same into an open writer, whose pending start tag it closes: nothing when the record gives
+// no child. The children alone, for a caller that encloses them with more of its own.
+void append_run_properties(XmlWriter& w, const TextFormatting& formatting);
+void append_run_property_children(XmlWriter& w, const TextFormatting& formatting);
+
 // One empty w:shd, or nothing for an absent record.
 void write_shading(XmlWriter& w, const ShadingProperties* shading);
 // An empty `name` whose w:val is the number rounded, when it is present.

@@ -150,14 +150,34 @@ std::string write_table_properties(const TableFormatting* formatting, std::span<
   return enclose_children("w:tblPr", std::move(w));
 }
 
-std::string write_row_properties(const TableRowFormatting* formatting, std::span<const TableRowPropertyChange> changes,
-                                 const TableStructuralChangeInfo* structural_change) {
-  XmlWriter w(320);
+namespace {
+
+void write_row_children(XmlWriter& w, const TableRowFormatting* formatting,
+                        std::span<const TableRowPropertyChange> changes,
+                        const TableStructuralChangeInfo* structural_change) {
   if (formatting) write_row_formatting(w, *formatting);
   write_row_structural_change(w, structural_change);
   write_first_change(w, changes, "w:trPr", "w:trPrChange", [](const TableRowFormatting* previous) {
     return write_row_properties(previous, {}, nullptr);
   });
+}
+
+void write_cell_children(XmlWriter& w, const TableCellFormatting* formatting,
+                         std::span<const TableCellPropertyChange> changes,
+                         const TableStructuralChangeInfo* structural_change) {
+  if (formatting) write_cell_formatting(w, *formatting);
+  write_cell_structural_change(w, structural_change);
+  write_first_change(w, changes, "w:tcPr", "w:tcPrChange", [](const TableCellFormatting* previous) {
+    return write_cell_properties(previous, {}, nullptr);
+  });
+}
+
+}  // namespace
+
+std::string write_row_properties(const TableRowFormatting* formatting, std::span<const TableRowPropertyChange> changes,
+                                 const TableStructuralChangeInfo* structural_change) {
+  XmlWriter w(320);
+  write_row_children(w, formatting, changes, structural_change);
   return enclose_children("w:trPr", std::move(w));
 }
 
@@ -165,12 +185,22 @@ std::string write_cell_properties(const TableCellFormatting* formatting,
                                   std::span<const TableCellPropertyChange> changes,
                                   const TableStructuralChangeInfo* structural_change) {
   XmlWriter w(384);
-  if (formatting) write_cell_formatting(w, *formatting);
-  write_cell_structural_change(w, structural_change);
-  write_first_change(w, changes, "w:tcPr", "w:tcPrChange", [](const TableCellFormatting* previous) {
-    return write_cell_properties(previous, {}, nullptr);
-  });
+  write_cell_children(w, formatting, changes, structural_change);
   return enclose_children("w:tcPr", std::move(w));
+}
+
+void append_row_properties(XmlWriter& w, const TableRowFormatting* formatting,
+                           std::span<const TableRowPropertyChange> changes,
+                           const TableStructuralChangeInfo* structural_change) {
+  append_enclosed(w, "<w:trPr>", "</w:trPr>",
+                  [&](XmlWriter& out) { write_row_children(out, formatting, changes, structural_change); });
+}
+
+void append_cell_properties(XmlWriter& w, const TableCellFormatting* formatting,
+                            std::span<const TableCellPropertyChange> changes,
+                            const TableStructuralChangeInfo* structural_change) {
+  append_enclosed(w, "<w:tcPr>", "</w:tcPr>",
+                  [&](XmlWriter& out) { write_cell_children(out, formatting, changes, structural_change); });
 }
 
 }  // namespace qmd::docx

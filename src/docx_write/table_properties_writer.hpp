@@ -9,6 +9,7 @@
 #include "docx_model/property_changes.hpp"
 #include "docx_model/row_cell_formatting.hpp"
 #include "docx_model/table_formatting.hpp"
+#include "docx_write/xml_writer.hpp"
 
 namespace qmd::docx {
 
@@ -20,5 +21,14 @@ std::string write_row_properties(const TableRowFormatting* formatting, std::span
 std::string write_cell_properties(const TableCellFormatting* formatting,
                                   std::span<const TableCellPropertyChange> changes,
                                   const TableStructuralChangeInfo* structural_change);
+
+// The row's and the cell's into an open writer, whose pending start tag they close also when
+// they write nothing: rows and cells are as numerous as paragraphs in a long table.
+void append_row_properties(XmlWriter& w, const TableRowFormatting* formatting,
+                           std::span<const TableRowPropertyChange> changes,
+                           const TableStructuralChangeInfo* structural_change);
+void append_cell_properties(XmlWriter& w, const TableCellFormatting* formatting,
+                            std::span<const TableCellPropertyChange> changes,
+                            const TableStructuralChangeInfo* structural_change);
 
 }  // namespace qmd::docx

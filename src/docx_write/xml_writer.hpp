@@ -57,6 +57,14 @@ class XmlWriter {
 
   const std::optional<XmlWriterError>& error() const { return error_; }
 
+  // The bytes written so far. A writer that wrote raw text which turned out to enclose nothing
+  // takes it back with truncate, to a size it read while no start tag was open and before which
+  // every element now open was already open.
+  size_t size() const { return buffer_.size(); }
+  void truncate(size_t size) {
+    if (!error_ && size <= buffer_.size() && !start_tag_open_) buffer_.resize(size);
+  }
+
  private:
   void close_start_tag() {
     if (start_tag_open_) {

@@ -1,0 +1,29 @@
+// The w:r of a run: the rendered page breaks its paragraphs still owe, its properties with their
+// tracked changes, and every content item in model order. Pictures and shapes go to the drawing
+// writer; stored drawings, rules and charts are checked and copied as they are.
+//
+// The content writers (runs, inline items, paragraphs, blocks, drawings) call one another down
+// the model and all append to the one writer of the outermost call, so nested content is never
+// built apart and copied up. Their `append_` forms leave a failed writer holding part of the
+// markup: whoever started it drops it, as the `write_` forms do, so no partial text ever leaves.
+#pragma once
+
+#include <string>
+
+#include "base/result.hpp"
+#include "docx_model/run.hpp"
+#include "docx_write/serializer_context.hpp"
+#include "docx_write/xml_writer.hpp"
+#include "opc/package_error.hpp"
+
+namespace qmd::docx {
+
+inline constexpr std::string_view kChartWithoutDrawing = "chart run carries no drawing to replay";
+
+Status<opc::PackageError> append_run(XmlWriter& w, const Run& run, SerializerContext& ctx);
+Result<std::string, opc::PackageError> write_run(const Run& run, SerializerContext& ctx);
+
+// The text of a complete writer whose content writers succeeded.
+Result<std::string, opc::PackageError> finished_markup(XmlWriter&& w, Status<opc::PackageError> written);
+
+}  // namespace qmd::docx
