@@ -297,6 +297,22 @@ def run_story_writes(bin_dir: Path) -> None:
         print(f"  {n:>8}{f'{b:.1f} ({b * 1e6 / n:.0f})':>18}{f'{s:.1f} ({s * 1e6 / n:.0f})':>22}{s / b:>7.1f}x")
 
 
+def run_control_scan(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_control_scan"
+    if not exe.exists():
+        print("control_scan: not built")
+        return
+    lines = subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout.split("\n")
+    rows = [line.split() for line in lines[1:] if line.strip()]
+    print("control_scan: controls below 248 elements of 1024 namespace declarations each "
+          "(ms; us per control in brackets)")
+    print(f"  {'controls':>8}{'MB':>7}{'namespace-aware':>20}{'local-name':>18}{'source map':>20}")
+    for controls, mb, find, scan, build in rows:
+        n, f, s, b = int(controls), float(find), float(scan), float(build)
+        print(f"  {n:>8}{float(mb):>7.1f}{f'{f:.1f} ({f * 1e3 / n:.1f})':>20}"
+              f"{f'{s:.1f} ({s * 1e3 / n:.1f})':>18}{f'{b:.1f} ({b * 1e3 / n:.1f})':>20}")
+
+
 def run_table_seeding(bin_dir: Path) -> None:
     exe = bin_dir / "bench_table_seeding"
     if not exe.exists():
@@ -533,6 +549,7 @@ def main():
     run_styles_numbering(Path(bench_dir))
     run_crdt_text(Path(bench_dir))
     run_story_writes(Path(bench_dir))
+    run_control_scan(Path(bench_dir))
     run_table_seeding(Path(bench_dir))
     run_xml_number(Path(bench_dir))
     run_chart_number_format(Path(bench_dir))

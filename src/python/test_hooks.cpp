@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "docx_document/source_probe.hpp"
 #include "docx_document/table_seeding_check.hpp"
 #include "docx_model/chart_json.hpp"
 #include "docx_read/package_opener.hpp"
@@ -185,6 +186,27 @@ PyObject* chart_entries(PyObject*, PyObject* document) {
   return json_loads_text(json::to_json_text(state->model.package.chart_entries)).release();
 }
 
+// The story source map of a package (bytes) for a request (a JSON str) that describes the
+// seeding's raw blocks, comments and headers, as a dict; a malformed request raises ValueError.
+PyObject* story_sources(PyObject*, PyObject* args) {
+  PyObject* package_object = nullptr;
+  PyObject* request_object = nullptr;
+  if (!PyArg_ParseTuple(args, "OO", &package_object, &request_object)) return nullptr;
+  char* package = nullptr;
+  Py_ssize_t package_size = 0;
+  if (!PyBytes_Check(package_object) || PyBytes_AsStringAndSize(package_object, &package, &package_size) != 0)
+    return raise_message(PyExc_TypeError, "the package must be bytes");
+  Py_ssize_t request_size = 0;
+  const char* request =
+      PyUnicode_Check(request_object) ? PyUnicode_AsUTF8AndSize(request_object, &request_size) : nullptr;
+  if (!request) return raise_message(PyExc_TypeError, "the request must be a str");
+  const std::string_view package_bytes(package, static_cast<size_t>(package_size));
+  const std::string_view request_text(request, static_cast<size_t>(request_size));
+  auto probed = without_gil([&] { return document::probe_story_sources(package_bytes, request_text); });
+  if (!probed.ok()) return raise_message(PyExc_ValueError, probed.error().c_str());
+  return json_loads_text(JsonWriteResult(std::move(probed.value()))).release();
+}
+
 // Opens package bytes asking for the canonical digest, which no Document open does:
 // (the digest input in Base64, the digest), for a check against an independent SHA-256.
 PyObject* canonical_digest(PyObject*, PyObject* data) {
@@ -262,6 +284,7 @@ PyMethodDef kHooks[] = {
     QMD_HOOK("_sample_views_for_tests", sample_views, METH_NOARGS),
     QMD_HOOK("_open_phase_times_for_tests", open_phase_times, METH_O),
     QMD_HOOK("_chart_entries_for_tests", chart_entries, METH_O),
+    QMD_HOOK("_story_sources_for_tests", story_sources, METH_VARARGS),
     QMD_HOOK("_canonical_digest_for_tests", canonical_digest, METH_O),
     QMD_HOOK("_seed_table_for_tests", seed_table, METH_O),
     QMD_HOOK("_zip_package_for_tests", zip_package, METH_O),
