@@ -15,8 +15,6 @@
 #include "docx_document/table_seeding_check.hpp"
 #include "docx_model/chart_json.hpp"
 #include "docx_read/package_opener.hpp"
-}
-
 #include "opc/zip_writer.hpp"
 #include "python/document.hpp"
 #include "python/engine_error_raise.hpp"
