@@ -20,9 +20,17 @@ constexpr double kPiValue = 3.141592653589793;
 constexpr double kMaxArcSegments = 186;
 // Guide evaluations one custom geometry may spend building guide tables: a table is rebuilt for
 // each distinct path size, and a list of n guides may take n passes over n guides.
-constexpr size_t kMaxGuideWorkPerShape = 8 * kMaxGuidesPerList * kMaxGuidesPerList;
+constexpr size_t kMaxGuideWorkPerShape = 4 * kMaxGuidesPerList * kMaxGuidesPerList;
 
 using Point = std::pair<double, double>;
+
+// The guide table of a path with its own width and height over the built-ins, without a copy.
+struct CommandTable {
+  const GuideTable& guides;
+  std::vector<std::pair<std::string_view, double>> overrides;
+};
+
+std::optional<double> resolve_in(std::string_view text, const CommandTable& table);
 
 bool is_named(const XmlNode& node, std::string_view local) {
   return node.is_element() && same_name(local_name(node.as_element().name), local);
@@ -172,13 +180,13 @@ std::optional<double> known_side(const XmlElement& path, std::string_view name, 
   return std::nullopt;
 }
 
-std::optional<Point> resolve_point(const XmlElement& pt, const GuideTable& table) {
+std::optional<Point> resolve_point(const XmlElement& pt, const CommandTable& table) {
   const auto x = attribute_by_name(pt, "x");
   const auto y = attribute_by_name(pt, "y");
   if (!x || !y) return std::nullopt;
-  const auto rx = resolve_guide_argument(*x, table);
+  const auto rx = resolve_in(*x, table);
   if (!rx) return std::nullopt;
-  const auto ry = resolve_guide_argument(*y, table);
+  const auto ry = resolve_in(*y, table);
   if (!ry) return std::nullopt;
   return Point{*rx, *ry};
 }
@@ -190,13 +198,13 @@ struct PathState {
   bool full() const { return before + commands.size() >= kMaxGeometryCommands; }
 };
 
-void add_arc(PathState& state, const XmlElement& arc, const GuideTable& table) {
+void add_arc(PathState& state, const XmlElement& arc, const CommandTable& table) {
   if (!state.current) return;
   double values[4];
   const char* names[4] = {"wR", "hR", "stAng", "swAng"};
   for (size_t i = 0; i < 4; ++i) {
     const auto text = attribute_by_name(arc, names[i]);
-    const auto v = text ? resolve_guide_argument(*text, table) : std::nullopt;
+    const auto v = text ? resolve_in(*text, table) : std::nullopt;
     if (!v) return;
     values[i] = *v;
   }
@@ -222,7 +230,7 @@ void add_arc(PathState& state, const XmlElement& arc, const GuideTable& table) {
   }
 }
 
-void read_command(PathState& state, const XmlElement& command, const GuideTable& table) {
+void read_command(PathState& state, const XmlElement& command, const CommandTable& table) {
   const std::string_view kind = local_name(command.name);
   if (kind == "moveTo" || kind == "lnTo") {
     const XmlElement* pt = child_by_local_name(command.children, "pt");
@@ -232,7 +240,11 @@ void read_command(PathState& state, const XmlElement& command, const GuideTable&
     else state.commands.push_back(PathLineTo{point->first, point->second});
     state.current = point;
   } else if (kind == "quadBezTo" || kind == "cubicBezTo") {
-    const auto points = collect_path_points(command.children, table);
+    std::vector<Point> points;
+    for (const XmlNode& child : command.children) {
+      if (!is_named(child, "pt")) continue;
+      if (auto p = resolve_point(child.as_element(), table)) points.push_back(*p);
+    }
     if (kind == "quadBezTo" && points.size() >= 2) {
       state.commands.push_back(PathQuadTo{points[0].first, points[0].second, points[1].first, points[1].second});
       state.current = points[1];
@@ -295,20 +307,32 @@ void evaluate_guides(const XmlChildren& children, std::string_view list_name, Gu
 }
 
 std::optional<double> resolve_guide_argument(std::string_view text, const GuideTable& table) {
+  return resolve_in(text, CommandTable{table, {}});
+}
+
+namespace {
+
+std::optional<double> resolve_in(std::string_view text, const CommandTable& table) {
   const std::string_view trimmed = trim_unicode_white_space(text);
   if (trimmed.empty()) return 0.0;
   if (const auto v = parse_decimal(trimmed); v && usable(*v)) return v;
-  if (table.empty()) return std::nullopt;
-  const auto it = table.find(text);
-  if (it == table.end()) return std::nullopt;
+  if (table.guides.empty() && table.overrides.empty()) return std::nullopt;
+  for (const auto& [name, value] : table.overrides) {
+    if (name == text) return value;
+  }
+  const auto it = table.guides.find(text);
+  if (it == table.guides.end()) return std::nullopt;
   return it->second;
 }
 
+}  // namespace
+
 std::vector<Point> collect_path_points(const XmlChildren& children, const GuideTable& table) {
+  const CommandTable plain{table, {}};
   std::vector<Point> points;
   for (const XmlNode& child : children) {
     if (!is_named(child, "pt")) continue;
-    if (auto p = resolve_point(child.as_element(), table)) points.push_back(*p);
+    if (auto p = resolve_point(child.as_element(), plain)) points.push_back(*p);
   }
   return points;
 }
@@ -319,35 +343,31 @@ std::optional<std::vector<GeometryPathCommand>> read_custom_geometry(const XmlEl
   const XmlElement* paths = geometry ? child_by_local_name(geometry->children, "pathLst") : nullptr;
   if (!paths) return std::nullopt;
   std::vector<GeometryPathCommand> all;
-  // Paths of one size share their guide table: it depends on nothing else.
-  std::map<std::pair<double, double>, GuideTable> tables;
+  // Consecutive paths of one size share their guide table: it depends on nothing else.
+  std::optional<std::pair<double, double>> table_box;
+  GuideTable guides;
   size_t work = 0;
   for (const XmlNode& node : paths->children) {
     if (all.size() >= kMaxGeometryCommands) break;
     if (!is_named(node, "path")) continue;
     const XmlElement& path = node.as_element();
     const std::pair<double, double> box{path_box_side(path, "w"), path_box_side(path, "h")};
-    auto found = tables.find(box);
-    if (found == tables.end()) {
+    if (box != table_box) {
       if (work > kMaxGuideWorkPerShape) break;
-      GuideTable table = builtin_guides(box.first, box.second);
-      work += evaluate_guide_list(geometry->children, "avLst", table);
-      work += evaluate_guide_list(geometry->children, "gdLst", table);
-      found = tables.emplace(box, std::move(table)).first;
+      guides = builtin_guides(box.first, box.second);
+      work += guides.size();
+      work += evaluate_guide_list(geometry->children, "avLst", guides);
+      work += evaluate_guide_list(geometry->children, "gdLst", guides);
+      table_box = box;
     }
-    const GuideTable& guides = found->second;
     const auto width = known_side(path, "w", guides);
     const auto height = known_side(path, "h", guides);
-    GuideTable commands_table = guides;
-    if (width) {
-      commands_table.insert_or_assign("w", *width);
-      commands_table.insert_or_assign("r", *width);
-      commands_table.insert_or_assign("hc", *width * 0.5);
-    }
+    CommandTable commands_table{guides, {}};
+    if (width) commands_table.overrides = {{{"w", *width}, {"r", *width}, {"hc", *width * 0.5}}};
     if (height) {
-      commands_table.insert_or_assign("h", *height);
-      commands_table.insert_or_assign("b", *height);
-      commands_table.insert_or_assign("vc", *height * 0.5);
+      for (auto [name, value] : {std::pair<std::string_view, double>{"h", *height}, {"b", *height}, {"vc", *height * 0.5}}) {
+        commands_table.overrides.push_back({name, value});
+      }
     }
     std::vector<GeometryPathCommand> commands;
     PathState state{commands, all.size(), std::nullopt};
