@@ -212,7 +212,9 @@ void add_arc(PathState& state, const XmlElement& arc, const CommandTable& table)
   if (wr == 0 || hr == 0 || sw_angle == 0) return;
   const double rx = std::fabs(wr), ry = std::fabs(hr);
   const double st = rad(st_angle), sw = rad(sw_angle);
-  const double pieces = std::clamp(std::ceil(std::fabs(sw) / kQuarterTurn), 1.0, kMaxArcSegments);
+  double pieces = std::ceil(std::fabs(sw) / kQuarterTurn);
+  // Clamped while still a double: a count that is not a number must never reach the cast.
+  pieces = std::isnan(pieces) ? 1.0 : std::clamp(pieces, 1.0, kMaxArcSegments);
   const auto n = static_cast<size_t>(pieces);
   const auto [px, py] = *state.current;
   const double cx = px - rx * std::cos(st), cy = py - ry * std::sin(st);
