@@ -16,6 +16,7 @@
 #include "docx_read/graphic_reader.hpp"
 #include "docx_read/part_tree.hpp"
 #include "docx_read/shape_reader.hpp"
+#include "drawing_package.hpp"
 #include "each_element.hpp"
 #include "opc/media.hpp"
 
@@ -34,17 +35,6 @@ constexpr std::string_view kOpen =
     R"(<w:drawing xmlns:w="urn:w" xmlns:wp="urn:wp" xmlns:a="urn:a" xmlns:pic="urn:pic" xmlns:wps="urn:wps")"
     R"( xmlns:wpg="urn:wpg" xmlns:wpc="urn:wpc" xmlns:r="urn:r" xmlns:c="urn:c"><wp:anchor><a:graphic><a:graphicData>)";
 constexpr std::string_view kClose = "</a:graphicData></a:graphic></wp:anchor></w:drawing>";
-
-struct Package {
-  RelationshipMap relationships;
-  MediaEntries media;
-  Package() {
-    relationships.put(Relationship{"rId1", "image", "media/image1.png", {}});
-    relationships.put(Relationship{"rId2", "image", "media/image1.png", TargetMode::External});
-    const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x02\0\0\0\x01", 24);
-    media = build_media_entries({PackageEntry{"word/media/image1.png", std::make_shared<const std::string>(png)}});
-  }
-};
 
 void check_path(const std::optional<std::vector<GeometryPathCommand>>& path, bool custom) {
   if (!path) return;
@@ -76,7 +66,7 @@ size_t check_node(const DrawingSceneNode& node, size_t depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const Package package;
+  static const fuzz_drawing::Package package;
   const std::string xml = std::string(kOpen) + std::string(reinterpret_cast<const char*>(data), size) + std::string(kClose);
   ParseLimits limits;
   ParseBudget budget(limits);

@@ -7,6 +7,7 @@
 #include "docx_read/drawing_scene.hpp"
 #include "docx_read/graphic_reader.hpp"
 #include "opc/media.hpp"
+#include "support/package_entries.hpp"
 #include "support/xml_fixture.hpp"
 
 namespace qmd::docx {
@@ -206,8 +207,7 @@ TEST(GraphicReader, PictureFillsTakeOnlyPackageData) {
   relationships.put(opc::Relationship{"rId1", "image", "media/image1.png", {}});
   relationships.put(opc::Relationship{"rId2", "image", "media/image1.png", opc::TargetMode::External});
   const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x02\0\0\0\x01", 24);
-  const opc::MediaEntries media =
-      opc::build_media_entries({opc::PackageEntry{"word/media/image1.png", std::make_shared<const std::string>(png)}});
+  const opc::MediaEntries media = opc::build_media_entries({qmd::testing::package_entry("word/media/image1.png", png)});
   const auto filled = [](const std::string& id, const std::string& members) {
     return group("", kGroupBox, members).insert(std::string("<wpg:wgp><wpg:cNvGrpSpPr/><wpg:grpSpPr>").size(),
                                                 R"(<a:blipFill><a:blip r:embed=")" + id + R"("/></a:blipFill>)");
