@@ -21,6 +21,9 @@ the same values (Python's repr laid out the same way when Node is missing), ever
 chart_number_format: chart number-format codes over 10^6 values with «#,##0.00», «0.0%» and
 «0;(0)», beside Node's Intl.NumberFormat with the equivalent options on the same values, texts
 compared (they differ where Intl shows a minus before a zero, and at ties of the scaled double).
+drawing_shapes: a group of 200, 400 and 800 shapes with custom geometry through the graphic reader,
+ordinary (a dozen guides) and hostile (chains of 512 guides, paths of ever new sizes); the time per
+shape should stay flat, the hostile one bounded (no outside program reads these, so no peer).
 chart_geometry: chart_geometry over 1,000 generated charts at 1x, 2x and 4x points per series;
 the time per item should stay flat (no outside program draws these geometries, so no peer).
 crdt_text: one story delta of 100,000 runs, 200,000 and 400,000, its five per-name formatting
@@ -453,6 +456,18 @@ def run_vml_picture_size(bin_dir: Path) -> None:
         print(f"  {kind:>5}: ours {ours:.0f}, whole decode {whole:.0f} ({whole / ours:.1f}x)")
 
 
+def run_drawing_shapes(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_drawing_shapes"
+    if not exe.exists():
+        print("drawing_shapes: not built")
+        return
+    print("drawing_shapes: grouped shapes with custom geometry (microseconds per shape)")
+    for line in subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout.splitlines():
+        figures = dict(zip(line.split()[0::2], line.split()[1::2]))
+        print(f"  {figures['shapes']:>4} shapes: ordinary {float(figures['ordinary_us']):.1f}, "
+              f"hostile {float(figures['hostile_us']):.0f}")
+
+
 def run_chart_number_format(bin_dir: Path) -> None:
     exe = bin_dir / "bench_chart_number_format"
     node = shutil.which("node")
@@ -557,6 +572,7 @@ def main():
     run_zip_writer(Path(bench_dir))
     run_chart_geometry(Path(bench_dir))
     run_vml_picture_size(Path(bench_dir))
+    run_drawing_shapes(Path(bench_dir))
     run_python_benches()
 
 

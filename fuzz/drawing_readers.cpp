@@ -20,6 +20,7 @@
 #include "docx_read/part_tree.hpp"
 #include "docx_read/picture_reader.hpp"
 #include "docx_read/vml_drawing_reader.hpp"
+#include "drawing_package.hpp"
 #include "each_element.hpp"
 
 using namespace qmd::docx;
@@ -37,19 +38,6 @@ constexpr std::string_view kNamespaces =
     R"( xmlns:w="urn:w" xmlns:wp="urn:wp" xmlns:a="urn:a" xmlns:pic="urn:pic" xmlns:wps="urn:wps")"
     R"( xmlns:r="urn:r" xmlns:adec="urn:adec" xmlns:v="urn:schemas-microsoft-com:vml")"
     R"( xmlns:o="urn:schemas-microsoft-com:office:office" xmlns:w10="urn:w10")";
-
-struct Package {
-  RelationshipMap relationships;
-  MediaEntries media;
-  Package() {
-    relationships.put(Relationship{"rId1", "image", "media/image1.png", {}});
-    relationships.put(Relationship{"rId2", "hyperlink", "https://example.com/", TargetMode::External});
-    relationships.put(Relationship{"rId3", "hyperlink", "javascript:alert(1)", TargetMode::External});
-    // A small PNG header of 2 by 1 pixels, so that natural sizes are read.
-    const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x02\0\0\0\x01", 24);
-    media = build_media_entries({PackageEntry{"word/media/image1.png", std::make_shared<const std::string>(png)}});
-  }
-};
 
 bool is_wrap_type(std::string_view t) {
   for (std::string_view known : {"inline", "square", "tight", "through", "topAndBottom", "behind", "inFront"}) {
@@ -84,7 +72,7 @@ void check_image(const Image& image) {
   check(!text.empty());
 }
 
-void check_vml(const XmlElement& pict, const Package& package) {
+void check_vml(const XmlElement& pict, const fuzz_drawing::Package& package) {
   const auto drawing = read_vml_drawing(pict, &package.relationships, package.media.table);
   if (!drawing) return;
   if (const auto* rule = std::get_if<HorizontalRule>(&*drawing)) {
@@ -132,7 +120,7 @@ void check_element(const XmlElement& e) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const Package package;
+  static const fuzz_drawing::Package package;
   const std::string_view content(reinterpret_cast<const char*>(data), size);
   for (std::string_view wrapper : {std::string_view("w:drawing"), std::string_view("w:pict")}) {
     const std::string xml =
