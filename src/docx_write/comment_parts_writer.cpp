@@ -2,10 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 
 #include "docx_read/paragraph_identity.hpp"
+#include "docx_read/part_tree.hpp"
 #include "docx_write/body_block_writer.hpp"
 #include "docx_write/package_parts_editing.hpp"
 #include "docx_write/relationships_part_editing.hpp"
@@ -18,52 +20,43 @@ namespace qmd::docx {
 
 namespace {
 
-constexpr std::string_view kStandardHost = "http://schemas.openxmlformats.org";
+// The standard declarations in the order the comment and note roots carry them; the names
+// Word's story roots share come from the reader's table.
+constexpr std::array<std::string_view, 35> kStandardDeclarationOrder = {
+    "wpc",  "cx",  "cx1",    "cx2",    "cx3", "cx4",   "cx5",      "cx6",      "cx7",   "cx8",   "mc",   "aink",
+    "am3d", "o",   "oel",    "r",      "m",   "v",     "wp14",     "wp",       "w10",   "w",     "w14",  "w15",
+    "w16cex", "w16cid", "w16", "w16du", "w16sdtdh", "w16sdtfl", "w16se", "wpg", "wpi", "wne", "wps"};
+
 constexpr std::string_view kOfficeHost = "http://schemas.microsoft.com";
 
-struct PartBinding {
-  std::string_view prefix;
-  std::string_view host;  // empty when the name is a URN given whole
-  std::string_view path;
+// The declarations only these roots carry: drawing extensions and the newest Word ones.
+constexpr std::pair<std::string_view, std::string_view> kExtraBindings[] = {
+    {"cx", "/office/drawing/2014/chartex"},
+    {"cx1", "/office/drawing/2015/9/8/chartex"},
+    {"cx2", "/office/drawing/2015/10/21/chartex"},
+    {"cx3", "/office/drawing/2016/5/9/chartex"},
+    {"cx4", "/office/drawing/2016/5/10/chartex"},
+    {"cx5", "/office/drawing/2016/5/11/chartex"},
+    {"cx6", "/office/drawing/2016/5/12/chartex"},
+    {"cx7", "/office/drawing/2016/5/13/chartex"},
+    {"cx8", "/office/drawing/2016/5/14/chartex"},
+    {"aink", "/office/drawing/2016/ink"},
+    {"am3d", "/office/drawing/2017/model3d"},
+    {"oel", "/office/2019/extlst"},
+    {"w16du", "/office/word/2023/wordml/word16du"},
+    {"w16sdtfl", "/office/word/2024/wordml/sdtformatlock"},
+    {"wpi", "/office/word/2010/wordprocessingInk"},
 };
 
-constexpr PartBinding kStandardBindings[] = {
-    {"wpc", kOfficeHost, "/office/word/2010/wordprocessingCanvas"},
-    {"cx", kOfficeHost, "/office/drawing/2014/chartex"},
-    {"cx1", kOfficeHost, "/office/drawing/2015/9/8/chartex"},
-    {"cx2", kOfficeHost, "/office/drawing/2015/10/21/chartex"},
-    {"cx3", kOfficeHost, "/office/drawing/2016/5/9/chartex"},
-    {"cx4", kOfficeHost, "/office/drawing/2016/5/10/chartex"},
-    {"cx5", kOfficeHost, "/office/drawing/2016/5/11/chartex"},
-    {"cx6", kOfficeHost, "/office/drawing/2016/5/12/chartex"},
-    {"cx7", kOfficeHost, "/office/drawing/2016/5/13/chartex"},
-    {"cx8", kOfficeHost, "/office/drawing/2016/5/14/chartex"},
-    {"mc", kStandardHost, "/markup-compatibility/2006"},
-    {"aink", kOfficeHost, "/office/drawing/2016/ink"},
-    {"am3d", kOfficeHost, "/office/drawing/2017/model3d"},
-    {"o", "", "urn:schemas-microsoft-com:office:office"},
-    {"oel", kOfficeHost, "/office/2019/extlst"},
-    {"r", kStandardHost, "/officeDocument/2006/relationships"},
-    {"m", kStandardHost, "/officeDocument/2006/math"},
-    {"v", "", "urn:schemas-microsoft-com:vml"},
-    {"wp14", kOfficeHost, "/office/word/2010/wordprocessingDrawing"},
-    {"wp", kStandardHost, "/drawingml/2006/wordprocessingDrawing"},
-    {"w10", "", "urn:schemas-microsoft-com:office:word"},
-    {"w", kStandardHost, "/wordprocessingml/2006/main"},
-    {"w14", kOfficeHost, "/office/word/2010/wordml"},
-    {"w15", kOfficeHost, "/office/word/2012/wordml"},
-    {"w16cex", kOfficeHost, "/office/word/2018/wordml/cex"},
-    {"w16cid", kOfficeHost, "/office/word/2016/wordml/cid"},
-    {"w16", kOfficeHost, "/office/word/2018/wordml"},
-    {"w16du", kOfficeHost, "/office/word/2023/wordml/word16du"},
-    {"w16sdtdh", kOfficeHost, "/office/word/2020/wordml/sdtdatahash"},
-    {"w16sdtfl", kOfficeHost, "/office/word/2024/wordml/sdtformatlock"},
-    {"w16se", kOfficeHost, "/office/word/2015/wordml/symex"},
-    {"wpg", kOfficeHost, "/office/word/2010/wordprocessingGroup"},
-    {"wpi", kOfficeHost, "/office/word/2010/wordprocessingInk"},
-    {"wne", kOfficeHost, "/office/word/2006/wordml"},
-    {"wps", kOfficeHost, "/office/word/2010/wordprocessingShape"},
-};
+std::string standard_namespace_name(std::string_view prefix) {
+  for (const xml::NamespaceBinding& b : kCanonicalBindings) {
+    if (b.prefix == prefix) return std::string(b.uri);
+  }
+  for (const auto& [extra, path] : kExtraBindings) {
+    if (extra == prefix) return fmt::format("{}{}", kOfficeHost, path);
+  }
+  return {};
+}
 
 constexpr std::string_view kAnnotationReferenceRun =
     "<w:r><w:rPr><w:rStyle w:val=\"CommentReference\"/></w:rPr><w:annotationRef/></w:r>";
@@ -270,9 +263,9 @@ Status<opc::PackageError> register_in_main_relationships(OutputPartTable& table)
 const std::string& standard_part_declarations() {
   static const std::string declarations = [] {
     std::string out;
-    for (const PartBinding& b : kStandardBindings) {
+    for (std::string_view prefix : kStandardDeclarationOrder) {
       if (!out.empty()) out.push_back(' ');
-      out.append("xmlns:").append(b.prefix).append("=\"").append(b.host).append(b.path).push_back('"');
+      out.append("xmlns:").append(prefix).append("=\"").append(standard_namespace_name(prefix)).push_back('"');
     }
     return out;
   }();
