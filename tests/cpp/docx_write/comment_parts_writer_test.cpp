@@ -295,6 +295,8 @@ TEST(CommentParts, ReadBackGivesTheSameThreads) {
   const auto comments = thread_fixture();
   Package package({});
   ASSERT_TRUE(write_comment_parts(comments, package.table, ctx).ok());
+  // Without a content types part or main relationships there is nothing to register in.
+  EXPECT_EQ(package.table.part_names().size(), 4u);
   const std::string comments_xml = part(package.table, kCommentsPart);
   const std::string extended = part(package.table, kCommentsExtendedPart);
   const std::string ids = part(package.table, kCommentsIdsPart);
