@@ -226,9 +226,11 @@ void append_comment(std::string& out, const Comment& comment, const std::string&
   out.append("</w:comment>");
 }
 
-Status<opc::PackageError> register_in_content_types(OutputPartTable& table) {
+// The content types with an override for each comment part they do not mention; nothing when
+// none is added. Refuses a part that is not UTF-8 rather than storing it re-encoded.
+Result<std::optional<std::string>, opc::PackageError> registered_content_types(const OutputPartTable& table) {
   const auto bytes = table.find_part(kContentTypesPart);
-  if (!bytes) return Ok{};
+  if (!bytes) return std::optional<std::string>();
   std::string text(*bytes);
   bool inserted = false;
   for (const CommentRegistration& r : kRegistrations) {
@@ -239,14 +241,15 @@ Status<opc::PackageError> register_in_content_types(OutputPartTable& table) {
     text = std::move(*next);
     inserted = true;
   }
-  if (!inserted) return Ok{};
+  if (!inserted) return std::optional<std::string>();
   QMD_TRY(require_editable_text(kContentTypesPart, *bytes));
-  table.put_part(kContentTypesPart, std::move(text));
-  return Ok{};
+  return std::optional<std::string>(std::move(text));
 }
 
-Status<opc::PackageError> register_in_main_relationships(OutputPartTable& table) {
-  if (!table.find_part(kMainRelsAlias)) return Ok{};
+// The main relationships with the comment relationships they lack appended, or nothing when
+// the package has no such part.
+Result<std::optional<RelsPartIndex>, opc::PackageError> registered_relationships(const OutputPartTable& table) {
+  if (!table.find_part(kMainRelsAlias)) return std::optional<RelsPartIndex>();
   RelsPartIndex index(load_rels_text(table, kMainRelsAlias));
   for (const CommentRegistration& r : kRegistrations) {
     bool present = index.part_text().find(r.target) != std::string::npos;
@@ -255,7 +258,10 @@ Status<opc::PackageError> register_in_main_relationships(OutputPartTable& table)
     QMD_TRY_ASSIGN(const std::string id, next_relationship_id(index, kMainRelsAlias));
     index.append_relationship(id, r.relationship_type, r.target, false);
   }
-  return flush_rels_part(table, kMainRelsAlias, index);
+  if (!index.appended_elements().empty()) {
+    QMD_TRY(require_editable_text(table.main_rels_name(), index.part_text()));
+  }
+  return std::optional<RelsPartIndex>(std::move(index));
 }
 
 }  // namespace
@@ -366,12 +372,17 @@ Status<opc::PackageError> write_comment_parts(const std::optional<std::vector<Co
   if (!comments || comments->empty()) return Ok{};
   std::vector<CommentIdentity> identities;
   QMD_TRY_ASSIGN(std::string comments_part, write_comments_part(*comments, ctx, identities));
+  // Everything that can fail runs before the first part is stored, so a refusal leaves the
+  // table as it was.
+  QMD_TRY_ASSIGN(std::optional<std::string> content_types, registered_content_types(table));
+  QMD_TRY_ASSIGN(std::optional<RelsPartIndex> relationships, registered_relationships(table));
   table.put_part(kCommentsPart, std::move(comments_part));
   table.put_part(kCommentsExtendedPart, write_comments_extended_part(identities));
   table.put_part(kCommentsIdsPart, write_comments_ids_part(identities));
   table.put_part(kCommentsExtensiblePart, write_comments_extensible_part(identities, *comments));
-  QMD_TRY(register_in_content_types(table));
-  return register_in_main_relationships(table);
+  if (content_types) table.put_part(kContentTypesPart, std::move(*content_types));
+  if (!relationships) return Ok{};
+  return flush_rels_part(table, kMainRelsAlias, *relationships);
 }
 
 Result<std::string, opc::PackageError> write_note_part(const std::vector<Note>& notes, std::string_view element,

@@ -290,6 +290,22 @@ TEST(CommentParts, FourRelationshipsFromScratchAndNothingWithoutComments) {
   }
 }
 
+TEST(CommentParts, RefusedRegistrationStoresNothing) {
+  for (const char* broken : {"[Content_Types].xml", "word/_rels/document.xml.rels"}) {
+    const std::string bad_types = std::string(broken) == "[Content_Types].xml" ? "<Types>\xFF</Types>" : "<Types></Types>";
+    const std::string bad_rels =
+        std::string(broken) == "[Content_Types].xml" ? "<Relationships></Relationships>" : "<Relationships>\xFF</Relationships>";
+    Package package({package_entry("[Content_Types].xml", bad_types),
+                     package_entry("word/_rels/document.xml.rels", bad_rels)});
+    auto ctx = context();
+    const auto written = write_comment_parts(thread_fixture(), package.table, ctx);
+    ASSERT_FALSE(written.ok()) << broken;
+    EXPECT_EQ(package.table.part_names().size(), 2u) << broken;
+    EXPECT_EQ(part(package.table, "[Content_Types].xml"), bad_types);
+    EXPECT_EQ(part(package.table, "word/_rels/document.xml.rels"), bad_rels);
+  }
+}
+
 TEST(CommentParts, ReadBackGivesTheSameThreads) {
   auto ctx = context();
   const auto comments = thread_fixture();
