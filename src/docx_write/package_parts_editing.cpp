@@ -73,6 +73,11 @@ RelationshipIndex::RelationshipIndex(const std::vector<std::pair<std::string, op
   }
 }
 
+const opc::Relationship* RelationshipIndex::find(std::string_view id) const {
+  const auto it = positions_.find(id);
+  return it == positions_.end() ? nullptr : &entries_[it->second].second;
+}
+
 std::string_view media_content_type(std::string_view extension) {
   if (extension == "png") return "image/png";
   if (extension == "jpg" || extension == "jpeg") return "image/jpeg";

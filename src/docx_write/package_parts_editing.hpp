@@ -26,6 +26,7 @@ class RelationshipIndex {
  public:
   explicit RelationshipIndex(const std::vector<std::pair<std::string, opc::Relationship>>& entries);
   const std::vector<std::pair<std::string, opc::Relationship>>& entries() const { return entries_; }
+  const opc::Relationship* find(std::string_view id) const;
 
  private:
   std::vector<std::pair<std::string, opc::Relationship>> entries_;

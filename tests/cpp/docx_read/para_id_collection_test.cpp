@@ -22,6 +22,7 @@ TEST(ParaIdCollection, CollectsValidIdentitiesUntilADoctypeOrAFault) {
   const std::vector<Case> cases = {
       {R"(<w:p w14:paraId="0000000A"/><x:p a:paraIdParent="0000000b" paraId="80000000"/>)", {10, 11}},
       {R"(<w:p w14:paraId="&#x30;000000C"/>)", {12}},
+      {R"(<w16cid:commentId w16cid:paraId="0000000D"/><w:p w14:paraId="8000000A"/>)", {13}},
       {R"(<w:p w14:paraId="00000001"/><!DOCTYPE x [<!ENTITY e "y">]><w:p w14:paraId="00000002"/>)", {1}},
       {R"(<w:p w14:paraId="00000001"/><w:p w14:paraId="00000002" <broken)", {1}},
       {R"(<!-- <w:p w14:paraId="00000003"/> --><w:p w14:paraId="00000004"/>)", {4}},

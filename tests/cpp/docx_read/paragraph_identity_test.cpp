@@ -114,6 +114,28 @@ TEST(ScanXmlTags, SkipsWhatIsNotATag) {
   for (const Case& c : cases) EXPECT_EQ(tag_names(c.text), c.names) << c.text;
 }
 
+TEST(ScanXmlTags, FormFeedSeparatesLikeOtherWhiteSpace) {
+  // FF ends a name and separates attributes, as TAB, LF, CR and SPACE do.
+  const std::string text = "<w:p\fw14:paraId=\"0000000A\"\fx=\"1\"\f/><r\f>";
+  auto tags = scan_xml_tags(text);
+  ASSERT_TRUE(tags.has_value());
+  ASSERT_EQ(tags->size(), 2u);
+  EXPECT_EQ((*tags)[0].name, "w:p");
+  EXPECT_TRUE((*tags)[0].self_closing);
+  ASSERT_EQ((*tags)[0].attributes.size(), 2u);
+  EXPECT_EQ((*tags)[0].attributes[0].name, "w14:paraId");
+  EXPECT_EQ((*tags)[0].attributes[0].value_in(text), "0000000A");
+  EXPECT_EQ((*tags)[0].attributes[1].name, "x");
+  EXPECT_EQ((*tags)[1].name, "r");
+  EXPECT_TRUE((*tags)[1].attributes.empty());
+
+  // An mc:Ignorable list split at FF already names w14, so only the declaration is added.
+  const std::string root = "<r xmlns:mc=\"" + kMc + "\" mc:Ignorable=\"w15\fw14\"><w:p/></r>";
+  EXPECT_EQ(repair_xml_para_ids(root, {{0, "0000000A"}}, true),
+            "<r xmlns:mc=\"" + kMc + "\" mc:Ignorable=\"w15\fw14\" xmlns:w14=\"" + kW14 +
+                "\"><w:p w14:paraId=\"0000000A\"/></r>");
+}
+
 TEST(ScanXmlTags, OddAttributeLists) {
   // An attribute without a quoted value takes the next one in the tag.
   const std::string text = "<a b c=\"1\"/><d e=\"1\"/f=\"2\"><g/ >";

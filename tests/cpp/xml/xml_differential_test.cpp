@@ -12,6 +12,7 @@
 #include "xml/xml_capture.hpp"
 #include "xml/xml_chars.hpp"
 #include "xml/xml_reader.hpp"
+#include "xml/xml_tag_scanner.hpp"
 
 namespace qmd::xml {
 namespace {
@@ -199,6 +200,32 @@ TEST(XmlDifferential, SameTreesAsExpatOnGeneratedDocuments) {
     XmlDocument mine = with_normalised_line_ends(ours.value().root());
     ASSERT_TRUE(mine.root() == theirs->root()) << xml << "\nours:   " << element_xml_string(mine.root())
                                                << "\nexpat:  " << element_xml_string(theirs->root());
+  }
+}
+
+size_t expat_paragraph_count(const std::string& xml) {
+  XML_Parser p = XML_ParserCreate(nullptr);
+  size_t count = 0;
+  XML_SetUserData(p, &count);
+  XML_SetStartElementHandler(p, [](void* u, const XML_Char* name, const XML_Char**) {
+    if (std::string_view(name) == "w:p") ++*static_cast<size_t*>(u);
+  });
+  const bool ok = XML_Parse(p, xml.data(), static_cast<int>(xml.size()), 1) == XML_STATUS_OK;
+  XML_ParserFree(p);
+  EXPECT_TRUE(ok) << xml;
+  return count;
+}
+
+// The lexical scanner that paragraph identities are written through must meet exactly the
+// w:p elements a conforming reader sees, decoys in comments and instructions included.
+TEST(XmlDifferential, LexicalScannerCountsTheParagraphsExpatSees) {
+  for (uint32_t seed = 1; seed <= 1500; ++seed) {
+    const std::string xml = DocumentGenerator(seed).document() + "<!-- <w:p> --><?pi <w:p/>?>";
+    const auto tags = scan_xml_tags(xml);
+    ASSERT_TRUE(tags.has_value()) << xml;
+    size_t starts = 0;
+    for (const LexicalTag& tag : *tags) starts += !tag.closing && tag.name == "w:p";
+    ASSERT_EQ(starts, expat_paragraph_count(xml)) << xml;
   }
 }
 
