@@ -14,14 +14,7 @@ namespace {
 
 using json::Value;
 
-std::span<const Value> array_items(const Value* v) {
-  if (v == nullptr || !v->is_array()) return {};
-  return v->as_array();
-}
-
 bool has_type(const Value& item, std::string_view type) { return is_string_equal(member(item, "type"), type); }
-
-uint32_t count_of(size_t n) { return static_cast<uint32_t>(std::min<size_t>(n, UINT32_MAX)); }
 
 uint32_t units_of(const std::vector<SeededSegment>& segments) {
   uint32_t units = 0;
@@ -45,23 +38,23 @@ void locate(const Value& item, uint32_t base, const StyleContext& context, const
     locate_run_breaks(item, base, BreakContext::plain, std::nullopt, table, out);
   } else if (type == "hyperlink") {
     uint32_t n = 0;
-    for (const Value& child : array_items(member(item, "children"))) {
+    for (const Value& child : elements_of(member(item, "children"))) {
       if (has_type(child, "run")) n += locate_run_breaks(child, base + n, BreakContext::plain, std::nullopt, table, out);
     }
   } else if (type == "insertion" || type == "deletion" || type == "moveFrom" || type == "moveTo") {
     const std::optional<RevisionMark> mark = seed_revision_mark(item);
     uint32_t n = 0;
-    for (const Value& element : array_items(member(item, "content"))) {
+    for (const Value& element : elements_of(member(item, "content"))) {
       if (has_type(element, "run")) {
         n += locate_run_breaks(element, base + n, BreakContext::plain, mark, table, out);
       } else {
-        n += count_of(as_hyperlink(element, context, table).size());
+        n += segment_count(as_hyperlink(element, context, table).size());
       }
     }
   } else if (type == "simpleField" || type == "complexField") {
     const size_t start = out.size();
     auto runs_of = [&](const Value* list) {
-      for (const Value& element : array_items(list)) {
+      for (const Value& element : elements_of(list)) {
         if (has_type(element, "run")) locate_run_breaks(element, base, BreakContext::field, std::nullopt, table, out);
       }
     };
@@ -77,7 +70,7 @@ void locate(const Value& item, uint32_t base, const StyleContext& context, const
     // Nested controls append straight to `out`: only the outermost one rewrites the records, so a
     // break deep inside is touched once, not once per level.
     const size_t start = out.size();
-    for (const Value& element : array_items(member(item, "content"))) {
+    for (const Value& element : elements_of(member(item, "content"))) {
       locate(element, base, context, table, out, false, true);
     }
     if (inside_control) return;
@@ -104,7 +97,7 @@ std::pair<std::vector<std::vector<uint32_t>>, size_t> reversed_control_paths(con
   size_t total = 0;
   uint32_t offset = 0;
   auto walk_run = [&](const Value& run, uint32_t& at) {
-    for (const Value& element : array_items(member(run, "content"))) {
+    for (const Value& element : elements_of(member(run, "content"))) {
       if (break_kind(element)) {
         paths.push_back({at});
       } else {
@@ -112,7 +105,7 @@ std::pair<std::vector<std::vector<uint32_t>>, size_t> reversed_control_paths(con
       }
     }
   };
-  for (const Value& element : array_items(member(control, "content"))) {
+  for (const Value& element : elements_of(member(control, "content"))) {
     if (has_type(element, "inlineSdt")) {
       // Counted bottom-up: the nested control's total is the number of markers of its subtree.
       auto [inner, inner_total] = reversed_control_paths(element, table);
@@ -136,7 +129,7 @@ std::pair<std::vector<std::vector<uint32_t>>, size_t> reversed_control_paths(con
       walk_run(element, offset);
     } else if (has_type(element, "hyperlink")) {
       uint32_t at = offset;
-      for (const Value& child : array_items(member(element, "children"))) {
+      for (const Value& child : elements_of(member(element, "children"))) {
         if (has_type(child, "run")) walk_run(child, at);
       }
       offset += units_of(as_hyperlink(element, kNoStyles, table));
@@ -153,11 +146,11 @@ uint32_t locate_run_breaks(const Value& run, uint32_t base, BreakContext context
                            const std::optional<RevisionMark>& revision, const FormattingKeyTable& table,
                            std::vector<BreakRecord>& out) {
   uint32_t n = 0;
-  for (const Value& element : array_items(member(run, "content"))) {
+  for (const Value& element : elements_of(member(run, "content"))) {
     if (const auto kind = break_kind(element)) {
       out.push_back({base + n, *kind, context, revision, std::nullopt});
     } else {
-      n += count_of(seed_inline_item(element, {}, std::nullopt, table).size());
+      n += segment_count(seed_inline_item(element, {}, std::nullopt, table).size());
     }
   }
   return n;

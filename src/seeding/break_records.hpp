@@ -16,6 +16,9 @@
 
 namespace qmd::seeding {
 
+// A number of segments as a story position; no paragraph holds 2^32 of them.
+inline uint32_t segment_count(size_t n) { return n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n); }
+
 enum class BreakContext : uint8_t {
   // In a run, a hyperlink or a tracked change of the paragraph.
   plain,

@@ -14,11 +14,6 @@ namespace {
 
 using json::Value;
 
-std::span<const Value> array_items(const Value* v) {
-  if (v == nullptr || !v->is_array()) return {};
-  return v->as_array();
-}
-
 const std::string* type_of(const Value& item) { return string_of(member(item, "type")); }
 
 void append_all(std::vector<SeededSegment>& out, std::vector<SeededSegment> more) {
@@ -43,8 +38,8 @@ SeededSegment field_segment(const Value& item, const Value* base, const SeededMa
 
 // The children a hyperlink shows: its structured children when it has that member at all.
 std::span<const Value> hyperlink_children(const Value& item) {
-  if (const Value* structured = member(item, "structuredChildren")) return array_items(structured);
-  return array_items(member(item, "children"));
+  if (const Value* structured = member(item, "structuredChildren")) return elements_of(structured);
+  return elements_of(member(item, "children"));
 }
 
 }  // namespace
@@ -54,7 +49,7 @@ std::vector<SeededSegment> seed_run_content(const Value& run, const Value* base,
                                             const FormattingKeyTable& table) {
   const SeededMarks run_own = concatenated(run_marks(run, base, styles), marks);
   std::vector<SeededSegment> out;
-  for (const Value& item : array_items(member(run, "content"))) {
+  for (const Value& item : elements_of(member(run, "content"))) {
     append_all(out, seed_inline_item(item, run_own, comment_id, table));
   }
   return out;
@@ -88,7 +83,7 @@ std::vector<SeededSegment> seed_hyperlink(const Value& item, const Value* base, 
     if (type == nullptr) continue;
     if (*type == "run") {
       const SeededMarks child_marks = concatenated(run_marks(child, base, styles), linked);
-      for (const Value& element : array_items(member(child, "content"))) {
+      for (const Value& element : elements_of(member(child, "content"))) {
         append_all(out, seed_inline_item(element, child_marks, std::nullopt, table));
       }
     } else if (*type == "simpleField" || *type == "complexField") {
@@ -132,7 +127,7 @@ json::Object inline_sdt_payload(const Value& item, const Value* base, const Styl
   auto push = [&](std::vector<SeededSegment> segments) {
     for (SeededSegment& s : segments) push_content_op(entries, std::move(s));
   };
-  for (const Value& element : array_items(member(item, "content"))) {
+  for (const Value& element : elements_of(member(item, "content"))) {
     const std::string* type = type_of(element);
     if (type == nullptr) continue;
     if (*type == "run") {
@@ -235,18 +230,18 @@ void collect_element_names(const Value& item, std::vector<std::string>& names) {
     if (type_text == nullptr) continue;
     const std::string_view type = *type_text;
     if (type == "run") {
-      opaque_drawing_names(array_items(member(v, "content")), names);
+      opaque_drawing_names(elements_of(member(v, "content")), names);
     } else if (type == "rawXml") {
       names.push_back(raw_name(v));
     } else if (type == "insertion" || type == "deletion" || type == "moveFrom" || type == "moveTo" ||
                type == "simpleField") {
-      push_reversed(array_items(member(v, "content")), false);
+      push_reversed(elements_of(member(v, "content")), false);
     } else if (type == "complexField") {
-      push_reversed(array_items(member(v, "fieldResult")), false);
+      push_reversed(elements_of(member(v, "fieldResult")), false);
     } else if (type == "hyperlink") {
       push_reversed(hyperlink_children(v), false);
     } else if (type == "inlineSdt") {
-      push_reversed(array_items(member(v, "content")), true);
+      push_reversed(elements_of(member(v, "content")), true);
     }
   }
 }

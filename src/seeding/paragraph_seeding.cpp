@@ -20,14 +20,7 @@ namespace {
 
 using json::Value;
 
-std::span<const Value> array_items(const Value* v) {
-  if (v == nullptr || !v->is_array()) return {};
-  return v->as_array();
-}
-
-uint32_t count_of(size_t n) { return static_cast<uint32_t>(std::min<size_t>(n, UINT32_MAX)); }
-
-void append_all(std::vector<SeededSegment>& out, std::vector<SeededSegment> more,
+void append_with_comment(std::vector<SeededSegment>& out, std::vector<SeededSegment> more,
                 const std::optional<std::string>* comment_id = nullptr) {
   for (SeededSegment& s : more) {
     if (comment_id != nullptr) s.comment_id = *comment_id;
@@ -50,11 +43,11 @@ SeededMark tracked_mark(const Value& item, std::string_view type) {
 uint32_t segments_before_opaque_drawing(const Value& run) {
   static const FormattingKeyTable kNoKeys;
   size_t n = 0;
-  for (const Value& item : array_items(member(run, "content"))) {
+  for (const Value& item : elements_of(member(run, "content"))) {
     if (is_string_equal(member(item, "type"), "opaqueDrawing")) break;
     n += seed_inline_item(item, {}, std::nullopt, kNoKeys).size();
   }
-  return count_of(n);
+  return segment_count(n);
 }
 
 }  // namespace
@@ -75,10 +68,10 @@ SeededParagraph seed_paragraph(const Value& paragraph, const StyleContext& conte
   std::vector<uint32_t> segment_counts;
   std::vector<SeededSegment>& segments = out.segments;
 
-  const std::span<const Value> content = array_items(member(paragraph, "content"));
+  const std::span<const Value> content = elements_of(member(paragraph, "content"));
   for (size_t i = 0; i < content.size(); ++i) {
     const Value& item = content[i];
-    const uint32_t s = count_of(segments.size());
+    const uint32_t s = segment_count(segments.size());
     const std::optional<std::string> comment_id =
         open_comments.empty() ? std::nullopt : std::optional<std::string>(open_comments.front());
     const std::string* type_text = string_of(member(item, "type"));
@@ -88,20 +81,20 @@ SeededParagraph seed_paragraph(const Value& paragraph, const StyleContext& conte
     if (type == "run") {
       std::vector<SeededSegment> run = seed_run_content(item, base_formatting, context.styles, comment_id, {}, table);
       append_run_record(run_records, item, run, table);
-      append_all(segments, std::move(run));
+      append_with_comment(segments, std::move(run));
       keeps_records = true;
     } else if (type == "hyperlink") {
-      append_all(segments, seed_hyperlink(item, base_formatting, context.styles, {}, table), &comment_id);
+      append_with_comment(segments, seed_hyperlink(item, base_formatting, context.styles, {}, table), &comment_id);
     } else if (type == "inlineSdt") {
       segments.push_back(make_embed_segment("sdt", inline_sdt_payload(item, base_formatting, context, table), {},
                                             std::nullopt, 2));
     } else if (type == "insertion" || type == "deletion" || type == "moveFrom" || type == "moveTo") {
       const SeededMarks marks{tracked_mark(item, type)};
-      for (const Value& element : array_items(member(item, "content"))) {
+      for (const Value& element : elements_of(member(item, "content"))) {
         if (is_string_equal(member(element, "type"), "run")) {
-          append_all(segments, seed_run_content(element, base_formatting, context.styles, comment_id, marks, table));
+          append_with_comment(segments, seed_run_content(element, base_formatting, context.styles, comment_id, marks, table));
         } else {
-          append_all(segments, seed_hyperlink(element, base_formatting, context.styles, marks, table),
+          append_with_comment(segments, seed_hyperlink(element, base_formatting, context.styles, marks, table),
                      comment_id ? &comment_id : nullptr);
         }
       }
@@ -117,7 +110,7 @@ SeededParagraph seed_paragraph(const Value& paragraph, const StyleContext& conte
       }
     } else if (type == "simpleField" || type == "complexField") {
       if (has_structured_result(item)) {
-        append_all(segments, seed_structured_field(item, i, base_formatting, context.styles, table));
+        append_with_comment(segments, seed_structured_field(item, i, base_formatting, context.styles, table));
       } else {
         SeededField field = seed_field(item, base_formatting, table);
         segments.push_back(make_embed_segment("field", std::move(field.payload), field.marks, std::nullopt, 1));
@@ -134,7 +127,7 @@ SeededParagraph seed_paragraph(const Value& paragraph, const StyleContext& conte
     std::vector<std::string> names;
     collect_element_names(item, names);
     if (!names.empty()) {
-      const uint32_t now = count_of(segments.size());
+      const uint32_t now = segment_count(segments.size());
       uint32_t index = now;
       bool in_control = false;
       if (type == "inlineSdt") {
@@ -147,7 +140,7 @@ SeededParagraph seed_paragraph(const Value& paragraph, const StyleContext& conte
       }
       for (std::string& name : names) out.anchors.push_back({std::move(name), index, in_control});
     }
-    segment_counts.push_back(count_of(segments.size()) - s);
+    segment_counts.push_back(segment_count(segments.size()) - s);
   }
 
   out.pilcrow_attributes = pilcrow_attribute_entries(

@@ -16,11 +16,6 @@ namespace {
 
 using json::Value;
 
-std::span<const Value> array_items(const Value* v) {
-  if (v == nullptr || !v->is_array()) return {};
-  return v->as_array();
-}
-
 }  // namespace
 
 std::string segments_text(std::span<const SeededSegment> segments) {
@@ -66,7 +61,7 @@ void append_run_record(std::optional<json::Array>& records, const Value& run, co
   if (!keys.empty()) record.put("marksKey", keys.front());
   record.put("text", segments_text(segments));
 
-  const std::span<const Value> content = array_items(member(run, "content"));
+  const std::span<const Value> content = elements_of(member(run, "content"));
   json::Array note_marks;
   bool has_break = false;
   for (const Value& item : content) {
