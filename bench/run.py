@@ -27,6 +27,9 @@ crdt_text: one story delta of 100,000 runs, 200,000 and 400,000, its five per-na
 deltas and the chunks read back, on the piece-list text beside the naive per-unit model.
 story_writes: a seeded story of 20,000 runs, 40,000 and 80,000 through the raw story writer,
 batched, beside the same writer handed one operation at a time.
+table_seeding: seeding one row of 10,000 cells that each span 65,535 grid columns, a column merged
+down 10,000 rows beside a plain cell, 10,000 rows made only of continuations, and 10,000 rows that
+each span a grid of 10,000 fractional-width columns, at 1x, 2x and 4x; the time per cell should stay flat as the size doubles.
 Then the Python benchmarks of the installed module, each beside python-docx in fresh processes:
 open_package (a large package with many media parts) and open_read (a long document read whole,
 at 1x, 2x and 4x; a 9,000 x 10 table; 470 sections; a one-paragraph document); and
@@ -294,6 +297,24 @@ def run_story_writes(bin_dir: Path) -> None:
         print(f"  {n:>8}{f'{b:.1f} ({b * 1e6 / n:.0f})':>18}{f'{s:.1f} ({s * 1e6 / n:.0f})':>22}{s / b:>7.1f}x")
 
 
+def run_table_seeding(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_table_seeding"
+    if not exe.exists():
+        print("table_seeding: not built")
+        return
+    lines = subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout.split("\n")
+    rows = [line.split() for line in lines[1:] if line.strip()]
+    print("table_seeding: tables whose size a small file controls (ms; ns per cell in brackets; "
+          "growth against the size before)")
+    print(f"  {'shape':<16}{'cells':>8}{'time':>18}{'growth':>8}")
+    previous = {}
+    for shape, cells, ms in rows:
+        n, t = int(cells), float(ms)
+        growth = f"{t / previous[shape]:.1f}x" if shape in previous else ""
+        previous[shape] = t
+        print(f"  {shape:<16}{n:>8}{f'{t:.1f} ({t * 1e6 / n:.0f})':>18}{growth:>8}")
+
+
 # Node's String(x) over the doubles whose bits are in argv[1], one hex word a line: the best of
 # five timed loops, then every text into argv[2] for the comparison.
 NODE_NUMBER_SCRIPT = r"""
@@ -429,6 +450,19 @@ def run_chart_number_format(bin_dir: Path) -> None:
         print(f"  {code:>10}{a:>10.1f}{b:>26.1f}{b / a:>7.1f}x{d:>20}")
 
 
+def run_canonical_digest(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_canonical_digest"
+    if not exe.exists():
+        print("canonical_digest: not built")
+        return
+    lines = subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout.split("\n")
+    rows = [line.split() for line in lines[1:] if line.strip()]
+    print("canonical_digest: open without and with the digest (ms; digest input MB); flat ratio means linear")
+    print(f"  {'paragraphs':>10}{'package MB':>12}{'open':>10}{'with digest':>14}{'input MB':>10}")
+    for paragraphs, package_mb, plain, digest, input_mb in rows:
+        print(f"  {paragraphs:>10}{package_mb:>12}{plain:>10}{digest:>14}{input_mb:>10}")
+
+
 def run_chart_geometry(bin_dir: Path) -> None:
     exe = bin_dir / "bench_chart_geometry"
     if not exe.exists():
@@ -456,8 +490,10 @@ def main():
     run_styles_numbering(Path(bench_dir))
     run_crdt_text(Path(bench_dir))
     run_story_writes(Path(bench_dir))
+    run_table_seeding(Path(bench_dir))
     run_xml_number(Path(bench_dir))
     run_chart_number_format(Path(bench_dir))
+    run_canonical_digest(Path(bench_dir))
     run_chart_geometry(Path(bench_dir))
     run_python_benches()
 

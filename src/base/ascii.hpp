@@ -20,6 +20,17 @@ constexpr int hex_digit_value(char c) {
 }
 constexpr bool is_hex_digit(char c) { return hex_digit_value(c) >= 0; }
 
+constexpr char ascii_upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Appends `byte` as two upper-case hexadecimal digits.
+inline void append_upper_hex_byte(std::string& out, unsigned byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  out.push_back(kDigits[(byte >> 4) & 0xF]);
+  out.push_back(kDigits[byte & 0xF]);
+}
+
 inline std::string ascii_lowered(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = ascii_lower(c);

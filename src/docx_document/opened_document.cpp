@@ -23,10 +23,10 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kEditOriginNames{"local", "agent", "remote", "system"};
 
-// What a Document asks of the opener: every story, the template variables, no canonical
-// digest, no source ordinals, and the package digest as the seed. The opener would take the
-// digest of the bytes itself; handing it the one the document keeps anyway hashes the package
-// once instead of twice.
+}  // namespace
+
+// The opener would take the digest of the bytes itself; handing it the one the document keeps
+// anyway hashes the package once instead of twice.
 docx::OpenRequest document_open_request(const std::string& source_sha256) {
   docx::OpenRequest request;
   request.determinism_seed = source_sha256;
@@ -37,8 +37,6 @@ docx::OpenRequest document_open_request(const std::string& source_sha256) {
   request.record_source_ordinals = false;
   return request;
 }
-
-}  // namespace
 
 SyntheticIdentities assign_synthetic_identities(
     std::vector<docx::BlockContent>& blocks,

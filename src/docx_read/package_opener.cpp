@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "docx_read/canonical_document.hpp"
 #include "docx_read/chart_part_reader.hpp"
 #include "docx_read/diagram_parts.hpp"
 #include "docx_read/settings_styles_numbering.hpp"
@@ -249,8 +250,11 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
   if (package.document.sections) assign_section_content_ranges(package.document.content, *package.document.sections);
   package.media_entries = media.table.items();
 
-  // The canonical form and digest of the finished model are computed here when the request
-  // asks; no caller does yet, and both stay absent.
+  if (request.compute_canonical_digest) {
+    QMD_TRY_ASSIGN(CanonicalDigestTexts canonical, digest_canonical_document(result.model, bytes));
+    result.canonical_text = std::move(canonical.input_base64);
+    result.canonical_digest = std::move(canonical.digest);
+  }
 
   result.embedded_fonts = collect_embedded_fonts(entries);
   result.font_table_relationships = read_font_table_relationships_text(entries);

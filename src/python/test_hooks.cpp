@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "docx_document/table_seeding_check.hpp"
 #include "docx_model/chart_json.hpp"
+#include "docx_read/package_opener.hpp"
 #include "python/document.hpp"
 #include "python/engine_error_raise.hpp"
 #include "python/entry_guard.hpp"
@@ -180,6 +182,40 @@ PyObject* chart_entries(PyObject*, PyObject* document) {
   return json_loads_text(json::to_json_text(state->model.package.chart_entries)).release();
 }
 
+// Opens package bytes asking for the canonical digest, which no Document open does:
+// (the digest input in Base64, the digest), for a check against an independent SHA-256.
+PyObject* canonical_digest(PyObject*, PyObject* data) {
+  if (!PyBytes_Check(data)) return raise_message(PyExc_TypeError, "expected bytes");
+  char* buffer = nullptr;
+  Py_ssize_t size = 0;
+  if (PyBytes_AsStringAndSize(data, &buffer, &size) != 0) return nullptr;
+  const std::string_view bytes(buffer, static_cast<size_t>(size));
+  docx::OpenRequest request;
+  request.compute_canonical_digest = true;
+  auto opened = docx::open_package(bytes, std::move(request), opc::ParseLimits{});
+  if (!opened.ok()) return raise_engine_error({engine_error::Package{opened.error()}});
+  if (!opened->canonical_text || !opened->canonical_digest) {
+    return raise_message(PyExc_AssertionError, "the open kept no canonical digest");
+  }
+  PyRef text = PyRef::steal(PyUnicode_FromStringAndSize(opened->canonical_text->data(),
+                                                        static_cast<Py_ssize_t>(opened->canonical_text->size())));
+  PyRef digest = PyRef::steal(PyUnicode_FromStringAndSize(opened->canonical_digest->data(),
+                                                          static_cast<Py_ssize_t>(opened->canonical_digest->size())));
+  if (!text || !digest) return nullptr;
+  return PyTuple_Pack(2, text.get(), digest.get());
+}
+
+// A table's JSON form seeded as a table embed would be: {"attributes", "rows": [...]} (see
+// seeded_table_json for the request's members).
+PyObject* seed_table(PyObject*, PyObject* request) {
+  Py_ssize_t size = 0;
+  const char* utf8 = PyUnicode_Check(request) ? PyUnicode_AsUTF8AndSize(request, &size) : nullptr;
+  if (!utf8) return raise_message(PyExc_TypeError, "the request must be a JSON str");
+  auto seeded = document::seeded_table_json(std::string_view(utf8, static_cast<size_t>(size)));
+  if (!seeded.ok()) return raise_engine_error(seeded.error());
+  return json_loads_text(*seeded).release();
+}
+
 #define QMD_HOOK(name, f, flags)                                                           \
   PyMethodDef {                                                                            \
     name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(guard_binary<f>)), \
@@ -192,6 +228,8 @@ PyMethodDef kHooks[] = {
     QMD_HOOK("_sample_views_for_tests", sample_views, METH_NOARGS),
     QMD_HOOK("_open_phase_times_for_tests", open_phase_times, METH_O),
     QMD_HOOK("_chart_entries_for_tests", chart_entries, METH_O),
+    QMD_HOOK("_canonical_digest_for_tests", canonical_digest, METH_O),
+    QMD_HOOK("_seed_table_for_tests", seed_table, METH_O),
 };
 
 }  // namespace

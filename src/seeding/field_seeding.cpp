@@ -13,7 +13,6 @@ namespace {
 
 using json::Value;
 
-const json::Array* array_of(const Value* v) { return v != nullptr && v->is_array() ? &v->as_array() : nullptr; }
 
 bool is_run(const Value& item) { return is_string_equal(member(item, "type"), "run"); }
 

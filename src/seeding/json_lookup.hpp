@@ -44,6 +44,11 @@ inline const std::string* string_of(const json::Value* v) {
   return v != nullptr && v->is_string() ? &v->as_string() : nullptr;
 }
 
+// The array behind `v`, or nullptr when `v` is absent or another kind.
+inline const json::Array* array_of(const json::Value* v) {
+  return v != nullptr && v->is_array() ? &v->as_array() : nullptr;
+}
+
 // The object behind `v`, or nullptr when `v` is absent or another kind.
 inline const json::Object* object_of(const json::Value* v) {
   return v != nullptr && v->is_object() ? &v->as_object() : nullptr;

@@ -18,11 +18,6 @@ Value builtin_paragraph_defaults() {
 
 const Value* ptr(const std::optional<Value>& v) { return v ? &*v : nullptr; }
 
-const Value* find_style(const StyleContext& context, std::string_view id) {
-  auto it = context.styles.find(id);
-  return it != context.styles.end() ? &it->second : nullptr;
-}
-
 }  // namespace
 
 std::optional<Value> merge_paragraph_formatting(const Value* base, const Value* overlay) {
@@ -56,6 +51,19 @@ std::optional<Value> merge_paragraph_formatting(const Value* base, const Value* 
   return Value(std::move(out));
 }
 
+std::optional<Value> level_indentation(const Value* base, const Value* overlay) {
+  if (overlay == nullptr || !overlay->is_object()) {
+    if (base != nullptr) return *base;
+    return std::nullopt;
+  }
+  std::optional<Value> out = merge_object_shallow(base, overlay);
+  const Value* first_line = member(overlay, "indentFirstLine");
+  if (first_line != nullptr && !first_line->is_null() && member(overlay, "hangingIndent") == nullptr) {
+    out->as_object().erase("hangingIndent");
+  }
+  return out;
+}
+
 StyleFormatting style_formatting(const StyleContext& context, std::optional<std::string_view> style_id) {
   const Value* defaults = context.document_defaults ? &*context.document_defaults : nullptr;
   const Value* overlay = ptr(context.paragraph_overlay);
@@ -64,8 +72,8 @@ StyleFormatting style_formatting(const StyleContext& context, std::optional<std:
   if (const Value* run = member(defaults, "rPr")) out.run = *run;
 
   const Value* style = nullptr;
-  if (style_id) style = find_style(context, *style_id);
-  if (style == nullptr && context.default_paragraph_style) style = find_style(context, *context.default_paragraph_style);
+  if (style_id) style = find_style(context.styles, *style_id);
+  if (style == nullptr && context.default_paragraph_style) style = find_style(context.styles, *context.default_paragraph_style);
 
   if (style != nullptr) {
     out.paragraph = merge_paragraph_formatting(ptr(out.paragraph), member(style, "pPr"));

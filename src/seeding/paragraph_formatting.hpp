@@ -39,6 +39,11 @@ struct StyleFormatting {
 // run properties merge as run formatting.
 std::optional<json::Value> merge_paragraph_formatting(const json::Value* base, const json::Value* overlay);
 
+// A shallow overlay of paragraph properties, as conditional table regions lay one over another:
+// an overlay that sets the first-line indent without a hanging flag drops the base's flag. A
+// non-object overlay leaves a copy of the base (nothing without a base).
+std::optional<json::Value> level_indentation(const json::Value* base, const json::Value* overlay);
+
 // What the document defaults, the overlay and the style `style_id` (or, failing it, the default
 // paragraph style) give a paragraph and its runs.
 StyleFormatting style_formatting(const StyleContext& context, std::optional<std::string_view> style_id);

@@ -18,6 +18,12 @@ namespace qmd::seeding {
 // Style id to the style record (its "rPr", "pPr", "name", "type", "default"), basedOn resolved.
 using StyleTable = std::map<std::string, json::Value, std::less<>>;
 
+// The style record of `id`, or nullptr.
+inline const json::Value* find_style(const StyleTable& styles, std::string_view id) {
+  auto it = styles.find(id);
+  return it != styles.end() ? &it->second : nullptr;
+}
+
 // An absent argument is nullptr; an absent result is nothing.
 
 // An object overlay's members set over an object base; a base that is not an object gives way

@@ -49,6 +49,17 @@ TEST(OpenDocument, KeepsEntriesDigestAndDefaults) {
   EXPECT_EQ((*again)->source_sha256, d.source_sha256);
 }
 
+// A Document never asks for the canonical digest: its value would hold the package once more.
+TEST(OpenDocument, AsksTheOpenerForEveryStoryAndNoCanonicalDigest) {
+  const docx::OpenRequest r = document_open_request(std::string(64, 'a'));
+  EXPECT_EQ(r.determinism_seed, std::string(64, 'a'));
+  EXPECT_TRUE(r.read_headers_footers);
+  EXPECT_TRUE(r.read_notes);
+  EXPECT_TRUE(r.collect_template_variables);
+  EXPECT_FALSE(r.compute_canonical_digest);
+  EXPECT_FALSE(r.record_source_ordinals);
+}
+
 TEST(OpenDocument, RefusalIsAPackageFailureRaisedAsParseError) {
   struct Case {
     std::string bytes;
