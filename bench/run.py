@@ -297,6 +297,22 @@ def run_story_writes(bin_dir: Path) -> None:
         print(f"  {n:>8}{f'{b:.1f} ({b * 1e6 / n:.0f})':>18}{f'{s:.1f} ({s * 1e6 / n:.0f})':>22}{s / b:>7.1f}x")
 
 
+def run_control_scan(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_control_scan"
+    if not exe.exists():
+        print("control_scan: not built")
+        return
+    lines = subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout.split("\n")
+    rows = [line.split() for line in lines[1:] if line.strip()]
+    print("control_scan: controls below 248 elements of 1024 namespace declarations each "
+          "(ms; us per control in brackets)")
+    print(f"  {'controls':>8}{'MB':>7}{'namespace-aware':>20}{'local-name':>18}{'source map':>20}")
+    for controls, mb, find, scan, build in rows:
+        n, f, s, b = int(controls), float(find), float(scan), float(build)
+        print(f"  {n:>8}{float(mb):>7.1f}{f'{f:.1f} ({f * 1e3 / n:.1f})':>20}"
+              f"{f'{s:.1f} ({s * 1e3 / n:.1f})':>18}{f'{b:.1f} ({b * 1e3 / n:.1f})':>20}")
+
+
 def run_table_seeding(bin_dir: Path) -> None:
     exe = bin_dir / "bench_table_seeding"
     if not exe.exists():
@@ -423,6 +439,20 @@ console.log(times.join(' '));
 """
 
 
+def run_vml_picture_size(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_vml_picture_size"
+    if not exe.exists():
+        print("vml_picture_size: not built")
+        return
+    out = subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout.split()
+    figures = dict(zip(out[0::2], out[1::2]))
+    print(f"vml_picture_size: {figures['shapes']} unsized VML shapes of one 4 MB picture "
+          "(microseconds per shape; the peer decodes the picture whole)")
+    for kind in ("png", "jpeg"):
+        ours, whole = float(figures[f"{kind}_ours_us"]), float(figures[f"{kind}_whole_us"])
+        print(f"  {kind:>5}: ours {ours:.0f}, whole decode {whole:.0f} ({whole / ours:.1f}x)")
+
+
 def run_chart_number_format(bin_dir: Path) -> None:
     exe = bin_dir / "bench_chart_number_format"
     node = shutil.which("node")
@@ -471,6 +501,35 @@ def run_chart_geometry(bin_dir: Path) -> None:
     print(subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout, end="")
 
 
+def run_zip_writer(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_zip_writer"
+    if not exe.exists():
+        print("zip_writer: not built")
+        return
+    import io
+    import zipfile
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "ours.zip")
+        out = subprocess.run([str(exe), path], check=True, capture_output=True, text=True).stdout.split()
+        ours = dict(zip(out[0::2], out[1::2]))
+        with zipfile.ZipFile(path) as z:
+            parts = [(i.filename, z.read(i)) for i in z.infolist()]
+    total = sum(len(b) for _, b in parts)
+
+    def peer_write():
+        buffer = io.BytesIO()
+        with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED, compresslevel=6) as z:
+            for name, data in parts:
+                z.writestr(name, data)
+        peer_write.size = buffer.tell()
+
+    peer = total / 1e6 / best(peer_write, 3)
+    print(f"zip_writer: {ours['input_mb']} MB of parts deflated at level 6 "
+          f"(MB/s; archive bytes in brackets)")
+    print(f"  ours {ours['mb_per_s']} ({ours['archive_bytes']}), "
+          f"python zipfile {peer:.1f} ({peer_write.size})")
+
+
 def run_python_benches() -> None:
     # Benchmarks of the installed module run in the interpreter that runs this script (the
     # project's .venv under `make bench`), each printing its own comparison. Names starting with
@@ -490,11 +549,14 @@ def main():
     run_styles_numbering(Path(bench_dir))
     run_crdt_text(Path(bench_dir))
     run_story_writes(Path(bench_dir))
+    run_control_scan(Path(bench_dir))
     run_table_seeding(Path(bench_dir))
     run_xml_number(Path(bench_dir))
     run_chart_number_format(Path(bench_dir))
     run_canonical_digest(Path(bench_dir))
+    run_zip_writer(Path(bench_dir))
     run_chart_geometry(Path(bench_dir))
+    run_vml_picture_size(Path(bench_dir))
     run_python_benches()
 
 

@@ -1,7 +1,8 @@
 // The main story read two ways from arbitrary bytes: block by block while the part is parsed (as
-// the open reads it), and from the part's whole tree. Both must end alike: the same failure, or
-// bodies with the same JSON text. The first byte chooses the limits, tight ones letting the
-// story's limits and the XML's fire in either order.
+// the open reads it, plain paragraphs straight from their bytes), and from the part's whole tree.
+// Both must end alike: the same failure, or bodies with the same JSON text, and the same counts
+// left in the budget. The first byte chooses the limits, tight ones letting the story's limits
+// and the XML's fire in either order, and whether source ordinals are recorded.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -30,7 +31,7 @@ struct Reading {
   FieldCharMarks marks;
   uint32_t text_id_state = 7;
 
-  explicit Reading(const ParseLimits& limits) : budget(limits) {}
+  Reading(const ParseLimits& limits, bool ordinals) : budget(limits) { budget.record_source_ordinals = ordinals; }
 
   StoryReadContext context() {
     StoryReadContext ctx;
@@ -42,13 +43,15 @@ struct Reading {
   }
 
   std::string outcome(const qmd::Result<ParsedDocumentBody, PackageError>& body) const {
-    if (!body.ok()) return "story: " + package_error_display(body.error());
-    return json::to_json_text(*body) + " ids " + std::to_string(text_id_state);
+    const std::string counts = " events " + std::to_string(budget.xml_events) + " text " +
+                               std::to_string(budget.xml_text_bytes) + " braces " + std::to_string(budget.braces_read);
+    if (!body.ok()) return "story: " + package_error_display(body.error()) + counts;
+    return json::to_json_text(*body) + " ids " + std::to_string(text_id_state) + counts;
   }
 };
 
-std::string whole_tree(std::string_view bytes, const ParseLimits& limits) {
-  Reading r(limits);
+std::string whole_tree(std::string_view bytes, const ParseLimits& limits, bool ordinals) {
+  Reading r(limits, ordinals);
   auto tree = parse_part_tree(bytes, kPart, r.budget, &r.marks);
   if (!tree.ok()) return "xml: " + xml_error_display(tree.error());
   if (tree->empty()) return "empty";
@@ -57,8 +60,8 @@ std::string whole_tree(std::string_view bytes, const ParseLimits& limits) {
   return r.outcome(read_main_story(tree->root(), ctx));
 }
 
-std::string block_by_block(std::string_view bytes, const ParseLimits& limits) {
-  Reading r(limits);
+std::string block_by_block(std::string_view bytes, const ParseLimits& limits, bool ordinals) {
+  Reading r(limits, ordinals);
   MainStoryStream story(r.context());
   auto tree = parse_part_tree(bytes, kPart, r.budget, &r.marks, &story);
   if (!tree.ok()) return "xml: " + xml_error_display(tree.error());
@@ -78,8 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     limits.blocks = 2 + ((knob >> 2) & 7);
     limits.xml_depth = 6 + ((knob >> 3) & 15);
     limits.nesting_depth = (knob >> 5) & 3;
+    limits.tables = 1 + ((knob >> 6) & 1);
+    limits.table_rows = 1 + ((knob >> 3) & 3);
+    limits.table_cells = 1 + ((knob >> 1) & 7);
   }
+  const bool ordinals = (knob & 6) == 6;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  if (whole_tree(bytes, limits) != block_by_block(bytes, limits)) std::abort();
+  if (whole_tree(bytes, limits, ordinals) != block_by_block(bytes, limits, ordinals)) std::abort();
   return 0;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <variant>
 
+#include "json/shared.hpp"
+
 namespace qmd::docx {
 
 struct TextWatermark {
@@ -27,7 +29,8 @@ struct PictureWatermark {
   std::optional<std::string> rel_id;  // the header's relationship id of the picture
   std::optional<std::string> media_path;
   std::optional<std::string> content_type;
-  std::optional<std::string> data_url;
+  // The media entry's own data URL, shared rather than copied: many headers may show one image.
+  std::optional<json::Shared<std::string>> data_url;
   double scale = 1.0;
   bool washout = false;
   std::optional<double> width_emu;

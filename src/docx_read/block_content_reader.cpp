@@ -18,6 +18,7 @@
 #include "docx_read/paragraph_properties_reader.hpp"
 #include "docx_read/row_cell_properties_reader.hpp"
 #include "docx_read/run_formatting_reader.hpp"
+#include "docx_read/run_content_reader.hpp"
 #include "docx_read/run_reader.hpp"
 #include "docx_read/section_properties_reader.hpp"
 #include "docx_read/spanning_fields.hpp"
@@ -338,20 +339,28 @@ std::optional<ParagraphFormatting> read_paragraph_pr_element(const XmlElement& p
   return f;
 }
 
-Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, const XmlElement& p,
-                                               uint64_t depth, bool in_header_footer) {
-  const InlineReadContext& ic = ctx.inline_context;
-  QMD_TRY(ic.budget->check_nesting_depth(depth, ic.part_name));
-  QMD_TRY(ic.budget->count_paragraph(ic.part_name));
-  Paragraph out;
+namespace {
 
-  // Identity: the first paraId attribute found decides; an invalid one stays an extra attribute.
+const std::string_view* find_attribute(std::span<const XmlAttribute> attributes, std::string_view name) {
+  for (const XmlAttribute& a : attributes)
+    if (same_name(a.name, name)) return &a.value;
+  return nullptr;
+}
+
+// What a w:p's attributes say of it: its identity, textId and the attributes kept as written.
+// `key_attribute` is the attribute its part's reader found to carry its identity, `ordinal` its
+// position among the part's w:p.
+void read_paragraph_identity(Paragraph& out, std::span<const XmlAttribute> attributes,
+                             std::optional<size_t> key_attribute_index, std::optional<uint32_t> ordinal,
+                             const StoryReadContext& ctx) {
+  // The first paraId attribute found decides; an invalid one stays an extra attribute.
   std::optional<std::string_view> para_id_key;
-  const std::optional<std::string_view> key_attribute = p.key_attribute();
+  std::optional<std::string_view> key_attribute;
+  if (key_attribute_index) key_attribute = attributes[*key_attribute_index].name;
   {
     const std::string_view candidates[] = {key_attribute.value_or(std::string_view()), "paraId", "w:paraId"};
     for (std::string_view name : std::span(candidates).subspan(key_attribute ? 0 : 1)) {
-      const std::string_view* value = p.attributes.find(name);
+      const std::string_view* value = find_attribute(attributes, name);
       if (!value) continue;
       if (const std::optional<uint32_t> id = parse_para_id(*value)) {
         if (ctx.read_para_ids) ctx.read_para_ids->note(*id);
@@ -364,10 +373,10 @@ Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, cons
   if (key_attribute && *key_attribute != "w14:paraId" && key_attribute != para_id_key) {
     out.para_id_attribute = *key_attribute;
   }
-  if (ic.budget->record_source_ordinals && p.ordinal()) out.source_ordinal = p.ordinal();
+  if (ctx.inline_context.budget->record_source_ordinals && ordinal) out.source_ordinal = ordinal;
 
-  auto text_id = attribute_value(p, "w14", "textId");
-  if (!text_id) text_id = attribute_value(p, "w", "textId");
+  auto text_id = attribute_value(attributes, "w14", "textId");
+  if (!text_id) text_id = attribute_value(attributes, "w", "textId");
   if (text_id) {
     if (is_usable_text_id(*text_id)) {
       out.text_id = std::string(*text_id);
@@ -375,11 +384,23 @@ Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, cons
       out.text_id = next_generated_text_id(*ctx.text_id_state);
     }
   }
-  for (const XmlAttribute& a : p.attributes) {
+  for (const XmlAttribute& a : attributes) {
     if (a.name == "w:textId" || a.name == "w14:textId") continue;
     if (para_id_key && a.name == *para_id_key) continue;
     out.extra_attributes.push_back(RawAttribute{std::string(a.name), std::string(a.value)});
   }
+}
+
+}  // namespace
+
+Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, const XmlElement& p,
+                                               uint64_t depth, bool in_header_footer) {
+  const InlineReadContext& ic = ctx.inline_context;
+  QMD_TRY(ic.budget->check_nesting_depth(depth, ic.part_name));
+  QMD_TRY(ic.budget->count_paragraph(ic.part_name));
+  Paragraph out;
+  read_paragraph_identity(out, std::span<const XmlAttribute>(p.attributes.begin(), p.attributes.size()),
+                          p.key_attribute_index(), p.ordinal(), ctx);
   if (!in_header_footer) out.rendered_page_break_before = rendered_page_break_before(p);
 
   if (const XmlElement* ppr = first_child(p, "pPr")) {
@@ -431,6 +452,11 @@ namespace {
 }
 
 [[gnu::noinline]] void read_cell_formatting(TableCell& cell, const XmlElement* tc_pr, FormattingInterner* interner) {
+  if (interner && tc_pr) {
+    // Most cells repeat the markup of a formatting already read.
+    cell.formatting = interner->share_cell_markup(*tc_pr, [&] { return read_cell_properties(tc_pr); });
+    return;
+  }
   std::optional<TableCellFormatting> own = read_cell_properties(tc_pr);
   cell.formatting = interner ? interner->share_unboxed(std::move(own)) : OptionalBox<TableCellFormatting>(std::move(own));
 }
@@ -447,6 +473,11 @@ namespace {
   }
 }
 
+// A w:gridCol's width from its w:w as written; 0 without one.
+double grid_column_width(std::optional<std::string_view> w) {
+  return (w ? parse_leading_number(*w) : std::nullopt).value_or(0);
+}
+
 [[gnu::noinline]] void read_table_head(Table& t, const XmlElement& tbl) {
   const XmlElement* tbl_pr = first_child(tbl, "tblPr");
   t.formatting = read_table_properties(tbl_pr);
@@ -456,8 +487,7 @@ namespace {
     bool any = false;
     for (const XmlNode& n : grid->children) {
       if (!n.is_element() || local_name(n.as_element().name) != "gridCol") continue;
-      auto w = attribute_value(n.as_element(), "w", "w");
-      const double width = (w ? parse_leading_number(*w) : std::nullopt).value_or(0);
+      const double width = grid_column_width(attribute_value(n.as_element(), "w", "w"));
       any = any || width > 0;
       widths.push_back(width);
     }
@@ -642,6 +672,145 @@ Status<PackageError> BlockSequenceReader::add(const XmlElement& child) {
   fields_.note_block(blocks_.size(), tally, paragraph ? &paragraph->get() : nullptr);
   blocks_.push_back(std::move(block));
   if (ctx_.release_read_blocks && depth_ == 0) ctx_.release_read_blocks->release_read(child);
+  return Ok{};
+}
+
+namespace {
+
+// The rendered page break before a plain paragraph, found as rendered_page_break_before finds it
+// in a tree.
+std::optional<bool> plain_rendered_page_break_before(const PlainParagraph& p) {
+  bool seen = false;
+  for (const PlainRunItem& item : p.items) {
+    switch (item.kind) {
+      case PlainRunItem::Kind::rendered_page_break: seen = true; break;
+      case PlainRunItem::Kind::line_break:
+        if (p.breaks[item.start].type == std::optional<std::string_view>("page")) return true;
+        return seen ? std::optional<bool>(true) : std::nullopt;
+      default: return seen ? std::optional<bool>(true) : std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool BlockSequenceReader::can_add_plain_block(PlainBlock& block) const {
+  const InlineReadContext& ic = ctx_.inline_context;
+  for (PlainCell& cell : block.cells) {
+    if (!cell.has_properties) continue;
+    if (!ic.formatting) return false;
+    cell.formatting = ic.formatting->find_cell_markup(block.key_of(cell));
+    if (!cell.formatting) return false;
+  }
+  for (size_t i = 0; i < block.paragraph_count; ++i) {
+    PlainParagraph& paragraph = block.paragraphs[i];
+    for (PlainRun& run : paragraph.runs) {
+      if (!run.has_properties) continue;
+      if (!ic.formatting) return false;
+      run.formatting = ic.formatting->find_run_markup(paragraph.key_of(run), ic.theme);
+      if (!run.formatting) return false;
+    }
+  }
+  return true;
+}
+
+Status<PackageError> BlockSequenceReader::add_plain_block(const PlainBlock& block) {
+  if (!block.table) return add_plain_paragraph(block.paragraphs[0]);
+  // The steps of `add`, read_table_on_heap, read_table_row and read_blocks, in their order, for
+  // a table without table or row properties whose cells hold plain paragraphs.
+  const InlineReadContext& ic = ctx_.inline_context;
+  QMD_TRY(ic.budget->count_block(ic.part_name));
+  const size_t open_around = open_around_ + fields_.linked_open();
+  QMD_TRY(ic.budget->count_table(ic.part_name));
+  auto table_holder = std::make_unique<Table>();
+  Table& t = *table_holder;
+  t.formatting = read_table_properties(nullptr);
+  t.property_changes = read_table_property_change(nullptr, t.formatting);
+  if (block.has_grid) {
+    std::vector<double> widths;
+    bool any = false;
+    for (const std::optional<std::string_view>& w : block.grid) {
+      const double width = grid_column_width(w);
+      any = any || width > 0;
+      widths.push_back(width);
+    }
+    if (any) t.column_widths = std::move(widths);
+  }
+  t.rows.reserve(block.rows.size());
+  for (const PlainRow& plain_row : block.rows) {
+    QMD_TRY(ic.budget->count_table_row(ic.part_name));
+    TableRow& row = t.rows.emplace_back();
+    row.cells.reserve(plain_row.cell_count);
+    for (uint32_t c = 0; c < plain_row.cell_count; ++c) {
+      const PlainCell& plain_cell = block.cells[plain_row.first_cell + c];
+      QMD_TRY(ic.budget->count_table_cell(ic.part_name));
+      TableCell& cell = row.cells.emplace_back();
+      if (plain_cell.has_properties)
+        cell.formatting = *plain_cell.formatting;
+      else
+        read_cell_formatting(cell, nullptr, ic.formatting);
+      QMD_TRY(ic.budget->check_nesting_depth(depth_ + 1, ic.part_name));
+      QMD_TRY(ic.budget->check_nesting_depth(depth_ + 1, ic.part_name));
+      BlockSequenceReader cell_reader(ctx_, depth_ + 1, in_header_footer_, open_around);
+      for (uint32_t p = 0; p < plain_cell.paragraph_count; ++p)
+        QMD_TRY(cell_reader.add_plain_paragraph(block.paragraphs[plain_cell.first_paragraph + p]));
+      cell.content = std::move(cell_reader).finish();
+      if (cell.content.empty()) {
+        QMD_TRY(ic.budget->count_block(ic.part_name));
+        QMD_TRY(ic.budget->count_paragraph(ic.part_name));
+        cell.content.push_back(empty_paragraph());
+      }
+    }
+  }
+  repair_single_cell_spans(t);
+  fields_.note_block(blocks_.size(), FieldCharTally{}, nullptr);
+  blocks_.push_back(table_block(std::move(table_holder)));
+  return Ok{};
+}
+
+Status<PackageError> BlockSequenceReader::add_plain_paragraph(const PlainParagraph& paragraph) {
+  // The steps of `add`, read_paragraph and read_inline_content, in their order, for a paragraph
+  // that holds no field character, properties or wrapper.
+  const InlineReadContext& ic = ctx_.inline_context;
+  QMD_TRY(ic.budget->count_block(ic.part_name));
+  QMD_TRY(ic.budget->check_nesting_depth(depth_, ic.part_name));
+  QMD_TRY(ic.budget->count_paragraph(ic.part_name));
+  Paragraph out;
+  read_paragraph_identity(out, paragraph.attributes, paragraph.key_attribute, paragraph.ordinal, ctx_);
+  if (!in_header_footer_) out.rendered_page_break_before = plain_rendered_page_break_before(paragraph);
+  QMD_TRY(ic.budget->check_nesting_depth(depth_, ic.part_name));
+  out.content.reserve(paragraph.runs.size());
+  for (const PlainRun& plain : paragraph.runs) {
+    Run run;
+    if (plain.has_properties) run.formatting = *plain.formatting;
+    for (uint32_t i = 0; i < plain.item_count; ++i) {
+      const PlainRunItem& item = paragraph.items[plain.first_item + i];
+      switch (item.kind) {
+        case PlainRunItem::Kind::text: {
+          const std::string_view text = paragraph.text_of(item);
+          if (!ic.budget->braces_read && text.find('{') != std::string_view::npos) ic.budget->braces_read = true;
+          const std::optional<bool> preserve = item.preserve_space ? std::optional<bool>(true) : std::nullopt;
+          run.content.push_back(TextItem{std::string(text), preserve});
+          break;
+        }
+        case PlainRunItem::Kind::tab: run.content.push_back(TabItem{}); break;
+        case PlainRunItem::Kind::line_break: {
+          const PlainBreak& b = paragraph.breaks[item.start];
+          run.content.push_back(break_item(b.type, b.clear));
+          break;
+        }
+        case PlainRunItem::Kind::carriage_return:
+          run.content.push_back(BreakItem{"textWrapping", std::nullopt});
+          break;
+        case PlainRunItem::Kind::rendered_page_break: break;
+      }
+    }
+    out.content.emplace_back(std::in_place_index<0>, std::in_place_index<0>, std::move(run));
+  }
+  if (ic.formatting) out.formatting = ic.formatting->share(std::move(out.formatting));
+  const BlockContent& block = blocks_.emplace_back(json::Shared<Paragraph>(std::move(out)));
+  fields_.note_block(blocks_.size() - 1, FieldCharTally{}, &std::get<json::Shared<Paragraph>>(block).get());
   return Ok{};
 }
 

@@ -12,6 +12,7 @@
 #include "docx_read/inline_content_reader.hpp"
 #include "docx_read/numbering_reader.hpp"
 #include "docx_read/para_id_collection.hpp"
+#include "docx_read/plain_paragraph_scan.hpp"
 #include "docx_read/part_tree.hpp"
 #include "docx_read/spanning_fields.hpp"
 #include "docx_read/styles_reader.hpp"
@@ -59,6 +60,14 @@ class BlockSequenceReader {
   Status<opc::PackageError> feed(const xml::XmlElement& child);
   // One child that is no wrapper.
   Status<opc::PackageError> add(const xml::XmlElement& child);
+  // Whether `add_plain_block` can read this block: the formatting markup of each of its runs is
+  // one the story's interner holds, whose record the run is given.
+  bool can_add_plain_block(PlainBlock& block) const;
+  // A block read from its bytes (plain_paragraph_scan.hpp) as `add` reads it from its tree.
+  // Only when `can_add_plain_block` says so.
+  Status<opc::PackageError> add_plain_block(const PlainBlock& block);
+  // One paragraph of such a block, as `add` reads its w:p.
+  Status<opc::PackageError> add_plain_paragraph(const PlainParagraph& paragraph);
   // The blocks, each field that runs past its paragraph given the later blocks it spans.
   BlockList finish() &&;
 

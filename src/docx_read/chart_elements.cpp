@@ -39,17 +39,6 @@ std::optional<std::string> child_val_text(const XmlChildren& children, std::stri
   return std::string(*v);
 }
 
-// The val of the child when it is one of `accepted`, exactly.
-template <size_t N>
-std::optional<std::string> child_val_among(const XmlChildren& children, std::string_view local,
-                                           const std::string_view (&accepted)[N]) {
-  auto v = child_val(children, local);
-  if (!v) return std::nullopt;
-  for (std::string_view a : accepted)
-    if (*v == a) return std::string(a);
-  return std::nullopt;
-}
-
 // The text of the first "v" child, trimmed; empty without one.
 std::string point_text(const XmlElement& point) {
   const XmlElement* v = child_by_local_name(point.children, "v");

@@ -36,16 +36,6 @@ std::optional<double> child_number(const XmlChildren& children, std::string_view
   return v ? parse_chart_number(*v) : std::nullopt;
 }
 
-template <size_t N>
-std::optional<std::string> child_val_among(const XmlChildren& children, std::string_view local,
-                                           const std::string_view (&accepted)[N]) {
-  auto v = child_val(children, local);
-  if (!v) return std::nullopt;
-  for (std::string_view a : accepted)
-    if (*v == a) return std::string(a);
-  return std::nullopt;
-}
-
 // The group element's local name with its 3D form folded into the flat one.
 std::string flat_group_name(const XmlElement& element) {
   std::string name(local_name(element.name));

@@ -38,6 +38,18 @@ std::optional<std::string_view> val_attribute(const xml::XmlElement& element);
 // The val of the first child named `local`; none without that child or its val.
 std::optional<std::string_view> child_val(const xml::XmlChildren& children, std::string_view local);
 
+// The val of the child when it is exactly one of `accepted`: a closed vocabulary, where any other
+// spelling reads as absent.
+template <size_t N>
+std::optional<std::string> child_val_among(const xml::XmlChildren& children, std::string_view local,
+                                           const std::string_view (&accepted)[N]) {
+  auto v = child_val(children, local);
+  if (!v) return std::nullopt;
+  for (std::string_view a : accepted)
+    if (*v == a) return std::string(a);
+  return std::nullopt;
+}
+
 // A finite number: decimal (sign, fraction, exponent), or 0x / 0o / 0b digits that fit in 64
 // bits; white space around is ignored.
 std::optional<double> parse_chart_number(std::string_view text);

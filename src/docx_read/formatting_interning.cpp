@@ -148,16 +148,18 @@ OptionalBox<TableCellFormatting> FormattingInterner::share_unboxed(std::optional
   return share_in(cells_, std::move(record));
 }
 
+bool FormattingInterner::add_markup_entry(std::string& key, char tag, std::string_view text) {
+  const auto size = static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX));
+  key += tag;
+  key.append(reinterpret_cast<const char*>(&size), sizeof size);
+  key.append(text);
+  return key.size() <= kMarkupLimit;
+}
+
 bool FormattingInterner::markup_key(const xml::XmlElement& root) {
   key_.clear();
   walk_.clear();
-  const auto add = [&](char tag, std::string_view text) {
-    const auto size = static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX));
-    key_ += tag;
-    key_.append(reinterpret_cast<const char*>(&size), sizeof size);
-    key_.append(text);
-    return key_.size() <= kMarkupLimit;
-  };
+  const auto add = [&](char tag, std::string_view text) { return add_markup_entry(key_, tag, text); };
   const auto open = [&](const xml::XmlElement& e) {
     if (!add('E', e.name)) return false;
     for (const xml::XmlAttribute& a : e.attributes) {
@@ -170,7 +172,7 @@ bool FormattingInterner::markup_key(const xml::XmlElement& root) {
   while (!walk_.empty()) {
     auto& [element, next] = walk_.back();
     if (next == element->children.size()) {
-      key_ += ')';
+      close_markup_element(key_);
       walk_.pop_back();
       continue;
     }

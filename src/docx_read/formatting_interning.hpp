@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -42,15 +43,28 @@ class FormattingInterner {
   // building stops there.
   template <class Read>
   OptionalBox<TextFormatting> share_run_markup(const xml::XmlElement& rpr, const Theme* theme, Read&& read) {
-    if (!markup_key(rpr)) return share_unboxed(read());
-    MarkupSlot& slot = run_markups_[std::hash<std::string>{}(key_) & (kMarkupSlots - 1)];
-    if (slot.held && slot.theme == theme && slot.markup == key_) return slot.record;
-    OptionalBox<TextFormatting> record = share_unboxed(read());
-    slot.held = true;
-    slot.theme = theme;
-    slot.markup = key_;
-    slot.record = record;
-    return record;
+    return share_markup(run_markups_, rpr, theme, read);
+  }
+  // The same for a cell's formatting from its w:tcPr, which reads as its markup alone says.
+  template <class Read>
+  OptionalBox<TableCellFormatting> share_cell_markup(const xml::XmlElement& tc_pr, Read&& read) {
+    return share_markup(cell_markups_, tc_pr, nullptr, read);
+  }
+
+  // The markup key of a w:rPr is built of these entries, in document order: 'E' and the name of
+  // each element as it opens, 'A' and 'V' with each attribute's name and value, 'T' with each
+  // text and 'C' with each CDATA section of its children, ')' as it closes. False once the key
+  // passes kMarkupLimit bytes: such markup is not kept.
+  static bool add_markup_entry(std::string& key, char tag, std::string_view text);
+  static void close_markup_element(std::string& key) { key += ')'; }
+  static constexpr size_t kMarkupLimit = 512;
+  // The record of the w:rPr whose markup key is `key`, when it was read before with the same
+  // theme and is still held; nullptr otherwise. Looks only: the table is left as it is.
+  const OptionalBox<TextFormatting>* find_run_markup(std::string_view key, const Theme* theme) const {
+    return find_markup(run_markups_, key, theme);
+  }
+  const OptionalBox<TableCellFormatting>* find_cell_markup(std::string_view key) const {
+    return find_markup(cell_markups_, key, nullptr);
   }
 
  private:
@@ -66,18 +80,42 @@ class FormattingInterner {
   Slots<ParagraphFormatting> paragraphs_;
   Slots<TableCellFormatting> cells_;
 
+  template <class T>
   struct MarkupSlot {
     bool held = false;
     const Theme* theme = nullptr;
     std::string markup;
-    OptionalBox<TextFormatting> record;
+    OptionalBox<T> record;
   };
   static constexpr size_t kMarkupSlots = 256;  // a power of two
-  static constexpr size_t kMarkupLimit = 512;
+  template <class T>
+  using MarkupSlots = std::array<MarkupSlot<T>, kMarkupSlots>;
+  static size_t slot_index(std::string_view key) {
+    return std::hash<std::string_view>{}(key) & (kMarkupSlots - 1);
+  }
+  template <class T, class Read>
+  OptionalBox<T> share_markup(MarkupSlots<T>& slots, const xml::XmlElement& e, const Theme* theme, Read& read) {
+    if (!markup_key(e)) return share_unboxed(read());
+    MarkupSlot<T>& slot = slots[slot_index(key_)];
+    if (slot.held && slot.theme == theme && slot.markup == key_) return slot.record;
+    OptionalBox<T> record = share_unboxed(read());
+    slot.held = true;
+    slot.theme = theme;
+    slot.markup = key_;
+    slot.record = record;
+    return record;
+  }
+  template <class T>
+  static const OptionalBox<T>* find_markup(const MarkupSlots<T>& slots, std::string_view key, const Theme* theme) {
+    const MarkupSlot<T>& slot = slots[slot_index(key)];
+    if (slot.held && slot.theme == theme && slot.markup == key) return &slot.record;
+    return nullptr;
+  }
   // Writes the markup of `e` into key_, lengths before names and values so that no two markups
   // write alike; false when it passes kMarkupLimit.
   bool markup_key(const xml::XmlElement& e);
-  std::array<MarkupSlot, kMarkupSlots> run_markups_;
+  MarkupSlots<TextFormatting> run_markups_;
+  MarkupSlots<TableCellFormatting> cell_markups_;
   std::string key_;
   std::vector<std::pair<const xml::XmlElement*, size_t>> walk_;
 };

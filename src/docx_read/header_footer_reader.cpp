@@ -70,9 +70,10 @@ Result<HeaderFooterParts, PackageError> read_header_footer_parts(const std::vect
                                                                  const MediaTable& media,
                                                                  const StoryReadContext& document_context) {
   HeaderFooterParts parts;
-  // A picture watermark holds its image as a data URL of its own. Many relationships to one
-  // small header, or many headers showing one large image, would multiply that image far beyond
-  // what the package holds, so every copy after an image's first counts as text read.
+  // A picture watermark shares its media entry's data URL, but every header record that holds it
+  // writes it out again in the model's JSON forms. Many relationships to one small header, or
+  // many headers showing one large image, would multiply that text far beyond what the package
+  // holds, so every copy after an image's first counts as text read.
   std::set<std::string, std::less<>> pictures_held;
   for (const Relationship& r : main_relationships.items()) {
     const std::optional<Story> story = story_of(r);
@@ -85,7 +86,7 @@ Result<HeaderFooterParts, PackageError> read_header_footer_parts(const std::vect
     if (!record) continue;
     if (const auto* picture = record->watermark ? std::get_if<PictureWatermark>(&*record->watermark) : nullptr;
         picture && picture->media_path && picture->data_url && !pictures_held.insert(*picture->media_path).second) {
-      QMD_TRY(document_context.inline_context.budget->count_xml_text_bytes(picture->data_url->size(), entry->name));
+      QMD_TRY(document_context.inline_context.budget->count_xml_text_bytes((*picture->data_url)->size(), entry->name));
     }
     (*story == Story::header ? parts.headers : parts.footers).emplace_back(r.id, std::move(*record));
   }

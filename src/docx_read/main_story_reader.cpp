@@ -77,6 +77,15 @@ void MainStoryStream::block_closed(const XmlElement& block) {
   if (auto read = blocks_->feed(block); !read.ok()) failure_ = std::move(read).error();
 }
 
+bool MainStoryStream::can_take_plain_block(PlainBlock& block) {
+  // After a failure no block is read: the tree's block is dropped as it closes.
+  return !failure_ && blocks_ && blocks_->can_add_plain_block(block);
+}
+
+void MainStoryStream::plain_block_read(const PlainBlock& block) {
+  if (auto read = blocks_->add_plain_block(block); !read.ok()) failure_ = std::move(read).error();
+}
+
 Result<ParsedDocumentBody, PackageError> MainStoryStream::finish(const XmlElement& root) && {
   ParsedDocumentBody body;
   if (!blocks_) return body;

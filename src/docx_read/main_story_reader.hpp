@@ -35,6 +35,8 @@ class MainStoryStream final : public BodyBlockSink {
 
   void body_opened() override;
   void block_closed(const xml::XmlElement& block) override;
+  bool can_take_plain_block(PlainBlock& block) override;
+  void plain_block_read(const PlainBlock& block) override;
 
   // Once the part has been read without failure, `root` its root: what read_main_story gives.
   Result<ParsedDocumentBody, opc::PackageError> finish(const xml::XmlElement& root) &&;

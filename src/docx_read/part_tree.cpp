@@ -227,23 +227,44 @@ void PartTreeHooks::mark_field_char() {
   }
 }
 
+size_t PartTreeHooks::take_streamed_child(std::string_view rest, size_t depth, const NamespaceScope& scope,
+                                          XmlBudget& budget) {
+  if (!streaming_body_ || !scan_plain_block(rest, depth, budget, plain_) ||
+      !streaming_body_->can_take_plain_block(plain_))
+    return 0;
+  // What the reader would have counted, the scan having found that it fits.
+  budget.xml_events += plain_.events;
+  budget.xml_text_bytes += plain_.text_bytes;
+  // No paragraph declares a namespace: each opens in the scope of the body.
+  for (size_t i = 0; i < plain_.paragraph_count; ++i) {
+    PlainParagraph& paragraph = plain_.paragraphs[i];
+    paragraph.ordinal = paragraphs_++;
+    paragraph.key_attribute = paragraph_key_attribute(paragraph.attributes, scope);
+  }
+  streaming_body_->plain_block_read(plain_);
+  return plain_.length;
+}
+
 void PartTreeHooks::number_paragraph(XmlElement& e, const NamespaceScope& scope) {
   open_paragraphs_.push_back(&e);
   e.set_ordinal(paragraphs_++);
+  const std::span<const XmlAttribute> attributes(e.attributes.begin(), e.attributes.size());
+  if (auto key = paragraph_key_attribute(attributes, scope)) e.set_key_attribute(*key);
+}
+
+std::optional<size_t> PartTreeHooks::paragraph_key_attribute(std::span<const XmlAttribute> attributes,
+                                                             const NamespaceScope& scope) {
   std::optional<size_t> fallback;
-  for (size_t i = 0; i < e.attributes.size(); ++i) {
-    std::string_view name = e.attributes[i].name;
+  for (size_t i = 0; i < attributes.size(); ++i) {
+    std::string_view name = attributes[i].name;
     size_t colon = name.find(':');
     if (colon == std::string_view::npos || name.substr(colon + 1) != "paraId") continue;
     std::string_view prefix = name.substr(0, colon);
     const PrefixBinding binding = identity_prefix_binding(prefix, scope);
-    if (binding == PrefixBinding::identity) {
-      e.set_key_attribute(i);
-      return;
-    }
+    if (binding == PrefixBinding::identity) return i;
     if (binding == PrefixBinding::unbound && prefix == "w14") fallback = i;
   }
-  if (fallback) e.set_key_attribute(*fallback);
+  return fallback;
 }
 
 PartTreeHooks::PrefixBinding PartTreeHooks::identity_prefix_binding(std::string_view prefix,

@@ -5,13 +5,16 @@
 // that it still reads correctly when written out on its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
+#include "docx_read/plain_paragraph_scan.hpp"
 #include "xml/xml_budget.hpp"
 #include "xml/xml_namespace_scope.hpp"
 #include "xml/xml_reader.hpp"
@@ -93,6 +96,13 @@ class BodyBlockSink {
   virtual void body_opened() = 0;
   // A child element of the body has closed; readable only until this returns.
   virtual void block_closed(const xml::XmlElement& block) = 0;
+  // A child of the body was read from its bytes instead (plain_paragraph_scan.hpp): whether the
+  // sink can take it as it is. When it cannot, the block is built as a tree and handed over
+  // when it closes, like any other.
+  virtual bool can_take_plain_block(PlainBlock& /*block*/) { return false; }
+  // Takes the block, its paragraphs numbered among their part's w:p and told the attribute
+  // carrying their identity; only when the sink said it can.
+  virtual void plain_block_read(const PlainBlock& /*block*/) {}
 
  protected:
   ~BodyBlockSink() = default;
@@ -116,9 +126,14 @@ class PartTreeHooks final : public xml::XmlTreeHooks {
                                 std::string_view part) override;
   bool streams_children(const xml::XmlElement& root, const xml::XmlElement& child) override;
   void streamed_child_closed(const xml::XmlElement& child) override;
+  size_t take_streamed_child(std::string_view rest, size_t depth, const xml::NamespaceScope& scope,
+                             xml::XmlBudget& budget) override;
 
  private:
   void number_paragraph(xml::XmlElement& element, const xml::NamespaceScope& scope);
+  // The attribute that carries the identity of a w:p with these attributes, opening in `scope`.
+  std::optional<size_t> paragraph_key_attribute(std::span<const xml::XmlAttribute> attributes,
+                                                const xml::NamespaceScope& scope);
   // What `prefix` stands for where a paragraph opens: the namespace of paragraph identities,
   // another one, or none.
   enum class PrefixBinding : uint8_t { identity, other, unbound };
@@ -135,6 +150,7 @@ class PartTreeHooks final : public xml::XmlTreeHooks {
   BodyBlockSink* streaming_body_ = nullptr;
   DrawingPrefixUse drawing_prefixes_;
   std::string scratch_;
+  PlainBlock plain_;  // the body block being scanned, its buffers kept between blocks
   // The last prefix asked about, its answer, and the scope's changes then.
   std::string asked_prefix_;
   PrefixBinding asked_binding_ = PrefixBinding::unbound;

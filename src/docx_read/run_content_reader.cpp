@@ -167,10 +167,7 @@ std::optional<RunContent> read_item(const XmlElement& e) {
     return item;
   }
   if (local == "tab") return TabItem{};
-  if (local == "br") {
-    return BreakItem{exact_one_of(w_attr(e, "type"), {"textWrapping", "column", "page"}),
-                     exact_one_of(w_attr(e, "clear"), {"none", "left", "right", "all"})};
-  }
+  if (local == "br") return break_item(w_attr(e, "type"), w_attr(e, "clear"));
   if (local == "cr") return BreakItem{"textWrapping", std::nullopt};
   if (local == "sym")
     return SymbolItem{std::string(w_attr(e, "font").value_or("")),
@@ -201,6 +198,11 @@ std::optional<RunContent> read_item(const XmlElement& e) {
 }
 
 }  // namespace
+
+BreakItem break_item(std::optional<std::string_view> type, std::optional<std::string_view> clear) {
+  return BreakItem{exact_one_of(type, {"textWrapping", "column", "page"}),
+                   exact_one_of(clear, {"none", "left", "right", "all"})};
+}
 
 RunContentList read_run_content(const XmlChildren& children) {
   RunContentList items;

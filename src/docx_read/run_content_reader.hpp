@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,9 @@ namespace qmd::docx {
 // One item per child element it knows, in document order; other elements are skipped with
 // their content. Never fails.
 RunContentList read_run_content(const xml::XmlChildren& children);
+
+// A w:br with these w:type and w:clear values: each kept only when it is one the break knows.
+BreakItem break_item(std::optional<std::string_view> type, std::optional<std::string_view> clear);
 
 // The w:val of the children named `local` (any prefix), in order, at most `limit` of them, each
 // cut to 255 characters; collection stops at the first such child without a w:val.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "docx_model/drawing_image.hpp"
 #include "docx_read/property_values.hpp"
 #include "docx_read/vml_values.hpp"
 
@@ -76,10 +77,10 @@ PictureWatermark read_picture_watermark(const XmlElement& image_data, const VmlS
     w.rel_id = std::string(*id);
     const Relationship* r = relationships.find(*id);
     if (r && !r->target.empty()) {
-      if (const MediaEntry* entry = find_watermark_media(r->target, media)) {
-        w.media_path = entry->path;
-        w.content_type = entry->mime_type;
-        w.data_url = entry->data_url;
+      if (const SharedMediaEntry* entry = find_shared_watermark_media(r->target, media)) {
+        w.media_path = (*entry)->path;
+        w.content_type = (*entry)->mime_type;
+        w.data_url = shared_data_url(*entry);
       }
     }
   }
@@ -114,6 +115,11 @@ std::string watermark_font_family(std::optional<std::string_view> font_family) {
 }
 
 const MediaEntry* find_watermark_media(std::string_view target, const MediaTable& media) {
+  const SharedMediaEntry* entry = find_shared_watermark_media(target, media);
+  return entry ? entry->get() : nullptr;
+}
+
+const SharedMediaEntry* find_shared_watermark_media(std::string_view target, const MediaTable& media) {
   std::string_view unrooted = target;
   while (unrooted.starts_with('/')) unrooted.remove_prefix(1);
   const size_t slash = target.rfind('/');
@@ -126,7 +132,7 @@ const MediaEntry* find_watermark_media(std::string_view target, const MediaTable
       "media/" + std::string(last_segment),
   };
   for (const std::string& name : candidates) {
-    if (const MediaEntry* entry = media.find_ascii_ci(name)) return entry;
+    if (const SharedMediaEntry* entry = media.find_shared_ascii_ci(name); entry && *entry) return entry;
   }
   return nullptr;
 }

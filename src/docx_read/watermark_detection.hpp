@@ -37,5 +37,7 @@ std::string watermark_font_family(std::optional<std::string_view> font_family);
 // The media part of a picture watermark's relationship target, tried as written, without leading
 // slashes, under "word/", and by its last segment under "word/media/" and "media/".
 const opc::MediaEntry* find_watermark_media(std::string_view target, const opc::MediaTable& media);
+// The same entry as the table holds it, so that the watermark shares its data URL.
+const opc::SharedMediaEntry* find_shared_watermark_media(std::string_view target, const opc::MediaTable& media);
 
 }  // namespace qmd::docx

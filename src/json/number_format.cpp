@@ -156,7 +156,11 @@ std::string ecmascript_double(double x) {
   return s;
 }
 
-void append_plain_decimal(std::string& out, double x) {
+void append_plain_decimal(std::string& out, double x, NonFiniteText non_finite) {
+  if (std::isinf(x) && non_finite == NonFiniteText::short_words) {
+    out.append(x < 0 ? "-inf" : "inf");
+    return;
+  }
   if (x == 0.0 || !std::isfinite(x)) {
     append_ecmascript_double(out, x);
     return;

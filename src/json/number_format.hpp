@@ -38,8 +38,11 @@ std::string ecmascript_double(double x);
 // Plain decimal notation, never an exponent: the shortest round-trip digits, no fraction when the
 // value is integral (90, -45.5, 0.0000001, 1000000000000000000000). Zero of either sign is "0";
 // the values that are not finite are spelled as ECMAScript spells them. CSS lengths and angles
-// take no exponent, which is why this form exists beside the script one.
-void append_plain_decimal(std::string& out, double x);
+// take no exponent, which is why this form exists beside the script one. With
+// `NonFiniteText::short_words` the infinities are "inf" and "-inf" instead, as the attribute
+// texts of controls and the listing's property texts spell them; NaN stays "NaN".
+enum class NonFiniteText : uint8_t { ecmascript, short_words };
+void append_plain_decimal(std::string& out, double x, NonFiniteText non_finite = NonFiniteText::ecmascript);
 
 // Decimal digits of integers.
 void append_u64(std::string& out, uint64_t v);

@@ -4,7 +4,9 @@
 // (its codec is in json/record.hpp).
 #pragma once
 
+#include <concepts>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace qmd::json {
@@ -14,6 +16,11 @@ class Shared {
  public:
   Shared() : value_(std::make_shared<const T>()) {}
   explicit Shared(T value) : value_(std::make_shared<const T>(std::move(value))) {}
+  // A shared text from a literal, so that records holding one are written like records holding a
+  // plain text.
+  Shared(const char* text)  // NOLINT: converts as the text itself does
+    requires std::same_as<T, std::string>
+      : value_(std::make_shared<const T>(text)) {}
   // Holds a value that another owner keeps, such as one member of a larger shared record
   // (std::shared_ptr's aliasing form); a null pointer is the caller's error.
   explicit Shared(std::shared_ptr<const T> held) : value_(std::move(held)) {}

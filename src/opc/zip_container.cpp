@@ -26,21 +26,17 @@ namespace {
 Err<PackageError> bad_zip(std::string_view reason) {
   return make_err(container_error(fmt::format("bad zip: {}", reason)));
 }
-Err<PackageError> entry_count_exceeds(uint64_t limit) {
-  return make_err(container_error(fmt::format("zip entry count exceeds {}", limit)));
-}
+Err<PackageError> entry_count_exceeds(uint64_t limit) { return make_err(zip_entry_count_exceeds(limit)); }
 Err<PackageError> bad_zip_entry(std::string_view name, std::string_view reason) {
   return make_err(container_error(fmt::format("bad zip entry: {}: {}", name, reason)));
 }
 Err<PackageError> duplicate_normalized_path(std::string_view name) {
-  return make_err(container_error(fmt::format("duplicate normalized zip entry path: {}", name)));
+  return make_err(duplicate_normalized_zip_entry_path(name));
 }
 Err<PackageError> read_failed(std::string_view name, std::string_view reason) {
   return make_err(container_error(fmt::format("read failed for {}: {}", name, reason)));
 }
-Err<PackageError> inflated_size_exceeds(uint64_t limit) {
-  return make_err(container_error(fmt::format("inflated size exceeds {} bytes", limit)));
-}
+Err<PackageError> inflated_size_exceeds(uint64_t limit) { return make_err(zip_inflated_size_exceeds(limit)); }
 
 constexpr uint32_t kEndOfCentralDirectorySig = 0x06054b50;
 constexpr uint32_t kZip64EndOfCentralDirectorySig = 0x06064b50;
@@ -463,6 +459,15 @@ Result<std::vector<PackageEntry>, PackageError> read_entries(
 
 PackageError unsafe_zip_entry_path(std::string_view name) {
   return container_error(fmt::format("unsafe zip entry path: {}", name));
+}
+PackageError duplicate_normalized_zip_entry_path(std::string_view name) {
+  return container_error(fmt::format("duplicate normalized zip entry path: {}", name));
+}
+PackageError zip_entry_count_exceeds(uint64_t limit) {
+  return container_error(fmt::format("zip entry count exceeds {}", limit));
+}
+PackageError zip_inflated_size_exceeds(uint64_t limit) {
+  return container_error(fmt::format("inflated size exceeds {} bytes", limit));
 }
 
 Result<std::vector<PackageEntry>, PackageError> read_zip_container(std::string_view archive,

@@ -27,6 +27,11 @@ struct ZipLimits {
 // The refusal of an entry name that `normalise_entry_path` turns down, on reading and on
 // writing alike; the name is shown as given.
 PackageError unsafe_zip_entry_path(std::string_view name);
+// The other refusals that reading and writing share: two names equal once normalised (the later
+// one shown), and the two limits passed.
+PackageError duplicate_normalized_zip_entry_path(std::string_view name);
+PackageError zip_entry_count_exceeds(uint64_t limit);
+PackageError zip_inflated_size_exceeds(uint64_t limit);
 
 // Reads every file entry of the archive, in central-directory order, with its name as stored
 // and its decompressed bytes; directory entries are skipped. Every failure is a container

@@ -11,9 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "docx_document/source_probe.hpp"
 #include "docx_document/table_seeding_check.hpp"
 #include "docx_model/chart_json.hpp"
 #include "docx_read/package_opener.hpp"
+}
+
+#include "opc/zip_writer.hpp"
 #include "python/document.hpp"
 #include "python/engine_error_raise.hpp"
 #include "python/entry_guard.hpp"
@@ -182,6 +186,27 @@ PyObject* chart_entries(PyObject*, PyObject* document) {
   return json_loads_text(json::to_json_text(state->model.package.chart_entries)).release();
 }
 
+// The story source map of a package (bytes) for a request (a JSON str) that describes the
+// seeding's raw blocks, comments and headers, as a dict; a malformed request raises ValueError.
+PyObject* story_sources(PyObject*, PyObject* args) {
+  PyObject* package_object = nullptr;
+  PyObject* request_object = nullptr;
+  if (!PyArg_ParseTuple(args, "OO", &package_object, &request_object)) return nullptr;
+  char* package = nullptr;
+  Py_ssize_t package_size = 0;
+  if (!PyBytes_Check(package_object) || PyBytes_AsStringAndSize(package_object, &package, &package_size) != 0)
+    return raise_message(PyExc_TypeError, "the package must be bytes");
+  Py_ssize_t request_size = 0;
+  const char* request =
+      PyUnicode_Check(request_object) ? PyUnicode_AsUTF8AndSize(request_object, &request_size) : nullptr;
+  if (!request) return raise_message(PyExc_TypeError, "the request must be a str");
+  const std::string_view package_bytes(package, static_cast<size_t>(package_size));
+  const std::string_view request_text(request, static_cast<size_t>(request_size));
+  auto probed = without_gil([&] { return document::probe_story_sources(package_bytes, request_text); });
+  if (!probed.ok()) return raise_message(PyExc_ValueError, probed.error().c_str());
+  return json_loads_text(JsonWriteResult(std::move(probed.value()))).release();
+}
+
 // Opens package bytes asking for the canonical digest, which no Document open does:
 // (the digest input in Base64, the digest), for a check against an independent SHA-256.
 PyObject* canonical_digest(PyObject*, PyObject* data) {
@@ -216,6 +241,37 @@ PyObject* seed_table(PyObject*, PyObject* request) {
   return json_loads_text(*seeded).release();
 }
 
+// The archive the save's zip writer makes of [(name, bytes), ...], so that an outside zip reader
+// can check every header field; a refusal raises as the save would.
+PyObject* zip_package(PyObject*, PyObject* parts) {
+  const Py_ssize_t count = PySequence_Size(parts);
+  if (count < 0) return nullptr;
+  std::vector<PyRef> items;  // keep the texts and bytes alive while the writer reads them
+  std::vector<opc::ZipEntryInput> entries;
+  for (Py_ssize_t i = 0; i < count; ++i) {
+    PyRef item = PyRef::steal(PySequence_GetItem(parts, i));
+    if (!item) return nullptr;
+    PyObject* name_object = PyTuple_Check(item.get()) && PyTuple_Size(item.get()) == 2
+                                ? PyTuple_GetItem(item.get(), 0) : nullptr;
+    PyObject* bytes_object = name_object ? PyTuple_GetItem(item.get(), 1) : nullptr;
+    Py_ssize_t name_size = 0;
+    const char* name = name_object && PyUnicode_Check(name_object)
+                           ? PyUnicode_AsUTF8AndSize(name_object, &name_size) : nullptr;
+    char* bytes = nullptr;
+    Py_ssize_t bytes_size = 0;
+    if (!name || !PyBytes_Check(bytes_object) || PyBytes_AsStringAndSize(bytes_object, &bytes, &bytes_size) != 0) {
+      if (!PyErr_Occurred()) raise_message(PyExc_TypeError, "expected (str, bytes) pairs");
+      return nullptr;
+    }
+    entries.push_back({std::string_view(name, static_cast<size_t>(name_size)),
+                       std::string_view(bytes, static_cast<size_t>(bytes_size))});
+    items.push_back(std::move(item));
+  }
+  auto archive = opc::write_zip_package(entries);
+  if (!archive.ok()) return raise_engine_error({engine_error::Package{std::move(archive).error()}});
+  return PyBytes_FromStringAndSize(archive.value().data(), static_cast<Py_ssize_t>(archive.value().size()));
+}
+
 #define QMD_HOOK(name, f, flags)                                                           \
   PyMethodDef {                                                                            \
     name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(guard_binary<f>)), \
@@ -228,8 +284,10 @@ PyMethodDef kHooks[] = {
     QMD_HOOK("_sample_views_for_tests", sample_views, METH_NOARGS),
     QMD_HOOK("_open_phase_times_for_tests", open_phase_times, METH_O),
     QMD_HOOK("_chart_entries_for_tests", chart_entries, METH_O),
+    QMD_HOOK("_story_sources_for_tests", story_sources, METH_VARARGS),
     QMD_HOOK("_canonical_digest_for_tests", canonical_digest, METH_O),
     QMD_HOOK("_seed_table_for_tests", seed_table, METH_O),
+    QMD_HOOK("_zip_package_for_tests", zip_package, METH_O),
 };
 
 }  // namespace

@@ -13,9 +13,6 @@
 #include "xml/xml_chars.hpp"
 #include "xml/xml_namespace_scope.hpp"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
@@ -61,32 +58,6 @@ constexpr std::array<uint8_t, 256> make_classes() {
 constexpr std::array<uint8_t, 256> kClass = make_classes();
 
 inline uint8_t cls(char c) { return kClass[static_cast<unsigned char>(c)]; }
-
-// The first '<' or '&' at or after `p` (or `end`); `non_ascii` is set when a byte of 0x80 or
-// more may lie before it.
-inline const char* find_markup(const char* p, const char* end, bool& non_ascii) {
-#if defined(__SSE2__)
-  const __m128i lt = _mm_set1_epi8('<');
-  const __m128i amp = _mm_set1_epi8('&');
-  int high = 0;
-  while (end - p >= 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, amp)));
-    high |= _mm_movemask_epi8(v);
-    if (m) {
-      non_ascii |= high != 0;
-      return p + __builtin_ctz(static_cast<unsigned>(m));
-    }
-    p += 16;
-  }
-  non_ascii |= high != 0;
-#endif
-  for (; p < end; ++p) {
-    if (*p == '<' || *p == '&') return p;
-    if (static_cast<unsigned char>(*p) >= 0x80) non_ascii = true;
-  }
-  return end;
-}
 
 // A name or reference as a failure quotes it: whole when short, else its first 64 bytes (cut on
 // a character boundary), so a hostile part cannot make a message as long as itself.
@@ -350,6 +321,8 @@ class TreeReader {
   Status start_element(size_t name_start, size_t name_end, bool non_ascii, size_t tag_end, bool empty,
                        const std::optional<TagFault>& fault);
   Status close_element();
+  // Whether the hooks took the streamed child whose start tag is next, and it is behind us.
+  bool take_streamed_child();
   void release_consumed_input();
 
   std::string_view part_;
@@ -438,7 +411,7 @@ TreeReader::Status TreeReader::run() {
         QMD_TRY(read_markup_declaration());
       else if (d == '?')
         QMD_TRY(read_processing_instruction());
-      else
+      else if (!take_streamed_child())
         QMD_TRY(read_start_tag());
     }
   }
@@ -723,6 +696,18 @@ TreeReader::Status TreeReader::close_element() {
   if (tree_.depth() > 0) return Ok{};
   if (tree_.root_count() > 1) return malformed(std::string(kMultipleRoots), 0);
   return Ok{};
+}
+
+bool TreeReader::take_streamed_child() {
+  if (!hooks_ || !tree_.next_element_streamed()) return false;
+  const size_t taken = hooks_->take_streamed_child(std::string_view(s_ + pos_, n_ - pos_), tree_.depth(),
+                                                   scope_, budget_);
+  if (taken == 0) return false;
+  pos_ += taken;
+  // As after a streamed child that was built: what stood before it goes with it.
+  tree_.discard_children();
+  release_consumed_input();
+  return true;
 }
 
 void TreeReader::release_consumed_input() {

@@ -43,6 +43,16 @@ class XmlTreeHooks {
   virtual bool streams_children(const XmlElement& /*root*/, const XmlElement& /*child*/) { return false; }
   // A streamed child has closed; its subtree is readable until this returns, and never after.
   virtual void streamed_child_closed(const XmlElement& /*child*/) {}
+  // A streamed child's start tag begins `rest` (the input from its '<' to the end), opening at
+  // `depth`: the hooks may read the whole child from the bytes themselves instead of having its
+  // subtree built. They take it only when the reader would have read it without failure and
+  // told them nothing they do not learn here, and charge `budget` exactly what the reader would
+  // have charged for it. Returns the length of the child's bytes taken, or 0 to leave it to the
+  // reader.
+  virtual size_t take_streamed_child(std::string_view /*rest*/, size_t /*depth*/,
+                                     const NamespaceScope& /*scope*/, XmlBudget& /*budget*/) {
+    return 0;
+  }
 
  protected:
   ~XmlTreeHooks() = default;

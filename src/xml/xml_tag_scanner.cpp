@@ -15,6 +15,18 @@ bool is_tag_space(char c) {
 
 }  // namespace
 
+size_t find_tag_end(std::string_view text, size_t from) {
+  size_t gt = from;
+  while (true) {
+    gt = text.find_first_of("'\">", gt);
+    if (gt == std::string_view::npos) return gt;
+    if (text[gt] == '>') return gt;
+    const void* close = std::memchr(text.data() + gt + 1, text[gt], text.size() - gt - 1);
+    if (close == nullptr) return std::string_view::npos;
+    gt = static_cast<size_t>(static_cast<const char*>(close) - text.data()) + 1;
+  }
+}
+
 XmlTagScanner::Step XmlTagScanner::next(LexicalTag& tag) {
   if (failed_) return Step::kFailed;
   const std::string_view text = text_;
@@ -41,16 +53,8 @@ XmlTagScanner::Step XmlTagScanner::next(LexicalTag& tag) {
       continue;
     }
 
-    // The first ">" outside quotes; a quote runs to the next occurrence of the same character.
-    size_t gt = lt + 1;
-    while (true) {
-      gt = text.find_first_of("'\">", gt);
-      if (gt == std::string_view::npos) return fail();
-      if (text[gt] == '>') break;
-      const void* close = std::memchr(text.data() + gt + 1, text[gt], text.size() - gt - 1);
-      if (close == nullptr) return fail();
-      gt = static_cast<size_t>(static_cast<const char*>(close) - text.data()) + 1;
-    }
+    const size_t gt = find_tag_end(text, lt + 1);
+    if (gt == std::string_view::npos) return fail();
     pos_ = gt + 1;
     if (rest.starts_with("<!")) continue;  // a declaration such as a document type
 

@@ -54,6 +54,10 @@ class XmlTagScanner {
   bool failed_ = false;
 };
 
+// The first ">" at or after `from` outside quoted values, where a quote runs to the next
+// occurrence of the same character; npos when there is none.
+size_t find_tag_end(std::string_view text, size_t from);
+
 // Every tag of the text in order; absent when the text cannot be scanned.
 std::optional<std::vector<LexicalTag>> scan_xml_tags(std::string_view text);
 

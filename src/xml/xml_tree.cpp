@@ -514,19 +514,41 @@ std::optional<std::string_view> attribute_by_name(const XmlElement& element, std
   return *v;
 }
 
+namespace {
+
+const std::string_view* prefixed_attribute(std::span<const XmlAttribute> attributes, std::string_view prefix,
+                                           std::string_view local) {
+  const size_t colon = prefix.size();
+  for (const XmlAttribute& a : attributes) {
+    std::string_view n = a.name;
+    if (n.size() == colon + 1 + local.size() && n[colon] == ':' && same_name(n.substr(0, colon), prefix) &&
+        same_name(n.substr(colon + 1), local))
+      return &a.value;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 std::optional<std::string_view> attribute_value(const XmlElement& element,
                                                 std::optional<std::string_view> prefix,
                                                 std::string_view local) {
   if (prefix) {
-    const size_t colon = prefix->size();
-    for (const XmlAttribute& a : element.attributes) {
-      std::string_view n = a.name;
-      if (n.size() == colon + 1 + local.size() && n[colon] == ':' && same_name(n.substr(0, colon), *prefix) &&
-          same_name(n.substr(colon + 1), local))
-        return a.value;
-    }
+    const std::span<const XmlAttribute> attributes(element.attributes.begin(), element.attributes.size());
+    if (const std::string_view* v = prefixed_attribute(attributes, *prefix, local)) return *v;
   }
   return attribute_by_name(element, local);
+}
+
+std::optional<std::string_view> attribute_value(std::span<const XmlAttribute> attributes,
+                                                std::optional<std::string_view> prefix,
+                                                std::string_view local) {
+  if (prefix) {
+    if (const std::string_view* v = prefixed_attribute(attributes, *prefix, local)) return *v;
+  }
+  for (const XmlAttribute& a : attributes)
+    if (same_name(a.name, local)) return a.value;
+  return std::nullopt;
 }
 
 std::optional<double> attribute_number(const XmlElement& element,

@@ -293,6 +293,8 @@ class XmlTreeBuilder {
   void stream_children();
   // Whether the element that just closed is a child of the element streaming its children.
   bool streamed_child_closed() const { return streamed_ != 0 && open_.size() == streamed_; }
+  // Whether an element opening now would be a child of the element streaming its children.
+  bool next_element_streamed() const { return streamed_ != 0 && open_.size() == streamed_; }
   // Drops the children collected so far by the element streaming its children, all closed,
   // and reuses the memory of their subtrees. Nothing of them may be read afterwards.
   void discard_children();
@@ -377,6 +379,10 @@ std::optional<std::string_view> attribute_by_name(const XmlElement& element, std
 // "prefix:local" when a prefix is given and present, otherwise the unprefixed "local"; an
 // attribute under another prefix is never found.
 std::optional<std::string_view> attribute_value(const XmlElement& element,
+                                                std::optional<std::string_view> prefix,
+                                                std::string_view local);
+// The same over attributes held apart from a tree, in document order with distinct names.
+std::optional<std::string_view> attribute_value(std::span<const XmlAttribute> attributes,
                                                 std::optional<std::string_view> prefix,
                                                 std::string_view local);
 std::optional<double> attribute_number(const XmlElement& element,

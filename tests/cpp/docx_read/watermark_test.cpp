@@ -311,6 +311,19 @@ TEST(WatermarkDetection, PictureMediaIsFoundUnderTheTargetsLikelyNames) {
             R"({"kind":"picture","relId":"rId1","scale":1.0,"washout":false})");
 }
 
+TEST(WatermarkDetection, PictureWatermarksShareTheMediaEntrysDataUrl) {
+  const Package package = picture_package();
+  const XmlElement& root = read_fixture(header(picture_shape("", R"(r:id="rId1")")));
+  const auto first = detect_watermark(root, package.relationships, package.media.table);
+  const auto second = detect_watermark(root, package.relationships, package.media.table);
+  ASSERT_TRUE(first && second);
+  const auto& url = std::get<PictureWatermark>(*first).data_url;
+  ASSERT_TRUE(url);
+  const MediaEntry* entry = find_watermark_media("media/image1.png", package.media.table);
+  EXPECT_EQ(&**url, &entry->data_url);  // a handle on the entry's text, not a copy
+  EXPECT_TRUE(url->shares_with(*std::get<PictureWatermark>(*second).data_url));
+}
+
 TEST(WatermarkDetection, FirstShapeThatGivesAWatermarkWins) {
   const std::string text = text_shape("", "", kConfidential);
   const std::string picture = picture_shape("", R"(r:id="rId1")");

@@ -12,22 +12,12 @@
 namespace qmd::drawingml::chart {
 namespace {
 
+using testing::fixed_axis;
 using testing::GroupFixture;
+using testing::kPlot;
 using testing::RecordingSink;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-const PlotRecord kPlot{{50, 20, 400, 200}, 30};
-
-ChartAxisInput fixed_axis(double min, double max, std::optional<double> unit = std::nullopt) {
-  ChartAxisInput axis;
-  axis.id = "v";
-  axis.min = min;
-  axis.max = max;
-  axis.major_unit = unit;
-  axis.hidden = true;  // keeps the streams to the plot's own items
-  return axis;
-}
-
 ChartDataLabelSettings show_values(std::optional<std::string_view> position = std::nullopt) {
   ChartDataLabelSettings labels;
   labels.show_value = true;

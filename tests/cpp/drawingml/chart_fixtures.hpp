@@ -100,4 +100,18 @@ class GroupFixture {
   std::optional<ChartAxisInput> y_axis_, x_axis_, category_axis_;
 };
 
+// The plot rectangle the plot-kind tests lay their groups out in.
+inline const PlotRecord kPlot{{50, 20, 400, 200}, 30};
+
+// A value axis with fixed bounds, hidden so that a stream holds only the plot's own items.
+inline ChartAxisInput fixed_axis(double min, double max, std::optional<double> unit = std::nullopt) {
+  ChartAxisInput axis;
+  axis.id = "v";
+  axis.min = min;
+  axis.max = max;
+  axis.major_unit = unit;
+  axis.hidden = true;
+  return axis;
+}
+
 }  // namespace qmd::drawingml::chart::testing

@@ -78,6 +78,22 @@ TEST(NumberFormat, PlainDecimalNeverTakesAnExponent) {
   }
 }
 
+TEST(NumberFormat, PlainDecimalSpellsNonFiniteValuesEitherWay) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double x;
+    const char* ecmascript;
+    const char* short_words;
+  } cases[] = {{inf, "Infinity", "inf"}, {-inf, "-Infinity", "-inf"}, {std::nan(""), "NaN", "NaN"}, {12.0, "12", "12"}};
+  for (const auto& c : cases) {
+    std::string ecmascript, short_words;
+    append_plain_decimal(ecmascript, c.x);
+    append_plain_decimal(short_words, c.x, NonFiniteText::short_words);
+    EXPECT_EQ(ecmascript, c.ecmascript);
+    EXPECT_EQ(short_words, c.short_words);
+  }
+}
+
 TEST(NumberFormat, ShortestDigitsReadBack) {
   // Generated doubles across the whole range read back to themselves.
   double x = 5e-324;

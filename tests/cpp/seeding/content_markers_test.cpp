@@ -3,17 +3,13 @@
 
 #include "json/content.hpp"
 #include "seeding/content_markers.hpp"
+#include "json_values.hpp"
 
 namespace qmd::seeding {
 namespace {
 
 using json::Value;
-
-Value parsed(std::string_view text) {
-  auto v = json::parse_value(text);
-  EXPECT_TRUE(v.ok()) << text;
-  return v.ok() ? *v : Value();
-}
+using testing::parsed;
 
 std::string markers_of(const char* items_text) {
   const Value items = parsed(items_text);

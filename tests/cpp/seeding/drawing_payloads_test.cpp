@@ -4,17 +4,13 @@
 #include "json/content.hpp"
 #include "json/value_writer.hpp"
 #include "seeding/drawing_payloads.hpp"
+#include "json_values.hpp"
 
 namespace qmd::seeding {
 namespace {
 
 using json::Value;
-
-Value parsed(std::string_view text) {
-  auto v = json::parse_value(text);
-  EXPECT_TRUE(v.ok()) << text;
-  return v.ok() ? *v : Value();
-}
+using testing::parsed;
 
 // The payload without the members every picture has, unless the case is about them.
 std::string image_members(const char* picture, std::initializer_list<std::string_view> keys) {

@@ -6,17 +6,13 @@
 #include "json/value_writer.hpp"
 #include "seeding/inline_items.hpp"
 #include "seeding/run_formatting.hpp"
+#include "json_values.hpp"
 
 namespace qmd::seeding {
 namespace {
 
 using json::Value;
-
-Value parsed(std::string_view text) {
-  auto v = json::parse_value(text);
-  EXPECT_TRUE(v.ok()) << text;
-  return v.ok() ? *v : Value();
-}
+using testing::parsed;
 
 // A segment list as its JSON form, each segment followed by its length and comment id.
 std::string described(const std::vector<SeededSegment>& segments) {

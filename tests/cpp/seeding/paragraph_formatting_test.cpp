@@ -7,26 +7,16 @@
 #include "json/content.hpp"
 #include "json/value_writer.hpp"
 #include "seeding/paragraph_formatting.hpp"
+#include "json_values.hpp"
 
 namespace qmd::seeding {
 namespace {
 
 using json::Value;
-
-Value parsed(std::string_view text) {
-  auto v = json::parse_value(text);
-  EXPECT_TRUE(v.ok()) << text;
-  return v.ok() ? *v : Value();
-}
-
-std::optional<Value> maybe(const char* text) {
-  if (text == nullptr) return std::nullopt;
-  return parsed(text);
-}
-
-const Value* ptr(const std::optional<Value>& v) { return v ? &*v : nullptr; }
-
-std::string text_of(const std::optional<Value>& v) { return v ? json::value_to_text(*v) : "absent"; }
+using testing::maybe;
+using testing::parsed;
+using testing::ptr;
+using testing::text_of;
 
 TEST(ParagraphFormatting, MergeMovesTheIndentPairTogether) {
   struct Case {

@@ -6,27 +6,16 @@
 #include "json/content.hpp"
 #include "json/value_writer.hpp"
 #include "seeding/run_formatting.hpp"
+#include "json_values.hpp"
 
 namespace qmd::seeding {
 namespace {
 
 using json::Value;
-
-Value parsed(std::string_view text) {
-  auto v = json::parse_value(text);
-  EXPECT_TRUE(v.ok()) << text;
-  return v.ok() ? *v : Value();
-}
-
-// nullptr stands for an absent argument.
-std::optional<Value> maybe(const char* text) {
-  if (text == nullptr) return std::nullopt;
-  return parsed(text);
-}
-
-const Value* ptr(const std::optional<Value>& v) { return v ? &*v : nullptr; }
-
-std::string text_of(const std::optional<Value>& v) { return v ? json::value_to_text(*v) : "absent"; }
+using testing::maybe;
+using testing::parsed;
+using testing::ptr;
+using testing::text_of;
 
 // Each mark as its name and its attributes in production order.
 std::string marks_text(const SeededMarks& marks) {

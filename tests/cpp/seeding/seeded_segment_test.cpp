@@ -4,17 +4,13 @@
 #include "json/content.hpp"
 #include "json/value_writer.hpp"
 #include "seeding/seeded_segment.hpp"
+#include "json_values.hpp"
 
 namespace qmd::seeding {
 namespace {
 
 using json::Value;
-
-Value parsed(std::string_view text) {
-  auto v = json::parse_value(text);
-  EXPECT_TRUE(v.ok()) << text;
-  return v.ok() ? *v : Value();
-}
+using testing::parsed;
 
 SeededSegment with_marks(SeededMarks marks) {
   SeededSegment s;

@@ -1,0 +1,461 @@
+#include "docx_read/plain_paragraph_scan.hpp"
+
+#include <array>
+
+#include "docx_read/formatting_interning.hpp"
+#include "xml/xml_chars.hpp"
+
+namespace qmd::docx {
+
+using namespace qmd::xml;
+
+namespace {
+
+// Nesting the scan follows: a table, a row, a cell, the paragraph, a run, its w:rPr and three
+// levels inside that.
+constexpr size_t kMaxScanDepth = 9;
+// A paragraph with more runs or items than this is left to the tree: the counts are kept in
+// 32 bits, and such a paragraph is no common case worth a path of its own.
+constexpr size_t kMaxScanned = size_t{1} << 20;
+// Attributes per element: names are checked for repeats pair by pair, so a tag with many is left
+// to the reader, which indexes them. Word writes at most six or seven on a w:p.
+constexpr size_t kMaxScannedAttributes = 16;
+// Buffers grown past this by one long paragraph are given back once it has been read.
+constexpr size_t kKeptBuffer = size_t{1} << 20;
+// Paragraphs kept for reuse past a block that held more.
+constexpr size_t kKeptParagraphs = 1024;
+
+// ASCII name bytes only: a name the reader would take with any other byte is left to it.
+constexpr std::array<uint8_t, 256> make_name_classes() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 128; ++c) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const bool digit = c >= '0' && c <= '9';
+    if (letter || c == '_' || c == ':') t[c] = 3;
+    else if (digit || c == '-' || c == '.') t[c] = 2;
+  }
+  return t;
+}
+constexpr std::array<uint8_t, 256> kNameClass = make_name_classes();
+
+// The bytes that end or complicate an attribute value: either quote, a '<' (refused), a '&' or
+// a white space other than a space (the value would be rewritten).
+constexpr std::array<bool, 256> make_value_stops() {
+  std::array<bool, 256> t{};
+  for (char c : {'"', '\'', '<', '&', '\t', '\n', '\r'}) t[static_cast<unsigned char>(c)] = true;
+  return t;
+}
+constexpr std::array<bool, 256> kValueStop = make_value_stops();
+
+inline bool is_name_start(char c) { return (kNameClass[static_cast<unsigned char>(c)] & 1) != 0; }
+inline bool is_name_byte(char c) { return kNameClass[static_cast<unsigned char>(c)] != 0; }
+inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The character of a predefined entity, or 0.
+char predefined_entity(std::string_view name) {
+  if (name == "lt") return '<';
+  if (name == "gt") return '>';
+  if (name == "amp") return '&';
+  if (name == "apos") return '\'';
+  if (name == "quot") return '"';
+  return 0;
+}
+
+// Sixteen bytes at a time: texts are long and hold no line end.
+bool holds_line_end(std::string_view s) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))) != 0) return true;
+  }
+#endif
+  for (; p < end; ++p)
+    if (*p == '\n' || *p == '\r') return true;
+  return false;
+}
+
+enum class Role : uint8_t { table, grid, row, cell, paragraph, run, properties, text, leaf };
+
+class Scanner {
+ public:
+  Scanner(std::string_view rest, size_t depth, const XmlBudget& budget, PlainBlock& out)
+      : s_(rest.data()), n_(rest.size()), base_depth_(depth), limits_(*budget.xml_limits), block_(out) {}
+
+  bool scan() {
+    if (!start_tag()) return false;
+    while (depth_ > 0) {
+      if (pos_ >= n_) return false;
+      if (s_[pos_] != '<') {
+        if (!character_data()) return false;
+      } else if (pos_ + 1 < n_ && s_[pos_ + 1] == '/') {
+        if (!end_tag()) return false;
+      } else if (!start_tag()) {
+        return false;  // comments, CDATA and processing instructions included
+      }
+    }
+    block_.length = pos_;
+    return true;
+  }
+
+ private:
+  struct Open {
+    std::string_view name;
+    Role role;
+  };
+
+  // One start tag at pos_, and what it opens.
+  bool start_tag() {
+    size_t p = pos_ + 1;
+    if (p >= n_ || !is_name_start(s_[p])) return false;
+    const size_t name_start = p;
+    while (p < n_ && is_name_byte(s_[p])) ++p;
+    const std::string_view name(s_ + name_start, p - name_start);
+    attributes_.clear();
+    uint64_t attribute_bytes = 0;
+    bool empty = false;
+    for (;;) {
+      const size_t before_space = p;
+      while (p < n_ && is_space(s_[p])) ++p;
+      if (p >= n_) return false;
+      if (s_[p] == '>') {
+        ++p;
+        break;
+      }
+      if (s_[p] == '/') {
+        if (p + 1 >= n_ || s_[p + 1] != '>') return false;
+        empty = true;
+        p += 2;
+        break;
+      }
+      if (p == before_space || !is_name_start(s_[p])) return false;
+      const size_t attr_start = p;
+      while (p < n_ && is_name_byte(s_[p])) ++p;
+      const std::string_view attr_name(s_ + attr_start, p - attr_start);
+      if (p + 1 >= n_ || s_[p] != '=' || (s_[p + 1] != '"' && s_[p + 1] != '\'')) return false;
+      const char quote = s_[p + 1];
+      p += 2;
+      const size_t value_start = p;
+      unsigned char high = 0;
+      for (;;) {
+        while (p < n_ && !kValueStop[static_cast<unsigned char>(s_[p])]) high |= static_cast<unsigned char>(s_[p++]);
+        if (p >= n_) return false;
+        if (s_[p] == quote) break;
+        // The other quote is a byte like any; anything else is left to the reader.
+        if (s_[p] != '"' && s_[p] != '\'') return false;
+        ++p;
+      }
+      const std::string_view value(s_ + value_start, p - value_start);
+      ++p;
+      if ((high & 0x80) && find_invalid_utf8(value) != std::string_view::npos) return false;
+      if (attr_name.starts_with("xmlns")) return false;
+      for (const XmlAttribute& a : attributes_)
+        if (same_name(a.name, attr_name)) return false;
+      if (attributes_.size() == kMaxScannedAttributes || attributes_.size() + 1 > limits_.attributes_per_element)
+        return false;
+      attribute_bytes += attr_name.size() + value.size();
+      if (attribute_bytes > limits_.attribute_bytes) return false;
+      attributes_.push_back(XmlAttribute{attr_name, value});
+    }
+    if (base_depth_ + depth_ >= limits_.xml_depth) return false;
+    pos_ = p;
+    block_.events += 1;
+    block_.text_bytes += name.size() + attribute_bytes;
+    if (!open(name)) return false;
+    if (empty) return close();
+    return true;
+  }
+
+  // The element just read opens under the innermost one.
+  bool open(std::string_view name) {
+    if (depth_ == kMaxScanDepth) return false;
+    const Role parent = depth_ == 0 ? Role::leaf : stack_[depth_ - 1].role;
+    Role role;
+    if (depth_ == 0 || (parent == Role::cell && !same_name(name, "w:tcPr"))) {
+      if (same_name(name, "w:p")) {
+        if (!open_paragraph()) return false;
+        role = Role::paragraph;
+      } else if (depth_ == 0 && same_name(name, "w:tbl")) {
+        block_.table = true;
+        role = Role::table;
+      } else {
+        return false;
+      }
+    } else if (parent == Role::table) {
+      if (same_name(name, "w:tblGrid") && !block_.has_grid) {
+        block_.has_grid = true;
+        role = Role::grid;
+      } else if (same_name(name, "w:tr") && block_.rows.size() < kMaxScanned) {
+        block_.rows.push_back(PlainRow{static_cast<uint32_t>(block_.cells.size()), 0});
+        role = Role::row;
+      } else {
+        return false;
+      }
+    } else if (parent == Role::grid) {
+      if (!same_name(name, "w:gridCol") || block_.grid.size() == kMaxScanned) return false;
+      block_.grid.push_back(attribute_value(attributes_, "w", "w"));
+      role = Role::leaf;
+    } else if (parent == Role::cell && same_name(name, "w:tcPr")) {
+      PlainCell& cell = block_.cells.back();
+      if (cell.has_properties) return false;
+      cell.has_properties = true;
+      cell.key_start = static_cast<uint32_t>(block_.keys.size());
+      start_key(block_.keys);
+      if (!open_in_properties(name)) return false;
+      role = Role::properties;
+    } else if (parent == Role::row) {
+      if (!same_name(name, "w:tc") || block_.cells.size() == kMaxScanned) return false;
+      block_.cells.push_back(PlainCell{static_cast<uint32_t>(block_.paragraph_count), 0});
+      ++block_.rows.back().cell_count;
+      role = Role::cell;
+    } else if (parent == Role::paragraph) {
+      if (same_name(name, "w:r")) {
+        if (out().runs.size() == kMaxScanned) return false;
+        PlainRun& run = out().runs.emplace_back();
+        run.first_item = static_cast<uint32_t>(out().items.size());
+        role = Role::run;
+      } else if (same_name(name, "w:proofErr")) {
+        role = Role::leaf;
+      } else {
+        return false;
+      }
+    } else if (parent == Role::run) {
+      if (!open_run_child(name)) return false;
+      role = same_name(name, "w:rPr") ? Role::properties : same_name(name, "w:t") ? Role::text : Role::leaf;
+    } else if (parent == Role::properties) {
+      if (is_change(local_name(name)) || !open_in_properties(name)) return false;
+      role = Role::properties;
+    } else {
+      return false;  // nothing opens inside a text or an element without content
+    }
+    // Member by member: a whole record written at once stalled on its own stores.
+    stack_[depth_].name = name;
+    stack_[depth_].role = role;
+    ++depth_;
+    return true;
+  }
+
+  // A w:p opens: the next paragraph of the pool takes it.
+  bool open_paragraph() {
+    if (block_.paragraph_count == kMaxScanned) return false;
+    if (block_.paragraph_count == block_.paragraphs.size()) block_.paragraphs.emplace_back();
+    PlainParagraph& paragraph = block_.paragraphs[block_.paragraph_count++];
+    paragraph.clear();
+    paragraph.attributes.assign(attributes_.begin(), attributes_.end());
+    if (block_.table) ++block_.cells.back().paragraph_count;
+    return true;
+  }
+
+  // The paragraph being scanned.
+  PlainParagraph& out() { return block_.paragraphs[block_.paragraph_count - 1]; }
+  const PlainParagraph& out() const { return block_.paragraphs[block_.paragraph_count - 1]; }
+
+  bool open_run_child(std::string_view name) {
+    PlainRun& run = out().runs.back();
+    if (same_name(name, "w:rPr")) {
+      if (run.has_properties) return false;
+      run.has_properties = true;
+      run.key_start = static_cast<uint32_t>(out().keys.size());
+      start_key(out().keys);
+      return open_in_properties(name);
+    }
+    if (out().items.size() == kMaxScanned) return false;
+    PlainRunItem& item = out().items.emplace_back(PlainRunItem{PlainRunItem::Kind::text, false, 0, 0});
+    if (same_name(name, "w:t")) {
+      for (const XmlAttribute& a : attributes_) {
+        if (!same_name(a.name, "xml:space")) return false;
+        item.preserve_space = a.value == "preserve";
+      }
+      item.start = static_cast<uint32_t>(out().texts.size());
+    } else if (same_name(name, "w:tab")) {
+      item.kind = PlainRunItem::Kind::tab;
+    } else if (same_name(name, "w:br")) {
+      item.kind = PlainRunItem::Kind::line_break;
+      item.start = static_cast<uint32_t>(out().breaks.size());
+      out().breaks.push_back(
+          PlainBreak{attribute_value(attributes_, "w", "type"), attribute_value(attributes_, "w", "clear")});
+    } else if (same_name(name, "w:cr")) {
+      item.kind = PlainRunItem::Kind::carriage_return;
+    } else if (same_name(name, "w:lastRenderedPageBreak")) {
+      item.kind = PlainRunItem::Kind::rendered_page_break;
+    } else {
+      return false;
+    }
+    ++run.item_count;
+    return true;
+  }
+
+  // Tracked changes of properties, and of cells, are read from the tree.
+  static bool is_change(std::string_view local) {
+    return local == "rPrChange" || local == "tcPrChange" || local == "cellIns" || local == "cellDel" ||
+           local == "cellMerge";
+  }
+
+  // A w:rPr or w:tcPr opens: its markup key is written at the end of `keys`.
+  void start_key(std::string& keys) {
+    key_ = &keys;
+    key_start_ = keys.size();
+  }
+
+  // An element of a w:rPr's or w:tcPr's markup opens: its entries join the key.
+  bool open_in_properties(std::string_view name) {
+    if (!flush_key_text()) return false;
+    std::string& key = *key_;
+    if (!FormattingInterner::add_markup_entry(key, 'E', name) || !within_key_limit()) return false;
+    for (const XmlAttribute& a : attributes_) {
+      if (!FormattingInterner::add_markup_entry(key, 'A', a.name) ||
+          !FormattingInterner::add_markup_entry(key, 'V', a.value) || !within_key_limit())
+        return false;
+    }
+    return true;
+  }
+
+  // The key so far stays within the interner's limit (which counts from the key's start).
+  bool within_key_limit() const {
+    return key_->size() - key_start_ <= FormattingInterner::kMarkupLimit;
+  }
+
+  // Text inside a w:rPr's markup merges into one text entry until an element stands between.
+  bool flush_key_text() {
+    if (!merging_) return true;
+    merging_ = false;
+    return FormattingInterner::add_markup_entry(*key_, 'T', merged_) && within_key_limit();
+  }
+
+  bool close() {
+    const Open& top = stack_[depth_ - 1];
+    if (top.role == Role::properties) {
+      if (!flush_key_text()) return false;
+      FormattingInterner::close_markup_element(*key_);
+      if (!within_key_limit()) return false;
+      const Role parent = stack_[depth_ - 2].role;
+      if (parent == Role::run) {
+        PlainRun& run = out().runs.back();
+        run.key_size = static_cast<uint32_t>(key_->size() - run.key_start);
+      } else if (parent == Role::cell) {
+        PlainCell& cell = block_.cells.back();
+        cell.key_size = static_cast<uint32_t>(key_->size() - cell.key_start);
+      }
+    } else if (top.role == Role::text) {
+      PlainRunItem& item = out().items.back();
+      item.size = static_cast<uint32_t>(out().texts.size() - item.start);
+    }
+    --depth_;
+    return true;
+  }
+
+  bool end_tag() {
+    size_t p = pos_ + 2;
+    const size_t name_start = p;
+    while (p < n_ && s_[p] != '>' && !is_space(s_[p])) ++p;
+    const std::string_view name(s_ + name_start, p - name_start);
+    while (p < n_ && is_space(s_[p])) ++p;
+    if (p >= n_ || s_[p] != '>' || !same_name(name, stack_[depth_ - 1].name)) return false;
+    pos_ = p + 1;
+    block_.events += 1;
+    return close();
+  }
+
+  // Text and references up to the next tag, as the reader counts them: one event per stretch
+  // of text and per reference.
+  bool character_data() {
+    const Role role = stack_[depth_ - 1].role;
+    while (pos_ < n_ && s_[pos_] != '<') {
+      std::string_view piece;
+      char decoded;
+      if (s_[pos_] == '&') {
+        size_t i = pos_ + 1;
+        while (i < n_ && s_[i] != ';' && s_[i] != '<') ++i;
+        if (i >= n_ || s_[i] != ';') return false;
+        decoded = predefined_entity(std::string_view(s_ + pos_ + 1, i - pos_ - 1));
+        if (decoded == 0) return false;
+        piece = std::string_view(&decoded, 1);
+        pos_ = i + 1;
+      } else {
+        const size_t start = pos_;
+        bool non_ascii = false;
+        pos_ = static_cast<size_t>(find_markup(s_ + pos_, s_ + n_, non_ascii) - s_);
+        piece = std::string_view(s_ + start, pos_ - start);
+        if (non_ascii && find_invalid_utf8(piece) != std::string_view::npos) return false;
+      }
+      block_.events += 1;
+      block_.text_bytes += piece.size();
+      if (role == Role::text) {
+        // Line ends in a text read as spaces: left to the reader.
+        if (holds_line_end(piece)) return false;
+        out().texts.append(piece);
+      } else if (role == Role::properties) {
+        if (!merging_) merged_.clear();
+        merging_ = true;
+        merged_.append(piece);
+        if (merged_.size() > FormattingInterner::kMarkupLimit) return false;
+      } else if (role == Role::leaf || !is_blank(piece)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  const char* s_;
+  size_t n_;
+  size_t pos_ = 0;
+  size_t base_depth_;
+  const XmlLimits& limits_;
+  PlainBlock& block_;
+  std::array<Open, kMaxScanDepth> stack_{};
+  size_t depth_ = 0;
+  std::vector<XmlAttribute> attributes_;
+  std::string merged_;
+  bool merging_ = false;
+  // The key being written, and where it began.
+  std::string* key_ = nullptr;
+  size_t key_start_ = 0;
+};
+
+}  // namespace
+
+void PlainParagraph::clear() {
+  attributes.clear();
+  runs.clear();
+  items.clear();
+  breaks.clear();
+  texts.clear();
+  keys.clear();
+  key_attribute.reset();
+  if (texts.capacity() > kKeptBuffer) texts = std::string();
+  if (items.capacity() > kKeptBuffer / sizeof(PlainRunItem)) items = {};
+  if (runs.capacity() > kKeptBuffer / sizeof(PlainRun)) runs = {};
+}
+
+void PlainBlock::clear() {
+  length = 0;
+  table = false;
+  if (paragraphs.size() > kKeptParagraphs) paragraphs.resize(kKeptParagraphs);
+  paragraph_count = 0;
+  has_grid = false;
+  grid.clear();
+  rows.clear();
+  cells.clear();
+  keys.clear();
+  events = 0;
+  text_bytes = 0;
+  if (cells.capacity() > kKeptBuffer / sizeof(PlainCell)) cells = {};
+  if (rows.capacity() > kKeptBuffer / sizeof(PlainRow)) rows = {};
+  if (grid.capacity() > kKeptBuffer / sizeof(grid[0])) grid = {};
+}
+
+bool scan_plain_block(std::string_view rest, size_t depth, const XmlBudget& budget, PlainBlock& out) {
+  out.clear();
+  Scanner scanner(rest, depth, budget, out);
+  if (!scanner.scan()) return false;
+  // Fits what is left of the budget: the reader's running checks would all have passed.
+  const XmlLimits& limits = *budget.xml_limits;
+  return budget.xml_events <= limits.xml_events && out.events <= limits.xml_events - budget.xml_events &&
+         budget.xml_text_bytes <= limits.xml_text_bytes &&
+         out.text_bytes <= limits.xml_text_bytes - budget.xml_text_bytes;
+}
+
+}  // namespace qmd::docx

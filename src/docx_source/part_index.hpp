@@ -1,0 +1,26 @@
+// The parts of an opened package that can hold a story (main document, notes, comments, and the
+// headers and footers the main part names), with their relationship parts: all that exports and
+// listings need of the package to locate their stories.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "opc/package_entry.hpp"
+
+namespace qmd::source {
+
+struct PackagePartIndex {
+  // As the package relationships name it, or "word/document.xml" when they cannot be read.
+  std::string main_part;
+  std::vector<opc::PackageEntry> parts;  // retained entries, in package order
+};
+
+// A copy of every entry; the bytes are shared, not duplicated.
+std::vector<opc::PackageEntry> list_package_parts(const std::vector<opc::PackageEntry>& entries);
+
+// Keeps the story parts and their relationship parts, matched without regard to ASCII case.
+// Reads under the default limits with a budget of its own, and never fails.
+PackagePartIndex package_part_index(std::vector<opc::PackageEntry> entries);
+
+}  // namespace qmd::source

@@ -1,0 +1,205 @@
+#include "docx_write/relationships_part_editing.hpp"
+
+#include <fmt/format.h>
+
+#include <limits>
+
+#include "docx_write/save_errors.hpp"
+#include "xml/xml_tag_scanner.hpp"
+#include "opc/part_names.hpp"
+
+namespace qmd::docx {
+
+namespace {
+
+// The raw value of `name="..."` in a start tag: a plain substring search, so a value in single
+// quotation marks is not found.
+std::optional<std::pair<size_t, size_t>> attribute_value(std::string_view tag, std::string_view name) {
+  std::string needle = fmt::format("{}=\"", name);
+  const size_t at = tag.find(needle);
+  if (at == std::string_view::npos) return std::nullopt;
+  const size_t begin = at + needle.size();
+  const size_t end = tag.find('"', begin);
+  if (end == std::string_view::npos) return std::nullopt;
+  return std::pair{begin, end};
+}
+
+RelationshipSpans spans_of(std::string_view tag, size_t offset, std::optional<size_t> element) {
+  auto span = [&](std::string_view name) -> std::optional<ValueSpan> {
+    auto v = attribute_value(tag, name);
+    if (!v) return std::nullopt;
+    return ValueSpan{element, offset + v->first, offset + v->second};
+  };
+  return RelationshipSpans{span("Id"), span("Type"), span("Target"), span("TargetMode")};
+}
+
+bool ends_element_name(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '/' || c == '>'; }
+
+// The number of an id "rId" followed by ASCII digits that fit 64 bits.
+std::optional<uint64_t> id_number(std::string_view digits_onward) {
+  uint64_t n = 0;
+  size_t count = 0;
+  for (const char c : digits_onward) {
+    if (c < '0' || c > '9') break;
+    const auto d = static_cast<uint64_t>(c - '0');
+    if (n > (std::numeric_limits<uint64_t>::max() - d) / 10) return std::nullopt;
+    n = n * 10 + d;
+    ++count;
+  }
+  if (count == 0) return std::nullopt;
+  return n;
+}
+
+std::optional<uint64_t> after(uint64_t n) {
+  if (n == std::numeric_limits<uint64_t>::max()) return std::nullopt;
+  return n + 1;
+}
+
+}  // namespace
+
+RelsPartIndex::RelsPartIndex(std::string part_text) : part_text_(std::move(part_text)) {
+  const std::string_view text = part_text_;
+  constexpr std::string_view kOpen = "<Relationship";
+  size_t cursor = 0;
+  while (true) {
+    const size_t at = text.find(kOpen, cursor);
+    if (at == std::string_view::npos) break;
+    const size_t name_end = at + kOpen.size();
+    if (name_end >= text.size() || !ends_element_name(text[name_end])) {
+      cursor = name_end;
+      continue;
+    }
+    const size_t end = xml::find_tag_end(text, at + 1);
+    if (end == std::string_view::npos) break;
+    rows_.push_back(spans_of(text.substr(at, end + 1 - at), at, std::nullopt));
+    cursor = end + 1;
+  }
+  read_count_ = rows_.size();
+
+  constexpr std::string_view kIdPrefix = "Id=\"rId";
+  std::optional<uint64_t> largest;
+  for (size_t at = text.find(kIdPrefix); at != std::string_view::npos; at = text.find(kIdPrefix, at + 1)) {
+    const auto n = id_number(text.substr(at + kIdPrefix.size()));
+    if (n && (!largest || *n > *largest)) largest = n;
+  }
+  next_id_number_ = largest ? after(*largest) : std::optional<uint64_t>(1);
+}
+
+std::string_view RelsPartIndex::value(const ValueSpan& span) const {
+  const std::string_view source = span.element ? std::string_view(appended_[*span.element]) : part_text_;
+  return source.substr(span.begin, span.end - span.begin);
+}
+
+std::optional<std::string_view> RelsPartIndex::optional_value(const std::optional<ValueSpan>& span) const {
+  if (!span) return std::nullopt;
+  return value(*span);
+}
+
+void RelsPartIndex::append_relationship(std::string_view id, std::string_view type, std::string_view target,
+                                        bool external) {
+  std::string element = fmt::format("<Relationship Id=\"{}\" Type=\"{}\" Target=\"{}\"{}/>", id, type, target,
+                                    external ? " TargetMode=\"External\"" : "");
+  if (id.starts_with("rId") && next_id_number_) {
+    if (const auto n = id_number(id.substr(3))) {
+      const auto following = after(*n);
+      if (!following || *following > *next_id_number_) next_id_number_ = following;
+    }
+  }
+  const size_t position = appended_.size();
+  rows_.push_back(spans_of(element, 0, position));
+  appended_.push_back(std::move(element));
+  add_row_to_tables(rows_.size() - 1);
+}
+
+void RelsPartIndex::add_row_to_tables(size_t row) {
+  const auto id = optional_value(rows_[row].id);
+  if (!id) return;
+  if (id_table_) id_table_->try_emplace(std::string(*id), row);
+  if (target_key_table_) {
+    if (const auto target = optional_value(rows_[row].target)) {
+      const std::string_view key = target_key(*target);
+      if (!target_key_table_->contains(key)) target_key_table_->emplace(std::string(key), std::string(*id));
+    }
+  }
+}
+
+std::optional<size_t> RelsPartIndex::find_id(std::string_view id) {
+  if (!id_table_) {
+    id_table_.emplace();
+    for (size_t row = 0; row < rows_.size(); ++row) {
+      if (const auto v = optional_value(rows_[row].id)) id_table_->try_emplace(std::string(*v), row);
+    }
+  }
+  const auto it = id_table_->find(id);
+  if (it == id_table_->end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::string> RelsPartIndex::find_target_key(std::string_view key) {
+  if (!target_key_table_) {
+    target_key_table_.emplace();
+    for (size_t row = 0; row < rows_.size(); ++row) {
+      const auto id = optional_value(rows_[row].id);
+      const auto target = optional_value(rows_[row].target);
+      if (!id || !target) continue;
+      const std::string_view k = target_key(*target);
+      if (!target_key_table_->contains(k)) target_key_table_->emplace(std::string(k), std::string(*id));
+    }
+  }
+  const auto it = target_key_table_->find(key);
+  if (it == target_key_table_->end()) return std::nullopt;
+  return it->second;
+}
+
+std::string load_rels_text(const OutputPartTable& table, std::string_view rels_part_name) {
+  const auto bytes = table.find_part(rels_part_name);
+  std::string text(bytes ? *bytes : kEmptyRelationshipsPart);
+  const size_t root = text.find("<Relationships");
+  if (root == std::string::npos) return text;
+  const size_t end = xml::find_tag_end(text, root + 1);
+  if (end == std::string::npos || end == 0 || text[end - 1] != '/') return text;
+  text.replace(end - 1, 2, std::string(">").append(kRelationshipsEndTag));
+  return text;
+}
+
+Result<std::string, opc::PackageError> next_relationship_id(const RelsPartIndex& index,
+                                                            std::string_view rels_part_name) {
+  const auto n = index.next_id_number();
+  if (!n) return make_err(save_error(fmt::format("no free relationship id in {}", rels_part_name)));
+  return fmt::format("rId{}", *n);
+}
+
+Status<opc::PackageError> flush_rels_part(OutputPartTable& table, std::string_view rels_part_name,
+                                          const RelsPartIndex& index) {
+  if (index.appended_elements().empty()) return Ok{};
+  std::string joined;
+  for (const std::string& e : index.appended_elements()) joined += e;
+  auto text = insert_before_marker(index.part_text(), kRelationshipsEndTag, joined);
+  if (!text) return Ok{};
+  QMD_TRY(require_editable_text(table.resolve(rels_part_name), index.part_text()));
+  table.put_part(rels_part_name, std::move(*text));
+  return Ok{};
+}
+
+std::string_view target_key(std::string_view target) {
+  if (target.starts_with("./")) {
+    target.remove_prefix(2);
+  } else if (target.starts_with("/")) {
+    target.remove_prefix(1);
+  }
+  if (target.starts_with("word/")) target.remove_prefix(5);
+  return target;
+}
+
+Result<std::string, opc::PackageError> rels_part_path(const OutputPartTable& table, std::string_view target) {
+  QMD_TRY_ASSIGN(const std::string resolved, opc::resolve_part_target(table.main_part_name(), target));
+  return opc::relationships_part_name(resolved);
+}
+
+std::optional<std::string> resolve_target_or_none(std::string_view base_part, std::string_view target) {
+  auto resolved = opc::resolve_part_target(base_part, target);
+  if (!resolved.ok()) return std::nullopt;
+  return std::move(resolved).value();
+}
+
+}  // namespace qmd::docx

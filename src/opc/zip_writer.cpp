@@ -1,0 +1,170 @@
+#include "opc/zip_writer.hpp"
+
+#include <fmt/format.h>
+#include <libdeflate.h>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "opc/part_names.hpp"
+
+namespace qmd::opc {
+
+namespace {
+
+constexpr uint32_t kLocalHeaderSig = 0x04034b50;
+constexpr uint32_t kCentralHeaderSig = 0x02014b50;
+constexpr uint32_t kEndOfCentralDirectorySig = 0x06054b50;
+
+constexpr uint16_t kVersionNeeded = 20;                    // deflate
+constexpr uint16_t kVersionMadeBy = (3u << 8) | 20;        // Unix, 2.0
+constexpr uint16_t kFlagUtf8Name = 1u << 11;
+constexpr uint16_t kMethodDeflate = 8;
+constexpr uint16_t kDosTime = 0;                           // 00:00:00
+constexpr uint16_t kDosDate = (0u << 9) | (1u << 5) | 1u;  // 1980-01-01
+constexpr uint32_t kExternalAttributes = 0x81A40000;       // regular file, mode 644
+constexpr int kCompressionLevel = 6;
+
+// Without zip64 every size, offset and count must fit its 16- or 32-bit field.
+constexpr uint64_t kMaxField32 = std::numeric_limits<uint32_t>::max();
+constexpr uint64_t kMaxField16 = std::numeric_limits<uint16_t>::max();
+
+void put_u16(std::string& out, uint16_t v) {
+  out.push_back(static_cast<char>(v & 0xFF));
+  out.push_back(static_cast<char>(v >> 8));
+}
+void put_u32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// Only a name that needs it says it is UTF-8, so ASCII names keep the plainest header.
+uint16_t name_flags(std::string_view name) {
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) >= 0x80) return kFlagUtf8Name;
+  }
+  return 0;
+}
+
+struct WrittenEntry {
+  std::string_view name;
+  uint16_t flags = 0;
+  uint32_t crc32 = 0;
+  uint32_t compressed_size = 0;
+  uint32_t size = 0;
+  uint32_t local_header_offset = 0;
+};
+
+// The fields that the local and the central header share, from "version needed" to the
+// extra-field length.
+void put_common_fields(std::string& out, const WrittenEntry& e) {
+  put_u16(out, kVersionNeeded);
+  put_u16(out, e.flags);
+  put_u16(out, kMethodDeflate);
+  put_u16(out, kDosTime);
+  put_u16(out, kDosDate);
+  put_u32(out, e.crc32);
+  put_u32(out, e.compressed_size);
+  put_u32(out, e.size);
+  put_u16(out, static_cast<uint16_t>(e.name.size()));
+  put_u16(out, 0);
+}
+
+Err<PackageError> write_failed(std::string_view name, std::string_view reason) {
+  return make_err(container_error(fmt::format("write {}: {}", name, reason)));
+}
+Err<PackageError> start_file_failed(std::string_view name, std::string_view reason) {
+  return make_err(container_error(fmt::format("start_file {}: {}", name, reason)));
+}
+
+struct CompressorDeleter {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+Status<PackageError> check_entries(std::span<const ZipEntryInput> entries, const ZipLimits& limits) {
+  if (entries.size() > limits.max_entries) return make_err(zip_entry_count_exceeds(limits.max_entries));
+  // Ordered, so that crafted names cannot buy hash collisions.
+  std::set<std::string> normalised_names;
+  uint64_t total = 0;
+  for (const ZipEntryInput& e : entries) {
+    auto normalised = normalise_entry_path(e.name);
+    if (!normalised) return make_err(unsafe_zip_entry_path(e.name));
+    if (!normalised_names.insert(std::move(*normalised)).second) {
+      return make_err(duplicate_normalized_zip_entry_path(e.name));
+    }
+    if (e.bytes.size() > limits.max_inflated_total - total) {
+      return make_err(zip_inflated_size_exceeds(limits.max_inflated_total));
+    }
+    total += e.bytes.size();
+  }
+  return Ok{};
+}
+
+}  // namespace
+
+Result<std::string, PackageError> write_zip_package(std::span<const ZipEntryInput> entries,
+                                                    const ZipLimits& limits) {
+  QMD_TRY(check_entries(entries, limits));
+  if (entries.size() > kMaxField16) return make_err(container_error("finish: too many entries for zip"));
+
+  std::unique_ptr<libdeflate_compressor, CompressorDeleter> deflater(
+      libdeflate_alloc_compressor(kCompressionLevel));
+  if (!deflater) return make_err(container_error("finish: out of memory"));
+
+  std::string out;
+  std::vector<WrittenEntry> written;
+  written.reserve(entries.size());
+  std::string deflated;
+  for (const ZipEntryInput& e : entries) {
+    if (e.name.size() > kMaxField16) return start_file_failed(e.name, "name too long");
+    if (out.size() > kMaxField32) return start_file_failed(e.name, "archive too large without zip64");
+    deflated.resize(libdeflate_deflate_compress_bound(deflater.get(), e.bytes.size()));
+    const size_t compressed = libdeflate_deflate_compress(deflater.get(), e.bytes.data(), e.bytes.size(),
+                                                          deflated.data(), deflated.size());
+    if (compressed == 0) return write_failed(e.name, "deflate failed");
+    if (compressed > kMaxField32 || e.bytes.size() > kMaxField32) {
+      return write_failed(e.name, "entry too large without zip64");
+    }
+    WrittenEntry w{e.name,
+                   name_flags(e.name),
+                   libdeflate_crc32(0, e.bytes.data(), e.bytes.size()),
+                   static_cast<uint32_t>(compressed),
+                   static_cast<uint32_t>(e.bytes.size()),
+                   static_cast<uint32_t>(out.size())};
+    put_u32(out, kLocalHeaderSig);
+    put_common_fields(out, w);
+    out.append(e.name);
+    out.append(deflated.data(), compressed);
+    written.push_back(w);
+  }
+
+  const uint64_t directory_offset = out.size();
+  for (const WrittenEntry& w : written) {
+    put_u32(out, kCentralHeaderSig);
+    put_u16(out, kVersionMadeBy);
+    put_common_fields(out, w);
+    put_u16(out, 0);  // comment length
+    put_u16(out, 0);  // disk number
+    put_u16(out, 0);  // internal attributes
+    put_u32(out, kExternalAttributes);
+    put_u32(out, w.local_header_offset);
+    out.append(w.name);
+  }
+  const uint64_t directory_size = out.size() - directory_offset;
+  if (directory_offset > kMaxField32 || directory_size > kMaxField32) {
+    return make_err(container_error("finish: archive too large without zip64"));
+  }
+  put_u32(out, kEndOfCentralDirectorySig);
+  put_u16(out, 0);
+  put_u16(out, 0);
+  put_u16(out, static_cast<uint16_t>(written.size()));
+  put_u16(out, static_cast<uint16_t>(written.size()));
+  put_u32(out, static_cast<uint32_t>(directory_size));
+  put_u32(out, static_cast<uint32_t>(directory_offset));
+  put_u16(out, 0);  // archive comment length
+  return out;
+}
+
+}  // namespace qmd::opc

@@ -1,0 +1,28 @@
+// The zip writer of a save: our own, over libdeflate, with every header field fixed so that the
+// same parts always give the same archive bytes (for one libdeflate version).
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/result.hpp"
+#include "opc/package_error.hpp"
+#include "opc/zip_container.hpp"
+
+namespace qmd::opc {
+
+// One part to store, borrowed: the writer copies neither name nor bytes before it deflates them.
+struct ZipEntryInput {
+  std::string_view name;
+  std::string_view bytes;
+};
+
+// The archive of `entries` in their order, each deflated at level 6 under its name as passed,
+// dated 1980-01-01 00:00:00, made by Unix with mode 644, without data descriptors, extra fields,
+// zip64 or comments. The whole list is checked first, with the limits and name rules that the
+// reader enforces, so a refused list writes nothing. Every failure is a container error.
+Result<std::string, PackageError> write_zip_package(std::span<const ZipEntryInput> entries,
+                                                    const ZipLimits& limits = {});
+
+}  // namespace qmd::opc

@@ -1,0 +1,281 @@
+// Plain body paragraphs read straight from the bytes must read as their trees do: the same
+// records, failures, budget counts and generated identities, whatever the paragraph holds.
+#include "docx_read/plain_paragraph_scan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "docx_model/parsed_document_json.hpp"
+#include "docx_read/main_story_reader.hpp"
+#include "docx_read/part_tree.hpp"
+#include "opc/package_error.hpp"
+#include "opc/parse_budget.hpp"
+#include "opc/relationships.hpp"
+
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
+namespace {
+
+constexpr std::string_view kPart = "word/document.xml";
+constexpr std::string_view kRoot =
+    R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+    R"(xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml"><w:body>)";
+
+std::string document_of(std::string_view body, std::string_view root = kRoot) {
+  return std::string(root) + std::string(body) + "</w:body></w:document>";
+}
+
+struct Reading {
+  ParseBudget budget;
+  RelationshipMap relationships;
+  FormattingInterner interner;
+  FieldCharMarks marks;
+  uint32_t text_id_state = 7;
+
+  Reading(const ParseLimits& limits, bool ordinals) : budget(limits) { budget.record_source_ordinals = ordinals; }
+
+  StoryReadContext context() {
+    StoryReadContext ctx;
+    ctx.inline_context = {&budget, kPart, &relationships, nullptr};
+    ctx.inline_context.formatting = &interner;
+    ctx.text_id_state = &text_id_state;
+    ctx.field_chars = &marks;
+    return ctx;
+  }
+
+  // Everything a read leaves behind that the rest of the open sees.
+  std::string outcome(const Result<ParsedDocumentBody, PackageError>& body) const {
+    std::string out = body.ok() ? json::to_json_text(*body) : "story: " + package_error_display(body.error());
+    return out + " ids " + std::to_string(text_id_state) + " events " + std::to_string(budget.xml_events) +
+           " text " + std::to_string(budget.xml_text_bytes) + " blocks " + std::to_string(budget.blocks) +
+           " paragraphs " + std::to_string(budget.paragraphs) + " braces " + std::to_string(budget.braces_read);
+  }
+};
+
+// The story read from the part's whole tree: no paragraph is read from its bytes.
+std::string whole_tree(const std::string& document, const ParseLimits& limits, bool ordinals) {
+  Reading r(limits, ordinals);
+  auto tree = parse_part_tree(document, kPart, r.budget, &r.marks);
+  if (!tree.ok()) return "xml: " + xml_error_display(tree.error());
+  return r.outcome(read_main_story(tree->root(), r.context()));
+}
+
+// The story read as the open reads it, block by block while the part is parsed.
+std::string streamed(const std::string& document, const ParseLimits& limits, bool ordinals) {
+  Reading r(limits, ordinals);
+  MainStoryStream story(r.context());
+  auto tree = parse_part_tree(document, kPart, r.budget, &r.marks, &story);
+  if (!tree.ok()) return "xml: " + xml_error_display(tree.error());
+  return r.outcome(std::move(story).finish(tree->root()));
+}
+
+std::vector<ParseLimits> limit_variants() {
+  std::vector<ParseLimits> out(1);
+  auto add = [&](auto field, uint64_t value) {
+    ParseLimits l;
+    l.*field = value;
+    out.push_back(l);
+  };
+  for (uint64_t v : {uint64_t{20}, uint64_t{41}, uint64_t{60}}) add(&ParseLimits::xml_events, v);
+  for (uint64_t v : {uint64_t{40}, uint64_t{90}}) add(&ParseLimits::xml_text_bytes, v);
+  for (uint64_t v : {uint64_t{3}, uint64_t{4}, uint64_t{5}}) add(&ParseLimits::xml_depth, v);
+  add(&ParseLimits::attributes_per_element, 1);
+  add(&ParseLimits::attribute_bytes, 12);
+  add(&ParseLimits::paragraphs, 2);
+  add(&ParseLimits::blocks, 1);
+  add(&ParseLimits::nesting_depth, 0);
+  add(&ParseLimits::tables, 1);
+  add(&ParseLimits::table_rows, 2);
+  add(&ParseLimits::table_cells, 3);
+  // Two limits at once, so that the order in which they are checked shows.
+  auto add_pair = [&](auto first, uint64_t first_value, auto second, uint64_t second_value) {
+    ParseLimits l;
+    l.*first = first_value;
+    l.*second = second_value;
+    out.push_back(l);
+  };
+  add_pair(&ParseLimits::nesting_depth, 0, &ParseLimits::table_cells, 0);
+  add_pair(&ParseLimits::nesting_depth, 0, &ParseLimits::paragraphs, 0);
+  add_pair(&ParseLimits::blocks, 0, &ParseLimits::tables, 0);
+  add_pair(&ParseLimits::blocks, 1, &ParseLimits::paragraphs, 0);
+  add_pair(&ParseLimits::tables, 0, &ParseLimits::table_rows, 0);
+  add_pair(&ParseLimits::table_rows, 0, &ParseLimits::table_cells, 0);
+  return out;
+}
+
+void expect_same_reads(const std::string& document) {
+  for (const ParseLimits& limits : limit_variants()) {
+    for (bool ordinals : {false, true}) {
+      EXPECT_EQ(streamed(document, limits, ordinals), whole_tree(document, limits, ordinals))
+          << document << "\nxml_events " << limits.xml_events << " xml_text_bytes " << limits.xml_text_bytes
+          << " xml_depth " << limits.xml_depth << " paragraphs " << limits.paragraphs;
+    }
+  }
+}
+
+bool scans(std::string_view block) {
+  ParseLimits limits;
+  ParseBudget budget(limits);
+  PlainBlock out;
+  return scan_plain_block(block, 2, budget, out) && out.length == block.size();
+}
+
+// The paragraphs and tables the scan takes, and some it leaves to the tree; each read both ways,
+// twice in a row so that the second finds its formatting markup already read.
+TEST(PlainParagraphScan, ReadsAsTheTreeDoes) {
+  struct Case {
+    std::string paragraph;
+    bool taken;
+  };
+  std::string many_attributes = "<w:p";
+  for (int i = 0; i < 17; ++i) many_attributes += " w:a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  many_attributes += "><w:r><w:t>x</w:t></w:r></w:p>";
+  const Case cases[] = {
+      {"<w:p/>", true},
+      {"<w:p></w:p >", true},
+      {R"(<w:p w14:paraId="0000001F" w14:textId="77777777" w:rsidR="00A1"><w:r><w:t>one</w:t></w:r></w:p>)", true},
+      {R"(<w:p w14:paraId="zz" w14:textId="FFFFFFFF"><w:r><w:t>bad identity, generated textId</w:t></w:r></w:p>)", true},
+      {R"(<w:p paraId="00000002" w:paraId="00000003"><w:r><w:t/></w:r></w:p>)", true},
+      {R"(<w:p w14:paraId='00000004'><w:r w:rsidR="1"><w:rPr><w:b/><w:sz w:val="24"/></w:rPr>)"
+       R"(<w:t xml:space="preserve"> a &amp; &quot;b&quot; </w:t><w:tab/><w:t>élit {{x}}</w:t></w:r></w:p>)", true},
+      {"<w:p>\n  <w:proofErr w:type=\"spellStart\"/>\n  <w:r>\n <w:rPr>\n  <w:i/>\n </w:rPr><w:t>x</w:t></w:r>\n</w:p>",
+       true},
+      {R"(<w:p><w:r><w:br/><w:t>after a line break</w:t></w:r></w:p>)", true},
+      {R"(<w:p><w:r><w:lastRenderedPageBreak/><w:br w:type="page"/></w:r><w:r><w:br w:type="column" w:clear="all"/></w:r></w:p>)",
+       true},
+      {R"(<w:p><w:r><w:lastRenderedPageBreak/><w:t>x</w:t></w:r></w:p>)", true},
+      {R"(<w:p><w:r><w:br type="page" w:clear="bogus"/><w:cr/></w:r></w:p>)", true},
+      {R"(<w:p><w:r><w:rPr><w:rFonts w:ascii="Arial" w:hAnsi="Arial"/><w:color w:val="C0102A"/></w:rPr><w:t>c</w:t></w:r></w:p>)",
+       true},
+      {R"(<w:p><w:r><w:rPr><w:u w:val="single"></w:u> <w:b/></w:rPr><w:t>c</w:t></w:r></w:p>)", true},
+      // Left to the tree.
+      {R"(<w:p><w:pPr><w:jc w:val="both"/></w:pPr><w:r><w:t>x</w:t></w:r></w:p>)", false},
+      {R"(<w:p><w:r><w:t>line
+end</w:t></w:r></w:p>)", false},
+      {R"(<w:p><w:r><w:t>&#65;</w:t></w:r></w:p>)", false},
+      {R"(<w:p><w:r><w:t>a<!-- c -->b</w:t></w:r></w:p>)", false},
+      {R"(<w:p><w:r><w:fldChar w:fldCharType="begin"/></w:r></w:p>)", false},
+      {R"(<w:p><w:bookmarkStart w:id="1" w:name="b"/><w:r><w:t>x</w:t></w:r></w:p>)", false},
+      {R"(<w:p><w:r><w:rPr><w:b/><w:rPrChange w:id="1"><w:rPr/></w:rPrChange></w:rPr><w:t>x</w:t></w:r></w:p>)", false},
+      {R"(<w:p><w:r><w:rPr><w:b/></w:rPr><w:rPr><w:i/></w:rPr><w:t>x</w:t></w:r></w:p>)", false},
+      {R"(<w:p xmlns:w14="urn:other" w14:paraId="00000005"><w:r><w:t>x</w:t></w:r></w:p>)", false},
+      {R"(<w:p><w:r><w:t w:x="1">x</w:t></w:r></w:p>)", false},
+      {R"(<w:p><w:r><w:tab>x</w:tab></w:r></w:p>)", false},
+      {R"(<w:p>stray text<w:r><w:t>x</w:t></w:r></w:p>)", false},
+      {R"(<w:p><w:hyperlink><w:r><w:t>x</w:t></w:r></w:hyperlink></w:p>)", false},
+      {R"(<w:p a = "1"><w:r><w:t>x</w:t></w:r></w:p>)", false},
+      {R"(<w:p a="1	2"><w:r><w:t>x</w:t></w:r></w:p>)", false},
+      {R"(<x:p><x:r><x:t>another prefix</x:t></x:r></x:p>)", false},
+      {many_attributes, false},
+      // Tables of plain paragraphs.
+      {R"(<w:tbl><w:tblGrid><w:gridCol w:w="900"/><w:gridCol w:w="0"/></w:tblGrid><w:tr><w:tc><w:p><w:r>)"
+       R"(<w:rPr><w:b/></w:rPr><w:t>a</w:t></w:r></w:p></w:tc><w:tc><w:p/></w:tc></w:tr></w:tbl>)", true},
+      {"<w:tbl>\n<w:tr w:rsidR=\"1\"> <w:tc></w:tc><w:tc/><w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p><w:p/></w:tc></w:tr>"
+       "<w:tr><w:tc><w:p w14:paraId=\"00000021\"><w:proofErr/><w:r><w:br w:type=\"page\"/></w:r></w:p></w:tc></w:tr></w:tbl>",
+       true},
+      {R"(<w:tbl><w:tblGrid><w:gridCol/><w:gridCol w:w="abc"/><w:gridCol w="7"/></w:tblGrid></w:tbl>)", true},
+      {"<w:tbl/>", true},
+      {R"(<w:tbl><w:tblPr><w:tblW w:w="0"/></w:tblPr><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>)", false},
+      {R"(<w:tbl><w:tr><w:trPr><w:cantSplit/></w:trPr><w:tc><w:p/></w:tc></w:tr></w:tbl>)", false},
+      {R"(<w:tbl><w:tr><w:tc><w:tcPr><w:tcW w:w="9" w:type="dxa"/></w:tcPr><w:p/></w:tc><w:tc><w:p/>)"
+       R"(<w:tcPr><w:gridSpan w:val="2"/> <w:vMerge/></w:tcPr></w:tc></w:tr><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>)", true},
+      {R"(<w:tbl><w:tr><w:tc><w:tcPr><w:tcW w:w="9"/><w:tcPrChange w:id="1"><w:tcPr/></w:tcPrChange></w:tcPr>)"
+       R"(<w:p/></w:tc></w:tr></w:tbl>)", false},
+      {R"(<w:tbl><w:tr><w:tc><w:tcPr><w:cellMerge w:id="1" w:vMerge="cont"/></w:tcPr><w:p/></w:tc></w:tr></w:tbl>)", false},
+      {R"(<w:tbl><w:tr><w:tc><w:tcPr/><w:tcPr/><w:p/></w:tc></w:tr></w:tbl>)", false},
+      {R"(<w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl><w:p/></w:tc></w:tr></w:tbl>)", false},
+      {R"(<w:tbl><w:tblGrid/><w:tblGrid/></w:tbl>)", false},
+      {R"(<w:tbl><w:tr><w:tc><w:p><w:bookmarkEnd w:id="1"/></w:p></w:tc></w:tr></w:tbl>)", false},
+      {R"(<w:tbl><w:tr><w:tc><w:sdt><w:sdtContent><w:p/></w:sdtContent></w:sdt></w:tc></w:tr></w:tbl>)", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(scans(c.paragraph), c.taken) << c.paragraph;
+    expect_same_reads(document_of(c.paragraph + c.paragraph + "<w:sectPr/>"));
+  }
+}
+
+// Paragraphs the XML reader refuses, or reads only up to a point, fail alike.
+TEST(PlainParagraphScan, FailsAsTheTreeDoes) {
+  const std::string plain = R"(<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>x</w:t></w:r></w:p>)";
+  const std::string bodies[] = {
+      plain + "<w:p><w:r><w:t>unclosed",
+      plain + "<w:p><w:r><w:t>x</w:t></w:r></w:q>",
+      plain + R"(<w:p w:a="1" w:a="2"><w:r><w:t>x</w:t></w:r></w:p>)",
+      plain + R"(<w:p w:a="<"><w:r><w:t>x</w:t></w:r></w:p>)",
+      plain + "<w:p><w:r><w:t>\xC3\x28</w:t></w:r></w:p>",
+      plain + "<w:p><w:r><w:t>&bogus;</w:t></w:r></w:p>",
+      plain + "<w:p><w:r><w:t>a &amp b</w:t></w:r></w:p>",
+      plain + "<w:p><w:r><w:t>x</w:t></w:r></w:p><w:p><w:r><w:t>x</w:t></w:r>",
+      plain + "<w:p/ >",
+      plain + "<w:p\xC3\xA9/>",
+      plain + plain + "</w:body><w:body>" + plain,
+  };
+  for (const std::string& body : bodies) expect_same_reads(document_of(body));
+}
+
+// Where the identity prefix is bound decides which attribute carries a paragraph's identity.
+TEST(PlainParagraphScan, FindsTheIdentityAttributeThroughTheScope) {
+  const std::string paragraph =
+      R"(<w:p w14:paraId="00000011" x:paraId="00000012"><w:r><w:t>x</w:t></w:r></w:p>)";
+  const std::string roots[] = {
+      std::string(kRoot),
+      R"(<w:document xmlns:w14="urn:other" xmlns:x="http://schemas.microsoft.com/office/word/2010/wordml"><w:body>)",
+      R"(<w:document xmlns:w14="urn:other"><w:body>)",
+      "<w:document><w:body>",
+  };
+  for (const std::string& root : roots) {
+    EXPECT_TRUE(scans(paragraph));
+    expect_same_reads(document_of(paragraph + paragraph, root));
+  }
+}
+
+// Many paragraphs made of pieces the scan takes and pieces it leaves, in a fixed random order.
+TEST(PlainParagraphScan, GeneratedParagraphsReadAsTheTreeDoes) {
+  const std::vector<std::string> starts = {
+      "<w:p>", R"(<w:p w14:paraId="0000000A">)", R"(<w:p w14:paraId="0000000A" w14:textId="1234ABCD">)",
+      R"(<w:p w14:textId="nope" w:rsidRDefault="00C1">)", R"(<w:p w:paraId="7FFFFFFF">)"};
+  const std::vector<std::string> properties = {
+      "", "<w:rPr><w:b/></w:rPr>", "<w:rPr><w:i/></w:rPr>", R"(<w:rPr><w:sz w:val="24"/></w:rPr>)",
+      "<w:rPr>\n<w:b/>\n</w:rPr>", R"(<w:rPr><w:rStyle w:val="Strong"/><w:lang w:val="fr-FR"/></w:rPr>)"};
+  const std::vector<std::string> items = {
+      "<w:t>word</w:t>", R"(<w:t xml:space="preserve"> two &lt;words&gt; </w:t>)", "<w:t>ünïcödé</w:t>",
+      "<w:t>{{name}}</w:t>", "<w:tab/>", "<w:br/>", R"(<w:br w:type="page"/>)", "<w:cr/>",
+      "<w:lastRenderedPageBreak/>", "<w:t/>", "<w:softHyphen/>", R"(<w:sym w:font="Symbol" w:char="F020"/>)",
+      R"(<w:fldChar w:fldCharType="begin"/>)", R"(<w:instrText>PAGE</w:instrText>)", R"(<w:fldChar w:fldCharType="end"/>)"};
+  const std::vector<std::string> extras = {
+      "", "", "", R"(<w:proofErr w:type="gramEnd"/>)", R"(<w:bookmarkStart w:id="3" w:name="m"/>)",
+      R"(<w:pPr><w:pStyle w:val="Heading1"/></w:pPr>)", "\n"};
+  std::mt19937 rng(11);
+  auto pick = [&](const std::vector<std::string>& from) { return from[rng() % from.size()]; };
+  for (int document = 0; document < 12; ++document) {
+    std::string body;
+    for (int p = 0; p < 25; ++p) {
+      std::string paragraph = pick(starts) + pick(extras);
+      const int runs = static_cast<int>(rng() % 4);
+      for (int r = 0; r < runs; ++r) {
+        paragraph += "<w:r>" + pick(properties);
+        const int n = 1 + static_cast<int>(rng() % 3);
+        for (int i = 0; i < n; ++i) paragraph += pick(items);
+        paragraph += "</w:r>";
+      }
+      body += paragraph + "</w:p>";
+      if (rng() % 10 == 0) {
+        const std::string cell_properties = rng() % 2 ? R"(<w:tcPr><w:tcW w:w="10" w:type="dxa"/></w:tcPr>)" : "";
+        body += "<w:tbl><w:tr><w:tc>" + cell_properties + paragraph + "</w:p></w:tc></w:tr></w:tbl>";
+      }
+    }
+    const ParseLimits limits;
+    for (bool ordinals : {false, true})
+      EXPECT_EQ(streamed(document_of(body), limits, ordinals), whole_tree(document_of(body), limits, ordinals))
+          << body;
+  }
+}
+
+}  // namespace
+}  // namespace qmd::docx
