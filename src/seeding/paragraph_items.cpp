@@ -2,11 +2,11 @@
 
 #include <utility>
 
+#include "docx_source/story_ids.hpp"
 #include "json/attribute_entries.hpp"
 #include "seeding/field_seeding.hpp"
 #include "seeding/inline_items.hpp"
 #include "seeding/json_lookup.hpp"
-#include "xml/xml_chars.hpp"
 
 namespace qmd::seeding {
 
@@ -195,7 +195,7 @@ void collect_element_names(const Value& item, std::vector<std::string>& names) {
   };
   auto raw_name = [](const Value& v) {
     const std::string* xml = string_of(member(v, "xml"));
-    return raw_element_name(xml != nullptr ? std::string_view(*xml) : std::string_view());
+    return source::raw_xml_element_name(xml != nullptr ? std::string_view(*xml) : std::string_view());
   };
   while (!stack.empty()) {
     const Pending next = stack.back();
@@ -244,25 +244,6 @@ void collect_element_names(const Value& item, std::vector<std::string>& names) {
       push_reversed(elements_of(member(v, "content")), true);
     }
   }
-}
-
-// Stands in for the source-location layer's raw_xml_element_name until seeding builds on that
-// layer; the two must agree, and this one goes when it can call that one.
-std::string raw_element_name(std::string_view xml) {
-  const size_t open = xml.find('<');
-  size_t i = open == std::string_view::npos ? 0 : open + 1;
-  const size_t start = i;
-  while (i < xml.size() && xml[i] != '/' && xml[i] != '>') {
-    const xml::Utf8Char c = xml::decode_utf8_char(xml.substr(i));
-    if (c.length == 0) {
-      ++i;
-      continue;
-    }
-    if (xml::is_unicode_white_space(c.code_point)) break;
-    i += c.length;
-  }
-  if (i == start) return "rawXml";
-  return std::string(xml.substr(start, i - start));
 }
 
 }  // namespace qmd::seeding

@@ -57,7 +57,4 @@ void collect_element_names(const json::Value& item, std::vector<std::string>& na
 // "mc:AlternateContent" or "w:" and the kind, for each opaque drawing among a run's items.
 void opaque_drawing_names(std::span<const json::Value> content, std::vector<std::string>& names);
 
-// The qualified name of the first element of a raw XML fragment, or "rawXml".
-std::string raw_element_name(std::string_view xml);
-
 }  // namespace qmd::seeding
