@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <span>
 #include <string_view>
 
 #include "json/value.hpp"
@@ -51,6 +52,12 @@ inline const json::Array* array_of(const json::Value* v) {
 // The object behind `v`, or nullptr when `v` is absent or another kind.
 inline const json::Object* object_of(const json::Value* v) {
   return v != nullptr && v->is_object() ? &v->as_object() : nullptr;
+}
+
+// The elements of `v` when it is an array; none for anything else.
+inline std::span<const json::Value> elements_of(const json::Value* v) {
+  if (v == nullptr || !v->is_array()) return {};
+  return v->as_array();
 }
 
 // A copy of `v`, or null when absent.

@@ -1,0 +1,39 @@
+// One paragraph of the model, in its JSON form, as what a story holds of it: its content's
+// segments, the pilcrow attributes that end it, the records of its page and column breaks, and
+// where the source elements that no segment shows stood.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "json/value.hpp"
+#include "seeding/break_records.hpp"
+#include "seeding/paragraph_formatting.hpp"
+#include "seeding/seeded_segment.hpp"
+
+namespace qmd::seeding {
+
+// A source element the segments do not show, and the segment it stands before (the number of
+// segments when it stands at the end).
+struct ElementAnchor {
+  std::string name;
+  uint32_t segment_index = 0;
+  // The anchor is the embed of an inline content control: the element lies inside it.
+  bool in_content_control = false;
+  friend bool operator==(const ElementAnchor&, const ElementAnchor&) = default;
+};
+
+struct SeededParagraph {
+  std::vector<SeededSegment> segments;
+  std::vector<ElementAnchor> anchors;
+  std::vector<BreakRecord> breaks;
+  json::Object pilcrow_attributes;
+};
+
+// Never fails: a member that is missing or of another kind gives nothing for itself.
+SeededParagraph seed_paragraph(const json::Value& paragraph, const StyleContext& context,
+                               const FormattingKeyTable& table);
+
+}  // namespace qmd::seeding

@@ -1,0 +1,89 @@
+#include "seeding/run_records.hpp"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "crdt/utf16.hpp"
+#include "json/script_text.hpp"
+#include "seeding/inline_items.hpp"
+#include "seeding/json_lookup.hpp"
+#include "seeding/paragraph_items.hpp"
+
+namespace qmd::seeding {
+
+namespace {
+
+using json::Value;
+
+}  // namespace
+
+std::string segments_text(std::span<const SeededSegment> segments) {
+  std::string text;
+  for (const SeededSegment& s : segments) {
+    if (s.is_text()) {
+      text += s.text();
+      continue;
+    }
+    const json::Object& payload = s.embed().payload;
+    const Value* id = payload.find("footnoteRefId");
+    if (id == nullptr) id = payload.find("endnoteRefId");
+    if (id != nullptr) text += json::json_scalar_text(*id);
+  }
+  return text;
+}
+
+std::optional<std::string_view> note_mark_kind(const Value& item) {
+  const std::string* type = string_of(member(item, "type"));
+  if (type == nullptr) return std::nullopt;
+  if (*type == "footnoteRefMark") return "footnote";
+  if (*type == "endnoteRefMark") return "endnote";
+  return std::nullopt;
+}
+
+void append_run_record(std::optional<json::Array>& records, const Value& run, const std::vector<SeededSegment>& segments,
+                       const FormattingKeyTable& table) {
+  if (!records) return;
+  for (const SeededSegment& s : segments) {
+    if (!s.is_text() && s.embed().kind != "noteRef") {
+      records.reset();
+      return;
+    }
+  }
+  json::Object record;
+  const std::vector<std::string> keys = marks_keys(segments);
+  for (const std::string& key : keys) {
+    if (key != keys.front()) {
+      records.reset();
+      return;
+    }
+  }
+  if (!keys.empty()) record.put("marksKey", keys.front());
+  record.put("text", segments_text(segments));
+
+  const std::span<const Value> content = elements_of(member(run, "content"));
+  json::Array note_marks;
+  bool has_break = false;
+  for (const Value& item : content) {
+    if (const auto kind = note_mark_kind(item)) note_marks.emplace_back(*kind);
+    has_break = has_break || break_kind(item).has_value();
+  }
+  if (!note_marks.empty()) record.put("noteMarks", std::move(note_marks));
+  if (has_break) {
+    json::Array breaks;
+    uint64_t offset = 0;
+    for (const Value& item : content) {
+      if (const auto kind = break_kind(item)) {
+        breaks.emplace_back(json::make_object({{"offset", offset}, {"type", break_kind_text(*kind)}}));
+        continue;
+      }
+      offset += crdt::utf16_length(segments_text(seed_inline_item(item, {}, std::nullopt, table)));
+    }
+    record.put("breaks", std::move(breaks));
+  }
+  if (const Value* formatting = member(run, "formatting")) record.put("formatting", *formatting);
+  if (const Value* changes = member(run, "propertyChanges")) record.put("propertyChanges", *changes);
+  records->emplace_back(std::move(record));
+}
+
+}  // namespace qmd::seeding
