@@ -38,17 +38,6 @@ std::optional<std::string> text_of(std::optional<std::string_view> v) {
   return std::string(*v);
 }
 
-const XmlElement* path(const XmlChildren& start, std::initializer_list<std::string_view> names) {
-  const XmlChildren* children = &start;
-  const XmlElement* found = nullptr;
-  for (std::string_view name : names) {
-    found = child_exact(*children, name);
-    if (!found) return nullptr;
-    children = &found->children;
-  }
-  return found;
-}
-
 const XmlElement* placement_wrapper(const XmlChildren& drawing) {
   for (const XmlNode& child : drawing) {
     if (!child.is_element()) continue;
@@ -188,7 +177,8 @@ ImageSource image_lookup(std::string_view relationship_id, const RelationshipMap
 bool is_text_box_drawing(const XmlChildren& drawing) {
   const XmlElement* wrapper = placement_wrapper(drawing);
   if (!wrapper) return false;
-  const XmlElement* shape = path(wrapper->children, {"a:graphic", "a:graphicData", "wps:wsp"});
+  const XmlElement* shape = descendant_by_exact_path(
+      wrapper->children, {"a:graphic", "a:graphicData", "wps:wsp"});
   return shape && has_child_exact(shape->children, "wps:txbx");
 }
 
@@ -202,7 +192,8 @@ std::optional<Image> read_picture_drawing(const XmlChildren& drawing, const Rela
   const XmlElement* extent = child_exact(children, "wp:extent");
   const std::optional<ImagePadding> effect_extent = read_effect_extent(child_exact(children, "wp:effectExtent"));
   const DrawingProperties properties = read_drawing_properties(child_exact(children, "wp:docPr"));
-  const XmlElement* blip_fill = path(children, {"a:graphic", "a:graphicData", "pic:pic", "pic:blipFill"});
+  const XmlElement* blip_fill = descendant_by_exact_path(
+      children, {"a:graphic", "a:graphicData", "pic:pic", "pic:blipFill"});
   const XmlElement* blip = blip_fill ? child_exact(blip_fill->children, "a:blip") : nullptr;
   if (!blip) blip_fill = nullptr;
   Image image = image_for_relationship(blip_relationship_id(blip));
@@ -257,7 +248,8 @@ std::string blip_relationship_id(const XmlElement* blip) {
 }
 
 std::optional<Transform2D> read_picture_transform(const XmlChildren& wrapper) {
-  const XmlElement* xfrm = path(wrapper, {"a:graphic", "a:graphicData", "pic:pic", "pic:spPr", "a:xfrm"});
+  const XmlElement* xfrm = descendant_by_exact_path(
+      wrapper, {"a:graphic", "a:graphicData", "pic:pic", "pic:spPr", "a:xfrm"});
   if (!xfrm) return std::nullopt;
   Transform2D t;
   if (auto rot = attribute_by_name(*xfrm, "rot"); rot && !rot->empty()) {

@@ -23,17 +23,6 @@ std::optional<double> leading(const XmlElement& e, std::string_view name) {
   return v ? parse_leading_number(*v) : std::nullopt;
 }
 
-const XmlElement* path(const XmlChildren& start, std::initializer_list<std::string_view> names) {
-  const XmlChildren* children = &start;
-  const XmlElement* found = nullptr;
-  for (std::string_view name : names) {
-    found = child_exact(*children, name);
-    if (!found) return nullptr;
-    children = &found->children;
-  }
-  return found;
-}
-
 std::optional<ImageCrop> read_crop(const XmlElement* blip_fill) {
   const XmlElement* rect = blip_fill ? child_exact(blip_fill->children, "a:srcRect") : nullptr;
   if (!rect) return std::nullopt;
@@ -163,14 +152,16 @@ void read_picture(Image& image, const PictureSources& sources) {
   image.padding = sources.effect_extent;
   image.transform = sources.transform;
   image.crop = read_crop(sources.blip_fill);
-  if (const XmlElement* geometry = path(sources.wrapper, {"a:graphic", "a:graphicData", "pic:pic", "pic:spPr",
-                                                          "a:prstGeom"})) {
+  const XmlElement* shape_properties =
+      descendant_by_exact_path(sources.wrapper, {"a:graphic", "a:graphicData", "pic:pic", "pic:spPr"});
+  if (const XmlElement* geometry =
+          shape_properties ? child_exact(shape_properties->children, "a:prstGeom") : nullptr) {
     const auto preset = attribute_by_name(*geometry, "prst");
     if (preset && !preset->empty() && *preset != "rect") image.shape_type = std::string(*preset);
   }
   if (sources.blip) read_blip(*sources.blip, image);
   if (!sources.wrapper.empty()) {
-    if (auto outline = read_outline(path(sources.wrapper, {"a:graphic", "a:graphicData", "pic:pic", "pic:spPr"}))) {
+    if (auto outline = read_outline(shape_properties)) {
       image.outline = std::move(*outline);
     }
   }

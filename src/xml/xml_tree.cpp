@@ -469,6 +469,18 @@ const XmlElement* child_exact(const XmlChildren& children, std::string_view name
   return first_child(children, [&](std::string_view n) { return same_name(n, name); });
 }
 
+const XmlElement* descendant_by_exact_path(const XmlChildren& start,
+                                           std::initializer_list<std::string_view> names) {
+  const XmlChildren* children = &start;
+  const XmlElement* found = nullptr;
+  for (std::string_view name : names) {
+    found = child_exact(*children, name);
+    if (!found) return nullptr;
+    children = &found->children;
+  }
+  return found;
+}
+
 const XmlElement* child_by_local_name(const XmlChildren& children, std::string_view local) {
   return first_child(children, [&](std::string_view n) { return same_name(local_name(n), local); });
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -358,6 +359,10 @@ bool name_matches(std::string_view name, std::string_view prefix, std::string_vi
 // --- Children ----------------------------------------------------------------------------------
 
 const XmlElement* child_exact(const XmlChildren& children, std::string_view name);
+// The element reached by taking, at each step, the first child whose name is exactly the next one;
+// none when a step finds nothing.
+const XmlElement* descendant_by_exact_path(const XmlChildren& start,
+                                           std::initializer_list<std::string_view> names);
 const XmlElement* child_by_local_name(const XmlChildren& children, std::string_view local);
 const XmlElement* child_named(const XmlChildren& children, std::string_view prefix,
                               std::string_view local);

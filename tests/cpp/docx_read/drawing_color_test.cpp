@@ -6,6 +6,7 @@
 #include <string>
 
 #include "docx_read/theme_colors.hpp"
+#include "support/color_values.hpp"
 #include "support/xml_fixture.hpp"
 
 namespace qmd::docx {
@@ -13,21 +14,11 @@ namespace {
 
 using qmd::testing::read_fixture;
 using namespace qmd::xml;
+using qmd::testing::rgb;
+using qmd::testing::scheme;
 
 std::optional<ColorValue> color_of(const std::string& children) {
   return read_color(read_fixture("<a:solidFill xmlns:a=\"urn:a\">" + children + "</a:solidFill>").children);
-}
-
-ColorValue rgb(std::string v) {
-  ColorValue c;
-  c.rgb = std::move(v);
-  return c;
-}
-
-ColorValue scheme(std::string v) {
-  ColorValue c;
-  c.theme_color = std::move(v);
-  return c;
 }
 
 TEST(DrawingColor, ReadsTheKindsInTheirFixedOrderWithTheirModifiers) {

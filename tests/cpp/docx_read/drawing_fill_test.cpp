@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/color_values.hpp"
 #include "support/xml_fixture.hpp"
 
 namespace qmd::docx {
@@ -11,6 +12,8 @@ namespace {
 
 using qmd::testing::read_fixture;
 using namespace qmd::xml;
+using qmd::testing::rgb;
+using qmd::testing::scheme;
 
 const XmlElement& properties(const std::string& children) {
   return read_fixture(R"(<a:spPr xmlns:a="urn:a" xmlns:x="urn:x" xmlns:r="urn:r">)" + children + "</a:spPr>");
@@ -18,18 +21,6 @@ const XmlElement& properties(const std::string& children) {
 
 const XmlElement& style(const std::string& children) {
   return read_fixture(R"(<wps:style xmlns:wps="urn:wps" xmlns:a="urn:a">)" + children + "</wps:style>");
-}
-
-ColorValue rgb(std::string v) {
-  ColorValue c;
-  c.rgb = std::move(v);
-  return c;
-}
-
-ColorValue scheme(std::string v) {
-  ColorValue c;
-  c.theme_color = std::move(v);
-  return c;
 }
 
 constexpr const char* kRed = R"(<a:srgbClr val="FF0000"/>)";

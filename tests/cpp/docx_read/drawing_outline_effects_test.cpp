@@ -4,6 +4,7 @@
 
 #include "docx_read/drawing_effects.hpp"
 #include "docx_read/drawing_outline.hpp"
+#include "support/color_values.hpp"
 #include "support/xml_fixture.hpp"
 
 namespace qmd::docx {
@@ -11,15 +12,10 @@ namespace {
 
 using qmd::testing::read_fixture;
 using namespace qmd::xml;
+using qmd::testing::rgb;
 
 const XmlElement& properties(const std::string& children) {
   return read_fixture(R"(<pic:spPr xmlns:pic="urn:pic" xmlns:a="urn:a">)" + children + "</pic:spPr>");
-}
-
-ColorValue rgb(std::string v) {
-  ColorValue c;
-  c.rgb = std::move(v);
-  return c;
 }
 
 TEST(DrawingOutline, ReadsWidthSolidColourAndDashOfTheALine) {

@@ -5,6 +5,7 @@
 
 #include "docx_read/shape_reader.hpp"
 #include "drawingml/preset_geometry.hpp"
+#include "support/color_values.hpp"
 #include "support/xml_fixture.hpp"
 
 namespace qmd::docx {
@@ -12,6 +13,8 @@ namespace {
 
 using qmd::testing::read_fixture;
 using namespace qmd::xml;
+using qmd::testing::rgb;
+using qmd::testing::scheme;
 
 Shape shape_of(const std::string& children) {
   return read_drawingml_shape(read_fixture(
@@ -19,18 +22,6 @@ Shape shape_of(const std::string& children) {
 }
 
 std::string sp_pr(const std::string& inner) { return "<wps:spPr>" + inner + "</wps:spPr>"; }
-
-ColorValue rgb(std::string v) {
-  ColorValue c;
-  c.rgb = std::move(v);
-  return c;
-}
-
-ColorValue scheme(std::string v) {
-  ColorValue c;
-  c.theme_color = std::move(v);
-  return c;
-}
 
 TEST(ShapeReader, ReadsTypeTransformGeometryAndIdentity) {
   const Shape bare = shape_of(R"(<wps:cNvPr id="7" name=""/>)");

@@ -10,17 +10,13 @@
 #include "seeding/break_records.hpp"
 #include "seeding/content_markers.hpp"
 #include "seeding/paragraph_seeding.hpp"
+#include "json_values.hpp"
 
 namespace qmd::seeding {
 namespace {
 
 using json::Value;
-
-Value parsed(std::string_view text) {
-  auto v = json::parse_value(text);
-  EXPECT_TRUE(v.ok()) << text;
-  return v.ok() ? *v : Value();
-}
+using testing::parsed;
 
 std::vector<BreakRecord> located(const char* item, uint32_t base) {
   std::vector<BreakRecord> out;

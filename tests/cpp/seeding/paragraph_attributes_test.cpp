@@ -6,17 +6,13 @@
 #include "json/value_writer.hpp"
 #include "seeding/paragraph_attributes.hpp"
 #include "seeding/paragraph_seeding.hpp"
+#include "json_values.hpp"
 
 namespace qmd::seeding {
 namespace {
 
 using json::Value;
-
-Value parsed(std::string_view text) {
-  auto v = json::parse_value(text);
-  EXPECT_TRUE(v.ok()) << text;
-  return v.ok() ? *v : Value();
-}
+using testing::parsed;
 
 StyleContext styled() {
   StyleContext c;

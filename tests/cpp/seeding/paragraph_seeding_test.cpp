@@ -5,17 +5,13 @@
 #include "json/content.hpp"
 #include "json/value_writer.hpp"
 #include "seeding/paragraph_seeding.hpp"
+#include "json_values.hpp"
 
 namespace qmd::seeding {
 namespace {
 
 using json::Value;
-
-Value parsed(std::string_view text) {
-  auto v = json::parse_value(text);
-  EXPECT_TRUE(v.ok()) << text;
-  return v.ok() ? *v : Value();
-}
+using testing::parsed;
 
 std::string text_of(const Value& v) { return json::value_to_text(v); }
 
