@@ -18,23 +18,13 @@
 #include "seeding/field_seeding.hpp"
 #include "seeding/inline_items.hpp"
 #include "seeding/paragraph_formatting.hpp"
+#include "seeding_input.hpp"
 
 namespace {
 
 namespace json = qmd::json;
 namespace seeding = qmd::seeding;
-
-const json::Value* member(const json::Value& v, std::string_view key) {
-  return v.is_object() ? v.as_object().find(key) : nullptr;
-}
-
-// The records of the text, as the seeding entry keys them: compact text to document order.
-void add_keys(const json::Content& c, seeding::FormattingKeyTable& table) {
-  if (c.kind != json::Content::Kind::object) return;
-  for (const auto& m : c.members) {
-    table.emplace(json::value_to_text(json::content_to_value(m.value)), json::write_compact_json_value(m.value));
-  }
-}
+using qmd::fuzzing::member;
 
 void check_segments(const std::vector<seeding::SeededSegment>& segments) {
   if (segments.size() > 1) std::abort();
@@ -60,22 +50,12 @@ void seed_item(const json::Value& item, const seeding::SeededMarks& marks, const
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  auto ordered = json::parse_ordered_json(text);
-  if (!ordered.ok()) return 0;
-  seeding::FormattingKeyTable table;
-  add_keys(*ordered, table);
-  const json::Value v = json::content_to_value(*ordered);
+  auto input = qmd::fuzzing::read_seeding_input(text);
+  if (!input) return 0;
+  const json::Value& v = input->value;
+  const seeding::FormattingKeyTable& table = input->table;
+  const seeding::StyleContext& context = input->context;
 
-  seeding::StyleContext context;
-  if (const json::Value* styles = member(v, "styles"); styles != nullptr && styles->is_object()) {
-    context.has_styles = true;
-    for (const auto& m : styles->as_object()) context.styles.emplace(m.key, m.value);
-  }
-  if (const json::Value* defaults = member(v, "docDefaults")) context.document_defaults = *defaults;
-  if (const json::Value* overlay = member(v, "overlay")) context.paragraph_overlay = *overlay;
-  if (const json::Value* id = member(v, "defaultStyle"); id != nullptr && id->is_string()) {
-    context.default_paragraph_style = id->as_string();
-  }
   const json::Value* style_id = member(v, "styleId");
   const std::optional<std::string_view> style =
       style_id != nullptr && style_id->is_string() ? std::optional<std::string_view>(style_id->as_string()) : std::nullopt;

@@ -191,8 +191,8 @@ void stamp_offsets(InlineItems& items) {
     if (auto* node = std::get_if<InlineNode>(&item)) {
       if (auto* start = std::get_if<BookmarkStart>(node)) {
         start->position = ContentPosition{static_cast<double>(offset)};
-      } else if (auto* end = std::get_if<BookmarkEnd>(node)) {
-        end->position = ContentPosition{static_cast<double>(offset)};
+      } else if (auto* end_mark = std::get_if<BookmarkEnd>(node)) {
+        end_mark->position = ContentPosition{static_cast<double>(offset)};
       } else {
         offset = saturating_add(offset, walk_inline_nodes(*node));
       }
