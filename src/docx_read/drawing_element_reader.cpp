@@ -21,8 +21,6 @@ using namespace qmd::opc;
 
 namespace {
 
-// Levels below the drawing searched for the chart reference.
-constexpr uint32_t kChartSearchMaxDepth = 64;
 // Levels below the drawing searched for a diagram's relationship ids.
 constexpr uint32_t kDiagramSearchMaxDepth = 33;
 
@@ -31,15 +29,9 @@ constexpr std::string_view kChartRelationshipType =
 
 using Items = std::vector<RunContent>;
 
-const XmlElement* find_by_local_name(const XmlElement& element, std::string_view local, uint32_t depth,
-                                     uint32_t max_depth) {
-  if (depth > max_depth) return nullptr;
-  if (local_name(element.name) == local) return &element;
-  for (const XmlNode& child : element.children) {
-    if (!child.is_element()) continue;
-    if (const XmlElement* found = find_by_local_name(child.as_element(), local, depth + 1, max_depth)) return found;
-  }
-  return nullptr;
+// A diagram's relationship ids, searched for no deeper than kDiagramSearchMaxDepth levels.
+bool refers_to_diagram(const XmlElement& drawing) {
+  return find_descendant(drawing, "relIds", kFindDescendantMaxDepth - kDiagramSearchMaxDepth) != nullptr;
 }
 
 const XmlElement* graphic_data_of(const XmlElement& drawing) {
@@ -74,7 +66,7 @@ Items opaque(const XmlElement& drawing) {
 Result<std::optional<Items>, PackageError> read_chart_drawing(const XmlElement& drawing,
                                                               const RelationshipMap& relationships,
                                                               const DrawingReadContext& ctx) {
-  const XmlElement* chart = find_by_local_name(drawing, "chart", 0, kChartSearchMaxDepth);
+  const XmlElement* chart = find_descendant(drawing, "chart");
   if (!chart) return std::optional<Items>();
   const auto rid = attribute_value(*chart, "r", "id");
   if (!rid) return std::optional<Items>();
@@ -102,7 +94,7 @@ Result<std::optional<Items>, PackageError> read_chart_drawing(const XmlElement& 
 Result<Items, PackageError> read_drawingml(const XmlElement& drawing, const RelationshipMap* relationships,
                                            const DrawingReadContext& ctx, const MediaTable& media) {
   if (is_text_box_drawing(drawing.children)) return Items{};
-  const bool diagram = find_by_local_name(drawing, "relIds", 0, kDiagramSearchMaxDepth) != nullptr;
+  const bool diagram = refers_to_diagram(drawing);
   if (relationships) {
     QMD_TRY_ASSIGN(auto chart, read_chart_drawing(drawing, *relationships, ctx));
     if (chart) return std::move(*chart);

@@ -138,6 +138,22 @@ TEST(DrawingElementReader, WithoutRelationships) {
             R"J([{"type":"run","content":[{"type":"drawing","image":{"type":"image","id":"1","name":"P","rId":"rIdPic","size":{"width":914400.0,"height":457200.0},"wrap":{"type":"inline"}}}]}])J");
 }
 
+TEST(DrawingElementReader, ChartsAndDiagramsAreLookedForToABoundedDepth) {
+  Story story;
+  // graphicData stands 3 levels below the drawing; `levels` wrappers put the reference deeper.
+  auto kind_at = [&](const std::string& reference, int levels) {
+    std::string inner = reference;
+    for (int i = 0; i < levels; ++i) inner = "<x>" + inner + "</x>";
+    const std::string json = story.json(run("<w:drawing>" + inline_wrapper(inner) + "</w:drawing>"));
+    const size_t at = json.find(R"("content":[{"type":")");
+    return at == std::string::npos ? json : json.substr(at + 20, json.find('"', at + 20) - at - 20);
+  };
+  EXPECT_EQ(kind_at(R"(<c:chart r:id="rIdChart"/>)", 60), "chart");  // 64 levels below
+  EXPECT_EQ(kind_at(R"(<c:chart r:id="rIdChart"/>)", 61), "drawing");
+  EXPECT_EQ(kind_at(R"(<dgm:relIds r:dm="rId7"/>)", 29), "opaqueDrawing");  // 33 levels below
+  EXPECT_EQ(kind_at(R"(<dgm:relIds r:dm="rId7"/>)", 30), "drawing");
+}
+
 TEST(DrawingElementReader, ManyDrawingsShareOnePictureAndDeepGroupsRead) {
   Story story;
   std::string runs;
