@@ -102,10 +102,44 @@ def main():
                 b"<w:r><w:t>1</w:t></w:r></w:p><w:p><w:pPr><w:sectPr/></w:pPr>" + fld(b"end") + b"</w:p>"
                 b"<w:tbl><w:tr><w:tc><w:p><w:r><w:t>x</w:t></w:r>" + fld(b"end") + b"</w:p></w:tc></w:tr></w:tbl>"
                 b"<w:p>" + fld(b"begin") + b"</w:p><w:sectPr/></w:body></w:document>")
+    # A picture, a shape, a group, a chart with its part and one without, a VML rule and a
+    # text box whose fallback is a VML picture.
+    D = (b'xmlns:wp="urn:wp" xmlns:a="urn:a" xmlns:pic="urn:pic" xmlns:wps="urn:wps" xmlns:wpg="urn:wpg" '
+         b'xmlns:c="urn:c" xmlns:mc="urn:mc"')
+
+    def inline(graphic):
+        return (b'<w:r><w:drawing><wp:inline><wp:extent cx="9144" cy="4572"/><wp:docPr id="1" name="d"/>'
+                b"<a:graphic><a:graphicData>" + graphic + b"</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>")
+
+    shape = (b'<wps:wsp><wps:spPr><a:prstGeom prst="ellipse"/><a:blipFill><a:blip r:embed="rId1"/></a:blipFill>'
+             b"</wps:spPr></wps:wsp>")
+    text_box = b"<wps:wsp><wps:txbx><w:txbxContent><w:p/></w:txbxContent></wps:txbx></wps:wsp>"
+    drawings = (b"<w:document " + W + b" " + R + b" " + V + b" " + D + b"><w:body><w:p>"
+                + inline(b'<pic:pic><pic:blipFill><a:blip r:embed="rId1"/></pic:blipFill></pic:pic>')
+                + inline(shape) + inline(b"<wpg:wgp><wpg:grpSp>" + shape + b"</wpg:grpSp></wpg:wgp>")
+                + inline(b'<c:chart r:id="rId2"/>') + inline(b'<c:chart r:id="rId3"/>')
+                + b'<w:r><w:pict><v:rect o:hr="t" o:hrstd="t"/></w:pict></w:r>'
+                b"<w:r><mc:AlternateContent><mc:Choice>" + inline(text_box)[5:-6] + b"</mc:Choice><mc:Fallback>"
+                b'<w:pict><v:shape style="width:1pt;height:1pt"><v:imagedata r:id="rId1"/></v:shape></w:pict>'
+                b"</mc:Fallback></mc:AlternateContent></w:r></w:p></w:body></w:document>")
+    chart = (b'<c:chartSpace xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart"><c:chart><c:plotArea>'
+             b'<c:barChart><c:ser><c:val><c:numLit><c:pt idx="0"><c:v>1</c:v></c:pt></c:numLit></c:val></c:ser>'
+             b"</c:barChart></c:plotArea></c:chart></c:chartSpace>")
+    with_drawings = [
+        ("_rels/.rels", rels((b"rId1", OFFICE, b"word/document.xml", False))),
+        ("word/document.xml", drawings),
+        ("word/_rels/document.xml.rels",
+         rels((b"rId1", story_rels + b"image", b"media/image1.png", False),
+              (b"rId2", story_rels + b"chart", b"charts/chart1.xml", False),
+              (b"rId3", story_rels + b"chart", b"charts/chart9.xml", False))),
+        ("word/media/image1.png", b"\x89PNG\r\n\x1a\n"),
+        ("word/charts/chart1.xml", chart),
+    ]
     seeds = {
         "numbered.docx": [("word/document.xml", numbered_body), ("word/styles.xml", styles),
                           ("word/numbering.xml", numbering)],
         "full.docx": full,
+        "drawings.docx": with_drawings,
         "stories.docx": stories,
         "spanning_fields.docx": [("_rels/.rels", rels((b"rId1", OFFICE, b"word/document.xml", False))),
                                  ("word/document.xml", spanning)],

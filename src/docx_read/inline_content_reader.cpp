@@ -5,6 +5,7 @@
 
 #include "docx_read/content_control_reader.hpp"
 #include "docx_read/custom_xml_reader.hpp"
+#include "docx_read/drawing_element_reader.hpp"
 #include "docx_read/field_reader.hpp"
 #include "docx_read/property_values.hpp"
 #include "docx_read/run_content_reader.hpp"
@@ -53,10 +54,8 @@ XmlDocument undeleted_copy(const XmlElement& run) {
   });
 }
 
-// The items the drawing reader gives for one w:drawing, w:pict or w:object. Drawings are not
-// modelled yet, so each gives nothing and its placeholder is removed.
-Result<std::vector<RunContent>, PackageError> read_drawing(const XmlElement&, const InlineReadContext&) {
-  return std::vector<RunContent>{};
+Result<std::vector<RunContent>, PackageError> drawing_items(const XmlElement& element, const InlineReadContext& ctx) {
+  return docx::read_drawing(element, ctx.relationships, DrawingReadContext{ctx.media, ctx.charts});
 }
 
 bool is_drawing_name(std::string_view local) {
@@ -69,7 +68,7 @@ Result<std::vector<RunContent>, PackageError> read_branch(const XmlElement& bran
   std::vector<RunContent> items;
   for (const XmlNode& n : branch.children) {
     if (!n.is_element() || !is_drawing_name(local_name(n.as_element().name))) continue;
-    QMD_TRY_ASSIGN(auto got, read_drawing(n.as_element(), ctx));
+    QMD_TRY_ASSIGN(auto got, drawing_items(n.as_element(), ctx));
     for (RunContent& item : got) items.push_back(std::move(item));
   }
   return items;
@@ -286,7 +285,7 @@ Result<Run, PackageError> read_run_with_drawings(const XmlElement& element, cons
     const XmlElement& child = n.as_element();
     const std::string_view local = local_name(child.name);
     if (is_drawing_name(local)) {
-      QMD_TRY_ASSIGN(auto group, read_drawing(child, ctx));
+      QMD_TRY_ASSIGN(auto group, drawing_items(child, ctx));
       groups.push_back(std::move(group));
     } else if (local == "AlternateContent" && holds_drawing(child)) {
       QMD_TRY_ASSIGN(auto group, read_alternate_content(child, ctx));

@@ -11,6 +11,7 @@
 #include "base/result.hpp"
 #include "docx_model/chart.hpp"
 #include "docx_model/story_content.hpp"
+#include "opc/media.hpp"
 #include "opc/package_error.hpp"
 #include "opc/parse_budget.hpp"
 #include "opc/relationships.hpp"
@@ -29,6 +30,8 @@ struct InlineReadContext {
   const Theme* theme = nullptr;  // for run formatting; none gives the default colour scheme
   // The charts read from the package's chart parts, by part path, for the chart drawings.
   const ChartEntriesBuilder* charts = nullptr;
+  // The package's pictures by part path, for the drawings; none reads pictures without data.
+  const opc::MediaTable* media = nullptr;
   // Where identical formatting read from the package is shared; none keeps a record per run,
   // paragraph and cell.
   FormattingInterner* formatting = nullptr;

@@ -314,10 +314,12 @@ TEST(InlineContentReader, NestingDepth) {
   EXPECT_EQ(package_error_display(result.error()), "resource limit nestingDepth exceeded in word/document.xml");
 }
 
-TEST(InlineContentReader, DrawingsGiveNothingYet) {
+TEST(InlineContentReader, DrawingsTakeThePlaceOfTheirPlaceholders) {
   Reader r;
+  // A bare wrapper is a picture without data; an empty w:pict gives nothing.
   EXPECT_EQ(r.json("<w:r><w:t>a</w:t><w:drawing><wp:inline/></w:drawing><w:pict/><w:t>b</w:t></w:r>"),
-            R"([{"type":"run","content":[{"type":"text","text":"a"},{"type":"text","text":"b"}]}])");
+            R"([{"type":"run","content":[{"type":"text","text":"a"},{"type":"drawing","image":{"type":"image","rId":"",)"
+            R"("size":{"width":0.0,"height":0.0},"wrap":{"type":"inline"}}},{"type":"text","text":"b"}]}])");
 }
 
 TEST(ParagraphPlainText, OverInlineContent) {

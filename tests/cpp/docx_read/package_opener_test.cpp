@@ -420,6 +420,36 @@ TEST(OpenPackage, KeepsThePackageCompressed) {
   EXPECT_EQ(**main_part, kDocument);
 }
 
+TEST(OpenPackage, TheRunsOfTheStoriesHoldTheirDrawings) {
+  const std::string inline_start = R"(<w:r><w:drawing><wp:inline><wp:extent cx="5" cy="6"/><a:graphic><a:graphicData>)";
+  const std::string inline_end = "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+  const std::string document =
+      R"(<w:document xmlns:w="urn:w" xmlns:wp="urn:wp" xmlns:a="urn:a" xmlns:pic="urn:pic" xmlns:c="urn:c" xmlns:r="urn:r">)"
+      "<w:body><w:p>" + inline_start + R"(<pic:pic><pic:blipFill><a:blip r:embed="rId2"/></pic:blipFill></pic:pic>)" +
+      inline_end + inline_start + R"(<c:chart r:id="rId3"/>)" + inline_end + "</w:p></w:body></w:document>";
+  const std::string rels =
+      R"(<Relationships><Relationship Id="rId2" Type="image" Target="media/image1.png"/>)"
+      R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart")"
+      R"( Target="charts/chart1.xml"/></Relationships>)";
+  const std::string chart =
+      R"(<c:chartSpace xmlns:c="urn:c"><c:chart><c:plotArea><c:barChart><c:ser><c:val><c:numLit>)"
+      R"(<c:pt idx="0"><c:v>4</c:v></c:pt></c:numLit></c:val></c:ser></c:barChart></c:plotArea></c:chart></c:chartSpace>)";
+  ZipBuilder b;
+  b.add_stored("[Content_Types].xml", "<Types/>")
+      .add_stored("_rels/.rels", package_rels("word/document.xml"))
+      .add_deflated("word/document.xml", document)
+      .add_stored("word/_rels/document.xml.rels", rels)
+      .add_stored("word/media/image1.png", "PNG")
+      .add_deflated("word/charts/chart1.xml", chart);
+  auto r = open_package(b.build(), OpenRequest{}, ParseLimits{});
+  ASSERT_TRUE(r.ok()) << package_error_display(r.error());
+  const std::string json = json::to_json_text(r->model.package.document.content);
+  EXPECT_NE(json.find(R"({"type":"drawing","image":{"type":"image","rId":"rId2","src":"data:image/png;base64,UE5H",)"),
+            std::string::npos) << json;
+  EXPECT_NE(json.find(R"({"type":"chart","chart":{"type":"chart","chartType":"column","rId":"rId3","path":"word/charts/chart1.xml",)"),
+            std::string::npos) << json;
+}
+
 TEST(OpenPackage, ChartPartsBecomeTheChartEntriesAndNeverFailTheOpen) {
   const std::string chart =
       R"(<c:chartSpace xmlns:c="urn:c"><c:chart><c:plotArea><c:barChart><c:ser><c:val><c:numLit>)"
