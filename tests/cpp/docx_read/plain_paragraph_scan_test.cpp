@@ -15,6 +15,7 @@
 #include "opc/package_error.hpp"
 #include "opc/parse_budget.hpp"
 #include "opc/relationships.hpp"
+#include "support/main_story_two_ways.hpp"
 
 namespace qmd::docx {
 
@@ -22,57 +23,15 @@ using namespace qmd::xml;
 using namespace qmd::opc;
 namespace {
 
-constexpr std::string_view kPart = "word/document.xml";
+using qmd::testing::main_story_from_whole_tree;
+using qmd::testing::main_story_streamed;
+
 constexpr std::string_view kRoot =
     R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
     R"(xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml"><w:body>)";
 
 std::string document_of(std::string_view body, std::string_view root = kRoot) {
   return std::string(root) + std::string(body) + "</w:body></w:document>";
-}
-
-struct Reading {
-  ParseBudget budget;
-  RelationshipMap relationships;
-  FormattingInterner interner;
-  FieldCharMarks marks;
-  uint32_t text_id_state = 7;
-
-  Reading(const ParseLimits& limits, bool ordinals) : budget(limits) { budget.record_source_ordinals = ordinals; }
-
-  StoryReadContext context() {
-    StoryReadContext ctx;
-    ctx.inline_context = {&budget, kPart, &relationships, nullptr};
-    ctx.inline_context.formatting = &interner;
-    ctx.text_id_state = &text_id_state;
-    ctx.field_chars = &marks;
-    return ctx;
-  }
-
-  // Everything a read leaves behind that the rest of the open sees.
-  std::string outcome(const Result<ParsedDocumentBody, PackageError>& body) const {
-    std::string out = body.ok() ? json::to_json_text(*body) : "story: " + package_error_display(body.error());
-    return out + " ids " + std::to_string(text_id_state) + " events " + std::to_string(budget.xml_events) +
-           " text " + std::to_string(budget.xml_text_bytes) + " blocks " + std::to_string(budget.blocks) +
-           " paragraphs " + std::to_string(budget.paragraphs) + " braces " + std::to_string(budget.braces_read);
-  }
-};
-
-// The story read from the part's whole tree: no paragraph is read from its bytes.
-std::string whole_tree(const std::string& document, const ParseLimits& limits, bool ordinals) {
-  Reading r(limits, ordinals);
-  auto tree = parse_part_tree(document, kPart, r.budget, &r.marks);
-  if (!tree.ok()) return "xml: " + xml_error_display(tree.error());
-  return r.outcome(read_main_story(tree->root(), r.context()));
-}
-
-// The story read as the open reads it, block by block while the part is parsed.
-std::string streamed(const std::string& document, const ParseLimits& limits, bool ordinals) {
-  Reading r(limits, ordinals);
-  MainStoryStream story(r.context());
-  auto tree = parse_part_tree(document, kPart, r.budget, &r.marks, &story);
-  if (!tree.ok()) return "xml: " + xml_error_display(tree.error());
-  return r.outcome(std::move(story).finish(tree->root()));
 }
 
 std::vector<ParseLimits> limit_variants() {
@@ -112,7 +71,8 @@ std::vector<ParseLimits> limit_variants() {
 void expect_same_reads(const std::string& document) {
   for (const ParseLimits& limits : limit_variants()) {
     for (bool ordinals : {false, true}) {
-      EXPECT_EQ(streamed(document, limits, ordinals), whole_tree(document, limits, ordinals))
+      EXPECT_EQ(main_story_streamed(document, limits, ordinals),
+                main_story_from_whole_tree(document, limits, ordinals))
           << document << "\nxml_events " << limits.xml_events << " xml_text_bytes " << limits.xml_text_bytes
           << " xml_depth " << limits.xml_depth << " paragraphs " << limits.paragraphs;
     }
@@ -272,7 +232,8 @@ TEST(PlainParagraphScan, GeneratedParagraphsReadAsTheTreeDoes) {
     }
     const ParseLimits limits;
     for (bool ordinals : {false, true})
-      EXPECT_EQ(streamed(document_of(body), limits, ordinals), whole_tree(document_of(body), limits, ordinals))
+      EXPECT_EQ(main_story_streamed(document_of(body), limits, ordinals),
+                main_story_from_whole_tree(document_of(body), limits, ordinals))
           << body;
   }
 }
