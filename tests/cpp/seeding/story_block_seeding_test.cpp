@@ -9,6 +9,7 @@
 #include "json/value_writer.hpp"
 #include "seeding/block_seeding.hpp"
 #include "seeding/inline_items.hpp"
+#include "seeding/paragraph_items.hpp"
 #include "seeding/story_block_seeding.hpp"
 #include "json_values.hpp"
 
@@ -202,6 +203,31 @@ TEST(StoryBlockSeeding, RangeGroups) {
     EXPECT_EQ(groups(seeded(c.blocks).stories[0]), c.groups) << c.blocks;
     EXPECT_TRUE(seeded(c.blocks, {}).stories[0].range_groups.empty());
   }
+}
+
+TEST(BlockControlAttributes, PlaceholderFlagAndKeyedLists) {
+  struct Case {
+    const char* properties;
+    const char* map;
+  };
+  const Case cases[] = {
+      {"null", R"({"showingPlaceholder":false})"},
+      {"[1]", R"({"showingPlaceholder":false})"},
+      {R"({"showingPlaceholder":true,"checked":false})", R"({"checked":false,"showingPlaceholder":true})"},
+      {R"({"showingPlaceholder":1})", R"({"showingPlaceholder":false})"},
+      {R"({"showingPlaceholder":"true","listItems":null})", R"({"listItems":"null","showingPlaceholder":false})"},
+      // Recorded values keep the document's member order; others are written sorted.
+      {R"({"listItems":[{"value":"v","display":"d"}],"dataBinding":{"xpath":"/x","prefix":"p"}})",
+       R"({"dataBinding":"{\"prefix\":\"p\",\"xpath\":\"/x\"}","listItems":"[{\"value\":\"v\",\"display\":\"d\"}]","showingPlaceholder":false})"},
+  };
+  const FieldOrderTexts texts{{R"([{"display":"d","value":"v"}])", R"([{"value":"v","display":"d"}])"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(json::value_to_text(Value(seed_block_sdt(parsed(c.properties), texts))), c.map) << c.properties;
+  }
+  // Lists equal but for their source ordinals carry one text.
+  const json::Object a = seed_block_sdt(parsed(R"({"listItems":[{"display":"d","sourceOrdinal":1}]})"), texts);
+  const json::Object b = seed_block_sdt(parsed(R"({"listItems":[{"sourceOrdinal":9,"display":"d"}]})"), texts);
+  EXPECT_EQ(*a.find("listItems"), *b.find("listItems"));
 }
 
 TEST(StoryLength, CountsUtf16UnitsIncrementally) {
