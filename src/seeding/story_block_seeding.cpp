@@ -22,8 +22,6 @@ const Value& synthetic_paragraph() {
   return kParagraph;
 }
 
-uint32_t saturating_units(uint64_t n) { return n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n); }
-
 void seed_raw_block(SeedContext& context, const std::string& story_id, const Value& block, uint64_t index) {
   const std::string* xml_text = string_of(member(block, "xml"));
   std::string xml = xml_text != nullptr ? *xml_text : std::string();

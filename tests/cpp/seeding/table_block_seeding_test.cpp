@@ -9,6 +9,7 @@
 #include "seeding/block_seeding.hpp"
 #include "seeding/story_block_seeding.hpp"
 #include "json_values.hpp"
+#include "story_fixtures.hpp"
 
 namespace qmd::seeding {
 namespace {
@@ -17,12 +18,7 @@ using json::Value;
 using testing::parsed;
 
 SeedContext seeded(std::string_view blocks, SeedStyles styles = {}) {
-  SeedContext context = new_seed_context(std::move(styles));
-  context.current_story_id = "body";
-  context.source_paths["body"] = {source_step::Body{}};
-  const Value v = parsed(blocks);
-  seed_story_blocks(context, "body", v.as_array(), {});
-  return context;
+  return testing::seed_blocks(blocks, {}, std::move(styles));
 }
 
 const SeededStory& story(const SeedContext& c, std::string_view id) {
@@ -67,6 +63,9 @@ TEST(TableBlockSeeding, EmbedCellStoriesAndPaths) {
   const std::vector<SourceStep> path{source_step::Body{}, source_step::Block{1}, source_step::Row{1},
                                      source_step::Cell{1}};
   EXPECT_EQ(c.source_paths.at("body:t0:r1c0"), path);
+  // Paragraphs of cells carry the top-level story they lie in.
+  EXPECT_EQ(c.paragraphs.at(1).key, "A");
+  EXPECT_EQ(c.paragraphs.at(1).top_story_id, "body");
 }
 
 TEST(TableBlockSeeding, CellNullAttributesAreLeftOut) {
