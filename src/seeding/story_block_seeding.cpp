@@ -1,5 +1,8 @@
 #include "seeding/story_block_seeding.hpp"
 
+#include <initializer_list>
+#include <map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -49,7 +52,7 @@ void seed_block_control(SeedContext& context, size_t story_index, const Value& b
 }
 
 // One group per comment, holding the stretches its segments cover; adjacent segments of one
-// comment extend the same stretch.
+// comment extend the same stretch. No id is special: packages usually number comments from 0.
 void compute_range_groups(SeededStory& story) {
   std::map<std::string_view, size_t> group_of;
   uint32_t position = 0;
