@@ -1,0 +1,53 @@
+// A story's blocks, in the model's JSON form, seeded into one story of segments: paragraphs end
+// in pilcrow embeds, tables and block content controls stand as one embed each and get stories
+// of their own, raw XML blocks stay out of the text and are only recorded.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "json/value.hpp"
+#include "seeding/seed_context.hpp"
+
+namespace qmd::seeding {
+
+struct StoryBlockOptions {
+  // Page and column breaks of paragraphs become embeds of their own around the paragraph.
+  bool break_embeds = false;
+  // A synthetic paragraph closes a story whose last block is a table or a block control.
+  bool trailing_paragraph = false;
+  // The comment ranges of the story are gathered once its blocks are seeded.
+  bool range_groups = false;
+};
+
+// The running numbers of a story's block keys.
+struct BlockCounters {
+  uint64_t paragraphs = 0;
+  uint64_t tables = 0;
+  uint64_t others = 0;
+};
+
+// Block index of a table in its story to the key of the field whose result covers it.
+using FieldResultBlockMap = std::map<uint64_t, std::string>;
+
+// Appends the story and every cell and control story inside it to `context.stories`. An empty
+// block list seeds one synthetic paragraph. Never fails.
+void seed_story_blocks(SeedContext& context, std::string story_id, std::span<const json::Value> blocks,
+                       StoryBlockOptions options);
+
+// The block's key (a paragraph's own "paraId" or "{story}:p{n}", "{story}:t{n}", "{story}:sdt{n}";
+// none for raw XML), advancing the counters.
+std::optional<std::string> block_key(BlockCounters& counters, std::string_view story_id, const json::Value& block);
+
+// The story units a segment takes: a text's UTF-16 units, one for any embed.
+uint32_t segment_units(const SeededSegment& segment);
+
+// The story's length in UTF-16 units, an embed counting one; counts only the segments appended
+// since the last call.
+uint32_t story_length(SeededStory& story);
+
+}  // namespace qmd::seeding
