@@ -9,6 +9,7 @@
 
 #include "docx_model/notes_headers_json.hpp"
 #include "docx_read/header_footer_reader.hpp"
+#include "docx_write/body_block_writer.hpp"
 #include "docx_write/story_part_writers.hpp"
 #include "opc/media.hpp"
 #include "opc/part_names.hpp"
@@ -99,6 +100,11 @@ TEST(HeaderFooterPart, FramesRootsAndBindings) {
   p.para_id = "1A2B3C4D";
   EXPECT_EQ(written(story("header", Watermark(picture_mark(std::nullopt)), {BlockContent(p)})),
             part_frame("w:hdr", "", "<w:p w14:paraId=\"1A2B3C4D\"></w:p>"));
+  // Nor does it take the place of a paragraph of empty runs, which is then written as it is.
+  p.content.push_back(ParagraphContentItem(InlineNode(docx::Run{})));
+  SerializerContext ctx = testing::fresh_context();
+  EXPECT_EQ(written(story("header", Watermark(picture_mark(std::nullopt)), {BlockContent(p)})),
+            part_frame("w:hdr", "", write_body_blocks(BlockContent(p), ctx).value()));
 }
 
 TEST(Watermark, TextParagraphWhole) {
