@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "json/value.hpp"
 
@@ -62,5 +64,28 @@ inline std::span<const json::Value> elements_of(const json::Value* v) {
 
 // A copy of `v`, or null when absent.
 inline json::Value copy_or_null(const json::Value* v) { return v != nullptr ? *v : json::Value(); }
+
+enum class WalkStep : uint8_t { descend, skip, stop };
+
+// Visits `root` and every value inside it (the elements of arrays, the member values of
+// objects) until `visit` says stop; `visit` may skip what a value holds. An explicit stack: the
+// model nests far deeper than a walk should recurse. Returns whether the walk was stopped.
+template <class Visit>
+bool walk_values(const json::Value& root, Visit&& visit) {
+  std::vector<const json::Value*> pending{&root};
+  while (!pending.empty()) {
+    const json::Value* v = pending.back();
+    pending.pop_back();
+    const WalkStep step = visit(*v);
+    if (step == WalkStep::stop) return true;
+    if (step == WalkStep::skip) continue;
+    if (v->is_array()) {
+      for (const json::Value& e : v->as_array()) pending.push_back(&e);
+    } else if (v->is_object()) {
+      for (const auto& m : v->as_object()) pending.push_back(&m.value);
+    }
+  }
+  return false;
+}
 
 }  // namespace qmd::seeding

@@ -43,6 +43,9 @@ void seed_story_blocks(SeedContext& context, std::string story_id, std::span<con
 // none for raw XML), advancing the counters.
 std::optional<std::string> block_key(BlockCounters& counters, std::string_view story_id, const json::Value& block);
 
+// The story units a segment takes: a text's UTF-16 units, one for any embed.
+uint32_t segment_units(const SeededSegment& segment);
+
 // The story's length in UTF-16 units, an embed counting one; counts only the segments appended
 // since the last call.
 uint32_t story_length(SeededStory& story);

@@ -1,0 +1,177 @@
+#include "seeding/story_block_seeding.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "docx_source/story_ids.hpp"
+#include "seeding/block_seeding.hpp"
+#include "seeding/json_lookup.hpp"
+#include "seeding/paragraph_items.hpp"
+#include "seeding/run_formatting.hpp"
+
+namespace qmd::seeding {
+
+namespace {
+
+using json::Value;
+
+enum class LastBlock : uint8_t { unset, paragraph, table, control };
+
+const Value& synthetic_paragraph() {
+  static const Value kParagraph = json::make_object({{"content", Value(json::Array{})}, {"type", "paragraph"}});
+  return kParagraph;
+}
+
+uint32_t saturating_units(uint64_t n) { return n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n); }
+
+void seed_raw_block(SeedContext& context, const std::string& story_id, const Value& block, uint64_t index) {
+  const std::string* xml_text = string_of(member(block, "xml"));
+  std::string xml = xml_text != nullptr ? *xml_text : std::string();
+  std::vector<std::string>& names = context.working.raw_element_names[story_id];
+  names.push_back(source::raw_xml_element_name(xml));
+  const uint64_t position = names.size() - 1;
+  if (auto path = child_source_path(context, story_id, {source_step::Block{index}})) {
+    context.working.raw_blocks.push_back({story_id, std::move(*path), std::move(xml), position});
+  }
+}
+
+void seed_block_control(SeedContext& context, size_t story_index, const Value& block, uint64_t index,
+                        const std::string& key, StoryBlockOptions options) {
+  static const Value kNoProperties;
+  static const FieldOrderTexts kNoTexts;
+  const Value* properties = member(block, "properties");
+  json::Object payload = seed_block_sdt(properties != nullptr ? *properties : kNoProperties,
+                                        context.field_order_texts ? *context.field_order_texts : kNoTexts);
+  payload.put("story", key);
+  SeededStory& story = context.stories[story_index];
+  story.segments.push_back(make_embed_segment("blockSdt", std::move(payload), {}, std::nullopt, 1));
+  record_child_path(context, story.story_id, key, {source_step::Block{index}, source_step::Sdt{}});
+  seed_story_blocks(context, key, elements_of(member(block, "content")),
+                    StoryBlockOptions{.break_embeds = options.break_embeds});
+}
+
+// One group per comment, holding the stretches its segments cover; adjacent segments of one
+// comment extend the same stretch.
+void compute_range_groups(SeededStory& story) {
+  std::map<std::string_view, size_t> group_of;
+  uint32_t position = 0;
+  for (const SeededSegment& segment : story.segments) {
+    const uint32_t end = saturating_units(uint64_t{position} + segment_units(segment));
+    if (segment.comment_id) {
+      auto [it, fresh] = group_of.try_emplace(*segment.comment_id, story.range_groups.size());
+      if (fresh) {
+        story.range_groups.push_back({*segment.comment_id, {{position, end}}});
+      } else {
+        std::vector<StoryRange>& ranges = story.range_groups[it->second].ranges;
+        if (ranges.back().end == position) {
+          ranges.back().end = end;
+        } else {
+          ranges.push_back({position, end});
+        }
+      }
+    }
+    position = end;
+  }
+}
+
+}  // namespace
+
+std::optional<std::vector<SourceStep>> child_source_path(const SeedContext& context, std::string_view parent,
+                                                        std::initializer_list<SourceStep> steps) {
+  // Nested content gets a source path only when its story has one: a path is never guessed.
+  if (context.source_paths.empty()) return std::nullopt;
+  auto it = context.source_paths.find(parent);
+  if (it == context.source_paths.end()) return std::nullopt;
+  std::vector<SourceStep> path;
+  path.reserve(it->second.size() + steps.size());
+  path.insert(path.end(), it->second.begin(), it->second.end());
+  path.insert(path.end(), steps);
+  return path;
+}
+
+void record_child_path(SeedContext& context, std::string_view parent, const std::string& child,
+                       std::initializer_list<SourceStep> steps) {
+  if (auto path = child_source_path(context, parent, steps)) context.source_paths.insert_or_assign(child, std::move(*path));
+}
+
+uint32_t segment_units(const SeededSegment& segment) { return segment.is_text() ? segment.length : 1; }
+
+std::optional<std::string> block_key(BlockCounters& counters, std::string_view story_id, const Value& block) {
+  const std::string* type = string_of(member(block, "type"));
+  if (type != nullptr && *type == "rawXml") return std::nullopt;
+  std::string key(story_id);
+  if (type != nullptr && *type == "paragraph") {
+    const std::string* para_id = string_of(member(block, "paraId"));
+    const uint64_t number = counters.paragraphs++;
+    if (para_id != nullptr && !para_id->empty() && !is_truthy(member(block, "repeatedParaId"))) return *para_id;
+    return key.append(":p").append(std::to_string(number));
+  }
+  if (type != nullptr && *type == "table") return key.append(":t").append(std::to_string(counters.tables++));
+  return key.append(":sdt").append(std::to_string(counters.others++));
+}
+
+uint32_t story_length(SeededStory& story) {
+  uint64_t length = story.length;
+  for (size_t i = story.counted_segments; i < story.segments.size(); ++i) length += segment_units(story.segments[i]);
+  story.counted_segments = story.segments.size();
+  story.length = saturating_units(length);
+  return story.length;
+}
+
+void seed_story_blocks(SeedContext& context, std::string story_id, std::span<const Value> blocks,
+                       StoryBlockOptions options) {
+  // Nested calls append stories of their own, so this one is reached by index only.
+  const size_t story_index = context.stories.size();
+  context.stories.push_back(SeededStory{story_id, {}, {}, 0, 0});
+  const bool given_blocks = !blocks.empty();
+  if (!given_blocks) blocks = std::span<const Value>(&synthetic_paragraph(), 1);
+
+  BlockCounters counters;
+  std::vector<BlockIdentity> identities;
+  std::vector<std::optional<std::string>> keys;
+  bool has_raw = false;
+  LastBlock last = LastBlock::unset;
+  FieldResultBlockMap field_results;
+
+  for (uint64_t i = 0; i < blocks.size(); ++i) {
+    const Value& block = blocks[i];
+    const uint64_t table_number = counters.tables;
+    std::optional<std::string> key = block_key(counters, story_id, block);
+    if (!key) {
+      has_raw = true;
+      identities.emplace_back(block_identity::Raw{});
+      keys.emplace_back();
+      seed_raw_block(context, story_id, block, i);
+      continue;
+    }
+    keys.push_back(key);
+    const std::string* type = string_of(member(block, "type"));
+    if (type != nullptr && *type == "paragraph") {
+      const std::string* para_id = string_of(member(block, "paraId"));
+      identities.emplace_back(para_id != nullptr && !para_id->empty() ? BlockIdentity(*key)
+                                                                      : BlockIdentity(block_identity::None{}));
+      seed_paragraph_block(context, story_index, blocks, block, i, *key, given_blocks, options.break_embeds, counters,
+                           field_results);
+      last = LastBlock::paragraph;
+    } else if (type != nullptr && *type == "table") {
+      identities.emplace_back(block_identity::None{});
+      seed_table_block(context, story_index, block, i, *key, table_number, field_results);
+      last = LastBlock::table;
+    } else {
+      identities.emplace_back(block_identity::None{});
+      seed_block_control(context, story_index, block, i, *key, options);
+      last = LastBlock::control;
+    }
+  }
+
+  if (has_raw) {
+    context.paragraph_ids.insert_or_assign(story_id, std::move(identities));
+    context.working.block_keys.insert_or_assign(story_id, std::move(keys));
+  }
+  if (options.trailing_paragraph && (last == LastBlock::table || last == LastBlock::control)) {
+    seed_trailing_paragraph(context, story_index, counters);
+  }
+  if (options.range_groups) compute_range_groups(context.stories[story_index]);
+}
+
+}  // namespace qmd::seeding

@@ -1,0 +1,212 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "json/attribute_entries.hpp"
+#include "seeding/block_seeding.hpp"
+#include "seeding/json_lookup.hpp"
+#include "seeding/run_formatting.hpp"
+#include "seeding/table_merges.hpp"
+
+namespace qmd::seeding {
+
+namespace {
+
+using json::Value;
+
+constexpr double kMaxGridCount = 65535;
+
+// A grid count of the formatting: `missing` when it is not a number, else clamped to
+// [0, 65535] with the fraction dropped.
+uint32_t grid_count(const Value* formatting, std::string_view key, uint32_t missing) {
+  const Value* v = member(formatting, key);
+  if (v == nullptr || !v->is_number()) return missing;
+  const double d = v->to_double();
+  if (!std::isfinite(d)) return missing;
+  return static_cast<uint32_t>(std::clamp(d, 0.0, kMaxGridCount));
+}
+
+uint32_t add_saturating(uint32_t a, uint32_t b) { return a > UINT32_MAX - b ? UINT32_MAX : a + b; }
+
+std::string cell_story_id(std::string_view story_id, uint64_t number, uint64_t row, uint64_t cell) {
+  std::string id(story_id);
+  id.append(":t").append(std::to_string(number)).append(":r").append(std::to_string(row));
+  id.append("c").append(std::to_string(cell));
+  return id;
+}
+
+VerticalMerge vertical_merge(const Value* formatting) {
+  const Value* v = member(formatting, "vMerge");
+  if (is_string_equal(v, "restart")) return VerticalMerge::restart;
+  if (is_string_equal(v, "continue")) return VerticalMerge::continuation;
+  return VerticalMerge::none;
+}
+
+TableStructure table_structure(const Value& table, const std::vector<std::vector<uint64_t>>& story_cells,
+                               std::string_view story_id, uint64_t number) {
+  static const Value kNull;
+  TableStructure out;
+  const json::Array* widths = array_of(member(table, "columnWidths"));
+  uint32_t columns = widths != nullptr ? static_cast<uint32_t>(std::min<size_t>(widths->size(), UINT32_MAX)) : 0;
+  const std::span<const Value> rows = elements_of(member(table, "rows"));
+  out.rows.reserve(rows.size());
+  for (uint64_t r = 0; r < rows.size(); ++r) {
+    const Value* formatting = member(rows[r], "formatting");
+    TableStructureRow row{{}, grid_count(formatting, "gridBefore", 0), grid_count(formatting, "gridAfter", 0)};
+    uint32_t x = row.grid_before;
+    const std::span<const Value> cells = elements_of(member(rows[r], "cells"));
+    row.cells.reserve(cells.size());
+    for (uint64_t j = 0; j < cells.size(); ++j) {
+      const Value* cell_formatting = member(cells[j], "formatting");
+      TableStructureCell cell;
+      cell.span = std::max<uint32_t>(grid_count(cell_formatting, "gridSpan", 1), 1);
+      if (r < story_cells.size()) {
+        const std::vector<uint64_t>& indices = story_cells[r];
+        auto it = std::lower_bound(indices.begin(), indices.end(), j);
+        if (it != indices.end() && *it == j) {
+          cell.story_id = cell_story_id(story_id, number, r, static_cast<uint64_t>(it - indices.begin()));
+        }
+      }
+      cell.start_column = x;
+      cell.vertical_merge = vertical_merge(cell_formatting);
+      const Value* content = member(cells[j], "content");
+      cell.visible = has_visible_content(content != nullptr ? *content : kNull);
+      x = add_saturating(x, cell.span);
+      row.cells.push_back(std::move(cell));
+    }
+    columns = std::max(columns, add_saturating(x, row.grid_after));
+    out.rows.push_back(std::move(row));
+  }
+  out.column_count = columns;
+  return out;
+}
+
+// The table without its cells' content, which table seeding never reads: each nested table is
+// then copied once, not once per table around it.
+Value table_without_cell_content(const Value& table) {
+  if (!table.is_object()) return table;
+  json::Object out;
+  for (const auto& m : table.as_object()) {
+    if (m.key != "rows" || !m.value.is_array()) {
+      out.append_sorted(m.key, m.value);
+      continue;
+    }
+    json::Array rows;
+    rows.reserve(m.value.as_array().size());
+    for (const Value& row : m.value.as_array()) {
+      const json::Array* cells = array_of(member(row, "cells"));
+      if (cells == nullptr) {
+        rows.push_back(row);
+        continue;
+      }
+      json::Object row_copy;
+      for (const auto& rm : row.as_object()) {
+        if (rm.key != "cells") {
+          row_copy.append_sorted(rm.key, rm.value);
+          continue;
+        }
+        json::Array cell_copies;
+        cell_copies.reserve(cells->size());
+        for (const Value& cell : *cells) {
+          if (!cell.is_object()) {
+            cell_copies.push_back(cell);
+            continue;
+          }
+          json::Object cell_copy;
+          for (const auto& cm : cell.as_object()) {
+            if (cm.key != "content") cell_copy.append_sorted(cm.key, cm.value);
+          }
+          cell_copies.emplace_back(std::move(cell_copy));
+        }
+        row_copy.append_sorted(rm.key, Value(std::move(cell_copies)));
+      }
+      rows.emplace_back(std::move(row_copy));
+    }
+    out.append_sorted(m.key, Value(std::move(rows)));
+  }
+  return Value(std::move(out));
+}
+
+}  // namespace
+
+bool has_visible_content(const Value& content) {
+  return walk_values(content, [](const Value& v) {
+    const std::string* type = string_of(member(v, "type"));
+    if (type == nullptr) return WalkStep::descend;
+    if (*type == "text") {
+      const std::string* text = string_of(member(v, "text"));
+      return text != nullptr && !text->empty() ? WalkStep::stop : WalkStep::skip;
+    }
+    if (*type == "shape" || *type == "chart" || *type == "drawing" || *type == "mathEquation" ||
+        *type == "opaqueDrawing") {
+      return WalkStep::stop;
+    }
+    return WalkStep::descend;
+  });
+}
+
+json::Array table_rows_json(const std::vector<SeededRow>& rows, uint64_t first_row, std::string_view story_id,
+                            uint64_t number) {
+  json::Array out;
+  out.reserve(rows.size());
+  for (uint64_t r = 0; r < rows.size(); ++r) {
+    json::Array cells;
+    cells.reserve(rows[r].cells.size());
+    for (uint64_t c = 0; c < rows[r].cells.size(); ++c) {
+      cells.emplace_back(json::make_object({{"story", cell_story_id(story_id, number, first_row + r, c)},
+                                            {"tcPr", Value(rows[r].cells[c].attributes)}}));
+    }
+    out.emplace_back(json::make_object({{"cells", Value(std::move(cells))}, {"trPr", Value(rows[r].attributes)}}));
+  }
+  return out;
+}
+
+void seed_table_block(SeedContext& context, size_t story_index, const Value& table, uint64_t index,
+                      const std::string& key, uint64_t number, FieldResultBlockMap& field_results) {
+  // Cell stories are appended to the context's stories, so the story is reached by index only.
+  const std::string story_id = context.stories[story_index].story_id;
+  const std::vector<std::vector<uint64_t>> story_cells = story_cell_indices(table);
+  context.working.table_layouts.insert_or_assign(key, table_structure(table, story_cells, story_id, number));
+
+  SeededTable seeded = seed_table(table_without_cell_content(table), context.styles,
+                                  context.theme ? &*context.theme : nullptr, context.compatibility_mode);
+  json::Object table_properties = seeded.attributes;
+  const Value* widths = table_properties.find("columnWidths");
+  Value grid = widths != nullptr && widths->is_array() ? *widths : Value(json::Array{});
+  table_properties.erase("columnWidths");
+  json::Object payload = json::to_attribute_entries(json::make_object({
+      {"grid", std::move(grid)},
+      {"rows", Value(table_rows_json(seeded.rows, 0, story_id, number))},
+      {"tblPr", Value(std::move(table_properties))},
+  }));
+  if (auto it = field_results.find(index); it != field_results.end()) {
+    payload.put("blockId", std::move(it->second));
+    field_results.erase(it);
+  }
+  context.stories[story_index].segments.push_back(make_embed_segment("table", std::move(payload), {}, std::nullopt, 1));
+
+  const std::span<const Value> rows = elements_of(member(table, "rows"));
+  std::optional<Value> saved = std::move(context.styles.paragraph_overlay);
+  context.styles.paragraph_overlay.reset();
+  for (uint64_t r = 0; r < seeded.rows.size(); ++r) {
+    std::vector<SeededCell>& cells = seeded.rows[r].cells;
+    for (uint64_t c = 0; c < cells.size(); ++c) {
+      context.styles.paragraph_overlay = std::move(cells[c].conditional_format);
+      const std::string cell_id = cell_story_id(story_id, number, r, c);
+      std::span<const Value> content = cells[c].content;
+      if (r < story_cells.size() && c < story_cells[r].size()) {
+        const uint64_t source_cell = story_cells[r][c];
+        record_child_path(context, story_id, cell_id,
+                          {source_step::Block{index}, source_step::Row{r}, source_step::Cell{source_cell}});
+        const json::Array* own = array_of(member(elements_of(member(rows[r], "cells"))[source_cell], "content"));
+        if (own != nullptr && !own->empty()) content = *own;
+      }
+      seed_story_blocks(context, cell_id, content, {});
+    }
+  }
+  context.styles.paragraph_overlay = std::move(saved);
+}
+
+}  // namespace qmd::seeding
