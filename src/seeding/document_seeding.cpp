@@ -235,21 +235,31 @@ Result<SeededDocument, std::string> seed_document(docx::ParsedDocument document,
                                                   const source::PackagePartIndex* part_index) {
   // No media bytes enter the JSON form.
   document.package.media_entries.clear();
-  SeededDocument out;
-  out.relationship_entries = document.package.relationship_entries;
+  FontNames fonts;
   for (const docx::FontTableEntry& font : document.package.font_table.fonts) {
-    add_trimmed_font(font.name, out.fonts);
-    if (font.alt_name) add_trimmed_font(*font.alt_name, out.fonts);
+    add_trimmed_font(font.name, fonts);
+    if (font.alt_name) add_trimmed_font(*font.alt_name, fonts);
   }
   const json::Value root = root_value(document);
-  collect_value_fonts(root, out.fonts);
+  collect_value_fonts(root, fonts);
   auto field_order_texts = std::make_shared<FieldOrderTexts>();
   if (contains_ordered_payload(root)) {
     QMD_TRY_ASSIGN(*field_order_texts, build_field_order_texts(document));
   }
+  std::vector<std::pair<std::string, opc::Relationship>> relationship_entries =
+      std::move(document.package.relationship_entries);
   // From here on only the JSON form is read.
   { docx::ParsedDocument dropped = std::move(document); }
+  QMD_TRY_ASSIGN(SeededDocument out, seed_document_json(root, std::move(field_order_texts), part_index));
+  out.relationship_entries = std::move(relationship_entries);
+  out.fonts.merge(fonts);
+  return out;
+}
 
+Result<SeededDocument, std::string> seed_document_json(const json::Value& root,
+                                                       std::shared_ptr<const FieldOrderTexts> field_order_texts,
+                                                       const source::PackagePartIndex* part_index) {
+  SeededDocument out;
   const json::Value* package = member(root, "package");
   if (package == nullptr) return make_err(std::string("parsed DOCX has no package"));
   const json::Value* body = member(package, "document");
@@ -273,7 +283,8 @@ Result<SeededDocument, std::string> seed_document(docx::ParsedDocument document,
   SeedContext& context = out.context;
   context.styles = styles_of(member(package, "styles"));
   if (const json::Value* theme = member(package, "theme")) context.theme = *theme;
-  context.field_order_texts = std::move(field_order_texts);
+  context.field_order_texts =
+      field_order_texts != nullptr ? std::move(field_order_texts) : std::make_shared<const FieldOrderTexts>();
   context.compatibility_mode = compatibility_mode_of(member(package, "settings"));
 
   // Every story id seeded so far, nested ones included: a later top-level story of the same id

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -53,6 +54,12 @@ struct SeededDocument {
 // sources completed only when `part_index` is given; the seeded stories are the same either way.
 Result<SeededDocument, std::string> seed_document(docx::ParsedDocument document,
                                                   const source::PackagePartIndex* part_index);
+
+// The seeding after the model is in its JSON form: `root` holds the document's JSON form under
+// "package" and, optionally, its "warnings". Leaves the relationship entries and fonts empty.
+Result<SeededDocument, std::string> seed_document_json(const json::Value& root,
+                                                       std::shared_ptr<const FieldOrderTexts> field_order_texts,
+                                                       const source::PackagePartIndex* part_index);
 
 // The "compatibilityMode" of the settings' compatibility flags: a number from 0 to 255 taken
 // whole, anything else the mode a document without settings runs in.
