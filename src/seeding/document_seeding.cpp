@@ -44,11 +44,16 @@ constexpr NoteList kNoteLists[] = {
     {"footnotes", "fn", source::kFootnotesPart, SeedStoryKind::footnote, "footnote"},
     {"endnotes", "en", source::kEndnotesPart, SeedStoryKind::endnote, "endnote"}};
 
-// The relationship id of a header or footer entry ([id, record]); nothing when it has none.
+// The relationship id of a header or footer entry ([id, record]); nothing when it has none, or
+// when its story id would read as a story nested in another ("hf:a:sdt0" inside "hf:a"): such a
+// story could collide with a nested one, which fails the whole editing document, and it could
+// not be traced to its own part.
 const std::string* header_footer_id(const json::Value& entry) {
   const json::Array* pair = array_of(&entry);
   if (pair == nullptr || pair->empty()) return nullptr;
-  return string_of(&pair->front());
+  const std::string* id = string_of(&pair->front());
+  if (id == nullptr || id->find(":t") != std::string::npos || id->find(":sdt") != std::string::npos) return nullptr;
+  return id;
 }
 
 // The one id text a note is registered and seeded under: a non-empty string as it is, a number

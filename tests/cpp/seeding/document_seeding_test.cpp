@@ -90,6 +90,12 @@ TEST(DocumentSeeding, StoriesAndTheirSources) {
        {"body body -"},
        {"body"},
        {"hf:rId1 word/header1.xml header"}},
+      // A relationship id holding a nesting marker would name a story inside another header.
+      {"relationship ids that read as nested stories are skipped",
+       R"({"headerEntries":[["a:sdt0",{}],["a",{"content":[{"type":"blockSdt","content":[]}]}],["b:t0",{}]]})",
+       {"body body -", "hf:a header a"},
+       {"body", "hf:a", "hf:a:sdt0"},
+       {"hf:a - header"}},
       {"note ids as numbers and strings",
        R"({"footnotes":[{"id":1,"content":[]},{"id":"2"}],"endnotes":[{"id":3.5}]})",
        {"body body -", "fn:1 footnote 1", "fn:2 footnote 2", "en:3.5 endnote 3.5"},
