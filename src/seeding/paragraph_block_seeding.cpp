@@ -22,10 +22,7 @@ namespace {
 
 using json::Value;
 
-uint32_t add_units(uint32_t a, uint64_t b) {
-  const uint64_t sum = uint64_t{a} + b;
-  return sum > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(sum);
-}
+uint32_t add_units(uint32_t a, uint64_t b) { return saturating_units(uint64_t{a} + b); }
 
 struct SplitBreaks {
   std::vector<ContentMarker> leading;

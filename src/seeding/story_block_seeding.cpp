@@ -1,5 +1,8 @@
 #include "seeding/story_block_seeding.hpp"
 
+#include <initializer_list>
+#include <map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,8 +24,6 @@ const Value& synthetic_paragraph() {
   static const Value kParagraph = json::make_object({{"content", Value(json::Array{})}, {"type", "paragraph"}});
   return kParagraph;
 }
-
-uint32_t saturating_units(uint64_t n) { return n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n); }
 
 void seed_raw_block(SeedContext& context, const std::string& story_id, const Value& block, uint64_t index) {
   const std::string* xml_text = string_of(member(block, "xml"));
@@ -51,7 +52,7 @@ void seed_block_control(SeedContext& context, size_t story_index, const Value& b
 }
 
 // One group per comment, holding the stretches its segments cover; adjacent segments of one
-// comment extend the same stretch.
+// comment extend the same stretch. No id is special: packages usually number comments from 0.
 void compute_range_groups(SeededStory& story) {
   std::map<std::string_view, size_t> group_of;
   uint32_t position = 0;

@@ -28,7 +28,7 @@ uint32_t grid_count(const Value* formatting, std::string_view key, uint32_t miss
   return static_cast<uint32_t>(std::clamp(d, 0.0, kMaxGridCount));
 }
 
-uint32_t add_saturating(uint32_t a, uint32_t b) { return a > UINT32_MAX - b ? UINT32_MAX : a + b; }
+uint32_t add_saturating(uint32_t a, uint32_t b) { return saturating_units(uint64_t{a} + b); }
 
 std::string cell_story_id(std::string_view story_id, uint64_t number, uint64_t row, uint64_t cell) {
   std::string id(story_id);

@@ -11,6 +11,7 @@
 #include "seeding/block_seeding.hpp"
 #include "seeding/story_block_seeding.hpp"
 #include "json_values.hpp"
+#include "story_fixtures.hpp"
 
 namespace qmd::seeding {
 namespace {
@@ -19,11 +20,7 @@ using json::Value;
 using testing::parsed;
 
 SeedContext seeded(std::string_view blocks, StoryBlockOptions options) {
-  SeedContext context = new_seed_context({});
-  context.current_story_id = "top";
-  const Value v = parsed(blocks);
-  seed_story_blocks(context, "s", v.as_array(), options);
-  return context;
+  return testing::seed_blocks(blocks, options, {}, "s");
 }
 
 std::string kinds(const SeededStory& story) {
@@ -92,7 +89,7 @@ TEST(ParagraphBlockSeeding, IdentitiesAndRecords) {
   const SeedContext empty = seeded("[]", {});
   EXPECT_EQ(json::value_to_text(Value(empty.stories[0].segments[0].embed().payload)),
             R"({"hangingIndent":false,"paraId":"s:p0","paraOrigin":"synthetic"})");
-  EXPECT_EQ(empty.paragraphs, (std::vector<ParagraphRecord>{{"top", "s:p0", std::nullopt, std::nullopt, false}}));
+  EXPECT_EQ(empty.paragraphs, (std::vector<ParagraphRecord>{{"s", "s:p0", std::nullopt, std::nullopt, false}}));
   EXPECT_FALSE(empty.working.block_origins.at("s").at(0).real);
 
   const SeedContext c = seeded(
@@ -105,10 +102,10 @@ TEST(ParagraphBlockSeeding, IdentitiesAndRecords) {
   EXPECT_EQ(repeated.find("sourceParaId")->as_string(), "P");
   EXPECT_EQ(repeated.find("paraOrigin"), nullptr);
   const std::vector<ParagraphRecord> records{
-      {"top", "s:p0", "P", 0u, true},
-      {"top", "Q", "Q", 4294967295u, true},
-      {"top", "s:p2", std::nullopt, 7u, true},
-      {"top", "s:p3", std::nullopt, std::nullopt, true},
+      {"s", "s:p0", "P", 0u, true},
+      {"s", "Q", "Q", 4294967295u, true},
+      {"s", "s:p2", std::nullopt, 7u, true},
+      {"s", "s:p3", std::nullopt, std::nullopt, true},
   };
   EXPECT_EQ(c.paragraphs, records);
   const std::vector<BlockOrigin> origins{{true, 0}, {true, 1}, {true, 2}, {true, 3}};

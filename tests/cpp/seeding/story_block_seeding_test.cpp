@@ -12,6 +12,7 @@
 #include "seeding/paragraph_items.hpp"
 #include "seeding/story_block_seeding.hpp"
 #include "json_values.hpp"
+#include "story_fixtures.hpp"
 
 namespace qmd::seeding {
 namespace {
@@ -21,18 +22,8 @@ using testing::parsed;
 
 constexpr StoryBlockOptions kBody{.break_embeds = true, .trailing_paragraph = true, .range_groups = true};
 
-SeedContext body_context() {
-  SeedContext context = new_seed_context({});
-  context.current_story_id = "body";
-  context.source_paths["body"] = {source_step::Body{}};
-  return context;
-}
-
 SeedContext seeded(std::string_view blocks, StoryBlockOptions options = kBody) {
-  SeedContext context = body_context();
-  const Value v = parsed(blocks);
-  seed_story_blocks(context, "body", v.as_array(), options);
-  return context;
+  return testing::seed_blocks(blocks, options);
 }
 
 std::string payload_text(const SeededSegment& s, std::string_view key) {

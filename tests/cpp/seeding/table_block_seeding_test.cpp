@@ -9,6 +9,7 @@
 #include "seeding/block_seeding.hpp"
 #include "seeding/story_block_seeding.hpp"
 #include "json_values.hpp"
+#include "story_fixtures.hpp"
 
 namespace qmd::seeding {
 namespace {
@@ -17,12 +18,7 @@ using json::Value;
 using testing::parsed;
 
 SeedContext seeded(std::string_view blocks, SeedStyles styles = {}) {
-  SeedContext context = new_seed_context(std::move(styles));
-  context.current_story_id = "body";
-  context.source_paths["body"] = {source_step::Body{}};
-  const Value v = parsed(blocks);
-  seed_story_blocks(context, "body", v.as_array(), {});
-  return context;
+  return testing::seed_blocks(blocks, {}, std::move(styles));
 }
 
 const SeededStory& story(const SeedContext& c, std::string_view id) {
@@ -67,6 +63,9 @@ TEST(TableBlockSeeding, EmbedCellStoriesAndPaths) {
   const std::vector<SourceStep> path{source_step::Body{}, source_step::Block{1}, source_step::Row{1},
                                      source_step::Cell{1}};
   EXPECT_EQ(c.source_paths.at("body:t0:r1c0"), path);
+  // Paragraphs of cells carry the top-level story they lie in.
+  EXPECT_EQ(c.paragraphs.at(1).key, "A");
+  EXPECT_EQ(c.paragraphs.at(1).top_story_id, "body");
 }
 
 TEST(TableBlockSeeding, CellNullAttributesAreLeftOut) {
@@ -148,31 +147,44 @@ TEST(TableBlockSeeding, CellParagraphPropertiesComeBackAfterANestedTable) {
   EXPECT_EQ(json::value_to_text(*c.styles.paragraph_overlay), R"({"alignment":"both"})");
 }
 
-// Tables nested as deep as the story readers allow: every cell story seeds, the walks over
-// cell content finish, and nothing is copied once per enclosing table.
-TEST(TableBlockSeeding, TablesNestedToTheReadersCeiling) {
-  constexpr int kTables = 128;
-  Value content = parsed(R"([{"type":"paragraph","content":[{"type":"run","content":[{"type":"text","text":"deep"}]}]}])");
-  for (int i = 0; i < kTables; ++i) {
-    json::Object cell;
-    cell.put("content", std::move(content));
-    cell.put("formatting", parsed(R"({"gridSpan":1})"));
-    json::Object row;
-    row.put("cells", Value(json::Array{Value(std::move(cell))}));
-    json::Object table;
-    table.put("rows", Value(json::Array{Value(std::move(row))}));
-    table.put("type", "table");
-    content = Value(json::Array{Value(std::move(table))});
+// Containers nested as deep as the story readers allow, tables alone or tables and block
+// controls in turn: every nested story seeds, the walks over cell content finish, and nothing is
+// copied once per enclosing table.
+TEST(TableBlockSeeding, ContainersNestedToTheReadersCeiling) {
+  constexpr int kContainers = 128;
+  for (const bool with_controls : {false, true}) {
+    Value content =
+        parsed(R"([{"type":"paragraph","content":[{"type":"run","content":[{"type":"text","text":"deep"}]}]}])");
+    size_t path_steps = 1;
+    for (int i = 0; i < kContainers; ++i) {
+      json::Object container;
+      if (with_controls && i % 2 == 0) {
+        container.put("content", std::move(content));
+        container.put("type", "blockSdt");
+        path_steps += 2;
+      } else {
+        json::Object cell;
+        cell.put("content", std::move(content));
+        cell.put("formatting", parsed(R"({"gridSpan":1})"));
+        json::Object row;
+        row.put("cells", Value(json::Array{Value(std::move(cell))}));
+        container.put("rows", Value(json::Array{Value(std::move(row))}));
+        container.put("type", "table");
+        path_steps += 3;
+      }
+      content = Value(json::Array{Value(std::move(container))});
+    }
+    SeedContext c = new_seed_context({});
+    c.source_paths["body"] = {source_step::Body{}};
+    seed_story_blocks(c, "body", content.as_array(),
+                      {.break_embeds = true, .trailing_paragraph = true, .range_groups = true});
+    ASSERT_EQ(c.stories.size(), size_t{kContainers} + 1);
+    const SeededStory& innermost = c.stories.back();
+    EXPECT_EQ(innermost.segments.at(0).text(), "deep");
+    EXPECT_EQ(c.source_paths.at(innermost.story_id).size(), path_steps);
+    EXPECT_TRUE(c.working.table_layouts.at("body:t0").rows.at(0).cells.at(0).visible);
+    EXPECT_EQ(c.stories[0].segments.size(), 2u);  // the outermost container and the trailing paragraph
   }
-  SeedContext c = new_seed_context({});
-  c.source_paths["body"] = {source_step::Body{}};
-  seed_story_blocks(c, "body", content.as_array(), {.break_embeds = true, .trailing_paragraph = true, .range_groups = true});
-  ASSERT_EQ(c.stories.size(), size_t{kTables} + 1);
-  const SeededStory& innermost = c.stories.back();
-  EXPECT_EQ(innermost.segments.at(0).text(), "deep");
-  EXPECT_EQ(c.source_paths.at(innermost.story_id).size(), size_t{1} + 3 * kTables);
-  EXPECT_TRUE(c.working.table_layouts.at("body:t0").rows.at(0).cells.at(0).visible);
-  EXPECT_EQ(c.stories[0].segments.size(), 2u);  // the table and the trailing paragraph
 }
 
 }  // namespace
