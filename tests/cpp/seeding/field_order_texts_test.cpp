@@ -4,6 +4,7 @@
 
 #include "docx_model/parsed_document_json.hpp"
 #include "json/script_text.hpp"
+#include "seeding/document_seeding.hpp"
 #include "seeding/field_order_texts.hpp"
 #include "json_values.hpp"
 #include "seeding_packages.hpp"
@@ -88,6 +89,10 @@ TEST(FieldOrderTexts, DeeplyNestedTablesHoldingAShapeStillGetTheirTable) {
     EXPECT_TRUE(has_shape) << c.tables;
     // The bound kept for texts from outside refuses the same document.
     EXPECT_FALSE(json::parse_ordered_json("{\"package\":" + docx::whole_document_to_json_text(opened.model.package) + "}").ok());
+    // And the whole document seeds: the body and one story per nested cell.
+    auto seeded = seed_document(std::move(opened.model), nullptr);
+    ASSERT_TRUE(seeded.ok()) << c.tables << ": " << seeded.error();
+    EXPECT_EQ(seeded->context.stories.size(), static_cast<size_t>(c.tables) + 1);
   }
 }
 
