@@ -11,14 +11,12 @@
 #include "docx_source/story_sources.hpp"
 #include "json/member_writers.hpp"
 #include "json/script_text.hpp"
-#include "opc/part_names.hpp"
 #include "opc/relationship_json.hpp"
 #include "seeding/comment_records.hpp"
 #include "seeding/control_counts.hpp"
 #include "seeding/field_order_texts.hpp"
 #include "seeding/json_lookup.hpp"
 #include "seeding/story_block_seeding.hpp"
-#include "xml/xml_chars.hpp"
 
 namespace qmd::seeding {
 namespace {
@@ -74,11 +72,6 @@ std::string note_story_id(const NoteList& list, std::string_view id_text) {
   return std::string(list.prefix) + ":" + std::string(id_text);
 }
 
-void add_trimmed_font(std::string_view name, FontNames& fonts) {
-  const std::string_view trimmed = xml::trim_unicode_white_space(name);
-  if (!trimmed.empty() && !fonts.contains(trimmed)) fonts.emplace(trimmed);
-}
-
 json::Value root_value(const docx::ParsedDocument& document) {
   json::Object root;
   root.put("package", docx::whole_document_to_value(document.package));
@@ -94,15 +87,7 @@ source::PartRelationships relationship_targets(const json::Value& package, std::
     const json::Array* pair = array_of(&entry);
     if (pair == nullptr || pair->size() < 2) continue;
     auto read = json::read_json_value<opc::Relationship>((*pair)[1]);
-    if (!read.ok()) continue;
-    opc::Relationship& r = read.value();
-    if (r.target_mode == opc::TargetMode::External) {
-      targets.insert_or_assign(std::move(r.id), source::SourceRelationship{std::move(r.target), true});
-      continue;
-    }
-    auto resolved = opc::resolve_part_target(main_part, r.target);
-    if (resolved.ok())
-      targets.insert_or_assign(std::move(r.id), source::SourceRelationship{std::move(resolved.value()), false});
+    if (read.ok()) source::add_part_relationship(targets, main_part, std::move(read.value()));
   }
   return targets;
 }
@@ -242,8 +227,8 @@ Result<SeededDocument, std::string> seed_document(docx::ParsedDocument document,
   document.package.media_entries.clear();
   FontNames fonts;
   for (const docx::FontTableEntry& font : document.package.font_table.fonts) {
-    add_trimmed_font(font.name, fonts);
-    if (font.alt_name) add_trimmed_font(*font.alt_name, fonts);
+    add_font_name(font.name, fonts);
+    if (font.alt_name) add_font_name(*font.alt_name, fonts);
   }
   const json::Value root = root_value(document);
   collect_value_fonts(root, fonts);

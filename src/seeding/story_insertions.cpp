@@ -13,20 +13,21 @@
 namespace qmd::seeding {
 namespace {
 
-void add_trimmed(const json::Value* v, FontNames& fonts) {
-  const std::string* text = string_of(v);
-  if (text == nullptr) return;
-  const std::string_view trimmed = xml::trim_unicode_white_space(*text);
-  if (!trimmed.empty() && !fonts.contains(trimmed)) fonts.emplace(trimmed);
+// Each member's value as the editing document holds it, in key order; the first value that does
+// not convert ends the call.
+template <class Put>
+Status<std::string> convert_members(json::Object& members, Put&& put) {
+  for (json::ObjectMember& m : members) {
+    auto converted = edit::json_to_crdt_value(std::move(m.value));
+    if (!converted.ok()) return make_err(std::move(converted.error().message));
+    put(std::move(m.key), std::move(converted.value()));
+  }
+  return Ok{};
 }
 
 Result<crdt::ValueMap, std::string> to_attribute_map(json::Object attributes) {
   crdt::ValueMap map;
-  for (json::ObjectMember& m : attributes) {
-    auto converted = edit::json_to_crdt_value(std::move(m.value));
-    if (!converted.ok()) return make_err(std::move(converted.error().message));
-    map.put(std::move(m.key), std::move(converted.value()));
-  }
+  QMD_TRY(convert_members(attributes, [&](std::string key, crdt::Value v) { map.put(std::move(key), std::move(v)); }));
   return map;
 }
 
@@ -65,11 +66,8 @@ class InsertionBuilder {
     edit::story_op::InsertEmbed op;
     op.kind = std::move(embed.kind);
     op.payload.reserve(embed.payload.size());
-    for (json::ObjectMember& m : embed.payload) {
-      auto converted = edit::json_to_crdt_value(std::move(m.value));
-      if (!converted.ok()) return make_err(std::move(converted.error().message));
-      op.payload.emplace_back(std::move(m.key), std::move(converted.value()));
-    }
+    QMD_TRY(convert_members(embed.payload,
+                            [&](std::string key, crdt::Value v) { op.payload.emplace_back(std::move(key), std::move(v)); }));
     QMD_TRY_ASSIGN(op.attributes, to_attribute_map(std::move(segment.attributes)));
     op.index = position_;
     ops_.emplace_back(std::move(op));
@@ -104,6 +102,11 @@ class InsertionBuilder {
 
 }  // namespace
 
+void add_font_name(std::string_view name, FontNames& fonts) {
+  const std::string_view trimmed = xml::trim_unicode_white_space(name);
+  if (!trimmed.empty() && !fonts.contains(trimmed)) fonts.emplace(trimmed);
+}
+
 Result<StoryInsertions, std::string> build_story_insertions(SeededStory story) {
   StoryInsertions out;
   out.story_id = std::move(story.story_id);
@@ -124,10 +127,11 @@ Result<StoryInsertions, std::string> build_story_insertions(SeededStory story) {
 void collect_entry_fonts(std::string_view key, const json::Value& value, FontNames& fonts) {
   if (key != "fontFamily" && key != "markerFontFamily" && key != "listMarkerFontFamily") return;
   if (value.is_string()) {
-    add_trimmed(&value, fonts);
+    add_font_name(value.as_string(), fonts);
     return;
   }
-  for (std::string_view slot : {"ascii", "hAnsi", "eastAsia", "cs"}) add_trimmed(member(value, slot), fonts);
+  for (std::string_view slot : {"ascii", "hAnsi", "eastAsia", "cs"})
+    if (const std::string* name = string_of(member(value, slot))) add_font_name(*name, fonts);
 }
 
 void collect_value_fonts(const json::Value& value, FontNames& fonts) {

@@ -35,6 +35,9 @@ Result<StoryInsertions, std::string> build_story_insertions(SeededStory story);
 // and "cs" strings; each trimmed of Unicode white space and kept when something is left.
 void collect_entry_fonts(std::string_view key, const json::Value& value, FontNames& fonts);
 
+// `name` trimmed of Unicode white space, when something is left.
+void add_font_name(std::string_view name, FontNames& fonts);
+
 // The families named by any entry at any depth of `value`.
 void collect_value_fonts(const json::Value& value, FontNames& fonts);
 
