@@ -33,6 +33,9 @@ batched, beside the same writer handed one operation at a time.
 table_seeding: seeding one row of 10,000 cells that each span 65,535 grid columns, a column merged
 down 10,000 rows beside a plain cell, 10,000 rows made only of continuations, and 10,000 rows that
 each span a grid of 10,000 fractional-width columns, at 1x, 2x and 4x; the time per cell should stay flat as the size doubles.
+document_seeding: the long document of open_read (100,000 paragraphs) at 1x, 2x and 4x, opened,
+seeded whole and turned into insertion lists; seeding beside the open of the same package, the
+time per paragraph of each step should stay flat as the size doubles.
 Then the Python benchmarks of the installed module, each beside python-docx in fresh processes:
 open_package (a large package with many media parts) and open_read (a long document read whole,
 at 1x, 2x and 4x; a 9,000 x 10 table; 470 sections; a one-paragraph document); and
@@ -334,6 +337,31 @@ def run_table_seeding(bin_dir: Path) -> None:
         print(f"  {shape:<16}{n:>8}{f'{t:.1f} ({t * 1e6 / n:.0f})':>18}{growth:>8}")
 
 
+def run_document_seeding(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_document_seeding"
+    if not exe.exists():
+        print("document_seeding: not built")
+        return
+    sys.path.insert(0, str(Path(__file__).resolve().parent))
+    import open_read
+    sizes = [100_000, 200_000, 400_000]
+    with tempfile.TemporaryDirectory() as tmp:
+        paths = []
+        for n in sizes:
+            path = os.path.join(tmp, f"long_{n}.docx")
+            open_read.build_package(path, n)
+            paths.append(path)
+        lines = subprocess.run([str(exe), *paths], check=True, capture_output=True, text=True).stdout.split("\n")
+    rows = [line.split() for line in lines[1:] if line.strip()]
+    print("document_seeding: the long document opened, seeded and turned into insertion lists "
+          "(ms; ns per paragraph in brackets)")
+    print(f"  {'paragraphs':>10}{'MB':>7}{'stories':>9}{'open':>16}{'seeding':>16}{'insertions':>16}{'seed/open':>11}")
+    for n, (size, stories, o, s, i) in zip(sizes, rows):
+        o, s, i = float(o), float(s), float(i)
+        print(f"  {n:>10}{int(size) / 1e6:>7.1f}{int(stories):>9}{f'{o:.0f} ({o * 1e6 / n:.0f})':>16}"
+              f"{f'{s:.0f} ({s * 1e6 / n:.0f})':>16}{f'{i:.0f} ({i * 1e6 / n:.0f})':>16}{s / o:>10.1f}x")
+
+
 # Node's String(x) over the doubles whose bits are in argv[1], one hex word a line: the best of
 # five timed loops, then every text into argv[2] for the comparison.
 NODE_NUMBER_SCRIPT = r"""
@@ -566,6 +594,7 @@ def main():
     run_story_writes(Path(bench_dir))
     run_control_scan(Path(bench_dir))
     run_table_seeding(Path(bench_dir))
+    run_document_seeding(Path(bench_dir))
     run_xml_number(Path(bench_dir))
     run_chart_number_format(Path(bench_dir))
     run_canonical_digest(Path(bench_dir))

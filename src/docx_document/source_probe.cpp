@@ -166,7 +166,8 @@ Result<std::string, std::string> probe_story_sources(std::string_view package, s
   if (const Value* comments = member(r, "comments"); comments && comments->is_array()) {
     for (const Value& c : comments->as_array()) {
       if (auto id = text(member(c, "id"))) {
-        source::SeededComment seeded{*id, {}};
+        source::SeededComment seeded;
+        seeded.id = *id;
         if (const Value* blocks = member(c, "blocks"); blocks && blocks->is_array()) seeded.blocks = blocks->as_array();
         m.seeded_comments.push_back(std::move(seeded));
       } else {

@@ -5,13 +5,16 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "docx_model/content_control_properties.hpp"
+#include "docx_model/numbering.hpp"
 #include "json/value.hpp"
 #include "structured/content.hpp"
 
@@ -69,9 +72,21 @@ struct HeaderFooterEntry {
   std::string category;                  // the seeding's own data for the story
 };
 
+// A footnote or endnote story. Its part is fixed by its kind, so it is kept apart from the
+// header and footer entries, whose parts are what the control facts are merged over.
+struct NoteSourceEntry {
+  std::string story_id;  // "fn:{}" or "en:{}"
+  std::string note_id;   // the id text the story id was made from
+  std::string category;  // "footnote" or "endnote"
+};
+
 struct SeededComment {
   std::string id;
   std::vector<json::Value> blocks;  // the comment's content blocks as seeded
+  std::optional<std::string> author;
+  std::optional<std::string> date;
+  std::optional<std::string> parent_id;
+  bool done = false;
 };
 
 // Facts about a control's content: example names (at most 8 distinct qualified names of the
@@ -121,6 +136,18 @@ struct StorySourceMap {
   std::map<std::string, size_t, std::less<>> header_footer_index;  // story id -> entry position
   std::vector<SeededComment> seeded_comments;
   std::vector<RawBlock> raw_blocks;  // taken out and consumed by build_story_sources
+  std::vector<NoteSourceEntry> note_entries;
+  std::map<std::string, size_t, std::less<>> note_index;  // story id -> entry position
+  // For every story holding raw XML: the key of each of its blocks in order, none for a raw one.
+  std::map<std::string, std::vector<std::optional<std::string>>, std::less<>> story_block_sequences;
+  std::vector<std::string> warnings;
+  std::optional<json::Value> final_section_properties;
+  std::optional<json::Value> settings;
+  // The comment ids that anchor a range in some seeded story.
+  std::set<std::string, std::less<>> range_group_keys;
+  std::shared_ptr<const docx::NumberingDefinitions> numbering;
+  uint64_t footnote_separator_count = 0;
+  uint64_t endnote_separator_count = 0;
 
   // Filled by the seeding and by build_story_sources.
   std::map<std::string, PartRelationships, std::less<>> part_relationships;

@@ -218,14 +218,7 @@ class SourceBuilder {
         opc::ParseBudget budget(limits);
         auto read = opc::read_relationships(rels->data(), rels->name, budget);
         if (read.ok()) {
-          for (const opc::Relationship& r : read.value().items()) {
-            if (r.target_mode == opc::TargetMode::External) {
-              map.insert_or_assign(r.id, SourceRelationship{r.target, true});
-              continue;
-            }
-            auto resolved = opc::resolve_part_target(path, r.target);
-            if (resolved.ok()) map.insert_or_assign(r.id, SourceRelationship{std::move(resolved.value()), false});
-          }
+          for (const opc::Relationship& r : read.value().items()) add_part_relationship(map, path, r);
         }
       }
       s_.part_relationships.emplace(path, std::move(map));
@@ -408,6 +401,16 @@ class SourceBuilder {
 std::string control_properties_key(const XmlElement* sdt_properties) {
   if (sdt_properties == nullptr) return {};
   return edit::strip_sdt_placeholder_flag(xml::element_xml_string(*sdt_properties));
+}
+
+void add_part_relationship(PartRelationships& relationships, std::string_view part_path, opc::Relationship relationship) {
+  if (relationship.target_mode == opc::TargetMode::External) {
+    relationships.insert_or_assign(std::move(relationship.id), SourceRelationship{std::move(relationship.target), true});
+    return;
+  }
+  auto resolved = opc::resolve_part_target(part_path, relationship.target);
+  if (resolved.ok())
+    relationships.insert_or_assign(std::move(relationship.id), SourceRelationship{std::move(resolved.value()), false});
 }
 
 void build_story_sources(StorySourceMap& sources, const std::vector<opc::PackageEntry>& entries,

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "docx_source/story_source_map.hpp"
 #include "opc/package_entry.hpp"
+#include "opc/relationship.hpp"
 #include "xml/xml_tree.hpp"
 
 namespace qmd::source {
@@ -17,6 +19,11 @@ namespace qmd::source {
 // The text that pairs a control's w:sdtPr with the control the seeding stored: its XML as the
 // open captured it, without the placeholder flag. No element gives the empty text.
 std::string control_properties_key(const xml::XmlElement* sdt_properties);
+
+// Enters one relationship of the part `part_path`: an external target as written, an internal
+// one resolved against the part, left out when it does not resolve. A later id replaces an
+// earlier one.
+void add_part_relationship(PartRelationships& relationships, std::string_view part_path, opc::Relationship relationship);
 
 // Never fails: a part that is missing or does not parse leaves only counters behind. Parts are
 // matched by name without regard to ASCII case and parsed under the default limits with a budget

@@ -149,8 +149,10 @@ std::string json_number_text(const Value& v) {
   return value_to_text(v);
 }
 
-Result<Content, ReadError> parse_ordered_json(std::string_view text) {
-  QMD_TRY_ASSIGN(Content c, parse_content(text));
+Result<Content, ReadError> parse_ordered_json(std::string_view text, int max_depth) {
+  size_t consumed = 0;
+  QMD_TRY_ASSIGN(Content c, parse_content_prefix(text, consumed, max_depth));
+  QMD_TRY(check_trailing(text, consumed));
   drop_source_ordinals(c);
   return c;
 }

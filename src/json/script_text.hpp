@@ -29,7 +29,8 @@ std::string json_scalar_text(const Value& v);
 std::string json_number_text(const Value& v);
 
 // Reads JSON text into the order-keeping tree, leaving out every member named
-// "sourceOrdinal" at any depth.
-Result<Content, ReadError> parse_ordered_json(std::string_view text);
+// "sourceOrdinal" at any depth. Texts from outside keep the default bound; the model's own
+// texts are read under kMaxModelNestingDepth, which every model an open builds fits.
+Result<Content, ReadError> parse_ordered_json(std::string_view text, int max_depth = kMaxNestingDepth);
 
 }  // namespace qmd::json

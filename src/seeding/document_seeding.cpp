@@ -1,0 +1,324 @@
+#include "seeding/document_seeding.hpp"
+
+#include <cmath>
+#include <set>
+#include <span>
+#include <string_view>
+
+#include "docx_model/numbering_json.hpp"
+#include "docx_model/parsed_document_json.hpp"
+#include "docx_source/story_ids.hpp"
+#include "docx_source/story_sources.hpp"
+#include "json/member_writers.hpp"
+#include "json/script_text.hpp"
+#include "opc/relationship_json.hpp"
+#include "seeding/comment_records.hpp"
+#include "seeding/control_counts.hpp"
+#include "seeding/field_order_texts.hpp"
+#include "seeding/json_lookup.hpp"
+#include "seeding/story_block_seeding.hpp"
+
+namespace qmd::seeding {
+namespace {
+
+constexpr std::string_view kDefaultMainPart = "word/document.xml";
+
+struct HeaderFooterList {
+  std::string_view key;
+  SeedStoryKind kind;
+  std::string_view category;
+};
+constexpr HeaderFooterList kHeaderFooterLists[] = {{"headerEntries", SeedStoryKind::header, "header"},
+                                                   {"footerEntries", SeedStoryKind::footer, "footer"}};
+
+struct NoteList {
+  std::string_view key;
+  std::string_view prefix;
+  std::string_view part;
+  SeedStoryKind kind;
+  std::string_view kind_word;
+};
+constexpr NoteList kNoteLists[] = {
+    {"footnotes", "fn", source::kFootnotesPart, SeedStoryKind::footnote, "footnote"},
+    {"endnotes", "en", source::kEndnotesPart, SeedStoryKind::endnote, "endnote"}};
+
+// The relationship id of a header or footer entry ([id, record]); nothing when it has none, or
+// when its story id would read as a story nested in another ("hf:a:sdt0" inside "hf:a"): such a
+// story could collide with a nested one, which fails the whole editing document, and it could
+// not be traced to its own part.
+const std::string* header_footer_id(const json::Value& entry) {
+  const json::Array* pair = array_of(&entry);
+  if (pair == nullptr || pair->empty()) return nullptr;
+  const std::string* id = string_of(&pair->front());
+  if (id == nullptr || id->find(":t") != std::string::npos || id->find(":sdt") != std::string::npos) return nullptr;
+  return id;
+}
+
+// The one id text a note is registered and seeded under: a non-empty string as it is, a number
+// in its plain text. Registration and seeding must agree, or a note would be seeded without a
+// source or a source registered for no story.
+std::optional<std::string> note_id_text(const json::Value& note) {
+  const json::Value* id = member(note, "id");
+  if (id == nullptr) return std::nullopt;
+  if (id->is_string()) {
+    if (id->as_string().empty()) return std::nullopt;
+    return id->as_string();
+  }
+  if (id->is_number()) return json::json_scalar_text(*id);
+  return std::nullopt;
+}
+
+std::string note_story_id(const NoteList& list, std::string_view id_text) {
+  return std::string(list.prefix) + ":" + std::string(id_text);
+}
+
+json::Value root_value(const docx::ParsedDocument& document) {
+  json::Object root;
+  root.put("package", docx::whole_document_to_value(document.package));
+  if (document.template_variables)
+    json::put_string_list_field_value(root, "templateVariables", document.template_variables);
+  if (document.warnings) json::put_string_list_field_value(root, "warnings", document.warnings);
+  return json::Value(std::move(root));
+}
+
+source::PartRelationships relationship_targets(const json::Value& package, std::string_view main_part) {
+  source::PartRelationships targets;
+  for (const json::Value& entry : elements_of(member(package, "relationshipEntries"))) {
+    const json::Array* pair = array_of(&entry);
+    if (pair == nullptr || pair->size() < 2) continue;
+    auto read = json::read_json_value<opc::Relationship>((*pair)[1]);
+    if (read.ok()) source::add_part_relationship(targets, main_part, std::move(read.value()));
+  }
+  return targets;
+}
+
+void register_headers_and_footers(const json::Value& package, const source::PartRelationships& targets,
+                                  source::StorySourceMap& sources) {
+  for (const HeaderFooterList& list : kHeaderFooterLists) {
+    for (const json::Value& entry : elements_of(member(package, list.key))) {
+      const std::string* id = header_footer_id(entry);
+      if (id == nullptr) continue;
+      std::string story_id = "hf:" + *id;
+      if (sources.header_footer_index.contains(story_id)) continue;
+      std::optional<std::string> part;
+      if (auto t = targets.find(*id); t != targets.end() && !t->second.external) part = t->second.target;
+      sources.header_footer_index.emplace(story_id, sources.header_footer_entries.size());
+      sources.header_footer_entries.push_back({std::move(story_id), std::move(part), std::string(list.category)});
+    }
+  }
+}
+
+void register_notes(const json::Value& package, source::StorySourceMap& sources) {
+  for (const NoteList& list : kNoteLists) {
+    for (const json::Value& note : elements_of(member(package, list.key))) {
+      std::optional<std::string> id = note_id_text(note);
+      if (!id) continue;
+      std::string story_id = note_story_id(list, *id);
+      if (sources.note_index.contains(story_id)) continue;
+      sources.note_index.emplace(story_id, sources.note_entries.size());
+      sources.note_entries.push_back({std::move(story_id), std::move(*id), std::string(list.kind_word)});
+    }
+  }
+}
+
+// Empty lists unless the whole record reads: a half-read numbering would number lists wrongly.
+std::shared_ptr<const docx::NumberingDefinitions> numbering_of(const json::Value* numbering) {
+  if (numbering != nullptr) {
+    auto read = json::read_json_value<docx::NumberingDefinitions>(*numbering);
+    if (read.ok()) return std::make_shared<const docx::NumberingDefinitions>(std::move(read.value()));
+  }
+  return std::make_shared<const docx::NumberingDefinitions>();
+}
+
+std::optional<json::Value> non_null(const json::Value* v) {
+  if (v == nullptr || v->is_null()) return std::nullopt;
+  return *v;
+}
+
+uint64_t count_of(const json::Value* list) { return array_of(list) != nullptr ? list->as_array().size() : 0; }
+
+SeedStyles styles_of(const json::Value* styles) {
+  SeedStyles out;
+  if (styles == nullptr || !styles->is_object()) return out;
+  if (const json::Value* defaults = member(styles, "docDefaults")) out.document_defaults = *defaults;
+  for (const json::Value& style : elements_of(member(styles, "styles"))) {
+    if (const std::string* id = string_of(member(style, "styleId"))) out.styles.insert_or_assign(*id, style);
+  }
+  out.default_paragraph_style = find_default_style(out, "paragraph");
+  if (!out.default_paragraph_style && out.styles.contains("Normal")) out.default_paragraph_style = "Normal";
+  out.default_table_style = find_default_style(out, "table");
+  out.default_character_style = find_default_style(out, "character");
+  out.has_styles = true;
+  return out;
+}
+
+std::span<const json::Value> content_of(const json::Value* holder) { return elements_of(member(holder, "content")); }
+
+// Seeds one top-level story and adds its id and those of the stories made inside it to `seeded`.
+void seed_top_level(SeedContext& context, std::vector<TopLevelStory>& top, std::set<std::string, std::less<>>& seeded,
+                    TopLevelStory story, std::vector<SourceStep> path, std::span<const json::Value> blocks,
+                    StoryBlockOptions options) {
+  context.current_story_id = story.story_id;
+  context.source_paths.insert_or_assign(story.story_id, std::move(path));
+  std::string id = story.story_id;
+  top.push_back(std::move(story));
+  const size_t first = context.stories.size();
+  seed_story_blocks(context, std::move(id), blocks, options);
+  for (size_t i = first; i < context.stories.size(); ++i) seeded.insert(context.stories[i].story_id);
+}
+
+source::SourcePathStep to_source_step(const SourceStep& step) {
+  return std::visit(
+      [](const auto& s) -> source::SourcePathStep {
+        using S = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<S, source_step::Body>) return source::step::Body{};
+        else if constexpr (std::is_same_v<S, source_step::Comment>) return source::step::Comment{s.id};
+        else if constexpr (std::is_same_v<S, source_step::Note>) return source::step::Element{s.kind, s.id};
+        else if constexpr (std::is_same_v<S, source_step::Block>) return source::step::InlineChild{s.index};
+        else if constexpr (std::is_same_v<S, source_step::Row>) return source::step::Row{s.index};
+        else if constexpr (std::is_same_v<S, source_step::Cell>) return source::step::Cell{s.index};
+        else return source::step::SdtContent{};
+      },
+      step);
+}
+
+std::vector<source::RawBlock> to_source_raw_blocks(const std::vector<RawBlockRecord>& records) {
+  std::vector<source::RawBlock> out;
+  out.reserve(records.size());
+  for (const RawBlockRecord& r : records) {
+    source::RawBlock block;
+    block.story_id = r.story_id;
+    block.source_path.reserve(r.source_path.size());
+    for (const SourceStep& s : r.source_path) block.source_path.push_back(to_source_step(s));
+    block.xml = r.xml;
+    block.ordinal = r.name_position;
+    out.push_back(std::move(block));
+  }
+  return out;
+}
+
+// The comment stories are seeded only for where their raw XML lies; their bodies reach the
+// exports another way, so the rest of this context is dropped.
+std::vector<source::RawBlock> comment_raw_blocks(const SeedStyles& styles,
+                                                 const std::vector<source::SeededComment>& comments) {
+  SeedContext context = new_seed_context(styles);
+  for (const source::SeededComment& comment : comments) {
+    std::string story_id = "comment:" + comment.id;
+    context.source_paths.insert_or_assign(story_id, std::vector<SourceStep>{source_step::Comment{comment.id}});
+    seed_story_blocks(context, std::move(story_id), comment.blocks, StoryBlockOptions{});
+  }
+  return to_source_raw_blocks(context.working.raw_blocks);
+}
+
+}  // namespace
+
+uint8_t compatibility_mode_of(const json::Value* settings) {
+  const json::Value* mode = member(member(settings, "compatibilityFlags"), "compatibilityMode");
+  if (mode == nullptr || !mode->is_number()) return kDefaultCompatibilityMode;
+  const double x = mode->to_double();
+  if (x == 0.0) return 0;
+  if (!(x > 0.0 && x <= 255.0)) return kDefaultCompatibilityMode;
+  return static_cast<uint8_t>(std::trunc(x));
+}
+
+Result<SeededDocument, std::string> seed_document(docx::ParsedDocument document,
+                                                  const source::PackagePartIndex* part_index) {
+  // No media bytes enter the JSON form.
+  document.package.media_entries.clear();
+  FontNames fonts;
+  for (const docx::FontTableEntry& font : document.package.font_table.fonts) {
+    add_font_name(font.name, fonts);
+    if (font.alt_name) add_font_name(*font.alt_name, fonts);
+  }
+  const json::Value root = root_value(document);
+  collect_value_fonts(root, fonts);
+  auto field_order_texts = std::make_shared<FieldOrderTexts>();
+  if (contains_ordered_payload(root)) {
+    QMD_TRY_ASSIGN(*field_order_texts, build_field_order_texts(document));
+  }
+  std::vector<std::pair<std::string, opc::Relationship>> relationship_entries =
+      std::move(document.package.relationship_entries);
+  // From here on only the JSON form is read.
+  { docx::ParsedDocument dropped = std::move(document); }
+  QMD_TRY_ASSIGN(SeededDocument out, seed_document_json(root, std::move(field_order_texts), part_index));
+  out.relationship_entries = std::move(relationship_entries);
+  out.fonts.merge(fonts);
+  return out;
+}
+
+Result<SeededDocument, std::string> seed_document_json(const json::Value& root,
+                                                       std::shared_ptr<const FieldOrderTexts> field_order_texts,
+                                                       const source::PackagePartIndex* part_index) {
+  SeededDocument out;
+  const json::Value* package = member(root, "package");
+  if (package == nullptr) return make_err(std::string("parsed DOCX has no package"));
+  const json::Value* body = member(package, "document");
+
+  source::StorySourceMap& sources = out.story_sources;
+  sources.main_part_path = part_index != nullptr ? part_index->main_part : std::string(kDefaultMainPart);
+  for (const json::Value& warning : elements_of(member(root, "warnings")))
+    if (warning.is_string()) sources.warnings.push_back(warning.as_string());
+  source::PartRelationships targets = relationship_targets(*package, sources.main_part_path);
+  register_headers_and_footers(*package, targets, sources);
+  register_notes(*package, sources);
+  for (const json::Value& comment : elements_of(member(body, "comments")))
+    if (auto record = read_comment_record(comment)) sources.seeded_comments.push_back(std::move(*record));
+  sources.numbering = numbering_of(member(package, "numbering"));
+  sources.footnote_separator_count = count_of(member(package, "footnoteSeparators"));
+  sources.endnote_separator_count = count_of(member(package, "endnoteSeparators"));
+  sources.final_section_properties = non_null(member(body, "finalSectionProperties"));
+  sources.settings = non_null(member(package, "settings"));
+  sources.part_relationships.insert_or_assign(sources.main_part_path, std::move(targets));
+
+  SeedContext& context = out.context;
+  context.styles = styles_of(member(package, "styles"));
+  if (const json::Value* theme = member(package, "theme")) context.theme = *theme;
+  context.field_order_texts =
+      field_order_texts != nullptr ? std::move(field_order_texts) : std::make_shared<const FieldOrderTexts>();
+  context.compatibility_mode = compatibility_mode_of(member(package, "settings"));
+
+  // Every story id seeded so far, nested ones included: a later top-level story of the same id
+  // is not seeded again.
+  std::set<std::string, std::less<>> seeded;
+  seed_top_level(context, out.top_level_stories, seeded, {"body", SeedStoryKind::body, std::nullopt},
+                 {source_step::Body{}}, content_of(body),
+                 StoryBlockOptions{.break_embeds = true, .trailing_paragraph = true, .range_groups = true});
+  for (const HeaderFooterList& list : kHeaderFooterLists) {
+    for (const json::Value& entry : elements_of(member(package, list.key))) {
+      const std::string* id = header_footer_id(entry);
+      if (id == nullptr || entry.as_array().size() < 2) continue;
+      std::string story_id = "hf:" + *id;
+      if (seeded.contains(story_id)) continue;
+      seed_top_level(context, out.top_level_stories, seeded, {std::move(story_id), list.kind, *id}, {},
+                     content_of(&entry.as_array()[1]), StoryBlockOptions{.range_groups = true});
+    }
+  }
+  // A note whose story id repeats an earlier one is not seeded again: the editing document
+  // holds one story per id, and a second would fail every export of the document.
+  for (const NoteList& list : kNoteLists) {
+    for (const json::Value& note : elements_of(member(package, list.key))) {
+      std::optional<std::string> id = note_id_text(note);
+      if (!id) continue;
+      std::string story_id = note_story_id(list, *id);
+      if (seeded.contains(story_id)) continue;
+      std::vector<SourceStep> path{source_step::Note{*id, std::string(list.kind_word)}};
+      seed_top_level(context, out.top_level_stories, seeded, {std::move(story_id), list.kind, *id}, std::move(path),
+                     content_of(&note), StoryBlockOptions{.range_groups = true});
+    }
+  }
+
+  out.working_block = std::exchange(context.working, SeedWorkingBlock{});
+  for (const SeededStory& story : context.stories)
+    for (const RangeGroup& group : story.range_groups) sources.range_group_keys.insert(group.key);
+  sources.story_block_sequences = out.working_block.block_keys;
+  sources.raw_blocks = to_source_raw_blocks(out.working_block.raw_blocks);
+
+  if (part_index != nullptr) {
+    std::vector<source::RawBlock> comment_blocks = comment_raw_blocks(context.styles, sources.seeded_comments);
+    ControlOccurrenceCounts counts = count_story_controls(context.stories, sources);
+    source::build_story_sources(sources, part_index->parts, std::move(comment_blocks), std::move(counts));
+  }
+  return out;
+}
+
+}  // namespace qmd::seeding

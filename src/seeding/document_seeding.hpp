@@ -1,0 +1,68 @@
+// The seeding of a whole document: the parsed model, read through its JSON form, turned into
+// the stories of its body, headers, footers and notes, with every record that the exports and
+// the content-control listing read afterwards. Seeding writes nothing into an editing document;
+// its stories become insertion lists there (story_insertions.hpp).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/result.hpp"
+#include "docx_model/parsed_document.hpp"
+#include "docx_source/part_index.hpp"
+#include "docx_source/story_source_map.hpp"
+#include "opc/relationship.hpp"
+#include "seeding/seed_context.hpp"
+#include "seeding/story_insertions.hpp"
+
+namespace qmd::seeding {
+
+enum class SeedStoryKind : uint8_t { body = 0, header = 1, footer = 2, footnote = 3, endnote = 4 };
+
+struct TopLevelStory {
+  std::string story_id;
+  SeedStoryKind kind = SeedStoryKind::body;
+  // The relationship id of a header or footer, the id text of a note; none for the body.
+  std::optional<std::string> source_key;
+  friend bool operator==(const TopLevelStory&, const TopLevelStory&) = default;
+};
+
+struct SeededDocument {
+  // Every seeded story (the body, then each header, footer, footnote and endnote, each followed
+  // by the cell and control stories made inside it), with a fresh working block.
+  SeedContext context;
+  std::vector<TopLevelStory> top_level_stories;
+  // The main part's relationships as the model lists them, each under its key.
+  std::vector<std::pair<std::string, opc::Relationship>> relationship_entries;
+  // The story entries are registered once per story id, the first registration winning; the
+  // source locator has completed the map only when a part index was given.
+  source::StorySourceMap story_sources;
+  // What seeding the top-level stories left: anchors, raw blocks, breaks, table layouts.
+  SeedWorkingBlock working_block;
+  // The families the font table and the document's formatting name; the stories' own follow
+  // from their insertion lists.
+  FontNames fonts;
+};
+
+// Fails only when the model's text does not read back ("... at line {} column {}") or the JSON
+// form has no package ("parsed DOCX has no package"); everything else of an unexpected shape is
+// skipped or defaulted. The comment stories are seeded, the controls counted and the story
+// sources completed only when `part_index` is given; the seeded stories are the same either way.
+Result<SeededDocument, std::string> seed_document(docx::ParsedDocument document,
+                                                  const source::PackagePartIndex* part_index);
+
+// The seeding after the model is in its JSON form: `root` holds the document's JSON form under
+// "package" and, optionally, its "warnings". Leaves the relationship entries and fonts empty.
+Result<SeededDocument, std::string> seed_document_json(const json::Value& root,
+                                                       std::shared_ptr<const FieldOrderTexts> field_order_texts,
+                                                       const source::PackagePartIndex* part_index);
+
+// The "compatibilityMode" of the settings' compatibility flags: a number from 0 to 255 taken
+// whole, anything else the mode a document without settings runs in.
+uint8_t compatibility_mode_of(const json::Value* settings);
+
+}  // namespace qmd::seeding

@@ -1,0 +1,154 @@
+#include "seeding/story_insertions.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "crdt/utf16.hpp"
+#include "docx_edit/value_conversion.hpp"
+#include "seeding/json_lookup.hpp"
+#include "xml/xml_chars.hpp"
+
+namespace qmd::seeding {
+namespace {
+
+// Each member's value as the editing document holds it, in key order; the first value that does
+// not convert ends the call.
+template <class Put>
+Status<std::string> convert_members(json::Object& members, Put&& put) {
+  for (json::ObjectMember& m : members) {
+    auto converted = edit::json_to_crdt_value(std::move(m.value));
+    if (!converted.ok()) return make_err(std::move(converted.error().message));
+    put(std::move(m.key), std::move(converted.value()));
+  }
+  return Ok{};
+}
+
+Result<crdt::ValueMap, std::string> to_attribute_map(json::Object attributes) {
+  crdt::ValueMap map;
+  QMD_TRY(convert_members(attributes, [&](std::string key, crdt::Value v) { map.put(std::move(key), std::move(v)); }));
+  return map;
+}
+
+// Offsets are 32-bit in the story writer; a story past that bound is refused there, so the
+// position only has to stay defined, not exact.
+uint32_t advanced(uint32_t position, uint64_t length) {
+  const uint64_t next = uint64_t{position} + length;
+  return static_cast<uint32_t>(std::min<uint64_t>(next, std::numeric_limits<uint32_t>::max()));
+}
+
+class InsertionBuilder {
+ public:
+  explicit InsertionBuilder(FontNames& fonts) : fonts_(fonts) {}
+
+  Status<std::string> add(SeededSegment& segment) {
+    for (const json::ObjectMember& m : segment.attributes) {
+      collect_entry_fonts(m.key, m.value, fonts_);
+      collect_value_fonts(m.value, fonts_);
+    }
+    if (segment.is_text()) {
+      if (pending_text_.empty()) {
+        pending_attributes_ = std::move(segment.attributes);
+      } else if (!(segment.attributes == pending_attributes_)) {
+        QMD_TRY(flush());
+        pending_attributes_ = std::move(segment.attributes);
+      }
+      pending_text_ += std::get<std::string>(segment.content);
+      return Ok{};
+    }
+    SeededEmbed& embed = std::get<SeededEmbed>(segment.content);
+    for (const json::ObjectMember& m : embed.payload) {
+      collect_entry_fonts(m.key, m.value, fonts_);
+      collect_value_fonts(m.value, fonts_);
+    }
+    QMD_TRY(flush());
+    edit::story_op::InsertEmbed op;
+    op.kind = std::move(embed.kind);
+    op.payload.reserve(embed.payload.size());
+    QMD_TRY(convert_members(embed.payload,
+                            [&](std::string key, crdt::Value v) { op.payload.emplace_back(std::move(key), std::move(v)); }));
+    QMD_TRY_ASSIGN(op.attributes, to_attribute_map(std::move(segment.attributes)));
+    op.index = position_;
+    ops_.emplace_back(std::move(op));
+    position_ = advanced(position_, 1);
+    return Ok{};
+  }
+
+  // An empty pending run keeps its attributes: the next text segment is not compared with them.
+  Status<std::string> flush() {
+    if (pending_text_.empty()) return Ok{};
+    edit::story_op::InsertText op;
+    const uint64_t length = crdt::utf16_length(pending_text_);
+    op.text = std::move(pending_text_);
+    pending_text_.clear();
+    QMD_TRY_ASSIGN(op.attributes, to_attribute_map(std::move(pending_attributes_)));
+    pending_attributes_ = json::Object();
+    op.index = position_;
+    ops_.emplace_back(std::move(op));
+    position_ = advanced(position_, length);
+    return Ok{};
+  }
+
+  std::vector<edit::StoryOp>& ops() { return ops_; }
+
+ private:
+  FontNames& fonts_;
+  std::vector<edit::StoryOp> ops_{edit::story_op::Delete{0, 1}};
+  uint32_t position_ = 0;
+  std::string pending_text_;
+  json::Object pending_attributes_;
+};
+
+}  // namespace
+
+void add_font_name(std::string_view name, FontNames& fonts) {
+  const std::string_view trimmed = xml::trim_unicode_white_space(name);
+  if (!trimmed.empty() && !fonts.contains(trimmed)) fonts.emplace(trimmed);
+}
+
+Result<StoryInsertions, std::string> build_story_insertions(SeededStory story) {
+  StoryInsertions out;
+  out.story_id = std::move(story.story_id);
+  InsertionBuilder builder(out.fonts);
+  for (SeededSegment& segment : story.segments) QMD_TRY(builder.add(segment));
+  QMD_TRY(builder.flush());
+  out.ops = std::move(builder.ops());
+  for (RangeGroup& group : story.range_groups) {
+    edit::story_op::AddComment op;
+    op.id = std::move(group.key);
+    op.ranges.reserve(group.ranges.size());
+    for (const StoryRange& r : group.ranges) op.ranges.emplace_back(r.start, r.end);
+    out.ops.emplace_back(std::move(op));
+  }
+  return out;
+}
+
+void collect_entry_fonts(std::string_view key, const json::Value& value, FontNames& fonts) {
+  if (key != "fontFamily" && key != "markerFontFamily" && key != "listMarkerFontFamily") return;
+  if (value.is_string()) {
+    add_font_name(value.as_string(), fonts);
+    return;
+  }
+  for (std::string_view slot : {"ascii", "hAnsi", "eastAsia", "cs"})
+    if (const std::string* name = string_of(member(value, slot))) add_font_name(*name, fonts);
+}
+
+void collect_value_fonts(const json::Value& value, FontNames& fonts) {
+  // An explicit stack: attribute values and payloads nest as deep as the model does.
+  std::vector<const json::Value*> pending{&value};
+  while (!pending.empty()) {
+    const json::Value* v = pending.back();
+    pending.pop_back();
+    if (v->is_array()) {
+      for (const json::Value& e : v->as_array()) pending.push_back(&e);
+    } else if (v->is_object()) {
+      for (const json::ObjectMember& m : v->as_object()) {
+        collect_entry_fonts(m.key, m.value, fonts);
+        pending.push_back(&m.value);
+      }
+    }
+  }
+}
+
+}  // namespace qmd::seeding

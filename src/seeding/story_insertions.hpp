@@ -1,0 +1,44 @@
+// A seeded story turned into the operations that write it into an editing document, and the
+// font families that the story's attributes and embeds name.
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.hpp"
+#include "docx_edit/story_ops.hpp"
+#include "json/value.hpp"
+#include "seeding/seed_context.hpp"
+
+namespace qmd::seeding {
+
+using FontNames = std::set<std::string, std::less<>>;
+
+struct StoryInsertions {
+  std::string story_id;
+  // Applied one after another: each op's offset is a position in the story as the ops before
+  // it left it. The first removes the one paragraph end a freshly prepared story holds.
+  std::vector<edit::StoryOp> ops;
+  FontNames fonts;
+};
+
+// Neighbouring text segments of equal attributes become one run; every embed counts one unit;
+// the comment anchors follow all content. Fails only with the message of a value the editing
+// document cannot hold (an integer above 2^63 - 1), and then keeps nothing.
+Result<StoryInsertions, std::string> build_story_insertions(SeededStory story);
+
+// The families an entry names when its key is "fontFamily", "markerFontFamily" or
+// "listMarkerFontFamily": the value itself when a string, else its "ascii", "hAnsi", "eastAsia"
+// and "cs" strings; each trimmed of Unicode white space and kept when something is left.
+void collect_entry_fonts(std::string_view key, const json::Value& value, FontNames& fonts);
+
+// `name` trimmed of Unicode white space, when something is left.
+void add_font_name(std::string_view name, FontNames& fonts);
+
+// The families named by any entry at any depth of `value`.
+void collect_value_fonts(const json::Value& value, FontNames& fonts);
+
+}  // namespace qmd::seeding

@@ -1,0 +1,153 @@
+// A seeded story as the operations that write it, and the font families it names.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "docx_edit/value_conversion.hpp"
+#include "json/value_writer.hpp"
+#include "seeding/story_insertions.hpp"
+#include "json_values.hpp"
+
+namespace qmd::seeding {
+namespace {
+
+using testing::parsed;
+
+SeededSegment text(std::string t, const char* attributes = "{}") {
+  SeededSegment s;
+  s.content = std::move(t);
+  s.attributes = parsed(attributes).as_object();
+  return s;
+}
+
+SeededSegment embed(std::string kind, const char* payload = "{}", const char* attributes = "{}") {
+  SeededSegment s;
+  s.content = SeededEmbed{std::move(kind), parsed(payload).as_object()};
+  s.attributes = parsed(attributes).as_object();
+  return s;
+}
+
+std::string map_text(const crdt::ValueMap& m) { return json::value_to_text(edit::crdt_value_to_json(crdt::Value(m))); }
+
+// One line per op: "remove 0+1", "text 'ab'@0 {...}", "embed kind@1 {payload} {attributes}",
+// "comment id [0,2)".
+std::vector<std::string> describe(const std::vector<edit::StoryOp>& ops) {
+  std::vector<std::string> out;
+  for (const edit::StoryOp& op : ops) {
+    if (const auto* d = std::get_if<edit::story_op::Delete>(&op)) {
+      out.push_back("remove " + std::to_string(d->index) + "+" + std::to_string(d->length));
+    } else if (const auto* t = std::get_if<edit::story_op::InsertText>(&op)) {
+      out.push_back("text '" + t->text + "'@" + std::to_string(t->index) + " " + map_text(t->attributes));
+    } else if (const auto* e = std::get_if<edit::story_op::InsertEmbed>(&op)) {
+      crdt::ValueMap payload;
+      for (const auto& [k, v] : e->payload) payload.put(k, v);
+      out.push_back("embed " + e->kind + "@" + std::to_string(e->index) + " " + map_text(payload) + " " +
+                    map_text(e->attributes));
+    } else {
+      const auto& c = std::get<edit::story_op::AddComment>(op);
+      std::string line = "comment " + c.id;
+      for (const auto& [start, end] : c.ranges) line += " [" + std::to_string(start) + "," + std::to_string(end) + ")";
+      EXPECT_TRUE(c.author.empty() && c.date.empty() && c.body.is_null());
+      out.push_back(line);
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> ops_of(std::vector<SeededSegment> segments, std::vector<RangeGroup> groups = {}) {
+  SeededStory story;
+  story.story_id = "body";
+  story.segments = std::move(segments);
+  story.range_groups = std::move(groups);
+  auto built = build_story_insertions(std::move(story));
+  EXPECT_TRUE(built.ok());
+  if (!built.ok()) return {built.error()};
+  EXPECT_EQ(built->story_id, "body");
+  return describe(built->ops);
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(StoryInsertions, RunsMergeByAttributesAndEmbedsBreakThem) {
+  const char* bold = R"({"bold":true})";
+  struct Case {
+    const char* name;
+    std::vector<SeededSegment> segments;
+    Lines expected;
+  } cases[] = {
+      {"no segments", {}, {"remove 0+1"}},
+      {"equal attributes merge", {text("ab", bold), text("cd", bold)}, {"remove 0+1", R"(text 'abcd'@0 {"bold":true})"}},
+      {"different attributes split",
+       {text("ab", bold), text("cd")},
+       {"remove 0+1", R"(text 'ab'@0 {"bold":true})", "text 'cd'@2 {}"}},
+      {"an embed breaks a run",
+       {text("a", bold), embed("pilcrow", R"({"paraId":"P1"})", R"({"pStyle":"Normal"})"), text("b", bold)},
+       {"remove 0+1", R"(text 'a'@0 {"bold":true})", R"(embed pilcrow@1 {"paraId":"P1"} {"pStyle":"Normal"})",
+        R"(text 'b'@2 {"bold":true})"}},
+      {"astral characters count two units",
+       {text("a\xF0\x9F\x98\x80"), embed("pilcrow")},
+       {"remove 0+1", "text 'a\xF0\x9F\x98\x80'@0 {}", "embed pilcrow@3 {} {}"}},
+      {"an empty segment adds nothing", {text(""), text("", bold)}, {"remove 0+1"}},
+      // The empty segment flushes the run, and the next text starts a run of its own without
+      // comparing with the attributes the empty one left behind.
+      {"an empty segment of other attributes flushes",
+       {text("ab", bold), text(""), text("cd", bold)},
+       {"remove 0+1", R"(text 'ab'@0 {"bold":true})", R"(text 'cd'@2 {"bold":true})"}},
+  };
+  for (Case& c : cases) EXPECT_EQ(ops_of(std::move(c.segments)), c.expected) << c.name;
+}
+
+TEST(StoryInsertions, CommentAnchorsComeLastInGroupOrder) {
+  EXPECT_EQ(ops_of({}, {{"0", {{0, 1}}}}), (Lines{"remove 0+1", "comment 0 [0,1)"}));
+  EXPECT_EQ(ops_of({text("abc"), embed("pilcrow")}, {{"7", {{0, 1}, {2, 4}}}, {"3", {{1, 2}}}}),
+            (Lines{"remove 0+1", "text 'abc'@0 {}", "embed pilcrow@3 {} {}", "comment 7 [0,1) [2,4)", "comment 3 [1,2)"}));
+}
+
+TEST(StoryInsertions, IntegersBeyondTheDocumentRangeFailTheWholeStory) {
+  const char* too_big = R"({"n":18446744073709551615})";
+  for (auto segments : {std::vector<SeededSegment>{text("a"), text("b", too_big)},
+                        std::vector<SeededSegment>{embed("x", too_big)}, std::vector<SeededSegment>{embed("x", "{}", too_big)}}) {
+    SeededStory story;
+    story.segments = std::move(segments);
+    auto built = build_story_insertions(std::move(story));
+    ASSERT_FALSE(built.ok());
+    EXPECT_NE(built.error().find("18446744073709551615"), std::string::npos) << built.error();
+  }
+
+  SeededStory story;
+  story.segments = {text("a", R"({"big":9007199254740993,"safe":9007199254740991})")};
+  auto built = build_story_insertions(std::move(story));
+  ASSERT_TRUE(built.ok());
+  const auto& run = std::get<edit::story_op::InsertText>(built->ops.at(1));
+  ASSERT_TRUE(run.attributes.find("big")->is_integer());
+  EXPECT_EQ(run.attributes.find("big")->as_integer(), 9007199254740993);
+  ASSERT_TRUE(run.attributes.find("safe")->is_number());
+  EXPECT_EQ(run.attributes.find("safe")->as_number(), 9007199254740991.0);
+}
+
+TEST(StoryInsertions, FontsComeTrimmedFromAttributesAndNestedPayloads) {
+  SeededStory story;
+  story.segments = {
+      text("a", R"({"fontFamily":{"ascii":" Georgia ","hAnsi":"Georgia","eastAsia":"","cs":5}})"),
+      text("b", R"({"fontFamily":"   ","FontFamily":"Upper","other":{"fontFamily":"Deep"}})"),
+      embed("list", R"({"level":{"markerFontFamily":"Symbol","items":[{"listMarkerFontFamily":"\u00a0Wingdings"}]}})"),
+      embed("x", R"({"fontFamily":["Array"],"name":"fontFamily"})", R"({"markerFontFamily":{"cs":"Mangal"}})"),
+  };
+  auto built = build_story_insertions(std::move(story));
+  ASSERT_TRUE(built.ok());
+  EXPECT_EQ(built->fonts, (FontNames{"Deep", "Georgia", "Mangal", "Symbol", "Wingdings"}));
+}
+
+TEST(StoryInsertions, ValueFontsSeeEveryEntryOnce) {
+  FontNames fonts;
+  collect_value_fonts(parsed(R"([{"fontFamily":{"ascii":"A","hAnsi":"B"}},[[{"x":{"markerFontFamily":"C"}}]],"fontFamily"])"),
+                      fonts);
+  EXPECT_EQ(fonts, (FontNames{"A", "B", "C"}));
+  collect_entry_fonts("listMarkerFontFamily", parsed(R"("  D ")"), fonts);
+  collect_entry_fonts("fontfamily", parsed(R"("E")"), fonts);
+  EXPECT_EQ(fonts, (FontNames{"A", "B", "C", "D"}));
+}
+
+}  // namespace
+}  // namespace qmd::seeding
