@@ -17,22 +17,6 @@ using namespace qmd::xml;
 
 namespace {
 
-bool is_scheme_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
-         c == '.';
-}
-
-bool has_uri_scheme(std::string_view target) {
-  const size_t colon = target.find(':');
-  if (colon == std::string_view::npos || colon == 0) return false;
-  const char first = target.front();
-  if (!((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z'))) return false;
-  for (char c : target.substr(0, colon)) {
-    if (!is_scheme_char(c)) return false;
-  }
-  return true;
-}
-
 // Pre-order over `root` and its descendants down to `max_depth` levels below it. `visit` is
 // given each element and its level and returns false to end the walk.
 template <class Visit>
@@ -193,7 +177,7 @@ void flatten_node(DrawingSceneNode& node, Flattening& f, size_t level) {
 }  // namespace
 
 std::optional<std::string> diagram_part_path(std::string_view target) {
-  if (has_uri_scheme(target)) return std::nullopt;
+  if (opc::uri_scheme(target)) return std::nullopt;
   std::string path = opc::normalise_part_path(target);
   if (path.starts_with("word/")) return path;
   return opc::normalise_part_path("word/" + path);

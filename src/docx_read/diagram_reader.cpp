@@ -1,7 +1,6 @@
 #include "docx_read/diagram_reader.hpp"
 
 #include <algorithm>
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
