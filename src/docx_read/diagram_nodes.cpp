@@ -122,26 +122,33 @@ std::string_view paragraph_alignment(const xml::XmlChildren& children) {
   return "left";
 }
 
-// The text body an element gives its shapes, read once however many shapes name the element:
-// the boxes share it.
-using TextBodies = std::unordered_map<const XmlElement*, OptionalBox<ShapeTextBody>>;
+// What an element gives the shapes that name it, learnt once however many shapes do: their text
+// body (shared between them) and whether they become straight connectors.
+struct ElementLook {
+  OptionalBox<ShapeTextBody> text_body;
+  bool straight_connector = false;
+};
+using ElementLooks = std::unordered_map<const XmlElement*, ElementLook>;
 
-const OptionalBox<ShapeTextBody>& text_body_of(const XmlElement& element, TextBodies& read) {
-  auto [at, added] = read.try_emplace(&element);
+const ElementLook& look_at(const XmlElement& element, ElementLooks& looks) {
+  auto [at, added] = looks.try_emplace(&element);
   if (!added) return at->second;
+  ElementLook& look = at->second;
+  look.straight_connector =
+      same_name(local_name(element.name), "cxnSp") && !find_descendant_shallow(element, "prstGeom");
   std::vector<json::Value> paragraphs = read_text_body_paragraphs(child_by_local_name(element.children, "txBody"));
   if (!paragraphs.empty()) {
     ShapeTextBody body;
     body.content = std::move(paragraphs);
-    at->second = std::move(body);
+    look.text_body = std::move(body);
   }
-  return at->second;
+  return look;
 }
 
 struct Flattening {
   const DiagramShapeIds& ids;
   std::unordered_map<std::string_view, size_t> taken;  // shapes of each id met so far
-  TextBodies text_bodies;
+  ElementLooks looks;
   std::vector<Shape> shapes;
 };
 
@@ -159,13 +166,13 @@ void flatten_node(DrawingSceneNode& node, Flattening& f, size_t level) {
   if (node.kind == std::optional<std::string>("shape") && node.shape) {
     Shape& shape = *node.shape;
     if (shape.id) {
-      if (const XmlElement* found = element_of(*shape.id, f)) {
-        const XmlElement& element = *found;
-        if (same_name(local_name(element.name), "cxnSp") && !find_descendant_shallow(element, "prstGeom")) {
+      if (const XmlElement* element = element_of(*shape.id, f)) {
+        const ElementLook& look = look_at(*element, f.looks);
+        if (look.straight_connector) {
           shape.shape_type = "straightConnector1";
           shape.geometry_path = drawingml::preset_geometry("straightConnector1", {}, 1);
         }
-        if (const auto& body = text_body_of(element, f.text_bodies)) shape.text_body = body;
+        if (look.text_body) shape.text_body = look.text_body;
       }
     }
     f.shapes.push_back(shape);

@@ -132,15 +132,18 @@ TEST(DiagramNodes, ShapesOfOneIdTakeTheElementsOfThatIdInTurn) {
 }
 
 TEST(DiagramNodes, ShapesNamingOneElementShareItsText) {
-  // Word shapes are scene shapes the id map does not hold: past the one element of their id,
-  // they all take its text, read once and shared.
-  std::string members = shape("7", "<dsp:txBody><a:p><a:r><a:t>" + std::string(1000, 'x') + "</a:t></a:r></a:p></dsp:txBody>");
+  // Word shapes are scene shapes the id map does not hold: past the one element of their id (a
+  // connector without a preset), they all take its text, read once and shared, and its geometry.
+  std::string members = shape("7", "<dsp:txBody><a:p><a:r><a:t>" + std::string(1000, 'x') + "</a:t></a:r></a:p></dsp:txBody>", "cxnSp");
   for (int i = 0; i < 49; ++i) members += shape("7", "", "wsp");
   const XmlElement& tree = shape_tree(members);
   DrawingScene scene = read_drawing_scene(tree);
   const std::vector<Shape> shapes = flatten_scene_shapes(&*scene.root, collect_shape_ids(tree));
   ASSERT_EQ(shapes.size(), 50u);
-  for (const Shape& s : shapes) EXPECT_TRUE(s.text_body.shares_with(shapes.front().text_body));
+  for (const Shape& s : shapes) {
+    EXPECT_TRUE(s.text_body.shares_with(shapes.front().text_body));
+    EXPECT_EQ(s.shape_type, "straightConnector1");
+  }
   // The scene's own shapes are changed in place, sharing the same text.
   EXPECT_TRUE((*scene.root->children)[2].shape->text_body.shares_with(shapes.front().text_body));
 }
