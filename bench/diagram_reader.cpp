@@ -73,11 +73,7 @@ double microseconds_per_diagram(const Package& package, int diagrams, int rounds
     diagrams.put("word/diagrams/data1.xml", data);
     diagrams.put("word/diagrams/layout1.xml", layout);
     if (drawing) diagrams.put("word/diagrams/drawing1.xml", drawing);
-    InlineReadContext ctx;
-    ctx.budget = &budget;
-    ctx.part_name = "word/document.xml";
-    ctx.relationships = &relationships;
-    ctx.diagrams = &diagrams;
+    const InlineReadContext ctx{.budget = &budget, .relationships = &relationships, .diagrams = &diagrams};
     auto items = read_inline_content(tree.value().root(), ctx, 0, false);
     shapes += items.ok() ? items->size() : 0;
   });
