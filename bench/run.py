@@ -24,6 +24,9 @@ compared (they differ where Intl shows a minus before a zero, and at ties of the
 drawing_shapes: a group of 200, 400 and 800 shapes with custom geometry through the graphic reader,
 ordinary (a dozen guides) and hostile (chains of 512 guides, paths of ever new sizes); the time per
 shape should stay flat, the hostile one bounded (no outside program reads these, so no peer).
+diagram_reader: paragraphs of 500, 1,000 and 2,000 diagrams through the drawing element reader:
+ordinary ones, ones naming one 2 MB layout part and ones whose drawing part has 4,000 shapes naming
+one element; the time per diagram should stay flat (no outside program reads these, so no peer).
 chart_geometry: chart_geometry over 1,000 generated charts at 1x, 2x and 4x points per series;
 the time per item should stay flat (no outside program draws these geometries, so no peer).
 crdt_text: one story delta of 100,000 runs, 200,000 and 400,000, its five per-name formatting
@@ -496,6 +499,19 @@ def run_drawing_shapes(bin_dir: Path) -> None:
               f"hostile {float(figures['hostile_us']):.0f}")
 
 
+def run_diagram_reader(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_diagram_reader"
+    if not exe.exists():
+        print("diagram_reader: not built")
+        return
+    print("diagram_reader: diagrams read into group shapes (microseconds per diagram)")
+    for line in subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout.splitlines():
+        figures = dict(zip(line.split()[0::2], line.split()[1::2]))
+        print(f"  {figures['diagrams']:>4} diagrams: ordinary {float(figures['ordinary_us']):.1f}, "
+              f"one big layout {float(figures['big_layout_us']):.1f}, "
+              f"one shared text {float(figures['shared_text_us']):.0f}")
+
+
 def run_chart_number_format(bin_dir: Path) -> None:
     exe = bin_dir / "bench_chart_number_format"
     node = shutil.which("node")
@@ -602,6 +618,7 @@ def main():
     run_chart_geometry(Path(bench_dir))
     run_vml_picture_size(Path(bench_dir))
     run_drawing_shapes(Path(bench_dir))
+    run_diagram_reader(Path(bench_dir))
     run_python_benches()
 
 

@@ -135,7 +135,41 @@ def main():
         ("word/media/image1.png", b"\x89PNG\r\n\x1a\n"),
         ("word/charts/chart1.xml", chart),
     ]
+    # Diagrams: one drawn in its drawing part, one laid out from its data part, one without a
+    # data part and one whose layout no fallback stands for.
+    G = b'xmlns:dgm="urn:dgm" xmlns:dsp="urn:dsp"'
+
+    def diagram(data_id, layout_id):
+        return inline(b'<dgm:relIds r:dm="%s" r:lo="%s"/>' % (data_id, layout_id))
+
+    diagram_document = (b"<w:document " + W + b" " + R + b" " + D + b" " + G + b"><w:body><w:p>"
+                        + diagram(b"rId1", b"rId2") + diagram(b"rId3", b"rId4") + diagram(b"rId9", b"rId4")
+                        + diagram(b"rId3", b"rId5") + b"</w:p></w:body></w:document>")
+    diagram_data = (b"<dgm:dataModel " + G + b' xmlns:a="urn:a"><dgm:ptLst><dgm:pt type="doc"/>'
+                    b'<dgm:pt modelId="1"><dgm:t><a:p><a:r><a:t>one</a:t></a:r></a:p></dgm:t></dgm:pt>'
+                    b"<dgm:pt><dgm:t><a:p><a:r><a:t>two</a:t></a:r></a:p></dgm:t></dgm:pt></dgm:ptLst>"
+                    b'<dgm:cxnLst><dgm:cxn srcId="1" destId="1"/></dgm:cxnLst></dgm:dataModel>')
+    diagram_drawing = (b"<dsp:drawing " + G + b' xmlns:a="urn:a"><dsp:spTree><dsp:sp><dsp:nvSpPr>'
+                       b'<dsp:cNvPr id="0" name=""/></dsp:nvSpPr><dsp:spPr><a:prstGeom prst="ellipse"/></dsp:spPr>'
+                       b"<dsp:txBody><a:p><a:r><a:t>drawn</a:t></a:r></a:p></dsp:txBody></dsp:sp></dsp:spTree></dsp:drawing>")
+    with_diagrams = [
+        ("_rels/.rels", rels((b"rId1", OFFICE, b"word/document.xml", False))),
+        ("word/document.xml", diagram_document),
+        ("word/_rels/document.xml.rels",
+         rels((b"rId1", story_rels + b"diagramData", b"diagrams/data1.xml", False),
+              (b"rId2", story_rels + b"diagramLayout", b"diagrams/layout1.xml", False),
+              (b"rId3", story_rels + b"diagramData", b"diagrams/data2.xml", False),
+              (b"rId4", story_rels + b"diagramLayout", b"diagrams/layout2.xml", False),
+              (b"rId5", story_rels + b"diagramLayout", b"diagrams/layout3.xml", False),
+              (b"rId9", story_rels + b"diagramData", b"diagrams/data9.xml", False))),
+        ("word/diagrams/data1.xml", diagram_data),
+        ("word/diagrams/drawing1.xml", diagram_drawing),
+        ("word/diagrams/data2.xml", diagram_data),
+        ("word/diagrams/layout2.xml", b'<dgm:layoutDef uniqueId="urn:layout/hierarchy1"/>'),
+        ("word/diagrams/layout3.xml", b'<dgm:layoutDef uniqueId="urn:layout/radial1"/>'),
+    ]
     seeds = {
+        "diagrams.docx": with_diagrams,
         "numbered.docx": [("word/document.xml", numbered_body), ("word/styles.xml", styles),
                           ("word/numbering.xml", numbering)],
         "full.docx": full,

@@ -8,6 +8,8 @@
 
 #include "docx_model/drawing_image.hpp"
 #include "docx_model/drawing_shape.hpp"
+#include "docx_read/diagram_nodes.hpp"
+#include "docx_read/diagram_reader.hpp"
 #include "docx_read/drawing_placement.hpp"
 #include "docx_read/drawing_properties.hpp"
 #include "docx_read/graphic_reader.hpp"
@@ -21,18 +23,10 @@ using namespace qmd::opc;
 
 namespace {
 
-// Levels below the drawing searched for a diagram's relationship ids.
-constexpr uint32_t kDiagramSearchMaxDepth = 33;
-
 constexpr std::string_view kChartRelationshipType =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart";
 
 using Items = std::vector<RunContent>;
-
-// A diagram's relationship ids, searched for no deeper than kDiagramSearchMaxDepth levels.
-bool refers_to_diagram(const XmlElement& drawing) {
-  return find_descendant(drawing, "relIds", kFindDescendantMaxDepth - kDiagramSearchMaxDepth) != nullptr;
-}
 
 const XmlElement* graphic_data_of(const XmlElement& drawing) {
   const XmlElement* wrapper = child_exact(drawing.children, "wp:inline");
@@ -91,15 +85,24 @@ Result<std::optional<Items>, PackageError> read_chart_drawing(const XmlElement& 
   return std::optional<Items>(one(ChartRunItem(std::move(placed))));
 }
 
+// A diagram's group shape. One that gives no shape keeps the drawing whole, so that a save
+// writes back what the package held.
+Result<Items, PackageError> read_diagram_drawing(const XmlElement& drawing, const XmlElement& rel_ids,
+                                                 const RelationshipMap& relationships, const DrawingReadContext& ctx) {
+  if (!ctx.diagrams || !ctx.budget) return opaque(drawing);
+  QMD_TRY_ASSIGN(std::optional<Shape> shape, read_diagram(drawing, rel_ids, relationships, *ctx.budget, *ctx.diagrams));
+  if (!shape) return opaque(drawing);
+  return one(ShapeItem(std::move(*shape)));
+}
+
 Result<Items, PackageError> read_drawingml(const XmlElement& drawing, const RelationshipMap* relationships,
                                            const DrawingReadContext& ctx, const MediaTable& media) {
   if (is_text_box_drawing(drawing.children)) return Items{};
-  const bool diagram = refers_to_diagram(drawing);
+  const XmlElement* diagram = find_descendant_shallow(drawing, "relIds");
   if (relationships) {
     QMD_TRY_ASSIGN(auto chart, read_chart_drawing(drawing, *relationships, ctx));
     if (chart) return std::move(*chart);
-    // Diagrams are not modelled yet: the drawing is kept whole so that nothing of it is lost.
-    if (diagram) return opaque(drawing);
+    if (diagram) return read_diagram_drawing(drawing, *diagram, *relationships, ctx);
   } else if (diagram) {
     return Items{};
   }

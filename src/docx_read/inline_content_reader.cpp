@@ -55,7 +55,7 @@ XmlDocument undeleted_copy(const XmlElement& run) {
 }
 
 Result<std::vector<RunContent>, PackageError> drawing_items(const XmlElement& element, const InlineReadContext& ctx) {
-  return docx::read_drawing(element, ctx.relationships, DrawingReadContext{ctx.media, ctx.charts});
+  return docx::read_drawing(element, ctx.relationships, DrawingReadContext{ctx.media, ctx.charts, ctx.diagrams, ctx.budget});
 }
 
 bool is_drawing_name(std::string_view local) {

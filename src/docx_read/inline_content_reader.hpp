@@ -16,6 +16,7 @@
 #include "opc/parse_budget.hpp"
 #include "opc/relationships.hpp"
 #include "docx_model/theme.hpp"
+#include "docx_read/diagram_parts.hpp"
 #include "docx_read/formatting_interning.hpp"
 #include "xml/xml_tree.hpp"
 
@@ -32,6 +33,9 @@ struct InlineReadContext {
   const ChartEntriesBuilder* charts = nullptr;
   // The package's pictures by part path, for the drawings; none reads pictures without data.
   const opc::MediaTable* media = nullptr;
+  // The package's diagram parts, for the drawings of diagrams, which add their warnings to it;
+  // none keeps every diagram as its XML.
+  DiagramTable* diagrams = nullptr;
   // Where identical formatting read from the package is shared; none keeps a record per run,
   // paragraph and cell.
   FormattingInterner* formatting = nullptr;

@@ -165,7 +165,6 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
   QMD_TRY_ASSIGN(uint32_t text_id_state, parse_determinism_seed(seed));
 
   // What every story of the package reads with; each story adds its part name and relationships.
-  // STORY READERS: the diagram table joins the context when its reader lands.
   std::optional<StyleIndex> styles;
   if (package.styles) styles.emplace(package.styles->styles);
   const NumberingIndex numbering(package.numbering);
@@ -177,6 +176,7 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
   document_context.inline_context.theme = &package.theme;
   document_context.inline_context.charts = &charts;
   document_context.inline_context.media = &media.table;
+  document_context.inline_context.diagrams = &diagrams;
   document_context.text_id_state = &text_id_state;
   document_context.styles = styles ? &*styles : nullptr;
   document_context.numbering = &numbering;

@@ -7,6 +7,7 @@
 
 #include "base/ascii.hpp"
 #include "docx_read/drawing_outline.hpp"
+#include "opc/part_path.hpp"
 #include "xml/xml_numbers.hpp"
 
 namespace qmd::docx {
@@ -127,15 +128,9 @@ bool is_allowed_picture_link(std::string_view target) {
   while (start < work.size() && static_cast<unsigned char>(work[start]) <= 0x20) ++start;
   const std::string_view rest = std::string_view(work).substr(start);
   if (rest.empty()) return false;
-  const size_t colon = rest.find(':');
-  if (colon == std::string_view::npos || colon == 0) return true;
-  const std::string_view candidate = rest.substr(0, colon);
-  auto is_letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  if (!is_letter(candidate.front())) return true;
-  for (char c : candidate) {
-    if (!is_letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return true;
-  }
-  const std::string scheme = ascii_lowered(candidate);
+  const std::optional<std::string_view> candidate = opc::uri_scheme(rest);
+  if (!candidate) return true;
+  const std::string scheme = ascii_lowered(*candidate);
   return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "ftp" || scheme == "tel";
 }
 

@@ -26,4 +26,16 @@ std::string normalise_part_path(std::string_view path) {
   return out;
 }
 
+std::optional<std::string_view> uri_scheme(std::string_view target) {
+  const size_t colon = target.find(':');
+  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+  const auto is_letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  const std::string_view scheme = target.substr(0, colon);
+  if (!is_letter(scheme.front())) return std::nullopt;
+  for (char c : scheme) {
+    if (!is_letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return std::nullopt;
+  }
+  return scheme;
+}
+
 }  // namespace qmd::opc
