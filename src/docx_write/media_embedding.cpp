@@ -61,7 +61,7 @@ bool block_wants_media(const BlockContent& block) {
 
 class MediaPass {
  public:
-  explicit MediaPass(OutputPartTable& table) : table_(table), counter_(table) {}
+  explicit MediaPass(OutputPartTable& table) : table_(table), counter_(highest_media_image_number(table)) {}
 
   Status<opc::PackageError> embed_story_group(std::string_view rels_part, const StoryBlockLists& lists) {
     RelsPartIndex index(load_rels_text(table_, rels_part));
@@ -108,19 +108,19 @@ class MediaPass {
       // Read through a const view first: asking the box for a mutable record copies a shared one.
       if (!drawing || !drawing->image || !wants_media_part(*std::as_const(drawing->image))) continue;
       Image& image = *drawing->image;
-      QMD_TRY_ASSIGN(ImageDataUrl data, parse_image_data_url(image.src->get()));
-      QMD_TRY_ASSIGN(const std::string file_name, counter_.next_file_name(data.extension));
+      QMD_TRY_ASSIGN(DataUrlImage data, parse_image_data_url(image.src->get()));
+      QMD_TRY_ASSIGN(const std::string file_name, next_media_image_name(counter_, data.extension));
       QMD_TRY_ASSIGN(std::string id, next_relationship_id(index, rels_part));
       table_.put_part(fmt::format("word/media/{}", file_name), std::move(data.bytes));
       index.append_relationship(id, kImageRelationshipType, fmt::format("media/{}", file_name), false);
-      extensions_.insert(std::move(data.extension));
+      extensions_.emplace(data.extension);
       image.r_id = std::move(id);
     }
     return Ok{};
   }
 
   OutputPartTable& table_;
-  MediaImageCounter counter_;
+  uint64_t counter_;  // the last media image number handed out
   std::set<std::string, std::less<>> extensions_;
 };
 

@@ -1,6 +1,6 @@
-// The names of the media parts a save adds, and the image data URLs they are made from. The
-// picture passes of one save share the numbering: a new part is always numbered past every
-// "word/media/image{n}.*" the output already holds.
+// The media parts a save adds for pictures the model holds as data URLs: the numbered names
+// they take, "word/media/image{n}.{extension}" after the highest number the package already
+// uses, and the bytes and extension a data URL gives.
 #pragma once
 
 #include <cstdint>
@@ -14,37 +14,31 @@
 
 namespace qmd::docx {
 
+inline constexpr std::string_view kMediaPartFolder = "word/media/";
 inline constexpr std::string_view kImageRelationshipType =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 
-// The run of ASCII digits at the start of the text, possibly empty.
-std::string_view leading_ascii_digits(std::string_view text);
-
-// n of "word/media/image{n}.…" (exact case, at least one digit, followed by a dot, fitting 64
-// bits); nothing for any other name.
+// The n of "word/media/image{n}." (exact case, n ASCII digits that fit 64 bits); nothing for
+// any other name.
 std::optional<uint64_t> media_image_number(std::string_view part_name);
-uint64_t max_media_image_number(uint64_t number, std::string_view part_name);
+// The larger of `n` and the name's number.
+uint64_t max_media_image_number(uint64_t n, std::string_view part_name);
+// The highest number over every part of the table, source and added; 0 when none has one.
+uint64_t highest_media_image_number(const OutputPartTable& table);
 
-// Hands out "image{n}.{extension}" past the largest number of the table's part names when it was
-// made. Refuses to wrap: after 2^64 - 1 there is no free number, and reusing image0 would replace
-// a part.
-class MediaImageCounter {
- public:
-  explicit MediaImageCounter(const OutputPartTable& table);
-  // "no free media image number" once the numbers are used up.
-  Result<std::string, opc::PackageError> next_file_name(std::string_view extension);
+// Advances `counter` and gives the file name "image{counter}.{extension}". A counter at
+// 2^64 - 1 is refused with "no free media image number" and left as it is: wrapping round would
+// hand out a name the package already uses and replace that picture.
+Result<std::string, opc::PackageError> next_media_image_name(uint64_t& counter, std::string_view extension);
 
- private:
-  uint64_t last_ = 0;
-};
-
-struct ImageDataUrl {
+struct DataUrlImage {
   std::string bytes;
-  std::string extension;
+  std::string_view extension;  // one of the fixed extensions, never a view into the URL
 };
 
-// "data:{media type};base64,{payload}" with a non-empty media type and a canonical, padded
-// payload. Fails with "invalid image data URL" or "invalid image data URL base64".
-Result<ImageDataUrl, opc::PackageError> parse_image_data_url(std::string_view url);
+// "data:{media type};base64,{payload}": the decoded payload (strict Base64) and the extension
+// of the media type by exact comparison, "png" for a type it does not know. Fails with "invalid
+// image data URL" for the wrong shape and "invalid image data URL base64" for the payload.
+Result<DataUrlImage, opc::PackageError> parse_image_data_url(std::string_view url);
 
 }  // namespace qmd::docx

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "base/ascii.hpp"
 #include "docx_write/save_errors.hpp"
 #include "xml/xml_tag_scanner.hpp"
 #include "opc/part_names.hpp"
@@ -37,17 +38,7 @@ bool ends_element_name(char c) { return c == '\t' || c == '\n' || c == '\r' || c
 
 // The number of an id "rId" followed by ASCII digits that fit 64 bits.
 std::optional<uint64_t> id_number(std::string_view digits_onward) {
-  uint64_t n = 0;
-  size_t count = 0;
-  for (const char c : digits_onward) {
-    if (c < '0' || c > '9') break;
-    const auto d = static_cast<uint64_t>(c - '0');
-    if (n > (std::numeric_limits<uint64_t>::max() - d) / 10) return std::nullopt;
-    n = n * 10 + d;
-    ++count;
-  }
-  if (count == 0) return std::nullopt;
-  return n;
+  return ascii_decimal_u64(leading_ascii_digits(digits_onward));
 }
 
 std::optional<uint64_t> after(uint64_t n) {

@@ -7,6 +7,7 @@
 #include "docx_read/para_id_collection.hpp"
 #include "docx_write/comment_parts_writer.hpp"
 #include "docx_write/comment_reference_reconciliation.hpp"
+#include "docx_write/header_footer_parts.hpp"
 #include "docx_write/hyperlink_relationships.hpp"
 #include "docx_write/media_embedding.hpp"
 #include "docx_write/numbering_part_writer.hpp"
@@ -55,13 +56,10 @@ void gather_identities_in_use(const SaveRequest& request, const std::vector<opc:
   ctx.used_para_ids.insert(used.begin(), used.end());
 }
 
-// The picture passes of the headers live with the header and footer part writers; until those
-// join, header parts keep their source bytes and header watermarks are not re-registered.
+// Stand-in for the pass that gives header picture watermarks their media parts and
+// relationships, which lives with the header and footer part writers: until it joins, a picture
+// watermark keeps the relationship id it was read with.
 Status<opc::PackageError> embed_header_watermark_pictures(SaveRequest&, const RelationshipIndex&, OutputPartTable&) {
-  return Ok{};
-}
-Status<opc::PackageError> write_header_footer_story_parts(const SaveRequest&, const RelationshipIndex&,
-                                                          OutputPartTable&, SerializerContext&) {
   return Ok{};
 }
 
@@ -91,7 +89,7 @@ Result<std::string, opc::PackageError> save_selective(SaveRequest request, const
 
   QMD_TRY_ASSIGN(std::string main_text, write_document_part(request.body, ctx));
   table.put_part(kMainPartAlias, std::move(main_text));
-  QMD_TRY(write_header_footer_story_parts(request, relationships, table, ctx));
+  QMD_TRY(write_header_footer_parts(request.header_entries, request.footer_entries, relationships, table, ctx));
 
   QMD_TRY(register_header_footer_parts(relationships, table));
   QMD_TRY(write_numbering_part(request.numbering ? &*request.numbering : nullptr, table));

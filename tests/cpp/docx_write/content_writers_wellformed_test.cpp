@@ -2,7 +2,6 @@
 // (expat, in namespace mode) reads their markup inside a root that declares only the engine's own
 // root bindings: every prefix they use is bound there or by themselves, every text is escaped,
 // every element closed, no attribute repeated.
-#include <expat.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +15,7 @@
 #include "docx_read/part_tree.hpp"
 #include "docx_write/body_block_writer.hpp"
 #include "support/content_writer_fixtures.hpp"
+#include "support/outside_xml_reader.hpp"
 #include "support/property_record_helpers.hpp"
 
 namespace qmd::docx {
@@ -366,13 +366,7 @@ class Generator : public testing::FieldGenerator {
   std::string doc = "<root";
   for (const auto& b : kCanonicalBindings) doc.append(" xmlns:").append(b.prefix).append("=\"").append(b.uri).append("\"");
   doc.append(">").append(fragment).append("</root>");
-  XML_Parser parser = XML_ParserCreateNS(nullptr, '\x01');
-  const bool ok = XML_Parse(parser, doc.data(), static_cast<int>(doc.size()), 1) == XML_STATUS_OK;
-  const std::string error = ok ? "" : XML_ErrorString(XML_GetErrorCode(parser));
-  const auto column = XML_GetCurrentColumnNumber(parser);
-  XML_ParserFree(parser);
-  if (ok) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << error << " at column " << column << " in " << doc;
+  return testing::outside_reader_accepts_document(doc);
 }
 
 TEST(ContentWritersOutput, ReadsInAnOutsideReaderForGeneratedModels) {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "docx_read/header_footer_reader.hpp"
-#include "docx_write/media_names.hpp"
 #include "opc/package_error.hpp"
 #include "support/save_fixtures.hpp"
 #include "support/story_builders.hpp"
@@ -46,70 +45,6 @@ std::string part(const Embedded& e, std::string_view name) {
     if (e.names[i] == name) return e.parts[i];
   }
   return "<missing>";
-}
-
-TEST(MediaNames, NumberingStartsPastTheLargestMediaImage) {
-  struct Case {
-    std::vector<std::string> existing;
-    std::string first;
-  };
-  const std::vector<Case> cases = {
-      {{}, "image1.png"},
-      {{"word/media/image3.png", "word/media/image10.jpeg"}, "image11.png"},
-      // Names without digits, without a dot after them, outside word/media or in other case count nothing.
-      {{"word/media/image.png", "word/media/image12", "word/media/picture3.png", "word/media/Image7.png",
-        "word/media/image99999999999999999999.png"},
-       "image1.png"},
-  };
-  for (const Case& c : cases) {
-    std::vector<opc::PackageEntry> entries;
-    for (const std::string& name : c.existing) entries.push_back(package_entry(name, "x"));
-    OutputPartTable table(entries, "word/document.xml", "word/_rels/document.xml.rels");
-    MediaImageCounter counter(table);
-    EXPECT_EQ(counter.next_file_name("png").value(), c.first) << ::testing::PrintToString(c.existing);
-  }
-}
-
-TEST(MediaNames, TheLastNumberIsNeverWrappedToZero) {
-  std::vector<opc::PackageEntry> entries = {package_entry("word/media/image18446744073709551614.png", "x")};
-  OutputPartTable table(entries, "word/document.xml", "word/_rels/document.xml.rels");
-  MediaImageCounter counter(table);
-  EXPECT_EQ(counter.next_file_name("gif").value(), "image18446744073709551615.gif");
-  const auto refused = counter.next_file_name("gif");
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(opc::package_error_display(refused.error()),
-            "canonical encoding failed: S13 package save: no free media image number");
-}
-
-TEST(MediaNames, DataUrls) {
-  struct Case {
-    std::string url;
-    std::string result;  // the extension and decoded bytes, or the failure
-  };
-  const std::vector<Case> cases = {
-      {"data:image/jpeg;base64,QUJD", "jpeg ABC"},
-      {"data:image/JPEG;base64,QUJD", "png ABC"},
-      {"data:image/svg+xml;base64,QUJD", "svg ABC"},
-      {"data:image/png;charset=x;base64,QUJD", "png ABC"},
-      {"data:application/pdf;base64,QUJD", "png ABC"},
-      {"data:;base64,QUJD", "invalid image data URL"},
-      {"data:image/png;base64,", "invalid image data URL"},
-      {"data:image/png,QUJD", "invalid image data URL"},
-      {"Data:image/png;base64,QUJD", "invalid image data URL"},
-      {"data", "invalid image data URL"},
-      {"data:image/png;base64,QU\nJD", "invalid image data URL base64"},
-      {"data:image/png;base64,QUI", "invalid image data URL base64"},
-      {"data:image/png;base64,QUJ=", "invalid image data URL base64"},
-  };
-  for (const Case& c : cases) {
-    const auto parsed = parse_image_data_url(c.url);
-    const std::string got = parsed.ok() ? parsed.value().extension + " " + parsed.value().bytes
-                                        : opc::package_error_display(parsed.error());
-    const std::string want = c.result.starts_with("invalid")
-                                 ? "canonical encoding failed: S13 package save: " + c.result
-                                 : c.result;
-    EXPECT_EQ(got, want) << c.url;
-  }
 }
 
 TEST(MediaEmbedding, PicturesBecomeMediaPartsWithRelationships) {

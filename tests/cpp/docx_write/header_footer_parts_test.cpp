@@ -1,0 +1,281 @@
+// Header and footer parts written whole from the model, with the VML paragraph of a header's
+// watermark, and read back by the package's own header reader.
+#include "docx_write/header_footer_parts.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "docx_model/notes_headers_json.hpp"
+#include "docx_read/header_footer_reader.hpp"
+#include "docx_write/story_part_writers.hpp"
+#include "opc/media.hpp"
+#include "opc/part_names.hpp"
+#include "support/content_writer_fixtures.hpp"
+#include "support/outside_xml_reader.hpp"
+#include "support/package_entries.hpp"
+#include "support/story_reader_state.hpp"
+
+namespace qmd::docx {
+namespace {
+
+using testing::package_entry;
+
+constexpr std::string_view kMainRels = "word/_rels/document.xml.rels";
+
+std::string error_text(const opc::PackageError& e) { return opc::package_error_display(e); }
+
+std::pair<std::string, opc::Relationship> rel(std::string id, std::string_view type, std::string target,
+                                              std::optional<opc::TargetMode> mode = std::nullopt) {
+  return {id, opc::Relationship{id, std::string(type), std::move(target), mode}};
+}
+
+HeaderFooter story(std::string type, std::optional<Watermark> watermark = std::nullopt,
+                   std::vector<BlockContent> content = {}) {
+  HeaderFooter h;
+  h.type = std::move(type);
+  h.watermark = std::move(watermark);
+  h.content = std::move(content);
+  return h;
+}
+
+TextWatermark text_mark(std::string text, std::string layout = "horizontal") {
+  return TextWatermark{std::move(text), "Calibri", "silver", false, std::move(layout), std::nullopt};
+}
+
+PictureWatermark picture_mark(std::optional<std::string> rel_id, double scale = 1) {
+  PictureWatermark p;
+  p.rel_id = std::move(rel_id);
+  p.scale = scale;
+  return p;
+}
+
+std::string written(const HeaderFooter& record) {
+  SerializerContext ctx = testing::fresh_context();
+  auto part = write_header_footer_part(record, ctx);
+  return part.ok() ? *part : "write failed: " + error_text(part.error());
+}
+
+std::string part_frame(std::string_view root, std::string_view attributes, std::string_view body) {
+  return std::string(kXmlDeclaration) + "\n<" + std::string(root) + " " + story_root_declarations() +
+         std::string(attributes) + ">" + std::string(body) + "</" + std::string(root) + ">";
+}
+
+// The text between "width:" and ";z-index" of the watermark shape's style.
+std::string shape_size(const std::string& part) {
+  const size_t from = part.find("margin-top:0;width:");
+  const size_t to = part.find(";z-index", from);
+  if (from == std::string::npos || to == std::string::npos) return "<no shape>";
+  return part.substr(from + 19, to - from - 19);
+}
+
+TEST(HeaderFooterPart, FramesRootsAndBindings) {
+  EXPECT_EQ(written(story("header")), part_frame("w:hdr", "", "<w:p><w:pPr/></w:p>"));
+  EXPECT_EQ(written(story("Header")), part_frame("w:ftr", "", "<w:p><w:pPr/></w:p>"));
+  EXPECT_EQ(written(story("footer")), part_frame("w:ftr", "", "<w:p><w:pPr/></w:p>"));
+
+  HeaderFooter bound = story("header");
+  bound.custom_root_bindings = {{"xmlns:x", "urn:x"}, {"x:a", "1&2"}};
+  EXPECT_EQ(written(bound), part_frame("w:hdr", " xmlns:x=\"urn:x\" x:a=\"1&amp;2\"", "<w:p><w:pPr/></w:p>"));
+  bound.custom_root_bindings.push_back({"mc:Ignorable", "x"});
+  EXPECT_EQ(written(bound), part_frame("w:hdr",
+                                       " xmlns:x=\"urn:x\" x:a=\"1&amp;2\" mc:Ignorable=\"w14 w15 w16se w16cid w16 "
+                                       "w16cex w16sdtdh wp14 x\"",
+                                       "<w:p><w:pPr/></w:p>"));
+
+  // A picture watermark without a relationship id draws nothing; the blocks stand alone.
+  for (const auto& id : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    EXPECT_EQ(written(story("header", Watermark(picture_mark(id)))), part_frame("w:hdr", "", "<w:p><w:pPr/></w:p>"));
+  }
+  Paragraph p;
+  p.para_id = "1A2B3C4D";
+  EXPECT_EQ(written(story("header", Watermark(picture_mark(std::nullopt)), {BlockContent(p)})),
+            part_frame("w:hdr", "", "<w:p w14:paraId=\"1A2B3C4D\"></w:p>"));
+}
+
+TEST(Watermark, TextParagraphWhole) {
+  TextWatermark mark = text_mark("DRAFT", "diagonal");
+  mark.semitransparent = true;
+  EXPECT_EQ(
+      write_watermark_paragraph(Watermark(mark)),
+      "<w:p><w:r><w:rPr><w:noProof/></w:rPr><w:pict>"
+      "<v:shapetype id=\"_x0000_t136\" coordsize=\"21600,21600\" o:spt=\"136\" adj=\"10800\" "
+      "path=\"m@7,l@8,m@5,21600l@6,21600e\"><v:formulas><v:f eqn=\"sum #0 0 10800\"/><v:f eqn=\"prod #0 2 1\"/>"
+      "<v:f eqn=\"sum 21600 0 @1\"/><v:f eqn=\"sum 0 0 @2\"/><v:f eqn=\"sum 21600 0 @3\"/><v:f eqn=\"if @0 @3 0\"/>"
+      "<v:f eqn=\"if @0 21600 @1\"/><v:f eqn=\"if @0 0 @2\"/><v:f eqn=\"if @0 @4 21600\"/><v:f eqn=\"mid @5 @6\"/>"
+      "<v:f eqn=\"mid @8 @5\"/><v:f eqn=\"mid @7 @8\"/><v:f eqn=\"mid @6 @7\"/><v:f eqn=\"sum @6 0 @5\"/>"
+      "</v:formulas><v:path textpathok=\"t\" o:connecttype=\"custom\" o:connectlocs=\"@9,0;@10,10800;@9,21600;"
+      "@11,10800\" o:connectangles=\"270,180,90,0\"/><v:textpath on=\"t\" fitshape=\"t\"/><v:handles>"
+      "<v:h position=\"#0,bottomRight\" xrange=\"6629,14971\"/></v:handles>"
+      "<o:lock v:ext=\"edit\" text=\"t\" shapetype=\"t\"/></v:shapetype>"
+      "<v:shape id=\"PowerPlusWaterMarkObject1\" o:spid=\"_x0000_s2049\" type=\"#_x0000_t136\" "
+      "style=\"position:absolute;margin-left:0;margin-top:0;width:130pt;height:65pt;rotation:315;"
+      "z-index:-251658240;mso-position-horizontal:center;mso-position-horizontal-relative:margin;"
+      "mso-position-vertical:center;mso-position-vertical-relative:margin\" o:allowincell=\"f\" "
+      "fillcolor=\"silver\" stroked=\"f\"><v:fill opacity=\".5\"/>"
+      "<v:textpath style=\"font-family:&quot;Calibri&quot;;font-size:1pt\" string=\"DRAFT\"/></v:shape>"
+      "</w:pict></w:r></w:p>");
+}
+
+TEST(Watermark, TextSizesLayoutsAndStyles) {
+  struct Case {
+    std::string text;
+    std::string layout;
+    std::string size;  // "{width}pt;height:{height}pt" and the rotation
+  };
+  const Case cases[] = {
+      {"DRAFT", "horizontal", "130pt;height:65pt"},
+      {"ABCDEFGHIJKLMNOPQR", "horizontal", "468pt;height:234pt"},       // 18 units: 468 stays
+      {std::string(40, 'x'), "horizontal", "468pt;height:234pt"},       // capped
+      {"  A  ", "horizontal", "120pt;height:60pt"},                     // 1 unit after the trim
+      {"    ", "horizontal", "120pt;height:60pt"},                      // no letters count as 1
+      {"ABCD", "horizontal", "120pt;height:60pt"},                      // 104 is raised to 120
+      {"\xEF\xBB\xBF\xE3\x80\x80" "ABCDE\xC2\xA0", "horizontal", "130pt;height:65pt"},  // BOM, U+3000, U+00A0
+      {"\xC2\x85" "ABCD", "horizontal", "130pt;height:65pt"},            // U+0085 is a letter here
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80", "horizontal", "156pt;height:78pt"},  // 2 units each
+      {"A B C", "horizontal", "130pt;height:65pt"},                     // inner spaces count
+      {"DRAFT", "diagonal", "130pt;height:65pt;rotation:315"},
+      {"DRAFT", "Diagonal", "130pt;height:65pt"},
+  };
+  for (const Case& c : cases) {
+    const std::string paragraph = write_watermark_paragraph(Watermark(text_mark(c.text, c.layout)));
+    EXPECT_EQ(shape_size(paragraph), c.size) << c.text;
+    EXPECT_NE(paragraph.find("string=\"" + c.text + "\""), std::string::npos) << "the text is written untrimmed";
+    EXPECT_EQ(paragraph.find("<v:fill"), std::string::npos);
+  }
+  TextWatermark sized = text_mark("A<B>");
+  sized.font = "Times \"New\"";
+  sized.font_size = 36.5;
+  sized.color = "#C0C0C0";
+  const std::string paragraph = write_watermark_paragraph(Watermark(sized));
+  EXPECT_NE(paragraph.find("style=\"font-family:&quot;Times &quot;New&quot;&quot;;font-size:36.5pt\" "
+                           "string=\"A&lt;B&gt;\""),
+            std::string::npos);
+  EXPECT_NE(paragraph.find("fillcolor=\"#C0C0C0\""), std::string::npos);
+}
+
+TEST(Watermark, PictureParagraphWholeAndSizes) {
+  PictureWatermark mark = picture_mark("rId7", 0.5);
+  mark.width_emu = 1270000;  // 100 pt
+  mark.washout = true;
+  EXPECT_EQ(write_watermark_paragraph(Watermark(mark)),
+            "<w:p><w:r><w:rPr><w:noProof/></w:rPr><w:pict>"
+            "<v:shapetype id=\"_x0000_t75\" coordsize=\"21600,21600\" o:spt=\"75\" o:preferrelative=\"t\" "
+            "path=\"m@4@5l@4@11@9@11@9@5xe\" filled=\"f\" stroked=\"f\"><v:stroke joinstyle=\"miter\"/><v:formulas>"
+            "<v:f eqn=\"if lineDrawn pixelLineWidth 0\"/><v:f eqn=\"sum @0 1 0\"/><v:f eqn=\"sum 0 0 @1\"/>"
+            "<v:f eqn=\"prod @2 1 2\"/><v:f eqn=\"prod @3 21600 pixelWidth\"/><v:f eqn=\"prod @3 21600 pixelHeight\"/>"
+            "<v:f eqn=\"sum @0 0 1\"/><v:f eqn=\"prod @6 1 2\"/><v:f eqn=\"prod @7 21600 pixelWidth\"/>"
+            "<v:f eqn=\"sum @8 21600 0\"/><v:f eqn=\"prod @7 21600 pixelHeight\"/><v:f eqn=\"sum @10 21600 0\"/>"
+            "</v:formulas><v:path o:extrusionok=\"f\" gradientshapeok=\"t\" o:connecttype=\"rect\"/>"
+            "<o:lock v:ext=\"edit\" aspectratio=\"t\"/></v:shapetype>"
+            "<v:shape id=\"WordPictureWatermark1\" o:spid=\"_x0000_s2050\" type=\"#_x0000_t75\" "
+            "style=\"position:absolute;margin-left:0;margin-top:0;width:50pt;height:50pt;z-index:-251657216;"
+            "mso-position-horizontal:center;mso-position-horizontal-relative:margin;mso-position-vertical:center;"
+            "mso-position-vertical-relative:margin\" o:allowincell=\"f\">"
+            "<v:imagedata r:id=\"rId7\" o:title=\"watermark\" gain=\"19661f\" blacklevel=\"22938f\"/></v:shape>"
+            "</w:pict></w:r></w:p>");
+
+  struct Case {
+    double scale;
+    std::optional<double> width_emu;
+    std::optional<double> height_emu;
+    std::string size;
+  };
+  const Case cases[] = {
+      {0, std::nullopt, std::nullopt, "311.4pt;height:311.4pt"},
+      {1, std::nullopt, 635000, "311.4pt;height:50pt"},
+      {2, 1270000, 635000, "200pt;height:100pt"},
+      {0.5, 1270000, std::nullopt, "50pt;height:50pt"},
+  };
+  for (const Case& c : cases) {
+    PictureWatermark p = picture_mark("rId1", c.scale);
+    p.width_emu = c.width_emu;
+    p.height_emu = c.height_emu;
+    const std::string paragraph = write_watermark_paragraph(Watermark(p));
+    EXPECT_EQ(shape_size(paragraph), c.size);
+    EXPECT_NE(paragraph.find("<v:imagedata r:id=\"rId1\" o:title=\"watermark\"/>"), std::string::npos);
+  }
+}
+
+TEST(HeaderFooterParts, EntriesReachTheirParts) {
+  std::vector<opc::PackageEntry> source = {package_entry("word/main.xml", "<w:document/>"),
+                                           package_entry("word/header1.xml", "old"),
+                                           package_entry("word/footer9.xml", "old")};
+  const RelationshipIndex relationships({
+      rel("rH1", kHeaderRelationshipType, "header1.xml"),
+      rel("rH2", kHeaderRelationshipType, "/word/header2.xml", opc::TargetMode::Internal),
+      rel("rHx", kHeaderRelationshipType, "http://example.com/h.xml", opc::TargetMode::External),
+      rel("rHe", kHeaderRelationshipType, ""),
+      rel("rF1", kFooterRelationshipType, "footer9.xml"),
+      rel("rMain", kHeaderRelationshipType, "main.xml"),
+      rel("rAlias", kHeaderRelationshipType, "document.xml"),
+      rel("rRels", kHeaderRelationshipType, "_rels/main.xml.rels"),
+      rel("rTypes", kHeaderRelationshipType, "../[Content_Types].xml"),
+  });
+  const HeaderFooterEntries headers = {
+      {"rH1", story("header", Watermark(text_mark("A")))},
+      {"rF1", story("header")},       // a footer relationship: skipped for a header entry
+      {"rMissing", story("header")},  // no relationship
+      {"rH2", story("header")},
+      {"rHx", story("header")},
+      {"rHe", story("header")},
+      {"rMain", story("header")},
+      {"rAlias", story("header")},
+      {"rRels", story("header")},
+      {"rTypes", story("header")},
+  };
+  const HeaderFooterEntries footers = {{"rH1", story("footer")}, {"rF1", story("footer")}};
+  OutputPartTable table(source, "word/main.xml", "word/_rels/main.xml.rels");
+  SerializerContext ctx = testing::fresh_context();
+  ASSERT_TRUE(write_header_footer_parts(headers, footers, relationships, table, ctx).ok());
+  EXPECT_EQ(*table.find_part("word/header1.xml"), written(headers[0].second));
+  EXPECT_EQ(*table.find_part("word/header2.xml"), written(story("header")));
+  EXPECT_EQ(*table.find_part("word/footer9.xml"), written(story("footer")));
+  // The main part, its relationships and the content types are never written over by a story.
+  EXPECT_EQ(*table.find_part("word/main.xml"), "<w:document/>");
+  EXPECT_FALSE(table.contains("word/_rels/main.xml.rels"));
+  EXPECT_FALSE(table.contains("[Content_Types].xml"));
+  EXPECT_EQ(table.part_names(), (std::vector<std::string_view>{"word/main.xml", "word/header1.xml",
+                                                                "word/footer9.xml", "word/header2.xml"}));
+
+  // An unsafe target fails the step; parts stored before it stay.
+  const RelationshipIndex unsafe({rel("rH1", kHeaderRelationshipType, "header1.xml"),
+                                  rel("rBad", kFooterRelationshipType, "../../x.xml")});
+  OutputPartTable second(source, "word/main.xml", "word/_rels/main.xml.rels");
+  const auto failed = write_header_footer_parts(headers, {{"rBad", story("footer")}}, unsafe, second, ctx);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(error_text(failed.error()), error_text(opc::resolve_part_target("word/main.xml", "../../x.xml").error()));
+  EXPECT_NE(*second.find_part("word/header1.xml"), "old");
+}
+
+TEST(HeaderFooterParts, SelectiveSaveRegistersNoNewPart) {
+  std::vector<opc::PackageEntry> source = {package_entry("word/main.xml", ""), package_entry("word/header1.xml", "")};
+  const OutputPartTable table(source, "word/main.xml", "word/_rels/main.xml.rels");
+  struct Case {
+    std::vector<std::pair<std::string, opc::Relationship>> relationships;
+    std::string result;
+  };
+  const Case cases[] = {
+      {{}, "ok"},
+      {{rel("r1", kHeaderRelationshipType, "header1.xml"), rel("r2", "other", "styles.xml")}, "ok"},
+      {{rel("r1", kHeaderRelationshipType, "header2.xml", opc::TargetMode::External)}, "ok"},
+      {{rel("r1", kFooterRelationshipType, "document.xml")}, "ok"},  // the alias of the main part
+      {{rel("r1", kHeaderRelationshipType, "header1.xml"), rel("r2", kFooterRelationshipType, "footer3.xml"),
+        rel("r3", kFooterRelationshipType, "footer4.xml")},
+       "canonical encoding failed: S13 package save: selective save cannot register new header/footer part "
+       "word/footer3.xml"},
+      {{rel("r1", kHeaderRelationshipType, "Header1.xml", opc::TargetMode::Internal)},
+       "canonical encoding failed: S13 package save: selective save cannot register new header/footer part "
+       "word/Header1.xml"},
+      {{rel("r1", kHeaderRelationshipType, "../../h.xml")},
+       error_text(opc::resolve_part_target("word/main.xml", "../../h.xml").error())},
+  };
+  for (const Case& c : cases) {
+    const auto checked = check_header_footer_targets(table, RelationshipIndex(c.relationships));
+    EXPECT_EQ(checked.ok() ? "ok" : error_text(checked.error()), c.result);
+  }
+}
+
+}  // namespace
+}  // namespace qmd::docx
