@@ -66,11 +66,7 @@ bool block_has_hyperlink(const BlockContent& block) {
       if (node && std::holds_alternative<Boxed<Hyperlink>>(*node)) return true;
     }
   } else if (const auto* t = std::get_if<json::Shared<Table>>(&block)) {
-    for (const TableRow& row : (*t)->rows) {
-      for (const TableCell& cell : row.cells) {
-        if (blocks_have_hyperlink(cell.content)) return true;
-      }
-    }
+    return any_cell_block(t->get(), block_has_hyperlink);
   } else if (const auto* sdt = std::get_if<json::Shared<BlockSdt>>(&block)) {
     return blocks_have_hyperlink((*sdt)->content);
   }
@@ -93,11 +89,8 @@ class HyperlinkStory {
       }
       block = BlockContent(std::move(copy));
     } else if (const auto* t = std::get_if<json::Shared<Table>>(&block)) {
-      Table copy = t->get();
-      for (TableRow& row : copy.rows) {
-        for (TableCell& cell : row.cells) QMD_TRY(settle_blocks(cell.content));
-      }
-      block = BlockContent(std::move(copy));
+      const json::Shared<Table> table = *t;
+      return change_cell_blocks(block, table, [&](BlockContent& inner) { return settle_block(inner); });
     } else if (const auto* sdt = std::get_if<json::Shared<BlockSdt>>(&block)) {
       BlockSdt copy = sdt->get();
       QMD_TRY(settle_blocks(copy.content));

@@ -47,15 +47,7 @@ bool block_wants_media(const BlockContent& block) {
   if (const auto* p = std::get_if<json::Shared<Paragraph>>(&block)) {
     return for_each_reached_run(p->get(), [](const Run& r) { return run_wants_media(r); });
   }
-  if (const auto* t = std::get_if<json::Shared<Table>>(&block)) {
-    for (const TableRow& row : (*t)->rows) {
-      for (const TableCell& cell : row.cells) {
-        for (const BlockContent& inner : cell.content) {
-          if (block_wants_media(inner)) return true;
-        }
-      }
-    }
-  }
+  if (const auto* t = std::get_if<json::Shared<Table>>(&block)) return any_cell_block(t->get(), block_wants_media);
   return false;
 }
 
@@ -90,13 +82,8 @@ class MediaPass {
       if (!status.ok()) return status;
       block = BlockContent(std::move(copy));
     } else if (const auto* t = std::get_if<json::Shared<Table>>(&block)) {
-      Table copy = t->get();
-      for (TableRow& row : copy.rows) {
-        for (TableCell& cell : row.cells) {
-          for (BlockContent& inner : cell.content) QMD_TRY(embed_block(inner, index, rels_part));
-        }
-      }
-      block = BlockContent(std::move(copy));
+      const json::Shared<Table> table = *t;
+      return change_cell_blocks(block, table, [&](BlockContent& inner) { return embed_block(inner, index, rels_part); });
     }
     return Ok{};
   }

@@ -25,6 +25,33 @@ using StoryBlockLists = std::vector<std::vector<BlockContent>*>;
 
 using StoryGroupVisitor = std::function<Status<opc::PackageError>(std::string_view rels_part, const StoryBlockLists&)>;
 
+// True when `pred` holds for a block of some cell of the table, rows and cells in order.
+template <class Pred>
+bool any_cell_block(const Table& table, Pred&& pred) {
+  for (const TableRow& row : table.rows) {
+    for (const TableCell& cell : row.cells) {
+      for (const BlockContent& block : cell.content) {
+        if (pred(block)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Replaces the shared table by a copy whose cell blocks `change` has seen in order, each
+// allowed to replace itself; the first failure ends the walk and leaves the table as it was.
+template <class Change>
+Status<opc::PackageError> change_cell_blocks(BlockContent& block, const json::Shared<Table>& table, Change&& change) {
+  Table copy = table.get();
+  for (TableRow& row : copy.rows) {
+    for (TableCell& cell : row.cells) {
+      for (BlockContent& inner : cell.content) QMD_TRY(change(inner));
+    }
+  }
+  block = BlockContent(std::move(copy));
+  return Ok{};
+}
+
 // Calls `visit` once per story group in the order above, separators before the notes. A header
 // or footer entry counts only when its relationship exists, has exactly the header (footer)
 // type and is not External; a target that does not resolve fails the walk. The first failure
