@@ -176,6 +176,8 @@ void write_picture_watermark(XmlWriter& w, const PictureWatermark& mark) {
   w.end_element();  // v:shape
 }
 
+std::string paragraph_of(std::string_view run) { return fmt::format("<w:p>{}</w:p>", run); }
+
 std::optional<std::string_view> story_type_of(const opc::Relationship* r, std::string_view wanted) {
   if (!r || r->type != wanted || r->target.empty() || r->target_mode == opc::TargetMode::External) {
     return std::nullopt;
@@ -243,9 +245,8 @@ std::string write_watermark_run(const Watermark& watermark) {
 }
 
 std::string write_watermark_paragraph(const Watermark& watermark) {
-  std::string run = write_watermark_run(watermark);
-  if (run.empty()) return run;
-  return fmt::format("<w:p>{}</w:p>", run);
+  const std::string run = write_watermark_run(watermark);
+  return run.empty() ? run : paragraph_of(run);
 }
 
 const Paragraph* watermark_shell(const HeaderFooter& record) {
@@ -263,18 +264,23 @@ const Paragraph* watermark_shell(const HeaderFooter& record) {
 Result<std::string, opc::PackageError> write_header_footer_part(const HeaderFooter& record, SerializerContext& ctx) {
   XmlWriter w(4096);
   std::span<const BlockContent> blocks = record.content;
-  if (const Paragraph* shell = watermark_shell(record)) {
-    const std::string run = write_watermark_run(*record.watermark);
+  const std::string run = record.watermark ? write_watermark_run(*record.watermark) : std::string();
+  const Paragraph* shell = run.empty() ? nullptr : watermark_shell(record);
+  if (shell) {
     Paragraph emptied = *shell;
     emptied.content.clear();
     QMD_TRY_ASSIGN(std::string paragraph, write_paragraph(emptied, ctx));
-    if (!run.empty() && paragraph.ends_with(kParagraphEndTag)) {
+    // The paragraph writer always closes with an end tag; were it not so, the run would stand
+    // in a paragraph of its own before it.
+    if (paragraph.ends_with(kParagraphEndTag)) {
       paragraph.insert(paragraph.size() - kParagraphEndTag.size(), run);
-      w.write_raw(paragraph);
-      blocks = blocks.subspan(1);
+    } else {
+      paragraph.insert(0, paragraph_of(run));
     }
-  } else if (record.watermark) {
-    w.write_raw(write_watermark_paragraph(*record.watermark));
+    w.write_raw(paragraph);
+    blocks = blocks.subspan(1);
+  } else if (!run.empty()) {
+    w.write_raw(paragraph_of(run));
   }
   for (const BlockContent& block : blocks) {
     QMD_TRY(append_body_block(w, block, ctx));

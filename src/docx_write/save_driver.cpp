@@ -17,6 +17,7 @@
 #include "docx_write/serializer_context.hpp"
 #include "docx_write/story_json_walks.hpp"
 #include "docx_write/story_part_writers.hpp"
+#include "docx_write/watermark_pictures.hpp"
 #include "opc/parse_budget.hpp"
 #include "opc/parse_limits.hpp"
 #include "opc/part_names.hpp"
@@ -56,12 +57,6 @@ void gather_identities_in_use(const SaveRequest& request, const std::vector<opc:
   ctx.used_para_ids.insert(used.begin(), used.end());
 }
 
-// Stand-in for the pass that gives header picture watermarks their media parts and
-// relationships, which lives with the header and footer part writers: until it joins, a picture
-// watermark keeps the relationship id it was read with.
-Status<opc::PackageError> embed_header_watermark_pictures(SaveRequest&, const RelationshipIndex&, OutputPartTable&) {
-  return Ok{};
-}
 
 }  // namespace
 
@@ -82,7 +77,7 @@ Result<std::string, opc::PackageError> save_selective(SaveRequest request, const
   reconcile_comment_references(request, relationships, table, {}, nullptr);
 
   QMD_TRY(embed_data_url_images(request, relationships, table));
-  QMD_TRY(embed_header_watermark_pictures(request, relationships, table));
+  QMD_TRY(embed_watermark_pictures(request.header_entries, relationships, table));
   QMD_TRY(assign_hyperlink_relationships(request, relationships, table));
 
   QMD_TRY_ASSIGN(SerializerContext ctx, new_serializer_context(request.determinism_seed, request.now));

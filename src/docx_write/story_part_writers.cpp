@@ -31,12 +31,30 @@ bool is_known_prefix(std::string_view prefix) {
   return std::find(kRootDeclarationOrder.begin(), kRootDeclarationOrder.end(), prefix) != kRootDeclarationOrder.end();
 }
 
+bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+
+// A name the root can carry: ASCII letters, digits, "-", ".", "_" and at most one ":" between
+// two parts that each start as an XML name must. A name from a hostile record that breaks this
+// would make the whole part unreadable.
 bool is_writable_binding_name(std::string_view name) {
   if (name.empty() || name == kIgnorableName) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
+  const bool characters_fit = std::all_of(name.begin(), name.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
            c == ':' || c == '_';
   });
+  if (!characters_fit || !is_name_start(name.front())) return false;
+  const size_t colon = name.find(':');
+  if (colon == std::string_view::npos) return true;
+  return colon + 1 < name.size() && is_name_start(name[colon + 1]) && name.find(':', colon + 1) == std::string_view::npos;
+}
+
+// A declaration the root may not take from a binding: of a prefix the fixed declarations bind
+// already, of a reserved prefix, or of a prefix to no namespace at all.
+bool redeclares_prefix(const RawAttribute& binding) {
+  const std::string_view name = binding.name;
+  if (!name.starts_with("xmlns:")) return false;
+  const std::string_view prefix = name.substr(6);
+  return is_known_prefix(prefix) || prefix == "xmlns" || binding.value.empty();
 }
 
 // Unicode white space as UTF-8: the ASCII and Latin-1 spaces, U+1680, U+2000-U+200A, U+2028,
@@ -91,8 +109,11 @@ const std::string& story_root_declarations() {
 
 std::string root_binding_attributes(const std::vector<RawAttribute>& bindings) {
   std::string out;
+  // Ordered, so that crafted names cannot buy hash collisions; a name written twice would end the
+  // part's readability as surely as a bad one.
+  std::set<std::string_view> written;
   for (const RawAttribute& b : bindings) {
-    if (!is_writable_binding_name(b.name)) continue;
+    if (!is_writable_binding_name(b.name) || redeclares_prefix(b) || !written.insert(b.name).second) continue;
     out.append(" ").append(b.name).append("=\"");
     escape_xml_into(b.value, out);
     out.push_back('"');

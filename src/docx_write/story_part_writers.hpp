@@ -24,7 +24,9 @@ inline constexpr std::string_view kXmlDeclaration =
 const std::string& story_root_declarations();
 
 // The custom root bindings as attributes, each with a leading space; bindings with an empty
-// name, a name outside [A-Za-z0-9-.:_], or the name mc:Ignorable are left out.
+// name, a name outside [A-Za-z0-9-.:_], or the name mc:Ignorable are left out, and so are those
+// that would make the root unreadable: a name that is not a (prefixed) XML name, a name written
+// already, and a declaration of a fixed or reserved prefix or of an empty namespace name.
 std::string root_binding_attributes(const std::vector<RawAttribute>& bindings);
 
 // ` mc:Ignorable="..."`: the always-ignorable prefixes, then those a binding's mc:Ignorable

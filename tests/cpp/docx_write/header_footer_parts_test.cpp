@@ -9,9 +9,11 @@
 
 #include "docx_model/notes_headers_json.hpp"
 #include "docx_read/header_footer_reader.hpp"
+#include "docx_write/body_block_writer.hpp"
 #include "docx_write/story_part_writers.hpp"
 #include "opc/media.hpp"
 #include "opc/part_names.hpp"
+#include "opc/relationships.hpp"
 #include "support/content_writer_fixtures.hpp"
 #include "support/outside_xml_reader.hpp"
 #include "support/package_entries.hpp"
@@ -49,6 +51,12 @@ PictureWatermark picture_mark(std::optional<std::string> rel_id, double scale = 
   p.rel_id = std::move(rel_id);
   p.scale = scale;
   return p;
+}
+
+docx::Run text_run(std::string text) {
+  docx::Run r;
+  r.content.push_back(TextItem{std::move(text), std::nullopt});
+  return r;
 }
 
 std::string written(const HeaderFooter& record) {
@@ -92,6 +100,11 @@ TEST(HeaderFooterPart, FramesRootsAndBindings) {
   p.para_id = "1A2B3C4D";
   EXPECT_EQ(written(story("header", Watermark(picture_mark(std::nullopt)), {BlockContent(p)})),
             part_frame("w:hdr", "", "<w:p w14:paraId=\"1A2B3C4D\"></w:p>"));
+  // Nor does it take the place of a paragraph of empty runs, which is then written as it is.
+  p.content.push_back(ParagraphContentItem(InlineNode(docx::Run{})));
+  SerializerContext ctx = testing::fresh_context();
+  EXPECT_EQ(written(story("header", Watermark(picture_mark(std::nullopt)), {BlockContent(p)})),
+            part_frame("w:hdr", "", write_body_blocks(BlockContent(p), ctx).value()));
 }
 
 TEST(Watermark, TextParagraphWhole) {
@@ -275,6 +288,167 @@ TEST(HeaderFooterParts, SelectiveSaveRegistersNoNewPart) {
     const auto checked = check_header_footer_targets(table, RelationshipIndex(c.relationships));
     EXPECT_EQ(checked.ok() ? "ok" : error_text(checked.error()), c.result);
   }
+}
+
+// A package as Word lays out headers: the watermark in a paragraph of its own before the
+// header's text, a picture watermark through the header's own relationships part.
+constexpr std::string_view kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+
+std::string hdr_part(std::string_view root, std::string_view body) {
+  return std::string(kXmlDeclaration) + "\n<" + std::string(root) + " xmlns:w=\"" + std::string(kW) +
+         "\" xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+         "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" xmlns:x=\"urn:x\" x:keep=\"1\">" +
+         std::string(body) + "</" + std::string(root) + ">";
+}
+
+const std::vector<opc::PackageEntry>& word_package() {
+  static const std::vector<opc::PackageEntry> entries = {
+      package_entry("word/document.xml", "<w:document xmlns:w=\"" + std::string(kW) + "\"/>"),
+      package_entry(std::string(kMainRels),
+                    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                    "<Relationship Id=\"rId8\" Type=\"" + std::string(kHeaderRelationshipType) + "\" Target=\"header1.xml\"/>"
+                    "<Relationship Id=\"rId9\" Type=\"" + std::string(kHeaderRelationshipType) + "\" Target=\"header2.xml\"/>"
+                    "<Relationship Id=\"rId10\" Type=\"" + std::string(kFooterRelationshipType) + "\" Target=\"footer1.xml\"/>"
+                    "</Relationships>"),
+      package_entry("word/header1.xml",
+                    hdr_part("w:hdr",
+                             "<w:p w14:paraId=\"0A0B0C0D\"><w:pPr><w:pStyle w:val=\"Header\"/></w:pPr>"
+                             "<w:r><w:rPr><w:noProof/></w:rPr><w:pict><v:shape id=\"PowerPlusWaterMarkObject357\" "
+                             "type=\"#_x0000_t136\" style=\"position:absolute;width:412.4pt;height:247.45pt;"
+                             "rotation:315;z-index:-251657216\" fillcolor=\"silver\" stroked=\"f\">"
+                             "<v:fill opacity=\".5\"/><v:textpath style=\"font-family:&quot;Georgia&quot;;font-size:1pt\" "
+                             "string=\"CONFIDENTIAL\"/></v:shape></w:pict></w:r></w:p>"
+                             "<w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>Quarterly"
+                             "</w:t></w:r><w:r><w:tab/><w:t xml:space=\"preserve\"> report </w:t></w:r></w:p>"
+                             "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r>"
+                             "<w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>")),
+      package_entry("word/header2.xml",
+                    hdr_part("w:hdr",
+                             "<w:p><w:r><w:pict><v:shape id=\"WordPictureWatermark1\" type=\"#_x0000_t75\" "
+                             "style=\"position:absolute;width:100pt;height:50pt\"><v:imagedata r:id=\"rIdPic\" "
+                             "o:title=\"watermark\" gain=\"19661f\" blacklevel=\"22938f\"/></v:shape></w:pict></w:r></w:p>")),
+      package_entry("word/_rels/header2.xml.rels",
+                    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                    "<Relationship Id=\"rIdPic\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                    "relationships/image\" Target=\"media/image1.png\"/></Relationships>"),
+      package_entry("word/media/image1.png", "\x89PNG\r\n\x1a\n"),
+      package_entry("word/footer1.xml",
+                    hdr_part("w:ftr", "<w:p><w:r><w:t xml:space=\"preserve\">Page </w:t></w:r><w:fldSimple w:instr=\" PAGE \"><w:r>"
+                                      "<w:t>1</w:t></w:r></w:fldSimple></w:p>")),
+  };
+  return entries;
+}
+
+// The header and footer records of the parts the table holds, read as an open reads them.
+HeaderFooterParts read_back(const OutputPartTable& table) {
+  std::vector<opc::PackageEntry> entries;
+  for (const std::string_view name : table.part_names()) {
+    entries.push_back(package_entry(std::string(name), std::string(*table.find_part(name))));
+  }
+  testing::StoryReaderState state;
+  const auto main_rels = opc::read_relationships(table.find_part(kMainRels).value_or(""), kMainRels, state.budget);
+  const auto media = opc::build_media_entries(entries);
+  StoryReadContext ctx = state.context(table.main_part_name());
+  ctx.inline_context.media = &media.table;
+  auto parts = read_header_footer_parts(entries, table.main_part_name(), main_rels.value(), media.table, ctx);
+  EXPECT_TRUE(parts.ok()) << error_text(parts.error());
+  return parts.ok() ? std::move(parts).value() : HeaderFooterParts{};
+}
+
+std::string entries_json(const HeaderFooterEntries& entries) {
+  std::string out;
+  for (const auto& [id, record] : entries) out.append(id).append(": ").append(json::to_json_text(record)).append("\n");
+  return out;
+}
+
+RelationshipIndex main_relationships(const OutputPartTable& table) {
+  testing::StoryReaderState state;
+  std::vector<std::pair<std::string, opc::Relationship>> entries;
+  const auto read = opc::read_relationships(*table.find_part(kMainRels), kMainRels, state.budget);
+  for (const opc::Relationship& r : read.value().items()) {
+    entries.emplace_back(r.id, r);
+  }
+  return RelationshipIndex(entries);
+}
+
+// Reads the package's headers and footers, writes their parts and reads them again: the records
+// come back equal, and writing them again gives the same bytes. Left out by the writer and so
+// not in the records compared: the watermark shape's own attributes beyond the model (its id,
+// its exact size, the text path's font size), which the writer draws in its fixed form.
+TEST(HeaderFooterParts, WrittenPartsReadBackAsTheSameRecords) {
+  OutputPartTable table(word_package(), "word/document.xml", std::string(kMainRels));
+  const HeaderFooterParts first = read_back(table);
+  ASSERT_EQ(first.headers.size(), 2u);
+  ASSERT_EQ(first.footers.size(), 1u);
+  ASSERT_TRUE(first.headers[0].second.watermark);
+  ASSERT_TRUE(std::holds_alternative<PictureWatermark>(*first.headers[1].second.watermark));
+
+  const RelationshipIndex relationships = main_relationships(table);
+  SerializerContext ctx = testing::fresh_context();
+  ASSERT_TRUE(write_header_footer_parts(first.headers, first.footers, relationships, table, ctx).ok());
+  for (const char* name : {"word/header1.xml", "word/header2.xml", "word/footer1.xml"}) {
+    EXPECT_TRUE(testing::outside_reader_accepts_document(*table.find_part(name))) << name;
+  }
+  const std::string header1 = std::string(*table.find_part("word/header1.xml"));
+  EXPECT_EQ(header1.find("<w:p w14:paraId=\"0A0B0C0D\"><w:pPr><w:pStyle w:val=\"Header\"/></w:pPr><w:r><w:rPr>"
+                         "<w:noProof/></w:rPr><w:pict><v:shapetype id=\"_x0000_t136\""),
+            header1.find("<w:p ")) << "the watermark is drawn in the paragraph that held it";
+
+  const HeaderFooterParts second = read_back(table);
+  EXPECT_EQ(entries_json(second.headers), entries_json(first.headers));
+  EXPECT_EQ(entries_json(second.footers), entries_json(first.footers));
+
+  OutputPartTable again(word_package(), "word/document.xml", std::string(kMainRels));
+  SerializerContext ctx2 = testing::fresh_context();
+  ASSERT_TRUE(write_header_footer_parts(second.headers, second.footers, relationships, again, ctx2).ok());
+  for (const char* name : {"word/header1.xml", "word/header2.xml", "word/footer1.xml"}) {
+    EXPECT_EQ(*again.find_part(name), *table.find_part(name)) << name;
+  }
+}
+
+// Records made in the model, not read: what comes back differs only where the reader derives a
+// field from the markup the writer draws.
+TEST(HeaderFooterParts, ModelRecordsReadBack) {
+  TextWatermark text = text_mark("  Draft  ", "sideways");
+  text.font_size = 40;
+  text.semitransparent = true;
+  Paragraph p;
+  p.content.push_back(ParagraphContentItem(InlineNode(text_run("x"))));
+  PictureWatermark picture = picture_mark("rIdPic", 2);
+  picture.width_emu = 635000;
+  const HeaderFooterEntries headers = {{"rId8", story("header", Watermark(text), {BlockContent(p)})},
+                                       {"rId9", story("header", Watermark(picture))}};
+  OutputPartTable table(word_package(), "word/document.xml", std::string(kMainRels));
+  SerializerContext ctx = testing::fresh_context();
+  ASSERT_TRUE(write_header_footer_parts(headers, {}, main_relationships(table), table, ctx).ok());
+  for (const char* name : {"word/header1.xml", "word/header2.xml"}) {
+    EXPECT_TRUE(testing::outside_reader_accepts_document(*table.find_part(name))) << name;
+  }
+  const HeaderFooterParts back = read_back(table);
+  ASSERT_EQ(back.headers.size(), 2u);
+
+  // The written watermark paragraph reads back as an empty run before the blocks.
+  HeaderFooter text_back = headers[0].second;
+  Paragraph shell;
+  shell.content.push_back(ParagraphContentItem(InlineNode(docx::Run{})));
+  text_back.content.insert(text_back.content.begin(), BlockContent(shell));
+  auto& mark = std::get<TextWatermark>(*text_back.watermark);
+  mark.font_size.reset();        // never read from a part
+  mark.layout = "horizontal";    // any layout but "diagonal" is drawn without rotation
+  EXPECT_EQ(json::to_json_text(back.headers[0].second), json::to_json_text(text_back));
+
+  HeaderFooter picture_back = headers[1].second;
+  picture_back.content = {BlockContent(shell)};
+  auto& pic = std::get<PictureWatermark>(*picture_back.watermark);
+  pic.scale = 1;                 // the scale is folded into the size drawn
+  pic.width_emu = 1270000;
+  pic.height_emu = 1270000;      // an absent height is drawn as the width
+  pic.media_path = "word/media/image1.png";
+  EXPECT_EQ(std::get<PictureWatermark>(*back.headers[1].second.watermark).media_path, pic.media_path);
+  pic.content_type = std::get<PictureWatermark>(*back.headers[1].second.watermark).content_type;
+  pic.data_url = std::get<PictureWatermark>(*back.headers[1].second.watermark).data_url;
+  EXPECT_EQ(json::to_json_text(back.headers[1].second), json::to_json_text(picture_back));
 }
 
 }  // namespace

@@ -45,6 +45,12 @@ TEST(DocumentPart, RootBindingAttributes) {
                                               {"mc:Ignorable", "w14 x"}, {"", "4"},
                                               {"a-b.c_d:E9", "'"}};
   EXPECT_EQ(root_binding_attributes(bindings), " xmlns:x=\"urn:a&amp;b\" foo:bar=\"1\" a-b.c_d:E9=\"&apos;\"");
+  // Names that would leave the root unreadable, whatever a hostile record holds.
+  const std::vector<RawAttribute> unreadable = {
+      {"-a", "1"},        {"1a", "1"},       {".a", "1"},      {":a", "1"},         {"a:", "1"},
+      {"a:b:c", "1"},     {"a:-b", "1"},     {"xmlns:w", "u"}, {"xmlns:xml", "u"},  {"xmlns:xmlns", "u"},
+      {"xmlns:e", ""},    {"x:a", "first"},  {"x:a", "again"}, {"xmlns:x", "urn:x"}, {"xmlns:x", "urn:y"}};
+  EXPECT_EQ(root_binding_attributes(unreadable), " x:a=\"first\" xmlns:x=\"urn:x\"");
 }
 
 TEST(DocumentPart, IgnorableAttribute) {
