@@ -95,6 +95,80 @@ def hand_made_main_xml():
     ])
 
 
+def hand_made_stories():
+    """Headers with a text and a picture watermark, a footer, footnotes and endnotes, a comment
+    with a reply, an anchored picture and a nested table."""
+    v = 'xmlns:v="urn:schemas-microsoft-com:vml" xmlns:o="urn:schemas-microsoft-com:office:office"'
+    d = ('xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" '
+         'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" '
+         'xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture"')
+    ns = f'xmlns:w="{W}" xmlns:r="{R}" xmlns:w14="{W14}" {v} {d}'
+    anchored = (
+        '<w:r><w:drawing><wp:anchor distT="0" distB="0" distL="0" distR="0" simplePos="0" relativeHeight="1" '
+        'behindDoc="0" locked="0" layoutInCell="1" allowOverlap="1"><wp:simplePos x="0" y="0"/>'
+        '<wp:positionH relativeFrom="column"><wp:posOffset>0</wp:posOffset></wp:positionH>'
+        '<wp:positionV relativeFrom="paragraph"><wp:posOffset>0</wp:posOffset></wp:positionV>'
+        '<wp:extent cx="914400" cy="457200"/><wp:wrapSquare wrapText="bothSides"/><wp:docPr id="7" name="A"/>'
+        '<a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture"><pic:pic>'
+        '<pic:nvPicPr><pic:cNvPr id="7" name="a.png"/><pic:cNvPicPr/></pic:nvPicPr>'
+        '<pic:blipFill><a:blip r:embed="rIdImg"/></pic:blipFill><pic:spPr><a:xfrm><a:off x="0" y="0"/>'
+        '<a:ext cx="914400" cy="457200"/></a:xfrm><a:prstGeom prst="rect"/></pic:spPr></pic:pic></a:graphicData>'
+        '</a:graphic></wp:anchor></w:drawing></w:r>')
+    body = (
+        '<w:p w14:paraId="00000011"><w:commentRangeStart w:id="0"/><w:r><w:t>commented</w:t></w:r>'
+        '<w:commentRangeEnd w:id="0"/><w:r><w:commentReference w:id="0"/></w:r>'
+        '<w:r><w:footnoteReference w:id="1"/></w:r><w:r><w:endnoteReference w:id="1"/></w:r></w:p>'
+        f'<w:p w14:paraId="00000012">{anchored}<w:r><w:t>anchored</w:t></w:r></w:p>'
+        '<w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc><w:p><w:r><w:t>nested</w:t></w:r></w:p></w:tc></w:tr></w:tbl>'
+        '<w:p/></w:tc></w:tr></w:tbl>'
+        '<w:sectPr><w:headerReference w:type="default" r:id="rIdH1"/>'
+        '<w:headerReference w:type="first" r:id="rIdH2"/><w:footerReference w:type="default" r:id="rIdF1"/>'
+        '<w:pgSz w:w="12240" w:h="15840"/><w:titlePg/></w:sectPr>')
+    text_header = (
+        f'<w:hdr {ns}><w:p><w:r><w:pict><v:shape id="PowerPlusWaterMarkObject1" type="#_x0000_t136" '
+        'fillcolor="silver" style="position:absolute;rotation:315;width:468pt;height:117pt">'
+        '<v:fill opacity=".5"/><v:textpath style="font-family:&quot;Calibri&quot;" string="DRAFT"/></v:shape>'
+        '</w:pict></w:r></w:p><w:p><w:r><w:t>Header text</w:t></w:r></w:p></w:hdr>')
+    picture_header = (
+        f'<w:hdr {ns}><w:p><w:r><w:pict><v:shape id="WordPictureWatermark1" '
+        'style="position:absolute;width:300pt;height:100pt"><v:imagedata r:id="rIdWm" gain="19661f"/>'
+        '</v:shape></w:pict></w:r></w:p></w:hdr>')
+    footer = f'<w:ftr {ns}><w:p><w:r><w:t>Footer text</w:t></w:r></w:p></w:ftr>'
+    notes = lambda kind: (  # noqa: E731
+        f'<w:{kind}s {ns}><w:{kind} w:type="separator" w:id="-1"><w:p><w:r><w:separator/></w:r></w:p></w:{kind}>'
+        f'<w:{kind} w:type="continuationSeparator" w:id="0"><w:p><w:r><w:continuationSeparator/></w:r></w:p>'
+        f'</w:{kind}><w:{kind} w:id="1"><w:p><w:r><w:t>{kind} text</w:t></w:r></w:p></w:{kind}></w:{kind}s>')
+    comments = (
+        f'<w:comments {ns}><w:comment w:id="0" w:author="A" w:initials="A"><w:p w14:paraId="0000C001">'
+        '<w:r><w:t>first</w:t></w:r></w:p></w:comment><w:comment w:id="1" w:author="B" w:initials="B">'
+        '<w:p w14:paraId="0000C002"><w:r><w:t>reply</w:t></w:r></w:p></w:comment></w:comments>')
+    extended = ('<w15:commentsEx xmlns:w15="http://schemas.microsoft.com/office/word/2012/wordml">'
+                '<w15:commentEx w15:paraId="0000C001" w15:done="0"/>'
+                '<w15:commentEx w15:paraId="0000C002" w15:paraIdParent="0000C001" w15:done="0"/></w15:commentsEx>')
+    rel = lambda rid, kind, target: f'<Relationship Id="{rid}" Type="{R}/{kind}" Target="{target}"/>'  # noqa: E731
+    return package([
+        ("_rels/.rels", rels_part(f'<Relationship Id="rId1" Type="{OFFICE_DOCUMENT}" Target="word/document.xml"/>')),
+        ("word/document.xml", f'<w:document {ns}><w:body>{body}</w:body></w:document>'.encode()),
+        ("word/_rels/document.xml.rels", rels_part(
+            rel("rIdH1", "header", "header1.xml") + rel("rIdH2", "header", "header2.xml")
+            + rel("rIdF1", "footer", "footer1.xml") + rel("rIdImg", "image", "media/image1.png")
+            + rel("rIdC", "comments", "comments.xml")
+            + '<Relationship Id="rIdCx" Type="http://schemas.microsoft.com/office/2011/relationships/'
+            'commentsExtended" Target="commentsExtended.xml"/>'
+            + rel("rIdFn", "footnotes", "footnotes.xml") + rel("rIdEn", "endnotes", "endnotes.xml"))),
+        ("word/header1.xml", text_header.encode()),
+        ("word/header2.xml", picture_header.encode()),
+        ("word/_rels/header2.xml.rels", rels_part(rel("rIdWm", "image", "media/image2.png"))),
+        ("word/footer1.xml", footer.encode()),
+        ("word/footnotes.xml", notes("footnote").encode()),
+        ("word/endnotes.xml", notes("endnote").encode()),
+        ("word/comments.xml", comments.encode()),
+        ("word/commentsExtended.xml", extended.encode()),
+        ("word/media/image1.png", tiny_png()),
+        ("word/media/image2.png", tiny_png()),
+    ])
+
+
 def repeated_identities():
     """The third paragraph repeats the first one's identity."""
     paragraphs = "".join(f'<w:p w14:paraId="{pid}"><w:r><w:t>{t}</w:t></w:r></w:p>'
@@ -108,6 +182,7 @@ SOURCES = {
     "python-docx pictures": picture_document,
     "charts": chart_package,
     "hand-made word/main.xml": hand_made_main_xml,
+    "hand-made stories": hand_made_stories,
     "repeated identities": repeated_identities,
 }
 
