@@ -57,7 +57,6 @@ void gather_identities_in_use(const SaveRequest& request, const std::vector<opc:
   ctx.used_para_ids.insert(used.begin(), used.end());
 }
 
-
 }  // namespace
 
 Result<std::string, opc::PackageError> save_selective(SaveRequest request, const std::vector<opc::PackageEntry>& entries) {
