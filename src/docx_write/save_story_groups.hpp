@@ -52,6 +52,19 @@ Status<opc::PackageError> change_cell_blocks(BlockContent& block, const json::Sh
   return Ok{};
 }
 
+// True when `pred` holds for some block of the group's lists. A pass asks before it loads the
+// group's relationships part: a story with nothing to register costs no load, however many
+// header entries name the same part.
+template <class Pred>
+bool any_group_block(const StoryBlockLists& lists, Pred&& pred) {
+  for (const std::vector<BlockContent>* blocks : lists) {
+    for (const BlockContent& block : *blocks) {
+      if (pred(block)) return true;
+    }
+  }
+  return false;
+}
+
 // Calls `visit` once per story group in the order above, separators before the notes. A header
 // or footer entry counts only when its relationship exists, has exactly the header (footer)
 // type and is not External; a target that does not resolve fails the walk. The first failure
