@@ -5,10 +5,14 @@ its first paragraphs with their runs' formatting, its tables, headers and footer
     python examples/demo.py report.docx   # your own documents
     python examples/demo.py --api         # also list the module's classes, exceptions, constants
     python examples/demo.py --write-sample report.docx   # save the sample report, then read it
+
+Each document is also saved to a new file, opened again and compared with what was read.
 """
 import inspect
 import io
+import os
 import sys
+import tempfile
 import textwrap
 import zipfile
 
@@ -198,7 +202,9 @@ def main():
     if not args:
         print("\nA sample report built by this demo (give a .docx path to read your own; "
               "--api lists the module):")
-        show_document(qd.Document.open(sample_docx()))
+        sample = qd.Document.open(sample_docx())
+        show_document(sample)
+        show_save(sample)
     for path in args:
         print(f"\nOpening {path}:")
         try:
@@ -207,6 +213,23 @@ def main():
             print(f"  refused: {type(error).__name__}: {error}")
             continue
         show_document(doc)
+        try:
+            show_save(doc)
+        except (qd.ParseError, OSError) as error:
+            print(f"  save refused: {type(error).__name__}: {error}")
+
+
+def show_save(doc):
+    """Saves to a new file, opens that file again and shows that the texts agree."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "saved.docx")
+        doc.save_path(path, update_modified_date=True, modified_by="demo")
+        again = qd.Document.open_path(path)
+        size = os.path.getsize(path)
+    same = [p.text for p in again.paragraphs()] == [p.text for p in doc.paragraphs()]
+    print(f"\n  Saved ({size} bytes) and opened again: the {len(again)} paragraphs' texts "
+          f"{'agree' if same else 'DIFFER'}; two saves give "
+          f"{'the same' if doc.save() == doc.save() else 'different'} bytes.")
 
 
 def show_api():

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -82,6 +84,48 @@ Result<std::string, FileError> read_all(int fd) {
   return out;
 }
 
+Status<FileError> write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return make_err(os_file_error(errno));
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return Ok{};
+}
+
+// The symbolic-link hops the kernel itself allows before ELOOP.
+constexpr int kMaxLinkHops = 40;
+constexpr int kTempAttempts = 100;
+std::atomic<uint64_t> temp_counter{0};
+
+// The path with its final symbolic links followed, so that a save replaces the file a link names
+// rather than the link. A path that does not exist (yet) is returned as it is.
+Result<std::string, FileError> follow_links(std::string path) {
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno == ENOENT) return path;
+      return make_err(os_file_error(errno));
+    }
+    if (!S_ISLNK(st.st_mode)) return path;
+    std::string link(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n < 0) return make_err(os_file_error(errno));
+    if (static_cast<size_t>(n) >= link.size()) return make_err(os_file_error(ENAMETOOLONG));
+    link.resize(static_cast<size_t>(n));
+    const size_t slash = path.rfind('/');
+    if (link.starts_with('/') || slash == std::string::npos) {
+      path = std::move(link);
+    } else {
+      path = path.substr(0, slash + 1) + link;
+    }
+  }
+  return make_err(os_file_error(ELOOP));
+}
+
 }  // namespace
 
 std::string os_error_text(int error_number) {
@@ -117,15 +161,59 @@ Status<FileError> write_whole_file(std::string_view path, std::string_view bytes
   } while (raw < 0 && errno == EINTR);
   if (raw < 0) return make_err(os_file_error(errno));
   Fd fd(raw);
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return make_err(os_file_error(errno));
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
+  QMD_TRY(write_all(fd.get(), bytes));
   if (fd.close() != 0) return make_err(os_file_error(errno));
+  return Ok{};
+}
+
+Status<FileError> replace_whole_file(std::string_view path, std::string_view bytes) {
+  auto p = c_path(path);
+  if (!p) return make_err(FileError{std::nullopt, std::string(kNulInPath)});
+  QMD_TRY_ASSIGN(const std::string target, follow_links(std::move(*p)));
+  struct stat st {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) return make_err(os_file_error(errno));
+  if (exists && !S_ISREG(st.st_mode)) return write_whole_file(target, bytes);
+
+  const size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string temp;
+  int raw = -1;
+  for (int attempt = 0; attempt < kTempAttempts && raw < 0; ++attempt) {
+    temp = fmt::format("{}.{}.{}-{}.tmp", dir, base, ::getpid(), temp_counter.fetch_add(1));
+    do {
+      raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    } while (raw < 0 && errno == EINTR);
+    if (raw < 0 && errno != EEXIST) break;
+  }
+  if (raw < 0) {
+    const int error = errno;
+    const bool refused = error == EACCES || error == EPERM || error == EROFS;
+    if (exists && refused && ::access(target.c_str(), W_OK) == 0) return write_whole_file(target, bytes);
+    return make_err(os_file_error(error));
+  }
+  Fd fd(raw);
+  auto fail = [&](int error) -> Status<FileError> {
+    if (fd.get() >= 0) fd.close();
+    ::unlink(temp.c_str());
+    return make_err(os_file_error(error));
+  };
+  if (auto written = write_all(fd.get(), bytes); !written.ok()) {
+    const int error = written.error().error_number.value_or(EIO);
+    return fail(error);
+  }
+  if (exists && ::fchmod(fd.get(), st.st_mode & 07777) != 0) return fail(errno);
+  if (::fsync(fd.get()) != 0) return fail(errno);
+  if (fd.close() != 0) return fail(errno);
+  if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
+  // The rename reaches the disk with the directory; a directory that cannot be synced is no
+  // reason to report a save that did happen as failed.
+  const int dir_fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd >= 0) {
+    ::fsync(dir_fd);
+    ::close(dir_fd);
+  }
   return Ok{};
 }
 

@@ -24,4 +24,12 @@ Result<std::string, FileError> read_whole_file(std::string_view path);
 // Creates or truncates the file (0666 before the umask) and writes all of `bytes`.
 Status<FileError> write_whole_file(std::string_view path, std::string_view bytes);
 
+// Puts `bytes` where `path` is without ever leaving a partly written file there: they go to a
+// new file beside the target (0666 before the umask, or the existing target's permission
+// bits), flushed to disk and renamed over the target; a symbolic link is followed and the file
+// it names replaced. The temporary file is removed on every failure. A target that exists and
+// is not a regular file (a device, a FIFO), or one whose directory refuses a new file while the
+// file itself is writable, is written in place with `write_whole_file`.
+Status<FileError> replace_whole_file(std::string_view path, std::string_view bytes);
+
 }  // namespace qmd::document

@@ -11,6 +11,7 @@
 #include "python/arg_binder.hpp"
 #include "python/arg_convert.hpp"
 #include "docx_document/document_queries.hpp"
+#include "docx_document/document_save.hpp"
 #include "docx_document/file_io.hpp"
 #include "python/engine_error_raise.hpp"
 #include "base/quoted_literal.hpp"
@@ -379,18 +380,26 @@ PyObject* document_replace_text(PyObject* self, PyObject* const* args, Py_ssize_
 
 // ---- Saving ----
 
-struct SaveOptions {
+struct SaveArgs {
   std::optional<std::string_view> now;
   bool update_modified_date = false;
   std::optional<std::string_view> modified_by;
 };
 
+// The options as engine values: the texts are copied before the interpreter lock is released.
 bool save_options(PyObject* now, PyObject* update_modified_date, PyObject* modified_by,
-                  SaveOptions& out) {
-  return optional_str_arg(now, "now", out.now) &&
-         bool_arg(update_modified_date, "update_modified_date", false,
-                  out.update_modified_date) &&
-         optional_str_arg(modified_by, "modified_by", out.modified_by);
+                  document::SaveOptions& out) {
+  SaveArgs args;
+  if (!(optional_str_arg(now, "now", args.now) &&
+        bool_arg(update_modified_date, "update_modified_date", false,
+                 args.update_modified_date) &&
+        optional_str_arg(modified_by, "modified_by", args.modified_by))) {
+    return false;
+  }
+  if (args.now) out.now = std::string(*args.now);
+  out.update_modified_date = args.update_modified_date;
+  if (args.modified_by) out.modified_by = std::string(*args.modified_by);
+  return true;
 }
 
 PyObject* document_save(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
@@ -400,9 +409,13 @@ PyObject* document_save(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
   if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
   DocumentBorrow borrow(self, kShared);
   if (!borrow.held()) return nullptr;
-  SaveOptions options;
+  document::SaveOptions options;
   if (!save_options(a[0], a[1], a[2], options)) return nullptr;
-  return raise_not_implemented("Document.save");
+  const OpenedDocument& state = state_of(self);
+  auto saved = without_gil([&] { return save_document(state, options); });
+  if (!saved.ok()) return raise_engine_error(saved.error());
+  return PyBytes_FromStringAndSize(saved.value().data(),
+                                   static_cast<Py_ssize_t>(saved.value().size()));
 }
 
 PyObject* document_save_path(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
@@ -414,9 +427,21 @@ PyObject* document_save_path(PyObject* self, PyObject* const* args, Py_ssize_t n
   if (!borrow.held()) return nullptr;
   PathArg path;
   if (!path_arg(a[0], "path", path)) return nullptr;
-  SaveOptions options;
+  document::SaveOptions options;
   if (!save_options(a[1], a[2], a[3], options)) return nullptr;
-  return raise_not_implemented("Document.save_path");
+  const OpenedDocument& state = state_of(self);
+  std::optional<FileError> file_error;
+  auto saved = without_gil([&] {
+    auto bytes = save_document(state, options);
+    if (bytes.ok()) {
+      auto written = replace_whole_file(path.encoded, bytes.value());
+      if (!written.ok()) file_error = std::move(written).error();
+    }
+    return bytes;
+  });
+  if (!saved.ok()) return raise_engine_error(saved.error());
+  if (file_error) return raise_file_error(*file_error, path.text.get());
+  Py_RETURN_NONE;
 }
 
 // ---- Exports and content controls ----

@@ -270,6 +270,20 @@ PyObject* zip_package(PyObject*, PyObject* parts) {
   return PyBytes_FromStringAndSize(archive.value().data(), static_cast<Py_ssize_t>(archive.value().size()));
 }
 
+// Calls `callable()` while the Document is taken for exclusive use, as an edit holds it, and
+// returns what it returns: how a test meets the borrow refusals of the shared methods.
+PyObject* while_exclusively_borrowed(PyObject*, PyObject* args) {
+  PyObject* document = nullptr;
+  PyObject* callable = nullptr;
+  if (!PyArg_ParseTuple(args, "OO", &document, &callable)) return nullptr;
+  PyTypeObject* type = module_class(ModuleClass::Document);
+  if (!type) return nullptr;
+  if (Py_TYPE(document) != type) return raise_message(PyExc_TypeError, "expected a Document");
+  DocumentBorrow borrow(document, DocumentBorrow::Mode::Exclusive);
+  if (!borrow.held()) return nullptr;
+  return PyObject_CallNoArgs(callable);
+}
+
 #define QMD_HOOK(name, f, flags)                                                           \
   PyMethodDef {                                                                            \
     name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(guard_binary<f>)), \
@@ -286,6 +300,7 @@ PyMethodDef kHooks[] = {
     QMD_HOOK("_canonical_digest_for_tests", canonical_digest, METH_O),
     QMD_HOOK("_seed_table_for_tests", seed_table, METH_O),
     QMD_HOOK("_zip_package_for_tests", zip_package, METH_O),
+    QMD_HOOK("_while_exclusively_borrowed_for_tests", while_exclusively_borrowed, METH_VARARGS),
 };
 
 }  // namespace

@@ -216,9 +216,6 @@ def test_value_checks(blank_document, case, call, kind, message):
 @pytest.mark.parametrize("call", [
     lambda d: d.register_image("r", b"", scope="Header_Footer", part=""),
     lambda d: d.register_image("", b"", scope="FOOTNOTES"),
-    lambda d: d.save(now="2026-01-01T00:00:00.000Z", update_modified_date=True,
-                     modified_by=""),
-    lambda d: d.save_path(pathlib.Path("out.docx")),
     lambda d: d.layout('{"measured": []}'),
     lambda d: d.layout("\ud800"),
     lambda d: d.find_content_controls("a str is written as JSON"),
@@ -243,10 +240,17 @@ def test_setter_converts_before_anything_else(blank_document):
     assert error.__notes__ == ["while processing 'author'"]
 
 
+def test_accepted_save_arguments_save(blank_document, tmp_path):
+    assert blank_document.save(now="2026-01-01T00:00:00.000Z", update_modified_date=True,
+                               modified_by="")
+    blank_document.save_path(pathlib.Path(tmp_path / "out.docx"))
+    assert (tmp_path / "out.docx").exists()
+
+
 def test_not_implemented_names_the_method(blank_document):
-    error = raised(lambda: blank_document.save())
+    error = raised(lambda: blank_document.register_font("Serif", b""))
     assert type(error) is NotImplementedError
-    assert str(error) == "Document.save is not implemented yet"
+    assert str(error) == "Document.register_font is not implemented yet"
 
 
 # ---- Parse limits ----

@@ -1,0 +1,167 @@
+#include "docx_write/save_driver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "docx_write/save_errors.hpp"
+#include "opc/package_error.hpp"
+#include "opc/zip_container.hpp"
+#include "support/save_fixtures.hpp"
+#include "support/story_builders.hpp"
+
+namespace qmd::docx {
+namespace {
+
+using namespace qmd::testing;
+
+constexpr std::string_view kOfficeDocument =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+
+std::string package_rels(std::string_view main_target) {
+  if (main_target.empty()) return rels_part("");
+  return rels_part("<Relationship Id=\"rId1\" Type=\"" + std::string(kOfficeDocument) + "\" Target=\"" +
+                   std::string(main_target) + "\"/>");
+}
+
+SaveRequest request_with(std::vector<BlockContent> blocks) {
+  SaveRequest request;
+  request.determinism_seed = std::string(kTestSeed);
+  request.now = std::string(kTestClock);
+  request.body.content = std::move(blocks);
+  return request;
+}
+
+// The saved package's parts by name, in archive order.
+std::vector<std::pair<std::string, std::string>> saved_parts(const Result<std::string, opc::PackageError>& saved) {
+  EXPECT_TRUE(saved.ok()) << (saved.ok() ? "" : opc::package_error_display(saved.error()));
+  std::vector<std::pair<std::string, std::string>> out;
+  if (!saved.ok()) return out;
+  auto entries = opc::read_zip_container(saved.value());
+  EXPECT_TRUE(entries.ok());
+  for (const auto& e : entries.value()) out.emplace_back(e.name, std::string(e.data()));
+  return out;
+}
+
+std::vector<std::string> names_of(const std::vector<std::pair<std::string, std::string>>& parts) {
+  std::vector<std::string> names;
+  for (const auto& p : parts) names.push_back(p.first);
+  return names;
+}
+
+std::string part_of(const std::vector<std::pair<std::string, std::string>>& parts, std::string_view name) {
+  for (const auto& p : parts) {
+    if (p.first == name) return p.second;
+  }
+  return "<missing>";
+}
+
+TEST(SaveDriver, TheMainPartAndItsRelationshipsFollowThePackageRelationships) {
+  struct Case {
+    std::string target;  // of the officeDocument relationship; empty: none
+    bool main_part_exists;
+    std::string rels;
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases = {
+      {"word/main.xml", true, "word/_rels/main.xml.rels",
+       {"_rels/.rels", "word/main.xml", "word/media/image1.png", "word/_rels/main.xml.rels"}},
+      {"doc.xml", true, "_rels/doc.xml.rels",
+       {"_rels/.rels", "doc.xml", "word/media/image1.png", "_rels/doc.xml.rels"}},
+      // Without a named main part the save writes word/document.xml, after every source part.
+      {"", false, "word/_rels/document.xml.rels",
+       {"_rels/.rels", "word/media/image1.png", "word/_rels/document.xml.rels", "word/document.xml"}},
+  };
+  for (const Case& c : cases) {
+    const std::string main_name = c.target.empty() ? "word/document.xml" : c.target;
+    std::vector<opc::PackageEntry> entries = {package_entry("_rels/.rels", package_rels(c.target))};
+    if (c.main_part_exists) entries.push_back(package_entry(main_name, "<old/>"));
+    const auto parts = saved_parts(save_selective(request_with({picture_paragraph(kOnePixelPng)}), entries));
+    EXPECT_EQ(names_of(parts), c.names) << c.target;
+    EXPECT_NE(part_of(parts, main_name).find("r:embed=\"rId1\""), std::string::npos) << c.target;
+    EXPECT_NE(part_of(parts, c.rels).find("Target=\"media/image1.png\""), std::string::npos) << c.target;
+  }
+}
+
+TEST(SaveDriver, NotePartsAreRewrittenOnlyWhenTheModelHasNotes) {
+  const std::vector<opc::PackageEntry> entries = {package_entry("_rels/.rels", package_rels("word/document.xml")),
+                                                  package_entry("word/document.xml", "<old/>"),
+                                                  package_entry("word/footnotes.xml", "SOURCE FOOTNOTES"),
+                                                  package_entry("word/endnotes.xml", "SOURCE ENDNOTES")};
+  const auto untouched = saved_parts(save_selective(request_with({}), entries));
+  EXPECT_EQ(part_of(untouched, "word/footnotes.xml"), "SOURCE FOOTNOTES");
+  EXPECT_EQ(part_of(untouched, "word/endnotes.xml"), "SOURCE ENDNOTES");
+
+  SaveRequest request = request_with({});
+  Note separator;
+  separator.note_type = "separator";
+  separator.id = -1;
+  request.footnote_separators = {separator};
+  const auto rewritten = saved_parts(save_selective(std::move(request), entries));
+  const std::string footnotes = part_of(rewritten, "word/footnotes.xml");
+  EXPECT_TRUE(footnotes.starts_with("<?xml")) << footnotes;
+  EXPECT_NE(footnotes.find("<w:footnote w:type=\"separator\" w:id=\"-1\"></w:footnote></w:footnotes>"),
+            std::string::npos);
+  EXPECT_EQ(part_of(rewritten, "word/endnotes.xml"), "SOURCE ENDNOTES");
+}
+
+TEST(SaveDriver, TheSameRequestGivesTheSameBytes) {
+  // A comment without identities makes the save draw fresh ones, the step most exposed to order.
+  Comment comment;
+  comment.id = 1;
+  comment.author = "A";
+  comment.content = {document::testing::text_paragraph("note")};
+  auto make = [&] {
+    SaveRequest request = request_with({document::testing::text_paragraph("x"), picture_paragraph(kOnePixelPng),
+                                        paragraph_of({hyperlink_node(std::nullopt, "https://a.example/")})});
+    request.body.comments = std::vector<Comment>{comment};
+    request.update_modified_date = true;
+    request.modified_by = "me";
+    return request;
+  };
+  const std::vector<opc::PackageEntry> entries = {
+      package_entry("[Content_Types].xml", "<Types></Types>"),
+      package_entry("_rels/.rels", package_rels("word/document.xml")),
+      package_entry("word/document.xml", "<old/>"),
+      package_entry("docProps/core.xml", "<cp:coreProperties xmlns:cp=\"c\"></cp:coreProperties>")};
+  const auto first = save_selective(make(), entries);
+  const auto second = save_selective(make(), entries);
+  ASSERT_TRUE(first.ok()) << opc::package_error_display(first.error());
+  ASSERT_TRUE(second.ok());
+  EXPECT_EQ(first.value(), second.value());
+  const auto parts = saved_parts(first);
+  EXPECT_NE(part_of(parts, "docProps/core.xml").find(std::string(kTestClock)), std::string::npos);
+  EXPECT_NE(part_of(parts, "word/comments.xml"), "<missing>");
+}
+
+TEST(SaveDriver, RefusalsComeInStepOrder) {
+  const std::vector<opc::PackageEntry> broken = {package_entry("_rels/.rels", "<Relationships><unclosed")};
+  struct Case {
+    std::string clock;
+    std::vector<opc::PackageEntry> entries;
+    bool selection;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      // The clock is checked before the package is read, and its failure carries no save prefix.
+      {"2024-05-01T12:00:00Z", broken, false,
+       "canonical encoding failed: serializer clock must be a UTC ISO-8601 millisecond timestamp"},
+      {std::string(kTestClock), {}, true,
+       "canonical encoding failed: S13 package save: selection and paragraph-identity plan are not supported"},
+  };
+  for (const Case& c : cases) {
+    SaveRequest request = request_with({});
+    request.now = c.clock;
+    if (c.selection) request.selection = SaveSelection{};
+    const auto saved = save_selective(std::move(request), c.entries);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(opc::package_error_display(saved.error()), c.message);
+  }
+  const auto unreadable = save_selective(request_with({}), broken);
+  ASSERT_FALSE(unreadable.ok());
+  EXPECT_EQ(opc::package_error_display(unreadable.error()).find("S13"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qmd::docx
