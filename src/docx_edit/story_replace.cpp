@@ -235,11 +235,28 @@ bool holds_paragraph_break(std::string_view text) {
   return text.find("\xE2\x80\xA8") != std::string_view::npos || text.find("\xE2\x80\xA9") != std::string_view::npos;
 }
 
+std::optional<uint32_t> character_xml_cannot_hold(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f') return byte;
+    // U+FFFE and U+FFFF are EF BF BE and EF BF BF.
+    if (byte == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF) {
+      const auto last = static_cast<unsigned char>(text[i + 2]);
+      if (last == 0xBE) return 0xFFFEu;
+      if (last == 0xBF) return 0xFFFFu;
+    }
+  }
+  return std::nullopt;
+}
+
 Result<ParagraphTextEdit, ParagraphEditFailure> replace_paragraph_story_text(
     std::string_view para_id, std::string_view old_text, std::string_view p_style, std::string_view alignment,
     std::string_view new_text, EditOrigin origin) {
   // Checked before the document is built: building it cannot fail, so no failure is hidden.
   if (holds_paragraph_break(new_text)) return make_err(DocumentEditError{document_edit::BreakInInsertedText{}});
+  if (const auto c = character_xml_cannot_hold(new_text)) {
+    return make_err(DocumentEditError{document_edit::CharacterNotAllowed{*c}});
+  }
   if (old_text.empty() && new_text.empty()) return make_err(DocumentEditError{document_edit::EmptyRange{}});
 
   EditingDoc doc;

@@ -99,6 +99,10 @@ Result<ReplacedText, DocumentEditError> replace_story_text(EditingDoc& doc, crdt
 // The characters that end a paragraph or a line: LF, VT, CR, U+2028 and U+2029.
 bool holds_paragraph_break(std::string_view text);
 
+// The first character of the text that XML cannot hold (see CharacterNotAllowed), if any. A
+// form feed is held: the save writes it as a page break.
+std::optional<uint32_t> character_xml_cannot_hold(std::string_view text);
+
 // What one paragraph's text replacement gives back: the paragraph's new text as the story holds
 // it after the edit, and where it lies.
 struct ParagraphTextEdit {
