@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 
@@ -10,6 +11,7 @@
 #include "docx_read/paragraph_text.hpp"
 #include "docx_read/property_values.hpp"
 #include "docx_document/document_queries.hpp"
+#include "docx_document/view_builders.hpp"
 
 namespace qmd::document {
 
@@ -54,17 +56,18 @@ docx::Paragraph rebuilt_paragraph(const docx::Paragraph& old, RunTemplate run_te
   return rebuilt;
 }
 
-// The first paragraph carrying `id` in walk order, replaced by `rebuilt`, as the one top-level
-// block to put in place of the block at `index`. Only the tables and controls on the way are
-// copied; the list itself is left alone until the swap.
-struct PreparedBlock {
-  size_t index = 0;
-  docx::BlockContent block;
-};
-
-std::optional<PreparedBlock> prepare_replacement(const std::vector<docx::BlockContent>& blocks,
-                                                 std::string_view id,
-                                                 const json::Shared<docx::Paragraph>& rebuilt) {
+// The block `block` with its first paragraph carrying `id` (in walk order) replaced by
+// `rebuilt`, or nothing when it holds none. Only the tables and controls on the way are copied;
+// the list holding the block is left alone until the swap.
+std::optional<docx::BlockContent> block_with_replacement(const docx::BlockContent& block, std::string_view id,
+                                                        const json::Shared<docx::Paragraph>& rebuilt) {
+  if (const auto* p = std::get_if<json::Shared<docx::Paragraph>>(&block)) {
+    if (p->get().para_id && *p->get().para_id == id) return docx::BlockContent(rebuilt);
+    return std::nullopt;
+  }
+  if (!std::holds_alternative<json::Shared<docx::Table>>(block) &&
+      !std::holds_alternative<json::Shared<docx::BlockSdt>>(block))
+    return std::nullopt;
   bool replaced = false;
   auto replace_first = [&](json::Shared<docx::Paragraph>& p) {
     if (replaced || !p->para_id || *p->para_id != id) return false;
@@ -72,18 +75,63 @@ std::optional<PreparedBlock> prepare_replacement(const std::vector<docx::BlockCo
     replaced = true;
     return true;
   };
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    if (const auto* p = std::get_if<json::Shared<docx::Paragraph>>(&blocks[i])) {
-      if (p->get().para_id && *p->get().para_id == id) return PreparedBlock{i, docx::BlockContent(rebuilt)};
-      continue;
+  std::vector<docx::BlockContent> one{block};
+  if (!docx::rewrite_paragraphs(one, replace_first)) return std::nullopt;
+  return std::move(one.front());
+}
+
+}  // namespace
+
+// Per identity, how many body paragraphs carry it (counted up to two) and the top-level block
+// holding the first, in walk order.
+struct BodyParagraphIndex {
+  struct Entry {
+    uint32_t count = 0;
+    size_t block = 0;
+  };
+  std::unordered_map<std::string, Entry> by_id;
+};
+
+namespace {
+
+std::shared_ptr<const BodyParagraphIndex> index_body(const std::vector<docx::BlockContent>& body) {
+  auto index = std::make_shared<BodyParagraphIndex>();
+  size_t block = 0;
+  auto note = [&](const json::Shared<docx::Paragraph>& p) {
+    if (!p->para_id) return;
+    BodyParagraphIndex::Entry& entry = index->by_id.try_emplace(*p->para_id).first->second;
+    if (entry.count++ == 0) entry.block = block;
+    entry.count = std::min<uint32_t>(entry.count, 2);
+  };
+  for (; block < body.size(); ++block) {
+    if (const auto* p = std::get_if<json::Shared<docx::Paragraph>>(&body[block])) {
+      note(*p);
+    } else {
+      walk_blocks(std::vector<docx::BlockContent>{body[block]}, note, [](const json::Shared<docx::Table>&) {});
     }
-    if (!std::holds_alternative<json::Shared<docx::Table>>(blocks[i]) &&
-        !std::holds_alternative<json::Shared<docx::BlockSdt>>(blocks[i]))
-      continue;
-    std::vector<docx::BlockContent> one{blocks[i]};
-    if (docx::rewrite_paragraphs(one, replace_first)) return PreparedBlock{i, std::move(one.front())};
   }
-  return std::nullopt;
+  return index;
+}
+
+// The top-level block holding the one body paragraph carrying `id`, or why there is none.
+std::variant<size_t, ParagraphIdMiss> locate(OpenedDocument& document, std::string_view id) {
+  const std::vector<docx::BlockContent>& body = document.model.package.document.content;
+  if (!document.body_paragraph_index) document.body_paragraph_index = index_body(body);
+  const auto& by_id = document.body_paragraph_index->by_id;
+  const auto it = by_id.find(std::string(id));
+  if (it == by_id.end()) return ParagraphIdMiss::NotFound;
+  if (it->second.count > 1) return ParagraphIdMiss::MoreThanOne;
+  return it->second.block;
+}
+
+const docx::Paragraph* paragraph_in(const docx::BlockContent& block, std::string_view id) {
+  const docx::Paragraph* found = nullptr;
+  walk_blocks(std::vector<docx::BlockContent>{block},
+              [&](const json::Shared<docx::Paragraph>& p) {
+                if (!found && p->para_id && *p->para_id == id) found = &*p;
+              },
+              [](const json::Shared<docx::Table>&) {});
+  return found;
 }
 
 EngineError edit_failure(edit::ParagraphEditFailure failure) {
@@ -98,14 +146,17 @@ EngineError edit_failure(edit::ParagraphEditFailure failure) {
 Result<EditResult, EngineError> open_for_replace_text(OpenedDocument& document, std::string_view para_id,
                                                       std::string_view text, edit::EditOrigin origin) {
   std::vector<docx::BlockContent>& body = document.model.package.document.content;
-  const auto found = find_paragraph_by_id(body, para_id);
-  if (const auto* miss = std::get_if<ParagraphIdMiss>(&found)) {
+  const auto located = locate(document, para_id);
+  if (const auto* miss = std::get_if<ParagraphIdMiss>(&located)) {
     if (*miss == ParagraphIdMiss::MoreThanOne) {
       return make_err(EngineError{engine_error::DuplicateParagraphId{quoted_literal(para_id)}});
     }
     return make_err(EngineError{engine_error::ParagraphNotFound{quoted_literal(para_id)}});
   }
-  const docx::Paragraph& old = *std::get<const docx::Paragraph*>(found);
+  const size_t block = std::get<size_t>(located);
+  const docx::Paragraph* found = block < body.size() ? paragraph_in(body[block], para_id) : nullptr;
+  if (!found) return make_err(EngineError{engine_error::ParagraphNotFound{quoted_literal(para_id)}});
+  const docx::Paragraph& old = *found;
   std::optional<RunTemplate> kept = run_template(old);
   if (!kept) return make_err(EngineError{engine_error::NotPlainParagraph{quoted_literal(para_id)}});
 
@@ -119,13 +170,20 @@ Result<EditResult, EngineError> open_for_replace_text(OpenedDocument& document, 
   // Everything that can fail or allocate happens before the first change to the document.
   const json::Shared<docx::Paragraph> rebuilt(
       rebuilt_paragraph(old, std::move(*kept), std::move(edited.value().text)));
-  std::optional<PreparedBlock> in_body = prepare_replacement(body, para_id, rebuilt);
+  std::optional<docx::BlockContent> in_body = block_with_replacement(body[block], para_id, rebuilt);
   if (!in_body) return make_err(EngineError{engine_error::ParagraphNotFound{quoted_literal(para_id)}});
-  std::vector<std::pair<docx::Section*, PreparedBlock>> in_sections;
-  if (document.sections) {
-    for (docx::Section& section : *document.sections) {
-      if (auto prepared = prepare_replacement(section.content, para_id, rebuilt)) {
-        in_sections.emplace_back(&section, std::move(*prepared));
+  // A section's list holds the body's blocks of its range, in order.
+  std::vector<std::pair<docx::BlockContent*, docx::BlockContent>> in_sections;
+  const auto& ranges = document.model.package.document.sections;
+  if (document.sections && ranges && ranges->size() == document.sections->size()) {
+    for (size_t s = 0; s < ranges->size(); ++s) {
+      const docx::SectionContentRange& range = (*ranges)[s];
+      std::vector<docx::BlockContent>& blocks = (*document.sections)[s].content;
+      if (block < range.content_start || block >= range.content_end) continue;
+      const uint64_t at = block - range.content_start;
+      if (at >= blocks.size()) continue;
+      if (auto prepared = block_with_replacement(blocks[at], para_id, rebuilt)) {
+        in_sections.emplace_back(&blocks[at], std::move(*prepared));
       }
     }
   }
@@ -139,8 +197,8 @@ Result<EditResult, EngineError> open_for_replace_text(OpenedDocument& document, 
   EditResult result{{}, {}, std::move(edited.value().range.start), std::move(edited.value().range.end)};
 
   // The swap: moves of shared handles and erasures, none of which can fail.
-  body[in_body->index] = std::move(in_body->block);
-  for (auto& [section, prepared] : in_sections) section->content[prepared.index] = std::move(prepared.block);
+  body[block] = std::move(*in_body);
+  for (auto& [at, prepared] : in_sections) *at = std::move(prepared);
   std::erase_if(document.synthetic_identities, [&](const auto& entry) { return entry.second.assigned == para_id; });
   if (first_change) changed.push_back(std::move(recorded));
   return result;
