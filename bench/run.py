@@ -45,7 +45,8 @@ at 1x, 2x and 4x; a 9,000 x 10 table; 470 sections; a one-paragraph document); a
 markdown_render, render_docx_markdown on the content of a 100,000-paragraph export beside Python's
 json.dumps plus json.loads of the same dictionary, the share of the call that is Python's;
 save_document, open and save_path of open_read's long document beside python-docx's
-Document(path).save(...).
+Document(path).save(...); replace_text, 10,000 replace_text calls over open_read's long document
+beside python-docx finding the same paragraphs by w14:paraId and setting their text.
 """
 import json
 import os
