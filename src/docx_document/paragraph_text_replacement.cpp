@@ -162,8 +162,11 @@ Result<EditResult, EngineError> open_for_replace_text(OpenedDocument& document, 
 
   const std::string old_text = docx::paragraph_plain_text(old.content);
   const docx::ParagraphFormatting* formatting = old.formatting ? &*old.formatting : nullptr;
-  const std::string_view p_style = formatting && formatting->style_id ? *formatting->style_id : "Normal";
-  const std::string_view alignment = formatting && formatting->alignment ? *formatting->alignment : "left";
+  // Both arms are views: a std::string arm would make the whole a temporary.
+  const std::string_view p_style =
+      formatting && formatting->style_id ? std::string_view(*formatting->style_id) : std::string_view("Normal");
+  const std::string_view alignment =
+      formatting && formatting->alignment ? std::string_view(*formatting->alignment) : std::string_view("left");
   auto edited = edit::replace_paragraph_story_text(para_id, old_text, p_style, alignment, text, origin);
   if (!edited.ok()) return make_err(edit_failure(std::move(edited).error()));
 
