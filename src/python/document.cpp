@@ -379,18 +379,22 @@ PyObject* document_replace_text(PyObject* self, PyObject* const* args, Py_ssize_
   // The engine works on its own copies once the lock is released; the exclusive borrow keeps
   // every other use of the document out meanwhile.
   const std::string para_id(para_id_arg), text(text_arg);
+  // The Edit is made before the engine runs and filled by moves after it: once the document has
+  // changed, nothing is left that could fail and report the call as failed.
+  auto view = std::make_shared<EditView>();
+  PyRef edit = PyRef::steal(new_view_object(std::shared_ptr<const EditView>(view)));
+  if (!edit) return nullptr;
   OpenedDocument& state = state_of(self);
   const document::EditOrigin origin = state.origin;
   auto edited = without_gil([&] { return open_for_replace_text(state, para_id, text, origin); });
   if (!edited.ok()) return raise_engine_error(edited.error());
-  auto view = std::make_shared<EditView>();
   view->para_id = std::move(edited.value().start.para_id);
   view->story = std::move(edited.value().start.story_id);
   view->start = edited.value().start.offset;
   view->end = edited.value().end.offset;
   view->new_para_ids = std::move(edited.value().new_para_ids);
   view->revision_ids = std::move(edited.value().revision_ids);
-  return new_view_object(std::shared_ptr<const EditView>(std::move(view)));
+  return edit.release();
 }
 
 // ---- Saving ----
