@@ -24,7 +24,7 @@ struct PartSlot {
   std::string_view content_type;       // after kWordContentType unless it holds a slash
 };
 
-inline constexpr std::array<PartSlot, 13> kPartSlots = {{
+inline constexpr std::array<PartSlot, 15> kPartSlots = {{
     {"word/document.xml", "", "officeDocument", "document.main+xml"},
     {"word/styles.xml", "styles", "styles", "styles+xml"},
     {"word/numbering.xml", "numbering", "numbering", "numbering+xml"},
@@ -41,6 +41,8 @@ inline constexpr std::array<PartSlot, 13> kPartSlots = {{
     {"word/header1.xml", "header", "header", "header+xml"},
     {"word/footer1.xml", "footer", "footer", "footer+xml"},
     {"word/charts/chart1.xml", "chart", "chart", "application/vnd.openxmlformats-officedocument.drawingml.chart+xml"},
+    {"word/theme/theme1.xml", "theme", "theme", "application/vnd.openxmlformats-officedocument.theme+xml"},
+    {"word/fontTable.xml", "fontTable", "fontTable", "fontTable+xml"},
 }};
 
 // A PNG header of 2 by 1 pixels: enough for natural sizes to be read.

@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
-"""Writes small seed packages for the package-open fuzz target into the folder given as argv[1]."""
+"""Writes small seed packages for the package-open fuzz target into the folder given as argv[1],
+and the packages the Python tests and the demo build."""
 import os
 import sys
 import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import fixture_packages  # noqa: E402
 
 W = b'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
 R = b'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
@@ -25,6 +29,7 @@ def write(path, entries):
 
 
 def main():
+    fixture_packages.use_project_python()
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     document = (b'<?xml version="1.0" encoding="UTF-8"?><w:document ' + W + b"><w:body>"
@@ -208,6 +213,9 @@ def main():
     }
     for name, entries in seeds.items():
         write(os.path.join(out, name), entries)
+    for name, package in fixture_packages.packages().items():
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(package)
 
 
 if __name__ == "__main__":

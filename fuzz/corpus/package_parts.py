@@ -1,42 +1,28 @@
 #!/usr/bin/env python3
 """Seeds for the package-parts fuzz target, written into the folder given as argv[1]: the seed
-packages of the package-level targets and the packages the Python tests build (python-docx's
-own template, pictures, charts), each split into the parts fuzz/package_builder.hpp puts back
-together, joined by NUL bytes, with the relationship ids of the parts rewritten to the ids the
-builder gives them."""
-import importlib
+packages of the package-level targets (with the packages the Python tests and the demo build),
+each split into the parts fuzz/package_builder.hpp puts back together, joined by NUL bytes,
+with the relationship ids of the parts rewritten to the ids the builder gives them."""
 import io
 import os
 import re
 import runpy
 import sys
 import tempfile
-import types
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(os.path.dirname(HERE))
-OFFICE = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+sys.path.insert(0, HERE)
+import fixture_packages  # noqa: E402
 
-# The slots of fuzz/package_builder.hpp, in its order: (fixed name or relationship type, the
-# builder's relationship id). Header, footer and chart are found through the main part's
-# relationships, the others by their usual names.
-SLOTS = [
-    ("main", ""),
-    ("word/styles.xml", "styles"),
-    ("word/numbering.xml", "numbering"),
-    ("word/settings.xml", "settings"),
-    ("word/comments.xml", "comments"),
-    ("word/commentsExtended.xml", "commentsExtended"),
-    ("word/commentsIds.xml", "commentsIds"),
-    ("word/commentsExtensible.xml", "commentsExtensible"),
-    ("word/footnotes.xml", "footnotes"),
-    ("word/endnotes.xml", "endnotes"),
-    ("header", "header"),
-    ("footer", "footer"),
-    ("chart", "chart"),
-]
-# Relationships every story part of the built package has.
+# The slots of fuzz/package_builder.hpp, in its order. The main part, the header, the footer and
+# the chart are found through relationships (the builder gives the last three a relationship of
+# their own name); the others by their usual names.
+SLOTS = ["main", "word/styles.xml", "word/numbering.xml", "word/settings.xml", "word/comments.xml",
+         "word/commentsExtended.xml", "word/commentsIds.xml", "word/commentsExtensible.xml",
+         "word/footnotes.xml", "word/endnotes.xml", "header", "footer", "chart",
+         "word/theme/theme1.xml", "word/fontTable.xml"]
+# The builder's relationships that every story part has.
 STORY_IDS = {"image": "image", "hyperlink": "link"}
 
 
@@ -118,7 +104,7 @@ def split(package):
             found[kind] = resolve(main, target)
             mapping[rid] = kind
     pieces = []
-    for key, _rid in SLOTS:
+    for key in SLOTS:
         name = main if key == "main" else found.get(key, key)
         data = z.read(name) if name in names else b""
         if key in ("main", "header", "footer"):
@@ -134,40 +120,19 @@ def split(package):
     return b"\0".join(pieces)
 
 
-def test_packages():
-    """The packages the Python tests build, when their requirements import (they live in the
-    project's virtual environment, which `make bootstrap` makes)."""
-    sys.path.insert(0, os.path.join(ROOT, "tests", "python"))
-    # The builders never call the module; the test files import it at the top.
-    sys.modules.setdefault("_quillmere_docx", types.ModuleType("_quillmere_docx"))
-    try:
-        import docx
-        drawings = importlib.import_module("test_drawings")
-        charts = importlib.import_module("test_charts")
-    except ImportError:
-        return {}
-    blank = io.BytesIO()
-    docx.Document().save(blank)
-    return {"template.docx": blank.getvalue(), "pictures.docx": drawings.picture_document(),
-            "charts.docx": charts.chart_package()}
-
-
 def main():
-    venv_python = os.path.join(ROOT, ".venv", "bin", "python")
-    if os.environ.get("QMD_SEEDS_IN_VENV") != "1" and os.path.exists(venv_python):
-        os.environ["QMD_SEEDS_IN_VENV"] = "1"
-        os.execv(venv_python, [venv_python, os.path.abspath(__file__), *sys.argv[1:]])
+    fixture_packages.use_project_python()
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     packages = {}
     with tempfile.TemporaryDirectory() as work:
-        # The views target's seeds are the open target's and one more.
+        # The views target's seeds are the open target's (which hold the fixture packages) and
+        # one more.
         sys.argv = ["document_views.py", work]
         runpy.run_path(os.path.join(HERE, "document_views.py"), run_name="__main__")
         for name in sorted(os.listdir(work)):
             with open(os.path.join(work, name), "rb") as f:
                 packages[name] = f.read()
-    packages.update(test_packages())
     written = set()
     for name, package in packages.items():
         parts = split(package)
