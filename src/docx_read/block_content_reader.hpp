@@ -87,8 +87,11 @@ class BlockSequenceReader {
 Result<BlockList, opc::PackageError> read_block_content(const StoryReadContext& ctx, const xml::XmlElement& container,
                                                    uint64_t depth, bool in_header_footer);
 
+// With `drawing_runs`, the paragraph's own runs that hold drawings are noted there
+// (inline_content_reader.hpp).
 Result<Paragraph, opc::PackageError> read_paragraph(const StoryReadContext& ctx, const xml::XmlElement& p,
-                                               uint64_t depth, bool in_header_footer);
+                                               uint64_t depth, bool in_header_footer,
+                                               DrawingRuns* drawing_runs = nullptr);
 
 Result<Table, opc::PackageError> read_table(const StoryReadContext& ctx, const xml::XmlElement& tbl, uint64_t depth,
                                        bool in_header_footer);

@@ -1,0 +1,158 @@
+#include "docx_read/text_box_reader.hpp"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "docx_model/story_content_json.hpp"
+#include "docx_read/drawing_fill.hpp"
+#include "docx_read/drawing_outline.hpp"
+#include "docx_read/drawing_placement.hpp"
+#include "docx_read/drawing_properties.hpp"
+#include "docx_read/graphic_reader.hpp"
+#include "docx_read/shape_reader.hpp"
+#include "xml/xml_numbers.hpp"
+
+namespace qmd::docx {
+
+using namespace qmd::xml;
+using namespace qmd::opc;
+
+namespace {
+
+bool is_set(const ShapeTextBodyProperties& p) {
+  const RelativeRect& m = p.margins;
+  return p.vertical || p.rotation || p.upright || p.anchor || p.anchor_center || p.columns || p.column_spacing ||
+         p.wrap || p.horizontal_overflow || p.vertical_overflow || m.left || m.top || m.right || m.bottom ||
+         p.auto_fit || p.font_scale || p.line_spacing_reduction || p.from_word_art || p.preset_text_warp;
+}
+
+// A wp:extent side: its leading number, 0 when missing or unreadable and past 1e12.
+double extent_side(const XmlElement* extent, std::string_view name) {
+  const auto text = extent ? attribute_by_name(*extent, name) : std::nullopt;
+  const auto v = text ? parse_leading_number(*text) : std::nullopt;
+  return v && std::isfinite(*v) && std::fabs(*v) <= kDrawingMaxMagnitude ? *v : 0;
+}
+
+std::optional<std::string> non_empty(const XmlElement* e, std::string_view name) {
+  const auto v = e ? attribute_by_name(*e, name) : std::nullopt;
+  if (!v || v->empty()) return std::nullopt;
+  return std::string(*v);
+}
+
+// The shape of a text box that the graphic reader does not give: its frame, fill and outline.
+Shape plain_text_box(const XmlElement& wrapper, const XmlElement& shape) {
+  Shape out;
+  out.type = "shape";
+  out.shape_type = "textBox";
+  const XmlElement* doc_pr = child_exact(wrapper.children, "wp:docPr");
+  out.id = non_empty(doc_pr, "id");
+  out.name = non_empty(doc_pr, "name");
+  const XmlElement* extent = child_exact(wrapper.children, "wp:extent");
+  out.size = ImageSize{extent_side(extent, "cx"), extent_side(extent, "cy")};
+  if (wrapper.name == "wp:anchor") {
+    out.position = read_anchor_position(wrapper);
+    out.wrap = read_anchor_wrap(wrapper);
+  }
+  const XmlElement* properties = child_exact(shape.children, "wps:spPr");
+  out.fill = read_shape_fill(properties);
+  out.outline = read_outline(properties);
+  return out;
+}
+
+// The blocks of the text box's w:txbxContent, each as its JSON value.
+[[gnu::noinline]] Result<std::vector<json::Value>, PackageError> read_text_box_content(const StoryReadContext& ctx,
+                                                                                     const XmlElement& drawing,
+                                                                                     uint64_t depth) {
+  std::vector<json::Value> values;
+  const XmlElement* shape = find_element_by_name(drawing, "wps:wsp");
+  const XmlElement* txbx = shape ? child_exact(shape->children, "wps:txbx") : nullptr;
+  const XmlElement* content = txbx ? child_exact(txbx->children, "w:txbxContent") : nullptr;
+  if (!content) return values;
+  const uint64_t inner = depth == UINT64_MAX ? depth : depth + 1;
+  QMD_TRY_ASSIGN(BlockList blocks, read_block_content(ctx, *content, inner, false));
+  values.reserve(blocks.size());
+  for (const BlockContent& block : blocks) values.push_back(json::to_json_value(block));
+  return values;
+}
+
+// The item that receives the text box of `holder`: the run it became, else (a field took it in)
+// the item at its ordinal when that is a run, or the last run when the ordinal lies past the
+// items; none otherwise.
+Run* receiving_run(Paragraph& paragraph, const DrawingRun& holder) {
+  auto run_at = [&](size_t i) -> Run* {
+    auto* node = std::get_if<InlineNode>(&paragraph.content[i]);
+    return node ? std::get_if<Run>(node) : nullptr;
+  };
+  if (holder.item && *holder.item < paragraph.content.size()) return run_at(*holder.item);
+  if (holder.ordinal < paragraph.content.size()) return run_at(holder.ordinal);
+  for (size_t i = paragraph.content.size(); i-- > 0;) {
+    if (Run* run = run_at(i)) return run;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<ShapeTextBodyProperties> read_text_box_body_properties(const XmlElement& body) {
+  ShapeTextBodyProperties p = read_body_properties(body, BodyFlags::exactly_one);
+  if (p.rotation && !(std::fabs(*p.rotation) <= kDrawingMaxMagnitude)) p.rotation.reset();
+  if (!is_set(p)) return std::nullopt;
+  return p;
+}
+
+Status<PackageError> read_shape_body(const StoryReadContext& ctx, Paragraph& paragraph, const XmlElement& drawing,
+                                     const DrawingRun& holder, uint64_t depth) {
+  const XmlElement* shape_element = text_box_shape(drawing.children);
+  if (!shape_element) return Ok{};
+  // The content first, so that nothing else read here sits on the frames of the text boxes
+  // nested in it.
+  QMD_TRY_ASSIGN(std::vector<json::Value> content, read_text_box_content(ctx, drawing, depth));
+  const XmlElement& wrapper = *placement_wrapper(drawing.children);
+  const XmlElement* body = child_exact(shape_element->children, "wps:bodyPr");
+  std::optional<ShapeTextBodyProperties> properties;
+  if (body) properties = read_text_box_body_properties(*body);
+  // On the heap: this frame is on the path of every text box nested in another.
+  auto shape = std::make_unique<Shape>();
+  if (std::optional<Shape> graphic = read_graphic(drawing.children)) {
+    *shape = std::move(*graphic);
+  } else {
+    *shape = plain_text_box(wrapper, *shape_element);
+  }
+  ShapeTextBody text = properties ? text_body_from(*properties) : ShapeTextBody{};
+  text.content = std::move(content);
+  shape->text_body = std::move(text);
+  if (!shape->text_body_properties && properties) shape->text_body_properties = std::move(*properties);
+  if (Run* run = receiving_run(paragraph, holder)) run->content.push_back(ShapeItem(std::move(*shape)));
+  return Ok{};
+}
+
+Status<PackageError> read_text_boxes(const StoryReadContext& ctx, Paragraph& paragraph, const DrawingRuns& runs,
+                                     uint64_t depth) {
+  if (paragraph.content.empty()) return Ok{};
+  for (const DrawingRun& holder : runs) {
+    for (const XmlNode& n : holder.run->children) {
+      if (!n.is_element()) continue;
+      const XmlElement& child = n.as_element();
+      const std::string_view local = local_name(child.name);
+      if (local == "drawing") {
+        QMD_TRY(read_shape_body(ctx, paragraph, child, holder, depth));
+        continue;
+      }
+      if (local != "AlternateContent") continue;
+      const XmlElement* branch = child_by_local_name(child.children, "Choice");
+      if (!branch) branch = child_by_local_name(child.children, "Fallback");
+      if (!branch) continue;
+      for (const XmlNode& b : branch->children) {
+        if (b.is_element() && local_name(b.as_element().name) == "drawing")
+          QMD_TRY(read_shape_body(ctx, paragraph, b.as_element(), holder, depth));
+      }
+    }
+  }
+  return Ok{};
+}
+
+}  // namespace qmd::docx
