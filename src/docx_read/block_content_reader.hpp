@@ -39,6 +39,8 @@ struct StoryReadContext {
   // Where the identities of the paragraphs read are noted, when the open wants to know whether
   // any repeats (para_id_collection.hpp).
   ReadParaIds* read_para_ids = nullptr;
+  // How many text boxes hold the blocks being read.
+  uint64_t text_box_depth = 0;
 };
 
 using BlockList = std::vector<BlockContent>;

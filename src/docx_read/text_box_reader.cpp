@@ -73,7 +73,12 @@ Shape plain_text_box(const XmlElement& wrapper, const XmlElement& shape) {
   const XmlElement* content = txbx ? child_exact(txbx->children, "w:txbxContent") : nullptr;
   if (!content) return values;
   const uint64_t inner = depth == UINT64_MAX ? depth : depth + 1;
-  QMD_TRY_ASSIGN(BlockList blocks, read_block_content(ctx, *content, inner, false));
+  const std::string_view part = ctx.inline_context.part_name;
+  QMD_TRY(ctx.inline_context.budget->check_nesting_depth(inner, part));
+  if (ctx.text_box_depth >= kTextBoxNestingCeiling) return make_err(limit_error(limit_name::kNestingDepth, part));
+  StoryReadContext inside = ctx;
+  ++inside.text_box_depth;
+  QMD_TRY_ASSIGN(BlockList blocks, read_block_content(inside, *content, inner, false));
   values.reserve(blocks.size());
   for (const BlockContent& block : blocks) values.push_back(json::to_json_value(block));
   return values;
