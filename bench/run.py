@@ -37,7 +37,9 @@ Then the Python benchmarks of the installed module, each beside python-docx in f
 open_package (a large package with many media parts) and open_read (a long document read whole,
 at 1x, 2x and 4x; a 9,000 x 10 table; 470 sections; a one-paragraph document); and
 markdown_render, render_docx_markdown on the content of a 100,000-paragraph export beside Python's
-json.dumps plus json.loads of the same dictionary, the share of the call that is Python's.
+json.dumps plus json.loads of the same dictionary, the share of the call that is Python's; and
+drawings_open, a document of 2,000 pictures, 500 shapes and 200 charts opened with the run items
+of its drawings beside python-docx's Document(path) with its inline_shapes sizes.
 """
 import json
 import os

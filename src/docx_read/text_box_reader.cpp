@@ -1,7 +1,6 @@
 #include "docx_read/text_box_reader.hpp"
 
 #include <cmath>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -100,6 +99,23 @@ Run* receiving_run(Paragraph& paragraph, const DrawingRun& holder) {
   return nullptr;
 }
 
+// The box's shape holding `content`. Apart from read_shape_body, whose frame is on the path of
+// every text box nested in another: the records built here never sit on it.
+[[gnu::noinline]] ShapeItem text_box_item(const XmlElement& drawing, const XmlElement& shape_element,
+                                          std::vector<json::Value> content) {
+  std::optional<ShapeTextBodyProperties> properties;
+  if (const XmlElement* body = child_exact(shape_element.children, "wps:bodyPr")) {
+    properties = read_text_box_body_properties(*body);
+  }
+  std::optional<Shape> shape = read_graphic(drawing.children);
+  if (!shape) shape = plain_text_box(*placement_wrapper(drawing.children), shape_element);
+  ShapeTextBody text = properties ? text_body_from(*properties) : ShapeTextBody{};
+  text.content = std::move(content);
+  shape->text_body = std::move(text);
+  if (!shape->text_body_properties && properties) shape->text_body_properties = std::move(*properties);
+  return ShapeItem(std::move(*shape));
+}
+
 }  // namespace
 
 std::optional<ShapeTextBodyProperties> read_text_box_body_properties(const XmlElement& body) {
@@ -113,25 +129,9 @@ Status<PackageError> read_shape_body(const StoryReadContext& ctx, Paragraph& par
                                      const DrawingRun& holder, uint64_t depth) {
   const XmlElement* shape_element = text_box_shape(drawing.children);
   if (!shape_element) return Ok{};
-  // The content first, so that nothing else read here sits on the frames of the text boxes
-  // nested in it.
   QMD_TRY_ASSIGN(std::vector<json::Value> content, read_text_box_content(ctx, drawing, depth));
-  const XmlElement& wrapper = *placement_wrapper(drawing.children);
-  const XmlElement* body = child_exact(shape_element->children, "wps:bodyPr");
-  std::optional<ShapeTextBodyProperties> properties;
-  if (body) properties = read_text_box_body_properties(*body);
-  // On the heap: this frame is on the path of every text box nested in another.
-  auto shape = std::make_unique<Shape>();
-  if (std::optional<Shape> graphic = read_graphic(drawing.children)) {
-    *shape = std::move(*graphic);
-  } else {
-    *shape = plain_text_box(wrapper, *shape_element);
-  }
-  ShapeTextBody text = properties ? text_body_from(*properties) : ShapeTextBody{};
-  text.content = std::move(content);
-  shape->text_body = std::move(text);
-  if (!shape->text_body_properties && properties) shape->text_body_properties = std::move(*properties);
-  if (Run* run = receiving_run(paragraph, holder)) run->content.push_back(ShapeItem(std::move(*shape)));
+  ShapeItem item = text_box_item(drawing, *shape_element, std::move(content));
+  if (Run* run = receiving_run(paragraph, holder)) run->content.push_back(std::move(item));
   return Ok{};
 }
 

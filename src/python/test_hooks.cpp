@@ -14,6 +14,7 @@
 #include "docx_document/source_probe.hpp"
 #include "docx_document/table_seeding_check.hpp"
 #include "docx_model/chart_json.hpp"
+#include "docx_model/story_content_json.hpp"
 #include "docx_read/package_opener.hpp"
 #include "opc/zip_writer.hpp"
 #include "python/document.hpp"
@@ -175,13 +176,54 @@ PyObject* open_phase_times(PyObject*, PyObject* document) {
 
 // The chart entries of a Document's model as their JSON form: [[key, chart], ...], a slot
 // without a value as None.
-PyObject* chart_entries(PyObject*, PyObject* document) {
+// The opened document a Document holds; null with a Python error set when it is none.
+const OpenedDocument* opened_state(PyObject* document) {
   PyTypeObject* type = module_class(ModuleClass::Document);
   if (!type) return nullptr;
-  if (Py_TYPE(document) != type) return raise_message(PyExc_TypeError, "expected a Document");
+  if (Py_TYPE(document) != type) {
+    raise_message(PyExc_TypeError, "expected a Document");
+    return nullptr;
+  }
   const OpenedDocument* state = payload_of<DocumentRecord>(document).state.get();
-  if (!state) return raise_message(PyExc_ValueError, "the document holds no state");
+  if (!state) raise_message(PyExc_ValueError, "the document holds no state");
+  return state;
+}
+
+PyObject* chart_entries(PyObject*, PyObject* document) {
+  const OpenedDocument* state = opened_state(document);
+  if (!state) return nullptr;
   return json_loads_text(json::to_json_text(state->model.package.chart_entries)).release();
+}
+
+// The compact JSON of each drawing, shape, rule, chart and kept drawing among the run items of
+// the body's own paragraphs, in document order: a list of str.
+PyObject* body_drawing_items(PyObject*, PyObject* document) {
+  const OpenedDocument* state = opened_state(document);
+  if (!state) return nullptr;
+  std::vector<std::string> texts;
+  for (const docx::BlockContent& block : state->model.package.document.content) {
+    const auto* paragraph = std::get_if<json::Shared<docx::Paragraph>>(&block);
+    if (!paragraph) continue;
+    for (const docx::ParagraphContentItem& item : (*paragraph)->content) {
+      const auto* node = std::get_if<docx::InlineNode>(&item);
+      const auto* run = node ? std::get_if<docx::Run>(node) : nullptr;
+      if (!run) continue;
+      for (const docx::RunContent& content : run->content) {
+        if (std::holds_alternative<docx::DrawingItem>(content) || std::holds_alternative<docx::ShapeItem>(content) ||
+            std::holds_alternative<docx::HorizontalRuleItem>(content) ||
+            std::holds_alternative<docx::ChartRunItem>(content) || std::holds_alternative<docx::OpaqueDrawingItem>(content))
+          texts.push_back(json::to_json_text(content));
+      }
+    }
+  }
+  PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(texts.size())));
+  if (!list) return nullptr;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    PyObject* text = PyUnicode_FromStringAndSize(texts[i].data(), static_cast<Py_ssize_t>(texts[i].size()));
+    if (!text) return nullptr;
+    PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), text);
+  }
+  return list.release();
 }
 
 // The story source map of a package (bytes) for a request (a JSON str) that describes the
@@ -282,6 +324,7 @@ PyMethodDef kHooks[] = {
     QMD_HOOK("_sample_views_for_tests", sample_views, METH_NOARGS),
     QMD_HOOK("_open_phase_times_for_tests", open_phase_times, METH_O),
     QMD_HOOK("_chart_entries_for_tests", chart_entries, METH_O),
+    QMD_HOOK("_body_drawing_items_for_tests", body_drawing_items, METH_O),
     QMD_HOOK("_story_sources_for_tests", story_sources, METH_VARARGS),
     QMD_HOOK("_canonical_digest_for_tests", canonical_digest, METH_O),
     QMD_HOOK("_seed_table_for_tests", seed_table, METH_O),
