@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Opening a document full of drawings: our Document.open_path plus the run items of its
-drawings, beside python-docx's Document(path) plus the sizes of its inline_shapes, on the same
-generated file, each in a fresh process: both times, their ratio and each side's peak memory.
+drawings (their kinds and sizes, from the model), beside python-docx's Document(path) plus the
+sizes of its inline_shapes, on the same generated file, each in a fresh process: both times,
+their ratio and each side's peak memory. python-docx sees only the inline pictures; we read
+every picture, shape, text box and chart.
 
 The document holds 2,000 pictures (inline and anchored, each naming one of 20 media parts), 500
 shapes (filled, outlined, every fifth a text box with a paragraph) and 200 charts (each its own
@@ -125,7 +127,7 @@ import json, sys, time
 kind, path, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 if kind == "ours":
     import _quillmere_docx as qd
-    items_of = getattr(qd, "_body_drawing_items_for_tests", None)
+    items_of = getattr(qd, "_body_drawing_sizes_for_tests", None)
     if items_of is None:
         raise SystemExit("the module was installed without its test hooks (use `make install`)")
     def read(path):

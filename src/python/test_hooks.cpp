@@ -14,6 +14,9 @@
 #include "docx_document/source_probe.hpp"
 #include "docx_document/table_seeding_check.hpp"
 #include "docx_model/chart_json.hpp"
+#include "docx_model/chart.hpp"
+#include "docx_model/drawing_image.hpp"
+#include "docx_model/drawing_shape.hpp"
 #include "docx_model/story_content_json.hpp"
 #include "docx_read/package_opener.hpp"
 #include "opc/zip_writer.hpp"
@@ -195,13 +198,11 @@ PyObject* chart_entries(PyObject*, PyObject* document) {
   return json_loads_text(json::to_json_text(state->model.package.chart_entries)).release();
 }
 
-// The compact JSON of each drawing, shape, rule, chart and kept drawing among the run items of
-// the body's own paragraphs, in document order: a list of str.
-PyObject* body_drawing_items(PyObject*, PyObject* document) {
-  const OpenedDocument* state = opened_state(document);
-  if (!state) return nullptr;
-  std::vector<std::string> texts;
-  for (const docx::BlockContent& block : state->model.package.document.content) {
+// Calls `visit` with each drawing, shape, rule, chart and kept drawing among the run items of the
+// body's own paragraphs, in document order.
+template <class Visit>
+void for_each_body_drawing(const OpenedDocument& state, Visit visit) {
+  for (const docx::BlockContent& block : state.model.package.document.content) {
     const auto* paragraph = std::get_if<json::Shared<docx::Paragraph>>(&block);
     if (!paragraph) continue;
     for (const docx::ParagraphContentItem& item : (*paragraph)->content) {
@@ -212,18 +213,57 @@ PyObject* body_drawing_items(PyObject*, PyObject* document) {
         if (std::holds_alternative<docx::DrawingItem>(content) || std::holds_alternative<docx::ShapeItem>(content) ||
             std::holds_alternative<docx::HorizontalRuleItem>(content) ||
             std::holds_alternative<docx::ChartRunItem>(content) || std::holds_alternative<docx::OpaqueDrawingItem>(content))
-          texts.push_back(json::to_json_text(content));
+          visit(content);
       }
     }
   }
-  PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(texts.size())));
+}
+
+// A list with one item per drawing of the body: `make` gives each one's new reference.
+template <class Make>
+PyObject* body_drawing_list(PyObject* document, Make make) {
+  const OpenedDocument* state = opened_state(document);
+  if (!state) return nullptr;
+  PyRef list = PyRef::steal(PyList_New(0));
   if (!list) return nullptr;
-  for (size_t i = 0; i < texts.size(); ++i) {
-    PyObject* text = PyUnicode_FromStringAndSize(texts[i].data(), static_cast<Py_ssize_t>(texts[i].size()));
-    if (!text) return nullptr;
-    PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), text);
-  }
-  return list.release();
+  bool failed = false;
+  for_each_body_drawing(*state, [&](const docx::RunContent& content) {
+    if (failed) return;
+    PyRef item = PyRef::steal(make(content));
+    failed = !item || PyList_Append(list.get(), item.get()) != 0;
+  });
+  return failed ? nullptr : list.release();
+}
+
+// The compact JSON of each drawing of the body: a list of str.
+PyObject* body_drawing_items(PyObject*, PyObject* document) {
+  return body_drawing_list(document, [](const docx::RunContent& content) {
+    const std::string text = json::to_json_text(content);
+    return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+  });
+}
+
+// The item type and size in EMU of each drawing of the body, (type, width, height), a size
+// unknown as None: what a caller placing the drawings asks of them first.
+PyObject* body_drawing_sizes(PyObject*, PyObject* document) {
+  return body_drawing_list(document, [](const docx::RunContent& content) -> PyObject* {
+    std::optional<docx::ImageSize> size;
+    const char* type = "opaqueDrawing";
+    if (const auto* d = std::get_if<docx::DrawingItem>(&content)) {
+      type = "drawing";
+      size = d->image->size;
+    } else if (const auto* s = std::get_if<docx::ShapeItem>(&content)) {
+      type = "shape";
+      size = s->shape->size;
+    } else if (const auto* c = std::get_if<docx::ChartRunItem>(&content)) {
+      type = "chart";
+      size = c->chart->size;
+    } else if (std::holds_alternative<docx::HorizontalRuleItem>(content)) {
+      type = "horizontalRule";
+    }
+    if (!size) return Py_BuildValue("(sOO)", type, Py_None, Py_None);
+    return Py_BuildValue("(sdd)", type, size->width, size->height);
+  });
 }
 
 // The story source map of a package (bytes) for a request (a JSON str) that describes the
@@ -325,6 +365,7 @@ PyMethodDef kHooks[] = {
     QMD_HOOK("_open_phase_times_for_tests", open_phase_times, METH_O),
     QMD_HOOK("_chart_entries_for_tests", chart_entries, METH_O),
     QMD_HOOK("_body_drawing_items_for_tests", body_drawing_items, METH_O),
+    QMD_HOOK("_body_drawing_sizes_for_tests", body_drawing_sizes, METH_O),
     QMD_HOOK("_story_sources_for_tests", story_sources, METH_VARARGS),
     QMD_HOOK("_canonical_digest_for_tests", canonical_digest, METH_O),
     QMD_HOOK("_seed_table_for_tests", seed_table, METH_O),
