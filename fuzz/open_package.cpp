@@ -1,6 +1,7 @@
 // The whole engine-side open: container, relationships, main-part location, font table, media,
 // the main part, headers, footers and notes, under limits small enough that the fuzzer reaches
-// them; the opened model's compact text and value forms must agree.
+// them; the opened model's compact text and value forms must agree, and its body must read back
+// from its compact text as it was (no form a reader builds may be one the JSON reader refuses).
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -38,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (opened->model.warnings && opened->model.warnings->empty()) __builtin_trap();
     auto reparsed = qmd::json::parse_value(whole_document_to_json_text(p));
     if (!reparsed.ok() || *reparsed != whole_document_to_value(p)) __builtin_trap();
+    auto body = qmd::json::read_model_json_text<ParsedDocumentBody>(qmd::json::to_json_text(p.document));
+    if (!body.ok() || !(*body == p.document)) __builtin_trap();
   }
   return 0;
 }
