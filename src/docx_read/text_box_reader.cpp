@@ -13,7 +13,6 @@
 #include "docx_read/drawing_properties.hpp"
 #include "docx_read/graphic_reader.hpp"
 #include "docx_read/shape_reader.hpp"
-#include "xml/xml_numbers.hpp"
 
 namespace qmd::docx {
 
@@ -29,36 +28,25 @@ bool is_set(const ShapeTextBodyProperties& p) {
          p.auto_fit || p.font_scale || p.line_spacing_reduction || p.from_word_art || p.preset_text_warp;
 }
 
-// A wp:extent side: its leading number, 0 when missing or unreadable and past 1e12.
-double extent_side(const XmlElement* extent, std::string_view name) {
-  const auto text = extent ? attribute_by_name(*extent, name) : std::nullopt;
-  const auto v = text ? parse_leading_number(*text) : std::nullopt;
-  return v && std::isfinite(*v) && std::fabs(*v) <= kDrawingMaxMagnitude ? *v : 0;
-}
-
-std::optional<std::string> non_empty(const XmlElement* e, std::string_view name) {
-  const auto v = e ? attribute_by_name(*e, name) : std::nullopt;
-  if (!v || v->empty()) return std::nullopt;
-  return std::string(*v);
-}
-
 // The shape of a text box that the graphic reader does not give: its frame, fill and outline.
 Shape plain_text_box(const XmlElement& wrapper, const XmlElement& shape) {
   Shape out;
   out.type = "shape";
   out.shape_type = "textBox";
-  const XmlElement* doc_pr = child_exact(wrapper.children, "wp:docPr");
-  out.id = non_empty(doc_pr, "id");
-  out.name = non_empty(doc_pr, "name");
+  DrawingProperties properties = read_drawing_properties(child_exact(wrapper.children, "wp:docPr"));
+  out.id = std::move(properties.id);
+  out.name = std::move(properties.name);
+  // A side missing, unreadable or past the drawings' magnitude is 0.
   const XmlElement* extent = child_exact(wrapper.children, "wp:extent");
-  out.size = ImageSize{extent_side(extent, "cx"), extent_side(extent, "cy")};
+  out.size = extent ? ImageSize{usable_number(*extent, "cx").value_or(0), usable_number(*extent, "cy").value_or(0)}
+                    : ImageSize{0, 0};
   if (wrapper.name == "wp:anchor") {
     out.position = read_anchor_position(wrapper);
     out.wrap = read_anchor_wrap(wrapper);
   }
-  const XmlElement* properties = child_exact(shape.children, "wps:spPr");
-  out.fill = read_shape_fill(properties);
-  out.outline = read_outline(properties);
+  const XmlElement* sp_pr = child_exact(shape.children, "wps:spPr");
+  out.fill = read_shape_fill(sp_pr);
+  out.outline = read_outline(sp_pr);
   return out;
 }
 
