@@ -508,13 +508,23 @@ struct ChildReader {
   [[gnu::noinline]] Status<PackageError> tracked(const XmlElement& child, std::string_view local,
                                                  std::string_view kind) {
     const bool removed = local == "del" || local == "moveFrom";
-    QMD_TRY_ASSIGN(InlineItems items, read_inline_content(child, ctx, inner, removed));
+    DrawingRuns inside;
+    QMD_TRY_ASSIGN(InlineItems items, read_inline_content(child, ctx, inner, removed, drawing_runs ? &inside : nullptr));
     TrackedInline tracked;
     tracked.type = std::string(kind);
     tracked.info = read_tracked_change_info(child);
-    for (ParagraphContentItem& item : items) {
-      auto* node = std::get_if<InlineNode>(&item);
-      if (node && is_run_or_hyperlink(*node)) tracked.content.push_back(std::move(*node));
+    for (size_t i = 0; i < items.size(); ++i) {
+      auto* node = std::get_if<InlineNode>(&items[i]);
+      if (!node || !is_run_or_hyperlink(*node)) continue;
+      // A run of the change that holds drawings keeps them with the run it became.
+      for (DrawingRun& noted : inside) {
+        if (noted.item == i && !noted.inner) {
+          noted.inner = static_cast<uint32_t>(tracked.content.size());
+          noted.item = static_cast<uint32_t>(out.size());
+          drawing_runs->push_back(noted);
+        }
+      }
+      tracked.content.push_back(std::move(*node));
     }
     out.push_back(std::move(tracked));
     return Ok{};

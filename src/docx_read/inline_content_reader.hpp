@@ -40,13 +40,16 @@ struct InlineReadContext {
 using InlineItems = std::vector<ParagraphContentItem>;
 using InlineResult = Result<InlineItems, opc::PackageError>;
 
-// A direct w:r child of a container that holds a w:drawing or an mc:AlternateContent, and the
-// item of the container's content it became: none when a field took it in. The text boxes of
-// such runs are read after the paragraph and go to the item their own run became.
+// A w:r that holds a w:drawing or an mc:AlternateContent, a child of a container or of a tracked
+// change directly inside it, and the item of the container's content it became: none when a field
+// took it in. The text boxes of such runs are read after the paragraph and go to the run their
+// own w:r became.
 struct DrawingRun {
   const xml::XmlElement* run = nullptr;
   uint32_t ordinal = 0;  // among the container's direct w:r children
   std::optional<uint32_t> item;
+  // Inside a tracked change: the run's place in the change's content, the change being `item`.
+  std::optional<uint32_t> inner;
 };
 using DrawingRuns = std::vector<DrawingRun>;
 

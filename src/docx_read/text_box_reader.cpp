@@ -73,12 +73,19 @@ Shape plain_text_box(const XmlElement& wrapper, const XmlElement& shape) {
 
 // The item that receives the text box of `holder`: the run it became, else (a field took it in)
 // the item at its ordinal when that is a run, or the last run when the ordinal lies past the
-// items; none otherwise.
+// items; none otherwise. A run of a tracked change that a field took in has no place.
 Run* receiving_run(Paragraph& paragraph, const DrawingRun& holder) {
   auto run_at = [&](size_t i) -> Run* {
     auto* node = std::get_if<InlineNode>(&paragraph.content[i]);
     return node ? std::get_if<Run>(node) : nullptr;
   };
+  if (holder.inner) {
+    auto* change = holder.item && *holder.item < paragraph.content.size()
+                       ? std::get_if<TrackedInline>(&paragraph.content[*holder.item])
+                       : nullptr;
+    if (!change || *holder.inner >= change->content.size()) return nullptr;
+    return std::get_if<Run>(&change->content[*holder.inner]);
+  }
   if (holder.item && *holder.item < paragraph.content.size()) return run_at(*holder.item);
   if (holder.ordinal < paragraph.content.size()) return run_at(holder.ordinal);
   for (size_t i = paragraph.content.size(); i-- > 0;) {

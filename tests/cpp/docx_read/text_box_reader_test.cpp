@@ -92,6 +92,12 @@ TEST(TextBoxReader, TheBoxGoesToTheRunHoldingIt) {
        paragraph(R"(<w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:fldChar w:fldCharType="separate"/></w:r><w:r>)" +
                  box + R"(</w:r><w:r><w:fldChar w:fldCharType="end"/></w:r>)"),
        R"([{"type":"paragraph","content":[{"type":"complexField","instruction":"","fieldType":"UNKNOWN","fieldCode":[],"fieldResult":[{"type":"run","content":[]}],"structuredResult":{"inline":[{"type":"run","content":[]}]},"fieldTree":{"version":1.0,"result":{"inline":[{"type":"run","content":[]}]},"displayMode":"result"}}]}])"},
+      // A run of a tracked change keeps its box (a change inside a change is not kept at all).
+      {"in a tracked change",
+       paragraph(R"(<w:ins w:id="1" w:author="A">)" + text_run("x") + "<w:r>" + box +
+                 R"(</w:r><w:del w:id="2" w:author="A"><w:r>)" + box + "</w:r></w:del></w:ins>"),
+       R"([{"type":"paragraph","content":[{"type":"insertion","info":{"id":1.0,"author":"A"},"content":[{"type":"run","content":[{"type":"text","text":"x"}]},{"type":"run","content":[)" +
+           in_box + "]}]}]}]"},
       {"in a table cell",
        "<w:tbl><w:tr><w:tc>" + paragraph("<w:r>" + box + "</w:r>") + "</w:tc></w:tr></w:tbl>",
        R"([{"type":"table","rows":[{"type":"tableRow","cells":[{"type":"tableCell","content":[{"type":"paragraph","content":[{"type":"run","content":[)" + in_box +
