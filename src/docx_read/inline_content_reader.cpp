@@ -513,16 +513,21 @@ struct ChildReader {
     TrackedInline tracked;
     tracked.type = std::string(kind);
     tracked.info = read_tracked_change_info(child);
+    // The runs noted inside come in the order of their items: one pass pairs them.
+    size_t next_noted = 0;
     for (size_t i = 0; i < items.size(); ++i) {
       auto* node = std::get_if<InlineNode>(&items[i]);
       if (!node || !is_run_or_hyperlink(*node)) continue;
-      // A run of the change that holds drawings keeps them with the run it became.
-      for (DrawingRun& noted : inside) {
-        if (noted.item == i && !noted.inner) {
-          noted.inner = static_cast<uint32_t>(tracked.content.size());
-          noted.item = static_cast<uint32_t>(out.size());
-          drawing_runs->push_back(noted);
-        }
+      // A run of the change that holds drawings keeps them with the run it became; one of a
+      // change inside this one (noted with its own place) is not kept.
+      while (next_noted < inside.size() && (!inside[next_noted].item || inside[next_noted].inner ||
+                                            *inside[next_noted].item < i))
+        ++next_noted;
+      if (next_noted < inside.size() && *inside[next_noted].item == i) {
+        DrawingRun noted = inside[next_noted++];
+        noted.inner = static_cast<uint32_t>(tracked.content.size());
+        noted.item = static_cast<uint32_t>(out.size());
+        drawing_runs->push_back(noted);
       }
       tracked.content.push_back(std::move(*node));
     }

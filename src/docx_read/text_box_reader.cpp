@@ -71,28 +71,46 @@ Shape plain_text_box(const XmlElement& wrapper, const XmlElement& shape) {
   return values;
 }
 
-// The item that receives the text box of `holder`: the run it became, else (a field took it in)
-// the item at its ordinal when that is a run, or the last run when the ordinal lies past the
-// items; none otherwise. A run of a tracked change that a field took in has no place.
-Run* receiving_run(Paragraph& paragraph, const DrawingRun& holder) {
-  auto run_at = [&](size_t i) -> Run* {
-    auto* node = std::get_if<InlineNode>(&paragraph.content[i]);
+// The runs of a paragraph that receive its text boxes: for `holder`, the run its w:r became,
+// else (a field took it in) the item at its ordinal when that is a run, or the last run when the
+// ordinal lies past the items; none otherwise. A run of a tracked change that a field took in has
+// no place. The last run is looked for once, however many boxes fall back to it: the pass adds
+// no item to the paragraph.
+class Receivers {
+ public:
+  explicit Receivers(Paragraph& paragraph) : paragraph_(paragraph) {}
+
+  Run* of(const DrawingRun& holder) {
+    const size_t n = paragraph_.content.size();
+    if (holder.inner) {
+      auto* change = holder.item && *holder.item < n ? std::get_if<TrackedInline>(&paragraph_.content[*holder.item])
+                                                     : nullptr;
+      if (!change || *holder.inner >= change->content.size()) return nullptr;
+      return std::get_if<Run>(&change->content[*holder.inner]);
+    }
+    if (holder.item && *holder.item < n) return run_at(*holder.item);
+    if (holder.ordinal < n) return run_at(holder.ordinal);
+    if (!last_run_) {
+      last_run_.emplace();
+      for (size_t i = n; i-- > 0;) {
+        if (run_at(i)) {
+          *last_run_ = i;
+          break;
+        }
+      }
+    }
+    return *last_run_ ? run_at(**last_run_) : nullptr;
+  }
+
+ private:
+  Run* run_at(size_t i) {
+    auto* node = std::get_if<InlineNode>(&paragraph_.content[i]);
     return node ? std::get_if<Run>(node) : nullptr;
-  };
-  if (holder.inner) {
-    auto* change = holder.item && *holder.item < paragraph.content.size()
-                       ? std::get_if<TrackedInline>(&paragraph.content[*holder.item])
-                       : nullptr;
-    if (!change || *holder.inner >= change->content.size()) return nullptr;
-    return std::get_if<Run>(&change->content[*holder.inner]);
   }
-  if (holder.item && *holder.item < paragraph.content.size()) return run_at(*holder.item);
-  if (holder.ordinal < paragraph.content.size()) return run_at(holder.ordinal);
-  for (size_t i = paragraph.content.size(); i-- > 0;) {
-    if (Run* run = run_at(i)) return run;
-  }
-  return nullptr;
-}
+
+  Paragraph& paragraph_;
+  std::optional<std::optional<size_t>> last_run_;  // outer: looked for yet
+};
 
 // The box's shape holding `content`. Apart from read_shape_body, whose frame is on the path of
 // every text box nested in another: the records built here never sit on it.
@@ -120,26 +138,37 @@ std::optional<ShapeTextBodyProperties> read_text_box_body_properties(const XmlEl
   return p;
 }
 
-Status<PackageError> read_shape_body(const StoryReadContext& ctx, Paragraph& paragraph, const XmlElement& drawing,
-                                     const DrawingRun& holder, uint64_t depth) {
+namespace {
+
+Status<PackageError> read_box(const StoryReadContext& ctx, Receivers& receivers, const XmlElement& drawing,
+                              const DrawingRun& holder, uint64_t depth) {
   const XmlElement* shape_element = text_box_shape(drawing.children);
   if (!shape_element) return Ok{};
   QMD_TRY_ASSIGN(std::vector<json::Value> content, read_text_box_content(ctx, drawing, depth));
   ShapeItem item = text_box_item(drawing, *shape_element, std::move(content));
-  if (Run* run = receiving_run(paragraph, holder)) run->content.push_back(std::move(item));
+  if (Run* run = receivers.of(holder)) run->content.push_back(std::move(item));
   return Ok{};
+}
+
+}  // namespace
+
+Status<PackageError> read_shape_body(const StoryReadContext& ctx, Paragraph& paragraph, const XmlElement& drawing,
+                                     const DrawingRun& holder, uint64_t depth) {
+  Receivers receivers(paragraph);
+  return read_box(ctx, receivers, drawing, holder, depth);
 }
 
 Status<PackageError> read_text_boxes(const StoryReadContext& ctx, Paragraph& paragraph, const DrawingRuns& runs,
                                      uint64_t depth) {
   if (paragraph.content.empty()) return Ok{};
+  Receivers receivers(paragraph);
   for (const DrawingRun& holder : runs) {
     for (const XmlNode& n : holder.run->children) {
       if (!n.is_element()) continue;
       const XmlElement& child = n.as_element();
       const std::string_view local = local_name(child.name);
       if (local == "drawing") {
-        QMD_TRY(read_shape_body(ctx, paragraph, child, holder, depth));
+        QMD_TRY(read_box(ctx, receivers, child, holder, depth));
         continue;
       }
       if (local != "AlternateContent") continue;
@@ -148,7 +177,7 @@ Status<PackageError> read_text_boxes(const StoryReadContext& ctx, Paragraph& par
       if (!branch) continue;
       for (const XmlNode& b : branch->children) {
         if (b.is_element() && local_name(b.as_element().name) == "drawing")
-          QMD_TRY(read_shape_body(ctx, paragraph, b.as_element(), holder, depth));
+          QMD_TRY(read_box(ctx, receivers, b.as_element(), holder, depth));
       }
     }
   }
