@@ -226,10 +226,22 @@ def main():
         ("word/commentsIds.xml", comments_ids),
         ("word/commentsExtensible.xml", comments_extensible),
     ]
+    # Text boxes after a bookmark, nested two deep, and in a table cell.
+    boxed = b"<w:p><w:r><w:t>in the box</w:t></w:r></w:p>"
+    for _ in range(2):
+        boxed = (b'<w:p><w:bookmarkStart w:id="1" w:name="b"/>' + inline(
+            b"<wps:wsp><wps:txbx><w:txbxContent>" + boxed + b'</w:txbxContent></wps:txbx><wps:bodyPr vert="vert270" '
+            b'anchor="ctr" lIns="91440"><a:normAutofit fontScale="90000"/></wps:bodyPr></wps:wsp>') + b"</w:p>")
+    text_boxes = [
+        ("_rels/.rels", rels((b"rId1", OFFICE, b"word/document.xml", False))),
+        ("word/document.xml", b"<w:document " + W + b" " + R + b" " + D + b"><w:body>" + boxed +
+         b"<w:tbl><w:tr><w:tc>" + boxed + b"</w:tc></w:tr></w:tbl></w:body></w:document>"),
+    ]
     seeds = {
         "diagrams.docx": with_diagrams,
         "diagram.docx": with_diagram,
         "comments.docx": with_comments,
+        "text_boxes.docx": text_boxes,
         "numbered.docx": [("word/document.xml", numbered_body), ("word/styles.xml", styles),
                           ("word/numbering.xml", numbering)],
         "full.docx": full,
