@@ -111,6 +111,12 @@ TEST(ExportSession, HoldsWhatSeedingLearntOfThePackage) {
   EXPECT_EQ(s->session_comment_ids, (std::set<std::string, std::less<>>{"3"}));
   EXPECT_TRUE(s->package_only_usable && s->seeded_here);
   EXPECT_NE(doc.lock_session()->comment_writes, nullptr);
+  // The control facts by location stay unset until the controls are linked, and are set once.
+  EXPECT_EQ(s->control_facts.get(), nullptr);
+  EXPECT_TRUE(s->control_facts.set({{crdt::ItemId{1, 2}, source::ControlFacts{{"w:tbl"}, true, false, false}}}));
+  EXPECT_FALSE(s->control_facts.set({}));
+  ASSERT_NE(s->control_facts.get(), nullptr);
+  EXPECT_EQ(s->control_facts.get()->size(), 1u);
 
   ASSERT_EQ(s->source_records.count("body"), 1u);
   const StorySourceRecords& body = s->source_records.at("body");
