@@ -50,7 +50,8 @@ std::string package() {
        {"rId3", "footer", "footer1.xml"},
        {"rId4", "footnotes", "footnotes.xml"},
        {"rId5", "comments", "comments.xml"},
-       {"rId6", "endnotes", "endnotes.xml"}},
+       {"rId6", "endnotes", "endnotes.xml"},
+       {"rId7", "styles", "styles.xml"}},
       {{"word/header1.xml", story_part("w:hdr", paragraph("Head"))},
        {"word/footer1.xml", story_part("w:ftr", paragraph("Foot"))},
        {"word/footnotes.xml",
@@ -61,7 +62,11 @@ std::string package() {
         story_part("w:endnotes", R"(<w:endnote w:type="separator" w:id="-1"><w:p/></w:endnote>)"
                                  R"(<w:endnote w:id="2">)" + paragraph("End") + "</w:endnote>")},
        {"word/comments.xml",
-        story_part("w:comments", R"(<w:comment w:id="3" w:author="Ann">)" + paragraph("Why?") + "</w:comment>")}});
+        story_part("w:comments", R"(<w:comment w:id="3" w:author="Ann">)" + paragraph("Why?") + "</w:comment>")},
+       {"word/styles.xml",
+        story_part("w:styles", R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"/>)"
+                               R"(<w:style w:type="paragraph" w:styleId="Quiet"><w:basedOn w:val="Normal"/></w:style>)"
+                               R"(<w:style w:type="paragraph" w:styleId="Strong"><w:rPr><w:b/></w:rPr></w:style>)")}});
 }
 
 seeding::SeededDocument seeded_package(const std::string& bytes) {
@@ -111,6 +116,10 @@ TEST(ExportSession, HoldsWhatSeedingLearntOfThePackage) {
   EXPECT_EQ(s->session_comment_ids, (std::set<std::string, std::less<>>{"3"}));
   EXPECT_TRUE(s->package_only_usable && s->seeded_here);
   EXPECT_NE(doc.lock_session()->comment_writes, nullptr);
+  // Styles compare by what they give the runs; no style is the default paragraph style.
+  EXPECT_TRUE(run_attributes_equal(*s, "Quiet", std::nullopt));
+  EXPECT_FALSE(run_attributes_equal(*s, "Strong", "Normal"));
+  EXPECT_FALSE(run_attributes_equal(*s, std::nullopt, "Strong"));
   // The control facts by location stay unset until the controls are linked, and are set once.
   EXPECT_EQ(s->control_facts.get(), nullptr);
   EXPECT_TRUE(s->control_facts.set({{crdt::ItemId{1, 2}, source::ControlFacts{{"w:tbl"}, true, false, false}}}));
