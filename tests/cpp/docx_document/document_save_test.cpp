@@ -56,7 +56,8 @@ TEST(DocumentSave, DeepBodiesOpenSaveAndOpenAgain) {
       {"60 tables, default limits", 60, false, false},
       {"128 tables, raised limits", 128, false, true},
       {"60 tables in a text box, default limits", 60, true, false},
-      {"128 tables in a text box, raised limits", 128, true, true},
+      // The text box is a container of its own, so 127 tables in it reach the readers' ceiling.
+      {"127 tables in a text box, raised limits", 127, true, true},
   };
   for (const Case& c : cases) {
     opc::ParseLimits limits;
@@ -78,8 +79,7 @@ TEST(DocumentSave, DeepBodiesOpenSaveAndOpenAgain) {
         ++tables;
       }
     }
-    // Text boxes are not read into the model yet, so only a body's tables can be counted back.
-    EXPECT_EQ(tables, c.text_box ? 0u : static_cast<size_t>(c.depth)) << c.name;
+    EXPECT_EQ(tables, static_cast<size_t>(c.depth)) << c.name;
     auto reopened = open_document(std::move(saved).value(), limits);
     ASSERT_TRUE(reopened.ok()) << c.name;
     EXPECT_EQ(document_text(document_stories(**reopened)), document_text(document_stories(**opened))) << c.name;
