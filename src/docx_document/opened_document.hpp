@@ -92,7 +92,7 @@ struct OpenedDocument {
   // The identities of the body's paragraphs and the top-level block holding each. A text
   // replacement keeps every identity and block where it was, so it stays true; anything that
   // adds, removes, moves or re-identifies body paragraphs must drop it.
-  std::shared_ptr<const BodyParagraphIndex> body_paragraph_index;
+  std::shared_ptr<BodyParagraphIndex> body_paragraph_index;
   std::string author{kDefaultAuthor};
   std::string timestamp{kDefaultTimestamp};
   EditOrigin origin = EditOrigin::Local;

@@ -82,11 +82,12 @@ std::optional<docx::BlockContent> block_with_replacement(const docx::BlockConten
 
 }  // namespace
 
-// Per identity, how many body paragraphs carry it (counted up to two) and the top-level block
-// holding the first, in walk order.
+// Per identity, how many body paragraphs carry it (counted up to two), the top-level block
+// holding the first in walk order, and whether it is among the document's changed paragraphs.
 struct BodyParagraphIndex {
   struct Entry {
     uint32_t count = 0;
+    bool changed = false;
     size_t block = 0;
   };
   std::unordered_map<std::string, Entry> by_id;
@@ -94,7 +95,8 @@ struct BodyParagraphIndex {
 
 namespace {
 
-std::shared_ptr<const BodyParagraphIndex> index_body(const std::vector<docx::BlockContent>& body) {
+std::shared_ptr<BodyParagraphIndex> index_body(const std::vector<docx::BlockContent>& body,
+                                               const std::vector<std::string>& changed) {
   auto index = std::make_shared<BodyParagraphIndex>();
   size_t block = 0;
   auto note = [&](const json::Shared<docx::Paragraph>& p) {
@@ -110,18 +112,22 @@ std::shared_ptr<const BodyParagraphIndex> index_body(const std::vector<docx::Blo
       walk_blocks(std::vector<docx::BlockContent>{body[block]}, note, [](const json::Shared<docx::Table>&) {});
     }
   }
+  for (const std::string& id : changed) {
+    if (auto it = index->by_id.find(id); it != index->by_id.end()) it->second.changed = true;
+  }
   return index;
 }
 
-// The top-level block holding the one body paragraph carrying `id`, or why there is none.
-std::variant<size_t, ParagraphIdMiss> locate(OpenedDocument& document, std::string_view id) {
-  const std::vector<docx::BlockContent>& body = document.model.package.document.content;
-  if (!document.body_paragraph_index) document.body_paragraph_index = index_body(body);
-  const auto& by_id = document.body_paragraph_index->by_id;
+// The index entry of the one body paragraph carrying `id`, or why there is none.
+std::variant<BodyParagraphIndex::Entry*, ParagraphIdMiss> locate(OpenedDocument& document, std::string_view id) {
+  if (!document.body_paragraph_index) {
+    document.body_paragraph_index = index_body(document.model.package.document.content, document.changed_paragraphs);
+  }
+  auto& by_id = document.body_paragraph_index->by_id;
   const auto it = by_id.find(std::string(id));
   if (it == by_id.end()) return ParagraphIdMiss::NotFound;
   if (it->second.count > 1) return ParagraphIdMiss::MoreThanOne;
-  return it->second.block;
+  return &it->second;
 }
 
 const docx::Paragraph* paragraph_in(const docx::BlockContent& block, std::string_view id) {
@@ -153,7 +159,8 @@ Result<EditResult, EngineError> open_for_replace_text(OpenedDocument& document, 
     }
     return make_err(EngineError{engine_error::ParagraphNotFound{quoted_literal(para_id)}});
   }
-  const size_t block = std::get<size_t>(located);
+  BodyParagraphIndex::Entry& entry = *std::get<BodyParagraphIndex::Entry*>(located);
+  const size_t block = entry.block;
   const docx::Paragraph* found = block < body.size() ? paragraph_in(body[block], para_id) : nullptr;
   if (!found) return make_err(EngineError{engine_error::ParagraphNotFound{quoted_literal(para_id)}});
   const docx::Paragraph& old = *found;
@@ -191,7 +198,7 @@ Result<EditResult, EngineError> open_for_replace_text(OpenedDocument& document, 
     }
   }
   std::vector<std::string>& changed = document.changed_paragraphs;
-  const bool first_change = std::find(changed.begin(), changed.end(), para_id) == changed.end();
+  const bool first_change = !entry.changed;
   std::string recorded;
   if (first_change) {
     recorded = std::string(para_id);
@@ -203,7 +210,10 @@ Result<EditResult, EngineError> open_for_replace_text(OpenedDocument& document, 
   body[block] = std::move(*in_body);
   for (auto& [at, prepared] : in_sections) *at = std::move(prepared);
   std::erase_if(document.synthetic_identities, [&](const auto& entry) { return entry.second.assigned == para_id; });
-  if (first_change) changed.push_back(std::move(recorded));
+  if (first_change) {
+    changed.push_back(std::move(recorded));
+    entry.changed = true;
+  }
   return result;
 }
 
