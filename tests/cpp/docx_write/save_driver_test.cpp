@@ -147,8 +147,9 @@ TEST(SaveDriver, RefusalsComeInStepOrder) {
       // The clock is checked before the package is read, and its failure carries no save prefix.
       {"2024-05-01T12:00:00Z", broken, false,
        "canonical encoding failed: serializer clock must be a UTC ISO-8601 millisecond timestamp"},
+      // Without a named main part nor word/document.xml, a selective save has nothing to patch.
       {std::string(kTestClock), {}, true,
-       "canonical encoding failed: S13 package save: selection and paragraph-identity plan are not supported"},
+       "canonical encoding failed: S13 package save: selective save has no word/document.xml"},
   };
   for (const Case& c : cases) {
     SaveRequest request = request_with({});
