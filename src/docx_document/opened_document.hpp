@@ -82,9 +82,14 @@ struct OpenedDocument {
   // The font store, glyph cache and decoded-image cache (each behind its own mutex), the font
   // chains and the registered images join here with rendering and registration.
   uint64_t registered_face_count = 0;
+  // The body paragraph identities that replace_text changed since the open, each once, in the
+  // order of their first change; a refused call adds nothing.
+  std::vector<std::string> changed_paragraphs;
   std::string author{kDefaultAuthor};
   std::string timestamp{kDefaultTimestamp};
   EditOrigin origin = EditOrigin::Local;
+
+  const std::vector<std::string>& changed_paragraph_ids() const { return changed_paragraphs; }
 };
 
 // What a Document asks of the opener: every story and the template variables, no canonical

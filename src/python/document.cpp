@@ -13,6 +13,7 @@
 #include "docx_document/document_queries.hpp"
 #include "docx_document/document_save.hpp"
 #include "docx_document/file_io.hpp"
+#include "docx_document/paragraph_text_replacement.hpp"
 #include "python/engine_error_raise.hpp"
 #include "base/quoted_literal.hpp"
 #include "python/entry_guard.hpp"
@@ -373,9 +374,23 @@ PyObject* document_replace_text(PyObject* self, PyObject* const* args, Py_ssize_
   if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
   DocumentBorrow borrow(self, kExclusive);
   if (!borrow.held()) return nullptr;
-  std::string_view para_id, text;
-  if (!str_arg(a[0], "para_id", para_id) || !str_arg(a[1], "text", text)) return nullptr;
-  return raise_not_implemented("Document.replace_text");
+  std::string_view para_id_arg, text_arg;
+  if (!str_arg(a[0], "para_id", para_id_arg) || !str_arg(a[1], "text", text_arg)) return nullptr;
+  // The engine works on its own copies once the lock is released; the exclusive borrow keeps
+  // every other use of the document out meanwhile.
+  const std::string para_id(para_id_arg), text(text_arg);
+  OpenedDocument& state = state_of(self);
+  const document::EditOrigin origin = state.origin;
+  auto edited = without_gil([&] { return open_for_replace_text(state, para_id, text, origin); });
+  if (!edited.ok()) return raise_engine_error(edited.error());
+  auto view = std::make_shared<EditView>();
+  view->para_id = std::move(edited.value().start.para_id);
+  view->story = std::move(edited.value().start.story_id);
+  view->start = edited.value().start.offset;
+  view->end = edited.value().end.offset;
+  view->new_para_ids = std::move(edited.value().new_para_ids);
+  view->revision_ids = std::move(edited.value().revision_ids);
+  return new_view_object(std::shared_ptr<const EditView>(std::move(view)));
 }
 
 // ---- Saving ----

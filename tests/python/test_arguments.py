@@ -58,7 +58,7 @@ def test_binding_errors_use_the_interpreter_wording(blank_document, case, call, 
 def test_keyword_arguments_bind_like_positional_ones(blank_document):
     with pytest.raises(REFUSED):
         qd.Document.open(data=b"")
-    with pytest.raises(NOT_YET):
+    with pytest.raises(KeyError):
         blank_document.replace_text(text="t", para_id="p")
 
 
