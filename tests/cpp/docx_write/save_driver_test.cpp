@@ -233,6 +233,15 @@ TEST(SaveDriver, SelectiveSaveRefusals) {
   }
 }
 
+TEST(SaveDriver, ASelectiveSaveRefusesAMainPartThatIsNotUtf8) {
+  auto entries = selective_entries();
+  entries[2] = package_entry("word/document.xml", selective_main(kSecond) + "\xff");
+  const auto saved = save_selective(selective_request({}), entries);
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(opc::package_error_display(saved.error()),
+            "canonical encoding failed: S13 package save: word/document.xml is not UTF-8 and cannot be edited");
+}
+
 TEST(SaveDriver, SourceParagraphRoadWritesTheMainPartAndNothingElse) {
   auto entries = selective_entries();
   SaveRequest request = selective_request({});
