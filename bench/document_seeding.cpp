@@ -11,25 +11,13 @@
 #include <utility>
 
 #include "best_time.hpp"
+#include "raised_limits.hpp"
 #include "docx_read/package_opener.hpp"
 #include "docx_source/part_index.hpp"
 #include "opc/zip_container.hpp"
 #include "seeding/document_seeding.hpp"
 
 using namespace qmd;
-
-namespace {
-
-opc::ParseLimits raised_limits() {
-  opc::ParseLimits limits;
-  for (const char* key : {"max_xml_bytes", "max_xml_events", "max_xml_text_bytes", "max_relationships",
-                          "max_leaf_values", "max_blocks", "max_paragraphs", "max_tables", "max_table_rows",
-                          "max_table_cells"})
-    limits.*opc::find_parse_limit(key) = uint64_t{1} << 40;
-  return limits;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const opc::ParseLimits limits = raised_limits();

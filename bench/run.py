@@ -39,13 +39,17 @@ each span a grid of 10,000 fractional-width columns, at 1x, 2x and 4x; the time 
 document_seeding: the long document of open_read (100,000 paragraphs) at 1x, 2x and 4x, opened,
 seeded whole and turned into insertion lists; seeding beside the open of the same package, the
 time per paragraph of each step should stay flat as the size doubles.
+export_session: the same document's export session opened, beside the bare writing of its seeded
+stories into an editing document: what forming the session's records adds.
 Then the Python benchmarks of the installed module, each beside python-docx in fresh processes:
 open_package (a large package with many media parts) and open_read (a long document read whole,
 at 1x, 2x and 4x; a 9,000 x 10 table; 470 sections; a one-paragraph document); and
 markdown_render, render_docx_markdown on the content of a 100,000-paragraph export beside Python's
 json.dumps plus json.loads of the same dictionary, the share of the call that is Python's;
 save_document, open and save_path of open_read's long document beside python-docx's
-Document(path).save(...).
+Document(path).save(...); and drawings_open, a document of 2,000 pictures, 500 shapes and 200
+charts opened with the run items of its drawings beside python-docx's Document(path) with its
+inline_shapes sizes.
 """
 import json
 import os
@@ -342,14 +346,10 @@ def run_table_seeding(bin_dir: Path) -> None:
         print(f"  {shape:<16}{n:>8}{f'{t:.1f} ({t * 1e6 / n:.0f})':>18}{growth:>8}")
 
 
-def run_document_seeding(bin_dir: Path) -> None:
-    exe = bin_dir / "bench_document_seeding"
-    if not exe.exists():
-        print("document_seeding: not built")
-        return
+def long_document_rows(exe: Path, sizes: list) -> list:
+    """The rows a benchmark prints, after its header line, for open_read's long document at each size."""
     sys.path.insert(0, str(Path(__file__).resolve().parent))
     import open_read
-    sizes = [100_000, 200_000, 400_000]
     with tempfile.TemporaryDirectory() as tmp:
         paths = []
         for n in sizes:
@@ -357,7 +357,16 @@ def run_document_seeding(bin_dir: Path) -> None:
             open_read.build_package(path, n)
             paths.append(path)
         lines = subprocess.run([str(exe), *paths], check=True, capture_output=True, text=True).stdout.split("\n")
-    rows = [line.split() for line in lines[1:] if line.strip()]
+    return [line.split() for line in lines[1:] if line.strip()]
+
+
+def run_document_seeding(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_document_seeding"
+    if not exe.exists():
+        print("document_seeding: not built")
+        return
+    sizes = [100_000, 200_000, 400_000]
+    rows = long_document_rows(exe, sizes)
     print("document_seeding: the long document opened, seeded and turned into insertion lists "
           "(ms; ns per paragraph in brackets)")
     print(f"  {'paragraphs':>10}{'MB':>7}{'stories':>9}{'open':>16}{'seeding':>16}{'insertions':>16}{'seed/open':>11}")
@@ -365,6 +374,22 @@ def run_document_seeding(bin_dir: Path) -> None:
         o, s, i = float(o), float(s), float(i)
         print(f"  {n:>10}{int(size) / 1e6:>7.1f}{int(stories):>9}{f'{o:.0f} ({o * 1e6 / n:.0f})':>16}"
               f"{f'{s:.0f} ({s * 1e6 / n:.0f})':>16}{f'{i:.0f} ({i * 1e6 / n:.0f})':>16}{s / o:>10.1f}x")
+
+
+def run_export_session(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_export_session"
+    if not exe.exists():
+        print("export_session: not built")
+        return
+    sizes = [100_000, 200_000, 400_000]
+    rows = long_document_rows(exe, sizes)
+    print("export_session: the long document's session beside the bare writing of its seeded stories "
+          "(ms; ns per paragraph in brackets)")
+    print(f"  {'paragraphs':>10}{'stories':>9}{'seeding':>16}{'bare write':>16}{'session':>16}{'session/write':>15}")
+    for n, (stories, s, w, o) in zip(sizes, rows):
+        s, w, o = float(s), float(w), float(o)
+        print(f"  {n:>10}{int(stories):>9}{f'{s:.0f} ({s * 1e6 / n:.0f})':>16}{f'{w:.0f} ({w * 1e6 / n:.0f})':>16}"
+              f"{f'{o:.0f} ({o * 1e6 / n:.0f})':>16}{o / w:>14.2f}x")
 
 
 # Node's String(x) over the doubles whose bits are in argv[1], one hex word a line: the best of
@@ -613,6 +638,7 @@ def main():
     run_control_scan(Path(bench_dir))
     run_table_seeding(Path(bench_dir))
     run_document_seeding(Path(bench_dir))
+    run_export_session(Path(bench_dir))
     run_xml_number(Path(bench_dir))
     run_chart_number_format(Path(bench_dir))
     run_canonical_digest(Path(bench_dir))

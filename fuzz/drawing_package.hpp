@@ -6,6 +6,7 @@
 
 #include "opc/media.hpp"
 #include "opc/relationships.hpp"
+#include "package_builder.hpp"
 
 namespace fuzz_drawing {
 
@@ -18,9 +19,8 @@ struct Package {
     relationships.put(Relationship{"rId1", "image", "media/image1.png", {}});
     relationships.put(Relationship{"rId2", "hyperlink", "https://example.com/", TargetMode::External});
     relationships.put(Relationship{"rId3", "hyperlink", "javascript:alert(1)", TargetMode::External});
-    // A small PNG header of 2 by 1 pixels, so that natural sizes are read.
-    const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x02\0\0\0\x01", 24);
-    media = build_media_entries({PackageEntry{"word/media/image1.png", std::make_shared<const std::string>(png)}});
+    media = build_media_entries(
+        {PackageEntry{"word/media/image1.png", std::make_shared<const std::string>(fuzz_package::small_png())}});
   }
 };
 

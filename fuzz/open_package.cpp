@@ -1,10 +1,12 @@
 // The whole engine-side open: container, relationships, main-part location, font table, media,
 // the main part, headers, footers and notes, under limits small enough that the fuzzer reaches
-// them; the opened model's compact text and value forms must agree.
+// them; the opened model's compact text and value forms must agree, and its compact text must
+// read back to the same model.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "document_checks.hpp"
 #include "docx_model/parsed_document_json.hpp"
 #include "json/content.hpp"
 #include "docx_read/package_opener.hpp"
@@ -38,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (opened->model.warnings && opened->model.warnings->empty()) __builtin_trap();
     auto reparsed = qmd::json::parse_value(whole_document_to_json_text(p));
     if (!reparsed.ok() || *reparsed != whole_document_to_value(p)) __builtin_trap();
+    fuzz_document::check_model_round_trip(opened->model);
+    if (!tight) fuzz_document::note_opened_main_part(bytes);
   }
   return 0;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Seeds for the document-views fuzz target, written into the folder given as argv[1]: the
-small packages of the package-open target, and one whose body reaches every view (sections,
+packages of the package-open target, and one whose body reaches every view (sections,
 nested tables, a content control, repeated identities, a hyperlink, a field, breaks, a header
 and a footer)."""
 import os
@@ -9,6 +9,9 @@ import sys
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import fixture_packages  # noqa: E402
+
 NS = ('xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" '
       'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" '
       'xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml"')
@@ -46,6 +49,7 @@ def every_view_package():
 
 
 def main():
+    fixture_packages.use_project_python()
     runpy.run_path(os.path.join(HERE, "open_package.py"), run_name="__main__")
     with zipfile.ZipFile(os.path.join(sys.argv[1], "every_view.docx"), "w",
                          zipfile.ZIP_DEFLATED) as z:

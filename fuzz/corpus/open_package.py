@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
-"""Writes small seed packages for the package-open fuzz target into the folder given as argv[1]."""
+"""Writes small seed packages for the package-open fuzz target into the folder given as argv[1],
+and the packages the Python tests and the demo build."""
 import os
 import sys
 import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import fixture_packages  # noqa: E402
 
 W = b'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"'
 R = b'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
@@ -25,6 +29,7 @@ def write(path, entries):
 
 
 def main():
+    fixture_packages.use_project_python()
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     document = (b'<?xml version="1.0" encoding="UTF-8"?><w:document ' + W + b"><w:body>"
@@ -168,8 +173,75 @@ def main():
         ("word/diagrams/layout2.xml", b'<dgm:layoutDef uniqueId="urn:layout/hierarchy1"/>'),
         ("word/diagrams/layout3.xml", b'<dgm:layoutDef uniqueId="urn:layout/radial1"/>'),
     ]
+    # A diagram with its drawing part found through a relationship of its own type..
+    DGM = (b'xmlns:dgm="http://schemas.openxmlformats.org/drawingml/2006/diagram" '
+           b'xmlns:dsp="http://schemas.microsoft.com/office/drawing/2008/diagram"')
+    diagram = (b"<w:document " + W + b" " + R + b" " + D + b" " + DGM + b"><w:body><w:p>"
+               + inline(b'<dgm:relIds r:dm="rId4" r:lo="rId5" r:qs="rId6" r:cs="rId7"/>')
+               + b"<w:r><w:t>after</w:t></w:r></w:p></w:body></w:document>")
+    diagram_data = (b"<dgm:dataModel " + DGM + b' xmlns:a="urn:a"><dgm:ptLst><dgm:pt modelId="0" type="doc"/>'
+                    b'<dgm:pt modelId="1"><dgm:t><a:p><a:r><a:t>one</a:t></a:r></a:p></dgm:t></dgm:pt></dgm:ptLst>'
+                    b'<dgm:cxnLst><dgm:cxn modelId="2" srcId="0" destId="1"/></dgm:cxnLst></dgm:dataModel>')
+    diagram_drawing = (b"<dsp:drawing " + DGM + b' xmlns:a="urn:a"><dsp:spTree><dsp:sp modelId="1">'
+                       b'<dsp:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="9144" cy="9144"/></a:xfrm>'
+                       b'<a:prstGeom prst="rect"/></dsp:spPr><dsp:txBody><a:p><a:r><a:t>one</a:t></a:r></a:p>'
+                       b"</dsp:txBody></dsp:sp></dsp:spTree></dsp:drawing>")
+    with_diagram = [
+        ("_rels/.rels", rels((b"rId1", OFFICE, b"word/document.xml", False))),
+        ("word/document.xml", diagram),
+        ("word/_rels/document.xml.rels",
+         rels((b"rId4", story_rels + b"diagramData", b"diagrams/data1.xml", False),
+              (b"rId5", story_rels + b"diagramLayout", b"diagrams/layout1.xml", False),
+              (b"rId8", b"http://schemas.microsoft.com/office/2007/relationships/diagramDrawing",
+               b"diagrams/drawing1.xml", False))),
+        ("word/diagrams/data1.xml", diagram_data),
+        ("word/diagrams/layout1.xml", b'<dgm:layoutDef ' + DGM + b' uniqueId="urn:list"/>'),
+        ("word/diagrams/drawing1.xml", diagram_drawing),
+    ]
+    # A comment thread with the three companion parts, anchored in the body.
+    W14 = b'xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml"'
+    commented = (b"<w:document " + W + b" " + W14 + b'><w:body><w:p><w:commentRangeStart w:id="1"/>'
+                 b'<w:r><w:t>said</w:t></w:r><w:commentRangeEnd w:id="1"/><w:r><w:commentReference w:id="1"/>'
+                 b'</w:r><w:r><w:commentReference w:id="2"/></w:r></w:p></w:body></w:document>')
+    comments = (b"<w:comments " + W + b" " + W14 + b'><w:comment w:id="1" w:author="Ann" w:initials="A" '
+                b'w:date="2024-01-01T00:00:00Z"><w:p w14:paraId="0000000A"><w:r><w:t>first</w:t></w:r></w:p>'
+                b'</w:comment><w:comment w:id="2" w:author="Bo"><w:p w14:paraId="0000000B"><w:r><w:t>reply</w:t>'
+                b"</w:r></w:p></w:comment></w:comments>")
+    comments_extended = (b'<w15:commentsEx xmlns:w15="http://schemas.microsoft.com/office/word/2012/wordml">'
+                         b'<w15:commentEx w15:paraId="0000000A" w15:done="0"/>'
+                         b'<w15:commentEx w15:paraId="0000000B" w15:paraIdParent="0000000A" w15:done="1"/>'
+                         b"</w15:commentsEx>")
+    comments_ids = (b'<w16cid:commentsIds xmlns:w16cid="http://schemas.microsoft.com/office/word/2016/wordml/cid">'
+                    b'<w16cid:commentId w16cid:paraId="0000000A" w16cid:durableId="0D0D0D0D"/>'
+                    b'<w16cid:commentId w16cid:paraId="0000000B" w16cid:durableId="0E0E0E0E"/></w16cid:commentsIds>')
+    comments_extensible = (b'<w16cex:commentsExtensible '
+                           b'xmlns:w16cex="http://schemas.microsoft.com/office/word/2018/wordml/cex">'
+                           b'<w16cex:commentExtensible w16cex:durableId="0D0D0D0D" w16cex:dateUtc="2024-01-01T00:00:00Z"/>'
+                           b"</w16cex:commentsExtensible>")
+    with_comments = [
+        ("_rels/.rels", rels((b"rId1", OFFICE, b"word/document.xml", False))),
+        ("word/document.xml", commented),
+        ("word/comments.xml", comments),
+        ("word/commentsExtended.xml", comments_extended),
+        ("word/commentsIds.xml", comments_ids),
+        ("word/commentsExtensible.xml", comments_extensible),
+    ]
+    # Text boxes after a bookmark, nested two deep, and in a table cell.
+    boxed = b"<w:p><w:r><w:t>in the box</w:t></w:r></w:p>"
+    for _ in range(2):
+        boxed = (b'<w:p><w:bookmarkStart w:id="1" w:name="b"/>' + inline(
+            b"<wps:wsp><wps:txbx><w:txbxContent>" + boxed + b'</w:txbxContent></wps:txbx><wps:bodyPr vert="vert270" '
+            b'anchor="ctr" lIns="91440"><a:normAutofit fontScale="90000"/></wps:bodyPr></wps:wsp>') + b"</w:p>")
+    text_boxes = [
+        ("_rels/.rels", rels((b"rId1", OFFICE, b"word/document.xml", False))),
+        ("word/document.xml", b"<w:document " + W + b" " + R + b" " + D + b"><w:body>" + boxed +
+         b"<w:tbl><w:tr><w:tc>" + boxed + b"</w:tc></w:tr></w:tbl></w:body></w:document>"),
+    ]
     seeds = {
         "diagrams.docx": with_diagrams,
+        "diagram.docx": with_diagram,
+        "comments.docx": with_comments,
+        "text_boxes.docx": text_boxes,
         "numbered.docx": [("word/document.xml", numbered_body), ("word/styles.xml", styles),
                           ("word/numbering.xml", numbering)],
         "full.docx": full,
@@ -187,6 +259,9 @@ def main():
     }
     for name, entries in seeds.items():
         write(os.path.join(out, name), entries)
+    for name, package in fixture_packages.packages().items():
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(package)
 
 
 if __name__ == "__main__":

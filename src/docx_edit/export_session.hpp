@@ -1,6 +1,6 @@
-// What an export keeps in its editing document while it walks it. For now the record of the
-// comment writes made after the session opened; the seeding's document data, its anchored
-// positions and the content-control links join it with the exports.
+// What an export keeps in its editing document while it walks it: the record of the comment
+// writes made after the session opened, and the records of the seeding, which are built by a
+// layer above this one and held here only by handle.
 #pragma once
 
 #include <memory>
@@ -46,9 +46,17 @@ inline constexpr std::string_view kCommentWritesObserverKey = "structured-export
 // recording stops when the subscription is dropped.
 crdt::Subscription observe_comment_writes(EditingDoc& doc, std::shared_ptr<CommentWriteRecorder> recorder);
 
+// The seeding's records of a session. Their type belongs to the layer that seeds; this one
+// only keeps them alive as long as the session.
+class SessionRecords {
+ public:
+  virtual ~SessionRecords() = default;
+};
+
 struct ExportSession {
   std::shared_ptr<CommentWriteRecorder> comment_writes = std::make_shared<CommentWriteRecorder>();
   crdt::Subscription comment_observer;
+  std::shared_ptr<const SessionRecords> records;
 };
 
 }  // namespace qmd::edit

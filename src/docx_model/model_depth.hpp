@@ -9,8 +9,11 @@ namespace qmd::docx {
 
 // The deepest container a story reader enters is a table cell: table, rows, row, cells, cell,
 // content. Content controls, hyperlinks and fields cost fewer levels each and draw on the same
-// ceiling; so must the content of a text box inside a text box, or this sum no longer holds.
+// ceiling.
 inline constexpr int kJsonLevelsPerNestedContainer = 6;
+// A text box costs two levels more (its paragraph's content, the run, the run's content, the
+// item, the shape, its text body, the content) and draws on a ceiling of its own besides.
+inline constexpr int kJsonLevelsPerTextBoxBeyondACell = 2;
 // Outside the body: the document root, its package, the document and its content list.
 inline constexpr int kJsonLevelsAroundTheBody = 4;
 // Inside the innermost paragraph: its content, a run and its content, the run item, and the
@@ -23,7 +26,7 @@ inline constexpr int kJsonLevelsPerSceneLevel = 2;
 
 inline constexpr int kDeepestModelJsonLevels =
     kJsonLevelsAroundTheBody + kJsonLevelsPerNestedContainer * static_cast<int>(opc::kNestingDepthCeiling) +
-    kJsonLevelsInsideAParagraph + kDrawingSceneLevels * kJsonLevelsPerSceneLevel;
+    kJsonLevelsPerTextBoxBeyondACell * static_cast<int>(opc::kTextBoxNestingCeiling) + kJsonLevelsInsideAParagraph + kDrawingSceneLevels * kJsonLevelsPerSceneLevel;
 
 static_assert(kDeepestModelJsonLevels <= json::kMaxModelNestingDepth,
               "the model's JSON forms must take every model an open can build");

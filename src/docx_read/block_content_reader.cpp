@@ -23,6 +23,7 @@
 #include "docx_read/section_properties_reader.hpp"
 #include "docx_read/spanning_fields.hpp"
 #include "docx_read/table_properties_reader.hpp"
+#include "docx_read/text_box_reader.hpp"
 #include "xml/xml_chars.hpp"
 #include "xml/xml_numbers.hpp"
 
@@ -394,7 +395,7 @@ void read_paragraph_identity(Paragraph& out, std::span<const XmlAttribute> attri
 }  // namespace
 
 Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, const XmlElement& p,
-                                               uint64_t depth, bool in_header_footer) {
+                                               uint64_t depth, bool in_header_footer, DrawingRuns* drawing_runs) {
   const InlineReadContext& ic = ctx.inline_context;
   QMD_TRY(ic.budget->check_nesting_depth(depth, ic.part_name));
   QMD_TRY(ic.budget->count_paragraph(ic.part_name));
@@ -427,7 +428,7 @@ Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, cons
     }
     if (const XmlElement* sect = first_child(*ppr, "sectPr")) out.section_properties = read_section_properties(*sect);
   }
-  QMD_TRY_ASSIGN(out.content, read_inline_content(p, ic, depth, false));
+  QMD_TRY_ASSIGN(out.content, read_inline_content(p, ic, depth, false, drawing_runs));
   if (const XmlElement* ppr = first_child(p, "pPr")) resolve_numbering(out, *ppr, ctx);
   if (ic.formatting) out.formatting = ic.formatting->share(std::move(out.formatting));
   return out;
@@ -586,7 +587,10 @@ namespace {
                                                                           const XmlElement& e, uint64_t depth,
                                                                           bool in_header_footer,
                                                                           uint64_t closing_ends) {
-  QMD_TRY_ASSIGN(Paragraph p, read_paragraph(ctx, e, depth, in_header_footer));
+  DrawingRuns drawing_runs;
+  QMD_TRY_ASSIGN(Paragraph p, read_paragraph(ctx, e, depth, in_header_footer, &drawing_runs));
+  // Before the clean-up: a run given a text box no longer holds only a field's end.
+  if (!drawing_runs.empty()) QMD_TRY(read_text_boxes(ctx, p, drawing_runs, depth));
   remove_closing_runs(p, closing_ends);
   // Shared straight away: through the block's own constructor the record would move once more.
   return BlockContent(json::Shared<Paragraph>(std::move(p)));

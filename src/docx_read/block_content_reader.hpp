@@ -39,6 +39,8 @@ struct StoryReadContext {
   // Where the identities of the paragraphs read are noted, when the open wants to know whether
   // any repeats (para_id_collection.hpp).
   ReadParaIds* read_para_ids = nullptr;
+  // How many text boxes hold the blocks being read.
+  uint64_t text_box_depth = 0;
 };
 
 using BlockList = std::vector<BlockContent>;
@@ -87,8 +89,11 @@ class BlockSequenceReader {
 Result<BlockList, opc::PackageError> read_block_content(const StoryReadContext& ctx, const xml::XmlElement& container,
                                                    uint64_t depth, bool in_header_footer);
 
+// With `drawing_runs`, the paragraph's own runs that hold drawings are noted there
+// (inline_content_reader.hpp).
 Result<Paragraph, opc::PackageError> read_paragraph(const StoryReadContext& ctx, const xml::XmlElement& p,
-                                               uint64_t depth, bool in_header_footer);
+                                               uint64_t depth, bool in_header_footer,
+                                               DrawingRuns* drawing_runs = nullptr);
 
 Result<Table, opc::PackageError> read_table(const StoryReadContext& ctx, const xml::XmlElement& tbl, uint64_t depth,
                                        bool in_header_footer);

@@ -38,15 +38,6 @@ std::optional<std::string> text_of(std::optional<std::string_view> v) {
   return std::string(*v);
 }
 
-const XmlElement* placement_wrapper(const XmlChildren& drawing) {
-  for (const XmlNode& child : drawing) {
-    if (!child.is_element()) continue;
-    const XmlElement& e = child.as_element();
-    if (e.name == "wp:inline" || e.name == "wp:anchor") return &e;
-  }
-  return nullptr;
-}
-
 const XmlElement* first_wrap_element(const XmlChildren& children) {
   for (const XmlNode& child : children) {
     if (child.is_element() && is_wrap_element(child.as_element().name)) return &child.as_element();
@@ -174,13 +165,24 @@ ImageSource image_lookup(std::string_view relationship_id, const RelationshipMap
   return out;
 }
 
-bool is_text_box_drawing(const XmlChildren& drawing) {
+const XmlElement* placement_wrapper(const XmlChildren& drawing) {
+  for (const XmlNode& child : drawing) {
+    if (!child.is_element()) continue;
+    const XmlElement& e = child.as_element();
+    if (e.name == "wp:inline" || e.name == "wp:anchor") return &e;
+  }
+  return nullptr;
+}
+
+const XmlElement* text_box_shape(const XmlChildren& drawing) {
   const XmlElement* wrapper = placement_wrapper(drawing);
-  if (!wrapper) return false;
+  if (!wrapper) return nullptr;
   const XmlElement* shape = descendant_by_exact_path(
       wrapper->children, {"a:graphic", "a:graphicData", "wps:wsp"});
-  return shape && has_child_exact(shape->children, "wps:txbx");
+  return shape && has_child_exact(shape->children, "wps:txbx") ? shape : nullptr;
 }
+
+bool is_text_box_drawing(const XmlChildren& drawing) { return text_box_shape(drawing) != nullptr; }
 
 std::optional<Image> read_picture_drawing(const XmlChildren& drawing, const RelationshipMap* relationships,
                                           const MediaTable& media) {

@@ -66,6 +66,11 @@ struct AnchorDistances {
 std::optional<Image> read_picture_drawing(const xml::XmlChildren& drawing, const opc::RelationshipMap* relationships,
                                           const opc::MediaTable& media);
 
+// The first wp:inline or wp:anchor among a w:drawing's children.
+const xml::XmlElement* placement_wrapper(const xml::XmlChildren& drawing);
+// The wps:wsp of a word-processing text box (wrapper, a:graphic, a:graphicData, the first
+// wps:wsp, which holds a wps:txbx); none for any other drawing.
+const xml::XmlElement* text_box_shape(const xml::XmlChildren& drawing);
 bool is_text_box_drawing(const xml::XmlChildren& drawing);
 std::optional<ImagePadding> read_effect_extent(const xml::XmlElement* effect_extent);
 DrawingProperties read_drawing_properties(const xml::XmlElement* doc_pr);

@@ -87,6 +87,20 @@ Result<std::vector<RunContent>, PackageError> read_alternate_content(const XmlEl
   return std::vector<RunContent>{};
 }
 
+bool holds_drawing_markup(const XmlElement& run) {
+  for (const XmlNode& n : run.children) {
+    if (!n.is_element()) continue;
+    const std::string_view local = local_name(n.as_element().name);
+    if (local == "drawing" || local == "AlternateContent") return true;
+  }
+  return false;
+}
+
+bool is_run_item(const ParagraphContentItem& item) {
+  const auto* node = std::get_if<InlineNode>(&item);
+  return node && std::holds_alternative<Run>(*node);
+}
+
 bool keeps_in_control(const InlineNode& node) {
   return !std::holds_alternative<BookmarkStart>(node) && !std::holds_alternative<BookmarkEnd>(node) &&
          !std::holds_alternative<Boxed<RawInlineXml>>(node);
@@ -446,12 +460,21 @@ struct ChildReader {
   bool deletion;
   InlineItems& out;
   FieldAssembly& fields;
+  DrawingRuns* drawing_runs = nullptr;
+  uint32_t runs_read = 0;
 
   [[gnu::noinline]] Status<PackageError> run(const XmlElement& child) {
+    const uint32_t ordinal = runs_read++;
     Result<Run, PackageError> run = deletion ? read_run_with_drawings(undeleted_copy(child).root(), ctx)
                                              : read_run_with_drawings(child, ctx);
     if (!run.ok()) return make_err(std::move(run.error()));
-    return fields.apply_run_to_fields(std::move(run.value()));
+    if (!drawing_runs || !holds_drawing_markup(child)) return fields.apply_run_to_fields(std::move(run.value()));
+    const size_t before = out.size();
+    QMD_TRY(fields.apply_run_to_fields(std::move(run.value())));
+    DrawingRun& noted = drawing_runs->emplace_back(DrawingRun{&child, ordinal, std::nullopt});
+    // A run that no field took in is the one item it added; a field that ends adds a field.
+    if (out.size() == before + 1 && is_run_item(out.back())) noted.item = static_cast<uint32_t>(before);
+    return Ok{};
   }
 
   [[gnu::noinline]] Status<PackageError> hyperlink(const XmlElement& child) {
@@ -485,13 +508,28 @@ struct ChildReader {
   [[gnu::noinline]] Status<PackageError> tracked(const XmlElement& child, std::string_view local,
                                                  std::string_view kind) {
     const bool removed = local == "del" || local == "moveFrom";
-    QMD_TRY_ASSIGN(InlineItems items, read_inline_content(child, ctx, inner, removed));
+    DrawingRuns inside;
+    QMD_TRY_ASSIGN(InlineItems items, read_inline_content(child, ctx, inner, removed, drawing_runs ? &inside : nullptr));
     TrackedInline tracked;
     tracked.type = std::string(kind);
     tracked.info = read_tracked_change_info(child);
-    for (ParagraphContentItem& item : items) {
-      auto* node = std::get_if<InlineNode>(&item);
-      if (node && is_run_or_hyperlink(*node)) tracked.content.push_back(std::move(*node));
+    // The runs noted inside come in the order of their items: one pass pairs them.
+    size_t next_noted = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+      auto* node = std::get_if<InlineNode>(&items[i]);
+      if (!node || !is_run_or_hyperlink(*node)) continue;
+      // A run of the change that holds drawings keeps them with the run it became; one of a
+      // change inside this one (noted with its own place) is not kept.
+      while (next_noted < inside.size() && (!inside[next_noted].item || inside[next_noted].inner ||
+                                            *inside[next_noted].item < i))
+        ++next_noted;
+      if (next_noted < inside.size() && *inside[next_noted].item == i) {
+        DrawingRun noted = inside[next_noted++];
+        noted.inner = static_cast<uint32_t>(tracked.content.size());
+        noted.item = static_cast<uint32_t>(out.size());
+        drawing_runs->push_back(noted);
+      }
+      tracked.content.push_back(std::move(*node));
     }
     out.push_back(std::move(tracked));
     return Ok{};
@@ -574,7 +612,7 @@ class ChildrenInReading {
 }  // namespace
 
 InlineResult read_inline_content(const XmlElement& container, const InlineReadContext& ctx, uint64_t depth,
-                                 bool deletion) {
+                                 bool deletion, DrawingRuns* drawing_runs) {
   QMD_TRY(ctx.budget->check_nesting_depth(depth, ctx.part_name));
   const ChildrenInReading children(container);
   InlineItems out;
@@ -585,7 +623,7 @@ InlineResult read_inline_content(const XmlElement& container, const InlineReadCo
     return local != "pPr" && local != "proofErr" && local != "permStart" && local != "permEnd";
   })));
   FieldAssembly fields{{}, &out, ctx.part_name};
-  ChildReader reader{ctx, depth + 1, deletion, out, fields};
+  ChildReader reader{ctx, depth + 1, deletion, out, fields, drawing_runs};
   for (size_t i = 0; i < children.size(); ++i) QMD_TRY(reader.read(*children[i]));
   QMD_TRY(fields.close_open_fields());
   stamp_offsets(out);

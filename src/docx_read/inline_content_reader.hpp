@@ -44,11 +44,25 @@ struct InlineReadContext {
 using InlineItems = std::vector<ParagraphContentItem>;
 using InlineResult = Result<InlineItems, opc::PackageError>;
 
+// A w:r that holds a w:drawing or an mc:AlternateContent, a child of a container or of a tracked
+// change directly inside it, and the item of the container's content it became: none when a field
+// took it in. The text boxes of such runs are read after the paragraph and go to the run their
+// own w:r became.
+struct DrawingRun {
+  const xml::XmlElement* run = nullptr;
+  uint32_t ordinal = 0;  // among the container's direct w:r children
+  std::optional<uint32_t> item;
+  // Inside a tracked change: the run's place in the change's content, the change being `item`.
+  std::optional<uint32_t> inner;
+};
+using DrawingRuns = std::vector<DrawingRun>;
+
 // The items of `container`'s children. `depth` is the container's nesting depth (every
 // container read from here is one deeper); `deletion` is set inside w:del and w:moveFrom, where
-// deleted text reads as text. Fails with the "nestingDepth" or "fieldDepth" resource limit.
+// deleted text reads as text. With `drawing_runs`, the container's runs that hold drawings are
+// noted there. Fails with the "nestingDepth" or "fieldDepth" resource limit.
 InlineResult read_inline_content(const xml::XmlElement& container, const InlineReadContext& ctx,
-                                 uint64_t depth, bool deletion);
+                                 uint64_t depth, bool deletion, DrawingRuns* drawing_runs = nullptr);
 
 // The length of one node in UTF-16 code units as bookmarks and comment ranges count it: text,
 // field instructions, tabs, symbols and hyphens; a field by its result; an equation by its text.

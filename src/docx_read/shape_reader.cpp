@@ -155,7 +155,27 @@ std::optional<ShapeStrokePaint> read_shape_stroke_paint(const XmlElement* proper
   return stroke;
 }
 
-ShapeTextBodyProperties read_body_properties(const XmlElement& body) {
+std::vector<json::Value> text_box_paragraph_placeholders(const XmlElement* content) {
+  std::vector<json::Value> paragraphs;
+  if (!content) return paragraphs;
+  for (const XmlNode& child : content->children) {
+    if (!child.is_element() || !same_name(local_name(child.as_element().name), "p")) continue;
+    json::Object paragraph;
+    paragraph.put("type", json::Value("paragraph"));
+    paragraph.put("formatting", json::Value(json::Object()));
+    paragraph.put("content", json::Value(json::Array()));
+    paragraphs.emplace_back(std::move(paragraph));
+  }
+  return paragraphs;
+}
+
+}  // namespace
+
+ShapeTextBodyProperties read_body_properties(const XmlElement& body, BodyFlags flags) {
+  const auto flag = [&](std::string_view name) -> std::optional<bool> {
+    if (flags == BodyFlags::optional_boolean) return optional_boolean_attribute(&body, name);
+    return attribute_by_name(body, name) == std::optional<std::string_view>("1") ? std::optional<bool>(true) : std::nullopt;
+  };
   ShapeTextBodyProperties p;
   p.vertical = mapped(attribute_by_name(body, "vert"), {{"horz", "horizontal"},
                                                         {"vert", "vertical"},
@@ -165,10 +185,10 @@ ShapeTextBodyProperties read_body_properties(const XmlElement& body) {
                                                         {"wordArtVert", "wordArtVertical"},
                                                         {"wordArtVertRtl", "wordArtVertical"}});
   p.rotation = rotation_degrees(body);
-  p.upright = optional_boolean_attribute(&body, "upright");
+  p.upright = flag("upright");
   p.anchor = mapped(attribute_by_name(body, "anchor"),
                     {{"t", "top"}, {"ctr", "middle"}, {"b", "bottom"}, {"just", "justified"}, {"dist", "distributed"}});
-  p.anchor_center = optional_boolean_attribute(&body, "anchorCtr");
+  p.anchor_center = flag("anchorCtr");
   p.columns = usable_number(body, "numCol");
   p.column_spacing = usable_number(body, "spcCol");
   p.wrap = mapped(attribute_by_name(body, "wrap"), {{"square", "square"}, {"none", "none"}});
@@ -187,26 +207,26 @@ ShapeTextBodyProperties read_body_properties(const XmlElement& body) {
     p.font_scale = usable_number(*normal, "fontScale");
     p.line_spacing_reduction = usable_number(*normal, "lnSpcReduction");
   }
-  p.from_word_art = optional_boolean_attribute(&body, "fromWordArt");
+  p.from_word_art = flag("fromWordArt");
   if (const XmlElement* warp = child_by_local_name(body.children, "prstTxWarp")) {
     p.preset_text_warp = text_of(attribute_by_name(*warp, "prst"));
   }
   return p;
 }
 
-std::vector<json::Value> text_box_paragraph_placeholders(const XmlElement* content) {
-  std::vector<json::Value> paragraphs;
-  if (!content) return paragraphs;
-  for (const XmlNode& child : content->children) {
-    if (!child.is_element() || !same_name(local_name(child.as_element().name), "p")) continue;
-    json::Object paragraph;
-    paragraph.put("type", json::Value("paragraph"));
-    paragraph.put("formatting", json::Value(json::Object()));
-    paragraph.put("content", json::Value(json::Array()));
-    paragraphs.emplace_back(std::move(paragraph));
-  }
-  return paragraphs;
+ShapeTextBody text_body_from(const ShapeTextBodyProperties& properties) {
+  ShapeTextBody text;
+  if (properties.vertical && *properties.vertical != "horizontal") text.vertical = true;
+  text.rotation = properties.rotation;
+  text.anchor = properties.anchor;
+  text.anchor_center = properties.anchor_center;
+  text.auto_fit = properties.auto_fit;
+  const RelativeRect& m = properties.margins;
+  if (m.left || m.top || m.right || m.bottom) text.margins = m;
+  return text;
 }
+
+namespace {
 
 void read_text(Shape& shape, const XmlElement& element) {
   const XmlElement* body = child_by_local_name(element.children, "bodyPr");
@@ -220,14 +240,8 @@ void read_text(Shape& shape, const XmlElement& element) {
   if (!body && !content) return;
   ShapeTextBody text;
   if (body) {
-    ShapeTextBodyProperties properties = read_body_properties(*body);
-    if (properties.vertical && *properties.vertical != "horizontal") text.vertical = true;
-    text.rotation = properties.rotation;
-    text.anchor = properties.anchor;
-    text.anchor_center = properties.anchor_center;
-    text.auto_fit = properties.auto_fit;
-    const RelativeRect& m = properties.margins;
-    if (m.left || m.top || m.right || m.bottom) text.margins = m;
+    ShapeTextBodyProperties properties = read_body_properties(*body, BodyFlags::optional_boolean);
+    text = text_body_from(properties);
     shape.text_body_properties = std::move(properties);
   }
   text.content = text_box_paragraph_placeholders(content);

@@ -11,4 +11,14 @@ namespace qmd::docx {
 
 Shape read_drawingml_shape(const xml::XmlElement& shape);
 
+// How the flags of a bodyPr (upright, anchorCtr, fromWordArt) read: as optional booleans, or
+// true only when written exactly "1" (the text box of a paragraph's run) and absent otherwise.
+enum class BodyFlags { optional_boolean, exactly_one };
+
+// Every body property of a bodyPr; the margins record is always there, its sides optional.
+ShapeTextBodyProperties read_body_properties(const xml::XmlElement& body, BodyFlags flags);
+
+// The text body a layout needs of those properties, without content.
+ShapeTextBody text_body_from(const ShapeTextBodyProperties& properties);
+
 }  // namespace qmd::docx

@@ -31,6 +31,10 @@ inline constexpr std::string_view kFieldDepth = "fieldDepth";
 // simple fields, tracked-change wrappers). Whatever max_nesting_depth the caller sets, they stop
 // at this depth, so a deep part cannot exhaust the stack.
 inline constexpr uint64_t kNestingDepthCeiling = 128;
+// A text box holds its blocks a few JSON levels deeper than a table cell holds its own, so text
+// boxes inside text boxes stop at this depth whatever the caller sets: the model's JSON forms
+// must take every model an open builds.
+inline constexpr uint64_t kTextBoxNestingCeiling = 64;
 
 using BudgetStatus = Status<PackageError>;
 

@@ -22,6 +22,7 @@ constexpr uint32_t kEndOfCentralDirectorySig = 0x06054b50;
 constexpr uint16_t kVersionNeeded = 20;                    // deflate
 constexpr uint16_t kVersionMadeBy = (3u << 8) | 20;        // Unix, 2.0
 constexpr uint16_t kFlagUtf8Name = 1u << 11;
+constexpr uint16_t kMethodStore = 0;
 constexpr uint16_t kMethodDeflate = 8;
 constexpr uint16_t kDosTime = 0;                           // 00:00:00
 constexpr uint16_t kDosDate = (0u << 9) | (1u << 5) | 1u;  // 1980-01-01
@@ -51,6 +52,7 @@ uint16_t name_flags(std::string_view name) {
 struct WrittenEntry {
   std::string_view name;
   uint16_t flags = 0;
+  uint16_t method = kMethodDeflate;
   uint32_t crc32 = 0;
   uint32_t compressed_size = 0;
   uint32_t size = 0;
@@ -62,7 +64,7 @@ struct WrittenEntry {
 void put_common_fields(std::string& out, const WrittenEntry& e) {
   put_u16(out, kVersionNeeded);
   put_u16(out, e.flags);
-  put_u16(out, kMethodDeflate);
+  put_u16(out, e.method);
   put_u16(out, kDosTime);
   put_u16(out, kDosDate);
   put_u32(out, e.crc32);
@@ -105,13 +107,15 @@ Status<PackageError> check_entries(std::span<const ZipEntryInput> entries, const
 }  // namespace
 
 Result<std::string, PackageError> write_zip_package(std::span<const ZipEntryInput> entries,
-                                                    const ZipLimits& limits) {
+                                                    const ZipLimits& limits, ZipMethod method) {
   QMD_TRY(check_entries(entries, limits));
   if (entries.size() > kMaxField16) return make_err(container_error("finish: too many entries for zip"));
 
-  std::unique_ptr<libdeflate_compressor, CompressorDeleter> deflater(
-      libdeflate_alloc_compressor(kCompressionLevel));
-  if (!deflater) return make_err(container_error("finish: out of memory"));
+  std::unique_ptr<libdeflate_compressor, CompressorDeleter> deflater;
+  if (method == ZipMethod::deflate) {
+    deflater.reset(libdeflate_alloc_compressor(kCompressionLevel));
+    if (!deflater) return make_err(container_error("finish: out of memory"));
+  }
 
   std::string out;
   std::vector<WrittenEntry> written;
@@ -120,23 +124,28 @@ Result<std::string, PackageError> write_zip_package(std::span<const ZipEntryInpu
   for (const ZipEntryInput& e : entries) {
     if (e.name.size() > kMaxField16) return start_file_failed(e.name, "name too long");
     if (out.size() > kMaxField32) return start_file_failed(e.name, "archive too large without zip64");
-    deflated.resize(libdeflate_deflate_compress_bound(deflater.get(), e.bytes.size()));
-    const size_t compressed = libdeflate_deflate_compress(deflater.get(), e.bytes.data(), e.bytes.size(),
-                                                          deflated.data(), deflated.size());
-    if (compressed == 0) return write_failed(e.name, "deflate failed");
-    if (compressed > kMaxField32 || e.bytes.size() > kMaxField32) {
+    std::string_view held = e.bytes;
+    if (method == ZipMethod::deflate) {
+      deflated.resize(libdeflate_deflate_compress_bound(deflater.get(), e.bytes.size()));
+      const size_t compressed = libdeflate_deflate_compress(deflater.get(), e.bytes.data(), e.bytes.size(),
+                                                            deflated.data(), deflated.size());
+      if (compressed == 0) return write_failed(e.name, "deflate failed");
+      held = std::string_view(deflated.data(), compressed);
+    }
+    if (held.size() > kMaxField32 || e.bytes.size() > kMaxField32) {
       return write_failed(e.name, "entry too large without zip64");
     }
     WrittenEntry w{e.name,
                    name_flags(e.name),
+                   method == ZipMethod::deflate ? kMethodDeflate : kMethodStore,
                    libdeflate_crc32(0, e.bytes.data(), e.bytes.size()),
-                   static_cast<uint32_t>(compressed),
+                   static_cast<uint32_t>(held.size()),
                    static_cast<uint32_t>(e.bytes.size()),
                    static_cast<uint32_t>(out.size())};
     put_u32(out, kLocalHeaderSig);
     put_common_fields(out, w);
     out.append(e.name);
-    out.append(deflated.data(), compressed);
+    out.append(held);
     written.push_back(w);
   }
 

@@ -18,11 +18,17 @@ struct ZipEntryInput {
   std::string_view bytes;
 };
 
-// The archive of `entries` in their order, each deflated at level 6 under its name as passed,
-// dated 1980-01-01 00:00:00, made by Unix with mode 644, without data descriptors, extra fields,
-// zip64 or comments. The whole list is checked first, with the limits and name rules that the
-// reader enforces, so a refused list writes nothing. Every failure is a container error.
+// How the entries' bytes are held: deflated, or stored as they are (cheap to write and read, for
+// packages built in bulk, such as from a fuzzer's bytes).
+enum class ZipMethod { deflate, store };
+
+// The archive of `entries` in their order, each deflated at level 6 (or stored) under its name
+// as passed, dated 1980-01-01 00:00:00, made by Unix with mode 644, without data descriptors,
+// extra fields, zip64 or comments. The whole list is checked first, with the limits and name
+// rules that the reader enforces, so a refused list writes nothing. Every failure is a container
+// error.
 Result<std::string, PackageError> write_zip_package(std::span<const ZipEntryInput> entries,
-                                                    const ZipLimits& limits = {});
+                                                    const ZipLimits& limits = {},
+                                                    ZipMethod method = ZipMethod::deflate);
 
 }  // namespace qmd::opc

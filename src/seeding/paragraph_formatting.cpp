@@ -20,6 +20,11 @@ const Value* ptr(const std::optional<Value>& v) { return v ? &*v : nullptr; }
 
 }  // namespace
 
+const StyleTable& SharedStyleTable::empty_table() {
+  static const StyleTable kEmpty;
+  return kEmpty;
+}
+
 std::optional<Value> merge_paragraph_formatting(const Value* base, const Value* overlay) {
   if (overlay == nullptr || !overlay->is_object()) {
     if (base != nullptr) return *base;

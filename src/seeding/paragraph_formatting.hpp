@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <memory>
+#include <utility>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +13,47 @@
 #include "seeding/run_formatting.hpp"
 
 namespace qmd::seeding {
+
+// A style table shared by handle: every context seeded from one document's styles, and every
+// export session and scratch seeding made from them, holds the one table. A change made
+// through a handle that shares it copies the table first.
+class SharedStyleTable {
+ public:
+  using const_iterator = StyleTable::const_iterator;
+
+  SharedStyleTable() = default;
+  operator const StyleTable&() const { return table(); }
+  const StyleTable& table() const { return table_ ? *table_ : empty_table(); }
+
+  const_iterator begin() const { return table().begin(); }
+  const_iterator end() const { return table().end(); }
+  const_iterator find(std::string_view id) const { return table().find(id); }
+  bool contains(std::string_view id) const { return table().contains(id); }
+  const json::Value& at(std::string_view id) const { return find(id)->second; }
+  size_t size() const { return table().size(); }
+  bool empty() const { return table().empty(); }
+
+  template <typename... Args>
+  auto emplace(Args&&... args) {
+    return writable().emplace(std::forward<Args>(args)...);
+  }
+  template <typename Key, typename Value>
+  auto insert_or_assign(Key&& key, Value&& value) {
+    return writable().insert_or_assign(std::forward<Key>(key), std::forward<Value>(value));
+  }
+
+ private:
+  static const StyleTable& empty_table();
+  StyleTable& writable() {
+    if (!table_) {
+      table_ = std::make_shared<StyleTable>();
+    } else if (table_.use_count() > 1) {
+      table_ = std::make_shared<StyleTable>(*table_);
+    }
+    return *table_;
+  }
+  std::shared_ptr<StyleTable> table_;
+};
 
 // The style data of a seeding context, read-only while paragraphs and runs are seeded.
 struct StyleContext {
@@ -25,7 +68,7 @@ struct StyleContext {
   // Merged over the defaults' "pPr" and under the style's: table seeding puts a cell's
   // conditional paragraph properties here while the cell's story is seeded.
   std::optional<json::Value> paragraph_overlay;
-  StyleTable styles;
+  SharedStyleTable styles;
 };
 
 struct StyleFormatting {

@@ -1,4 +1,5 @@
 import io
+import json
 import re
 import zipfile
 
@@ -48,3 +49,69 @@ def test_pictures_leave_texts_and_views_as_they_were():
     with_pictures = qd.Document.open(data)
     assert with_pictures.warnings == []
     assert views(with_pictures) == views(qd.Document.open(without_drawings(data)))
+
+
+NAMESPACES = (
+    b' xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006"'
+    b' xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"'
+    b' xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"'
+    b' xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape"'
+    b' xmlns:v="urn:schemas-microsoft-com:vml"'
+    b' xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml"'
+)
+
+
+def text_box(para_id):
+    # As Word writes a text box: the DrawingML shape, and a VML one for older readers.
+    content = (
+        b'<w:txbxContent><w:p w14:paraId="' + para_id + b'"><w:r><w:t>boxed words</w:t></w:r></w:p>'
+        b"</w:txbxContent>"
+    )
+    return (
+        b"<mc:AlternateContent" + NAMESPACES + b'><mc:Choice Requires="wps"><w:drawing><wp:anchor behindDoc="0">'
+        b'<wp:extent cx="914400" cy="457200"/><wp:wrapSquare wrapText="bothSides"/><wp:docPr id="9" name="Text Box 9"/>'
+        b"<a:graphic><a:graphicData><wps:wsp><wps:spPr/><wps:txbx>" + content + b"</wps:txbx>"
+        b'<wps:bodyPr anchor="t"/></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice>'
+        b'<mc:Fallback><w:pict><v:shape style="width:72pt;height:36pt"><v:textbox>' + content +
+        b"</v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent>"
+    )
+
+
+def with_text_boxes(data, keep=True):
+    source = zipfile.ZipFile(io.BytesIO(data))
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as target:
+        for info in source.infolist():
+            content = source.read(info.filename)
+            for n in range(content.count(b"<w:t>BOX</w:t>")):
+                box = text_box(b"7%s00000%d" % (info.filename[5:6].upper().encode(), n)) if keep else b""
+                content = content.replace(b"<w:t>BOX</w:t>", box, 1)
+            target.writestr(info, content)
+    return out.getvalue()
+
+
+def test_text_boxes_are_read_without_becoming_body_paragraphs():
+    d = docx.Document()
+    d.add_paragraph("before ").add_run("BOX")
+    d.add_table(rows=1, cols=1).cell(0, 0).paragraphs[0].add_run("BOX")
+    d.sections[0].header.paragraphs[0].add_run("BOX")
+    d.add_paragraph("after")
+    buf = io.BytesIO()
+    d.save(buf)
+    boxed = qd.Document.open(with_text_boxes(buf.getvalue()))
+    plain = qd.Document.open(with_text_boxes(buf.getvalue(), keep=False))
+    assert boxed.warnings == []
+    assert "boxed words" not in boxed.text
+    assert views(boxed) == views(plain)
+    assert [[p.text for p in h.paragraphs] for h in boxed.headers()] == [
+        [p.text for p in h.paragraphs] for h in plain.headers()
+    ]
+    hook = getattr(qd, "_body_drawing_items_for_tests", None)
+    if hook is not None:
+        # The first body paragraph's run holds the box with its own paragraph, read from the Choice.
+        (item,) = hook(boxed)
+        shape = json.loads(item)["shape"]
+        (inner,) = shape["textBody"]["content"]
+        assert inner["paraId"] == "7D000000"
+        assert inner["content"][0]["content"] == [{"type": "text", "text": "boxed words"}]
+        assert shape["wrap"]["type"] == "square"

@@ -56,7 +56,8 @@ TEST(DocumentSave, DeepBodiesOpenSaveAndOpenAgain) {
       {"60 tables, default limits", 60, false, false},
       {"128 tables, raised limits", 128, false, true},
       {"60 tables in a text box, default limits", 60, true, false},
-      {"128 tables in a text box, raised limits", 128, true, true},
+      // The text box is a container of its own, so 127 tables in it reach the readers' ceiling.
+      {"127 tables in a text box, raised limits", 127, true, true},
   };
   for (const Case& c : cases) {
     opc::ParseLimits limits;
@@ -67,9 +68,8 @@ TEST(DocumentSave, DeepBodiesOpenSaveAndOpenAgain) {
     const std::string body = c.text_box ? in_text_box(nested_tables(c.depth)) : nested_tables(c.depth);
     auto opened = open_document(package_of(body), limits);
     ASSERT_TRUE(opened.ok()) << c.name;
-    // A save without edits keeps the main part's bytes, the text box's tables too. The full
-    // road writes the model, and text boxes are not read into the model yet, so it keeps only a
-    // body's tables.
+    // Both roads keep every table: the selective one keeps the main part's bytes, the full one
+    // writes the text box's tables back from the model.
     for (const bool full_road : {false, true}) {
       SaveOptions options;
       options.full_road_only = full_road;
@@ -84,7 +84,7 @@ TEST(DocumentSave, DeepBodiesOpenSaveAndOpenAgain) {
           ++tables;
         }
       }
-      EXPECT_EQ(tables, c.text_box && full_road ? 0u : static_cast<size_t>(c.depth)) << c.name;
+      EXPECT_EQ(tables, static_cast<size_t>(c.depth)) << c.name;
       auto reopened = open_document(std::move(saved).value(), limits);
       ASSERT_TRUE(reopened.ok()) << c.name;
       EXPECT_EQ(document_text(document_stories(**reopened)), document_text(document_stories(**opened))) << c.name;

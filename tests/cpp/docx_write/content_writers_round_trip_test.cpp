@@ -4,8 +4,7 @@
 // comes back instead, and says what was lost. Left out by the writers: a note reference's custom
 // mark, fields' form data, a hyperlink's children other than runs and bookmarks, a run property
 // change's rsid, the properties of a content control not stored whole beyond those
-// write_sdt_properties knows, and the reduced DrawingML's omissions (no reader builds drawings
-// yet, so only a text box's blocks are read back). Added by them: a comment reference run after a
+// write_sdt_properties knows, and the reduced DrawingML's omissions. Added by them: a comment reference run after a
 // range end without one, a table grid where none was stored.
 #include <gtest/gtest.h>
 
@@ -150,8 +149,44 @@ TEST(ContentWritersRoundTrip, TablesAndBlockControls) {
   });
 }
 
-// No reader builds pictures or shapes yet (a drawing in a run reads as nothing), so of a written
-// shape only its text box can be read back: its blocks come back as the ones it was given.
+// Pictures and text boxes as Word writes them (every distance, flag and effect extent spelled
+// out, as the drawing writer spells them) come back as the records read.
+TEST(ContentWritersRoundTrip, PicturesAndTextBoxes) {
+  const std::string frame_end = "</a:graphicData></a:graphic>";
+  const std::string picture =
+      R"(<a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture"><pic:pic>)"
+      R"(<pic:nvPicPr><pic:cNvPr id="0" name="image1.png"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed="rId5"/>)"
+      R"(<a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="914400" cy="457200"/></a:xfrm>)"
+      R"(<a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>)" + frame_end;
+  const std::string anchor_head =
+      R"(<wp:simplePos x="0" y="0"/><wp:positionH relativeFrom="column"><wp:posOffset>100</wp:posOffset></wp:positionH>)"
+      R"(<wp:positionV relativeFrom="paragraph"><wp:posOffset>200</wp:posOffset></wp:positionV><wp:extent cx="914400" cy="457200"/>)"
+      R"(<wp:effectExtent l="0" t="0" r="0" b="0"/>)";
+  const std::string anchor_flags = R"(simplePos="0" locked="0" layoutInCell="1" allowOverlap="1")";
+  const std::string inline_picture = R"(<w:p><w:r><w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0">)"
+                                     R"(<wp:extent cx="914400" cy="457200"/><wp:effectExtent l="0" t="0" r="0" b="0"/>)"
+                                     R"(<wp:docPr id="1" name="Picture 1"/>)" + picture + "</wp:inline></w:drawing></w:r></w:p>";
+  const std::string anchored_picture =
+      R"(<w:p><w:r><w:drawing><wp:anchor behindDoc="0" relativeHeight="3" distT="0" distB="0" distL="114300" distR="114300" )" +
+      anchor_flags + ">" + anchor_head + R"(<wp:wrapSquare wrapText="bothSides"/><wp:docPr id="2" name="Picture 2"/>)" + picture +
+      "</wp:anchor></w:drawing></w:r></w:p>";
+  const std::string behind_picture =
+      R"(<w:p><w:r><w:drawing><wp:anchor behindDoc="1" relativeHeight="4" distT="0" distB="0" distL="0" distR="0" )" +
+      anchor_flags + ">" + anchor_head +
+      R"(<wp:wrapNone/><wp:docPr id="3" name="Picture 3"/>)" + picture + "</wp:anchor></w:drawing></w:r></w:p>";
+  const std::string text_box =
+      R"(<w:p><w:r><w:t>see</w:t></w:r><w:r><w:drawing><wp:anchor behindDoc="0" relativeHeight="5" distT="0" distB="0" )"
+      R"(distL="0" distR="0" )" + anchor_flags + ">" + anchor_head +
+      R"(<wp:wrapSquare wrapText="bothSides"/><wp:docPr id="4" name="Text Box 4"/><a:graphic><a:graphicData>)"
+      R"(<wps:wsp><wps:cNvSpPr txBox="1"/><wps:spPr><a:prstGeom prst="rect"/><a:solidFill><a:srgbClr val="FFFF00"/></a:solidFill></wps:spPr>)"
+      R"(<wps:txbx><w:txbxContent><w:p w14:paraId="0000000B"><w:r><w:t>inside</w:t></w:r></w:p><w:tbl><w:tblGrid><w:gridCol w:w="100"/></w:tblGrid>)"
+      R"(<w:tr><w:tc><w:p w14:paraId="0000000C"/></w:tc></w:tr></w:tbl></w:txbxContent></wps:txbx>)"
+      R"(<wps:bodyPr rot="0" vert="horz" anchor="ctr" lIns="91440" tIns="45720"/></wps:wsp>)" + frame_end +
+      "</wp:anchor></w:drawing></w:r></w:p>";
+  expect_round_trips({{inline_picture}, {anchored_picture}, {behind_picture}, {text_box}});
+}
+
+// A written text box's blocks come back as the ones it was given.
 TEST(ContentWritersRoundTrip, TextBoxBlocks) {
   const std::string blocks =
       R"([{"type":"paragraph","paraId":"0000000A","content":[{"type":"run","formatting":{"bold":true},)"

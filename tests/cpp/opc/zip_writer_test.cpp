@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,30 @@ TEST(ZipWriter, OurReaderGetsBackEveryPartInOrder) {
     EXPECT_EQ(read.value()[i].data(), parts[i].bytes);
   }
   EXPECT_EQ(write_zip_package(parts).value(), archive.value());
+}
+
+TEST(ZipWriter, StoredEntriesHoldTheirBytesAsTheyAreAndReadBack) {
+  const std::string big(100000, 'x');
+  const std::string binary("\0\xff", 2);
+  const std::vector<ZipEntryInput> parts = {{"word/document.xml", big}, {"empty", ""}, {"b.bin", binary}};
+  auto archive = write_zip_package(parts, {}, ZipMethod::store);
+  ASSERT_TRUE(archive.ok()) << error_text(archive);
+  const std::string& bytes = archive.value();
+  EXPECT_GT(bytes.size(), big.size());
+  EXPECT_NE(bytes.find(big), std::string::npos);
+  EXPECT_EQ(bytes.substr(8, 2), std::string("\0\0", 2));  // the first local header's method
+  auto opened = open_zip_container(std::make_shared<const std::string>(bytes));
+  ASSERT_TRUE(opened.ok()) << package_error_display(opened.error());
+  ASSERT_EQ(opened->entries.size(), parts.size());
+  for (size_t i = 0; i < parts.size(); ++i) {
+    EXPECT_EQ(opened->entries[i].name, parts[i].name);
+    EXPECT_EQ(opened->entries[i].data(), parts[i].bytes);
+    EXPECT_EQ(**opened->stored.inflate(i), parts[i].bytes);
+  }
+  // The checks before writing are the same for either method.
+  EXPECT_EQ(error_text(write_zip_package(std::vector<ZipEntryInput>{{"a", "12345"}, {"b", "678901"}},
+                                         {kMaxZipEntries, 10}, ZipMethod::store)),
+            "container error: inflated size exceeds 10 bytes");
 }
 
 TEST(ZipWriter, EntryCountLimitIsInclusive) {

@@ -17,11 +17,13 @@
 #include "seeding/document_seeding.hpp"
 #include "support/xml_fixture.hpp"
 #include "seeding_packages.hpp"
+#include "story_readings.hpp"
 
 namespace qmd::seeding {
 namespace {
 
 using testing::paragraph;
+using testing::part_index_of;
 using testing::story_part;
 
 const std::string kBody =
@@ -89,74 +91,10 @@ std::string package() {
        {"word/fontTable.xml", kFonts}});
 }
 
-source::PackagePartIndex part_index_of(const std::string& bytes) {
-  auto entries = opc::read_zip_container(bytes);
-  EXPECT_TRUE(entries.ok());
-  return source::package_part_index(entries.ok() ? std::move(entries.value()) : std::vector<opc::PackageEntry>{});
-}
-
 std::vector<std::string> story_texts(const SeedContext& context) {
   std::vector<std::string> out;
   for (const SeededStory& s : context.stories)
     out.push_back(s.story_id + " " + json::value_to_text(json::Value(segments_to_json(s.segments))));
-  return out;
-}
-
-// A story as the editing document should read it back: text of equal attributes merged, null
-// attributes not stored, empty texts gone; "text|{attributes}" or "embed kind|{attributes}",
-// each at its offset.
-std::vector<std::string> expected_reading(const SeededStory& story) {
-  std::vector<std::string> out;
-  std::string text;
-  std::string attributes;
-  uint32_t offset = 0;
-  uint32_t start = 0;
-  auto attributes_text = [](const json::Object& attributes) {
-    crdt::ValueMap stored;
-    for (const json::ObjectMember& m : attributes) {
-      if (m.value.is_null()) continue;
-      stored.put(m.key, edit::json_to_crdt_value(m.value).value());
-    }
-    return json::value_to_text(edit::crdt_value_to_json(crdt::Value(stored)));
-  };
-  auto flush = [&] {
-    if (!text.empty()) out.push_back(std::to_string(start) + " " + text + "|" + attributes);
-    text.clear();
-  };
-  for (const SeededSegment& s : story.segments) {
-    const std::string a = attributes_text(s.attributes);
-    if (s.is_text()) {
-      if (s.text().empty()) continue;
-      if (!text.empty() && a != attributes) flush();
-      if (text.empty()) start = offset;
-      attributes = a;
-      text += s.text();
-      offset += static_cast<uint32_t>(crdt::utf16_length(s.text()));
-    } else {
-      flush();
-      out.push_back(std::to_string(offset) + " embed " + s.embed().kind + "|" + a);
-      ++offset;
-    }
-  }
-  flush();
-  return out;
-}
-
-std::vector<std::string> actual_reading(edit::EditingDoc& doc, const std::string& story_id) {
-  const crdt::ReadTxn txn = doc.doc().read();
-  auto story = edit::story_text(txn, story_id);
-  EXPECT_TRUE(story.ok()) << story_id;
-  if (!story.ok()) return {};
-  std::vector<std::string> out;
-  for (const edit::StorySegment& s : edit::read_story_content(doc, story_id, story.value(), txn)->segments) {
-    const std::string a = json::value_to_text(edit::crdt_value_to_json(crdt::Value(s.attributes)));
-    if (s.kind == edit::StorySegment::Kind::text) {
-      out.push_back(std::to_string(s.offset) + " " + s.text + "|" + a);
-    } else {
-      auto kind = s.map->get(txn, "_kind");
-      out.push_back(std::to_string(s.offset) + " embed " + (kind ? kind->value()->as_string() : "?") + "|" + a);
-    }
-  }
   return out;
 }
 
@@ -205,7 +143,7 @@ TEST(DocumentSeedingPackages, SeededStoriesWriteIntoAnEditingDocumentAndReadBack
   bool anchors_comment_0 = false;
   for (SeededStory& story : d.context.stories) {
     ids.push_back(story.story_id);
-    expected.push_back(expected_reading(story));
+    expected.push_back(testing::expected_reading(story));
     auto insertions = build_story_insertions(std::move(story));
     ASSERT_TRUE(insertions.ok()) << insertions.error();
     for (const edit::StoryOp& op : insertions->ops)
@@ -222,7 +160,7 @@ TEST(DocumentSeedingPackages, SeededStoriesWriteIntoAnEditingDocumentAndReadBack
   ASSERT_TRUE(edit::create_stories(doc, ids).ok());
   auto applied = edit::apply_story_ops(doc, std::move(writes), edit::EditOrigin::System);
   ASSERT_TRUE(applied.ok());
-  for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(actual_reading(doc, ids[i]), expected[i]) << ids[i];
+  for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(testing::actual_reading(doc, ids[i]), expected[i]) << ids[i];
 }
 
 TEST(DocumentSeedingPackages, StorySourcesPointIntoThePackage) {

@@ -138,5 +138,19 @@ TEST(ParagraphFormatting, StylesCompareByTheirSixEmphasisValues) {
             "[1,null,{\"style\":\"single\"},null,null,null]");
 }
 
+TEST(SharedStyleTable, CopiesShareTheTableUntilOneIsChanged) {
+  StyleContext first;
+  first.styles.emplace("A", parsed(R"({"type":"paragraph"})"));
+  const StyleContext second = first;
+  EXPECT_EQ(&second.styles.table(), &first.styles.table());
+
+  first.styles.insert_or_assign("B", parsed(R"({"type":"character"})"));
+  EXPECT_NE(&second.styles.table(), &first.styles.table());
+  EXPECT_EQ(first.styles.size(), 2u);
+  EXPECT_EQ(second.styles.size(), 1u);
+  EXPECT_FALSE(second.styles.contains("B"));
+  EXPECT_TRUE(StyleContext{}.styles.empty());
+}
+
 }  // namespace
 }  // namespace qmd::seeding

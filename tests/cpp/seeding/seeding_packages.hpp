@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "docx_read/package_opener.hpp"
+#include "docx_source/part_index.hpp"
+#include "opc/zip_container.hpp"
 #include "opc/parse_limits.hpp"
 #include "support/test_zip_builder.hpp"
 
@@ -94,6 +96,12 @@ inline docx::OpenResult open_bytes(const std::string& bytes, const opc::ParseLim
   EXPECT_TRUE(opened.ok());
   if (!opened.ok()) return {};
   return std::move(opened.value());
+}
+
+inline source::PackagePartIndex part_index_of(const std::string& bytes) {
+  auto entries = opc::read_zip_container(bytes);
+  EXPECT_TRUE(entries.ok());
+  return source::package_part_index(entries.ok() ? std::move(entries.value()) : std::vector<opc::PackageEntry>{});
 }
 
 }  // namespace qmd::seeding::testing

@@ -1,0 +1,65 @@
+// Export sessions on opened packages: the open, the seeding, the session over a fresh editing
+// document, and a scratch story of every comment's body. A session that opens holds its records,
+// every anchored position resolves inside its story, and a second session records the same.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "docx_read/package_opener.hpp"
+#include "docx_source/part_index.hpp"
+#include "export_session/export_session.hpp"
+#include "export_session/scratch_seeding.hpp"
+#include "opc/zip_container.hpp"
+
+namespace {
+
+std::shared_ptr<const qmd::session::SessionData> open_session(qmd::edit::EditingDoc& doc, std::string_view bytes) {
+  qmd::opc::ParseLimits limits;
+  limits.xml_events = 20000;
+  auto opened = qmd::docx::open_package(bytes, qmd::docx::OpenRequest{}, limits);
+  if (!opened.ok()) return nullptr;
+  auto entries = qmd::opc::read_zip_container(bytes);
+  if (!entries.ok()) __builtin_trap();  // the open read the same container
+  const qmd::source::PackagePartIndex index = qmd::source::package_part_index(std::move(entries.value()));
+  auto seeded = qmd::seeding::seed_document(std::move(opened.value().model), &index);
+  if (!seeded.ok()) return nullptr;
+  auto session = qmd::session::open_editing_session(doc, std::move(seeded.value()));
+  if (!session.ok()) {
+    if (doc.lock_session()) __builtin_trap();  // a failed session is never stored
+    return nullptr;
+  }
+  auto data = qmd::session::session_data(doc);
+  if (!data) __builtin_trap();
+  return data;
+}
+
+void check_positions(const qmd::session::SessionData& data, qmd::edit::EditingDoc& doc) {
+  const qmd::crdt::ReadTxn txn = doc.doc().read();
+  for (const auto& [story_id, positions] : data.positions.by_story) {
+    auto story = qmd::edit::story_text(txn, story_id);
+    for (const qmd::session::MovingPosition& p : positions) {
+      const auto at = qmd::session::resolve_moving_position(p, doc);
+      if (at && (!story.ok() || *at > story.value().len(txn) || *at != p.recorded_offset)) __builtin_trap();
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  qmd::edit::EditingDoc doc;
+  const auto session = open_session(doc, bytes);
+  if (!session) return 0;
+  check_positions(*session, doc);
+
+  qmd::edit::EditingDoc again;
+  const auto second = open_session(again, bytes);
+  if (!second || qmd::session::debug_dump(*session) != qmd::session::debug_dump(*second)) __builtin_trap();
+
+  qmd::edit::EditingDoc scratch;
+  for (const qmd::source::SeededComment& comment : session->sources->seeded_comments)
+    (void)qmd::session::seed_scratch_story(scratch, session.get(), "comment:" + comment.id, comment.blocks);
+  return 0;
+}
