@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "docx_model/drawing_shape.hpp"
+#include "docx_model/story_content_json.hpp"
 #include "docx_write/paragraph_writer.hpp"
 #include "docx_write/save_errors.hpp"
 #include "docx_write/serializer_context.hpp"
@@ -212,9 +214,23 @@ TEST(SaveDriver, SelectiveSaveRefusals) {
     std::string message;
   };
   const std::vector<Case> cases = {
+      {"an identity listed twice",
+       [](SaveRequest& r) { r.selection->changed_paragraph_ids = {"00000002", "00000002"}; },
+       "selective document patch is unsafe"},
       {"a changed paragraph inside another",
        [](SaveRequest& r) {
-         r.selection->changed_paragraph_ids = {"00000002", "00000002"};
+         // The second paragraph's text box holds the first: both ranges are changed and nest.
+         Shape box;
+         box.id = "5";
+         ShapeTextBody text;
+         text.content = {json::to_json_value(r.body.content[0])};
+         box.text_body = std::move(text);
+         docx::Run run;
+         run.content = {RunContent(ShapeItem(std::move(box)))};
+         Paragraph outer = std::get<json::Shared<Paragraph>>(r.body.content[1]).get();
+         outer.content.push_back(InlineNode(std::move(run)));
+         r.body.content = {BlockContent(std::move(outer))};
+         r.selection->changed_paragraph_ids = {"00000001", "00000002"};
        },
        "selective document patch is unsafe"},
       {"a footer the package lacks",
@@ -224,10 +240,19 @@ TEST(SaveDriver, SelectiveSaveRefusals) {
        [](SaveRequest& r) { r.selection->source_paragraphs = SourceParagraphs{}; },
        "source paragraphs and changed paragraph ids cannot be combined"},
   };
+  auto entries = selective_entries();
+  std::vector<opc::PackageEntry> nested = entries;
+  const std::string inner = "<w:p w14:paraId=\"00000001\" w:rsidR=\"1\"><w:r><w:t>caf\xc3\xa9</w:t></w:r></w:p>";
+  std::string main = selective_main("");
+  main.erase(main.find(inner), inner.size());
+  const std::string box = "<w:r><w:pict><w:txbxContent>" + inner + "</w:txbxContent></w:pict></w:r>";
+  main.insert(main.find("<w:sectPr>"), "<w:p w14:paraId=\"00000002\">" + box + "</w:p>");
+  nested[2] = package_entry("word/document.xml", main);
   for (const Case& c : cases) {
     SaveRequest request = selective_request({"00000002"});
     c.change(request);
-    const auto saved = save_selective(std::move(request), selective_entries());
+    const bool nests = c.name == "a changed paragraph inside another";
+    const auto saved = save_selective(std::move(request), nests ? nested : entries);
     ASSERT_FALSE(saved.ok()) << c.name;
     EXPECT_EQ(opc::package_error_display(saved.error()), prefix + c.message) << c.name;
   }
