@@ -67,7 +67,7 @@ class BlockSequenceReader {
   // Only when `can_add_plain_block` says so.
   Status<opc::PackageError> add_plain_block(const PlainBlock& block);
   // One paragraph of such a block, as `add` reads its w:p.
-  Status<opc::PackageError> add_plain_paragraph(const PlainParagraph& paragraph);
+  Status<opc::PackageError> add_plain_paragraph(const PlainBlock& block, const PlainParagraph& paragraph);
   // The blocks, each field that runs past its paragraph given the later blocks it spans.
   BlockList finish() &&;
 

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,7 @@ struct PlainRunItem {
   enum class Kind : uint8_t { text, tab, line_break, carriage_return, rendered_page_break };
   Kind kind;
   bool preserve_space;  // a text's xml:space="preserve"
-  uint32_t start;       // a text's characters in PlainParagraph::texts, a break's in `breaks`
+  uint32_t start;       // a text's characters in PlainBlock::texts, a break's in `breaks`
   uint32_t size;        // a text's
 };
 
@@ -43,33 +44,23 @@ struct PlainRun {
   bool has_properties = false;
   // The record its w:rPr's markup reads as, once the story has found it among those read before.
   const OptionalBox<TextFormatting>* formatting = nullptr;
-  uint32_t key_start = 0;  // its w:rPr's markup key in PlainParagraph::keys
+  uint32_t key_start = 0;  // its w:rPr's markup key in PlainBlock::keys
   uint32_t key_size = 0;
-  uint32_t first_item = 0;  // its items in PlainParagraph::items
+  uint32_t first_item = 0;  // its items in PlainBlock::items
   uint32_t item_count = 0;
 };
 
-// A paragraph as the scan found it. Reused from one paragraph to the next, so a long part costs
-// no allocation per paragraph once the buffers have grown.
+// A paragraph as the scan found it: ranges of its block's buffers, which every paragraph of the
+// block shares, so a table of many cells costs no allocation per paragraph.
 struct PlainParagraph {
-  std::vector<xml::XmlAttribute> attributes;  // of the w:p, slices of the bytes scanned
-  std::vector<PlainRun> runs;
-  std::vector<PlainRunItem> items;
-  std::vector<PlainBreak> breaks;
-  std::string texts;  // the texts, decoded
-  std::string keys;   // the markup keys (FormattingInterner::add_markup_entry) of the w:rPr
+  uint32_t first_attribute = 0;  // of the w:p, in PlainBlock::attributes
+  uint32_t attribute_count = 0;
+  uint32_t first_run = 0;  // in PlainBlock::runs
+  uint32_t run_count = 0;
   // Its position among its part's w:p, and the attribute carrying its identity, when the part's
   // reader has told them.
   uint32_t ordinal = 0;
   std::optional<size_t> key_attribute;
-
-  void clear();
-  std::string_view text_of(const PlainRunItem& item) const {
-    return std::string_view(texts).substr(item.start, item.size);
-  }
-  std::string_view key_of(const PlainRun& run) const {
-    return std::string_view(keys).substr(run.key_start, run.key_size);
-  }
 };
 
 struct PlainCell {
@@ -87,24 +78,48 @@ struct PlainRow {
   uint32_t cell_count = 0;
 };
 
-// A body block as the scan found it: one paragraph, or a table. Reused like its paragraphs.
+// A body block as the scan found it: one paragraph, or a table. Its buffers are kept from one
+// block to the next, so a long part costs no allocation per block once they have grown.
 struct PlainBlock {
   size_t length = 0;  // its bytes, start tag to end tag
   bool table = false;
-  // Its paragraphs in document order: the first `paragraph_count` of a pool kept between blocks.
-  std::vector<PlainParagraph> paragraphs;
-  size_t paragraph_count = 0;
+  std::vector<PlainParagraph> paragraphs;  // in document order
+  // What the paragraphs hold, each in its own ranges.
+  std::vector<xml::XmlAttribute> attributes;  // slices of the bytes scanned
+  std::vector<PlainRun> runs;
+  std::vector<PlainRunItem> items;
+  std::vector<PlainBreak> breaks;
+  std::string texts;  // the texts, decoded
+  // The markup keys (FormattingInterner::add_markup_entry) of the runs' w:rPr and cells' w:tcPr.
+  std::string keys;
   // A table's first w:tblGrid (each w:gridCol's w:w as written), rows and cells.
   bool has_grid = false;
   std::vector<std::optional<std::string_view>> grid;
   std::vector<PlainRow> rows;
   std::vector<PlainCell> cells;
-  std::string keys;  // the markup keys of the cells' w:tcPr
   // What the XML reader would have counted for it.
   uint64_t events = 0;
   uint64_t text_bytes = 0;
 
   void clear();
+  std::span<const xml::XmlAttribute> attributes_of(const PlainParagraph& p) const {
+    return std::span<const xml::XmlAttribute>(attributes).subspan(p.first_attribute, p.attribute_count);
+  }
+  std::span<const PlainRun> runs_of(const PlainParagraph& p) const {
+    return std::span<const PlainRun>(runs).subspan(p.first_run, p.run_count);
+  }
+  std::span<PlainRun> runs_of(const PlainParagraph& p) {
+    return std::span<PlainRun>(runs).subspan(p.first_run, p.run_count);
+  }
+  std::span<const PlainRunItem> items_of(const PlainRun& r) const {
+    return std::span<const PlainRunItem>(items).subspan(r.first_item, r.item_count);
+  }
+  std::string_view text_of(const PlainRunItem& item) const {
+    return std::string_view(texts).substr(item.start, item.size);
+  }
+  std::string_view key_of(const PlainRun& run) const {
+    return std::string_view(keys).substr(run.key_start, run.key_size);
+  }
   std::string_view key_of(const PlainCell& cell) const {
     return std::string_view(keys).substr(cell.key_start, cell.key_size);
   }
