@@ -341,6 +341,10 @@ std::optional<ParagraphFormatting> read_paragraph_pr_element(const XmlElement& p
 
 namespace {
 
+ParagraphMarkupContext paragraph_markup_context(const StoryReadContext& ctx) {
+  return ParagraphMarkupContext{ctx.inline_context.theme, ctx.styles, ctx.numbering};
+}
+
 const std::string_view* find_attribute(std::span<const XmlAttribute> attributes, std::string_view name) {
   for (const XmlAttribute& a : attributes)
     if (same_name(a.name, name)) return &a.value;
@@ -428,8 +432,15 @@ Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, cons
     if (const XmlElement* sect = first_child(*ppr, "sectPr")) out.section_properties = read_section_properties(*sect);
   }
   QMD_TRY_ASSIGN(out.content, read_inline_content(p, ic, depth, false));
-  if (const XmlElement* ppr = first_child(p, "pPr")) resolve_numbering(out, *ppr, ctx);
-  if (ic.formatting) out.formatting = ic.formatting->share(std::move(out.formatting));
+  const XmlElement* ppr = first_child(p, "pPr");
+  if (ppr) resolve_numbering(out, *ppr, ctx);
+  if (ic.formatting) {
+    out.formatting = ic.formatting->share(std::move(out.formatting));
+    // Only what the markup alone decides is kept for paragraphs read from their bytes.
+    if (ppr && !out.property_changes && !out.p_pr_ins && !out.p_pr_del && !out.section_properties)
+      ic.formatting->keep_paragraph_markup(*ppr, paragraph_markup_context(ctx),
+                                           ParagraphMarkupRead{out.formatting, out.list_rendering});
+  }
   return out;
 }
 
@@ -705,6 +716,12 @@ bool BlockSequenceReader::can_add_plain_block(PlainBlock& block) const {
     cell.formatting = ic.formatting->find_cell_markup(block.key_of(cell));
     if (!cell.formatting) return false;
   }
+  for (PlainParagraph& paragraph : block.paragraphs) {
+    if (!paragraph.has_properties) continue;
+    if (!ic.formatting) return false;
+    paragraph.properties = ic.formatting->find_paragraph_markup(block.key_of(paragraph), paragraph_markup_context(ctx_));
+    if (!paragraph.properties) return false;
+  }
   for (PlainRun& run : block.runs) {
     if (!run.has_properties) continue;
     if (!ic.formatting) return false;
@@ -771,7 +788,8 @@ Status<PackageError> BlockSequenceReader::add_plain_block(const PlainBlock& bloc
 Status<PackageError> BlockSequenceReader::add_plain_paragraph(const PlainBlock& block,
                                                               const PlainParagraph& paragraph) {
   // The steps of `add`, read_paragraph and read_inline_content, in their order, for a paragraph
-  // that holds no field character, properties or wrapper.
+  // that holds no field character or wrapper, and whose properties, if any, carry no change and
+  // no section.
   const InlineReadContext& ic = ctx_.inline_context;
   QMD_TRY(ic.budget->count_block(ic.part_name));
   QMD_TRY(ic.budget->check_nesting_depth(depth_, ic.part_name));
@@ -806,6 +824,10 @@ Status<PackageError> BlockSequenceReader::add_plain_paragraph(const PlainBlock& 
       }
     }
     out.content.emplace_back(std::in_place_index<0>, std::in_place_index<0>, std::move(run));
+  }
+  if (paragraph.has_properties) {
+    out.formatting = paragraph.properties->formatting;
+    out.list_rendering = paragraph.properties->list_rendering;
   }
   if (ic.formatting) out.formatting = ic.formatting->share(std::move(out.formatting));
   const BlockContent& read = blocks_.emplace_back(json::Shared<Paragraph>(std::move(out)));

@@ -12,7 +12,7 @@ using namespace qmd::xml;
 namespace {
 
 // Nesting the scan follows: a table, a row, a cell, the paragraph, a run, its w:rPr and three
-// levels inside that.
+// levels inside that (or the paragraph's w:pPr and four levels inside it).
 constexpr size_t kMaxScanDepth = 9;
 // A block with more paragraphs, runs or items than this is left to the tree: the counts are kept
 // in 32 bits, and such a block is no common case worth a path of its own.
@@ -220,6 +220,15 @@ class Scanner {
         role = Role::run;
       } else if (same_name(name, "w:proofErr")) {
         role = Role::leaf;
+      } else if (same_name(name, "w:pPr")) {
+        PlainParagraph& paragraph = out();
+        if (paragraph.has_properties) return false;
+        paragraph.has_properties = true;
+        paragraph.key_start = static_cast<uint32_t>(block_.keys.size());
+        start_key(block_.keys);
+        if (!open_in_properties(name)) return false;
+        in_paragraph_properties_ = true;
+        role = Role::properties;
       } else {
         return false;
       }
@@ -227,7 +236,10 @@ class Scanner {
       if (!open_run_child(name)) return false;
       role = same_name(name, "w:rPr") ? Role::properties : same_name(name, "w:t") ? Role::text : Role::leaf;
     } else if (parent == Role::properties) {
-      if (is_change(local_name(name)) || !open_in_properties(name)) return false;
+      const std::string_view local = local_name(name);
+      if (is_change(local) || local == "fldChar" || (in_paragraph_properties_ && is_kept_apart(local)) ||
+          !open_in_properties(name))
+        return false;
       role = Role::properties;
     } else {
       return false;  // nothing opens inside a text or an element without content
@@ -295,7 +307,14 @@ class Scanner {
            local == "cellMerge";
   }
 
-  // A w:rPr or w:tcPr opens: its markup key is written at the end of `keys`.
+  // What a w:pPr holds besides its formatting: changes of the paragraph's properties or of its
+  // mark, and the section it ends.
+  static bool is_kept_apart(std::string_view local) {
+    return local == "pPrChange" || local == "sectPr" || local == "ins" || local == "del" || local == "moveFrom" ||
+           local == "moveTo";
+  }
+
+  // A w:pPr, w:rPr or w:tcPr opens: its markup key is written at the end of `keys`.
   void start_key(std::string& keys) {
     key_ = &keys;
     key_start_ = keys.size();
@@ -333,7 +352,11 @@ class Scanner {
       FormattingInterner::close_markup_element(*key_);
       if (!within_key_limit()) return false;
       const Role parent = stack_[depth_ - 2].role;
-      if (parent == Role::run) {
+      if (parent == Role::paragraph) {
+        PlainParagraph& paragraph = out();
+        paragraph.key_size = static_cast<uint32_t>(key_->size() - paragraph.key_start);
+        in_paragraph_properties_ = false;
+      } else if (parent == Role::run) {
         PlainRun& run = block_.runs.back();
         run.key_size = static_cast<uint32_t>(key_->size() - run.key_start);
       } else if (parent == Role::cell) {
@@ -411,6 +434,7 @@ class Scanner {
   std::vector<XmlAttribute> attributes_;
   std::string merged_;
   bool merging_ = false;
+  bool in_paragraph_properties_ = false;
   // The key being written, and where it began.
   std::string* key_ = nullptr;
   size_t key_start_ = 0;

@@ -1,12 +1,12 @@
 // Body blocks of the plainest kind, read straight from the bytes of their part: paragraphs of
-// runs of text, tabs and breaks, each run with no formatting or with formatting markup in a
-// shape read before, and tables of such paragraphs whose only properties are cells' formatting
-// markup in a shape read before. Most blocks
-// of a long document are of this kind, and building their element trees only to walk them once
-// cost as much as reading them. A block holding anything else (properties, fields, bookmarks,
-// drawings, wrappers, character references, comments, namespace declarations, line ends in its
-// text...) is left to the tree, whose readers give the same records; so is any block that the
-// XML reader would refuse or that would reach a limit.
+// runs of text, tabs and breaks, the paragraph and each run with no formatting or with
+// formatting markup in a shape read before, and tables of such paragraphs whose only properties
+// are cells' formatting markup in a shape read before. Most blocks of a long document are of
+// this kind, and building their element trees only to walk them once cost as much as reading
+// them. A block holding anything else (other properties, changes of properties, sections,
+// fields, bookmarks, drawings, wrappers, character references, comments, namespace
+// declarations, line ends in its text...) is left to the tree, whose readers give the same
+// records; so is any block that the XML reader would refuse or that would reach a limit.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +20,7 @@
 #include "docx_model/boxed.hpp"
 #include "docx_model/row_cell_formatting.hpp"
 #include "docx_model/text_formatting.hpp"
+#include "docx_read/formatting_interning.hpp"
 #include "xml/xml_budget.hpp"
 #include "xml/xml_tree.hpp"
 
@@ -57,6 +58,11 @@ struct PlainParagraph {
   uint32_t attribute_count = 0;
   uint32_t first_run = 0;  // in PlainBlock::runs
   uint32_t run_count = 0;
+  bool has_properties = false;
+  // What its w:pPr's markup reads as, once the story has found it among those read before.
+  const ParagraphMarkupRead* properties = nullptr;
+  uint32_t key_start = 0;  // its w:pPr's markup key in PlainBlock::keys
+  uint32_t key_size = 0;
   // Its position among its part's w:p, and the attribute carrying its identity, when the part's
   // reader has told them.
   uint32_t ordinal = 0;
@@ -90,7 +96,8 @@ struct PlainBlock {
   std::vector<PlainRunItem> items;
   std::vector<PlainBreak> breaks;
   std::string texts;  // the texts, decoded
-  // The markup keys (FormattingInterner::add_markup_entry) of the runs' w:rPr and cells' w:tcPr.
+  // The markup keys (FormattingInterner::add_markup_entry) of the paragraphs' w:pPr, the runs'
+  // w:rPr and the cells' w:tcPr.
   std::string keys;
   // A table's first w:tblGrid (each w:gridCol's w:w as written), rows and cells.
   bool has_grid = false;
@@ -116,6 +123,9 @@ struct PlainBlock {
   }
   std::string_view text_of(const PlainRunItem& item) const {
     return std::string_view(texts).substr(item.start, item.size);
+  }
+  std::string_view key_of(const PlainParagraph& paragraph) const {
+    return std::string_view(keys).substr(paragraph.key_start, paragraph.key_size);
   }
   std::string_view key_of(const PlainRun& run) const {
     return std::string_view(keys).substr(run.key_start, run.key_size);
