@@ -24,10 +24,10 @@
 namespace qmd::docx {
 
 // What a paragraph's w:pPr reads as when it carries no change, mark insertion or deletion and no
-// section: its shared formatting and its list rendering.
+// section: its formatting and its list rendering, both shared by the paragraphs written alike.
 struct ParagraphMarkupRead {
   OptionalBox<ParagraphFormatting> formatting;
-  std::optional<ListRendering> list_rendering;
+  OptionalBox<ListRendering> list_rendering;
 };
 
 // What besides its markup a w:pPr reads through: the theme, and the style table and numbering
