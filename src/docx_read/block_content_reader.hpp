@@ -60,8 +60,8 @@ class BlockSequenceReader {
   Status<opc::PackageError> feed(const xml::XmlElement& child);
   // One child that is no wrapper.
   Status<opc::PackageError> add(const xml::XmlElement& child);
-  // Whether `add_plain_block` can read this block: the formatting markup of each of its runs is
-  // one the story's interner holds, whose record the run is given.
+  // Whether `add_plain_block` can read this block: the formatting markup of each of its
+  // paragraphs, runs and cells is one the story's interner holds, whose record each is given.
   bool can_add_plain_block(PlainBlock& block) const;
   // A block read from its bytes (plain_paragraph_scan.hpp) as `add` reads it from its tree.
   // Only when `can_add_plain_block` says so.
