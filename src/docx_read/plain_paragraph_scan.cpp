@@ -258,7 +258,7 @@ class Scanner {
     paragraph.first_attribute = static_cast<uint32_t>(block_.attributes.size());
     paragraph.attribute_count = static_cast<uint32_t>(attributes_.size());
     paragraph.first_run = static_cast<uint32_t>(block_.runs.size());
-    block_.attributes.insert(block_.attributes.end(), attributes_.begin(), attributes_.end());
+    block_.attributes.append(attributes_.data(), attributes_.size());
     if (block_.table) ++block_.cells.back().paragraph_count;
     return true;
   }
@@ -410,7 +410,7 @@ class Scanner {
       if (role == Role::text) {
         // Line ends in a text read as spaces: left to the reader.
         if (holds_line_end(piece) || block_.texts.size() + piece.size() > kMaxScannedBytes) return false;
-        block_.texts.append(piece);
+        block_.texts.append(piece.data(), piece.size());
       } else if (role == Role::properties) {
         if (!merging_) merged_.clear();
         merging_ = true;
@@ -445,10 +445,15 @@ class Scanner {
 namespace {
 
 // Drops the items of `v`, and its buffer when one long block grew it past kKeptBuffer bytes.
-template <class Buffer>
-void clear_kept(Buffer& v) {
+template <class T>
+void clear_kept(ReallocBuffer<T>& v) {
   v.clear();
-  if (v.capacity() * sizeof(v[0]) > kKeptBuffer) Buffer().swap(v);
+  if (v.capacity() * sizeof(T) > kKeptBuffer) v.release();
+}
+
+void clear_kept(std::string& v) {
+  v.clear();
+  if (v.capacity() > kKeptBuffer) std::string().swap(v);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/realloc_buffer.hpp"
 #include "docx_model/boxed.hpp"
 #include "docx_model/row_cell_formatting.hpp"
 #include "docx_model/text_formatting.hpp"
@@ -85,45 +86,39 @@ struct PlainRow {
 };
 
 // A body block as the scan found it: one paragraph, or a table. Its buffers are kept from one
-// block to the next, so a long part costs no allocation per block once they have grown.
+// block to the next, so a long part costs no allocation per block once they have grown; they
+// grow by remapping, so a table of many megabytes is not copied at each doubling.
 struct PlainBlock {
   size_t length = 0;  // its bytes, start tag to end tag
   bool table = false;
-  std::vector<PlainParagraph> paragraphs;  // in document order
+  ReallocBuffer<PlainParagraph> paragraphs;  // in document order
   // What the paragraphs hold, each in its own ranges.
-  std::vector<xml::XmlAttribute> attributes;  // slices of the bytes scanned
-  std::vector<PlainRun> runs;
-  std::vector<PlainRunItem> items;
-  std::vector<PlainBreak> breaks;
-  std::string texts;  // the texts, decoded
+  ReallocBuffer<xml::XmlAttribute> attributes;  // slices of the bytes scanned
+  ReallocBuffer<PlainRun> runs;
+  ReallocBuffer<PlainRunItem> items;
+  ReallocBuffer<PlainBreak> breaks;
+  ReallocBuffer<char> texts;  // the texts, decoded
   // The markup keys (FormattingInterner::add_markup_entry) of the paragraphs' w:pPr, the runs'
   // w:rPr and the cells' w:tcPr.
   std::string keys;
   // A table's first w:tblGrid (each w:gridCol's w:w as written), rows and cells.
   bool has_grid = false;
-  std::vector<std::optional<std::string_view>> grid;
-  std::vector<PlainRow> rows;
-  std::vector<PlainCell> cells;
+  ReallocBuffer<std::optional<std::string_view>> grid;
+  ReallocBuffer<PlainRow> rows;
+  ReallocBuffer<PlainCell> cells;
   // What the XML reader would have counted for it.
   uint64_t events = 0;
   uint64_t text_bytes = 0;
 
   void clear();
   std::span<const xml::XmlAttribute> attributes_of(const PlainParagraph& p) const {
-    return std::span<const xml::XmlAttribute>(attributes).subspan(p.first_attribute, p.attribute_count);
+    return {attributes.data() + p.first_attribute, p.attribute_count};
   }
-  std::span<const PlainRun> runs_of(const PlainParagraph& p) const {
-    return std::span<const PlainRun>(runs).subspan(p.first_run, p.run_count);
-  }
-  std::span<PlainRun> runs_of(const PlainParagraph& p) {
-    return std::span<PlainRun>(runs).subspan(p.first_run, p.run_count);
-  }
+  std::span<const PlainRun> runs_of(const PlainParagraph& p) const { return {runs.data() + p.first_run, p.run_count}; }
   std::span<const PlainRunItem> items_of(const PlainRun& r) const {
-    return std::span<const PlainRunItem>(items).subspan(r.first_item, r.item_count);
+    return {items.data() + r.first_item, r.item_count};
   }
-  std::string_view text_of(const PlainRunItem& item) const {
-    return std::string_view(texts).substr(item.start, item.size);
-  }
+  std::string_view text_of(const PlainRunItem& item) const { return {texts.data() + item.start, item.size}; }
   std::string_view key_of(const PlainParagraph& paragraph) const {
     return std::string_view(keys).substr(paragraph.key_start, paragraph.key_size);
   }
