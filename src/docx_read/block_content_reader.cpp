@@ -794,13 +794,18 @@ Status<PackageError> BlockSequenceReader::add_plain_paragraph(const PlainBlock& 
   QMD_TRY(ic.budget->count_block(ic.part_name));
   QMD_TRY(ic.budget->check_nesting_depth(depth_, ic.part_name));
   QMD_TRY(ic.budget->count_paragraph(ic.part_name));
-  Paragraph out;
+  // Built where it will be held: a paragraph record is large, and moving it costs about as
+  // much as filling it.
+  auto record = std::make_shared<Paragraph>();
+  Paragraph& out = *record;
   read_paragraph_identity(out, block.attributes_of(paragraph), paragraph.key_attribute, paragraph.ordinal, ctx_);
   if (!in_header_footer_) out.rendered_page_break_before = plain_rendered_page_break_before(block, paragraph);
   QMD_TRY(ic.budget->check_nesting_depth(depth_, ic.part_name));
   out.content.reserve(paragraph.run_count);
   for (const PlainRun& plain : block.runs_of(paragraph)) {
-    Run run;
+    // Filled where it is held, like the paragraph: the list has room for every run.
+    Run& run = std::get<Run>(std::get<InlineNode>(
+        out.content.emplace_back(std::in_place_index<0>, std::in_place_index<0>)));
     if (plain.has_properties) run.formatting = *plain.formatting;
     for (const PlainRunItem& item : block.items_of(plain)) {
       switch (item.kind) {
@@ -823,15 +828,14 @@ Status<PackageError> BlockSequenceReader::add_plain_paragraph(const PlainBlock& 
         case PlainRunItem::Kind::rendered_page_break: break;
       }
     }
-    out.content.emplace_back(std::in_place_index<0>, std::in_place_index<0>, std::move(run));
   }
   if (paragraph.has_properties) {
     out.formatting = paragraph.properties->formatting;
     out.list_rendering = paragraph.properties->list_rendering;
   }
   if (ic.formatting) out.formatting = ic.formatting->share(std::move(out.formatting));
-  const BlockContent& read = blocks_.emplace_back(json::Shared<Paragraph>(std::move(out)));
-  fields_.note_block(blocks_.size() - 1, FieldCharTally{}, &std::get<json::Shared<Paragraph>>(read).get());
+  blocks_.emplace_back(json::Shared<Paragraph>(std::shared_ptr<const Paragraph>(std::move(record))));
+  fields_.note_block(blocks_.size() - 1, FieldCharTally{}, &out);
   return Ok{};
 }
 
