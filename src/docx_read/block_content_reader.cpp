@@ -357,6 +357,9 @@ const std::string_view* find_attribute(std::span<const XmlAttribute> attributes,
 void read_paragraph_identity(Paragraph& out, std::span<const XmlAttribute> attributes,
                              std::optional<size_t> key_attribute_index, std::optional<uint32_t> ordinal,
                              const StoryReadContext& ctx) {
+  if (ctx.inline_context.budget->record_source_ordinals && ordinal) out.source_ordinal = ordinal;
+  // As the paragraphs of most tables are written.
+  if (attributes.empty()) return;
   // The first paraId attribute found decides; an invalid one stays an extra attribute.
   std::optional<std::string_view> para_id_key;
   std::optional<std::string_view> key_attribute;
@@ -377,7 +380,6 @@ void read_paragraph_identity(Paragraph& out, std::span<const XmlAttribute> attri
   if (key_attribute && *key_attribute != "w14:paraId" && key_attribute != para_id_key) {
     out.para_id_attribute = *key_attribute;
   }
-  if (ctx.inline_context.budget->record_source_ordinals && ordinal) out.source_ordinal = ordinal;
 
   auto text_id = attribute_value(attributes, "w14", "textId");
   if (!text_id) text_id = attribute_value(attributes, "w", "textId");
