@@ -1,0 +1,24 @@
+#include "docx_document/content_control_listing.hpp"
+
+#include <vector>
+
+#include "docx_document/markdown_rendering.hpp"
+#include "docx_source/part_index.hpp"
+
+namespace qmd::document {
+
+Result<std::string, EngineError> list_document_controls(const OpenedDocument& state,
+                                                        const listing::ListingOptions& options,
+                                                        const listing::ContentControlQuery* query) {
+  const source::PackagePartIndex index = source::package_part_index(
+      source::list_package_parts(std::vector<opc::PackageEntry>(state.package_entries.begin(), state.package_entries.end())));
+  auto listed = listing::read_content_controls(state.model, index, options, query);
+  if (!listed.ok()) {
+    if (const auto* refused = std::get_if<structured::ExportFailure>(&listed.error())) return make_err(export_refusal(*refused));
+    const auto& failed = std::get<listing::SessionFailure>(listed.error());
+    return make_err(EngineError{engine_error::StoryEdit{edit::StoryEditError{edit::story_edit::InvalidUpdate{failed.message}}}});
+  }
+  return listing::write_listing(listed.value());
+}
+
+}  // namespace qmd::document
