@@ -351,12 +351,35 @@ structured::Diagnostic diagnostic(DiagnosticSeverity severity, DiagnosticCode co
   return structured::Diagnostic{code, severity, std::move(anchor), std::move(message)};
 }
 
-bool entries_equal(const ControlEntry& a, const ControlEntry& b) {
+// Control ids begin with the id of the story that holds them, and an inline control's id names
+// its paragraph, which seeding renames in a story that repeats another's paragraphs. Two
+// stories reading one part are compared by the ids after the story's own prefix, with the
+// paragraph named by its source id.
+std::string comparable_id(std::string_view id, std::string_view story, const std::optional<std::string>& source_para) {
+  if (id.starts_with(story)) id.remove_prefix(story.size());
+  const size_t bar = id.find('|');
+  const size_t next = bar == std::string_view::npos ? bar : id.find('|', bar + 1);
+  if (next == std::string_view::npos) return std::string(id);
+  std::string out(id.substr(0, bar + 1));
+  out += source_para.value_or("");
+  out += id.substr(next);
+  return out;
+}
+
+bool same_id(const std::optional<std::string>& a, const ControlEntry& ea, std::string_view a_story,
+             const std::optional<std::string>& b, const ControlEntry& eb, std::string_view b_story) {
+  if (!a || !b) return !a && !b;
+  return comparable_id(*a, a_story, ea.source_paragraph_id) == comparable_id(*b, b_story, eb.source_paragraph_id);
+}
+
+bool entries_equal(const ControlEntry& a, std::string_view a_story, const ControlEntry& b, std::string_view b_story) {
   const ControlSnapshot& x = a.snapshot;
   const ControlSnapshot& y = b.snapshot;
-  return x.control_id == y.control_id && x.control_type == y.control_type && x.ooxml_id == y.ooxml_id &&
+  return same_id(x.control_id, a, a_story, y.control_id, b, b_story) &&
+         same_id(x.parent_control_id, a, a_story, y.parent_control_id, b, b_story) &&
+         x.control_type == y.control_type && x.ooxml_id == y.ooxml_id &&
          x.tag == y.tag && x.alias == y.alias && x.lock == y.lock && x.showing_placeholder == y.showing_placeholder &&
-         x.data_bound == y.data_bound && x.parent_control_id == y.parent_control_id && x.value == y.value &&
+         x.data_bound == y.data_bound && x.value == y.value &&
          x.placement == y.placement && x.effective_lock == y.effective_lock && x.multi_line == y.multi_line &&
          a.placement_anchor.index() == b.placement_anchor.index() && a.holds_nested == b.holds_nested &&
          a.tracked == b.tracked;
@@ -453,7 +476,7 @@ Result<WalkResult, ExportFailure> list_content_controls_impl(edit::EditingDoc& d
     const auto [a0, a1] = owner->second;
     for (size_t i = b0; i < b1; ++i) state.entries[i].shared_part_copy = true;
     bool equal = b1 - b0 == a1 - a0;
-    for (size_t i = 0; equal && i < b1 - b0; ++i) equal = entries_equal(state.entries[a0 + i], state.entries[b0 + i]);
+    for (size_t i = 0; equal && i < b1 - b0; ++i) equal = entries_equal(state.entries[a0 + i], *e.owner, state.entries[b0 + i], e.story_id);
     if (equal) {
       for (size_t i = 0; i < b1 - b0; ++i) out.fill_twins[a0 + i].push_back(b0 + i);
     } else {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "docx_document/document_save.hpp"
 #include "docx_document/markdown_rendering.hpp"
 #include "docx_source/part_index.hpp"
 
@@ -10,8 +11,8 @@ namespace qmd::document {
 Result<std::string, EngineError> list_document_controls(const OpenedDocument& state,
                                                         const listing::ListingOptions& options,
                                                         const listing::ContentControlQuery* query) {
-  const source::PackagePartIndex index = source::package_part_index(
-      source::list_package_parts(std::vector<opc::PackageEntry>(state.package_entries.begin(), state.package_entries.end())));
+  QMD_TRY_ASSIGN(std::vector<opc::PackageEntry> entries, inflated_entries(state.package_entries));
+  const source::PackagePartIndex index = source::package_part_index(std::move(entries));
   auto listed = listing::read_content_controls(state.model, index, options, query);
   if (!listed.ok()) {
     if (const auto* refused = std::get_if<structured::ExportFailure>(&listed.error())) return make_err(export_refusal(*refused));

@@ -29,4 +29,7 @@ void restore_source_identities(std::vector<docx::BlockContent>& blocks, const Sy
 // The package bytes, or the save's failure.
 Result<std::string, EngineError> save_document(const OpenedDocument& document, const SaveOptions& options);
 
+// Every entry of the stored package with its contents inflated again.
+Result<std::vector<opc::PackageEntry>, EngineError> inflated_entries(const opc::StoredPackage& package);
+
 }  // namespace qmd::document

@@ -1,0 +1,122 @@
+// The listing walk and the linking of session controls on packages built here.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "control_listing/control_listing.hpp"
+#include "docx_edit/editing_doc.hpp"
+#include "seeding/seeding_packages.hpp"
+
+namespace qmd::listing {
+namespace {
+
+using seeding::testing::story_part;
+
+std::string control(std::string_view tag, std::string_view content) {
+  return "<w:sdt><w:sdtPr><w:tag w:val=\"" + std::string(tag) + "\"/></w:sdtPr><w:sdtContent>" + std::string(content) +
+         "</w:sdtContent></w:sdt>";
+}
+
+std::string run(std::string_view text) { return "<w:r><w:t>" + std::string(text) + "</w:t></w:r>"; }
+
+std::string para(std::string_view id, std::string_view inner) {
+  return "<w:p w14:paraId=\"" + std::string(id) + "\">" + std::string(inner) + "</w:p>";
+}
+
+seeding::SeededDocument seed(const std::string& bytes) {
+  const source::PackagePartIndex index = seeding::testing::part_index_of(bytes);
+  auto seeded = seeding::seed_document(seeding::testing::open_bytes(bytes).model, &index);
+  EXPECT_TRUE(seeded.ok()) << seeded.error();
+  return seeded.ok() ? std::move(seeded.value()) : seeding::SeededDocument{};
+}
+
+// Two body controls of the same properties, in the paragraphs 00000001 and 00000002.
+const std::string kTwoControls = seeding::testing::package_bytes(para("00000001", control("same", run("a"))) +
+                                                                 para("00000002", control("same", run("b"))));
+
+source::ControlKey body_key(const seeding::SeededDocument& seeded) {
+  for (const auto& [key, facts] : seeded.story_sources.control_facts)
+    if (key.first == "word/document.xml") return key;
+  ADD_FAILURE() << "no body control key";
+  return {};
+}
+
+source::ControlOccurrence occurrence(std::optional<std::string> paragraph_id, bool non_text) {
+  source::ControlOccurrence o;
+  o.paragraph_id = std::move(paragraph_id);
+  o.facts.non_text = non_text;
+  o.facts.example_names = {"w:drawing"};
+  return o;
+}
+
+// The listed values of the two controls after linking the given occurrences.
+std::vector<ControlValue> linked_values(std::vector<source::ControlOccurrence> occurrences, size_t& linked) {
+  seeding::SeededDocument seeded = seed(kTwoControls);
+  const source::ControlKey key = body_key(seeded);
+  seeded.story_sources.conflicting_occurrences[key] = std::move(occurrences);
+  edit::EditingDoc doc;
+  auto opened = open_linked_session(doc, std::move(seeded));
+  EXPECT_TRUE(opened.ok()) << opened.error();
+  auto table = session::session_data(doc)->control_facts.get();
+  linked = table ? table->size() : 0;
+  auto listing = list_session_controls(doc, ValidatedOptions{{structured::StoryCategory::body}, 10, 1 << 20}, nullptr);
+  EXPECT_TRUE(listing.ok());
+  std::vector<ControlValue> values;
+  for (const ControlSnapshot& c : listing.value().controls) values.push_back(c.value);
+  return values;
+}
+
+TEST(ControlLinking, LinksAGroupOnlyWhenItsOccurrencesMatchOneToOne) {
+  const ControlValue unavailable = UnavailableValue{UnavailableReason::non_text_content};
+  struct Row {
+    const char* name;
+    std::vector<source::ControlOccurrence> occurrences;
+    size_t linked;
+  };
+  const std::vector<Row> rows = {
+      {"one occurrence for two controls", {occurrence("00000001", true)}, 0},
+      {"two and two with equal ids", {occurrence("00000001", true), occurrence("00000002", false)}, 2},
+      {"the ids swapped", {occurrence("00000002", true), occurrence("00000001", false)}, 0},
+      {"an occurrence without an id", {occurrence(std::nullopt, true), occurrence("00000002", false)}, 0},
+  };
+  for (const Row& row : rows) {
+    size_t linked = 0;
+    const std::vector<ControlValue> values = linked_values(row.occurrences, linked);
+    EXPECT_EQ(linked, row.linked) << row.name;
+    ASSERT_EQ(values.size(), 2u) << row.name;
+    // A linked control takes its occurrence's facts: the first one's content is not text.
+    EXPECT_EQ(values[0], row.linked ? unavailable : ControlValue(TextValue{"a"})) << row.name;
+    EXPECT_EQ(values[1], ControlValue(TextValue{"b"})) << row.name;
+  }
+}
+
+TEST(ControlLinking, ASessionWithoutOccurrencesLeavesTheTableUnset) {
+  edit::EditingDoc doc;
+  ASSERT_TRUE(open_linked_session(doc, seed(kTwoControls)).ok());
+  EXPECT_EQ(session::session_data(doc)->control_facts.get(), nullptr);
+}
+
+TEST(ControlListingWalk, StoriesReadingOnePartTwinTheirEqualControls) {
+  const std::string header = story_part("w:hdr", para("00000101", control("h", run("h"))));
+  const std::string bytes = seeding::testing::package_bytes(
+      para("00000001", run("x")) +
+          R"(<w:sectPr><w:headerReference w:type="default" r:id="rId1"/><w:headerReference w:type="first" r:id="rId2"/></w:sectPr>)",
+      {{"rId1", "header", "header1.xml"}, {"rId2", "header", "header1.xml"}}, {{"word/header1.xml", header}});
+  edit::EditingDoc doc;
+  ASSERT_TRUE(open_linked_session(doc, seed(bytes)).ok());
+  const crdt::ReadTxn txn = doc.doc().read();
+  auto walk = list_content_controls_impl(doc, txn);
+  ASSERT_TRUE(walk.ok());
+  const WalkResult& w = walk.value();
+  ASSERT_EQ(w.entries.size(), 2u);
+  EXPECT_FALSE(w.entries[0].shared_part_copy);
+  EXPECT_TRUE(w.entries[1].shared_part_copy);
+  EXPECT_EQ(w.fill_twins, (std::map<size_t, std::vector<size_t>>{{0, {1}}}));
+  EXPECT_TRUE(w.listing_diagnostics.empty());
+  ASSERT_EQ(w.control_diagnostics.size(), 1u);
+  EXPECT_EQ(w.control_diagnostics[0].severity, structured::DiagnosticSeverity::info);
+}
+
+}  // namespace
+}  // namespace qmd::listing
