@@ -160,7 +160,10 @@ EffectiveLockAndParent effective_lock(const std::optional<std::string>& own, con
 
 ControlSnapshot inline_control_properties(const crdt::ValueMap& payload, std::string control_id) {
   ControlSnapshot s = common_properties(payload, std::move(control_id));
-  s.control_type = edit::embed_sdt_type(edit::embed_record_of(payload));
+  // A nested control's payload carries no "_kind"; every inline control reads as an "sdt" record.
+  edit::EmbedRecord record = edit::embed_record_of(payload);
+  record.put_kind(crdt::Value("sdt"));
+  s.control_type = edit::embed_sdt_type(record);
   s.placement = Placement::in_line;
   return s;
 }

@@ -99,7 +99,11 @@ Result<ContentControlListing, ExportFailure> list_session_controls(edit::Editing
   if (!stories || stories->len(txn) == 0)
     return make_err(refusal(ExportFailureCode::unsupported, "The session holds no document content to read."));
   QMD_TRY_ASSIGN(WalkResult walk, list_content_controls_impl(doc, txn));
+  return assemble_listing(std::move(walk), options, query);
+}
 
+Result<ContentControlListing, ExportFailure> assemble_listing(WalkResult walk, const ValidatedOptions& options,
+                                                              const ContentControlQuery* query) {
   ContentControlListing listing;
   listing.included_stories = options.stories;
   for (ListingDiagnostic& d : walk.listing_diagnostics)

@@ -118,6 +118,12 @@ Result<std::vector<std::string>, std::string> open_linked_session(edit::EditingD
 Result<ContentControlListing, structured::ExportFailure> list_session_controls(
     edit::EditingDoc& doc, const ValidatedOptions& options, const ContentControlQuery* query);
 
+// What the caller selected of a walk: the kept diagnostics and controls, checked against both
+// limits.
+Result<ContentControlListing, structured::ExportFailure> assemble_listing(WalkResult walk,
+                                                                          const ValidatedOptions& options,
+                                                                          const ContentControlQuery* query);
+
 // A failure of seeding or of the session, as their message.
 struct SessionFailure {
   std::string message;

@@ -290,3 +290,40 @@ def test_comment_controls_are_source_held_with_a_checked_anchor():
     assert control["controlId"] == "word/comments.xml#" + "/".join(map(str, anchor["path"]))
     assert [c for c in qd.Document.open(data).find_content_controls({"kind": "tag", "tag": "cm"},
                                                                       stories=["comments"])["controls"]] == [control]
+
+
+@pytest.mark.parametrize("depth,refused", [(33, False), (34, True)])
+def test_nested_inline_controls_within_the_depth_bound(depth, refused):
+    inner = run("x")
+    for i in range(depth):
+        inner = sdt(inner, tag(f"d{i}"))
+    doc = open_doc(para("00000001", inner))
+    if not refused:
+        controls = doc.list_content_controls()["controls"]
+        assert len(controls) == depth
+        assert controls[-1]["controlId"] == "body|00000001|0" + "|0" * (depth - 1)
+        return
+    with pytest.raises(qd.ExportError) as raised:
+        doc.list_content_controls()
+    assert raised.value.failure == {"code": "limit-exceeded", "target": None,
+                                    "message": "content is nested more than 32 levels deep"}
+
+
+@pytest.mark.parametrize("props,multi_line", [
+    ('<w:text w:multiLine="1"/>', True),
+    ("<w:text/>", False),
+    ("", None),
+])
+def test_multi_line_of_text_controls(props, multi_line):
+    for body in (para("00000001", sdt(run("x"), tag("c") + props)), sdt(para("00000002", run("x")), tag("c") + props)):
+        [control] = open_doc(body).list_content_controls()["controls"]
+        assert control["multiLine"] is multi_line
+
+
+def test_a_page_break_makes_a_block_value_unavailable():
+    body = sdt(para("00000001", run("a")) + para("00000002", '<w:r><w:br w:type="page"/></w:r>'), tag("b"))
+    [control] = open_doc(body).list_content_controls()["controls"]
+    assert control["value"] == {"kind": "unavailable", "reason": "non-text-content"}
+    line = sdt(para("00000001", run("a") + "<w:r><w:br/></w:r>" + run("b")), tag("b"))
+    [control] = open_doc(line).list_content_controls()["controls"]
+    assert control["value"] == {"kind": "text", "text": "a\nb"}

@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "control_listing/control_entries.hpp"
 #include "control_listing/control_listing.hpp"
 #include "docx_edit/editing_doc.hpp"
+#include "docx_edit/story_content.hpp"
+#include "docx_edit/story_writes.hpp"
 #include "seeding/seeding_packages.hpp"
 
 namespace qmd::listing {
@@ -116,6 +119,117 @@ TEST(ControlListingWalk, StoriesReadingOnePartTwinTheirEqualControls) {
   EXPECT_TRUE(w.listing_diagnostics.empty());
   ASSERT_EQ(w.control_diagnostics.size(), 1u);
   EXPECT_EQ(w.control_diagnostics[0].severity, structured::DiagnosticSeverity::info);
+}
+
+TEST(ControlProperties, TypesIdsAndLocks) {
+  using crdt::Value;
+  using crdt::ValueMap;
+  const std::string long_properties = R"({"sdtType":"date","pad":")" + std::string(1000000, 'x') + "\"}";
+  struct Row {
+    const char* name;
+    ValueMap payload;
+    std::string inline_type;
+    std::string block_type;
+    std::optional<std::string> ooxml_id;
+  };
+  const std::vector<Row> rows = {
+      {"nothing", ValueMap{}, "richText", "richText", std::nullopt},
+      {"a number type", ValueMap{{"sdtType", Value(5.0)}, {"id", Value(12.0)}}, "richText", "5", "12"},
+      {"a fractional id", ValueMap{{"id", Value(12.5)}}, "richText", "richText", "12.5"},
+      {"a boolean id", ValueMap{{"id", Value(true)}}, "richText", "richText", std::nullopt},
+      {"properties naming the type",
+       ValueMap{{"propertiesJson", Value(R"({"sdtType":"plainText"})")}, {"sdtType", Value("date")}}, "plainText",
+       "date", std::nullopt},
+      {"properties over the cap", ValueMap{{"propertiesJson", Value(long_properties)}, {"sdtType", Value("comboBox")}},
+       "comboBox", "comboBox", std::nullopt},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(inline_control_properties(row.payload, "c").control_type, row.inline_type) << row.name;
+    EXPECT_EQ(block_control_properties(row.payload, "c").control_type, row.block_type) << row.name;
+    EXPECT_EQ(inline_control_properties(row.payload, "c").ooxml_id, row.ooxml_id) << row.name;
+  }
+
+  struct LockRow {
+    std::optional<std::string> own, parent;
+    EffectiveLock lock;
+  };
+  const std::vector<LockRow> locks = {
+      {"contentLocked", "sdtLocked", {true, false, true}},
+      {"contentLocked", "contentLocked", {true, true, true}},
+      {std::nullopt, "sdtContentLocked", {true, true, true}},
+      {"sdtLocked", "ContentLocked", {false, true, false}},
+      {"odd", std::nullopt, {false, false, false}},
+  };
+  for (const LockRow& row : locks) {
+    ParentChain chain;
+    if (row.parent) chain.push_back({"p", row.parent});
+    const EffectiveLockAndParent got = effective_lock(row.own, chain);
+    EXPECT_EQ(got.lock, row.lock) << row.own.value_or("-") << " in " << row.parent.value_or("-");
+    EXPECT_EQ(got.parent_control_id, row.parent ? std::optional<std::string>("p") : std::nullopt);
+  }
+}
+
+TEST(ControlListingAssembly, SelectsDiagnosticsAndCapsEachCode) {
+  WalkResult walk;
+  ControlEntry kept;
+  kept.snapshot.control_id = "body|P|0";
+  kept.snapshot.anchor = structured::ControlAnchor{"body", "body|P|0"};
+  kept.category = 0;
+  kept.listable = true;
+  ControlEntry header = kept;
+  header.category = 1;
+  header.snapshot.control_id = "hf:x|P|0";
+  header.snapshot.anchor = structured::ControlAnchor{"hf:x", "hf:x|P|0"};
+  walk.entries = {kept, header};
+  const auto warning = [](std::string message, std::optional<structured::Anchor> anchor = std::nullopt) {
+    return structured::Diagnostic{structured::DiagnosticCode::legacy_control_value,
+                                  structured::DiagnosticSeverity::warning, std::move(anchor), std::move(message)};
+  };
+  for (int i = 0; i < 150; ++i) walk.control_diagnostics.push_back(warning("w"));
+  walk.control_diagnostics.push_back(warning("of the header control", header.snapshot.anchor));
+  walk.listing_diagnostics.push_back({warning("about headers"), 1});
+  walk.listing_diagnostics.push_back({warning("about notes"), 3});
+
+  auto listing = assemble_listing(walk, ValidatedOptions{{structured::StoryCategory::body,
+                                                          structured::StoryCategory::footers}, 10, 1 << 20},
+                                  nullptr);
+  ASSERT_TRUE(listing.ok());
+  const std::vector<structured::Diagnostic>& d = listing.value().diagnostics;
+  // The header diagnostic is kept for the footers; the notes one is not; then the omitted header
+  // control, 100 warnings, and the trailer for the other 50. The one anchored to a control that
+  // was not kept is dropped uncounted.
+  ASSERT_EQ(d.size(), 1u + 1u + 100u + 1u);
+  EXPECT_EQ(d[0].message, "about headers");
+  EXPECT_FALSE(listing.value().complete);
+  EXPECT_EQ(d[1].message,
+            "1 content controls in headers stories are not included; select \"headers\" to include them.");
+  EXPECT_EQ(d.back().message, "50 more diagnostics of this kind are not listed.");
+  EXPECT_EQ(d.back().severity, structured::DiagnosticSeverity::info);
+  EXPECT_EQ(d.back().code, structured::DiagnosticCode::legacy_control_value);
+  EXPECT_EQ(listing.value().controls.size(), 1u);
+}
+
+TEST(ControlListingWalk, WithoutASourceMapHeaderStoriesAreUnreached) {
+  edit::EditingDoc doc;
+  const std::vector<std::string> ids = {"body", "hf:x"};
+  ASSERT_TRUE(edit::create_stories(doc, ids).ok());
+  edit::story_op::InsertEmbed control{"sdt", {{"tag", crdt::Value("h")}}, {}, 0};
+  ASSERT_TRUE(edit::apply_story_ops(doc, {{"hf:x", {control}}}, edit::EditOrigin::System).ok());
+  const crdt::ReadTxn txn = doc.doc().read();
+  auto walk = list_content_controls_impl(doc, txn);
+  ASSERT_TRUE(walk.ok());
+  ASSERT_EQ(walk.value().entries.size(), 1u);
+  EXPECT_EQ(walk.value().entries[0].category, kNoCategory);
+  EXPECT_FALSE(walk.value().entries[0].listable);
+  const auto& d = walk.value().listing_diagnostics;
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_EQ(d[0].diagnostic.message,
+            "1 content controls sit in header or footer stories that cannot be classified without the source package "
+            "and are not listed.");
+  EXPECT_EQ(d[0].category, 1);
+  EXPECT_EQ(d[1].diagnostic.severity, structured::DiagnosticSeverity::info);
+  EXPECT_EQ(d[1].category, kNoCategory);
+  EXPECT_TRUE(walk.value().missed_controls);
 }
 
 }  // namespace
