@@ -119,6 +119,20 @@ TEST(ControlListingWalk, StoriesReadingOnePartTwinTheirEqualControls) {
   EXPECT_TRUE(w.listing_diagnostics.empty());
   ASSERT_EQ(w.control_diagnostics.size(), 1u);
   EXPECT_EQ(w.control_diagnostics[0].severity, structured::DiagnosticSeverity::info);
+
+  // A control added to the copy leaves the owner's controls unfillable, with a warning.
+  edit::story_op::InsertEmbed added{"sdt", {{"tag", crdt::Value("new")}}, {}, 0};
+  ASSERT_TRUE(edit::apply_story_ops(doc, {{"hf:rId2", {added}}}, edit::EditOrigin::System).ok());
+  const crdt::ReadTxn later = doc.doc().read();
+  auto changed = list_content_controls_impl(doc, later);
+  ASSERT_TRUE(changed.ok());
+  EXPECT_TRUE(changed.value().fill_twins.empty());
+  EXPECT_EQ(changed.value().unfillable_controls, (std::set<size_t>{0}));
+  ASSERT_EQ(changed.value().listing_diagnostics.size(), 1u);
+  EXPECT_EQ(changed.value().listing_diagnostics[0].category, 1);
+  EXPECT_EQ(changed.value().listing_diagnostics[0].diagnostic.message,
+            "Stories hf:rId2 and hf:rId1 read the same part but now hold different content controls; the controls of "
+            "hf:rId2 are not listed and those of hf:rId1 cannot be filled.");
 }
 
 TEST(ControlProperties, TypesIdsAndLocks) {
