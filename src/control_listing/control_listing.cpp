@@ -6,7 +6,6 @@
 #include <unordered_set>
 
 #include "control_listing/control_entries.hpp"
-#include "control_listing/control_records_json.hpp"
 #include "docx_edit/value_conversion.hpp"
 #include "docx_source/story_ids.hpp"
 
@@ -147,8 +146,7 @@ Result<ContentControlListing, ExportFailure> assemble_listing(WalkResult walk, c
                             fmt::format("the read holds {} content controls, more than maxControls {}",
                                         listing.controls.size(), options.max_controls)));
   }
-  json::ByteBudget budget{0, options.max_bytes};
-  if (!json::write_json_budgeted(listing, budget)) {
+  if (!listing_fits(listing, options.max_bytes)) {
     return make_err(refusal(ExportFailureCode::limit_exceeded,
                             fmt::format("the read serializes to more than maxBytes {} bytes", options.max_bytes)));
   }

@@ -89,4 +89,8 @@ struct ContentControlListing {
 // byte for byte.
 bool query_matches(const ContentControlQuery& query, const ControlSnapshot& control);
 
+// Whether the listing's compact JSON text takes at most `max_bytes` bytes; counts without writing
+// and stops at the first byte past the limit.
+bool listing_fits(const ContentControlListing& listing, uint64_t max_bytes);
+
 }  // namespace qmd::listing

@@ -28,6 +28,11 @@ Result<ContentControlQuery, std::string> read_content_control_query(std::string_
   return std::move(read).value();
 }
 
+bool listing_fits(const ContentControlListing& listing, uint64_t max_bytes) {
+  json::ByteBudget budget{0, max_bytes};
+  return json::write_json_budgeted(listing, budget);
+}
+
 std::string write_listing(const ContentControlListing& listing) { return json::to_json_text(listing); }
 
 }  // namespace qmd::listing
