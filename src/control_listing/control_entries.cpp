@@ -88,7 +88,7 @@ std::optional<source::ControlFacts> facts_of(const ListingState& state, const Re
     auto it = state.facts_by_location->find(*r.location_key);
     if (it != state.facts_by_location->end()) return it->second;
   }
-  if (state.sources->control_facts.empty()) return std::nullopt;
+  if (!state.flagged_key_facts) return std::nullopt;
   std::optional<std::string> part = source::story_part_path(*state.sources, r.story);
   if (!part) return std::nullopt;
   const crdt::Value* raw = find(r.payload, "rawPropertiesXml");
@@ -119,6 +119,7 @@ ListingState::ListingState(edit::EditingDoc& d, const crdt::Txn& t, std::shared_
   if (!session || !session->sources) return;
   sources = session->sources.get();
   facts_by_location = session->control_facts.get();
+  for (const auto& [key, facts] : sources->control_facts) flagged_key_facts = flagged_key_facts || facts.tracked || facts.non_text;
   for (size_t i = 0; i < sources->control_sources.size(); ++i) {
     const source::ControlSourceRecord& record = sources->control_sources[i];
     raw_block_index[{record.story_id, record.raw_ordinal}].push_back(i);
