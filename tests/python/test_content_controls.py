@@ -327,3 +327,16 @@ def test_a_page_break_makes_a_block_value_unavailable():
     line = sdt(para("00000001", run("a") + "<w:r><w:br/></w:r>" + run("b")), tag("b"))
     [control] = open_doc(line).list_content_controls()["controls"]
     assert control["value"] == {"kind": "text", "text": "a\nb"}
+
+
+def test_controls_held_only_in_a_raw_block():
+    body = (para("00000001", run("a")) + '<x:raw xmlns:x="urn:x">'
+            + sdt(para("00000002", run("r")), tag("outer") + '<w:lock w:val="contentLocked"/>') + "</x:raw>"
+            + para("00000003", run("b")))
+    controls = open_doc(body).list_content_controls()["controls"]
+    assert [c["tag"] for c in controls] == ["outer"]
+    [held] = controls
+    assert held["value"] == {"kind": "unavailable", "reason": "unsupported-story"}
+    assert held["placement"] == "block" and held["anchor"]["story"] == "body"
+    assert held["anchor"]["controlId"] == held["controlId"]
+    assert held["effectiveLock"] == {"content": True, "control": False, "known": True}
