@@ -39,4 +39,7 @@ void restore_source_identities(std::vector<docx::BlockContent>& blocks, const Sy
 // its failure is the one reported.
 Result<std::string, EngineError> save_document(const OpenedDocument& document, const SaveOptions& options);
 
+// Every entry of the stored package with its contents inflated again.
+Result<std::vector<opc::PackageEntry>, EngineError> inflated_entries(const opc::StoredPackage& package);
+
 }  // namespace qmd::document

@@ -10,6 +10,7 @@
 
 #include "python/arg_binder.hpp"
 #include "python/arg_convert.hpp"
+#include "docx_document/content_control_listing.hpp"
 #include "docx_document/document_queries.hpp"
 #include "docx_document/document_save.hpp"
 #include "docx_document/file_io.hpp"
@@ -521,6 +522,29 @@ PyObject* document_export(PyObject* self, PyObject* const* args, Py_ssize_t narg
 constexpr const char kExportStructuredName[] = "Document.export_structured";
 constexpr const char kExportMarkdownName[] = "Document.export_markdown";
 
+listing::ListingOptions listing_options(const std::optional<std::vector<std::string>>& stories,
+                                        uint32_t max_controls, uint32_t max_bytes) {
+  listing::ListingOptions options;
+  if (stories) {
+    options.stories.emplace();
+    for (const std::string& name : *stories) {
+      for (size_t i = 0; i < kStoryCategories.size(); ++i)
+        if (kStoryCategories[i] == name) options.stories->push_back(static_cast<structured::StoryCategory>(i));
+    }
+  }
+  options.max_controls = max_controls;
+  options.max_bytes = max_bytes;
+  return options;
+}
+
+PyObject* list_controls(PyObject* self, const listing::ListingOptions& options,
+                        const listing::ContentControlQuery* query) {
+  const OpenedDocument& state = state_of(self);
+  auto listed = without_gil([&] { return document::list_document_controls(state, options, query); });
+  if (!listed.ok()) return raise_engine_error(listed.error());
+  return json_loads_text(JsonWriteResult(std::move(listed.value()))).release();
+}
+
 PyObject* document_list_content_controls(PyObject* self, PyObject* const* args,
                                          Py_ssize_t nargs, PyObject* kwnames) {
   static const Signature sig("Document", kListContentControlsDoc);
@@ -535,7 +559,7 @@ PyObject* document_list_content_controls(PyObject* self, PyObject* const* args,
       !u32_arg(a[2], "max_bytes", 8388608, max_bytes) || !check_story_names(stories)) {
     return nullptr;
   }
-  return raise_not_implemented("Document.list_content_controls");
+  return list_controls(self, listing_options(stories, max_controls, max_bytes), nullptr);
 }
 
 PyObject* document_find_content_controls(PyObject* self, PyObject* const* args,
@@ -549,7 +573,7 @@ PyObject* document_find_content_controls(PyObject* self, PyObject* const* args,
   uint32_t max_controls = 0, max_bytes = 0;
   if (!stories_arg(a[1], "stories", stories) ||
       !u32_arg(a[2], "max_controls", 10000, max_controls) ||
-      !u32_arg(a[3], "max_bytes", 8388608, max_bytes)) {
+      !u32_arg(a[3], "max_bytes", 8388608, max_bytes) || !check_story_names(stories)) {
     return nullptr;
   }
   // The query always goes through json.dumps, even a str, so a str reads as a JSON string.
@@ -557,7 +581,12 @@ PyObject* document_find_content_controls(PyObject* self, PyObject* const* args,
   if (!json) return nullptr;
   PyRef query_text = json_dumps_object(json.get(), a[0]);
   if (!query_text) return nullptr;
-  return raise_not_implemented("Document.find_content_controls");
+  Py_ssize_t size = 0;
+  const char* text = PyUnicode_AsUTF8AndSize(query_text.get(), &size);
+  if (!text) return nullptr;
+  auto query = listing::read_content_control_query(std::string_view(text, static_cast<size_t>(size)));
+  if (!query.ok()) return raise_message(PyExc_ValueError, "invalid query: " + query.error());
+  return list_controls(self, listing_options(stories, max_controls, max_bytes), &query.value());
 }
 
 // ---- Pagination, rasterising, registration ----
