@@ -11,8 +11,13 @@ import time
 
 # Prepended to every child script: `peak_kib()` gives the process's peak resident set so far,
 # `malloc_in_use()` the bytes that malloc has handed out and not had back (what the engine's
-# records hold; Python's small objects live apart and barely count).
+# records hold; Python's small objects live apart and barely count), and `RAISED_LIMITS` the open
+# limits that let documents past the default size open.
 PEAK = r"""
+RAISED_LIMITS = {"max_" + name: 1 << 40 for name in (
+    "xml_bytes", "xml_events", "xml_text_bytes", "relationships", "leaf_values", "blocks",
+    "paragraphs", "tables", "table_rows", "table_cells")}
+
 def peak_kib():
     with open("/proc/self/status") as status:
         for line in status:

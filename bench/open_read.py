@@ -135,9 +135,7 @@ import json, sys, time
 kind, path = sys.argv[1], sys.argv[2]
 limits = None
 if len(sys.argv) > 3 and sys.argv[3] == "raised":
-    limits = {"max_" + name: 1 << 40 for name in (
-        "xml_bytes", "xml_events", "xml_text_bytes", "relationships", "leaf_values", "blocks",
-        "paragraphs", "tables", "table_rows", "table_cells")}
+    limits = RAISED_LIMITS
 started = time.perf_counter()
 phases = None
 if kind == "ours":

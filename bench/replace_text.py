@@ -20,9 +20,7 @@ import json, sys, time
 kind, path, ids_path = sys.argv[1], sys.argv[2], sys.argv[3]
 ids = json.load(open(ids_path))
 texts = [f"replaced text {i}" for i in range(len(ids))]
-limits = {"max_" + name: 1 << 40 for name in (
-    "xml_bytes", "xml_events", "xml_text_bytes", "relationships", "leaf_values", "blocks",
-    "paragraphs", "tables", "table_rows", "table_cells")}
+limits = RAISED_LIMITS
 if kind == "ours":
     import _quillmere_docx as qd
     start = time.perf_counter()

@@ -14,9 +14,7 @@ from open_read import build_package
 SAVE = r"""
 import json, sys, time
 kind, path, out = sys.argv[1], sys.argv[2], sys.argv[3]
-limits = {"max_" + name: 1 << 40 for name in (
-    "xml_bytes", "xml_events", "xml_text_bytes", "relationships", "leaf_values", "blocks",
-    "paragraphs", "tables", "table_rows", "table_cells")}
+limits = RAISED_LIMITS
 if kind == "ours":
     import _quillmere_docx as qd
     start = time.perf_counter()
