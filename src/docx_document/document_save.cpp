@@ -11,17 +11,6 @@ namespace qmd::document {
 
 namespace {
 
-Result<std::vector<opc::PackageEntry>, EngineError> inflated_entries(const opc::StoredPackage& package) {
-  std::vector<opc::PackageEntry> entries;
-  entries.reserve(package.size());
-  for (size_t i = 0; i < package.size(); ++i) {
-    auto bytes = package.inflate(i);
-    if (!bytes.ok()) return make_err(EngineError{engine_error::Package{std::move(bytes).error()}});
-    entries.push_back(opc::PackageEntry{package[i].name, std::move(bytes).value()});
-  }
-  return entries;
-}
-
 template <class T>
 std::vector<T> copy_or_empty(const std::optional<std::vector<T>>& list) {
   return list ? *list : std::vector<T>{};
@@ -55,6 +44,17 @@ docx::SaveRequest save_request(const OpenedDocument& document, const SaveOptions
 }
 
 }  // namespace
+
+Result<std::vector<opc::PackageEntry>, EngineError> inflated_entries(const opc::StoredPackage& package) {
+  std::vector<opc::PackageEntry> entries;
+  entries.reserve(package.size());
+  for (size_t i = 0; i < package.size(); ++i) {
+    auto bytes = package.inflate(i);
+    if (!bytes.ok()) return make_err(EngineError{engine_error::Package{std::move(bytes).error()}});
+    entries.push_back(opc::PackageEntry{package[i].name, std::move(bytes).value()});
+  }
+  return entries;
+}
 
 void restore_source_identities(std::vector<docx::BlockContent>& blocks, const SyntheticIdentities& identities) {
   uint64_t ordinal = 0;

@@ -26,6 +26,9 @@ struct SaveOptions {
 // numbered as the opening numbered them.
 void restore_source_identities(std::vector<docx::BlockContent>& blocks, const SyntheticIdentities& identities);
 
+// Every entry of the stored package, inflated, in archive order.
+Result<std::vector<opc::PackageEntry>, EngineError> inflated_entries(const opc::StoredPackage& package);
+
 // The package bytes, or the save's failure.
 Result<std::string, EngineError> save_document(const OpenedDocument& document, const SaveOptions& options);
 
