@@ -122,8 +122,9 @@ std::optional<std::string> attribute_text(const crdt::Value& v) {
 
 class CommentPlanner {
  public:
-  CommentPlanner(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn, bool selected)
-      : ctx_(ctx), doc_(doc), txn_(txn), selected_(selected) {
+  CommentPlanner(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn, ProjectionCache& projections,
+                 bool selected)
+      : ctx_(ctx), doc_(doc), txn_(txn), projections_(projections), selected_(selected) {
     if (const auto export_session = doc.lock_session()) writes_ = export_session->comment_writes->writes();
   }
 
@@ -243,15 +244,44 @@ class CommentPlanner {
       anchors.push_back(std::move(anchor));
       return;
     }
-    // A range within the budget is placed in the story's paragraphs as the export reads them;
-    // until the stories are projected there is no paragraph to place it in, and the range is
-    // left without an anchor as for a story without paragraphs.
+    const ProjectionView view = ctx_.options.revision_view == structured::RevisionView::original
+                                    ? ProjectionView::original
+                                    : ProjectionView::accepted;
+    const auto projection = projections_.cached(txn_, ctx_.session, range.story_id, view);
+    if (!projection) return;
+    const auto from = locate_story_offset(*projection, start->index);
+    const auto to = locate_story_offset(*projection, end->index);
+    if (!from || !to) return;
+    const std::set<std::string>& duplicates = duplicate_ids(*projection);
+    if (duplicates.count(from->first) != 0 || duplicates.count(to->first) != 0) {
+      Anchor anchor{structured::UnlocatedAnchor{range.story_id, structured::UnlocatedReason::duplicate_paragraph_id}};
+      ambiguous_.emplace_back(id, anchor);
+      anchors.push_back(std::move(anchor));
+      return;
+    }
+    anchors.push_back(Anchor{structured::TextRange{
+        range.story_id, structured::TextPosition{from->first, from->second},
+        structured::TextPosition{to->first, to->second},
+        view == ProjectionView::original ? structured::RangeView::original : structured::RangeView::accepted}});
+  }
+
+  // Every paragraph id that two or more paragraphs of the story carry, the empty one included.
+  const std::set<std::string>& duplicate_ids(const StoryProjection& projection) {
+    const auto known = duplicates_.find(projection.story_id);
+    if (known != duplicates_.end()) return known->second;
+    std::set<std::string> seen, twice;
+    for (const ParagraphProjection& p : projection.paragraphs) {
+      if (!seen.insert(p.paragraph_id).second) twice.insert(p.paragraph_id);
+    }
+    return duplicates_.emplace(projection.story_id, std::move(twice)).first->second;
   }
 
   WalkContext& ctx_;
   edit::EditingDoc& doc_;
   const crdt::Txn& txn_;
+  ProjectionCache& projections_;
   bool selected_;
+  std::map<std::string, std::set<std::string>, std::less<>> duplicates_;
   std::set<edit::CommentWriteRecorder::Write> writes_;
   std::map<std::string, EditingComment, std::less<>> comments_;
   std::vector<std::pair<std::string, Anchor>> ambiguous_;
@@ -340,7 +370,8 @@ std::optional<json::Value> snapshot_story(edit::EditingDoc& doc, const crdt::Txn
   return json::Value(std::move(entries));
 }
 
-std::vector<StoryPlan> select_stories(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn) {
+std::vector<StoryPlan> select_stories(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn,
+                                      ProjectionCache& projections) {
   const ExportOptions& options = ctx.options;
   const session::SessionData* data = ctx.session;
   const source::StorySourceMap* sources = data ? data->sources.get() : nullptr;
@@ -453,7 +484,7 @@ std::vector<StoryPlan> select_stories(WalkContext& ctx, edit::EditingDoc& doc, c
   }
 
   const bool comments_selected = options.selected(StoryCategory::comments);
-  std::vector<StoryPlan> comments = CommentPlanner(ctx, doc, txn, comments_selected).plans();
+  std::vector<StoryPlan> comments = CommentPlanner(ctx, doc, txn, projections, comments_selected).plans();
   if (!comments.empty()) counts[StoryCategory::comments] += comments.size();
   if (comments_selected) {
     for (StoryPlan& plan : comments) result.push_back(std::move(plan));

@@ -15,6 +15,7 @@
 #include "docx_edit/editing_doc.hpp"
 #include "json/value.hpp"
 #include "structured/content.hpp"
+#include "structured_export/story_projection.hpp"
 #include "structured_export/walk_context.hpp"
 
 namespace qmd::structured_export {
@@ -34,7 +35,8 @@ struct StoryPlan {
 };
 
 // The plans in export order; what the selection cannot use becomes a pending diagnostic.
-std::vector<StoryPlan> select_stories(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn);
+std::vector<StoryPlan> select_stories(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn,
+                                      ProjectionCache& projections);
 
 // The stories under `story_id` (itself, then those nested in it by id) as compared for a shared
 // part: none when one is missing or they are longer than `budget` together.

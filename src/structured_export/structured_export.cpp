@@ -182,7 +182,8 @@ bool export_plan(WalkContext& ctx, StoryPlan plan) {
 
 }  // namespace
 
-structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const ExportOptions& options, bool second_pass) {
+structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const ExportOptions& options, bool second_pass,
+                                                  ProjectionCache& projections) {
   // Held for the whole pass, so the session's records stay as they are meanwhile.
   const std::shared_ptr<const session::SessionData> data = session::session_data(doc);
   WalkContext ctx(options, data.get());
@@ -194,7 +195,7 @@ structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const E
     for (const auto& [id, entry] : stories->entries(txn)) ctx.existing_stories.insert(id);
   }
   scan_sections(ctx, doc, txn);
-  std::vector<StoryPlan> plans = select_stories(ctx, doc, txn);
+  std::vector<StoryPlan> plans = select_stories(ctx, doc, txn, projections);
   if (flush_diagnostics(ctx)) {
     bool finished = true;
     for (StoryPlan& plan : plans) {
@@ -231,8 +232,9 @@ Result<structured::DocxStructuredContent, ExportError> export_structured_content
   auto opened = session::open_editing_session(doc, std::move(seeded).value());
   if (!opened.ok()) return make_err(ExportError{StepFailure{std::move(opened).error()}});
 
-  structured::DocxStructuredContent result = assemble_export(doc, options, false);
-  if (result.truncated) result = assemble_export(doc, options, true);
+  ProjectionCache projections(doc);
+  structured::DocxStructuredContent result = assemble_export(doc, options, false, projections);
+  if (result.truncated) result = assemble_export(doc, options, true, projections);
   return result;
 }
 

@@ -14,6 +14,7 @@
 #include "structured/content.hpp"
 #include "structured/export_failure.hpp"
 #include "structured_export/export_options.hpp"
+#include "structured_export/story_projection.hpp"
 
 namespace qmd::structured_export {
 
@@ -28,8 +29,10 @@ Result<structured::DocxStructuredContent, ExportError> export_structured_content
     docx::ParsedDocument model, const std::vector<opc::PackageEntry>& entries, const ExportRequest& request);
 
 // One pass over an editing document with its session (or none); never fails, a limit ends it as
-// truncated. The second pass keeps room for the truncation notice.
-structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const ExportOptions& options, bool second_pass);
+// truncated. The second pass keeps room for the truncation notice. The projections are shared by
+// both passes of one export.
+structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const ExportOptions& options, bool second_pass,
+                                                  ProjectionCache& projections);
 
 // The structured content in its compact JSON form.
 std::string structured_content_json(const structured::DocxStructuredContent& content);

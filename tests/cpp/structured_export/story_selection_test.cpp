@@ -66,6 +66,11 @@ ExportOptions options(std::vector<StoryCategory> categories, uint64_t max_bytes 
   return o;
 }
 
+structured::DocxStructuredContent assemble(edit::EditingDoc& doc, const ExportOptions& o) {
+  ProjectionCache projections(doc);
+  return assemble_export(doc, o, false, projections);
+}
+
 std::vector<std::string> story_ids(const structured::DocxStructuredContent& c) {
   std::vector<std::string> ids;
   for (const auto& s : c.stories) ids.push_back(s.story);
@@ -89,7 +94,7 @@ void write_comment_attribute(edit::EditingDoc& doc, const std::string& id, const
 TEST(StorySelection, TheBodyAloneNamesWhatItLeavesOut) {
   edit::EditingDoc doc;
   ASSERT_TRUE(open_session(doc, package()));
-  const auto c = assemble_export(doc, options({StoryCategory::body}), false);
+  const auto c = assemble(doc, options({StoryCategory::body}));
   EXPECT_EQ(story_ids(c), std::vector<std::string>{"body"});
   EXPECT_EQ(c.stories[0].part, "word/document.xml");
   EXPECT_EQ(messages(c), (std::vector<std::string>{
@@ -102,9 +107,8 @@ TEST(StorySelection, TheBodyAloneNamesWhatItLeavesOut) {
 TEST(StorySelection, KeepsTheSessionsNoteOrderAndNamesSeparators) {
   edit::EditingDoc doc;
   ASSERT_TRUE(open_session(doc, package()));
-  const auto c = assemble_export(doc, options({StoryCategory::body, StoryCategory::headers, StoryCategory::footnotes,
-                                               StoryCategory::comments}),
-                                 false);
+  const auto c = assemble(doc, options({StoryCategory::body, StoryCategory::headers, StoryCategory::footnotes,
+                                               StoryCategory::comments}));
   EXPECT_EQ(story_ids(c), (std::vector<std::string>{"body", "hf:rId1", "fn:10", "fn:2", "comment:3"}));
   EXPECT_EQ(c.stories[3].note_id, "2");
   EXPECT_EQ(c.stories[3].part, "word/footnotes.xml");
@@ -115,9 +119,7 @@ TEST(StorySelection, WithoutASessionSortsNotesByNumberAndLeavesHeadersOut) {
   edit::EditingDoc doc;
   const std::vector<std::string> ids{"body", "en:1", "fn:10", "fn:2", "fn:x", "fn:-3", "hf:rId9", "fn:2:t0:r0c0"};
   ASSERT_TRUE(edit::create_stories(doc, ids).ok());
-  const auto c = assemble_export(
-      doc, options({StoryCategory::body, StoryCategory::headers, StoryCategory::footnotes, StoryCategory::endnotes}),
-      false);
+  const auto c = assemble(doc, options({StoryCategory::body, StoryCategory::headers, StoryCategory::footnotes, StoryCategory::endnotes}));
   EXPECT_EQ(story_ids(c), (std::vector<std::string>{"body", "fn:x", "fn:-3", "fn:2", "fn:10", "en:1"}));
   EXPECT_EQ(c.stories[0].part, std::nullopt);
   EXPECT_EQ(c.stories[3].part, std::nullopt);
@@ -141,7 +143,7 @@ TEST(StorySelection, TiesHeadersToSectionsThroughChainedReferences) {
        {"word/header2.xml", story_part("w:hdr", paragraph("Two"))}});
   edit::EditingDoc doc;
   ASSERT_TRUE(open_session(doc, bytes));
-  const auto c = assemble_export(doc, options({StoryCategory::headers}), false);
+  const auto c = assemble(doc, options({StoryCategory::headers}));
   ASSERT_EQ(story_ids(c), (std::vector<std::string>{"hf:rId1", "hf:rId2"}));
   EXPECT_EQ(c.stories[0].uses, (std::vector<StoryUse>{{0, StoryUseVariant::default_page},
                                                       {0, StoryUseVariant::first_page},
@@ -156,7 +158,7 @@ TEST(StorySelection, AHeaderPartTwoSectionsShareIsExportedOnceUntilOneChanges) {
       true);
   edit::EditingDoc doc;
   ASSERT_TRUE(open_session(doc, bytes));
-  const auto once = assemble_export(doc, options({StoryCategory::headers}), false);
+  const auto once = assemble(doc, options({StoryCategory::headers}));
   ASSERT_EQ(story_ids(once), std::vector<std::string>{"hf:rId1"});
   EXPECT_EQ(once.stories[0].uses,
             (std::vector<StoryUse>{{0, StoryUseVariant::default_page}, {0, StoryUseVariant::even_page}}));
@@ -173,7 +175,7 @@ TEST(StorySelection, AHeaderPartTwoSectionsShareIsExportedOnceUntilOneChanges) {
     ASSERT_TRUE(story.ok());
     ASSERT_TRUE(story.value().insert(*txn, 0, "Changed ").ok());
   }
-  const auto both = assemble_export(doc, options({StoryCategory::headers}), false);
+  const auto both = assemble(doc, options({StoryCategory::headers}));
   EXPECT_EQ(story_ids(both), (std::vector<std::string>{"hf:rId1", "hf:rId2"}));
   EXPECT_EQ(both.diagnostics[0].severity, structured::DiagnosticSeverity::warning);
   EXPECT_EQ(both.diagnostics[0].message,
@@ -184,7 +186,7 @@ TEST(StorySelection, AHeaderPartTwoSectionsShareIsExportedOnceUntilOneChanges) {
 TEST(CommentStories, MetadataComesFromThePackageUntilTheEditingDocumentWritesIt) {
   edit::EditingDoc doc;
   ASSERT_TRUE(open_session(doc, package()));
-  const auto before = assemble_export(doc, options({StoryCategory::comments}), false);
+  const auto before = assemble(doc, options({StoryCategory::comments}));
   ASSERT_EQ(story_ids(before), std::vector<std::string>{"comment:3"});
   const structured::CommentMetadata& meta = *before.stories[0].comment;
   EXPECT_EQ(meta.author, "Ann");
@@ -194,7 +196,7 @@ TEST(CommentStories, MetadataComesFromThePackageUntilTheEditingDocumentWritesIt)
 
   write_comment_attribute(doc, "3", "author", crdt::Value(""));
   write_comment_attribute(doc, "3", "done", crdt::Value(true));
-  const auto after = assemble_export(doc, options({StoryCategory::comments}), false);
+  const auto after = assemble(doc, options({StoryCategory::comments}));
   EXPECT_EQ(after.stories[0].comment->author, std::nullopt);
   EXPECT_TRUE(after.stories[0].comment->resolved);
   EXPECT_EQ(after.stories[0].comment->date, "2020-01-02T00:00:00Z");
@@ -213,7 +215,7 @@ TEST(CommentStories, ACommentCreatedInTheEditingDocumentComesLast) {
       ASSERT_TRUE(record.value().insert(*txn, "author", crdt::Value(int64_t{7})).ok());
     }
   }
-  const auto c = assemble_export(doc, options({StoryCategory::comments}), false);
+  const auto c = assemble(doc, options({StoryCategory::comments}));
   EXPECT_EQ(story_ids(c), (std::vector<std::string>{"comment:3", "comment:100", "comment:20"}));
   EXPECT_EQ(c.stories[1].part, std::nullopt);
   EXPECT_EQ(c.stories[1].comment->author, "7");
@@ -227,7 +229,7 @@ TEST(CommentStories, ARangeInAStoryBeyondTheReadBudgetIsUnlocated) {
       long_body, {{"rId5", "comments", "comments.xml"}}, {{"word/comments.xml", comments_part()}});
   edit::EditingDoc doc;
   ASSERT_TRUE(open_session(doc, bytes));
-  const auto c = assemble_export(doc, options({StoryCategory::comments}, 1024), false);
+  const auto c = assemble(doc, options({StoryCategory::comments}, 1024));
   ASSERT_EQ(story_ids(c), std::vector<std::string>{"comment:3"});
   ASSERT_EQ(c.stories[0].comment->anchors.size(), 1u);
   EXPECT_EQ(c.stories[0].comment->anchors[0],
