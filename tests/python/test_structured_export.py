@@ -32,21 +32,24 @@ def diagram_without_data(number):
         "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>")
 
 
-def document(headers=1, footers=0, footnotes=("1", "2"), comments=("3",), warnings=0, sections=""):
-    """A package with the stories asked for; each header, footer and note holds one paragraph."""
+def document(headers=1, footers=0, footnotes=("1", "2"), comments=("3",), warnings=0, sections="", shared_part=False,
+             separators=0):
+    """A package with the stories asked for; each header, footer and note holds one paragraph.
+    With `shared_part` every header relationship targets the first header's part."""
     rels = [("rIdFn", "footnotes", "footnotes.xml"), ("rIdCm", "comments", "comments.xml"),
             ("rIdDm", "diagramData", "diagrams/missing.xml")]
     refs = ""
     entries = []
     for i in range(headers):
-        rels.append((f"rIdH{i}", "header", f"header{i}.xml"))
+        rels.append((f"rIdH{i}", "header", "header0.xml" if shared_part else f"header{i}.xml"))
         refs += f'<w:headerReference w:type="{"default" if i == 0 else "even"}" r:id="rIdH{i}"/>'
         entries.append((f"word/header{i}.xml", part("w:hdr", paragraph(f"Head {i}"))))
     for i in range(footers):
         rels.append((f"rIdF{i}", "footer", f"footer{i}.xml"))
         refs += f'<w:footerReference w:type="default" r:id="rIdF{i}"/>'
         entries.append((f"word/footer{i}.xml", part("w:ftr", paragraph(f"Foot {i}"))))
-    notes = "".join(f'<w:footnote w:id="{n}">{paragraph("Note " + n)}</w:footnote>' for n in footnotes)
+    notes = "".join(f'<w:footnote w:type="separator" w:id="-{n + 1}"><w:p/></w:footnote>' for n in range(separators))
+    notes += "".join(f'<w:footnote w:id="{n}">{paragraph("Note " + n)}</w:footnote>' for n in footnotes)
     entries.append(("word/footnotes.xml", part("w:footnotes", notes)))
     comment_parts = "".join(
         f'<w:comment w:id="{c}" w:author="Ann" w:date="2020-01-02T00:00:00Z">{paragraph("Why " + c)}</w:comment>'
@@ -145,6 +148,24 @@ def test_header_uses_follow_sections_and_their_inherited_references():
         ("hf:rIdH0", [{"sectionIndex": 1, "variant": "default"}]),
         ("hf:rIdH1", [{"sectionIndex": 0, "variant": "first"}, {"sectionIndex": 1, "variant": "even"},
                       {"sectionIndex": 1, "variant": "first"}]),
+    ]
+
+
+def test_a_header_part_two_references_share_is_exported_once():
+    result = document(headers=2, shared_part=True, separators=2).export_structured(
+        revision_view="accepted", stories=["headers", "footnotes"])
+    assert [(s["story"], s["part"], s["uses"]) for s in result["stories"]] == [
+        ("hf:rIdH0", "word/header0.xml",
+         [{"sectionIndex": 0, "variant": "default"}, {"sectionIndex": 0, "variant": "even"}]),
+        ("fn:1", "word/footnotes.xml", []),
+        ("fn:2", "word/footnotes.xml", []),
+    ]
+    assert [(d["code"], d["severity"], d["message"]) for d in result["diagnostics"]] == [
+        ("ambiguous-identity", "info", "Story hf:rIdH1 reads part word/header0.xml as story hf:rIdH0 does and holds "
+                                       "the same content, so it is exported once as hf:rIdH0."),
+        ("stories-omitted", "info", '1 body stories are not included; select "body" to include them.'),
+        ("stories-omitted", "info", '1 comments stories are not included; select "comments" to include them.'),
+        ("stories-omitted", "info", "2 footnote separator notes are not exported."),
     ]
 
 
