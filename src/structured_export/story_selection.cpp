@@ -15,6 +15,7 @@
 #include "docx_edit/value_conversion.hpp"
 #include "docx_read/section_properties_reader.hpp"
 #include "docx_source/story_ids.hpp"
+#include "json/content.hpp"
 #include "json/number_format.hpp"
 
 namespace qmd::structured_export {
@@ -308,9 +309,13 @@ std::optional<std::string> value_text(const crdt::Value& v) {
   return text;
 }
 
-void normalize_snapshot(json::Value& value, std::string_view prefix) {
+namespace {
+
+// Values nested deeper than the model allows are left as they are rather than followed.
+void normalize_at(json::Value& value, std::string_view prefix, int depth) {
+  if (depth > json::kMaxModelNestingDepth) return;
   if (value.is_array()) {
-    for (json::Value& element : value.as_array()) normalize_snapshot(element, prefix);
+    for (json::Value& element : value.as_array()) normalize_at(element, prefix, depth + 1);
     return;
   }
   if (!value.is_object()) return;
@@ -324,10 +329,14 @@ void normalize_snapshot(json::Value& value, std::string_view prefix) {
     if ((key == "story" || key == "blockId") && member.is_string() && member.as_string().starts_with(prefix)) {
       member = json::Value(":" + member.as_string().substr(prefix.size()));
     } else {
-      normalize_snapshot(member, prefix);
+      normalize_at(member, prefix, depth + 1);
     }
   }
 }
+
+}  // namespace
+
+void normalize_snapshot(json::Value& value, std::string_view prefix) { normalize_at(value, prefix, 0); }
 
 std::optional<json::Value> snapshot_story(edit::EditingDoc& doc, const crdt::Txn& txn,
                                           const std::set<std::string, std::less<>>& existing, uint64_t budget,

@@ -9,8 +9,10 @@
 #include "docx_edit/editing_doc.hpp"
 #include "docx_edit/story_content.hpp"
 #include "export_session/export_session.hpp"
+#include "json/content.hpp"
 #include "seeding/seeding_packages.hpp"
 #include "structured/structured_io.hpp"
+#include "structured_export/story_selection.hpp"
 #include "structured_export/structured_export.hpp"
 
 namespace qmd::structured_export {
@@ -181,6 +183,19 @@ TEST(StorySelection, AHeaderPartTwoSectionsShareIsExportedOnceUntilOneChanges) {
   EXPECT_EQ(both.diagnostics[0].message,
             "Stories hf:rId1 and hf:rId2 both read part word/header1.xml but now hold different content, so both are "
             "exported.");
+}
+
+TEST(StorySelection, SnapshotsCompareContentNotIdentities) {
+  auto parsed = json::parse_value(
+      R"([{"paraId":"1","story":"hf:rId2:t0:r0c0","blockId":"elsewhere","fieldResultBlocks":["a","b"],)"
+      R"("inner":[{"paraId":"2","story":"hf:rId2:sdt1"}]}])");
+  ASSERT_TRUE(parsed.ok());
+  json::Value value = std::move(parsed).value();
+  normalize_snapshot(value, "hf:rId2:");
+  auto expected = json::parse_value(
+      R"([{"blockId":"elsewhere","fieldResultBlocks":[null,null],"inner":[{"story":":sdt1"}],"story":":t0:r0c0"}])");
+  ASSERT_TRUE(expected.ok());
+  EXPECT_EQ(value, expected.value());
 }
 
 TEST(CommentStories, MetadataComesFromThePackageUntilTheEditingDocumentWritesIt) {
