@@ -6,6 +6,7 @@
 #include "docx_edit/value_conversion.hpp"
 #include "docx_model/section_properties_json.hpp"
 #include "docx_source/part_index.hpp"
+#include "docx_source/story_ids.hpp"
 #include "export_session/export_session.hpp"
 #include "export_session/scratch_seeding.hpp"
 #include "json/record.hpp"
@@ -13,6 +14,7 @@
 #include "seeding/document_seeding.hpp"
 #include "structured/structured_io.hpp"
 #include "structured_export/story_selection.hpp"
+#include "structured_export/story_walk.hpp"
 #include "structured_export/walk_context.hpp"
 
 namespace qmd::structured_export {
@@ -23,6 +25,7 @@ using structured::DiagnosticSeverity;
 
 namespace {
 
+constexpr std::string_view kCommentsPart = "word/comments.xml";
 constexpr std::string_view kStoppedAtLimits = "The export stopped at its limits; content after this point is not included.";
 constexpr std::string_view kStoppedBeforeLargeStory =
     "The export stopped before a story too large to project within maxBytes; raise maxBytes to include it.";
@@ -77,12 +80,6 @@ void scan_sections(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn
   ctx.sections.push_back(std::move(final_section));
 }
 
-// The story is walked block by block into the last story of the result; what is still pending
-// afterwards is flushed.
-void walk_story(WalkContext& ctx) {
-  if (!ctx.pending.empty() && !ctx.stopped) flush_diagnostics(ctx);
-}
-
 Result<session::ScratchStory, std::string> seed_scratch(WalkContext& ctx, const std::string& story_id,
                                                          std::span<const json::Value> blocks) {
   while (ctx.scratch_pool.size() <= ctx.scratch_depth) ctx.scratch_pool.push_back(std::make_unique<edit::EditingDoc>());
@@ -130,7 +127,8 @@ bool body_is_empty(const BodySource& body) {
 }
 
 // False when the pass stopped.
-bool export_plan(WalkContext& ctx, StoryPlan plan) {
+bool export_plan(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn, ProjectionCache& projections,
+                 StoryPlan plan) {
   std::optional<Anchor> comment_anchor;
   if (plan.story.comment) {
     const std::string& id = plan.story.comment->id;
@@ -152,7 +150,9 @@ bool export_plan(WalkContext& ctx, StoryPlan plan) {
   ctx.result.stories.push_back(std::move(plan.story));
 
   if (std::holds_alternative<body_source::ById>(plan.body)) {
-    walk_story(ctx);
+    std::optional<std::string> part;
+    if (ctx.session != nullptr && ctx.session->sources) part = source::story_part_path(*ctx.session->sources, story_id);
+    walk_story(ctx, StoryWalk{doc, txn, projections, story_id, nullptr, std::nullopt, std::move(part)});
     return !ctx.stopped;
   }
   if (body_is_empty(plan.body)) return true;
@@ -174,8 +174,14 @@ bool export_plan(WalkContext& ctx, StoryPlan plan) {
                     "The body of comment story " + story_id + " could not be read.");
     return flush_diagnostics(ctx);
   }
+  edit::EditingDoc& scratch = *ctx.scratch_pool[ctx.scratch_depth];
+  ProjectionCache scratch_projections(scratch);
   ++ctx.scratch_depth;
-  walk_story(ctx);
+  {
+    const crdt::ReadTxn scratch_txn = scratch.doc().read();
+    walk_story(ctx, StoryWalk{scratch, scratch_txn, scratch_projections, story_id, &seeded.value(), comment_anchor,
+                              std::string(kCommentsPart)});
+  }
   --ctx.scratch_depth;
   return !ctx.stopped;
 }
@@ -199,7 +205,7 @@ structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const E
   if (flush_diagnostics(ctx)) {
     bool finished = true;
     for (StoryPlan& plan : plans) {
-      if (ctx.stopped || !export_plan(ctx, std::move(plan))) {
+      if (ctx.stopped || !export_plan(ctx, doc, txn, projections, std::move(plan))) {
         finished = false;
         break;
       }

@@ -208,6 +208,8 @@ TEST(CommentStories, MetadataComesFromThePackageUntilTheEditingDocumentWritesIt)
   EXPECT_EQ(meta.date, "2020-01-02T00:00:00Z");
   EXPECT_FALSE(meta.resolved);
   EXPECT_EQ(before.stories[0].part, "word/comments.xml");
+  // Its body was seeded under the comment's source anchor: the notices are all of stories left out.
+  for (const auto& d : before.diagnostics) EXPECT_EQ(d.code, DiagnosticCode::stories_omitted) << d.message;
 
   write_comment_attribute(doc, "3", "author", crdt::Value(""));
   write_comment_attribute(doc, "3", "done", crdt::Value(true));
@@ -228,12 +230,21 @@ TEST(CommentStories, ACommentCreatedInTheEditingDocumentComesLast) {
       auto record = comments->insert_map(*txn, id);
       ASSERT_TRUE(record.ok());
       ASSERT_TRUE(record.value().insert(*txn, "author", crdt::Value(int64_t{7})).ok());
+      ASSERT_TRUE(record.value().insert(*txn, "body", crdt::Value("plain")).ok());
     }
   }
   const auto c = assemble(doc, options({StoryCategory::comments}));
   EXPECT_EQ(story_ids(c), (std::vector<std::string>{"comment:3", "comment:100", "comment:20"}));
   EXPECT_EQ(c.stories[1].part, std::nullopt);
   EXPECT_EQ(c.stories[1].comment->author, "7");
+  // A body with neither a source element nor a range to anchor it is not exported.
+  const std::vector<std::string> all = messages(c);
+  ASSERT_GE(all.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(all.end() - 2, all.end()), (std::vector<std::string>{
+                             "Comment story comment:100 has no source element and annotates no remaining text, so "
+                             "its body is not exported.",
+                             "Comment story comment:20 has no source element and annotates no remaining text, so "
+                             "its body is not exported."}));
 }
 
 TEST(CommentStories, ARangeInAStoryBeyondTheReadBudgetIsUnlocated) {
