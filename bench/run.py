@@ -41,6 +41,8 @@ seeded whole and turned into insertion lists; seeding beside the open of the sam
 time per paragraph of each step should stay flat as the size doubles.
 export_session: the same document's export session opened, beside the bare writing of its seeded
 stories into an editing document: what forming the session's records adds.
+structured_export: the same document's structured export of every story, beside the session it
+opens: what the passes, section scan and story selection add.
 Then the Python benchmarks of the installed module, each beside python-docx in fresh processes:
 open_package (a large package with many media parts) and open_read (a long document read whole,
 at 1x, 2x and 4x; a 9,000 x 10 table; 470 sections; a one-paragraph document); and
@@ -393,6 +395,22 @@ def run_export_session(bin_dir: Path) -> None:
               f"{f'{o:.0f} ({o * 1e6 / n:.0f})':>16}{o / w:>14.2f}x")
 
 
+def run_structured_export(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_structured_export"
+    if not exe.exists():
+        print("structured_export: not built")
+        return
+    sizes = [100_000, 200_000, 400_000]
+    rows = long_document_rows(exe, sizes)
+    print("structured_export: the long document's export of every story beside its session "
+          "(ms; ns per paragraph in brackets)")
+    print(f"  {'paragraphs':>10}{'stories':>9}{'session':>16}{'export':>16}{'export/session':>16}")
+    for n, (stories, s, e) in zip(sizes, rows):
+        s, e = float(s), float(e)
+        print(f"  {n:>10}{int(stories):>9}{f'{s:.0f} ({s * 1e6 / n:.0f})':>16}{f'{e:.0f} ({e * 1e6 / n:.0f})':>16}"
+              f"{e / s:>15.2f}x")
+
+
 # Node's String(x) over the doubles whose bits are in argv[1], one hex word a line: the best of
 # five timed loops, then every text into argv[2] for the comparison.
 NODE_NUMBER_SCRIPT = r"""
@@ -640,6 +658,7 @@ def main():
     run_table_seeding(Path(bench_dir))
     run_document_seeding(Path(bench_dir))
     run_export_session(Path(bench_dir))
+    run_structured_export(Path(bench_dir))
     run_xml_number(Path(bench_dir))
     run_chart_number_format(Path(bench_dir))
     run_canonical_digest(Path(bench_dir))

@@ -13,6 +13,7 @@
 #include "docx_document/content_control_listing.hpp"
 #include "docx_document/document_queries.hpp"
 #include "docx_document/document_save.hpp"
+#include "docx_document/structured_export_call.hpp"
 #include "docx_document/file_io.hpp"
 #include "docx_document/paragraph_text_replacement.hpp"
 #include "python/engine_error_raise.hpp"
@@ -491,6 +492,25 @@ bool check_story_names(const std::optional<std::vector<std::string>>& stories) {
   return true;
 }
 
+// The names are matched by the binding before this runs, so each is one of its list.
+std::optional<std::vector<structured::StoryCategory>> story_categories(
+    const std::optional<std::vector<std::string>>& stories) {
+  if (!stories) return std::nullopt;
+  std::vector<structured::StoryCategory> out;
+  for (const auto& name : *stories) {
+    for (size_t i = 0; i < kStoryCategories.size(); ++i)
+      if (kStoryCategories[i] == name) out.push_back(static_cast<structured::StoryCategory>(i));
+  }
+  return out;
+}
+
+PyObject* run_export_structured(PyObject* self, structured_export::ExportRequest request) {
+  const OpenedDocument& state = state_of(self);
+  auto exported = without_gil([&] { return document::export_structured(state, request); });
+  if (!exported.ok()) return raise_engine_error(exported.error());
+  return json_loads_text(JsonWriteResult(std::move(exported).value())).release();
+}
+
 template <const char* Doc, const char* Name>
 PyObject* document_export(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                           PyObject* kwnames) {
@@ -516,6 +536,16 @@ PyObject* document_export(PyObject* self, PyObject* const* args, Py_ssize_t narg
                     qmd::quoted_literal(revision_view)));
   }
   if (!check_story_names(stories)) return nullptr;
+  if (std::string_view(Name) == "Document.export_structured") {
+    structured_export::ExportRequest request;
+    request.stories = story_categories(stories);
+    request.max_blocks = max_blocks;
+    request.max_bytes = max_bytes;
+    for (size_t i = 0; i < kRevisionViews.size(); ++i)
+      if (kRevisionViews[i] == revision_view) request.revision_view = static_cast<structured::RevisionView>(i);
+    request.include_formatting = include_formatting;
+    return run_export_structured(self, std::move(request));
+  }
   return raise_not_implemented(Name);
 }
 

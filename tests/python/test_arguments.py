@@ -138,7 +138,8 @@ def test_bytes_subclass_and_index_objects_are_accepted(blank_document):
 
     with pytest.raises(REFUSED):
         qd.Document.open(Data(b"PK"))
-    with pytest.raises(NOT_YET):
+    # Both counts reach the engine, which takes 7 blocks and refuses the bytes.
+    with pytest.raises(qd.ExportError, match="maxBytes may be at most 67108864"):
         blank_document.export_structured(revision_view="markup", max_blocks=Seven(),
                                          max_bytes=2**32 - 1)
 
@@ -147,12 +148,13 @@ def test_bytes_subclass_and_index_objects_are_accepted(blank_document):
 
 @pytest.mark.parametrize("stories", [None, ["body"], ("body", "comments"), ["body", "body"], []])
 def test_stories_list_or_tuple_of_names_is_accepted(blank_document, stories):
-    with pytest.raises(NOT_YET):
-        blank_document.export_structured(revision_view="markup", stories=stories)
     if stories == []:
+        with pytest.raises(qd.ExportError, match="stories must name at least one category"):
+            blank_document.export_structured(revision_view="markup", stories=stories)
         with pytest.raises(qd.ExportError):
             blank_document.list_content_controls(stories=stories)
     else:
+        assert blank_document.export_structured(revision_view="markup", stories=stories)["schemaVersion"] == 1
         assert blank_document.list_content_controls(stories=stories)["controls"] == []
 
 

@@ -1,0 +1,69 @@
+// The structured export beside the export session it opens, for each package named on the
+// command line (bench/run.py passes the long generated document at 1x, 2x and 4x): the seeding
+// and session alone, then the whole export of every story with its passes (options, part index,
+// seeding, session, section scan, story selection and the story loop). Prints per package: the
+// stories exported, session and export milliseconds (best of three rounds).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+
+#include "docx_read/package_opener.hpp"
+#include "docx_source/part_index.hpp"
+#include "export_session/export_session.hpp"
+#include "opc/zip_container.hpp"
+#include "raised_limits.hpp"
+#include "structured_export/structured_export.hpp"
+
+using namespace qmd;
+
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const opc::ParseLimits limits = raised_limits();
+  std::printf("stories session_ms export_ms\n");
+  for (int a = 1; a < argc; ++a) {
+    std::ifstream in(argv[a], std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto opened = docx::open_package(bytes, docx::OpenRequest{}, limits);
+    auto entries = opc::read_zip_container(bytes);
+    if (!opened.ok() || !entries.ok()) {
+      std::fprintf(stderr, "%s does not open\n", argv[a]);
+      return 1;
+    }
+    structured_export::ExportRequest request;
+    using structured::StoryCategory;
+    request.stories = std::vector<StoryCategory>{StoryCategory::body,     StoryCategory::headers,
+                                                 StoryCategory::footers,  StoryCategory::footnotes,
+                                                 StoryCategory::endnotes, StoryCategory::comments};
+    request.max_bytes = 67108864;
+    double session = 1e300, exported = 1e300;
+    size_t stories = 0;
+    for (int round = 0; round < 3; ++round) {
+      auto start = std::chrono::steady_clock::now();
+      {
+        const source::PackagePartIndex index = source::package_part_index(source::list_package_parts(entries.value()));
+        auto seeded = seeding::seed_document(opened.value().model, &index);
+        edit::EditingDoc doc;
+        if (!seeded.ok() || !session::open_editing_session(doc, std::move(seeded.value())).ok()) return 1;
+      }
+      session = std::min(session, seconds_since(start));
+      start = std::chrono::steady_clock::now();
+      auto result = structured_export::export_structured_content(opened.value().model, entries.value(), request);
+      exported = std::min(exported, seconds_since(start));
+      if (!result.ok()) return 1;
+      stories = result.value().stories.size();
+    }
+    std::printf("%zu %.1f %.1f\n", stories, session * 1e3, exported * 1e3);
+  }
+  return 0;
+}

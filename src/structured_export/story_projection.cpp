@@ -1,0 +1,198 @@
+#include "structured_export/story_projection.hpp"
+
+#include <algorithm>
+
+#include "docx_edit/story_content.hpp"
+
+namespace qmd::structured_export {
+
+namespace {
+
+constexpr std::string_view kObjectReplacement = "\xEF\xBF\xBC";
+
+bool present(const crdt::Value* v) { return v != nullptr && !v->is_null() && !v->is_undefined(); }
+
+bool tracked(const crdt::ValueMap& attributes) { return present(attributes.find("ins")) || present(attributes.find("del")); }
+
+bool hidden_by(ProjectionView view, const crdt::ValueMap& attributes) {
+  return present(attributes.find(view == ProjectionView::accepted ? "del" : "ins"));
+}
+
+EmbedClass class_of(std::string_view kind) {
+  if (kind == "break") return EmbedClass::line_break;
+  if (kind == "image") return EmbedClass::image;
+  if (kind == "sdt") return EmbedClass::sdt;
+  if (kind == "noteRef") return EmbedClass::note_ref;
+  if (kind == "field") return EmbedClass::field;
+  return EmbedClass::other;
+}
+
+bool is_block_embed(std::string_view kind) {
+  return kind == "table" || kind == "blockSdt" || kind == "pageBreak" || kind == "columnBreak";
+}
+
+// The plain entries of an embedded map; entries holding shared types are left out.
+crdt::ValueMap plain_entries(const crdt::Map& map, const crdt::Txn& txn) {
+  crdt::ValueMap out;
+  for (const auto& [key, entry] : map.entries(txn)) {
+    if (entry.value() != nullptr) out.put(key, *entry.value());
+  }
+  return out;
+}
+
+std::string text_or_empty(const crdt::Value* v) { return v != nullptr && v->is_string() ? v->as_string() : std::string(); }
+
+const crdt::Value* text_value(const crdt::Value* v) { return v != nullptr && v->is_string() ? v : nullptr; }
+
+std::optional<std::string> style_of(const crdt::ValueMap& mark, ProjectionView view) {
+  if (view == ProjectionView::original) {
+    const crdt::Value* change = mark.find("pPrChange");
+    if (change != nullptr && change->is_array() && !change->as_array().empty() && change->as_array()[0].is_map()) {
+      const crdt::Value* previous = change->as_array()[0].as_map().find("previousFormatting");
+      if (previous != nullptr && previous->is_map()) {
+        const crdt::ValueMap& formatting = previous->as_map();
+        const crdt::Value* style = formatting.find("pStyle");
+        if (style == nullptr) style = formatting.find("styleId");
+        if (const crdt::Value* text = text_value(style)) return text->as_string();
+        return std::nullopt;
+      }
+    }
+  }
+  if (const crdt::Value* text = text_value(mark.find("pStyle"))) return text->as_string();
+  return std::nullopt;
+}
+
+bool has_run_property_changes(const crdt::ValueMap& mark) {
+  const crdt::Value* boundaries = mark.find("_originalRunBoundaries");
+  if (boundaries == nullptr || !boundaries->is_array()) return false;
+  for (const crdt::Value& entry : boundaries->as_array()) {
+    if (!entry.is_map()) continue;
+    const crdt::Value* changes = entry.as_map().find("propertyChanges");
+    if (changes != nullptr && changes->is_array() && !changes->as_array().empty()) return true;
+  }
+  return false;
+}
+
+// Where an item ends, summed in 64 bits and kept within the 32-bit positions.
+uint32_t end_of(const edit::StorySegment& s) {
+  return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{s.offset} + s.length, UINT32_MAX));
+}
+
+void add_tracked_range(std::vector<TrackedRange>& ranges, uint32_t start, uint32_t end) {
+  if (!ranges.empty() && ranges.back().end == start) {
+    ranges.back().end = end;
+  } else {
+    ranges.push_back(TrackedRange{start, end});
+  }
+}
+
+}  // namespace
+
+std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crdt::Txn& txn,
+                                                const session::SessionData* session, std::string_view story_id,
+                                                ProjectionView view, uint32_t limit) {
+  auto story = edit::story_text(txn, story_id);
+  if (!story.ok()) return std::nullopt;
+  StoryProjection projection{std::string(story_id), {}, view, true};
+  ParagraphProjection current;
+  uint32_t text_offset = 0;
+  for (const edit::StorySegment& s : edit::read_story_content(doc, story_id, story.value(), txn)->segments) {
+    if (uint64_t{s.offset} + s.length > limit) {
+      projection.complete = false;
+      break;
+    }
+    const bool is_tracked = tracked(s.attributes);
+    if (s.kind == edit::StorySegment::Kind::pilcrow) {
+      const crdt::ValueMap mark = s.map ? plain_entries(*s.map, txn) : crdt::ValueMap{};
+      current.paragraph_id = text_or_empty(mark.find("paraId"));
+      for (const auto& [key, value] : mark) {
+        if (key != "_kind" && key != "paraId") current.mark_attributes.put(key, value);
+      }
+      current.mark_tracked = is_tracked || present(mark.find("pPrIns")) || present(mark.find("pPrDel"));
+      current.style = style_of(mark, view);
+      current.run_property_changes =
+          has_run_property_changes(mark) ||
+          (session != nullptr && session::has_tracked_run_changes(*session, story_id, current.paragraph_id));
+      current.mark_position = s.offset;
+      projection.paragraphs.push_back(std::move(current));
+      current = ParagraphProjection{};
+      current.start = current.content_start = end_of(s);
+      text_offset = 0;
+      continue;
+    }
+    if (s.kind == edit::StorySegment::Kind::embed) {
+      crdt::ValueMap content = s.map ? plain_entries(*s.map, txn) : crdt::ValueMap{};
+      std::string kind = text_or_empty(content.find("_kind"));
+      if (is_block_embed(kind) && s.offset == current.content_start) {
+        current.content_start = end_of(s);
+        continue;
+      }
+      const EmbedClass embed_class = class_of(kind);
+      current.inline_embeds.push_back(InlineEmbed{std::move(kind), std::move(content)});
+      if (is_tracked) add_tracked_range(current.tracked_ranges, s.offset, end_of(s));
+      if (hidden_by(view, s.attributes)) continue;
+      current.embed_stops.push_back(EmbedStop{text_offset, embed_class});
+      current.text += kObjectReplacement;
+      current.runs.push_back(ProjectedRun{text_offset, s.offset, 1, is_tracked, true});
+      ++text_offset;
+      continue;
+    }
+    if (is_tracked) add_tracked_range(current.tracked_ranges, s.offset, end_of(s));
+    if (hidden_by(view, s.attributes)) continue;
+    current.text += s.text;
+    ProjectedRun* last = current.runs.empty() ? nullptr : &current.runs.back();
+    if (last != nullptr && !last->embed && last->tracked == is_tracked &&
+        uint64_t{last->text_offset} + last->length == text_offset && uint64_t{last->position} + last->length == s.offset) {
+      last->length += s.length;
+    } else {
+      current.runs.push_back(ProjectedRun{text_offset, s.offset, s.length, is_tracked, false});
+    }
+    text_offset = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{text_offset} + s.length, UINT32_MAX));
+  }
+  return projection;
+}
+
+std::shared_ptr<const StoryProjection> ProjectionCache::cached(const crdt::Txn& txn, const session::SessionData* session,
+                                                               std::string_view story_id, ProjectionView view) {
+  const auto key = std::pair(std::string(story_id), view);
+  if (const auto it = cache_.find(key); it != cache_.end()) return it->second;
+  auto projection = story_projection(doc_, txn, session, story_id, view);
+  std::shared_ptr<const StoryProjection> shared =
+      projection ? std::make_shared<const StoryProjection>(std::move(*projection)) : nullptr;
+  cache_.emplace(key, shared);
+  return shared;
+}
+
+std::pair<std::shared_ptr<const StoryProjection>, ProjectionStatus> ProjectionCache::bounded(
+    const crdt::Txn& txn, const session::SessionData* session, std::string_view story_id, ProjectionView view,
+    uint32_t limit) {
+  const bool was_cached = cache_.count(std::pair(std::string(story_id), view)) != 0;
+  auto story = edit::story_text(txn, story_id);
+  if (!story.ok()) return {nullptr, ProjectionStatus::missing};
+  if (was_cached || story.value().len(txn) <= limit) {
+    auto shared = cached(txn, session, story_id, view);
+    return {shared, shared ? ProjectionStatus::complete : ProjectionStatus::missing};
+  }
+  auto projection = story_projection(doc_, txn, session, story_id, view, limit);
+  if (!projection) return {nullptr, ProjectionStatus::missing};
+  const ProjectionStatus status = projection->complete ? ProjectionStatus::complete : ProjectionStatus::cut;
+  return {std::make_shared<const StoryProjection>(std::move(*projection)), status};
+}
+
+std::optional<std::pair<std::string, uint32_t>> locate_story_offset(const StoryProjection& projection, uint64_t x) {
+  if (projection.paragraphs.empty()) return std::nullopt;
+  const auto found = std::find_if(projection.paragraphs.begin(), projection.paragraphs.end(),
+                                  [&](const ParagraphProjection& p) { return p.mark_position >= x; });
+  const ParagraphProjection& paragraph = found == projection.paragraphs.end() ? projection.paragraphs.back() : *found;
+  const uint64_t y = std::min<uint64_t>(x, paragraph.mark_position);
+  uint64_t offset = 0;
+  for (auto it = paragraph.runs.rbegin(); it != paragraph.runs.rend(); ++it) {
+    if (it->position <= y) {
+      offset = uint64_t{it->text_offset} + std::min<uint64_t>(it->length, y - it->position);
+      break;
+    }
+  }
+  return std::pair(paragraph.paragraph_id, static_cast<uint32_t>(std::min<uint64_t>(offset, UINT32_MAX)));
+}
+
+}  // namespace qmd::structured_export

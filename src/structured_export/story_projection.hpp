@@ -1,0 +1,107 @@
+// A story as it reads under one revision view, cut into paragraphs at their marks, with what the
+// export needs to map offsets in the visible text back to document positions: the runs, the
+// inline embeds, the tracked ranges and the block embeds that stand between paragraphs. Each
+// story is projected at most once per view for a whole export, through the cache.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "crdt/doc.hpp"
+#include "docx_edit/editing_doc.hpp"
+#include "export_session/export_session.hpp"
+
+namespace qmd::structured_export {
+
+enum class ProjectionView : uint8_t { accepted, original };
+
+// By the embed's "_kind": break, image, sdt, noteRef, field, anything else.
+enum class EmbedClass : uint8_t { line_break, image, sdt, note_ref, field, other };
+
+struct EmbedStop {
+  uint32_t text_offset = 0;
+  EmbedClass embed_class = EmbedClass::other;
+  friend bool operator==(const EmbedStop&, const EmbedStop&) = default;
+};
+
+struct ProjectedRun {
+  uint32_t text_offset = 0;
+  uint32_t position = 0;
+  uint32_t length = 0;
+  bool tracked = false;
+  bool embed = false;
+  friend bool operator==(const ProjectedRun&, const ProjectedRun&) = default;
+};
+
+struct TrackedRange {
+  uint32_t start = 0;
+  uint32_t end = 0;
+  friend bool operator==(const TrackedRange&, const TrackedRange&) = default;
+};
+
+struct InlineEmbed {
+  std::string kind;
+  crdt::ValueMap content;  // its plain attributes; nested shared types are left out
+};
+
+struct ParagraphProjection {
+  std::string paragraph_id;  // empty when the mark has none
+  std::string text;          // each visible inline embed is U+FFFC
+  std::vector<EmbedStop> embed_stops;
+  std::vector<ProjectedRun> runs;
+  std::vector<TrackedRange> tracked_ranges;
+  std::vector<InlineEmbed> inline_embeds;
+  std::optional<std::string> style;
+  crdt::ValueMap mark_attributes;  // without "_kind" and "paraId"
+  bool mark_tracked = false;
+  uint32_t start = 0;
+  uint32_t content_start = 0;
+  uint32_t mark_position = 0;
+  bool run_property_changes = false;
+};
+
+struct StoryProjection {
+  std::string story_id;
+  std::vector<ParagraphProjection> paragraphs;
+  ProjectionView view = ProjectionView::accepted;
+  bool complete = true;
+};
+
+inline constexpr uint32_t kNoPositionLimit = UINT32_MAX;
+
+// None when the story does not exist. Items that end past `limit` are not projected.
+std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crdt::Txn& txn,
+                                                const session::SessionData* session, std::string_view story_id,
+                                                ProjectionView view, uint32_t limit = kNoPositionLimit);
+
+enum class ProjectionStatus : uint8_t { complete, cut, missing };
+
+class ProjectionCache {
+ public:
+  explicit ProjectionCache(edit::EditingDoc& doc) : doc_(doc) {}
+
+  // Projected in full on the first request, the absence of the story included.
+  std::shared_ptr<const StoryProjection> cached(const crdt::Txn& txn, const session::SessionData* session,
+                                                std::string_view story_id, ProjectionView view);
+  // Within `limit` unless the full projection is cached or no longer than it; a cut one is not kept.
+  std::pair<std::shared_ptr<const StoryProjection>, ProjectionStatus> bounded(const crdt::Txn& txn,
+                                                                              const session::SessionData* session,
+                                                                              std::string_view story_id,
+                                                                              ProjectionView view, uint32_t limit);
+
+ private:
+  edit::EditingDoc& doc_;
+  std::map<std::pair<std::string, ProjectionView>, std::shared_ptr<const StoryProjection>, std::less<>> cache_;
+};
+
+// The paragraph holding position `x` and the offset in its visible text; none without paragraphs.
+// A position on a mark gives the end of that paragraph's text.
+std::optional<std::pair<std::string, uint32_t>> locate_story_offset(const StoryProjection& projection, uint64_t x);
+
+}  // namespace qmd::structured_export

@@ -1,0 +1,253 @@
+#include "structured_export/structured_export.hpp"
+
+#include <utility>
+
+#include "docx_edit/story_content.hpp"
+#include "docx_edit/value_conversion.hpp"
+#include "docx_model/section_properties_json.hpp"
+#include "docx_source/part_index.hpp"
+#include "docx_source/story_ids.hpp"
+#include "export_session/export_session.hpp"
+#include "export_session/scratch_seeding.hpp"
+#include "json/record.hpp"
+#include "json/value_writer.hpp"
+#include "seeding/document_seeding.hpp"
+#include "structured/structured_io.hpp"
+#include "structured_export/story_selection.hpp"
+#include "structured_export/story_walk.hpp"
+#include "structured_export/walk_context.hpp"
+
+namespace qmd::structured_export {
+
+using structured::Anchor;
+using structured::DiagnosticCode;
+using structured::DiagnosticSeverity;
+
+namespace {
+
+constexpr std::string_view kCommentsPart = "word/comments.xml";
+constexpr std::string_view kStoppedAtLimits = "The export stopped at its limits; content after this point is not included.";
+constexpr std::string_view kStoppedBeforeLargeStory =
+    "The export stopped before a story too large to project within maxBytes; raise maxBytes to include it.";
+
+structured::Diagnostic truncation_diagnostic(std::string_view message) {
+  return structured::Diagnostic{DiagnosticCode::truncated, DiagnosticSeverity::warning, std::nullopt, std::string(message)};
+}
+
+uint64_t envelope_size(const structured::DocxStructuredContent& result) {
+  std::string text;
+  structured::write_structured_content(result, text);
+  return text.size();
+}
+
+uint64_t json_size(const json::Value& value) {
+  json::JsonSizeCounter counter;
+  json::write_value(counter, value);
+  return counter.count;
+}
+
+std::optional<docx::SectionProperties> section_properties_of(const json::Value& value) {
+  auto read = json::read_json_value<docx::SectionProperties>(value);
+  if (!read.ok()) return std::nullopt;
+  return std::move(read).value();
+}
+
+// The sections that end at the body's paragraphs, then the document's final section.
+void scan_sections(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn) {
+  if (auto body = edit::story_text(txn, "body"); body.ok()) {
+    for (const edit::StorySegment& s : edit::read_story_content(doc, "body", body.value(), txn)->segments) {
+      if (s.kind != edit::StorySegment::Kind::pilcrow || !s.map) continue;
+      const auto sect_pr = s.map->get(txn, "sectPr");
+      const auto break_type = s.map->get(txn, "sectionBreakType");
+      if (!sect_pr && !break_type) continue;
+      SectionEntry entry;
+      if (sect_pr && sect_pr->value() != nullptr) {
+        const json::Value value = edit::crdt_value_to_json(*sect_pr->value());
+        if (json_size(value) <= ctx.read_budget()) entry.properties = section_properties_of(value);
+      }
+      if (break_type && break_type->value() != nullptr) entry.break_type = value_text(*break_type->value());
+      if (const auto para_id = s.map->get(txn, "paraId"); para_id && para_id->value() != nullptr) {
+        entry.paragraph_id = value_text(*para_id->value());
+      }
+      if (entry.paragraph_id) ctx.section_index[*entry.paragraph_id] = ctx.sections.size();
+      ctx.sections.push_back(std::move(entry));
+    }
+  }
+  SectionEntry final_section;
+  if (ctx.session != nullptr && ctx.session->sources && ctx.session->sources->final_section_properties) {
+    final_section.properties = section_properties_of(*ctx.session->sources->final_section_properties);
+  }
+  ctx.sections.push_back(std::move(final_section));
+}
+
+Result<session::ScratchStory, std::string> seed_scratch(WalkContext& ctx, const std::string& story_id,
+                                                         std::span<const json::Value> blocks) {
+  while (ctx.scratch_pool.size() <= ctx.scratch_depth) ctx.scratch_pool.push_back(std::make_unique<edit::EditingDoc>());
+  return session::seed_scratch_story(*ctx.scratch_pool[ctx.scratch_depth], ctx.session, story_id, blocks);
+}
+
+uint64_t body_source_size(const BodySource& body) {
+  if (const auto* text = std::get_if<std::string>(&body)) return text->size();
+  json::JsonSizeCounter counter;
+  if (const auto* values = std::get_if<crdt::Array>(&body)) {
+    json::Array array;
+    for (const crdt::Value& v : *values) array.push_back(edit::crdt_value_to_json(v));
+    json::write_value(counter, json::Value(std::move(array)));
+  } else if (const auto* blocks = std::get_if<std::vector<json::Value>>(&body)) {
+    json::write_value(counter, json::Value(json::Array(blocks->begin(), blocks->end())));
+  }
+  return counter.count;
+}
+
+std::vector<json::Value> body_blocks(BodySource body) {
+  if (auto* blocks = std::get_if<std::vector<json::Value>>(&body)) return std::move(*blocks);
+  std::vector<json::Value> out;
+  if (const auto* values = std::get_if<crdt::Array>(&body)) {
+    for (const crdt::Value& v : *values) out.push_back(edit::crdt_value_to_json(v));
+  } else if (auto* text = std::get_if<std::string>(&body)) {
+    json::Object leaf{};
+    leaf.put("type", json::Value("text"));
+    leaf.put("text", json::Value(std::move(*text)));
+    json::Object run;
+    run.put("type", json::Value("run"));
+    run.put("content", json::Value(json::Array{json::Value(std::move(leaf))}));
+    json::Object paragraph;
+    paragraph.put("type", json::Value("paragraph"));
+    paragraph.put("content", json::Value(json::Array{json::Value(std::move(run))}));
+    out.push_back(json::Value(std::move(paragraph)));
+  }
+  return out;
+}
+
+bool body_is_empty(const BodySource& body) {
+  if (std::holds_alternative<body_source::Nothing>(body)) return true;
+  if (const auto* values = std::get_if<crdt::Array>(&body)) return values->empty();
+  if (const auto* blocks = std::get_if<std::vector<json::Value>>(&body)) return blocks->empty();
+  return false;
+}
+
+// False when the pass stopped.
+bool export_plan(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn, ProjectionCache& projections,
+                 StoryPlan plan) {
+  std::optional<Anchor> comment_anchor;
+  if (plan.story.comment) {
+    const std::string& id = plan.story.comment->id;
+    if (ctx.session != nullptr && ctx.session->sources) {
+      const auto& anchors = ctx.session->sources->comment_anchors;
+      if (const auto it = anchors.find(id); it != anchors.end()) comment_anchor = it->second;
+    }
+    if (!comment_anchor && !plan.story.comment->anchors.empty()) comment_anchor = plan.story.comment->anchors.front();
+  }
+  json::JsonSizeCounter counter;
+  structured::export_story_json_size(plan.story, counter);
+  const uint64_t size = counter.count + (ctx.result.stories.empty() ? 0 : 1);
+  if (ctx.bytes_counted + size > ctx.max_bytes) {
+    ctx.stop();
+    return false;
+  }
+  ctx.bytes_counted += size;
+  const std::string story_id = plan.story.story;
+  ctx.result.stories.push_back(std::move(plan.story));
+
+  if (std::holds_alternative<body_source::ById>(plan.body)) {
+    std::optional<std::string> part;
+    if (ctx.session != nullptr && ctx.session->sources) part = source::story_part_path(*ctx.session->sources, story_id);
+    walk_story(ctx, StoryWalk{doc, txn, projections, story_id, nullptr, std::nullopt, std::move(part)});
+    return !ctx.stopped;
+  }
+  if (body_is_empty(plan.body)) return true;
+  if (!comment_anchor) {
+    push_diagnostic(ctx, DiagnosticCode::provenance_unavailable, DiagnosticSeverity::info, std::nullopt,
+                    "Comment story " + story_id +
+                        " has no source element and annotates no remaining text, so its body is not exported.");
+    return flush_diagnostics(ctx);
+  }
+  if (body_source_size(plan.body) > ctx.read_budget()) {
+    ctx.story_too_large = true;
+    ctx.stop();
+    return false;
+  }
+  const std::vector<json::Value> blocks = body_blocks(std::move(plan.body));
+  auto seeded = seed_scratch(ctx, story_id, blocks);
+  if (!seeded.ok()) {
+    push_diagnostic(ctx, DiagnosticCode::unsupported_content, DiagnosticSeverity::warning, comment_anchor,
+                    "The body of comment story " + story_id + " could not be read.");
+    return flush_diagnostics(ctx);
+  }
+  edit::EditingDoc& scratch = *ctx.scratch_pool[ctx.scratch_depth];
+  ProjectionCache scratch_projections(scratch);
+  ++ctx.scratch_depth;
+  {
+    const crdt::ReadTxn scratch_txn = scratch.doc().read();
+    walk_story(ctx, StoryWalk{scratch, scratch_txn, scratch_projections, story_id, &seeded.value(), comment_anchor,
+                              std::string(kCommentsPart)});
+  }
+  --ctx.scratch_depth;
+  return !ctx.stopped;
+}
+
+}  // namespace
+
+structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const ExportOptions& options, bool second_pass,
+                                                  ProjectionCache& projections) {
+  // Held for the whole pass, so the session's records stay as they are meanwhile.
+  const std::shared_ptr<const session::SessionData> data = session::session_data(doc);
+  WalkContext ctx(options, data.get());
+  ctx.bytes_counted = envelope_size(ctx.result);
+  if (second_pass) ctx.bytes_counted += structured::diagnostic_json_size(truncation_diagnostic(kStoppedBeforeLargeStory)) + 1;
+
+  const crdt::ReadTxn txn = doc.doc().read();
+  if (const auto stories = txn.root_map(edit::kStoriesRoot)) {
+    for (const auto& [id, entry] : stories->entries(txn)) ctx.existing_stories.insert(id);
+  }
+  scan_sections(ctx, doc, txn);
+  std::vector<StoryPlan> plans = select_stories(ctx, doc, txn, projections);
+  if (flush_diagnostics(ctx)) {
+    bool finished = true;
+    for (StoryPlan& plan : plans) {
+      if (ctx.stopped || !export_plan(ctx, doc, txn, projections, std::move(plan))) {
+        finished = false;
+        break;
+      }
+    }
+    if (finished && !ctx.stopped && ctx.revision_content_excluded) {
+      push_diagnostic(ctx, DiagnosticCode::revision_content_excluded, DiagnosticSeverity::info, std::nullopt,
+                      options.revision_view == structured::RevisionView::original
+                          ? "Pending insertions are excluded from the original view."
+                          : "Pending deletions are excluded from the accepted view.");
+      flush_diagnostics(ctx);
+    }
+  }
+  if (ctx.result.truncated) {
+    ctx.result.diagnostics.push_back(
+        truncation_diagnostic(ctx.story_too_large ? kStoppedBeforeLargeStory : kStoppedAtLimits));
+  }
+  return std::move(ctx.result);
+}
+
+Result<structured::DocxStructuredContent, ExportError> export_structured_content(
+    docx::ParsedDocument model, const std::vector<opc::PackageEntry>& entries, const ExportRequest& request) {
+  auto checked = check_export_request(request);
+  if (!checked.ok()) return make_err(ExportError{std::move(checked).error()});
+  const ExportOptions options = std::move(checked).value();
+
+  const source::PackagePartIndex index = source::package_part_index(source::list_package_parts(entries));
+  edit::EditingDoc doc;
+  auto seeded = seeding::seed_document(std::move(model), &index);
+  if (!seeded.ok()) return make_err(ExportError{StepFailure{std::move(seeded).error()}});
+  auto opened = session::open_editing_session(doc, std::move(seeded).value());
+  if (!opened.ok()) return make_err(ExportError{StepFailure{std::move(opened).error()}});
+
+  ProjectionCache projections(doc);
+  structured::DocxStructuredContent result = assemble_export(doc, options, false, projections);
+  if (result.truncated) result = assemble_export(doc, options, true, projections);
+  return result;
+}
+
+std::string structured_content_json(const structured::DocxStructuredContent& content) {
+  std::string text;
+  structured::write_structured_content(content, text);
+  return text;
+}
+
+}  // namespace qmd::structured_export

@@ -1,0 +1,40 @@
+// The structured export: `export_structured_content` checks the options, seeds a fresh editing
+// document from the model, opens its export session and assembles the result in one pass, or in
+// two when the first ends truncated, so that the truncation notice too fits within maxBytes.
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "base/result.hpp"
+#include "docx_edit/editing_doc.hpp"
+#include "docx_model/parsed_document.hpp"
+#include "opc/package_entry.hpp"
+#include "structured/content.hpp"
+#include "structured/export_failure.hpp"
+#include "structured_export/export_options.hpp"
+#include "structured_export/story_projection.hpp"
+
+namespace qmd::structured_export {
+
+// A seeding or session step that failed, with its message.
+struct StepFailure {
+  std::string message;
+};
+
+using ExportError = std::variant<structured::ExportFailure, StepFailure>;
+
+Result<structured::DocxStructuredContent, ExportError> export_structured_content(
+    docx::ParsedDocument model, const std::vector<opc::PackageEntry>& entries, const ExportRequest& request);
+
+// One pass over an editing document with its session (or none); never fails, a limit ends it as
+// truncated. The second pass keeps room for the truncation notice. The projections are shared by
+// both passes of one export.
+structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const ExportOptions& options, bool second_pass,
+                                                  ProjectionCache& projections);
+
+// The structured content in its compact JSON form.
+std::string structured_content_json(const structured::DocxStructuredContent& content);
+
+}  // namespace qmd::structured_export

@@ -1,0 +1,258 @@
+#include "structured_export/walk_context.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "structured/structured_io.hpp"
+
+namespace qmd::structured_export {
+
+using structured::Block;
+using structured::Diagnostic;
+using structured::Inline;
+
+namespace {
+
+uint64_t saturating_add(uint64_t a, uint64_t b) {
+  return a > std::numeric_limits<uint64_t>::max() - b ? std::numeric_limits<uint64_t>::max() : a + b;
+}
+
+uint64_t count_of(const CodeCounts& counts, structured::DiagnosticCode code) {
+  const auto it = counts.find(code);
+  return it == counts.end() ? 0 : it->second;
+}
+
+// Size of `kept` as appended after `already` diagnostics of the result.
+uint64_t diagnostics_size(const std::vector<Diagnostic>& kept, size_t already) {
+  uint64_t size = 0;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    size = saturating_add(size, structured::diagnostic_json_size(kept[i]) + (already + i > 0 ? 1 : 0));
+  }
+  return size;
+}
+
+// The diagnostics that travelled with a block leave the pending counts with it.
+void release_pending_counts(WalkContext& ctx, const std::vector<Diagnostic>& diagnostics) {
+  for (const Diagnostic& d : diagnostics) {
+    const auto it = ctx.pending_counts.find(d.code);
+    if (it == ctx.pending_counts.end()) continue;
+    if (it->second <= 1) {
+      ctx.pending_counts.erase(it);
+    } else {
+      --it->second;
+    }
+  }
+}
+
+
+uint64_t inlines_block_count(const std::vector<Inline>& inlines) {
+  uint64_t count = 0;
+  for (const Inline& item : inlines) {
+    if (const auto* field = std::get_if<structured::FieldInline>(&item.content)) {
+      if (const auto* blocks = std::get_if<structured::BlocksResult>(&field->cached_result)) {
+        for (const Block& b : blocks->blocks) count = saturating_add(count, block_count(b));
+      } else if (const auto* inner = std::get_if<structured::InlineResult>(&field->cached_result)) {
+        count = saturating_add(count, inlines_block_count(inner->inlines));
+      }
+    } else if (const auto* control = std::get_if<structured::ContentControlInline>(&item.content)) {
+      count = saturating_add(count, inlines_block_count(control->inlines));
+    }
+  }
+  return count;
+}
+
+const structured::ParagraphData* paragraph_of(const Block& block) {
+  if (const auto* p = std::get_if<structured::ParagraphBlock>(&block.body)) return &p->paragraph;
+  if (const auto* h = std::get_if<structured::HeadingBlock>(&block.body)) return &h->paragraph;
+  if (const auto* l = std::get_if<structured::ListItemBlock>(&block.body)) return &l->paragraph;
+  return nullptr;
+}
+
+structured::ParagraphData* paragraph_of(Block& block) {
+  return const_cast<structured::ParagraphData*>(paragraph_of(static_cast<const Block&>(block)));
+}
+
+std::string child_id(const std::string& parent, char kind, size_t index) {
+  std::string id = parent;
+  id += '.';
+  id += kind;
+  id += std::to_string(index);
+  return id;
+}
+
+}  // namespace
+
+WalkContext::WalkContext(const ExportOptions& opts, const session::SessionData* data)
+    : options(opts), session(data), max_bytes(opts.max_bytes), max_blocks(opts.max_blocks) {
+  result.revision_view = opts.revision_view;
+  result.anchor_scope = structured::AnchorScope::snapshot;
+  result.included_stories = opts.categories;
+  result.include_formatting = opts.include_formatting;
+}
+
+void WalkContext::stop() {
+  stopped = true;
+  result.truncated = true;
+}
+
+uint64_t read_budget(uint64_t max_bytes, uint64_t bytes_counted) {
+  const uint64_t free = max_bytes > bytes_counted ? max_bytes - bytes_counted : 0;
+  const uint64_t four = free > std::numeric_limits<uint64_t>::max() / 4 ? std::numeric_limits<uint64_t>::max() : free * 4;
+  return saturating_add(four, 1'048'576);
+}
+
+uint64_t WalkContext::read_budget() const { return structured_export::read_budget(max_bytes, bytes_counted); }
+
+bool WalkContext::count_walk_step() {
+  walk_steps = saturating_add(walk_steps, 1);
+  if (walk_steps > work_limit) stop();
+  return !stopped;
+}
+
+bool WalkContext::advance(uint64_t blocks, uint64_t bytes) {
+  if (stopped) return false;
+  pending_blocks = saturating_add(pending_blocks, blocks);
+  pending_bytes = saturating_add(pending_bytes, bytes);
+  const uint64_t counted_blocks = pending_blocks > excused_blocks ? pending_blocks - excused_blocks : 0;
+  if (saturating_add(blocks_counted, counted_blocks) > max_blocks ||
+      saturating_add(bytes_counted, pending_bytes) > max_bytes) {
+    stop();
+  }
+  return !stopped;
+}
+
+void push_diagnostic(WalkContext& ctx, structured::DiagnosticCode code, structured::DiagnosticSeverity severity,
+                     std::optional<structured::Anchor> anchor, std::string message) {
+  uint64_t& pending = ctx.pending_counts[code];
+  const uint64_t p = pending;
+  pending = saturating_add(pending, 1);
+  const uint64_t k = count_of(ctx.committed_counts, code);
+  if (saturating_add(p, k) + 1 > kDiagnosticsPerCode) return;
+  if (ctx.pending.size() + ctx.result.diagnostics.size() > kDiagnosticsInAll - 1) return;
+  ctx.pending.push_back(Diagnostic{code, severity, std::move(anchor), std::move(message)});
+}
+
+CappedDiagnostics cap_diagnostics(const WalkContext& ctx, std::vector<Diagnostic> diagnostics) {
+  CappedDiagnostics capped{{}, ctx.committed_counts};
+  uint64_t n = ctx.result.diagnostics.size();
+  for (Diagnostic& d : diagnostics) {
+    if (n >= kDiagnosticsInAll) break;
+    uint64_t& count = capped.counts[d.code];
+    const uint64_t g = count;
+    count = saturating_add(count, 1);
+    if (g < kDiagnosticsPerCode - 1) {
+      capped.kept.push_back(std::move(d));
+      ++n;
+    } else if (g == kDiagnosticsPerCode - 1) {
+      capped.kept.push_back(Diagnostic{d.code, d.severity, std::nullopt, std::string(kOmittedNotice)});
+      ++n;
+    }
+  }
+  return capped;
+}
+
+bool flush_diagnostics(WalkContext& ctx) {
+  if (ctx.stopped) return false;
+  CappedDiagnostics capped = cap_diagnostics(ctx, std::exchange(ctx.pending, {}));
+  const uint64_t size = diagnostics_size(capped.kept, ctx.result.diagnostics.size());
+  ctx.pending_blocks = 0;
+  ctx.pending_bytes = 0;
+  ctx.pending_counts.clear();
+  if (saturating_add(ctx.bytes_counted, size) > ctx.max_bytes) {
+    ctx.stop();
+    return false;
+  }
+  ctx.bytes_counted += size;
+  ctx.committed_counts = std::move(capped.counts);
+  for (Diagnostic& d : capped.kept) ctx.result.diagnostics.push_back(std::move(d));
+  return true;
+}
+
+std::vector<Diagnostic> take_pending_diagnostics(WalkContext& ctx) { return std::exchange(ctx.pending, {}); }
+
+void emit_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level, EmittedBlock emitted) {
+  if (!top_level) {
+    out.push_back(std::move(emitted));
+    return;
+  }
+  release_pending_counts(ctx, emitted.diagnostics);
+  if (ctx.stopped || ctx.result.stories.empty()) return;
+  structured::ExportStory& story = ctx.result.stories.back();
+  const size_t story_index = ctx.result.stories.size() - 1;
+  const size_t block_index = story.blocks.size();
+  assign_block_ids(emitted.block, "s" + std::to_string(story_index) + ".b" + std::to_string(block_index));
+  const uint64_t count = block_count(emitted.block);
+  CappedDiagnostics capped = cap_diagnostics(ctx, std::move(emitted.diagnostics));
+
+  json::JsonSizeCounter counter;
+  structured::block_json_size(emitted.block, counter);
+  uint64_t size = saturating_add(counter.count, diagnostics_size(capped.kept, ctx.result.diagnostics.size()));
+  if (block_index > 0) size = saturating_add(size, 1);
+  ctx.pending_blocks = 0;
+  ctx.pending_bytes = 0;
+
+  if (saturating_add(ctx.blocks_counted, count) > ctx.max_blocks || saturating_add(ctx.bytes_counted, size) > ctx.max_bytes) {
+    ctx.stop();
+    return;
+  }
+  ctx.blocks_counted += count;
+  ctx.bytes_counted += size;
+  ctx.committed_counts = std::move(capped.counts);
+  for (Diagnostic& d : capped.kept) ctx.result.diagnostics.push_back(std::move(d));
+  story.blocks.push_back(std::move(emitted.block));
+}
+
+void flush_pending_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level, PendingBlock pending) {
+  emit_block(ctx, out, top_level, std::move(pending.block));
+  for (EmittedBlock& b : pending.trailing) emit_block(ctx, out, top_level, std::move(b));
+}
+
+void assign_inline_ids(std::vector<Inline>& inlines, const std::string& parent_id) {
+  for (size_t n = 0; n < inlines.size(); ++n) {
+    Inline& item = inlines[n];
+    item.id = child_id(parent_id, 'i', n);
+    if (auto* field = std::get_if<structured::FieldInline>(&item.content)) {
+      if (auto* inner = std::get_if<structured::InlineResult>(&field->cached_result)) {
+        assign_inline_ids(inner->inlines, item.id);
+      } else if (auto* blocks = std::get_if<structured::BlocksResult>(&field->cached_result)) {
+        for (size_t m = 0; m < blocks->blocks.size(); ++m) assign_block_ids(blocks->blocks[m], child_id(item.id, 'b', m));
+      }
+    } else if (auto* control = std::get_if<structured::ContentControlInline>(&item.content)) {
+      assign_inline_ids(control->inlines, item.id);
+    }
+  }
+}
+
+void assign_block_ids(Block& block, std::string id) {
+  block.id = std::move(id);
+  if (structured::ParagraphData* paragraph = paragraph_of(block)) {
+    assign_inline_ids(paragraph->inlines, block.id);
+  } else if (auto* table = std::get_if<structured::TableBlock>(&block.body)) {
+    for (size_t r = 0; r < table->table.rows.size(); ++r) {
+      auto& cells = table->table.rows[r].cells;
+      for (size_t c = 0; c < cells.size(); ++c) {
+        const std::string cell_id = block.id + ".r" + std::to_string(r) + ".c" + std::to_string(c);
+        for (size_t n = 0; n < cells[c].blocks.size(); ++n) assign_block_ids(cells[c].blocks[n], child_id(cell_id, 'b', n));
+      }
+    }
+  } else if (auto* control = std::get_if<structured::ContentControlBlock>(&block.body)) {
+    for (size_t n = 0; n < control->blocks.size(); ++n) assign_block_ids(control->blocks[n], child_id(block.id, 'b', n));
+  }
+}
+
+uint64_t block_count(const Block& block) {
+  uint64_t count = 1;
+  if (const structured::ParagraphData* paragraph = paragraph_of(block)) {
+    count = saturating_add(count, inlines_block_count(paragraph->inlines));
+  } else if (const auto* table = std::get_if<structured::TableBlock>(&block.body)) {
+    for (const auto& row : table->table.rows)
+      for (const auto& cell : row.cells)
+        for (const Block& b : cell.blocks) count = saturating_add(count, block_count(b));
+  } else if (const auto* control = std::get_if<structured::ContentControlBlock>(&block.body)) {
+    for (const Block& b : control->blocks) count = saturating_add(count, block_count(b));
+  }
+  return count;
+}
+
+}  // namespace qmd::structured_export

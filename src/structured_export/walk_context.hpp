@@ -1,0 +1,129 @@
+// The state of one assembly pass, which every walk reads and writes: the result being built,
+// the diagnostics waiting for their block, the limits with what has been counted against them,
+// and the flags that end the pass. Also the two ways content reaches the result: a flush of the
+// pending diagnostics, and the emission of a finished block with the diagnostics raised for it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "docx_edit/editing_doc.hpp"
+#include "docx_model/section_properties.hpp"
+#include "export_session/export_session.hpp"
+#include "structured/content.hpp"
+#include "structured_export/export_options.hpp"
+
+namespace qmd::structured_export {
+
+inline constexpr uint64_t kWorkLimit = 4'000'000;
+inline constexpr uint64_t kDiagnosticsPerCode = 100;
+inline constexpr uint64_t kDiagnosticsInAll = 1000;
+inline constexpr std::string_view kOmittedNotice = "Further diagnostics with this code were omitted.";
+
+// One section of the body: its properties when they read, its break type as text, and the
+// paragraph that ends it (none for the final section).
+struct SectionEntry {
+  std::optional<docx::SectionProperties> properties;
+  std::optional<std::string> break_type;
+  std::optional<std::string> paragraph_id;
+};
+
+using CodeCounts = std::map<structured::DiagnosticCode, uint64_t>;
+
+struct WalkContext {
+  WalkContext(const ExportOptions& options, const session::SessionData* session);
+
+  const ExportOptions& options;
+  const session::SessionData* session;  // none when the document holds no session
+  structured::DocxStructuredContent result;
+
+  std::vector<structured::Diagnostic> pending;
+  CodeCounts pending_counts;
+  CodeCounts committed_counts;
+
+  uint64_t max_bytes = 0;
+  uint64_t max_blocks = 0;
+  uint64_t work_limit = kWorkLimit;
+  uint64_t bytes_counted = 0;
+  uint64_t blocks_counted = 0;
+  uint64_t walk_steps = 0;
+  uint64_t pending_blocks = 0;
+  uint64_t pending_bytes = 0;
+  uint64_t excused_blocks = 0;
+  uint64_t field_result_counter = 0;
+  uint64_t scratch_depth = 0;
+
+  std::vector<SectionEntry> sections;
+  std::map<std::string, size_t, std::less<>> section_index;
+  std::set<std::string, std::less<>> existing_stories;
+  std::set<std::string, std::less<>> comment_ids;
+  // Scratch editing documents by depth, reused by later scratch stories at the same depth.
+  std::vector<std::unique_ptr<edit::EditingDoc>> scratch_pool;
+
+  bool stopped = false;
+  bool revision_content_excluded = false;
+  bool story_too_large = false;
+
+  // Sets stopped and "truncated" together, as every limit does.
+  void stop();
+  // Content read whole is read only when its size is at most this: four times the bytes still
+  // free under maxBytes, plus 1,048,576; saturating.
+  uint64_t read_budget() const;
+  // One walk step; false, with the pass stopped, once the steps pass the work limit.
+  bool count_walk_step();
+  // Adds to the pending blocks and bytes; false, with the pass stopped, when they no longer fit.
+  bool advance(uint64_t blocks, uint64_t bytes);
+};
+
+// The read budget for a count already made against `max_bytes`.
+uint64_t read_budget(uint64_t max_bytes, uint64_t bytes_counted);
+
+// Queues the diagnostic unless its code or the whole list is full; a dropped one leaves no
+// trace but the count of its code.
+void push_diagnostic(WalkContext& ctx, structured::DiagnosticCode code, structured::DiagnosticSeverity severity,
+                     std::optional<structured::Anchor> anchor, std::string message);
+
+struct CappedDiagnostics {
+  std::vector<structured::Diagnostic> kept;
+  CodeCounts counts;  // the committed counts once `kept` is committed
+};
+
+// The per-code and total caps, counting on from what the result already holds.
+CappedDiagnostics cap_diagnostics(const WalkContext& ctx, std::vector<structured::Diagnostic> diagnostics);
+
+// Commits the pending diagnostics; false when the pass is (or now is) stopped.
+bool flush_diagnostics(WalkContext& ctx);
+
+// A finished block with the diagnostics raised while it was built.
+struct EmittedBlock {
+  std::optional<uint64_t> paragraph_index;
+  structured::Block block;
+  std::vector<structured::Diagnostic> diagnostics;
+};
+
+// A block held back while a field result runs on, with the blocks placed behind it meanwhile.
+struct PendingBlock {
+  EmittedBlock block;
+  std::vector<EmittedBlock> trailing;
+};
+
+// Moves the pending diagnostics out, to travel with the block being built.
+std::vector<structured::Diagnostic> take_pending_diagnostics(WalkContext& ctx);
+
+// At the top level the block is admitted into the last story of the result, or the pass stops;
+// nested, it is appended to `out` as it is.
+void emit_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level, EmittedBlock block);
+void flush_pending_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level, PendingBlock pending);
+
+// Sets the ids of the block, of everything nested in it and of its inlines, from `id` down.
+void assign_block_ids(structured::Block& block, std::string id);
+void assign_inline_ids(std::vector<structured::Inline>& inlines, const std::string& parent_id);
+// The block itself and every block nested in it.
+uint64_t block_count(const structured::Block& block);
+
+}  // namespace qmd::structured_export

@@ -1,0 +1,149 @@
+// Stories of seeded packages projected under both views, and comment ranges located in them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "docx_edit/story_content.hpp"
+#include "export_session/export_session.hpp"
+#include "seeding/seeding_packages.hpp"
+#include "structured_export/structured_export.hpp"
+
+namespace qmd::structured_export {
+namespace {
+
+using seeding::testing::paragraph;
+using seeding::testing::story_part;
+
+const std::string kBody =
+    R"(<w:p w14:paraId="00000001"><w:r><w:t xml:space="preserve">Hello </w:t></w:r>)"
+    R"(<w:ins w:id="1" w:author="A"><w:r><w:t>new</w:t></w:r></w:ins><w:r><w:t xml:space="preserve"> end</w:t></w:r></w:p>)"
+    R"(<w:tbl><w:tr><w:tc>)" + paragraph("cell") + R"(</w:tc></w:tr></w:tbl>)"
+    R"(<w:p w14:paraId="00000002"><w:commentRangeStart w:id="3"/><w:r><w:t>a)" "\xF0\x9F\x98\x80" R"(b</w:t></w:r>)"
+    R"(<w:commentRangeEnd w:id="3"/></w:p>)"
+    R"(<w:p w14:paraId="00000003"><w:r><w:t>x</w:t></w:r><w:commentRangeStart w:id="4"/><w:r><w:t>yz</w:t></w:r>)"
+    R"(<w:commentRangeEnd w:id="4"/></w:p>)"
+    R"(<w:p w14:paraId="00000004"><w:r><w:t>w</w:t></w:r></w:p>)";
+
+std::string package() {
+  return seeding::testing::package_bytes(
+      kBody, {{"rId5", "comments", "comments.xml"}},
+      {{"word/comments.xml",
+        story_part("w:comments", R"(<w:comment w:id="3">)" + paragraph("c3") + R"(</w:comment><w:comment w:id="4">)" +
+                                     paragraph("c4") + "</w:comment>")}});
+}
+
+void open_session(edit::EditingDoc& doc) {
+  const std::string bytes = package();
+  const source::PackagePartIndex index = seeding::testing::part_index_of(bytes);
+  auto seeded = seeding::seed_document(seeding::testing::open_bytes(bytes).model, &index);
+  ASSERT_TRUE(seeded.ok());
+  ASSERT_TRUE(session::open_editing_session(doc, std::move(seeded.value())).ok());
+}
+
+TEST(StoryProjection, ViewsShowOrHideAnInsertionAndBothListItsRange) {
+  edit::EditingDoc doc;
+  open_session(doc);
+  const crdt::ReadTxn txn = doc.doc().read();
+  const auto accepted = story_projection(doc, txn, nullptr, "body", ProjectionView::accepted);
+  const auto original = story_projection(doc, txn, nullptr, "body", ProjectionView::original);
+  ASSERT_TRUE(accepted && original);
+  ASSERT_EQ(accepted->paragraphs.size(), 4u);
+  ASSERT_EQ(original->paragraphs.size(), 4u);
+  const ParagraphProjection& a = accepted->paragraphs[0];
+  const ParagraphProjection& o = original->paragraphs[0];
+  EXPECT_EQ(a.paragraph_id, "00000001");
+  EXPECT_EQ(a.text, "Hello new end");
+  EXPECT_EQ(o.text, "Hello  end");
+  EXPECT_EQ(a.tracked_ranges, (std::vector<TrackedRange>{{6, 9}}));
+  EXPECT_EQ(o.tracked_ranges, a.tracked_ranges);
+  // The tracked text is a run of its own; in the original view the text around it does not
+  // join across the gap it leaves.
+  EXPECT_EQ(a.runs, (std::vector<ProjectedRun>{{0, 0, 6, false, false}, {6, 6, 3, true, false}, {9, 9, 4, false, false}}));
+  EXPECT_EQ(o.runs, (std::vector<ProjectedRun>{{0, 0, 6, false, false}, {6, 9, 4, false, false}}));
+  EXPECT_EQ(a.mark_position, 13u);
+
+  // The table after the first mark stands between the paragraphs, outside the next one's text.
+  const ParagraphProjection& next = accepted->paragraphs[1];
+  EXPECT_EQ(next.start, 14u);
+  EXPECT_EQ(next.content_start, 15u);
+  EXPECT_EQ(next.text, "a\xF0\x9F\x98\x80" "b");
+  EXPECT_EQ(next.runs, (std::vector<ProjectedRun>{{0, 15, 4, false, false}}));
+}
+
+TEST(StoryProjection, ALimitCutsAndAMissingStoryIsCachedAsAbsent) {
+  edit::EditingDoc doc;
+  open_session(doc);
+  const crdt::ReadTxn txn = doc.doc().read();
+  ProjectionCache cache(doc);
+  const auto [cut, status] = cache.bounded(txn, nullptr, "body", ProjectionView::accepted, 16);
+  EXPECT_EQ(status, ProjectionStatus::cut);
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(cut->paragraphs.size(), 1u);
+  EXPECT_FALSE(cut->complete);
+  // A cut projection is not kept: the full one comes next.
+  EXPECT_EQ(cache.cached(txn, nullptr, "body", ProjectionView::accepted)->paragraphs.size(), 4u);
+
+  EXPECT_EQ(cache.cached(txn, nullptr, "nowhere", ProjectionView::accepted), nullptr);
+  EXPECT_EQ(cache.bounded(txn, nullptr, "nowhere", ProjectionView::accepted, 16).second, ProjectionStatus::missing);
+}
+
+ExportOptions comments_only() {
+  ExportOptions o;
+  o.categories = {structured::StoryCategory::comments};
+  return o;
+}
+
+std::vector<structured::Anchor> anchors_of(const structured::DocxStructuredContent& c, size_t story) {
+  return c.stories.at(story).comment->anchors;
+}
+
+TEST(CommentStories, RangesAnchorToParagraphsAndUtf16Offsets) {
+  edit::EditingDoc doc;
+  open_session(doc);
+  ProjectionCache projections(doc);
+  const auto c = assemble_export(doc, comments_only(), false, projections);
+  ASSERT_EQ(c.stories.size(), 2u);
+  using structured::TextPosition;
+  using structured::TextRange;
+  // The astral character counts two units; a range ending at a mark ends at its text's end.
+  EXPECT_EQ(anchors_of(c, 0), (std::vector<structured::Anchor>{structured::Anchor{
+                                  TextRange{"body", TextPosition{"00000002", 0}, TextPosition{"00000002", 4}}}}));
+  EXPECT_EQ(anchors_of(c, 1), (std::vector<structured::Anchor>{structured::Anchor{
+                                  TextRange{"body", TextPosition{"00000003", 1}, TextPosition{"00000003", 3}}}}));
+}
+
+TEST(CommentStories, ARangeInAParagraphWhoseIdRepeatsIsUnlocatedWithADeferredWarning) {
+  edit::EditingDoc doc;
+  open_session(doc);
+  {
+    auto txn = doc.doc().write(doc.local_origin());
+    ASSERT_TRUE(txn.ok());
+    auto story = edit::story_text(*txn, "body");
+    ASSERT_TRUE(story.ok());
+    for (const edit::StorySegment& s : edit::read_story_content(doc, "body", story.value(), *txn)->segments) {
+      if (s.kind != edit::StorySegment::Kind::pilcrow) continue;
+      auto id = s.map->get(*txn, "paraId");
+      if (id && id->value() && id->value()->is_string() && id->value()->as_string() == "00000004") {
+        crdt::Map mark = *s.map;
+        ASSERT_TRUE(mark.insert(*txn, "paraId", crdt::Value("00000003")).ok());
+      }
+    }
+  }
+  ProjectionCache projections(doc);
+  const auto c = assemble_export(doc, comments_only(), false, projections);
+  ASSERT_EQ(c.stories.size(), 2u);
+  EXPECT_EQ(anchors_of(c, 0).size(), 1u);
+  EXPECT_EQ(anchors_of(c, 1), (std::vector<structured::Anchor>{structured::Anchor{structured::UnlocatedAnchor{
+                                  "body", structured::UnlocatedReason::duplicate_paragraph_id}}}));
+  // Pushed once every comment plan is built, before the notice that the body is left out.
+  ASSERT_EQ(c.diagnostics.size(), 2u);
+  EXPECT_EQ(c.diagnostics[0].code, structured::DiagnosticCode::ambiguous_identity);
+  EXPECT_EQ(c.diagnostics[0].anchor, anchors_of(c, 1)[0]);
+  EXPECT_EQ(c.diagnostics[0].message,
+            "A range of comment 4 lies in a paragraph whose id another paragraph shares, so it has no location of its "
+            "own.");
+}
+
+}  // namespace
+}  // namespace qmd::structured_export
