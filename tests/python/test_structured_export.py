@@ -51,9 +51,10 @@ def document(headers=1, footers=0, footnotes=("1", "2"), comments=("3",), warnin
     notes = "".join(f'<w:footnote w:type="separator" w:id="-{n + 1}"><w:p/></w:footnote>' for n in range(separators))
     notes += "".join(f'<w:footnote w:id="{n}">{paragraph("Note " + n)}</w:footnote>' for n in footnotes)
     entries.append(("word/footnotes.xml", part("w:footnotes", notes)))
+    # A comment is its id, or a pair of its id and its author (Ann by default).
     comment_parts = "".join(
-        f'<w:comment w:id="{c}" w:author="Ann" w:date="2020-01-02T00:00:00Z">{paragraph("Why " + c)}</w:comment>'
-        for c in comments)
+        f'<w:comment w:id="{c}" w:author="{a}" w:date="2020-01-02T00:00:00Z">{paragraph("Why " + c)}</w:comment>'
+        for c, a in ((c, "Ann") if isinstance(c, str) else c for c in comments))
     entries.append(("word/comments.xml", part("w:comments", comment_parts)))
     body = "".join(paragraph(f"Body {i}") for i in range(3))
     body += "<w:p>" + "".join(diagram_without_data(10 + i) for i in range(warnings)) + "</w:p>"
@@ -210,3 +211,10 @@ def test_two_runs_give_the_same_bytes():
     doc = document(headers=2, footers=1, comments=("4", "5"), warnings=3)
     options = dict(revision_view="markup", stories=["body", "headers", "footers", "footnotes", "comments"])
     assert compact(doc.export_structured(**options)) == compact(doc.export_structured(**options))
+
+
+def test_two_comments_with_one_id_give_two_stories_of_the_later_record():
+    doc = document(comments=(("3", "Ann"), ("3", "Bo")))
+    result = doc.export_structured(revision_view="markup", stories=["body", "comments"])
+    comments = [s for s in result["stories"] if s["story"] == "comment:3"]
+    assert [s["comment"]["author"] for s in comments] == ["Bo", "Bo"]
