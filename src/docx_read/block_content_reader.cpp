@@ -533,7 +533,19 @@ Status<PackageError> read_table_row(const StoryReadContext& ctx, const XmlElemen
   return Ok{};
 }
 
-// Full-width rows written as one cell without a span get the table's width as their span.
+// The grid columns a row leaves empty before and after its cells (the row reader keeps only
+// counts from 0 to 16384).
+double empty_grid_columns(const TableRow& row) {
+  if (!row.formatting) return 0;
+  double sum = 0;
+  for (const std::optional<double>& n : {row.formatting->grid_before, row.formatting->grid_after})
+    if (n && *n > 0) sum += *n;
+  return sum;
+}
+
+// Full-width rows written as one cell without a span get the table's width as their span, less
+// the columns the row leaves empty before and after it: the row never covers more than the grid.
+// A span left at 1 or below is no span.
 void repair_single_cell_spans(Table& t) {
   double width = t.column_widths ? static_cast<double>(t.column_widths->size()) : 0;
   for (const TableRow& row : t.rows) {
@@ -546,8 +558,10 @@ void repair_single_cell_spans(Table& t) {
     if (row.cells.size() != 1) continue;
     TableCell& c = row.cells.front();
     if (c.formatting && (c.formatting->grid_span || c.formatting->v_merge)) continue;
+    const double span = width - empty_grid_columns(row);
+    if (!(span > 1)) continue;
     if (!c.formatting) c.formatting.emplace();
-    c.formatting->grid_span = width;
+    c.formatting->grid_span = span;
   }
 }
 
