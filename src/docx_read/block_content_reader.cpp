@@ -395,7 +395,7 @@ void read_paragraph_identity(Paragraph& out, std::span<const XmlAttribute> attri
 }  // namespace
 
 Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, const XmlElement& p,
-                                               uint64_t depth, bool in_header_footer, DrawingRuns* drawing_runs) {
+                                               uint64_t depth, bool in_header_footer, TextBoxMarks* text_boxes) {
   const InlineReadContext& ic = ctx.inline_context;
   QMD_TRY(ic.budget->check_nesting_depth(depth, ic.part_name));
   QMD_TRY(ic.budget->count_paragraph(ic.part_name));
@@ -428,7 +428,10 @@ Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, cons
     }
     if (const XmlElement* sect = first_child(*ppr, "sectPr")) out.section_properties = read_section_properties(*sect);
   }
-  QMD_TRY_ASSIGN(out.content, read_inline_content(p, ic, depth, false, drawing_runs));
+  if (text_boxes) text_boxes->paragraph_depth = depth;
+  InlineReadContext marking = ic;
+  marking.text_boxes = text_boxes;
+  QMD_TRY_ASSIGN(out.content, read_inline_content(p, marking, depth, false));
   if (const XmlElement* ppr = first_child(p, "pPr")) resolve_numbering(out, *ppr, ctx);
   if (ic.formatting) out.formatting = ic.formatting->share(std::move(out.formatting));
   return out;
@@ -601,10 +604,10 @@ namespace {
                                                                           const XmlElement& e, uint64_t depth,
                                                                           bool in_header_footer,
                                                                           uint64_t closing_ends) {
-  DrawingRuns drawing_runs;
-  QMD_TRY_ASSIGN(Paragraph p, read_paragraph(ctx, e, depth, in_header_footer, &drawing_runs));
+  TextBoxMarks text_boxes;
+  QMD_TRY_ASSIGN(Paragraph p, read_paragraph(ctx, e, depth, in_header_footer, &text_boxes));
   // Before the clean-up: a run given a text box no longer holds only a field's end.
-  if (!drawing_runs.empty()) QMD_TRY(read_text_boxes(ctx, p, drawing_runs, depth));
+  if (!text_boxes.boxes.empty()) QMD_TRY(read_text_boxes(ctx, p, text_boxes, depth));
   remove_closing_runs(p, closing_ends);
   // Shared straight away: through the block's own constructor the record would move once more.
   return BlockContent(json::Shared<Paragraph>(std::move(p)));
