@@ -174,6 +174,22 @@ TEST(TextBoxReader, RunsOfInlineContainersKeepTheirBoxes) {
   }
 }
 
+// Fields keep copies of the runs they take in, an enclosing field copies of its inner fields: a
+// large box in a run deep in fields is bounded as a field's own content is.
+TEST(TextBoxReader, CopiesOfBoxesInFieldsAreBounded) {
+  auto in_fields = [](int levels, size_t text = size_t{1} << 20) {
+    std::string xml = "<w:r>" + text_box(paragraph(text_run(std::string(text, 'x')))) + "</w:r>";
+    for (int i = 0; i < levels; ++i)
+      xml = R"(<w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:fldChar w:fldCharType="separate"/></w:r>)" + xml +
+            R"(<w:r><w:fldChar w:fldCharType="end"/></w:r>)";
+    return paragraph(xml);
+  };
+  Reader reader;
+  EXPECT_TRUE(reader.read(in_fields(1)).ok());
+  EXPECT_TRUE(reader.read(in_fields(8, 10)).ok());
+  EXPECT_EQ(reader.json(in_fields(8)), "resource limit fieldDepth exceeded in word/document.xml");
+}
+
 TEST(TextBoxReader, TextBoxParagraphsTakeGeneratedTextIdsInReadingOrder) {
   Reader reader;
   uint32_t state = reader.text_id_state;
