@@ -47,9 +47,10 @@ at 1x, 2x and 4x; a 9,000 x 10 table; 470 sections; a one-paragraph document); a
 markdown_render, render_docx_markdown on the content of a 100,000-paragraph export beside Python's
 json.dumps plus json.loads of the same dictionary, the share of the call that is Python's;
 save_document, open and save_path of open_read's long document beside python-docx's
-Document(path).save(...); and drawings_open, a document of 2,000 pictures, 500 shapes and 200
+Document(path).save(...); drawings_open, a document of 2,000 pictures, 500 shapes and 200
 charts opened with the run items of its drawings beside python-docx's Document(path) with its
-inline_shapes sizes.
+inline_shapes sizes; and replace_text, 10,000 replace_text calls over open_read's long document
+beside python-docx finding the same paragraphs by w14:paraId and setting their text.
 """
 import json
 import os

@@ -6,7 +6,8 @@ its first paragraphs with their runs' formatting, its tables, headers and footer
     python examples/demo.py --api         # also list the module's classes, exceptions, constants
     python examples/demo.py --write-sample report.docx   # save the sample report, then read it
 
-Each document is also saved to a new file, opened again and compared with what was read.
+Each document is also saved to a new file, opened again and compared with what was read; then
+one paragraph's text is replaced, the edit saved to another new file and read back.
 """
 import inspect
 import io
@@ -205,6 +206,7 @@ def main():
         sample = qd.Document.open(sample_docx())
         show_document(sample)
         show_save(sample)
+        show_edit(sample)
     for path in args:
         print(f"\nOpening {path}:")
         try:
@@ -215,6 +217,7 @@ def main():
         show_document(doc)
         try:
             show_save(doc)
+            show_edit(doc)
         except (qd.ParseError, OSError) as error:
             print(f"  save refused: {type(error).__name__}: {error}")
 
@@ -230,6 +233,32 @@ def show_save(doc):
     print(f"\n  Saved ({size} bytes) and opened again: the {len(again)} paragraphs' texts "
           f"{'agree' if same else 'DIFFER'}; two saves give "
           f"{'the same' if doc.save() == doc.save() else 'different'} bytes.")
+
+
+def show_edit(doc):
+    """Replaces the text of the first paragraph that replace_text can rewrite (one run of text,
+    or none), saves the edit to a new file and reads it back."""
+    plain = next((p for p in doc.paragraphs() if p.id and len(p.runs) <= 1 and p.text), None)
+    if plain is None:
+        print("\n  No paragraph here has an ID and a single run of text to replace.")
+        return
+    mixed = next((p for p in doc.paragraphs() if p.id and len(p.runs) > 1), None)
+    if mixed is not None:
+        try:
+            doc.replace_text(mixed.id, "never")
+        except qd.UnsupportedEditError as error:
+            print(f"\n  replace_text refuses a paragraph of {len(mixed.runs)} runs: {error}")
+    edit = doc.replace_text(plain.id, f"{plain.text} (edited)")
+    print(f"  replace_text({plain.id!r}, ...) gave {edit!r}, story {edit.story!r}")
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "edited.docx")
+        doc.save_path(path)
+        again = qd.Document.open_path(path)
+    edited = again[plain.id]
+    kept = [formatting(r) for r in edited.runs] == [formatting(r) for r in plain.runs]
+    print(f"  Saved and opened again: {edited!r}, style {edited.style!r}; run formatting "
+          f"{'kept' if kept or not plain.runs else 'CHANGED'}; the view taken before still reads "
+          f"{plain.text!r}.")
 
 
 def show_api():

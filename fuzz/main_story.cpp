@@ -2,7 +2,8 @@
 // the open reads it, plain paragraphs straight from their bytes), and from the part's whole tree.
 // Both must end alike: the same failure, or bodies with the same JSON text, and the same counts
 // left in the budget. The first byte chooses the limits, tight ones letting the story's limits
-// and the XML's fire in either order, and whether source ordinals are recorded.
+// and the XML's fire in either order, whether source ordinals are recorded, and whether the
+// paragraphs' numbering is resolved in a style table and numbering definitions.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -32,9 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     limits.table_cells = 1 + ((knob >> 1) & 7);
   }
   const bool ordinals = (knob & 6) == 6;
+  static const qmd::testing::ListDefinitions kLists;
+  const qmd::testing::ListDefinitions* lists = (knob & 0x0C) == 0x08 ? &kLists : nullptr;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  if (qmd::testing::main_story_from_whole_tree(bytes, limits, ordinals) !=
-      qmd::testing::main_story_streamed(bytes, limits, ordinals)) {
+  if (qmd::testing::main_story_from_whole_tree(bytes, limits, ordinals, lists) !=
+      qmd::testing::main_story_streamed(bytes, limits, ordinals, lists)) {
     std::abort();
   }
   return 0;

@@ -11,17 +11,6 @@ namespace qmd::document {
 
 namespace {
 
-Result<std::vector<opc::PackageEntry>, EngineError> inflated_entries(const opc::StoredPackage& package) {
-  std::vector<opc::PackageEntry> entries;
-  entries.reserve(package.size());
-  for (size_t i = 0; i < package.size(); ++i) {
-    auto bytes = package.inflate(i);
-    if (!bytes.ok()) return make_err(EngineError{engine_error::Package{std::move(bytes).error()}});
-    entries.push_back(opc::PackageEntry{package[i].name, std::move(bytes).value()});
-  }
-  return entries;
-}
-
 template <class T>
 std::vector<T> copy_or_empty(const std::optional<std::vector<T>>& list) {
   return list ? *list : std::vector<T>{};
@@ -56,6 +45,17 @@ docx::SaveRequest save_request(const OpenedDocument& document, const SaveOptions
 
 }  // namespace
 
+Result<std::vector<opc::PackageEntry>, EngineError> inflated_entries(const opc::StoredPackage& package) {
+  std::vector<opc::PackageEntry> entries;
+  entries.reserve(package.size());
+  for (size_t i = 0; i < package.size(); ++i) {
+    auto bytes = package.inflate(i);
+    if (!bytes.ok()) return make_err(EngineError{engine_error::Package{std::move(bytes).error()}});
+    entries.push_back(opc::PackageEntry{package[i].name, std::move(bytes).value()});
+  }
+  return entries;
+}
+
 void restore_source_identities(std::vector<docx::BlockContent>& blocks, const SyntheticIdentities& identities) {
   uint64_t ordinal = 0;
   auto restore = [&](json::Shared<docx::Paragraph>& p) {
@@ -71,12 +71,18 @@ void restore_source_identities(std::vector<docx::BlockContent>& blocks, const Sy
 }
 
 Result<std::string, EngineError> save_document(const OpenedDocument& document, const SaveOptions& options) {
-  docx::SaveRequest request = save_request(document, options);
   // A bad clock is refused before the package is inflated again for nothing.
-  auto clock = docx::check_serializer_clock(request.determinism_seed, request.now);
+  auto clock = docx::check_serializer_clock(document.source_sha256, options.now.value_or(document.timestamp));
   if (!clock.ok()) return make_err(EngineError{engine_error::Package{std::move(clock).error()}});
   QMD_TRY_ASSIGN(const std::vector<opc::PackageEntry> entries, inflated_entries(document.package_entries));
-  auto saved = docx::save_selective(std::move(request), entries);
+  if (!options.full_road_only) {
+    docx::SaveRequest request = save_request(document, options);
+    request.selection = docx::SaveSelection{options.changed_paragraph_ids.value_or(document.changed_paragraph_ids()),
+                                            std::nullopt};
+    auto saved = docx::save_selective(std::move(request), entries);
+    if (saved.ok()) return std::move(saved).value();
+  }
+  auto saved = docx::save_selective(save_request(document, options), entries);
   if (!saved.ok()) return make_err(EngineError{engine_error::Package{std::move(saved).error()}});
   return std::move(saved).value();
 }

@@ -61,6 +61,10 @@ std::vector<docx::BlockContent> section_blocks(
     const std::vector<docx::BlockContent>& body, uint64_t content_start,
     uint64_t content_end);
 
+// Where each body paragraph identity lies, built by the first replace_text (see
+// paragraph_text_replacement.cpp).
+struct BodyParagraphIndex;
+
 inline constexpr std::string_view kDefaultAuthor = "python";
 inline constexpr std::string_view kDefaultTimestamp = "1970-01-01T00:00:00.000Z";
 
@@ -82,9 +86,18 @@ struct OpenedDocument {
   // The font store, glyph cache and decoded-image cache (each behind its own mutex), the font
   // chains and the registered images join here with rendering and registration.
   uint64_t registered_face_count = 0;
+  // The body paragraph identities that replace_text changed since the open, each once, in the
+  // order of their first change; a refused call adds nothing.
+  std::vector<std::string> changed_paragraphs;
+  // The identities of the body's paragraphs and the top-level block holding each. A text
+  // replacement keeps every identity and block where it was, so it stays true; anything that
+  // adds, removes, moves or re-identifies body paragraphs must drop it.
+  std::shared_ptr<BodyParagraphIndex> body_paragraph_index;
   std::string author{kDefaultAuthor};
   std::string timestamp{kDefaultTimestamp};
   EditOrigin origin = EditOrigin::Local;
+
+  const std::vector<std::string>& changed_paragraph_ids() const { return changed_paragraphs; }
 };
 
 // What a Document asks of the opener: every story and the template variables, no canonical

@@ -103,6 +103,10 @@ struct Message {
   static std::string text(const document_edit::TextControlContent&) {
     return "a text content control holds its text as content; fill it with setContentControlText";
   }
+  static std::string text(const document_edit::CharacterNotAllowed& e) {
+    return fmt::format("inserted text may not contain the character U+{:04X}, which a document cannot hold",
+                       e.code_point);
+  }
 };
 
 struct Lift {

@@ -61,6 +61,9 @@ struct InvalidTable { std::string detail; };
 struct InvalidComment { std::string detail; };
 struct InvalidUpdate { std::string detail; };
 struct TextControlContent {};
+// A character XML cannot hold (a C0 control other than tab, line feed, carriage return and form
+// feed; U+FFFE; U+FFFF), which no saved package could carry.
+struct CharacterNotAllowed { uint32_t code_point = 0; };
 }  // namespace document_edit
 
 struct DocumentEditError {
@@ -75,7 +78,8 @@ struct DocumentEditError {
                document_edit::LockedContentControl, document_edit::BreakInInsertedText,
                document_edit::SchemaManagedProperty, document_edit::InvalidFormatValue,
                document_edit::TableNotFound, document_edit::InvalidTable, document_edit::InvalidComment,
-               document_edit::InvalidUpdate, document_edit::TextControlContent>
+               document_edit::InvalidUpdate, document_edit::TextControlContent,
+               document_edit::CharacterNotAllowed>
       form;
 };
 

@@ -10,11 +10,6 @@ namespace {
 // failure is still reported, never ignored.
 StoryEditError story_write_failure(const crdt::CrdtError& e) { return {story_edit::InvalidUpdate{e.message}}; }
 
-bool is_pilcrow(const crdt::Map& map, const crdt::Txn& txn) {
-  const std::optional<crdt::Entry> kind = map.get(txn, "_kind");
-  return kind && kind->value() && kind->value()->is_string() && kind->value()->as_string() == kPilcrowKind;
-}
-
 }  // namespace
 
 Status<StoryEditError> create_stories(EditingDoc& doc, std::span<const std::string> story_ids) {
@@ -43,6 +38,25 @@ Status<StoryEditError> create_stories(EditingDoc& doc, std::span<const std::stri
   return Ok{};
 }
 
+bool is_pilcrow_map(const crdt::Map& map, const crdt::Txn& txn) {
+  const std::optional<crdt::Entry> kind = map.get(txn, "_kind");
+  return kind && kind->value() && kind->value()->is_string() && kind->value()->as_string() == kPilcrowKind;
+}
+
+StorySegment story_segment(crdt::Chunk chunk, const crdt::Txn& txn) {
+  StorySegment s;
+  s.offset = chunk.offset;
+  s.length = chunk.length;
+  s.attributes = *chunk.attributes;
+  if (chunk.embed) {
+    s.kind = is_pilcrow_map(*chunk.embed, txn) ? StorySegment::Kind::pilcrow : StorySegment::Kind::embed;
+    s.map = chunk.embed;
+  } else {
+    s.text = std::move(chunk.text);
+  }
+  return s;
+}
+
 std::shared_ptr<const StoryContent> read_story_content(EditingDoc& doc, std::string_view story_id,
                                                        const crdt::Text& story, const crdt::Txn& txn) {
   const uint64_t revision = doc.revision();
@@ -58,18 +72,7 @@ std::shared_ptr<const StoryContent> read_story_content(EditingDoc& doc, std::str
   auto content = std::make_shared<StoryContent>();
   std::vector<crdt::Chunk> chunks = story.chunks(txn);
   content->segments.reserve(chunks.size());
-  for (crdt::Chunk& chunk : chunks) {
-    StorySegment& s = content->segments.emplace_back();
-    s.offset = chunk.offset;
-    s.length = chunk.length;
-    s.attributes = *chunk.attributes;
-    if (chunk.embed) {
-      s.kind = is_pilcrow(*chunk.embed, txn) ? StorySegment::Kind::pilcrow : StorySegment::Kind::embed;
-      s.map = chunk.embed;
-    } else {
-      s.text = std::move(chunk.text);
-    }
-  }
+  for (crdt::Chunk& chunk : chunks) content->segments.push_back(story_segment(std::move(chunk), txn));
 
   std::lock_guard lock(doc.cache_mutex_);
   // Only a committed change can take a story out of the root, and every one moves the

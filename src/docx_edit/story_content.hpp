@@ -41,6 +41,12 @@ struct StoryContent {
 // that names a story already there fails, the stories before it staying created.
 Status<StoryEditError> create_stories(EditingDoc& doc, std::span<const std::string> story_ids);
 
+// Whether the embedded map is a pilcrow: its "_kind" is the string "pilcrow".
+bool is_pilcrow_map(const crdt::Map& map, const crdt::Txn& txn);
+
+// One chunk of a story as a segment: a pilcrow, another embed or a run of text.
+StorySegment story_segment(crdt::Chunk chunk, const crdt::Txn& txn);
+
 // The story read back as segments. Kept per story until the next committed change of the
 // document, so repeated reads of an unchanged story hand out the same content.
 std::shared_ptr<const StoryContent> read_story_content(EditingDoc& doc, std::string_view story_id,

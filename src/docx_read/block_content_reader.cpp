@@ -342,6 +342,10 @@ std::optional<ParagraphFormatting> read_paragraph_pr_element(const XmlElement& p
 
 namespace {
 
+ParagraphMarkupContext paragraph_markup_context(const StoryReadContext& ctx) {
+  return ParagraphMarkupContext{ctx.inline_context.theme, ctx.styles, ctx.numbering};
+}
+
 const std::string_view* find_attribute(std::span<const XmlAttribute> attributes, std::string_view name) {
   for (const XmlAttribute& a : attributes)
     if (same_name(a.name, name)) return &a.value;
@@ -354,6 +358,9 @@ const std::string_view* find_attribute(std::span<const XmlAttribute> attributes,
 void read_paragraph_identity(Paragraph& out, std::span<const XmlAttribute> attributes,
                              std::optional<size_t> key_attribute_index, std::optional<uint32_t> ordinal,
                              const StoryReadContext& ctx) {
+  if (ctx.inline_context.budget->record_source_ordinals && ordinal) out.source_ordinal = ordinal;
+  // As the paragraphs of most tables are written.
+  if (attributes.empty()) return;
   // The first paraId attribute found decides; an invalid one stays an extra attribute.
   std::optional<std::string_view> para_id_key;
   std::optional<std::string_view> key_attribute;
@@ -374,7 +381,6 @@ void read_paragraph_identity(Paragraph& out, std::span<const XmlAttribute> attri
   if (key_attribute && *key_attribute != "w14:paraId" && key_attribute != para_id_key) {
     out.para_id_attribute = *key_attribute;
   }
-  if (ctx.inline_context.budget->record_source_ordinals && ordinal) out.source_ordinal = ordinal;
 
   auto text_id = attribute_value(attributes, "w14", "textId");
   if (!text_id) text_id = attribute_value(attributes, "w", "textId");
@@ -432,8 +438,15 @@ Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, cons
   InlineReadContext marking = ic;
   marking.text_boxes = text_boxes;
   QMD_TRY_ASSIGN(out.content, read_inline_content(p, marking, depth, false));
-  if (const XmlElement* ppr = first_child(p, "pPr")) resolve_numbering(out, *ppr, ctx);
-  if (ic.formatting) out.formatting = ic.formatting->share(std::move(out.formatting));
+  const XmlElement* ppr = first_child(p, "pPr");
+  if (ppr) resolve_numbering(out, *ppr, ctx);
+  if (ic.formatting) {
+    out.formatting = ic.formatting->share(std::move(out.formatting));
+    // Only what the markup alone decides is kept for paragraphs read from their bytes.
+    if (ppr && !out.property_changes && !out.p_pr_ins && !out.p_pr_del && !out.section_properties)
+      ic.formatting->keep_paragraph_markup(*ppr, paragraph_markup_context(ctx),
+                                           ParagraphMarkupRead{out.formatting, out.list_rendering});
+  }
   return out;
 }
 
@@ -700,15 +713,17 @@ namespace {
 
 // The rendered page break before a plain paragraph, found as rendered_page_break_before finds it
 // in a tree.
-std::optional<bool> plain_rendered_page_break_before(const PlainParagraph& p) {
+std::optional<bool> plain_rendered_page_break_before(const PlainBlock& block, const PlainParagraph& p) {
   bool seen = false;
-  for (const PlainRunItem& item : p.items) {
-    switch (item.kind) {
-      case PlainRunItem::Kind::rendered_page_break: seen = true; break;
-      case PlainRunItem::Kind::line_break:
-        if (p.breaks[item.start].type == std::optional<std::string_view>("page")) return true;
-        return seen ? std::optional<bool>(true) : std::nullopt;
-      default: return seen ? std::optional<bool>(true) : std::nullopt;
+  for (const PlainRun& run : block.runs_of(p)) {
+    for (const PlainRunItem& item : block.items_of(run)) {
+      switch (item.kind) {
+        case PlainRunItem::Kind::rendered_page_break: seen = true; break;
+        case PlainRunItem::Kind::line_break:
+          if (block.breaks[item.start].type == std::optional<std::string_view>("page")) return true;
+          return seen ? std::optional<bool>(true) : std::nullopt;
+        default: return seen ? std::optional<bool>(true) : std::nullopt;
+      }
     }
   }
   return std::nullopt;
@@ -724,20 +739,23 @@ bool BlockSequenceReader::can_add_plain_block(PlainBlock& block) const {
     cell.formatting = ic.formatting->find_cell_markup(block.key_of(cell));
     if (!cell.formatting) return false;
   }
-  for (size_t i = 0; i < block.paragraph_count; ++i) {
-    PlainParagraph& paragraph = block.paragraphs[i];
-    for (PlainRun& run : paragraph.runs) {
-      if (!run.has_properties) continue;
-      if (!ic.formatting) return false;
-      run.formatting = ic.formatting->find_run_markup(paragraph.key_of(run), ic.theme);
-      if (!run.formatting) return false;
-    }
+  for (PlainParagraph& paragraph : block.paragraphs) {
+    if (!paragraph.has_properties) continue;
+    if (!ic.formatting) return false;
+    paragraph.properties = ic.formatting->find_paragraph_markup(block.key_of(paragraph), paragraph_markup_context(ctx_));
+    if (!paragraph.properties) return false;
+  }
+  for (PlainRun& run : block.runs) {
+    if (!run.has_properties) continue;
+    if (!ic.formatting) return false;
+    run.formatting = ic.formatting->find_run_markup(block.key_of(run), ic.theme);
+    if (!run.formatting) return false;
   }
   return true;
 }
 
 Status<PackageError> BlockSequenceReader::add_plain_block(const PlainBlock& block) {
-  if (!block.table) return add_plain_paragraph(block.paragraphs[0]);
+  if (!block.table) return add_plain_paragraph(block, block.paragraphs[0]);
   // The steps of `add`, read_table_on_heap, read_table_row and read_blocks, in their order, for
   // a table without table or row properties whose cells hold plain paragraphs.
   const InlineReadContext& ic = ctx_.inline_context;
@@ -775,7 +793,7 @@ Status<PackageError> BlockSequenceReader::add_plain_block(const PlainBlock& bloc
       QMD_TRY(ic.budget->check_nesting_depth(depth_ + 1, ic.part_name));
       BlockSequenceReader cell_reader(ctx_, depth_ + 1, in_header_footer_, open_around);
       for (uint32_t p = 0; p < plain_cell.paragraph_count; ++p)
-        QMD_TRY(cell_reader.add_plain_paragraph(block.paragraphs[plain_cell.first_paragraph + p]));
+        QMD_TRY(cell_reader.add_plain_paragraph(block, block.paragraphs[plain_cell.first_paragraph + p]));
       cell.content = std::move(cell_reader).finish();
       if (cell.content.empty()) {
         QMD_TRY(ic.budget->count_block(ic.part_name));
@@ -790,26 +808,32 @@ Status<PackageError> BlockSequenceReader::add_plain_block(const PlainBlock& bloc
   return Ok{};
 }
 
-Status<PackageError> BlockSequenceReader::add_plain_paragraph(const PlainParagraph& paragraph) {
+Status<PackageError> BlockSequenceReader::add_plain_paragraph(const PlainBlock& block,
+                                                              const PlainParagraph& paragraph) {
   // The steps of `add`, read_paragraph and read_inline_content, in their order, for a paragraph
-  // that holds no field character, properties or wrapper.
+  // that holds no field character or wrapper, and whose properties, if any, carry no change and
+  // no section.
   const InlineReadContext& ic = ctx_.inline_context;
   QMD_TRY(ic.budget->count_block(ic.part_name));
   QMD_TRY(ic.budget->check_nesting_depth(depth_, ic.part_name));
   QMD_TRY(ic.budget->count_paragraph(ic.part_name));
-  Paragraph out;
-  read_paragraph_identity(out, paragraph.attributes, paragraph.key_attribute, paragraph.ordinal, ctx_);
-  if (!in_header_footer_) out.rendered_page_break_before = plain_rendered_page_break_before(paragraph);
+  // Built where it will be held: a paragraph record is large, and moving it costs about as
+  // much as filling it.
+  auto record = std::make_shared<Paragraph>();
+  Paragraph& out = *record;
+  read_paragraph_identity(out, block.attributes_of(paragraph), paragraph.key_attribute, paragraph.ordinal, ctx_);
+  if (!in_header_footer_) out.rendered_page_break_before = plain_rendered_page_break_before(block, paragraph);
   QMD_TRY(ic.budget->check_nesting_depth(depth_, ic.part_name));
-  out.content.reserve(paragraph.runs.size());
-  for (const PlainRun& plain : paragraph.runs) {
-    Run run;
+  out.content.reserve(paragraph.run_count);
+  for (const PlainRun& plain : block.runs_of(paragraph)) {
+    // Filled where it is held, like the paragraph: the list has room for every run.
+    Run& run = std::get<Run>(std::get<InlineNode>(
+        out.content.emplace_back(std::in_place_index<0>, std::in_place_index<0>)));
     if (plain.has_properties) run.formatting = *plain.formatting;
-    for (uint32_t i = 0; i < plain.item_count; ++i) {
-      const PlainRunItem& item = paragraph.items[plain.first_item + i];
+    for (const PlainRunItem& item : block.items_of(plain)) {
       switch (item.kind) {
         case PlainRunItem::Kind::text: {
-          const std::string_view text = paragraph.text_of(item);
+          const std::string_view text = block.text_of(item);
           if (!ic.budget->braces_read && text.find('{') != std::string_view::npos) ic.budget->braces_read = true;
           const std::optional<bool> preserve = item.preserve_space ? std::optional<bool>(true) : std::nullopt;
           run.content.push_back(TextItem{std::string(text), preserve});
@@ -817,7 +841,7 @@ Status<PackageError> BlockSequenceReader::add_plain_paragraph(const PlainParagra
         }
         case PlainRunItem::Kind::tab: run.content.push_back(TabItem{}); break;
         case PlainRunItem::Kind::line_break: {
-          const PlainBreak& b = paragraph.breaks[item.start];
+          const PlainBreak& b = block.breaks[item.start];
           run.content.push_back(break_item(b.type, b.clear));
           break;
         }
@@ -827,11 +851,14 @@ Status<PackageError> BlockSequenceReader::add_plain_paragraph(const PlainParagra
         case PlainRunItem::Kind::rendered_page_break: break;
       }
     }
-    out.content.emplace_back(std::in_place_index<0>, std::in_place_index<0>, std::move(run));
+  }
+  if (paragraph.has_properties) {
+    out.formatting = paragraph.properties->formatting;
+    out.list_rendering = paragraph.properties->list_rendering;
   }
   if (ic.formatting) out.formatting = ic.formatting->share(std::move(out.formatting));
-  const BlockContent& block = blocks_.emplace_back(json::Shared<Paragraph>(std::move(out)));
-  fields_.note_block(blocks_.size() - 1, FieldCharTally{}, &std::get<json::Shared<Paragraph>>(block).get());
+  blocks_.emplace_back(json::Shared<Paragraph>(std::shared_ptr<const Paragraph>(std::move(record))));
+  fields_.note_block(blocks_.size() - 1, FieldCharTally{}, &out);
   return Ok{};
 }
 

@@ -62,14 +62,14 @@ class BlockSequenceReader {
   Status<opc::PackageError> feed(const xml::XmlElement& child);
   // One child that is no wrapper.
   Status<opc::PackageError> add(const xml::XmlElement& child);
-  // Whether `add_plain_block` can read this block: the formatting markup of each of its runs is
-  // one the story's interner holds, whose record the run is given.
+  // Whether `add_plain_block` can read this block: the formatting markup of each of its
+  // paragraphs, runs and cells is one the story's interner holds, whose record each is given.
   bool can_add_plain_block(PlainBlock& block) const;
   // A block read from its bytes (plain_paragraph_scan.hpp) as `add` reads it from its tree.
   // Only when `can_add_plain_block` says so.
   Status<opc::PackageError> add_plain_block(const PlainBlock& block);
   // One paragraph of such a block, as `add` reads its w:p.
-  Status<opc::PackageError> add_plain_paragraph(const PlainParagraph& paragraph);
+  Status<opc::PackageError> add_plain_paragraph(const PlainBlock& block, const PlainParagraph& paragraph);
   // The blocks, each field that runs past its paragraph given the later blocks it spans.
   BlockList finish() &&;
 

@@ -183,6 +183,18 @@ bool FormattingInterner::markup_key(const xml::XmlElement& root) {
   return key_.size() <= kMarkupLimit;
 }
 
+void FormattingInterner::keep_paragraph_markup(const xml::XmlElement& ppr, const ParagraphMarkupContext& context,
+                                               const ParagraphMarkupRead& read) {
+  if (!markup_key(ppr)) return;
+  if (paragraph_markups_.empty()) paragraph_markups_.resize(kMarkupSlots);
+  ParagraphMarkupSlot& slot = paragraph_markups_[slot_index(key_)];
+  if (slot.held && slot.context == context && slot.markup == key_) return;
+  slot.held = true;
+  slot.context = context;
+  slot.markup = key_;
+  slot.read = read;
+}
+
 OptionalBox<TextFormatting> FormattingInterner::share(OptionalBox<TextFormatting> record) {
   return share_in(runs_, std::move(record));
 }

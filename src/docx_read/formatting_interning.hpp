@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "docx_model/boxed.hpp"
+#include "docx_model/list_rendering.hpp"
 #include "docx_model/paragraph_formatting.hpp"
 #include "docx_model/row_cell_formatting.hpp"
 #include "docx_model/text_formatting.hpp"
@@ -21,6 +22,22 @@
 #include "xml/xml_tree.hpp"
 
 namespace qmd::docx {
+
+// What a paragraph's w:pPr reads as when it carries no change, mark insertion or deletion and no
+// section: its formatting and its list rendering, both shared by the paragraphs written alike.
+struct ParagraphMarkupRead {
+  OptionalBox<ParagraphFormatting> formatting;
+  OptionalBox<ListRendering> list_rendering;
+};
+
+// What besides its markup a w:pPr reads through: the theme, and the style table and numbering
+// definitions its list rendering is resolved in (compared by identity only).
+struct ParagraphMarkupContext {
+  const Theme* theme = nullptr;
+  const void* styles = nullptr;
+  const void* numbering = nullptr;
+  friend bool operator==(const ParagraphMarkupContext&, const ParagraphMarkupContext&) = default;
+};
 
 // A direct-mapped table of the records seen last: a record equal to the one in its slot takes
 // that one's place, any other takes the slot. Each record costs one fingerprint and at most one
@@ -65,6 +82,18 @@ class FormattingInterner {
   }
   const OptionalBox<TableCellFormatting>* find_cell_markup(std::string_view key) const {
     return find_markup(cell_markups_, key, nullptr);
+  }
+  // A w:pPr read in `context` as `read` says is kept under its markup, so that a w:pPr written
+  // exactly alike can be given `read` unread (find_paragraph_markup). Markup past kMarkupLimit
+  // is not kept.
+  void keep_paragraph_markup(const xml::XmlElement& ppr, const ParagraphMarkupContext& context,
+                             const ParagraphMarkupRead& read);
+  const ParagraphMarkupRead* find_paragraph_markup(std::string_view key,
+                                                   const ParagraphMarkupContext& context) const {
+    if (paragraph_markups_.empty()) return nullptr;
+    const ParagraphMarkupSlot& slot = paragraph_markups_[slot_index(key)];
+    if (slot.held && slot.context == context && slot.markup == key) return &slot.read;
+    return nullptr;
   }
 
  private:
@@ -116,6 +145,15 @@ class FormattingInterner {
   bool markup_key(const xml::XmlElement& e);
   MarkupSlots<TextFormatting> run_markups_;
   MarkupSlots<TableCellFormatting> cell_markups_;
+  struct ParagraphMarkupSlot {
+    bool held = false;
+    ParagraphMarkupContext context;
+    std::string markup;
+    ParagraphMarkupRead read;
+  };
+  // On the heap, and only once a paragraph's markup is kept: the slots are large, and the
+  // interner lives on the open's stack.
+  std::vector<ParagraphMarkupSlot> paragraph_markups_;
   std::string key_;
   std::vector<std::pair<const xml::XmlElement*, size_t>> walk_;
 };

@@ -236,10 +236,9 @@ size_t PartTreeHooks::take_streamed_child(std::string_view rest, size_t depth, c
   budget.xml_events += plain_.events;
   budget.xml_text_bytes += plain_.text_bytes;
   // No paragraph declares a namespace: each opens in the scope of the body.
-  for (size_t i = 0; i < plain_.paragraph_count; ++i) {
-    PlainParagraph& paragraph = plain_.paragraphs[i];
+  for (PlainParagraph& paragraph : plain_.paragraphs) {
     paragraph.ordinal = paragraphs_++;
-    paragraph.key_attribute = paragraph_key_attribute(paragraph.attributes, scope);
+    paragraph.key_attribute = paragraph_key_attribute(plain_.attributes_of(paragraph), scope);
   }
   streaming_body_->plain_block_read(plain_);
   return plain_.length;

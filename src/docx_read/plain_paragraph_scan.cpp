@@ -12,18 +12,18 @@ using namespace qmd::xml;
 namespace {
 
 // Nesting the scan follows: a table, a row, a cell, the paragraph, a run, its w:rPr and three
-// levels inside that.
+// levels inside that (or the paragraph's w:pPr and four levels inside it).
 constexpr size_t kMaxScanDepth = 9;
-// A paragraph with more runs or items than this is left to the tree: the counts are kept in
-// 32 bits, and such a paragraph is no common case worth a path of its own.
+// A block with more paragraphs, runs or items than this is left to the tree: the counts are kept
+// in 32 bits, and such a block is no common case worth a path of its own.
 constexpr size_t kMaxScanned = size_t{1} << 20;
+// Likewise a block whose texts or markup keys pass this many bytes: offsets are kept in 32 bits.
+constexpr size_t kMaxScannedBytes = size_t{1} << 30;
 // Attributes per element: names are checked for repeats pair by pair, so a tag with many is left
 // to the reader, which indexes them. Word writes at most six or seven on a w:p.
 constexpr size_t kMaxScannedAttributes = 16;
-// Buffers grown past this by one long paragraph are given back once it has been read.
+// Buffers grown past this by one long block are given back once it has been read.
 constexpr size_t kKeptBuffer = size_t{1} << 20;
-// Paragraphs kept for reuse past a block that held more.
-constexpr size_t kKeptParagraphs = 1024;
 
 // ASCII name bytes only: a name the reader would take with any other byte is left to it.
 constexpr std::array<uint8_t, 256> make_name_classes() {
@@ -208,17 +208,27 @@ class Scanner {
       role = Role::properties;
     } else if (parent == Role::row) {
       if (!same_name(name, "w:tc") || block_.cells.size() == kMaxScanned) return false;
-      block_.cells.push_back(PlainCell{static_cast<uint32_t>(block_.paragraph_count), 0});
+      block_.cells.push_back(PlainCell{static_cast<uint32_t>(block_.paragraphs.size()), 0});
       ++block_.rows.back().cell_count;
       role = Role::cell;
     } else if (parent == Role::paragraph) {
       if (same_name(name, "w:r")) {
-        if (out().runs.size() == kMaxScanned) return false;
-        PlainRun& run = out().runs.emplace_back();
-        run.first_item = static_cast<uint32_t>(out().items.size());
+        if (block_.runs.size() == kMaxScanned) return false;
+        PlainRun& run = block_.runs.emplace_back();
+        run.first_item = static_cast<uint32_t>(block_.items.size());
+        ++out().run_count;
         role = Role::run;
       } else if (same_name(name, "w:proofErr")) {
         role = Role::leaf;
+      } else if (same_name(name, "w:pPr")) {
+        PlainParagraph& paragraph = out();
+        if (paragraph.has_properties) return false;
+        paragraph.has_properties = true;
+        paragraph.key_start = static_cast<uint32_t>(block_.keys.size());
+        start_key(block_.keys);
+        if (!open_in_properties(name)) return false;
+        in_paragraph_properties_ = true;
+        role = Role::properties;
       } else {
         return false;
       }
@@ -226,7 +236,10 @@ class Scanner {
       if (!open_run_child(name)) return false;
       role = same_name(name, "w:rPr") ? Role::properties : same_name(name, "w:t") ? Role::text : Role::leaf;
     } else if (parent == Role::properties) {
-      if (is_change(local_name(name)) || !open_in_properties(name)) return false;
+      const std::string_view local = local_name(name);
+      if (is_change(local) || local == "fldChar" || (in_paragraph_properties_ && is_kept_apart(local)) ||
+          !open_in_properties(name))
+        return false;
       role = Role::properties;
     } else {
       return false;  // nothing opens inside a text or an element without content
@@ -238,44 +251,44 @@ class Scanner {
     return true;
   }
 
-  // A w:p opens: the next paragraph of the pool takes it.
+  // A w:p opens: its attributes join the block's.
   bool open_paragraph() {
-    if (block_.paragraph_count == kMaxScanned) return false;
-    if (block_.paragraph_count == block_.paragraphs.size()) block_.paragraphs.emplace_back();
-    PlainParagraph& paragraph = block_.paragraphs[block_.paragraph_count++];
-    paragraph.clear();
-    paragraph.attributes.assign(attributes_.begin(), attributes_.end());
+    if (block_.paragraphs.size() == kMaxScanned || block_.attributes.size() >= kMaxScanned) return false;
+    PlainParagraph& paragraph = block_.paragraphs.emplace_back();
+    paragraph.first_attribute = static_cast<uint32_t>(block_.attributes.size());
+    paragraph.attribute_count = static_cast<uint32_t>(attributes_.size());
+    paragraph.first_run = static_cast<uint32_t>(block_.runs.size());
+    block_.attributes.append(attributes_.data(), attributes_.size());
     if (block_.table) ++block_.cells.back().paragraph_count;
     return true;
   }
 
   // The paragraph being scanned.
-  PlainParagraph& out() { return block_.paragraphs[block_.paragraph_count - 1]; }
-  const PlainParagraph& out() const { return block_.paragraphs[block_.paragraph_count - 1]; }
+  PlainParagraph& out() { return block_.paragraphs.back(); }
 
   bool open_run_child(std::string_view name) {
-    PlainRun& run = out().runs.back();
+    PlainRun& run = block_.runs.back();
     if (same_name(name, "w:rPr")) {
       if (run.has_properties) return false;
       run.has_properties = true;
-      run.key_start = static_cast<uint32_t>(out().keys.size());
-      start_key(out().keys);
+      run.key_start = static_cast<uint32_t>(block_.keys.size());
+      start_key(block_.keys);
       return open_in_properties(name);
     }
-    if (out().items.size() == kMaxScanned) return false;
-    PlainRunItem& item = out().items.emplace_back(PlainRunItem{PlainRunItem::Kind::text, false, 0, 0});
+    if (block_.items.size() == kMaxScanned) return false;
+    PlainRunItem& item = block_.items.emplace_back(PlainRunItem{PlainRunItem::Kind::text, false, 0, 0});
     if (same_name(name, "w:t")) {
       for (const XmlAttribute& a : attributes_) {
         if (!same_name(a.name, "xml:space")) return false;
         item.preserve_space = a.value == "preserve";
       }
-      item.start = static_cast<uint32_t>(out().texts.size());
+      item.start = static_cast<uint32_t>(block_.texts.size());
     } else if (same_name(name, "w:tab")) {
       item.kind = PlainRunItem::Kind::tab;
     } else if (same_name(name, "w:br")) {
       item.kind = PlainRunItem::Kind::line_break;
-      item.start = static_cast<uint32_t>(out().breaks.size());
-      out().breaks.push_back(
+      item.start = static_cast<uint32_t>(block_.breaks.size());
+      block_.breaks.push_back(
           PlainBreak{attribute_value(attributes_, "w", "type"), attribute_value(attributes_, "w", "clear")});
     } else if (same_name(name, "w:cr")) {
       item.kind = PlainRunItem::Kind::carriage_return;
@@ -294,7 +307,14 @@ class Scanner {
            local == "cellMerge";
   }
 
-  // A w:rPr or w:tcPr opens: its markup key is written at the end of `keys`.
+  // What a w:pPr holds besides its formatting: changes of the paragraph's properties or of its
+  // mark, and the section it ends.
+  static bool is_kept_apart(std::string_view local) {
+    return local == "pPrChange" || local == "sectPr" || local == "ins" || local == "del" || local == "moveFrom" ||
+           local == "moveTo";
+  }
+
+  // A w:pPr, w:rPr or w:tcPr opens: its markup key is written at the end of `keys`.
   void start_key(std::string& keys) {
     key_ = &keys;
     key_start_ = keys.size();
@@ -315,7 +335,7 @@ class Scanner {
 
   // The key so far stays within the interner's limit (which counts from the key's start).
   bool within_key_limit() const {
-    return key_->size() - key_start_ <= FormattingInterner::kMarkupLimit;
+    return key_->size() - key_start_ <= FormattingInterner::kMarkupLimit && key_->size() <= kMaxScannedBytes;
   }
 
   // Text inside a w:rPr's markup merges into one text entry until an element stands between.
@@ -332,16 +352,20 @@ class Scanner {
       FormattingInterner::close_markup_element(*key_);
       if (!within_key_limit()) return false;
       const Role parent = stack_[depth_ - 2].role;
-      if (parent == Role::run) {
-        PlainRun& run = out().runs.back();
+      if (parent == Role::paragraph) {
+        PlainParagraph& paragraph = out();
+        paragraph.key_size = static_cast<uint32_t>(key_->size() - paragraph.key_start);
+        in_paragraph_properties_ = false;
+      } else if (parent == Role::run) {
+        PlainRun& run = block_.runs.back();
         run.key_size = static_cast<uint32_t>(key_->size() - run.key_start);
       } else if (parent == Role::cell) {
         PlainCell& cell = block_.cells.back();
         cell.key_size = static_cast<uint32_t>(key_->size() - cell.key_start);
       }
     } else if (top.role == Role::text) {
-      PlainRunItem& item = out().items.back();
-      item.size = static_cast<uint32_t>(out().texts.size() - item.start);
+      PlainRunItem& item = block_.items.back();
+      item.size = static_cast<uint32_t>(block_.texts.size() - item.start);
     }
     --depth_;
     return true;
@@ -385,8 +409,8 @@ class Scanner {
       block_.text_bytes += piece.size();
       if (role == Role::text) {
         // Line ends in a text read as spaces: left to the reader.
-        if (holds_line_end(piece)) return false;
-        out().texts.append(piece);
+        if (holds_line_end(piece) || block_.texts.size() + piece.size() > kMaxScannedBytes) return false;
+        block_.texts.append(piece.data(), piece.size());
       } else if (role == Role::properties) {
         if (!merging_) merged_.clear();
         merging_ = true;
@@ -410,6 +434,7 @@ class Scanner {
   std::vector<XmlAttribute> attributes_;
   std::string merged_;
   bool merging_ = false;
+  bool in_paragraph_properties_ = false;
   // The key being written, and where it began.
   std::string* key_ = nullptr;
   size_t key_start_ = 0;
@@ -417,34 +442,38 @@ class Scanner {
 
 }  // namespace
 
-void PlainParagraph::clear() {
-  attributes.clear();
-  runs.clear();
-  items.clear();
-  breaks.clear();
-  texts.clear();
-  keys.clear();
-  key_attribute.reset();
-  if (texts.capacity() > kKeptBuffer) texts = std::string();
-  if (items.capacity() > kKeptBuffer / sizeof(PlainRunItem)) items = {};
-  if (runs.capacity() > kKeptBuffer / sizeof(PlainRun)) runs = {};
+namespace {
+
+// Drops the items of `v`, and its buffer when one long block grew it past kKeptBuffer bytes.
+template <class T>
+void clear_kept(ReallocBuffer<T>& v) {
+  v.clear();
+  if (v.capacity() * sizeof(T) > kKeptBuffer) v.release();
 }
+
+void clear_kept(std::string& v) {
+  v.clear();
+  if (v.capacity() > kKeptBuffer) std::string().swap(v);
+}
+
+}  // namespace
 
 void PlainBlock::clear() {
   length = 0;
   table = false;
-  if (paragraphs.size() > kKeptParagraphs) paragraphs.resize(kKeptParagraphs);
-  paragraph_count = 0;
   has_grid = false;
-  grid.clear();
-  rows.clear();
-  cells.clear();
-  keys.clear();
+  clear_kept(paragraphs);
+  clear_kept(attributes);
+  clear_kept(runs);
+  clear_kept(items);
+  clear_kept(breaks);
+  clear_kept(texts);
+  clear_kept(keys);
+  clear_kept(grid);
+  clear_kept(rows);
+  clear_kept(cells);
   events = 0;
   text_bytes = 0;
-  if (cells.capacity() > kKeptBuffer / sizeof(PlainCell)) cells = {};
-  if (rows.capacity() > kKeptBuffer / sizeof(PlainRow)) rows = {};
-  if (grid.capacity() > kKeptBuffer / sizeof(grid[0])) grid = {};
 }
 
 bool scan_plain_block(std::string_view rest, size_t depth, const XmlBudget& budget, PlainBlock& out) {

@@ -1,24 +1,27 @@
 // Body blocks of the plainest kind, read straight from the bytes of their part: paragraphs of
-// runs of text, tabs and breaks, each run with no formatting or with formatting markup in a
-// shape read before, and tables of such paragraphs whose only properties are cells' formatting
-// markup in a shape read before. Most blocks
-// of a long document are of this kind, and building their element trees only to walk them once
-// cost as much as reading them. A block holding anything else (properties, fields, bookmarks,
-// drawings, wrappers, character references, comments, namespace declarations, line ends in its
-// text...) is left to the tree, whose readers give the same records; so is any block that the
-// XML reader would refuse or that would reach a limit.
+// runs of text, tabs and breaks, the paragraph and each run with no formatting or with
+// formatting markup in a shape read before, and tables of such paragraphs whose only properties
+// are cells' formatting markup in a shape read before. Most blocks of a long document are of
+// this kind, and building their element trees only to walk them once cost as much as reading
+// them. A block holding anything else (other properties, changes of properties, sections,
+// fields, bookmarks, drawings, wrappers, character references, comments, namespace
+// declarations, line ends in its text...) is left to the tree, whose readers give the same
+// records; so is any block that the XML reader would refuse or that would reach a limit.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/realloc_buffer.hpp"
 #include "docx_model/boxed.hpp"
 #include "docx_model/row_cell_formatting.hpp"
 #include "docx_model/text_formatting.hpp"
+#include "docx_read/formatting_interning.hpp"
 #include "xml/xml_budget.hpp"
 #include "xml/xml_tree.hpp"
 
@@ -29,7 +32,7 @@ struct PlainRunItem {
   enum class Kind : uint8_t { text, tab, line_break, carriage_return, rendered_page_break };
   Kind kind;
   bool preserve_space;  // a text's xml:space="preserve"
-  uint32_t start;       // a text's characters in PlainParagraph::texts, a break's in `breaks`
+  uint32_t start;       // a text's characters in PlainBlock::texts, a break's in `breaks`
   uint32_t size;        // a text's
 };
 
@@ -43,33 +46,28 @@ struct PlainRun {
   bool has_properties = false;
   // The record its w:rPr's markup reads as, once the story has found it among those read before.
   const OptionalBox<TextFormatting>* formatting = nullptr;
-  uint32_t key_start = 0;  // its w:rPr's markup key in PlainParagraph::keys
+  uint32_t key_start = 0;  // its w:rPr's markup key in PlainBlock::keys
   uint32_t key_size = 0;
-  uint32_t first_item = 0;  // its items in PlainParagraph::items
+  uint32_t first_item = 0;  // its items in PlainBlock::items
   uint32_t item_count = 0;
 };
 
-// A paragraph as the scan found it. Reused from one paragraph to the next, so a long part costs
-// no allocation per paragraph once the buffers have grown.
+// A paragraph as the scan found it: ranges of its block's buffers, which every paragraph of the
+// block shares, so a table of many cells costs no allocation per paragraph.
 struct PlainParagraph {
-  std::vector<xml::XmlAttribute> attributes;  // of the w:p, slices of the bytes scanned
-  std::vector<PlainRun> runs;
-  std::vector<PlainRunItem> items;
-  std::vector<PlainBreak> breaks;
-  std::string texts;  // the texts, decoded
-  std::string keys;   // the markup keys (FormattingInterner::add_markup_entry) of the w:rPr
+  uint32_t first_attribute = 0;  // of the w:p, in PlainBlock::attributes
+  uint32_t attribute_count = 0;
+  uint32_t first_run = 0;  // in PlainBlock::runs
+  uint32_t run_count = 0;
+  bool has_properties = false;
+  // What its w:pPr's markup reads as, once the story has found it among those read before.
+  const ParagraphMarkupRead* properties = nullptr;
+  uint32_t key_start = 0;  // its w:pPr's markup key in PlainBlock::keys
+  uint32_t key_size = 0;
   // Its position among its part's w:p, and the attribute carrying its identity, when the part's
   // reader has told them.
   uint32_t ordinal = 0;
   std::optional<size_t> key_attribute;
-
-  void clear();
-  std::string_view text_of(const PlainRunItem& item) const {
-    return std::string_view(texts).substr(item.start, item.size);
-  }
-  std::string_view key_of(const PlainRun& run) const {
-    return std::string_view(keys).substr(run.key_start, run.key_size);
-  }
 };
 
 struct PlainCell {
@@ -87,24 +85,46 @@ struct PlainRow {
   uint32_t cell_count = 0;
 };
 
-// A body block as the scan found it: one paragraph, or a table. Reused like its paragraphs.
+// A body block as the scan found it: one paragraph, or a table. Its buffers are kept from one
+// block to the next, so a long part costs no allocation per block once they have grown; they
+// grow by remapping, so a table of many megabytes is not copied at each doubling.
 struct PlainBlock {
   size_t length = 0;  // its bytes, start tag to end tag
   bool table = false;
-  // Its paragraphs in document order: the first `paragraph_count` of a pool kept between blocks.
-  std::vector<PlainParagraph> paragraphs;
-  size_t paragraph_count = 0;
+  ReallocBuffer<PlainParagraph> paragraphs;  // in document order
+  // What the paragraphs hold, each in its own ranges.
+  ReallocBuffer<xml::XmlAttribute> attributes;  // slices of the bytes scanned
+  ReallocBuffer<PlainRun> runs;
+  ReallocBuffer<PlainRunItem> items;
+  ReallocBuffer<PlainBreak> breaks;
+  ReallocBuffer<char> texts;  // the texts, decoded
+  // The markup keys (FormattingInterner::add_markup_entry) of the paragraphs' w:pPr, the runs'
+  // w:rPr and the cells' w:tcPr.
+  std::string keys;
   // A table's first w:tblGrid (each w:gridCol's w:w as written), rows and cells.
   bool has_grid = false;
-  std::vector<std::optional<std::string_view>> grid;
-  std::vector<PlainRow> rows;
-  std::vector<PlainCell> cells;
-  std::string keys;  // the markup keys of the cells' w:tcPr
+  ReallocBuffer<std::optional<std::string_view>> grid;
+  ReallocBuffer<PlainRow> rows;
+  ReallocBuffer<PlainCell> cells;
   // What the XML reader would have counted for it.
   uint64_t events = 0;
   uint64_t text_bytes = 0;
 
   void clear();
+  std::span<const xml::XmlAttribute> attributes_of(const PlainParagraph& p) const {
+    return {attributes.data() + p.first_attribute, p.attribute_count};
+  }
+  std::span<const PlainRun> runs_of(const PlainParagraph& p) const { return {runs.data() + p.first_run, p.run_count}; }
+  std::span<const PlainRunItem> items_of(const PlainRun& r) const {
+    return {items.data() + r.first_item, r.item_count};
+  }
+  std::string_view text_of(const PlainRunItem& item) const { return {texts.data() + item.start, item.size}; }
+  std::string_view key_of(const PlainParagraph& paragraph) const {
+    return std::string_view(keys).substr(paragraph.key_start, paragraph.key_size);
+  }
+  std::string_view key_of(const PlainRun& run) const {
+    return std::string_view(keys).substr(run.key_start, run.key_size);
+  }
   std::string_view key_of(const PlainCell& cell) const {
     return std::string_view(keys).substr(cell.key_start, cell.key_size);
   }

@@ -233,40 +233,11 @@ size_t count_paragraphs(const BlockContent& block) {
   return count;
 }
 
-void reconcile_comment_references(SaveRequest& request, const RelationshipIndex& relationships,
-                                  const OutputPartTable& table,
-                                  const std::set<std::string, std::less<>>& repaired_parts,
-                                  const ChangedParaIdSet* changed) {
-  std::vector<StoryFilter> stories;
-  ParagraphFilter body_filter{ParagraphFilter::Whole{}};
-  if (repaired_parts.contains(table.main_part_name())) {
-    body_filter = {ParagraphFilter::None{}};
-  } else if (changed != nullptr) {
-    body_filter = {ParagraphFilter::ByParaId{*changed}};
-  }
-  stories.push_back({&request.body.content, std::move(body_filter)});
-  for (auto& [id, header] : request.header_entries) {
-    stories.push_back({&header.content, header_footer_filter(id, kHeaderRelationshipType, relationships, table,
-                                                             repaired_parts)});
-  }
-  for (auto& [id, footer] : request.footer_entries) {
-    stories.push_back({&footer.content, header_footer_filter(id, kFooterRelationshipType, relationships, table,
-                                                             repaired_parts)});
-  }
-  const std::pair<std::vector<Note>*, std::string_view> note_lists[] = {
-      {&request.footnotes, kFootnotesPart},
-      {&request.endnotes, kEndnotesPart},
-      {&request.footnote_separators, kFootnotesPart},
-      {&request.endnote_separators, kEndnotesPart},
-  };
-  for (const auto& [notes, part] : note_lists) {
-    for (Note& note : *notes) {
-      const bool kept = changed != nullptr || repaired_parts.contains(part) || note.verbatim_xml.has_value();
-      stories.push_back({&note.content, kept ? ParagraphFilter{ParagraphFilter::None{}}
-                                             : ParagraphFilter{ParagraphFilter::Whole{}}});
-    }
-  }
+namespace {
 
+// The stories in the order the references are numbered: the body, the headers, the footers,
+// then the note lists.
+void reconcile_stories(std::vector<StoryFilter>& stories) {
   std::vector<ParagraphCommentRefs> records;
   for (size_t story = 0; story < stories.size(); ++story) {
     const std::vector<BlockContent>& blocks = *stories[story].blocks;
@@ -322,6 +293,59 @@ void reconcile_comment_references(SaveRequest& request, const RelationshipIndex&
   for (StoryFilter& story : stories) {
     for (BlockContent& block : *story.blocks) pruner.prune(block);
   }
+}
+
+}  // namespace
+
+void reconcile_comment_references(SaveRequest& request, const RelationshipIndex& relationships,
+                                  const OutputPartTable& table,
+                                  const std::set<std::string, std::less<>>& repaired_parts,
+                                  const ChangedParaIdSet* changed) {
+  std::vector<StoryFilter> stories;
+  ParagraphFilter body_filter{ParagraphFilter::Whole{}};
+  if (repaired_parts.contains(table.main_part_name())) {
+    body_filter = {ParagraphFilter::None{}};
+  } else if (changed != nullptr) {
+    body_filter = {ParagraphFilter::ByParaId{*changed}};
+  }
+  stories.push_back({&request.body.content, std::move(body_filter)});
+  for (auto& [id, header] : request.header_entries) {
+    stories.push_back({&header.content, changed != nullptr ? ParagraphFilter{ParagraphFilter::None{}}
+                                                           : header_footer_filter(id, kHeaderRelationshipType,
+                                                                                  relationships, table, repaired_parts)});
+  }
+  for (auto& [id, footer] : request.footer_entries) {
+    stories.push_back({&footer.content, changed != nullptr ? ParagraphFilter{ParagraphFilter::None{}}
+                                                           : header_footer_filter(id, kFooterRelationshipType,
+                                                                                  relationships, table, repaired_parts)});
+  }
+  const std::pair<std::vector<Note>*, std::string_view> note_lists[] = {
+      {&request.footnotes, kFootnotesPart},
+      {&request.endnotes, kEndnotesPart},
+      {&request.footnote_separators, kFootnotesPart},
+      {&request.endnote_separators, kEndnotesPart},
+  };
+  for (const auto& [notes, part] : note_lists) {
+    for (Note& note : *notes) {
+      const bool kept = changed != nullptr || repaired_parts.contains(part) || note.verbatim_xml.has_value();
+      stories.push_back({&note.content, kept ? ParagraphFilter{ParagraphFilter::None{}}
+                                             : ParagraphFilter{ParagraphFilter::Whole{}}});
+    }
+  }
+
+  reconcile_stories(stories);
+}
+
+void reconcile_source_paragraph_references(SaveRequest& request, std::set<uint64_t> body_indexes) {
+  std::vector<StoryFilter> stories;
+  stories.push_back({&request.body.content, {ParagraphFilter::ByBodyIndex{std::move(body_indexes)}}});
+  for (auto* entries : {&request.header_entries, &request.footer_entries}) {
+    for (auto& [id, story] : *entries) stories.push_back({&story.content, {ParagraphFilter::None{}}});
+  }
+  for (auto* notes : {&request.footnotes, &request.endnotes, &request.footnote_separators, &request.endnote_separators}) {
+    for (Note& note : *notes) stories.push_back({&note.content, {ParagraphFilter::None{}}});
+  }
+  reconcile_stories(stories);
 }
 
 }  // namespace qmd::docx

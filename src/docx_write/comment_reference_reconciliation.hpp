@@ -40,11 +40,16 @@ size_t count_paragraphs(const BlockContent& block);
 // Removes the references of the request's stories that another reference or the paragraph
 // writer makes surplus, and the runs left empty by that. `repaired_parts` names the parts
 // whose source bytes the save keeps with restamped identities; `changed` is the selection's
-// set of changed paragraph identities, when the save has one. Blocks without a removal are
+// set of changed paragraph identities, when the save has one (the header, footer and note parts
+// are then kept as they are). Blocks without a removal are
 // left shared with the document's model.
 void reconcile_comment_references(SaveRequest& request, const RelationshipIndex& relationships,
                                   const OutputPartTable& table,
                                   const std::set<std::string, std::less<>>& repaired_parts,
                                   const ChangedParaIdSet* changed);
+
+// The source-paragraph road's reconciliation: only the body's top-level paragraphs at
+// `body_indexes` are rewritten; every other story keeps its paragraphs.
+void reconcile_source_paragraph_references(SaveRequest& request, std::set<uint64_t> body_indexes);
 
 }  // namespace qmd::docx

@@ -107,7 +107,23 @@ struct ContentWriter {
   SerializerContext& ctx;
 
   Status<PackageError> operator()(const TextItem& item) {
-    append_text_element(w, "w:t", item.text, item.preserve_space.value_or(false));
+    const std::string_view text = item.text;
+    if (text.find('\f') == std::string_view::npos) {
+      append_text_element(w, "w:t", text, item.preserve_space.value_or(false));
+      return Ok{};
+    }
+    // XML cannot hold a form feed, and a page break reads back as one: an edited text holding
+    // one is written as text pieces around page breaks.
+    size_t start = 0;
+    for (size_t end = text.find('\f'); ; end = text.find('\f', start)) {
+      const std::string_view piece = text.substr(start, end == std::string_view::npos ? end : end - start);
+      if (!piece.empty()) append_text_element(w, "w:t", piece, item.preserve_space.value_or(false));
+      if (end == std::string_view::npos) break;
+      w.start_element("w:br");
+      w.write_attribute("w:type", "page");
+      w.end_element();
+      start = end + 1;
+    }
     return Ok{};
   }
   Status<PackageError> operator()(const InstrTextItem& item) {

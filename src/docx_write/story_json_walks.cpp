@@ -83,13 +83,31 @@ void remap_paragraph_ids_in_json(json::Value& value, const ParaIdRemap& plan) {
   }
 }
 
-Status<opc::PackageError> remap_comment_paragraph_ids(std::vector<Comment>& comments, const ParaIdRemap& plan) {
-  json::Value value = json::to_json_value(comments);
+namespace {
+
+// Through the record's JSON form; a form that cannot be read back leaves the record as it was.
+template <class Record>
+Status<opc::PackageError> remap_record_paragraph_ids(Record& record, const ParaIdRemap& plan) {
+  json::Value value = json::to_json_value(record);
   remap_paragraph_ids_in_json(value, plan);
-  auto read_back = json::read_json_value<std::vector<Comment>>(std::move(value));
+  auto read_back = json::read_json_value<Record>(std::move(value));
   if (!read_back.ok()) return make_err(opc::canonical_encoding(read_back.error().to_string()));
-  comments = std::move(*read_back);
+  record = std::move(*read_back);
   return Ok{};
+}
+
+}  // namespace
+
+Status<opc::PackageError> remap_comment_paragraph_ids(std::vector<Comment>& comments, const ParaIdRemap& plan) {
+  return remap_record_paragraph_ids(comments, plan);
+}
+
+Status<opc::PackageError> remap_note_paragraph_ids(std::vector<Note>& notes, const ParaIdRemap& plan) {
+  return remap_record_paragraph_ids(notes, plan);
+}
+
+Status<opc::PackageError> remap_header_footer_paragraph_ids(HeaderFooter& story, const ParaIdRemap& plan) {
+  return remap_record_paragraph_ids(story, plan);
 }
 
 void collect_story_para_ids(const json::Value& value, UsedParaIds& used) {

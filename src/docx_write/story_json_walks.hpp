@@ -21,9 +21,12 @@ namespace qmd::docx {
 // they cover. Never fails: what cannot be scanned or repaired keeps its text.
 void remap_paragraph_ids_in_json(json::Value& value, const ParaIdRemap& plan);
 
-// The same over the comments, through their JSON form. A comment list that cannot be read
-// back fails with the reader's message (no save prefix) and is left as it was.
+// The same over the comments, the notes or one header or footer, through their JSON form. A
+// record that cannot be read back fails with the reader's message (no save prefix) and is left
+// as it was.
 Status<opc::PackageError> remap_comment_paragraph_ids(std::vector<Comment>& comments, const ParaIdRemap& plan);
+Status<opc::PackageError> remap_note_paragraph_ids(std::vector<Note>& notes, const ParaIdRemap& plan);
+Status<opc::PackageError> remap_header_footer_paragraph_ids(HeaderFooter& story, const ParaIdRemap& plan);
 
 // Adds every valid identity of "paraId" texts and of the w:p tags inside "xml" and
 // "verbatimXml" texts.

@@ -10,9 +10,11 @@
 
 #include "python/arg_binder.hpp"
 #include "python/arg_convert.hpp"
+#include "docx_document/content_control_listing.hpp"
 #include "docx_document/document_queries.hpp"
 #include "docx_document/document_save.hpp"
 #include "docx_document/file_io.hpp"
+#include "docx_document/paragraph_text_replacement.hpp"
 #include "python/engine_error_raise.hpp"
 #include "base/quoted_literal.hpp"
 #include "python/entry_guard.hpp"
@@ -373,9 +375,27 @@ PyObject* document_replace_text(PyObject* self, PyObject* const* args, Py_ssize_
   if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
   DocumentBorrow borrow(self, kExclusive);
   if (!borrow.held()) return nullptr;
-  std::string_view para_id, text;
-  if (!str_arg(a[0], "para_id", para_id) || !str_arg(a[1], "text", text)) return nullptr;
-  return raise_not_implemented("Document.replace_text");
+  std::string_view para_id_arg, text_arg;
+  if (!str_arg(a[0], "para_id", para_id_arg) || !str_arg(a[1], "text", text_arg)) return nullptr;
+  // The engine works on its own copies once the lock is released; the exclusive borrow keeps
+  // every other use of the document out meanwhile.
+  const std::string para_id(para_id_arg), text(text_arg);
+  // The Edit is made before the engine runs and filled by moves after it: once the document has
+  // changed, nothing is left that could fail and report the call as failed.
+  auto view = std::make_shared<EditView>();
+  PyRef edit = PyRef::steal(new_view_object(std::shared_ptr<const EditView>(view)));
+  if (!edit) return nullptr;
+  OpenedDocument& state = state_of(self);
+  const document::EditOrigin origin = state.origin;
+  auto edited = without_gil([&] { return open_for_replace_text(state, para_id, text, origin); });
+  if (!edited.ok()) return raise_engine_error(edited.error());
+  view->para_id = std::move(edited.value().start.para_id);
+  view->story = std::move(edited.value().start.story_id);
+  view->start = edited.value().start.offset;
+  view->end = edited.value().end.offset;
+  view->new_para_ids = std::move(edited.value().new_para_ids);
+  view->revision_ids = std::move(edited.value().revision_ids);
+  return edit.release();
 }
 
 // ---- Saving ----
@@ -502,6 +522,29 @@ PyObject* document_export(PyObject* self, PyObject* const* args, Py_ssize_t narg
 constexpr const char kExportStructuredName[] = "Document.export_structured";
 constexpr const char kExportMarkdownName[] = "Document.export_markdown";
 
+listing::ListingOptions listing_options(const std::optional<std::vector<std::string>>& stories,
+                                        uint32_t max_controls, uint32_t max_bytes) {
+  listing::ListingOptions options;
+  if (stories) {
+    options.stories.emplace();
+    for (const std::string& name : *stories) {
+      for (size_t i = 0; i < kStoryCategories.size(); ++i)
+        if (kStoryCategories[i] == name) options.stories->push_back(static_cast<structured::StoryCategory>(i));
+    }
+  }
+  options.max_controls = max_controls;
+  options.max_bytes = max_bytes;
+  return options;
+}
+
+PyObject* list_controls(PyObject* self, const listing::ListingOptions& options,
+                        const listing::ContentControlQuery* query) {
+  const OpenedDocument& state = state_of(self);
+  auto listed = without_gil([&] { return document::list_document_controls(state, options, query); });
+  if (!listed.ok()) return raise_engine_error(listed.error());
+  return json_loads_text(JsonWriteResult(std::move(listed.value()))).release();
+}
+
 PyObject* document_list_content_controls(PyObject* self, PyObject* const* args,
                                          Py_ssize_t nargs, PyObject* kwnames) {
   static const Signature sig("Document", kListContentControlsDoc);
@@ -516,7 +559,7 @@ PyObject* document_list_content_controls(PyObject* self, PyObject* const* args,
       !u32_arg(a[2], "max_bytes", 8388608, max_bytes) || !check_story_names(stories)) {
     return nullptr;
   }
-  return raise_not_implemented("Document.list_content_controls");
+  return list_controls(self, listing_options(stories, max_controls, max_bytes), nullptr);
 }
 
 PyObject* document_find_content_controls(PyObject* self, PyObject* const* args,
@@ -530,7 +573,7 @@ PyObject* document_find_content_controls(PyObject* self, PyObject* const* args,
   uint32_t max_controls = 0, max_bytes = 0;
   if (!stories_arg(a[1], "stories", stories) ||
       !u32_arg(a[2], "max_controls", 10000, max_controls) ||
-      !u32_arg(a[3], "max_bytes", 8388608, max_bytes)) {
+      !u32_arg(a[3], "max_bytes", 8388608, max_bytes) || !check_story_names(stories)) {
     return nullptr;
   }
   // The query always goes through json.dumps, even a str, so a str reads as a JSON string.
@@ -538,7 +581,12 @@ PyObject* document_find_content_controls(PyObject* self, PyObject* const* args,
   if (!json) return nullptr;
   PyRef query_text = json_dumps_object(json.get(), a[0]);
   if (!query_text) return nullptr;
-  return raise_not_implemented("Document.find_content_controls");
+  Py_ssize_t size = 0;
+  const char* text = PyUnicode_AsUTF8AndSize(query_text.get(), &size);
+  if (!text) return nullptr;
+  auto query = listing::read_content_control_query(std::string_view(text, static_cast<size_t>(size)));
+  if (!query.ok()) return raise_message(PyExc_ValueError, "invalid query: " + query.error());
+  return list_controls(self, listing_options(stories, max_controls, max_bytes), &query.value());
 }
 
 // ---- Pagination, rasterising, registration ----

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "docx_document/document_save.hpp"
 #include "docx_document/source_probe.hpp"
 #include "docx_document/table_seeding_check.hpp"
 #include "docx_model/chart_json.hpp"
@@ -366,6 +367,38 @@ PyObject* while_exclusively_borrowed(PyObject*, PyObject* args) {
   return PyObject_CallNoArgs(callable);
 }
 
+// A Document saved on a road the test picks: with None, the full rewrite alone; with a list of
+// str, the selective road for those changed paragraphs (falling back as a save does).
+PyObject* save_road(PyObject*, PyObject* args) {
+  PyObject* document = nullptr;
+  PyObject* changed = nullptr;
+  if (!PyArg_ParseTuple(args, "OO", &document, &changed)) return nullptr;
+  PyTypeObject* type = module_class(ModuleClass::Document);
+  if (!type) return nullptr;
+  if (Py_TYPE(document) != type) return raise_message(PyExc_TypeError, "expected a Document");
+  const OpenedDocument* state = payload_of<DocumentRecord>(document).state.get();
+  if (!state) return raise_message(PyExc_ValueError, "the document holds no state");
+  document::SaveOptions options;
+  if (changed == Py_None) {
+    options.full_road_only = true;
+  } else {
+    std::vector<std::string> ids;
+    const Py_ssize_t count = PySequence_Size(changed);
+    if (count < 0) return nullptr;
+    for (Py_ssize_t i = 0; i < count; ++i) {
+      PyRef item = PyRef::steal(PySequence_GetItem(changed, i));
+      Py_ssize_t size = 0;
+      const char* utf8 = item && PyUnicode_Check(item.get()) ? PyUnicode_AsUTF8AndSize(item.get(), &size) : nullptr;
+      if (!utf8) return PyErr_Occurred() ? nullptr : raise_message(PyExc_TypeError, "changed ids must be str");
+      ids.emplace_back(utf8, static_cast<size_t>(size));
+    }
+    options.changed_paragraph_ids = std::move(ids);
+  }
+  auto saved = document::save_document(*state, options);
+  if (!saved.ok()) return raise_engine_error(saved.error());
+  return PyBytes_FromStringAndSize(saved.value().data(), static_cast<Py_ssize_t>(saved.value().size()));
+}
+
 #define QMD_HOOK(name, f, flags)                                                           \
   PyMethodDef {                                                                            \
     name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(guard_binary<f>)), \
@@ -385,6 +418,7 @@ PyMethodDef kHooks[] = {
     QMD_HOOK("_seed_table_for_tests", seed_table, METH_O),
     QMD_HOOK("_zip_package_for_tests", zip_package, METH_O),
     QMD_HOOK("_while_exclusively_borrowed_for_tests", while_exclusively_borrowed, METH_VARARGS),
+    QMD_HOOK("_save_road_for_tests", save_road, METH_VARARGS),
 };
 
 }  // namespace

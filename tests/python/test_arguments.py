@@ -58,7 +58,7 @@ def test_binding_errors_use_the_interpreter_wording(blank_document, case, call, 
 def test_keyword_arguments_bind_like_positional_ones(blank_document):
     with pytest.raises(REFUSED):
         qd.Document.open(data=b"")
-    with pytest.raises(NOT_YET):
+    with pytest.raises(KeyError):
         blank_document.replace_text(text="t", para_id="p")
 
 
@@ -149,8 +149,11 @@ def test_bytes_subclass_and_index_objects_are_accepted(blank_document):
 def test_stories_list_or_tuple_of_names_is_accepted(blank_document, stories):
     with pytest.raises(NOT_YET):
         blank_document.export_structured(revision_view="markup", stories=stories)
-    with pytest.raises(NOT_YET):
-        blank_document.list_content_controls(stories=stories)
+    if stories == []:
+        with pytest.raises(qd.ExportError):
+            blank_document.list_content_controls(stories=stories)
+    else:
+        assert blank_document.list_content_controls(stories=stories)["controls"] == []
 
 
 STORIES_REFUSED = [
@@ -218,11 +221,15 @@ def test_value_checks(blank_document, case, call, kind, message):
     lambda d: d.register_image("", b"", scope="FOOTNOTES"),
     lambda d: d.layout('{"measured": []}'),
     lambda d: d.layout("\ud800"),
-    lambda d: d.find_content_controls("a str is written as JSON"),
 ])
 def test_accepted_calls_reach_the_engine(blank_document, call):
     with pytest.raises(NOT_YET):
         call(blank_document)
+
+
+def test_a_str_query_reaches_the_query_reader_as_json(blank_document):
+    with pytest.raises(ValueError, match="^invalid query: invalid type: string"):
+        blank_document.find_content_controls("a str is written as JSON")
 
 
 def test_json_dumps_errors_pass_through_unchanged(blank_document):

@@ -187,10 +187,21 @@ SOURCES = {
 }
 
 
-@pytest.fixture(scope="module", params=list(SOURCES))
+def full_road_save(document):
+    """The package the full rewrite gives, whatever the selective road would."""
+    hook = getattr(qd, "_save_road_for_tests", None)
+    if hook is None:
+        pytest.skip("module installed without test hooks (use `make install`)")
+    return hook(document, None)
+
+
+@pytest.fixture(scope="module", params=[(s, road) for s in SOURCES for road in ("save", "full road")],
+                ids=lambda p: f"{p[0]}, {p[1]}")
 def saved(request):
-    source = SOURCES[request.param]()
-    return source, qd.Document.open(source).save()
+    name, road = request.param
+    source = SOURCES[name]()
+    document = qd.Document.open(source)
+    return source, document.save() if road == "save" else full_road_save(document)
 
 
 def parts(data):
@@ -351,14 +362,15 @@ def test_a_repeated_identity_is_saved_as_it_was_read():
     document = qd.Document.open(repeated_identities())
     ids = document.paragraph_ids
     assert ids[0] == "11111111" and ids[2] not in ("11111111", "22222222")
-    main = parts(document.save())[0]["word/document.xml"].decode()
-    assert re.findall(r'w14:paraId="([0-9A-F]{8})"', main) == ["11111111", "22222222", "11111111"]
+    for out in (document.save(), full_road_save(document)):
+        main = parts(out)[0]["word/document.xml"].decode()
+        assert re.findall(r'w14:paraId="([0-9A-F]{8})"', main) == ["11111111", "22222222", "11111111"]
     # The document itself still reads with the fresh identity.
     assert document.paragraph_ids == ids
 
 
 def test_a_footnote_hyperlink_gets_the_footnotes_relationships_part():
-    out = parts(qd.Document.open(hand_made_main_xml()).save())[0]
+    out = parts(full_road_save(qd.Document.open(hand_made_main_xml())))[0]
     assert "word/_rels/main.xml.rels" in out
     assert b'Target="https://example.com/?a=1&amp;b=2"' in out["word/_rels/main.xml.rels"]
     assert b'r:id="rIdLink"' in out["word/main.xml"]

@@ -68,22 +68,28 @@ TEST(DocumentSave, DeepBodiesOpenSaveAndOpenAgain) {
     const std::string body = c.text_box ? in_text_box(nested_tables(c.depth)) : nested_tables(c.depth);
     auto opened = open_document(package_of(body), limits);
     ASSERT_TRUE(opened.ok()) << c.name;
-    auto saved = save_document(**opened, SaveOptions{});
-    ASSERT_TRUE(saved.ok()) << c.name;
-    const auto parts = opc::read_zip_container(saved.value());
-    ASSERT_TRUE(parts.ok()) << c.name;
-    size_t tables = 0;
-    for (const auto& part : parts.value()) {
-      if (part.name != "word/document.xml") continue;
-      for (size_t at = part.data().find("<w:tbl>"); at != std::string_view::npos; at = part.data().find("<w:tbl>", at + 1)) {
-        ++tables;
+    // Both roads keep every table: the selective one keeps the main part's bytes, the full one
+    // writes the text box's tables back from the model.
+    for (const bool full_road : {false, true}) {
+      SaveOptions options;
+      options.full_road_only = full_road;
+      auto saved = save_document(**opened, options);
+      ASSERT_TRUE(saved.ok()) << c.name;
+      const auto parts = opc::read_zip_container(saved.value());
+      ASSERT_TRUE(parts.ok()) << c.name;
+      size_t tables = 0;
+      for (const auto& part : parts.value()) {
+        if (part.name != "word/document.xml") continue;
+        for (size_t at = part.data().find("<w:tbl>"); at != std::string_view::npos; at = part.data().find("<w:tbl>", at + 1)) {
+          ++tables;
+        }
       }
+      EXPECT_EQ(tables, static_cast<size_t>(c.depth)) << c.name;
+      auto reopened = open_document(std::move(saved).value(), limits);
+      ASSERT_TRUE(reopened.ok()) << c.name;
+      EXPECT_EQ(document_text(document_stories(**reopened)), document_text(document_stories(**opened))) << c.name;
+      EXPECT_EQ(body_tables(**reopened), body_tables(**opened)) << c.name;
     }
-    EXPECT_EQ(tables, static_cast<size_t>(c.depth)) << c.name;
-    auto reopened = open_document(std::move(saved).value(), limits);
-    ASSERT_TRUE(reopened.ok()) << c.name;
-    EXPECT_EQ(document_text(document_stories(**reopened)), document_text(document_stories(**opened))) << c.name;
-    EXPECT_EQ(body_tables(**reopened), body_tables(**opened)) << c.name;
   }
 }
 

@@ -74,6 +74,8 @@ TEST(EditError, DocumentEditErrorsHaveTheirMessages) {
       {{InvalidUpdate{"truncated"}}, "invalid update: truncated"},
       {{TextControlContent{}},
        "a text content control holds its text as content; fill it with setContentControlText"},
+      {{CharacterNotAllowed{0xFFFE}},
+       "inserted text may not contain the character U+FFFE, which a document cannot hold"},
   };
   static_assert(std::variant_size_v<decltype(DocumentEditError::form)> == std::size(cases));
   for (size_t i = 0; i < std::size(cases); ++i) {

@@ -69,10 +69,12 @@ std::vector<ParseLimits> limit_variants() {
 }
 
 void expect_same_reads(const std::string& document) {
+  static const qmd::testing::ListDefinitions lists;
   for (const ParseLimits& limits : limit_variants()) {
     for (bool ordinals : {false, true}) {
-      EXPECT_EQ(main_story_streamed(document, limits, ordinals),
-                main_story_from_whole_tree(document, limits, ordinals))
+      const qmd::testing::ListDefinitions* with = ordinals ? &lists : nullptr;
+      EXPECT_EQ(main_story_streamed(document, limits, ordinals, with),
+                main_story_from_whole_tree(document, limits, ordinals, with))
           << document << "\nxml_events " << limits.xml_events << " xml_text_bytes " << limits.xml_text_bytes
           << " xml_depth " << limits.xml_depth << " paragraphs " << limits.paragraphs;
     }
@@ -114,8 +116,25 @@ TEST(PlainParagraphScan, ReadsAsTheTreeDoes) {
       {R"(<w:p><w:r><w:rPr><w:rFonts w:ascii="Arial" w:hAnsi="Arial"/><w:color w:val="C0102A"/></w:rPr><w:t>c</w:t></w:r></w:p>)",
        true},
       {R"(<w:p><w:r><w:rPr><w:u w:val="single"></w:u> <w:b/></w:rPr><w:t>c</w:t></w:r></w:p>)", true},
+      // Paragraph properties without changes or a section.
+      {R"(<w:p><w:pPr><w:jc w:val="both"/></w:pPr><w:r><w:t>x</w:t></w:r></w:p>)", true},
+      {R"(<w:p w14:paraId="00000006"><w:pPr><w:pStyle w:val="Listed"/><w:spacing w:after="120"/>)"
+       R"(<w:ind w:start="720" w:end="10"/><w:rPr><w:b/></w:rPr></w:pPr><w:r><w:t>x</w:t></w:r></w:p>)", true},
+      {R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="1"/><w:numId w:val="1"/></w:numPr><w:tabs><w:tab w:val="left" w:pos="9"/>)"
+       R"(</w:tabs></w:pPr></w:p>)", true},
+      {"<w:p><w:pPr>\n <w:numPr><w:numId w:val=\"1\"/></w:numPr>\n</w:pPr><w:r><w:t>x</w:t></w:r></w:p>", true},
+      {R"(<w:p><w:pPr><w:pStyle w:val="Heading1"/><w:numPr><w:numId w:val="1"/></w:numPr><w:ind w:hanging="0"/></w:pPr></w:p>)",
+       true},
+      {R"(<w:p><w:pPr/><w:r><w:t>x</w:t></w:r></w:p>)", true},
+      {R"(<w:p><w:r><w:t>x</w:t></w:r><w:pPr><w:jc w:val="center"/></w:pPr></w:p>)", true},
       // Left to the tree.
-      {R"(<w:p><w:pPr><w:jc w:val="both"/></w:pPr><w:r><w:t>x</w:t></w:r></w:p>)", false},
+      {R"(<w:p><w:pPr><w:jc w:val="left"/><w:pPrChange w:id="1" w:author="a"><w:pPr/></w:pPrChange></w:pPr></w:p>)",
+       false},
+      {R"(<w:p><w:pPr><w:sectPr><w:pgSz w:w="12240"/></w:sectPr></w:pPr></w:p>)", false},
+      {R"(<w:p><w:pPr><w:rPr><w:ins w:id="2" w:author="a"/></w:rPr></w:pPr></w:p>)", false},
+      {R"(<w:p><w:pPr><w:rPr><w:del w:id="3"/></w:rPr></w:pPr></w:p>)", false},
+      {R"(<w:p><w:pPr><w:jc w:val="left"/></w:pPr><w:pPr><w:jc w:val="right"/></w:pPr></w:p>)", false},
+      {R"(<w:p><w:r><w:rPr><w:fldChar w:fldCharType="end"/></w:rPr><w:t>x</w:t></w:r></w:p>)", false},
       {R"(<w:p><w:r><w:t>line
 end</w:t></w:r></w:p>)", false},
       {R"(<w:p><w:r><w:t>&#65;</w:t></w:r></w:p>)", false},
@@ -179,6 +198,22 @@ TEST(PlainParagraphScan, FailsAsTheTreeDoes) {
   for (const std::string& body : bodies) expect_same_reads(document_of(body));
 }
 
+// A field character anywhere in a paragraph counts, even inside formatting markup read before:
+// one there closes the field a paragraph before it left open.
+TEST(PlainParagraphScan, FieldCharactersInsideFormattingCloseFieldsAsInTheTree) {
+  const std::string begun =
+      R"(<w:p><w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText>PAGE</w:instrText></w:r>)"
+      R"(<w:r><w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>1</w:t></w:r></w:p>)";
+  const std::string closing[] = {
+      R"(<w:p><w:r><w:rPr><w:fldChar w:fldCharType="end"/></w:rPr><w:t>x</w:t></w:r></w:p>)",
+      R"(<w:p><w:pPr><w:rPr><w:fldChar w:fldCharType="end"/></w:rPr></w:pPr><w:r><w:t>x</w:t></w:r></w:p>)",
+  };
+  for (const std::string& p : closing) {
+    EXPECT_FALSE(scans(p)) << p;
+    expect_same_reads(document_of(p + begun + p + "<w:sectPr/>"));
+  }
+}
+
 // Where the identity prefix is bound decides which attribute carries a paragraph's identity.
 TEST(PlainParagraphScan, FindsTheIdentityAttributeThroughTheScope) {
   const std::string paragraph =
@@ -231,10 +266,13 @@ TEST(PlainParagraphScan, GeneratedParagraphsReadAsTheTreeDoes) {
       }
     }
     const ParseLimits limits;
-    for (bool ordinals : {false, true})
-      EXPECT_EQ(main_story_streamed(document_of(body), limits, ordinals),
-                main_story_from_whole_tree(document_of(body), limits, ordinals))
+    static const qmd::testing::ListDefinitions lists;
+    for (bool ordinals : {false, true}) {
+      const qmd::testing::ListDefinitions* with = ordinals ? &lists : nullptr;
+      EXPECT_EQ(main_story_streamed(document_of(body), limits, ordinals, with),
+                main_story_from_whole_tree(document_of(body), limits, ordinals, with))
           << body;
+    }
   }
 }
 

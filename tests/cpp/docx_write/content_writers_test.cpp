@@ -107,6 +107,17 @@ TEST(RunWriter, WritesEveryContentKind) {
       run_written);
 }
 
+TEST(RunWriter, WritesAFormFeedInTextAsAPageBreak) {
+  expect_goldens(
+      {
+          {R"({"type":"run","content":[{"type":"text","text":"a \fb"}]})",
+           R"(<w:r><w:t xml:space="preserve">a </w:t><w:br w:type="page"/><w:t>b</w:t></w:r>)"},
+          {R"({"type":"run","content":[{"type":"text","text":"\f\fx\f"}]})",
+           R"(<w:r><w:br w:type="page"/><w:br w:type="page"/><w:t>x</w:t><w:br w:type="page"/></w:r>)"},
+      },
+      run_written);
+}
+
 TEST(RunWriter, WritesPropertiesWithTheirTrackedChanges) {
   expect_goldens(
       {

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "docx_model/drawing_shape.hpp"
+#include "docx_model/story_content_json.hpp"
+#include "docx_write/paragraph_writer.hpp"
 #include "docx_write/save_errors.hpp"
+#include "docx_write/serializer_context.hpp"
+#include "opc/package_digest.hpp"
 #include "opc/package_error.hpp"
 #include "opc/zip_container.hpp"
 #include "support/save_fixtures.hpp"
@@ -135,6 +141,151 @@ TEST(SaveDriver, TheSameRequestGivesTheSameBytes) {
   EXPECT_NE(part_of(parts, "word/comments.xml"), "<missing>");
 }
 
+constexpr std::string_view kHeaderType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/header";
+constexpr std::string_view kFooterType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer";
+
+std::string selective_main(std::string_view second) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<w:document xmlns:w=\""
+         "http://schemas.openxmlformats.org/wordprocessingml/2006/main\" xmlns:w14=\"x\"><w:body>"
+         "<w:p w14:paraId=\"00000001\" w:rsidR=\"1\"><w:r><w:t>caf\xc3\xa9</w:t></w:r></w:p>" +
+         std::string(second) + "<w:sectPr><!-- kept --></w:sectPr></w:body></w:document>";
+}
+
+const std::string kSecond = "<w:p w14:paraId=\"00000002\"><w:r><w:t>two</w:t></w:r></w:p>";
+
+// A package whose every part a full save would rewrite, and the model it was read into, with
+// headers, comments and notes that differ from their parts.
+std::vector<opc::PackageEntry> selective_entries() {
+  return {package_entry("[Content_Types].xml", "<Types></Types>"),
+          package_entry("_rels/.rels", package_rels("word/document.xml")),
+          package_entry("word/document.xml", selective_main(kSecond)),
+          package_entry("word/_rels/document.xml.rels", rels_part("")),
+          package_entry("word/header1.xml", "SOURCE HEADER"),
+          package_entry("word/footer1.xml", "SOURCE FOOTER"),
+          package_entry("word/comments.xml", "SOURCE COMMENTS"),
+          package_entry("word/footnotes.xml", "SOURCE FOOTNOTES"),
+          package_entry("docProps/core.xml", "<cp:coreProperties xmlns:cp=\"c\"></cp:coreProperties>")};
+}
+
+SaveRequest selective_request(std::vector<std::string> changed) {
+  using document::testing::text_paragraph;
+  SaveRequest request = request_with({text_paragraph("caf\xc3\xa9", "00000001"), text_paragraph("TWO", "00000002")});
+  HeaderFooter header;
+  header.content = {text_paragraph("model header")};
+  request.header_entries = {{"rIdH", header}};
+  request.footer_entries = {{"rIdF", header}};
+  request.relationship_entries = {relationship("rIdH", kHeaderType, "header1.xml"),
+                                  relationship("rIdF", kFooterType, "footer1.xml")};
+  Comment comment;
+  comment.id = 1;
+  comment.content = {text_paragraph("model comment")};
+  request.body.comments = std::vector<Comment>{comment};
+  Note note;
+  note.id = 1;
+  note.content = {text_paragraph("model note")};
+  request.footnotes = {note};
+  request.numbering = NumberingDefinitions{};
+  request.numbering->abstract_nums.emplace_back();
+  request.selection = SaveSelection{std::move(changed), std::nullopt};
+  return request;
+}
+
+TEST(SaveDriver, SelectiveSaveRewritesOnlyTheChangedParagraphs) {
+  const auto entries = selective_entries();
+  std::vector<std::pair<std::string, std::string>> source;
+  for (const auto& e : entries) source.emplace_back(e.name, std::string(e.data()));
+
+  // No change: every part as it was, the core properties too (nothing asked to update them).
+  EXPECT_EQ(saved_parts(save_selective(selective_request({}), entries)), source);
+
+  const auto parts = saved_parts(save_selective(selective_request({"00000002"}), entries));
+  SerializerContext ctx = new_serializer_context(kTestSeed, kTestClock).value();
+  const std::string written = write_paragraph(document::testing::text_paragraph("TWO", "00000002"), ctx).value();
+  auto expected = source;
+  expected[2].second = selective_main(written);
+  EXPECT_EQ(parts, expected);
+}
+
+TEST(SaveDriver, SelectiveSaveRefusals) {
+  const std::string prefix = "canonical encoding failed: S13 package save: ";
+  struct Case {
+    std::string name;
+    std::function<void(SaveRequest&)> change;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"an identity listed twice",
+       [](SaveRequest& r) { r.selection->changed_paragraph_ids = {"00000002", "00000002"}; },
+       "selective document patch is unsafe"},
+      {"a changed paragraph inside another",
+       [](SaveRequest& r) {
+         // The second paragraph's text box holds the first: both ranges are changed and nest.
+         Shape box;
+         box.id = "5";
+         ShapeTextBody text;
+         text.content = {json::to_json_value(r.body.content[0])};
+         box.text_body = std::move(text);
+         docx::Run run;
+         run.content = {RunContent(ShapeItem(std::move(box)))};
+         Paragraph outer = std::get<json::Shared<Paragraph>>(r.body.content[1]).get();
+         outer.content.push_back(InlineNode(std::move(run)));
+         r.body.content = {BlockContent(std::move(outer))};
+         r.selection->changed_paragraph_ids = {"00000001", "00000002"};
+       },
+       "selective document patch is unsafe"},
+      {"a footer the package lacks",
+       [](SaveRequest& r) { r.relationship_entries.push_back(relationship("rIdF9", kFooterType, "footer9.xml")); },
+       "selective save cannot register new header/footer part word/footer9.xml"},
+      {"source paragraphs and changed ids",
+       [](SaveRequest& r) { r.selection->source_paragraphs = SourceParagraphs{}; },
+       "source paragraphs and changed paragraph ids cannot be combined"},
+  };
+  auto entries = selective_entries();
+  std::vector<opc::PackageEntry> nested = entries;
+  const std::string inner = "<w:p w14:paraId=\"00000001\" w:rsidR=\"1\"><w:r><w:t>caf\xc3\xa9</w:t></w:r></w:p>";
+  std::string main = selective_main("");
+  main.erase(main.find(inner), inner.size());
+  const std::string box = "<w:r><w:pict><w:txbxContent>" + inner + "</w:txbxContent></w:pict></w:r>";
+  main.insert(main.find("<w:sectPr>"), "<w:p w14:paraId=\"00000002\">" + box + "</w:p>");
+  nested[2] = package_entry("word/document.xml", main);
+  for (const Case& c : cases) {
+    SaveRequest request = selective_request({"00000002"});
+    c.change(request);
+    const bool nests = c.name == "a changed paragraph inside another";
+    const auto saved = save_selective(std::move(request), nests ? nested : entries);
+    ASSERT_FALSE(saved.ok()) << c.name;
+    EXPECT_EQ(opc::package_error_display(saved.error()), prefix + c.message) << c.name;
+  }
+}
+
+TEST(SaveDriver, ASelectiveSaveRefusesAMainPartThatIsNotUtf8) {
+  auto entries = selective_entries();
+  entries[2] = package_entry("word/document.xml", selective_main(kSecond) + "\xff");
+  const auto saved = save_selective(selective_request({}), entries);
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(opc::package_error_display(saved.error()),
+            "canonical encoding failed: S13 package save: word/document.xml is not UTF-8 and cannot be edited");
+}
+
+TEST(SaveDriver, SourceParagraphRoadWritesTheMainPartAndNothingElse) {
+  auto entries = selective_entries();
+  SaveRequest request = selective_request({});
+  const std::string main = std::string(entries[2].data());
+  request.selection->source_paragraphs = SourceParagraphs{opc::package_sha256_hex(main), {{{0, 1}, 1}}};
+  // The plan is ignored on this road, however wrong.
+  request.para_id_plan = ParaIdPlan{{{"word/document.xml", "not an id", 0}}, {}};
+  request.update_modified_date = true;
+  const auto parts = saved_parts(save_selective(std::move(request), entries));
+  ASSERT_EQ(parts.size(), entries.size());
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i == 2 || parts[i].first == "docProps/core.xml") continue;
+    EXPECT_EQ(parts[i].second, entries[i].data()) << parts[i].first;
+  }
+  EXPECT_EQ(part_of(parts, "word/document.xml"),
+            selective_main("<w:p w14:paraId=\"00000002\"><w:r><w:t>TWO</w:t></w:r></w:p>"));
+  EXPECT_NE(part_of(parts, "docProps/core.xml").find(std::string(kTestClock)), std::string::npos);
+}
+
 TEST(SaveDriver, RefusalsComeInStepOrder) {
   const std::vector<opc::PackageEntry> broken = {package_entry("_rels/.rels", "<Relationships><unclosed")};
   struct Case {
@@ -147,8 +298,9 @@ TEST(SaveDriver, RefusalsComeInStepOrder) {
       // The clock is checked before the package is read, and its failure carries no save prefix.
       {"2024-05-01T12:00:00Z", broken, false,
        "canonical encoding failed: serializer clock must be a UTC ISO-8601 millisecond timestamp"},
+      // Without a named main part nor word/document.xml, a selective save has nothing to patch.
       {std::string(kTestClock), {}, true,
-       "canonical encoding failed: S13 package save: selection and paragraph-identity plan are not supported"},
+       "canonical encoding failed: S13 package save: selective save has no word/document.xml"},
   };
   for (const Case& c : cases) {
     SaveRequest request = request_with({});

@@ -1,0 +1,45 @@
+// Content-control listings over fuzzed packages: the open, the seeding, the linked session and the
+// listing with every default. A listing is whole or refused, lists the same bytes twice, and
+// every kept control matches a query for its own control id.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "control_listing/control_listing.hpp"
+#include "docx_read/package_opener.hpp"
+#include "docx_source/part_index.hpp"
+#include "opc/zip_container.hpp"
+
+namespace {
+
+std::optional<std::string> listing_text(std::string_view bytes) {
+  qmd::opc::ParseLimits limits;
+  limits.xml_events = 20000;
+  auto opened = qmd::docx::open_package(bytes, qmd::docx::OpenRequest{}, limits);
+  if (!opened.ok()) return std::nullopt;
+  auto entries = qmd::opc::read_zip_container(bytes);
+  if (!entries.ok()) __builtin_trap();  // the open read the same container
+  const qmd::source::PackagePartIndex index = qmd::source::package_part_index(std::move(entries.value()));
+  auto listed = qmd::listing::read_content_controls(std::move(opened.value().model), index, {}, nullptr);
+  if (!listed.ok()) return std::nullopt;
+  for (const qmd::listing::ControlSnapshot& c : listed.value().controls) {
+    if (!qmd::listing::query_matches(qmd::listing::IdQuery{c.control_id}, c)) __builtin_trap();
+    if (c.multi_line.has_value() != (c.control_type == "plainText")) __builtin_trap();
+  }
+  std::string text = qmd::listing::write_listing(listed.value());
+  if (text.size() > 8388608) __builtin_trap();
+  return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::optional<std::string> first = listing_text(bytes);
+  if (!first) return 0;
+  const std::optional<std::string> second = listing_text(bytes);
+  if (!second || *first != *second) __builtin_trap();
+  return 0;
+}

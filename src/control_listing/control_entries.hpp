@@ -1,0 +1,87 @@
+// The state of one listing and the turning of a found control into a ControlEntry: its
+// properties, lock state, parent, multiLine flag, source facts and value.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "control_listing/control_listing.hpp"
+#include "crdt/doc.hpp"
+
+namespace qmd::listing {
+
+struct ParentLink {
+  std::string control_id;
+  std::optional<std::string> lock;
+};
+using ParentChain = std::vector<ParentLink>;
+
+using RawBlockIndexKey = std::pair<std::string, std::optional<uint64_t>>;
+
+struct ListingState {
+  ListingState(edit::EditingDoc& d, const crdt::Txn& t, std::shared_ptr<const session::SessionData> s);
+
+  std::vector<ControlEntry> entries;
+  edit::EditingDoc& doc;
+  const crdt::Txn& txn;
+  std::set<std::string, std::less<>> visited;
+  std::map<RawBlockIndexKey, std::vector<size_t>> raw_block_index;
+  std::set<size_t> parent_records;
+  std::shared_ptr<const session::SessionData> session;  // none without a session
+  const source::StorySourceMap* sources = nullptr;       // none without a story source map
+  std::shared_ptr<const session::ControlFactsByLocation> facts_by_location;
+  // Whether some control facts by control key mark content as tracked or not text. Only those
+  // flags change a value, and forming a control key parses the control's properties XML.
+  bool flagged_key_facts = false;
+  uint64_t visits = 0;
+};
+
+struct EffectiveLockAndParent {
+  EffectiveLock lock;
+  std::optional<std::string> parent_control_id;
+};
+
+EffectiveLock lock_flags(const std::optional<std::string>& lock);
+EffectiveLockAndParent effective_lock(const std::optional<std::string>& own, const ParentChain& chain);
+
+// Whether the map holds "ins", or else "del", with a value other than null or undefined.
+bool is_tracked_attributes(const crdt::ValueMap& attributes);
+// A content item's map: tracked when its "attrs" map says so.
+bool is_tracked_item(const crdt::ValueMap& item);
+// A value other than null or undefined.
+bool has_value(const crdt::Value* value);
+
+// The snapshot fields of an inline control (payload map) or a block control (embed map).
+ControlSnapshot inline_control_properties(const crdt::ValueMap& payload, std::string control_id);
+ControlSnapshot block_control_properties(const crdt::ValueMap& embed, std::string control_id);
+
+struct Registration {
+  ControlSnapshot snapshot;
+  std::string story;
+  uint8_t category = kNoCategory;
+  bool listable = false;
+  PlacementAnchor placement_anchor;
+  bool tracked = false;
+  crdt::ValueMap payload;
+  std::optional<session::ControlLocationKey> location_key;
+};
+
+size_t register_control(ListingState& state, Registration r, const ParentChain& chain);
+
+// `text` set gives a text value (subject to the tracked state and the facts); else `reason`.
+void set_control_value(ControlEntry& entry, std::optional<std::string> text, UnavailableReason reason,
+                       bool holds_nested);
+
+void emit_source_controls(ListingState& state, const std::vector<size_t>& records, uint8_t category, bool listable,
+                          const ParentChain& chain);
+void emit_raw_block_controls(ListingState& state, const std::string& story, uint64_t ordinal, uint8_t category,
+                             bool listable, const ParentChain& chain);
+
+}  // namespace qmd::listing

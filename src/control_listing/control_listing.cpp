@@ -1,0 +1,219 @@
+#include "control_listing/control_listing.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "control_listing/control_entries.hpp"
+#include "docx_edit/value_conversion.hpp"
+#include "docx_source/story_ids.hpp"
+
+namespace qmd::listing {
+
+namespace {
+
+using structured::DiagnosticCode;
+using structured::DiagnosticSeverity;
+using structured::ExportFailure;
+using structured::ExportFailureCode;
+using structured::StoryCategory;
+
+constexpr uint32_t kMaxControlsLimit = 1000000;
+constexpr uint32_t kMinBytes = 1024;
+constexpr uint32_t kMaxBytesLimit = 67108864;
+constexpr size_t kDiagnosticsPerCode = 100;
+constexpr std::string_view kCategoryNames[] = {"body", "headers", "footers", "footnotes", "endnotes", "comments"};
+
+ExportFailure refusal(ExportFailureCode code, std::string message) {
+  return ExportFailure{std::move(message), std::nullopt, code};
+}
+
+bool selected(const std::vector<StoryCategory>& stories, uint8_t category) {
+  return std::find(stories.begin(), stories.end(), static_cast<StoryCategory>(category)) != stories.end();
+}
+
+// A listing diagnostic about headers or footers is kept when either is selected.
+bool keeps_listing_diagnostic(const std::vector<StoryCategory>& stories, uint8_t category) {
+  if (category == kNoCategory) return true;
+  if (category == 1 || category == 2) return selected(stories, 1) || selected(stories, 2);
+  return selected(stories, category);
+}
+
+struct AnchorHash {
+  size_t operator()(const structured::Anchor& a) const {
+    size_t h = std::hash<size_t>()(a.index());
+    auto mix = [&](std::string_view s) { h = h * 1000003u ^ std::hash<std::string_view>()(s); };
+    std::visit(
+        [&](const auto& v) {
+          using V = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<V, structured::ControlAnchor>) {
+            mix(v.story);
+            mix(v.control_id);
+          } else if constexpr (std::is_same_v<V, structured::SourcePartAnchor>) {
+            mix(v.part);
+            for (uint32_t p : v.path) h = h * 31u + p;
+          } else if constexpr (requires { v.story; }) {
+            mix(v.story);
+          }
+        },
+        static_cast<const structured::Anchor::variant&>(a));
+    return h;
+  }
+};
+
+}  // namespace
+
+Result<ValidatedOptions, ExportFailure> validate_listing_options(const ListingOptions& options) {
+  ValidatedOptions out;
+  if (!options.stories) {
+    for (uint8_t c = 0; c < 6; ++c) out.stories.push_back(static_cast<StoryCategory>(c));
+  } else {
+    if (options.stories->empty())
+      return make_err(refusal(ExportFailureCode::invalid_options, "stories must name at least one category"));
+    out.stories = *options.stories;
+    std::sort(out.stories.begin(), out.stories.end());
+    out.stories.erase(std::unique(out.stories.begin(), out.stories.end()), out.stories.end());
+  }
+  if (options.max_controls == 0)
+    return make_err(refusal(ExportFailureCode::invalid_options, "maxControls must be at least 1"));
+  if (options.max_controls > kMaxControlsLimit)
+    return make_err(
+        refusal(ExportFailureCode::limit_exceeded, fmt::format("maxControls may be at most {}", kMaxControlsLimit)));
+  if (options.max_bytes < kMinBytes)
+    return make_err(refusal(ExportFailureCode::invalid_options, fmt::format("maxBytes must be at least {}", kMinBytes)));
+  if (options.max_bytes > kMaxBytesLimit)
+    return make_err(
+        refusal(ExportFailureCode::limit_exceeded, fmt::format("maxBytes may be at most {}", kMaxBytesLimit)));
+  out.max_controls = options.max_controls;
+  out.max_bytes = options.max_bytes;
+  return out;
+}
+
+Result<ContentControlListing, ExportFailure> list_session_controls(edit::EditingDoc& doc,
+                                                                   const ValidatedOptions& options,
+                                                                   const ContentControlQuery* query) {
+  const crdt::ReadTxn txn = doc.doc().read();
+  std::optional<crdt::Map> stories = txn.root_map(edit::kStoriesRoot);
+  if (!stories || stories->len(txn) == 0)
+    return make_err(refusal(ExportFailureCode::unsupported, "The session holds no document content to read."));
+  QMD_TRY_ASSIGN(WalkResult walk, list_content_controls_impl(doc, txn));
+  return assemble_listing(std::move(walk), options, query);
+}
+
+Result<ContentControlListing, ExportFailure> assemble_listing(WalkResult walk, const ValidatedOptions& options,
+                                                              const ContentControlQuery* query) {
+  ContentControlListing listing;
+  listing.included_stories = options.stories;
+  for (ListingDiagnostic& d : walk.listing_diagnostics)
+    if (keeps_listing_diagnostic(options.stories, d.category)) listing.diagnostics.push_back(std::move(d.diagnostic));
+  listing.complete = listing.diagnostics.empty();
+
+  std::map<uint8_t, uint64_t> omitted;
+  std::unordered_set<structured::Anchor, AnchorHash> kept_anchors;
+  for (ControlEntry& e : walk.entries) {
+    if (!e.listable || e.category == kNoCategory) continue;
+    if (!selected(options.stories, e.category)) {
+      ++omitted[e.category];
+      continue;
+    }
+    if (query && !query_matches(*query, e.snapshot)) continue;
+    kept_anchors.insert(e.snapshot.anchor);
+    listing.controls.push_back(std::move(e.snapshot));
+  }
+  for (const auto& [category, count] : omitted) {
+    const std::string_view name = category < std::size(kCategoryNames) ? kCategoryNames[category] : "";
+    listing.diagnostics.push_back(structured::Diagnostic{
+        DiagnosticCode::stories_omitted, DiagnosticSeverity::info, std::nullopt,
+        fmt::format("{} content controls in {} stories are not included; select \"{}\" to include them.", count, name,
+                    name)});
+  }
+  std::map<DiagnosticCode, uint64_t> per_code, suppressed;
+  for (structured::Diagnostic& d : walk.control_diagnostics) {
+    if (d.anchor && !kept_anchors.contains(*d.anchor)) continue;
+    if (++per_code[d.code] > kDiagnosticsPerCode) {
+      ++suppressed[d.code];
+      continue;
+    }
+    listing.diagnostics.push_back(std::move(d));
+  }
+  for (const auto& [code, count] : suppressed) {
+    listing.diagnostics.push_back(structured::Diagnostic{
+        code, DiagnosticSeverity::info, std::nullopt, fmt::format("{} more diagnostics of this kind are not listed.", count)});
+  }
+  if (listing.controls.size() > options.max_controls) {
+    return make_err(refusal(ExportFailureCode::limit_exceeded,
+                            fmt::format("the read holds {} content controls, more than maxControls {}",
+                                        listing.controls.size(), options.max_controls)));
+  }
+  if (!listing_fits(listing, options.max_bytes)) {
+    return make_err(refusal(ExportFailureCode::limit_exceeded,
+                            fmt::format("the read serializes to more than maxBytes {} bytes", options.max_bytes)));
+  }
+  return listing;
+}
+
+session::ControlFactsByLocation link_control_facts(edit::EditingDoc& doc) {
+  session::ControlFactsByLocation table;
+  const std::shared_ptr<const session::SessionData> data = session::session_data(doc);
+  if (!data || !data->sources || data->sources->conflicting_occurrences.empty()) return table;
+  const source::StorySourceMap& sources = *data->sources;
+  const crdt::ReadTxn txn = doc.doc().read();
+  auto walk = list_content_controls_impl(doc, txn);
+  if (!walk.ok()) return table;
+  std::map<source::ControlKey, std::vector<const ControlEntry*>> groups;
+  for (const ControlEntry& e : walk.value().entries) {
+    if (e.shared_part_copy) continue;
+    if (const auto* u = std::get_if<UnavailableValue>(&e.snapshot.value);
+        u && u->reason == UnavailableReason::unsupported_story)
+      continue;
+    std::optional<std::string> part = source::story_part_path(sources, e.story);
+    if (!part) continue;
+    const crdt::Value* raw = e.payload.find("rawPropertiesXml");
+    std::optional<std::string_view> raw_text;
+    if (raw && raw->is_string()) raw_text = raw->as_string();
+    source::ControlKey key{std::move(*part), edit::strip_sdt_placeholder_flag(raw_text)};
+    if (!sources.conflicting_occurrences.contains(key)) continue;
+    groups[std::move(key)].push_back(&e);
+  }
+  for (const auto& [key, occurrences] : sources.conflicting_occurrences) {
+    auto group = groups.find(key);
+    if (group == groups.end() || occurrences.empty() || group->second.size() != occurrences.size()) continue;
+    bool links = true;
+    for (size_t i = 0; links && i < occurrences.size(); ++i) {
+      const std::optional<std::string>& control_id = group->second[i]->source_paragraph_id;
+      links = occurrences[i].paragraph_id && control_id && *occurrences[i].paragraph_id == *control_id;
+    }
+    if (!links) continue;
+    for (size_t i = 0; i < occurrences.size(); ++i)
+      if (group->second[i]->location_key) table[*group->second[i]->location_key] = occurrences[i].facts;
+  }
+  return table;
+}
+
+Result<std::vector<std::string>, std::string> open_linked_session(edit::EditingDoc& doc,
+                                                                  seeding::SeededDocument seeded) {
+  QMD_TRY_ASSIGN(std::vector<std::string> fonts, session::open_editing_session(doc, std::move(seeded)));
+  if (const auto data = session::session_data(doc); data && data->sources &&
+                                                     !data->sources->conflicting_occurrences.empty())
+    data->control_facts.set(link_control_facts(doc));
+  return fonts;
+}
+
+Result<ContentControlListing, ListingFailure> read_content_controls(docx::ParsedDocument model,
+                                                                    const source::PackagePartIndex& index,
+                                                                    const ListingOptions& options,
+                                                                    const ContentControlQuery* query) {
+  auto validated = validate_listing_options(options);
+  if (!validated.ok()) return make_err(ListingFailure(std::move(validated).error()));
+  auto seeded = seeding::seed_document(std::move(model), &index);
+  if (!seeded.ok()) return make_err(ListingFailure(SessionFailure{std::move(seeded).error()}));
+  edit::EditingDoc doc;
+  auto opened = open_linked_session(doc, std::move(seeded).value());
+  if (!opened.ok()) return make_err(ListingFailure(SessionFailure{std::move(opened).error()}));
+  auto listing = list_session_controls(doc, validated.value(), query);
+  if (!listing.ok()) return make_err(ListingFailure(std::move(listing).error()));
+  return std::move(listing).value();
+}
+
+}  // namespace qmd::listing

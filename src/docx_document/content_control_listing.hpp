@@ -1,0 +1,20 @@
+// The engine side of `list_content_controls` and `find_content_controls`: the listing of the
+// document's content controls as compact JSON text, on a copy of its model.
+#pragma once
+
+#include <string>
+
+#include "base/result.hpp"
+#include "control_listing/control_listing.hpp"
+#include "docx_document/engine_error.hpp"
+#include "docx_document/opened_document.hpp"
+
+namespace qmd::document {
+
+// Runs without the interpreter lock. Seeding and session failures are edit errors; the
+// listing's refusals are ExportRefused.
+Result<std::string, EngineError> list_document_controls(const OpenedDocument& state,
+                                                        const listing::ListingOptions& options,
+                                                        const listing::ContentControlQuery* query);
+
+}  // namespace qmd::document
