@@ -401,7 +401,7 @@ void read_paragraph_identity(Paragraph& out, std::span<const XmlAttribute> attri
 }  // namespace
 
 Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, const XmlElement& p,
-                                               uint64_t depth, bool in_header_footer, DrawingRuns* drawing_runs) {
+                                               uint64_t depth, bool in_header_footer, TextBoxMarks* text_boxes) {
   const InlineReadContext& ic = ctx.inline_context;
   QMD_TRY(ic.budget->check_nesting_depth(depth, ic.part_name));
   QMD_TRY(ic.budget->count_paragraph(ic.part_name));
@@ -434,7 +434,10 @@ Result<Paragraph, PackageError> read_paragraph(const StoryReadContext& ctx, cons
     }
     if (const XmlElement* sect = first_child(*ppr, "sectPr")) out.section_properties = read_section_properties(*sect);
   }
-  QMD_TRY_ASSIGN(out.content, read_inline_content(p, ic, depth, false, drawing_runs));
+  if (text_boxes) text_boxes->paragraph_depth = depth;
+  InlineReadContext marking = ic;
+  marking.text_boxes = text_boxes;
+  QMD_TRY_ASSIGN(out.content, read_inline_content(p, marking, depth, false));
   const XmlElement* ppr = first_child(p, "pPr");
   if (ppr) resolve_numbering(out, *ppr, ctx);
   if (ic.formatting) {
@@ -546,7 +549,19 @@ Status<PackageError> read_table_row(const StoryReadContext& ctx, const XmlElemen
   return Ok{};
 }
 
-// Full-width rows written as one cell without a span get the table's width as their span.
+// The grid columns a row leaves empty before and after its cells (the row reader keeps only
+// counts from 0 to 16384).
+double empty_grid_columns(const TableRow& row) {
+  if (!row.formatting) return 0;
+  double sum = 0;
+  for (const std::optional<double>& n : {row.formatting->grid_before, row.formatting->grid_after})
+    if (n && *n > 0) sum += *n;
+  return sum;
+}
+
+// Full-width rows written as one cell without a span get the table's width as their span, less
+// the columns the row leaves empty before and after it: the row never covers more than the grid.
+// A span left at 1 or below is no span.
 void repair_single_cell_spans(Table& t) {
   double width = t.column_widths ? static_cast<double>(t.column_widths->size()) : 0;
   for (const TableRow& row : t.rows) {
@@ -559,8 +574,10 @@ void repair_single_cell_spans(Table& t) {
     if (row.cells.size() != 1) continue;
     TableCell& c = row.cells.front();
     if (c.formatting && (c.formatting->grid_span || c.formatting->v_merge)) continue;
+    const double span = width - empty_grid_columns(row);
+    if (!(span > 1)) continue;
     if (!c.formatting) c.formatting.emplace();
-    c.formatting->grid_span = width;
+    c.formatting->grid_span = span;
   }
 }
 
@@ -600,10 +617,10 @@ namespace {
                                                                           const XmlElement& e, uint64_t depth,
                                                                           bool in_header_footer,
                                                                           uint64_t closing_ends) {
-  DrawingRuns drawing_runs;
-  QMD_TRY_ASSIGN(Paragraph p, read_paragraph(ctx, e, depth, in_header_footer, &drawing_runs));
+  TextBoxMarks text_boxes;
+  QMD_TRY_ASSIGN(Paragraph p, read_paragraph(ctx, e, depth, in_header_footer, &text_boxes));
   // Before the clean-up: a run given a text box no longer holds only a field's end.
-  if (!drawing_runs.empty()) QMD_TRY(read_text_boxes(ctx, p, drawing_runs, depth));
+  if (!text_boxes.boxes.empty()) QMD_TRY(read_text_boxes(ctx, p, text_boxes, depth));
   remove_closing_runs(p, closing_ends);
   // Shared straight away: through the block's own constructor the record would move once more.
   return BlockContent(json::Shared<Paragraph>(std::move(p)));

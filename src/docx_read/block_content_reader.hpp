@@ -89,11 +89,11 @@ class BlockSequenceReader {
 Result<BlockList, opc::PackageError> read_block_content(const StoryReadContext& ctx, const xml::XmlElement& container,
                                                    uint64_t depth, bool in_header_footer);
 
-// With `drawing_runs`, the paragraph's own runs that hold drawings are noted there
-// (inline_content_reader.hpp).
+// With `text_boxes`, the text boxes of the paragraph's runs are marked there
+// (inline_content_reader.hpp); without, they give nothing.
 Result<Paragraph, opc::PackageError> read_paragraph(const StoryReadContext& ctx, const xml::XmlElement& p,
                                                uint64_t depth, bool in_header_footer,
-                                               DrawingRuns* drawing_runs = nullptr);
+                                               TextBoxMarks* text_boxes = nullptr);
 
 Result<Table, opc::PackageError> read_table(const StoryReadContext& ctx, const xml::XmlElement& tbl, uint64_t depth,
                                        bool in_header_footer);

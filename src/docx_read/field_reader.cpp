@@ -26,12 +26,6 @@ constexpr std::string_view kKnownFieldTypes[] = {
     "BIBLIOGRAPHY", "IF",          "MERGEFIELD",  "NEXT",         "NEXTIF",       "ASK",
     "SET",         "QUOTE",        "INCLUDETEXT", "INCLUDEPICTURE", "SYMBOL",     "ADVANCE"};
 
-// The most a field may hold, copies of nested fields included, before the read fails with
-// "fieldDepth". Each nesting level copies the inner field into the outer one's structured
-// content and tree, so a few dozen nested fields in a small part would otherwise need memory
-// that doubles with every level.
-constexpr uint64_t kMaxFieldWeight = uint64_t{64} << 20;
-
 uint64_t add(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 uint64_t twice(uint64_t a) { return add(a, a); }
 

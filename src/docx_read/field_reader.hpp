@@ -18,6 +18,12 @@ namespace qmd::docx {
 // Complex fields open at once in one container; the next begin fails with "fieldDepth".
 inline constexpr size_t kMaxOpenFields = 32;
 
+// The most a field may hold, copies of nested fields included, before the read fails with
+// "fieldDepth". Each nesting level copies the inner field into the outer one's structured
+// content and tree, so a few dozen nested fields in a small part would otherwise need memory
+// that doubles with every level.
+inline constexpr uint64_t kMaxFieldWeight = uint64_t{64} << 20;
+
 // The type word of a field instruction ("PAGE", "REF", ...): its first word after white space
 // and one backslash, upper-cased, when it is one of the known field types; else "UNKNOWN".
 std::string_view field_type_token(std::string_view instruction);

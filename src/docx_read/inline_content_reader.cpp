@@ -1,11 +1,14 @@
 #include "docx_read/inline_content_reader.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "docx_read/content_control_reader.hpp"
 #include "docx_read/custom_xml_reader.hpp"
 #include "docx_read/drawing_element_reader.hpp"
+#include "docx_read/drawing_placement.hpp"
 #include "docx_read/field_reader.hpp"
 #include "docx_read/property_values.hpp"
 #include "docx_read/run_content_reader.hpp"
@@ -96,9 +99,30 @@ bool holds_drawing_markup(const XmlElement& run) {
   return false;
 }
 
-bool is_run_item(const ParagraphContentItem& item) {
-  const auto* node = std::get_if<InlineNode>(&item);
-  return node && std::holds_alternative<Run>(*node);
+// Marks the text boxes of `source`, the w:r as written (a deleted run is read from a copy), at
+// the end of `run`'s content: its w:drawing children and those of the first mc:Choice, else the
+// first mc:Fallback, of each of its mc:AlternateContent children.
+void mark_text_boxes(const XmlElement& source, Run& run, TextBoxMarks& marks, std::optional<uint32_t> ordinal) {
+  auto mark = [&](const XmlElement& drawing) {
+    if (!text_box_shape(drawing.children)) return;
+    run.content.emplace_back(OpaqueDrawingItem{kTextBoxMarkKind, std::to_string(marks.boxes.size())});
+    marks.boxes.push_back(TextBoxMarks::Box{&drawing, ordinal});
+  };
+  for (const XmlNode& n : source.children) {
+    if (!n.is_element()) continue;
+    const XmlElement& child = n.as_element();
+    const std::string_view local = local_name(child.name);
+    if (local == "drawing") {
+      mark(child);
+      continue;
+    }
+    if (local != "AlternateContent") continue;
+    const XmlElement* branch = child_by_local_name(child.children, "Choice");
+    if (!branch) branch = child_by_local_name(child.children, "Fallback");
+    if (!branch) continue;
+    for (const XmlNode& b : branch->children)
+      if (b.is_element() && local_name(b.as_element().name) == "drawing") mark(b.as_element());
+  }
 }
 
 bool keeps_in_control(const InlineNode& node) {
@@ -383,6 +407,7 @@ Result<Hyperlink, PackageError> read_hyperlink(const XmlElement& element, const 
     const std::string_view local = local_name(child.name);
     if (local == "r") {
       QMD_TRY_ASSIGN(Run run, read_run_with_drawings(child, ctx));
+      if (ctx.text_boxes && holds_drawing_markup(child)) mark_text_boxes(child, run, *ctx.text_boxes, std::nullopt);
       link.children.push_back(InlineNode(run));
       structured.push_back(InlineNode(std::move(run)));
     } else if (local == "bookmarkStart" || local == "bookmarkEnd") {
@@ -460,7 +485,6 @@ struct ChildReader {
   bool deletion;
   InlineItems& out;
   FieldAssembly& fields;
-  DrawingRuns* drawing_runs = nullptr;
   uint32_t runs_read = 0;
 
   [[gnu::noinline]] Status<PackageError> run(const XmlElement& child) {
@@ -468,13 +492,11 @@ struct ChildReader {
     Result<Run, PackageError> run = deletion ? read_run_with_drawings(undeleted_copy(child).root(), ctx)
                                              : read_run_with_drawings(child, ctx);
     if (!run.ok()) return make_err(std::move(run.error()));
-    if (!drawing_runs || !holds_drawing_markup(child)) return fields.apply_run_to_fields(std::move(run.value()));
-    const size_t before = out.size();
-    QMD_TRY(fields.apply_run_to_fields(std::move(run.value())));
-    DrawingRun& noted = drawing_runs->emplace_back(DrawingRun{&child, ordinal, std::nullopt});
-    // A run that no field took in is the one item it added; a field that ends adds a field.
-    if (out.size() == before + 1 && is_run_item(out.back())) noted.item = static_cast<uint32_t>(before);
-    return Ok{};
+    if (ctx.text_boxes && holds_drawing_markup(child)) {
+      const bool own = inner == ctx.text_boxes->paragraph_depth + 1;
+      mark_text_boxes(child, run.value(), *ctx.text_boxes, own ? std::optional<uint32_t>(ordinal) : std::nullopt);
+    }
+    return fields.apply_run_to_fields(std::move(run.value()));
   }
 
   [[gnu::noinline]] Status<PackageError> hyperlink(const XmlElement& child) {
@@ -508,28 +530,13 @@ struct ChildReader {
   [[gnu::noinline]] Status<PackageError> tracked(const XmlElement& child, std::string_view local,
                                                  std::string_view kind) {
     const bool removed = local == "del" || local == "moveFrom";
-    DrawingRuns inside;
-    QMD_TRY_ASSIGN(InlineItems items, read_inline_content(child, ctx, inner, removed, drawing_runs ? &inside : nullptr));
+    QMD_TRY_ASSIGN(InlineItems items, read_inline_content(child, ctx, inner, removed));
     TrackedInline tracked;
     tracked.type = std::string(kind);
     tracked.info = read_tracked_change_info(child);
-    // The runs noted inside come in the order of their items: one pass pairs them.
-    size_t next_noted = 0;
-    for (size_t i = 0; i < items.size(); ++i) {
-      auto* node = std::get_if<InlineNode>(&items[i]);
-      if (!node || !is_run_or_hyperlink(*node)) continue;
-      // A run of the change that holds drawings keeps them with the run it became; one of a
-      // change inside this one (noted with its own place) is not kept.
-      while (next_noted < inside.size() && (!inside[next_noted].item || inside[next_noted].inner ||
-                                            *inside[next_noted].item < i))
-        ++next_noted;
-      if (next_noted < inside.size() && *inside[next_noted].item == i) {
-        DrawingRun noted = inside[next_noted++];
-        noted.inner = static_cast<uint32_t>(tracked.content.size());
-        noted.item = static_cast<uint32_t>(out.size());
-        drawing_runs->push_back(noted);
-      }
-      tracked.content.push_back(std::move(*node));
+    for (ParagraphContentItem& item : items) {
+      auto* node = std::get_if<InlineNode>(&item);
+      if (node && is_run_or_hyperlink(*node)) tracked.content.push_back(std::move(*node));
     }
     out.push_back(std::move(tracked));
     return Ok{};
@@ -612,7 +619,7 @@ class ChildrenInReading {
 }  // namespace
 
 InlineResult read_inline_content(const XmlElement& container, const InlineReadContext& ctx, uint64_t depth,
-                                 bool deletion, DrawingRuns* drawing_runs) {
+                                 bool deletion) {
   QMD_TRY(ctx.budget->check_nesting_depth(depth, ctx.part_name));
   const ChildrenInReading children(container);
   InlineItems out;
@@ -623,7 +630,7 @@ InlineResult read_inline_content(const XmlElement& container, const InlineReadCo
     return local != "pPr" && local != "proofErr" && local != "permStart" && local != "permEnd";
   })));
   FieldAssembly fields{{}, &out, ctx.part_name};
-  ChildReader reader{ctx, depth + 1, deletion, out, fields, drawing_runs};
+  ChildReader reader{ctx, depth + 1, deletion, out, fields};
   for (size_t i = 0; i < children.size(); ++i) QMD_TRY(reader.read(*children[i]));
   QMD_TRY(fields.close_open_fields());
   stamp_offsets(out);

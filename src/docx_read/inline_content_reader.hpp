@@ -22,6 +22,26 @@
 
 namespace qmd::docx {
 
+// The text boxes of the runs of one paragraph, in reading order, whatever container holds the
+// run: the paragraph, a tracked change, a hyperlink, a content control, a simple field or a
+// complex field's code or result. Each such run gets a mark of its box at the end of its content,
+// which goes with every copy of the run that a field or a hyperlink keeps; once the paragraph has
+// been read, each box is read and its shape takes the place of every mark of it
+// (text_box_reader.hpp).
+struct TextBoxMarks {
+  struct Box {
+    const xml::XmlElement* drawing = nullptr;
+    // Among the paragraph's own w:r children; none for a run of a container inside it.
+    std::optional<uint32_t> ordinal;
+  };
+  std::vector<Box> boxes;
+  uint64_t paragraph_depth = 0;
+};
+
+// The kind of the opaque drawing item that marks a text box in a run until its shape is read;
+// the mark's XML is the box's index among the paragraph's marks.
+inline constexpr std::string_view kTextBoxMarkKind = "textBoxMark";
+
 // What every inline reader needs of the story being read. The paragraph reader fills it from
 // the story's own context and passes the same one to every container of the paragraph.
 struct InlineReadContext {
@@ -39,30 +59,19 @@ struct InlineReadContext {
   // Where identical formatting read from the package is shared; none keeps a record per run,
   // paragraph and cell.
   FormattingInterner* formatting = nullptr;
+  // Where the paragraph being read marks its text boxes; none gives text boxes nothing.
+  TextBoxMarks* text_boxes = nullptr;
 };
 
 using InlineItems = std::vector<ParagraphContentItem>;
 using InlineResult = Result<InlineItems, opc::PackageError>;
 
-// A w:r that holds a w:drawing or an mc:AlternateContent, a child of a container or of a tracked
-// change directly inside it, and the item of the container's content it became: none when a field
-// took it in. The text boxes of such runs are read after the paragraph and go to the run their
-// own w:r became.
-struct DrawingRun {
-  const xml::XmlElement* run = nullptr;
-  uint32_t ordinal = 0;  // among the container's direct w:r children
-  std::optional<uint32_t> item;
-  // Inside a tracked change: the run's place in the change's content, the change being `item`.
-  std::optional<uint32_t> inner;
-};
-using DrawingRuns = std::vector<DrawingRun>;
 
 // The items of `container`'s children. `depth` is the container's nesting depth (every
 // container read from here is one deeper); `deletion` is set inside w:del and w:moveFrom, where
-// deleted text reads as text. With `drawing_runs`, the container's runs that hold drawings are
-// noted there. Fails with the "nestingDepth" or "fieldDepth" resource limit.
+// deleted text reads as text. Fails with the "nestingDepth" or "fieldDepth" resource limit.
 InlineResult read_inline_content(const xml::XmlElement& container, const InlineReadContext& ctx,
-                                 uint64_t depth, bool deletion, DrawingRuns* drawing_runs = nullptr);
+                                 uint64_t depth, bool deletion);
 
 // The length of one node in UTF-16 code units as bookmarks and comment ranges count it: text,
 // field instructions, tabs, symbols and hyphens; a field by its result; an equation by its text.

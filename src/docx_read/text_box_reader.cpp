@@ -1,9 +1,14 @@
 #include "docx_read/text_box_reader.hpp"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "docx_model/story_content_json.hpp"
@@ -11,6 +16,7 @@
 #include "docx_read/drawing_outline.hpp"
 #include "docx_read/drawing_placement.hpp"
 #include "docx_read/drawing_properties.hpp"
+#include "docx_read/field_reader.hpp"
 #include "docx_read/graphic_reader.hpp"
 #include "docx_read/shape_reader.hpp"
 
@@ -71,48 +77,7 @@ Shape plain_text_box(const XmlElement& wrapper, const XmlElement& shape) {
   return values;
 }
 
-// The runs of a paragraph that receive its text boxes: for `holder`, the run its w:r became,
-// else (a field took it in) the item at its ordinal when that is a run, or the last run when the
-// ordinal lies past the items; none otherwise. A run of a tracked change that a field took in has
-// no place. The last run is looked for once, however many boxes fall back to it: the pass adds
-// no item to the paragraph.
-class Receivers {
- public:
-  explicit Receivers(Paragraph& paragraph) : paragraph_(paragraph) {}
-
-  Run* of(const DrawingRun& holder) {
-    const size_t n = paragraph_.content.size();
-    if (holder.inner) {
-      auto* change = holder.item && *holder.item < n ? std::get_if<TrackedInline>(&paragraph_.content[*holder.item])
-                                                     : nullptr;
-      if (!change || *holder.inner >= change->content.size()) return nullptr;
-      return std::get_if<Run>(&change->content[*holder.inner]);
-    }
-    if (holder.item && *holder.item < n) return run_at(*holder.item);
-    if (holder.ordinal < n) return run_at(holder.ordinal);
-    if (!last_run_) {
-      last_run_.emplace();
-      for (size_t i = n; i-- > 0;) {
-        if (run_at(i)) {
-          *last_run_ = i;
-          break;
-        }
-      }
-    }
-    return *last_run_ ? run_at(**last_run_) : nullptr;
-  }
-
- private:
-  Run* run_at(size_t i) {
-    auto* node = std::get_if<InlineNode>(&paragraph_.content[i]);
-    return node ? std::get_if<Run>(node) : nullptr;
-  }
-
-  Paragraph& paragraph_;
-  std::optional<std::optional<size_t>> last_run_;  // outer: looked for yet
-};
-
-// The box's shape holding `content`. Apart from read_shape_body, whose frame is on the path of
+// The box's shape holding `content`. Apart from read_text_boxes, whose frame is on the path of
 // every text box nested in another: the records built here never sit on it.
 [[gnu::noinline]] ShapeItem text_box_item(const XmlElement& drawing, const XmlElement& shape_element,
                                           std::vector<json::Value> content) {
@@ -140,46 +105,160 @@ std::optional<ShapeTextBodyProperties> read_text_box_body_properties(const XmlEl
 
 namespace {
 
-Status<PackageError> read_box(const StoryReadContext& ctx, Receivers& receivers, const XmlElement& drawing,
-                              const DrawingRun& holder, uint64_t depth) {
-  const XmlElement* shape_element = text_box_shape(drawing.children);
-  if (!shape_element) return Ok{};
+// Where the marks of a paragraph's text boxes stand, every copy of a run included: the runs of
+// the paragraph's items, of its tracked changes, hyperlinks (runs and structured children),
+// content controls, simple fields and complex fields (flat runs, structured content and trees).
+// Walked with a list of its own, not by recursion: fields nest in one another within a container.
+class MarkSites {
+ public:
+  MarkSites(Paragraph& paragraph, size_t boxes) : counts_(boxes, 0) {
+    for (ParagraphContentItem& item : paragraph.content) {
+      if (auto* node = std::get_if<InlineNode>(&item)) pending_.push_back(node);
+      else if (auto* change = std::get_if<TrackedInline>(&item)) nodes(change->content);
+    }
+    while (!pending_.empty()) {
+      const Pending next = pending_.back();
+      pending_.pop_back();
+      if (auto* const* tree = std::get_if<StructuredFieldTree*>(&next)) this->tree(**tree);
+      else node(*std::get<InlineNode*>(next));
+    }
+  }
+
+  struct Site {
+    RunContent* item;
+    uint32_t box;
+  };
+  const std::vector<Site>& sites() const { return sites_; }
+  // How many marks each box has.
+  const std::vector<uint64_t>& counts() const { return counts_; }
+
+ private:
+  using Pending = std::variant<InlineNode*, StructuredFieldTree*>;
+
+  void nodes(std::vector<InlineNode>& list) {
+    for (InlineNode& n : list) pending_.push_back(&n);
+  }
+  void content(std::optional<StructuredFieldContent>& c) {
+    if (c && c->inline_nodes) nodes(*c->inline_nodes);
+  }
+  void runs(std::vector<Run>& list) {
+    for (Run& r : list) run(r);
+  }
+  void tree(StructuredFieldTree& t) {
+    content(t.code);
+    content(t.result);
+    if (t.children)
+      for (StructuredFieldTree& child : *t.children) pending_.push_back(&child);
+  }
+  void node(InlineNode& n) {
+    if (auto* r = std::get_if<Run>(&n)) {
+      run(*r);
+    } else if (auto* link = std::get_if<Boxed<Hyperlink>>(&n)) {
+      nodes((*link)->children);
+      if ((*link)->structured_children) nodes(*(*link)->structured_children);
+    } else if (auto* simple = std::get_if<Boxed<SimpleField>>(&n)) {
+      runs((*simple)->content);
+      content((*simple)->structured_result);
+      if ((*simple)->field_tree) pending_.push_back(&*(*simple)->field_tree);
+    } else if (auto* complex = std::get_if<Boxed<ComplexField>>(&n)) {
+      runs((*complex)->field_code);
+      runs((*complex)->field_result);
+      content((*complex)->structured_code);
+      content((*complex)->structured_result);
+      if ((*complex)->field_tree) pending_.push_back(&*(*complex)->field_tree);
+    } else if (auto* control = std::get_if<Boxed<InlineSdt>>(&n)) {
+      nodes((*control)->content);
+    }
+  }
+  void run(Run& r) {
+    for (RunContent& item : r.content) {
+      const auto* mark = std::get_if<OpaqueDrawingItem>(&item);
+      if (!mark || mark->kind != kTextBoxMarkKind) continue;
+      const std::string_view index = mark->xml;
+      uint32_t box = 0;
+      const auto [end, error] = std::from_chars(index.data(), index.data() + index.size(), box);
+      if (error != std::errc{} || end != index.data() + index.size() || box >= counts_.size()) continue;
+      sites_.push_back(Site{&item, box});
+      ++counts_[box];
+    }
+  }
+
+  std::vector<Pending> pending_;
+  std::vector<Site> sites_;
+  std::vector<uint64_t> counts_;
+};
+
+// The run of a paragraph's own that takes a box whose run left no mark (its content went with the
+// field characters it held): the item at the run's ordinal when that is a run, the last run
+// when the ordinal lies past the items; none otherwise, and none for a run of an inner container.
+class FallbackRuns {
+ public:
+  explicit FallbackRuns(Paragraph& paragraph) : paragraph_(paragraph) {}
+
+  Run* of(std::optional<uint32_t> ordinal) {
+    if (!ordinal) return nullptr;
+    const size_t n = paragraph_.content.size();
+    if (*ordinal < n) return run_at(*ordinal);
+    if (!looked_) {
+      looked_ = true;
+      for (size_t i = n; i-- > 0 && !last_run_;) last_run_ = run_at(i);
+    }
+    return last_run_;
+  }
+
+ private:
+  Run* run_at(size_t i) {
+    auto* node = std::get_if<InlineNode>(&paragraph_.content[i]);
+    return node ? std::get_if<Run>(node) : nullptr;
+  }
+
+  Paragraph& paragraph_;
+  bool looked_ = false;
+  Run* last_run_ = nullptr;  // the paragraph's items keep their places while boxes are added
+};
+
+// Read apart from read_text_boxes, whose frame is on the path of every text box nested in
+// another.
+[[gnu::noinline]] Result<ShapeItem, PackageError> read_box(const StoryReadContext& ctx, const XmlElement& drawing,
+                                                           uint64_t depth) {
   QMD_TRY_ASSIGN(std::vector<json::Value> content, read_text_box_content(ctx, drawing, depth));
-  ShapeItem item = text_box_item(drawing, *shape_element, std::move(content));
-  if (Run* run = receivers.of(holder)) run->content.push_back(std::move(item));
+  return text_box_item(drawing, *text_box_shape(drawing.children), std::move(content));
+}
+
+// Every copy of a box beyond the first counts against the bound of a field's copies: a run
+// held by nested fields is copied into each of them.
+Status<PackageError> check_copies(const StoryReadContext& ctx, const std::vector<ShapeItem>& shapes,
+                                  const std::vector<uint64_t>& counts) {
+  uint64_t weight = 0;
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    if (counts[i] < 2) continue;
+    const uint64_t one = sizeof(Shape) + json::to_json_text(shapes[i]).size();
+    const uint64_t copies = counts[i] - 1;
+    if (one > kMaxFieldWeight / copies || weight > kMaxFieldWeight - one * copies)
+      return make_err(limit_error(limit_name::kFieldDepth, ctx.inline_context.part_name));
+    weight += one * copies;
+  }
   return Ok{};
 }
 
 }  // namespace
 
-Status<PackageError> read_shape_body(const StoryReadContext& ctx, Paragraph& paragraph, const XmlElement& drawing,
-                                     const DrawingRun& holder, uint64_t depth) {
-  Receivers receivers(paragraph);
-  return read_box(ctx, receivers, drawing, holder, depth);
-}
-
-Status<PackageError> read_text_boxes(const StoryReadContext& ctx, Paragraph& paragraph, const DrawingRuns& runs,
+Status<PackageError> read_text_boxes(const StoryReadContext& ctx, Paragraph& paragraph, const TextBoxMarks& marks,
                                      uint64_t depth) {
   if (paragraph.content.empty()) return Ok{};
-  Receivers receivers(paragraph);
-  for (const DrawingRun& holder : runs) {
-    for (const XmlNode& n : holder.run->children) {
-      if (!n.is_element()) continue;
-      const XmlElement& child = n.as_element();
-      const std::string_view local = local_name(child.name);
-      if (local == "drawing") {
-        QMD_TRY(read_box(ctx, receivers, child, holder, depth));
-        continue;
-      }
-      if (local != "AlternateContent") continue;
-      const XmlElement* branch = child_by_local_name(child.children, "Choice");
-      if (!branch) branch = child_by_local_name(child.children, "Fallback");
-      if (!branch) continue;
-      for (const XmlNode& b : branch->children) {
-        if (b.is_element() && local_name(b.as_element().name) == "drawing")
-          QMD_TRY(read_box(ctx, receivers, b.as_element(), holder, depth));
-      }
-    }
+  std::vector<ShapeItem> shapes;
+  shapes.reserve(marks.boxes.size());
+  for (const TextBoxMarks::Box& box : marks.boxes) {
+    QMD_TRY_ASSIGN(ShapeItem shape, read_box(ctx, *box.drawing, depth));
+    shapes.push_back(std::move(shape));
+  }
+  const MarkSites found(paragraph, shapes.size());
+  QMD_TRY(check_copies(ctx, shapes, found.counts()));
+  for (const MarkSites::Site& site : found.sites()) *site.item = shapes[site.box];
+  FallbackRuns fallback(paragraph);
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    if (found.counts()[i] != 0) continue;
+    if (Run* run = fallback.of(marks.boxes[i].ordinal)) run->content.emplace_back(std::move(shapes[i]));
   }
   return Ok{};
 }

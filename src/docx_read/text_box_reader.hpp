@@ -1,7 +1,7 @@
 // The text boxes of a paragraph's runs: a DrawingML shape whose wps:txbx holds WordprocessingML
-// blocks. The drawing reader gives nothing for them; once the paragraph has been read, each
-// one's blocks are read one nesting level deeper and its shape, holding them, is appended to
-// the run that holds the drawing.
+// blocks. The drawing reader gives nothing for them; the inline reader marks them at the end of
+// the runs that hold them, and once the paragraph has been read, each one's blocks are read one
+// nesting level deeper and its shape, holding them, takes the place of its marks.
 #pragma once
 
 #include <cstdint>
@@ -20,17 +20,13 @@ namespace qmd::docx {
 // The body properties of a text box's wps:bodyPr; none when it sets nothing.
 std::optional<ShapeTextBodyProperties> read_text_box_body_properties(const xml::XmlElement& body);
 
-// Reads the text box of one w:drawing of `paragraph`'s run `holder` (noted while the paragraph
-// was read at `depth`) and appends its shape to that run. A drawing that is no text box changes
-// nothing. Fails with the errors of the text box's blocks, which leave the paragraph as it was.
-Status<opc::PackageError> read_shape_body(const StoryReadContext& ctx, Paragraph& paragraph,
-                                          const xml::XmlElement& drawing, const DrawingRun& holder,
-                                          uint64_t depth);
-
-// Every text box of the runs noted while `paragraph` was read at `depth`, in document order:
-// the w:drawing children of each run and those of the first mc:Choice (else the first
-// mc:Fallback) of each of its mc:AlternateContent children.
+// Reads the text boxes marked while `paragraph` was read at `depth`, in reading order, each one's
+// blocks one nesting level deeper, and puts each box's shape in place of every mark of it. A box
+// whose run kept no mark (its content went with the field characters it held) goes to the run
+// of the paragraph at its run's ordinal, else the paragraph's last run, else nowhere. Fails with
+// the errors of the boxes' blocks, or with "fieldDepth" when the copies that fields keep of the
+// boxes would hold more than a field may; the paragraph is then to be dropped.
 Status<opc::PackageError> read_text_boxes(const StoryReadContext& ctx, Paragraph& paragraph,
-                                          const DrawingRuns& runs, uint64_t depth);
+                                          const TextBoxMarks& marks, uint64_t depth);
 
 }  // namespace qmd::docx

@@ -115,3 +115,60 @@ def test_text_boxes_are_read_without_becoming_body_paragraphs():
         assert inner["paraId"] == "7D000000"
         assert inner["content"][0]["content"] == [{"type": "text", "text": "boxed words"}]
         assert shape["wrap"]["type"] == "square"
+
+
+def boxed_run(words):
+    # A run holding a text box whose one paragraph says `words`.
+    return (
+        b'<w:r><w:drawing><wp:inline><wp:extent cx="914400" cy="457200"/><wp:docPr id="5" name="Box"/>'
+        b"<a:graphic" + NAMESPACES + b"><a:graphicData><wps:wsp><wps:spPr/><wps:txbx><w:txbxContent><w:p><w:r><w:t>"
+        + words + b"</w:t></w:r></w:p></w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp></a:graphicData></a:graphic>"
+        b"</wp:inline></w:drawing></w:r>"
+    )
+
+
+CONTAINED_BOXES = {
+    b"in hyperlink": lambda r: b'<w:hyperlink w:anchor="top">' + r + b"</w:hyperlink>",
+    b"in control": lambda r: (
+        b'<w:sdt><w:sdtPr><w:tag w:val="t"/></w:sdtPr><w:sdtContent>' + r + b"</w:sdtContent></w:sdt>"
+    ),
+    b"in simple field": lambda r: b'<w:fldSimple w:instr=" PAGE ">' + r + b"</w:fldSimple>",
+    b"in field result": lambda r: (
+        b'<w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText> PAGE </w:instrText></w:r>'
+        b'<w:r><w:fldChar w:fldCharType="separate"/></w:r>' + r + b'<w:r><w:fldChar w:fldCharType="end"/></w:r>'
+    ),
+}
+
+
+def test_text_boxes_of_inline_containers_survive_a_save():
+    d = docx.Document()
+    for words in CONTAINED_BOXES:
+        d.add_paragraph().add_run(words.decode())
+    buf = io.BytesIO()
+    d.save(buf)
+    source = zipfile.ZipFile(io.BytesIO(buf.getvalue()))
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as target:
+        for info in source.infolist():
+            content = source.read(info.filename)
+            for words, wrap in CONTAINED_BOXES.items():
+                content = content.replace(b"<w:r><w:t>" + words + b"</w:t></w:r>", wrap(boxed_run(words)))
+            target.writestr(info, content)
+    document = qd.Document.open(out.getvalue())
+    assert "in hyperlink" not in document.text
+    saved = docx.Document(io.BytesIO(document.save()))
+    body = saved.element.body
+    boxes = {
+        "".join(t.text for t in box.iter(docx.oxml.ns.qn("w:t"))): next(box.iterancestors(docx.oxml.ns.qn("w:r")))
+        for box in body.iter(docx.oxml.ns.qn("w:txbxContent"))
+    }
+    # Each box is written back inside a run of the container that held it.
+    containers = {
+        "in hyperlink": "hyperlink",
+        "in control": "sdtContent",
+        "in simple field": "fldSimple",
+        "in field result": "p",
+    }
+    for words, container in containers.items():
+        run = boxes[words]
+        assert run.getparent().tag == docx.oxml.ns.qn("w:" + container), words

@@ -125,6 +125,37 @@ TEST(BlockContentReader, TablesWithNestingAndSpanRepair) {
   });
 }
 
+// A lone cell without a span takes the grid's width less the columns its row leaves empty
+// before and after it; a row that leaves the grid no more than one column gets no span.
+TEST(BlockContentReader, SpanRepairLeavesRoomForEmptyGridColumns) {
+  struct SpanCase {
+    std::string grid;  // the w:tblGrid, if any
+    std::string row_properties;
+    std::string span;  // the lone cell's formatting in the compact text, empty for none
+  };
+  const std::string three = R"(<w:tblGrid><w:gridCol w:w="1"/><w:gridCol w:w="1"/><w:gridCol w:w="1"/></w:tblGrid>)";
+  const SpanCase cases[] = {
+      {three, R"(<w:gridAfter w:val="2"/>)", ""},
+      {three, R"(<w:gridBefore w:val="1"/>)", R"("formatting":{"gridSpan":2.0},)"},
+      {three, R"(<w:gridBefore w:val="1"/><w:gridAfter w:val="1"/>)", ""},
+      {three, R"(<w:gridBefore w:val="0"/><w:gridAfter w:val="0"/>)", R"("formatting":{"gridSpan":3.0},)"},
+      {three, R"(<w:gridBefore w:val="7"/>)", ""},
+      // Unreadable counts leave nothing empty.
+      {three, R"(<w:gridAfter w:val="16385"/>)", R"("formatting":{"gridSpan":3.0},)"},
+      // Without a grid the widest row sets the width.
+      {"", R"(<w:gridAfter w:val="1"/>)", R"("formatting":{"gridSpan":2.0},)"},
+  };
+  const std::string cell = R"({"type":"tableCell","content":[{"type":"paragraph","content":[]}]})";
+  for (const SpanCase& c : cases) {
+    Reader reader;
+    const std::string json = reader.json("<w:tbl>" + c.grid + "<w:tr><w:tc/><w:tc/><w:tc/></w:tr><w:tr><w:trPr>" +
+                                         c.row_properties + "</w:trPr><w:tc/></w:tr></w:tbl>");
+    const std::string lone = R"("cells":[{"type":"tableCell",)" + c.span + R"("content":[{"type":"paragraph","content":[]}]}]}]}])";
+    EXPECT_TRUE(json.ends_with(lone)) << c.row_properties << "\n" << json;
+    EXPECT_NE(json.find(R"("cells":[)" + cell + "," + cell + "," + cell + "]"), std::string::npos) << json;
+  }
+}
+
 TEST(BlockContentReader, LimitsStopTheRead) {
   struct LimitCase {
     uint64_t ParseLimits::*limit;

@@ -86,12 +86,14 @@ TEST(TextBoxReader, TheBoxGoesToTheRunHoldingIt) {
                  R"(<w:r><w:fldChar w:fldCharType="end"/></w:r><w:r>)" + box + "</w:r>"),
        R"([{"type":"paragraph","content":[{"type":"complexField","instruction":"PAGE","fieldType":"PAGE","fieldCode":[{"type":"run","content":[{"type":"instrText","text":"PAGE"}]}],"fieldResult":[],"structuredCode":{"inline":[{"type":"run","content":[{"type":"instrText","text":"PAGE"}]}]},"fieldTree":{"version":1.0,"code":{"inline":[{"type":"run","content":[{"type":"instrText","text":"PAGE"}]}]},"displayMode":"result"}},{"type":"run","content":[)" +
            in_box + "]}]}]"},
-      // A run a field took in has no item of its own; past the items there is no run left
-      // to take its box.
+      // A run a field took in holds its box in every copy the field keeps of it.
       {"inside a field result",
        paragraph(R"(<w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:fldChar w:fldCharType="separate"/></w:r><w:r>)" +
                  box + R"(</w:r><w:r><w:fldChar w:fldCharType="end"/></w:r>)"),
-       R"([{"type":"paragraph","content":[{"type":"complexField","instruction":"","fieldType":"UNKNOWN","fieldCode":[],"fieldResult":[{"type":"run","content":[]}],"structuredResult":{"inline":[{"type":"run","content":[]}]},"fieldTree":{"version":1.0,"result":{"inline":[{"type":"run","content":[]}]},"displayMode":"result"}}]}])"},
+       R"([{"type":"paragraph","content":[{"type":"complexField","instruction":"","fieldType":"UNKNOWN","fieldCode":[],"fieldResult":[{"type":"run","content":[)" +
+           in_box + R"(]}],"structuredResult":{"inline":[{"type":"run","content":[)" + in_box +
+           R"(]}]},"fieldTree":{"version":1.0,"result":{"inline":[{"type":"run","content":[)" + in_box +
+           R"(]}]},"displayMode":"result"}}]}])"},
       // A run of a tracked change keeps its box (a change inside a change is not kept at all).
       {"in a tracked change",
        paragraph(R"(<w:ins w:id="1" w:author="A">)" + text_run("x") + "<w:r>" + box +
@@ -120,6 +122,72 @@ TEST(TextBoxReader, TheBoxGoesToTheRunHoldingIt) {
     Reader reader;
     EXPECT_EQ(reader.json(c.xml), c.json) << c.name;
   }
+}
+
+// Runs inside inline containers keep their boxes too, in every copy of the run the container or
+// an enclosing field keeps.
+TEST(TextBoxReader, RunsOfInlineContainersKeepTheirBoxes) {
+  const std::string box = "<w:r>" + text_box(paragraph(text_run("in"))) + "</w:r>";
+  const std::string held = R"({"type":"run","content":[)" + shape_json(kInnerParagraph) + "]}";
+  const std::string begin = R"(<w:r><w:fldChar w:fldCharType="begin"/></w:r>)";
+  const std::string separate = R"(<w:r><w:fldChar w:fldCharType="separate"/></w:r>)";
+  const std::string end = R"(<w:r><w:fldChar w:fldCharType="end"/></w:r>)";
+  struct Case {
+    const char* name;
+    std::string xml;
+    std::string json;
+  };
+  const Case cases[] = {
+      {"hyperlink", paragraph(R"(<w:hyperlink w:anchor="a">)" + box + "</w:hyperlink>"),
+       R"([{"type":"paragraph","content":[{"type":"hyperlink","href":"#a","anchor":"a","children":[)" + held + "]}]}]"},
+      {"hyperlink with a bookmark",
+       paragraph(R"(<w:hyperlink w:anchor="a"><w:bookmarkStart w:id="1" w:name="b"/>)" + box + "</w:hyperlink>"),
+       R"([{"type":"paragraph","content":[{"type":"hyperlink","href":"#a","anchor":"a","children":[{"type":"bookmarkStart","id":1.0,"name":"b"},)" +
+           held + R"(],"structuredChildren":[{"type":"bookmarkStart","id":1.0,"name":"b"},)" + held + "]}]}]"},
+      {"content control", paragraph("<w:sdt><w:sdtContent>" + box + "</w:sdtContent></w:sdt>"),
+       R"([{"type":"paragraph","content":[{"type":"inlineSdt","properties":{"sdtType":"richText"},"content":[)" + held + "]}]}]"},
+      {"simple field", paragraph(R"(<w:fldSimple w:instr="PAGE">)" + box + "</w:fldSimple>"),
+       R"([{"type":"paragraph","content":[{"type":"simpleField","instruction":"PAGE","fieldType":"PAGE","content":[)" + held +
+           R"(],"structuredResult":{"inline":[)" + held + R"(]},"fieldTree":{"version":1.0,"result":{"inline":[)" + held +
+           R"(]}}}]}])"},
+      {"field code", paragraph(begin + box + end),
+       R"([{"type":"paragraph","content":[{"type":"complexField","instruction":"","fieldType":"UNKNOWN","fieldCode":[)" + held +
+           R"(],"fieldResult":[],"structuredCode":{"inline":[)" + held + R"(]},"fieldTree":{"version":1.0,"code":{"inline":[)" +
+           held + R"(]},"displayMode":"result"}}]}])"},
+      {"hyperlink in a field result",
+       paragraph(begin + separate + R"(<w:hyperlink w:anchor="a">)" + box + "</w:hyperlink>" + end),
+       R"([{"type":"paragraph","content":[{"type":"complexField","instruction":"","fieldType":"UNKNOWN","fieldCode":[],"fieldResult":[)" +
+           held + R"(],"structuredResult":{"inline":[{"type":"hyperlink","href":"#a","anchor":"a","children":[)" + held +
+           R"(]}]},"fieldTree":{"version":1.0,"result":{"inline":[{"type":"hyperlink","href":"#a","anchor":"a","children":[)" +
+           held + R"(]}]},"displayMode":"result"}}]}])"},
+      // A run holding a field character gives the field nothing of its content: its box goes to
+      // the paragraph's run at its ordinal, past the items to the last run.
+      {"with the field's end",
+       paragraph(begin + R"(<w:r><w:fldChar w:fldCharType="end"/>)" + text_box(paragraph(text_run("in"))) + "</w:r>" +
+                 text_run("z")),
+       R"([{"type":"paragraph","content":[{"type":"complexField","instruction":"","fieldType":"UNKNOWN","fieldCode":[],"fieldResult":[],"fieldTree":{"version":1.0,"displayMode":"result"}},)"
+       R"({"type":"run","content":[{"type":"text","text":"z"},)" + shape_json(kInnerParagraph) + "]}]}]"},
+  };
+  for (const Case& c : cases) {
+    Reader reader;
+    EXPECT_EQ(reader.json(c.xml), c.json) << c.name;
+  }
+}
+
+// Fields keep copies of the runs they take in, an enclosing field copies of its inner fields: a
+// large box in a run deep in fields is bounded as a field's own content is.
+TEST(TextBoxReader, CopiesOfBoxesInFieldsAreBounded) {
+  auto in_fields = [](int levels, size_t text = size_t{1} << 20) {
+    std::string xml = "<w:r>" + text_box(paragraph(text_run(std::string(text, 'x')))) + "</w:r>";
+    for (int i = 0; i < levels; ++i)
+      xml = R"(<w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:fldChar w:fldCharType="separate"/></w:r>)" + xml +
+            R"(<w:r><w:fldChar w:fldCharType="end"/></w:r>)";
+    return paragraph(xml);
+  };
+  Reader reader;
+  EXPECT_TRUE(reader.read(in_fields(1)).ok());
+  EXPECT_TRUE(reader.read(in_fields(8, 10)).ok());
+  EXPECT_EQ(reader.json(in_fields(8)), "resource limit fieldDepth exceeded in word/document.xml");
 }
 
 TEST(TextBoxReader, TextBoxParagraphsTakeGeneratedTextIdsInReadingOrder) {

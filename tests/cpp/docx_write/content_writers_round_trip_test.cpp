@@ -184,6 +184,21 @@ TEST(ContentWritersRoundTrip, PicturesAndTextBoxes) {
       R"(<wps:bodyPr rot="0" vert="horz" anchor="ctr" lIns="91440" tIns="45720"/></wps:wsp>)" + frame_end +
       "</wp:anchor></w:drawing></w:r></w:p>";
   expect_round_trips({{inline_picture}, {anchored_picture}, {behind_picture}, {text_box}});
+
+  // A text box in a run of an inline container or of a field comes back where it was.
+  const size_t run_start = text_box.find("<w:r><w:drawing>");
+  const std::string box_run = text_box.substr(run_start, text_box.size() - run_start - std::string_view("</w:p>").size());
+  const std::string fields[] = {
+      R"(<w:p><w:hyperlink w:anchor="a">)" + box_run + "</w:hyperlink></w:p>",
+      R"(<w:p><w:sdt><w:sdtPr><w:tag w:val="t"/></w:sdtPr><w:sdtContent>)" + box_run + "</w:sdtContent></w:sdt></w:p>",
+      R"(<w:p><w:fldSimple w:instr=" PAGE ">)" + box_run + "</w:fldSimple></w:p>",
+      R"(<w:p><w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText xml:space="preserve"> PAGE </w:instrText></w:r>)"
+      R"(<w:r><w:fldChar w:fldCharType="separate"/></w:r>)" + box_run + R"(<w:r><w:fldChar w:fldCharType="end"/></w:r></w:p>)",
+  };
+  for (const std::string& source : fields) {
+    ASSERT_NE(blocks_json(source).find("Text Box 4"), std::string::npos) << source;
+    expect_round_trips({{source}});
+  }
 }
 
 // A written text box's blocks come back as the ones it was given.
