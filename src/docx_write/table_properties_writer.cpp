@@ -79,8 +79,21 @@ void write_table_formatting(XmlWriter& w, const TableFormatting& t) {
   if (t.look) write_look(w, *t.look);
 }
 
+void write_grid_count(XmlWriter& w, std::string_view name, const std::optional<double>& count) {
+  if (!count) return;
+  w.start_element(name);
+  w.write_rounded_attribute("w:val", count);
+  w.end_element();
+}
+
 void write_row_formatting(XmlWriter& w, const TableRowFormatting& r) {
   write_cnf_style_into(w, r.conditional_format);
+  // The grid columns a row leaves empty before and after its cells place every cell of the row:
+  // without them a saved row would slide its cells to the table's start.
+  write_grid_count(w, "w:gridBefore", r.grid_before);
+  write_grid_count(w, "w:gridAfter", r.grid_after);
+  write_table_measurement(w, r.width_before, "w:wBefore");
+  write_table_measurement(w, r.width_after, "w:wAfter");
   write_flag_element(w, "w:cantSplit", r.cant_split);
   write_flag_element(w, "w:tblHeader", r.header);
   if (r.height) {

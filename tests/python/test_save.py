@@ -97,7 +97,7 @@ def hand_made_main_xml():
 
 def hand_made_stories():
     """Headers with a text and a picture watermark, a footer, footnotes and endnotes, a comment
-    with a reply, an anchored picture and a nested table."""
+    with a reply, an anchored picture, a nested table and a row that starts one grid column in."""
     v = 'xmlns:v="urn:schemas-microsoft-com:vml" xmlns:o="urn:schemas-microsoft-com:office:office"'
     d = ('xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" '
          'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" '
@@ -121,6 +121,9 @@ def hand_made_stories():
         f'<w:p w14:paraId="00000012">{anchored}<w:r><w:t>anchored</w:t></w:r></w:p>'
         '<w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc><w:p><w:r><w:t>nested</w:t></w:r></w:p></w:tc></w:tr></w:tbl>'
         '<w:p/></w:tc></w:tr></w:tbl>'
+        '<w:tbl><w:tblGrid><w:gridCol w:w="1000"/><w:gridCol w:w="1000"/></w:tblGrid><w:tr>'
+        '<w:trPr><w:gridBefore w:val="1"/><w:wBefore w:w="1000" w:type="dxa"/></w:trPr>'
+        '<w:tc><w:p><w:r><w:t>shifted</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p/>'
         '<w:sectPr><w:headerReference w:type="default" r:id="rIdH1"/>'
         '<w:headerReference w:type="first" r:id="rIdH2"/><w:footerReference w:type="default" r:id="rIdF1"/>'
         '<w:pgSz w:w="12240" w:h="15840"/><w:titlePg/></w:sectPr>')
@@ -446,3 +449,8 @@ def test_a_failed_write_leaves_the_old_file_and_no_temporary_file(tmp_path):
     assert os.waitstatus_to_exitcode(status) == 0
     assert target.read_bytes() == old
     assert os.listdir(tmp_path) == ["big.docx"]
+
+
+def test_a_row_keeps_the_grid_columns_it_leaves_empty():
+    saved = parts(full_road_save(qd.Document.open(hand_made_stories())))[0]["word/document.xml"]
+    assert b'<w:trPr><w:gridBefore w:val="1"/><w:wBefore w:w="1000" w:type="dxa"/></w:trPr>' in saved
