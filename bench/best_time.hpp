@@ -14,3 +14,8 @@ double best_seconds(int rounds, Fn&& fn) {
   }
   return best;
 }
+
+// Seconds since `start`, for rounds that time several steps of one run apart.
+inline double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}

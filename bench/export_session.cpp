@@ -21,14 +21,6 @@
 
 using namespace qmd;
 
-namespace {
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   const opc::ParseLimits limits = raised_limits();
   std::printf("stories seed_ms write_ms session_ms\n");

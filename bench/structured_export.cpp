@@ -15,18 +15,11 @@
 #include "docx_source/part_index.hpp"
 #include "export_session/export_session.hpp"
 #include "opc/zip_container.hpp"
+#include "best_time.hpp"
 #include "raised_limits.hpp"
 #include "structured_export/structured_export.hpp"
 
 using namespace qmd;
-
-namespace {
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const opc::ParseLimits limits = raised_limits();

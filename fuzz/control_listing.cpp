@@ -8,21 +8,16 @@
 #include <string_view>
 
 #include "control_listing/control_listing.hpp"
-#include "docx_read/package_opener.hpp"
 #include "docx_source/part_index.hpp"
-#include "opc/zip_container.hpp"
+#include "opened_package.hpp"
 
 namespace {
 
 std::optional<std::string> listing_text(std::string_view bytes) {
-  qmd::opc::ParseLimits limits;
-  limits.xml_events = 20000;
-  auto opened = qmd::docx::open_package(bytes, qmd::docx::OpenRequest{}, limits);
-  if (!opened.ok()) return std::nullopt;
-  auto entries = qmd::opc::read_zip_container(bytes);
-  if (!entries.ok()) __builtin_trap();  // the open read the same container
-  const qmd::source::PackagePartIndex index = qmd::source::package_part_index(std::move(entries.value()));
-  auto listed = qmd::listing::read_content_controls(std::move(opened.value().model), index, {}, nullptr);
+  auto package = open_fuzz_package(bytes);
+  if (!package) return std::nullopt;
+  const qmd::source::PackagePartIndex index = qmd::source::package_part_index(std::move(package->entries));
+  auto listed = qmd::listing::read_content_controls(std::move(package->opened.model), index, {}, nullptr);
   if (!listed.ok()) return std::nullopt;
   for (const qmd::listing::ControlSnapshot& c : listed.value().controls) {
     if (!qmd::listing::query_matches(qmd::listing::IdQuery{c.control_id}, c)) __builtin_trap();

@@ -6,23 +6,18 @@
 #include <string>
 #include <string_view>
 
-#include "docx_read/package_opener.hpp"
 #include "docx_source/part_index.hpp"
 #include "export_session/export_session.hpp"
 #include "export_session/scratch_seeding.hpp"
-#include "opc/zip_container.hpp"
+#include "opened_package.hpp"
 
 namespace {
 
 std::shared_ptr<const qmd::session::SessionData> open_session(qmd::edit::EditingDoc& doc, std::string_view bytes) {
-  qmd::opc::ParseLimits limits;
-  limits.xml_events = 20000;
-  auto opened = qmd::docx::open_package(bytes, qmd::docx::OpenRequest{}, limits);
-  if (!opened.ok()) return nullptr;
-  auto entries = qmd::opc::read_zip_container(bytes);
-  if (!entries.ok()) __builtin_trap();  // the open read the same container
-  const qmd::source::PackagePartIndex index = qmd::source::package_part_index(std::move(entries.value()));
-  auto seeded = qmd::seeding::seed_document(std::move(opened.value().model), &index);
+  auto package = open_fuzz_package(bytes);
+  if (!package) return nullptr;
+  const qmd::source::PackagePartIndex index = qmd::source::package_part_index(std::move(package->entries));
+  auto seeded = qmd::seeding::seed_document(std::move(package->opened.model), &index);
   if (!seeded.ok()) return nullptr;
   auto session = qmd::session::open_editing_session(doc, std::move(seeded.value()));
   if (!session.ok()) {

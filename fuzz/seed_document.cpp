@@ -7,21 +7,16 @@
 #include <string>
 #include <string_view>
 
-#include "docx_read/package_opener.hpp"
 #include "docx_source/part_index.hpp"
-#include "opc/zip_container.hpp"
 #include "seeding/document_seeding.hpp"
+#include "opened_package.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  qmd::opc::ParseLimits limits;
-  limits.xml_events = 20000;
-  auto opened = qmd::docx::open_package(bytes, qmd::docx::OpenRequest{}, limits);
-  if (!opened.ok()) return 0;
-  auto entries = qmd::opc::read_zip_container(bytes);
-  if (!entries.ok()) __builtin_trap();  // the open read the same container
-  const qmd::source::PackagePartIndex index = qmd::source::package_part_index(std::move(entries.value()));
-  auto seeded = qmd::seeding::seed_document(std::move(opened.value().model), &index);
+  auto package = open_fuzz_package(bytes);
+  if (!package) return 0;
+  const qmd::source::PackagePartIndex index = qmd::source::package_part_index(std::move(package->entries));
+  auto seeded = qmd::seeding::seed_document(std::move(package->opened.model), &index);
   if (!seeded.ok()) return 0;
   std::set<std::string, std::less<>> ids;
   for (qmd::seeding::SeededStory& story : seeded.value().context.stories) {

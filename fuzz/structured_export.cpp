@@ -6,10 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "docx_read/package_opener.hpp"
-#include "opc/zip_container.hpp"
 #include "structured/structured_io.hpp"
 #include "structured_export/structured_export.hpp"
+#include "opened_package.hpp"
 
 namespace {
 
@@ -30,22 +29,18 @@ void check(const qmd::docx::ParsedDocument& model, const std::vector<qmd::opc::P
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  qmd::opc::ParseLimits limits;
-  limits.xml_events = 20000;
-  auto opened = qmd::docx::open_package(bytes, qmd::docx::OpenRequest{}, limits);
-  if (!opened.ok()) return 0;
-  auto entries = qmd::opc::read_zip_container(bytes);
-  if (!entries.ok()) __builtin_trap();  // the open read the same container
+  auto package = open_fuzz_package(bytes);
+  if (!package) return 0;
 
   qmd::structured_export::ExportRequest request;
   request.max_bytes = 1024;
-  check(opened.value().model, entries.value(), request);
+  check(package->opened.model, package->entries, request);
   request.stories = std::vector<StoryCategory>{StoryCategory::body,      StoryCategory::headers,
                                                StoryCategory::footers,   StoryCategory::footnotes,
                                                StoryCategory::endnotes,  StoryCategory::comments};
   request.revision_view = qmd::structured::RevisionView::markup;
   request.max_bytes = 65536;
   request.include_formatting = false;
-  check(opened.value().model, entries.value(), request);
+  check(package->opened.model, package->entries, request);
   return 0;
 }
