@@ -123,6 +123,13 @@ ListMarkerState::ListMarkerState(std::shared_ptr<const docx::NumberingDefinition
   if (numbering_) index_.emplace(*numbering_);
 }
 
+const InstanceLevels* ListMarkerState::levels_of(double num_id) {
+  if (!index_ || std::isnan(num_id)) return nullptr;  // a NaN matches no instance and must not grow the cache
+  auto it = levels_.find(num_id);
+  if (it == levels_.end()) it = levels_.emplace(num_id, instance_levels(*index_, num_id)).first;
+  return it->second ? &*it->second : nullptr;
+}
+
 std::vector<std::string> level_formats_of(const crdt::Value* value) {
   std::vector<std::string> formats;
   if (value == nullptr || !value->is_array()) return formats;
@@ -227,8 +234,7 @@ ListMarkerOutcome resolve_list_marker(const crdt::ValueMap& mark, ListMarkerStat
     format = *own;
   }
 
-  std::optional<InstanceLevels> instance;
-  if (state.index() != nullptr) instance = instance_levels(*state.index(), *num_id);
+  const InstanceLevels* instance = state.levels_of(*num_id);
   std::string key;
   if (instance) {
     key = instance->counter_key;

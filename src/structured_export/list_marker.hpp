@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -51,6 +52,8 @@ class ListMarkerState {
   explicit ListMarkerState(std::shared_ptr<const docx::NumberingDefinitions> numbering);
 
   const docx::NumberingIndex* index() const { return index_ ? &*index_ : nullptr; }
+  // The levels of an instance, derived once per story; none without definitions or instance.
+  const InstanceLevels* levels_of(double num_id);
 
   std::map<std::string, LevelCounters, std::less<>> counters;
   std::set<std::string, std::less<>> started;
@@ -58,6 +61,7 @@ class ListMarkerState {
  private:
   std::shared_ptr<const docx::NumberingDefinitions> numbering_;
   std::optional<docx::NumberingIndex> index_;
+  std::unordered_map<double, std::optional<InstanceLevels>> levels_;
 };
 
 // The marker of one list paragraph from its mark attributes; counts it when it is numbered.
