@@ -1,0 +1,87 @@
+#include "structured_export/attribute_number.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace qmd::structured_export {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool equals_folded(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+// Digits, an optional fraction and an optional exponent, nothing else.
+bool is_decimal_body(std::string_view s) {
+  size_t i = 0;
+  const auto digits = [&] {
+    const size_t from = i;
+    while (i < s.size() && is_digit(s[i])) ++i;
+    return i > from;
+  };
+  if (!digits()) return false;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    digits();
+  }
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (!digits()) return false;
+  }
+  return i == s.size();
+}
+
+}  // namespace
+
+std::optional<double> parse_decimal_text(std::string_view text) {
+  bool negative = false;
+  std::string_view body = text;
+  if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
+    negative = body.front() == '-';
+    body.remove_prefix(1);
+  }
+  double v = 0;
+  if (equals_folded(body, "inf") || equals_folded(body, "infinity")) {
+    v = std::numeric_limits<double>::infinity();
+  } else if (equals_folded(body, "nan")) {
+    v = std::numeric_limits<double>::quiet_NaN();
+  } else if (is_decimal_body(body)) {
+    const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+      // from_chars leaves the value alone on overflow and underflow; strtod gives the infinity
+      // or the zero that the text stands for. The text is already checked, so no locale or
+      // white-space rule of strtod can reach it.
+      const std::string copy(body);
+      v = std::strtod(copy.c_str(), nullptr);
+    } else if (ec != std::errc() || end != body.data() + body.size()) {
+      return std::nullopt;
+    }
+  } else {
+    return std::nullopt;
+  }
+  return negative ? -v : v;
+}
+
+std::optional<double> attribute_number(const crdt::Value* value) {
+  if (value == nullptr) return std::nullopt;
+  if (value->is_number()) return value->as_number();
+  if (value->is_integer()) return static_cast<double>(value->as_integer());
+  if (value->is_string()) return parse_decimal_text(value->as_string());
+  return std::nullopt;
+}
+
+std::optional<double> attribute_number(const crdt::ValueMap& map, std::string_view key) {
+  return attribute_number(map.find(key));
+}
+
+}  // namespace qmd::structured_export

@@ -1,0 +1,21 @@
+// How the export reads a number out of an editing-document attribute: a number, a 64-bit
+// integer, or a text that spells a decimal number. Each caller then judges the value by its own
+// rule (a fraction, a sign, an infinity), so this reading never rounds or clamps.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "crdt/value.hpp"
+
+namespace qmd::structured_export {
+
+// An optional sign, then digits with an optional fraction and exponent, or "inf", "infinity" or
+// "nan" in any letter case. No surrounding white space and no hexadecimal.
+std::optional<double> parse_decimal_text(std::string_view text);
+
+// Absent for a missing value and for every other kind.
+std::optional<double> attribute_number(const crdt::Value* value);
+std::optional<double> attribute_number(const crdt::ValueMap& map, std::string_view key);
+
+}  // namespace qmd::structured_export

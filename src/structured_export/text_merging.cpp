@@ -1,0 +1,44 @@
+#include "structured_export/text_merging.hpp"
+
+#include <utility>
+
+namespace qmd::structured_export {
+namespace {
+
+using structured::Inline;
+using structured::TextInline;
+using structured::TextRange;
+
+// Ranges must follow on from each other in one story and view; other anchors must be equal.
+bool anchors_join(const structured::Anchor& last, const structured::Anchor& next) {
+  if (const auto* a = std::get_if<TextRange>(&last)) {
+    const auto* b = std::get_if<TextRange>(&next);
+    return b != nullptr && a->story == b->story && a->view == b->view && a->end == b->start;
+  }
+  return last == next;
+}
+
+bool joins(const Inline& last, const Inline& next) {
+  return std::holds_alternative<TextInline>(last.content) && std::holds_alternative<TextInline>(next.content) &&
+         last.marks == next.marks && last.link == next.link && last.revisions == next.revisions &&
+         anchors_join(last.anchor, next.anchor);
+}
+
+}  // namespace
+
+std::vector<Inline> merge_adjacent_text(std::vector<Inline> inlines) {
+  std::vector<Inline> out;
+  out.reserve(inlines.size());
+  for (Inline& item : inlines) {
+    if (out.empty() || !joins(out.back(), item)) {
+      out.push_back(std::move(item));
+      continue;
+    }
+    Inline& last = out.back();
+    std::get<TextInline>(last.content).text += std::get<TextInline>(item.content).text;
+    if (auto* range = std::get_if<TextRange>(&last.anchor)) range->end = std::get<TextRange>(item.anchor).end;
+  }
+  return out;
+}
+
+}  // namespace qmd::structured_export
