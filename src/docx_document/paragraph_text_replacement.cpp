@@ -209,7 +209,7 @@ Result<EditResult, EngineError> open_for_replace_text(OpenedDocument& document, 
   // The swap: moves of shared handles and erasures, none of which can fail.
   body[block] = std::move(*in_body);
   for (auto& [at, prepared] : in_sections) *at = std::move(prepared);
-  std::erase_if(document.synthetic_identities, [&](const auto& entry) { return entry.second.assigned == para_id; });
+  std::erase_if(document.synthetic_identities, [&](const auto& identity) { return identity.second.assigned == para_id; });
   if (first_change) {
     changed.push_back(std::move(recorded));
     entry.changed = true;

@@ -125,7 +125,7 @@ class CommentPlanner {
  public:
   CommentPlanner(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn, ProjectionCache& projections,
                  bool selected)
-      : ctx_(ctx), doc_(doc), txn_(txn), projections_(projections), selected_(selected) {
+      : ctx_(ctx), txn_(txn), projections_(projections), selected_(selected) {
     if (const auto export_session = doc.lock_session()) writes_ = export_session->comment_writes->writes();
   }
 
@@ -278,7 +278,6 @@ class CommentPlanner {
   }
 
   WalkContext& ctx_;
-  edit::EditingDoc& doc_;
   const crdt::Txn& txn_;
   ProjectionCache& projections_;
   bool selected_;
