@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "crdt/utf16.hpp"
-#include "structured/structured_io.hpp"
+#include "docx_edit/story_content.hpp"
+#include "structured_export/attribute_number.hpp"
+#include "structured_export/formatting_marks.hpp"
 #include "structured_export/list_marker.hpp"
 #include "structured_export/paragraph_classification.hpp"
+#include "structured_export/revisions.hpp"
 #include "structured_export/text_merging.hpp"
 
 namespace qmd::structured_export {
@@ -18,99 +21,113 @@ using structured::Anchor;
 using structured::Block;
 using structured::Inline;
 
-constexpr uint64_t kTextCharge = 48;
-constexpr std::string_view kObjectReplacement = "\xEF\xBF\xBC";
-
-struct ParagraphInlines {
-  const WalkContext& ctx;
-  const std::string& story_id;
-  const ParagraphProjection& paragraph;
-  const Anchor& fallback;
-  structured::RangeView view;
-  std::vector<Inline> out;
-  uint32_t utf16_offset = 0;
-
-  Anchor range(uint32_t start, uint32_t end) const {
-    if (!std::holds_alternative<structured::ParagraphAnchor>(fallback)) return fallback;
-    return structured::TextRange{story_id, {paragraph.paragraph_id, start}, {paragraph.paragraph_id, end},
-                                 view};
-  }
-
-  Inline make(structured::InlineKind content, uint32_t start, uint32_t end) const {
-    Inline item{.id = {}, .anchor = range(start, end), .marks = std::nullopt, .link = std::nullopt,
-                .revisions = {}, .content = std::move(content)};
-    if (ctx.options.include_formatting) item.marks.emplace();
-    return item;
-  }
-
-  void text(std::string_view piece) {
-    if (piece.empty()) return;
-    const auto start = utf16_offset;
-    utf16_offset += static_cast<uint32_t>(crdt::utf16_length(piece));
-    out.push_back(make(structured::TextInline{std::string(piece)}, start, utf16_offset));
-  }
-
-  void single(structured::InlineKind content) {
-    const auto start = utf16_offset;
-    utf16_offset += 1;
-    out.push_back(make(std::move(content), start, utf16_offset));
-  }
-};
-
-bool has_own_inline(std::string_view kind) {
-  return kind == "commentRef" || kind == "noteRef" || kind == "image" || kind == "field" || kind == "sdt";
-}
-
-// The class of the embed at each U+FFFC of the paragraph's text, in order.
-std::vector<Inline> paragraph_inlines(WalkContext& ctx, const std::string& story_id,
-                                      const ParagraphProjection& paragraph, const Anchor& anchor) {
-  const auto view = ctx.options.revision_view == structured::RevisionView::original ? structured::RangeView::original
-                                                                                   : structured::RangeView::accepted;
-  ParagraphInlines walk{ctx, story_id, paragraph, anchor, view, {}, 0};
-  const std::string_view text = paragraph.text;
-  size_t embed_index = 0;
-  size_t piece_start = 0;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == '\t') {
-      walk.text(text.substr(piece_start, i - piece_start));
-      walk.single(structured::TabInline{});
-      i += 1;
-      piece_start = i;
-      continue;
-    }
-    if (text.compare(i, kObjectReplacement.size(), kObjectReplacement) == 0) {
-      walk.text(text.substr(piece_start, i - piece_start));
-      const auto* stop = embed_index < paragraph.embed_stops.size() ? &paragraph.embed_stops[embed_index] : nullptr;
-      const auto* embed = embed_index < paragraph.inline_embeds.size() ? &paragraph.inline_embeds[embed_index] : nullptr;
-      ++embed_index;
-      if (stop != nullptr && stop->embed_class == EmbedClass::line_break) {
-        walk.single(structured::BreakInline{structured::BreakType::line});
-      } else {
-        const std::string kind = embed != nullptr ? embed->kind : std::string("embed");
-        // Kinds with an inline of their own (notes, comments, images, fields, controls) are
-        // exported by the embed export; until it reads them they stand as placeholders without
-        // a warning, so that only kinds that will never be represented are reported.
-        if (!has_own_inline(kind)) push_diagnostic(ctx, structured::DiagnosticCode::unsupported_content, structured::DiagnosticSeverity::warning,
-                        walk.range(walk.utf16_offset, walk.utf16_offset + 1),
-                        "A " + kind + " inline is not represented in the export.");
-        walk.single(structured::UnsupportedInline{kind, std::nullopt});
-      }
-      i += kObjectReplacement.size();
-      piece_start = i;
-      continue;
-    }
-    ++i;
-  }
-  walk.text(text.substr(piece_start));
-  return merge_adjacent_text(std::move(walk.out));
-}
+// The estimate each inline adds to the advance check; only the exact measure at the commit
+// bounds the result.
+constexpr uint64_t kInlineCharge = 48;
 
 bool present(const crdt::Value* value) { return value != nullptr && !value->is_null() && !value->is_undefined(); }
 
 MarkChanges mark_changes(const ParagraphProjection& paragraph) {
   return {present(paragraph.mark_attributes.find("ins")), present(paragraph.mark_attributes.find("del"))};
 }
+
+std::optional<structured::Link> link_from_attribute(const crdt::Value* value) {
+  if (value == nullptr) return std::nullopt;
+  if (value->is_string()) {
+    if (value->as_string().empty()) return std::nullopt;
+    return structured::Link{value->as_string(), std::nullopt};
+  }
+  if (!value->is_map()) return std::nullopt;
+  const crdt::ValueMap& map = value->as_map();
+  auto href = attribute_text(map.find("href"));
+  if (!href || href->empty()) return std::nullopt;
+  return structured::Link{std::move(*href), attribute_text(map.find("tooltip"))};
+}
+
+bool has_own_inline(std::string_view kind) {
+  return kind == "commentRef" || kind == "noteRef" || kind == "image" || kind == "field" || kind == "sdt";
+}
+
+// The inlines of one paragraph from its own segments, in the export's revision view. Offsets
+// count UTF-16 units of the visible text, so an astral character counts two.
+class InlineWalk {
+ public:
+  InlineWalk(WalkContext& ctx, const crdt::Txn& txn, const std::string& story_id, const std::string& paragraph_id,
+             const Anchor& anchor, const MoveKeys* moves)
+      : ctx_(ctx), txn_(txn), story_id_(story_id), paragraph_id_(paragraph_id), anchor_(anchor), moves_(moves),
+        view_(ctx.options.revision_view) {}
+
+  void segment(const edit::StorySegment& s) {
+    if (view_ == structured::RevisionView::accepted && present(s.attributes.find("del"))) return excluded();
+    if (view_ == structured::RevisionView::original && present(s.attributes.find("ins"))) return excluded();
+    if (s.kind == edit::StorySegment::Kind::embed) return embed(s);
+    std::string_view text = s.text;
+    for (size_t tab = text.find('\t'); tab != std::string_view::npos; tab = text.find('\t')) {
+      piece(s, structured::TextInline{std::string(text.substr(0, tab))}, tab, 0);
+      piece(s, structured::TabInline{}, 1, 1);
+      text.remove_prefix(tab + 1);
+    }
+    piece(s, structured::TextInline{std::string(text)}, text.size(), 0);
+  }
+
+  std::vector<Inline> finish() { return merge_adjacent_text(std::move(out_)); }
+
+ private:
+  void excluded() { ctx_.revision_content_excluded = true; }
+
+  void embed(const edit::StorySegment& s) {
+    const crdt::ValueMap content = s.map ? plain_entries(*s.map, txn_) : crdt::ValueMap{};
+    const std::string kind = attribute_text(content.find("_kind")).value_or("embed");
+    if (kind == "break") return piece(s, structured::BreakInline{structured::BreakType::line}, 1, 1);
+    // Kinds with an inline of their own (notes, comments, images, fields, controls) belong to
+    // the embed export; until it reads them they stand as placeholders without a warning, so
+    // that only kinds that will never be represented are reported.
+    if (!has_own_inline(kind)) {
+      push_diagnostic(ctx_, structured::DiagnosticCode::unsupported_content, structured::DiagnosticSeverity::warning,
+                      range(offset_, offset_ + 1), "A " + kind + " inline is not represented in the export.");
+    }
+    piece(s, structured::UnsupportedInline{kind, std::nullopt}, 1, 1);
+  }
+
+  Anchor range(uint32_t start, uint32_t end) const {
+    if (!std::holds_alternative<structured::ParagraphAnchor>(anchor_)) return anchor_;
+    const auto range_view = view_ == structured::RevisionView::original ? structured::RangeView::original
+                                                                        : structured::RangeView::accepted;
+    return structured::TextRange{story_id_, {paragraph_id_, start}, {paragraph_id_, end}, range_view};
+  }
+
+  // `units` is the piece's UTF-16 length when known (tabs and embeds), else 0 to count it.
+  void piece(const edit::StorySegment& s, structured::InlineKind content, uint64_t bytes, uint64_t units) {
+    if (bytes == 0 || ctx_.stopped) return;
+    const auto* text = std::get_if<structured::TextInline>(&content);
+    if (text != nullptr) units = crdt::utf16_length(text->text);
+    const uint32_t start = offset_;
+    offset_ = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{offset_} + units, UINT32_MAX));
+    if (!ctx_.advance(0, (text != nullptr ? bytes : 0) + kInlineCharge)) return;
+    Inline item{{}, range(start, offset_), std::nullopt, link_from_attribute(s.attributes.find("hyperlink")), {},
+                std::move(content)};
+    if (ctx_.options.include_formatting) item.marks = item_marks(s.attributes);
+    if (view_ == structured::RevisionView::markup) {
+      if (const auto* ins = s.attributes.find("ins"); present(ins)) {
+        item.revisions.push_back(read_revision(*ins, RevisionSide::insertion, moves_));
+      }
+      if (const auto* del = s.attributes.find("del"); present(del)) {
+        item.revisions.push_back(read_revision(*del, RevisionSide::deletion, moves_));
+      }
+    }
+    out_.push_back(std::move(item));
+  }
+
+  WalkContext& ctx_;
+  const crdt::Txn& txn_;
+  const std::string& story_id_;
+  const std::string& paragraph_id_;
+  const Anchor& anchor_;
+  const MoveKeys* moves_;
+  structured::RevisionView view_;
+  uint32_t offset_ = 0;
+  std::vector<Inline> out_;
+};
 
 structured::SectionBreakType section_break_type(const WalkContext& ctx, size_t section) {
   if (section >= ctx.sections.size() || !ctx.sections[section].break_type) {
@@ -122,18 +139,6 @@ structured::SectionBreakType section_break_type(const WalkContext& ctx, size_t s
   if (type == "oddPage") return structured::SectionBreakType::odd_page;
   if (type == "evenPage") return structured::SectionBreakType::even_page;
   return structured::SectionBreakType::next_page;
-}
-
-uint64_t inline_bytes(const std::vector<Inline>& inlines) {
-  uint64_t bytes = 0;
-  for (const auto& item : inlines) {
-    if (const auto* text = std::get_if<structured::TextInline>(&item.content)) {
-      bytes += text->text.size() + kTextCharge;
-    } else {
-      bytes += kTextCharge;
-    }
-  }
-  return bytes;
 }
 
 }  // namespace
@@ -162,6 +167,16 @@ void walk_story(WalkContext& ctx, const StoryWalk& walk) {
   if (view == ProjectionView::original) {
     original = walk.projections.bounded(walk.txn, ctx.session, walk.story_id, ProjectionView::original, limit).first;
   }
+
+  // The story's segments in position order; each paragraph takes its own from a single cursor.
+  std::shared_ptr<const edit::StoryContent> content;
+  if (auto text = edit::story_text(walk.txn, walk.story_id); text.ok()) {
+    content = edit::read_story_content(walk.doc, walk.story_id, text.value(), walk.txn);
+  }
+  static const std::vector<edit::StorySegment> kNoSegments;
+  const auto& segments = content ? content->segments : kNoSegments;
+  size_t cursor = 0;
+  const MoveKeys* moves = ctx.session != nullptr ? &ctx.session->move_keys : nullptr;
 
   std::shared_ptr<const docx::NumberingDefinitions> numbering;
   if (ctx.session != nullptr && ctx.session->sources) numbering = ctx.session->sources->numbering;
@@ -194,11 +209,12 @@ void walk_story(WalkContext& ctx, const StoryWalk& walk) {
     auto classification = classify_paragraph(ctx, input, anchor, markers);
     Block block{{}, anchor, structured::UnsupportedBlock{"w:p"}};
     if (auto* cls = std::get_if<ParagraphClass>(&classification)) {
-      // The original view reads the paragraph as it stood before the tracked changes.
-      const bool original_view = ctx.options.revision_view == structured::RevisionView::original;
-      const auto& shown = original_view && input.original != nullptr ? *input.original : paragraph;
-      structured::ParagraphData data{cls->style_id, paragraph_inlines(ctx, walk.story_id, shown, anchor)};
-      if (!ctx.advance(0, inline_bytes(data.inlines))) break;
+      InlineWalk inlines(ctx, walk.txn, walk.story_id, paragraph.paragraph_id, anchor, moves);
+      while (cursor < segments.size() && segments[cursor].offset < paragraph.content_start) ++cursor;
+      for (; cursor < segments.size() && segments[cursor].offset < paragraph.mark_position; ++cursor) {
+        inlines.segment(segments[cursor]);
+      }
+      structured::ParagraphData data{cls->style_id, inlines.finish()};
       if (cls->list) {
         block.body = structured::ListItemBlock{std::move(data), std::move(*cls->list), cls->heading};
       } else if (cls->heading) {

@@ -70,13 +70,24 @@ def test_paragraph_text_matches_python_docx(view):
     assert result["diagnostics"] == [] and not result["truncated"]
 
 
-def test_inline_ranges_count_utf16_units():
+def test_inlines_carry_marks_links_and_utf16_ranges():
     _, doc = built()
     mixed = doc.export_structured(revision_view="accepted")["stories"][0]["blocks"][5]
-    spans = [(i["kind"], i["anchor"]["start"]["offset"], i["anchor"]["end"]["offset"])
-             for i in mixed["paragraph"]["inlines"]]
+    link = {"href": "https://example.com/", "title": None}
     # The astral character counts two units.
-    assert spans == [("text", 0, 22), ("tab", 22, 23), ("text", 23, 24), ("break", 24, 25), ("text", 25, 41)]
+    assert [(i["kind"], i.get("text"), [m["kind"] for m in i["marks"]], i["link"], i["anchor"]["start"]["offset"],
+             i["anchor"]["end"]["offset"]) for i in mixed["paragraph"]["inlines"]] == [
+        ("text", "plain ", [], None, 0, 6),
+        ("text", "bold", ["bold"], None, 6, 10),
+        ("text", " and ", [], None, 10, 15),
+        ("text", "italic", ["italic"], None, 15, 21),
+        ("text", "x", [], None, 21, 22),
+        ("tab", None, [], None, 22, 23),
+        ("text", "y", [], None, 23, 24),
+        ("break", None, [], None, 24, 25),
+        ("text", "after \U0001F600 end", [], None, 25, 37),
+        ("text", "link", [], link, 37, 41),
+    ]
     assert {i["anchor"]["start"]["paraId"] for i in mixed["paragraph"]["inlines"]} == {mixed["anchor"]["paraId"]}
 
 
