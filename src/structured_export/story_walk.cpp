@@ -188,15 +188,58 @@ void walk_story(WalkContext& ctx, const StoryWalk& walk) {
                         !ctx.section_index.empty();
 
   const auto& paragraphs = accepted->paragraphs;
+  const auto paragraph_anchor = [&](const std::string& paragraph_id) -> Anchor {
+    if (walk.anchor_override) return *walk.anchor_override;
+    if (id_counts[paragraph_id] > 1) {
+      return structured::UnlocatedAnchor{walk.story_id, structured::UnlocatedReason::duplicate_paragraph_id};
+    }
+    return structured::ParagraphAnchor{walk.story_id, paragraph_id};
+  };
+  // The embeds standing between paragraphs, up to `end`, each anchored at the paragraph it
+  // stands before (the last one at the end of the story).
+  const auto place_block_embeds = [&](uint64_t end, size_t next_paragraph) {
+    const std::string no_paragraph;
+    const std::string& before = next_paragraph < paragraphs.size() ? paragraphs[next_paragraph].paragraph_id
+                                : paragraphs.empty()                ? no_paragraph
+                                                                    : paragraphs.back().paragraph_id;
+    for (; cursor < segments.size() && uint64_t{segments[cursor].offset} + segments[cursor].length <= end &&
+           segments[cursor].offset < end && !ctx.stopped;
+         ++cursor) {
+      const edit::StorySegment& s = segments[cursor];
+      if (s.kind != edit::StorySegment::Kind::embed) continue;
+      if (!ctx.count_walk_step() || !ctx.advance(1, 0)) return;
+      const bool accepted_view = ctx.options.revision_view == structured::RevisionView::accepted;
+      const bool original_view = ctx.options.revision_view == structured::RevisionView::original;
+      if ((accepted_view && present(s.attributes.find("del"))) || (original_view && present(s.attributes.find("ins")))) {
+        ctx.revision_content_excluded = true;
+        continue;
+      }
+      const crdt::ValueMap content = s.map ? plain_entries(*s.map, walk.txn) : crdt::ValueMap{};
+      const std::string kind = attribute_text(content.find("_kind")).value_or("embed");
+      const Anchor anchor = paragraph_anchor(before);
+      Block block{{}, anchor, structured::BreakBlock{structured::BreakType::page}};
+      if (kind == "columnBreak") {
+        block.body = structured::BreakBlock{structured::BreakType::column};
+      } else if (kind != "pageBreak") {
+        // Tables and block controls belong to their own exports; until then they stand as
+        // placeholders that say what was left out.
+        push_diagnostic(ctx, structured::DiagnosticCode::unsupported_content, structured::DiagnosticSeverity::warning,
+                        anchor, "A " + kind + " block is not represented in the export.");
+        block.body = structured::UnsupportedBlock{kind};
+      }
+      emit_block(ctx, out, true, EmittedBlock{std::nullopt, std::move(block), take_pending_diagnostics(ctx)});
+    }
+  };
+
   for (size_t i = 0; i < paragraphs.size() && !ctx.stopped; ++i) {
     const auto& paragraph = paragraphs[i];
+    while (cursor < segments.size() && segments[cursor].offset < paragraph.start) ++cursor;
+    place_block_embeds(paragraph.content_start, i);
+    if (ctx.stopped) break;
     if (!ctx.count_walk_step()) break;
     if (!ctx.advance(1, 0) || ctx.stopped) break;
-    Anchor anchor = structured::ParagraphAnchor{walk.story_id, paragraph.paragraph_id};
-    if (walk.anchor_override) {
-      anchor = *walk.anchor_override;
-    } else if (id_counts[paragraph.paragraph_id] > 1) {
-      anchor = structured::UnlocatedAnchor{walk.story_id, structured::UnlocatedReason::duplicate_paragraph_id};
+    const Anchor anchor = paragraph_anchor(paragraph.paragraph_id);
+    if (std::holds_alternative<structured::UnlocatedAnchor>(anchor) && !walk.anchor_override) {
       push_diagnostic(ctx, structured::DiagnosticCode::ambiguous_identity, structured::DiagnosticSeverity::warning,
                       anchor,
                       "Paragraph id " + paragraph.paragraph_id + " occurs more than once in story " + walk.story_id +
@@ -233,12 +276,18 @@ void walk_story(WalkContext& ctx, const StoryWalk& walk) {
         const size_t next = found->second + 1;
         emit_block(ctx, out, true,
                    EmittedBlock{std::nullopt,
-                                Block{{}, Anchor{structured::ParagraphAnchor{walk.story_id, paragraph.paragraph_id}},
+                                Block{{}, paragraph_anchor(paragraph.paragraph_id),
                                       structured::SectionBreakBlock{static_cast<uint32_t>(next),
                                                                     section_break_type(ctx, next)}},
                                 {}});
       }
     }
+  }
+  if (!ctx.stopped) {
+    if (!paragraphs.empty()) {
+      while (cursor < segments.size() && segments[cursor].offset <= paragraphs.back().mark_position) ++cursor;
+    }
+    place_block_embeds(status == ProjectionStatus::cut ? uint64_t{limit} : UINT64_MAX, paragraphs.size());
   }
   if (status == ProjectionStatus::cut && !ctx.stopped) {
     ctx.story_too_large = true;

@@ -9,6 +9,7 @@ from docx.oxml import OxmlElement
 from docx.oxml.ns import qn
 
 import _quillmere_docx as qd
+from conftest import package
 
 HYPERLINK = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink"
 
@@ -104,3 +105,31 @@ def test_max_blocks_is_exact():
     assert not doc.export_structured(revision_view="accepted", max_blocks=count)["truncated"]
     cut = doc.export_structured(revision_view="accepted", max_blocks=count - 1)
     assert cut["truncated"] and cut["stories"][0]["blocks"] == full["stories"][0]["blocks"][:count - 1]
+
+
+W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
+TRACKED = (
+    '<w:p><w:r><w:t>keep </w:t></w:r>'
+    '<w:ins w:id="1" w:author="Ann" w:date="2020-01-01T00:00:00Z"><w:r><w:t>new</w:t></w:r></w:ins>'
+    '<w:del w:id="2" w:author="Bo"><w:r><w:delText>old</w:delText></w:r></w:del></w:p>'
+    '<w:p><w:r><w:t>a</w:t></w:r><w:r><w:br w:type="page"/></w:r><w:r><w:t>b</w:t></w:r></w:p>'
+    '<w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p/>')
+
+
+@pytest.mark.parametrize("view, pieces, excluded", [
+    ("accepted", [("keep new", [])], True),
+    ("original", [("keep old", [])], True),
+    ("markup", [("keep ", []), ("new", [("insertion", "1", "Ann")]), ("old", [("deletion", "2", "Bo")])], False),
+])
+def test_tracked_text_by_view_and_blocks_between_paragraphs(view, pieces, excluded):
+    xml = f'<w:document xmlns:w="{W}"><w:body>{TRACKED}</w:body></w:document>'.encode()
+    result = qd.Document.open(package([("word/document.xml", xml)])).export_structured(revision_view=view)
+    blocks = result["stories"][0]["blocks"]
+    assert [(i["text"], [(r["kind"], r["id"], r["author"]) for r in i["revisions"]])
+            for i in blocks[0]["paragraph"]["inlines"]] == pieces
+    # The break and the table stand where they stood; the table is not exported yet and says so.
+    assert [b["kind"] for b in blocks] == ["paragraph", "paragraph", "break", "unsupported", "paragraph"]
+    assert blocks[2]["breakType"] == "page" and blocks[3]["element"] == "table"
+    codes = [d["code"] for d in result["diagnostics"]]
+    assert codes.count("unsupported-content") == 1
+    assert ("revision-content-excluded" in codes) == excluded
