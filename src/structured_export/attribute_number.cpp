@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "json/number_format.hpp"
+
 namespace qmd::structured_export {
 namespace {
 
@@ -82,6 +84,21 @@ std::optional<double> attribute_number(const crdt::Value* value) {
 
 std::optional<double> attribute_number(const crdt::ValueMap& map, std::string_view key) {
   return attribute_number(map.find(key));
+}
+
+std::optional<std::string> attribute_text(const crdt::Value* value) {
+  if (value == nullptr) return std::nullopt;
+  if (value->is_string()) return value->as_string();
+  std::string text;
+  if (value->is_integer()) {
+    json::append_i64(text, value->as_integer());
+    return text;
+  }
+  if (value->is_number()) {
+    json::append_plain_decimal(text, value->as_number(), json::NonFiniteText::short_words);
+    return text;
+  }
+  return std::nullopt;
 }
 
 }  // namespace qmd::structured_export

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "crdt/value.hpp"
@@ -17,5 +18,9 @@ std::optional<double> parse_decimal_text(std::string_view text);
 // Absent for a missing value and for every other kind.
 std::optional<double> attribute_number(const crdt::Value* value);
 std::optional<double> attribute_number(const crdt::ValueMap& map, std::string_view key);
+
+// The text form of a value: a string itself, a number in plain decimal (whole numbers without a
+// fraction, the infinities as "inf" and "-inf"), an integer in digits; none for anything else.
+std::optional<std::string> attribute_text(const crdt::Value* value);
 
 }  // namespace qmd::structured_export

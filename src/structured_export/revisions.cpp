@@ -3,23 +3,14 @@
 #include <cmath>
 #include <optional>
 
-#include "json/number_format.hpp"
+#include "structured_export/attribute_number.hpp"
 
 namespace qmd::structured_export {
 namespace {
 
 std::optional<std::string> id_text(const crdt::Value& v) {
-  std::string text;
-  if (v.is_string()) return v.as_string();
-  if (v.is_integer()) {
-    json::append_i64(text, v.as_integer());
-    return text;
-  }
-  if (v.is_number() && std::isfinite(v.as_number())) {
-    json::append_plain_decimal(text, v.as_number());
-    return text;
-  }
-  return std::nullopt;
+  if (v.is_number() && !std::isfinite(v.as_number())) return std::nullopt;
+  return attribute_text(&v);
 }
 
 std::optional<std::string> text_member(const crdt::ValueMap& map, std::string_view key) {

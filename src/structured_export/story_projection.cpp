@@ -31,15 +31,6 @@ bool is_block_embed(std::string_view kind) {
   return kind == "table" || kind == "blockSdt" || kind == "pageBreak" || kind == "columnBreak";
 }
 
-// The plain entries of an embedded map; entries holding shared types are left out.
-crdt::ValueMap plain_entries(const crdt::Map& map, const crdt::Txn& txn) {
-  crdt::ValueMap out;
-  for (const auto& [key, entry] : map.entries(txn)) {
-    if (entry.value() != nullptr) out.put(key, *entry.value());
-  }
-  return out;
-}
-
 std::string text_or_empty(const crdt::Value* v) { return v != nullptr && v->is_string() ? v->as_string() : std::string(); }
 
 const crdt::Value* text_value(const crdt::Value* v) { return v != nullptr && v->is_string() ? v : nullptr; }
@@ -87,6 +78,14 @@ void add_tracked_range(std::vector<TrackedRange>& ranges, uint32_t start, uint32
 }
 
 }  // namespace
+
+crdt::ValueMap plain_entries(const crdt::Map& map, const crdt::Txn& txn) {
+  crdt::ValueMap out;
+  for (const auto& [key, entry] : map.entries(txn)) {
+    if (entry.value() != nullptr) out.put(key, *entry.value());
+  }
+  return out;
+}
 
 std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crdt::Txn& txn,
                                                 const session::SessionData* session, std::string_view story_id,

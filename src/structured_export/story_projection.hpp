@@ -73,6 +73,9 @@ struct StoryProjection {
   bool complete = true;
 };
 
+// The plain entries of an embedded map; entries holding shared types are left out.
+crdt::ValueMap plain_entries(const crdt::Map& map, const crdt::Txn& txn);
+
 inline constexpr uint32_t kNoPositionLimit = UINT32_MAX;
 
 // None when the story does not exist. Items that end past `limit` are not projected.

@@ -104,8 +104,11 @@ def test_default_options_export_the_body():
                             "stories", "diagnostics", "truncated"]
     assert result["revisionView"] == "original" and result["anchorScope"] == "snapshot"
     assert result["includedStories"] == ["body"]
-    assert result["stories"] == [{"story": "body", "kind": "body", "part": "word/document.xml", "noteId": None,
-                                  "comment": None, "uses": [], "blocks": []}]
+    [body] = result["stories"]
+    assert {k: v for k, v in body.items() if k != "blocks"} == {
+        "story": "body", "kind": "body", "part": "word/document.xml", "noteId": None, "comment": None, "uses": []}
+    assert [[i.get("text") for i in b["paragraph"]["inlines"]] for b in body["blocks"]] == [
+        ["Body 0"], ["Body 1"], ["Body 2"], []]
     assert [(d["code"], d["message"]) for d in result["diagnostics"]] == [
         ("stories-omitted", '1 headers stories are not included; select "headers" to include them.'),
         ("stories-omitted", '2 footnotes stories are not included; select "footnotes" to include them.'),
@@ -199,7 +202,13 @@ def test_results_stay_within_max_bytes_and_truncate_once():
             assert codes.count("truncated") == 1 and codes[-1] == "truncated"
             assert result["diagnostics"][-1]["message"] == (
                 "The export stopped at its limits; content after this point is not included.")
-        assert result["stories"] == full_stories[:len(result["stories"])]
+        # Whole stories up to the last one, which may stop after any of its blocks.
+        stories = result["stories"]
+        if stories:
+            assert stories[:-1] == full_stories[:len(stories) - 1]
+            last, whole = stories[-1], full_stories[len(stories) - 1]
+            assert last["blocks"] == whole["blocks"][:len(last["blocks"])]
+            assert {**last, "blocks": []} == {**whole, "blocks": []}
     # Truncated below some size, complete from it on.
     flags = [doc.export_structured(revision_view="markup", stories=everything, max_bytes=b)["truncated"]
              for b in range(1024, len(compact(full)) + 200, 97)]
