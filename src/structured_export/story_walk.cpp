@@ -214,8 +214,8 @@ void walk_story(WalkContext& ctx, const StoryWalk& walk) {
         ctx.revision_content_excluded = true;
         continue;
       }
-      const crdt::ValueMap content = s.map ? plain_entries(*s.map, walk.txn) : crdt::ValueMap{};
-      const std::string kind = attribute_text(content.find("_kind")).value_or("embed");
+      const crdt::ValueMap payload = s.map ? plain_entries(*s.map, walk.txn) : crdt::ValueMap{};
+      const std::string kind = attribute_text(payload.find("_kind")).value_or("embed");
       const Anchor anchor = paragraph_anchor(before);
       Block block{{}, anchor, structured::BreakBlock{structured::BreakType::page}};
       if (kind == "columnBreak") {
