@@ -349,6 +349,11 @@ def run_table_seeding(bin_dir: Path) -> None:
         print(f"  {shape:<16}{n:>8}{f'{t:.1f} ({t * 1e6 / n:.0f})':>18}{growth:>8}")
 
 
+def per_paragraph(ms: float, n: int) -> str:
+    """A time in milliseconds with its nanoseconds per paragraph in brackets."""
+    return f"{ms:.0f} ({ms * 1e6 / n:.0f})"
+
+
 def long_document_rows(exe: Path, sizes: list) -> list:
     """The rows a benchmark prints, after its header line, for open_read's long document at each size."""
     sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -375,8 +380,8 @@ def run_document_seeding(bin_dir: Path) -> None:
     print(f"  {'paragraphs':>10}{'MB':>7}{'stories':>9}{'open':>16}{'seeding':>16}{'insertions':>16}{'seed/open':>11}")
     for n, (size, stories, o, s, i) in zip(sizes, rows):
         o, s, i = float(o), float(s), float(i)
-        print(f"  {n:>10}{int(size) / 1e6:>7.1f}{int(stories):>9}{f'{o:.0f} ({o * 1e6 / n:.0f})':>16}"
-              f"{f'{s:.0f} ({s * 1e6 / n:.0f})':>16}{f'{i:.0f} ({i * 1e6 / n:.0f})':>16}{s / o:>10.1f}x")
+        print(f"  {n:>10}{int(size) / 1e6:>7.1f}{int(stories):>9}{per_paragraph(o, n):>16}"
+              f"{per_paragraph(s, n):>16}{per_paragraph(i, n):>16}{s / o:>10.1f}x")
 
 
 def run_export_session(bin_dir: Path) -> None:
@@ -391,8 +396,8 @@ def run_export_session(bin_dir: Path) -> None:
     print(f"  {'paragraphs':>10}{'stories':>9}{'seeding':>16}{'bare write':>16}{'session':>16}{'session/write':>15}")
     for n, (stories, s, w, o) in zip(sizes, rows):
         s, w, o = float(s), float(w), float(o)
-        print(f"  {n:>10}{int(stories):>9}{f'{s:.0f} ({s * 1e6 / n:.0f})':>16}{f'{w:.0f} ({w * 1e6 / n:.0f})':>16}"
-              f"{f'{o:.0f} ({o * 1e6 / n:.0f})':>16}{o / w:>14.2f}x")
+        print(f"  {n:>10}{int(stories):>9}{per_paragraph(s, n):>16}{per_paragraph(w, n):>16}"
+              f"{per_paragraph(o, n):>16}{o / w:>14.2f}x")
 
 
 def run_structured_export(bin_dir: Path) -> None:
@@ -407,7 +412,7 @@ def run_structured_export(bin_dir: Path) -> None:
     print(f"  {'paragraphs':>10}{'stories':>9}{'session':>16}{'export':>16}{'export/session':>16}")
     for n, (stories, s, e) in zip(sizes, rows):
         s, e = float(s), float(e)
-        print(f"  {n:>10}{int(stories):>9}{f'{s:.0f} ({s * 1e6 / n:.0f})':>16}{f'{e:.0f} ({e * 1e6 / n:.0f})':>16}"
+        print(f"  {n:>10}{int(stories):>9}{per_paragraph(s, n):>16}{per_paragraph(e, n):>16}"
               f"{e / s:>15.2f}x")
 
 
