@@ -13,8 +13,8 @@
 #include "json/value_writer.hpp"
 #include "seeding/document_seeding.hpp"
 #include "structured/structured_io.hpp"
+#include "structured_export/block_walk.hpp"
 #include "structured_export/story_selection.hpp"
-#include "structured_export/story_walk.hpp"
 #include "structured_export/walk_context.hpp"
 
 namespace qmd::structured_export {
@@ -152,7 +152,7 @@ bool export_plan(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn, 
   if (std::holds_alternative<body_source::ById>(plan.body)) {
     std::optional<std::string> part;
     if (ctx.session != nullptr && ctx.session->sources) part = source::story_part_path(*ctx.session->sources, story_id);
-    walk_story(ctx, StoryWalk{doc, txn, projections, story_id, nullptr, std::nullopt, std::move(part)});
+    walk_story_blocks(ctx, BlockWalk{{doc, txn, projections}, story_id, nullptr, std::nullopt, std::move(part)});
     return !ctx.stopped;
   }
   if (body_is_empty(plan.body)) return true;
@@ -179,8 +179,11 @@ bool export_plan(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn, 
   ++ctx.scratch_depth;
   {
     const crdt::ReadTxn scratch_txn = scratch.doc().read();
-    walk_story(ctx, StoryWalk{scratch, scratch_txn, scratch_projections, story_id, &seeded.value(), comment_anchor,
-                              std::string(kCommentsPart)});
+    walk_story_blocks(ctx, BlockWalk{{scratch, scratch_txn, scratch_projections},
+                                     story_id,
+                                     &seeded.value(),
+                                     comment_anchor,
+                                     std::string(kCommentsPart)});
   }
   --ctx.scratch_depth;
   return !ctx.stopped;

@@ -35,6 +35,12 @@ struct SectionEntry {
 
 using CodeCounts = std::map<structured::DiagnosticCode, uint64_t>;
 
+// The inlines one paragraph item marked as part of a field's result, with the piece's index.
+struct ResultPiece {
+  int64_t index = 0;
+  std::vector<structured::Inline> inlines;
+};
+
 struct WalkContext {
   WalkContext(const ExportOptions& options, const session::SessionData* session);
 
@@ -64,6 +70,8 @@ struct WalkContext {
   std::set<std::string, std::less<>> comment_ids;
   // Scratch editing documents by depth, reused by later scratch stories at the same depth.
   std::vector<std::unique_ptr<edit::EditingDoc>> scratch_pool;
+  // Handed by the inline walk to the next field inline, which takes them out.
+  std::vector<ResultPiece> pending_result_pieces;
 
   bool stopped = false;
   bool revision_content_excluded = false;

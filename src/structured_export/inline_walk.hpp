@@ -1,0 +1,48 @@
+// The inline walk: one paragraph's items turned into inlines under the export's revision view,
+// with the package-only items put back where they stood and anchors in UTF-16 offsets of the
+// paragraph's text in the view each item belongs to.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "crdt/value.hpp"
+#include "docx_edit/story_content.hpp"
+#include "structured/content.hpp"
+#include "structured_export/story_projection.hpp"
+#include "structured_export/story_state.hpp"
+#include "structured_export/walk_context.hpp"
+
+namespace qmd::structured_export {
+
+// What every inline made for one item shares.
+struct InlineBase {
+  std::vector<structured::Revision> revisions;
+  std::optional<std::vector<structured::FormattingMark>> marks;  // none without formatting
+  std::optional<structured::Link> link;
+  structured::Anchor anchor;
+};
+
+// Appends the inlines of paragraph `paragraph_index` of the state's accepted projection, read
+// from `items` (its own items, from its content start up to its mark).
+void walk_paragraph_inlines(std::vector<structured::Inline>& out, WalkContext& ctx, StoryState& state,
+                            uint64_t paragraph_index, std::span<const edit::StorySegment> items, uint64_t depth);
+
+// A non-empty string is an href; a map needs a non-empty "href" text and may give a "tooltip".
+std::optional<structured::Link> link_from_attribute(const crdt::Value* value);
+
+// A break or an unsupported element of the package, as an inline anchored at `anchor`; none
+// when the view leaves a tracked break out. Charged at its exact size.
+std::optional<structured::Inline> project_package_only_item(WalkContext& ctx, const structured::Anchor& anchor,
+                                                            const PackageOnlyInline& item);
+
+enum class AnchorView : uint8_t { accepted, original, none };
+
+// A text range over [start, end) in the view's paragraph, unless an override stands for it;
+// `fallback` when the view is none.
+structured::Anchor inline_range_anchor(AnchorView view, const ParagraphProjection* paragraph, const StoryState& state,
+                                       const structured::Anchor& fallback, uint32_t start, uint32_t end);
+
+}  // namespace qmd::structured_export

@@ -1,0 +1,129 @@
+// A story opened for the block walk: its projections in both views, its items, and the lookups
+// the block and inline walks consult as they go, all built once when the story is opened. Also
+// where the package content the editing document does not hold is put back: the blocks seeding
+// left out, under the block that followed them, and the inline items, under their paragraph
+// with the position they now stand at.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "crdt/doc.hpp"
+#include "docx_edit/editing_doc.hpp"
+#include "docx_edit/story_content.hpp"
+#include "export_session/scratch_seeding.hpp"
+#include "export_session/source_records.hpp"
+#include "structured/content.hpp"
+#include "structured_export/list_marker.hpp"
+#include "structured_export/paragraph_classification.hpp"
+#include "structured_export/revisions.hpp"
+#include "structured_export/story_projection.hpp"
+#include "structured_export/walk_context.hpp"
+
+namespace qmd::structured_export {
+
+// The editing document a story is read from, the read transaction held for the whole walk and
+// that document's projection cache: the session's document, or a scratch one.
+struct DocumentHandle {
+  edit::EditingDoc& doc;
+  const crdt::Txn& txn;
+  ProjectionCache& projections;
+};
+
+// The paragraph that opens a field result spanning several blocks, and the field's ordinal
+// among that paragraph's block-result fields.
+struct FieldRoute {
+  uint64_t paragraph_index = 0;
+  uint64_t ordinal = 0;
+  friend bool operator==(const FieldRoute&, const FieldRoute&) = default;
+};
+
+// A package block the editing document does not hold.
+struct OmittedBlock {
+  std::string element_kind;
+  std::optional<structured::Anchor> anchor;
+};
+
+// A package-only inline item with the position it resolved to. `item` points into the source
+// records of the session or of the scratch story, which outlive every walk of the export.
+struct PackageOnlyInline {
+  uint32_t position = 0;
+  bool nested = false;  // inside the embed at `position`
+  // Where it stands inside that embed's content (an inline content control), first step first;
+  // none or empty: not placed by path.
+  std::optional<std::vector<uint32_t>> path;
+  const session::PackageOnlyItem* item = nullptr;
+};
+
+struct StoryState {
+  DocumentHandle document;
+  std::string story_id;
+  std::optional<std::string> source_part;
+  // The style id the block walk set for the paragraph it walks; read by the field export.
+  std::optional<std::string> current_paragraph_style;
+  std::optional<structured::Anchor> anchor_override;
+  // Set by the block walk for one paragraph or block embed at a time.
+  std::optional<structured::Anchor> paragraph_override;
+
+  std::shared_ptr<const StoryProjection> accepted;
+  // The accepted projection itself in the accepted view.
+  std::shared_ptr<const StoryProjection> original;
+  std::shared_ptr<const edit::StoryContent> items;
+  // One per paragraph of the accepted projection.
+  std::vector<MarkChanges> mark_changes;
+
+  // By paragraph id (or, for a block embed, its "blockId", else its "story").
+  std::unordered_map<std::string, FieldRoute> field_result_membership;
+  std::unordered_set<uint64_t> field_result_openers;
+  std::map<std::pair<uint64_t, uint64_t>, structured::Anchor> field_result_anchors;  // filled by the inline walk
+
+  // Under the id of the block that followed them; `omitted_order` keeps the keys in the order
+  // the source block list records them, so what is left at the end is reported in that order.
+  std::unordered_map<std::string, std::vector<OmittedBlock>> omitted_source_blocks;
+  std::vector<std::string> omitted_order;
+  // By paragraph id, in source-record order; the inline walk takes its paragraph's list out.
+  std::unordered_map<std::string, std::vector<PackageOnlyInline>> package_only_items;
+  // Break embeds a package-only item or their paragraph already stands for.
+  std::unordered_set<uint32_t> placed_embeds;
+  std::unordered_set<std::string> duplicate_paragraph_ids;
+
+  // A story of a scratch editing document: its package grids and source records.
+  const session::ScratchStory* scratch = nullptr;
+  // The move set of `read_revision`: the scratch seeding's, else the session's, else none.
+  const MoveKeys* move_keys = nullptr;
+  // The list-marker counters of the top-level story, shared by its nested walks.
+  ListMarkerState* markers = nullptr;
+
+  // Set only when reading stopped at the position limit.
+  std::unordered_set<std::string> unread_ids;
+  uint32_t read_end = kNoPositionLimit;
+
+  // The paragraph override when set, else the caller's anchor override.
+  const std::optional<structured::Anchor>& current_anchor_override() const {
+    return paragraph_override ? paragraph_override : anchor_override;
+  }
+};
+
+struct StoryOpening {
+  DocumentHandle document;
+  std::string story_id;
+  const session::ScratchStory* scratch = nullptr;
+  std::optional<structured::Anchor> anchor_override;
+  std::optional<std::string> source_part;
+  ListMarkerState* markers = nullptr;
+  uint32_t position_limit = kNoPositionLimit;
+};
+
+// None when the story does not exist (the block walk reports it). Held by pointer so that a
+// chain of nested walks keeps its large state off the stack.
+std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening);
+
+}  // namespace qmd::structured_export
