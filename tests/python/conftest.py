@@ -4,6 +4,7 @@ import zipfile
 import pytest
 
 import _quillmere_docx as qd
+import fixture_corpus
 
 MINIMAL_DOCUMENT = (
     b'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
@@ -43,3 +44,12 @@ def raise_sample():
     if hook is None:
         pytest.skip("module installed without test hooks (use `make install`)")
     return hook
+
+
+def pytest_configure(config):
+    fixture_corpus.register_marker(config)
+    fixture_corpus.start_recording()
+
+
+def pytest_collection_modifyitems(session, config, items):
+    fixture_corpus.move_last(items)
