@@ -213,3 +213,48 @@ def test_two_threads_exporting_one_document_agree_with_one_thread():
     for t in threads:
         t.join()
     assert together == alone
+
+
+def test_a_setter_meets_a_running_export_with_already_borrowed():
+    document = qd.Document.open(python_docx_package([f"Paragraph {i}" for i in range(3000)]))
+    finished = threading.Event()
+
+    def export():
+        try:
+            for _ in range(5):
+                document.export_markdown(revision_view="accepted")
+        finally:
+            finished.set()
+
+    refusals = set()
+    worker = threading.Thread(target=export)
+    worker.start()
+    # The export holds its shared borrow with the interpreter lock released, so this thread runs
+    # meanwhile and its setter finds the document in use.
+    while not finished.is_set() and not refusals:
+        try:
+            document.author = "someone"
+        except RuntimeError as error:
+            refusals.add(str(error))
+    worker.join()
+    assert refusals == {"Already borrowed"}
+
+
+def test_calls_on_a_document_held_exclusively_are_refused():
+    hold = getattr(qd, "_while_exclusively_borrowed_for_tests", None)
+    if hold is None:
+        pytest.skip("module installed without test hooks (use `make install`)")
+    document = qd.Document.open(python_docx_package(["One"]))
+    content = document.export_structured(revision_view="accepted")
+    calls = [
+        lambda: document.export_markdown(revision_view="accepted"),
+        lambda: document.export_structured(revision_view="accepted"),
+        lambda: document.list_content_controls(),
+        lambda: document.find_content_controls({"kind": "tag", "tag": "x"}),
+    ]
+    for call in calls:
+        with pytest.raises(RuntimeError, match="^Already mutably borrowed$"):
+            hold(document, call)
+    # The module function touches no Document.
+    assert hold(document, lambda: qd.render_docx_markdown(content)) == document.export_markdown(
+        revision_view="accepted")
