@@ -1,4 +1,5 @@
 import io
+import os
 import zipfile
 
 import pytest
@@ -53,3 +54,11 @@ def pytest_configure(config):
 
 def pytest_collection_modifyitems(session, config, items):
     fixture_corpus.move_last(items)
+
+
+def pytest_sessionfinish(session):
+    # QMD_WRITE_OPENED_PACKAGES=folder keeps what the session opened, for the C++ test that reads
+    # a folder of packages (QMD_DOCUMENT_READS_CORPUS) under the sanitizers.
+    folder = os.environ.get("QMD_WRITE_OPENED_PACKAGES")
+    if folder:
+        fixture_corpus.write_recorded(folder)

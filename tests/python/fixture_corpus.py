@@ -59,6 +59,15 @@ def opened_packages():
     return found
 
 
+def write_recorded(folder):
+    """Writes every recorded package into `folder` (named by its digest), for the engine-side
+    test of every document read to run over under the sanitizers."""
+    os.makedirs(folder, exist_ok=True)
+    for key, (data, _, _) in _opened.items():
+        with open(os.path.join(folder, key[:16] + ".docx"), "wb") as f:
+            f.write(data)
+
+
 def move_last(items):
     """Puts the tests marked `runs_last` behind the others, keeping each group's order."""
     last = [item for item in items if item.get_closest_marker("runs_last")]
