@@ -3,7 +3,8 @@
 // is the rendering of the export: over packages written here (hand-written parts, a generated
 // long document) and over the folder of packages that the Markdown export fuzz target's seed
 // generator writes (python-docx documents and the packages the Python tests build), which
-// ctest hands over in QMD_DOCUMENT_READS_CORPUS.
+// ctest hands over in QMD_DOCUMENT_READS_CORPUS; any folder will do, such as the one a Python
+// test session fills when QMD_WRITE_OPENED_PACKAGES names it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
