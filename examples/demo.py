@@ -76,7 +76,7 @@ RELATIONSHIPS = "http://schemas.openxmlformats.org/officeDocument/2006/relations
 
 def sample_docx():
     """A small report built here from XML text: two sections, styled and formatted runs, a
-    table with a merged cell, a page break, a header and a footer."""
+    table with a merged cell, a page break, a header and a footer holding a content control."""
     def p(text, pid, ppr="", rpr=""):
         rpr = f"<w:rPr>{rpr}</w:rPr>" if rpr else ""
         return (f'<w:p w14:paraId="{pid}">{ppr}<w:r>{rpr}'
@@ -116,7 +116,9 @@ def sample_docx():
           'w:header="720" w:footer="720" w:gutter="0"/></w:sectPr>')
     document = f"<w:document {SAMPLE_NAMESPACES}><w:body>{body}</w:body></w:document>"
     header = f'<w:hdr {SAMPLE_NAMESPACES}>{p("Quarterly report - draft", "20000001")}</w:hdr>'
-    footer = f'<w:ftr {SAMPLE_NAMESPACES}>{p("Confidential", "20000002")}</w:ftr>'
+    footer = (f'<w:ftr {SAMPLE_NAMESPACES}><w:sdt><w:sdtPr><w:alias w:val="Classification"/>'
+              f'<w:tag w:val="classification"/></w:sdtPr><w:sdtContent>{p("Confidential", "20000002")}'
+              "</w:sdtContent></w:sdt></w:ftr>")
     rels = (
         '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
         f'<Relationship Id="rId1" Type="{RELATIONSHIPS}/header" Target="header1.xml"/>'
@@ -205,6 +207,7 @@ def main():
               "--api lists the module):")
         sample = qd.Document.open(sample_docx())
         show_document(sample)
+        show_exports(sample)
         show_save(sample)
         show_edit(sample)
     for path in args:
@@ -216,10 +219,38 @@ def main():
             continue
         show_document(doc)
         try:
+            show_exports(doc)
+        except (qd.ExportError, qd.EditError) as error:
+            print(f"  export refused: {type(error).__name__}: {error}")
+        try:
             show_save(doc)
             show_edit(doc)
         except (qd.ParseError, OSError) as error:
             print(f"  save refused: {type(error).__name__}: {error}")
+
+
+def show_exports(doc):
+    """The five calls that read a document as data, as the README's Exports section runs them
+    on the sample report."""
+    md = doc.export_markdown(revision_view="accepted")
+    print("\n  export_markdown(revision_view=\"accepted\"), its first two blocks and their anchors:")
+    for block in md["markdown"].split("\n\n")[1:3]:
+        print(textwrap.indent(block, "    "))
+    for marker in md["anchors"][:2]:
+        print(f"    {marker}")
+    content = doc.export_structured(revision_view="accepted")
+    try:
+        same = qd.render_docx_markdown(content) == md
+    except ValueError as error:  # content nested past what the structured reader takes
+        same = f"refused ({error})"
+    print(f"  render_docx_markdown(export_structured(...)) == export_markdown(...): {same}")
+    controls = doc.list_content_controls()["controls"]
+    print(f"  list_content_controls(): {[(c['tag'], c['alias'], c['value']) for c in controls][:5]}")
+    tags = [c["tag"] for c in controls if c["tag"]]
+    if tags:
+        found = doc.find_content_controls({"kind": "tag", "tag": tags[0]})["controls"]
+        print(f"  find_content_controls({{'kind': 'tag', 'tag': {tags[0]!r}}}): "
+              f"{[c['controlId'] for c in found]}")
 
 
 def show_save(doc):

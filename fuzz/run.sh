@@ -22,7 +22,7 @@ reads_xml() {
   [ -f "$src" ] || return 1
   helpers=$(sed -nE 's/^#include "([a-z_]+\.hpp)"$/\1/p' "$src" | sed "s|^|$here/|")
   # shellcheck disable=SC2086
-  grep -qE '^#include "(xml|docx_read|docx_source|docx_document)/|^#include "support/main_story' \
+  grep -qE '^#include "(xml|docx_read|docx_source|docx_document)/|^#include "support/(main_story|document_reads)' \
     "$src" $helpers 2>/dev/null
 }
 passed=0

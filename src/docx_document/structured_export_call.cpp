@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "docx_document/document_save.hpp"
+#include "docx_document/markdown_rendering.hpp"
 #include "structured/structured_io.hpp"
 #include "structured_export/structured_export.hpp"
 
@@ -11,30 +12,39 @@ namespace qmd::document {
 namespace {
 
 EngineError engine_error_of(structured_export::ExportError error) {
-  if (auto* refusal = std::get_if<structured::ExportFailure>(&error)) {
-    std::optional<std::string> target;
-    if (refusal->target) {
-      target.emplace();
-      structured::write_anchor(*refusal->target, *target);
-    }
-    return EngineError{engine_error::ExportRefused{static_cast<ExportRefusalCode>(refusal->code), std::move(target),
-                                                   std::move(refusal->message)}};
-  }
+  if (auto* refusal = std::get_if<structured::ExportFailure>(&error)) return export_refusal(*refusal);
   auto& step = std::get<structured_export::StepFailure>(error);
   return EngineError{engine_error::StoryEdit{edit::StoryEditError{edit::story_edit::InvalidUpdate{std::move(step.message)}}}};
 }
 
-}  // namespace
-
-Result<std::string, EngineError> export_structured(const OpenedDocument& document,
-                                                   const structured_export::ExportRequest& request) {
+Result<structured::DocxStructuredContent, EngineError> exported_content(const OpenedDocument& document,
+                                                                         const structured_export::ExportRequest& request) {
   // Options are refused before the package is inflated for nothing.
   auto checked = structured_export::check_export_request(request);
   if (!checked.ok()) return make_err(engine_error_of(std::move(checked).error()));
   QMD_TRY_ASSIGN(const std::vector<opc::PackageEntry> entries, inflated_entries(document.package_entries));
   auto exported = structured_export::export_structured_content(document.model, entries, request);
   if (!exported.ok()) return make_err(engine_error_of(std::move(exported).error()));
-  return structured_export::structured_content_json(exported.value());
+  return std::move(exported).value();
+}
+
+}  // namespace
+
+Result<std::string, EngineError> export_structured(const OpenedDocument& document,
+                                                   const structured_export::ExportRequest& request) {
+  QMD_TRY_ASSIGN(const structured::DocxStructuredContent content, exported_content(document, request));
+  return structured_export::structured_content_json(content);
+}
+
+Result<std::string, EngineError> export_markdown(const OpenedDocument& document,
+                                                 const structured_export::ExportRequest& request) {
+  markdown::MarkdownResult rendered;
+  {
+    // The content goes before the result's text is written, so the two are never held at once.
+    QMD_TRY_ASSIGN(const structured::DocxStructuredContent content, exported_content(document, request));
+    QMD_TRY_ASSIGN(rendered, render_markdown(content, request.max_bytes.value_or(markdown::kDefaultMaxBytes)));
+  }
+  return markdown_result_json(rendered);
 }
 
 }  // namespace qmd::document

@@ -1,6 +1,7 @@
-// The engine side of Document.export_structured: a copy of the model and the package's entries
-// handed to the structured export, its result as compact JSON, and its failures as engine
-// errors. Plain C++: the module releases the interpreter lock around it.
+// The engine side of Document.export_structured and Document.export_markdown: a copy of the
+// model and the package's entries handed to the structured export, its result (or its Markdown)
+// as compact JSON, and its failures as engine errors. Plain C++: the module releases the
+// interpreter lock around it.
 #pragma once
 
 #include <string>
@@ -16,5 +17,11 @@ namespace qmd::document {
 // editing core's invalid update around the step's message.
 Result<std::string, EngineError> export_structured(const OpenedDocument& document,
                                                    const structured_export::ExportRequest& request);
+
+// The export as above, rendered at once under the same max_bytes. The content never passes
+// through its JSON text, so the structured reader's nesting bound does not apply: content that
+// render_docx_markdown would refuse as too deep still renders here.
+Result<std::string, EngineError> export_markdown(const OpenedDocument& document,
+                                                 const structured_export::ExportRequest& request);
 
 }  // namespace qmd::document

@@ -504,14 +504,18 @@ std::optional<std::vector<structured::StoryCategory>> story_categories(
   return out;
 }
 
-PyObject* run_export_structured(PyObject* self, structured_export::ExportRequest request) {
+// Both exports return compact JSON text from the engine; only which engine entry runs differs.
+using ExportEntry = Result<std::string, EngineError> (*)(const OpenedDocument&,
+                                                        const structured_export::ExportRequest&);
+
+PyObject* run_export(PyObject* self, ExportEntry entry, const structured_export::ExportRequest& request) {
   const OpenedDocument& state = state_of(self);
-  auto exported = without_gil([&] { return document::export_structured(state, request); });
+  auto exported = without_gil([&] { return entry(state, request); });
   if (!exported.ok()) return raise_engine_error(exported.error());
   return json_loads_text(JsonWriteResult(std::move(exported).value())).release();
 }
 
-template <const char* Doc, const char* Name>
+template <const char* Doc, ExportEntry Entry>
 PyObject* document_export(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                           PyObject* kwnames) {
   static const Signature sig("Document", Doc);
@@ -536,21 +540,15 @@ PyObject* document_export(PyObject* self, PyObject* const* args, Py_ssize_t narg
                     qmd::quoted_literal(revision_view)));
   }
   if (!check_story_names(stories)) return nullptr;
-  if (std::string_view(Name) == "Document.export_structured") {
-    structured_export::ExportRequest request;
-    request.stories = story_categories(stories);
-    request.max_blocks = max_blocks;
-    request.max_bytes = max_bytes;
-    for (size_t i = 0; i < kRevisionViews.size(); ++i)
-      if (kRevisionViews[i] == revision_view) request.revision_view = static_cast<structured::RevisionView>(i);
-    request.include_formatting = include_formatting;
-    return run_export_structured(self, std::move(request));
-  }
-  return raise_not_implemented(Name);
+  structured_export::ExportRequest request;
+  request.stories = story_categories(stories);
+  request.max_blocks = max_blocks;
+  request.max_bytes = max_bytes;
+  for (size_t i = 0; i < kRevisionViews.size(); ++i)
+    if (kRevisionViews[i] == revision_view) request.revision_view = static_cast<structured::RevisionView>(i);
+  request.include_formatting = include_formatting;
+  return run_export(self, Entry, request);
 }
-
-constexpr const char kExportStructuredName[] = "Document.export_structured";
-constexpr const char kExportMarkdownName[] = "Document.export_markdown";
 
 listing::ListingOptions listing_options(const std::optional<std::vector<std::string>>& stories,
                                         uint32_t max_controls, uint32_t max_bytes) {
@@ -742,9 +740,9 @@ PyMethodDef kMethods[] = {
     {"save", QMD_FASTCALL(document_save), kMethod, kSaveDoc},
     {"save_path", QMD_FASTCALL(document_save_path), kMethod, kSavePathDoc},
     {"export_structured",
-     QMD_FASTCALL((document_export<kExportStructuredDoc, kExportStructuredName>)), kMethod,
+     QMD_FASTCALL((document_export<kExportStructuredDoc, document::export_structured>)), kMethod,
      kExportStructuredDoc},
-    {"export_markdown", QMD_FASTCALL((document_export<kExportMarkdownDoc, kExportMarkdownName>)),
+    {"export_markdown", QMD_FASTCALL((document_export<kExportMarkdownDoc, document::export_markdown>)),
      kMethod, kExportMarkdownDoc},
     {"list_content_controls", QMD_FASTCALL(document_list_content_controls), kMethod,
      kListContentControlsDoc},

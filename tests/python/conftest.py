@@ -1,9 +1,11 @@
 import io
+import os
 import zipfile
 
 import pytest
 
 import _quillmere_docx as qd
+import fixture_corpus
 
 MINIMAL_DOCUMENT = (
     b'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
@@ -43,3 +45,20 @@ def raise_sample():
     if hook is None:
         pytest.skip("module installed without test hooks (use `make install`)")
     return hook
+
+
+def pytest_configure(config):
+    fixture_corpus.register_marker(config)
+    fixture_corpus.start_recording()
+
+
+def pytest_collection_modifyitems(session, config, items):
+    fixture_corpus.move_last(items)
+
+
+def pytest_sessionfinish(session):
+    # QMD_WRITE_OPENED_PACKAGES=folder keeps what the session opened, for the C++ test that reads
+    # a folder of packages (QMD_DOCUMENT_READS_CORPUS) under the sanitizers.
+    folder = os.environ.get("QMD_WRITE_OPENED_PACKAGES")
+    if folder:
+        fixture_corpus.write_recorded(folder)

@@ -1,0 +1,147 @@
+// Every package that opens also exports in the three revision views, renders, lists its controls
+// and finds them by tag, with no failure but the documented refusals, and the Markdown export
+// is the rendering of the export: over packages written here (hand-written parts, a generated
+// long document) and over the folder of packages that the Markdown export fuzz target's seed
+// generator writes (python-docx documents and the packages the Python tests build), which
+// ctest hands over in QMD_DOCUMENT_READS_CORPUS; any folder will do, such as the one a Python
+// test session fills when QMD_WRITE_OPENED_PACKAGES names it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/document_reads.hpp"
+#include "support/test_zip_builder.hpp"
+
+namespace qmd::document {
+namespace {
+
+using qmd::testing::ZipBuilder;
+
+constexpr std::string_view kNs =
+    R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+    R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
+constexpr std::string_view kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+std::string part(std::string_view root, std::string_view content) {
+  return "<" + std::string(root) + " " + std::string(kNs) + ">" + std::string(content) + "</" + std::string(root) + ">";
+}
+
+std::string para(std::string_view text) { return "<w:p><w:r><w:t>" + std::string(text) + "</w:t></w:r></w:p>"; }
+
+std::string tagged(std::string_view tag, std::string_view content) {
+  return R"(<w:sdt><w:sdtPr><w:tag w:val=")" + std::string(tag) + R"("/></w:sdtPr><w:sdtContent>)" +
+         std::string(content) + "</w:sdtContent></w:sdt>";
+}
+
+std::string package_of(std::string_view body, std::vector<std::pair<std::string, std::string>> parts = {},
+                       std::string_view relationships = "") {
+  ZipBuilder zip;
+  zip.add_deflated("word/document.xml", part("w:document", "<w:body>" + std::string(body) + "</w:body>"));
+  zip.add_stored("word/_rels/document.xml.rels",
+                 R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)" +
+                     std::string(relationships) + "</Relationships>");
+  for (auto& [name, content] : parts) zip.add_deflated(name, content);
+  return zip.build();
+}
+
+std::string relationship(std::string_view id, std::string_view type, std::string_view target) {
+  return R"(<Relationship Id=")" + std::string(id) + R"(" Type=")" + std::string(kRel) + std::string(type) +
+         R"(" Target=")" + std::string(target) + R"("/>)";
+}
+
+// Every story, tracked changes, a field, a hyperlink, comment ranges, and controls sharing tags
+// across the body, a cell and the header.
+std::string every_story_package() {
+  const std::string body =
+      "<w:p><w:commentRangeStart w:id=\"0\"/><w:r><w:rPr><w:b/></w:rPr><w:t>*bold*</w:t></w:r>"
+      "<w:commentRangeEnd w:id=\"0\"/><w:r><w:commentReference w:id=\"0\"/></w:r>"
+      "<w:r><w:footnoteReference w:id=\"1\"/></w:r><w:r><w:endnoteReference w:id=\"1\"/></w:r></w:p>"
+      "<w:p><w:ins w:id=\"5\" w:author=\"A\"><w:r><w:t>inserted</w:t></w:r></w:ins>"
+      "<w:del w:id=\"6\" w:author=\"B\"><w:r><w:delText>deleted</w:delText></w:r></w:del>"
+      "<w:fldSimple w:instr=\"PAGE\"><w:r><w:t>1</w:t></w:r></w:fldSimple>"
+      "<w:hyperlink r:id=\"rIdL\"><w:r><w:t>link</w:t></w:r></w:hyperlink></w:p>" +
+      tagged("name", para("# not a heading")) + "<w:p>" + tagged("name", "<w:r><w:t>inline</w:t></w:r>") + "</w:p>" +
+      "<w:tbl><w:tr><w:tc>" + tagged("cell", para("1. in a cell")) + "</w:tc><w:tc>" + para("b") +
+      "</w:tc></w:tr></w:tbl>" +
+      "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/>"
+      "<w:footerReference w:type=\"default\" r:id=\"rIdF\"/></w:sectPr>";
+  return package_of(
+      body,
+      {{"word/header1.xml", part("w:hdr", tagged("name", para("head")))},
+       {"word/footer1.xml", part("w:ftr", para("foot"))},
+       {"word/footnotes.xml", part("w:footnotes", "<w:footnote w:id=\"1\">" + para("note") + "</w:footnote>")},
+       {"word/endnotes.xml", part("w:endnotes", "<w:endnote w:id=\"1\">" + para("end") + "</w:endnote>")},
+       {"word/comments.xml", part("w:comments", "<w:comment w:id=\"0\" w:author=\"C\">" + tagged("name", para("why")) +
+                                                    "</w:comment>")}},
+      relationship("rIdH", "header", "header1.xml") + relationship("rIdF", "footer", "footer1.xml") +
+          relationship("rIdN", "footnotes", "footnotes.xml") + relationship("rIdE", "endnotes", "endnotes.xml") +
+          relationship("rIdC", "comments", "comments.xml") +
+          R"(<Relationship Id="rIdL" Type=")" + std::string(kRel) +
+          R"x(hyperlink" Target="https://example.com/a(b)" TargetMode="External"/>)x");
+}
+
+std::string nested_tables(int depth) {
+  std::string inner = para("level " + std::to_string(depth));
+  for (int i = 0; i < depth; ++i) inner = "<w:tbl><w:tr><w:tc>" + inner + "<w:p/></w:tc></w:tr></w:tbl>";
+  return package_of(inner + "<w:p/>");
+}
+
+std::string nested_inline_controls(int depth) {
+  std::string inner = "<w:r><w:t>x</w:t></w:r>";
+  for (int i = 0; i < depth; ++i) inner = tagged("t" + std::to_string(i % 3), inner);
+  return package_of("<w:p>" + inner + "</w:p>");
+}
+
+// A long body: paragraphs with Markdown punctuation, a tagged control and a table every 50.
+std::string long_document(int paragraphs) {
+  std::string body;
+  for (int i = 0; i < paragraphs; ++i) {
+    body += para("Paragraph " + std::to_string(i) + " with *stars* and [brackets] &amp; &lt;tags&gt;");
+    if (i % 50 == 0) body += tagged("t" + std::to_string(i % 7), para("control")) +
+                             "<w:tbl><w:tr><w:tc>" + para("cell") + "</w:tc></w:tr></w:tbl>";
+  }
+  return package_of(body);
+}
+
+// Only packages that open are asked for their content; false for one that does not.
+bool expect_reads(const std::string& name, const std::string& bytes) {
+  auto opened = open_document(bytes, opc::ParseLimits{});
+  if (!opened.ok()) return false;
+  for (uint32_t max_bytes : {8388608u, 1024u, 4096u}) {
+    EXPECT_EQ(testing::document_read_problem(**opened, max_bytes), "") << name << " at max_bytes " << max_bytes;
+  }
+  return true;
+}
+
+TEST(DocumentReads, PackagesWrittenHere) {
+  const std::vector<std::pair<std::string, std::string>> packages = {
+      {"empty body", package_of("")},
+      {"every story", every_story_package()},
+      {"tables nested 18 deep", nested_tables(18)},
+      {"inline controls nested 40 deep", nested_inline_controls(40)},
+      {"long document", long_document(2000)},
+  };
+  for (const auto& [name, bytes] : packages) EXPECT_TRUE(expect_reads(name, bytes)) << name;
+}
+
+TEST(DocumentReads, EveryCorpusPackage) {
+  const char* folder = std::getenv("QMD_DOCUMENT_READS_CORPUS");
+  if (folder == nullptr) GTEST_SKIP() << "QMD_DOCUMENT_READS_CORPUS names no folder";
+  size_t opened = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    if (expect_reads(entry.path().filename().string(), bytes.str())) ++opened;
+  }
+  EXPECT_GT(opened, 0u) << "no package of " << folder << " opens";
+}
+
+}  // namespace
+}  // namespace qmd::document

@@ -1,0 +1,115 @@
+// Every read a Document offers of its content as data, on one opened document, checked as a
+// whole: the structured export and its Markdown in the three revision views (the body alone and
+// every story), the Markdown export against the rendering of the export's own text, and the
+// content controls listed and found again by tag. Shared by the engine-side robustness test and
+// the export_markdown fuzz target.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "docx_document/content_control_listing.hpp"
+#include "docx_document/markdown_rendering.hpp"
+#include "docx_document/opened_document.hpp"
+#include "docx_document/structured_export_call.hpp"
+#include "json/content.hpp"
+#include "seeding/json_lookup.hpp"
+
+namespace qmd::testing {
+
+inline constexpr std::array<structured::RevisionView, 3> kRevisionViews{
+    structured::RevisionView::accepted, structured::RevisionView::original, structured::RevisionView::markup};
+inline const std::vector<structured::StoryCategory> kEveryStory{
+    structured::StoryCategory::body,      structured::StoryCategory::headers,  structured::StoryCategory::footers,
+    structured::StoryCategory::footnotes, structured::StoryCategory::endnotes, structured::StoryCategory::comments};
+
+// Finding controls again is a check, not a load test: a package of many tags tries this many.
+inline constexpr size_t kTagsFoundAgain = 32;
+
+inline bool is_refusal(const document::EngineError& e) {
+  return std::holds_alternative<document::engine_error::ExportRefused>(e.kind);
+}
+
+// What one export request shows wrong, empty when nothing: a failure other than a documented
+// refusal, two exports refused differently, a text over the byte limit, or a Markdown export
+// that differs from the rendering of the export's text (unless that text nests past the
+// structured reader's bound, which only the Markdown export, reading no text, gets past).
+inline std::string export_problem(const document::OpenedDocument& doc, const structured_export::ExportRequest& request) {
+  const uint32_t max_bytes = request.max_bytes.value_or(8388608);
+  auto structured_text = document::export_structured(doc, request);
+  auto markdown_text = document::export_markdown(doc, request);
+  if (!structured_text.ok() || !markdown_text.ok()) {
+    if (structured_text.ok() || markdown_text.ok()) return "only one of the two exports failed";
+    if (!is_refusal(structured_text.error())) return "export failed: " + document::engine_error_display(structured_text.error());
+    if (document::engine_error_display(structured_text.error()) != document::engine_error_display(markdown_text.error()))
+      return "the two exports were refused differently";
+    return "";
+  }
+  if (structured_text.value().size() > max_bytes) return "the export is over its byte limit";
+  auto content = document::read_markdown_content(structured_text.value());
+  if (!content.ok()) {
+    const std::string message = document::engine_error_display(content.error());
+    if (message.find("recursion limit exceeded") == std::string::npos) return "the export does not read back: " + message;
+    return "";
+  }
+  auto rendered = document::render_markdown(content.value(), max_bytes);
+  if (!rendered.ok()) return "the export's text does not render: " + document::engine_error_display(rendered.error());
+  const std::string& markdown = rendered.value().markdown;
+  if (markdown.size() > max_bytes) return "the Markdown is over its byte limit";
+  if (!markdown.empty() && (markdown.back() != '\n' || (markdown.size() > 1 && markdown[markdown.size() - 2] == '\n')))
+    return "the Markdown does not end in one line feed";
+  if (document::markdown_result_json(rendered.value()) != markdown_text.value())
+    return "the Markdown export differs from the rendered export";
+  return "";
+}
+
+// The tags of a listing's controls, each once.
+inline std::set<std::string> listed_tags(std::string_view listing_text) {
+  std::set<std::string> tags;
+  auto parsed = json::parse_content(listing_text);
+  if (!parsed.ok()) return tags;
+  const json::Value listing = json::content_to_value(std::move(parsed).value());
+  for (const json::Value& control : seeding::elements_of(seeding::member(listing, "controls"))) {
+    if (const std::string* tag = seeding::string_of(seeding::member(control, "tag"))) tags.insert(*tag);
+  }
+  return tags;
+}
+
+inline std::string listing_problem(const document::OpenedDocument& doc) {
+  listing::ListingOptions options;
+  options.stories = kEveryStory;
+  auto listed = document::list_document_controls(doc, options, nullptr);
+  if (!listed.ok()) {
+    return is_refusal(listed.error()) ? "" : "listing failed: " + document::engine_error_display(listed.error());
+  }
+  size_t tried = 0;
+  for (const std::string& tag : listed_tags(listed.value())) {
+    if (++tried > kTagsFoundAgain) break;
+    const listing::ContentControlQuery query{listing::TagQuery{tag}};
+    auto found = document::list_document_controls(doc, options, &query);
+    if (!found.ok()) return "finding tag \"" + tag + "\" failed: " + document::engine_error_display(found.error());
+    if (listed_tags(found.value()) != std::set<std::string>{tag}) return "finding tag \"" + tag + "\" found others";
+  }
+  return "";
+}
+
+// Every read above with the given byte limit; the first problem found, empty when none.
+inline std::string document_read_problem(const document::OpenedDocument& doc, uint32_t max_bytes) {
+  for (structured::RevisionView view : kRevisionViews) {
+    for (bool every_story : {false, true}) {
+      structured_export::ExportRequest request;
+      request.revision_view = view;
+      request.max_bytes = max_bytes;
+      if (every_story) request.stories = kEveryStory;
+      if (std::string problem = export_problem(doc, request); !problem.empty()) return problem;
+    }
+  }
+  return listing_problem(doc);
+}
+
+}  // namespace qmd::testing
