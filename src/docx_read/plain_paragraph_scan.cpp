@@ -431,7 +431,22 @@ class Scanner {
   PlainBlock& block_;
   std::array<Open, kMaxScanDepth> stack_{};
   size_t depth_ = 0;
-  std::vector<XmlAttribute> attributes_;
+  // The start tag's attributes: at most kMaxScannedAttributes, held in place because nearly
+  // every block has some and the scanner is made anew for each block.
+  class Attributes {
+   public:
+    void clear() { size_ = 0; }
+    void push_back(const XmlAttribute& a) { items_[size_++] = a; }
+    size_t size() const { return size_; }
+    const XmlAttribute* data() const { return items_.data(); }
+    const XmlAttribute* begin() const { return items_.data(); }
+    const XmlAttribute* end() const { return items_.data() + size_; }
+
+   private:
+    std::array<XmlAttribute, kMaxScannedAttributes> items_;
+    size_t size_ = 0;
+  };
+  Attributes attributes_;
   std::string merged_;
   bool merging_ = false;
   bool in_paragraph_properties_ = false;
