@@ -322,15 +322,18 @@ class Scanner {
 
   // An element of a w:rPr's or w:tcPr's markup opens: its entries join the key.
   bool open_in_properties(std::string_view name) {
-    if (!flush_key_text()) return false;
-    std::string& key = *key_;
-    if (!FormattingInterner::add_markup_entry(key, 'E', name) || !within_key_limit()) return false;
+    if (!flush_key_text() || !add_key_entry('E', name)) return false;
     for (const XmlAttribute& a : attributes_) {
-      if (!FormattingInterner::add_markup_entry(key, 'A', a.name) ||
-          !FormattingInterner::add_markup_entry(key, 'V', a.value) || !within_key_limit())
-        return false;
+      if (!add_key_entry('A', a.name) || !add_key_entry('V', a.value)) return false;
     }
     return true;
+  }
+
+  // The interner's own answer measures the whole buffer, which here holds the keys of every
+  // paragraph, run and cell of the block before this one: only this key's size counts.
+  bool add_key_entry(char tag, std::string_view text) {
+    static_cast<void>(FormattingInterner::add_markup_entry(*key_, tag, text));
+    return within_key_limit();
   }
 
   // The key so far stays within the interner's limit (which counts from the key's start).
@@ -342,7 +345,7 @@ class Scanner {
   bool flush_key_text() {
     if (!merging_) return true;
     merging_ = false;
-    return FormattingInterner::add_markup_entry(*key_, 'T', merged_) && within_key_limit();
+    return add_key_entry('T', merged_);
   }
 
   bool close() {
