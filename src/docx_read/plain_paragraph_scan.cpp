@@ -1,6 +1,8 @@
 #include "docx_read/plain_paragraph_scan.hpp"
 
 #include <array>
+#include <new>
+#include <type_traits>
 
 #include "docx_read/formatting_interning.hpp"
 #include "xml/xml_chars.hpp"
@@ -435,18 +437,22 @@ class Scanner {
   std::array<Open, kMaxScanDepth> stack_{};
   size_t depth_ = 0;
   // The start tag's attributes: at most kMaxScannedAttributes, held in place because nearly
-  // every block has some and the scanner is made anew for each block.
+  // every block has some and the scanner is made anew for each block. The slots are left
+  // unwritten until used: clearing them for every block cost as much as the vector's malloc.
   class Attributes {
+    static_assert(std::is_trivially_copyable_v<XmlAttribute> && std::is_trivially_destructible_v<XmlAttribute>);
+
    public:
+    Attributes() {}  // NOLINT: the slots stay unwritten
     void clear() { size_ = 0; }
-    void push_back(const XmlAttribute& a) { items_[size_++] = a; }
+    void push_back(const XmlAttribute& a) { ::new (static_cast<void*>(slots_ + size_++ * sizeof a)) XmlAttribute(a); }
     size_t size() const { return size_; }
-    const XmlAttribute* data() const { return items_.data(); }
-    const XmlAttribute* begin() const { return items_.data(); }
-    const XmlAttribute* end() const { return items_.data() + size_; }
+    const XmlAttribute* data() const { return std::launder(reinterpret_cast<const XmlAttribute*>(slots_)); }
+    const XmlAttribute* begin() const { return data(); }
+    const XmlAttribute* end() const { return data() + size_; }
 
    private:
-    std::array<XmlAttribute, kMaxScannedAttributes> items_;
+    alignas(XmlAttribute) unsigned char slots_[kMaxScannedAttributes * sizeof(XmlAttribute)];
     size_t size_ = 0;
   };
   Attributes attributes_;
