@@ -106,6 +106,10 @@ TEST(PlainParagraphScan, ReadsAsTheTreeDoes) {
                        R"(</w:rPr><w:t>c</w:t></w:r></w:p></w:tc>)";
   }
   formatted_cells += "</w:tr></w:tbl>";
+  std::string formatted_runs = "<w:p>";
+  for (int i = 0; i < 12; ++i)
+    formatted_runs += R"(<w:r><w:rPr><w:rFonts w:ascii="Arial" w:hAnsi="Arial"/><w:sz w:val="24"/></w:rPr><w:t>r</w:t></w:r>)";
+  formatted_runs += "</w:p>";
   std::string long_markup = "<w:p><w:r><w:rPr>";
   for (int i = 0; i < 60; ++i) long_markup += "<w:b/>";
   long_markup += "</w:rPr><w:t>x</w:t></w:r></w:p>";
@@ -162,6 +166,7 @@ end</w:t></w:r></w:p>)", false},
       {R"(<w:p a = "1"><w:r><w:t>x</w:t></w:r></w:p>)", false},
       {R"(<w:p a="1	2"><w:r><w:t>x</w:t></w:r></w:p>)", false},
       {R"(<x:p><x:r><x:t>another prefix</x:t></x:r></x:p>)", false},
+      {formatted_runs, true},
       {many_attributes, false},
       {long_markup, false},
       // Tables of plain paragraphs.
