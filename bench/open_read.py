@@ -12,7 +12,8 @@
 3. Two shapes reported slow with python-docx: the cell texts of one 9,000 x 10 table, and the
    section of every paragraph in a document of 470 sections and 31,723 paragraphs (python-docx
    iterates the sections and each one's inner content, as its users do; we iterate our section
-   views). Open and reading, in process.
+   views). Open and reading, in process. Beside them, the cell texts of every table in a
+   document of 3,000 small tables whose runs carry formatting (the long document's tables alone).
 4. A one-paragraph document written by python-docx (its default template carries a large styles
    part): our open time and the memory the opened document holds (malloc's count of bytes in
    use, before and after the open)."""
@@ -116,6 +117,12 @@ def build_table_package(path, rows, columns):
     return write_package(path, body.getvalue())
 
 
+def build_tables_package(path, tables):
+    rng = random.Random(7)
+    body = "".join(table(rng, 12 * k, nested=False) for k in range(tables))
+    return write_package(path, body + "<w:p/><w:sectPr/>")
+
+
 def build_sections_package(path, sections, paragraphs):
     # Each section but the last ends with a paragraph carrying its properties.
     ends = {(k + 1) * paragraphs // sections - 1 for k in range(sections - 1)}
@@ -178,6 +185,8 @@ if kind == "ours":
     doc = qd.Document.open_path(path)
     if shape == "table":
         found = [c.text for row in doc.tables()[0].rows for c in row.cells]
+    elif shape == "tables":
+        found = [c.text for t in doc.tables() for row in t.rows for c in row.cells]
     else:
         found = [i for i, s in enumerate(doc.sections()) for p in s.paragraphs]
 else:
@@ -187,6 +196,8 @@ else:
     doc = docx.Document(path)
     if shape == "table":
         found = [c.text for row in doc.tables[0].rows for c in row.cells]
+    elif shape == "tables":
+        found = [c.text for t in doc.tables for row in t.rows for c in row.cells]
     else:
         found = [i for i, s in enumerate(doc.sections) for block in s.iter_inner_content()
                  if isinstance(block, Paragraph)]
@@ -322,6 +333,8 @@ def main():
               lambda p: build_table_package(p, 9000, 10), args.peer_timeout)
         shape(tmp, args.runs, "sections", "section of every paragraph, 470 sections, 31,723 paragraphs",
               lambda p: build_sections_package(p, 470, 31_723), args.peer_timeout)
+        shape(tmp, args.runs, "tables", "cell texts of 3,000 4 x 3 tables of formatted runs",
+              lambda p: build_tables_package(p, 3000), args.peer_timeout)
         small_document(tmp, 50)
 
 

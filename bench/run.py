@@ -45,7 +45,8 @@ structured_export: the same document's structured export of every story, beside 
 opens: what the passes, section scan and story selection add.
 Then the Python benchmarks of the installed module, each beside python-docx in fresh processes:
 open_package (a large package with many media parts) and open_read (a long document read whole,
-at 1x, 2x and 4x; a 9,000 x 10 table; 470 sections; a one-paragraph document); and
+at 1x, 2x and 4x; a 9,000 x 10 table; 470 sections; 3,000 small tables of formatted runs; a
+one-paragraph document); and
 markdown_render, render_docx_markdown on the content of a 100,000-paragraph export beside Python's
 json.dumps plus json.loads of the same dictionary, the share of the call that is Python's;
 save_document, open and save_path of open_read's long document beside python-docx's

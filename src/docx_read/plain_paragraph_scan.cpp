@@ -1,6 +1,8 @@
 #include "docx_read/plain_paragraph_scan.hpp"
 
 #include <array>
+#include <new>
+#include <type_traits>
 
 #include "docx_read/formatting_interning.hpp"
 #include "xml/xml_chars.hpp"
@@ -322,15 +324,18 @@ class Scanner {
 
   // An element of a w:rPr's or w:tcPr's markup opens: its entries join the key.
   bool open_in_properties(std::string_view name) {
-    if (!flush_key_text()) return false;
-    std::string& key = *key_;
-    if (!FormattingInterner::add_markup_entry(key, 'E', name) || !within_key_limit()) return false;
+    if (!flush_key_text() || !add_key_entry('E', name)) return false;
     for (const XmlAttribute& a : attributes_) {
-      if (!FormattingInterner::add_markup_entry(key, 'A', a.name) ||
-          !FormattingInterner::add_markup_entry(key, 'V', a.value) || !within_key_limit())
-        return false;
+      if (!add_key_entry('A', a.name) || !add_key_entry('V', a.value)) return false;
     }
     return true;
+  }
+
+  // The interner's own answer measures the whole buffer, which here holds the keys of every
+  // paragraph, run and cell of the block before this one: only this key's size counts.
+  bool add_key_entry(char tag, std::string_view text) {
+    static_cast<void>(FormattingInterner::add_markup_entry(*key_, tag, text));
+    return within_key_limit();
   }
 
   // The key so far stays within the interner's limit (which counts from the key's start).
@@ -342,7 +347,7 @@ class Scanner {
   bool flush_key_text() {
     if (!merging_) return true;
     merging_ = false;
-    return FormattingInterner::add_markup_entry(*key_, 'T', merged_) && within_key_limit();
+    return add_key_entry('T', merged_);
   }
 
   bool close() {
@@ -431,7 +436,26 @@ class Scanner {
   PlainBlock& block_;
   std::array<Open, kMaxScanDepth> stack_{};
   size_t depth_ = 0;
-  std::vector<XmlAttribute> attributes_;
+  // The start tag's attributes: at most kMaxScannedAttributes, held in place because nearly
+  // every block has some and the scanner is made anew for each block. The slots are left
+  // unwritten until used: clearing them for every block cost as much as the vector's malloc.
+  class Attributes {
+    static_assert(std::is_trivially_copyable_v<XmlAttribute> && std::is_trivially_destructible_v<XmlAttribute>);
+
+   public:
+    Attributes() {}  // NOLINT: the slots stay unwritten
+    void clear() { size_ = 0; }
+    void push_back(const XmlAttribute& a) { ::new (static_cast<void*>(slots_ + size_++ * sizeof a)) XmlAttribute(a); }
+    size_t size() const { return size_; }
+    const XmlAttribute* data() const { return std::launder(reinterpret_cast<const XmlAttribute*>(slots_)); }
+    const XmlAttribute* begin() const { return data(); }
+    const XmlAttribute* end() const { return data() + size_; }
+
+   private:
+    alignas(XmlAttribute) unsigned char slots_[kMaxScannedAttributes * sizeof(XmlAttribute)];
+    size_t size_ = 0;
+  };
+  Attributes attributes_;
   std::string merged_;
   bool merging_ = false;
   bool in_paragraph_properties_ = false;

@@ -98,6 +98,21 @@ TEST(PlainParagraphScan, ReadsAsTheTreeDoes) {
   std::string many_attributes = "<w:p";
   for (int i = 0; i < 17; ++i) many_attributes += " w:a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
   many_attributes += "><w:r><w:t>x</w:t></w:r></w:p>";
+  // Formatting markup is looked up only up to a size, each w:rPr's own; a block's many small
+  // ones together pass it.
+  std::string formatted_cells = "<w:tbl><w:tr>";
+  for (int i = 0; i < 12; ++i) {
+    formatted_cells += R"(<w:tc><w:p><w:r><w:rPr><w:rFonts w:ascii="Arial" w:hAnsi="Arial"/><w:color w:val="C0102A"/>)"
+                       R"(</w:rPr><w:t>c</w:t></w:r></w:p></w:tc>)";
+  }
+  formatted_cells += "</w:tr></w:tbl>";
+  std::string formatted_runs = "<w:p>";
+  for (int i = 0; i < 12; ++i)
+    formatted_runs += R"(<w:r><w:rPr><w:rFonts w:ascii="Arial" w:hAnsi="Arial"/><w:sz w:val="24"/></w:rPr><w:t>r</w:t></w:r>)";
+  formatted_runs += "</w:p>";
+  std::string long_markup = "<w:p><w:r><w:rPr>";
+  for (int i = 0; i < 60; ++i) long_markup += "<w:b/>";
+  long_markup += "</w:rPr><w:t>x</w:t></w:r></w:p>";
   const Case cases[] = {
       {"<w:p/>", true},
       {"<w:p></w:p >", true},
@@ -151,7 +166,9 @@ end</w:t></w:r></w:p>)", false},
       {R"(<w:p a = "1"><w:r><w:t>x</w:t></w:r></w:p>)", false},
       {R"(<w:p a="1	2"><w:r><w:t>x</w:t></w:r></w:p>)", false},
       {R"(<x:p><x:r><x:t>another prefix</x:t></x:r></x:p>)", false},
+      {formatted_runs, true},
       {many_attributes, false},
+      {long_markup, false},
       // Tables of plain paragraphs.
       {R"(<w:tbl><w:tblGrid><w:gridCol w:w="900"/><w:gridCol w:w="0"/></w:tblGrid><w:tr><w:tc><w:p><w:r>)"
        R"(<w:rPr><w:b/></w:rPr><w:t>a</w:t></w:r></w:p></w:tc><w:tc><w:p/></w:tc></w:tr></w:tbl>)", true},
@@ -160,6 +177,7 @@ end</w:t></w:r></w:p>)", false},
        true},
       {R"(<w:tbl><w:tblGrid><w:gridCol/><w:gridCol w:w="abc"/><w:gridCol w="7"/></w:tblGrid></w:tbl>)", true},
       {"<w:tbl/>", true},
+      {formatted_cells, true},
       {R"(<w:tbl><w:tblPr><w:tblW w:w="0"/></w:tblPr><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>)", false},
       {R"(<w:tbl><w:tr><w:trPr><w:cantSplit/></w:trPr><w:tc><w:p/></w:tc></w:tr></w:tbl>)", false},
       {R"(<w:tbl><w:tr><w:tc><w:tcPr><w:tcW w:w="9" w:type="dxa"/></w:tcPr><w:p/></w:tc><w:tc><w:p/>)"
