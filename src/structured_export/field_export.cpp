@@ -14,6 +14,7 @@
 #include "export_session/scratch_seeding.hpp"
 #include "json/content.hpp"
 #include "json/pointer.hpp"
+#include "seeding/json_lookup.hpp"
 #include "structured_export/attribute_number.hpp"
 #include "structured_export/block_walk.hpp"
 #include "structured_export/formatting_marks.hpp"
@@ -46,25 +47,19 @@ bool is_digit_instruction(std::string_view instruction) {
                                              [](char c) { return c >= '0' && c <= '9'; });
 }
 
-const json::Value* member(const json::Value& value, std::string_view key) {
-  return value.is_object() ? value.as_object().find(key) : nullptr;
-}
-
 bool has_type(const json::Value& value, std::string_view type) {
-  const json::Value* t = member(value, "type");
-  return t != nullptr && t->is_string() && t->as_string() == type;
+  return seeding::is_string_equal(seeding::member(value, "type"), type);
 }
 
 const json::Array* array_member(const json::Value& value, std::string_view key) {
-  const json::Value* found = member(value, key);
-  return found != nullptr && found->is_array() ? &found->as_array() : nullptr;
+  return seeding::array_of(seeding::member(value, key));
 }
 
 bool non_empty_array(const json::Array* array) { return array != nullptr && !array->empty(); }
 
 bool has_cached_result(const std::optional<json::Value>& data, const crdt::ValueMap& attributes) {
   if (data && data->is_object()) {
-    if (const json::Value* structured = member(*data, "structuredResult"); structured != nullptr && !structured->is_null()) {
+    if (const json::Value* result = seeding::member(*data, "structuredResult"); result != nullptr && !result->is_null()) {
       return true;
     }
     if (non_empty_array(array_member(*data, "fieldResult"))) return true;
@@ -90,9 +85,8 @@ std::span<const json::Value> result_items(const std::optional<json::Value>& data
 bool is_plain_text_run_content(const json::Array& content) {
   return std::all_of(content.begin(), content.end(), [](const json::Value& item) {
     if (!has_type(item, "text")) return false;
-    const json::Value* text = member(item, "text");
-    return text != nullptr && text->is_string() && !text->as_string().empty() &&
-           text->as_string().find('\t') == std::string::npos;
+    const std::string* text = seeding::string_of(seeding::member(item, "text"));
+    return text != nullptr && !text->empty() && text->find('\t') == std::string::npos;
   });
 }
 
