@@ -104,9 +104,19 @@ struct Harness {
     return t != nullptr ? t->table : structured::TableData{};
   }
 
+  // The table's own diagnostics: the cell stories the payloads name are mostly not written, and
+  // their walks report them missing.
+  std::vector<structured::Diagnostic> notes() const {
+    std::vector<structured::Diagnostic> out;
+    for (const auto& d : ctx->pending) {
+      if (d.code != DiagnosticCode::unresolved_reference) out.push_back(d);
+    }
+    return out;
+  }
+
   std::vector<std::string> messages() const {
     std::vector<std::string> out;
-    for (const auto& d : ctx->pending) out.push_back(d.message);
+    for (const auto& d : notes()) out.push_back(d.message);
     return out;
   }
 
@@ -175,10 +185,10 @@ TEST(TableExport, RevisionsTheViewCannotReconstructRefuseTheWholeTable) {
     const structured::Block block = h.run(c.payload);
     EXPECT_EQ(block.body, structured::BlockBody{structured::UnsupportedBlock{"w:tbl"}}) << c.message;
     EXPECT_EQ(block.anchor, kTable);
-    ASSERT_EQ(h.ctx->pending.size(), 1u);
-    EXPECT_EQ(h.ctx->pending[0].message, c.message);
-    EXPECT_EQ(h.ctx->pending[0].code, DiagnosticCode::unsupported_revision);
-    EXPECT_EQ(h.ctx->pending[0].anchor, std::optional<Anchor>(kTable));
+    ASSERT_EQ(h.notes().size(), 1u);
+    EXPECT_EQ(h.notes()[0].message, c.message);
+    EXPECT_EQ(h.notes()[0].code, DiagnosticCode::unsupported_revision);
+    EXPECT_EQ(h.notes()[0].anchor, std::optional<Anchor>(kTable));
   }
 }
 
@@ -198,7 +208,7 @@ TEST(TableExport, ChangesThatKeepTheGridPass) {
     Harness h(c.view);
     const structured::Block block = h.run(c.payload);
     EXPECT_TRUE(std::holds_alternative<structured::TableBlock>(block.body));
-    EXPECT_TRUE(h.ctx->pending.empty());
+    EXPECT_TRUE(h.notes().empty());
   }
 }
 
@@ -208,7 +218,7 @@ TEST(TableExport, ATableWithoutRowsKeepsTheGridLengthAndHasNoKey) {
     Harness h;
     const structured::Block block = h.run(payload);
     EXPECT_EQ(h.table_of(block), (structured::TableData{columns, {}}));
-    EXPECT_TRUE(h.ctx->pending.empty());
+    EXPECT_TRUE(h.notes().empty());
   }
 }
 
@@ -236,7 +246,7 @@ TEST(TableExport, APackageGridThreeRowMergeHasOneOriginAndTwoContinuations) {
   Harness h;
   h.session.package_grids["body:t0"] = merged_grid();
   const auto t = h.table_of(h.run(merged_payload()));
-  EXPECT_TRUE(h.ctx->pending.empty());
+  EXPECT_TRUE(h.notes().empty());
   EXPECT_EQ(t.grid_columns, 4u);
   ASSERT_EQ(t.rows.size(), 4u);
   EXPECT_TRUE(t.rows[0].header);
@@ -277,7 +287,7 @@ TEST(TableExport, StrayContinuationsAreCellsOfTheirOwn) {
                               "exported as a cell of its own.",
                               "The cell at row 2, column 0 continues a vertical merge no cell above starts, so it is "
                               "exported as a cell of its own."}));
-  EXPECT_EQ(h.ctx->pending[0].code, DiagnosticCode::unsupported_content);
+  EXPECT_EQ(h.notes()[0].code, DiagnosticCode::unsupported_content);
   ASSERT_EQ(t.rows.size(), 3u);
   EXPECT_EQ(t.rows[0].cells[0].row_span, 1u);
   EXPECT_EQ(t.rows[0].cells[1].row_span, 1u);
@@ -301,7 +311,7 @@ TEST(TableExport, AContinuationThatHoldsContentIsReported) {
   EXPECT_EQ(h.messages(), (std::vector<std::string>{
                               "The merged continuation cell at row 1, column 0 holds content the export omits.",
                               "The merged continuation cell at row 2, column 0 holds content the export omits."}));
-  EXPECT_EQ(h.ctx->pending[0].code, DiagnosticCode::merge_continuation_content_omitted);
+  EXPECT_EQ(h.notes()[0].code, DiagnosticCode::merge_continuation_content_omitted);
   EXPECT_EQ(t.rows[0].cells[0].row_span, 3u);
   EXPECT_EQ(t.rows[2].cells[0].story, std::nullopt);
 }
@@ -317,7 +327,7 @@ TEST(TableExport, AnAcceptedRowDeletionDropsTheRowAndRenumbersTheRest) {
                                                       1};
   const auto t = h.table_of(h.run(payload));
   EXPECT_TRUE(h.ctx->revision_content_excluded);
-  EXPECT_TRUE(h.ctx->pending.empty());
+  EXPECT_TRUE(h.notes().empty());
   ASSERT_EQ(t.rows.size(), 2u);
   EXPECT_EQ(t.rows[1].cells[0].story, "body:t0:r2c0");
 
@@ -352,7 +362,7 @@ TEST(TableExport, TheEditingModelGridCoversMergedColumnsAndClampsItsNumbers) {
             (std::vector<std::string>{
                 "The table's rows or cells changed since it was read from the package, so its grid comes from the "
                 "editing model, which does not keep every vertical merge or skipped grid column."}));
-  EXPECT_EQ(h.ctx->pending[0].code, DiagnosticCode::provenance_unavailable);
+  EXPECT_EQ(h.notes()[0].code, DiagnosticCode::provenance_unavailable);
   ASSERT_EQ(t.rows.size(), 4u);
   const auto& first = t.rows[0].cells;
   ASSERT_EQ(first.size(), 2u);
@@ -382,7 +392,7 @@ TEST(TableExport, TheGridLengthBoundsTheModelGridAndContinuationsCloseARow) {
       {"rows", crdt::Array{row({cell("", ValueMap{{"rowspan", Value(2)}}), cell("", ValueMap{{"rowspan", Value(2)}})}),
                            row({})}}};
   const auto t = h.table_of(h.run(payload));
-  EXPECT_TRUE(h.ctx->pending.empty());
+  EXPECT_TRUE(h.notes().empty());
   EXPECT_EQ(t.grid_columns, 5u);
   ASSERT_EQ(t.rows[1].cells.size(), 2u);
   EXPECT_EQ(t.rows[1].cells[1].merge_origin, (CellPosition{0, 1}));
@@ -397,7 +407,7 @@ TEST(TableExport, ScratchStoryCellsHaveNoStoryAndUseTheScratchGrids) {
     // The session's grid for the same key is never consulted.
     h.session.package_grids["field:0:t0"] = one_cell_grid("field:0:t0:r0c0", 5);
     const auto t = h.table_of(h.run(table({row({cell("field:0:t0:r0c0")})})));
-    EXPECT_TRUE(h.ctx->pending.empty());
+    EXPECT_TRUE(h.notes().empty());
     ASSERT_EQ(t.rows.size(), 1u);
     EXPECT_EQ(t.rows[0].cells[0].story, std::nullopt);
     EXPECT_EQ(t.grid_columns, fits ? 3u : 1u);
@@ -424,9 +434,9 @@ TEST(TableExport, ACellAnchorsAtItsFirstParagraphWhenThatIdIsUnique) {
                                        cell("body:t0:r0c3"), cell("")})});
   h.with_session = false;
   h.bytes_counted = h.options.max_bytes;  // a read budget of 1,048,576
-  const auto block = h.run(payload);
+  const auto t = h.table_of(h.run(payload));
   std::vector<Anchor> anchors;
-  for (const auto& c : h.table_of(block).rows[0].cells) anchors.push_back(c.anchor);
+  for (const auto& c : t.rows[0].cells) anchors.push_back(c.anchor);
   // Repeated ids, a story past the read budget, a missing story, no story.
   EXPECT_EQ(anchors, (std::vector<Anchor>{structured::ParagraphAnchor{"body:t0:r0c0", "P1"}, kTable, kTable,
                                           kTable, kTable}));
@@ -436,6 +446,17 @@ TEST(TableExport, ACellAnchorsAtItsFirstParagraphWhenThatIdIsUnique) {
   h.anchor_override = override;
   const auto overridden = h.run(payload);
   EXPECT_EQ(h.table_of(overridden).rows[0].cells[0].anchor, override);
+}
+
+TEST(TableExport, ACellStoryPastTheNestingBoundHasOnlyTheNestingNote) {
+  Harness h;
+  h.with_session = false;
+  write_story(h.doc, "body:t0:r0c0", {{"deep", "P1"}});
+  const auto t = h.table_of(h.run(table({row({cell("body:t0:r0c0")})}), kMaxNestingDepth));
+  ASSERT_EQ(t.rows.size(), 1u);
+  EXPECT_TRUE(t.rows[0].cells[0].blocks.empty());
+  EXPECT_EQ(h.messages(), (std::vector<std::string>{"Content nested more than 32 levels deep is not exported."}));
+  EXPECT_EQ(h.notes()[0].anchor, std::optional<Anchor>(kTable));
 }
 
 }  // namespace
