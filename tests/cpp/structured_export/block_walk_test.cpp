@@ -278,6 +278,46 @@ TEST(BlockWalk, AControlStoryIsWalkedOneLevelDeeperUnderTheAnchorItIsGiven) {
   }
 }
 
+TEST(BlockWalk, ACellStoryWalkedUnderAnOverrideTakesItForEveryBlock) {
+  edit::EditingDoc doc;
+  const crdt::ValueMap cell = entries({{"story", "body:t0:r0c0"}});
+  const crdt::ValueMap row = entries({{"cells", crdt::Value(crdt::Array{crdt::Value(cell)})}});
+  StoryWriter(doc, "body").embed(entries({{"_kind", "table"}, {"rows", crdt::Value(crdt::Array{crdt::Value(row)})}}))
+      .end("A");
+  StoryWriter(doc, "body:t0:r0c0").text("in").mark("X").text("side").end("Y");
+  const Anchor override = structured::ControlAnchor{"body", "outer"};
+  Walking w(doc);
+  const std::vector<Block> blocks = walk_body(w, override);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0].anchor, override);
+  const auto& cells = std::get<structured::TableBlock>(blocks[0].body).table.rows.at(0).cells;
+  ASSERT_EQ(cells.size(), 1u);
+  EXPECT_EQ(cells[0].anchor, override);
+  ASSERT_EQ(cells[0].blocks.size(), 2u);
+  for (const Block& b : cells[0].blocks) EXPECT_EQ(b.anchor, override);
+  EXPECT_EQ(cells[0].blocks[1].id, "s0.b0.r0.c0.b1");
+}
+
+// Read as far as the byte budget allows: the table right after the last paragraph read still
+// fits, and the walk then stops before a story it cannot read whole.
+TEST(BlockWalk, AStoryCutByTheReadBudgetRightBeforeATable) {
+  edit::EditingDoc doc;
+  Walking w(doc);
+  const uint64_t budget = w.ctx.read_budget();
+  // Deleted text takes positions but gives nothing in the accepted view.
+  const crdt::ValueMap deleted = entries({{"del", crdt::Value(entries({{"id", 1}}))}});
+  StoryWriter(doc, "body")
+      .text(std::string(budget - 2, 'x'), deleted).mark("A")
+      .embed(entries({{"_kind", "table"}}))
+      .text("tail").end("B");
+  Walking cut(doc);
+  const std::vector<Block> blocks = walk_body(cut);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[1].anchor, Anchor(structured::TableAnchor{"body", 0}));
+  EXPECT_TRUE(cut.ctx.story_too_large);
+  EXPECT_TRUE(cut.ctx.result.truncated);
+}
+
 TEST(BlockWalk, NestingPastTheBoundWalksNothing) {
   edit::EditingDoc doc;
   StoryWriter(doc, "body").text("one").end("A");
