@@ -34,28 +34,6 @@ uint32_t advanced(uint32_t position, uint64_t units) {
   return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{position} + units, UINT32_MAX));
 }
 
-// The bytes of the first `units` UTF-16 units of `text`. A count that ends between the two
-// halves of a character above U+FFFF takes that whole character, so that both sides of a cut
-// stay valid UTF-8 (the item placed at the cut then stands just after the character).
-size_t utf8_prefix(std::string_view text, uint64_t units) {
-  size_t bytes = 0;
-  uint64_t counted = 0;
-  while (counted < units && bytes < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[bytes]);
-    size_t width = 1;
-    if (lead >= 0xF0 && lead <= 0xF7) {
-      width = 4;
-    } else if (lead >= 0xE0) {
-      width = lead <= 0xEF ? 3 : 1;
-    } else if (lead >= 0xC0) {
-      width = 2;
-    }
-    bytes = std::min(bytes + width, text.size());
-    counted += width == 4 ? 2 : 1;
-  }
-  return bytes;
-}
-
 bool is_digits_after_trim(std::string_view text) {
   constexpr std::string_view kSpace = " \t\n\r\f\v";
   const size_t first = text.find_first_not_of(kSpace);
@@ -242,12 +220,15 @@ class ParagraphWalk {
       const bool cut = next_ < package_only_.size() && !package_only_[next_].nested &&
                        package_only_[next_].position > position &&
                        package_only_[next_].position < uint64_t{position} + remaining;
-      const std::string_view part =
-          cut ? rest.substr(0, utf8_prefix(rest, package_only_[next_].position - position)) : rest;
-      if (!text_part(part, position, base)) return;
+      // A cut that would fall between the two halves of a character above U+FFFF moves to just
+      // after it, so that both texts stay valid UTF-8; the item then follows that character.
+      const crdt::Utf8Prefix prefix =
+          cut ? crdt::utf8_prefix_of_units(rest, package_only_[next_].position - position)
+              : crdt::Utf8Prefix{rest.size(), remaining};
+      if (!text_part(rest.substr(0, prefix.bytes), position, base)) return;
       if (!cut || ctx_.stopped) return;
-      remaining -= std::min(remaining, crdt::utf16_length(part));
-      rest.remove_prefix(part.size());
+      remaining -= std::min(remaining, prefix.units);
+      rest.remove_prefix(prefix.bytes);
       place(package_only_[next_++]);
     }
   }

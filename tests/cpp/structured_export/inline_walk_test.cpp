@@ -276,12 +276,14 @@ TEST(InlineWalk, FieldResultPiecesGoToTheFieldThatNamesThem) {
   const auto piece = [](int id, crdt::Value index) {
     return crdt::ValueMap{{"fieldResult", crdt::ValueMap{{"id", id}, {"index", std::move(index)}}}};
   };
-  const crdt::ValueMap field{{"_kind", "field"}, {"resultProjection", crdt::ValueMap{{"id", "7"}}}};
+  // Any embed naming a result takes its pieces; one that is no field leaves them in the slot,
+  // where the hand-over can be seen.
+  const crdt::ValueMap field{{"_kind", "ref"}, {"resultProjection", crdt::ValueMap{{"id", "7"}}}};
   Paragraph p;
   p.text("before").text("r0", piece(7, 0)).text("lost", piece(8, 0)).text("r1", piece(7, "1.9"));
   p.text("dropped", piece(7, -1)).embed(field).text("after");
   const auto w = p.walk(options());
-  EXPECT_EQ(described(w.inlines), (std::vector<std::string>{"before@a0-6", "<field>@a21-22", "after@a22-27"}));
+  EXPECT_EQ(described(w.inlines), (std::vector<std::string>{"before@a0-6", "<ref>@a21-22", "after@a22-27"}));
   ASSERT_EQ(w.handed_on.size(), 2u);
   EXPECT_EQ(w.handed_on[0].index, 0);
   EXPECT_EQ(described(w.handed_on[0].inlines), std::vector<std::string>{"r0@a6-8"});
