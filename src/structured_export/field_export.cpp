@@ -104,17 +104,8 @@ Anchor result_anchor(const StoryState& state, const Anchor& anchor) {
 }
 
 std::vector<Inline> inlines_of_result_block(std::optional<Block> block) {
-  if (!block) return {};
-  if (auto* p = std::get_if<structured::ParagraphBlock>(&block->body)) return std::move(p->paragraph.inlines);
-  if (auto* h = std::get_if<structured::HeadingBlock>(&block->body)) return std::move(h->paragraph.inlines);
-  if (auto* l = std::get_if<structured::ListItemBlock>(&block->body)) return std::move(l->paragraph.inlines);
-  return {};
-}
-
-bool is_paragraph_like(const Block& block) {
-  return std::holds_alternative<structured::ParagraphBlock>(block.body) ||
-         std::holds_alternative<structured::HeadingBlock>(block.body) ||
-         std::holds_alternative<structured::ListItemBlock>(block.body);
+  structured::ParagraphData* paragraph = block ? paragraph_of(*block) : nullptr;
+  return paragraph != nullptr ? std::move(paragraph->inlines) : std::vector<Inline>{};
 }
 
 // One worklist over inlines and blocks, so a deep result costs no stack.
@@ -156,12 +147,8 @@ class AnchorSetter {
 
   void set(Block& block) {
     block.anchor = anchor_;
-    if (auto* p = std::get_if<structured::ParagraphBlock>(&block.body)) {
-      inlines(p->paragraph.inlines);
-    } else if (auto* h = std::get_if<structured::HeadingBlock>(&block.body)) {
-      inlines(h->paragraph.inlines);
-    } else if (auto* l = std::get_if<structured::ListItemBlock>(&block.body)) {
-      inlines(l->paragraph.inlines);
+    if (structured::ParagraphData* paragraph = paragraph_of(block)) {
+      inlines(paragraph->inlines);
     } else if (auto* table = std::get_if<structured::TableBlock>(&block.body)) {
       for (structured::TableRow& row : table->table.rows) {
         for (structured::TableCell& cell : row.cells) {
@@ -354,7 +341,7 @@ std::optional<Block> walk_field_result_blocks(WalkContext& ctx, StoryState& stat
 
   for (EmittedBlock& e : emitted) {
     for (structured::Diagnostic& d : e.diagnostics) ctx.pending.push_back(std::move(d));
-    if (is_paragraph_like(e.block)) return std::move(e.block);
+    if (paragraph_of(e.block) != nullptr) return std::move(e.block);
   }
   return std::nullopt;
 }

@@ -131,6 +131,9 @@ void flush_pending_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool 
 // Sets the ids of the block, of everything nested in it and of its inlines, from `id` down.
 void assign_block_ids(structured::Block& block, std::string id);
 void assign_inline_ids(std::vector<structured::Inline>& inlines, const std::string& parent_id);
+// The paragraph data of a paragraph, heading or list-item block; none for any other block.
+const structured::ParagraphData* paragraph_of(const structured::Block& block);
+structured::ParagraphData* paragraph_of(structured::Block& block);
 // The block itself and every block nested in it.
 uint64_t block_count(const structured::Block& block);
 

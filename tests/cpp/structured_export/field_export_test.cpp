@@ -250,6 +250,46 @@ TEST(FieldExport, ResultsNestedPastTheBoundAreLeftOutWithOneWarningPerWalk) {
   }
 }
 
+TEST(FieldExport, ResultItemsThatAreMoreThanPlainTextAreWalkedAsAScratchParagraph) {
+  Fixture f;
+  const std::string data = R"({"type":"simpleField","content":[)" + run_item("a\\tb") + "]}";
+  const auto field = f.field({{"fieldData", text(data)}, {"displayText", text("a\tb")}});
+  EXPECT_EQ(texts(inline_result(field)), (std::vector<std::string>{"a", "\t", "b"}));
+  for (const Inline& i : inline_result(field)) EXPECT_EQ(i.anchor, kFieldAnchor);
+  EXPECT_EQ(f.ctx.field_result_counter, 1u);
+  EXPECT_EQ(f.ctx.pending_blocks, 0u) << "an inline result costs no block";
+  EXPECT_EQ(f.ctx.excused_blocks, 0u);
+  EXPECT_EQ(f.ctx.scratch_depth, 0u);
+  EXPECT_GT(f.ctx.pending_bytes, 0u) << "its inlines are charged";
+}
+
+TEST(FieldExport, PiecesAndWalkedItemsKeepTheOrderOfTheResult) {
+  Fixture f;
+  f.ctx.pending_result_pieces = {{2, {piece_inline("c")}}, {0, {piece_inline("a")}}};
+  const std::string data = R"({"structuredResult":{"inline":[{"type":"simpleField"},)" + run_item("x\\ty") +
+                           R"(,{"type":"hyperlink"}]}})";
+  const auto field = f.field({{"fieldData", text(data)}});
+  EXPECT_EQ(texts(inline_result(field)), (std::vector<std::string>{"a", "x", "\t", "y", "c"}));
+  for (const Inline& i : inline_result(field)) EXPECT_EQ(i.anchor, kFieldAnchor);
+  EXPECT_EQ(f.ctx.field_result_counter, 1u);
+}
+
+TEST(FieldExport, ABlockResultHoldsTheFieldsOwnParagraphAndCostsItsBlock) {
+  Fixture f;
+  f.state.current_paragraph_style = "Quote";
+  const std::string data = R"({"type":"complexField","fieldResult":[)" + run_item("A") + "]}";
+  const auto field = f.field({{"fieldData", text(data)},
+                              {"instruction", text("12")},
+                              {"fieldResultBlocks", crdt::Value(crdt::Array{text("P2"), text("P3")})}});
+  const auto& blocks = std::get<structured::BlocksResult>(field.cached_result).blocks;
+  ASSERT_EQ(blocks.size(), 1u);
+  const auto& paragraph = std::get<structured::ParagraphBlock>(blocks[0].body).paragraph;
+  EXPECT_EQ(texts(paragraph.inlines), std::vector<std::string>{"A"});
+  EXPECT_EQ(paragraph.style_id, "Quote") << "the result takes the style of the field's paragraph";
+  EXPECT_EQ(blocks[0].anchor, kFieldAnchor);
+  EXPECT_EQ(f.ctx.pending_blocks, 1u);
+}
+
 bool has_story(edit::EditingDoc& doc, const std::string& id) {
   const crdt::ReadTxn txn = doc.doc().read();
   return edit::story_text(txn, id).ok();
