@@ -218,17 +218,24 @@ std::string field_message(const std::string& field_type, std::string_view rest) 
   return (field_type.empty() ? std::string("A") : field_type) + " field " + std::string(rest);
 }
 
-// A scratch document at the current depth, fresh when it already holds the story: ids restart
-// with every pass, and nothing at this depth is being read while a story is seeded into it.
+// A reused scratch document keeps every story seeded into it, and each new one makes the
+// document's next read sweep its cached stories: past this many, a fresh document keeps a pass
+// with many fields linear.
+constexpr uint32_t kStoriesPerScratchDocument = 64;
+
+// The scratch document at the current depth, replaced when it already holds the story (ids
+// restart with every pass) or is full. Nothing at this depth is being read while a story is
+// seeded into it.
 edit::EditingDoc& scratch_document(WalkContext& ctx, const std::string& story_id) {
   while (ctx.scratch_pool.size() <= ctx.scratch_depth) ctx.scratch_pool.push_back(std::make_unique<edit::EditingDoc>());
   std::unique_ptr<edit::EditingDoc>& doc = ctx.scratch_pool[ctx.scratch_depth];
-  bool taken = false;
+  bool replace = false;
   {
     const crdt::ReadTxn txn = doc->doc().read();
-    taken = edit::story_text(txn, story_id).ok();
+    const std::optional<crdt::Map> stories = txn.root_map(edit::kStoriesRoot);
+    replace = stories && (stories->contains(txn, story_id) || stories->len(txn) >= kStoriesPerScratchDocument);
   }
-  if (taken) doc = std::make_unique<edit::EditingDoc>();
+  if (replace) doc = std::make_unique<edit::EditingDoc>();
   return *doc;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "docx_edit/story_content.hpp"
+#include "export_session/scratch_seeding.hpp"
 #include "json/content.hpp"
 #include "structured_export/block_walk.hpp"
 #include "structured_export/field_export.hpp"
@@ -288,6 +289,40 @@ TEST(FieldExport, ABlockResultHoldsTheFieldsOwnParagraphAndCostsItsBlock) {
   EXPECT_EQ(paragraph.style_id, "Quote") << "the result takes the style of the field's paragraph";
   EXPECT_EQ(blocks[0].anchor, kFieldAnchor);
   EXPECT_EQ(f.ctx.pending_blocks, 1u);
+}
+
+// A paragraph whose two numbered fields both list the two paragraphs after it: the later
+// listing wins, so both paragraphs join the second field's blocks.
+TEST(FieldExport, FollowingParagraphsJoinTheFieldThatListsThemLast) {
+  const auto spanning_field = [](const std::string& instruction, const std::string& shown) {
+    return R"({"type":"complexField","instruction":")" + instruction + R"(","fieldType":"UNKNOWN","fieldResult":[)" +
+           run_item(shown) + R"(],"structuredResult":{"inline":[)" + run_item(shown) +
+           R"(],"blocks":[{"type":"paragraph","content":[]},{"type":"paragraph","content":[]}]}})";
+  };
+  const json::Value story = json::parse_value(
+      R"([{"type":"paragraph","paraId":"0000000A","content":[)" + spanning_field("1", "A") + "," +
+      spanning_field("2", "B") + R"(]},{"type":"paragraph","paraId":"0000000B","content":[)" + run_item("C") +
+      R"(]},{"type":"paragraph","paraId":"0000000C","content":[]}])").value();
+  edit::EditingDoc doc;
+  auto seeded = session::seed_scratch_story(doc, nullptr, "s", story.as_array());
+  ASSERT_TRUE(seeded.ok()) << seeded.error();
+  const ExportOptions o = options();
+  WalkContext ctx(o, nullptr);
+  ProjectionCache projections(doc);
+  const crdt::ReadTxn txn = doc.doc().read();
+  const std::vector<EmittedBlock> out = walk_story_blocks(
+      ctx, BlockWalk{{doc, txn, projections}, "s", &seeded.value(), std::nullopt, std::nullopt, 0, nullptr, false});
+  ASSERT_EQ(out.size(), 1u);
+  const auto& inlines = std::get<structured::ParagraphBlock>(out[0].block.body).paragraph.inlines;
+  ASSERT_EQ(inlines.size(), 2u);
+  std::vector<std::vector<std::vector<std::string>>> cached;
+  for (const Inline& i : inlines) {
+    cached.emplace_back();
+    for (const auto& b : std::get<structured::BlocksResult>(std::get<structured::FieldInline>(i.content).cached_result).blocks) {
+      cached.back().push_back(texts(std::get<structured::ParagraphBlock>(b.body).paragraph.inlines));
+    }
+  }
+  EXPECT_EQ(cached, (std::vector<std::vector<std::vector<std::string>>>{{{"A"}}, {{"B"}, {"C"}, {}}}));
 }
 
 bool has_story(edit::EditingDoc& doc, const std::string& id) {

@@ -315,6 +315,29 @@ TEST(InlineWalk, BlockResultFieldsRecordTheirAnchorsByOrdinal) {
   EXPECT_EQ(w.field_result_anchors, expected);
 }
 
+TEST(InlineWalk, ControlIdsCountTheControlsAViewLeavesOut) {
+  Paragraph p;
+  p.embed({{"_kind", "sdt"}}, {{"del", change("1")}}).text("x").embed({{"_kind", "sdt"}});
+  const auto w = p.walk(options());
+  ASSERT_EQ(w.inlines.size(), 2u);
+  const auto* control = std::get_if<structured::ContentControlInline>(&w.inlines[1].content);
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->control.control_id, "body|P|1");
+}
+
+TEST(InlineWalk, NestedItemsGoToTheEmbedAtTheirPosition) {
+  Paragraph p;
+  p.text("a").embed({{"_kind", "sdt"}}).package_only(1, page_break(), true).package_only(0, unsupported("w:x"), true);
+  const auto w = p.walk(options());
+  // The one inside the control goes with it; the one at a text item has nowhere to go.
+  ASSERT_EQ(w.inlines.size(), 2u);
+  const auto* control = std::get_if<structured::ContentControlInline>(&w.inlines[1].content);
+  ASSERT_NE(control, nullptr);
+  ASSERT_EQ(control->inlines.size(), 1u);
+  EXPECT_EQ(control->inlines[0].content, structured::InlineKind{structured::BreakInline{structured::BreakType::page}});
+  EXPECT_TRUE(w.diagnostics.empty());
+}
+
 TEST(InlineWalk, RunningOutOfBytesMidTextKeepsWhatCameBeforeAndPlacesTheRest) {
   Paragraph p;
   p.text("ab\tcd").text("never", {{"bold", true}}).package_only(4, page_break()).package_only(6, page_break());
