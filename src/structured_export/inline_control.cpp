@@ -7,6 +7,7 @@
 #include "docx_source/control_metadata.hpp"
 #include "structured/structured_io.hpp"
 #include "structured_export/attribute_number.hpp"
+#include "structured_export/block_walk.hpp"
 #include "structured_export/embed_export.hpp"
 #include "structured_export/formatting_marks.hpp"
 #include "structured_export/revisions.hpp"
@@ -16,12 +17,6 @@ namespace qmd::structured_export {
 namespace {
 
 using structured::Inline;
-
-// Nested inline controls as deep as this are left out without a word: the content of a control
-// is held inside its embed, so only this bound keeps a crafted nesting from recursing on.
-constexpr uint64_t kMaxControlDepth = 32;
-// The estimate a text piece adds to the advance check besides its bytes.
-constexpr uint64_t kInlineCharge = 48;
 
 bool present(const crdt::Value* value) { return value != nullptr && !value->is_null() && !value->is_undefined(); }
 
@@ -38,7 +33,7 @@ class ControlContentWalk {
     for (const crdt::Value& entry : content) {
       if (ctx_.stopped) break;
       if (!entry.is_map()) continue;
-      item(entry.as_map());
+      walk_item(entry.as_map());
     }
   }
 
@@ -56,7 +51,7 @@ class ControlContentWalk {
     if (auto converted = project_package_only_item(ctx_, anchor_, item)) out_.push_back(std::move(*converted));
   }
 
-  void item(const crdt::ValueMap& item) {
+  void walk_item(const crdt::ValueMap& item) {
     const std::string kind = attribute_text(item.find("kind")).value_or(std::string());
     const crdt::Value* text = item.find("text");
     const std::string_view chars = text != nullptr && text->is_string() ? std::string_view(text->as_string()) : "";
@@ -135,7 +130,7 @@ class ControlContentWalk {
 
   // False once the budget is spent: the rest of the text is dropped.
   bool piece(const InlineBase& base, std::string_view chars) {
-    if (ctx_.stopped || !ctx_.advance(0, chars.size() + kInlineCharge)) return false;
+    if (ctx_.stopped || !ctx_.advance(0, chars.size() + kInlineEstimate)) return false;
     for (size_t tab = chars.find('\t');; tab = chars.find('\t')) {
       const std::string_view part = chars.substr(0, tab);
       if (!part.empty()) append(base, structured::TextInline{std::string(part)});
@@ -157,7 +152,9 @@ class ControlContentWalk {
     // A nested control left out by the depth bound still takes its ordinal, so the ids of its
     // siblings do not depend on how deep the content sits.
     if (kind == "sdt") child_id = source::child_control_id(control_id_, child_counter_++);
-    if (depth_ >= kMaxControlDepth) return false;
+    // The content of a control is held inside its embed, so only this bound keeps a crafted
+    // nesting from recursing on; what lies below it is left out without a word.
+    if (depth_ >= kMaxNestingDepth) return false;
     Inline nested =
         export_embed(ctx_, state_, kind, payload, std::move(base), std::move(child_id), std::move(own), depth_ + 1);
     if (!std::holds_alternative<structured::FieldInline>(nested.content) &&

@@ -24,6 +24,9 @@ inline constexpr uint64_t kWorkLimit = 4'000'000;
 inline constexpr uint64_t kDiagnosticsPerCode = 100;
 inline constexpr uint64_t kDiagnosticsInAll = 1000;
 inline constexpr std::string_view kOmittedNotice = "Further diagnostics with this code were omitted.";
+// What a text or tab inline adds to the advance check besides its text's bytes: an estimate that
+// needs no measuring; only the exact size at the commit bounds the result.
+inline constexpr uint64_t kInlineEstimate = 48;
 
 // One section of the body: its properties when they read, its break type as text, and the
 // paragraph that ends it (none for the final section).

@@ -171,5 +171,38 @@ TEST(InlineControl, TextIsChargedPieceByPieceAndDroppedPastTheBudget) {
   EXPECT_EQ(f.ctx.pending_bytes, 48u + 51u + 108u);
 }
 
+// Unsupported elements stand for the package-only items, their names telling them apart.
+session::PackageOnlyItem package_item(std::string name) {
+  return session::PackageOnlyItem{session::UnsupportedElement{std::move(name)}, {}, true, std::nullopt};
+}
+PackageOnlyInline at(const session::PackageOnlyItem& item, std::optional<std::vector<uint32_t>> path) {
+  return PackageOnlyInline{0, true, std::move(path), &item};
+}
+structured::UnsupportedInline element(std::string name) { return {std::move(name), std::nullopt}; }
+
+TEST(InlineControl, PackageOnlyItemsArePutBackByTheirPaths) {
+  const session::PackageOnlyItem a = package_item("a"), b = package_item("b"), c = package_item("c"),
+                                 d = package_item("d"), e = package_item("e"), g = package_item("g");
+  // "abcde" over 0..5, U+1F600 over 5..7, a nested control at 7, a deleted text at 8..10, "z" at 10.
+  const crdt::Array content{text_item("abcde\xF0\x9F\x98\x80"), embed_item("sdt", control({text_item("xy")})),
+                            text_item("qq", {{"del", crdt::ValueMap{}}}), text_item("z")};
+  EmbedFixture f;
+  const ContentControlInline out =
+      export_control(f, control(content),
+                     {at(g, std::nullopt), at(e, std::vector<uint32_t>{9}), at(c, std::vector<uint32_t>{6}),
+                      at(a, std::vector<uint32_t>{3}), at(d, std::vector<uint32_t>{7, 1}),
+                      at(b, std::vector<uint32_t>{3}), at(e, std::vector<uint32_t>{40})});
+  ASSERT_EQ(out.inlines.size(), 10u);
+  EXPECT_EQ(kinds(out.inlines),
+            (std::vector<InlineKind>{TextInline{"abc"}, element("a"), element("b"),
+                                     TextInline{"de\xF0\x9F\x98\x80"}, element("c"), out.inlines[5].content,
+                                     element("e"), TextInline{"z"}, element("e"), element("g")}));
+  EXPECT_EQ(kinds(control_of(out.inlines[5]).inlines),
+            (std::vector<InlineKind>{TextInline{"x"}, element("d"), TextInline{"y"}}));
+  for (const Inline& item : out.inlines) {
+    EXPECT_EQ(item.anchor, (Anchor{structured::ControlAnchor{"body", "body|P|0"}}));
+  }
+}
+
 }  // namespace
 }  // namespace qmd::structured_export

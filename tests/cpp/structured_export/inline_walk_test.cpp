@@ -307,12 +307,37 @@ TEST(AttributeWholeNumber, CutsTowardZeroClampsAndReadsNaNAsZero) {
 TEST(InlineWalk, BlockResultFieldsRecordTheirAnchorsByOrdinal) {
   const crdt::ValueMap blocks{{"_kind", "field"}, {"instruction", " 12 "}, {"fieldResultBlocks", crdt::Array{}}};
   const crdt::ValueMap inline_result{{"_kind", "field"}, {"instruction", "PAGE"}, {"fieldResultBlocks", crdt::Array{}}};
+  const crdt::ValueMap numbered{{"_kind", "field"}, {"instruction", 4}, {"fieldResultBlocks", crdt::Array{}}};
   Paragraph p;
-  p.embed(blocks, {{"del", change("1")}}).embed(inline_result).text("x").embed(blocks);
+  p.embed(blocks, {{"del", change("1")}}).embed(inline_result).text("x").embed(blocks).embed(numbered);
   const auto w = p.walk(options());
-  // The first is left out by the view yet keeps its ordinal.
-  const std::map<std::pair<uint64_t, uint64_t>, Anchor> expected{{{0, 1}, range(2, 3)}};
+  // The first is left out by the view yet keeps its ordinal; an instruction given as a number
+  // reads as its digits.
+  const std::map<std::pair<uint64_t, uint64_t>, Anchor> expected{{{0, 1}, range(2, 3)}, {{0, 2}, range(3, 4)}};
   EXPECT_EQ(w.field_result_anchors, expected);
+}
+
+TEST(InlineWalk, ControlIdsCountTheControlsAViewLeavesOut) {
+  Paragraph p;
+  p.embed({{"_kind", "sdt"}}, {{"del", change("1")}}).text("x").embed({{"_kind", "sdt"}});
+  const auto w = p.walk(options());
+  ASSERT_EQ(w.inlines.size(), 2u);
+  const auto* control = std::get_if<structured::ContentControlInline>(&w.inlines[1].content);
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->control.control_id, "body|P|1");
+}
+
+TEST(InlineWalk, NestedItemsGoToTheEmbedAtTheirPosition) {
+  Paragraph p;
+  p.text("a").embed({{"_kind", "sdt"}}).package_only(1, page_break(), true).package_only(0, unsupported("w:x"), true);
+  const auto w = p.walk(options());
+  // The one inside the control goes with it; the one at a text item has nowhere to go.
+  ASSERT_EQ(w.inlines.size(), 2u);
+  const auto* control = std::get_if<structured::ContentControlInline>(&w.inlines[1].content);
+  ASSERT_NE(control, nullptr);
+  ASSERT_EQ(control->inlines.size(), 1u);
+  EXPECT_EQ(control->inlines[0].content, structured::InlineKind{structured::BreakInline{structured::BreakType::page}});
+  EXPECT_TRUE(w.diagnostics.empty());
 }
 
 TEST(InlineWalk, RunningOutOfBytesMidTextKeepsWhatCameBeforeAndPlacesTheRest) {
