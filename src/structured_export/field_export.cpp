@@ -18,8 +18,8 @@
 #include "structured_export/attribute_number.hpp"
 #include "structured_export/block_walk.hpp"
 #include "structured_export/formatting_marks.hpp"
+#include "structured_export/inline_walk.hpp"
 #include "structured_export/text_merging.hpp"
-#include "xml/xml_chars.hpp"
 
 namespace qmd::structured_export {
 namespace {
@@ -39,13 +39,6 @@ const std::string* string_attribute(const crdt::ValueMap& attributes, std::strin
 }
 
 bool present(const crdt::Value* value) { return value != nullptr && !value->is_null() && !value->is_undefined(); }
-
-// A bare field number (a page or sequence number) is what marks a result spread over blocks.
-bool is_digit_instruction(std::string_view instruction) {
-  instruction = xml::trim_unicode_white_space(instruction);
-  return !instruction.empty() && std::all_of(instruction.begin(), instruction.end(),
-                                             [](char c) { return c >= '0' && c <= '9'; });
-}
 
 bool has_type(const json::Value& value, std::string_view type) {
   return seeding::is_string_equal(seeding::member(value, "type"), type);
@@ -265,9 +258,7 @@ structured::FieldInline export_field(WalkContext& ctx, StoryState& state, const 
   const std::span<const json::Value> items = result_items(data);
   std::vector<ResultPiece> pieces = std::exchange(ctx.pending_result_pieces, {});
 
-  const crdt::Value* result_blocks = attributes.find("fieldResultBlocks");
-  if (is_digit_instruction(field.instruction) && result_blocks != nullptr && result_blocks->is_array() &&
-      !result_blocks->as_array().empty()) {
+  if (is_block_result_field(attributes) && !attributes.find("fieldResultBlocks")->as_array().empty()) {
     structured::BlocksResult result;
     if (!items.empty()) {
       if (auto block = walk_field_result_blocks(ctx, state, items, base.anchor, depth, true)) {
