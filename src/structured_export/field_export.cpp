@@ -30,9 +30,6 @@ using structured::DiagnosticCode;
 using structured::DiagnosticSeverity;
 using structured::Inline;
 
-// What a display text is charged before it is measured exactly at the commit.
-constexpr uint64_t kInlineCharge = 48;
-
 const std::string* string_attribute(const crdt::ValueMap& attributes, std::string_view key) {
   const crdt::Value* value = attributes.find(key);
   return value != nullptr && value->is_string() ? &value->as_string() : nullptr;
@@ -168,7 +165,7 @@ void set_inline_anchors(std::vector<Inline>& inlines, const Anchor& anchor) {
 std::vector<Inline> display_text_result(WalkContext& ctx, const StoryState& state, const std::string* display_text,
                                         const InlineBase& base) {
   if (display_text == nullptr || display_text->empty()) return {};
-  if (!charge_inline_bytes(ctx, display_text->size() + kInlineCharge)) return {};
+  if (!charge_inline_bytes(ctx, display_text->size() + kInlineEstimate)) return {};
   std::vector<Inline> out;
   out.push_back(Inline{{}, result_anchor(state, base.anchor), base.marks, base.link, {},
                        structured::TextInline{*display_text}});
