@@ -213,14 +213,14 @@ std::string field_message(const std::string& field_type, std::string_view rest) 
 // with many fields linear.
 constexpr uint32_t kStoriesPerScratchDocument = 64;
 
-// The scratch document at the current depth, replaced when it already holds the story (ids
-// restart with every pass) or is full. Nothing at this depth is being read while a story is
+// The scratch document at the current depth: made when the pool has none there, replaced when
+// it already holds the story (ids restart with every pass) or is full. Nothing at this depth is being read while a story is
 // seeded into it.
 edit::EditingDoc& scratch_document(WalkContext& ctx, const std::string& story_id) {
-  while (ctx.scratch_pool.size() <= ctx.scratch_depth) ctx.scratch_pool.push_back(std::make_unique<edit::EditingDoc>());
+  if (ctx.scratch_pool.size() <= ctx.scratch_depth) ctx.scratch_pool.resize(ctx.scratch_depth + 1);
   std::unique_ptr<edit::EditingDoc>& doc = ctx.scratch_pool[ctx.scratch_depth];
-  bool replace = false;
-  {
+  bool replace = doc == nullptr;
+  if (!replace) {
     const crdt::ReadTxn txn = doc->doc().read();
     const std::optional<crdt::Map> stories = txn.root_map(edit::kStoriesRoot);
     replace = stories && (stories->contains(txn, story_id) || stories->len(txn) >= kStoriesPerScratchDocument);
