@@ -30,9 +30,6 @@ using structured::DiagnosticCode;
 using structured::DiagnosticSeverity;
 using structured::Inline;
 
-// What a display text is charged before it is measured exactly at the commit.
-constexpr uint64_t kInlineCharge = 48;
-
 const std::string* string_attribute(const crdt::ValueMap& attributes, std::string_view key) {
   const crdt::Value* value = attributes.find(key);
   return value != nullptr && value->is_string() ? &value->as_string() : nullptr;
@@ -168,7 +165,7 @@ void set_inline_anchors(std::vector<Inline>& inlines, const Anchor& anchor) {
 std::vector<Inline> display_text_result(WalkContext& ctx, const StoryState& state, const std::string* display_text,
                                         const InlineBase& base) {
   if (display_text == nullptr || display_text->empty()) return {};
-  if (!charge_inline_bytes(ctx, display_text->size() + kInlineCharge)) return {};
+  if (!charge_inline_bytes(ctx, display_text->size() + kInlineEstimate)) return {};
   std::vector<Inline> out;
   out.push_back(Inline{{}, result_anchor(state, base.anchor), base.marks, base.link, {},
                        structured::TextInline{*display_text}});
@@ -216,14 +213,14 @@ std::string field_message(const std::string& field_type, std::string_view rest) 
 // with many fields linear.
 constexpr uint32_t kStoriesPerScratchDocument = 64;
 
-// The scratch document at the current depth, replaced when it already holds the story (ids
-// restart with every pass) or is full. Nothing at this depth is being read while a story is
+// The scratch document at the current depth: made when the pool has none there, replaced when
+// it already holds the story (ids restart with every pass) or is full. Nothing at this depth is being read while a story is
 // seeded into it.
 edit::EditingDoc& scratch_document(WalkContext& ctx, const std::string& story_id) {
-  while (ctx.scratch_pool.size() <= ctx.scratch_depth) ctx.scratch_pool.push_back(std::make_unique<edit::EditingDoc>());
+  if (ctx.scratch_pool.size() <= ctx.scratch_depth) ctx.scratch_pool.resize(ctx.scratch_depth + 1);
   std::unique_ptr<edit::EditingDoc>& doc = ctx.scratch_pool[ctx.scratch_depth];
-  bool replace = false;
-  {
+  bool replace = doc == nullptr;
+  if (!replace) {
     const crdt::ReadTxn txn = doc->doc().read();
     const std::optional<crdt::Map> stories = txn.root_map(edit::kStoriesRoot);
     replace = stories && (stories->contains(txn, story_id) || stories->len(txn) >= kStoriesPerScratchDocument);
