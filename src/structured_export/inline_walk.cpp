@@ -1,20 +1,352 @@
 #include "structured_export/inline_walk.hpp"
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "crdt/utf16.hpp"
+#include "structured/structured_io.hpp"
+#include "structured_export/attribute_number.hpp"
+#include "structured_export/block_walk.hpp"
+#include "structured_export/embed_export.hpp"
+#include "structured_export/formatting_marks.hpp"
+#include "structured_export/revisions.hpp"
+#include "structured_export/text_merging.hpp"
+
 namespace qmd::structured_export {
+namespace {
 
-void walk_paragraph_inlines(std::vector<structured::Inline>&, WalkContext&, StoryState&, uint64_t,
-                            std::span<const edit::StorySegment>, uint64_t) {}
+using structured::Anchor;
+using structured::Inline;
+using structured::RevisionView;
 
-std::optional<structured::Link> link_from_attribute(const crdt::Value*) { return std::nullopt; }
+// The estimate a text or tab inline adds to the advance check: it needs no serialisation, and
+// only the exact measure at the commit of a top-level block bounds the result.
+constexpr uint64_t kInlineCharge = 48;
 
-std::optional<structured::Inline> project_package_only_item(WalkContext&, const structured::Anchor&,
-                                                            const PackageOnlyInline&) {
-  return std::nullopt;
+// A key that is there counts, whatever it holds: a null "del" still marks a deletion.
+bool present(const crdt::ValueMap& attributes, std::string_view key) { return attributes.find(key) != nullptr; }
+
+uint32_t advanced(uint32_t position, uint64_t units) {
+  return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{position} + units, UINT32_MAX));
 }
 
-structured::Anchor inline_range_anchor(AnchorView, const ParagraphProjection*, const StoryState&,
-                                       const structured::Anchor& fallback, uint32_t, uint32_t) {
-  return fallback;
+std::optional<int64_t> numeric_member(const crdt::Value* value, std::string_view key) {
+  if (value == nullptr || !value->is_map()) return std::nullopt;
+  return attribute_whole_number(value->as_map(), key);
+}
+
+structured::RevisionKind revision_kind(seeding::RevisionMark::Kind kind) {
+  switch (kind) {
+    case seeding::RevisionMark::Kind::insertion: return structured::RevisionKind::insertion;
+    case seeding::RevisionMark::Kind::deletion: return structured::RevisionKind::deletion;
+    case seeding::RevisionMark::Kind::move_from: return structured::RevisionKind::move_from;
+    case seeding::RevisionMark::Kind::move_to: return structured::RevisionKind::move_to;
+  }
+  return structured::RevisionKind::deletion;
+}
+
+// What one paragraph item shares among the inlines made of it.
+struct ItemBase {
+  std::vector<structured::Revision> revisions;
+  std::optional<std::vector<structured::FormattingMark>> marks;
+  std::optional<structured::Link> link;
+  AnchorView view = AnchorView::accepted;
+};
+
+// One paragraph's walk. Everything here lives for the paragraph only; the package-only items
+// are taken out of the story state, so each is placed once.
+class ParagraphWalk {
+ public:
+  ParagraphWalk(WalkContext& ctx, StoryState& state, uint64_t index, uint64_t depth)
+      : ctx_(ctx), state_(state), index_(index), depth_(depth), view_(ctx.options.revision_view),
+        accepted_(&state.accepted->paragraphs[index]),
+        original_(state.original && index < state.original->paragraphs.size() ? &state.original->paragraphs[index]
+                                                                              : nullptr),
+        fallback_(paragraph_anchor(state, accepted_->paragraph_id)) {
+    if (auto found = state.package_only_items.find(accepted_->paragraph_id);
+        found != state.package_only_items.end()) {
+      package_only_ = std::move(found->second);
+      state.package_only_items.erase(found);
+    }
+    std::stable_sort(package_only_.begin(), package_only_.end(), [](const auto& a, const auto& b) {
+      return a.position != b.position ? a.position < b.position : (!a.nested && b.nested);
+    });
+  }
+
+  // False once the walk is to end.
+  bool item(const edit::StorySegment& s) {
+    if (!ctx_.count_walk_step() || ctx_.stopped) return false;
+    std::optional<int64_t> result_id;
+    std::optional<int64_t> result_index;
+    if (const crdt::Value* marker = s.attributes.find("fieldResult")) {
+      result_id = numeric_member(marker, "id");
+      result_index = numeric_member(marker, "index");
+      if (!result_id || !result_index) result_id.reset();
+    }
+    const size_t first = out_.size();
+
+    while (next_ < package_only_.size() && !package_only_[next_].nested &&
+           package_only_[next_].position <= s.offset) {
+      place(package_only_[next_++]);
+    }
+    std::vector<PackageOnlyInline> own;
+    while (next_ < package_only_.size() && package_only_[next_].nested &&
+           package_only_[next_].position == s.offset) {
+      own.push_back(package_only_[next_++]);
+    }
+
+    const bool inserted = present(s.attributes, "ins");
+    const bool deleted = present(s.attributes, "del");
+    const bool is_embed = s.kind == edit::StorySegment::Kind::embed;
+    crdt::ValueMap embed;
+    if (is_embed && s.map) embed = plain_entries(*s.map, state_.document.txn);
+    // Counted before the view is applied, so that control ids and result ordinals stay the
+    // same in every view.
+    if (const crdt::Value* kind = embed.find("_kind"); kind != nullptr && kind->is_string()) {
+      if (kind->as_string() == "sdt") ++controls_;
+      if (kind->as_string() == "field" && is_block_result_field(embed)) ++block_fields_;
+    }
+
+    if ((view_ == RevisionView::accepted && deleted) || (view_ == RevisionView::original && inserted)) {
+      ctx_.revision_content_excluded = true;
+      return true;
+    }
+    if (result_id && *result_index < 0) return true;
+
+    ItemBase base;
+    if (view_ == RevisionView::markup) {
+      if (inserted) base.revisions.push_back(read_revision(*s.attributes.find("ins"), RevisionSide::insertion,
+                                                           state_.move_keys));
+      if (deleted) base.revisions.push_back(read_revision(*s.attributes.find("del"), RevisionSide::deletion,
+                                                          state_.move_keys));
+    }
+    base.view = anchor_view(inserted, deleted);
+    if (ctx_.options.include_formatting) base.marks = item_marks(s.attributes);
+    base.link = link_from_attribute(s.attributes.find("hyperlink"));
+
+    if (s.kind == edit::StorySegment::Kind::text) {
+      text(s, base);
+    } else if (is_embed) {
+      embed_step(s, std::move(base), embed, std::move(own));
+    }
+
+    if (result_id) {
+      ResultPiece piece{*result_index, {}};
+      piece.inlines.assign(std::make_move_iterator(out_.begin() + static_cast<ptrdiff_t>(first)),
+                           std::make_move_iterator(out_.end()));
+      out_.resize(first);
+      pieces_[*result_id].push_back(std::move(piece));
+    }
+    return !ctx_.stopped;
+  }
+
+  void finish(std::vector<Inline>& out) {
+    while (next_ < package_only_.size()) place(package_only_[next_++]);
+    std::vector<Inline> merged = merge_adjacent_text(std::move(out_));
+    out.insert(out.end(), std::make_move_iterator(merged.begin()), std::make_move_iterator(merged.end()));
+  }
+
+ private:
+  AnchorView anchor_view(bool inserted, bool deleted) const {
+    if (view_ == RevisionView::accepted) return AnchorView::accepted;
+    if (view_ == RevisionView::original) return AnchorView::original;
+    if (deleted) return inserted ? AnchorView::none : AnchorView::original;
+    return AnchorView::accepted;
+  }
+
+  Anchor range(AnchorView view, uint32_t start, uint32_t end) const {
+    return inline_range_anchor(view, view == AnchorView::original ? original_ : accepted_, state_, fallback_, start,
+                               end);
+  }
+
+  void place(const PackageOnlyInline& item) {
+    if (auto converted = project_package_only_item(ctx_, fallback_, item)) out_.push_back(std::move(*converted));
+  }
+
+  void append(const ItemBase& base, structured::InlineKind content, uint32_t start, uint32_t end) {
+    out_.push_back(Inline{{}, range(base.view, start, end), base.marks, base.link, base.revisions, std::move(content)});
+  }
+
+  // A part of a text item holding no package-only item: text cut at its tabs. False when a
+  // charge stopped the export.
+  bool text_part(std::string_view part, uint32_t& position, const ItemBase& base) {
+    for (bool first = true;; first = false) {
+      const size_t tab = part.find('\t');
+      const std::string_view piece = part.substr(0, tab);
+      if (!first) {
+        if (!ctx_.advance(0, kInlineCharge)) return false;
+        append(base, structured::TabInline{}, position, advanced(position, 1));
+        position = advanced(position, 1);
+      }
+      if (!piece.empty()) {
+        if (!ctx_.advance(0, piece.size() + kInlineCharge)) return false;
+        const uint32_t end = advanced(position, crdt::utf16_length(piece));
+        append(base, structured::TextInline{std::string(piece)}, position, end);
+        position = end;
+      }
+      if (tab == std::string_view::npos) return true;
+      part.remove_prefix(tab + 1);
+    }
+  }
+
+  void text(const edit::StorySegment& s, const ItemBase& base) {
+    std::string_view rest = s.text;
+    uint32_t position = s.offset;
+    // Kept as a running count so that many items inside one long text stay linear.
+    uint64_t remaining = crdt::utf16_length(rest);
+    for (;;) {
+      const bool cut = next_ < package_only_.size() && !package_only_[next_].nested &&
+                       package_only_[next_].position > position &&
+                       package_only_[next_].position < uint64_t{position} + remaining;
+      // A cut that would fall between the two halves of a character above U+FFFF moves to just
+      // after it, so that both texts stay valid UTF-8; the item then follows that character.
+      const crdt::Utf8Prefix prefix =
+          cut ? crdt::utf8_prefix_of_units(rest, package_only_[next_].position - position)
+              : crdt::Utf8Prefix{rest.size(), remaining};
+      if (!text_part(rest.substr(0, prefix.bytes), position, base)) return;
+      if (!cut || ctx_.stopped) return;
+      remaining -= std::min(remaining, prefix.units);
+      rest.remove_prefix(prefix.bytes);
+      place(package_only_[next_++]);
+    }
+  }
+
+  void embed_step(const edit::StorySegment& s, ItemBase item, const crdt::ValueMap& embed,
+                  std::vector<PackageOnlyInline> own) {
+    InlineBase base{std::move(item.revisions), std::move(item.marks), std::move(item.link),
+                    range(item.view, s.offset, advanced(s.offset, 1))};
+    const std::string kind = attribute_text(embed.find("_kind")).value_or("embed");
+    std::optional<std::string> control_id;
+    if (kind == "sdt") {
+      control_id = state_.story_id + "|" + accepted_->paragraph_id + "|" + std::to_string(controls_ - 1);
+    }
+    if (kind == "field" && is_block_result_field(embed)) {
+      state_.field_result_anchors.insert_or_assign(std::pair(index_, block_fields_ - 1), base.anchor);
+    }
+    ctx_.pending_result_pieces.clear();
+    if (const auto id = numeric_member(embed.find("resultProjection"), "id")) {
+      if (auto found = pieces_.find(*id); found != pieces_.end()) {
+        ctx_.pending_result_pieces = std::move(found->second);
+        pieces_.erase(found);
+      }
+    }
+    Inline result = export_embed(ctx_, state_, kind, embed, std::move(base), std::move(control_id), std::move(own),
+                                 depth_);
+    // A field and a content control charge their own bytes, nested content included.
+    if (!std::holds_alternative<structured::FieldInline>(result.content) &&
+        !std::holds_alternative<structured::ContentControlInline>(result.content)) {
+      ctx_.advance(0, structured::inline_json_size(result));
+    }
+    out_.push_back(std::move(result));
+  }
+
+  WalkContext& ctx_;
+  StoryState& state_;
+  uint64_t index_;
+  uint64_t depth_;
+  RevisionView view_;
+  const ParagraphProjection* accepted_;
+  const ParagraphProjection* original_;
+  Anchor fallback_;
+  std::vector<PackageOnlyInline> package_only_;
+  size_t next_ = 0;
+  uint64_t controls_ = 0;
+  uint64_t block_fields_ = 0;
+  // Pieces of field results met before their field, by result id; those whose field never
+  // comes are dropped with the paragraph.
+  std::unordered_map<int64_t, std::vector<ResultPiece>> pieces_;
+  std::vector<Inline> out_;
+};
+
+}  // namespace
+
+void walk_paragraph_inlines(std::vector<structured::Inline>& out, WalkContext& ctx, StoryState& state,
+                            uint64_t paragraph_index, std::span<const edit::StorySegment> items, uint64_t depth) {
+  if (!state.accepted || paragraph_index >= state.accepted->paragraphs.size()) return;
+  ParagraphWalk walk(ctx, state, paragraph_index, depth);
+  for (const edit::StorySegment& item : items) {
+    if (!walk.item(item)) break;
+  }
+  walk.finish(out);
+}
+
+std::optional<structured::Link> link_from_attribute(const crdt::Value* value) {
+  if (value == nullptr) return std::nullopt;
+  if (value->is_string()) {
+    if (value->as_string().empty()) return std::nullopt;
+    return structured::Link{value->as_string(), std::nullopt};
+  }
+  if (!value->is_map()) return std::nullopt;
+  const crdt::ValueMap& map = value->as_map();
+  auto href = attribute_text(map.find("href"));
+  if (!href || href->empty()) return std::nullopt;
+  return structured::Link{std::move(*href), attribute_text(map.find("tooltip"))};
+}
+
+std::optional<structured::Inline> project_package_only_item(WalkContext& ctx, const structured::Anchor& anchor,
+                                                            const PackageOnlyInline& item) {
+  if (item.item == nullptr) return std::nullopt;
+  Inline result{{}, anchor, std::nullopt, std::nullopt, {}, structured::UnsupportedInline{}};
+  if (ctx.options.include_formatting) result.marks.emplace();
+  if (const auto* element = std::get_if<session::UnsupportedElement>(&item.item->item)) {
+    push_diagnostic(ctx, structured::DiagnosticCode::unsupported_content, structured::DiagnosticSeverity::warning,
+                    anchor, "An inline " + element->name + " is not represented in the export; it stays in the package.");
+    result.content = structured::UnsupportedInline{element->name, std::nullopt};
+  } else {
+    const auto& mark = std::get<session::PackageBreak>(item.item->item);
+    const RevisionView view = ctx.options.revision_view;
+    if (mark.revision) {
+      const structured::RevisionKind kind = revision_kind(mark.revision->kind);
+      const bool removed = kind == structured::RevisionKind::deletion || kind == structured::RevisionKind::move_from;
+      if ((view == RevisionView::accepted && removed) || (view == RevisionView::original && !removed)) {
+        ctx.revision_content_excluded = true;
+        return std::nullopt;
+      }
+      if (view == RevisionView::markup) {
+        result.revisions.push_back(
+            structured::Revision{kind, mark.revision->id, mark.revision->author, mark.revision->date});
+      }
+    }
+    result.content = structured::BreakInline{mark.kind == seeding::BreakKind::column ? structured::BreakType::column
+                                                                                      : structured::BreakType::page};
+  }
+  ctx.advance(0, structured::inline_json_size(result));
+  return result;
+}
+
+bool is_block_result_field(const crdt::ValueMap& embed) {
+  constexpr std::string_view kSpace = " \t\n\r\f\v";
+  const crdt::Value* blocks = embed.find("fieldResultBlocks");
+  const std::optional<std::string> instruction = attribute_text(embed.find("instruction"));
+  if (blocks == nullptr || !blocks->is_array() || !instruction) return false;
+  const size_t first = instruction->find_first_not_of(kSpace);
+  if (first == std::string::npos) return false;
+  const size_t last = instruction->find_last_not_of(kSpace);
+  return std::all_of(instruction->begin() + static_cast<ptrdiff_t>(first),
+                     instruction->begin() + static_cast<ptrdiff_t>(last) + 1, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+structured::Anchor inline_range_anchor(AnchorView view, const ParagraphProjection* paragraph, const StoryState& state,
+                                       const structured::Anchor& fallback, uint32_t start, uint32_t end) {
+  if (const auto& override = state.current_anchor_override()) return *override;
+  if (view == AnchorView::none || paragraph == nullptr) return fallback;
+  const auto offset = [&](uint32_t position) -> uint32_t {
+    const auto& runs = paragraph->runs;
+    const auto after = std::upper_bound(runs.begin(), runs.end(), position,
+                                        [](uint32_t p, const ProjectedRun& run) { return p < run.position; });
+    if (after == runs.begin()) return 0;
+    const ProjectedRun& run = *std::prev(after);
+    return advanced(run.text_offset, std::min<uint64_t>(position - run.position, run.length));
+  };
+  return structured::TextRange{state.story_id,
+                               {paragraph->paragraph_id, offset(start)},
+                               {paragraph->paragraph_id, offset(end)},
+                               view == AnchorView::original ? structured::RangeView::original
+                                                            : structured::RangeView::accepted};
 }
 
 }  // namespace qmd::structured_export
