@@ -23,10 +23,6 @@ using structured::Anchor;
 using structured::Inline;
 using structured::RevisionView;
 
-// The estimate a text or tab inline adds to the advance check: it needs no serialisation, and
-// only the exact measure at the commit of a top-level block bounds the result.
-constexpr uint64_t kInlineCharge = 48;
-
 // A key that is there counts, whatever it holds: a null "del" still marks a deletion.
 bool present(const crdt::ValueMap& attributes, std::string_view key) { return attributes.find(key) != nullptr; }
 
@@ -178,12 +174,12 @@ class ParagraphWalk {
       const size_t tab = part.find('\t');
       const std::string_view piece = part.substr(0, tab);
       if (!first) {
-        if (!ctx_.advance(0, kInlineCharge)) return false;
+        if (!ctx_.advance(0, kInlineEstimate)) return false;
         append(base, structured::TabInline{}, position, advanced(position, 1));
         position = advanced(position, 1);
       }
       if (!piece.empty()) {
-        if (!ctx_.advance(0, piece.size() + kInlineCharge)) return false;
+        if (!ctx_.advance(0, piece.size() + kInlineEstimate)) return false;
         const uint32_t end = advanced(position, crdt::utf16_length(piece));
         append(base, structured::TextInline{std::string(piece)}, position, end);
         position = end;
