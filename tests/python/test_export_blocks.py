@@ -114,3 +114,34 @@ def test_max_bytes_sweep_keeps_a_prefix_within_the_limit(name):
             assert codes.count("truncated") == 1 and codes[-1] == "truncated"
         else:
             assert result == full
+
+
+@pytest.mark.runs_last
+def test_limits_and_repeats_hold_over_every_opened_package():
+    """Over every package the session opened, in every view: the same export twice gives the same
+    bytes, max_blocks equal to the block count (nested blocks included) is complete and one less
+    truncates, and a result under a byte limit stays within it as a prefix of the whole export."""
+    import fixture_corpus
+
+    opened = fixture_corpus.opened_packages()
+    assert opened, "the session opened no package"
+    for where, doc, data, _ in opened:
+        if len(data) > 2_000_000:
+            continue  # the generated long documents; their limits are covered by the benchmarks
+        for view in ("accepted", "original", "markup"):
+            options = dict(revision_view=view, stories=EVERYTHING)
+            full = doc.export_structured(**options)
+            text = exports.compact(full)
+            assert exports.compact(doc.export_structured(**options)) == text, where
+            if full["truncated"]:
+                continue
+            count = sum(block_count(b) for s in full["stories"] for b in s["blocks"])
+            if 1 <= count <= 1000000:
+                assert doc.export_structured(**options, max_blocks=count) == full, where
+            if count >= 2:
+                cut = doc.export_structured(**options, max_blocks=count - 1)
+                assert cut["truncated"] and prefix_of(cut, full), where
+            for max_bytes in sorted({max(1024, len(text) // 3), max(1024, len(text) // 2), max(1024, len(text) - 1)}):
+                result = doc.export_structured(**options, max_bytes=max_bytes)
+                assert len(exports.compact(result)) <= max_bytes, (where, view, max_bytes)
+                assert prefix_of(result, full), (where, view, max_bytes)
