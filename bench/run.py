@@ -52,7 +52,9 @@ save_document, open and save_path of open_read's long document beside python-doc
 Document(path).save(...); drawings_open, a document of 2,000 pictures, 500 shapes and 200
 charts opened with the run items of its drawings beside python-docx's Document(path) with its
 inline_shapes sizes; and replace_text, 10,000 replace_text calls over open_read's long document
-beside python-docx finding the same paragraphs by w14:paraId and setting their text.
+beside python-docx finding the same paragraphs by w14:paraId and setting their text;
+export_structured, open_read's long document exported with the limits at their maxima at 1x, 2x
+and 4x beside python-docx building the same paragraphs' runs and formatting as dictionaries.
 """
 import json
 import os

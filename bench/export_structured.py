@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Document.export_structured of open_read's long document (100,000 paragraphs with formatted
+runs, a table every 100 paragraphs, a section break every 20,000) at 1x, 2x and 4x, with every
+story category and the limits at their maxima (max_blocks 1,000,000, max_bytes 67,108,864),
+beside python-docx building the same paragraphs, with their runs and formatting, as dictionaries
+from the same file. Each side runs in a fresh process; both include the open.
+
+Flat figures per paragraph mean linear. Past about 100,000 paragraphs the export reaches
+max_bytes and stops truncated (its result is never larger than the limit), so its time per
+exported block is printed too: the walk stops at the limit, the open and seeding do not."""
+import argparse
+import os
+import tempfile
+
+import _fresh_process as fresh_process
+from open_read import build_package
+
+STORIES = ["body", "headers", "footers", "footnotes", "endnotes", "comments"]
+
+EXPORT = r"""
+import json, sys, time
+kind, path = sys.argv[1], sys.argv[2]
+started = time.perf_counter()
+if kind == "ours":
+    import _quillmere_docx as qd
+    doc = qd.Document.open_path(path, limits=RAISED_LIMITS)
+    opened = time.perf_counter()
+    result = doc.export_structured(revision_view="accepted", stories=%(stories)r, max_blocks=1000000,
+                                   max_bytes=67108864)
+    blocks = 0
+    inlines = 0
+    pending = [b for s in result["stories"] for b in s["blocks"]]
+    while pending:
+        b = pending.pop()
+        blocks += 1
+        inlines += len((b.get("paragraph") or {}).get("inlines", ()))
+        for row in (b.get("table") or {}).get("rows", ()):
+            for cell in row["cells"]:
+                pending.extend(cell["blocks"])
+        pending.extend(b.get("blocks") or ())
+    truncated = result["truncated"]
+else:
+    import docx
+    from docx.table import Table
+
+    def run_dict(r):
+        f = r.font
+        return {"text": r.text, "bold": r.bold, "italic": r.italic, "underline": r.underline,
+                "strike": f.strike, "subscript": f.subscript, "superscript": f.superscript,
+                "hidden": f.hidden, "size": f.size, "name": f.name}
+
+    def blocks_of(container, out):
+        for item in container.iter_inner_content():
+            if isinstance(item, Table):
+                for row in item.rows:
+                    for cell in row.cells:
+                        blocks_of(cell, out)
+            else:
+                out.append({"style": item.style.style_id if item.style is not None else None,
+                            "runs": [run_dict(r) for r in item.runs]})
+
+    doc = docx.Document(path)
+    opened = time.perf_counter()
+    out = []
+    blocks_of(doc, out)
+    blocks = len(out)
+    inlines = sum(len(p["runs"]) for p in out)
+    truncated = False
+finished = time.perf_counter()
+print(json.dumps({"open_seconds": opened - started, "seconds": finished - started, "blocks": blocks,
+                  "inlines": inlines, "truncated": truncated, "peak_kib": peak_kib()}))
+""" % {"stories": STORIES}
+
+
+def ms(seconds):
+    return f"{seconds * 1000:.0f} ms"
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__,
+                                 formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--paragraphs", type=int, default=100_000)
+    ap.add_argument("--runs", type=int, default=1, help="fresh processes per side and size; the best counts")
+    args = ap.parse_args()
+    print(f"export_structured: open_read's long document, every story, max_blocks 1000000 and max_bytes "
+          f"67108864, beside python-docx's Document(path) building every paragraph's runs and their "
+          f"formatting as dictionaries; each side a fresh process with its open, best of {args.runs} "
+          f"(us per paragraph, and per exported block, in brackets)")
+    print(f"  {'paragraphs':>10}{'side':>13}{'open':>11}{'open+build':>20}{'blocks':>9}{'truncated':>11}"
+          f"{'us/block':>10}{'peak':>11}{'ratio':>8}")
+    with tempfile.TemporaryDirectory() as tmp:
+        for factor in (1, 2, 4):
+            n = args.paragraphs * factor
+            path = os.path.join(tmp, f"long{factor}.docx")
+            build_package(path, n)
+            ours = fresh_process.best_of(args.runs, EXPORT, "ours", path)
+            peer = fresh_process.best_of(args.runs, EXPORT, "peer", path)
+            os.unlink(path)
+            for name, r in (("ours", ours), ("python-docx", peer)):
+                ratio = f"{peer['seconds'] / ours['seconds']:.1f}x" if r is ours else ""
+                total = f"{ms(r['seconds'])} ({r['seconds'] * 1e6 / n:.1f})"
+                print(f"  {n:>10}{name:>13}{ms(r['open_seconds']):>11}{total:>20}{r['blocks']:>9}"
+                      f"{str(r['truncated']):>11}{r['seconds'] * 1e6 / max(1, r['blocks']):>10.1f}"
+                      f"{r['peak_kib'] / 1024:>7.0f} MiB{ratio:>8}")
+
+
+if __name__ == "__main__":
+    main()
