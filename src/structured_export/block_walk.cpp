@@ -1,38 +1,456 @@
 #include "structured_export/block_walk.hpp"
 
-#include "structured_export/story_walk.hpp"
+#include <algorithm>
+#include <span>
+#include <utility>
+
+#include "docx_edit/story_content.hpp"
+#include "docx_source/control_metadata.hpp"
+#include "structured_export/attribute_number.hpp"
+#include "structured_export/inline_walk.hpp"
+#include "structured_export/paragraph_classification.hpp"
+#include "structured_export/table_export.hpp"
 
 namespace qmd::structured_export {
+namespace {
 
-std::vector<EmittedBlock> walk_story_blocks(WalkContext& ctx, const BlockWalk& walk) {
-  if (walk.top_level) {
-    walk_story(ctx, StoryWalk{walk.document.doc, walk.document.txn, walk.document.projections, walk.story_id,
-                              walk.scratch, walk.anchor_override, walk.source_part});
+using structured::Anchor;
+using structured::Block;
+using structured::DiagnosticCode;
+using structured::DiagnosticSeverity;
+using structured::RevisionView;
+
+bool present(const crdt::Value* value) { return value != nullptr && !value->is_null() && !value->is_undefined(); }
+
+structured::SectionBreakType section_break_type(const WalkContext& ctx, size_t section) {
+  if (section >= ctx.sections.size() || !ctx.sections[section].break_type) {
+    return structured::SectionBreakType::next_page;
   }
-  return {};
+  const std::string& type = *ctx.sections[section].break_type;
+  if (type == "continuous") return structured::SectionBreakType::continuous;
+  if (type == "nextColumn") return structured::SectionBreakType::next_column;
+  if (type == "oddPage") return structured::SectionBreakType::odd_page;
+  if (type == "evenPage") return structured::SectionBreakType::even_page;
+  return structured::SectionBreakType::next_page;
 }
 
-void place_emitted_block(WalkContext& ctx, const StoryState&, std::vector<EmittedBlock>& out,
-                         std::optional<PendingBlock>&, bool top_level, EmittedBlock block, std::optional<FieldRoute>) {
+// The paragraph id a block embed at `position` is anchored at: of the first paragraph for which
+// `after` holds (positions grow with the paragraphs, so it is found by halving), else of the
+// last paragraph, else empty.
+template <typename After>
+std::string_view paragraph_id_near(const StoryState& state, uint32_t position, After after) {
+  const auto& paragraphs = state.accepted->paragraphs;
+  if (paragraphs.empty()) return {};
+  const auto it = std::partition_point(paragraphs.begin(), paragraphs.end(),
+                                       [&](const ParagraphProjection& p) { return !after(p, position); });
+  return it == paragraphs.end() ? paragraphs.back().paragraph_id : it->paragraph_id;
+}
+
+const structured::ParagraphData* paragraph_data(const Block& block) {
+  if (const auto* p = std::get_if<structured::ParagraphBlock>(&block.body)) return &p->paragraph;
+  if (const auto* h = std::get_if<structured::HeadingBlock>(&block.body)) return &h->paragraph;
+  if (const auto* l = std::get_if<structured::ListItemBlock>(&block.body)) return &l->paragraph;
+  return nullptr;
+}
+
+// The cached block list of the `ordinal`-th field of the block whose result is given as blocks.
+std::vector<Block>* field_result_blocks(Block& block, uint64_t ordinal) {
+  auto* paragraph = const_cast<structured::ParagraphData*>(paragraph_data(block));
+  if (paragraph == nullptr) return nullptr;
+  for (structured::Inline& item : paragraph->inlines) {
+    auto* field = std::get_if<structured::FieldInline>(&item.content);
+    auto* result = field != nullptr ? std::get_if<structured::BlocksResult>(&field->cached_result) : nullptr;
+    if (result != nullptr && ordinal-- == 0) return &result->blocks;
+  }
+  return nullptr;
+}
+
+// One walk of one story: the item cursor's companions, the pending block and the output.
+class Walker {
+ public:
+  Walker(WalkContext& ctx, StoryState& state, const BlockWalk& walk)
+      : ctx_(ctx), state_(state), walk_(walk), segments_(state.items->segments) {}
+
+  std::vector<EmittedBlock> run() {
+    const auto& paragraphs = state_.accepted->paragraphs;
+    for (size_t i = 0; i < paragraphs.size() && !ctx_.stopped; ++i) {
+      const ParagraphProjection& paragraph = paragraphs[i];
+      skip_before(paragraph.start);
+      for (; cursor_ < segments_.size() && segments_[cursor_].offset < paragraph.content_start && !ctx_.stopped;
+           ++cursor_) {
+        place_block_embed(segments_[cursor_]);
+      }
+      if (ctx_.stopped) break;
+      emit_omitted_source_blocks(paragraph.paragraph_id);
+      const size_t own_begin = cursor_;
+      skip_before(paragraph.mark_position);
+      if (!walk_paragraph(i, std::span(segments_).subspan(own_begin, cursor_ - own_begin))) break;
+    }
+    finish();
+    return std::move(out_);
+  }
+
+ private:
+  void skip_before(uint32_t position) {
+    while (cursor_ < segments_.size() && segments_[cursor_].offset < position) ++cursor_;
+  }
+
+  std::optional<FieldRoute> membership(const std::string& id) const {
+    const auto it = state_.field_result_membership.find(id);
+    return it == state_.field_result_membership.end() ? std::nullopt : std::optional(it->second);
+  }
+
+  void flush_pending() {
+    if (!pending_) return;
+    PendingBlock pending = std::move(*pending_);
+    pending_.reset();
+    flush_pending_block(ctx_, out_, walk_.top_level, std::move(pending));
+  }
+
+  // A block that does not continue the pending paragraph's field result ends the hold.
+  void flush_unless_continued(const std::optional<FieldRoute>& route) {
+    if (pending_ && (!route || pending_->block.paragraph_index != route->paragraph_index)) flush_pending();
+  }
+
+  void place(Block block, std::optional<uint64_t> paragraph_index, std::optional<FieldRoute> route) {
+    place_emitted_block(ctx_, state_, out_, pending_, walk_.top_level,
+                        EmittedBlock{paragraph_index, std::move(block), take_pending_diagnostics(ctx_)}, route);
+  }
+
+  // False when the walk ends here.
+  bool walk_paragraph(size_t i, std::span<const edit::StorySegment> own_items) {
+    const auto& paragraphs = state_.accepted->paragraphs;
+    const ParagraphProjection& paragraph = paragraphs[i];
+    const std::optional<FieldRoute> route = membership(paragraph.paragraph_id);
+    flush_unless_continued(route);
+    if (!ctx_.count_walk_step()) return false;
+    if (route) state_.paragraph_override = field_result_anchor(state_, route->paragraph_index, route->ordinal);
+    if (!ctx_.advance(1, 0) || ctx_.stopped) {
+      state_.paragraph_override.reset();
+      return false;
+    }
+    if (!state_.current_anchor_override() && state_.duplicate_paragraph_ids.count(paragraph.paragraph_id) != 0) {
+      const Anchor unlocated = structured::UnlocatedAnchor{state_.story_id, structured::UnlocatedReason::duplicate_paragraph_id};
+      push_diagnostic(ctx_, DiagnosticCode::ambiguous_identity, DiagnosticSeverity::warning, unlocated,
+                      "Paragraph id " + paragraph.paragraph_id + " occurs more than once in story " + state_.story_id +
+                          ", so this paragraph and its text have no location of their own.");
+      state_.paragraph_override = unlocated;
+    }
+    const Anchor anchor = paragraph_anchor(state_, paragraph.paragraph_id);
+
+    ParagraphInput input{state_.story_id, paragraph, i > 0 ? &paragraphs[i - 1] : nullptr, nullptr,
+                         state_.mark_changes[i], std::nullopt};
+    if (ctx_.options.revision_view != RevisionView::accepted && i < state_.original->paragraphs.size()) {
+      input.original = &state_.original->paragraphs[i];
+    }
+    if (i > 0) input.previous_mark = state_.mark_changes[i - 1];
+    auto classification = classify_paragraph(ctx_, input, anchor, *state_.markers);
+    Block block{{}, anchor, structured::UnsupportedBlock{"w:p"}};
+    if (auto* cls = std::get_if<ParagraphClass>(&classification)) {
+      state_.current_paragraph_style = cls->style_id;
+      structured::ParagraphData data{cls->style_id, {}};
+      walk_paragraph_inlines(data.inlines, ctx_, state_, i, own_items, walk_.depth);
+      if (cls->list) {
+        block.body = structured::ListItemBlock{std::move(data), std::move(*cls->list), cls->heading};
+      } else if (cls->heading) {
+        block.body = structured::HeadingBlock{std::move(data), *cls->heading};
+      } else {
+        block.body = structured::ParagraphBlock{std::move(data)};
+      }
+    } else {
+      block = std::get<Block>(std::move(classification));
+    }
+    state_.paragraph_override.reset();
+    if (ctx_.stopped) return false;
+    place(std::move(block), i, route);
+    section_break_after(i);
+    return true;
+  }
+
+  void section_break_after(size_t i) {
+    if (state_.story_id != "body" || state_.anchor_override || state_.scratch != nullptr || ctx_.section_index.empty()) {
+      return;
+    }
+    const std::string& id = state_.accepted->paragraphs[i].paragraph_id;
+    const auto found = ctx_.section_index.find(id);
+    if (found == ctx_.section_index.end() || !ctx_.advance(1, 0) || ctx_.stopped) return;
+    const size_t next = found->second + 1;
+    EmittedBlock section{std::nullopt,
+                         Block{{}, paragraph_anchor(state_, id),
+                               structured::SectionBreakBlock{static_cast<uint32_t>(std::min<size_t>(next, UINT32_MAX)),
+                                                             section_break_type(ctx_, next)}},
+                         {}};
+    if (pending_ && pending_->block.paragraph_index == i) {
+      pending_->trailing.push_back(std::move(section));
+    } else {
+      place_emitted_block(ctx_, state_, out_, pending_, walk_.top_level, std::move(section), std::nullopt);
+    }
+  }
+
+  void place_block_embed(const edit::StorySegment& item) {
+    if (state_.placed_embeds.count(item.offset) != 0) return;
+    const bool is_embed = item.kind == edit::StorySegment::Kind::embed && item.map;
+    const crdt::ValueMap payload = is_embed ? plain_entries(*item.map, state_.document.txn) : crdt::ValueMap{};
+    const std::optional<std::string> kind = attribute_text(payload.find("_kind"));
+    const std::optional<std::string> story = attribute_text(payload.find("story"));
+
+    std::optional<std::string> key;
+    if (kind == "blockSdt") {
+      key = story;
+    } else if (kind == "table") {
+      key = table_key_of(payload);
+      if (!key) key = state_.story_id + ":t" + std::to_string(table_counter_);
+    }
+    if (key) emit_omitted_source_blocks(*key);
+
+    const std::optional<std::string> member_id = attribute_text(payload.find("blockId"));
+    const std::optional<FieldRoute> route = member_id ? membership(*member_id) : story ? membership(*story) : std::nullopt;
+    flush_unless_continued(route);
+    if (!ctx_.count_walk_step()) return;
+    if (route) state_.paragraph_override = field_result_anchor(state_, route->paragraph_index, route->ordinal);
+    std::optional<Block> block;
+    if (ctx_.advance(1, 0) && !ctx_.stopped) block = block_of_embed(item, payload, kind, story);
+    if (block && !ctx_.stopped) place(std::move(*block), std::nullopt, route);
+    state_.paragraph_override.reset();
+  }
+
+  bool hidden_by_view(const edit::StorySegment& item) {
+    const RevisionView view = ctx_.options.revision_view;
+    const bool hidden = (view == RevisionView::accepted && present(item.attributes.find("del"))) ||
+                        (view == RevisionView::original && present(item.attributes.find("ins")));
+    if (hidden) ctx_.revision_content_excluded = true;
+    return hidden;
+  }
+
+  bool tracked_in_markup(const edit::StorySegment& item) const {
+    return ctx_.options.revision_view == RevisionView::markup &&
+           (present(item.attributes.find("ins")) || present(item.attributes.find("del")));
+  }
+
+  std::optional<Block> block_of_embed(const edit::StorySegment& item, const crdt::ValueMap& payload,
+                                      const std::optional<std::string>& kind, const std::optional<std::string>& story) {
+    const auto& override = state_.current_anchor_override();
+    if (kind == "table") {
+      const uint32_t index = table_counter_;
+      if (table_counter_ < UINT32_MAX) ++table_counter_;
+      if (hidden_by_view(item)) return std::nullopt;
+      const Anchor anchor = override ? *override : structured::TableAnchor{state_.story_id, index};
+      if (tracked_in_markup(item)) {
+        return unsupported_paragraph_block(
+            ctx_, anchor, "w:tbl", "The table's tracked insertion or deletion cannot be attributed in the markup view.");
+      }
+      return export_table(ctx_, state_, payload, anchor, walk_.depth);
+    }
+    if (hidden_by_view(item)) return std::nullopt;
+    if (kind == "blockSdt") {
+      if (!story) return std::nullopt;
+      const Anchor anchor = override ? *override : structured::ControlAnchor{state_.story_id, *story};
+      if (tracked_in_markup(item)) {
+        return unsupported_paragraph_block(
+            ctx_, anchor, "w:sdt",
+            "The content control's tracked insertion or deletion cannot be attributed in the markup view.");
+      }
+      structured::ContentControlBlock control{source::control_metadata_from_attributes(*story, payload),
+                                              state_.scratch != nullptr ? std::nullopt : story,
+                                              {}};
+      if (present(payload.find("value"))) {
+        push_diagnostic(ctx_, DiagnosticCode::legacy_control_value, DiagnosticSeverity::warning, anchor,
+                        "An authored value replaces this control's content when the document is saved; the export "
+                        "shows its current content.");
+      }
+      control.blocks = walk_nested_story(ctx_, state_, *story, walk_.depth, anchor);
+      return Block{{}, anchor, std::move(control)};
+    }
+    if (kind == "pageBreak" || kind == "columnBreak") {
+      const std::string_view before = paragraph_id_near(
+          state_, item.offset, [](const ParagraphProjection& p, uint32_t at) { return p.content_start > at; });
+      return Block{{}, paragraph_anchor(state_, before),
+                   structured::BreakBlock{kind == "pageBreak" ? structured::BreakType::page : structured::BreakType::column}};
+    }
+    return unrepresented_block(ctx_, state_, kind.value_or("embed"), item.offset);
+  }
+
+  void emit_omitted_source_blocks(const std::string& key) {
+    const auto found = state_.omitted_source_blocks.find(key);
+    if (found == state_.omitted_source_blocks.end()) return;
+    const std::vector<OmittedBlock> entries = std::move(found->second);
+    state_.omitted_source_blocks.erase(found);
+    if (entries.empty()) return;
+    flush_pending();
+    for (const OmittedBlock& entry : entries) {
+      const auto& override = state_.current_anchor_override();
+      const Anchor anchor = entry.anchor   ? *entry.anchor
+                            : override     ? *override
+                                           : structured::UnlocatedAnchor{state_.story_id,
+                                                                     structured::UnlocatedReason::provenance_unavailable};
+      push_diagnostic(ctx_, DiagnosticCode::unsupported_content, DiagnosticSeverity::warning, anchor,
+                      "A " + entry.element_kind + " block is not represented in the export.");
+      if (!ctx_.advance(1, 0) || ctx_.stopped) return;
+      place(Block{{}, anchor, structured::UnsupportedBlock{entry.element_kind}}, std::nullopt, std::nullopt);
+    }
+  }
+
+  void finish() {
+    const auto& paragraphs = state_.accepted->paragraphs;
+    skip_before(paragraphs.empty() ? 0 : paragraphs.back().mark_position + 1);
+    for (; cursor_ < segments_.size() && segments_[cursor_].offset < state_.read_end && !ctx_.stopped; ++cursor_) {
+      place_block_embed(segments_[cursor_]);
+    }
+    if (!state_.accepted->complete && !ctx_.stopped) {
+      if (pending_) {
+        if (field_result_unread(pending_->block.paragraph_index.value_or(0))) {
+          pending_.reset();
+        } else {
+          flush_pending();
+        }
+      }
+      ctx_.story_too_large = true;
+      ctx_.stop();
+    } else {
+      flush_pending();
+    }
+    for (const std::string& key : state_.omitted_order) {
+      const auto found = state_.omitted_source_blocks.find(key);
+      if (found == state_.omitted_source_blocks.end()) continue;
+      for (const OmittedBlock& entry : found->second) {
+        push_diagnostic(ctx_, DiagnosticCode::provenance_unavailable, DiagnosticSeverity::warning, entry.anchor,
+                        "A " + entry.element_kind + " block of story " + state_.story_id + " could not be placed.");
+      }
+    }
+    state_.omitted_source_blocks.clear();
+    if (!walk_.top_level && !out_.empty()) {
+      auto& last = out_.back().diagnostics;
+      for (structured::Diagnostic& d : take_pending_diagnostics(ctx_)) last.push_back(std::move(d));
+    }
+  }
+
+  // Whether reading stopped inside the field result the paragraph opens.
+  bool field_result_unread(uint64_t opener) const {
+    return std::any_of(state_.field_result_membership.begin(), state_.field_result_membership.end(),
+                       [&](const auto& member) {
+                         return member.second.paragraph_index == opener && state_.unread_ids.count(member.first) != 0;
+                       });
+  }
+
+  WalkContext& ctx_;
+  StoryState& state_;
+  const BlockWalk& walk_;
+  const std::vector<edit::StorySegment>& segments_;
+  size_t cursor_ = 0;
+  uint32_t table_counter_ = 0;
+  std::optional<PendingBlock> pending_;
+  std::vector<EmittedBlock> out_;
+};
+
+void report_missing_story(WalkContext& ctx, const BlockWalk& walk, std::vector<EmittedBlock>& out) {
+  const Anchor anchor =
+      walk.anchor_override.value_or(structured::UnlocatedAnchor{walk.story_id, structured::UnlocatedReason::missing_story});
+  push_diagnostic(ctx, DiagnosticCode::unresolved_reference, DiagnosticSeverity::warning, anchor,
+                  "Story " + walk.story_id + " is missing.");
+  if (ctx.advance(1, 0) && !ctx.stopped) {
+    emit_block(ctx, out, walk.top_level,
+               EmittedBlock{std::nullopt, Block{{}, anchor, structured::UnsupportedBlock{"story"}},
+                            take_pending_diagnostics(ctx)});
+  }
+}
+
+std::vector<EmittedBlock> walk_opened(WalkContext& ctx, const BlockWalk& walk, ListMarkerState& markers) {
+  std::vector<EmittedBlock> out;
+  const uint32_t budget = static_cast<uint32_t>(std::min<uint64_t>(ctx.read_budget(), kNoPositionLimit));
+  uint32_t limit = kNoPositionLimit;
+  if (walk.top_level) {
+    limit = budget;
+  } else if (auto story = edit::story_text(walk.document.txn, walk.story_id);
+             story.ok() && story.value().len(walk.document.txn) > budget) {
+    ctx.story_too_large = true;
+    ctx.stop();
+    return out;
+  }
+  std::unique_ptr<StoryState> state = open_story(
+      ctx, StoryOpening{walk.document, walk.story_id, walk.scratch, walk.anchor_override, walk.source_part, &markers, limit});
+  if (!state) {
+    report_missing_story(ctx, walk, out);
+    return out;
+  }
+  return Walker(ctx, *state, walk).run();
+}
+
+}  // namespace
+
+std::vector<EmittedBlock> walk_story_blocks(WalkContext& ctx, const BlockWalk& walk) {
+  if (walk.markers != nullptr) return walk_opened(ctx, walk, *walk.markers);
+  // A top-level story numbers its lists afresh; the walks nested in it share its counters.
+  std::shared_ptr<const docx::NumberingDefinitions> numbering;
+  if (ctx.session != nullptr && ctx.session->sources) numbering = ctx.session->sources->numbering;
+  const auto markers = std::make_unique<ListMarkerState>(std::move(numbering));
+  std::vector<EmittedBlock> out = walk_opened(ctx, walk, *markers);
+  if (walk.top_level && !ctx.pending.empty() && !ctx.stopped) flush_diagnostics(ctx);
+  return out;
+}
+
+void place_emitted_block(WalkContext& ctx, const StoryState& state, std::vector<EmittedBlock>& out,
+                         std::optional<PendingBlock>& pending, bool top_level, EmittedBlock block,
+                         std::optional<FieldRoute> route) {
+  if (route && pending && pending->block.paragraph_index == route->paragraph_index) {
+    if (std::vector<Block>* blocks = field_result_blocks(pending->block.block, route->ordinal)) {
+      blocks->push_back(std::move(block.block));
+      for (structured::Diagnostic& d : block.diagnostics) pending->block.diagnostics.push_back(std::move(d));
+      return;
+    }
+  }
+  if (pending) {
+    PendingBlock held = std::move(*pending);
+    pending.reset();
+    flush_pending_block(ctx, out, top_level, std::move(held));
+  }
+  if (!route && block.paragraph_index && state.field_result_openers.count(*block.paragraph_index) != 0) {
+    pending = PendingBlock{std::move(block), {}};
+    return;
+  }
   emit_block(ctx, out, top_level, std::move(block));
 }
 
-std::vector<structured::Block> walk_nested_story(WalkContext&, StoryState&, const std::string&, uint64_t,
-                                                 const structured::Anchor&) {
-  return {};
+std::vector<structured::Block> walk_nested_story(WalkContext& ctx, StoryState& state, const std::string& story_id,
+                                                 uint64_t depth, const structured::Anchor& anchor) {
+  if (depth + 1 > kMaxNestingDepth) {
+    push_diagnostic(ctx, DiagnosticCode::unsupported_content, DiagnosticSeverity::warning, anchor,
+                    "Content nested more than " + std::to_string(kMaxNestingDepth) + " levels deep is not exported.");
+    return {};
+  }
+  const BlockWalk nested{state.document, story_id,  state.scratch, state.current_anchor_override(),
+                         state.source_part, depth + 1, state.markers, false};
+  std::vector<structured::Block> blocks;
+  for (EmittedBlock& emitted : walk_story_blocks(ctx, nested)) {
+    for (structured::Diagnostic& d : emitted.diagnostics) ctx.pending.push_back(std::move(d));
+    blocks.push_back(std::move(emitted.block));
+  }
+  return blocks;
 }
 
-structured::Block unrepresented_block(WalkContext&, const StoryState& state, std::string_view kind, uint32_t) {
-  return {{}, paragraph_anchor(state, ""), structured::UnsupportedBlock{std::string(kind)}};
+structured::Block unrepresented_block(WalkContext& ctx, const StoryState& state, std::string_view kind,
+                                      uint32_t position) {
+  const std::string_view id = paragraph_id_near(
+      state, position, [](const ParagraphProjection& p, uint32_t at) { return p.mark_position >= at; });
+  Anchor anchor = paragraph_anchor(state, id);
+  push_diagnostic(ctx, DiagnosticCode::unsupported_content, DiagnosticSeverity::warning, anchor,
+                  "A " + std::string(kind) + " block is not represented in the export.");
+  return {{}, std::move(anchor), structured::UnsupportedBlock{std::string(kind)}};
 }
 
 structured::Anchor paragraph_anchor(const StoryState& state, std::string_view paragraph_id) {
   if (const auto& override = state.current_anchor_override()) return *override;
+  if (state.duplicate_paragraph_ids.count(std::string(paragraph_id)) != 0) {
+    return structured::UnlocatedAnchor{state.story_id, structured::UnlocatedReason::duplicate_paragraph_id};
+  }
   return structured::ParagraphAnchor{state.story_id, std::string(paragraph_id)};
 }
 
-structured::Anchor field_result_anchor(const StoryState& state, uint64_t, uint64_t) {
-  return paragraph_anchor(state, "");
+structured::Anchor field_result_anchor(const StoryState& state, uint64_t opener, uint64_t ordinal) {
+  if (const auto it = state.field_result_anchors.find({opener, ordinal}); it != state.field_result_anchors.end()) {
+    return it->second;
+  }
+  const auto& paragraphs = state.accepted->paragraphs;
+  return paragraph_anchor(state, opener < paragraphs.size() ? std::string_view(paragraphs[opener].paragraph_id) : "");
 }
 
 }  // namespace qmd::structured_export

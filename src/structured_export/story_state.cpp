@@ -1,7 +1,309 @@
 #include "structured_export/story_state.hpp"
 
-namespace qmd::structured_export {
+#include <algorithm>
+#include <utility>
 
-std::unique_ptr<StoryState> open_story(WalkContext&, StoryOpening) { return nullptr; }
+#include "export_session/moving_position.hpp"
+#include "structured_export/attribute_number.hpp"
+#include "structured_export/formatting_marks.hpp"
+#include "structured_export/table_export.hpp"
+
+namespace qmd::structured_export {
+namespace {
+
+using structured::DiagnosticCode;
+using structured::DiagnosticSeverity;
+using Segments = std::vector<edit::StorySegment>;
+
+bool present(const crdt::Value* value) { return value != nullptr && !value->is_null() && !value->is_undefined(); }
+
+uint32_t end_of(const edit::StorySegment& s) {
+  return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{s.offset} + s.length, kNoPositionLimit));
+}
+
+// Items are in position order, so the one starting at a position is found by halving.
+Segments::const_iterator first_at_or_after(const Segments& items, uint32_t position) {
+  return std::lower_bound(items.begin(), items.end(), position,
+                          [](const edit::StorySegment& s, uint32_t p) { return s.offset < p; });
+}
+
+const edit::StorySegment* item_at(const Segments& items, uint32_t position) {
+  const auto it = first_at_or_after(items, position);
+  return it != items.end() && it->offset == position ? &*it : nullptr;
+}
+
+crdt::ValueMap payload_of(const edit::StorySegment& s, const crdt::Txn& txn) {
+  return s.map ? plain_entries(*s.map, txn) : crdt::ValueMap{};
+}
+
+std::optional<std::string> text_of(const crdt::ValueMap& map, std::string_view key) {
+  return attribute_text(map.find(key));
+}
+
+bool is_block_embed_kind(const std::optional<std::string>& kind) {
+  return kind == "table" || kind == "blockSdt" || kind == "pageBreak" || kind == "columnBreak";
+}
+
+// The kind of the embed starting exactly at `position`, when one does.
+std::optional<std::string> embed_kind_at(const Segments& items, const crdt::Txn& txn, uint32_t position) {
+  const edit::StorySegment* s = item_at(items, position);
+  if (s == nullptr || s->kind != edit::StorySegment::Kind::embed) return std::nullopt;
+  return text_of(payload_of(*s, txn), "_kind");
+}
+
+bool is_break_kind(const std::optional<std::string>& kind) { return kind == "pageBreak" || kind == "columnBreak"; }
+
+bool is_digits(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\n\r\f\v");
+  if (first == std::string_view::npos) return false;
+  text = text.substr(first, text.find_last_not_of(" \t\n\r\f\v") - first + 1);
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Where reading stops within the limit, and the ids of everything beyond it.
+void record_unread(StoryState& state, const Segments& items, const crdt::Txn& txn, uint32_t limit) {
+  const auto& paragraphs = state.accepted->paragraphs;
+  // A projected mark ends within the limit, so the position after it is a position too.
+  uint32_t read_end = paragraphs.empty() ? 0 : paragraphs.back().mark_position + 1;
+  auto it = first_at_or_after(items, read_end);
+  for (; it != items.end() && it->kind == edit::StorySegment::Kind::embed && it->offset == read_end &&
+         end_of(*it) <= limit;
+       ++it) {
+    if (!is_block_embed_kind(text_of(payload_of(*it, txn), "_kind"))) break;
+    read_end = end_of(*it);
+  }
+  state.read_end = read_end;
+  for (; it != items.end(); ++it) {
+    if (it->kind == edit::StorySegment::Kind::text) continue;
+    const crdt::ValueMap payload = payload_of(*it, txn);
+    if (it->kind == edit::StorySegment::Kind::pilcrow) {
+      if (auto id = text_of(payload, "paraId")) state.unread_ids.insert(std::move(*id));
+      continue;
+    }
+    if (auto id = text_of(payload, "blockId")) state.unread_ids.insert(std::move(*id));
+    if (auto story = text_of(payload, "story")) state.unread_ids.insert(std::move(*story));
+    if (text_of(payload, "_kind") == "table") {
+      if (auto key = table_key_of(payload)) state.unread_ids.insert(std::move(*key));
+    }
+  }
+}
+
+void find_field_results(StoryState& state) {
+  const auto& paragraphs = state.accepted->paragraphs;
+  for (uint64_t i = 0; i < paragraphs.size(); ++i) {
+    uint64_t ordinal = 0;
+    for (const InlineEmbed& embed : paragraphs[i].inline_embeds) {
+      if (embed.kind != "field") continue;
+      const auto instruction = text_of(embed.content, "instruction");
+      const crdt::Value* blocks = embed.content.find("fieldResultBlocks");
+      if (!instruction || !is_digits(*instruction) || blocks == nullptr || !blocks->is_array()) continue;
+      for (const crdt::Value& id : blocks->as_array()) {
+        if (!id.is_string()) continue;
+        state.field_result_membership.insert_or_assign(id.as_string(), FieldRoute{i, ordinal});
+        state.field_result_openers.insert(i);
+      }
+      ++ordinal;
+    }
+  }
+}
+
+void find_duplicate_ids(StoryState& state) {
+  std::unordered_set<std::string_view> seen;
+  for (const ParagraphProjection& paragraph : state.accepted->paragraphs) {
+    if (!seen.insert(paragraph.paragraph_id).second || state.unread_ids.count(paragraph.paragraph_id) != 0) {
+      state.duplicate_paragraph_ids.insert(paragraph.paragraph_id);
+    }
+  }
+}
+
+// The ids of the blocks the story still holds, which omitted blocks can be placed before.
+std::unordered_set<std::string> present_ids(const StoryState& state, const Segments& items, const crdt::Txn& txn) {
+  std::unordered_set<std::string> ids(state.unread_ids);
+  for (const ParagraphProjection& paragraph : state.accepted->paragraphs) ids.insert(paragraph.paragraph_id);
+  for (const edit::StorySegment& s : items) {
+    if (s.kind != edit::StorySegment::Kind::embed) continue;
+    const crdt::ValueMap payload = payload_of(s, txn);
+    const auto kind = text_of(payload, "_kind");
+    if (kind == "table") {
+      if (auto key = table_key_of(payload)) ids.insert(std::move(*key));
+    } else if (kind == "blockSdt") {
+      if (auto story = text_of(payload, "story")) ids.insert(std::move(*story));
+    }
+  }
+  return ids;
+}
+
+void place_omitted_blocks(WalkContext& ctx, StoryState& state, const session::StorySourceRecords& records,
+                          const Segments& items, const crdt::Txn& txn) {
+  if (records.blocks.empty()) return;
+  const std::unordered_set<std::string> present = present_ids(state, items, txn);
+  std::vector<const std::string*> next_present(records.blocks.size(), nullptr);
+  const std::string* following = nullptr;
+  for (size_t k = records.blocks.size(); k-- > 0;) {
+    next_present[k] = following;
+    const auto* id = std::get_if<std::string>(&records.blocks[k]);
+    if (id != nullptr && present.count(*id) != 0) following = id;
+  }
+  for (size_t k = 0; k < records.blocks.size(); ++k) {
+    const auto* gap = std::get_if<session::SourceGap>(&records.blocks[k]);
+    if (gap == nullptr) continue;
+    if (next_present[k] == nullptr) {
+      push_diagnostic(ctx, DiagnosticCode::provenance_unavailable, DiagnosticSeverity::warning, gap->anchor,
+                      "A " + gap->element_kind + " block of story " + state.story_id +
+                          " lost every block after it, so its position is unknown.");
+      continue;
+    }
+    auto [entry, added] = state.omitted_source_blocks.try_emplace(*next_present[k]);
+    if (added) state.omitted_order.push_back(*next_present[k]);
+    entry->second.push_back(OmittedBlock{gap->element_kind, gap->anchor});
+  }
+}
+
+// A package-only break stays only while what it was seeded with is still there.
+bool break_still_placed(StoryState& state, const session::PackageBreak& item, const ParagraphProjection& paragraph,
+                        const Segments& items, const crdt::Txn& txn) {
+  return std::visit(
+      [&](const auto& rule) -> bool {
+        using Rule = std::decay_t<decltype(rule)>;
+        if constexpr (std::is_same_v<Rule, session::placement::Always>) {
+          return true;
+        } else if constexpr (std::is_same_v<Rule, session::placement::WhilePageBreakBeforeRun>) {
+          return attribute_is_on(paragraph.mark_attributes.find("pageBreakBeforeRun"));
+        } else {
+          const auto position = session::resolve_moving_position(rule.position, state.document.doc);
+          if (!position) return false;
+          const auto kind = embed_kind_at(items, txn, *position);
+          if (kind != (item.kind == seeding::BreakKind::column ? "columnBreak" : "pageBreak")) return false;
+          state.placed_embeds.insert(*position);
+          return true;
+        }
+      },
+      item.placement);
+}
+
+void place_package_only_items(WalkContext& ctx, StoryState& state, const session::StorySourceRecords& records,
+                              const Segments& items, const crdt::Txn& txn) {
+  std::unordered_map<std::string_view, const ParagraphProjection*> by_id;
+  for (const ParagraphProjection& paragraph : state.accepted->paragraphs) by_id.try_emplace(paragraph.paragraph_id, &paragraph);
+  for (const auto& [paragraph_id, list] : records.package_only_items) {
+    const auto found = by_id.find(paragraph_id);
+    for (const session::PackageOnlyItem& item : list) {
+      const bool element = std::holds_alternative<session::UnsupportedElement>(item.item);
+      if (found == by_id.end()) {
+        if (element && state.unread_ids.count(paragraph_id) == 0) {
+          push_diagnostic(ctx, DiagnosticCode::provenance_unavailable, DiagnosticSeverity::warning, std::nullopt,
+                          "Omitted source content lost its paragraph to an edit.");
+        }
+        continue;
+      }
+      const ParagraphProjection& paragraph = *found->second;
+      const auto position = session::resolve_moving_position(item.position, state.document.doc);
+      if (!position || *position < paragraph.content_start || *position > paragraph.mark_position) {
+        push_diagnostic(ctx, DiagnosticCode::provenance_unavailable, DiagnosticSeverity::warning, std::nullopt,
+                        "Source content of paragraph " + paragraph_id + " can no longer be placed.");
+        continue;
+      }
+      if (const auto* package_break = std::get_if<session::PackageBreak>(&item.item);
+          package_break != nullptr && !break_still_placed(state, *package_break, paragraph, items, txn)) {
+        continue;
+      }
+      state.package_only_items[paragraph_id].push_back(PackageOnlyInline{*position, item.inside_embed, item.path, &item});
+    }
+  }
+  for (uint64_t r = 0; r < records.break_records.size(); ++r) {
+    if (records.leave_aside.count(r) != 0) continue;
+    const session::BreakEmbedSource& record = records.break_records[r];
+    const auto position = session::resolve_moving_position(record.position, state.document.doc);
+    if (!position || !is_break_kind(embed_kind_at(items, txn, *position)) || by_id.count(record.paragraph_id) == 0) {
+      continue;
+    }
+    state.placed_embeds.insert(*position);
+  }
+}
+
+void find_mark_changes(StoryState& state, const Segments& items) {
+  for (const ParagraphProjection& paragraph : state.accepted->paragraphs) {
+    const edit::StorySegment* mark = item_at(items, paragraph.mark_position);
+    const auto tracked = [&](std::string_view item_key, std::string_view mark_key) {
+      return (mark != nullptr && present(mark->attributes.find(item_key))) ||
+             present(paragraph.mark_attributes.find(mark_key));
+    };
+    state.mark_changes.push_back(MarkChanges{tracked("ins", "pPrIns"), tracked("del", "pPrDel")});
+  }
+}
+
+const session::StorySourceRecords* source_records_of(const WalkContext& ctx, const StoryState& state) {
+  const session::SourceRecordsByStory* all = state.scratch != nullptr ? &state.scratch->source_records
+                                             : ctx.session != nullptr  ? &ctx.session->source_records
+                                                                       : nullptr;
+  if (all == nullptr) return nullptr;
+  const auto it = all->find(state.story_id);
+  return it == all->end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening) {
+  DocumentHandle& document = opening.document;
+  const crdt::Txn& txn = document.txn;
+  std::shared_ptr<const StoryProjection> accepted =
+      document.projections.bounded(txn, ctx.session, opening.story_id, ProjectionView::accepted, opening.position_limit)
+          .first;
+  if (!accepted) return nullptr;
+  std::shared_ptr<const StoryProjection> original = accepted;
+  if (ctx.options.revision_view != structured::RevisionView::accepted) {
+    const uint32_t limit = accepted->complete ? kNoPositionLimit : opening.position_limit;
+    original = document.projections.bounded(txn, ctx.session, opening.story_id, ProjectionView::original, limit).first;
+    if (!original) return nullptr;
+  }
+  auto story = edit::story_text(txn, opening.story_id);
+  if (!story.ok()) return nullptr;
+  std::shared_ptr<const edit::StoryContent> items =
+      edit::read_story_content(document.doc, opening.story_id, story.value(), txn);
+  if (!items) return nullptr;
+
+  auto state = std::make_unique<StoryState>(StoryState{
+      .document = document,
+      .story_id = std::move(opening.story_id),
+      .source_part = std::move(opening.source_part),
+      .current_paragraph_style = std::nullopt,
+      .anchor_override = std::move(opening.anchor_override),
+      .paragraph_override = std::nullopt,
+      .accepted = std::move(accepted),
+      .original = std::move(original),
+      .items = items,
+      .mark_changes = {},
+      .field_result_membership = {},
+      .field_result_openers = {},
+      .field_result_anchors = {},
+      .omitted_source_blocks = {},
+      .omitted_order = {},
+      .package_only_items = {},
+      .placed_embeds = {},
+      .duplicate_paragraph_ids = {},
+      .scratch = opening.scratch,
+      .move_keys = nullptr,
+      .markers = opening.markers,
+      .unread_ids = {},
+      .read_end = kNoPositionLimit,
+  });
+  if (opening.scratch != nullptr) {
+    state->move_keys = &opening.scratch->move_keys;
+  } else if (ctx.session != nullptr) {
+    state->move_keys = &ctx.session->move_keys;
+  }
+  const Segments& segments = items->segments;
+  if (!state->accepted->complete) record_unread(*state, segments, txn, opening.position_limit);
+  find_field_results(*state);
+  find_duplicate_ids(*state);
+  if (const session::StorySourceRecords* records = source_records_of(ctx, *state)) {
+    place_omitted_blocks(ctx, *state, *records, segments, txn);
+    if (state->scratch != nullptr || ctx.session->package_only_usable) {
+      place_package_only_items(ctx, *state, *records, segments, txn);
+    }
+  }
+  find_mark_changes(*state, segments);
+  return state;
+}
 
 }  // namespace qmd::structured_export

@@ -80,9 +80,12 @@ void scan_sections(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn
   ctx.sections.push_back(std::move(final_section));
 }
 
-Result<session::ScratchStory, std::string> seed_scratch(WalkContext& ctx, const std::string& story_id,
-                                                         std::span<const json::Value> blocks) {
-  while (ctx.scratch_pool.size() <= ctx.scratch_depth) ctx.scratch_pool.push_back(std::make_unique<edit::EditingDoc>());
+// Two comments may share an id, and with it the scratch story id, so every body is seeded into a
+// document of its own.
+Result<session::ScratchStory, std::string> seed_comment_body(WalkContext& ctx, const std::string& story_id,
+                                                              std::span<const json::Value> blocks) {
+  if (ctx.scratch_pool.size() <= ctx.scratch_depth) ctx.scratch_pool.resize(ctx.scratch_depth + 1);
+  ctx.scratch_pool[ctx.scratch_depth] = std::make_unique<edit::EditingDoc>();
   return session::seed_scratch_story(*ctx.scratch_pool[ctx.scratch_depth], ctx.session, story_id, blocks);
 }
 
@@ -168,7 +171,7 @@ bool export_plan(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn, 
     return false;
   }
   const std::vector<json::Value> blocks = body_blocks(std::move(plan.body));
-  auto seeded = seed_scratch(ctx, story_id, blocks);
+  auto seeded = seed_comment_body(ctx, story_id, blocks);
   if (!seeded.ok()) {
     push_diagnostic(ctx, DiagnosticCode::unsupported_content, DiagnosticSeverity::warning, comment_anchor,
                     "The body of comment story " + story_id + " could not be read.");

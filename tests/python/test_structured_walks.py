@@ -127,9 +127,10 @@ def test_tracked_text_by_view_and_blocks_between_paragraphs(view, pieces, exclud
     blocks = result["stories"][0]["blocks"]
     assert [(i["text"], [(r["kind"], r["id"], r["author"]) for r in i["revisions"]])
             for i in blocks[0]["paragraph"]["inlines"]] == pieces
-    # The break and the table stand where they stood; the table is not exported yet and says so.
-    assert [b["kind"] for b in blocks] == ["paragraph", "paragraph", "break", "unsupported", "paragraph"]
-    assert blocks[2]["breakType"] == "page" and blocks[3]["element"] == "table"
+    # The page break belongs to the text of the paragraph it stood in, so it is no block of its
+    # own; the table stands where it stood, between the paragraphs.
+    assert len(blocks) == 4 and [blocks[i]["kind"] for i in (0, 1, 3)] == ["paragraph"] * 3
+    assert blocks[2]["anchor"] == {"kind": "table", "story": "body", "tableIndex": 0}
     codes = [d["code"] for d in result["diagnostics"]]
-    assert codes.count("unsupported-content") == 1
+    assert "unsupported-content" not in codes
     assert ("revision-content-excluded" in codes) == excluded

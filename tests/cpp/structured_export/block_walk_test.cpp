@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "docx_edit/story_content.hpp"
-#include "structured_export/story_walk.hpp"
+#include "structured_export/block_walk.hpp"
 
 namespace qmd::structured_export {
 namespace {
@@ -33,7 +33,7 @@ Walked walk(edit::EditingDoc& doc, const std::string& story, std::optional<Ancho
   ctx.result.stories.push_back(structured::ExportStory{.story = story});
   ProjectionCache projections(doc);
   const crdt::ReadTxn txn = doc.doc().read();
-  walk_story(ctx, StoryWalk{doc, txn, projections, story, nullptr, std::move(anchor_override), std::nullopt});
+  walk_story_blocks(ctx, BlockWalk{{doc, txn, projections}, story, nullptr, std::move(anchor_override)});
   return {ctx.result.stories.back().blocks, ctx.result.diagnostics};
 }
 
@@ -56,7 +56,7 @@ void write_repeated_ids(edit::EditingDoc& doc) {
   ASSERT_TRUE(last.insert(*txn, "paraId", crdt::Value("P")).ok());
 }
 
-TEST(StoryWalk, AMissingStoryGivesOneUnsupportedStoryBlock) {
+TEST(BlockWalk, AMissingStoryGivesOneUnsupportedStoryBlock) {
   edit::EditingDoc doc;
   const Walked w = walk(doc, "nowhere");
   const Anchor anchor = UnlocatedAnchor{"nowhere", UnlocatedReason::missing_story};
@@ -68,7 +68,7 @@ TEST(StoryWalk, AMissingStoryGivesOneUnsupportedStoryBlock) {
   EXPECT_EQ(w.diagnostics[0].code, structured::DiagnosticCode::unresolved_reference);
 }
 
-TEST(StoryWalk, RepeatedParagraphIdsLoseTheirLocationUnlessOverridden) {
+TEST(BlockWalk, RepeatedParagraphIdsLoseTheirLocationUnlessOverridden) {
   edit::EditingDoc doc;
   write_repeated_ids(doc);
   const Walked w = walk(doc, "body");
