@@ -246,6 +246,21 @@ def test_tabs_breaks_links_and_utf16_anchors():
                for i in mixed["paragraph"]["inlines"][:7])
 
 
+def test_a_page_break_inside_a_paragraph_stays_between_its_texts():
+    blocks = body_blocks(export(opened(rich_document())))
+    tail = blocks[1]["paragraph"]["inlines"][7:]
+    # The editing document does not hold the break, so it comes back where it stood, anchored at
+    # its paragraph, and cuts the text around it.
+    assert [(i["kind"], i.get("text"), i.get("breakType"), i["anchor"]) for i in tail] == [
+        ("text", "f", None, tail[0]["anchor"]),
+        ("break", None, "page", {"kind": "paragraph", "story": "body", "paraId": "1A2B3C01"}),
+        ("text", "g", None, tail[2]["anchor"]),
+    ]
+    assert [(i["anchor"]["start"]["offset"], i["anchor"]["end"]["offset"]) for i in (tail[0], tail[2])] == [
+        (17, 18), (18, 19)]
+    assert blocks[2]["kind"] == "paragraph"
+
+
 def test_sections_end_with_breaks_of_the_next_sections_type():
     blocks = body_blocks(export(opened(rich_document())))
     breaks = [(b["sectionIndex"], b["breakType"], b["anchor"]["paraId"]) for b in blocks if b["kind"] == "sectionBreak"]
