@@ -81,27 +81,38 @@ def main():
                                  formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--paragraphs", type=int, default=100_000)
     ap.add_argument("--runs", type=int, default=1, help="fresh processes per side and size; the best counts")
+    ap.add_argument("--peer-timeout", type=float, default=900,
+                    help="seconds python-docx may take on one size before it is stopped")
     args = ap.parse_args()
     print(f"export_structured: open_read's long document, every story, max_blocks 1000000 and max_bytes "
           f"67108864, beside python-docx's Document(path) building every paragraph's runs and their "
-          f"formatting as dictionaries; each side a fresh process with its open, best of {args.runs} "
-          f"(us per paragraph, and per exported block, in brackets)")
+          f"formatting as dictionaries; each side a fresh process with its open (ours best of {args.runs}, "
+          f"python-docx once; us per paragraph in brackets, then per block built)")
     print(f"  {'paragraphs':>10}{'side':>13}{'open':>11}{'open+build':>20}{'blocks':>9}{'truncated':>11}"
-          f"{'us/block':>10}{'peak':>11}{'ratio':>8}")
+          f"{'us/block':>10}{'peak':>11}{'speed':>8}")
     with tempfile.TemporaryDirectory() as tmp:
         for factor in (1, 2, 4):
             n = args.paragraphs * factor
             path = os.path.join(tmp, f"long{factor}.docx")
             build_package(path, n)
             ours = fresh_process.best_of(args.runs, EXPORT, "ours", path)
-            peer = fresh_process.best_of(args.runs, EXPORT, "peer", path)
+            try:
+                peer = fresh_process.run(EXPORT, "peer", path, timeout=args.peer_timeout)
+            except fresh_process.TimedOut:
+                peer = None
             os.unlink(path)
+            if peer:
+                speed = f"{peer['seconds'] / ours['seconds']:.1f}x"
+            else:
+                speed = f">{args.peer_timeout / ours['seconds']:.0f}x"
             for name, r in (("ours", ours), ("python-docx", peer)):
-                ratio = f"{peer['seconds'] / ours['seconds']:.1f}x" if r is ours else ""
+                if r is None:
+                    print(f"  {n:>10}{name:>13}   stopped after {args.peer_timeout:.0f} s")
+                    continue
                 total = f"{ms(r['seconds'])} ({r['seconds'] * 1e6 / n:.1f})"
                 print(f"  {n:>10}{name:>13}{ms(r['open_seconds']):>11}{total:>20}{r['blocks']:>9}"
                       f"{str(r['truncated']):>11}{r['seconds'] * 1e6 / max(1, r['blocks']):>10.1f}"
-                      f"{r['peak_kib'] / 1024:>7.0f} MiB{ratio:>8}")
+                      f"{r['peak_kib'] / 1024:>7.0f} MiB{speed if r is ours else '':>8}")
 
 
 if __name__ == "__main__":
