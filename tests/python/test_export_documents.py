@@ -423,11 +423,35 @@ def test_outline_levels_and_undefined_styles():
 
 # ---- Limits over these documents ----
 
+def tables_document():
+    d = docx.Document()
+    d.add_paragraph("before")
+    table = d.add_table(rows=2, cols=2)
+    table.cell(0, 0).text = "a"
+    table.cell(1, 1).text = "d"
+    table.cell(0, 1).add_table(rows=1, cols=1).cell(0, 0).text = "inner"
+    d.add_paragraph("after")
+    return opened(d)
+
+
 DOCUMENTS = {
     "rich": lambda: opened(rich_document()),
     "lists": lambda: opened(headings_and_lists()),
     "tracked": tracked_document,
+    "tables": tables_document,
 }
+
+
+def block_count(blocks):
+    """Blocks with those nested in cells and content controls, which count against max_blocks too."""
+    count = 0
+    for b in blocks:
+        count += 1
+        for row in (b.get("table") or {}).get("rows", ()):
+            for cell in row["cells"]:
+                count += block_count(cell["blocks"])
+        count += block_count(b.get("blocks") or ())
+    return count
 
 
 @pytest.mark.parametrize("name", list(DOCUMENTS))
@@ -435,10 +459,11 @@ DOCUMENTS = {
 def test_max_blocks_is_exact(name, view):
     doc = DOCUMENTS[name]()
     full = export(doc, view)
-    count = len(body_blocks(full))
+    count = block_count(body_blocks(full))
     assert not export(doc, view, max_blocks=count)["truncated"]
     cut = export(doc, view, max_blocks=count - 1)
-    assert cut["truncated"] and body_blocks(cut) == body_blocks(full)[:count - 1]
+    assert cut["truncated"] and body_blocks(cut) == body_blocks(full)[:len(body_blocks(cut))]
+    assert len(body_blocks(cut)) == len(body_blocks(full)) - 1
 
 
 @pytest.mark.parametrize("name", list(DOCUMENTS))
