@@ -125,7 +125,7 @@ NUMBERING = (
     '<w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="upperRoman"/><w:suff w:val="space"/>'
     '<w:lvlText w:val="%1)"/></w:lvl>'
     '<w:lvl w:ilvl="1"><w:start w:val="26"/><w:numFmt w:val="lowerLetter"/><w:suff w:val="nothing"/>'
-    '<w:lvlText w:val="%1.%2"/></w:lvl>'
+    '<w:lvlText w:val="%1.%2"/><w:rPr><w:vanish/></w:rPr></w:lvl>'
     '<w:lvl w:ilvl="2"><w:start w:val="1"/><w:numFmt w:val="ordinal"/><w:lvlText w:val="%1.%3"/></w:lvl>'
     '</w:abstractNum>')
 
@@ -142,25 +142,26 @@ def test_numbering_formats_suffixes_and_unresolved_markers():
     numbering.insert(0, parse_xml(NUMBERING.format(ns=nsdecls("w"))))
     numbering.append(parse_xml(f'<w:num {nsdecls("w")} w:numId="90"><w:abstractNumId w:val="90"/></w:num>'))
     add_xml(d, numbered(90, 0, "first"), numbered(90, 1, "nested"), numbered(90, 1, "again"),
-            numbered(90, 0, "second"), numbered(90, 2, "ordinal"), numbered(0, 0, "none"),
+            numbered(90, 0, "second"), numbered(90, 1, "restarted"), numbered(90, 2, "ordinal"), numbered(0, 0, "none"),
             numbered(90, 9, "too deep"), numbered(90, -1, "negative"))
     result = export(opened(d))
     blocks = body_blocks(result)
     assert [(b["kind"], b.get("list") and (b["list"]["level"], b["list"]["format"], b["list"]["marker"],
-                                           b["list"]["suffix"])) for b in blocks] == [
-        ("listItem", (0, "upperRoman", "I)", "space")),
-        ("listItem", (1, "lowerLetter", "I.z", "nothing")),
-        ("listItem", (1, "lowerLetter", "I.aa", "nothing")),
-        ("listItem", (0, "upperRoman", "II)", "space")),
-        ("listItem", (2, "ordinal", None, "tab")),
+                                           b["list"]["suffix"], b["list"]["markerHidden"])) for b in blocks] == [
+        ("listItem", (0, "upperRoman", "I)", "space", False)),
+        ("listItem", (1, "lowerLetter", "I.z", "nothing", True)),
+        ("listItem", (1, "lowerLetter", "I.aa", "nothing", True)),
+        ("listItem", (0, "upperRoman", "II)", "space", False)),
+        ("listItem", (1, "lowerLetter", "II.z", "nothing", True)),
+        ("listItem", (2, "ordinal", None, "tab", False)),
         ("paragraph", None),
-        ("listItem", (8, "", None, "tab")),
-        ("listItem", (0, "", None, "tab")),
+        ("listItem", (8, "", None, "tab", False)),
+        ("listItem", (0, "", None, "tab", False)),
     ]
     # Levels the numbering does not define carry no abstract numbering.
     assert [(b["list"]["numId"], b["list"]["abstractNumId"]) for b in blocks if "list" in b] == [
-        ("90", "90")] * 5 + [("90", None)] * 2
-    assert [(d["code"], d["anchor"] == blocks[i]["anchor"], d["message"]) for i, d in zip((4, 6, 7),
+        ("90", "90")] * 6 + [("90", None)] * 2
+    assert [(d["code"], d["anchor"] == blocks[i]["anchor"], d["message"]) for i, d in zip((5, 7, 8),
                                                                                           result["diagnostics"])] == [
         ("unsupported-numbering", True, "Numbering format ordinal is not rendered, so the marker is unresolved."),
         ("unsupported-numbering", True, "Numbering level 9 is outside 0..8, so the marker is unresolved."),
