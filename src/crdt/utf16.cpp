@@ -61,6 +61,14 @@ uint64_t utf16_length(std::string_view utf8) {
   return n;
 }
 
+Utf8Prefix utf8_prefix_of_units(std::string_view utf8, uint64_t units) {
+  Utf8Prefix prefix;
+  while (prefix.units < units && prefix.bytes < utf8.size()) {
+    prefix.units += next_code_point(utf8, prefix.bytes) >= 0x10000 ? 2 : 1;
+  }
+  return prefix;
+}
+
 uint64_t append_utf16(std::vector<char16_t>& out, std::string_view utf8) {
   const size_t before = out.size();
   for (size_t i = 0; i < utf8.size();) {

@@ -20,4 +20,13 @@ uint64_t utf16_length(std::string_view utf8);
 uint64_t append_utf16(std::vector<char16_t>& out, std::string_view utf8);
 void append_utf8(std::string& out, const char16_t* units, size_t count);
 
+// The prefix of a UTF-8 text that holds `units` UTF-16 units: its length in bytes and the units
+// it holds. A count that would end between the two halves of a pair takes the whole character,
+// so a text cut there stays valid; a count past the end gives the whole text.
+struct Utf8Prefix {
+  size_t bytes = 0;
+  uint64_t units = 0;
+};
+Utf8Prefix utf8_prefix_of_units(std::string_view utf8, uint64_t units);
+
 }  // namespace qmd::crdt

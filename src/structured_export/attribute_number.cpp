@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -84,6 +85,17 @@ std::optional<double> attribute_number(const crdt::Value* value) {
 
 std::optional<double> attribute_number(const crdt::ValueMap& map, std::string_view key) {
   return attribute_number(map.find(key));
+}
+
+std::optional<int64_t> attribute_whole_number(const crdt::ValueMap& map, std::string_view key) {
+  const std::optional<double> v = attribute_number(map, key);
+  if (!v) return std::nullopt;
+  if (std::isnan(*v)) return 0;
+  // 2^63 is exact as a double; anything at or past it (or below -2^63) cannot be cast.
+  constexpr double kLimit = 9223372036854775808.0;
+  if (*v >= kLimit) return std::numeric_limits<int64_t>::max();
+  if (*v < -kLimit) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(*v);
 }
 
 std::optional<std::string> attribute_text(const crdt::Value* value) {

@@ -3,6 +3,7 @@
 // rule (a fraction, a sign, an infinity), so this reading never rounds or clamps.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,10 @@ std::optional<double> parse_decimal_text(std::string_view text);
 // Absent for a missing value and for every other kind.
 std::optional<double> attribute_number(const crdt::Value* value);
 std::optional<double> attribute_number(const crdt::ValueMap& map, std::string_view key);
+
+// A number read as above made whole, for ids and indices: the fraction cut toward zero, values
+// past either end of the signed 64-bit range clamped to it, NaN as 0.
+std::optional<int64_t> attribute_whole_number(const crdt::ValueMap& map, std::string_view key);
 
 // The text form of a value: a string itself, a number in plain decimal (whole numbers without a
 // fraction, the infinities as "inf" and "-inf"), an integer in digits; none for anything else.

@@ -46,16 +46,9 @@ std::string_view paragraph_id_near(const StoryState& state, uint32_t position, A
   return it == paragraphs.end() ? paragraphs.back().paragraph_id : it->paragraph_id;
 }
 
-const structured::ParagraphData* paragraph_data(const Block& block) {
-  if (const auto* p = std::get_if<structured::ParagraphBlock>(&block.body)) return &p->paragraph;
-  if (const auto* h = std::get_if<structured::HeadingBlock>(&block.body)) return &h->paragraph;
-  if (const auto* l = std::get_if<structured::ListItemBlock>(&block.body)) return &l->paragraph;
-  return nullptr;
-}
-
 // The cached block list of the `ordinal`-th field of the block whose result is given as blocks.
 std::vector<Block>* field_result_blocks(Block& block, uint64_t ordinal) {
-  auto* paragraph = const_cast<structured::ParagraphData*>(paragraph_data(block));
+  structured::ParagraphData* paragraph = paragraph_of(block);
   if (paragraph == nullptr) return nullptr;
   for (structured::Inline& item : paragraph->inlines) {
     auto* field = std::get_if<structured::FieldInline>(&item.content);

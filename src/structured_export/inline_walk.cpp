@@ -4,11 +4,14 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "crdt/utf16.hpp"
+#include "structured/structured_io.hpp"
 #include "structured_export/attribute_number.hpp"
 #include "structured_export/block_walk.hpp"
+#include "structured_export/embed_export.hpp"
 #include "structured_export/formatting_marks.hpp"
 #include "structured_export/revisions.hpp"
 #include "structured_export/text_merging.hpp"
@@ -18,110 +21,275 @@ namespace {
 
 using structured::Anchor;
 using structured::Inline;
+using structured::RevisionView;
 
-// The estimate each inline adds to the advance check; only the exact measure at the commit
-// bounds the result.
+// The estimate a text or tab inline adds to the advance check: it needs no serialisation, and
+// only the exact measure at the commit of a top-level block bounds the result.
 constexpr uint64_t kInlineCharge = 48;
 
-bool present(const crdt::Value* value) { return value != nullptr && !value->is_null() && !value->is_undefined(); }
+// A key that is there counts, whatever it holds: a null "del" still marks a deletion.
+bool present(const crdt::ValueMap& attributes, std::string_view key) { return attributes.find(key) != nullptr; }
 
-bool has_own_inline(std::string_view kind) {
-  return kind == "commentRef" || kind == "noteRef" || kind == "image" || kind == "field" || kind == "sdt";
+uint32_t advanced(uint32_t position, uint64_t units) {
+  return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{position} + units, UINT32_MAX));
 }
 
-// The inlines of one paragraph from its own segments, in the export's revision view. Offsets
-// count UTF-16 units of the visible text, so an astral character counts two.
-class InlineWalk {
- public:
-  InlineWalk(WalkContext& ctx, const crdt::Txn& txn, const std::string& story_id, const std::string& paragraph_id,
-             const Anchor& anchor, const MoveKeys* moves)
-      : ctx_(ctx), txn_(txn), story_id_(story_id), paragraph_id_(paragraph_id), anchor_(anchor), moves_(moves),
-        view_(ctx.options.revision_view) {}
+bool is_digits_after_trim(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\n\r\f\v";
+  const size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return false;
+  text = text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
-  void segment(const edit::StorySegment& s) {
-    if (s.kind == edit::StorySegment::Kind::pilcrow) return;
-    if (view_ == structured::RevisionView::accepted && present(s.attributes.find("del"))) return excluded();
-    if (view_ == structured::RevisionView::original && present(s.attributes.find("ins"))) return excluded();
-    if (s.kind == edit::StorySegment::Kind::embed) return embed(s);
-    std::string_view text = s.text;
-    for (size_t tab = text.find('\t'); tab != std::string_view::npos; tab = text.find('\t')) {
-      piece(s, structured::TextInline{std::string(text.substr(0, tab))}, tab, 0);
-      piece(s, structured::TabInline{}, 1, 1);
-      text.remove_prefix(tab + 1);
+// A field whose result spans blocks: a plain digits instruction naming its result, with the
+// blocks listed. Counted and recorded under the one test, so an odd instruction can never take
+// the ordinal of the field before it.
+bool is_block_result_field(const crdt::ValueMap& embed) {
+  const crdt::Value* instruction = embed.find("instruction");
+  const crdt::Value* blocks = embed.find("fieldResultBlocks");
+  return instruction != nullptr && instruction->is_string() && is_digits_after_trim(instruction->as_string()) &&
+         blocks != nullptr && blocks->is_array();
+}
+
+std::optional<int64_t> numeric_member(const crdt::Value* value, std::string_view key) {
+  if (value == nullptr || !value->is_map()) return std::nullopt;
+  return attribute_whole_number(value->as_map(), key);
+}
+
+structured::RevisionKind revision_kind(seeding::RevisionMark::Kind kind) {
+  switch (kind) {
+    case seeding::RevisionMark::Kind::insertion: return structured::RevisionKind::insertion;
+    case seeding::RevisionMark::Kind::deletion: return structured::RevisionKind::deletion;
+    case seeding::RevisionMark::Kind::move_from: return structured::RevisionKind::move_from;
+    case seeding::RevisionMark::Kind::move_to: return structured::RevisionKind::move_to;
+  }
+  return structured::RevisionKind::deletion;
+}
+
+// What one paragraph item shares among the inlines made of it.
+struct ItemBase {
+  std::vector<structured::Revision> revisions;
+  std::optional<std::vector<structured::FormattingMark>> marks;
+  std::optional<structured::Link> link;
+  AnchorView view = AnchorView::accepted;
+};
+
+// One paragraph's walk. Everything here lives for the paragraph only; the package-only items
+// are taken out of the story state, so each is placed once.
+class ParagraphWalk {
+ public:
+  ParagraphWalk(WalkContext& ctx, StoryState& state, uint64_t index, uint64_t depth)
+      : ctx_(ctx), state_(state), index_(index), depth_(depth), view_(ctx.options.revision_view),
+        accepted_(&state.accepted->paragraphs[index]),
+        original_(state.original && index < state.original->paragraphs.size() ? &state.original->paragraphs[index]
+                                                                              : nullptr),
+        fallback_(paragraph_anchor(state, accepted_->paragraph_id)) {
+    if (auto found = state.package_only_items.find(accepted_->paragraph_id);
+        found != state.package_only_items.end()) {
+      package_only_ = std::move(found->second);
+      state.package_only_items.erase(found);
     }
-    piece(s, structured::TextInline{std::string(text)}, text.size(), 0);
+    std::stable_sort(package_only_.begin(), package_only_.end(), [](const auto& a, const auto& b) {
+      return a.position != b.position ? a.position < b.position : (!a.nested && b.nested);
+    });
   }
 
-  std::vector<Inline> finish() { return merge_adjacent_text(std::move(out_)); }
+  // False once the walk is to end.
+  bool item(const edit::StorySegment& s) {
+    if (!ctx_.count_walk_step() || ctx_.stopped) return false;
+    std::optional<int64_t> result_id;
+    std::optional<int64_t> result_index;
+    if (const crdt::Value* marker = s.attributes.find("fieldResult")) {
+      result_id = numeric_member(marker, "id");
+      result_index = numeric_member(marker, "index");
+      if (!result_id || !result_index) result_id.reset();
+    }
+    const size_t first = out_.size();
+
+    while (next_ < package_only_.size() && !package_only_[next_].nested &&
+           package_only_[next_].position <= s.offset) {
+      place(package_only_[next_++]);
+    }
+    std::vector<PackageOnlyInline> own;
+    while (next_ < package_only_.size() && package_only_[next_].nested &&
+           package_only_[next_].position == s.offset) {
+      own.push_back(package_only_[next_++]);
+    }
+
+    const bool inserted = present(s.attributes, "ins");
+    const bool deleted = present(s.attributes, "del");
+    const bool is_embed = s.kind == edit::StorySegment::Kind::embed;
+    crdt::ValueMap embed;
+    if (is_embed && s.map) embed = plain_entries(*s.map, state_.document.txn);
+    // Counted before the view is applied, so that control ids and result ordinals stay the
+    // same in every view.
+    if (const crdt::Value* kind = embed.find("_kind"); kind != nullptr && kind->is_string()) {
+      if (kind->as_string() == "sdt") ++controls_;
+      if (kind->as_string() == "field" && is_block_result_field(embed)) ++block_fields_;
+    }
+
+    if ((view_ == RevisionView::accepted && deleted) || (view_ == RevisionView::original && inserted)) {
+      ctx_.revision_content_excluded = true;
+      return true;
+    }
+    if (result_id && *result_index < 0) return true;
+
+    ItemBase base;
+    if (view_ == RevisionView::markup) {
+      if (inserted) base.revisions.push_back(read_revision(*s.attributes.find("ins"), RevisionSide::insertion,
+                                                           state_.move_keys));
+      if (deleted) base.revisions.push_back(read_revision(*s.attributes.find("del"), RevisionSide::deletion,
+                                                          state_.move_keys));
+    }
+    base.view = anchor_view(inserted, deleted);
+    if (ctx_.options.include_formatting) base.marks = item_marks(s.attributes);
+    base.link = link_from_attribute(s.attributes.find("hyperlink"));
+
+    if (s.kind == edit::StorySegment::Kind::text) {
+      text(s, base);
+    } else if (is_embed) {
+      embed_step(s, std::move(base), embed, std::move(own));
+    }
+
+    if (result_id) {
+      ResultPiece piece{*result_index, {}};
+      piece.inlines.assign(std::make_move_iterator(out_.begin() + static_cast<ptrdiff_t>(first)),
+                           std::make_move_iterator(out_.end()));
+      out_.resize(first);
+      pieces_[*result_id].push_back(std::move(piece));
+    }
+    return !ctx_.stopped;
+  }
+
+  void finish(std::vector<Inline>& out) {
+    while (next_ < package_only_.size()) place(package_only_[next_++]);
+    std::vector<Inline> merged = merge_adjacent_text(std::move(out_));
+    out.insert(out.end(), std::make_move_iterator(merged.begin()), std::make_move_iterator(merged.end()));
+  }
 
  private:
-  void excluded() { ctx_.revision_content_excluded = true; }
-
-  void embed(const edit::StorySegment& s) {
-    const crdt::ValueMap content = s.map ? plain_entries(*s.map, txn_) : crdt::ValueMap{};
-    const std::string kind = attribute_text(content.find("_kind")).value_or("embed");
-    if (kind == "break") return piece(s, structured::BreakInline{structured::BreakType::line}, 1, 1);
-    // Kinds with an inline of their own (notes, comments, images, fields, controls) belong to
-    // the embed export; until it reads them they stand as placeholders without a warning, so
-    // that only kinds that will never be represented are reported.
-    if (!has_own_inline(kind)) {
-      push_diagnostic(ctx_, structured::DiagnosticCode::unsupported_content, structured::DiagnosticSeverity::warning,
-                      range(offset_, offset_ + 1), "A " + kind + " inline is not represented in the export.");
-    }
-    piece(s, structured::UnsupportedInline{kind, std::nullopt}, 1, 1);
+  AnchorView anchor_view(bool inserted, bool deleted) const {
+    if (view_ == RevisionView::accepted) return AnchorView::accepted;
+    if (view_ == RevisionView::original) return AnchorView::original;
+    if (deleted) return inserted ? AnchorView::none : AnchorView::original;
+    return AnchorView::accepted;
   }
 
-  Anchor range(uint32_t start, uint32_t end) const {
-    if (!std::holds_alternative<structured::ParagraphAnchor>(anchor_)) return anchor_;
-    const auto range_view = view_ == structured::RevisionView::original ? structured::RangeView::original
-                                                                        : structured::RangeView::accepted;
-    return structured::TextRange{story_id_, {paragraph_id_, start}, {paragraph_id_, end}, range_view};
+  Anchor range(AnchorView view, uint32_t start, uint32_t end) const {
+    return inline_range_anchor(view, view == AnchorView::original ? original_ : accepted_, state_, fallback_, start,
+                               end);
   }
 
-  // `units` is the piece's UTF-16 length when known (tabs and embeds), else 0 to count it.
-  void piece(const edit::StorySegment& s, structured::InlineKind content, uint64_t bytes, uint64_t units) {
-    if (bytes == 0 || ctx_.stopped) return;
-    const auto* text = std::get_if<structured::TextInline>(&content);
-    if (text != nullptr) units = crdt::utf16_length(text->text);
-    const uint32_t start = offset_;
-    offset_ = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{offset_} + units, UINT32_MAX));
-    if (!ctx_.advance(0, (text != nullptr ? bytes : 0) + kInlineCharge)) return;
-    Inline item{{}, range(start, offset_), std::nullopt, link_from_attribute(s.attributes.find("hyperlink")), {},
-                std::move(content)};
-    if (ctx_.options.include_formatting) item.marks = item_marks(s.attributes);
-    if (view_ == structured::RevisionView::markup) {
-      if (const auto* ins = s.attributes.find("ins"); present(ins)) {
-        item.revisions.push_back(read_revision(*ins, RevisionSide::insertion, moves_));
+  void place(const PackageOnlyInline& item) {
+    if (auto converted = project_package_only_item(ctx_, fallback_, item)) out_.push_back(std::move(*converted));
+  }
+
+  void append(const ItemBase& base, structured::InlineKind content, uint32_t start, uint32_t end) {
+    out_.push_back(Inline{{}, range(base.view, start, end), base.marks, base.link, base.revisions, std::move(content)});
+  }
+
+  // A part of a text item holding no package-only item: text cut at its tabs. False when a
+  // charge stopped the export.
+  bool text_part(std::string_view part, uint32_t& position, const ItemBase& base) {
+    for (bool first = true;; first = false) {
+      const size_t tab = part.find('\t');
+      const std::string_view piece = part.substr(0, tab);
+      if (!first) {
+        if (!ctx_.advance(0, kInlineCharge)) return false;
+        append(base, structured::TabInline{}, position, advanced(position, 1));
+        position = advanced(position, 1);
       }
-      if (const auto* del = s.attributes.find("del"); present(del)) {
-        item.revisions.push_back(read_revision(*del, RevisionSide::deletion, moves_));
+      if (!piece.empty()) {
+        if (!ctx_.advance(0, piece.size() + kInlineCharge)) return false;
+        const uint32_t end = advanced(position, crdt::utf16_length(piece));
+        append(base, structured::TextInline{std::string(piece)}, position, end);
+        position = end;
+      }
+      if (tab == std::string_view::npos) return true;
+      part.remove_prefix(tab + 1);
+    }
+  }
+
+  void text(const edit::StorySegment& s, const ItemBase& base) {
+    std::string_view rest = s.text;
+    uint32_t position = s.offset;
+    // Kept as a running count so that many items inside one long text stay linear.
+    uint64_t remaining = crdt::utf16_length(rest);
+    for (;;) {
+      const bool cut = next_ < package_only_.size() && !package_only_[next_].nested &&
+                       package_only_[next_].position > position &&
+                       package_only_[next_].position < uint64_t{position} + remaining;
+      // A cut that would fall between the two halves of a character above U+FFFF moves to just
+      // after it, so that both texts stay valid UTF-8; the item then follows that character.
+      const crdt::Utf8Prefix prefix =
+          cut ? crdt::utf8_prefix_of_units(rest, package_only_[next_].position - position)
+              : crdt::Utf8Prefix{rest.size(), remaining};
+      if (!text_part(rest.substr(0, prefix.bytes), position, base)) return;
+      if (!cut || ctx_.stopped) return;
+      remaining -= std::min(remaining, prefix.units);
+      rest.remove_prefix(prefix.bytes);
+      place(package_only_[next_++]);
+    }
+  }
+
+  void embed_step(const edit::StorySegment& s, ItemBase item, const crdt::ValueMap& embed,
+                  std::vector<PackageOnlyInline> own) {
+    InlineBase base{std::move(item.revisions), std::move(item.marks), std::move(item.link),
+                    range(item.view, s.offset, advanced(s.offset, 1))};
+    const std::string kind = attribute_text(embed.find("_kind")).value_or("embed");
+    std::optional<std::string> control_id;
+    if (kind == "sdt") {
+      control_id = state_.story_id + "|" + accepted_->paragraph_id + "|" + std::to_string(controls_ - 1);
+    }
+    if (kind == "field" && is_block_result_field(embed)) {
+      state_.field_result_anchors.insert_or_assign(std::pair(index_, block_fields_ - 1), base.anchor);
+    }
+    ctx_.pending_result_pieces.clear();
+    if (const auto id = numeric_member(embed.find("resultProjection"), "id")) {
+      if (auto found = pieces_.find(*id); found != pieces_.end()) {
+        ctx_.pending_result_pieces = std::move(found->second);
+        pieces_.erase(found);
       }
     }
-    out_.push_back(std::move(item));
+    Inline result = export_embed(ctx_, state_, kind, embed, std::move(base), std::move(control_id), std::move(own),
+                                 depth_);
+    // A field and a content control charge their own bytes, nested content included.
+    if (!std::holds_alternative<structured::FieldInline>(result.content) &&
+        !std::holds_alternative<structured::ContentControlInline>(result.content)) {
+      ctx_.advance(0, structured::inline_json_size(result));
+    }
+    out_.push_back(std::move(result));
   }
 
   WalkContext& ctx_;
-  const crdt::Txn& txn_;
-  const std::string& story_id_;
-  const std::string& paragraph_id_;
-  const Anchor& anchor_;
-  const MoveKeys* moves_;
-  structured::RevisionView view_;
-  uint32_t offset_ = 0;
+  StoryState& state_;
+  uint64_t index_;
+  uint64_t depth_;
+  RevisionView view_;
+  const ParagraphProjection* accepted_;
+  const ParagraphProjection* original_;
+  Anchor fallback_;
+  std::vector<PackageOnlyInline> package_only_;
+  size_t next_ = 0;
+  uint64_t controls_ = 0;
+  uint64_t block_fields_ = 0;
+  // Pieces of field results met before their field, by result id; those whose field never
+  // comes are dropped with the paragraph.
+  std::unordered_map<int64_t, std::vector<ResultPiece>> pieces_;
   std::vector<Inline> out_;
 };
 
 }  // namespace
 
 void walk_paragraph_inlines(std::vector<structured::Inline>& out, WalkContext& ctx, StoryState& state,
-                            uint64_t paragraph_index, std::span<const edit::StorySegment> items, uint64_t) {
+                            uint64_t paragraph_index, std::span<const edit::StorySegment> items, uint64_t depth) {
   if (!state.accepted || paragraph_index >= state.accepted->paragraphs.size()) return;
-  const std::string& paragraph_id = state.accepted->paragraphs[paragraph_index].paragraph_id;
-  const Anchor anchor = paragraph_anchor(state, paragraph_id);
-  InlineWalk walk(ctx, state.document.txn, state.story_id, paragraph_id, anchor, state.move_keys);
-  for (const edit::StorySegment& item : items) walk.segment(item);
-  std::vector<Inline> inlines = walk.finish();
-  out.insert(out.end(), std::make_move_iterator(inlines.begin()), std::make_move_iterator(inlines.end()));
+  ParagraphWalk walk(ctx, state, paragraph_index, depth);
+  for (const edit::StorySegment& item : items) {
+    if (!walk.item(item)) break;
+  }
+  walk.finish(out);
 }
 
 std::optional<structured::Link> link_from_attribute(const crdt::Value* value) {
@@ -137,14 +305,54 @@ std::optional<structured::Link> link_from_attribute(const crdt::Value* value) {
   return structured::Link{std::move(*href), attribute_text(map.find("tooltip"))};
 }
 
-std::optional<structured::Inline> project_package_only_item(WalkContext&, const structured::Anchor&,
-                                                            const PackageOnlyInline&) {
-  return std::nullopt;
+std::optional<structured::Inline> project_package_only_item(WalkContext& ctx, const structured::Anchor& anchor,
+                                                            const PackageOnlyInline& item) {
+  if (item.item == nullptr) return std::nullopt;
+  Inline result{{}, anchor, std::nullopt, std::nullopt, {}, structured::UnsupportedInline{}};
+  if (ctx.options.include_formatting) result.marks.emplace();
+  if (const auto* element = std::get_if<session::UnsupportedElement>(&item.item->item)) {
+    push_diagnostic(ctx, structured::DiagnosticCode::unsupported_content, structured::DiagnosticSeverity::warning,
+                    anchor, "An inline " + element->name + " is not represented in the export; it stays in the package.");
+    result.content = structured::UnsupportedInline{element->name, std::nullopt};
+  } else {
+    const auto& mark = std::get<session::PackageBreak>(item.item->item);
+    const RevisionView view = ctx.options.revision_view;
+    if (mark.revision) {
+      const structured::RevisionKind kind = revision_kind(mark.revision->kind);
+      const bool removed = kind == structured::RevisionKind::deletion || kind == structured::RevisionKind::move_from;
+      if ((view == RevisionView::accepted && removed) || (view == RevisionView::original && !removed)) {
+        ctx.revision_content_excluded = true;
+        return std::nullopt;
+      }
+      if (view == RevisionView::markup) {
+        result.revisions.push_back(
+            structured::Revision{kind, mark.revision->id, mark.revision->author, mark.revision->date});
+      }
+    }
+    result.content = structured::BreakInline{mark.kind == seeding::BreakKind::column ? structured::BreakType::column
+                                                                                      : structured::BreakType::page};
+  }
+  ctx.advance(0, structured::inline_json_size(result));
+  return result;
 }
 
-structured::Anchor inline_range_anchor(AnchorView, const ParagraphProjection*, const StoryState&,
-                                       const structured::Anchor& fallback, uint32_t, uint32_t) {
-  return fallback;
+structured::Anchor inline_range_anchor(AnchorView view, const ParagraphProjection* paragraph, const StoryState& state,
+                                       const structured::Anchor& fallback, uint32_t start, uint32_t end) {
+  if (const auto& override = state.current_anchor_override()) return *override;
+  if (view == AnchorView::none || paragraph == nullptr) return fallback;
+  const auto offset = [&](uint32_t position) -> uint32_t {
+    const auto& runs = paragraph->runs;
+    const auto after = std::upper_bound(runs.begin(), runs.end(), position,
+                                        [](uint32_t p, const ProjectedRun& run) { return p < run.position; });
+    if (after == runs.begin()) return 0;
+    const ProjectedRun& run = *std::prev(after);
+    return advanced(run.text_offset, std::min<uint64_t>(position - run.position, run.length));
+  };
+  return structured::TextRange{state.story_id,
+                               {paragraph->paragraph_id, offset(start)},
+                               {paragraph->paragraph_id, offset(end)},
+                               view == AnchorView::original ? structured::RangeView::original
+                                                            : structured::RangeView::accepted};
 }
 
 }  // namespace qmd::structured_export

@@ -62,6 +62,16 @@ uint64_t inlines_block_count(const std::vector<Inline>& inlines) {
   return count;
 }
 
+std::string child_id(const std::string& parent, char kind, size_t index) {
+  std::string id = parent;
+  id += '.';
+  id += kind;
+  id += std::to_string(index);
+  return id;
+}
+
+}  // namespace
+
 const structured::ParagraphData* paragraph_of(const Block& block) {
   if (const auto* p = std::get_if<structured::ParagraphBlock>(&block.body)) return &p->paragraph;
   if (const auto* h = std::get_if<structured::HeadingBlock>(&block.body)) return &h->paragraph;
@@ -72,16 +82,6 @@ const structured::ParagraphData* paragraph_of(const Block& block) {
 structured::ParagraphData* paragraph_of(Block& block) {
   return const_cast<structured::ParagraphData*>(paragraph_of(static_cast<const Block&>(block)));
 }
-
-std::string child_id(const std::string& parent, char kind, size_t index) {
-  std::string id = parent;
-  id += '.';
-  id += kind;
-  id += std::to_string(index);
-  return id;
-}
-
-}  // namespace
 
 WalkContext::WalkContext(const ExportOptions& opts, const session::SessionData* data)
     : options(opts), session(data), max_bytes(opts.max_bytes), max_blocks(opts.max_blocks) {

@@ -24,6 +24,9 @@ inline constexpr uint64_t kWorkLimit = 4'000'000;
 inline constexpr uint64_t kDiagnosticsPerCode = 100;
 inline constexpr uint64_t kDiagnosticsInAll = 1000;
 inline constexpr std::string_view kOmittedNotice = "Further diagnostics with this code were omitted.";
+// What a text or tab inline adds to the advance check besides its text's bytes: an estimate that
+// needs no measuring; only the exact size at the commit bounds the result.
+inline constexpr uint64_t kInlineEstimate = 48;
 
 // One section of the body: its properties when they read, its break type as text, and the
 // paragraph that ends it (none for the final section).
@@ -131,6 +134,9 @@ void flush_pending_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool 
 // Sets the ids of the block, of everything nested in it and of its inlines, from `id` down.
 void assign_block_ids(structured::Block& block, std::string id);
 void assign_inline_ids(std::vector<structured::Inline>& inlines, const std::string& parent_id);
+// The paragraph data of a paragraph, heading or list-item block; none for any other block.
+const structured::ParagraphData* paragraph_of(const structured::Block& block);
+structured::ParagraphData* paragraph_of(structured::Block& block);
 // The block itself and every block nested in it.
 uint64_t block_count(const structured::Block& block);
 

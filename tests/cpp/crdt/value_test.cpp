@@ -81,5 +81,23 @@ TEST(Utf16, CountsAndConvertsUnits) {
   EXPECT_EQ(back, "\xEF\xBF\xBDx\xEF\xBF\xBD");
 }
 
+TEST(Utf16, APrefixNeverEndsInsideAPair) {
+  // "a", U+1F600 (four bytes, two units), "b".
+  const std::string text = "a\xF0\x9F\x98\x80" "b";
+  struct Case {
+    uint64_t units;
+    size_t bytes;
+    uint64_t held;
+  };
+  const Case cases[] = {{0, 0, 0}, {1, 1, 1}, {2, 5, 3}, {3, 5, 3}, {4, 6, 4}, {9, 6, 4}};
+  for (const Case& c : cases) {
+    const Utf8Prefix prefix = utf8_prefix_of_units(text, c.units);
+    EXPECT_EQ(prefix.bytes, c.bytes) << c.units;
+    EXPECT_EQ(prefix.units, c.held) << c.units;
+  }
+  // A stray continuation byte counts as one unit, as it reads.
+  EXPECT_EQ(utf8_prefix_of_units("\x80z", 1).bytes, 1u);
+}
+
 }  // namespace
 }  // namespace qmd::crdt

@@ -1,5 +1,7 @@
-// Walking stories of an editing document without a session: a story that is missing and one
-// whose paragraph ids repeat.
+// Walking stories of an editing document: a story that is missing and one whose paragraph ids
+// repeat; block embeds, section breaks and the package blocks the document does not hold, each
+// where it stood; nested stories; and the placement that holds a paragraph back for its field
+// result.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "docx_edit/story_content.hpp"
 #include "structured_export/block_walk.hpp"
+#include "written_story.hpp"
 
 namespace qmd::structured_export {
 namespace {
@@ -87,6 +90,294 @@ TEST(BlockWalk, RepeatedParagraphIdsLoseTheirLocationUnlessOverridden) {
   const Walked overridden = walk(doc, "body", override);
   EXPECT_TRUE(overridden.diagnostics.empty());
   for (const auto& block : overridden.blocks) EXPECT_EQ(block.anchor, override);
+}
+
+using structured::Block;
+using structured::ParagraphAnchor;
+using structured::RevisionView;
+using testing::entries;
+using testing::StoryWriter;
+using testing::Walking;
+
+std::vector<Block> walk_body(Walking& w, std::optional<Anchor> anchor_override = std::nullopt) {
+  walk_story_blocks(w.ctx, BlockWalk{{w.doc, w.txn, w.projections}, "body", nullptr, std::move(anchor_override)});
+  return w.ctx.result.stories.back().blocks;
+}
+
+// The messages holding `about`, leaving out what the paragraphs' own content raises.
+std::vector<std::string> messages(const WalkContext& ctx, std::string_view about = " block ") {
+  std::vector<std::string> out;
+  for (const auto& d : ctx.result.diagnostics) {
+    if (d.message.find(about) != std::string::npos) out.push_back(d.message);
+  }
+  return out;
+}
+
+const std::string* element_of(const Block& block) {
+  const auto* unsupported = std::get_if<structured::UnsupportedBlock>(&block.body);
+  return unsupported != nullptr ? &unsupported->element : nullptr;
+}
+
+TEST(BlockWalk, BlockEmbedsStandBetweenTheParagraphsTheyStoodBetween) {
+  edit::EditingDoc doc;
+  StoryWriter(doc, "body")
+      .text("one").mark("A")
+      .embed(entries({{"_kind", "table"}}))
+      .embed(entries({{"_kind", "pageBreak"}}))
+      .text("two").mark("B")
+      .embed(entries({{"_kind", "columnBreak"}}))
+      .end("C");
+  Walking w(doc);
+  const std::vector<Block> blocks = walk_body(w);
+  ASSERT_EQ(blocks.size(), 6u);
+  const Anchor b = ParagraphAnchor{"body", "B"};
+  const Anchor c = ParagraphAnchor{"body", "C"};
+  EXPECT_EQ(blocks[0].anchor, Anchor(ParagraphAnchor{"body", "A"}));
+  EXPECT_EQ(blocks[1].anchor, Anchor(structured::TableAnchor{"body", 0}));
+  EXPECT_EQ(blocks[2].body, (structured::BlockBody{structured::BreakBlock{structured::BreakType::page}}));
+  EXPECT_EQ(blocks[2].anchor, b);
+  EXPECT_EQ(blocks[3].anchor, b);
+  EXPECT_EQ(blocks[4].body, (structured::BlockBody{structured::BreakBlock{structured::BreakType::column}}));
+  EXPECT_EQ(blocks[4].anchor, c);
+  for (size_t i = 0; i < blocks.size(); ++i) EXPECT_EQ(blocks[i].id, "s0.b" + std::to_string(i));
+
+  // A kind the export does not represent is anchored at the paragraph whose mark follows it.
+  auto state = w.open("body");
+  const Block unknown = unrepresented_block(w.ctx, *state, "mystery", 4);
+  EXPECT_EQ(*element_of(unknown), "mystery");
+  EXPECT_EQ(unknown.anchor, b);
+  ASSERT_EQ(w.ctx.pending.size(), 1u);
+  EXPECT_EQ(w.ctx.pending[0].message, "A mystery block is not represented in the export.");
+}
+
+TEST(BlockWalk, TrackedBlockEmbedsFollowTheView) {
+  const struct {
+    RevisionView view;
+    bool shown;
+    const char* element;  // the unsupported block the view makes of the table, if any
+  } cases[] = {
+      {RevisionView::accepted, true, nullptr},
+      {RevisionView::original, false, nullptr},
+      {RevisionView::markup, true, "w:tbl"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.view));
+    edit::EditingDoc doc;
+    const crdt::ValueMap inserted = entries({{"ins", crdt::Value(entries({{"id", 1}}))}});
+    StoryWriter(doc, "body").text("one").mark("A").embed(entries({{"_kind", "table"}}), inserted).text("two").end("B");
+    Walking w(doc, nullptr, testing::walk_options(c.view));
+    const std::vector<Block> blocks = walk_body(w);
+    ASSERT_EQ(blocks.size(), c.shown ? 3u : 2u);
+    EXPECT_EQ(w.ctx.revision_content_excluded, !c.shown);
+    if (c.element != nullptr) {
+      EXPECT_EQ(*element_of(blocks[1]), c.element);
+      EXPECT_EQ(messages(w.ctx, "table"),
+                std::vector<std::string>{"The table's tracked insertion or deletion cannot be attributed in the markup view."});
+    }
+  }
+}
+
+TEST(BlockWalk, ABodyParagraphEndingASectionIsFollowedByItsBreak) {
+  const struct {
+    std::optional<std::string> next_type;
+    structured::SectionBreakType expected;
+  } cases[] = {
+      {std::nullopt, structured::SectionBreakType::next_page},
+      {"continuous", structured::SectionBreakType::continuous},
+      {"evenPage", structured::SectionBreakType::even_page},
+      {"sideways", structured::SectionBreakType::next_page},
+  };
+  for (const auto& c : cases) {
+    edit::EditingDoc doc;
+    StoryWriter(doc, "body").text("one").mark("A").text("two").end("B");
+    Walking w(doc);
+    w.ctx.sections = {SectionEntry{std::nullopt, "oddPage", "A"}, SectionEntry{std::nullopt, c.next_type, std::nullopt}};
+    w.ctx.section_index = {{"A", 0}};
+    const std::vector<Block> blocks = walk_body(w);
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[1].body, (structured::BlockBody{structured::SectionBreakBlock{1, c.expected}}));
+    EXPECT_EQ(blocks[1].anchor, Anchor(ParagraphAnchor{"body", "A"}));
+    // A story with an anchor override is no body of the document, whatever its id.
+    Walking overridden(doc);
+    overridden.ctx.sections = w.ctx.sections;
+    overridden.ctx.section_index = w.ctx.section_index;
+    EXPECT_EQ(walk_body(overridden, Anchor(structured::ControlAnchor{"body", "c"})).size(), 2u);
+  }
+}
+
+// Package blocks kept only as raw XML, listed among the blocks the story holds: those before a
+// block that is still there come out just before it; those before a block an edit removed go
+// with the next block still there; those with nothing after them are reported when the story is
+// opened, and those whose block the walk never meets when it ends, in the order of the list.
+TEST(BlockWalk, OmittedSourceBlocksComeOutBeforeTheBlockTheyPreceded) {
+  edit::EditingDoc doc;
+  StoryWriter(doc, "body")
+      .text("one").mark("A")
+      .text("two").embed(entries({{"_kind", "blockSdt"}, {"story", "late"}}))
+      .embed(entries({{"_kind", "blockSdt"}, {"story", "early"}})).mark("B")
+      .text("three").end("C");
+  const Anchor located = structured::SourcePartAnchor{"word/document.xml", "", {0, 1}};
+  session::SessionData session;
+  session.source_records["body"].blocks = {
+      "A",
+      session::SourceGap{"x:first", located},
+      session::SourceGap{"x:second", std::nullopt},
+      "gone",
+      session::SourceGap{"x:before-removed", std::nullopt},
+      "B",
+      session::SourceGap{"x:early", std::nullopt},
+      "early",
+      session::SourceGap{"x:late", std::nullopt},
+      "late",
+      "C",
+      session::SourceGap{"x:tail", std::nullopt},
+  };
+  Walking w(doc, &session);
+  const std::vector<Block> blocks = walk_body(w);
+  std::vector<std::string> kinds;
+  for (const Block& b : blocks) kinds.push_back(element_of(b) != nullptr ? *element_of(b) : "p");
+  EXPECT_EQ(kinds, (std::vector<std::string>{"p", "x:first", "x:second", "x:before-removed", "p", "p"}));
+  EXPECT_EQ(blocks[1].anchor, located);
+  EXPECT_EQ(blocks[2].anchor, Anchor(UnlocatedAnchor{"body", UnlocatedReason::provenance_unavailable}));
+  EXPECT_EQ(messages(w.ctx), (std::vector<std::string>{
+                                 "A x:tail block of story body lost every block after it, so its position is unknown.",
+                                 "A x:first block is not represented in the export.",
+                                 "A x:second block is not represented in the export.",
+                                 "A x:before-removed block is not represented in the export.",
+                                 "A x:early block of story body could not be placed.",
+                                 "A x:late block of story body could not be placed.",
+                             }));
+}
+
+TEST(BlockWalk, AControlStoryIsWalkedOneLevelDeeperUnderTheAnchorItIsGiven) {
+  edit::EditingDoc doc;
+  StoryWriter(doc, "body")
+      .text("one").mark("A")
+      .embed(entries({{"_kind", "blockSdt"}, {"story", "ctl"}, {"tag", "t"}, {"value", "authored"}}))
+      .end("B");
+  StoryWriter(doc, "ctl").text("in").mark("X").text("side").end("Y");
+  const Anchor override = structured::ControlAnchor{"body", "outer"};
+  for (const auto& anchor : {std::optional<Anchor>(), std::optional<Anchor>(override)}) {
+    Walking w(doc);
+    const std::vector<Block> blocks = walk_body(w, anchor);
+    ASSERT_EQ(blocks.size(), 3u);
+    const auto& control = std::get<structured::ContentControlBlock>(blocks[1].body);
+    EXPECT_EQ(control.control.control_id, "ctl");
+    EXPECT_EQ(control.story, std::optional<std::string>("ctl"));
+    ASSERT_EQ(control.blocks.size(), 2u);
+    EXPECT_EQ(control.blocks[1].id, "s0.b1.b1");
+    if (anchor) {
+      EXPECT_EQ(blocks[1].anchor, override);
+      for (const Block& b : control.blocks) EXPECT_EQ(b.anchor, override);
+    } else {
+      EXPECT_EQ(blocks[1].anchor, Anchor(structured::ControlAnchor{"body", "ctl"}));
+      EXPECT_EQ(control.blocks[0].anchor, Anchor(ParagraphAnchor{"ctl", "X"}));
+    }
+    EXPECT_EQ(w.ctx.result.diagnostics.size(), 1u);
+    EXPECT_EQ(w.ctx.result.diagnostics[0].code, structured::DiagnosticCode::legacy_control_value);
+  }
+}
+
+TEST(BlockWalk, ACellStoryWalkedUnderAnOverrideTakesItForEveryBlock) {
+  edit::EditingDoc doc;
+  const crdt::ValueMap cell = entries({{"story", "body:t0:r0c0"}});
+  const crdt::ValueMap row = entries({{"cells", crdt::Value(crdt::Array{crdt::Value(cell)})}});
+  StoryWriter(doc, "body").embed(entries({{"_kind", "table"}, {"rows", crdt::Value(crdt::Array{crdt::Value(row)})}}))
+      .end("A");
+  StoryWriter(doc, "body:t0:r0c0").text("in").mark("X").text("side").end("Y");
+  const Anchor override = structured::ControlAnchor{"body", "outer"};
+  Walking w(doc);
+  const std::vector<Block> blocks = walk_body(w, override);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0].anchor, override);
+  const auto& cells = std::get<structured::TableBlock>(blocks[0].body).table.rows.at(0).cells;
+  ASSERT_EQ(cells.size(), 1u);
+  EXPECT_EQ(cells[0].anchor, override);
+  ASSERT_EQ(cells[0].blocks.size(), 2u);
+  for (const Block& b : cells[0].blocks) EXPECT_EQ(b.anchor, override);
+  EXPECT_EQ(cells[0].blocks[1].id, "s0.b0.r0.c0.b1");
+}
+
+// Read as far as the byte budget allows: the table right after the last paragraph read still
+// fits, and the walk then stops before a story it cannot read whole.
+TEST(BlockWalk, AStoryCutByTheReadBudgetRightBeforeATable) {
+  edit::EditingDoc doc;
+  Walking w(doc);
+  const uint64_t budget = w.ctx.read_budget();
+  // Deleted text takes positions but gives nothing in the accepted view.
+  const crdt::ValueMap deleted = entries({{"del", crdt::Value(entries({{"id", 1}}))}});
+  StoryWriter(doc, "body")
+      .text(std::string(budget - 2, 'x'), deleted).mark("A")
+      .embed(entries({{"_kind", "table"}}))
+      .text("tail").end("B");
+  Walking cut(doc);
+  const std::vector<Block> blocks = walk_body(cut);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[1].anchor, Anchor(structured::TableAnchor{"body", 0}));
+  EXPECT_TRUE(cut.ctx.story_too_large);
+  EXPECT_TRUE(cut.ctx.result.truncated);
+}
+
+TEST(BlockWalk, NestingPastTheBoundWalksNothing) {
+  edit::EditingDoc doc;
+  StoryWriter(doc, "body").text("one").end("A");
+  Walking w(doc);
+  auto state = w.open("body");
+  ASSERT_NE(state, nullptr);
+  const Anchor anchor = structured::TableAnchor{"body", 0};
+  EXPECT_EQ(walk_nested_story(w.ctx, *state, "body", kMaxNestingDepth - 1, anchor).size(), 1u);
+  EXPECT_TRUE(walk_nested_story(w.ctx, *state, "body", kMaxNestingDepth, anchor).empty());
+  ASSERT_EQ(w.ctx.pending.size(), 1u);
+  EXPECT_EQ(w.ctx.pending[0].message, "Content nested more than 32 levels deep is not exported.");
+  EXPECT_EQ(w.ctx.pending[0].anchor, std::optional<Anchor>(anchor));
+}
+
+structured::Inline blocks_field() {
+  structured::Inline field;
+  field.content = structured::FieldInline{.cached_result = structured::BlocksResult{}};
+  return field;
+}
+
+EmittedBlock paragraph_block(std::optional<uint64_t> index, std::string message = {}) {
+  EmittedBlock e{index, Block{{}, structured::ParagraphAnchor{}, structured::ParagraphBlock{}}, {}};
+  if (!message.empty()) e.diagnostics.push_back({structured::DiagnosticCode::unsupported_content, {}, {}, message});
+  return e;
+}
+
+// Paragraph 0 opens a field result: it waits while the blocks routed to it join its fields
+// (by ordinal among the fields whose result is blocks), and leaves with the first block that
+// does not belong to it.
+TEST(BlockWalk, APendingParagraphCollectsTheBlocksOfItsFieldResult) {
+  edit::EditingDoc doc;
+  StoryWriter(doc, "body").embed(entries({{"_kind", "field"}, {"instruction", "7"},
+                                          {"fieldResultBlocks", crdt::Value(crdt::Array{"B"})}}))
+      .mark("A").text("b").mark("B").text("c").end("C");
+  Walking w(doc);
+  auto state = w.open("body");
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(state->field_result_membership.at("B"), (FieldRoute{0, 0}));
+  std::vector<EmittedBlock> out;
+  std::optional<PendingBlock> pending;
+  EmittedBlock opener = paragraph_block(0, "opener");
+  std::get<structured::ParagraphBlock>(opener.block.body).paragraph.inlines = {structured::Inline{}, blocks_field(),
+                                                                                blocks_field()};
+  place_emitted_block(w.ctx, *state, out, pending, false, std::move(opener), std::nullopt);
+  ASSERT_TRUE(pending.has_value());
+  place_emitted_block(w.ctx, *state, out, pending, false, paragraph_block(1, "first"), FieldRoute{0, 1});
+  EXPECT_TRUE(out.empty());
+  // No third field of that kind: the held paragraph goes first, then the block on its own.
+  place_emitted_block(w.ctx, *state, out, pending, false, paragraph_block(2, "second"), FieldRoute{0, 2});
+  EXPECT_FALSE(pending.has_value());
+  ASSERT_EQ(out.size(), 2u);
+  const auto& inlines = std::get<structured::ParagraphBlock>(out[0].block.body).paragraph.inlines;
+  EXPECT_TRUE(std::get<structured::BlocksResult>(std::get<structured::FieldInline>(inlines[1].content).cached_result)
+                  .blocks.empty());
+  EXPECT_EQ(std::get<structured::BlocksResult>(std::get<structured::FieldInline>(inlines[2].content).cached_result)
+                .blocks.size(),
+            1u);
+  ASSERT_EQ(out[0].diagnostics.size(), 2u);
+  EXPECT_EQ(out[0].diagnostics[1].message, "first");
+  EXPECT_EQ(out[1].paragraph_index, std::optional<uint64_t>(2));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // state built by hand around it.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "docx_edit/story_content.hpp"
+#include "structured_export/attribute_number.hpp"
 #include "structured_export/inline_walk.hpp"
 
 namespace qmd::structured_export {
@@ -57,14 +61,23 @@ class Paragraph {
     return *this;
   }
 
+  // A package-only item of the paragraph standing at `position`.
+  Paragraph& package_only(uint32_t position, session::PackageOnlyItem item, bool nested = false) {
+    records_.push_back(std::move(item));
+    package_only_["P"].push_back(PackageOnlyInline{position, nested, std::nullopt, &records_.back()});
+    return *this;
+  }
+
   struct Walked {
     std::vector<Inline> inlines;
     bool excluded = false;
     bool stopped = false;
     std::vector<structured::Diagnostic> diagnostics;
+    std::vector<ResultPiece> handed_on;
+    std::map<std::pair<uint64_t, uint64_t>, Anchor> field_result_anchors;
   };
 
-  Walked walk(const ExportOptions& o, StoryState* seen = nullptr) {
+  Walked walk(const ExportOptions& o, std::optional<Anchor> paragraph_override = std::nullopt) {
     WalkContext ctx(o, nullptr);
     ProjectionCache projections(doc_);
     const crdt::ReadTxn txn = doc_.doc().read();
@@ -72,7 +85,8 @@ class Paragraph {
     state.accepted = projections.cached(txn, nullptr, "body", ProjectionView::accepted);
     state.original = projections.cached(txn, nullptr, "body", ProjectionView::original);
     state.items = edit::read_story_content(doc_, "body", edit::story_text(txn, "body").value(), txn);
-    state.package_only_items = std::move(package_only_);
+    state.package_only_items = package_only_;
+    state.paragraph_override = std::move(paragraph_override);
     const auto& paragraph = state.accepted->paragraphs.at(0);
     std::vector<edit::StorySegment> own;
     for (const auto& s : state.items->segments) {
@@ -83,14 +97,16 @@ class Paragraph {
     w.excluded = ctx.revision_content_excluded;
     w.stopped = ctx.stopped;
     w.diagnostics = ctx.pending;
-    if (seen != nullptr) seen->field_result_anchors = state.field_result_anchors;
+    w.handed_on = ctx.pending_result_pieces;
+    w.field_result_anchors = state.field_result_anchors;
+    EXPECT_FALSE(state.package_only_items.contains("P")) << "the paragraph's items are placed once";
     return w;
   }
 
-  std::unordered_map<std::string, std::vector<PackageOnlyInline>> package_only_;
-
  private:
   edit::EditingDoc doc_;
+  std::deque<session::PackageOnlyItem> records_;
+  std::unordered_map<std::string, std::vector<PackageOnlyInline>> package_only_;
   uint32_t end_ = 0;
 };
 
@@ -98,19 +114,244 @@ Anchor range(uint32_t start, uint32_t end, structured::RangeView view = structur
   return structured::TextRange{"body", {"P", start}, {"P", end}, view};
 }
 
-TEST(InlineWalk, TabsCutTextIntoPiecesWithTheirOwnRanges) {
+// An inline in a line: its content, "@" its anchor ("a2-4" an accepted range, "o2-4" an
+// original one, "P" the paragraph), then "+" each revision with its id.
+std::string describe(const Inline& item) {
+  std::string out = std::visit(
+      [](const auto& content) -> std::string {
+        using T = std::decay_t<decltype(content)>;
+        if constexpr (std::is_same_v<T, structured::TextInline>) return content.text;
+        if constexpr (std::is_same_v<T, structured::TabInline>) return "<tab>";
+        if constexpr (std::is_same_v<T, structured::BreakInline>) {
+          return content.break_type == structured::BreakType::page ? "<page>" : "<other break>";
+        }
+        if constexpr (std::is_same_v<T, structured::UnsupportedInline>) return "<" + content.element + ">";
+        return "<?>";
+      },
+      static_cast<const structured::InlineKind::variant&>(item.content));
+  out += '@';
+  if (const auto* r = std::get_if<structured::TextRange>(&item.anchor)) {
+    if (r->story != "body" || r->start.para_id != "P" || r->end.para_id != "P") return out + "elsewhere";
+    out += r->view == structured::RangeView::accepted ? 'a' : 'o';
+    out += std::to_string(r->start.offset) + "-" + std::to_string(r->end.offset);
+  } else if (item.anchor == Anchor{structured::ParagraphAnchor{"body", "P"}}) {
+    out += 'P';
+  } else {
+    out += "other";
+  }
+  for (const auto& revision : item.revisions) {
+    out += revision.kind == structured::RevisionKind::insertion  ? "+ins"
+           : revision.kind == structured::RevisionKind::deletion ? "+del"
+                                                                 : "+move";
+    out += revision.id.value_or("");
+  }
+  return out;
+}
+
+std::vector<std::string> described(const std::vector<Inline>& inlines) {
+  std::vector<std::string> out;
+  for (const auto& item : inlines) out.push_back(describe(item));
+  return out;
+}
+
+crdt::Value change(std::string id) { return crdt::ValueMap{{"id", std::move(id)}}; }
+
+session::PackageOnlyItem page_break(std::optional<seeding::RevisionMark> revision = std::nullopt) {
+  return {session::PackageBreak{seeding::BreakKind::page, std::move(revision), session::placement::Always{}}, {}};
+}
+
+session::PackageOnlyItem unsupported(std::string element) { return {session::UnsupportedElement{std::move(element)}, {}}; }
+
+TEST(InlineWalk, TextIsCutAtTabsAndCountedInUtf16Units) {
+  const struct {
+    std::string text;
+    std::vector<std::string> inlines;
+  } cases[] = {
+      {"a\tb", {"a@a0-1", "<tab>@a1-2", "b@a2-3"}},
+      {"\t", {"<tab>@a0-1"}},
+      {"\t\t", {"<tab>@a0-1", "<tab>@a1-2"}},
+      {"x\xF0\x9F\x98\x80y\tz", {"x\xF0\x9F\x98\x80y@a0-4", "<tab>@a4-5", "z@a5-6"}},
+  };
+  for (const auto& c : cases) {
+    Paragraph p;
+    p.text(c.text);
+    EXPECT_EQ(described(p.walk(options()).inlines), c.inlines) << c.text;
+  }
+}
+
+TEST(InlineWalk, PackageOnlyItemsStandWhereTheyWere) {
   Paragraph p;
-  p.text("a\tb\t\tc");
+  p.text("ab").text("cd", {{"bold", true}});
+  p.package_only(99, page_break()).package_only(2, unsupported("w:foo")).package_only(1, page_break());
   const auto w = p.walk(options());
-  ASSERT_EQ(w.inlines.size(), 6u);
-  EXPECT_EQ(w.inlines[0].content, structured::InlineKind{structured::TextInline{"a"}});
-  EXPECT_EQ(w.inlines[0].anchor, range(0, 1));
-  EXPECT_EQ(w.inlines[1].content, structured::InlineKind{structured::TabInline{}});
-  EXPECT_EQ(w.inlines[1].anchor, range(1, 2));
-  EXPECT_EQ(w.inlines[2].anchor, range(2, 3));
-  EXPECT_EQ(w.inlines[3].content, structured::InlineKind{structured::TabInline{}});
-  EXPECT_EQ(w.inlines[4].content, structured::InlineKind{structured::TabInline{}});
-  EXPECT_EQ(w.inlines[5].anchor, range(5, 6));
+  // Cut inside "ab", before "cd" at its very start, and one past the paragraph at the end.
+  EXPECT_EQ(described(w.inlines),
+            (std::vector<std::string>{"a@a0-1", "<page>@P", "b@a1-2", "<w:foo>@P", "cd@a2-4", "<page>@P"}));
+  ASSERT_EQ(w.diagnostics.size(), 1u);
+  EXPECT_EQ(w.diagnostics[0].message, "An inline w:foo is not represented in the export; it stays in the package.");
+  EXPECT_EQ(w.diagnostics[0].anchor, (Anchor{structured::ParagraphAnchor{"body", "P"}}));
+}
+
+TEST(InlineWalk, ACutBetweenTheHalvesOfAnAstralCharacterMovesPastIt) {
+  Paragraph p;
+  p.text("x\xF0\x9F\x98\x80y").package_only(2, page_break());
+  EXPECT_EQ(described(p.walk(options()).inlines),
+            (std::vector<std::string>{"x\xF0\x9F\x98\x80@a0-3", "<page>@P", "y@a3-4"}));
+}
+
+TEST(InlineWalk, ATrackedPackageBreakFollowsTheView) {
+  const struct {
+    structured::RevisionView view;
+    std::vector<std::string> inlines;
+    bool excluded;
+  } cases[] = {
+      {structured::RevisionView::accepted, {"<page>@P", "a@a0-1"}, false},
+      {structured::RevisionView::original, {"a@o0-1"}, true},
+      {structured::RevisionView::markup, {"<page>@P+ins5", "a@a0-1"}, false},
+  };
+  for (const auto& c : cases) {
+    Paragraph p;
+    p.text("a").package_only(0, page_break(seeding::RevisionMark{seeding::RevisionMark::Kind::insertion, "5", {}, {}}));
+    const auto w = p.walk(options(c.view));
+    EXPECT_EQ(described(w.inlines), c.inlines);
+    EXPECT_EQ(w.excluded, c.excluded);
+  }
+}
+
+// Ranges count offsets in the view they name, so the text after an insertion and a deletion
+// lines up with the same text in the other views.
+TEST(InlineWalk, TrackedTextIsAnchoredInTheViewItBelongsTo) {
+  const struct {
+    structured::RevisionView view;
+    std::vector<std::string> inlines;
+  } cases[] = {
+      {structured::RevisionView::accepted, {"abcdgh@a0-6"}},
+      {structured::RevisionView::original, {"abefgh@o0-6"}},
+      {structured::RevisionView::markup, {"ab@a0-2", "cd@a2-4+ins1", "ef@o2-4+del2", "gh@a4-6", "ij@P+ins3+del4"}},
+  };
+  for (const auto& c : cases) {
+    Paragraph p;
+    p.text("ab").text("cd", {{"ins", change("1")}}).text("ef", {{"del", change("2")}}).text("gh");
+    p.text("ij", {{"ins", change("3")}, {"del", change("4")}});
+    const auto w = p.walk(options(c.view));
+    EXPECT_EQ(described(w.inlines), c.inlines);
+    EXPECT_EQ(w.excluded, c.view != structured::RevisionView::markup);
+  }
+}
+
+TEST(InlineWalk, AnOverrideStandsForEveryRange) {
+  Paragraph p;
+  p.text("a\tb").package_only(1, page_break());
+  const Anchor cell = structured::UnlocatedAnchor{"body", structured::UnlocatedReason::duplicate_paragraph_id};
+  for (const auto& item : p.walk(options(), cell).inlines) EXPECT_EQ(item.anchor, cell);
+}
+
+TEST(InlineWalk, MarksAreAListOnlyWhenFormattingIsIncluded) {
+  Paragraph p;
+  p.text("a").embed({{"_kind", "mystery"}}).package_only(0, page_break());
+  ExportOptions o = options();
+  for (const auto& item : p.walk(o).inlines) EXPECT_EQ(item.marks, std::vector<structured::FormattingMark>{});
+  o.include_formatting = false;
+  for (const auto& item : p.walk(o).inlines) EXPECT_EQ(item.marks, std::nullopt);
+}
+
+TEST(InlineWalk, LinksComeFromTextOrAMapWithAnHref) {
+  const struct {
+    crdt::Value value;
+    std::optional<structured::Link> link;
+  } cases[] = {
+      {"", std::nullopt},
+      {"https://a.example", structured::Link{"https://a.example", std::nullopt}},
+      {crdt::ValueMap{{"href", "x"}}, structured::Link{"x", std::nullopt}},
+      {crdt::ValueMap{{"href", "x"}, {"tooltip", 2}}, structured::Link{"x", "2"}},
+      {crdt::ValueMap{{"href", ""}, {"tooltip", "t"}}, std::nullopt},
+      {crdt::ValueMap{{"tooltip", "t"}}, std::nullopt},
+      {true, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(link_from_attribute(&c.value), c.link);
+  EXPECT_EQ(link_from_attribute(nullptr), std::nullopt);
+}
+
+TEST(InlineWalk, FieldResultPiecesGoToTheFieldThatNamesThem) {
+  const auto piece = [](int id, crdt::Value index) {
+    return crdt::ValueMap{{"fieldResult", crdt::ValueMap{{"id", id}, {"index", std::move(index)}}}};
+  };
+  // Any embed naming a result takes its pieces; one that is no field leaves them in the slot,
+  // where the hand-over can be seen.
+  const crdt::ValueMap field{{"_kind", "ref"}, {"resultProjection", crdt::ValueMap{{"id", "7"}}}};
+  Paragraph p;
+  p.text("before").text("r0", piece(7, 0)).text("lost", piece(8, 0)).text("r1", piece(7, "1.9"));
+  p.text("dropped", piece(7, -1)).embed(field).text("after");
+  const auto w = p.walk(options());
+  EXPECT_EQ(described(w.inlines), (std::vector<std::string>{"before@a0-6", "<ref>@a21-22", "after@a22-27"}));
+  ASSERT_EQ(w.handed_on.size(), 2u);
+  EXPECT_EQ(w.handed_on[0].index, 0);
+  EXPECT_EQ(described(w.handed_on[0].inlines), std::vector<std::string>{"r0@a6-8"});
+  EXPECT_EQ(w.handed_on[1].index, 1);
+  EXPECT_EQ(described(w.handed_on[1].inlines), std::vector<std::string>{"r1@a12-14"});
+}
+
+TEST(AttributeWholeNumber, CutsTowardZeroClampsAndReadsNaNAsZero) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  const struct {
+    crdt::Value value;
+    std::optional<int64_t> expected;
+  } cases[] = {
+      {2.9, 2}, {-2.9, -2}, {"7", 7}, {"1e300", kMax}, {"-inf", kMin}, {"NaN", 0},
+      {int64_t{kMax}, kMax}, {int64_t{kMin}, kMin}, {"0x10", std::nullopt}, {true, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(attribute_whole_number(crdt::ValueMap{{"id", c.value}}, "id"), c.expected);
+}
+
+TEST(InlineWalk, BlockResultFieldsRecordTheirAnchorsByOrdinal) {
+  const crdt::ValueMap blocks{{"_kind", "field"}, {"instruction", " 12 "}, {"fieldResultBlocks", crdt::Array{}}};
+  const crdt::ValueMap inline_result{{"_kind", "field"}, {"instruction", "PAGE"}, {"fieldResultBlocks", crdt::Array{}}};
+  Paragraph p;
+  p.embed(blocks, {{"del", change("1")}}).embed(inline_result).text("x").embed(blocks);
+  const auto w = p.walk(options());
+  // The first is left out by the view yet keeps its ordinal.
+  const std::map<std::pair<uint64_t, uint64_t>, Anchor> expected{{{0, 1}, range(2, 3)}};
+  EXPECT_EQ(w.field_result_anchors, expected);
+}
+
+TEST(InlineWalk, ControlIdsCountTheControlsAViewLeavesOut) {
+  Paragraph p;
+  p.embed({{"_kind", "sdt"}}, {{"del", change("1")}}).text("x").embed({{"_kind", "sdt"}});
+  const auto w = p.walk(options());
+  ASSERT_EQ(w.inlines.size(), 2u);
+  const auto* control = std::get_if<structured::ContentControlInline>(&w.inlines[1].content);
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->control.control_id, "body|P|1");
+}
+
+TEST(InlineWalk, NestedItemsGoToTheEmbedAtTheirPosition) {
+  Paragraph p;
+  p.text("a").embed({{"_kind", "sdt"}}).package_only(1, page_break(), true).package_only(0, unsupported("w:x"), true);
+  const auto w = p.walk(options());
+  // The one inside the control goes with it; the one at a text item has nowhere to go.
+  ASSERT_EQ(w.inlines.size(), 2u);
+  const auto* control = std::get_if<structured::ContentControlInline>(&w.inlines[1].content);
+  ASSERT_NE(control, nullptr);
+  ASSERT_EQ(control->inlines.size(), 1u);
+  EXPECT_EQ(control->inlines[0].content, structured::InlineKind{structured::BreakInline{structured::BreakType::page}});
+  EXPECT_TRUE(w.diagnostics.empty());
+}
+
+TEST(InlineWalk, RunningOutOfBytesMidTextKeepsWhatCameBeforeAndPlacesTheRest) {
+  Paragraph p;
+  p.text("ab\tcd").text("never", {{"bold", true}}).package_only(4, page_break()).package_only(6, page_break());
+  ExportOptions o = options();
+  o.max_bytes = 100;  // "ab" (2 + 48) and the tab (48) fit; "cd" does not
+  const auto w = p.walk(o);
+  EXPECT_TRUE(w.stopped);
+  EXPECT_EQ(described(w.inlines), (std::vector<std::string>{"ab@a0-2", "<tab>@a2-3", "<page>@P", "<page>@P"}));
+}
+
+TEST(InlineWalk, AnEmbedWithoutAKindIsAnEmbed) {
+  Paragraph p;
+  p.embed({});
+  EXPECT_EQ(described(p.walk(options()).inlines), std::vector<std::string>{"<embed>@a0-1"});
 }
 
 }  // namespace
