@@ -41,7 +41,6 @@ if kind == "ours":
     truncated = result["truncated"]
 else:
     import docx
-    from docx.table import Table
 
     def run_dict(r):
         f = r.font
@@ -49,15 +48,17 @@ else:
                 "strike": f.strike, "subscript": f.subscript, "superscript": f.superscript,
                 "hidden": f.hidden, "size": f.size, "name": f.name}
 
+    # Paragraphs first, then tables: python-docx's walk of both in document order is one XPath
+    # union over the body, whose cost grows with the square of the body's children.
     def blocks_of(container, out):
-        for item in container.iter_inner_content():
-            if isinstance(item, Table):
-                for row in item.rows:
-                    for cell in row.cells:
-                        blocks_of(cell, out)
-            else:
-                out.append({"style": item.style.style_id if item.style is not None else None,
-                            "runs": [run_dict(r) for r in item.runs]})
+        for p in container.paragraphs:
+            style = p.style
+            out.append({"style": style.style_id if style is not None else None,
+                        "runs": [run_dict(r) for r in p.runs]})
+        for table in container.tables:
+            for row in table.rows:
+                for cell in row.cells:
+                    blocks_of(cell, out)
 
     doc = docx.Document(path)
     opened = time.perf_counter()
