@@ -3,7 +3,6 @@ numbering written into them as XML: what each paragraph becomes (paragraph, head
 an unsupported "w:p"), its marks, links, breaks and anchors, section breaks, the three revision
 views, and the block and byte limits over the same documents."""
 import io
-import json
 
 import docx
 import pytest
@@ -13,8 +12,11 @@ from docx.oxml import OxmlElement, parse_xml
 from docx.oxml.ns import nsdecls, qn
 
 import _quillmere_docx as qd
+from test_export_blocks import block_count, prefix_of
+from test_export_inlines import joined
+from test_structured_export import compact
+from test_structured_walks import add_hyperlink
 
-HYPERLINK = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink"
 AUTHOR = 'w:author="Ann" w:date="2024-01-02T00:00:00Z"'
 BOUNDARIES = "A tracked paragraph-mark change moves this paragraph's boundaries, which this view cannot reconstruct."
 
@@ -32,19 +34,6 @@ def add_xml(d, *paragraphs):
         body.insert(len(body) - 1, parse_xml(xml.replace("<w:p>", f"<w:p {nsdecls('w')}>", 1)))
 
 
-def add_hyperlink(d, paragraph, text, url, tooltip=None):
-    link = OxmlElement("w:hyperlink")
-    link.set(qn("r:id"), d.part.relate_to(url, HYPERLINK, is_external=True))
-    if tooltip is not None:
-        link.set(qn("w:tooltip"), tooltip)
-    run = OxmlElement("w:r")
-    t = OxmlElement("w:t")
-    t.text = text
-    run.append(t)
-    link.append(run)
-    paragraph._p.append(link)
-
-
 def export(doc, view="accepted", **options):
     return doc.export_structured(revision_view=view, **options)
 
@@ -55,17 +44,6 @@ def body_blocks(result):
 
 def texts(block):
     return [i.get("text") for i in block["paragraph"]["inlines"]]
-
-
-def joined(block):
-    """The paragraph's text as python-docx reads it: a line break is a newline, a page break nothing."""
-    return "".join(i["text"] if i["kind"] == "text" else "\t" if i["kind"] == "tab" else
-                   "\n" if i["kind"] == "break" and i["breakType"] == "line" else ""
-                   for i in block["paragraph"]["inlines"])
-
-
-def compact(result):
-    return json.dumps(result, separators=(",", ":"), ensure_ascii=False).encode()
 
 
 def diagnostics_of(result, anchor):
@@ -196,7 +174,8 @@ def rich_document():
     mixed = d.add_paragraph("a\tb")
     mixed.add_run("c").add_break()
     mixed.add_run("d\U0001F600e")
-    add_hyperlink(d, mixed, "site", "https://example.com/a?b=1", tooltip="Example")
+    add_hyperlink(d, mixed, "site", "https://example.com/a?b=1")
+    mixed._p[-1].set(qn("w:tooltip"), "Example")
     add_hyperlink(d, mixed, "bare", "https://example.com/")
     mixed.add_run("f").add_break(WD_BREAK.PAGE)
     mixed.add_run("g")
@@ -443,24 +422,12 @@ DOCUMENTS = {
 }
 
 
-def block_count(blocks):
-    """Blocks with those nested in cells and content controls, which count against max_blocks too."""
-    count = 0
-    for b in blocks:
-        count += 1
-        for row in (b.get("table") or {}).get("rows", ()):
-            for cell in row["cells"]:
-                count += block_count(cell["blocks"])
-        count += block_count(b.get("blocks") or ())
-    return count
-
-
 @pytest.mark.parametrize("name", list(DOCUMENTS))
 @pytest.mark.parametrize("view", ["accepted", "markup"])
 def test_max_blocks_is_exact(name, view):
     doc = DOCUMENTS[name]()
     full = export(doc, view)
-    count = block_count(body_blocks(full))
+    count = sum(block_count(b) for b in body_blocks(full))
     assert not export(doc, view, max_blocks=count)["truncated"]
     cut = export(doc, view, max_blocks=count - 1)
     assert cut["truncated"] and body_blocks(cut) == body_blocks(full)[:len(body_blocks(cut))]
@@ -475,9 +442,7 @@ def test_results_stay_within_max_bytes(name):
     flags = []
     for max_bytes in range(1024, size + 100, 61):
         result = export(doc, "markup", max_bytes=max_bytes)
-        assert len(compact(result)) <= max_bytes
-        blocks = body_blocks(result) if result["stories"] else []
-        assert blocks == body_blocks(full)[:len(blocks)]
+        assert len(compact(result)) <= max_bytes and prefix_of(result, full)
         if result["truncated"]:
             assert [d["code"] for d in result["diagnostics"]].count("truncated") == 1
             assert result["diagnostics"][-1]["code"] == "truncated"
