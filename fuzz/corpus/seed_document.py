@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Seeds for the document seeding fuzz target, written into the folder given as argv[1]: the
 packages of the document-views target, and one with notes of a repeated id, a comment range,
-a header reached through two ids, content controls and a raw block."""
+a header reached through two ids, content controls and a raw block, and one of fields: simple,
+complex, nested with a hyperlink in the result, and one whose result runs on over paragraphs."""
 import os
 import runpy
 import sys
@@ -44,10 +45,32 @@ def sources_package():
     ]
 
 
+def fields_package():
+    def char(kind):
+        return f'<w:r><w:fldChar w:fldCharType="{kind}"/></w:r>'
+
+    def instr(text):
+        return f'<w:r><w:instrText>{text}</w:instrText></w:r>'
+
+    tabbed = '<w:r><w:t>a</w:t><w:tab/><w:t>b</w:t></w:r>'
+    body = (
+        '<w:p><w:fldSimple w:instr=" PAGE "><w:r><w:t>3</w:t></w:r></w:fldSimple>'
+        f'<w:fldSimple w:instr="DATE" w:dirty="1"/><w:fldSimple w:instr="QUOTE">{tabbed}</w:fldSimple></w:p>'
+        f'<w:p>{char("begin")}{instr("REF m")}{char("separate")}'
+        '<w:fldSimple w:instr="PAGE"><w:r><w:t>7</w:t></w:r></w:fldSimple><w:r><w:t> or </w:t></w:r>'
+        f'<w:hyperlink w:anchor="m"><w:r><w:t>x</w:t></w:r></w:hyperlink>{char("end")}</w:p>'
+        f'<w:p>{char("begin")}{instr(" 12 ")}{char("separate")}<w:r><w:t>A</w:t></w:r></w:p>'
+        f'{p("B")}<w:p>{char("end")}</w:p>{p("after")}')
+    return [("word/document.xml", f"<w:document {NS}><w:body>{body}</w:body></w:document>")]
+
+
 def main():
     runpy.run_path(os.path.join(HERE, "document_views.py"), run_name="__main__")
     with zipfile.ZipFile(os.path.join(sys.argv[1], "sources.docx"), "w", zipfile.ZIP_DEFLATED) as z:
         for name, data in sources_package():
+            z.writestr(name, data)
+    with zipfile.ZipFile(os.path.join(sys.argv[1], "fields.docx"), "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in fields_package():
             z.writestr(name, data)
 
 

@@ -58,6 +58,13 @@ std::vector<Block>* field_result_blocks(Block& block, uint64_t ordinal) {
   return nullptr;
 }
 
+void flush_held(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level, std::optional<PendingBlock>& pending) {
+  if (!pending) return;
+  PendingBlock held = std::move(*pending);
+  pending.reset();
+  flush_pending_block(ctx, out, top_level, std::move(held));
+}
+
 // One walk of one story: the item cursor's companions, the pending block and the output.
 class Walker {
  public:
@@ -93,12 +100,7 @@ class Walker {
     return it == state_.field_result_membership.end() ? std::nullopt : std::optional(it->second);
   }
 
-  void flush_pending() {
-    if (!pending_) return;
-    PendingBlock pending = std::move(*pending_);
-    pending_.reset();
-    flush_pending_block(ctx_, out_, walk_.top_level, std::move(pending));
-  }
+  void flush_pending() { flush_held(ctx_, out_, walk_.top_level, pending_); }
 
   // A block that does not continue the pending paragraph's field result ends the hold.
   void flush_unless_continued(const std::optional<FieldRoute>& route) {
@@ -391,11 +393,7 @@ void place_emitted_block(WalkContext& ctx, const StoryState& state, std::vector<
       return;
     }
   }
-  if (pending) {
-    PendingBlock held = std::move(*pending);
-    pending.reset();
-    flush_pending_block(ctx, out, top_level, std::move(held));
-  }
+  flush_held(ctx, out, top_level, pending);
   if (!route && block.paragraph_index && state.field_result_openers.count(*block.paragraph_index) != 0) {
     pending = PendingBlock{std::move(block), {}};
     return;

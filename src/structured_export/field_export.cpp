@@ -18,8 +18,8 @@
 #include "structured_export/attribute_number.hpp"
 #include "structured_export/block_walk.hpp"
 #include "structured_export/formatting_marks.hpp"
+#include "structured_export/inline_walk.hpp"
 #include "structured_export/text_merging.hpp"
-#include "xml/xml_chars.hpp"
 
 namespace qmd::structured_export {
 namespace {
@@ -30,22 +30,12 @@ using structured::DiagnosticCode;
 using structured::DiagnosticSeverity;
 using structured::Inline;
 
-// What a display text is charged before it is measured exactly at the commit.
-constexpr uint64_t kInlineCharge = 48;
-
 const std::string* string_attribute(const crdt::ValueMap& attributes, std::string_view key) {
   const crdt::Value* value = attributes.find(key);
   return value != nullptr && value->is_string() ? &value->as_string() : nullptr;
 }
 
 bool present(const crdt::Value* value) { return value != nullptr && !value->is_null() && !value->is_undefined(); }
-
-// A bare field number (a page or sequence number) is what marks a result spread over blocks.
-bool is_digit_instruction(std::string_view instruction) {
-  instruction = xml::trim_unicode_white_space(instruction);
-  return !instruction.empty() && std::all_of(instruction.begin(), instruction.end(),
-                                             [](char c) { return c >= '0' && c <= '9'; });
-}
 
 bool has_type(const json::Value& value, std::string_view type) {
   return seeding::is_string_equal(seeding::member(value, "type"), type);
@@ -175,7 +165,7 @@ void set_inline_anchors(std::vector<Inline>& inlines, const Anchor& anchor) {
 std::vector<Inline> display_text_result(WalkContext& ctx, const StoryState& state, const std::string* display_text,
                                         const InlineBase& base) {
   if (display_text == nullptr || display_text->empty()) return {};
-  if (!charge_inline_bytes(ctx, display_text->size() + kInlineCharge)) return {};
+  if (!charge_inline_bytes(ctx, display_text->size() + kInlineEstimate)) return {};
   std::vector<Inline> out;
   out.push_back(Inline{{}, result_anchor(state, base.anchor), base.marks, base.link, {},
                        structured::TextInline{*display_text}});
@@ -223,14 +213,14 @@ std::string field_message(const std::string& field_type, std::string_view rest) 
 // with many fields linear.
 constexpr uint32_t kStoriesPerScratchDocument = 64;
 
-// The scratch document at the current depth, replaced when it already holds the story (ids
-// restart with every pass) or is full. Nothing at this depth is being read while a story is
+// The scratch document at the current depth: made when the pool has none there, replaced when
+// it already holds the story (ids restart with every pass) or is full. Nothing at this depth is being read while a story is
 // seeded into it.
 edit::EditingDoc& scratch_document(WalkContext& ctx, const std::string& story_id) {
-  while (ctx.scratch_pool.size() <= ctx.scratch_depth) ctx.scratch_pool.push_back(std::make_unique<edit::EditingDoc>());
+  if (ctx.scratch_pool.size() <= ctx.scratch_depth) ctx.scratch_pool.resize(ctx.scratch_depth + 1);
   std::unique_ptr<edit::EditingDoc>& doc = ctx.scratch_pool[ctx.scratch_depth];
-  bool replace = false;
-  {
+  bool replace = doc == nullptr;
+  if (!replace) {
     const crdt::ReadTxn txn = doc->doc().read();
     const std::optional<crdt::Map> stories = txn.root_map(edit::kStoriesRoot);
     replace = stories && (stories->contains(txn, story_id) || stories->len(txn) >= kStoriesPerScratchDocument);
@@ -265,9 +255,7 @@ structured::FieldInline export_field(WalkContext& ctx, StoryState& state, const 
   const std::span<const json::Value> items = result_items(data);
   std::vector<ResultPiece> pieces = std::exchange(ctx.pending_result_pieces, {});
 
-  const crdt::Value* result_blocks = attributes.find("fieldResultBlocks");
-  if (is_digit_instruction(field.instruction) && result_blocks != nullptr && result_blocks->is_array() &&
-      !result_blocks->as_array().empty()) {
+  if (is_block_result_field(attributes) && !attributes.find("fieldResultBlocks")->as_array().empty()) {
     structured::BlocksResult result;
     if (!items.empty()) {
       if (auto block = walk_field_result_blocks(ctx, state, items, base.anchor, depth, true)) {

@@ -34,24 +34,6 @@ uint32_t advanced(uint32_t position, uint64_t units) {
   return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{position} + units, UINT32_MAX));
 }
 
-bool is_digits_after_trim(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\n\r\f\v";
-  const size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return false;
-  text = text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// A field whose result spans blocks: a plain digits instruction naming its result, with the
-// blocks listed. Counted and recorded under the one test, so an odd instruction can never take
-// the ordinal of the field before it.
-bool is_block_result_field(const crdt::ValueMap& embed) {
-  const crdt::Value* instruction = embed.find("instruction");
-  const crdt::Value* blocks = embed.find("fieldResultBlocks");
-  return instruction != nullptr && instruction->is_string() && is_digits_after_trim(instruction->as_string()) &&
-         blocks != nullptr && blocks->is_array();
-}
-
 std::optional<int64_t> numeric_member(const crdt::Value* value, std::string_view key) {
   if (value == nullptr || !value->is_map()) return std::nullopt;
   return attribute_whole_number(value->as_map(), key);
@@ -334,6 +316,18 @@ std::optional<structured::Inline> project_package_only_item(WalkContext& ctx, co
   }
   ctx.advance(0, structured::inline_json_size(result));
   return result;
+}
+
+bool is_block_result_field(const crdt::ValueMap& embed) {
+  constexpr std::string_view kSpace = " \t\n\r\f\v";
+  const crdt::Value* blocks = embed.find("fieldResultBlocks");
+  const std::optional<std::string> instruction = attribute_text(embed.find("instruction"));
+  if (blocks == nullptr || !blocks->is_array() || !instruction) return false;
+  const size_t first = instruction->find_first_not_of(kSpace);
+  if (first == std::string::npos) return false;
+  const size_t last = instruction->find_last_not_of(kSpace);
+  return std::all_of(instruction->begin() + static_cast<ptrdiff_t>(first),
+                     instruction->begin() + static_cast<ptrdiff_t>(last) + 1, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 structured::Anchor inline_range_anchor(AnchorView view, const ParagraphProjection* paragraph, const StoryState& state,

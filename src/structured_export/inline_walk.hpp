@@ -38,6 +38,11 @@ std::optional<structured::Link> link_from_attribute(const crdt::Value* value);
 std::optional<structured::Inline> project_package_only_item(WalkContext& ctx, const structured::Anchor& anchor,
                                                             const PackageOnlyInline& item);
 
+// A field embed's map that marks a result spread over blocks: an "instruction" whose text is
+// ASCII digits inside optional white space, with a "fieldResultBlocks" array. Story opening and
+// the inline walk both number such fields per paragraph and must agree on which they are.
+bool is_block_result_field(const crdt::ValueMap& embed);
+
 enum class AnchorView : uint8_t { accepted, original, none };
 
 // A text range over [start, end) in the view's paragraph, unless an override stands for it;

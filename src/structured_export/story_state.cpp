@@ -6,6 +6,7 @@
 #include "export_session/moving_position.hpp"
 #include "structured_export/attribute_number.hpp"
 #include "structured_export/formatting_marks.hpp"
+#include "structured_export/inline_walk.hpp"
 #include "structured_export/table_export.hpp"
 
 namespace qmd::structured_export {
@@ -53,13 +54,6 @@ std::optional<std::string> embed_kind_at(const Segments& items, const crdt::Txn&
 
 bool is_break_kind(const std::optional<std::string>& kind) { return kind == "pageBreak" || kind == "columnBreak"; }
 
-bool is_digits(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\n\r\f\v");
-  if (first == std::string_view::npos) return false;
-  text = text.substr(first, text.find_last_not_of(" \t\n\r\f\v") - first + 1);
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // Where reading stops within the limit, and the ids of everything beyond it.
 void record_unread(StoryState& state, const Segments& items, const crdt::Txn& txn, uint32_t limit) {
   const auto& paragraphs = state.accepted->paragraphs;
@@ -94,10 +88,8 @@ void find_field_results(StoryState& state) {
     uint64_t ordinal = 0;
     for (const InlineEmbed& embed : paragraphs[i].inline_embeds) {
       if (embed.kind != "field") continue;
-      const auto instruction = text_of(embed.content, "instruction");
-      const crdt::Value* blocks = embed.content.find("fieldResultBlocks");
-      if (!instruction || !is_digits(*instruction) || blocks == nullptr || !blocks->is_array()) continue;
-      for (const crdt::Value& id : blocks->as_array()) {
+      if (!is_block_result_field(embed.content)) continue;
+      for (const crdt::Value& id : embed.content.find("fieldResultBlocks")->as_array()) {
         if (!id.is_string()) continue;
         state.field_result_membership.insert_or_assign(id.as_string(), FieldRoute{i, ordinal});
         state.field_result_openers.insert(i);

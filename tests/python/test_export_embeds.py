@@ -73,7 +73,8 @@ def opened(paragraphs, header=None, charts=()):
     if header:
         rels.append(("rIdH", "header", "header1.xml", ""))
     rels += [(f"rIdChart{n}", "chart", f"charts/chart{n}.xml", "") for n in range(len(charts))]
-    rels_xml = "".join(f'<Relationship Id="{i}" Type="{R}/{t}" Target="{target}"{mode}/>' for i, t, target, mode in rels)
+    rels_xml = "".join(f'<Relationship Id="{i}" Type="{R}/{t}" Target="{target}"{mode}/>'
+                       for i, t, target, mode in rels)
     entries = [
         ("word/document.xml", f"<w:document {DECLARATIONS}><w:body>{body}{section}</w:body></w:document>".encode()),
         ("word/_rels/document.xml.rels", ('<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/'
@@ -220,7 +221,8 @@ def test_inline_controls_carry_their_metadata_nested_ids_and_placed_breaks():
 
 @pytest.mark.parametrize("formatting", [True, False])
 def test_inline_control_content_keeps_its_marks_and_links(formatting):
-    document = opened([control("", run("plain ") + "<w:r><w:rPr><w:b/><w:u w:val=\"double\"/></w:rPr><w:t>bold</w:t></w:r>"
+    bold = '<w:r><w:rPr><w:b/><w:u w:val="double"/></w:rPr><w:t>bold</w:t></w:r>'
+    document = opened([control("", run("plain ") + bold
                                + '<w:hyperlink w:anchor="top"><w:r><w:t>link</w:t></w:r></w:hyperlink>')])
     result = document.export_structured(stories=["body"], revision_view="markup", include_formatting=formatting)
     inner = inlines_of(result)[0][0]["inlines"]

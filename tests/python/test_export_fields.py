@@ -209,7 +209,27 @@ def test_a_field_result_past_32_levels_is_left_out(levels, warned):
         ["A field result nested more than 32 levels deep is not exported."] if warned else [])
 
 
-def test_the_same_fields_export_the_same_bytes_twice():
-    doc = open_doc(spanning() + para("0000000D", simple("PAGE", tabbed("a", "b"))))
-    texts = [json.dumps(doc.export_structured(revision_view="accepted")) for _ in range(2)]
-    assert texts[0] == texts[1]
+def every_kind_of_field():
+    hyperlink = f'<w:hyperlink w:anchor="mark">{run("there")}</w:hyperlink>'
+    return (para("00000001", run("Page ") + simple("PAGE", run("3")) + simple("DATE"))
+            + para("00000002", complex_field("REF mark", simple("PAGE", run("7")) + tabbed(" or", "") + hyperlink))
+            + spanning(para("0000000D", simple("QUOTE", tabbed("a", "b"), ' w:dirty="1"'))))
+
+
+def compact(value):
+    return json.dumps(value, separators=(",", ":"), ensure_ascii=False)
+
+
+def test_fields_keep_the_byte_limit_and_a_prefix_of_the_whole_export():
+    doc = open_doc(every_kind_of_field())
+    whole = doc.export_structured(revision_view="markup")
+    assert not whole["truncated"]
+    assert compact(whole) == compact(doc.export_structured(revision_view="markup"))
+    size = len(compact(whole).encode())
+    for max_bytes in range(1024, size + 1, 97):
+        part = doc.export_structured(revision_view="markup", max_bytes=max_bytes)
+        assert len(compact(part).encode()) <= max_bytes
+        got = blocks(part) if part["stories"] else []
+        assert got == blocks(whole)[:len(got)]
+
+

@@ -83,7 +83,8 @@ TEST(InlineControl, ContentReadsLikeParagraphText) {
       {"a tab inside the text", {text_item("a\tb")}, {TextInline{"a"}, TabInline{}, TextInline{"b"}}},
       {"two tabs", {text_item("\t\t")}, {TabInline{}, TabInline{}}},
       {"equal neighbours merge", {text_item("a"), text_item("b")}, {TextInline{"ab"}}},
-      {"different marks stay apart", {text_item("a"), text_item("b", {{"bold", true}})}, {TextInline{"a"}, TextInline{"b"}}},
+      {"different marks stay apart", {text_item("a"), text_item("b", {{"bold", true}})},
+       {TextInline{"a"}, TextInline{"b"}}},
       {"empty and non-map items", {text_item(""), crdt::Value("x"), crdt::ValueMap{{"kind", "text"}}}, {}},
       {"a nested embed", {text_item("a"), embed_item("break")}, {TextInline{"a"}, structured::BreakInline{}}},
   };
@@ -127,7 +128,9 @@ TEST(InlineControl, MarksLinksAndTheRevisionView) {
     EXPECT_EQ(texts, c.texts);
     EXPECT_EQ(f.ctx.revision_content_excluded, c.excluded);
     const Inline& first = out.inlines.at(0);
-    if (c.formatting) EXPECT_EQ(first.marks, std::vector<structured::FormattingMark>{structured::UnderlineMark{"double"}});
+    if (c.formatting) {
+      EXPECT_EQ(first.marks, std::vector<structured::FormattingMark>{structured::UnderlineMark{"double"}});
+    }
     EXPECT_EQ(first.link, (structured::Link{"h", std::nullopt}));
     if (c.view == structured::RevisionView::markup) {
       EXPECT_EQ(out.inlines[1].revisions[0],

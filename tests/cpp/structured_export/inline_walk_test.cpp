@@ -307,11 +307,13 @@ TEST(AttributeWholeNumber, CutsTowardZeroClampsAndReadsNaNAsZero) {
 TEST(InlineWalk, BlockResultFieldsRecordTheirAnchorsByOrdinal) {
   const crdt::ValueMap blocks{{"_kind", "field"}, {"instruction", " 12 "}, {"fieldResultBlocks", crdt::Array{}}};
   const crdt::ValueMap inline_result{{"_kind", "field"}, {"instruction", "PAGE"}, {"fieldResultBlocks", crdt::Array{}}};
+  const crdt::ValueMap numbered{{"_kind", "field"}, {"instruction", 4}, {"fieldResultBlocks", crdt::Array{}}};
   Paragraph p;
-  p.embed(blocks, {{"del", change("1")}}).embed(inline_result).text("x").embed(blocks);
+  p.embed(blocks, {{"del", change("1")}}).embed(inline_result).text("x").embed(blocks).embed(numbered);
   const auto w = p.walk(options());
-  // The first is left out by the view yet keeps its ordinal.
-  const std::map<std::pair<uint64_t, uint64_t>, Anchor> expected{{{0, 1}, range(2, 3)}};
+  // The first is left out by the view yet keeps its ordinal; an instruction given as a number
+  // reads as its digits.
+  const std::map<std::pair<uint64_t, uint64_t>, Anchor> expected{{{0, 1}, range(2, 3)}, {{0, 2}, range(3, 4)}};
   EXPECT_EQ(w.field_result_anchors, expected);
 }
 

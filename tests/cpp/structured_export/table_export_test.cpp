@@ -12,6 +12,7 @@
 #include "export_session/scratch_seeding.hpp"
 #include "structured_export/block_walk.hpp"
 #include "structured_export/table_export.hpp"
+#include "written_story.hpp"
 
 namespace qmd::structured_export {
 namespace {
@@ -58,33 +59,9 @@ TableStructure one_cell_grid(std::string story, uint32_t span) {
   return TableStructure{{TableStructureRow{{package_cell(std::move(story), 0, span)}, 0, 0}}, span};
 }
 
-// Paragraphs written into a story of `doc`: each text followed by a mark with the given id.
-void write_story(edit::EditingDoc& doc, const std::string& story,
-                 const std::vector<std::pair<std::string, std::string>>& paragraphs) {
-  ASSERT_TRUE(edit::create_stories(doc, std::vector<std::string>{story}).ok());
-  auto txn = doc.doc().write(doc.local_origin());
-  ASSERT_TRUE(txn.ok());
-  auto text = edit::story_text(*txn, story);
-  ASSERT_TRUE(text.ok());
-  uint32_t at = 0;
-  for (const auto& [content, id] : paragraphs) {
-    ASSERT_TRUE(text->insert(*txn, at, content).ok());
-    at += static_cast<uint32_t>(content.size());
-    auto mark = text->insert_embed(*txn, at, {});
-    ASSERT_TRUE(mark.ok());
-    ASSERT_TRUE(mark->insert(*txn, "_kind", Value("pilcrow")).ok());
-    ASSERT_TRUE(mark->insert(*txn, "paraId", Value(id)).ok());
-    ++at;
-  }
-}
-
 // One export of one table, over a session holding `grids` (or none) or a scratch story.
 struct Harness {
-  explicit Harness(RevisionView view = RevisionView::accepted) {
-    options.max_blocks = 1000;
-    options.max_bytes = 1 << 20;
-    options.revision_view = view;
-  }
+  explicit Harness(RevisionView view = RevisionView::accepted) : options(testing::walk_options(view)) {}
 
   structured::Block run(const ValueMap& payload, uint64_t depth = 0) {
     ctx = std::make_unique<WalkContext>(options, with_session ? &session : nullptr);
@@ -301,7 +278,7 @@ TEST(TableExport, StrayContinuationsAreCellsOfTheirOwn) {
 TEST(TableExport, AContinuationThatHoldsContentIsReported) {
   Harness h;
   // Content the package marks, then text in the continuation's own story.
-  write_story(h.doc, "body:t0:r2c0", {{"kept", "P1"}});
+  testing::StoryWriter(h.doc, "body:t0:r2c0").text("kept").end("P1");
   h.session.package_grids["body:t0"] = TableStructure{
       {TableStructureRow{{package_cell("body:t0:r0c0", 0, 1, Role::restart)}, 0, 0},
        TableStructureRow{{package_cell(std::nullopt, 0, 1, Role::continuation, true)}, 0, 0},
@@ -427,9 +404,9 @@ TEST(TableExport, AStoppedPassBuildsNoRows) {
 
 TEST(TableExport, ACellAnchorsAtItsFirstParagraphWhenThatIdIsUnique) {
   Harness h;
-  write_story(h.doc, "body:t0:r0c0", {{"a", "P1"}, {"b", "P2"}});
-  write_story(h.doc, "body:t0:r0c1", {{"a", "P1"}, {"b", "P1"}});
-  write_story(h.doc, "body:t0:r0c2", {{std::string(1'048'577, 'x'), "P3"}});
+  testing::StoryWriter(h.doc, "body:t0:r0c0").text("a").mark("P1").text("b").end("P2");
+  testing::StoryWriter(h.doc, "body:t0:r0c1").text("a").mark("P1").text("b").end("P1");
+  testing::StoryWriter(h.doc, "body:t0:r0c2").text(std::string(1'048'577, 'x')).end("P3");
   const ValueMap payload = table({row({cell("body:t0:r0c0"), cell("body:t0:r0c1"), cell("body:t0:r0c2"),
                                        cell("body:t0:r0c3"), cell("")})});
   h.with_session = false;
@@ -451,7 +428,7 @@ TEST(TableExport, ACellAnchorsAtItsFirstParagraphWhenThatIdIsUnique) {
 TEST(TableExport, ACellStoryPastTheNestingBoundHasOnlyTheNestingNote) {
   Harness h;
   h.with_session = false;
-  write_story(h.doc, "body:t0:r0c0", {{"deep", "P1"}});
+  testing::StoryWriter(h.doc, "body:t0:r0c0").text("deep").end("P1");
   const auto t = h.table_of(h.run(table({row({cell("body:t0:r0c0")})}), kMaxNestingDepth));
   ASSERT_EQ(t.rows.size(), 1u);
   EXPECT_TRUE(t.rows[0].cells[0].blocks.empty());
