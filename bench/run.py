@@ -53,9 +53,11 @@ save_document, open and save_path of open_read's long document beside python-doc
 Document(path).save(...); drawings_open, a document of 2,000 pictures, 500 shapes and 200
 charts opened with the run items of its drawings beside python-docx's Document(path) with its
 inline_shapes sizes; and replace_text, 10,000 replace_text calls over open_read's long document
-beside python-docx finding the same paragraphs by w14:paraId and setting their text; and
+beside python-docx finding the same paragraphs by w14:paraId and setting their text;
 export_markdown, Document.export_markdown on a generated document of 10,000 paragraphs (BENCH_PARAS
-for more) beside Debian's pandoc converting it to CommonMark, then alone on 100,000 paragraphs.
+for more) beside Debian's pandoc converting it to CommonMark, then alone on 100,000 paragraphs; and
+export_structured, open_read's long document exported with the limits at their maxima at 1x, 2x
+and 4x beside python-docx building the same paragraphs' runs and formatting as dictionaries.
 """
 import json
 import os

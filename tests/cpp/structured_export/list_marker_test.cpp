@@ -254,6 +254,16 @@ TEST(ResolveListMarker, ParagraphsThatAreNotCounted) {
   EXPECT_EQ(state.counters.size(), 1u);
 }
 
+TEST(ResolveListMarker, PlaceholdersPastTheLevelFormatsRenderInDecimal) {
+  // The paragraph's own format names its level only; a placeholder of a level the list does not
+  // describe is written in decimal, not in that format.
+  ListMarkerState state(nullptr);
+  ValueMap first = paragraph(1, 0.0, "%1.", {"upperRoman"});
+  ValueMap nested = paragraph(1, 1.0, "%1.%2.", {"upperRoman"});
+  nested.put("listNumFmt", "lowerLetter");
+  EXPECT_EQ(run(state, {first, nested, nested}), (std::vector<std::string>{"I.", "I.1.", "I.2."}));
+}
+
 TEST(ResolveListMarker, FallsBackWithoutNumberingDefinitions) {
   ListMarkerState state(nullptr);
   ValueMap first = paragraph(4, 0.0, std::nullopt);

@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""Document.export_structured of open_read's long document (100,000 paragraphs with formatted
+runs, a table every 100 paragraphs, a section break every 20,000) at 1x, 2x and 4x, with every
+story category and the limits at their maxima (max_blocks 1,000,000, max_bytes 67,108,864),
+beside python-docx building the same paragraphs, with their runs and formatting, as dictionaries
+from the same file. Each side runs in a fresh process; both include the open.
+
+Flat figures per paragraph mean linear. Already at 1x the export reaches max_bytes, near 90,000
+blocks, and stops truncated (its result is never larger than the limit; a truncated pass runs
+once more with room for its diagnostic), so the walk's share stays the same at 2x and 4x while the
+open, the seeding and the story's projection grow with the document; the time per block built is
+printed too. python-docx reads paragraphs, then tables (its walk of both in document order is
+quadratic)."""
+import argparse
+import os
+import tempfile
+
+import _fresh_process as fresh_process
+from open_read import build_package
+
+STORIES = ["body", "headers", "footers", "footnotes", "endnotes", "comments"]
+
+EXPORT = r"""
+import json, sys, time
+kind, path = sys.argv[1], sys.argv[2]
+started = time.perf_counter()
+if kind == "ours":
+    import _quillmere_docx as qd
+    doc = qd.Document.open_path(path, limits=RAISED_LIMITS)
+    opened = time.perf_counter()
+    result = doc.export_structured(revision_view="accepted", stories=%(stories)r, max_blocks=1000000,
+                                   max_bytes=67108864)
+    blocks = 0
+    inlines = 0
+    pending = [b for s in result["stories"] for b in s["blocks"]]
+    while pending:
+        b = pending.pop()
+        blocks += 1
+        inlines += len((b.get("paragraph") or {}).get("inlines", ()))
+        for row in (b.get("table") or {}).get("rows", ()):
+            for cell in row["cells"]:
+                pending.extend(cell["blocks"])
+        pending.extend(b.get("blocks") or ())
+    truncated = result["truncated"]
+else:
+    import docx
+
+    def run_dict(r):
+        f = r.font
+        return {"text": r.text, "bold": r.bold, "italic": r.italic, "underline": r.underline,
+                "strike": f.strike, "subscript": f.subscript, "superscript": f.superscript,
+                "hidden": f.hidden, "size": f.size, "name": f.name}
+
+    # Paragraphs first, then tables: python-docx's walk of both in document order is one XPath
+    # union over the body, whose cost grows with the square of the body's children.
+    def blocks_of(container, out):
+        for p in container.paragraphs:
+            style = p.style
+            out.append({"style": style.style_id if style is not None else None,
+                        "runs": [run_dict(r) for r in p.runs]})
+        for table in container.tables:
+            for row in table.rows:
+                for cell in row.cells:
+                    blocks_of(cell, out)
+
+    doc = docx.Document(path)
+    opened = time.perf_counter()
+    out = []
+    blocks_of(doc, out)
+    blocks = len(out)
+    inlines = sum(len(p["runs"]) for p in out)
+    truncated = False
+finished = time.perf_counter()
+print(json.dumps({"open_seconds": opened - started, "seconds": finished - started, "blocks": blocks,
+                  "inlines": inlines, "truncated": truncated, "peak_kib": peak_kib()}))
+""" % {"stories": STORIES}
+
+
+def ms(seconds):
+    return f"{seconds * 1000:.0f} ms"
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__,
+                                 formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--paragraphs", type=int, default=100_000)
+    ap.add_argument("--runs", type=int, default=1, help="fresh processes per side and size; the best counts")
+    ap.add_argument("--peer-timeout", type=float, default=900,
+                    help="seconds python-docx may take on one size before it is stopped")
+    args = ap.parse_args()
+    print(f"export_structured: open_read's long document, every story, max_blocks 1000000 and max_bytes "
+          f"67108864, beside python-docx's Document(path) building every paragraph's runs and their "
+          f"formatting as dictionaries; each side a fresh process with its open (ours best of {args.runs}, "
+          f"python-docx once; us per paragraph in brackets, then per block built)")
+    print(f"  {'paragraphs':>10}{'side':>13}{'open':>11}{'open+build':>20}{'blocks':>9}{'truncated':>11}"
+          f"{'us/block':>10}{'peak':>11}{'speed':>8}")
+    with tempfile.TemporaryDirectory() as tmp:
+        for factor in (1, 2, 4):
+            n = args.paragraphs * factor
+            path = os.path.join(tmp, f"long{factor}.docx")
+            build_package(path, n)
+            ours = fresh_process.best_of(args.runs, EXPORT, "ours", path)
+            try:
+                peer = fresh_process.run(EXPORT, "peer", path, timeout=args.peer_timeout)
+            except fresh_process.TimedOut:
+                peer = None
+            os.unlink(path)
+            if peer:
+                speed = f"{peer['seconds'] / ours['seconds']:.1f}x"
+            else:
+                speed = f">{args.peer_timeout / ours['seconds']:.0f}x"
+            for name, r in (("ours", ours), ("python-docx", peer)):
+                if r is None:
+                    print(f"  {n:>10}{name:>13}   stopped after {args.peer_timeout:.0f} s")
+                    continue
+                total = f"{ms(r['seconds'])} ({r['seconds'] * 1e6 / n:.1f})"
+                print(f"  {n:>10}{name:>13}{ms(r['open_seconds']):>11}{total:>20}{r['blocks']:>9}"
+                      f"{str(r['truncated']):>11}{r['seconds'] * 1e6 / max(1, r['blocks']):>10.1f}"
+                      f"{r['peak_kib'] / 1024:>7.0f} MiB{speed if r is ours else '':>8}")
+
+
+if __name__ == "__main__":
+    main()
