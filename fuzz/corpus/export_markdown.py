@@ -8,7 +8,6 @@ import io
 import os
 import runpy
 import sys
-import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -64,18 +63,12 @@ def punctuation_document():
     return out.getvalue()
 
 
-def write(path, entries):
-    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
-        for name, data in entries:
-            z.writestr(name, data)
-
-
 def main():
     fixture_packages.use_project_python()
     runpy.run_path(os.path.join(HERE, "export_session.py"), run_name="__main__")
     out = sys.argv[1]
-    write(os.path.join(out, "tagged_controls.docx"), tagged_controls())
-    write(os.path.join(out, "nested_tables_18.docx"), nested_tables(18))
+    fixture_packages.write_zip(os.path.join(out, "tagged_controls.docx"), tagged_controls())
+    fixture_packages.write_zip(os.path.join(out, "nested_tables_18.docx"), nested_tables(18))
     try:
         data = punctuation_document()
     except ImportError:

@@ -6,6 +6,7 @@ import io
 import os
 import sys
 import types
+import zipfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -36,3 +37,10 @@ def packages():
     docx.Document().save(blank)
     return {"template.docx": blank.getvalue(), "pictures.docx": drawings.picture_document(),
             "charts.docx": charts.chart_package(), "report.docx": demo.sample_docx()}
+
+
+def write_zip(path, entries):
+    """Writes (name, bytes) entries as a deflated zip package at `path`."""
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in entries:
+            z.writestr(name, data)

@@ -3,7 +3,6 @@
 and the packages the Python tests and the demo build."""
 import os
 import sys
-import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fixture_packages  # noqa: E402
@@ -20,12 +19,6 @@ def rels(*items):
         % (i, t, target, b' TargetMode="External"' if external else b"")
         for i, t, target, external in items)
     return RELS + body + b"</Relationships>"
-
-
-def write(path, entries):
-    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
-        for name, data in entries:
-            z.writestr(name, data)
 
 
 def main():
@@ -258,7 +251,7 @@ def main():
         "climbing_target.docx": [("_rels/.rels", rels((b"a", OFFICE, b"../../x.xml", False)))],
     }
     for name, entries in seeds.items():
-        write(os.path.join(out, name), entries)
+        fixture_packages.write_zip(os.path.join(out, name), entries)
     for name, package in fixture_packages.packages().items():
         with open(os.path.join(out, name), "wb") as f:
             f.write(package)
