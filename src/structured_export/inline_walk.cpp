@@ -15,6 +15,7 @@
 #include "structured_export/formatting_marks.hpp"
 #include "structured_export/revisions.hpp"
 #include "structured_export/text_merging.hpp"
+#include "xml/xml_chars.hpp"
 
 namespace qmd::structured_export {
 namespace {
@@ -315,15 +316,13 @@ std::optional<structured::Inline> project_package_only_item(WalkContext& ctx, co
 }
 
 bool is_block_result_field(const crdt::ValueMap& embed) {
-  constexpr std::string_view kSpace = " \t\n\r\f\v";
   const crdt::Value* blocks = embed.find("fieldResultBlocks");
   const std::optional<std::string> instruction = attribute_text(embed.find("instruction"));
   if (blocks == nullptr || !blocks->is_array() || !instruction) return false;
-  const size_t first = instruction->find_first_not_of(kSpace);
-  if (first == std::string::npos) return false;
-  const size_t last = instruction->find_last_not_of(kSpace);
-  return std::all_of(instruction->begin() + static_cast<ptrdiff_t>(first),
-                     instruction->begin() + static_cast<ptrdiff_t>(last) + 1, [](char c) { return c >= '0' && c <= '9'; });
+  // Trimmed as seeding trims it when it decides that the result spans blocks, so that an
+  // instruction padded with a no-break space is a block-result field on both sides.
+  const std::string_view digits = xml::trim_unicode_white_space(*instruction);
+  return !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 structured::Anchor inline_range_anchor(AnchorView view, const ParagraphProjection* paragraph, const StoryState& state,

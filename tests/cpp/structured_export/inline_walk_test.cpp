@@ -358,3 +358,32 @@ TEST(InlineWalk, AnEmbedWithoutAKindIsAnEmbed) {
 
 }  // namespace
 }  // namespace qmd::structured_export
+
+namespace qmd::structured_export {
+namespace {
+
+TEST(BlockResultField, NeedsDigitsTrimmedAsSeedingTrimsThemAndAnArrayOfBlocks) {
+  const crdt::Value blocks{crdt::Array{crdt::Value("body:p1")}};
+  const struct {
+    crdt::Value instruction;
+    bool expected;
+  } cases[] = {
+      {crdt::Value(" 12 "), true},
+      {crdt::Value("\xc2\xa0" "12\xe2\x80\x83"), true},  // no-break space and em space
+      {crdt::Value(12.0), true},
+      {crdt::Value("1 2"), false},
+      {crdt::Value("PAGE"), false},
+      {crdt::Value("\xc2\xa0"), false},
+      {crdt::Value(true), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_block_result_field(crdt::ValueMap{{"instruction", c.instruction}, {"fieldResultBlocks", blocks}}),
+              c.expected);
+  }
+  EXPECT_FALSE(is_block_result_field(crdt::ValueMap{{"instruction", crdt::Value("12")}}));
+  EXPECT_FALSE(is_block_result_field(
+      crdt::ValueMap{{"instruction", crdt::Value("12")}, {"fieldResultBlocks", crdt::Value("body:p1")}}));
+}
+
+}  // namespace
+}  // namespace qmd::structured_export
