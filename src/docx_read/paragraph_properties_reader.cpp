@@ -177,8 +177,10 @@ std::optional<SpacingExplicit> read_spacing_explicit(const XmlElement* spacing) 
 std::optional<ParagraphPropertyChange> read_paragraph_property_change(const ParagraphChangeContext& context,
                                                                       const XmlElement& change) {
   std::optional<json::Shared<ParagraphFormatting>> previous;
+  // An empty w:pPr still records the earlier formatting: none at all, which is what Word writes
+  // when it restyles a paragraph that had no properties. Only a missing w:pPr leaves it unknown.
   if (const XmlElement* ppr = property_child(change, "pPr"); ppr && context.read_paragraph_pr_element) {
-    if (auto f = context.read_paragraph_pr_element(*ppr)) previous.emplace(std::move(*f));
+    previous.emplace(context.read_paragraph_pr_element(*ppr).value_or(ParagraphFormatting{}));
   }
   if (!previous && !context.current_formatting) return std::nullopt;
   return ParagraphPropertyChange{"paragraphPropertyChange", read_tracked_change_info(change), std::move(previous),

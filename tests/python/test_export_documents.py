@@ -367,6 +367,19 @@ def test_original_view_without_formatting_keeps_the_earlier_style():
     assert [d["message"] for d in result["diagnostics"] if d["code"] == "unsupported-revision"] == [BOUNDARIES] * 2
 
 
+def test_a_paragraph_restyled_from_no_properties_shows_its_earlier_look():
+    # What Word writes when a plain paragraph becomes a heading: the earlier properties are an
+    # empty w:pPr, which records "none", not "unknown".
+    d = docx.Document()
+    add_xml(d, f'<w:p><w:pPr><w:pStyle w:val="Heading1"/><w:pPrChange w:id="30" {AUTHOR}><w:pPr/></w:pPrChange>'
+               '</w:pPr><w:r><w:t>promoted</w:t></w:r></w:p>')
+    doc = opened(d)
+    accepted, original = (body_blocks(export(doc, view, include_formatting=False))[-1]
+                          for view in ("accepted", "original"))
+    assert (accepted["kind"], accepted["paragraph"]["styleId"]) == ("heading", "Heading1")
+    assert (original["kind"], original["paragraph"]["styleId"]) == ("paragraph", None)
+
+
 # ---- Outline levels, styles and numbering read from the package ----
 
 CLASSIFIED = [

@@ -135,7 +135,11 @@ TEST(ParagraphPropertiesReader, PropertyChanges) {
   const char* kChange = R"(<w:pPrChange w:id="7a" w:author="  Ann " w:date=" 2024-01-01T00:00:00Z"><w:pPr><w:jc w:val="center"/></w:pPr></w:pPrChange>)";
   EXPECT_EQ(change(kChange),
             R"({"type":"paragraphPropertyChange","info":{"id":7.0,"author":"Ann","date":"2024-01-01T00:00:00Z"},"previousFormatting":{"alignment":"center"}})");
-  EXPECT_EQ(change(R"(<w:pPrChange w:id="-3" w:author=" "><w:pPr/></w:pPrChange>)"), "none");
+  // An empty w:pPr records that the paragraph had no properties before; only a missing one
+  // leaves the earlier formatting unknown.
+  EXPECT_EQ(change(R"(<w:pPrChange w:id="-3" w:author=" "><w:pPr/></w:pPrChange>)"),
+            R"({"type":"paragraphPropertyChange","info":{"id":0.0,"author":"Unknown"},"previousFormatting":{}})");
+  EXPECT_EQ(change(R"(<w:pPrChange w:id="-3" w:author=" "/>)"), "none");
   context.current_formatting.emplace(ParagraphFormatting{.keep_next = true});
   EXPECT_EQ(change(R"(<w:pPrChange w:date=""/>)"),
             R"({"type":"paragraphPropertyChange","info":{"id":0.0,"author":"Unknown"},"currentFormatting":{"keepNext":true}})");
