@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace qmd::json {
 
@@ -27,6 +28,8 @@ double Value::to_double() const {
 }
 
 namespace {
+constexpr size_t kLinearFindLimit = 12;
+
 auto lower_bound_key(std::vector<ObjectMember>& members, std::string_view key) {
   return std::lower_bound(members.begin(), members.end(), key,
                           [](const ObjectMember& m, std::string_view k) { return key_less(m.key, k); });
@@ -74,6 +77,15 @@ const Value* Object::find(std::string_view key) const {
 }
 
 Value* Object::find(std::string_view key) {
+  // Most objects of the model hold a handful of members whose keys differ in length: a scan
+  // comparing lengths first touches the key bytes about once, where a binary search compares
+  // bytes at every step.
+  if (members_.size() <= kLinearFindLimit) {
+    for (ObjectMember& m : members_)
+      if (m.key.size() == key.size() && std::char_traits<char>::compare(m.key.data(), key.data(), key.size()) == 0)
+        return &m.value;
+    return nullptr;
+  }
   auto it = lower_bound_key(members_, key);
   if (it != members_.end() && it->key == key) return &it->value;
   return nullptr;
