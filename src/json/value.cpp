@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <string>
 
 namespace qmd::json {
@@ -30,7 +29,6 @@ double Value::to_double() const {
 
 namespace {
 constexpr size_t kLinearFindLimit = 32;
-constexpr size_t kInsertionSortLimit = 32;
 
 auto lower_bound_key(std::vector<ObjectMember>& members, std::string_view key) {
   return std::lower_bound(members.begin(), members.end(), key,
@@ -60,27 +58,17 @@ void Object::append_sorted(std::string key, Value value) {
 }
 
 Object Object::from_members(std::vector<ObjectMember> members) {
-  const auto less = [](const ObjectMember& a, const ObjectMember& b) { return key_less(a.key, b.key); };
-  // Sorted where they stand, so the object adopts the caller's storage: a merge sort's buffer and
-  // a second vector would cost more than the sort itself for the few members most objects hold.
-  if (members.size() <= kInsertionSortLimit) {
-    for (auto it = members.begin(); it != members.end(); ++it)
-      std::rotate(std::upper_bound(members.begin(), it, *it, less), it, std::next(it));
-  } else {
-    std::stable_sort(members.begin(), members.end(), less);
-  }
-  auto kept = members.begin();
-  for (auto it = members.begin(); it != members.end(); ++it) {
-    if (kept != members.begin() && std::prev(kept)->key == it->key) {
-      std::prev(kept)->value = std::move(it->value);
+  std::stable_sort(members.begin(), members.end(),
+                   [](const ObjectMember& a, const ObjectMember& b) { return key_less(a.key, b.key); });
+  Object o;
+  o.members_.reserve(members.size());
+  for (auto& m : members) {
+    if (!o.members_.empty() && o.members_.back().key == m.key) {
+      o.members_.back().value = std::move(m.value);
     } else {
-      if (kept != it) *kept = std::move(*it);
-      ++kept;
+      o.members_.push_back(std::move(m));
     }
   }
-  members.erase(kept, members.end());
-  Object o;
-  o.members_ = std::move(members);
   return o;
 }
 
