@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 namespace qmd::json {
@@ -29,6 +30,7 @@ double Value::to_double() const {
 
 namespace {
 constexpr size_t kLinearFindLimit = 32;
+constexpr size_t kInsertionSortLimit = 16;
 
 auto lower_bound_key(std::vector<ObjectMember>& members, std::string_view key) {
   return std::lower_bound(members.begin(), members.end(), key,
@@ -58,8 +60,14 @@ void Object::append_sorted(std::string key, Value value) {
 }
 
 Object Object::from_members(std::vector<ObjectMember> members) {
-  std::stable_sort(members.begin(), members.end(),
-                   [](const ObjectMember& a, const ObjectMember& b) { return key_less(a.key, b.key); });
+  const auto less = [](const ObjectMember& a, const ObjectMember& b) { return key_less(a.key, b.key); };
+  // A merge sort's buffer costs more than the sort itself for the few members most objects hold.
+  if (members.size() <= kInsertionSortLimit) {
+    for (auto it = members.begin(); it != members.end(); ++it)
+      std::rotate(std::upper_bound(members.begin(), it, *it, less), it, std::next(it));
+  } else {
+    std::stable_sort(members.begin(), members.end(), less);
+  }
   Object o;
   o.members_.reserve(members.size());
   for (auto& m : members) {
