@@ -164,25 +164,36 @@ bool write_enum(ByteSink& s, const EnumTable& e, const void* v) {
 
 Value union_to_value(const UnionTable& u, const void* v);
 
-void put_record_fields(Object& obj, const RecordTable& r, const void* v) {
+// The members are gathered in field order and sorted once: putting each into the object would
+// grow it step by step and shift its members for every field that sorts before the last.
+void gather_record_fields(std::vector<ObjectMember>& out, const RecordTable& r, const void* v) {
   for (const FieldEntry& f : r.fields) {
     const void* m = member_of(v, f);
     const TypeCodec& codec = f.codec();
     if (f.is_flatten) {
       if (codec.kind == TypeCodec::Kind::record) {
-        put_record_fields(obj, *codec.record, m);
+        gather_record_fields(out, *codec.record, m);
       } else {
         Value whole = union_to_value(*codec.union_, m);
-        for (auto& member : whole.as_object()) obj.put(std::move(member.key), std::move(member.value));
+        for (auto& member : whole.as_object()) out.push_back(std::move(member));
       }
       continue;
     }
     if (!f.present(m, f.omit_empty)) {
-      if (f.absent_as_null) obj.put(std::string(f.key), Value());
+      if (f.absent_as_null) out.push_back(ObjectMember{std::string(f.key), Value()});
       continue;
     }
-    obj.put(std::string(f.key), codec_to_value(codec, m));
+    out.push_back(ObjectMember{std::string(f.key), codec_to_value(codec, m)});
   }
+}
+
+// A later member of the same key replaces an earlier one, as putting them in turn would.
+Value record_to_value(const RecordTable& r, const void* v, const ObjectMember* tag = nullptr) {
+  std::vector<ObjectMember> members;
+  members.reserve(r.fields.size() + (tag != nullptr ? 1 : 0));
+  gather_record_fields(members, r, v);
+  if (tag != nullptr) members.push_back(*tag);
+  return Value(Object::from_members(std::move(members)));
 }
 
 Value union_to_value(const UnionTable& u, const void* v) {
@@ -204,10 +215,8 @@ Value union_to_value(const UnionTable& u, const void* v) {
     }
     case UnionStyle::internally_tagged:
       if (a.is_record) {
-        Object o;
-        put_record_fields(o, *a.codec().record, alt);
-        o.put(std::string(u.tag), Value(a.name));
-        return Value(std::move(o));
+        const ObjectMember tag{std::string(u.tag), Value(a.name)};
+        return record_to_value(*a.codec().record, alt, &tag);
       }
       break;
   }
@@ -622,11 +631,7 @@ bool codec_write(const TypeCodec& t, ByteSink& s, const void* v) {
 Value codec_to_value(const TypeCodec& t, const void* v) {
   switch (t.kind) {
     case TypeCodec::Kind::plain: return t.to_value(v);
-    case TypeCodec::Kind::record: {
-      Object o;
-      put_record_fields(o, *t.record, v);
-      return Value(std::move(o));
-    }
+    case TypeCodec::Kind::record: return record_to_value(*t.record, v);
     case TypeCodec::Kind::union_: return union_to_value(*t.union_, v);
     case TypeCodec::Kind::enum_: return enum_to_value(*t.enum_, v);
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
 
 namespace qmd::json {
 
@@ -27,6 +29,9 @@ double Value::to_double() const {
 }
 
 namespace {
+constexpr size_t kLinearFindLimit = 32;
+constexpr size_t kInsertionSortLimit = 16;
+
 auto lower_bound_key(std::vector<ObjectMember>& members, std::string_view key) {
   return std::lower_bound(members.begin(), members.end(), key,
                           [](const ObjectMember& m, std::string_view k) { return key_less(m.key, k); });
@@ -55,8 +60,14 @@ void Object::append_sorted(std::string key, Value value) {
 }
 
 Object Object::from_members(std::vector<ObjectMember> members) {
-  std::stable_sort(members.begin(), members.end(),
-                   [](const ObjectMember& a, const ObjectMember& b) { return key_less(a.key, b.key); });
+  const auto less = [](const ObjectMember& a, const ObjectMember& b) { return key_less(a.key, b.key); };
+  // A merge sort's buffer costs more than the sort itself for the few members most objects hold.
+  if (members.size() <= kInsertionSortLimit) {
+    for (auto it = members.begin(); it != members.end(); ++it)
+      std::rotate(std::upper_bound(members.begin(), it, *it, less), it, std::next(it));
+  } else {
+    std::stable_sort(members.begin(), members.end(), less);
+  }
   Object o;
   o.members_.reserve(members.size());
   for (auto& m : members) {
@@ -74,6 +85,16 @@ const Value* Object::find(std::string_view key) const {
 }
 
 Value* Object::find(std::string_view key) {
+  // Most objects of the model hold a handful of members whose keys differ in length: a scan
+  // comparing lengths first touches the key bytes about once, where a binary search compares
+  // bytes at every step.
+  if (members_.size() <= kLinearFindLimit) {
+    for (ObjectMember& m : members_)
+      if (m.key.size() == key.size() && (key.empty() || m.key[0] == key[0]) &&
+          std::char_traits<char>::compare(m.key.data(), key.data(), key.size()) == 0)
+        return &m.value;
+    return nullptr;
+  }
   auto it = lower_bound_key(members_, key);
   if (it != members_.end() && it->key == key) return &it->value;
   return nullptr;

@@ -17,6 +17,7 @@
 #include "seeding/field_order_texts.hpp"
 #include "seeding/json_lookup.hpp"
 #include "seeding/story_block_seeding.hpp"
+#include "seeding/story_insertions.hpp"
 
 namespace qmd::seeding {
 namespace {
@@ -210,6 +211,20 @@ std::vector<source::RawBlock> comment_raw_blocks(const SeedStyles& styles,
   return to_source_raw_blocks(context.working.raw_blocks);
 }
 
+// The fonts named anywhere in `root`, and whether it holds an item whose members must keep the
+// model's order: the whole form is the largest value seeding reads, so it is walked once for both.
+bool collect_fonts_finding_ordered(const json::Value& root, FontNames& fonts) {
+  bool ordered = false;
+  walk_values(root, [&](const json::Value& v) {
+    if (const json::Object* object = object_of(&v)) {
+      ordered = ordered || is_ordered_item(v);
+      for (const json::ObjectMember& m : *object) collect_entry_fonts(m.key, m.value, fonts);
+    }
+    return WalkStep::descend;
+  });
+  return ordered;
+}
+
 }  // namespace
 
 uint8_t compatibility_mode_of(const json::Value* settings) {
@@ -231,9 +246,8 @@ Result<SeededDocument, std::string> seed_document(docx::ParsedDocument document,
     if (font.alt_name) add_font_name(*font.alt_name, fonts);
   }
   const json::Value root = root_value(document);
-  collect_value_fonts(root, fonts);
   auto field_order_texts = std::make_shared<FieldOrderTexts>();
-  if (contains_ordered_payload(root)) {
+  if (collect_fonts_finding_ordered(root, fonts)) {
     QMD_TRY_ASSIGN(*field_order_texts, build_field_order_texts(document));
   }
   std::vector<std::pair<std::string, opc::Relationship>> relationship_entries =

@@ -54,23 +54,13 @@ void record_item(const json::Content& object, FieldOrderTexts& texts) {
 
 }  // namespace
 
+bool is_ordered_item(const json::Value& value) {
+  const std::string* type = string_of(member(value, "type"));
+  return type != nullptr && is_ordered_item_type(*type);
+}
+
 bool contains_ordered_payload(const json::Value& value) {
-  // An explicit stack: the model nests deeper than a walk should recurse.
-  std::vector<const json::Value*> pending{&value};
-  while (!pending.empty()) {
-    const json::Value* v = pending.back();
-    pending.pop_back();
-    if (v->is_object()) {
-      const std::string* type = string_of(member(v, "type"));
-      if (type != nullptr && is_ordered_item_type(*type)) return true;
-      const json::Object& o = v->as_object();
-      for (auto it = o.end(); it != o.begin();) pending.push_back(&(--it)->value);
-    } else if (v->is_array()) {
-      const json::Array& a = v->as_array();
-      for (auto it = a.rbegin(); it != a.rend(); ++it) pending.push_back(&*it);
-    }
-  }
-  return false;
+  return walk_values(value, [](const json::Value& v) { return is_ordered_item(v) ? WalkStep::stop : WalkStep::descend; });
 }
 
 Result<FieldOrderTexts, std::string> build_field_order_texts(const docx::ParsedDocument& document) {

@@ -14,6 +14,9 @@
 
 namespace qmd::seeding {
 
+// Whether `value` is an object whose "type" is one of those below.
+bool is_ordered_item(const json::Value& value);
+
 // Whether any object in `value` has a "type" of "shape", "chart", "blockSdt", "inlineSdt",
 // "simpleField" or "complexField"; stops at the first.
 bool contains_ordered_payload(const json::Value& value);

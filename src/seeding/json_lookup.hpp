@@ -70,9 +70,20 @@ enum class WalkStep : uint8_t { descend, skip, stop };
 // Visits `root` and every value inside it (the elements of arrays, the member values of
 // objects) until `visit` says stop; `visit` may skip what a value holds. An explicit stack: the
 // model nests far deeper than a walk should recurse. Returns whether the walk was stopped.
+// No order of visits is promised: scalars, which hold nothing, are visited as they are met
+// rather than stacked, and the walk runs once per paragraph on most documents.
 template <class Visit>
 bool walk_values(const json::Value& root, Visit&& visit) {
-  std::vector<const json::Value*> pending{&root};
+  std::vector<const json::Value*> pending;
+  pending.reserve(32);
+  pending.push_back(&root);
+  const auto meet = [&](const json::Value& v) {
+    if (v.is_array() || v.is_object()) {
+      pending.push_back(&v);
+      return false;
+    }
+    return visit(v) == WalkStep::stop;
+  };
   while (!pending.empty()) {
     const json::Value* v = pending.back();
     pending.pop_back();
@@ -80,9 +91,11 @@ bool walk_values(const json::Value& root, Visit&& visit) {
     if (step == WalkStep::stop) return true;
     if (step == WalkStep::skip) continue;
     if (v->is_array()) {
-      for (const json::Value& e : v->as_array()) pending.push_back(&e);
+      for (const json::Value& e : v->as_array())
+        if (meet(e)) return true;
     } else if (v->is_object()) {
-      for (const auto& m : v->as_object()) pending.push_back(&m.value);
+      for (const auto& m : v->as_object())
+        if (meet(m.value)) return true;
     }
   }
   return false;

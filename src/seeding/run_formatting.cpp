@@ -1,5 +1,6 @@
 #include "seeding/run_formatting.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -288,6 +289,8 @@ json::Object marks_to_attributes(const SeededMarks& marks) {
   }
   // A null attribute is absent: a later null clears what an earlier mark set.
   json::Object attributes = json::Object::from_members(std::move(members));
+  if (std::none_of(attributes.begin(), attributes.end(), [](const json::ObjectMember& m) { return m.value.is_null(); }))
+    return attributes;
   json::Object kept;
   for (auto& m : attributes) {
     if (!m.value.is_null()) kept.append_sorted(std::move(m.key), std::move(m.value));

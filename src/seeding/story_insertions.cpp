@@ -135,6 +135,8 @@ void collect_entry_fonts(std::string_view key, const json::Value& value, FontNam
 }
 
 void collect_value_fonts(const json::Value& value, FontNames& fonts) {
+  // Most values are scalars, met once per attribute of every segment: no stack for them.
+  if (!value.is_array() && !value.is_object()) return;
   // An explicit stack: attribute values and payloads nest as deep as the model does.
   std::vector<const json::Value*> pending{&value};
   while (!pending.empty()) {

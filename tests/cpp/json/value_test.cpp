@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
 #include <limits>
 
 #include "json/content.hpp"
@@ -39,6 +43,28 @@ TEST(Value, FromMembersSortsAndKeepsTheLastRepeat) {
   EXPECT_EQ(o.size(), 500u);
   EXPECT_EQ(o.find("7")->as_u64(), 7u);  // 507 came first, 7 last
   EXPECT_EQ(o.begin()->key, "0");
+}
+
+// A few members and many take different ways through the sort and the lookup; both must agree.
+TEST(Value, SmallAndLargeObjectsSortKeepTheLastRepeatAndFind) {
+  for (const size_t distinct : {size_t{3}, size_t{8}, size_t{40}}) {
+    std::vector<ObjectMember> m;
+    m.push_back({"", Value(0)});
+    for (size_t i = 0; i < distinct; ++i) m.push_back({"k" + std::to_string(distinct - i), Value(i)});
+    m.push_back({"ka", Value(1)});
+    m.push_back({"kb", Value(2)});
+    m.push_back({"ka", Value(3)});
+    m.push_back({"", Value(4)});
+    const Object o = Object::from_members(std::move(m));
+    ASSERT_EQ(o.size(), distinct + 3) << distinct;
+    EXPECT_TRUE(std::is_sorted(o.begin(), o.end(),
+                               [](const ObjectMember& a, const ObjectMember& b) { return key_less(a.key, b.key); }));
+    EXPECT_EQ(o.find("ka")->as_u64(), 3u) << distinct;
+    EXPECT_EQ(o.find("")->as_u64(), 4u) << distinct;
+    EXPECT_EQ(o.find("kb")->as_u64(), 2u) << distinct;
+    EXPECT_EQ(o.find("k1")->as_u64(), distinct - 1) << distinct;
+    for (const std::string_view absent : {"kc", "k", "ka ", "Ka", "k0"}) EXPECT_EQ(o.find(absent), nullptr) << absent;
+  }
 }
 
 }  // namespace
