@@ -64,6 +64,8 @@ AUTOMATIC = """<office:automatic-styles>
    <style:paragraph-properties fo:text-align="center"/></style:style>
  <style:style style:name="ToLandscape" style:family="paragraph" style:parent-style-name="Standard"
    style:master-page-name="Landscape"/>
+ <style:style style:name="FirstPage" style:family="paragraph" style:parent-style-name="Standard"
+   style:master-page-name="First"/>
  <style:style style:name="ToPortrait" style:family="paragraph" style:parent-style-name="Standard"
    style:master-page-name="Standard"/>
  <style:style style:name="Columns" style:family="section"><style:section-properties>
@@ -85,6 +87,12 @@ MASTERS = """<office:master-styles>
   <style:header><text:p>Portrait header <text:span text:style-name="Bold">bold</text:span></text:p></style:header>
   <style:footer><text:p text:style-name="Centre">Page <text:page-number text:select-page="current">1</text:page-number>
    of <text:page-count>3</text:page-count></text:p></style:footer>
+ </style:master-page>
+ <style:master-page style:name="First" style:page-layout-name="Portrait" style:next-style-name="Standard">
+  <style:header><text:p>Right-page header</text:p></style:header>
+  <style:header-left><text:p>Left-page header</text:p></style:header-left>
+  <style:header-first><text:p>First-page header</text:p></style:header-first>
+  <style:footer-first><text:p>First-page footer</text:p></style:footer-first>
  </style:master-page>
  <style:master-page style:name="Landscape" style:page-layout-name="Wide">
   <style:header><text:p>Landscape header</text:p></style:header>
@@ -300,6 +308,36 @@ def long_document(sections_count=60, per_section=40):
     return fodt("".join(parts))
 
 
+def combined():
+    """Features inside one another, where readers meet each other's edges: notes, comments, lists,
+    links and tracked changes in table cells, a field in a link, a deletion across paragraphs,
+    and a page style with its own first-page and left-page headers."""
+    regions = (
+        '<text:tracked-changes text:track-changes="true">'
+        f'<text:changed-region text:id="cellins"><text:insertion>{change_info()}</text:insertion></text:changed-region>'
+        f'<text:changed-region text:id="span"><text:deletion>{change_info("Bo Editor")}'
+        f"{paragraph('end of one paragraph')}{paragraph('start of the next ')}</text:deletion></text:changed-region>"
+        "</text:tracked-changes>")
+    note = ('<text:note text:id="ftn9" text:note-class="footnote"><text:note-citation>1</text:note-citation>'
+            f"<text:note-body>{paragraph('A note in a cell.')}</text:note-body></text:note>")
+    comment = ('<office:annotation office:name="tc"><dc:creator>Ann Author</dc:creator>'
+               f"<dc:date>2026-02-03T04:05:06</dc:date>{paragraph('In a cell.')}</office:annotation>")
+    grid = table("Mixed", 2, [
+        [cell(paragraph(f"Cell with a note{note}")),
+         cell(paragraph(f"Commented {comment}cell words<office:annotation-end office:name=\"tc\"/>"))],
+        [cell(nested_list("Bullets", ["in", ("a", ["cell"])])),
+         cell(paragraph('Cell <text:change-start text:change-id="cellins"/>added<text:change-end '
+                        'text:change-id="cellins"/> and <text:a xlink:type="simple" '
+                        'xlink:href="https://example.org/">a <text:page-number text:select-page="current">1'
+                        "</text:page-number> link</text:a>."))],
+    ])
+    body = (paragraph("Opening words.", "FirstPage") + grid
+            + '<text:p text:style-name="Standard">Kept words <text:change text:change-id="span"/>kept too.</text:p>'
+            + paragraph("Closing words.")
+            + paragraph("Unicode: é, 中文, 😀, עברית, and a soft-hyphen\u00adword."))
+    return fodt(body, settings=TRACKING_ON, tracked=regions)
+
+
 SOURCES = {
     "styles_lists": styles_and_lists,
     "tables": tables,
@@ -311,6 +349,7 @@ SOURCES = {
     "sections": sections,
     "controls": controls,
     "equations": equations,
+    "combined": combined,
     "long_document": long_document,
 }
 

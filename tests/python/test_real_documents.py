@@ -95,7 +95,8 @@ def test_a_real_package_reads_through_every_call(converted, name):
     document = qd.Document.open(converted[name])
     for view in VIEWS:
         export = document.export_structured(revision_view=view, stories=ALL_STORIES, max_bytes=MAX_BYTES)
-        assert export["blocks"] if "blocks" in export else export, (name, view)
+        body = [story for story in export["stories"] if story["kind"] == "body"]
+        assert not export["truncated"] and body and body[0]["blocks"], (name, view)
         for stories in (None, ALL_STORIES):
             assert_markdown_is_the_rendered_export(document, name, revision_view=view, stories=stories,
                                                    max_bytes=MAX_BYTES)
