@@ -1,11 +1,13 @@
-"""Packages written by a real word processor: source documents kept here as text (flat ODT XML),
-converted to .docx by LibreOffice's Word export filter. Each source holds what real files hold —
-styles and headings, nested lists, merged and nested tables, notes, comments, tracked changes
-with recording on, fields, a picture, frames, sections with their own headers and footers,
-bookmarks, links, form fields and content controls, math, and one long document — so that the
-reading calls meet the shapes a real writer produces rather than the ones our tests think of.
+"""Packages written by a real word processor: source documents kept here as text (flat ODT XML
+and HTML), converted to .docx by LibreOffice's Word export filter. Each source holds what real
+files hold — styles and headings, nested lists, merged and nested tables, notes, comments,
+tracked changes with recording on, fields, a picture, frames, sections with their own headers
+and footers, bookmarks, links, form fields and content controls, math, one long document, and a
+web page through the HTML import — so that the reading calls meet the shapes a real writer
+produces rather than the ones our tests think of.
 
-`soffice()` finds the program; `convert(sources, folder, to)` runs it once over many files.
+`soffice()` finds the program; `convert_all(folder)` converts every source, `convert(paths, folder,
+to)` converts files in one run.
 """
 import base64
 import os
@@ -338,6 +340,28 @@ def combined():
     return fodt(body, settings=TRACKING_ON, tracked=regions)
 
 
+def web_page():
+    """A web page as the word processor's HTML import reads it: its tables, lists, quotes,
+    preformatted text and rules come out in shapes of their own."""
+    return """<!DOCTYPE html><html><head><meta charset="utf-8"><title>Web page</title></head><body>
+<h1>Web page</h1><h2>Section</h2>
+<p>Some <b>bold</b>, <i>italic</i>, <u>underlined</u>, <a href="https://example.com/a?b=c&amp;d">a link</a>,
+<a href="#end">a jump</a> and <code>code</code>.</p>
+<ol><li>one<ol><li>inner</li></ol></li><li>two</li></ol>
+<ul><li>bullet<ul><li>nested bullet</li></ul></li></ul>
+<table border="1"><tr><th colspan="2">Head</th></tr><tr><td rowspan="2">a</td><td>b</td></tr>
+<tr><td>c<table border="1"><tr><td>nested</td><td>cells</td></tr></table></td></tr></table>
+<blockquote>Quoted words.</blockquote><pre>pre  formatted
+second line</pre><hr>
+<p>Line<br>break &amp; entities &lt;&gt; é</p>
+<dl><dt>Term</dt><dd>Definition</dd></dl>
+<p><a name="end"></a>The end.</p>
+</body></html>"""
+
+
+# Read with the word processor's HTML import rather than guessed from the file name.
+HTML_SOURCES = {"web_page": web_page}
+
 SOURCES = {
     "styles_lists": styles_and_lists,
     "tables": tables,
@@ -363,13 +387,14 @@ def soffice():
     return None
 
 
-def convert(paths, folder, to):
+def convert(paths, folder, to, infilter=None):
     """Converts every file of `paths` into `folder` in one run; returns {stem: converted path}
     for those that converted. A private profile keeps runs from sharing (and locking) one."""
     profile = tempfile.mkdtemp(prefix="qmd-lo-profile-")
+    reading = [f"--infilter={infilter}"] if infilter else []
     try:
         subprocess.run([soffice(), f"-env:UserInstallation=file://{profile}", "--headless", "--norestore",
-                        "--convert-to", to, "--outdir", folder, *paths],
+                        *reading, "--convert-to", to, "--outdir", folder, *paths],
                        check=True, capture_output=True, timeout=600)
     finally:
         shutil.rmtree(profile, ignore_errors=True)
@@ -383,12 +408,19 @@ def convert(paths, folder, to):
     return out
 
 
-def write_sources(folder):
-    """Writes every source document into `folder`; returns their paths."""
+def write_sources(folder, sources, extension):
+    """Writes the source documents of `sources` into `folder`; returns their paths."""
     paths = []
-    for name, build in SOURCES.items():
-        path = os.path.join(folder, f"{name}.fodt")
+    for name, build in sources.items():
+        path = os.path.join(folder, f"{name}.{extension}")
         with open(path, "w", encoding="utf-8") as f:
             f.write(build())
         paths.append(path)
     return paths
+
+
+def convert_all(folder, to="docx:MS Word 2007 XML"):
+    """Every source converted to `to` in `folder`: {name: converted path}."""
+    out = convert(write_sources(folder, SOURCES, "fodt"), folder, to)
+    out.update(convert(write_sources(folder, HTML_SOURCES, "html"), folder, to, infilter="HTML (StarWriter)"))
+    return out

@@ -24,7 +24,7 @@ from docx.text.paragraph import Paragraph  # noqa: E402
 if real_corpus.soffice() is None:
     pytest.skip("LibreOffice (soffice) is not installed: scripts/bootstrap installs it", allow_module_level=True)
 
-NAMES = list(real_corpus.SOURCES)
+NAMES = list(real_corpus.SOURCES) + list(real_corpus.HTML_SOURCES)
 MAX_BYTES = 8388608
 
 
@@ -43,8 +43,7 @@ def comparable(ours, theirs):
 def converted(tmp_path_factory):
     """{name: package bytes} for every source, converted once per session."""
     folder = str(tmp_path_factory.mktemp("real-corpus"))
-    paths = real_corpus.write_sources(folder)
-    packages = real_corpus.convert(paths, folder, "docx:MS Word 2007 XML")
+    packages = real_corpus.convert_all(folder)
     assert sorted(packages) == sorted(NAMES), "LibreOffice did not convert every source"
     out = {}
     for name, path in packages.items():
