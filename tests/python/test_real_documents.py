@@ -114,6 +114,27 @@ def test_paragraph_texts_agree_with_python_docx(converted, name):
     assert ours.text == "\n".join(p.text for p in ours.paragraphs() if p.text)
 
 
+def their_headers_and_footers(document):
+    """{relationship id: text} of every header and footer part python-docx finds referenced by a
+    section, its text joined as ours is (the non-empty paragraph texts, one a line)."""
+    found = {}
+    for section in document.sections:
+        for kind in ("header", "footer"):
+            for reference in section._sectPr.findall(qn(f"w:{kind}Reference")):
+                part = document.part.related_parts[reference.get(qn("r:id"))]
+                texts = [p.text for p in their_body_paragraphs(part.element, part)]
+                found[reference.get(qn("r:id"))] = "\n".join(t for t in texts if t)
+    return found
+
+
+@pytest.mark.parametrize("name", NAMES)
+def test_header_and_footer_texts_agree_with_python_docx(converted, name):
+    ours = qd.Document.open(converted[name])
+    theirs = docx.Document(io.BytesIO(converted[name]))
+    shown = {h.rel_id: their_text(h.text) for h in ours.headers() + ours.footers()}
+    assert shown == their_headers_and_footers(theirs)
+
+
 @pytest.mark.parametrize("name", NAMES)
 def test_saving_and_reopening_keeps_every_view(converted, name):
     document = qd.Document.open(converted[name])
