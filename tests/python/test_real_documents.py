@@ -135,6 +135,24 @@ def test_header_and_footer_texts_agree_with_python_docx(converted, name):
     assert shown == their_headers_and_footers(theirs)
 
 
+def exported_comments(document):
+    """(id, author, text) of each comment story the export holds, its paragraphs one a line."""
+    export = document.export_structured(revision_view="accepted", stories=["comments"], max_bytes=MAX_BYTES)
+    found = []
+    for story in export["stories"]:
+        lines = ["".join(i["text"] for i in block["paragraph"]["inlines"] if i["kind"] == "text")
+                 for block in story["blocks"] if "paragraph" in block]
+        found.append((story["comment"]["id"], story["comment"]["author"], "\n".join(lines)))
+    return found
+
+
+@pytest.mark.parametrize("name", ["comments", "combined"])
+def test_comments_agree_with_python_docx(converted, name):
+    theirs = docx.Document(io.BytesIO(converted[name]))
+    expected = [(str(c.comment_id), c.author, c.text) for c in theirs.comments]
+    assert expected and exported_comments(qd.Document.open(converted[name])) == expected
+
+
 @pytest.mark.parametrize("name", NAMES)
 def test_saving_and_reopening_keeps_every_view(converted, name):
     document = qd.Document.open(converted[name])
