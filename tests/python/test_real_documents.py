@@ -6,14 +6,16 @@ into a package that reopens with the same views and that LibreOffice reads back 
 The packages are opened with `Document.open`, so the session's record of opened packages (and the
 engine-side harness run over it under the sanitizers) holds them too.
 """
+import hashlib
 import io
-import os
+import zipfile
 
 import pytest
 
 import _quillmere_docx as qd
 import real_corpus
 from test_docx_agreement import tc_cells, their_text
+from test_save import full_road_save
 from test_export_markdown import ALL_STORIES, VIEWS, assert_controls_found_by_tag, assert_markdown_is_the_rendered_export
 
 docx = pytest.importorskip("docx")
@@ -52,8 +54,7 @@ def converted(tmp_path_factory):
     return out
 
 
-def saved(document):
-    return document.save()
+ROADS = {"save": lambda document: document.save(), "full road": full_road_save}
 
 
 def their_body_paragraphs(element, parent):
@@ -153,19 +154,37 @@ def test_comments_agree_with_python_docx(converted, name):
     assert expected and exported_comments(qd.Document.open(converted[name])) == expected
 
 
+def part_digests_checked(value, package):
+    """`value` with the partSha256 of every source-part anchor taken out, once it is checked to be
+    the digest of that part in `package`: a rewritten part has a new digest, and only there may
+    two reads of one document differ."""
+    if isinstance(value, list):
+        return [part_digests_checked(v, package) for v in value]
+    if not isinstance(value, dict):
+        return value
+    if value.get("kind") == "sourcePart":
+        with zipfile.ZipFile(io.BytesIO(package)) as z:
+            assert value["partSha256"] == hashlib.sha256(z.read(value["part"])).hexdigest(), value
+    return {k: part_digests_checked(v, package) for k, v in value.items() if k != "partSha256"}
+
+
+@pytest.mark.parametrize("road", ROADS)
 @pytest.mark.parametrize("name", NAMES)
-def test_saving_and_reopening_keeps_every_view(converted, name):
+def test_saving_and_reopening_keeps_every_view(converted, name, road):
     document = qd.Document.open(converted[name])
-    assert views(qd.Document.open(saved(document))) == views(document)
+    package = ROADS[road](document)
+    assert (part_digests_checked(views(qd.Document.open(package)), package)
+            == part_digests_checked(views(document), converted[name]))
 
 
-def test_libreoffice_reads_our_saved_packages_as_it_read_its_own(converted, tmp_path):
+@pytest.mark.parametrize("road", ROADS)
+def test_libreoffice_reads_our_saved_packages_as_it_read_its_own(converted, tmp_path, road):
     ours, theirs = tmp_path / "ours", tmp_path / "theirs"
     ours.mkdir()
     theirs.mkdir()
     for name, data in converted.items():
         (theirs / f"{name}.docx").write_bytes(data)
-        (ours / f"{name}.docx").write_bytes(saved(qd.Document.open(data)))
+        (ours / f"{name}.docx").write_bytes(ROADS[road](qd.Document.open(data)))
     texts = {}
     for folder in (ours, theirs):
         paths = sorted(str(p) for p in folder.glob("*.docx"))
