@@ -1,7 +1,8 @@
 """The reading calls over packages a real word processor wrote (LibreOffice's Word export of the
 sources in real_corpus.py): each opens, exports in every view with every story, renders as its
 Markdown export does, lists and finds its controls, reads the texts python-docx reads, and saves
-into a package that reopens with the same views and that LibreOffice reads back to the same text.
+(as it stands, and rewritten whole from the model) into a package that reopens with the same
+views and that LibreOffice reads back to the same text.
 
 The packages are opened with `Document.open`, so the session's record of opened packages (and the
 engine-side harness run over it under the sanitizers) holds them too.
@@ -9,14 +10,15 @@ engine-side harness run over it under the sanitizers) holds them too.
 import hashlib
 import io
 import zipfile
+from pathlib import Path
 
 import pytest
 
 import _quillmere_docx as qd
 import real_corpus
 from test_docx_agreement import tc_cells, their_text
-from test_save import full_road_save
 from test_export_markdown import ALL_STORIES, VIEWS, assert_controls_found_by_tag, assert_markdown_is_the_rendered_export
+from test_save import full_road_save
 
 docx = pytest.importorskip("docx")
 from docx.oxml.ns import qn  # noqa: E402
@@ -28,6 +30,7 @@ if real_corpus.soffice() is None:
 
 NAMES = list(real_corpus.SOURCES) + list(real_corpus.HTML_SOURCES)
 MAX_BYTES = 8388608
+ROADS = {"save": lambda document: document.save(), "full road": full_road_save}
 
 
 def comparable(ours, theirs):
@@ -52,9 +55,6 @@ def converted(tmp_path_factory):
         with open(path, "rb") as f:
             out[name] = f.read()
     return out
-
-
-ROADS = {"save": lambda document: document.save(), "full road": full_road_save}
 
 
 def their_body_paragraphs(element, parent):
@@ -189,6 +189,6 @@ def test_libreoffice_reads_our_saved_packages_as_it_read_its_own(converted, tmp_
     for folder in (ours, theirs):
         paths = sorted(str(p) for p in folder.glob("*.docx"))
         converted_texts = real_corpus.convert(paths, str(folder), "txt:Text (encoded):UTF8")
-        texts[folder.name] = {n: open(p, encoding="utf-8-sig").read() for n, p in converted_texts.items()}
+        texts[folder.name] = {n: Path(p).read_text(encoding="utf-8-sig") for n, p in converted_texts.items()}
     assert sorted(texts["ours"]) == sorted(NAMES)
     assert texts["ours"] == texts["theirs"]
