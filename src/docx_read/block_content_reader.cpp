@@ -561,14 +561,11 @@ double empty_grid_columns(const TableRow& row) {
 
 // Full-width rows written as one cell without a span get the table's width as their span, less
 // the columns the row leaves empty before and after it: the row never covers more than the grid.
-// A span left at 1 or below is no span.
-void repair_single_cell_spans(Table& t) {
+// A span left at 1 or below is no span. `widest_row` is the largest of the rows' cell_span sums
+// (0 without rows), which a reader that builds the rows can add up while each cell is at hand.
+void repair_single_cell_spans(Table& t, double widest_row) {
   double width = t.column_widths ? static_cast<double>(t.column_widths->size()) : 0;
-  for (const TableRow& row : t.rows) {
-    double sum = 0;
-    for (const TableCell& c : row.cells) sum += (c.formatting && c.formatting->grid_span) ? *c.formatting->grid_span : 1;
-    if (sum > width) width = sum;
-  }
+  if (widest_row > width) width = widest_row;
   if (width <= 1) return;
   for (TableRow& row : t.rows) {
     if (row.cells.size() != 1) continue;
@@ -579,6 +576,19 @@ void repair_single_cell_spans(Table& t) {
     if (!c.formatting) c.formatting.emplace();
     c.formatting->grid_span = span;
   }
+}
+
+// The grid columns a cell covers, as the span repair counts them.
+double cell_span(const TableCell& c) { return (c.formatting && c.formatting->grid_span) ? *c.formatting->grid_span : 1; }
+
+void repair_single_cell_spans(Table& t) {
+  double widest_row = 0;
+  for (const TableRow& row : t.rows) {
+    double sum = 0;
+    for (const TableCell& c : row.cells) sum += cell_span(c);
+    if (sum > widest_row) widest_row = sum;
+  }
+  repair_single_cell_spans(t, widest_row);
 }
 
 Result<std::unique_ptr<Table>, PackageError> read_table_on_heap(const StoryReadContext& ctx, const XmlElement& tbl,
@@ -777,10 +787,13 @@ Status<PackageError> BlockSequenceReader::add_plain_block(const PlainBlock& bloc
     if (any) t.column_widths = std::move(widths);
   }
   t.rows.reserve(block.rows.size());
+  // Summed here, while each cell is at hand, rather than in a second walk of a long table.
+  double widest_row = 0;
   for (const PlainRow& plain_row : block.rows) {
     QMD_TRY(ic.budget->count_table_row(ic.part_name));
     TableRow& row = t.rows.emplace_back();
     row.cells.reserve(plain_row.cell_count);
+    double row_span = 0;
     for (uint32_t c = 0; c < plain_row.cell_count; ++c) {
       const PlainCell& plain_cell = block.cells[plain_row.first_cell + c];
       QMD_TRY(ic.budget->count_table_cell(ic.part_name));
@@ -789,6 +802,7 @@ Status<PackageError> BlockSequenceReader::add_plain_block(const PlainBlock& bloc
         cell.formatting = *plain_cell.formatting;
       else
         read_cell_formatting(cell, nullptr, ic.formatting);
+      row_span += cell_span(cell);
       QMD_TRY(ic.budget->check_nesting_depth(depth_ + 1, ic.part_name));
       QMD_TRY(ic.budget->check_nesting_depth(depth_ + 1, ic.part_name));
       BlockSequenceReader cell_reader(ctx_, depth_ + 1, in_header_footer_, open_around);
@@ -801,8 +815,9 @@ Status<PackageError> BlockSequenceReader::add_plain_block(const PlainBlock& bloc
         cell.content.push_back(empty_paragraph());
       }
     }
+    if (row_span > widest_row) widest_row = row_span;
   }
-  repair_single_cell_spans(t);
+  repair_single_cell_spans(t, widest_row);
   fields_.note_block(blocks_.size(), FieldCharTally{}, nullptr);
   blocks_.push_back(table_block(std::move(table_holder)));
   return Ok{};

@@ -72,6 +72,8 @@ class BlockSequenceReader {
   Status<opc::PackageError> add_plain_paragraph(const PlainBlock& block, const PlainParagraph& paragraph);
   // The blocks, each field that runs past its paragraph given the later blocks it spans.
   BlockList finish() &&;
+  // The blocks read so far, fields not yet linked.
+  const BlockList& blocks() const { return blocks_; }
 
  private:
   const StoryReadContext& ctx_;

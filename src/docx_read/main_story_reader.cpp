@@ -74,7 +74,15 @@ void MainStoryStream::block_closed(const XmlElement& block) {
   if (!final_section_properties_ && name_matches(block.name, "w", "sectPr"))
     final_section_properties_ = read_section_properties(block);
   if (failure_) return;
-  if (auto read = blocks_->feed(block); !read.ok()) failure_ = std::move(read).error();
+  const size_t before = blocks_->blocks().size();
+  if (auto read = blocks_->feed(block); !read.ok()) {
+    failure_ = std::move(read).error();
+    return;
+  }
+  // Noted while the blocks are at hand: a long body is not walked again for its sections.
+  const BlockList& read = blocks_->blocks();
+  for (size_t i = before; i < read.size(); ++i)
+    if (closing_section_properties(read[i])) section_ends_.push_back(i + 1);
 }
 
 bool MainStoryStream::can_take_plain_block(PlainBlock& block) {
@@ -83,6 +91,7 @@ bool MainStoryStream::can_take_plain_block(PlainBlock& block) {
 }
 
 void MainStoryStream::plain_block_read(const PlainBlock& block) {
+  // A plain block never carries section properties, so it ends no section.
   if (auto read = blocks_->add_plain_block(block); !read.ok()) failure_ = std::move(read).error();
 }
 
@@ -96,12 +105,10 @@ Result<ParsedDocumentBody, PackageError> MainStoryStream::finish(const XmlElemen
   // A paragraph carrying section properties closes a section; the blocks after the last one
   // form the final section.
   std::vector<SectionProperties> properties;
-  bool open_section = false;
-  for (const BlockContent& block : body.content) {
-    const SectionProperties* closing = closing_section_properties(block);
-    if (closing) properties.push_back(*closing);
-    open_section = !closing;
-  }
+  properties.reserve(section_ends_.size() + 1);
+  for (const uint64_t end : section_ends_)
+    if (const SectionProperties* closing = closing_section_properties(body.content[end - 1])) properties.push_back(*closing);
+  const bool open_section = !body.content.empty() && (section_ends_.empty() || section_ends_.back() != body.content.size());
   if (open_section || properties.empty()) {
     properties.push_back(body.final_section_properties ? *body.final_section_properties
                                                        : default_section_properties());
@@ -121,10 +128,15 @@ void assign_section_content_ranges(const std::vector<BlockContent>& blocks,
   for (uint64_t i = 0; i < blocks.size(); ++i) {
     if (closing_section_properties(blocks[i])) boundaries.push_back(i + 1);
   }
-  if (boundaries.empty() || boundaries.back() != blocks.size()) boundaries.push_back(blocks.size());
+  assign_section_content_ranges(std::move(boundaries), blocks.size(), sections);
+}
+
+void assign_section_content_ranges(std::vector<uint64_t> boundaries, uint64_t block_count,
+                                   std::vector<SectionContentRange>& sections) {
+  if (boundaries.empty() || boundaries.back() != block_count) boundaries.push_back(block_count);
   uint64_t start = 0;
   for (size_t k = 0; k < sections.size(); ++k) {
-    const uint64_t end = k < boundaries.size() ? boundaries[k] : blocks.size();
+    const uint64_t end = k < boundaries.size() ? boundaries[k] : block_count;
     sections[k].content_start = start;
     sections[k].content_end = end;
     start = end;

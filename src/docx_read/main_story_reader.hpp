@@ -40,18 +40,26 @@ class MainStoryStream final : public BodyBlockSink {
 
   // Once the part has been read without failure, `root` its root: what read_main_story gives.
   Result<ParsedDocumentBody, opc::PackageError> finish(const xml::XmlElement& root) &&;
+  // Where each section of the blocks read ends: one past each paragraph carrying section
+  // properties, in order; what assign_section_content_ranges finds by walking them.
+  const std::vector<uint64_t>& section_ends() const { return section_ends_; }
 
  private:
   StoryReadContext ctx_;
   std::optional<BlockSequenceReader> blocks_;
   std::optional<SectionProperties> final_section_properties_;
   std::optional<opc::PackageError> failure_;
+  std::vector<uint64_t> section_ends_;
 };
 
 // Each section gets its range of `blocks`: a paragraph carrying section properties ends one,
 // the last ends with the blocks. Sections beyond the boundaries get empty ranges at the end;
 // blocks beyond the sections belong to none.
 void assign_section_content_ranges(const std::vector<BlockContent>& blocks,
+                                   std::vector<SectionContentRange>& sections);
+// The same from the blocks' count and the section ends a MainStoryStream noted, for a caller
+// that would otherwise walk every block again.
+void assign_section_content_ranges(std::vector<uint64_t> section_ends, uint64_t block_count,
                                    std::vector<SectionContentRange>& sections);
 
 }  // namespace qmd::docx

@@ -54,7 +54,8 @@ void prune_dangling_comment_ranges(DocumentPackage& package) {
 // of the story's reading, wherever each was met.
 Status<PackageError> read_main_part(SharedBytes main_bytes, std::string_view main_part,
                                     const RelationshipMap& relationships, const StoryReadContext& document_context,
-                                    ParsedDocumentBody& body, std::vector<std::string>& warnings) {
+                                    ParsedDocumentBody& body, std::vector<uint64_t>& section_ends,
+                                    std::vector<std::string>& warnings) {
   if (!main_bytes || main_bytes->empty()) {
     warnings.emplace_back(kMissingMainPartWarning);
     return Ok{};
@@ -71,6 +72,7 @@ Status<PackageError> read_main_part(SharedBytes main_bytes, std::string_view mai
   QMD_TRY_ASSIGN(XmlDocument roots, parse_part_tree(std::move(main_bytes), main_part,
                                                     *document_context.inline_context.budget, &field_chars, &story));
   if (roots.empty()) return Ok{};
+  section_ends = story.section_ends();
   QMD_TRY_ASSIGN(body, std::move(story).finish(roots.front()));
   return Ok{};
 }
@@ -182,6 +184,8 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
   document_context.numbering = &numbering;
   document_context.read_para_ids = &read_para_ids;
 
+  // Noted as the main story is read, for the section ranges at the end.
+  std::vector<uint64_t> section_ends;
   {
     // The main part is usually most of the package: its bytes go once its story is read.
     SharedBytes main_bytes;
@@ -193,7 +197,7 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
       }
     }
     QMD_TRY(read_main_part(std::move(main_bytes), main_part, main_relationships, document_context,
-                           package.document, warnings));
+                           package.document, section_ends, warnings));
   }
 
   // Headers and footers (when request.read_headers_footers), footnotes and endnotes (when
@@ -248,7 +252,8 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
   warnings.insert(warnings.end(), media.warnings.begin(), media.warnings.end());
   warnings.insert(warnings.end(), diagrams.warnings.begin(), diagrams.warnings.end());
   if (!warnings.empty()) result.model.warnings = std::move(warnings);
-  if (package.document.sections) assign_section_content_ranges(package.document.content, *package.document.sections);
+  if (package.document.sections)
+    assign_section_content_ranges(std::move(section_ends), package.document.content.size(), *package.document.sections);
   package.media_entries = media.table.items();
 
   if (request.compute_canonical_digest) {

@@ -238,7 +238,8 @@ size_t PartTreeHooks::take_streamed_child(std::string_view rest, size_t depth, c
   // No paragraph declares a namespace: each opens in the scope of the body.
   for (PlainParagraph& paragraph : plain_.paragraphs) {
     paragraph.ordinal = paragraphs_++;
-    paragraph.key_attribute = paragraph_key_attribute(plain_.attributes_of(paragraph), scope);
+    if (auto key = paragraph_key_attribute(plain_.attributes_of(paragraph), scope))
+      paragraph.key_attribute = static_cast<uint32_t>(*key);
   }
   streaming_body_->plain_block_read(plain_);
   return plain_.length;

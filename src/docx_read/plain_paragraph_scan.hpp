@@ -54,20 +54,22 @@ struct PlainRun {
 
 // A paragraph as the scan found it: ranges of its block's buffers, which every paragraph of the
 // block shares, so a table of many cells costs no allocation per paragraph.
+// A long table holds one per cell, all alive until the table is read: the members are ordered
+// so that none pads another.
 struct PlainParagraph {
   uint32_t first_attribute = 0;  // of the w:p, in PlainBlock::attributes
   uint32_t attribute_count = 0;
   uint32_t first_run = 0;  // in PlainBlock::runs
   uint32_t run_count = 0;
-  bool has_properties = false;
   // What its w:pPr's markup reads as, once the story has found it among those read before.
   const ParagraphMarkupRead* properties = nullptr;
   uint32_t key_start = 0;  // its w:pPr's markup key in PlainBlock::keys
   uint32_t key_size = 0;
-  // Its position among its part's w:p, and the attribute carrying its identity, when the part's
-  // reader has told them.
+  // Its position among its part's w:p, and the attribute carrying its identity (counted within
+  // attribute_count), when the part's reader has told them.
   uint32_t ordinal = 0;
-  std::optional<size_t> key_attribute;
+  std::optional<uint32_t> key_attribute;
+  bool has_properties = false;
 };
 
 struct PlainCell {

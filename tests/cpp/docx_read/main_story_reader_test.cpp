@@ -55,6 +55,9 @@ TEST(MainStoryReader, SectionsEndAtParagraphsWithSectionProperties) {
       // Paragraph-level properties in the second and fifth of seven blocks.
       {"<w:p/>" + kClosing + "<w:p/><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>" + kClosing + "<w:p/><w:p/>" + final_sect,
        R"([0,2){"pageWidth":1.0} [2,5){"pageWidth":1.0} [5,7){"pageWidth":9.0})"},
+      // A wrapper's paragraphs are blocks of the body, a closing one among them included.
+      {"<w:customXml>" + kClosing + "<w:p/></w:customXml><w:p/>" + final_sect,
+       R"([0,1){"pageWidth":1.0} [1,3){"pageWidth":9.0})"},
       // Ending with a closing paragraph: the body's own properties open no further section.
       {"<w:p/>" + kClosing + final_sect, R"([0,2){"pageWidth":1.0})"},
       {final_sect, R"([0,0){"pageWidth":9.0})"},
