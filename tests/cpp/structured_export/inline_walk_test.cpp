@@ -14,6 +14,7 @@
 #include "docx_edit/story_content.hpp"
 #include "structured_export/attribute_number.hpp"
 #include "structured_export/inline_walk.hpp"
+#include "written_story.hpp"
 
 namespace qmd::structured_export {
 namespace {
@@ -21,13 +22,7 @@ namespace {
 using structured::Anchor;
 using structured::Inline;
 
-ExportOptions options(structured::RevisionView view = structured::RevisionView::accepted) {
-  ExportOptions o;
-  o.max_blocks = 100;
-  o.max_bytes = 1 << 20;
-  o.revision_view = view;
-  return o;
-}
+using testing::walk_options;
 
 // One paragraph with id "P" in the story "body"; pieces are appended in order, each text with
 // its attributes or, with `embed` set, an embed holding those entries.
@@ -175,7 +170,7 @@ TEST(InlineWalk, TextIsCutAtTabsAndCountedInUtf16Units) {
   for (const auto& c : cases) {
     Paragraph p;
     p.text(c.text);
-    EXPECT_EQ(described(p.walk(options()).inlines), c.inlines) << c.text;
+    EXPECT_EQ(described(p.walk(walk_options()).inlines), c.inlines) << c.text;
   }
 }
 
@@ -183,7 +178,7 @@ TEST(InlineWalk, PackageOnlyItemsStandWhereTheyWere) {
   Paragraph p;
   p.text("ab").text("cd", {{"bold", true}});
   p.package_only(99, page_break()).package_only(2, unsupported("w:foo")).package_only(1, page_break());
-  const auto w = p.walk(options());
+  const auto w = p.walk(walk_options());
   // Cut inside "ab", before "cd" at its very start, and one past the paragraph at the end.
   EXPECT_EQ(described(w.inlines),
             (std::vector<std::string>{"a@a0-1", "<page>@P", "b@a1-2", "<w:foo>@P", "cd@a2-4", "<page>@P"}));
@@ -195,7 +190,7 @@ TEST(InlineWalk, PackageOnlyItemsStandWhereTheyWere) {
 TEST(InlineWalk, ACutBetweenTheHalvesOfAnAstralCharacterMovesPastIt) {
   Paragraph p;
   p.text("x\xF0\x9F\x98\x80y").package_only(2, page_break());
-  EXPECT_EQ(described(p.walk(options()).inlines),
+  EXPECT_EQ(described(p.walk(walk_options()).inlines),
             (std::vector<std::string>{"x\xF0\x9F\x98\x80@a0-3", "<page>@P", "y@a3-4"}));
 }
 
@@ -212,7 +207,7 @@ TEST(InlineWalk, ATrackedPackageBreakFollowsTheView) {
   for (const auto& c : cases) {
     Paragraph p;
     p.text("a").package_only(0, page_break(seeding::RevisionMark{seeding::RevisionMark::Kind::insertion, "5", {}, {}}));
-    const auto w = p.walk(options(c.view));
+    const auto w = p.walk(walk_options(c.view));
     EXPECT_EQ(described(w.inlines), c.inlines);
     EXPECT_EQ(w.excluded, c.excluded);
   }
@@ -233,7 +228,7 @@ TEST(InlineWalk, TrackedTextIsAnchoredInTheViewItBelongsTo) {
     Paragraph p;
     p.text("ab").text("cd", {{"ins", change("1")}}).text("ef", {{"del", change("2")}}).text("gh");
     p.text("ij", {{"ins", change("3")}, {"del", change("4")}});
-    const auto w = p.walk(options(c.view));
+    const auto w = p.walk(walk_options(c.view));
     EXPECT_EQ(described(w.inlines), c.inlines);
     EXPECT_EQ(w.excluded, c.view != structured::RevisionView::markup);
   }
@@ -243,13 +238,13 @@ TEST(InlineWalk, AnOverrideStandsForEveryRange) {
   Paragraph p;
   p.text("a\tb").package_only(1, page_break());
   const Anchor cell = structured::UnlocatedAnchor{"body", structured::UnlocatedReason::duplicate_paragraph_id};
-  for (const auto& item : p.walk(options(), cell).inlines) EXPECT_EQ(item.anchor, cell);
+  for (const auto& item : p.walk(walk_options(), cell).inlines) EXPECT_EQ(item.anchor, cell);
 }
 
 TEST(InlineWalk, MarksAreAListOnlyWhenFormattingIsIncluded) {
   Paragraph p;
   p.text("a").embed({{"_kind", "mystery"}}).package_only(0, page_break());
-  ExportOptions o = options();
+  ExportOptions o = walk_options();
   for (const auto& item : p.walk(o).inlines) EXPECT_EQ(item.marks, std::vector<structured::FormattingMark>{});
   o.include_formatting = false;
   for (const auto& item : p.walk(o).inlines) EXPECT_EQ(item.marks, std::nullopt);
@@ -282,7 +277,7 @@ TEST(InlineWalk, FieldResultPiecesGoToTheFieldThatNamesThem) {
   Paragraph p;
   p.text("before").text("r0", piece(7, 0)).text("lost", piece(8, 0)).text("r1", piece(7, "1.9"));
   p.text("dropped", piece(7, -1)).embed(field).text("after");
-  const auto w = p.walk(options());
+  const auto w = p.walk(walk_options());
   EXPECT_EQ(described(w.inlines), (std::vector<std::string>{"before@a0-6", "<ref>@a21-22", "after@a22-27"}));
   ASSERT_EQ(w.handed_on.size(), 2u);
   EXPECT_EQ(w.handed_on[0].index, 0);
@@ -310,7 +305,7 @@ TEST(InlineWalk, BlockResultFieldsRecordTheirAnchorsByOrdinal) {
   const crdt::ValueMap numbered{{"_kind", "field"}, {"instruction", 4}, {"fieldResultBlocks", crdt::Array{}}};
   Paragraph p;
   p.embed(blocks, {{"del", change("1")}}).embed(inline_result).text("x").embed(blocks).embed(numbered);
-  const auto w = p.walk(options());
+  const auto w = p.walk(walk_options());
   // The first is left out by the view yet keeps its ordinal; an instruction given as a number
   // reads as its digits.
   const std::map<std::pair<uint64_t, uint64_t>, Anchor> expected{{{0, 1}, range(2, 3)}, {{0, 2}, range(3, 4)}};
@@ -320,7 +315,7 @@ TEST(InlineWalk, BlockResultFieldsRecordTheirAnchorsByOrdinal) {
 TEST(InlineWalk, ControlIdsCountTheControlsAViewLeavesOut) {
   Paragraph p;
   p.embed({{"_kind", "sdt"}}, {{"del", change("1")}}).text("x").embed({{"_kind", "sdt"}});
-  const auto w = p.walk(options());
+  const auto w = p.walk(walk_options());
   ASSERT_EQ(w.inlines.size(), 2u);
   const auto* control = std::get_if<structured::ContentControlInline>(&w.inlines[1].content);
   ASSERT_NE(control, nullptr);
@@ -330,7 +325,7 @@ TEST(InlineWalk, ControlIdsCountTheControlsAViewLeavesOut) {
 TEST(InlineWalk, NestedItemsGoToTheEmbedAtTheirPosition) {
   Paragraph p;
   p.text("a").embed({{"_kind", "sdt"}}).package_only(1, page_break(), true).package_only(0, unsupported("w:x"), true);
-  const auto w = p.walk(options());
+  const auto w = p.walk(walk_options());
   // The one inside the control goes with it; the one at a text item has nowhere to go.
   ASSERT_EQ(w.inlines.size(), 2u);
   const auto* control = std::get_if<structured::ContentControlInline>(&w.inlines[1].content);
@@ -343,7 +338,7 @@ TEST(InlineWalk, NestedItemsGoToTheEmbedAtTheirPosition) {
 TEST(InlineWalk, RunningOutOfBytesMidTextKeepsWhatCameBeforeAndPlacesTheRest) {
   Paragraph p;
   p.text("ab\tcd").text("never", {{"bold", true}}).package_only(4, page_break()).package_only(6, page_break());
-  ExportOptions o = options();
+  ExportOptions o = walk_options();
   o.max_bytes = 100;  // "ab" (2 + 48) and the tab (48) fit; "cd" does not
   const auto w = p.walk(o);
   EXPECT_TRUE(w.stopped);
@@ -353,7 +348,7 @@ TEST(InlineWalk, RunningOutOfBytesMidTextKeepsWhatCameBeforeAndPlacesTheRest) {
 TEST(InlineWalk, AnEmbedWithoutAKindIsAnEmbed) {
   Paragraph p;
   p.embed({});
-  EXPECT_EQ(described(p.walk(options()).inlines), std::vector<std::string>{"<embed>@a0-1"});
+  EXPECT_EQ(described(p.walk(walk_options()).inlines), std::vector<std::string>{"<embed>@a0-1"});
 }
 
 }  // namespace
