@@ -10,9 +10,10 @@ import sys
 import time
 
 # Prepended to every child script: `peak_kib()` gives the process's peak resident set so far,
-# `malloc_in_use()` the bytes that malloc has handed out and not had back (what the engine's
-# records hold; Python's small objects live apart and barely count), and `RAISED_LIMITS` the open
-# limits that let documents past the default size open.
+# `malloc_in_use()` the bytes handed out and not had back (what the engine's records hold;
+# Python's small objects live apart and barely count): the C library's malloc, plus the blocks of
+# this thread's mimalloc heap where the module routes its C++ allocations there; and
+# `RAISED_LIMITS` the open limits that let documents past the default size open.
 PEAK = r"""
 RAISED_LIMITS = {"max_" + name: 1 << 40 for name in (
     "xml_bytes", "xml_events", "xml_text_bytes", "relationships", "leaf_values", "blocks",
@@ -39,7 +40,26 @@ def malloc_in_use():
                                                "keepcost")]
     info.restype = MallInfo
     m = info()
-    return m.uordblks + m.hblkhd
+    return m.uordblks + m.hblkhd + mimalloc_in_use()
+
+def mimalloc_in_use():
+    import ctypes, os
+    try:
+        mi = ctypes.CDLL("libmimalloc.so.2", mode=os.RTLD_NOLOAD)
+    except OSError:
+        return 0
+    total = [0]
+    visitor_type = ctypes.CFUNCTYPE(ctypes.c_bool, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p,
+                                    ctypes.c_size_t, ctypes.c_void_p)
+    def visit(heap, area, block, block_size, arg):
+        if block:
+            total[0] += block_size
+        return True
+    mi.mi_heap_get_default.restype = ctypes.c_void_p
+    mi.mi_heap_collect(ctypes.c_void_p(mi.mi_heap_get_default()), ctypes.c_bool(False))
+    mi.mi_heap_visit_blocks(ctypes.c_void_p(mi.mi_heap_get_default()), ctypes.c_bool(True),
+                            visitor_type(visit), None)
+    return total[0]
 """
 
 

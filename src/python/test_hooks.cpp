@@ -94,6 +94,12 @@ PyObject* raise_sample(PyObject*, PyObject* name_object) {
     without_gil([] { throw std::bad_alloc(); });
     Py_RETURN_NONE;
   }
+  if (name == "exhausted_allocation") {
+    // A request no allocator can meet: the global operator new must throw, not end the process.
+    void* block = ::operator new(std::size_t{1} << 60);
+    ::operator delete(block);
+    Py_RETURN_NONE;
+  }
   if (name == "logic_error") throw std::logic_error("broken invariant");
   return raise_message(PyExc_ValueError, "unknown sample");
 }

@@ -22,6 +22,7 @@ SAMPLES = [
     ("JsonWriterFailureAt", qd.DocxError, "bad text at line 3 column 7"),
     ("bad_alloc", MemoryError, ""),
     ("bad_alloc_without_gil", MemoryError, ""),
+    ("exhausted_allocation", MemoryError, ""),
 ]
 
 
