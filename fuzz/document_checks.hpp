@@ -6,6 +6,7 @@
 // distinct ones (libFuzzer may run one input more than once).
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,7 @@ namespace fuzz_document {
 
 namespace doc = qmd::document;
 
-inline void show_paragraphs(const std::vector<doc::ParagraphView>& paragraphs) {
+inline void show_paragraphs(std::span<const doc::ParagraphView> paragraphs) {
   for (const auto& p : paragraphs) {
     (void)doc::view_repr(p);
     std::string joined;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "docx_document/text_buffer.hpp"
+#include "docx_model/inline_list.hpp"
 #include "docx_model/story_content.hpp"
 
 namespace qmd::document {
@@ -82,8 +83,10 @@ struct TableView;
 using SharedTableView = std::shared_ptr<const TableView>;
 
 struct TableCellView {
-  // Every paragraph and every table inside the cell, at any depth, in document order.
-  std::vector<ParagraphView> paragraphs;
+  // Every paragraph and every table inside the cell, at any depth, in document order. Nearly
+  // every cell holds one paragraph, kept in the cell itself: a long table would otherwise
+  // allocate and free a list per cell.
+  docx::InlineList<ParagraphView, 1> paragraphs;
   std::vector<SharedTableView> tables;
   std::string text;
 };

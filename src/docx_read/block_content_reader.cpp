@@ -834,7 +834,8 @@ Status<PackageError> BlockSequenceReader::add_plain_paragraph(const PlainBlock& 
   QMD_TRY(ic.budget->count_paragraph(ic.part_name));
   // Built where it will be held: a paragraph record is large, and moving it costs about as
   // much as filling it.
-  auto record = std::make_shared<Paragraph>();
+  std::shared_ptr<Paragraph> record =
+      ctx_.paragraph_slabs ? ctx_.paragraph_slabs->make_shared<Paragraph>() : std::make_shared<Paragraph>();
   Paragraph& out = *record;
   read_paragraph_identity(out, block.attributes_of(paragraph), paragraph.key_attribute, paragraph.ordinal, ctx_);
   if (!in_header_footer_) out.rendered_page_break_before = plain_rendered_page_break_before(block, paragraph);

@@ -13,6 +13,7 @@
 #include "docx_read/numbering_reader.hpp"
 #include "docx_read/para_id_collection.hpp"
 #include "docx_read/plain_paragraph_scan.hpp"
+#include "docx_read/record_slabs.hpp"
 #include "docx_read/part_tree.hpp"
 #include "docx_read/spanning_fields.hpp"
 #include "docx_read/styles_reader.hpp"
@@ -39,6 +40,8 @@ struct StoryReadContext {
   // Where the identities of the paragraphs read are noted, when the open wants to know whether
   // any repeats (para_id_collection.hpp).
   ReadParaIds* read_para_ids = nullptr;
+  // Where the paragraph records of plain blocks are made; none: each on the heap.
+  RecordSlabs* paragraph_slabs = nullptr;
   // How many text boxes hold the blocks being read.
   uint64_t text_box_depth = 0;
 };

@@ -172,6 +172,7 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
   const NumberingIndex numbering(package.numbering);
   FormattingInterner formatting_interner;
   ReadParaIds read_para_ids;
+  RecordSlabs paragraph_slabs;
   StoryReadContext document_context;
   document_context.inline_context.budget = &budget;
   document_context.inline_context.formatting = &formatting_interner;
@@ -183,6 +184,7 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
   document_context.styles = styles ? &*styles : nullptr;
   document_context.numbering = &numbering;
   document_context.read_para_ids = &read_para_ids;
+  document_context.paragraph_slabs = &paragraph_slabs;
 
   // Noted as the main story is read, for the section ranges at the end.
   std::vector<uint64_t> section_ends;

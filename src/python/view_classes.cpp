@@ -1,5 +1,6 @@
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -73,7 +74,7 @@ PyObject* new_run_object(TextRunView run) {
   return new_instance<TextRunView>(ModuleClass::TextRun, std::move(run));
 }
 
-PyObject* new_paragraph_list(const std::vector<ParagraphView>& views) {
+PyObject* new_paragraph_list(std::span<const ParagraphView> views) {
   return new_list(views.size(), [&](size_t i) { return new_view_object(views[i]); });
 }
 
@@ -87,7 +88,8 @@ PyObject* value_to_python(const ViewPayload<Owner>& owner, const Value& value) {
     return new_list(value.size(), [&](size_t i) {
       return new_view_object(std::shared_ptr<const Item>(owner, &value[i]));
     });
-  } else if constexpr (std::is_same_v<Value, std::vector<ParagraphView>>) {
+  } else if constexpr (std::is_same_v<Value, std::vector<ParagraphView>> ||
+                       std::is_same_v<Value, docx::InlineList<ParagraphView, 1>>) {
     return new_paragraph_list(value);
   } else if constexpr (std::is_same_v<Value, std::vector<SharedTableView>>) {
     return new_view_list(value);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,7 +57,7 @@ dp::BlockSdt block_sdt(std::vector<dp::BlockContent> blocks) {
   return s;
 }
 
-std::vector<std::string> texts(const std::vector<ParagraphView>& views) {
+std::vector<std::string> texts(std::span<const ParagraphView> views) {
   std::vector<std::string> out;
   for (const auto& v : views) out.push_back(v.text());
   return out;
