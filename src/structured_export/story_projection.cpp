@@ -33,6 +33,13 @@ bool is_block_embed(std::string_view kind) {
 
 std::string text_or_empty(const crdt::Value* v) { return v != nullptr && v->is_string() ? v->as_string() : std::string(); }
 
+// The plain value under `key`, as `plain_entries` would hold it; none for a nested type.
+const crdt::Value* plain_value(const std::optional<crdt::Map>& map, const crdt::Txn& txn, std::string_view key) {
+  if (!map) return nullptr;
+  const std::optional<crdt::Entry> entry = map->get(txn, key);
+  return entry ? entry->value() : nullptr;
+}
+
 const crdt::Value* text_value(const crdt::Value* v) { return v != nullptr && v->is_string() ? v : nullptr; }
 
 std::optional<std::string> style_of(const crdt::ValueMap& mark, ProjectionView view) {
@@ -81,8 +88,8 @@ void add_tracked_range(std::vector<TrackedRange>& ranges, uint32_t start, uint32
 
 crdt::ValueMap plain_entries(const crdt::Map& map, const crdt::Txn& txn) {
   crdt::ValueMap out;
-  for (const auto& [key, entry] : map.entries(txn)) {
-    if (entry.value() != nullptr) out.put(key, *entry.value());
+  for (auto& [key, entry] : map.entries(txn)) {
+    if (entry.value() != nullptr) out.put(std::move(key), *entry.value());
   }
   return out;
 }
@@ -102,11 +109,20 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
     }
     const bool is_tracked = tracked(s.attributes);
     if (s.kind == edit::StorySegment::Kind::pilcrow) {
-      const crdt::ValueMap mark = s.map ? plain_entries(*s.map, txn) : crdt::ValueMap{};
-      current.paragraph_id = text_or_empty(mark.find("paraId"));
-      for (const auto& [key, value] : mark) {
-        if (key != "_kind" && key != "paraId") current.mark_attributes.put(key, value);
+      // The mark's plain entries are copied once, straight into the attributes; every key read
+      // from the mark below but "paraId" is among them.
+      if (s.map) {
+        for (auto& [key, entry] : s.map->entries(txn)) {
+          const crdt::Value* value = entry.value();
+          if (value == nullptr || key == "_kind") continue;
+          if (key == "paraId") {
+            current.paragraph_id = text_or_empty(value);
+          } else {
+            current.mark_attributes.put(std::move(key), *value);
+          }
+        }
       }
+      const crdt::ValueMap& mark = current.mark_attributes;
       current.mark_tracked = is_tracked || present(mark.find("pPrIns")) || present(mark.find("pPrDel"));
       current.style = style_of(mark, view);
       current.run_property_changes =
@@ -120,12 +136,14 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
       continue;
     }
     if (s.kind == edit::StorySegment::Kind::embed) {
-      crdt::ValueMap content = s.map ? plain_entries(*s.map, txn) : crdt::ValueMap{};
-      std::string kind = text_or_empty(content.find("_kind"));
+      // A block embed standing before the paragraph is skipped on its kind alone, without
+      // copying its content (a table's whole grid).
+      std::string kind = text_or_empty(plain_value(s.map, txn, "_kind"));
       if (is_block_embed(kind) && s.offset == current.content_start) {
         current.content_start = end_of(s);
         continue;
       }
+      crdt::ValueMap content = s.map ? plain_entries(*s.map, txn) : crdt::ValueMap{};
       const EmbedClass embed_class = class_of(kind);
       current.inline_embeds.push_back(InlineEmbed{std::move(kind), std::move(content)});
       if (is_tracked) add_tracked_range(current.tracked_ranges, s.offset, end_of(s));
