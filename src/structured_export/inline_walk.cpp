@@ -1,6 +1,7 @@
 #include "structured_export/inline_walk.hpp"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -23,9 +24,6 @@ namespace {
 using structured::Anchor;
 using structured::Inline;
 using structured::RevisionView;
-
-// A key that is there counts, whatever it holds: a null "del" still marks a deletion.
-bool present(const crdt::ValueMap& attributes, std::string_view key) { return attributes.find(key) != nullptr; }
 
 uint32_t advanced(uint32_t position, uint64_t units) {
   return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{position} + units, UINT32_MAX));
@@ -77,9 +75,11 @@ class ParagraphWalk {
   // False once the walk is to end.
   bool item(const edit::StorySegment& s) {
     if (!ctx_.count_walk_step() || ctx_.stopped) return false;
+    static constexpr std::array<std::string_view, 4> kKeys = {"del", "fieldResult", "hyperlink", "ins"};
+    const auto [deletion, marker, hyperlink, insertion] = find_attributes(s.attributes, kKeys);
     std::optional<int64_t> result_id;
     std::optional<int64_t> result_index;
-    if (const crdt::Value* marker = s.attributes.find("fieldResult")) {
+    if (marker != nullptr) {
       result_id = numeric_member(marker, "id");
       result_index = numeric_member(marker, "index");
       if (!result_id || !result_index) result_id.reset();
@@ -96,8 +96,9 @@ class ParagraphWalk {
       own.push_back(package_only_[next_++]);
     }
 
-    const bool inserted = present(s.attributes, "ins");
-    const bool deleted = present(s.attributes, "del");
+    // A key that is there counts, whatever it holds: a null "del" still marks a deletion.
+    const bool inserted = insertion != nullptr;
+    const bool deleted = deletion != nullptr;
     const bool is_embed = s.kind == edit::StorySegment::Kind::embed;
     crdt::ValueMap embed;
     if (is_embed && s.map) embed = plain_entries(*s.map, state_.document.txn);
@@ -116,14 +117,12 @@ class ParagraphWalk {
 
     ItemBase base;
     if (view_ == RevisionView::markup) {
-      if (inserted) base.revisions.push_back(read_revision(*s.attributes.find("ins"), RevisionSide::insertion,
-                                                           state_.move_keys));
-      if (deleted) base.revisions.push_back(read_revision(*s.attributes.find("del"), RevisionSide::deletion,
-                                                          state_.move_keys));
+      if (inserted) base.revisions.push_back(read_revision(*insertion, RevisionSide::insertion, state_.move_keys));
+      if (deleted) base.revisions.push_back(read_revision(*deletion, RevisionSide::deletion, state_.move_keys));
     }
     base.view = anchor_view(inserted, deleted);
     if (ctx_.options.include_formatting) base.marks = item_marks(s.attributes);
-    base.link = link_from_attribute(s.attributes.find("hyperlink"));
+    base.link = link_from_attribute(hyperlink);
 
     if (s.kind == edit::StorySegment::Kind::text) {
       text(s, base);
@@ -168,9 +167,9 @@ class ParagraphWalk {
     out_.push_back(Inline{{}, range(base.view, start, end), base.marks, base.link, base.revisions, std::move(content)});
   }
 
-  // A part of a text item holding no package-only item: text cut at its tabs. False when a
-  // charge stopped the export.
-  bool text_part(std::string_view part, uint32_t& position, const ItemBase& base) {
+  // A part of a text item holding no package-only item, `units` long: text cut at its tabs.
+  // False when a charge stopped the export.
+  bool text_part(std::string_view part, uint64_t units, uint32_t& position, const ItemBase& base) {
     for (bool first = true;; first = false) {
       const size_t tab = part.find('\t');
       const std::string_view piece = part.substr(0, tab);
@@ -181,7 +180,9 @@ class ParagraphWalk {
       }
       if (!piece.empty()) {
         if (!ctx_.advance(0, piece.size() + kInlineEstimate)) return false;
-        const uint32_t end = advanced(position, crdt::utf16_length(piece));
+        // A part without tabs is its one piece, whose length is already known.
+        const bool whole = first && tab == std::string_view::npos;
+        const uint32_t end = advanced(position, whole ? units : crdt::utf16_length(piece));
         append(base, structured::TextInline{std::string(piece)}, position, end);
         position = end;
       }
@@ -204,7 +205,7 @@ class ParagraphWalk {
       const crdt::Utf8Prefix prefix =
           cut ? crdt::utf8_prefix_of_units(rest, package_only_[next_].position - position)
               : crdt::Utf8Prefix{rest.size(), remaining};
-      if (!text_part(rest.substr(0, prefix.bytes), position, base)) return;
+      if (!text_part(rest.substr(0, prefix.bytes), prefix.units, position, base)) return;
       if (!cut || ctx_.stopped) return;
       remaining -= std::min(remaining, prefix.units);
       rest.remove_prefix(prefix.bytes);
