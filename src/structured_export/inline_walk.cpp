@@ -166,16 +166,27 @@ class ParagraphWalk {
   void append(const ItemBase& base, structured::InlineKind content, uint32_t start, uint32_t end) {
     out_.push_back(Inline{{}, range(base.view, start, end), base.marks, base.link, base.revisions, std::move(content)});
   }
+  // The item's last inline takes what the item shares instead of a copy.
+  void append_last(ItemBase& base, structured::InlineKind content, uint32_t start, uint32_t end) {
+    out_.push_back(Inline{{}, range(base.view, start, end), std::move(base.marks), std::move(base.link),
+                          std::move(base.revisions), std::move(content)});
+  }
 
   // A part of a text item holding no package-only item, `units` long: text cut at its tabs.
+  // The last part of the item (`last`) hands the item's shared fields to its last inline.
   // False when a charge stopped the export.
-  bool text_part(std::string_view part, uint64_t units, uint32_t& position, const ItemBase& base) {
+  bool text_part(std::string_view part, uint64_t units, uint32_t& position, ItemBase& base, bool last) {
     for (bool first = true;; first = false) {
       const size_t tab = part.find('\t');
       const std::string_view piece = part.substr(0, tab);
+      const bool final_piece = last && tab == std::string_view::npos;
       if (!first) {
         if (!ctx_.advance(0, kInlineEstimate)) return false;
-        append(base, structured::TabInline{}, position, advanced(position, 1));
+        if (final_piece && piece.empty()) {
+          append_last(base, structured::TabInline{}, position, advanced(position, 1));
+        } else {
+          append(base, structured::TabInline{}, position, advanced(position, 1));
+        }
         position = advanced(position, 1);
       }
       if (!piece.empty()) {
@@ -183,7 +194,11 @@ class ParagraphWalk {
         // A part without tabs is its one piece, whose length is already known.
         const bool whole = first && tab == std::string_view::npos;
         const uint32_t end = advanced(position, whole ? units : crdt::utf16_length(piece));
-        append(base, structured::TextInline{std::string(piece)}, position, end);
+        if (final_piece) {
+          append_last(base, structured::TextInline{std::string(piece)}, position, end);
+        } else {
+          append(base, structured::TextInline{std::string(piece)}, position, end);
+        }
         position = end;
       }
       if (tab == std::string_view::npos) return true;
@@ -191,11 +206,13 @@ class ParagraphWalk {
     }
   }
 
-  void text(const edit::StorySegment& s, const ItemBase& base) {
+  void text(const edit::StorySegment& s, ItemBase& base) {
     std::string_view rest = s.text;
     uint32_t position = s.offset;
-    // Kept as a running count so that many items inside one long text stay linear.
-    uint64_t remaining = crdt::utf16_length(rest);
+    // Kept as a running count so that many items inside one long text stay linear. A text
+    // item's length is the UTF-16 units of its text (a lone surrogate, read back as U+FFFD,
+    // is one unit either way), so it needs no counting.
+    uint64_t remaining = s.length;
     for (;;) {
       const bool cut = next_ < package_only_.size() && !package_only_[next_].nested &&
                        package_only_[next_].position > position &&
@@ -205,7 +222,7 @@ class ParagraphWalk {
       const crdt::Utf8Prefix prefix =
           cut ? crdt::utf8_prefix_of_units(rest, package_only_[next_].position - position)
               : crdt::Utf8Prefix{rest.size(), remaining};
-      if (!text_part(rest.substr(0, prefix.bytes), prefix.units, position, base)) return;
+      if (!text_part(rest.substr(0, prefix.bytes), prefix.units, position, base, !cut)) return;
       if (!cut || ctx_.stopped) return;
       remaining -= std::min(remaining, prefix.units);
       rest.remove_prefix(prefix.bytes);
