@@ -143,7 +143,11 @@ class ParagraphWalk {
   void finish(std::vector<Inline>& out) {
     while (next_ < package_only_.size()) place(package_only_[next_++]);
     std::vector<Inline> merged = merge_adjacent_text(std::move(out_));
-    out.insert(out.end(), std::make_move_iterator(merged.begin()), std::make_move_iterator(merged.end()));
+    if (out.empty()) {
+      out = std::move(merged);
+    } else {
+      out.insert(out.end(), std::make_move_iterator(merged.begin()), std::make_move_iterator(merged.end()));
+    }
   }
 
  private:

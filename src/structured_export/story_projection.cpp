@@ -100,9 +100,17 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
   auto story = edit::story_text(txn, story_id);
   if (!story.ok()) return std::nullopt;
   StoryProjection projection{std::string(story_id), {}, view, true};
+  const std::shared_ptr<const edit::StoryContent> content = edit::read_story_content(doc, story_id, story.value(), txn);
+  // The paragraphs are large records; counted first (those within the limit), they are placed once.
+  size_t marks = 0;
+  for (const edit::StorySegment& s : content->segments) {
+    if (uint64_t{s.offset} + s.length > limit) break;
+    if (s.kind == edit::StorySegment::Kind::pilcrow) ++marks;
+  }
+  projection.paragraphs.reserve(marks);
   ParagraphProjection current;
   uint32_t text_offset = 0;
-  for (const edit::StorySegment& s : edit::read_story_content(doc, story_id, story.value(), txn)->segments) {
+  for (const edit::StorySegment& s : content->segments) {
     if (uint64_t{s.offset} + s.length > limit) {
       projection.complete = false;
       break;
