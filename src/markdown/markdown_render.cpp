@@ -291,10 +291,6 @@ Result<MarkdownResult, ExportFailure> render_structured_markdown(const DocxStruc
 
   RenderState state;
   state.limit = limit;
-  // A marker per top-level block at least.
-  size_t blocks = 0;
-  for (const ExportStory& story : content.stories) blocks += story.blocks.size();
-  state.anchors.reserve(blocks);
   render_stories(state, content.stories);
 
   MarkdownResult result;

@@ -27,37 +27,29 @@ std::string_view lossy_note_message(LossyNote note) {
 }
 
 bool RenderState::charge(std::string_view text) {
-  // Kept in locals while the bytes are read: the text's bytes may alias the members, which would
-  // otherwise be read back after every byte.
-  const uint64_t room = limit >= accepted ? limit - accepted : 0;
-  const bool fits_before = accepted <= limit;
-  uint64_t added = estimate;
-  bool skipping = skip_leading_space;
   size_t i = 0;
-  while (i < text.size() && fits_before && added <= room) {
+  while (i < text.size() && within_limit()) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
       ++i;
       if (b == ' ' || (b >= '\t' && b <= '\r')) {
-        if (!skipping) ++added;
+        if (!skip_leading_space) ++estimate;
       } else {
-        skipping = false;
-        ++added;
+        skip_leading_space = false;
+        ++estimate;
       }
       continue;
     }
     const size_t at = i;
     const char32_t c = next_char(text, i);
     if (is_white_space(c)) {
-      if (!skipping) ++added;
+      if (!skip_leading_space) ++estimate;
     } else {
       // An ill-formed sequence is written as U+FFFD, never shorter than its bytes.
-      skipping = false;
-      added += i - at;
+      skip_leading_space = false;
+      estimate += i - at;
     }
   }
-  estimate = added;
-  skip_leading_space = skipping;
   return within_limit();
 }
 
