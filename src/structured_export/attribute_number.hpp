@@ -3,6 +3,8 @@
 // rule (a fraction, a sign, an infinity), so this reading never rounds or clamps.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,5 +29,23 @@ std::optional<int64_t> attribute_whole_number(const crdt::ValueMap& map, std::st
 // The text form of a value: a string itself, a number in plain decimal (whole numbers without a
 // fraction, the infinities as "inf" and "-inf"), an integer in digits; none for anything else.
 std::optional<std::string> attribute_text(const crdt::Value* value);
+
+// What `map.find` gives for each of `keys`, which must be in ascending byte order: one pass over
+// the map and the keys together, for the few small attribute maps read once per text item.
+template <size_t N>
+std::array<const crdt::Value*, N> find_attributes(const crdt::ValueMap& map, const std::array<std::string_view, N>& keys) {
+  std::array<const crdt::Value*, N> found{};
+  size_t k = 0;
+  for (auto entry = map.begin(); entry != map.end() && k < N;) {
+    const int order = std::string_view(entry->first).compare(keys[k]);
+    if (order < 0) {
+      ++entry;
+    } else {
+      if (order == 0) found[k] = &entry->second;
+      ++k;
+    }
+  }
+  return found;
+}
 
 }  // namespace qmd::structured_export

@@ -367,6 +367,13 @@ std::vector<EmittedBlock> walk_opened(WalkContext& ctx, const BlockWalk& walk, L
     report_missing_story(ctx, walk, out);
     return out;
   }
+  if (walk.top_level && !ctx.result.stories.empty()) {
+    // A block per paragraph at least, within what the block limit still admits, so that a long
+    // story's block list is not moved again and again as it grows.
+    const uint64_t admitted = ctx.max_blocks > ctx.blocks_counted ? ctx.max_blocks - ctx.blocks_counted : 0;
+    auto& blocks = ctx.result.stories.back().blocks;
+    blocks.reserve(blocks.size() + std::min<uint64_t>(state->accepted->paragraphs.size(), admitted));
+  }
   return Walker(ctx, *state, walk).run();
 }
 

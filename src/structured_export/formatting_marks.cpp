@@ -1,8 +1,10 @@
 #include "structured_export/formatting_marks.hpp"
 
+#include <array>
 #include <optional>
 #include <string>
 
+#include "structured_export/attribute_number.hpp"
 #include "structured_export/story_selection.hpp"
 
 namespace qmd::structured_export {
@@ -23,18 +25,21 @@ std::optional<std::string> underline_style(const crdt::Value* value) {
   return std::nullopt;
 }
 
-template <typename Lookup>
-std::vector<FormattingMark> marks_by(Lookup&& value_of) {
+// The values of the marks' attributes, in the order the marks are listed.
+enum MarkSlot : size_t { kBold, kItalic, kUnderline, kStrike, kSubscript, kSuperscript, kHidden, kMarkSlots };
+using MarkValues = std::array<const crdt::Value*, kMarkSlots>;
+
+std::vector<FormattingMark> marks_of(const MarkValues& values) {
   std::vector<FormattingMark> marks;
-  if (attribute_is_on(value_of("bold"))) marks.emplace_back(structured::BoldMark{});
-  if (attribute_is_on(value_of("italic"))) marks.emplace_back(structured::ItalicMark{});
-  if (std::optional<std::string> style = underline_style(value_of("underline"))) {
+  if (attribute_is_on(values[kBold])) marks.emplace_back(structured::BoldMark{});
+  if (attribute_is_on(values[kItalic])) marks.emplace_back(structured::ItalicMark{});
+  if (std::optional<std::string> style = underline_style(values[kUnderline])) {
     marks.emplace_back(structured::UnderlineMark{std::move(*style)});
   }
-  if (attribute_is_on(value_of("strike"))) marks.emplace_back(structured::StrikeMark{});
-  if (attribute_is_on(value_of("subscript"))) marks.emplace_back(structured::SubscriptMark{});
-  if (attribute_is_on(value_of("superscript"))) marks.emplace_back(structured::SuperscriptMark{});
-  if (attribute_is_on(value_of("hidden"))) marks.emplace_back(structured::HiddenMark{});
+  if (attribute_is_on(values[kStrike])) marks.emplace_back(structured::StrikeMark{});
+  if (attribute_is_on(values[kSubscript])) marks.emplace_back(structured::SubscriptMark{});
+  if (attribute_is_on(values[kSuperscript])) marks.emplace_back(structured::SuperscriptMark{});
+  if (attribute_is_on(values[kHidden])) marks.emplace_back(structured::HiddenMark{});
   return marks;
 }
 
@@ -69,13 +74,21 @@ const crdt::Value* formatting_map_mark_value(const crdt::ValueMap* map, std::str
 }
 
 std::vector<FormattingMark> item_marks(const crdt::ValueMap& attributes) {
-  return marks_by([&](std::string_view name) { return attributes.find(name); });
+  // The attribute names in byte order, for a single pass over the item's attributes.
+  static constexpr std::array<std::string_view, kMarkSlots> kSorted = {"bold",      "hidden",      "italic",   "strike",
+                                                                       "subscript", "superscript", "underline"};
+  const auto found = find_attributes(attributes, kSorted);
+  return marks_of({found[0], found[2], found[6], found[3], found[4], found[5], found[1]});
 }
 
 std::vector<FormattingMark> formatting_marks_of(const crdt::ValueMap* map) {
   if (map == nullptr) return {};
   crdt::Value scratch;
-  return marks_by([&](std::string_view name) { return formatting_map_mark_value(map, name, scratch); });
+  MarkValues values{};
+  static constexpr std::array<std::string_view, kMarkSlots> kNames = {"bold",      "italic",      "underline", "strike",
+                                                                      "subscript", "superscript", "hidden"};
+  for (size_t i = 0; i < kMarkSlots; ++i) values[i] = formatting_map_mark_value(map, kNames[i], scratch);
+  return marks_of(values);
 }
 
 }  // namespace qmd::structured_export

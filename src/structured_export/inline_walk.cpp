@@ -1,6 +1,7 @@
 #include "structured_export/inline_walk.hpp"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -23,9 +24,6 @@ namespace {
 using structured::Anchor;
 using structured::Inline;
 using structured::RevisionView;
-
-// A key that is there counts, whatever it holds: a null "del" still marks a deletion.
-bool present(const crdt::ValueMap& attributes, std::string_view key) { return attributes.find(key) != nullptr; }
 
 uint32_t advanced(uint32_t position, uint64_t units) {
   return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{position} + units, UINT32_MAX));
@@ -77,9 +75,11 @@ class ParagraphWalk {
   // False once the walk is to end.
   bool item(const edit::StorySegment& s) {
     if (!ctx_.count_walk_step() || ctx_.stopped) return false;
+    static constexpr std::array<std::string_view, 4> kKeys = {"del", "fieldResult", "hyperlink", "ins"};
+    const auto [deletion, marker, hyperlink, insertion] = find_attributes(s.attributes, kKeys);
     std::optional<int64_t> result_id;
     std::optional<int64_t> result_index;
-    if (const crdt::Value* marker = s.attributes.find("fieldResult")) {
+    if (marker != nullptr) {
       result_id = numeric_member(marker, "id");
       result_index = numeric_member(marker, "index");
       if (!result_id || !result_index) result_id.reset();
@@ -96,8 +96,9 @@ class ParagraphWalk {
       own.push_back(package_only_[next_++]);
     }
 
-    const bool inserted = present(s.attributes, "ins");
-    const bool deleted = present(s.attributes, "del");
+    // A key that is there counts, whatever it holds: a null "del" still marks a deletion.
+    const bool inserted = insertion != nullptr;
+    const bool deleted = deletion != nullptr;
     const bool is_embed = s.kind == edit::StorySegment::Kind::embed;
     crdt::ValueMap embed;
     if (is_embed && s.map) embed = plain_entries(*s.map, state_.document.txn);
@@ -116,14 +117,12 @@ class ParagraphWalk {
 
     ItemBase base;
     if (view_ == RevisionView::markup) {
-      if (inserted) base.revisions.push_back(read_revision(*s.attributes.find("ins"), RevisionSide::insertion,
-                                                           state_.move_keys));
-      if (deleted) base.revisions.push_back(read_revision(*s.attributes.find("del"), RevisionSide::deletion,
-                                                          state_.move_keys));
+      if (inserted) base.revisions.push_back(read_revision(*insertion, RevisionSide::insertion, state_.move_keys));
+      if (deleted) base.revisions.push_back(read_revision(*deletion, RevisionSide::deletion, state_.move_keys));
     }
     base.view = anchor_view(inserted, deleted);
     if (ctx_.options.include_formatting) base.marks = item_marks(s.attributes);
-    base.link = link_from_attribute(s.attributes.find("hyperlink"));
+    base.link = link_from_attribute(hyperlink);
 
     if (s.kind == edit::StorySegment::Kind::text) {
       text(s, base);
@@ -144,7 +143,11 @@ class ParagraphWalk {
   void finish(std::vector<Inline>& out) {
     while (next_ < package_only_.size()) place(package_only_[next_++]);
     std::vector<Inline> merged = merge_adjacent_text(std::move(out_));
-    out.insert(out.end(), std::make_move_iterator(merged.begin()), std::make_move_iterator(merged.end()));
+    if (out.empty()) {
+      out = std::move(merged);
+    } else {
+      out.insert(out.end(), std::make_move_iterator(merged.begin()), std::make_move_iterator(merged.end()));
+    }
   }
 
  private:
@@ -167,22 +170,39 @@ class ParagraphWalk {
   void append(const ItemBase& base, structured::InlineKind content, uint32_t start, uint32_t end) {
     out_.push_back(Inline{{}, range(base.view, start, end), base.marks, base.link, base.revisions, std::move(content)});
   }
+  // The item's last inline takes what the item shares instead of a copy.
+  void append_last(ItemBase& base, structured::InlineKind content, uint32_t start, uint32_t end) {
+    out_.push_back(Inline{{}, range(base.view, start, end), std::move(base.marks), std::move(base.link),
+                          std::move(base.revisions), std::move(content)});
+  }
 
-  // A part of a text item holding no package-only item: text cut at its tabs. False when a
-  // charge stopped the export.
-  bool text_part(std::string_view part, uint32_t& position, const ItemBase& base) {
+  // A part of a text item holding no package-only item, `units` long: text cut at its tabs.
+  // The last part of the item (`last`) hands the item's shared fields to its last inline.
+  // False when a charge stopped the export.
+  bool text_part(std::string_view part, uint64_t units, uint32_t& position, ItemBase& base, bool last) {
     for (bool first = true;; first = false) {
       const size_t tab = part.find('\t');
       const std::string_view piece = part.substr(0, tab);
+      const bool final_piece = last && tab == std::string_view::npos;
       if (!first) {
         if (!ctx_.advance(0, kInlineEstimate)) return false;
-        append(base, structured::TabInline{}, position, advanced(position, 1));
+        if (final_piece && piece.empty()) {
+          append_last(base, structured::TabInline{}, position, advanced(position, 1));
+        } else {
+          append(base, structured::TabInline{}, position, advanced(position, 1));
+        }
         position = advanced(position, 1);
       }
       if (!piece.empty()) {
         if (!ctx_.advance(0, piece.size() + kInlineEstimate)) return false;
-        const uint32_t end = advanced(position, crdt::utf16_length(piece));
-        append(base, structured::TextInline{std::string(piece)}, position, end);
+        // A part without tabs is its one piece, whose length is already known.
+        const bool whole = first && tab == std::string_view::npos;
+        const uint32_t end = advanced(position, whole ? units : crdt::utf16_length(piece));
+        if (final_piece) {
+          append_last(base, structured::TextInline{std::string(piece)}, position, end);
+        } else {
+          append(base, structured::TextInline{std::string(piece)}, position, end);
+        }
         position = end;
       }
       if (tab == std::string_view::npos) return true;
@@ -190,11 +210,13 @@ class ParagraphWalk {
     }
   }
 
-  void text(const edit::StorySegment& s, const ItemBase& base) {
+  void text(const edit::StorySegment& s, ItemBase& base) {
     std::string_view rest = s.text;
     uint32_t position = s.offset;
-    // Kept as a running count so that many items inside one long text stay linear.
-    uint64_t remaining = crdt::utf16_length(rest);
+    // Kept as a running count so that many items inside one long text stay linear. A text
+    // item's length is the UTF-16 units of its text (a lone surrogate, read back as U+FFFD,
+    // is one unit either way), so it needs no counting.
+    uint64_t remaining = s.length;
     for (;;) {
       const bool cut = next_ < package_only_.size() && !package_only_[next_].nested &&
                        package_only_[next_].position > position &&
@@ -204,7 +226,7 @@ class ParagraphWalk {
       const crdt::Utf8Prefix prefix =
           cut ? crdt::utf8_prefix_of_units(rest, package_only_[next_].position - position)
               : crdt::Utf8Prefix{rest.size(), remaining};
-      if (!text_part(rest.substr(0, prefix.bytes), position, base)) return;
+      if (!text_part(rest.substr(0, prefix.bytes), prefix.units, position, base, !cut)) return;
       if (!cut || ctx_.stopped) return;
       remaining -= std::min(remaining, prefix.units);
       rest.remove_prefix(prefix.bytes);

@@ -1,8 +1,10 @@
 #include "structured_export/story_projection.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "docx_edit/story_content.hpp"
+#include "structured_export/attribute_number.hpp"
 
 namespace qmd::structured_export {
 
@@ -11,12 +13,6 @@ namespace {
 constexpr std::string_view kObjectReplacement = "\xEF\xBF\xBC";
 
 bool present(const crdt::Value* v) { return v != nullptr && !v->is_null() && !v->is_undefined(); }
-
-bool tracked(const crdt::ValueMap& attributes) { return present(attributes.find("ins")) || present(attributes.find("del")); }
-
-bool hidden_by(ProjectionView view, const crdt::ValueMap& attributes) {
-  return present(attributes.find(view == ProjectionView::accepted ? "del" : "ins"));
-}
 
 EmbedClass class_of(std::string_view kind) {
   if (kind == "break") return EmbedClass::line_break;
@@ -32,6 +28,13 @@ bool is_block_embed(std::string_view kind) {
 }
 
 std::string text_or_empty(const crdt::Value* v) { return v != nullptr && v->is_string() ? v->as_string() : std::string(); }
+
+// The plain value under `key`, as `plain_entries` would hold it; none for a nested type.
+const crdt::Value* plain_value(const std::optional<crdt::Map>& map, const crdt::Txn& txn, std::string_view key) {
+  if (!map) return nullptr;
+  const std::optional<crdt::Entry> entry = map->get(txn, key);
+  return entry ? entry->value() : nullptr;
+}
 
 const crdt::Value* text_value(const crdt::Value* v) { return v != nullptr && v->is_string() ? v : nullptr; }
 
@@ -81,8 +84,8 @@ void add_tracked_range(std::vector<TrackedRange>& ranges, uint32_t start, uint32
 
 crdt::ValueMap plain_entries(const crdt::Map& map, const crdt::Txn& txn) {
   crdt::ValueMap out;
-  for (const auto& [key, entry] : map.entries(txn)) {
-    if (entry.value() != nullptr) out.put(key, *entry.value());
+  for (auto& [key, entry] : map.entries(txn)) {
+    if (entry.value() != nullptr) out.put(std::move(key), *entry.value());
   }
   return out;
 }
@@ -93,21 +96,45 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
   auto story = edit::story_text(txn, story_id);
   if (!story.ok()) return std::nullopt;
   StoryProjection projection{std::string(story_id), {}, view, true};
+  const std::shared_ptr<const edit::StoryContent> items = edit::read_story_content(doc, story_id, story.value(), txn);
+  // The paragraphs are large records; counted first (those within the limit), they are placed once.
+  size_t marks = 0;
+  for (const edit::StorySegment& s : items->segments) {
+    if (uint64_t{s.offset} + s.length > limit) break;
+    if (s.kind == edit::StorySegment::Kind::pilcrow) ++marks;
+  }
+  projection.paragraphs.reserve(marks);
   ParagraphProjection current;
   uint32_t text_offset = 0;
-  for (const edit::StorySegment& s : edit::read_story_content(doc, story_id, story.value(), txn)->segments) {
+  for (const edit::StorySegment& s : items->segments) {
     if (uint64_t{s.offset} + s.length > limit) {
       projection.complete = false;
       break;
     }
-    const bool is_tracked = tracked(s.attributes);
+    static constexpr std::array<std::string_view, 2> kRevisionKeys = {"del", "ins"};
+    const auto [deletion, insertion] = find_attributes(s.attributes, kRevisionKeys);
+    const bool is_tracked = present(insertion) || present(deletion);
+    const bool hidden = present(view == ProjectionView::accepted ? deletion : insertion);
     if (s.kind == edit::StorySegment::Kind::pilcrow) {
-      const crdt::ValueMap mark = s.map ? plain_entries(*s.map, txn) : crdt::ValueMap{};
-      current.paragraph_id = text_or_empty(mark.find("paraId"));
-      for (const auto& [key, value] : mark) {
-        if (key != "_kind" && key != "paraId") current.mark_attributes.put(key, value);
+      // The mark's plain entries are copied once, straight into the attributes; every key read
+      // from the mark below but "paraId" is among them.
+      if (s.map) {
+        for (auto& [key, entry] : s.map->entries(txn)) {
+          const crdt::Value* value = entry.value();
+          if (value == nullptr || key == "_kind") continue;
+          if (key == "paraId") {
+            current.paragraph_id = text_or_empty(value);
+          } else {
+            current.mark_attributes.put(std::move(key), *value);
+          }
+        }
       }
-      current.mark_tracked = is_tracked || present(mark.find("pPrIns")) || present(mark.find("pPrDel"));
+      const crdt::ValueMap& mark = current.mark_attributes;
+      const bool property_insertion = present(mark.find("pPrIns"));
+      const bool property_deletion = present(mark.find("pPrDel"));
+      current.mark_tracked = is_tracked || property_insertion || property_deletion;
+      current.mark_inserted = present(insertion) || property_insertion;
+      current.mark_deleted = present(deletion) || property_deletion;
       current.style = style_of(mark, view);
       current.run_property_changes =
           has_run_property_changes(mark) ||
@@ -120,16 +147,18 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
       continue;
     }
     if (s.kind == edit::StorySegment::Kind::embed) {
-      crdt::ValueMap content = s.map ? plain_entries(*s.map, txn) : crdt::ValueMap{};
-      std::string kind = text_or_empty(content.find("_kind"));
+      // A block embed standing before the paragraph is skipped on its kind alone, without
+      // copying its content (a table's whole grid).
+      std::string kind = text_or_empty(plain_value(s.map, txn, "_kind"));
       if (is_block_embed(kind) && s.offset == current.content_start) {
         current.content_start = end_of(s);
         continue;
       }
+      crdt::ValueMap content = s.map ? plain_entries(*s.map, txn) : crdt::ValueMap{};
       const EmbedClass embed_class = class_of(kind);
       current.inline_embeds.push_back(InlineEmbed{std::move(kind), std::move(content)});
       if (is_tracked) add_tracked_range(current.tracked_ranges, s.offset, end_of(s));
-      if (hidden_by(view, s.attributes)) continue;
+      if (hidden) continue;
       current.embed_stops.push_back(EmbedStop{text_offset, embed_class});
       current.text += kObjectReplacement;
       current.runs.push_back(ProjectedRun{text_offset, s.offset, 1, is_tracked, true});
@@ -137,7 +166,7 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
       continue;
     }
     if (is_tracked) add_tracked_range(current.tracked_ranges, s.offset, end_of(s));
-    if (hidden_by(view, s.attributes)) continue;
+    if (hidden) continue;
     current.text += s.text;
     ProjectedRun* last = current.runs.empty() ? nullptr : &current.runs.back();
     if (last != nullptr && !last->embed && last->tracked == is_tracked &&

@@ -60,6 +60,10 @@ struct ParagraphProjection {
   std::optional<std::string> style;
   crdt::ValueMap mark_attributes;  // without "_kind" and "paraId"
   bool mark_tracked = false;
+  // The mark's own insertion or deletion: its item's "ins" or its "pPrIns" (the deletion: "del"
+  // or "pPrDel") present.
+  bool mark_inserted = false;
+  bool mark_deleted = false;
   uint32_t start = 0;
   uint32_t content_start = 0;
   uint32_t mark_position = 0;

@@ -16,8 +16,6 @@ using structured::DiagnosticCode;
 using structured::DiagnosticSeverity;
 using Segments = std::vector<edit::StorySegment>;
 
-bool present(const crdt::Value* value) { return value != nullptr && !value->is_null() && !value->is_undefined(); }
-
 uint32_t end_of(const edit::StorySegment& s) {
   return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{s.offset} + s.length, kNoPositionLimit));
 }
@@ -101,8 +99,10 @@ void find_field_results(StoryState& state) {
 
 void find_duplicate_ids(StoryState& state) {
   std::unordered_set<std::string_view> seen;
+  seen.reserve(state.accepted->paragraphs.size());
   for (const ParagraphProjection& paragraph : state.accepted->paragraphs) {
-    if (!seen.insert(paragraph.paragraph_id).second || state.unread_ids.count(paragraph.paragraph_id) != 0) {
+    if (!seen.insert(paragraph.paragraph_id).second ||
+        (!state.unread_ids.empty() && state.unread_ids.count(paragraph.paragraph_id) != 0)) {
       state.duplicate_paragraph_ids.insert(paragraph.paragraph_id);
     }
   }
@@ -213,14 +213,10 @@ void place_package_only_items(WalkContext& ctx, StoryState& state, const session
   }
 }
 
-void find_mark_changes(StoryState& state, const Segments& items) {
+void find_mark_changes(StoryState& state) {
+  state.mark_changes.reserve(state.accepted->paragraphs.size());
   for (const ParagraphProjection& paragraph : state.accepted->paragraphs) {
-    const edit::StorySegment* mark = item_at(items, paragraph.mark_position);
-    const auto tracked = [&](std::string_view item_key, std::string_view mark_key) {
-      return (mark != nullptr && present(mark->attributes.find(item_key))) ||
-             present(paragraph.mark_attributes.find(mark_key));
-    };
-    state.mark_changes.push_back(MarkChanges{tracked("ins", "pPrIns"), tracked("del", "pPrDel")});
+    state.mark_changes.push_back(MarkChanges{paragraph.mark_inserted, paragraph.mark_deleted});
   }
 }
 
@@ -294,7 +290,7 @@ std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening) {
       place_package_only_items(ctx, *state, *records, segments, txn);
     }
   }
-  find_mark_changes(*state, segments);
+  find_mark_changes(*state);
   return state;
 }
 

@@ -1,5 +1,6 @@
 #include "structured_export/text_merging.hpp"
 
+#include <cstddef>
 #include <utility>
 
 namespace qmd::structured_export {
@@ -27,18 +28,21 @@ bool joins(const Inline& last, const Inline& next) {
 }  // namespace
 
 std::vector<Inline> merge_adjacent_text(std::vector<Inline> inlines) {
-  std::vector<Inline> out;
-  out.reserve(inlines.size());
-  for (Inline& item : inlines) {
-    if (out.empty() || !joins(out.back(), item)) {
-      out.push_back(std::move(item));
+  // Merged in place: each inline that starts a new text is moved down to follow the last kept.
+  size_t kept = 0;
+  for (size_t i = 0; i < inlines.size(); ++i) {
+    Inline& item = inlines[i];
+    if (kept == 0 || !joins(inlines[kept - 1], item)) {
+      if (kept != i) inlines[kept] = std::move(item);
+      ++kept;
       continue;
     }
-    Inline& last = out.back();
+    Inline& last = inlines[kept - 1];
     std::get<TextInline>(last.content).text += std::get<TextInline>(item.content).text;
     if (auto* range = std::get_if<TextRange>(&last.anchor)) range->end = std::get<TextRange>(item.anchor).end;
   }
-  return out;
+  inlines.erase(inlines.begin() + static_cast<std::ptrdiff_t>(kept), inlines.end());
+  return inlines;
 }
 
 }  // namespace qmd::structured_export

@@ -183,7 +183,10 @@ void emit_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level
   const size_t block_index = story.blocks.size();
   assign_block_ids(emitted.block, "s" + std::to_string(story_index) + ".b" + std::to_string(block_index));
   const uint64_t count = block_count(emitted.block);
-  CappedDiagnostics capped = cap_diagnostics(ctx, std::move(emitted.diagnostics));
+  // Most blocks come without diagnostics, and then the committed counts stay as they are.
+  const bool diagnosed = !emitted.diagnostics.empty();
+  CappedDiagnostics capped;
+  if (diagnosed) capped = cap_diagnostics(ctx, std::move(emitted.diagnostics));
 
   json::JsonSizeCounter counter;
   structured::block_json_size(emitted.block, counter);
@@ -198,7 +201,7 @@ void emit_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level
   }
   ctx.blocks_counted += count;
   ctx.bytes_counted += size;
-  ctx.committed_counts = std::move(capped.counts);
+  if (diagnosed) ctx.committed_counts = std::move(capped.counts);
   for (Diagnostic& d : capped.kept) ctx.result.diagnostics.push_back(std::move(d));
   story.blocks.push_back(std::move(emitted.block));
 }

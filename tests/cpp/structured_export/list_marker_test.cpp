@@ -3,12 +3,14 @@
 // without them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "structured_export/attribute_number.hpp"
@@ -118,6 +120,24 @@ TEST(AttributeNumber, ReadsNumbersIntegersAndDecimalTexts) {
   ASSERT_TRUE(read.has_value());
   EXPECT_TRUE(std::isnan(*read));
   EXPECT_EQ(attribute_number(nullptr), std::nullopt);
+}
+
+// The one-pass lookup must find exactly what a lookup per key finds: keys before, between and
+// after the map's, a key that is a prefix of another, and maps empty, small and holding all.
+TEST(FindAttributes, FindsWhatALookupPerKeyFinds) {
+  static constexpr std::array<std::string_view, 5> kKeys = {"b", "del", "ins", "insx", "z"};
+  const std::vector<ValueMap> maps = {
+      ValueMap{},
+      ValueMap{{"a", 1}},
+      ValueMap{{"ins", nullptr}},
+      ValueMap{{"a", 1}, {"del", 2}, {"e", 3}, {"insx", 4}},
+      ValueMap{{"b", 1}, {"del", 2}, {"ins", 3}, {"insx", 4}, {"z", 5}},
+      ValueMap{{"d", 1}, {"in", 2}, {"zz", 3}},
+  };
+  for (const ValueMap& map : maps) {
+    const auto found = find_attributes(map, kKeys);
+    for (size_t k = 0; k < kKeys.size(); ++k) EXPECT_EQ(found[k], map.find(kKeys[k])) << kKeys[k];
+  }
 }
 
 docx::ListLevel level(double ilvl, std::string format, std::string text, std::optional<double> start = 1,

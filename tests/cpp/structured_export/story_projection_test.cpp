@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "docx_edit/story_content.hpp"
@@ -86,6 +87,33 @@ TEST(StoryProjection, ALimitCutsAndAMissingStoryIsCachedAsAbsent) {
 
   EXPECT_EQ(cache.cached(txn, nullptr, "nowhere", ProjectionView::accepted), nullptr);
   EXPECT_EQ(cache.bounded(txn, nullptr, "nowhere", ProjectionView::accepted, 16).second, ProjectionStatus::missing);
+}
+
+// A mark's own insertion or deletion is read with the paragraph, from its item, for the walk's
+// boundary rules: neither, inserted, deleted.
+TEST(StoryProjection, AMarkCarriesItsOwnInsertionOrDeletion) {
+  const std::string body =
+      paragraph("plain") +
+      R"(<w:p><w:pPr><w:rPr><w:ins w:id="7" w:author="A"/></w:rPr></w:pPr><w:r><w:t>inserted</w:t></w:r></w:p>)"
+      R"(<w:p><w:pPr><w:rPr><w:del w:id="8" w:author="A"/></w:rPr></w:pPr><w:r><w:t>deleted</w:t></w:r></w:p>)";
+  const std::string bytes = seeding::testing::package_bytes(body, {}, {});
+  const source::PackagePartIndex index = seeding::testing::part_index_of(bytes);
+  auto seeded = seeding::seed_document(seeding::testing::open_bytes(bytes).model, &index);
+  ASSERT_TRUE(seeded.ok());
+  edit::EditingDoc doc;
+  ASSERT_TRUE(session::open_editing_session(doc, std::move(seeded.value())).ok());
+  const crdt::ReadTxn txn = doc.doc().read();
+  for (const ProjectionView view : {ProjectionView::accepted, ProjectionView::original}) {
+    const auto projection = story_projection(doc, txn, nullptr, "body", view);
+    ASSERT_TRUE(projection);
+    ASSERT_EQ(projection->paragraphs.size(), 3u);
+    const std::vector<std::pair<bool, bool>> expected = {{false, false}, {true, false}, {false, true}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const ParagraphProjection& p = projection->paragraphs[i];
+      EXPECT_EQ(std::pair(p.mark_inserted, p.mark_deleted), expected[i]) << i;
+      EXPECT_EQ(p.mark_tracked, expected[i].first || expected[i].second) << i;
+    }
+  }
 }
 
 ExportOptions comments_only() {

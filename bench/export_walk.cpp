@@ -1,0 +1,66 @@
+// The structured export's walk and assembly alone, and the Markdown rendering of what it
+// assembles, for each package named on the command line: the document is seeded and its
+// session opened once, outside the timing; each round then assembles every story afresh, as an
+// export does (a new projection cache, and a second pass when the first ends truncated), and
+// renders the result. Prints per package: the top-level blocks exported, assembly and rendering
+// milliseconds (best of seven rounds).
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+
+#include "best_time.hpp"
+#include "docx_read/package_opener.hpp"
+#include "docx_source/part_index.hpp"
+#include "export_session/export_session.hpp"
+#include "markdown/markdown_render.hpp"
+#include "opc/zip_container.hpp"
+#include "raised_limits.hpp"
+#include "seeding/document_seeding.hpp"
+#include "structured_export/structured_export.hpp"
+
+using namespace qmd;
+
+int main(int argc, char** argv) {
+  const opc::ParseLimits limits = raised_limits();
+  std::printf("blocks assemble_ms markdown_ms\n");
+  for (int a = 1; a < argc; ++a) {
+    std::ifstream in(argv[a], std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto opened = docx::open_package(bytes, docx::OpenRequest{}, limits);
+    auto entries = opc::read_zip_container(bytes);
+    if (!opened.ok() || !entries.ok()) {
+      std::fprintf(stderr, "%s does not open\n", argv[a]);
+      return 1;
+    }
+    structured_export::ExportRequest request;
+    using structured::StoryCategory;
+    request.stories = std::vector<StoryCategory>{StoryCategory::body,     StoryCategory::headers,
+                                                 StoryCategory::footers,  StoryCategory::footnotes,
+                                                 StoryCategory::endnotes, StoryCategory::comments};
+    request.max_bytes = 67108864;
+    auto checked = structured_export::check_export_request(request);
+    const source::PackagePartIndex index = source::package_part_index(source::list_package_parts(entries.value()));
+    auto seeded = seeding::seed_document(opened.value().model, &index);
+    edit::EditingDoc doc;
+    if (!checked.ok() || !seeded.ok() || !session::open_editing_session(doc, std::move(seeded.value())).ok()) return 1;
+    const structured_export::ExportOptions options = std::move(checked).value();
+
+    const auto assemble = [&] {
+      structured_export::ProjectionCache projections(doc);
+      auto result = structured_export::assemble_export(doc, options, false, projections);
+      if (result.truncated) result = structured_export::assemble_export(doc, options, true, projections);
+      return result;
+    };
+    const double assembled = best_seconds(7, [&] { assemble(); });
+    const structured::DocxStructuredContent content = assemble();
+    size_t blocks = 0;
+    for (const auto& story : content.stories) blocks += story.blocks.size();
+    const double rendered = best_seconds(7, [&] {
+      if (!markdown::render_structured_markdown(content, markdown::kMaxMaxBytes).ok()) std::exit(1);
+    });
+    std::printf("%zu %.1f %.1f\n", blocks, assembled * 1e3, rendered * 1e3);
+  }
+  return 0;
+}
