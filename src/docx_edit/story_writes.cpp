@@ -137,7 +137,7 @@ class StoryWriter {
                                        std::vector<std::pair<std::string, crdt::Value>>& payload, uint32_t index) {
     if (!map.insert(txn_, "_kind", crdt::Value(kind)).ok()) return make_err(failure(index, story_.len(txn_)));
     for (auto& [name, value] : payload) {
-      if (!map.insert(txn_, name, std::move(value)).ok()) return make_err(failure(index, story_.len(txn_)));
+      if (!map.insert(txn_, std::move(name), std::move(value)).ok()) return make_err(failure(index, story_.len(txn_)));
     }
     return Ok{};
   }
