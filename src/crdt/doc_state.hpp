@@ -96,6 +96,7 @@ struct Slot {
 class EntryTable {
  public:
   static constexpr size_t kFlatEntries = 32;
+  static constexpr size_t kFirstCapacity = 8;
 
   const Slot* find(std::string_view key) const;
   Slot* find(std::string_view key) { return const_cast<Slot*>(std::as_const(*this).find(key)); }

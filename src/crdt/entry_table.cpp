@@ -33,6 +33,11 @@ std::pair<Slot*, std::string_view> EntryTable::emplace(std::string key, bool& in
     }
     inserted = true;
     if (flat_.size() < kFlatEntries) {
+      // Room for a whole record at once: an embed's map takes its entries one by one.
+      if (flat_.capacity() == 0) {
+        flat_.reserve(kFirstCapacity);
+        it = flat_.end();
+      }
       it = flat_.emplace(it, std::move(key), Slot{});
       return {&it->second, it->first};
     }

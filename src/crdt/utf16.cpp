@@ -49,16 +49,22 @@ char32_t next_code_point(std::string_view s, size_t& i) {
 
 }  // namespace
 
-uint64_t utf16_length(std::string_view utf8) {
-  uint64_t n = 0;
+uint64_t utf16_length(std::string_view utf8) { return measure_utf16(utf8).units; }
+
+Utf16Measure measure_utf16(std::string_view utf8) {
+  Utf16Measure m;
   for (size_t i = 0; i < utf8.size();) {
     if (static_cast<unsigned char>(utf8[i]) < 0x80) {
-      ++i, ++n;
+      ++i, ++m.units;
       continue;
     }
-    n += next_code_point(utf8, i) >= 0x10000 ? 2 : 1;
+    const size_t at = i;
+    const char32_t cp = next_code_point(utf8, i);
+    // A replacement read from its own well-formed bytes is a character like any other.
+    m.well_formed = m.well_formed && (cp != kReplacement || i - at == 3);
+    m.units += cp >= 0x10000 ? 2 : 1;
   }
-  return n;
+  return m;
 }
 
 Utf8Prefix utf8_prefix_of_units(std::string_view utf8, uint64_t units) {
