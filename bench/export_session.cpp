@@ -2,12 +2,13 @@
 // on the command line (bench/run.py passes the long generated document at 1x, 2x and 4x): the
 // seeding, the insertion lists written into a fresh editing document and nothing more, and
 // open_editing_session, which writes the same and forms the session's records. Prints per
-// package: stories, seeding, bare-write and session milliseconds (best of four rounds, each
+// package: stories, seeding, bare-write, session and drop milliseconds (best of four rounds, each
 // going first in two; every round seeds afresh, since both consume the seeding, and both drop
-// it within their time).
+// it within their time), and the dropping of the bare write's editing document.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -23,7 +24,7 @@ using namespace qmd;
 
 int main(int argc, char** argv) {
   const opc::ParseLimits limits = raised_limits();
-  std::printf("stories seed_ms write_ms session_ms\n");
+  std::printf("stories seed_ms write_ms session_ms drop_ms\n");
   for (int a = 1; a < argc; ++a) {
     std::ifstream in(argv[a], std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     const source::PackagePartIndex index = source::package_part_index(opc::read_zip_container(bytes).value());
-    double seed = 1e300, write = 1e300, session = 1e300;
+    double seed = 1e300, write = 1e300, session = 1e300, drop = 1e300;
     size_t stories = 0;
     for (int round = 0; round < 4; ++round) {
       auto start = std::chrono::steady_clock::now();
@@ -44,13 +45,16 @@ int main(int argc, char** argv) {
       stories = seeded->context.stories.size();
 
       auto bare_write = [&](seeding::SeededDocument d) {
-        edit::EditingDoc bare;
+        auto bare = std::make_unique<edit::EditingDoc>();
         const auto begin = std::chrono::steady_clock::now();
         auto built = session::build_insertions(std::move(d.context.stories));
-        if (!built.ok() || !session::write_seeded_stories(bare, std::move(built.value())).ok()) return false;
+        if (!built.ok() || !session::write_seeded_stories(*bare, std::move(built.value())).ok()) return false;
         // The session drops what it does not keep of the seeding; so does the bare write.
         { seeding::SeededDocument dropped = std::move(d); }
         write = std::min(write, seconds_since(begin));
+        const auto dropping = std::chrono::steady_clock::now();
+        bare.reset();
+        drop = std::min(drop, seconds_since(dropping));
         return true;
       };
       auto open_session = [&](seeding::SeededDocument d) {
@@ -67,7 +71,7 @@ int main(int argc, char** argv) {
                           : open_session(std::move(seeded.value())) && bare_write(std::move(again.value()));
       if (!ok) return 1;
     }
-    std::printf("%zu %.1f %.1f %.1f\n", stories, seed * 1e3, write * 1e3, session * 1e3);
+    std::printf("%zu %.1f %.1f %.1f %.1f\n", stories, seed * 1e3, write * 1e3, session * 1e3, drop * 1e3);
   }
   return 0;
 }

@@ -398,11 +398,12 @@ def run_export_session(bin_dir: Path) -> None:
     rows = long_document_rows(exe, sizes)
     print("export_session: the long document's session beside the bare writing of its seeded stories "
           "(ms; ns per paragraph in brackets)")
-    print(f"  {'paragraphs':>10}{'stories':>9}{'seeding':>16}{'bare write':>16}{'session':>16}{'session/write':>15}")
-    for n, (stories, s, w, o) in zip(sizes, rows):
-        s, w, o = float(s), float(w), float(o)
+    print(f"  {'paragraphs':>10}{'stories':>9}{'seeding':>16}{'bare write':>16}{'session':>16}{'drop':>16}"
+          f"{'session/write':>15}")
+    for n, (stories, s, w, o, d) in zip(sizes, rows):
+        s, w, o, d = float(s), float(w), float(o), float(d)
         print(f"  {n:>10}{int(stories):>9}{per_paragraph(s, n):>16}{per_paragraph(w, n):>16}"
-              f"{per_paragraph(o, n):>16}{o / w:>14.2f}x")
+              f"{per_paragraph(o, n):>16}{per_paragraph(d, n):>16}{o / w:>14.2f}x")
 
 
 def run_structured_export(bin_dir: Path) -> None:

@@ -21,7 +21,12 @@ uint32_t DocState::new_nested(TypeKind kind, uint32_t parent, uint64_t item_cloc
   node.item_clock = item_clock;
   node.name = std::move(name);
   if (kind == TypeKind::text) node.text = std::make_unique<TextStore>();
-  nested_by_clock.emplace(item_clock, index);
+  if (nested_by_clock.empty() || nested_by_clock.back().first < item_clock) {
+    nested_by_clock.emplace_back(item_clock, index);
+  } else {
+    auto at = std::lower_bound(nested_by_clock.begin(), nested_by_clock.end(), std::pair{item_clock, index});
+    nested_by_clock.insert(at, {item_clock, index});
+  }
   return index;
 }
 
@@ -33,9 +38,9 @@ void DocState::delete_type(uint32_t type) {
     pending.pop_back();
     if (node.deleted) continue;
     node.deleted = true;
-    for (const auto& [key, slot] : node.entries) {
+    node.entries.for_each([&](const std::string&, const Slot& slot) {
       if (slot.nested != kNone) pending.push_back(slot.nested);
-    }
+    });
     node.entries.clear();
     if (node.text) {
       for (const Piece& p : node.text->pieces) {
@@ -70,6 +75,13 @@ std::optional<uint32_t> DocState::text_of_clock(uint64_t clock) const {
   --it;
   if (clock - it->clock >= it->len) return std::nullopt;
   return it->text;
+}
+
+std::optional<uint32_t> DocState::nested_of_clock(uint64_t clock) const {
+  auto it = std::lower_bound(nested_by_clock.begin(), nested_by_clock.end(), clock,
+                             [](const std::pair<uint64_t, uint32_t>& e, uint64_t c) { return e.first < c; });
+  if (it == nested_by_clock.end() || it->first != clock) return std::nullopt;
+  return it->second;
 }
 
 void DocState::note_change(uint32_t type) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "crdt/doc.hpp"
@@ -87,6 +88,40 @@ struct Slot {
   uint32_t nested = kNone;  // a nested type instead of the value
 };
 
+// A map type's live entries in key order. Almost every map is a small record written in key
+// order, so entries live in one sorted vector: one allocation per map rather than one per
+// entry, and nothing to walk when the document is dropped. A map that grows past
+// kFlatEntries moves to a tree for good, so keys arriving in any order never cost a shift of
+// a long vector each.
+class EntryTable {
+ public:
+  static constexpr size_t kFlatEntries = 32;
+  static constexpr size_t kFirstCapacity = 8;
+
+  const Slot* find(std::string_view key) const;
+  Slot* find(std::string_view key) { return const_cast<Slot*>(std::as_const(*this).find(key)); }
+  // The slot under `key`, a new empty one when the key held none; the key as stored.
+  std::pair<Slot*, std::string_view> emplace(std::string key, bool& inserted);
+  // Nothing when the key holds nothing.
+  bool erase(std::string_view key);
+  size_t size() const { return tree_ ? tree_->size() : flat_.size(); }
+  void clear();
+
+  // Calls `f(key, slot)` for each entry in key order.
+  template <class F>
+  void for_each(F&& f) const {
+    if (tree_) {
+      for (const auto& [key, slot] : *tree_) f(key, slot);
+    } else {
+      for (const auto& [key, slot] : flat_) f(key, slot);
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, Slot>> flat_;
+  std::unique_ptr<std::map<std::string, Slot, std::less<>>> tree_;
+};
+
 struct TypeNode {
   TypeKind kind = TypeKind::map;
   bool deleted = false;
@@ -94,7 +129,7 @@ struct TypeNode {
   uint32_t parent = kNone;
   uint64_t item_clock = 0;  // nested: the clock of the item that holds it
   std::string name;         // a root's name; the key of a type nested in a map
-  std::map<std::string, Slot, std::less<>> entries;
+  EntryTable entries;
   std::unique_ptr<TextStore> text;
   // Record of the open write transaction.
   bool changed = false;
@@ -127,7 +162,9 @@ struct DocState {
   uint64_t next_clock = 0;
   std::deque<TypeNode> types;  // a deque: references stay valid while types are added
   std::map<std::string, uint32_t, std::less<>> roots;
-  std::unordered_map<uint64_t, uint32_t> nested_by_clock;
+  // (item clock, type) of every nested type, sorted by clock: a nested type is made right
+  // after its item takes its clock, and clocks only grow.
+  std::vector<std::pair<uint64_t, uint32_t>> nested_by_clock;
   std::vector<UnitRange> unit_ranges;  // sorted by clock: clocks only grow
   AttributeTable attributes;
 
@@ -146,6 +183,7 @@ struct DocState {
   uint64_t take_clocks(uint64_t n);
   void note_units(uint64_t clock, uint64_t n, uint32_t text);
   std::optional<uint32_t> text_of_clock(uint64_t clock) const;
+  std::optional<uint32_t> nested_of_clock(uint64_t clock) const;
   void note_change(uint32_t type);
   void note_key(uint32_t type, std::string_view key);
   bool subscribed(uint64_t token) const;

@@ -24,17 +24,16 @@ namespace {
 
 // Puts a new item under `key` and returns its slot; what the key held before is deleted.
 Slot& put_item(DocState& d, uint32_t map, TypeNode& node, std::string key) {
-  auto it = node.entries.find(key);
-  if (it == node.entries.end()) {
-    it = node.entries.emplace(std::move(key), Slot{}).first;
-  } else {
+  bool inserted = false;
+  auto [slot, stored_key] = node.entries.emplace(std::move(key), inserted);
+  if (!inserted) {
     ++d.deleted_in_txn;
-    if (it->second.nested != kNone) d.delete_type(it->second.nested);
-    it->second = Slot{};
+    if (slot->nested != kNone) d.delete_type(slot->nested);
+    *slot = Slot{};
   }
-  it->second.clock = d.take_clocks(1);
-  d.note_key(map, it->first);
-  return it->second;
+  slot->clock = d.take_clocks(1);
+  d.note_key(map, stored_key);
+  return *slot;
 }
 
 }  // namespace
@@ -59,9 +58,9 @@ uint32_t Map::len(const Txn& txn) const {
 std::optional<Entry> Map::get(const Txn& txn, std::string_view key) const {
   const TypeNode* n = detail::live_node(txn, ref_);
   if (n == nullptr) return std::nullopt;
-  auto it = n->entries.find(key);
-  if (it == n->entries.end()) return std::nullopt;
-  return make_entry(*detail::state_of(txn), it->second);
+  const Slot* slot = n->entries.find(key);
+  if (slot == nullptr) return std::nullopt;
+  return make_entry(*detail::state_of(txn), *slot);
 }
 
 std::vector<std::pair<std::string, Entry>> Map::entries(const Txn& txn) const {
@@ -69,7 +68,8 @@ std::vector<std::pair<std::string, Entry>> Map::entries(const Txn& txn) const {
   const TypeNode* n = detail::live_node(txn, ref_);
   if (n == nullptr) return out;
   out.reserve(n->entries.size());
-  for (const auto& [key, slot] : n->entries) out.emplace_back(key, make_entry(*detail::state_of(txn), slot));
+  n->entries.for_each(
+      [&](const std::string& key, const Slot& slot) { out.emplace_back(key, make_entry(*detail::state_of(txn), slot)); });
   return out;
 }
 
@@ -102,13 +102,13 @@ Result<Map, CrdtError> Map::insert_map(WriteTxn& txn, std::string key) {
 
 Status<CrdtError> Map::remove(WriteTxn& txn, std::string_view key) {
   QMD_TRY_ASSIGN(TypeNode * n, detail::writable_node(txn, ref_));
-  auto it = n->entries.find(key);
-  if (it == n->entries.end()) return Ok{};
+  const Slot* slot = n->entries.find(key);
+  if (slot == nullptr) return Ok{};
   DocState& d = *detail::state_of(txn);
   ++d.deleted_in_txn;
-  if (it->second.nested != kNone) d.delete_type(it->second.nested);
+  if (slot->nested != kNone) d.delete_type(slot->nested);
   d.note_key(ref_.index, key);
-  n->entries.erase(it);
+  n->entries.erase(key);
   return Ok{};
 }
 

@@ -79,11 +79,11 @@ std::optional<AbsolutePosition> Txn::resolve(const RelativePosition& position) c
   detail::DocState* d = detail::state_of(*this);
   if (d == nullptr || position.id.client != d->client) return std::nullopt;
   if (position.scope == RelativePosition::Scope::text) {
-    auto it = d->nested_by_clock.find(position.id.clock);
-    if (it == d->nested_by_clock.end()) return std::nullopt;
-    const detail::TypeNode& node = d->types[it->second];
+    const auto nested = d->nested_of_clock(position.id.clock);
+    if (!nested) return std::nullopt;
+    const detail::TypeNode& node = d->types[*nested];
     if (node.deleted || node.kind != detail::TypeKind::text) return std::nullopt;
-    return AbsolutePosition{Text({d->serial, it->second}), position.assoc == Assoc::after ? node.text->live_len : 0};
+    return AbsolutePosition{Text({d->serial, *nested}), position.assoc == Assoc::after ? node.text->live_len : 0};
   }
   const auto text = d->text_of_clock(position.id.clock);
   if (!text || d->types[*text].deleted) return std::nullopt;

@@ -272,6 +272,15 @@ Result<std::vector<Map>, CrdtError> Text::apply_delta(WriteTxn& txn, std::span<c
   return maps;
 }
 
+Status<CrdtError> Text::record_formatting_items(WriteTxn& txn, uint32_t items) {
+  QMD_TRY(detail::writable_node(txn, ref_));
+  if (items == 0) return Ok{};
+  DocState& d = *detail::state_of(txn);
+  d.take_clocks(items);
+  d.note_change(ref_.index);
+  return Ok{};
+}
+
 std::vector<Chunk> Text::chunks(const Txn& txn) const { return chunks(txn, 0, UINT32_MAX); }
 
 std::vector<Chunk> Text::chunks(const Txn& txn, uint32_t from, uint32_t to) const {

@@ -154,6 +154,10 @@ class Text : public SharedType {
   // Applies the steps in order, checked whole before anything is written. Returns the
   // maps that the delta embedded, in order.
   Result<std::vector<Map>, CrdtError> apply_delta(WriteTxn& txn, std::span<const DeltaOp> delta);
+  // Numbers `items` formatting items that change no unit. A writer that folds formatting passes
+  // into the insertion they would have followed calls it where the passes would have run, so
+  // that every item made afterwards is numbered as it would have been.
+  Status<CrdtError> record_formatting_items(WriteTxn& txn, uint32_t items);
 
   // Runs of adjacent characters with the same attributes, and embeds, in order.
   std::vector<Chunk> chunks(const Txn& txn) const;

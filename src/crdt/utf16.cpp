@@ -1,5 +1,7 @@
 #include "crdt/utf16.hpp"
 
+#include <cstring>
+
 #include "base/utf8.hpp"
 
 namespace qmd::crdt {
@@ -47,18 +49,38 @@ char32_t next_code_point(std::string_view s, size_t& i) {
   return cp;
 }
 
+// The ASCII bytes from `i` on, counted eight at a time where the text allows.
+size_t ascii_run(std::string_view s, size_t i) {
+  size_t n = 0;
+  while (i + n + 8 <= s.size()) {
+    uint64_t word;
+    std::memcpy(&word, s.data() + i + n, 8);
+    if ((word & 0x8080808080808080ull) != 0) break;
+    n += 8;
+  }
+  while (i + n < s.size() && static_cast<unsigned char>(s[i + n]) < 0x80) ++n;
+  return n;
+}
+
 }  // namespace
 
-uint64_t utf16_length(std::string_view utf8) {
-  uint64_t n = 0;
+uint64_t utf16_length(std::string_view utf8) { return measure_utf16(utf8).units; }
+
+Utf16Measure measure_utf16(std::string_view utf8) {
+  Utf16Measure m;
   for (size_t i = 0; i < utf8.size();) {
-    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
-      ++i, ++n;
+    const size_t ascii = ascii_run(utf8, i);
+    if (ascii > 0) {
+      i += ascii, m.units += ascii;
       continue;
     }
-    n += next_code_point(utf8, i) >= 0x10000 ? 2 : 1;
+    const size_t at = i;
+    const char32_t cp = next_code_point(utf8, i);
+    // A replacement read from its own well-formed bytes is a character like any other.
+    m.well_formed = m.well_formed && (cp != kReplacement || i - at == 3);
+    m.units += cp >= 0x10000 ? 2 : 1;
   }
-  return n;
+  return m;
 }
 
 Utf8Prefix utf8_prefix_of_units(std::string_view utf8, uint64_t units) {
@@ -71,15 +93,25 @@ Utf8Prefix utf8_prefix_of_units(std::string_view utf8, uint64_t units) {
 
 uint64_t append_utf16(std::vector<char16_t>& out, std::string_view utf8) {
   const size_t before = out.size();
+  // No byte gives more than one unit (a four-byte sequence gives two), so the text's length
+  // is room enough; what is left over is cut off at the end.
+  out.resize(before + utf8.size());
+  char16_t* w = out.data() + before;
   for (size_t i = 0; i < utf8.size();) {
+    if (const size_t ascii = ascii_run(utf8, i); ascii > 0) {
+      for (size_t k = 0; k < ascii; ++k) *w++ = static_cast<unsigned char>(utf8[i + k]);
+      i += ascii;
+      continue;
+    }
     const char32_t cp = next_code_point(utf8, i);
     if (cp >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+      *w++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      *w++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
     } else {
-      out.push_back(static_cast<char16_t>(cp));
+      *w++ = static_cast<char16_t>(cp);
     }
   }
+  out.resize(static_cast<size_t>(w - out.data()));
   return out.size() - before;
 }
 

@@ -16,6 +16,13 @@ inline bool is_low_surrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 // UTF-16 units of a UTF-8 text; a byte that does not begin a well-formed
 // sequence counts as one U+FFFD, as `append_utf16` writes it.
 uint64_t utf16_length(std::string_view utf8);
+// The same count, and whether every byte belongs to a well-formed sequence: only then does the
+// text decode alike alone and joined to other well-formed texts.
+struct Utf16Measure {
+  uint64_t units = 0;
+  bool well_formed = true;
+};
+Utf16Measure measure_utf16(std::string_view utf8);
 // Appends the UTF-16 form of `utf8`; returns the number of units appended.
 uint64_t append_utf16(std::vector<char16_t>& out, std::string_view utf8);
 void append_utf8(std::string& out, const char16_t* units, size_t count);

@@ -41,6 +41,8 @@ class ValueMap {
   ValueMap& operator=(ValueMap&&) noexcept;
 
   void put(std::string key, Value value);
+  // Room for `n` entries, for a map filled from a record of known size.
+  void reserve(size_t n);
   const Value* find(std::string_view key) const;
   bool erase(std::string_view key);
   size_t size() const;
@@ -113,6 +115,7 @@ inline ValueMap::ValueMap(const ValueMap&) = default;
 inline ValueMap::ValueMap(ValueMap&&) noexcept = default;
 inline ValueMap& ValueMap::operator=(const ValueMap&) = default;
 inline ValueMap& ValueMap::operator=(ValueMap&&) noexcept = default;
+inline void ValueMap::reserve(size_t n) { entries_.reserve(n); }
 inline size_t ValueMap::size() const { return entries_.size(); }
 inline bool ValueMap::empty() const { return entries_.empty(); }
 inline ValueMap::const_iterator ValueMap::begin() const { return entries_.begin(); }

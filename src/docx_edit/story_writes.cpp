@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <span>
 
 #include "crdt/utf16.hpp"
 #include "docx_edit/comment_anchors.hpp"
@@ -21,6 +22,15 @@ struct PendingEmbed {
   uint32_t index = 0;
 };
 
+// One insertion waiting in a batch: a run of text, or an embed.
+struct BatchedInsertion {
+  std::string text;
+  crdt::ValueMap attributes;
+  uint32_t index = 0;
+  uint32_t units = 0;  // the units the insertion moves the cursor by; 1 for an embed
+  bool embed = false;
+};
+
 struct FormatSpan {
   crdt::Value value;
   uint32_t index = 0;
@@ -29,10 +39,12 @@ struct FormatSpan {
 
 // The insertions that continue each other, waiting to be written as one delta.
 struct WriteBatch {
-  std::vector<crdt::DeltaOp> insertions;
+  uint32_t start = 0;  // where the first insertion goes
+  std::vector<BatchedInsertion> insertions;
   std::vector<PendingEmbed> embeds;
   std::optional<uint32_t> cursor;
-  std::map<std::string, std::vector<FormatSpan>, std::less<>> spans;
+  // Every text is well-formed UTF-8, so each decodes alike alone and joined to its neighbours.
+  bool well_formed = true;
 };
 
 class StoryWriter {
@@ -59,33 +71,8 @@ class StoryWriter {
 
   Status<DocumentEditError> flush() {
     WriteBatch batch = std::exchange(batch_, WriteBatch{});
-    if (!batch.insertions.empty()) {
-      const uint32_t length = story_.len(txn_);
-      auto inserted = story_.apply_delta(txn_, batch.insertions);
-      if (!inserted.ok()) return make_err(failure(batch_start(batch), length));
-      ++counts_->insertion_deltas;
-      // The delta hands back its embedded maps in order, the pending embeds' order.
-      const std::vector<crdt::Map>& maps = inserted.value();
-      for (size_t i = 0; i < batch.embeds.size() && i < maps.size(); ++i) {
-        QMD_TRY(fill_embed(maps[i], batch.embeds[i].kind, batch.embeds[i].payload, batch.embeds[i].index));
-      }
-    }
-    for (auto& [name, spans] : batch.spans) {
-      std::vector<crdt::DeltaOp> delta;
-      delta.reserve(2 * spans.size());
-      uint32_t p = 0;
-      for (FormatSpan& span : spans) {
-        if (span.index > p) delta.push_back(crdt::DeltaOp::retain(span.index - p));
-        crdt::ValueMap formatting;
-        formatting.put(name, std::move(span.value));
-        delta.push_back(crdt::DeltaOp::retain(span.length, std::move(formatting)));
-        p = span.index + span.length;
-      }
-      const uint32_t length = story_.len(txn_);
-      if (!story_.apply_delta(txn_, delta).ok()) return make_err(failure(p, length));
-      ++counts_->formatting_deltas;
-    }
-    return Ok{};
+    if (batch.insertions.empty()) return Ok{};
+    return batch.well_formed ? write_formatted(batch) : write_then_format(batch);
   }
 
  private:
@@ -93,38 +80,114 @@ class StoryWriter {
     return batch_.cursor ? *batch_.cursor == index : is_insertion_boundary(story_, txn_, index);
   }
 
-  void lead_in(uint32_t index) {
-    if (index > 0 && batch_.insertions.empty()) batch_.insertions.push_back(crdt::DeltaOp::retain(index));
-  }
-
   void batch_text(story_op::InsertText& op) {
-    const uint64_t n = crdt::utf16_length(op.text);
+    const crdt::Utf16Measure measure = crdt::measure_utf16(op.text);
+    const uint64_t n = measure.units;
     // Past 2^32 - 1 units the insertion fails when the batch is written; the cursor only has
     // to stay where it was meanwhile.
     batch_.cursor = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{op.index} + n, UINT32_MAX));
     if (n == 0) return;
-    lead_in(op.index);
-    for (auto& [name, value] : op.attributes) {
-      batch_.spans[name].push_back({value, op.index, static_cast<uint32_t>(std::min<uint64_t>(n, UINT32_MAX))});
-    }
-    if (!batch_.insertions.empty() && batch_.insertions.back().kind == crdt::DeltaOp::Kind::insert_text) {
-      batch_.insertions.back().text.append(op.text);
-    } else {
-      batch_.insertions.push_back(crdt::DeltaOp::insert(std::move(op.text)));
-    }
+    if (batch_.insertions.empty()) batch_.start = op.index;
+    batch_.well_formed = batch_.well_formed && measure.well_formed;
+    batch_.insertions.push_back({std::move(op.text), std::move(op.attributes), op.index,
+                                 static_cast<uint32_t>(std::min<uint64_t>(n, UINT32_MAX)), false});
   }
 
   void batch_embed(story_op::InsertEmbed& op) {
     batch_.cursor = op.index == UINT32_MAX ? UINT32_MAX : op.index + 1;
-    lead_in(op.index);
-    for (auto& [name, value] : op.attributes) batch_.spans[name].push_back({value, op.index, 1});
+    if (batch_.insertions.empty()) batch_.start = op.index;
     batch_.embeds.push_back({std::move(op.kind), std::move(op.payload), op.index});
-    batch_.insertions.push_back(crdt::DeltaOp::insert_map());
+    batch_.insertions.push_back({{}, std::move(op.attributes), op.index, 1, true});
   }
 
-  static uint32_t batch_start(const WriteBatch& batch) {
-    const crdt::DeltaOp& first = batch.insertions.front();
-    return first.kind == crdt::DeltaOp::Kind::retain ? first.length : 0;
+  static void lead_in(std::vector<crdt::DeltaOp>& delta, const WriteBatch& batch) {
+    if (batch.start > 0) delta.push_back(crdt::DeltaOp::retain(batch.start));
+  }
+
+  Status<DocumentEditError> insert_batch(WriteBatch& batch, std::span<const crdt::DeltaOp> delta) {
+    const uint32_t length = story_.len(txn_);
+    auto inserted = story_.apply_delta(txn_, delta);
+    if (!inserted.ok()) return make_err(failure(batch.start, length));
+    ++counts_->insertion_deltas;
+    // The delta hands back its embedded maps in order, the pending embeds' order.
+    const std::vector<crdt::Map>& maps = inserted.value();
+    for (size_t i = 0; i < batch.embeds.size() && i < maps.size(); ++i) {
+      QMD_TRY(fill_embed(maps[i], batch.embeds[i].kind, batch.embeds[i].payload, batch.embeds[i].index));
+    }
+    return Ok{};
+  }
+
+  // Every unit goes in with its attributes: one delta writes the whole batch. The formatting
+  // passes that write_then_format runs are only counted, and their items numbered, so the
+  // document ends exactly as it would after them.
+  Status<DocumentEditError> write_formatted(WriteBatch& batch) {
+    // Per attribute name: whether some unit sets it, which is when its pass would change a unit.
+    std::map<std::string, bool, std::less<>> names;
+    std::vector<crdt::DeltaOp> delta;
+    delta.reserve(batch.insertions.size() + 1);  // `previous` points into it
+    lead_in(delta, batch);
+    const crdt::ValueMap* previous = nullptr;
+    for (BatchedInsertion& insertion : batch.insertions) {
+      if (previous == nullptr || !crdt::identical(*previous, insertion.attributes)) {
+        for (const auto& [name, value] : insertion.attributes) {
+          auto it = names.try_emplace(name, false).first;
+          it->second = it->second || !value.is_null();
+        }
+      }
+      crdt::DeltaOp* last = delta.empty() ? nullptr : &delta.back();
+      if (!insertion.embed && last && last->kind == crdt::DeltaOp::Kind::insert_text &&
+          crdt::identical(last->attributes, insertion.attributes)) {
+        last->text.append(insertion.text);
+      } else if (insertion.embed) {
+        delta.push_back(crdt::DeltaOp::insert_map(std::move(insertion.attributes)));
+      } else {
+        delta.push_back(crdt::DeltaOp::insert(std::move(insertion.text), std::move(insertion.attributes)));
+      }
+      previous = &delta.back().attributes;
+    }
+    QMD_TRY(insert_batch(batch, delta));
+    uint32_t changing = 0;
+    for (const auto& [name, sets] : names) changing += sets ? 1 : 0;
+    counts_->formatting_deltas += static_cast<uint32_t>(names.size());
+    if (!story_.record_formatting_items(txn_, changing).ok()) return make_err(failure(batch.start, story_.len(txn_)));
+    return Ok{};
+  }
+
+  // Texts that are not all well-formed are joined before they are decoded, as they always were:
+  // the batch goes in as plain insertions, then one formatting delta per attribute name.
+  Status<DocumentEditError> write_then_format(WriteBatch& batch) {
+    std::map<std::string, std::vector<FormatSpan>, std::less<>> spans;
+    std::vector<crdt::DeltaOp> delta;
+    lead_in(delta, batch);
+    for (BatchedInsertion& insertion : batch.insertions) {
+      for (const auto& [name, value] : insertion.attributes) {
+        spans[name].push_back({value, insertion.index, insertion.units});
+      }
+      if (insertion.embed) {
+        delta.push_back(crdt::DeltaOp::insert_map());
+      } else if (!delta.empty() && delta.back().kind == crdt::DeltaOp::Kind::insert_text) {
+        delta.back().text.append(insertion.text);
+      } else {
+        delta.push_back(crdt::DeltaOp::insert(std::move(insertion.text)));
+      }
+    }
+    QMD_TRY(insert_batch(batch, delta));
+    for (auto& [name, name_spans] : spans) {
+      std::vector<crdt::DeltaOp> formatting_delta;
+      formatting_delta.reserve(2 * name_spans.size());
+      uint32_t p = 0;
+      for (FormatSpan& span : name_spans) {
+        if (span.index > p) formatting_delta.push_back(crdt::DeltaOp::retain(span.index - p));
+        crdt::ValueMap formatting;
+        formatting.put(name, std::move(span.value));
+        formatting_delta.push_back(crdt::DeltaOp::retain(span.length, std::move(formatting)));
+        p = span.index + span.length;
+      }
+      const uint32_t length = story_.len(txn_);
+      if (!story_.apply_delta(txn_, formatting_delta).ok()) return make_err(failure(p, length));
+      ++counts_->formatting_deltas;
+    }
+    return Ok{};
   }
 
   // Positions are checked against the story before each write, so the document refuses one
@@ -137,7 +200,7 @@ class StoryWriter {
                                        std::vector<std::pair<std::string, crdt::Value>>& payload, uint32_t index) {
     if (!map.insert(txn_, "_kind", crdt::Value(kind)).ok()) return make_err(failure(index, story_.len(txn_)));
     for (auto& [name, value] : payload) {
-      if (!map.insert(txn_, name, std::move(value)).ok()) return make_err(failure(index, story_.len(txn_)));
+      if (!map.insert(txn_, std::move(name), std::move(value)).ok()) return make_err(failure(index, story_.len(txn_)));
     }
     return Ok{};
   }

@@ -1,9 +1,10 @@
 // Writing stories: the raw story writer applies a story's operations inside a write
 // transaction the caller opened, and apply_story_ops writes many stories under one origin.
 //
-// Consecutive insertions are batched: they become one delta of plain insertions, the inserted
-// embeds are filled afterwards, and formatting is applied in one delta per attribute name, so a
-// story of many runs costs a handful of document operations rather than one per run.
+// Consecutive insertions are batched: they become one delta, the inserted embeds are filled
+// afterwards, and formatting costs one pass per attribute name, so a story of many runs costs a
+// handful of document operations rather than one per run. When every text of a batch is
+// well-formed UTF-8 the units go in already formatted and the passes cost only their numbering.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,7 @@ namespace qmd::edit {
 // What a write cost, in document operations: for tests and benchmarks of the batching.
 struct StoryWriteCounts {
   uint32_t insertion_deltas = 0;
-  uint32_t formatting_deltas = 0;
+  uint32_t formatting_deltas = 0;  // formatting passes, one per attribute name of a batch
   uint32_t direct_operations = 0;  // operations carried out one by one, comments included
 };
 

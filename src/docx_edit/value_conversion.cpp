@@ -135,7 +135,16 @@ Result<crdt::Value, ValueConversionError> json_to_crdt_value(json::Value v) {
   QMD_TRY_ASSIGN(crdt::Value root, scalar_to_crdt(v));
   if (!v.is_array() && !v.is_object()) return root;
   std::vector<Frame> stack;
-  stack.push_back({&v, 0, {}, {}, {}});
+  // Each container is sized once, from the value it is converted from.
+  auto open = [&stack](json::Value* source, std::string key) {
+    Frame& f = stack.emplace_back(Frame{source, 0, {}, {}, std::move(key)});
+    if (source->is_array()) {
+      f.elements.reserve(source->as_array().size());
+    } else {
+      f.members.reserve(source->as_object().size());
+    }
+  };
+  open(&v, {});
   while (true) {
     Frame& f = stack.back();
     const size_t count = f.source->is_array() ? f.source->as_array().size() : f.source->as_object().size();
@@ -157,12 +166,13 @@ Result<crdt::Value, ValueConversionError> json_to_crdt_value(json::Value v) {
     if (f.source->is_array()) {
       child = &f.source->as_array()[f.next++];
     } else {
+      // The value is ours, so its keys move rather than copy.
       auto member = f.source->as_object().begin() + static_cast<std::ptrdiff_t>(f.next++);
       child = &member->value;
-      key = member->key;
+      key = std::move(member->key);
     }
     if (child->is_array() || child->is_object()) {
-      stack.push_back({child, 0, {}, {}, std::move(key)});
+      open(child, std::move(key));
       continue;
     }
     QMD_TRY_ASSIGN(crdt::Value converted, scalar_to_crdt(*child));

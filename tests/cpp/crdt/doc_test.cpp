@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <functional>
+#include <map>
 
 #include "crdt/fixture.hpp"
 
@@ -44,6 +46,61 @@ TEST(Doc, MapsHoldLiveEntriesInKeyOrder) {
   EXPECT_EQ(id.client, kClient);
   EXPECT_EQ(root.get(txn, "n")->id(), id);
   EXPECT_NE(root.get(txn, "a")->id(), id);
+}
+
+// Small records and maps of many keys are kept differently; both must read like one sorted map,
+// whatever order the keys arrive in and however often they are replaced or removed.
+TEST(Doc, MapsOfAnySizeAndKeyOrderReadLikeASortedMap) {
+  struct Case {
+    const char* name;
+    int keys;
+    bool descending;
+  };
+  for (const Case& c : {Case{"small, ascending", 8, false}, Case{"small, descending", 8, true},
+                        Case{"at the edge", 32, true}, Case{"past the edge", 33, true},
+                        Case{"many, ascending", 500, false}, Case{"many, descending", 500, true}}) {
+    SCOPED_TRACE(c.name);
+    Doc doc("g", kClient);
+    Map root = doc.root_map("r");
+    auto txn = *doc.write("o");
+    std::map<std::string, std::string> model;
+    std::vector<Map> nested;
+    for (int i = 0; i < c.keys; ++i) {
+      const int n = c.descending ? c.keys - 1 - i : i;
+      const std::string key = "k" + std::to_string(n * 7919 % 1000);
+      if (n % 5 == 0) {
+        nested.push_back(*root.insert_map(txn, key));
+        model[key] = "map";
+      } else {
+        must(root.insert(txn, key, std::to_string(n)));
+        model[key] = std::to_string(n);
+      }
+    }
+    // Every third key replaced by a plain value, every fourth removed: nested maps go with them.
+    int index = 0;
+    for (auto it = model.begin(); it != model.end(); ++index) {
+      if (index % 4 == 0) {
+        must(root.remove(txn, it->first));
+        it = model.erase(it);
+        continue;
+      }
+      if (index % 3 == 0) {
+        must(root.insert(txn, it->first, "again"));
+        it->second = "again";
+      }
+      ++it;
+    }
+    std::vector<std::pair<std::string, std::string>> read;
+    for (const auto& [key, entry] : root.entries(txn)) {
+      read.emplace_back(key, entry.map() ? "map" : entry.value()->as_string());
+      EXPECT_EQ(root.get(txn, key)->id(), entry.id());
+    }
+    EXPECT_EQ(read, (std::vector<std::pair<std::string, std::string>>(model.begin(), model.end())));
+    EXPECT_EQ(root.len(txn), model.size());
+    EXPECT_FALSE(root.get(txn, "k1000"));
+    const auto live = std::count_if(nested.begin(), nested.end(), [&](const Map& m) { return !m.deleted(txn); });
+    EXPECT_EQ(live, std::count_if(read.begin(), read.end(), [](const auto& e) { return e.second == "map"; }));
+  }
 }
 
 TEST(Doc, UpdateObserversHearEveryCommitAndWhetherItChanged) {

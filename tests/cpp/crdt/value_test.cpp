@@ -55,23 +55,32 @@ TEST(Utf16, CountsAndConvertsUnits) {
     std::string utf8;
     std::u16string units;
     std::string back;  // read back as UTF-8
+    bool well_formed;
   };
   const Case cases[] = {
-      {"a\xC3\xA9\xE2\x82\xAC", u"a\u00E9\u20AC", "a\xC3\xA9\xE2\x82\xAC"},
-      {"\xF0\x9F\x98\x80", u"\U0001F600", "\xF0\x9F\x98\x80"},
+      {"a\xC3\xA9\xE2\x82\xAC", u"a\u00E9\u20AC", "a\xC3\xA9\xE2\x82\xAC", true},
+      {"\xF0\x9F\x98\x80", u"\U0001F600", "\xF0\x9F\x98\x80", true},
+      // Long ASCII runs on either side of a character, and a replacement written out in full.
+      {"0123456789abcdef\xC3\xA9xyz0123456789", u"0123456789abcdef\u00E9xyz0123456789",
+       "0123456789abcdef\xC3\xA9xyz0123456789", true},
+      {"\xEF\xBF\xBD", u"\uFFFD", "\xEF\xBF\xBD", true},
       // Bytes that begin no well-formed sequence become U+FFFD each.
-      {"\xFF", u"\uFFFD", "\xEF\xBF\xBD"},
-      {"\xC0\xAF", u"\uFFFD\uFFFD", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"\xF0\x9F\x98", u"\uFFFD\uFFFD\uFFFD", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xFF", u"\uFFFD", "\xEF\xBF\xBD", false},
+      {"abcdefghij\xFF", u"abcdefghij\uFFFD", "abcdefghij\xEF\xBF\xBD", false},
+      {"\xC0\xAF", u"\uFFFD\uFFFD", "\xEF\xBF\xBD\xEF\xBF\xBD", false},
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", false},
+      {"\xF0\x9F\x98", u"\uFFFD\uFFFD\uFFFD", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", false},
   };
   for (const Case& c : cases) {
-    std::vector<char16_t> out;
+    // Appending keeps what the vector held.
+    std::vector<char16_t> out{u'>'};
     EXPECT_EQ(append_utf16(out, c.utf8), c.units.size()) << c.back;
     EXPECT_EQ(utf16_length(c.utf8), c.units.size()) << c.back;
-    EXPECT_EQ(std::u16string(out.begin(), out.end()), c.units) << c.back;
+    EXPECT_EQ(measure_utf16(c.utf8).units, c.units.size()) << c.back;
+    EXPECT_EQ(measure_utf16(c.utf8).well_formed, c.well_formed) << c.back;
+    EXPECT_EQ(std::u16string(out.begin(), out.end()), u">" + c.units) << c.back;
     std::string back;
-    append_utf8(back, out.data(), out.size());
+    append_utf8(back, out.data() + 1, out.size() - 1);
     EXPECT_EQ(back, c.back);
   }
   // A lone half of a pair reads as U+FFFD, whichever half.

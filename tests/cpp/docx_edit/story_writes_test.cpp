@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <set>
 
@@ -226,6 +227,139 @@ TEST(StoryWrites, BatchingChangesNothingButTheCost) {
     }
   }
   EXPECT_GT(single_batches, 30);  // the cost check saw enough whole batches
+}
+
+// Where every unit, embed, embed entry and the next item made stand in the document's numbering.
+std::string numbering(EditingDoc& doc) {
+  std::string s;
+  {
+    const crdt::ReadTxn txn = doc.doc().read();
+    const crdt::Text story = story_text(txn, "body").value();
+    for (uint32_t i = 0; i < story.len(txn); ++i) {
+      s += std::to_string(story.relative_position(txn, i, crdt::Assoc::after)->id.clock) + " ";
+    }
+    for (const crdt::Chunk& chunk : story.chunks(txn)) {
+      if (!chunk.embed) continue;
+      s += "[" + std::to_string(std::get<crdt::ItemId>(chunk.embed->identity(txn)).clock);
+      for (const auto& [key, entry] : chunk.embed->entries(txn)) s += " " + key + ":" + std::to_string(entry.id().clock);
+      s += "] ";
+    }
+  }
+  auto txn = doc.doc().write("probe");
+  std::optional<crdt::Map> session = txn.value().root_map(kSessionRoot);
+  EXPECT_TRUE(session->insert(txn.value(), "probe", 1).ok());
+  return s + "next " + std::to_string(session->get(txn.value(), "probe")->id().clock);
+}
+
+// The batch the way it reads most plainly: its units inserted bare, its embeds filled, then one
+// formatting delta per attribute name over the units that carry it.
+void write_in_passes(EditingDoc& doc, const std::vector<StoryOp>& ops) {
+  auto txn = doc.doc().write(doc.local_origin());
+  crdt::Text story = story_text(txn.value(), "body").value();
+  std::vector<crdt::DeltaOp> insertions;
+  std::map<std::string, std::vector<std::pair<uint32_t, Value>>> units_by_name;
+  uint32_t at = 0;
+  for (const StoryOp& op : ops) {
+    const auto* text = std::get_if<story_op::InsertText>(&op);
+    const auto* embed = std::get_if<story_op::InsertEmbed>(&op);
+    const uint32_t n = text ? static_cast<uint32_t>(crdt::utf16_length(text->text)) : 1;
+    if (n == 0) continue;
+    for (const auto& [name, value] : text ? text->attributes : embed->attributes) {
+      for (uint32_t u = 0; u < n; ++u) units_by_name[name].emplace_back(at + u, value);
+    }
+    if (embed) {
+      insertions.push_back(crdt::DeltaOp::insert_map());
+    } else if (!insertions.empty() && insertions.back().kind == crdt::DeltaOp::Kind::insert_text) {
+      insertions.back().text += text->text;
+    } else {
+      insertions.push_back(crdt::DeltaOp::insert(text->text));
+    }
+    at += n;
+  }
+  std::vector<crdt::Map> maps = story.apply_delta(txn.value(), insertions).value();
+  size_t next_map = 0;
+  for (const StoryOp& op : ops) {
+    if (const auto* embed = std::get_if<story_op::InsertEmbed>(&op)) {
+      crdt::Map& map = maps[next_map++];
+      ASSERT_TRUE(map.insert(txn.value(), "_kind", Value(embed->kind)).ok());
+      for (const auto& [k, v] : embed->payload) ASSERT_TRUE(map.insert(txn.value(), k, v).ok());
+    }
+  }
+  for (const auto& [name, units] : units_by_name) {
+    std::vector<crdt::DeltaOp> delta;
+    uint32_t p = 0;
+    for (const auto& [unit, value] : units) {
+      if (unit > p) delta.push_back(crdt::DeltaOp::retain(unit - p));
+      crdt::ValueMap formatting;
+      formatting.put(name, value);
+      delta.push_back(crdt::DeltaOp::retain(1, std::move(formatting)));
+      p = unit + 1;
+    }
+    ASSERT_TRUE(story.apply_delta(txn.value(), delta).ok());
+  }
+}
+
+TEST(StoryWrites, ABatchNumbersItsItemsAsSeparateFormattingPassesWould) {
+  std::mt19937 rng(1215);
+  auto pick = [&](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
+  const char* texts[] = {"a", "bc", "\xF0\x9F\x98\x80", "", "d\xC3\xA9", "\xEF\xBF\xBD"};
+  const char* names[] = {"bold", "ins", "italic", "textColor"};
+  const Value values[] = {Value(true), Value(nullptr), Value("x"), Value(2.0)};
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<StoryOp> ops;
+    uint32_t at = 0;
+    const int count = 1 + static_cast<int>(pick(12));
+    for (int i = 0; i < count; ++i) {
+      ValueMap attributes;
+      for (const char* name : names) {
+        if (pick(3) == 0) attributes.put(name, values[pick(4)]);
+      }
+      if (pick(4) == 0) {
+        ops.push_back(story_op::InsertEmbed{pick(2) ? "pilcrow" : "image", {{"n", Value(double(i))}}, attributes, at});
+        at += 1;
+      } else {
+        const std::string text = texts[pick(6)];
+        ops.push_back(story_op::InsertText{text, attributes, at});
+        at += static_cast<uint32_t>(crdt::utf16_length(text));
+      }
+    }
+    auto batched = doc_with({"body"});
+    auto in_passes = doc_with({"body"});
+    must(write(*batched, "body", ops));
+    write_in_passes(*in_passes, ops);
+    ASSERT_EQ(spelled_story(*batched, "body"), spelled_story(*in_passes, "body"));
+    ASSERT_EQ(numbering(*batched), numbering(*in_passes));
+  }
+}
+
+// Bytes that are not well-formed UTF-8 are decoded after the batch's texts are joined, however
+// their runs are formatted.
+TEST(StoryWrites, TextsThatAreNotWellFormedAreJoinedBeforeTheyAreDecoded) {
+  struct Case {
+    const char* name;
+    std::vector<StoryOp> ops;
+    std::string story;
+    std::string result;
+  };
+  Case cases[] = {
+      // The runs' formatting counts the units each run holds alone: here it reaches past the story.
+      {"a character cut across two runs of one format",
+       {story_op::InsertText{"a\xE2\x82", {{"bold", true}}, 0}, story_op::InsertText{"\xAC", {{"bold", true}}, 3}},
+       "\"a\xE2\x82\xAC\"" + std::string(kPilcrow), "index 4 is outside the story length 3"},
+      {"a character cut across two formats",
+       {story_op::InsertText{"a\xE2\x82", {{"bold", true}}, 0}, story_op::InsertText{"\xAC", {{"italic", true}}, 3}},
+       "\"a\xE2\x82\xAC\"{bold=true}" + std::string(kPilcrow) + "{bold=true}", "index 4 is outside the story length 3"},
+      {"a stray byte between formats",
+       {story_op::InsertText{"a\xFF", {{"bold", true}}, 0}, story_op::InsertText{"b", {{"italic", true}}, 2}},
+       "\"a\xEF\xBF\xBD\"{bold=true}\"b\"{italic=true}" + std::string(kPilcrow), "ok"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto doc = doc_with({"body"});
+    EXPECT_EQ(failure(write(*doc, "body", std::move(c.ops))), c.result);
+    EXPECT_EQ(spelled_story(*doc, "body"), c.story);
+  }
 }
 
 }  // namespace
