@@ -1,6 +1,7 @@
 #include "json/value.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -61,22 +62,30 @@ void Object::append_sorted(std::string key, Value value) {
 Object Object::from_members(std::vector<ObjectMember> members) { return from_member_buffer(members); }
 
 Object Object::from_member_buffer(std::vector<ObjectMember>& buffer) {
-  const auto less = [](const ObjectMember& a, const ObjectMember& b) { return key_less(a.key, b.key); };
-  // A merge sort's buffer costs more than the sort itself for the few members most objects hold.
-  if (buffer.size() <= kInsertionSortLimit) {
-    for (auto it = buffer.begin(); it != buffer.end(); ++it)
-      std::rotate(std::upper_bound(buffer.begin(), it, *it, less), it, std::next(it));
-  } else {
-    std::stable_sort(buffer.begin(), buffer.end(), less);
-  }
   Object o;
   o.members_.reserve(buffer.size());
-  for (auto& m : buffer) {
+  const auto take = [&o](ObjectMember& m) {
     if (!o.members_.empty() && o.members_.back().key == m.key) {
       o.members_.back().value = std::move(m.value);
     } else {
       o.members_.push_back(std::move(m));
     }
+  };
+  if (buffer.size() <= kInsertionSortLimit) {
+    // The few members most objects hold are sorted by position, stably, so that each member
+    // moves once, into its place, rather than through every rotation of an insertion sort; a
+    // merge sort's buffer would cost more than either.
+    std::array<uint8_t, kInsertionSortLimit> order;
+    for (size_t i = 0; i < buffer.size(); ++i) {
+      size_t j = i;
+      for (; j > 0 && key_less(buffer[i].key, buffer[order[j - 1]].key); --j) order[j] = order[j - 1];
+      order[j] = static_cast<uint8_t>(i);
+    }
+    for (size_t i = 0; i < buffer.size(); ++i) take(buffer[order[i]]);
+  } else {
+    std::stable_sort(buffer.begin(), buffer.end(),
+                     [](const ObjectMember& a, const ObjectMember& b) { return key_less(a.key, b.key); });
+    for (ObjectMember& m : buffer) take(m);
   }
   buffer.clear();
   return o;
