@@ -199,13 +199,16 @@ class GatherBuffer {
   }
   ~GatherBuffer() {
     members_->clear();
-    --depth_;
+    // A deeply nested value leaves no buffer per level behind once it is written.
+    if (--depth_ == 0 && levels_.size() > kKeptLevels) levels_.resize(kKeptLevels);
   }
   GatherBuffer(const GatherBuffer&) = delete;
   GatherBuffer& operator=(const GatherBuffer&) = delete;
   std::vector<ObjectMember>& members() { return *members_; }
 
  private:
+  // Enough for the nesting of ordinary documents, which keep their buffers between values.
+  static constexpr size_t kKeptLevels = 32;
   // A deque, so that the buffers of the levels still gathering stay where they are when a
   // deeper level is added.
   static thread_local std::deque<std::vector<ObjectMember>> levels_;
