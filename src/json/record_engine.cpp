@@ -2,6 +2,7 @@
 #include "json/record_engine.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <utility>
 
@@ -187,13 +188,42 @@ void gather_record_fields(std::vector<ObjectMember>& out, const RecordTable& r, 
   }
 }
 
+// The buffer a record's members are gathered in, one per level of nesting and kept between
+// records: a record declares many more fields than most of its values set, and a fresh buffer
+// sized for all of them cost an allocation of the whole field list per record written.
+class GatherBuffer {
+ public:
+  GatherBuffer() {
+    if (depth_ == levels_.size()) levels_.emplace_back();
+    members_ = &levels_[depth_++];
+  }
+  ~GatherBuffer() {
+    members_->clear();
+    // A deeply nested value leaves no buffer per level behind once it is written.
+    if (--depth_ == 0 && levels_.size() > kKeptLevels) levels_.resize(kKeptLevels);
+  }
+  GatherBuffer(const GatherBuffer&) = delete;
+  GatherBuffer& operator=(const GatherBuffer&) = delete;
+  std::vector<ObjectMember>& members() { return *members_; }
+
+ private:
+  // Enough for the nesting of ordinary documents, which keep their buffers between values.
+  static constexpr size_t kKeptLevels = 32;
+  // A deque, so that the buffers of the levels still gathering stay where they are when a
+  // deeper level is added.
+  static thread_local std::deque<std::vector<ObjectMember>> levels_;
+  static thread_local size_t depth_;
+  std::vector<ObjectMember>* members_;
+};
+thread_local std::deque<std::vector<ObjectMember>> GatherBuffer::levels_;
+thread_local size_t GatherBuffer::depth_ = 0;
+
 // A later member of the same key replaces an earlier one, as putting them in turn would.
 Value record_to_value(const RecordTable& r, const void* v, const ObjectMember* tag = nullptr) {
-  std::vector<ObjectMember> members;
-  members.reserve(r.fields.size() + (tag != nullptr ? 1 : 0));
-  gather_record_fields(members, r, v);
-  if (tag != nullptr) members.push_back(*tag);
-  return Value(Object::from_members(std::move(members)));
+  GatherBuffer buffer;
+  gather_record_fields(buffer.members(), r, v);
+  if (tag != nullptr) buffer.members().push_back(*tag);
+  return Value(Object::from_member_buffer(buffer.members()));
 }
 
 Value union_to_value(const UnionTable& u, const void* v) {

@@ -1,6 +1,7 @@
 #include "json/value.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -29,7 +30,6 @@ double Value::to_double() const {
 }
 
 namespace {
-constexpr size_t kLinearFindLimit = 32;
 constexpr size_t kInsertionSortLimit = 16;
 
 auto lower_bound_key(std::vector<ObjectMember>& members, std::string_view key) {
@@ -59,42 +59,39 @@ void Object::append_sorted(std::string key, Value value) {
   members_.push_back(ObjectMember{std::move(key), std::move(value)});
 }
 
-Object Object::from_members(std::vector<ObjectMember> members) {
-  const auto less = [](const ObjectMember& a, const ObjectMember& b) { return key_less(a.key, b.key); };
-  // A merge sort's buffer costs more than the sort itself for the few members most objects hold.
-  if (members.size() <= kInsertionSortLimit) {
-    for (auto it = members.begin(); it != members.end(); ++it)
-      std::rotate(std::upper_bound(members.begin(), it, *it, less), it, std::next(it));
-  } else {
-    std::stable_sort(members.begin(), members.end(), less);
-  }
+Object Object::from_members(std::vector<ObjectMember> members) { return from_member_buffer(members); }
+
+Object Object::from_member_buffer(std::vector<ObjectMember>& buffer) {
   Object o;
-  o.members_.reserve(members.size());
-  for (auto& m : members) {
+  o.members_.reserve(buffer.size());
+  const auto take = [&o](ObjectMember& m) {
     if (!o.members_.empty() && o.members_.back().key == m.key) {
       o.members_.back().value = std::move(m.value);
     } else {
       o.members_.push_back(std::move(m));
     }
+  };
+  if (buffer.size() <= kInsertionSortLimit) {
+    // The few members most objects hold are sorted by position, stably, so that each member
+    // moves once, into its place, rather than through every rotation of an insertion sort; a
+    // merge sort's buffer would cost more than either.
+    std::array<uint8_t, kInsertionSortLimit> order;
+    for (size_t i = 0; i < buffer.size(); ++i) {
+      size_t j = i;
+      for (; j > 0 && key_less(buffer[i].key, buffer[order[j - 1]].key); --j) order[j] = order[j - 1];
+      order[j] = static_cast<uint8_t>(i);
+    }
+    for (size_t i = 0; i < buffer.size(); ++i) take(buffer[order[i]]);
+  } else {
+    std::stable_sort(buffer.begin(), buffer.end(),
+                     [](const ObjectMember& a, const ObjectMember& b) { return key_less(a.key, b.key); });
+    for (ObjectMember& m : buffer) take(m);
   }
+  buffer.clear();
   return o;
 }
 
-const Value* Object::find(std::string_view key) const {
-  return const_cast<Object*>(this)->find(key);
-}
-
-Value* Object::find(std::string_view key) {
-  // Most objects of the model hold a handful of members whose keys differ in length: a scan
-  // comparing lengths first touches the key bytes about once, where a binary search compares
-  // bytes at every step.
-  if (members_.size() <= kLinearFindLimit) {
-    for (ObjectMember& m : members_)
-      if (m.key.size() == key.size() && (key.empty() || m.key[0] == key[0]) &&
-          std::char_traits<char>::compare(m.key.data(), key.data(), key.size()) == 0)
-        return &m.value;
-    return nullptr;
-  }
+Value* Object::find_sorted(std::string_view key) {
   auto it = lower_bound_key(members_, key);
   if (it != members_.end() && it->key == key) return &it->value;
   return nullptr;

@@ -54,10 +54,17 @@ class Object {
   // Builds an object from members in any order, in O(n log n); of a key given
   // more than once the last one stays.
   static Object from_members(std::vector<ObjectMember> members);
+  // The same from a buffer its caller fills again: the members are moved out and the buffer is
+  // left empty with its storage.
+  static Object from_member_buffer(std::vector<ObjectMember>& buffer);
 
   friend bool operator==(const Object& a, const Object& b);
 
  private:
+  // Objects past this many members are searched by bisection rather than by a scan.
+  static constexpr size_t kLinearFindLimit = 32;
+  Value* find_sorted(std::string_view key);
+
   std::vector<ObjectMember> members_;
 };
 
@@ -133,6 +140,19 @@ inline Object::const_iterator Object::begin() const { return members_.begin(); }
 inline Object::const_iterator Object::end() const { return members_.end(); }
 inline Object::iterator Object::begin() { return members_.begin(); }
 inline Object::iterator Object::end() { return members_.end(); }
+
+// Inline, since seeding looks up literal keys by the million: the key's length is then known
+// where the scan compares it. Most objects of the model hold a handful of members whose keys
+// differ in length, so comparing lengths first touches the key bytes about once, where a binary
+// search compares bytes at every step.
+inline Value* Object::find(std::string_view key) {
+  if (members_.size() > kLinearFindLimit) return find_sorted(key);
+  for (ObjectMember& m : members_)
+    if (m.key.size() == key.size() && std::char_traits<char>::compare(m.key.data(), key.data(), key.size()) == 0)
+      return &m.value;
+  return nullptr;
+}
+inline const Value* Object::find(std::string_view key) const { return const_cast<Object*>(this)->find(key); }
 
 // Key order of every object: the keys' bytes compared as unsigned bytes.
 inline bool key_less(std::string_view a, std::string_view b) { return a < b; }

@@ -160,31 +160,59 @@ const FieldOrderTexts& order_texts(const SeedContext& context) {
   return context.field_order_texts ? *context.field_order_texts : kNone;
 }
 
+// The key of a move's revision, when `v` is one.
+void add_move_key(const Value& v, std::set<std::string, std::less<>>& keys) {
+  const Value* type = member(v, "type");
+  const bool to = is_string_equal(type, "moveTo");
+  if (!to && !is_string_equal(type, "moveFrom")) return;
+  const RevisionMark mark = seed_revision_mark(v);
+  std::string key = to ? "ins" : "del";
+  for (const std::optional<std::string>* part : {&mark.id, &mark.author, &mark.date}) {
+    key.push_back('\x01');
+    key += part->value_or(std::string());
+  }
+  keys.insert(std::move(key));
+}
+
+bool is_tracked_run(const Value& v) {
+  if (!is_string_equal(member(v, "type"), "run")) return false;
+  const json::Array* changes = array_of(member(v, "propertyChanges"));
+  return changes != nullptr && !changes->empty();
+}
+
+// What collect_move_keys and has_tracked_run_formatting find of a paragraph, in one walk of its
+// content, which is most of the paragraph: the rest is walked for moves alone.
+bool collect_paragraph_moves(const Value& paragraph, const Value* content, std::set<std::string, std::less<>>& keys) {
+  const auto moves = [&keys](const Value& v) {
+    add_move_key(v, keys);
+    return WalkStep::descend;
+  };
+  bool tracked = false;
+  if (content != nullptr) {
+    walk_values(*content, [&](const Value& v) {
+      tracked = tracked || is_tracked_run(v);
+      add_move_key(v, keys);
+      return WalkStep::descend;
+    });
+  }
+  add_move_key(paragraph, keys);
+  if (const json::Object* members = object_of(&paragraph)) {
+    // A scalar member is no move: only containers are walked.
+    for (const json::ObjectMember& m : *members)
+      if (&m.value != content && (m.value.is_array() || m.value.is_object())) walk_values(m.value, moves);
+  }
+  return tracked;
+}
+
 }  // namespace
 
 bool has_tracked_run_formatting(const Value& content) {
-  return walk_values(content, [](const Value& v) {
-    if (is_string_equal(member(v, "type"), "run")) {
-      const json::Array* changes = array_of(member(v, "propertyChanges"));
-      if (changes != nullptr && !changes->empty()) return WalkStep::stop;
-    }
-    return WalkStep::descend;
-  });
+  return walk_values(content, [](const Value& v) { return is_tracked_run(v) ? WalkStep::stop : WalkStep::descend; });
 }
 
 void collect_move_keys(const Value& value, std::set<std::string, std::less<>>& keys) {
   walk_values(value, [&keys](const Value& v) {
-    const Value* type = member(v, "type");
-    const bool to = is_string_equal(type, "moveTo");
-    if (to || is_string_equal(type, "moveFrom")) {
-      const RevisionMark mark = seed_revision_mark(v);
-      std::string key = to ? "ins" : "del";
-      for (const std::optional<std::string>* part : {&mark.id, &mark.author, &mark.date}) {
-        key.push_back('\x01');
-        key += part->value_or(std::string());
-      }
-      keys.insert(std::move(key));
-    }
+    add_move_key(v, keys);
     return WalkStep::descend;
   });
 }
@@ -198,8 +226,8 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, std::span<co
   context.working.block_origins[story_id].push_back({given_blocks, index});
 
   const Value* content = member(paragraph, "content");
-  if (content != nullptr && has_tracked_run_formatting(*content)) context.tracked_run_formatting.emplace(story_id, key);
-  collect_move_keys(paragraph, context.working.move_keys);
+  if (collect_paragraph_moves(paragraph, content, context.working.move_keys))
+    context.tracked_run_formatting.emplace(story_id, key);
 
   std::vector<ContentMarker> markers;
   collect_content_markers(elements_of(content), markers);

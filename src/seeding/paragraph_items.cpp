@@ -185,6 +185,11 @@ void collect_element_names(const Value& item, std::vector<std::string>& names) {
   // Containers nest (hyperlinks in insertions in controls, as deep as the model goes): the items
   // still to name wait on an explicit stack, the next one on top. An element of a control's
   // content is named by the control's own rules first.
+  // A run, the item met most, names only the drawings it holds: no stack for it.
+  if (const std::string* type = type_of(item); type != nullptr && *type == "run") {
+    opaque_drawing_names(elements_of(member(item, "content")), names);
+    return;
+  }
   struct Pending {
     const Value* item;
     bool in_control;

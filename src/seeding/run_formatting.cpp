@@ -101,6 +101,15 @@ Value revision_record(const SeededMark& m) {
   return json::strip_nulls(Value(std::move(record)));
 }
 
+// What merge_run_formatting gives, kept in `storage` only when both sides are objects: otherwise
+// one side stands whole, and most runs would copy their formatting for nothing.
+const Value* layered(const Value* base, const Value* overlay, std::optional<Value>& storage) {
+  if (overlay == nullptr || !overlay->is_object()) return base;
+  if (base == nullptr || !base->is_object()) return overlay;
+  storage = merge_run_formatting(base, overlay);
+  return &*storage;
+}
+
 bool is_flag_mark(std::string_view name) {
   for (std::string_view flag : {"bold", "italic", "emboss", "hidden", "allCaps", "imprint", "subscript", "smallCaps",
                                 "textShadow", "superscript", "textOutline", "rtl"}) {
@@ -241,9 +250,9 @@ SeededMarks run_marks(const Value& run, const Value* base, const StyleTable& sty
       character = member(style, "rPr");
     }
   }
-  const std::optional<Value> under = merge_run_formatting(base, character);
-  const std::optional<Value> effective = merge_run_formatting(under ? &*under : nullptr, f);
-  SeededMarks marks = formatting_marks(effective ? &*effective : nullptr);
+  std::optional<Value> under;
+  std::optional<Value> effective;
+  SeededMarks marks = formatting_marks(layered(layered(base, character, under), f, effective));
 
   if (style_id != nullptr) {
     const std::string* style_name = string_of(member(style, "name"));

@@ -90,6 +90,9 @@ class InsertionBuilder {
     return Ok{};
   }
 
+  // Room for one op per segment at most, so the list is never moved as it grows.
+  void reserve(size_t segments) { ops_.reserve(ops_.size() + segments); }
+
   std::vector<edit::StoryOp>& ops() { return ops_; }
 
  private:
@@ -111,9 +114,15 @@ Result<StoryInsertions, std::string> build_story_insertions(SeededStory story) {
   StoryInsertions out;
   out.story_id = std::move(story.story_id);
   InsertionBuilder builder(out.fonts);
-  for (SeededSegment& segment : story.segments) QMD_TRY(builder.add(segment));
+  builder.reserve(story.segments.size());
+  for (SeededSegment& segment : story.segments) {
+    QMD_TRY(builder.add(segment));
+    // What the op did not take is freed while it is still in cache, not in one walk at the end.
+    { SeededSegment consumed = std::move(segment); }
+  }
   QMD_TRY(builder.flush());
   out.ops = std::move(builder.ops());
+  out.ops.reserve(out.ops.size() + story.range_groups.size());
   for (RangeGroup& group : story.range_groups) {
     edit::story_op::AddComment op;
     op.id = std::move(group.key);

@@ -520,4 +520,14 @@ TEST(Unions, UntaggedRetriesStayLinearInTheInput) {
   EXPECT_EQ(r.error().message, "data did not match any variant of untagged enum Twice");
 }
 
+// The value form gathers each level's members in a buffer kept for the next value: a value
+// nested past the levels kept, written again after a shallow one, still matches its text form.
+TEST(ValueForm, NestingPastTheKeptBuffersWritesAlike) {
+  for (const int depth : {3, 100, 3, 100}) {
+    Twice v = Plain{};
+    for (int i = 0; i < depth; ++i) v = WithName{{std::move(v)}, "level" + std::to_string(i)};
+    EXPECT_EQ(value_to_text(to_json_value(v)), to_json_text(v)) << depth;
+  }
+}
+
 }  // namespace qmd::json::test

@@ -67,6 +67,23 @@ TEST(Value, SmallAndLargeObjectsSortKeepTheLastRepeatAndFind) {
   }
 }
 
+// A writer gathers members into one buffer for object after object: each object takes its own
+// members, sorted with the last repeat kept, and leaves the buffer empty for the next.
+TEST(Value, AReusedMemberBufferIsLeftEmptyAndEachObjectStandsAlone) {
+  std::vector<ObjectMember> buffer;
+  for (const size_t count : {size_t{5}, size_t{1}, size_t{30}, size_t{0}, size_t{16}}) {
+    for (size_t i = count; i > 0; --i) buffer.push_back({"m" + std::to_string(i), Value(i)});
+    if (count > 0) buffer.push_back({"m1", Value("last")});
+    const Object o = Object::from_member_buffer(buffer);
+    EXPECT_TRUE(buffer.empty()) << count;
+    ASSERT_EQ(o.size(), count) << count;
+    EXPECT_TRUE(std::is_sorted(o.begin(), o.end(),
+                               [](const ObjectMember& a, const ObjectMember& b) { return key_less(a.key, b.key); }));
+    if (count > 0) EXPECT_EQ(o.find("m1")->as_string(), "last") << count;
+    EXPECT_EQ(o.find("m" + std::to_string(count + 1)), nullptr) << count;
+  }
+}
+
 }  // namespace
 }  // namespace qmd::json
 

@@ -169,9 +169,14 @@ TEST(ParagraphBlockSeeding, MoveKeysAndTrackedRunFormatting) {
             {"type":"run","content":[{"type":"text","nested":{"type":"moveFrom","info":{"date":"D","author":""}}}]}]},
           {"type":"paragraph","paraId":"T","content":[
             {"type":"run","content":[{"type":"text","inner":[{"type":"run","propertyChanges":[{}]}]}]}]},
-          {"type":"paragraph","content":[{"type":"run","propertyChanges":[]}]}])",
+          {"type":"paragraph","content":[{"type":"run","propertyChanges":[]}]},
+          {"type":"paragraph","paraId":"U","content":[],
+           "formatting":{"note":[{"type":"moveTo","info":{"id":"9"}}]},
+           "extra":{"type":"run","propertyChanges":[{}]}}])",
       {});
-  const std::set<std::string, std::less<>> moves{std::string("ins\x01" "5\x01" "A\x01"), std::string("del\x01\x01\x01" "D")};
+  // A move counts wherever it stands in the paragraph; a tracked run only inside its content.
+  const std::set<std::string, std::less<>> moves{std::string("ins\x01" "5\x01" "A\x01"),
+                                                 std::string("del\x01\x01\x01" "D"), std::string("ins\x01" "9\x01\x01")};
   EXPECT_EQ(c.working.move_keys, moves);
   const std::set<std::pair<std::string, std::string>, std::less<>> tracked{{"s", "T"}};
   EXPECT_EQ(c.tracked_run_formatting, tracked);
