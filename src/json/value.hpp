@@ -141,8 +141,8 @@ inline Object::const_iterator Object::end() const { return members_.end(); }
 inline Object::iterator Object::begin() { return members_.begin(); }
 inline Object::iterator Object::end() { return members_.end(); }
 
-// Inline, since seeding looks up literal keys by the million: the key's length is then known
-// where the scan compares it. Most objects of the model hold a handful of members whose keys
+// Inline, since the layers above look up literal keys by the million: the key's length is then
+// known where the scan compares it. Most objects of the model hold a handful of members whose keys
 // differ in length, so comparing lengths first touches the key bytes about once, where a binary
 // search compares bytes at every step.
 inline Value* Object::find(std::string_view key) {
