@@ -5,12 +5,11 @@
 // Prints per package: main part bytes, stories, open, seeding and insertion-list milliseconds
 // (best of three each).
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 
 #include "best_time.hpp"
+#include "whole_file.hpp"
 #include "raised_limits.hpp"
 #include "docx_read/package_opener.hpp"
 #include "docx_source/part_index.hpp"
@@ -23,8 +22,7 @@ int main(int argc, char** argv) {
   const opc::ParseLimits limits = raised_limits();
   std::printf("bytes stories open_ms seed_ms insertions_ms\n");
   for (int a = 1; a < argc; ++a) {
-    std::ifstream in(argv[a], std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = read_whole_file(argv[a]);
     auto probe = docx::open_package(bytes, docx::OpenRequest{}, limits);
     if (!probe.ok()) {
       std::fprintf(stderr, "%s does not open\n", argv[a]);

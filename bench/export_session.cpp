@@ -6,13 +6,12 @@
 // going first in two; every round seeds afresh, since both consume the seeding, and both drop
 // it within their time), and the dropping of the bare write's editing document.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "best_time.hpp"
+#include "whole_file.hpp"
 #include "docx_read/package_opener.hpp"
 #include "docx_source/part_index.hpp"
 #include "export_session/export_session.hpp"
@@ -26,8 +25,7 @@ int main(int argc, char** argv) {
   const opc::ParseLimits limits = raised_limits();
   std::printf("stories seed_ms write_ms session_ms drop_ms\n");
   for (int a = 1; a < argc; ++a) {
-    std::ifstream in(argv[a], std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = read_whole_file(argv[a]);
     auto opened = docx::open_package(bytes, docx::OpenRequest{}, limits);
     if (!opened.ok()) {
       std::fprintf(stderr, "%s does not open\n", argv[a]);

@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
 #include "best_time.hpp"
+#include "whole_file.hpp"
 #include "json/content.hpp"
 #include "json/value_writer.hpp"
 
@@ -19,8 +18,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <file.json> [rounds]\n", argv[0]);
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = read_whole_file(argv[1]);
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   const double mb = static_cast<double>(text.size()) / 1e6;
 

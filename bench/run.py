@@ -43,6 +43,8 @@ export_session: the same document's export session opened, beside the bare writi
 stories into an editing document: what forming the session's records adds.
 structured_export: the same document's structured export of every story, beside the session it
 opens: what the passes, section scan and story selection add.
+export_walk: the same export's assembly alone, from a session opened once, and the Markdown
+rendering of what it assembles.
 Then the Python benchmarks of the installed module, each beside python-docx in fresh processes:
 open_package (a large package with many media parts) and open_read (a long document read whole,
 at 1x, 2x and 4x; a 9,000 x 10 table; 470 sections; 3,000 small tables of formatted runs; a
@@ -422,6 +424,21 @@ def run_structured_export(bin_dir: Path) -> None:
               f"{e / s:>15.2f}x")
 
 
+def run_export_walk(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_export_walk"
+    if not exe.exists():
+        print("export_walk: not built")
+        return
+    sizes = [100_000, 200_000, 400_000]
+    rows = long_document_rows(exe, sizes)
+    print("export_walk: the long document's export assembled from an open session, and its "
+          "Markdown rendered (ms; ns per paragraph in brackets)")
+    print(f"  {'paragraphs':>10}{'blocks':>9}{'assemble':>16}{'markdown':>16}")
+    for n, (blocks, assembled, rendered) in zip(sizes, rows):
+        print(f"  {n:>10}{int(blocks):>9}{per_paragraph(float(assembled), n):>16}"
+              f"{per_paragraph(float(rendered), n):>16}")
+
+
 # Node's String(x) over the doubles whose bits are in argv[1], one hex word a line: the best of
 # five timed loops, then every text into argv[2] for the comparison.
 NODE_NUMBER_SCRIPT = r"""
@@ -670,6 +687,7 @@ def main():
     run_document_seeding(Path(bench_dir))
     run_export_session(Path(bench_dir))
     run_structured_export(Path(bench_dir))
+    run_export_walk(Path(bench_dir))
     run_xml_number(Path(bench_dir))
     run_chart_number_format(Path(bench_dir))
     run_canonical_digest(Path(bench_dir))

@@ -13,14 +13,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <string>
 
 #include <malloc.h>
 
 #include "best_time.hpp"
+#include "whole_file.hpp"
 #include "json/record.hpp"
 #include "structured/structured_io.hpp"
 
@@ -164,8 +163,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (std::string(argv[1]) == "--depth") return depth_run();
-  std::ifstream in(argv[1], std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = read_whole_file(argv[1]);
   const double mb = static_cast<double>(text.size()) / 1e6;
   auto first = read_structured_content(text);
   if (!first.ok()) {

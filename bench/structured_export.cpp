@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 
@@ -16,6 +14,8 @@
 #include "export_session/export_session.hpp"
 #include "opc/zip_container.hpp"
 #include "best_time.hpp"
+#include "every_story_export.hpp"
+#include "whole_file.hpp"
 #include "raised_limits.hpp"
 #include "structured_export/structured_export.hpp"
 
@@ -25,20 +25,14 @@ int main(int argc, char** argv) {
   const opc::ParseLimits limits = raised_limits();
   std::printf("stories session_ms export_ms\n");
   for (int a = 1; a < argc; ++a) {
-    std::ifstream in(argv[a], std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = read_whole_file(argv[a]);
     auto opened = docx::open_package(bytes, docx::OpenRequest{}, limits);
     auto entries = opc::read_zip_container(bytes);
     if (!opened.ok() || !entries.ok()) {
       std::fprintf(stderr, "%s does not open\n", argv[a]);
       return 1;
     }
-    structured_export::ExportRequest request;
-    using structured::StoryCategory;
-    request.stories = std::vector<StoryCategory>{StoryCategory::body,     StoryCategory::headers,
-                                                 StoryCategory::footers,  StoryCategory::footnotes,
-                                                 StoryCategory::endnotes, StoryCategory::comments};
-    request.max_bytes = 67108864;
+    const structured_export::ExportRequest request = every_story_request();
     double session = 1e300, exported = 1e300;
     size_t stories = 0;
     for (int round = 0; round < 3; ++round) {
