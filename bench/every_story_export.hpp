@@ -1,9 +1,34 @@
 #pragma once
-// The export request of the structured-export benchmarks: every story, with room for the largest
-// generated document's content.
+// What the structured-export benchmarks start from: a package opened with its zip entries, and
+// the request of every story, with room for the largest generated document's content.
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "docx_read/package_opener.hpp"
+#include "opc/parse_limits.hpp"
+#include "opc/zip_container.hpp"
 #include "structured_export/structured_export.hpp"
+#include "whole_file.hpp"
+
+struct ExportInput {
+  std::string bytes;  // the model and the entries may look into these
+  qmd::docx::OpenResult opened;
+  std::vector<qmd::opc::PackageEntry> entries;
+};
+
+// The package at `path` opened, or null when it does not open.
+inline std::unique_ptr<ExportInput> open_export_input(const char* path, const qmd::opc::ParseLimits& limits) {
+  auto input = std::make_unique<ExportInput>();
+  input->bytes = read_whole_file(path);
+  auto opened = qmd::docx::open_package(input->bytes, qmd::docx::OpenRequest{}, limits);
+  auto entries = qmd::opc::read_zip_container(input->bytes);
+  if (!opened.ok() || !entries.ok()) return nullptr;
+  input->opened = std::move(opened).value();
+  input->entries = std::move(entries).value();
+  return input;
+}
 
 inline qmd::structured_export::ExportRequest every_story_request() {
   using qmd::structured::StoryCategory;

@@ -5,12 +5,12 @@
 // renders the result. Prints per package: the top-level blocks exported, assembly and rendering
 // milliseconds (best of seven rounds).
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "best_time.hpp"
 #include "every_story_export.hpp"
-#include "whole_file.hpp"
 #include "docx_read/package_opener.hpp"
 #include "docx_source/part_index.hpp"
 #include "export_session/export_session.hpp"
@@ -26,17 +26,15 @@ int main(int argc, char** argv) {
   const opc::ParseLimits limits = raised_limits();
   std::printf("blocks assemble_ms markdown_ms\n");
   for (int a = 1; a < argc; ++a) {
-    const std::string bytes = read_whole_file(argv[a]);
-    auto opened = docx::open_package(bytes, docx::OpenRequest{}, limits);
-    auto entries = opc::read_zip_container(bytes);
-    if (!opened.ok() || !entries.ok()) {
+    const std::unique_ptr<ExportInput> input = open_export_input(argv[a], limits);
+    if (!input) {
       std::fprintf(stderr, "%s does not open\n", argv[a]);
       return 1;
     }
     const structured_export::ExportRequest request = every_story_request();
     auto checked = structured_export::check_export_request(request);
-    const source::PackagePartIndex index = source::package_part_index(source::list_package_parts(entries.value()));
-    auto seeded = seeding::seed_document(opened.value().model, &index);
+    const source::PackagePartIndex index = source::package_part_index(source::list_package_parts(input->entries));
+    auto seeded = seeding::seed_document(input->opened.model, &index);
     edit::EditingDoc doc;
     if (!checked.ok() || !seeded.ok() || !session::open_editing_session(doc, std::move(seeded.value())).ok()) return 1;
     const structured_export::ExportOptions options = std::move(checked).value();

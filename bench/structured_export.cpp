@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -15,7 +16,6 @@
 #include "opc/zip_container.hpp"
 #include "best_time.hpp"
 #include "every_story_export.hpp"
-#include "whole_file.hpp"
 #include "raised_limits.hpp"
 #include "structured_export/structured_export.hpp"
 
@@ -25,10 +25,8 @@ int main(int argc, char** argv) {
   const opc::ParseLimits limits = raised_limits();
   std::printf("stories session_ms export_ms\n");
   for (int a = 1; a < argc; ++a) {
-    const std::string bytes = read_whole_file(argv[a]);
-    auto opened = docx::open_package(bytes, docx::OpenRequest{}, limits);
-    auto entries = opc::read_zip_container(bytes);
-    if (!opened.ok() || !entries.ok()) {
+    const std::unique_ptr<ExportInput> input = open_export_input(argv[a], limits);
+    if (!input) {
       std::fprintf(stderr, "%s does not open\n", argv[a]);
       return 1;
     }
@@ -38,14 +36,14 @@ int main(int argc, char** argv) {
     for (int round = 0; round < 3; ++round) {
       auto start = std::chrono::steady_clock::now();
       {
-        const source::PackagePartIndex index = source::package_part_index(source::list_package_parts(entries.value()));
-        auto seeded = seeding::seed_document(opened.value().model, &index);
+        const source::PackagePartIndex index = source::package_part_index(source::list_package_parts(input->entries));
+        auto seeded = seeding::seed_document(input->opened.model, &index);
         edit::EditingDoc doc;
         if (!seeded.ok() || !session::open_editing_session(doc, std::move(seeded.value())).ok()) return 1;
       }
       session = std::min(session, seconds_since(start));
       start = std::chrono::steady_clock::now();
-      auto result = structured_export::export_structured_content(opened.value().model, entries.value(), request);
+      auto result = structured_export::export_structured_content(input->opened.model, input->entries, request);
       exported = std::min(exported, seconds_since(start));
       if (!result.ok()) return 1;
       stories = result.value().stories.size();
