@@ -83,6 +83,11 @@ class BlockSequenceReader {
   uint64_t depth_;
   bool in_header_footer_;
   size_t open_around_;
+  // `add_plain_paragraph`, the nesting check skipped when `nests`: the caller made it for this
+  // reader's depth.
+  Status<opc::PackageError> read_plain_paragraph(const PlainBlock& block, const PlainParagraph& paragraph,
+                                                 bool nests);
+
   BlockList blocks_;
   SpanningFields fields_;
 };
