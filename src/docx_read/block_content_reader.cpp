@@ -361,6 +361,14 @@ void read_paragraph_identity(Paragraph& out, std::span<const XmlAttribute> attri
   if (ctx.inline_context.budget->record_source_ordinals && ordinal) out.source_ordinal = ordinal;
   // As the paragraphs of most tables are written.
   if (attributes.empty()) return;
+  // As most other paragraphs are: the identity alone, which leaves nothing else to look for.
+  if (attributes.size() == 1 && key_attribute_index == size_t{0}) {
+    if (const std::optional<uint32_t> id = parse_para_id(attributes[0].value)) {
+      if (ctx.read_para_ids) ctx.read_para_ids->note(*id);
+      out.para_id = attributes[0].value;
+      return;
+    }
+  }
   // The first paraId attribute found decides; an invalid one stays an extra attribute.
   std::optional<std::string_view> para_id_key;
   std::optional<std::string_view> key_attribute;
@@ -868,8 +876,10 @@ Status<PackageError> BlockSequenceReader::read_plain_paragraph(const PlainBlock&
         case PlainRunItem::Kind::text: {
           const std::string_view text = block.text_of(item);
           if (!ic.budget->braces_read && text.find('{') != std::string_view::npos) ic.budget->braces_read = true;
-          const std::optional<bool> preserve = item.preserve_space ? std::optional<bool>(true) : std::nullopt;
-          run.content.emplace_back(std::in_place_index<0>, std::string(text), preserve);
+          // Made in its place: a text moved in would be copied again wherever it is short.
+          TextItem& made = std::get<TextItem>(run.content.emplace_back(std::in_place_index<0>));
+          made.text = text;
+          if (item.preserve_space) made.preserve_space = true;
           break;
         }
         case PlainRunItem::Kind::tab: run.content.push_back(TabItem{}); break;

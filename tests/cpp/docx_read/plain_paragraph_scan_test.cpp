@@ -61,6 +61,7 @@ std::vector<ParseLimits> limit_variants() {
   };
   add_pair(&ParseLimits::nesting_depth, 0, &ParseLimits::table_cells, 0);
   add_pair(&ParseLimits::nesting_depth, 0, &ParseLimits::paragraphs, 0);
+  add_pair(&ParseLimits::nesting_depth, 0, &ParseLimits::blocks, 1);
   add_pair(&ParseLimits::blocks, 0, &ParseLimits::tables, 0);
   add_pair(&ParseLimits::blocks, 1, &ParseLimits::paragraphs, 0);
   add_pair(&ParseLimits::tables, 0, &ParseLimits::table_rows, 0);
@@ -119,6 +120,7 @@ TEST(PlainParagraphScan, ReadsAsTheTreeDoes) {
       {R"(<w:p w14:paraId="0000001F" w14:textId="77777777" w:rsidR="00A1"><w:r><w:t>one</w:t></w:r></w:p>)", true},
       {R"(<w:p w14:paraId="zz" w14:textId="FFFFFFFF"><w:r><w:t>bad identity, generated textId</w:t></w:r></w:p>)", true},
       {R"(<w:p paraId="00000002" w:paraId="00000003"><w:r><w:t/></w:r></w:p>)", true},
+      {R"(<w:p w14:paraId="80000000"><w:r><w:t>lone invalid identity</w:t></w:r></w:p>)", true},
       {R"(<w:p w14:paraId='00000004'><w:r w:rsidR="1"><w:rPr><w:b/><w:sz w:val="24"/></w:rPr>)"
        R"(<w:t xml:space="preserve"> a &amp; &quot;b&quot; </w:t><w:tab/><w:t>élit {{x}}</w:t></w:r></w:p>)", true},
       {"<w:p>\n  <w:proofErr w:type=\"spellStart\"/>\n  <w:r>\n <w:rPr>\n  <w:i/>\n </w:rPr><w:t>x</w:t></w:r>\n</w:p>",
