@@ -825,8 +825,9 @@ Status<PackageError> BlockSequenceReader::add_plain_block(const PlainBlock& bloc
       row_span += cell_span(cell);
       if (!cells_nest) return budget.check_nesting_depth(depth_ + 1, ic.part_name);
       BlockSequenceReader cell_reader(ctx_, depth_ + 1, in_header_footer_, open_around);
+      cell_reader.nesting_checked_ = true;
       for (uint32_t p = 0; p < plain_cell.paragraph_count; ++p)
-        QMD_TRY(cell_reader.read_plain_paragraph(block, block.paragraphs[plain_cell.first_paragraph + p], true));
+        QMD_TRY(cell_reader.add_plain_paragraph(block, block.paragraphs[plain_cell.first_paragraph + p]));
       cell.content = std::move(cell_reader).finish();
       if (cell.content.empty()) {
         QMD_TRY(budget.count_block(ic.part_name));
@@ -844,19 +845,18 @@ Status<PackageError> BlockSequenceReader::add_plain_block(const PlainBlock& bloc
 
 Status<PackageError> BlockSequenceReader::add_plain_paragraph(const PlainBlock& block,
                                                               const PlainParagraph& paragraph) {
-  return read_plain_paragraph(block, paragraph, false);
-}
-
-Status<PackageError> BlockSequenceReader::read_plain_paragraph(const PlainBlock& block,
-                                                               const PlainParagraph& paragraph, bool nests) {
   // The steps of `add`, read_paragraph and read_inline_content, in their order, for a paragraph
   // that holds no field character or wrapper, and whose properties, if any, carry no change and
   // no section.
   const InlineReadContext& ic = ctx_.inline_context;
   ParseBudget& budget = *ic.budget;
   if (!one_more(budget.blocks, budget.limits->blocks)) return budget.count_block(ic.part_name);
-  // The paragraph and its runs are checked at this reader's depth: once is enough.
-  if (!nests) QMD_TRY(budget.check_nesting_depth(depth_, ic.part_name));
+  // The paragraph and its runs are checked at this reader's depth, which passes every time once
+  // it has passed.
+  if (!nesting_checked_) {
+    QMD_TRY(budget.check_nesting_depth(depth_, ic.part_name));
+    nesting_checked_ = true;
+  }
   if (!one_more(budget.paragraphs, budget.limits->paragraphs)) return budget.count_paragraph(ic.part_name);
   // Built where it will be held: a paragraph record is large, and moving it costs about as
   // much as filling it.

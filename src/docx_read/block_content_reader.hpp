@@ -83,11 +83,8 @@ class BlockSequenceReader {
   uint64_t depth_;
   bool in_header_footer_;
   size_t open_around_;
-  // `add_plain_paragraph`, the nesting check skipped when `nests`: the caller made it for this
-  // reader's depth.
-  Status<opc::PackageError> read_plain_paragraph(const PlainBlock& block, const PlainParagraph& paragraph,
-                                                 bool nests);
-
+  // Whether the plain paragraphs' nesting check has passed at this reader's depth.
+  bool nesting_checked_ = false;
   BlockList blocks_;
   SpanningFields fields_;
 };
