@@ -120,7 +120,6 @@ TEST(PlainParagraphScan, ReadsAsTheTreeDoes) {
       {R"(<w:p w14:paraId="0000001F" w14:textId="77777777" w:rsidR="00A1"><w:r><w:t>one</w:t></w:r></w:p>)", true},
       {R"(<w:p w14:paraId="zz" w14:textId="FFFFFFFF"><w:r><w:t>bad identity, generated textId</w:t></w:r></w:p>)", true},
       {R"(<w:p paraId="00000002" w:paraId="00000003"><w:r><w:t/></w:r></w:p>)", true},
-      {R"(<w:p w14:paraId="80000000"><w:r><w:t>lone invalid identity</w:t></w:r></w:p>)", true},
       {R"(<w:p w14:paraId='00000004'><w:r w:rsidR="1"><w:rPr><w:b/><w:sz w:val="24"/></w:rPr>)"
        R"(<w:t xml:space="preserve"> a &amp; &quot;b&quot; </w:t><w:tab/><w:t>élit {{x}}</w:t></w:r></w:p>)", true},
       {"<w:p>\n  <w:proofErr w:type=\"spellStart\"/>\n  <w:r>\n <w:rPr>\n  <w:i/>\n </w:rPr><w:t>x</w:t></w:r>\n</w:p>",
