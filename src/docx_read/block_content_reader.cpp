@@ -876,9 +876,10 @@ Status<PackageError> BlockSequenceReader::add_plain_paragraph(const PlainBlock& 
         case PlainRunItem::Kind::text: {
           const std::string_view text = block.text_of(item);
           if (!ic.budget->braces_read && text.find('{') != std::string_view::npos) ic.budget->braces_read = true;
-          // Made in its place: a text moved in would be copied again wherever it is short.
+          // Made in its place: a text moved in through the unions is copied at each move when
+          // it is short. Built apart and then handed over, it takes no more room than its length.
           TextItem& made = std::get<TextItem>(run.content.emplace_back(std::in_place_index<0>));
-          made.text = text;
+          made.text = std::string(text);
           if (item.preserve_space) made.preserve_space = true;
           break;
         }
