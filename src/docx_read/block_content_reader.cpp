@@ -361,6 +361,14 @@ void read_paragraph_identity(Paragraph& out, std::span<const XmlAttribute> attri
   if (ctx.inline_context.budget->record_source_ordinals && ordinal) out.source_ordinal = ordinal;
   // As the paragraphs of most tables are written.
   if (attributes.empty()) return;
+  // As most other paragraphs are: the identity alone, which leaves nothing else to look for.
+  if (attributes.size() == 1 && key_attribute_index == size_t{0}) {
+    if (const std::optional<uint32_t> id = parse_para_id(attributes[0].value)) {
+      if (ctx.read_para_ids) ctx.read_para_ids->note(*id);
+      out.para_id = attributes[0].value;
+      return;
+    }
+  }
   // The first paraId attribute found decides; an invalid one stays an extra attribute.
   std::optional<std::string_view> para_id_key;
   std::optional<std::string_view> key_attribute;
@@ -721,6 +729,16 @@ Status<PackageError> BlockSequenceReader::add(const XmlElement& child) {
 
 namespace {
 
+// Counts one more record against its limit on the paths taken once per cell and paragraph.
+// The budget's own count gives a result that can hold an error's texts, and making and dropping
+// one on every success costs more than the count itself: here a success is a comparison, and
+// only a count that would pass the limit is left to the budget, which refuses it as always.
+bool one_more(uint64_t& counter, uint64_t limit) {
+  if (counter >= limit) return false;
+  ++counter;
+  return true;
+}
+
 // The rendered page break before a plain paragraph, found as rendered_page_break_before finds it
 // in a tree.
 std::optional<bool> plain_rendered_page_break_before(const PlainBlock& block, const PlainParagraph& p) {
@@ -769,9 +787,10 @@ Status<PackageError> BlockSequenceReader::add_plain_block(const PlainBlock& bloc
   // The steps of `add`, read_table_on_heap, read_table_row and read_blocks, in their order, for
   // a table without table or row properties whose cells hold plain paragraphs.
   const InlineReadContext& ic = ctx_.inline_context;
-  QMD_TRY(ic.budget->count_block(ic.part_name));
+  ParseBudget& budget = *ic.budget;
+  QMD_TRY(budget.count_block(ic.part_name));
   const size_t open_around = open_around_ + fields_.linked_open();
-  QMD_TRY(ic.budget->count_table(ic.part_name));
+  QMD_TRY(budget.count_table(ic.part_name));
   auto table_holder = std::make_unique<Table>();
   Table& t = *table_holder;
   t.formatting = read_table_properties(nullptr);
@@ -786,32 +805,33 @@ Status<PackageError> BlockSequenceReader::add_plain_block(const PlainBlock& bloc
     }
     if (any) t.column_widths = std::move(widths);
   }
+  // Every cell is one level deeper than the table, so the nesting check that each cell makes
+  // has one answer for the whole table; it still fails where the first cell would fail it.
+  const bool cells_nest = budget.check_nesting_depth(depth_ + 1, ic.part_name).ok();
   t.rows.reserve(block.rows.size());
   // Summed here, while each cell is at hand, rather than in a second walk of a long table.
   double widest_row = 0;
   for (const PlainRow& plain_row : block.rows) {
-    QMD_TRY(ic.budget->count_table_row(ic.part_name));
+    QMD_TRY(budget.count_table_row(ic.part_name));
     TableRow& row = t.rows.emplace_back();
     row.cells.reserve(plain_row.cell_count);
     double row_span = 0;
     for (uint32_t c = 0; c < plain_row.cell_count; ++c) {
       const PlainCell& plain_cell = block.cells[plain_row.first_cell + c];
-      QMD_TRY(ic.budget->count_table_cell(ic.part_name));
+      if (!one_more(budget.table_cells, budget.limits->table_cells)) return budget.count_table_cell(ic.part_name);
       TableCell& cell = row.cells.emplace_back();
-      if (plain_cell.has_properties)
-        cell.formatting = *plain_cell.formatting;
-      else
-        read_cell_formatting(cell, nullptr, ic.formatting);
+      // Without properties a cell reads as having no formatting, which a new cell already has.
+      if (plain_cell.has_properties) cell.formatting = *plain_cell.formatting;
       row_span += cell_span(cell);
-      QMD_TRY(ic.budget->check_nesting_depth(depth_ + 1, ic.part_name));
-      QMD_TRY(ic.budget->check_nesting_depth(depth_ + 1, ic.part_name));
+      if (!cells_nest) return budget.check_nesting_depth(depth_ + 1, ic.part_name);
       BlockSequenceReader cell_reader(ctx_, depth_ + 1, in_header_footer_, open_around);
+      cell_reader.nesting_checked_ = true;
       for (uint32_t p = 0; p < plain_cell.paragraph_count; ++p)
         QMD_TRY(cell_reader.add_plain_paragraph(block, block.paragraphs[plain_cell.first_paragraph + p]));
       cell.content = std::move(cell_reader).finish();
       if (cell.content.empty()) {
-        QMD_TRY(ic.budget->count_block(ic.part_name));
-        QMD_TRY(ic.budget->count_paragraph(ic.part_name));
+        QMD_TRY(budget.count_block(ic.part_name));
+        QMD_TRY(budget.count_paragraph(ic.part_name));
         cell.content.push_back(empty_paragraph());
       }
     }
@@ -829,9 +849,15 @@ Status<PackageError> BlockSequenceReader::add_plain_paragraph(const PlainBlock& 
   // that holds no field character or wrapper, and whose properties, if any, carry no change and
   // no section.
   const InlineReadContext& ic = ctx_.inline_context;
-  QMD_TRY(ic.budget->count_block(ic.part_name));
-  QMD_TRY(ic.budget->check_nesting_depth(depth_, ic.part_name));
-  QMD_TRY(ic.budget->count_paragraph(ic.part_name));
+  ParseBudget& budget = *ic.budget;
+  if (!one_more(budget.blocks, budget.limits->blocks)) return budget.count_block(ic.part_name);
+  // The paragraph and its runs are checked at this reader's depth, which passes every time once
+  // it has passed.
+  if (!nesting_checked_) {
+    QMD_TRY(budget.check_nesting_depth(depth_, ic.part_name));
+    nesting_checked_ = true;
+  }
+  if (!one_more(budget.paragraphs, budget.limits->paragraphs)) return budget.count_paragraph(ic.part_name);
   // Built where it will be held: a paragraph record is large, and moving it costs about as
   // much as filling it.
   std::shared_ptr<Paragraph> record =
@@ -839,7 +865,6 @@ Status<PackageError> BlockSequenceReader::add_plain_paragraph(const PlainBlock& 
   Paragraph& out = *record;
   read_paragraph_identity(out, block.attributes_of(paragraph), paragraph.key_attribute, paragraph.ordinal, ctx_);
   if (!in_header_footer_) out.rendered_page_break_before = plain_rendered_page_break_before(block, paragraph);
-  QMD_TRY(ic.budget->check_nesting_depth(depth_, ic.part_name));
   out.content.reserve(paragraph.run_count);
   for (const PlainRun& plain : block.runs_of(paragraph)) {
     // Filled where it is held, like the paragraph: the list has room for every run.
@@ -851,8 +876,11 @@ Status<PackageError> BlockSequenceReader::add_plain_paragraph(const PlainBlock& 
         case PlainRunItem::Kind::text: {
           const std::string_view text = block.text_of(item);
           if (!ic.budget->braces_read && text.find('{') != std::string_view::npos) ic.budget->braces_read = true;
-          const std::optional<bool> preserve = item.preserve_space ? std::optional<bool>(true) : std::nullopt;
-          run.content.push_back(TextItem{std::string(text), preserve});
+          // Made in its place: a text moved in through the unions is copied at each move when
+          // it is short. Built apart and then handed over, it takes no more room than its length.
+          TextItem& made = std::get<TextItem>(run.content.emplace_back(std::in_place_index<0>));
+          made.text = std::string(text);
+          if (item.preserve_space) made.preserve_space = true;
           break;
         }
         case PlainRunItem::Kind::tab: run.content.push_back(TabItem{}); break;

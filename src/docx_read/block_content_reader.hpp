@@ -83,6 +83,8 @@ class BlockSequenceReader {
   uint64_t depth_;
   bool in_header_footer_;
   size_t open_around_;
+  // Whether the plain paragraphs' nesting check has passed at this reader's depth.
+  bool nesting_checked_ = false;
   BlockList blocks_;
   SpanningFields fields_;
 };

@@ -61,6 +61,7 @@ std::vector<ParseLimits> limit_variants() {
   };
   add_pair(&ParseLimits::nesting_depth, 0, &ParseLimits::table_cells, 0);
   add_pair(&ParseLimits::nesting_depth, 0, &ParseLimits::paragraphs, 0);
+  add_pair(&ParseLimits::nesting_depth, 0, &ParseLimits::blocks, 1);
   add_pair(&ParseLimits::blocks, 0, &ParseLimits::tables, 0);
   add_pair(&ParseLimits::blocks, 1, &ParseLimits::paragraphs, 0);
   add_pair(&ParseLimits::tables, 0, &ParseLimits::table_rows, 0);
