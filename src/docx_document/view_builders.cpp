@@ -200,9 +200,7 @@ std::shared_ptr<TableView> ViewBuilder::build_table(
   }
   const auto record_at = [&](size_t k) -> const Paragraph& { return *records_[k]; };
   size_t next = 0;
-  size_t table_size = 0;
   for (TableRowView& row_view : v->rows) {
-    size_t row_size = 0;
     for (TableCellView& cell_view : row_view.cells) {
       text_.clear();
       for (const ParagraphView& p : cell_view.paragraphs) {
@@ -210,20 +208,8 @@ std::shared_ptr<TableView> ViewBuilder::build_table(
         append_paragraph_line(text_, p.record());
       }
       cell_view.text = text_;
-      // Every cell takes its place, an empty one too, so columns stay aligned.
-      row_size += cell_view.text.size() + 1;
     }
-    if (row_size != 0) --row_size;
-    row_view.text.reserve(row_size);
-    for (const TableCellView& cell_view : row_view.cells) {
-      if (&cell_view != &row_view.cells.front()) row_view.text += '\t';
-      row_view.text += cell_view.text;
-    }
-    if (!row_view.text.empty()) table_size += row_view.text.size() + 1;
   }
-  if (table_size != 0) --table_size;
-  v->text.reserve(table_size);
-  for (const TableRowView& row_view : v->rows) append_line(v->text, row_view.text);
   return v;
 }
 

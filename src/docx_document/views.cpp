@@ -130,6 +130,20 @@ std::string join_paragraph_texts(const Paragraphs& paragraphs, RecordOf&& record
 
 const docx::Paragraph& record_in(const ParagraphView& p) { return p.record(); }
 
+size_t row_text_size(const TableRowView& row) {
+  if (row.cells.empty()) return 0;
+  size_t size = row.cells.size() - 1;
+  for (const TableCellView& cell : row.cells) size += cell.text.size();
+  return size;
+}
+
+void append_row_text(std::string& out, const TableRowView& row) {
+  for (const TableCellView& cell : row.cells) {
+    if (&cell != &row.cells.front()) out += '\t';
+    out += cell.text;
+  }
+}
+
 }  // namespace
 
 // ---- Runs ----
@@ -234,6 +248,32 @@ std::string ParagraphView::text() const {
   return out;
 }
 
+// ---- Tables ----
+
+std::string TableRowView::text() const {
+  std::string out;
+  out.reserve(row_text_size(*this));
+  append_row_text(out, *this);
+  return out;
+}
+
+std::string TableView::text() const {
+  size_t size = 0;
+  for (const TableRowView& row : rows) {
+    if (const size_t n = row_text_size(row)) size += n + 1;
+  }
+  std::string out;
+  if (size == 0) return out;
+  out.reserve(size - 1);
+  for (const TableRowView& row : rows) {
+    // An empty row takes no line.
+    if (row_text_size(row) == 0) continue;
+    if (!out.empty()) out += '\n';
+    append_row_text(out, row);
+  }
+  return out;
+}
+
 std::string SectionView::text() const { return paragraphs_text(paragraphs); }
 
 std::string HeaderFooterView::text() const { return paragraphs_text(paragraphs); }
@@ -280,12 +320,6 @@ std::string view_repr(const EditView& v) {
 }
 
 // ---- Joins ----
-
-void append_line(std::string& joined, std::string_view text) {
-  if (text.empty()) return;
-  if (!joined.empty()) joined += '\n';
-  joined += text;
-}
 
 std::string paragraphs_text(const std::vector<ParagraphView>& paragraphs) {
   return join_paragraph_texts(paragraphs, record_in);

@@ -91,15 +91,22 @@ struct TableCellView {
   std::string text;
 };
 
+// A row's and a table's texts are joined from the cells' when asked: most readers want the
+// cells', and a table that kept all three would hold its text three times.
 struct TableRowView {
   std::vector<TableCellView> cells;
-  std::string text;
+
+  // The cells' texts separated by tabs; an empty cell takes its place too, so columns stay
+  // aligned.
+  std::string text() const;
 };
 
 struct TableView {
   std::vector<TableRowView> rows;
   std::optional<std::vector<double>> column_widths;
-  std::string text;
+
+  // The rows' texts, one per line.
+  std::string text() const;
 };
 
 // Lengths in twips, as the model holds them.
@@ -177,10 +184,6 @@ std::string view_repr(const SectionView& v);
 std::string view_repr(const HeaderFooterView& v);
 std::string view_repr(const StructureView& v);
 std::string view_repr(const EditView& v);
-
-// Appends `text` to `joined` as one line of a line join: empty texts take no line, and
-// neighbours are separated by U+000A.
-void append_line(std::string& joined, std::string_view text);
 
 // The non-empty texts of the paragraphs, one per line, written into one buffer of the exact
 // size.

@@ -135,14 +135,12 @@ PyObject* sample_views(PyObject*, PyObject*) {
   empty_record.para_id = "0A1B2C3D";
   const ParagraphView empty(std::make_shared<const docx::Paragraph>(std::move(empty_record)));
 
-  // The table's texts are set by hand, apart from what its paragraphs show.
+  // The cells' texts are set by hand, apart from what their paragraphs show.
   auto inner = std::make_shared<TableView>();
-  inner->rows.push_back({{{{paragraph}, {}, "inner"}}, "inner"});
-  inner->text = "inner";
+  inner->rows.push_back({{{{paragraph}, {}, "inner"}}});
   auto table = std::make_shared<TableView>();
   table->column_widths = std::vector<double>{1440.0, 2880.5};
-  table->rows.push_back({{{{paragraph}, {inner}, "a"}, {{}, {}, ""}}, "a\t"});
-  table->text = "a\t";
+  table->rows.push_back({{{{paragraph}, {inner}, "a"}, {{}, {}, ""}}});
 
   auto section = std::make_shared<SectionView>();
   section->page_width = 12240;

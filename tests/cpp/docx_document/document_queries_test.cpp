@@ -45,8 +45,8 @@ TEST(DocumentQueries, ReadTheBodyAtEveryDepth) {
   EXPECT_EQ(document_text(d), "a\nb\nc\nd");
   const auto tables = body_table_views(d);
   ASSERT_EQ(tables.size(), 2u);
-  EXPECT_EQ(tables[0]->text, "b\nc");
-  EXPECT_EQ(tables[1]->text, "c");
+  EXPECT_EQ(tables[0]->text(), "b\nc");
+  EXPECT_EQ(tables[1]->text(), "c");
   const StructureView s = document_structure(d);
   EXPECT_EQ(s.body_paragraphs, 5u);
   EXPECT_EQ(s.body_tables, 2u);
@@ -237,7 +237,7 @@ TEST(DocumentQueries, ViewsKeepWhatTheyShowedAfterAnEditAndAfterTheDocument) {
   EXPECT_EQ(paragraphs[1].text(), "c");
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[1].text(), "b");
-  EXPECT_EQ(tables.at(0)->text, "c");
+  EXPECT_EQ(tables.at(0)->text(), "c");
   EXPECT_EQ(tables[0]->rows.at(0).cells.at(0).paragraphs.at(0).id(), "0000000C");
   EXPECT_EQ(sections.at(0)->text(), "ab\nc");
   EXPECT_EQ(headers.at(0)->text(), "Head");

@@ -235,8 +235,8 @@ TEST(TableView, RowAndTableTextsKeepEmptyCellsInPlace) {
     ViewBuilder builder;
     const auto v = builder.table(table(rows));
     ASSERT_EQ(v->rows.size(), c.row_texts.size());
-    for (size_t i = 0; i < v->rows.size(); ++i) EXPECT_EQ(v->rows[i].text, c.row_texts[i]);
-    EXPECT_EQ(v->text, c.text);
+    for (size_t i = 0; i < v->rows.size(); ++i) EXPECT_EQ(v->rows[i].text(), c.row_texts[i]);
+    EXPECT_EQ(v->text(), c.text);
     EXPECT_EQ(v->column_widths, std::nullopt);
   }
   dp::Table with_grid = table({{cell({})}});
@@ -255,8 +255,8 @@ TEST(TableView, CellsHoldEverythingNestedAtAnyDepth) {
   EXPECT_EQ(texts(c.paragraphs), (std::vector<std::string>{"a", "b", "c", ""}));
   EXPECT_EQ(c.text, "a\nb\nc");
   ASSERT_EQ(c.tables.size(), 2u);
-  EXPECT_EQ(c.tables[0]->text, "b\nc");
-  EXPECT_EQ(c.tables[1]->text, "c");
+  EXPECT_EQ(c.tables[0]->text(), "b\nc");
+  EXPECT_EQ(c.tables[1]->text(), "c");
   // The deepest table is one record, named by both enclosing cells.
   EXPECT_EQ(c.tables[1], c.tables[0]->rows.at(0).cells.at(0).tables.at(0));
 }
@@ -279,14 +279,14 @@ TEST(TableView, NestedTablesLandInTheirOwnCellsWhicheverIsBuiltFirst) {
     const TableCellView& first = v->rows.at(0).cells.at(0);
     const TableCellView& second = v->rows.at(0).cells.at(1);
     ASSERT_EQ(first.tables.size(), 2u);
-    EXPECT_EQ(first.tables[0]->text, "a1\na2");
-    EXPECT_EQ(first.tables[1]->text, "a2");
+    EXPECT_EQ(first.tables[0]->text(), "a1\na2");
+    EXPECT_EQ(first.tables[1]->text(), "a2");
     EXPECT_EQ(first.tables[1], first.tables[0]->rows.at(0).cells.at(0).tables.at(0));
     ASSERT_EQ(second.tables.size(), 1u);
-    EXPECT_EQ(second.tables[0]->text, "b1");
+    EXPECT_EQ(second.tables[0]->text(), "b1");
     if (inner_first) EXPECT_EQ(first.tables[0], a1_view);
     EXPECT_EQ(texts(first.paragraphs), (std::vector<std::string>{"a", "a1", "a2"}));
-    EXPECT_EQ(v->text, "a\na1\na2\tb\nb1");
+    EXPECT_EQ(v->text(), "a\na1\na2\tb\nb1");
   }
 }
 
@@ -302,7 +302,7 @@ TEST(TableView, EveryTableListedInTheWalksOrderOnce) {
   ViewBuilder builder;
   const auto views = builder.tables(body);
   std::vector<std::string> shown;
-  for (const auto& v : views) shown.push_back(v->text);
+  for (const auto& v : views) shown.push_back(v->text());
   EXPECT_EQ(shown, (std::vector<std::string>{"A\nB", "B", "C\nD", "D", "E"}));
   EXPECT_EQ(views.size(), collect_tables(body).size());
   // Asked again, the same builder gives the same records.
@@ -317,7 +317,7 @@ TEST(TableView, DeepNestingCostsNoCallDepthAndNoCopies) {
   ViewBuilder builder;
   const auto tables = builder.tables(body);
   ASSERT_EQ(tables.size(), kDepth);
-  EXPECT_EQ(tables.front()->text, "core");
+  EXPECT_EQ(tables.front()->text(), "core");
   EXPECT_EQ(tables.front()->rows[0].cells[0].tables.size(), kDepth - 1);
   EXPECT_EQ(tables.front()->rows[0].cells[0].tables.back(), tables.back());
   EXPECT_EQ(paragraph_views(body).size(), 1u);
