@@ -8,6 +8,10 @@
 #include <type_traits>
 #include <utility>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace qmd::docx {
 
 namespace {
@@ -130,7 +134,12 @@ void unpack(const char* at, PlainBlock& b) {
 
 unsigned BlockPrescanOptions::default_workers() {
   static const unsigned workers = [] {
-    const unsigned cores = std::thread::hardware_concurrency();
+    unsigned cores = std::thread::hardware_concurrency();
+#if defined(__linux__)
+    // The cores this process may run on, which a container or a pinned process has fewer of.
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = static_cast<unsigned>(CPU_COUNT(&allowed));
+#endif
     return cores > 1 ? std::min(cores - 1, 2u) : 0u;
   }();
   return workers;
@@ -220,9 +229,9 @@ void BlockPrescan::work(unsigned worker) {
     lock.lock();
     Segment& segment = segments_[index];
     segment.state = Segment::State::done;
-    if (index >= reached_) segment.scanned = std::move(scanned);
+    // Too late for the reader once it is in the segment.
+    if (index > reached_) segment.scanned = std::move(scanned);
     else drop(scanned);
-    if (reader_waits_) scanned_.notify_one();
     if (failed) return;
   }
 }
@@ -237,7 +246,8 @@ void BlockPrescan::scan_segment(size_t index, Scanned& out) const {
   // Only the static limits act: the reader makes the budget's own check when it takes a block.
   const xml::XmlBudget unspent(limits_);
   for (const char* p = segment_start(index); (p = next_block_start(p, end)) && p < stop;) {
-    if (reached_.load(std::memory_order_relaxed) > index || stopping_.load(std::memory_order_relaxed)) return;
+    // The reader is in this segment already, or past it: it scans for itself.
+    if (reached_.load(std::memory_order_relaxed) >= index || stopping_.load(std::memory_order_relaxed)) return;
     const size_t offset = static_cast<size_t>(p - body_.data());
     if (scan_plain_block(std::string_view(p, static_cast<size_t>(end - p)), depth_, unspent, out.block)) {
       pack(out.block, offset, out.plain);
@@ -258,13 +268,9 @@ void BlockPrescan::reach_segment(size_t index) {
     for (size_t i = reached_; i < index; ++i) drop(segments_[i].scanned);
     reached_ = index;
     Segment& segment = segments_[index];
-    if (next_claim_ <= index) {
-      next_claim_ = index + 1;  // no worker got to it: the reader scans it itself
-    } else if (segment.state == Segment::State::scanning) {
-      reader_waits_ = true;
-      scanned_.wait(lock, [&] { return segment.state != Segment::State::scanning; });
-      reader_waits_ = false;
-    }
+    // A segment no worker got to, or one still being scanned, the reader scans itself: it never
+    // waits for a worker that may not be running.
+    if (next_claim_ <= index) next_claim_ = index + 1;
     current_ = segment.scanned.get();
     idle = idle_workers_ > 0;
   }

@@ -31,7 +31,7 @@ struct BlockPrescanOptions {
   // A worker's share of the bytes at a time, and how many shares ahead of the reader the workers
   // may be: what bounds the memory the scanned blocks hold.
   size_t segment_bytes = size_t{128} << 10;
-  size_t segments_ahead = 6;
+  size_t segments_ahead = 4;
   unsigned workers = default_workers();
 
   // One fewer than the machine's cores, the reader keeping one for itself, and at most two: one
@@ -71,8 +71,8 @@ class BlockPrescan {
   struct Segment;
   void work(unsigned worker);
   void scan_segment(size_t index, Scanned& out) const;
-  // The reader has reached `index`: earlier segments are dropped, and `index`'s scans are ready
-  // or will never be.
+  // The reader has reached `index`: earlier segments are dropped, and `index`'s scans are the
+  // reader's if they are done, and given up otherwise.
   void reach_segment(size_t index);
   void drop(std::unique_ptr<Scanned>& scanned);
   bool may_claim() const;
@@ -85,8 +85,7 @@ class BlockPrescan {
   const size_t segments_ahead_;
 
   mutable std::mutex mutex_;
-  std::condition_variable claimable_;  // for the workers
-  std::condition_variable scanned_;    // for the reader
+  std::condition_variable claimable_;
   std::vector<Segment> segments_;
   size_t next_claim_ = 1;  // the reader scans the first segment itself: it is there already
   // The segment the reader is in, and whether the workers are to stop: written under the mutex,
@@ -94,7 +93,6 @@ class BlockPrescan {
   std::atomic<size_t> reached_ = 0;
   std::atomic<bool> stopping_ = false;
   unsigned idle_workers_ = 0;
-  bool reader_waits_ = false;
   mutable size_t oldest_scanning_ = 0;  // no segment before it is being scanned
   // Each worker's scans of dropped segments, their buffers kept for its next ones: a buffer is
   // grown and freed by the thread that made it, never by another, so that the threads do not
