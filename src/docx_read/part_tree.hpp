@@ -132,6 +132,7 @@ class PartTreeHooks final : public xml::XmlTreeHooks {
   size_t take_streamed_child(std::string_view rest, size_t depth, const xml::NamespaceScope& scope,
                              xml::XmlBudget& budget) override;
   const char* first_input_byte_in_use() const override;
+  void reading_ended() override { prescan_.reset(); }
 
  private:
   // The block at the start of `rest` scanned, by a worker or here, when it is plain and fits

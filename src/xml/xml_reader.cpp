@@ -361,6 +361,13 @@ uint64_t TreeReader::input_position(size_t pos) const {
 
 XmlReadResult TreeReader::read(XmlSource source) {
   std::shared_ptr<const std::string> kept = std::move(source).take();
+  // Told before `kept` and the tree's copy of the input go, on every way out.
+  struct Ended {
+    XmlTreeHooks* hooks;
+    ~Ended() {
+      if (hooks) hooks->reading_ended();
+    }
+  } ended{hooks_};
   const std::string_view bytes = kept ? std::string_view(*kept) : std::string_view();
   QMD_TRY(budget_.count_xml_bytes(bytes.size(), part_));
   input_ = bytes;
