@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -34,9 +35,9 @@ struct BlockPrescanOptions {
   size_t segments_ahead = 4;
   unsigned workers = default_workers();
 
-  // One fewer than the machine's cores, the reader keeping one for itself, and at most two: one
-  // worker already scans faster than the reader builds the records, the second covers for it
-  // when it is descheduled.
+  // One fewer than the cores the process may run on, the reader keeping one for itself, and at
+  // most two: one worker already scans faster than the reader builds the records, the second
+  // covers for it when it is descheduled.
   static unsigned default_workers();
 };
 
