@@ -1,6 +1,7 @@
 #include "docx_read/part_tree.hpp"
 
 #include <algorithm>
+#include <new>
 
 namespace qmd::docx {
 
@@ -198,6 +199,11 @@ XmlStatus PartTreeHooks::element_closed(XmlElement& element, const NamespaceScop
                                         XmlTreeBuilder& tree, XmlBudget& budget,
                                         std::string_view part) {
   if (element.name == "w:p") open_paragraphs_.pop_back();
+  // The body's children have all been read: nothing more is scanned ahead.
+  if (&element == body_element_) {
+    prescan_.reset();
+    body_element_ = nullptr;
+  }
   if (drawing_prefixes_.tracking() && is_drawing_element(element.name))
     return drawing_prefixes_.drawing_closed(element, scope, tree, budget, part);
   return Ok{};
@@ -210,6 +216,7 @@ bool PartTreeHooks::streams_children(const XmlElement& root, const XmlElement& c
   body_ = nullptr;
   body->body_opened();
   streaming_body_ = body;
+  body_element_ = &child;
   return true;
 }
 
@@ -229,20 +236,48 @@ void PartTreeHooks::mark_field_char() {
 
 size_t PartTreeHooks::take_streamed_child(std::string_view rest, size_t depth, const NamespaceScope& scope,
                                           XmlBudget& budget) {
-  if (!streaming_body_ || !scan_plain_block(rest, depth, budget, plain_) ||
-      !streaming_body_->can_take_plain_block(plain_))
-    return 0;
+  if (!streaming_body_) return 0;
+  PlainBlock* block = scan_block(rest, depth, budget);
+  if (!block || !streaming_body_->can_take_plain_block(*block)) return 0;
   // What the reader would have counted, the scan having found that it fits.
-  budget.xml_events += plain_.events;
-  budget.xml_text_bytes += plain_.text_bytes;
+  budget.xml_events += block->events;
+  budget.xml_text_bytes += block->text_bytes;
   // No paragraph declares a namespace: each opens in the scope of the body.
-  for (PlainParagraph& paragraph : plain_.paragraphs) {
+  for (PlainParagraph& paragraph : block->paragraphs) {
     paragraph.ordinal = paragraphs_++;
-    if (auto key = paragraph_key_attribute(plain_.attributes_of(paragraph), scope))
+    if (auto key = paragraph_key_attribute(block->attributes_of(paragraph), scope))
       paragraph.key_attribute = static_cast<uint32_t>(*key);
   }
-  streaming_body_->plain_block_read(plain_);
-  return plain_.length;
+  streaming_body_->plain_block_read(*block);
+  return block->length;
+}
+
+PlainBlock* PartTreeHooks::scan_block(std::string_view rest, size_t depth, const XmlBudget& budget) {
+  if (!prescan_considered_) {
+    // The first child: the rest of the body is known, and whether it is long enough.
+    prescan_considered_ = true;
+    if (prescan_options_.workers > 0 && rest.size() >= prescan_options_.min_body_bytes) {
+      try {
+        prescan_ = std::make_unique<BlockPrescan>(rest, depth, *budget.xml_limits, prescan_options_);
+      } catch (const std::bad_alloc&) {
+        // Read on this thread alone.
+      }
+    }
+  }
+  if (prescan_) {
+    // The same bytes from here to the end, the same depth and the same static limits give the
+    // same block: only the budget's own check is left.
+    switch (prescan_->take(rest, depth, plain_)) {
+      case PrescannedBlock::plain: return plain_block_fits(plain_, budget) ? &plain_ : nullptr;
+      case PrescannedBlock::not_plain: return nullptr;
+      case PrescannedBlock::unknown: break;
+    }
+  }
+  return scan_plain_block(rest, depth, budget, plain_) ? &plain_ : nullptr;
+}
+
+const char* PartTreeHooks::first_input_byte_in_use() const {
+  return prescan_ ? prescan_->first_byte_in_use() : nullptr;
 }
 
 void PartTreeHooks::number_paragraph(XmlElement& e, const NamespaceScope& scope) {
@@ -283,9 +318,10 @@ PartTreeHooks::PrefixBinding PartTreeHooks::identity_prefix_binding(std::string_
 }
 
 XmlReadResult parse_part_tree(XmlSource bytes, std::string_view part, XmlBudget& budget,
-                              FieldCharMarks* field_chars, BodyBlockSink* body) {
+                              FieldCharMarks* field_chars, BodyBlockSink* body,
+                              const BlockPrescanOptions& prescan) {
   if (field_chars) *field_chars = FieldCharMarks();
-  PartTreeHooks hooks(field_chars, body);
+  PartTreeHooks hooks(field_chars, body, prescan);
   return parse_xml_part(std::move(bytes), part, budget, &hooks);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "docx_read/block_prescan.hpp"
 #include "docx_read/plain_paragraph_scan.hpp"
 #include "xml/xml_budget.hpp"
 #include "xml/xml_namespace_scope.hpp"
@@ -110,11 +112,12 @@ class BodyBlockSink {
 
 // The hooks of one WordprocessingML part's read. The field characters are noted in
 // `field_chars` as the tree is built, when it is given; the body's blocks go to `body` when it
-// is given.
+// is given, those of a long body scanned ahead as `prescan` says.
 class PartTreeHooks final : public xml::XmlTreeHooks {
  public:
-  explicit PartTreeHooks(FieldCharMarks* field_chars = nullptr, BodyBlockSink* body = nullptr)
-      : field_chars_(field_chars ? field_chars : &own_field_chars_), body_(body) {}
+  explicit PartTreeHooks(FieldCharMarks* field_chars = nullptr, BodyBlockSink* body = nullptr,
+                         const BlockPrescanOptions& prescan = {})
+      : field_chars_(field_chars ? field_chars : &own_field_chars_), body_(body), prescan_options_(prescan) {}
   PartTreeHooks(const PartTreeHooks&) = delete;
   PartTreeHooks& operator=(const PartTreeHooks&) = delete;
 
@@ -128,8 +131,13 @@ class PartTreeHooks final : public xml::XmlTreeHooks {
   void streamed_child_closed(const xml::XmlElement& child) override;
   size_t take_streamed_child(std::string_view rest, size_t depth, const xml::NamespaceScope& scope,
                              xml::XmlBudget& budget) override;
+  const char* first_input_byte_in_use() const override;
+  void reading_ended() override { prescan_.reset(); }
 
  private:
+  // The block at the start of `rest` scanned, by a worker or here, when it is plain and fits
+  // the budget.
+  PlainBlock* scan_block(std::string_view rest, size_t depth, const xml::XmlBudget& budget);
   void number_paragraph(xml::XmlElement& element, const xml::NamespaceScope& scope);
   // The attribute that carries the identity of a w:p with these attributes, opening in `scope`.
   std::optional<size_t> paragraph_key_attribute(std::span<const xml::XmlAttribute> attributes,
@@ -148,9 +156,13 @@ class PartTreeHooks final : public xml::XmlTreeHooks {
   FieldCharMarks* field_chars_;
   BodyBlockSink* body_;            // until its body opens
   BodyBlockSink* streaming_body_ = nullptr;
+  const xml::XmlElement* body_element_ = nullptr;  // while its children stream
+  BlockPrescanOptions prescan_options_;
+  bool prescan_considered_ = false;
+  std::unique_ptr<BlockPrescan> prescan_;  // while the body's children stream
   DrawingPrefixUse drawing_prefixes_;
   std::string scratch_;
-  PlainBlock plain_;  // the body block being scanned, its buffers kept between blocks
+  PlainBlock plain_;  // the body block this thread scans, its buffers kept between blocks
   // The last prefix asked about, its answer, and the scope's changes then.
   std::string asked_prefix_;
   PrefixBinding asked_binding_ = PrefixBinding::unbound;
@@ -160,6 +172,7 @@ class PartTreeHooks final : public xml::XmlTreeHooks {
 // A part of the package read as WordprocessingML: `parse_xml_part` with the hooks above. With
 // `body`, the tree keeps none of the body's children: `body` has read them.
 xml::XmlReadResult parse_part_tree(xml::XmlSource bytes, std::string_view part, xml::XmlBudget& budget,
-                                   FieldCharMarks* field_chars = nullptr, BodyBlockSink* body = nullptr);
+                                   FieldCharMarks* field_chars = nullptr, BodyBlockSink* body = nullptr,
+                                   const BlockPrescanOptions& prescan = {});
 
 }  // namespace qmd::docx

@@ -503,12 +503,15 @@ void PlainBlock::clear() {
 bool scan_plain_block(std::string_view rest, size_t depth, const XmlBudget& budget, PlainBlock& out) {
   out.clear();
   Scanner scanner(rest, depth, budget, out);
-  if (!scanner.scan()) return false;
-  // Fits what is left of the budget: the reader's running checks would all have passed.
+  return scanner.scan() && plain_block_fits(out, budget);
+}
+
+bool plain_block_fits(const PlainBlock& block, const XmlBudget& budget) {
+  // The reader's running checks would all have passed.
   const XmlLimits& limits = *budget.xml_limits;
-  return budget.xml_events <= limits.xml_events && out.events <= limits.xml_events - budget.xml_events &&
+  return budget.xml_events <= limits.xml_events && block.events <= limits.xml_events - budget.xml_events &&
          budget.xml_text_bytes <= limits.xml_text_bytes &&
-         out.text_bytes <= limits.xml_text_bytes - budget.xml_text_bytes;
+         block.text_bytes <= limits.xml_text_bytes - budget.xml_text_bytes;
 }
 
 }  // namespace qmd::docx

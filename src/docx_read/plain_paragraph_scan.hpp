@@ -138,4 +138,8 @@ struct PlainBlock {
 // each byte a bounded number of times.
 bool scan_plain_block(std::string_view rest, size_t depth, const xml::XmlBudget& budget, PlainBlock& out);
 
+// Whether a block that scan_plain_block read fits what is left of `budget`: its last check,
+// the only one that reads the budget's counts.
+bool plain_block_fits(const PlainBlock& block, const xml::XmlBudget& budget);
+
 }  // namespace qmd::docx

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -360,6 +361,13 @@ uint64_t TreeReader::input_position(size_t pos) const {
 
 XmlReadResult TreeReader::read(XmlSource source) {
   std::shared_ptr<const std::string> kept = std::move(source).take();
+  // Told before `kept` and the tree's copy of the input go, on every way out.
+  struct Ended {
+    XmlTreeHooks* hooks;
+    ~Ended() {
+      if (hooks) hooks->reading_ended();
+    }
+  } ended{hooks_};
   const std::string_view bytes = kept ? std::string_view(*kept) : std::string_view();
   QMD_TRY(budget_.count_xml_bytes(bytes.size(), part_));
   input_ = bytes;
@@ -720,7 +728,10 @@ void TreeReader::release_consumed_input() {
   static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   const uintptr_t base = reinterpret_cast<uintptr_t>(s_);
   const uintptr_t from = (base + released_until_ + page - 1) / page * page;
-  const uintptr_t to = (base + pos_) / page * page;
+  uintptr_t until = base + pos_;
+  if (const char* in_use = hooks_ ? hooks_->first_input_byte_in_use() : nullptr)
+    until = std::min(until, reinterpret_cast<uintptr_t>(in_use));
+  const uintptr_t to = until / page * page;
   if (to <= from) return;
   madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
   released_until_ = to - base;

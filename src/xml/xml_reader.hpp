@@ -53,6 +53,12 @@ class XmlTreeHooks {
                                      const NamespaceScope& /*scope*/, XmlBudget& /*budget*/) {
     return 0;
   }
+  // The first byte of the input that the hooks may still be reading on other threads, or null
+  // when they read none: the reader gives back no input from there on.
+  virtual const char* first_input_byte_in_use() const { return nullptr; }
+  // The read is over, ended or failed: its input goes once this returns, and nothing may read
+  // it any more.
+  virtual void reading_ended() {}
 
  protected:
   ~XmlTreeHooks() = default;
