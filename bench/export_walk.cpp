@@ -11,13 +11,9 @@
 
 #include "best_time.hpp"
 #include "every_story_export.hpp"
-#include "docx_read/package_opener.hpp"
-#include "docx_source/part_index.hpp"
 #include "export_session/export_session.hpp"
 #include "markdown/markdown_render.hpp"
-#include "opc/zip_container.hpp"
 #include "raised_limits.hpp"
-#include "seeding/document_seeding.hpp"
 #include "structured_export/structured_export.hpp"
 
 using namespace qmd;
@@ -27,16 +23,11 @@ int main(int argc, char** argv) {
   std::printf("blocks assemble_ms markdown_ms\n");
   for (int a = 1; a < argc; ++a) {
     const std::unique_ptr<ExportInput> input = open_export_input(argv[a], limits);
-    if (!input) {
-      std::fprintf(stderr, "%s does not open\n", argv[a]);
-      return 1;
-    }
+    if (!input) return 1;
     const structured_export::ExportRequest request = every_story_request();
     auto checked = structured_export::check_export_request(request);
-    const source::PackagePartIndex index = source::package_part_index(source::list_package_parts(input->entries));
-    auto seeded = seeding::seed_document(input->opened.model, &index);
     edit::EditingDoc doc;
-    if (!checked.ok() || !seeded.ok() || !session::open_editing_session(doc, std::move(seeded.value())).ok()) return 1;
+    if (!checked.ok() || !open_export_session(*input, doc)) return 1;
     const structured_export::ExportOptions options = std::move(checked).value();
 
     const auto assemble = [&] {

@@ -10,10 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "docx_read/package_opener.hpp"
-#include "docx_source/part_index.hpp"
 #include "export_session/export_session.hpp"
-#include "opc/zip_container.hpp"
 #include "best_time.hpp"
 #include "every_story_export.hpp"
 #include "raised_limits.hpp"
@@ -26,20 +23,15 @@ int main(int argc, char** argv) {
   std::printf("stories session_ms export_ms\n");
   for (int a = 1; a < argc; ++a) {
     const std::unique_ptr<ExportInput> input = open_export_input(argv[a], limits);
-    if (!input) {
-      std::fprintf(stderr, "%s does not open\n", argv[a]);
-      return 1;
-    }
+    if (!input) return 1;
     const structured_export::ExportRequest request = every_story_request();
     double session = 1e300, exported = 1e300;
     size_t stories = 0;
     for (int round = 0; round < 3; ++round) {
       auto start = std::chrono::steady_clock::now();
       {
-        const source::PackagePartIndex index = source::package_part_index(source::list_package_parts(input->entries));
-        auto seeded = seeding::seed_document(input->opened.model, &index);
         edit::EditingDoc doc;
-        if (!seeded.ok() || !session::open_editing_session(doc, std::move(seeded.value())).ok()) return 1;
+        if (!open_export_session(*input, doc)) return 1;
       }
       session = std::min(session, seconds_since(start));
       start = std::chrono::steady_clock::now();
