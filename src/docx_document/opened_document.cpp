@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <utility>
+#include <variant>
 
 #include "opc/package_digest.hpp"
 #include "docx_read/package_opener.hpp"
@@ -90,6 +91,39 @@ std::optional<std::vector<docx::Section>> working_sections(
                                       section_blocks(body.content, s.content_start, s.content_end)});
   }
   return out;
+}
+
+namespace {
+
+const void* record_of(const docx::BlockContent& block) {
+  return std::visit([](const auto& shared) -> const void* { return shared.pointer().get(); }, block);
+}
+
+// Drops the handles the sections hold, each followed by the body's own handle when it names the
+// same record at the same place. A handle is moved out to be dropped (a default handle would
+// hold a fresh empty record), leaving an empty one behind.
+void release_blocks(std::vector<docx::Section>& sections, std::vector<docx::BlockContent>& body) {
+  size_t at = 0;  // the body position of the section's block, when the sections tile the body
+  for (docx::Section& section : sections) {
+    for (docx::BlockContent& block : section.content) {
+      const void* record = record_of(block);
+      { const docx::BlockContent dropped = std::move(block); }
+      if (at < body.size() && record_of(body[at]) == record) {
+        const docx::BlockContent dropped = std::move(body[at]);
+      }
+      ++at;
+    }
+  }
+}
+
+}  // namespace
+
+OpenedDocument::~OpenedDocument() {
+  // Each section holds the body's own records, in the body's order. Dropping both handles of a
+  // record one after the other finds its counts in the cache for the second; dropping the
+  // sections' and then the body's would walk every record from memory twice. Handles that do
+  // not pair up this way are dropped with their lists.
+  if (sections) release_blocks(*sections, model.package.document.content);
 }
 
 std::string_view edit_origin_name(EditOrigin origin) {

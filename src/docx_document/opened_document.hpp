@@ -69,6 +69,11 @@ inline constexpr std::string_view kDefaultAuthor = "python";
 inline constexpr std::string_view kDefaultTimestamp = "1970-01-01T00:00:00.000Z";
 
 struct OpenedDocument {
+  OpenedDocument() = default;
+  OpenedDocument(const OpenedDocument&) = delete;
+  OpenedDocument& operator=(const OpenedDocument&) = delete;
+  ~OpenedDocument();
+
   docx::ParsedDocument model;
   // Every file of the source package, in archive order, kept as the package's compressed bytes
   // and inflated again where a caller needs a part; never changes after opening.

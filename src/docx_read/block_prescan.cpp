@@ -272,7 +272,14 @@ void BlockPrescan::reach_segment(size_t index) {
     // waits for a worker that may not be running.
     if (next_claim_ <= index) next_claim_ = index + 1;
     current_ = segment.scanned.get();
-    idle = idle_workers_ > 0;
+    // Waking a worker costs the reader a system call. Workers that keep ahead wait at the edge
+    // of the window, which moves a segment at a time: they are woken once two segments are
+    // theirs to take, which still leaves them segments ahead of the reader.
+    // (The last segments are handed out one at a time: no second one will come.)
+    const size_t window_end = std::min(reached_ + segments_ahead_ + 1, segments_.size());
+    const size_t claimable = window_end > next_claim_ ? window_end - next_claim_ : 0;
+    const size_t wake_at = window_end == segments_.size() ? 1 : std::min<size_t>(2, segments_ahead_);
+    idle = idle_workers_ > 0 && claimable >= wake_at;
   }
   next_plain_ = 0;
   next_not_plain_ = 0;

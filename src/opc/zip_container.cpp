@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "base/checked.hpp"
+#include "base/prefault.hpp"
 #include "opc/part_names.hpp"
 
 namespace qmd::opc {
@@ -354,10 +355,15 @@ uint64_t deflate_output_bound(uint64_t compressed) {
 }
 
 // A zeroed buffer of `n` bytes; nothing when memory runs out, which an archive must not turn
-// into a crash.
+// into a crash. Its pages are mapped in one call before they are filled: a main part of tens of
+// megabytes otherwise spends longer in page faults than in being inflated.
 std::optional<std::string> allocate(uint64_t n) {
   try {
-    return std::string(n, '\0');
+    std::string out;
+    out.reserve(n);
+    prefault_for_writing(out.data(), n);
+    out.resize(n);
+    return out;
   } catch (const std::exception&) {  // bad_alloc, or length_error past the address space
     return std::nullopt;
   }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "base/ascii.hpp"
 #include "base/checked.hpp"
@@ -838,15 +840,17 @@ struct CodeUnits {
     if (width == 1) return b(i);
     return big_endian ? (b(2 * i) << 8) | b(2 * i + 1) : b(2 * i) | (b(2 * i + 1) << 8);
   }
-  // The next '&' at or after i, or size().
-  size_t next_ampersand(size_t i) const {
+  // The next '&' at or after i and before `end` (at most size()), or `end`.
+  size_t next_ampersand(size_t i, size_t end) const {
+    if (i >= end) return end;
     if (width == 1) {
-      const void* hit = std::memchr(bytes.data() + i, '&', bytes.size() - i);
-      return hit ? static_cast<size_t>(static_cast<const char*>(hit) - bytes.data()) : size();
+      const void* hit = std::memchr(bytes.data() + i, '&', end - i);
+      return hit ? static_cast<size_t>(static_cast<const char*>(hit) - bytes.data()) : end;
     }
-    while (i < size() && (*this)[i] != '&') ++i;
+    while (i < end && (*this)[i] != '&') ++i;
     return i;
   }
+  size_t next_ampersand(size_t i) const { return next_ampersand(i, size()); }
   void append_amp_tail(std::string& out) const {
     for (char c : std::string_view("amp;")) {
       if (width == 2 && big_endian) out += '\0';
@@ -888,12 +892,35 @@ bool begins_reference(const CodeUnits& s, size_t amp) {
 
 }  // namespace
 
-size_t count_bare_ampersands(std::string_view bytes) {
-  const CodeUnits units = CodeUnits::of(bytes);
+namespace {
+
+// The ampersands in [from, end) that begin no reference; a reference may run on past `end`.
+size_t count_bare_ampersands_in(const CodeUnits& units, size_t from, size_t end) {
   size_t count = 0;
-  for (size_t i = units.next_ampersand(0); i < units.size(); i = units.next_ampersand(i + 1))
+  for (size_t i = units.next_ampersand(from, end); i < end; i = units.next_ampersand(i + 1, end))
     if (!begins_reference(units, i)) ++count;
   return count;
+}
+
+}  // namespace
+
+size_t count_bare_ampersands(std::string_view bytes) {
+  const CodeUnits units = CodeUnits::of(bytes);
+  // Every part is counted before it is read, so a long one waits on this pass: its second half
+  // is counted on a thread of its own meanwhile.
+  constexpr size_t kWorthAThread = size_t{4} << 20;
+  if (bytes.size() >= kWorthAThread && std::thread::hardware_concurrency() > 1) {
+    const size_t half = units.size() / 2;
+    size_t second = 0;
+    try {
+      std::jthread counter([&] { second = count_bare_ampersands_in(units, half, units.size()); });
+      const size_t first = count_bare_ampersands_in(units, 0, half);
+      counter.join();
+      return first + second;
+    } catch (const std::system_error&) {  // no thread to be had: counted below
+    }
+  }
+  return count_bare_ampersands_in(units, 0, units.size());
 }
 
 std::string repair_bare_ampersands(std::string_view bytes, size_t bare_count) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 
@@ -211,6 +212,39 @@ TEST(SectionBlocks, ARangeOfTheBodySharedNotCopied) {
   const auto first = section_blocks(body, 0, 1);
   EXPECT_TRUE(std::get<json::Shared<dp::Paragraph>>(first[0]).shares_with(
       std::get<json::Shared<dp::Paragraph>>(body[0])));
+}
+
+// A document lets go of every record it holds, whether its sections tile the body, skip a block
+// or hold a record of their own; one held outside it stays whole.
+TEST(OpenedDocumentTeardown, FreesEveryRecordItHolds) {
+  for (const bool tiled : {true, false}) {
+    SCOPED_TRACE(tiled);
+    std::vector<std::weak_ptr<const dp::Paragraph>> records;
+    std::shared_ptr<const dp::Paragraph> kept;
+    {
+      auto d = std::make_unique<OpenedDocument>();
+      std::vector<dp::BlockContent>& body = d->model.package.document.content;
+      for (int i = 0; i < 5; ++i) body.push_back(marked(std::to_string(i), false));
+      body.push_back(one_cell_table({marked("in a cell", false)}));
+      std::vector<dp::Section> sections(2);
+      sections[0].content = section_blocks(body, 0, 3);
+      sections[1].content = section_blocks(body, tiled ? 3 : 4, body.size());
+      if (!tiled) sections[1].content.push_back(marked("the section's own", false));
+      d->sections = std::move(sections);
+      for (const dp::Section& section : *d->sections) {
+        for (const dp::BlockContent& block : section.content) {
+          if (const auto* p = std::get_if<json::Shared<dp::Paragraph>>(&block)) records.push_back(p->pointer());
+        }
+      }
+      for (const dp::BlockContent& block : body) {
+        if (const auto* p = std::get_if<json::Shared<dp::Paragraph>>(&block)) records.push_back(p->pointer());
+      }
+      kept = std::get<json::Shared<dp::Paragraph>>(body[1]).pointer();
+    }
+    ASSERT_EQ(records.size(), 10u);
+    for (const auto& record : records) EXPECT_EQ(record.expired(), record.lock() != kept);
+    EXPECT_EQ(kept->para_id, "1");
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "xml/xml_capture.hpp"
 
@@ -312,6 +314,28 @@ TEST(AmpersandRepair, StaysLinearOnCraftedInput) {
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(xml_error_display(r.error()), "resource limit xmlBytes exceeded in word/document.xml");
   EXPECT_EQ(budget.xml_bytes, 0u);
+}
+
+// A long part is counted in two halves: an ampersand at the cut, a reference that runs across
+// it and bare ones on either side are each counted once, as a short part counts them.
+TEST(AmpersandRepair, CountsALongPartAcrossItsHalves) {
+  constexpr size_t kLong = size_t{6} << 20;
+  const size_t half = kLong / 2;
+  for (const auto& [at, piece, bare] : std::vector<std::tuple<size_t, std::string, size_t>>{
+           {half, "&", 1}, {half - 1, "&", 1}, {half - 2, "&amp;", 0}, {half - 1, "&amp;", 0},
+           {half, "&#65;&", 1}, {half - 3, "&&&&&&", 6}, {kLong - 1, "&", 1}, {0, "&", 1}}) {
+    std::string in(kLong, 'x');
+    in.replace(at, piece.size(), piece);
+    in.resize(kLong);
+    const std::string shorter = in.substr(at > 16 ? at - 16 : 0, 48);
+    EXPECT_EQ(count_bare_ampersands(in), bare) << at << " " << piece;
+    EXPECT_EQ(count_bare_ampersands(shorter), bare) << at << " " << piece;
+  }
+  std::string many;
+  for (size_t i = 0; many.size() < kLong; ++i) many += i % 3 ? "a & b " : "&amp; ";
+  size_t expected = 0;
+  for (size_t i = 0; i * 6 < many.size(); ++i) expected += i % 3 ? 1 : 0;
+  EXPECT_EQ(count_bare_ampersands(many), expected);
 }
 
 TEST(XmlReader, DeepTreesAreReadCopiedWrittenAndDroppedWithoutRecursion) {
