@@ -4,6 +4,7 @@ or peak memory count against the other.
 The peak is the child's own high-water mark (VmHWM in /proc/self/status): the child is a new
 program image, so it starts from nothing, whereas getrusage's ru_maxrss carries the peak of the
 parent that forked it (a benchmark that has just built a large document in memory)."""
+import ast
 import json
 import subprocess
 import sys
@@ -68,10 +69,11 @@ class TimedOut(Exception):
 
 
 def run(script, *args, timeout=None):
-    """Runs `script` with `args` in a fresh interpreter; it prints one JSON object, returned with
-    "process_seconds" added: the wall time from the launch of the interpreter to its exit. With
-    `timeout` (seconds, 0 or None for none) a child still running then is killed and TimedOut
-    raised."""
+    """Runs `script` with `args` in a fresh interpreter; it prints one JSON object, or one Python
+    literal (a child that times its whole process need not import the json module, which costs a
+    third of the interpreter's own start), returned with "process_seconds" added: the wall time
+    from the launch of the interpreter to its exit. With `timeout` (seconds, 0 or None for none) a
+    child still running then is killed and TimedOut raised."""
     start = time.perf_counter()
     try:
         done = subprocess.run([sys.executable, "-c", PEAK + script, *map(str, args)],
@@ -83,7 +85,10 @@ def run(script, *args, timeout=None):
         done.check_returncode()
     out = done.stdout
     elapsed = time.perf_counter() - start
-    result = json.loads(out)
+    try:
+        result = json.loads(out)
+    except json.JSONDecodeError:
+        result = ast.literal_eval(out.strip())
     result["process_seconds"] = elapsed
     return result
 

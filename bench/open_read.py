@@ -136,9 +136,10 @@ def build_sections_package(path, sections, paragraphs):
 
 # One open and read per process, so that the process's wall time and peak are those of one read.
 # Past the default document size the count limits are raised ("raised"): the larger rows
-# measure reading, not refusing.
+# measure reading, not refusing. The figures are printed as a Python literal: importing the json
+# module would add its own milliseconds to the whole process of either side.
 READ = r"""
-import json, sys, time
+import sys, time
 kind, path = sys.argv[1], sys.argv[2]
 limits = None
 if len(sys.argv) > 3 and sys.argv[3] == "raised":
@@ -170,10 +171,10 @@ else:
     count = len(texts) + len(cells)
     del doc, texts, cells
 freed = time.perf_counter()
-print(json.dumps({"import_seconds": imported - started, "open_seconds": opened - imported,
-                  "views_seconds": read - opened, "free_seconds": freed - read,
-                  "seconds": read - imported, "texts": count, "phases": phases,
-                  "peak_kib": peak_kib(), "base_kib": base_kib}))
+print(repr({"import_seconds": imported - started, "open_seconds": opened - imported,
+            "views_seconds": read - opened, "free_seconds": freed - read,
+            "seconds": read - imported, "texts": count, "phases": phases,
+            "peak_kib": peak_kib(), "base_kib": base_kib}))
 """
 
 SHAPE = r"""
