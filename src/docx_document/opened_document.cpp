@@ -26,11 +26,10 @@ constexpr std::array<std::string_view, 4> kEditOriginNames{"local", "agent", "re
 
 }  // namespace
 
-// The opener would take the digest of the bytes itself; handing it the one the document keeps
-// anyway hashes the package once instead of twice.
-docx::OpenRequest document_open_request(const std::string& source_sha256) {
+// No seed: the opener takes the SHA-256 of the package, which the document keeps, and hashes it
+// while it reads the container.
+docx::OpenRequest document_open_request() {
   docx::OpenRequest request;
-  request.determinism_seed = source_sha256;
   request.read_headers_footers = true;
   request.read_notes = true;
   request.collect_template_variables = true;
@@ -139,9 +138,8 @@ std::optional<EditOrigin> edit_origin_from_name(std::string_view name) {
 
 Result<std::unique_ptr<OpenedDocument>, EngineError> open_document(
     std::string bytes, const opc::ParseLimits& limits) {
-  auto input = std::make_shared<const std::string>(std::move(bytes));
-  std::string source_sha256 = opc::package_sha256_hex(*input);
-  auto opened = docx::open_package(std::move(input), document_open_request(source_sha256), limits);
+  auto opened = docx::open_package(std::make_shared<const std::string>(std::move(bytes)), document_open_request(),
+                                   limits);
   if (!opened.ok()) return make_err(EngineError{engine_error::Package{std::move(opened).error()}});
 
   const auto finishing = std::chrono::steady_clock::now();
@@ -149,7 +147,7 @@ Result<std::unique_ptr<OpenedDocument>, EngineError> open_document(
   state->model = std::move(opened->model);
   state->package_entries = std::move(opened->package_entries);
   state->open_phase_times = opened->phase_times;
-  state->source_sha256 = std::move(source_sha256);
+  state->source_sha256 = std::move(opened->package_sha256);
   docx::ParsedDocumentBody& body = state->model.package.document;
   // The identities in use come from every XML part, inflated again one at a time. Only running
   // out of memory can fail that; the open then fails as a whole.

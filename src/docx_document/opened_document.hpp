@@ -108,7 +108,7 @@ struct OpenedDocument {
 // What a Document asks of the opener: every story and the template variables, no canonical
 // digest (its value would hold the whole package once more), no source ordinals, and the
 // package's SHA-256 as the seed.
-docx::OpenRequest document_open_request(const std::string& source_sha256);
+docx::OpenRequest document_open_request();
 
 // Runs the opener on `bytes` (owned: kept as the document's stored package, released on a
 // failure) and builds the state of a new document. A failure leaves nothing behind. Never touches Python: the caller releases the interpreter lock

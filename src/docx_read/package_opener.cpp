@@ -1,5 +1,7 @@
 #include "docx_read/package_opener.hpp"
 
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "docx_read/canonical_document.hpp"
@@ -117,6 +119,18 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
   const std::string_view bytes = *package_bytes;
   const Clock::time_point started = Clock::now();
   OpenResult result;
+  // Without a seed from the caller the package's SHA-256 is the seed, wanted only once the
+  // stories are about to be read. A large package is hashed meanwhile on a thread of its own,
+  // which holds the bytes for as long as it reads them; every way out of here waits for it.
+  std::string package_sha256;
+  std::jthread hasher;
+  constexpr size_t kWorthAThread = size_t{1} << 20;
+  if (!request.determinism_seed && bytes.size() >= kWorthAThread) {
+    try {
+      hasher = std::jthread([&package_sha256, held = package_bytes] { package_sha256 = package_sha256_hex(*held); });
+    } catch (const std::system_error&) {  // no thread to be had: hashed below
+    }
+  }
   DocumentPackage& package = result.model.package;
   std::vector<std::string> warnings;
 
@@ -162,9 +176,14 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
   // The story readers below consult it and add their warnings to it.
   DiagramTable diagrams = build_diagram_table(entries);
 
-  const std::string seed =
-      request.determinism_seed ? *request.determinism_seed : package_sha256_hex(bytes);
+  if (hasher.joinable()) {
+    hasher.join();
+  } else if (!request.determinism_seed) {
+    package_sha256 = package_sha256_hex(bytes);
+  }
+  const std::string& seed = request.determinism_seed ? *request.determinism_seed : package_sha256;
   QMD_TRY_ASSIGN(uint32_t text_id_state, parse_determinism_seed(seed));
+  result.package_sha256 = package_sha256;
 
   // What every story of the package reads with; each story adds its part name and relationships.
   std::optional<StyleIndex> styles;

@@ -55,6 +55,9 @@ struct OpenResult {
   // False when no paragraph repeats an identity met before it, so that none is marked as a
   // repeat and a pass looking for marked ones can be skipped.
   bool repeated_para_ids = false;
+  // The SHA-256 of the package bytes (64 lowercase hex digits), the seed the open took when the
+  // request gave none; empty when it gave one.
+  std::string package_sha256;
 };
 
 // The first failure ends the open; nothing but the error comes back. The result keeps `bytes`

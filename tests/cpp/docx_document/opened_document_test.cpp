@@ -50,10 +50,38 @@ TEST(OpenDocument, KeepsEntriesDigestAndDefaults) {
   EXPECT_EQ((*again)->source_sha256, d.source_sha256);
 }
 
+// A large package is hashed beside the reading: the digest is the same, and so are the
+// identities generated from it; a refused one still ends cleanly.
+TEST(OpenDocument, ALargePackageIsHashedAlike) {
+  std::string picture(size_t{3} << 19, '\0');
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<char>((i * 2654435761u) >> 13);
+  const std::string document =
+      "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
+      "<w:p><w:r><w:t>text</w:t></w:r></w:p></w:body></w:document>";
+  const std::string bytes =
+      ZipBuilder{}.add_stored("word/document.xml", document).add_stored("word/media/a.png", picture).build();
+  ASSERT_GE(bytes.size(), size_t{1} << 20);
+  auto opened = open_document(bytes, opc::ParseLimits{});
+  ASSERT_TRUE(opened.ok()) << engine_error_display(opened.error());
+  EXPECT_EQ((*opened)->source_sha256, opc::package_sha256_hex(bytes));
+  auto seeded = docx::open_package(bytes, [&] {
+    docx::OpenRequest request = document_open_request();
+    request.determinism_seed = opc::package_sha256_hex(bytes);
+    return request;
+  }(), opc::ParseLimits{});
+  ASSERT_TRUE(seeded.ok());
+  EXPECT_EQ(seeded->package_sha256, "");  // the caller's seed was taken
+  EXPECT_EQ(seeded->model.package.document.content, (*opened)->model.package.document.content);
+
+  opc::ParseLimits tight;
+  tight.xml_bytes = 10;
+  EXPECT_FALSE(open_document(bytes, tight).ok());
+}
+
 // A Document never asks for the canonical digest: its value would hold the package once more.
 TEST(OpenDocument, AsksTheOpenerForEveryStoryAndNoCanonicalDigest) {
-  const docx::OpenRequest r = document_open_request(std::string(64, 'a'));
-  EXPECT_EQ(r.determinism_seed, std::string(64, 'a'));
+  const docx::OpenRequest r = document_open_request();
+  EXPECT_FALSE(r.determinism_seed);  // the package's SHA-256, which the document keeps
   EXPECT_TRUE(r.read_headers_footers);
   EXPECT_TRUE(r.read_notes);
   EXPECT_TRUE(r.collect_template_variables);
