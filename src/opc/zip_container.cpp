@@ -14,6 +14,7 @@
 
 #include "base/checked.hpp"
 #include "base/prefault.hpp"
+#include "opc/crc32.hpp"
 #include "opc/part_names.hpp"
 
 namespace qmd::opc {
@@ -447,7 +448,7 @@ Result<std::vector<PackageEntry>, PackageError> read_entries(
     }
     std::string bytes = std::move(content).value();
     if (bytes.size() != e.uncompressed_size) return read_failed(e.name, "size mismatch");
-    if (libdeflate_crc32(0, bytes.data(), bytes.size()) != e.crc32) {
+    if (crc32_of(bytes) != e.crc32) {
       return read_failed(e.name, "invalid checksum");
     }
     inflated_total += bytes.size();
@@ -522,7 +523,7 @@ Result<SharedBytes, PackageError> StoredPackage::inflate(size_t index) const {
   }
   std::string bytes = std::move(content).value();
   if (bytes.size() != at.size) return read_failed(name, "size mismatch");
-  if (libdeflate_crc32(0, bytes.data(), bytes.size()) != at.crc32) {
+  if (crc32_of(bytes) != at.crc32) {
     return read_failed(name, "invalid checksum");
   }
   return std::make_shared<const std::string>(std::move(bytes));

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "opc/crc32.hpp"
 #include "opc/part_names.hpp"
 
 namespace qmd::opc {
@@ -138,7 +139,7 @@ Result<std::string, PackageError> write_zip_package(std::span<const ZipEntryInpu
     WrittenEntry w{e.name,
                    name_flags(e.name),
                    method == ZipMethod::deflate ? kMethodDeflate : kMethodStore,
-                   libdeflate_crc32(0, e.bytes.data(), e.bytes.size()),
+                   crc32_of(e.bytes),
                    static_cast<uint32_t>(held.size()),
                    static_cast<uint32_t>(e.bytes.size()),
                    static_cast<uint32_t>(out.size())};
