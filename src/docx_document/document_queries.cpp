@@ -62,11 +62,11 @@ DocumentStories document_stories(const OpenedDocument& document) {
   const docx::DocumentPackage& package = document.model.package;
   DocumentStories d;
   d.body = &package.document.content;
-  if (document.sections) {
+  if (const auto& ranges = package.document.sections) {
     d.sections.emplace();
-    d.sections->reserve(document.sections->size());
-    for (const docx::Section& s : *document.sections) {
-      d.sections->push_back({&s.id, &s.properties, &s.content});
+    d.sections->reserve(ranges->size());
+    for (const docx::SectionContentRange& s : *ranges) {
+      d.sections->push_back({&s.id, &s.properties, section_range(package.document.content, s.content_start, s.content_end)});
     }
   }
   d.headers = header_footer_stories(package.header_entries);
@@ -108,7 +108,7 @@ std::vector<SharedSectionView> section_views(const DocumentStories& d) {
   std::vector<SharedSectionView> out;
   if (!d.sections) return out;
   out.reserve(d.sections->size());
-  for (const auto& s : *d.sections) out.push_back(section_view(*s.id, *s.properties, *s.blocks));
+  for (const auto& s : *d.sections) out.push_back(section_view(*s.id, *s.properties, s.blocks));
   return out;
 }
 

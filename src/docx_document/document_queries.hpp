@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -23,7 +24,7 @@ struct DocumentStories {
   struct Section {
     const std::optional<std::string>* id;
     const docx::SectionProperties* properties;
-    const std::vector<docx::BlockContent>* blocks;
+    std::span<const docx::BlockContent> blocks;  // its range of the body's blocks
   };
   struct HeaderFooter {
     std::string_view rel_id;

@@ -72,12 +72,17 @@ SyntheticIdentities assign_synthetic_identities(
   return table;
 }
 
+std::span<const docx::BlockContent> section_range(std::span<const docx::BlockContent> body, uint64_t content_start,
+                                                  uint64_t content_end) {
+  if (content_end > body.size() || content_end < content_start) return {};
+  return body.subspan(static_cast<size_t>(content_start), static_cast<size_t>(content_end - content_start));
+}
+
 std::vector<docx::BlockContent> section_blocks(
     const std::vector<docx::BlockContent>& body, uint64_t content_start,
     uint64_t content_end) {
-  if (content_end > body.size() || content_end < content_start) return {};
-  return {body.begin() + static_cast<std::ptrdiff_t>(content_start),
-          body.begin() + static_cast<std::ptrdiff_t>(content_end)};
+  const std::span<const docx::BlockContent> range = section_range(body, content_start, content_end);
+  return {range.begin(), range.end()};
 }
 
 std::optional<std::vector<docx::Section>> working_sections(
@@ -90,39 +95,6 @@ std::optional<std::vector<docx::Section>> working_sections(
                                       section_blocks(body.content, s.content_start, s.content_end)});
   }
   return out;
-}
-
-namespace {
-
-const void* record_of(const docx::BlockContent& block) {
-  return std::visit([](const auto& shared) -> const void* { return shared.pointer().get(); }, block);
-}
-
-// Drops the handles the sections hold, each followed by the body's own handle when it names the
-// same record at the same place. A handle is moved out to be dropped (a default handle would
-// hold a fresh empty record), leaving an empty one behind.
-void release_blocks(std::vector<docx::Section>& sections, std::vector<docx::BlockContent>& body) {
-  size_t at = 0;  // the body position of the section's block, when the sections tile the body
-  for (docx::Section& section : sections) {
-    for (docx::BlockContent& block : section.content) {
-      const void* record = record_of(block);
-      { const docx::BlockContent dropped = std::move(block); }
-      if (at < body.size() && record_of(body[at]) == record) {
-        const docx::BlockContent dropped = std::move(body[at]);
-      }
-      ++at;
-    }
-  }
-}
-
-}  // namespace
-
-OpenedDocument::~OpenedDocument() {
-  // Each section holds the body's own records, in the body's order. Dropping both handles of a
-  // record one after the other finds its counts in the cache for the second; dropping the
-  // sections' and then the body's would walk every record from memory twice. Handles that do
-  // not pair up this way are dropped with their lists.
-  if (sections) release_blocks(*sections, model.package.document.content);
 }
 
 std::string_view edit_origin_name(EditOrigin origin) {
@@ -163,8 +135,6 @@ Result<std::unique_ptr<OpenedDocument>, EngineError> open_document(
     });
   }
   if (inflate_failure) return make_err(EngineError{engine_error::Package{std::move(*inflate_failure)}});
-  // After the identity pass, so the sections share the blocks carrying the fresh identities.
-  state->sections = working_sections(body);
   state->open_phase_times.finish += std::chrono::steady_clock::now() - finishing;
   return state;
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,8 +56,12 @@ SyntheticIdentities assign_synthetic_identities(
 std::optional<std::vector<docx::Section>> working_sections(
     const docx::ParsedDocumentBody& body);
 
-// The blocks of one section, [content_start, content_end) of the body's blocks, shared with the
-// body rather than copied; a range that ends beyond the body or before it starts has none.
+// The blocks of one section, [content_start, content_end) of the body's blocks; a range that
+// ends beyond the body or before it starts has none. An opened document's sections are these
+// ranges of its one list of blocks, which an edit changes for both at once.
+std::span<const docx::BlockContent> section_range(std::span<const docx::BlockContent> body, uint64_t content_start,
+                                                  uint64_t content_end);
+// The same blocks as a list of their own, sharing the body's records rather than copying them.
 std::vector<docx::BlockContent> section_blocks(
     const std::vector<docx::BlockContent>& body, uint64_t content_start,
     uint64_t content_end);
@@ -69,11 +74,6 @@ inline constexpr std::string_view kDefaultAuthor = "python";
 inline constexpr std::string_view kDefaultTimestamp = "1970-01-01T00:00:00.000Z";
 
 struct OpenedDocument {
-  OpenedDocument() = default;
-  OpenedDocument(const OpenedDocument&) = delete;
-  OpenedDocument& operator=(const OpenedDocument&) = delete;
-  ~OpenedDocument();
-
   docx::ParsedDocument model;
   // Every file of the source package, in archive order, kept as the package's compressed bytes
   // and inflated again where a caller needs a part; never changes after opening.
@@ -84,10 +84,6 @@ struct OpenedDocument {
   std::string source_sha256;
   // Body-paragraph ordinal to the identity given at opening and the one in the source.
   SyntheticIdentities synthetic_identities;
-  // The body's sections, each with its own list of the body's blocks (shared, not copied), so
-  // an edit reaches a paragraph through the body and through its section alike. Absent when
-  // the body has no section list.
-  std::optional<std::vector<docx::Section>> sections;
   // The font store, glyph cache and decoded-image cache (each behind its own mutex), the font
   // chains and the registered images join here with rendering and registration.
   uint64_t registered_face_count = 0;

@@ -182,21 +182,6 @@ Result<EditResult, EngineError> open_for_replace_text(OpenedDocument& document, 
       rebuilt_paragraph(old, std::move(*kept), std::move(edited.value().text)));
   std::optional<docx::BlockContent> in_body = block_with_replacement(body[block], para_id, rebuilt);
   if (!in_body) return make_err(EngineError{engine_error::ParagraphNotFound{quoted_literal(para_id)}});
-  // A section's list holds the body's blocks of its range, in order.
-  std::vector<std::pair<docx::BlockContent*, docx::BlockContent>> in_sections;
-  const auto& ranges = document.model.package.document.sections;
-  if (document.sections && ranges && ranges->size() == document.sections->size()) {
-    for (size_t s = 0; s < ranges->size(); ++s) {
-      const docx::SectionContentRange& range = (*ranges)[s];
-      std::vector<docx::BlockContent>& blocks = (*document.sections)[s].content;
-      if (block < range.content_start || block >= range.content_end) continue;
-      const uint64_t at = block - range.content_start;
-      if (at >= blocks.size()) continue;
-      if (auto prepared = block_with_replacement(blocks[at], para_id, rebuilt)) {
-        in_sections.emplace_back(&blocks[at], std::move(*prepared));
-      }
-    }
-  }
   std::vector<std::string>& changed = document.changed_paragraphs;
   const bool first_change = !entry.changed;
   std::string recorded;
@@ -208,7 +193,6 @@ Result<EditResult, EngineError> open_for_replace_text(OpenedDocument& document, 
 
   // The swap: moves of shared handles and erasures, none of which can fail.
   body[block] = std::move(*in_body);
-  for (auto& [at, prepared] : in_sections) *at = std::move(prepared);
   std::erase_if(document.synthetic_identities, [&](const auto& identity) { return identity.second.assigned == para_id; });
   if (first_change) {
     changed.push_back(std::move(recorded));

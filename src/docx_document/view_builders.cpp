@@ -58,32 +58,32 @@ class CellCursor {
 
 }  // namespace
 
-std::vector<const Paragraph*> collect_paragraphs(const std::vector<BlockContent>& blocks) {
+std::vector<const Paragraph*> collect_paragraphs(std::span<const BlockContent> blocks) {
   std::vector<const Paragraph*> out;
   walk_blocks(blocks, [&](const json::Shared<Paragraph>& p) { out.push_back(&*p); }, no_table);
   return out;
 }
 
-uint64_t count_paragraphs(const std::vector<BlockContent>& blocks) {
+uint64_t count_paragraphs(std::span<const BlockContent> blocks) {
   uint64_t count = 0;
   walk_blocks(blocks, [&](const json::Shared<Paragraph>&) { ++count; }, no_table);
   return count;
 }
 
-std::vector<ParagraphView> paragraph_views(const std::vector<BlockContent>& blocks) {
+std::vector<ParagraphView> paragraph_views(std::span<const BlockContent> blocks) {
   std::vector<ParagraphView> out;
   out.reserve(count_paragraphs(blocks));
   walk_blocks(blocks, [&](const json::Shared<Paragraph>& p) { out.emplace_back(p); }, no_table);
   return out;
 }
 
-std::vector<const Table*> collect_tables(const std::vector<BlockContent>& blocks) {
+std::vector<const Table*> collect_tables(std::span<const BlockContent> blocks) {
   std::vector<const Table*> out;
   walk_blocks(blocks, no_paragraph, [&](const json::Shared<Table>& t) { out.push_back(&*t); });
   return out;
 }
 
-uint64_t count_tables(const std::vector<BlockContent>& blocks) {
+uint64_t count_tables(std::span<const BlockContent> blocks) {
   uint64_t count = 0;
   walk_blocks(blocks, no_paragraph, [&](const json::Shared<Table>&) { ++count; });
   return count;
@@ -215,7 +215,7 @@ std::shared_ptr<TableView> ViewBuilder::build_table(
 
 SharedSectionView section_view(const std::optional<std::string>& section_id,
                                const docx::SectionProperties& properties,
-                               const std::vector<BlockContent>& blocks) {
+                               std::span<const BlockContent> blocks) {
   auto v = std::make_shared<SectionView>();
   v->id = section_id ? section_id : properties.section_id;
   v->page_width = properties.page_width;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,20 +22,17 @@ namespace qmd::document {
 // raw XML is passed over. The walk keeps its own stack, so the depth of the model costs no
 // call depth.
 template <class OnParagraph, class OnTable>
-void walk_blocks(const std::vector<docx::BlockContent>& blocks, OnParagraph&& on_paragraph,
-                 OnTable&& on_table);
+void walk_blocks(std::span<const docx::BlockContent> blocks, OnParagraph&& on_paragraph, OnTable&& on_table);
 
 // The paragraphs of the blocks at every depth, in the walk's order.
-std::vector<const docx::Paragraph*> collect_paragraphs(
-    const std::vector<docx::BlockContent>& blocks);
-uint64_t count_paragraphs(const std::vector<docx::BlockContent>& blocks);
+std::vector<const docx::Paragraph*> collect_paragraphs(std::span<const docx::BlockContent> blocks);
+uint64_t count_paragraphs(std::span<const docx::BlockContent> blocks);
 // The same paragraphs as views sharing their records.
-std::vector<ParagraphView> paragraph_views(const std::vector<docx::BlockContent>& blocks);
+std::vector<ParagraphView> paragraph_views(std::span<const docx::BlockContent> blocks);
 
 // The tables of the blocks at every depth, each table before the tables nested in it.
-std::vector<const docx::Table*> collect_tables(
-    const std::vector<docx::BlockContent>& blocks);
-uint64_t count_tables(const std::vector<docx::BlockContent>& blocks);
+std::vector<const docx::Table*> collect_tables(std::span<const docx::BlockContent> blocks);
+uint64_t count_tables(std::span<const docx::BlockContent> blocks);
 
 // Builds table views for one query. A table reached twice (a table nested two levels down is
 // listed by both enclosing cells) is built once and its view shared, so nesting costs no more
@@ -67,31 +65,30 @@ class ViewBuilder {
 // A section from its identifiers, its page setup and the body blocks of its range.
 SharedSectionView section_view(const std::optional<std::string>& section_id,
                                const docx::SectionProperties& properties,
-                               const std::vector<docx::BlockContent>& blocks);
+                               std::span<const docx::BlockContent> blocks);
 
 // A header or footer from the relationship id it is kept under, its type and its blocks.
 SharedHeaderFooterView header_footer_view(std::string_view rel_id, std::string_view hdr_ftr_type,
                                           const std::vector<docx::BlockContent>& blocks);
 
 template <class OnParagraph, class OnTable>
-void walk_blocks(const std::vector<docx::BlockContent>& blocks, OnParagraph&& on_paragraph,
-                 OnTable&& on_table) {
+void walk_blocks(std::span<const docx::BlockContent> blocks, OnParagraph&& on_paragraph, OnTable&& on_table) {
   struct Frame {
-    const std::vector<docx::BlockContent>* blocks;
+    std::span<const docx::BlockContent> blocks;
     size_t next;
   };
   // The list being walked stays out of the stack, so a walk that enters no table or control
   // (most cells) allocates nothing.
-  Frame top{&blocks, 0};
+  Frame top{blocks, 0};
   std::vector<Frame> stack;
   while (true) {
-    if (top.next == top.blocks->size()) {
+    if (top.next == top.blocks.size()) {
       if (stack.empty()) return;
       top = stack.back();
       stack.pop_back();
       continue;
     }
-    const docx::BlockContent& block = (*top.blocks)[top.next++];
+    const docx::BlockContent& block = top.blocks[top.next++];
     if (const auto* p = std::get_if<json::Shared<docx::Paragraph>>(&block)) {
       on_paragraph(*p);
     } else if (const auto* t = std::get_if<json::Shared<docx::Table>>(&block)) {
@@ -101,14 +98,14 @@ void walk_blocks(const std::vector<docx::BlockContent>& blocks, OnParagraph&& on
       stack.push_back(top);
       for (auto row = table.rows.rbegin(); row != table.rows.rend(); ++row) {
         for (auto cell = row->cells.rbegin(); cell != row->cells.rend(); ++cell) {
-          stack.push_back({&cell->content, 0});
+          stack.push_back({cell->content, 0});
         }
       }
       top = stack.back();
       stack.pop_back();
     } else if (const auto* sdt = std::get_if<json::Shared<docx::BlockSdt>>(&block)) {
       stack.push_back(top);
-      top = {&(*sdt)->content, 0};
+      top = {(*sdt)->content, 0};
     }
   }
 }

@@ -107,8 +107,7 @@ TEST(DocumentQueries, SectionsHeadersFootersAndNotes) {
   const std::optional<std::string> own_id = "own", no_id;
   DocumentStories d;
   d.body = &blocks;
-  d.sections = std::vector<DocumentStories::Section>{{&own_id, &props, &first},
-                                                     {&no_id, &props, &rest}};
+  d.sections = std::vector<DocumentStories::Section>{{&own_id, &props, first}, {&no_id, &props, rest}};
   d.headers = {{"rId1", "default", &header_blocks}};
   d.footnotes = 3;
   const auto sections = section_views(d);
@@ -174,9 +173,7 @@ TEST(DocumentQueries, StoriesOfAnOpenedDocument) {
   package.footer_entries = dp::HeaderFooterEntries{};
   package.footnotes = std::vector<dp::Note>(2);
   package.footnote_separators = std::vector<dp::Note>(3);  // separators are no footnotes
-  dp::Section last;
-  last.content = {package.document.content[1]};
-  document.sections = std::vector<dp::Section>{last};
+  package.document.sections = std::vector<dp::SectionContentRange>{{std::nullopt, {}, 1, 2}};
 
   const DocumentStories d = document_stories(document);
   const auto headers = header_views(d);
@@ -205,9 +202,7 @@ TEST(DocumentQueries, ViewsKeepWhatTheyShowedAfterAnEditAndAfterTheDocument) {
   dp::HeaderFooter header;
   header.content = {text_paragraph("Head")};
   package.header_entries = dp::HeaderFooterEntries{{"rId7", header}};
-  dp::Section only;
-  only.content = package.document.content;
-  document->sections = std::vector<dp::Section>{only};
+  package.document.sections = std::vector<dp::SectionContentRange>{{std::nullopt, {}, 0, 2}};
 
   const DocumentStories d = document_stories(*document);
   const auto paragraphs = body_paragraph_views(d);
@@ -226,7 +221,6 @@ TEST(DocumentQueries, ViewsKeepWhatTheyShowedAfterAnEditAndAfterTheDocument) {
     return true;
   };
   dp::rewrite_paragraphs(package.document.content, rewrite);
-  dp::rewrite_paragraphs(document->sections->front().content, rewrite);
   dp::rewrite_paragraphs(package.header_entries->front().second.content, rewrite);
   ASSERT_EQ(document_text(document_stories(*document)), "edited\nedited");
   document.reset();

@@ -9,6 +9,7 @@
 #include "docx_read/paragraph_identity.hpp"
 #include "opc/package_digest.hpp"
 #include "support/test_zip_builder.hpp"
+#include "docx_document/document_queries.hpp"
 #include "docx_document/view_builders.hpp"
 #include "support/story_builders.hpp"
 
@@ -158,10 +159,14 @@ dp::Paragraph marked(std::optional<std::string> id, bool repeated) {
 }
 
 
-std::vector<std::optional<std::string>> ids_of(const std::vector<dp::BlockContent>& blocks) {
+std::vector<std::optional<std::string>> ids_of(const std::vector<const dp::Paragraph*>& paragraphs) {
   std::vector<std::optional<std::string>> out;
-  for (const dp::Paragraph* p : collect_paragraphs(blocks)) out.push_back(p->para_id);
+  for (const dp::Paragraph* p : paragraphs) out.push_back(p->para_id);
   return out;
+}
+
+std::vector<std::optional<std::string>> ids_of(const std::vector<dp::BlockContent>& blocks) {
+  return ids_of(collect_paragraphs(blocks));
 }
 
 TEST(SyntheticIdentities, RepeatedIdentitiesBecomeFreshOnes) {
@@ -236,43 +241,11 @@ TEST(SectionBlocks, ARangeOfTheBodySharedNotCopied) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ids_of(section_blocks(body, c.start, c.end)), c.ids) << c.start << ".." << c.end;
+    EXPECT_EQ(section_range(body, c.start, c.end).size(), c.ids.size()) << c.start << ".." << c.end;
   }
   const auto first = section_blocks(body, 0, 1);
   EXPECT_TRUE(std::get<json::Shared<dp::Paragraph>>(first[0]).shares_with(
       std::get<json::Shared<dp::Paragraph>>(body[0])));
-}
-
-// A document lets go of every record it holds, whether its sections tile the body, skip a block
-// or hold a record of their own; one held outside it stays whole.
-TEST(OpenedDocumentTeardown, FreesEveryRecordItHolds) {
-  for (const bool tiled : {true, false}) {
-    SCOPED_TRACE(tiled);
-    std::vector<std::weak_ptr<const dp::Paragraph>> records;
-    std::shared_ptr<const dp::Paragraph> kept;
-    {
-      auto d = std::make_unique<OpenedDocument>();
-      std::vector<dp::BlockContent>& body = d->model.package.document.content;
-      for (int i = 0; i < 5; ++i) body.push_back(marked(std::to_string(i), false));
-      body.push_back(one_cell_table({marked("in a cell", false)}));
-      std::vector<dp::Section> sections(2);
-      sections[0].content = section_blocks(body, 0, 3);
-      sections[1].content = section_blocks(body, tiled ? 3 : 4, body.size());
-      if (!tiled) sections[1].content.push_back(marked("the section's own", false));
-      d->sections = std::move(sections);
-      for (const dp::Section& section : *d->sections) {
-        for (const dp::BlockContent& block : section.content) {
-          if (const auto* p = std::get_if<json::Shared<dp::Paragraph>>(&block)) records.push_back(p->pointer());
-        }
-      }
-      for (const dp::BlockContent& block : body) {
-        if (const auto* p = std::get_if<json::Shared<dp::Paragraph>>(&block)) records.push_back(p->pointer());
-      }
-      kept = std::get<json::Shared<dp::Paragraph>>(body[1]).pointer();
-    }
-    ASSERT_EQ(records.size(), 10u);
-    for (const auto& record : records) EXPECT_EQ(record.expired(), record.lock() != kept);
-    EXPECT_EQ(kept->para_id, "1");
-  }
 }
 
 }  // namespace
@@ -323,15 +296,14 @@ TEST(OpenDocument, RepeatedBodyIdentitiesAreFreshAndSectionsShareTheBlocks) {
   EXPECT_EQ(d.synthetic_identities.at(2).source, "00000001");
   EXPECT_EQ(d.synthetic_identities.at(3).assigned, ids[3]);
 
-  ASSERT_TRUE(d.sections);
-  ASSERT_EQ(d.sections->size(), 2u);
-  EXPECT_EQ(ids_of((*d.sections)[0].content),
+  const DocumentStories stories = document_stories(d);
+  ASSERT_TRUE(stories.sections);
+  ASSERT_EQ(stories.sections->size(), 2u);
+  EXPECT_EQ(ids_of(collect_paragraphs((*stories.sections)[0].blocks)),
             (std::vector<std::optional<std::string>>{"00000001", "00000002"}));
-  EXPECT_EQ(ids_of((*d.sections)[1].content),
+  EXPECT_EQ(ids_of(collect_paragraphs((*stories.sections)[1].blocks)),
             (std::vector<std::optional<std::string>>{ids[2], ids[3]}));
-  EXPECT_TRUE(std::get<json::Shared<dp::Table>>((*d.sections)[1].content[0])
-                  .shares_with(std::get<json::Shared<dp::Table>>(
-                      d.model.package.document.content[2])));
+  EXPECT_EQ(&(*stories.sections)[1].blocks[0], &d.model.package.document.content[2]);
 
   auto again = open_document(repeated_identity_package(), opc::ParseLimits{});
   ASSERT_TRUE(again.ok());
@@ -352,7 +324,7 @@ TEST(OpenDocument, SectionListFollowsTheBody) {
     auto opened = open_document(ZipBuilder{}.add_stored("word/document.xml", c.document).build(),
                                 opc::ParseLimits{});
     ASSERT_TRUE(opened.ok()) << c.document;
-    const auto& sections = (*opened)->sections;
+    const auto& sections = document_stories(**opened).sections;
     EXPECT_EQ(sections ? std::optional<size_t>(sections->size()) : std::nullopt, c.sections)
         << c.document;
   }

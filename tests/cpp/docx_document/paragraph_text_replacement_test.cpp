@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
+#include "docx_document/document_queries.hpp"
 #include "docx_read/paragraph_rewrite.hpp"
 #include "docx_read/paragraph_text.hpp"
 #include "opc/zip_writer.hpp"
@@ -37,7 +39,7 @@ std::string failure(const Result<EditResult, EngineError>& r) {
 
 TEST(ParagraphTextReplacement, RecordsEachChangedParagraphOnceAndKeepsSectionsInStep) {
   auto d = opened();
-  ASSERT_TRUE(d->sections && d->sections->size() == 2);
+  ASSERT_EQ(document_stories(*d).sections->size(), 2u);
   for (const char* id : {"00000002", "00000004", "00000002"}) {
     auto r = open_for_replace_text(*d, id, std::string("new ") + id, edit::EditOrigin::Remote);
     ASSERT_TRUE(r.ok()) << failure(r);
@@ -48,13 +50,16 @@ TEST(ParagraphTextReplacement, RecordsEachChangedParagraphOnceAndKeepsSectionsIn
 
   // Both sections hold what the body holds, the rebuilt paragraphs included.
   const auto& body = body_of(*d);
-  const auto& first = (*d->sections)[0].content;
-  const auto& second = (*d->sections)[1].content;
+  const DocumentStories stories = document_stories(*d);
+  const std::span<const docx::BlockContent> first = (*stories.sections)[0].blocks;
+  const std::span<const docx::BlockContent> second = (*stories.sections)[1].blocks;
   ASSERT_EQ(first.size() + second.size(), body.size());
   for (size_t i = 0; i < body.size(); ++i) {
     const docx::BlockContent& in_section = i < first.size() ? first[i] : second[i - first.size()];
-    EXPECT_TRUE(in_section == body[i]) << i;
+    EXPECT_EQ(&in_section, &body[i]) << i;
   }
+  const auto views = section_views(stories);
+  EXPECT_EQ(views.at(1)->paragraphs.at(0).text(), "new 00000004");
   const auto& four = std::get<json::Shared<docx::Paragraph>>(second.front());
   EXPECT_EQ(docx::paragraph_plain_text(four->content), "new 00000004");
   const auto& table = std::get<json::Shared<docx::Table>>(first[1]);
@@ -73,9 +78,7 @@ TEST(ParagraphTextReplacement, RefusalsChangeNothing) {
     return true;
   };
   docx::rewrite_paragraphs(d->model.package.document.content, duplicate);
-  d->sections = working_sections(d->model.package.document);
   const std::vector<docx::BlockContent> before = body_of(*d);
-  const auto sections_before = *d->sections;
 
   struct Case {
     const char* id;
@@ -96,7 +99,6 @@ TEST(ParagraphTextReplacement, RefusalsChangeNothing) {
     EXPECT_EQ(engine_error_display(r.error()), c.message);
     EXPECT_EQ(engine_error_exception(r.error()), c.raised) << c.message;
     EXPECT_TRUE(body_of(*d) == before) << c.message;
-    EXPECT_TRUE(*d->sections == sections_before) << c.message;
     EXPECT_TRUE(d->changed_paragraph_ids().empty()) << c.message;
   }
 }
