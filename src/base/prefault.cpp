@@ -1,10 +1,8 @@
 #include "base/prefault.hpp"
 
-#include <algorithm>
 #include <cstdint>
-#include <exception>
-#include <thread>
-#include <vector>
+
+#include "base/split_across_cores.hpp"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -37,23 +35,8 @@ void prefault_for_writing([[maybe_unused]] void* data, [[maybe_unused]] size_t s
   if (last <= first) return;
   // The kernel clears and charges each page, which takes longer than writing it: the pieces of
   // a buffer of many megabytes are mapped on several cores at once.
-  constexpr uintptr_t kPieceBytes = uintptr_t{8} << 20;
-  constexpr unsigned kMostPieces = 4;
-  const size_t pieces = std::min<size_t>({(last - first) / kPieceBytes, kMostPieces, std::thread::hardware_concurrency()});
-  if (pieces < 2) return populate(first, last);
-  const uintptr_t piece = ((last - first) / pieces) & ~(page - 1);
-  try {
-    std::vector<std::jthread> helpers;
-    helpers.reserve(pieces - 1);
-    for (size_t i = 1; i < pieces; ++i) {
-      const uintptr_t from = first + i * piece;
-      const uintptr_t to = i + 1 < pieces ? from + piece : last;
-      helpers.emplace_back([from, to] { populate(from, to); });
-    }
-    populate(first, first + piece);
-  } catch (const std::exception&) {  // no thread to be had, or no room for the list: mapped here
-    populate(first, last);
-  }
+  constexpr size_t kPieceBytes = size_t{8} << 20;
+  split_across_cores(last - first, kPieceBytes, 4, [&](size_t begin, size_t end, size_t) { populate(first + begin, first + end); }, page);
 #endif
 }
 

@@ -2,12 +2,10 @@
 
 #include <libdeflate.h>
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
-#include <system_error>
-#include <thread>
-#include <vector>
+
+#include "base/split_across_cores.hpp"
 
 namespace qmd::opc {
 
@@ -52,28 +50,15 @@ uint32_t crc32_combine(uint32_t first, uint32_t second, uint64_t second_length) 
 
 uint32_t crc32_of(std::string_view bytes) {
   constexpr size_t kPieceBytes = size_t{4} << 20;
-  constexpr unsigned kMostPieces = 4;
-  const unsigned cores = std::thread::hardware_concurrency();
-  const size_t pieces = std::min<size_t>({bytes.size() / kPieceBytes, kMostPieces, cores});
-  if (pieces < 2) return crc32_in_one(bytes);
-  const size_t piece = bytes.size() / pieces;
-  std::vector<uint32_t> sums(pieces);
-  try {
-    std::vector<std::jthread> helpers;
-    helpers.reserve(pieces - 1);
-    for (size_t i = 1; i < pieces; ++i) {
-      const std::string_view mine = bytes.substr(i * piece, i + 1 < pieces ? piece : std::string_view::npos);
-      helpers.emplace_back([&sums, i, mine] { sums[i] = crc32_in_one(mine); });
-    }
-    sums[0] = crc32_in_one(bytes.substr(0, piece));
-  } catch (const std::system_error&) {  // fewer threads than pieces: summed in one piece
-    return crc32_in_one(bytes);
-  }
+  constexpr size_t kMostPieces = 4;
+  std::array<uint32_t, kMostPieces> sums{};
+  std::array<size_t, kMostPieces> lengths{};
+  const size_t pieces = split_across_cores(bytes.size(), kPieceBytes, kMostPieces, [&](size_t begin, size_t end, size_t i) {
+    sums[i] = crc32_in_one(bytes.substr(begin, end - begin));
+    lengths[i] = end - begin;
+  });
   uint32_t sum = sums[0];
-  for (size_t i = 1; i < pieces; ++i) {
-    const size_t length = i + 1 < pieces ? piece : bytes.size() - i * piece;
-    sum = crc32_combine(sum, sums[i], length);
-  }
+  for (size_t i = 1; i < pieces; ++i) sum = crc32_combine(sum, sums[i], lengths[i]);
   return sum;
 }
 

@@ -7,12 +7,11 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include "base/ascii.hpp"
 #include "base/checked.hpp"
 #include "base/quoted_literal.hpp"
+#include "base/split_across_cores.hpp"
 #include "xml/xml_chars.hpp"
 #include "xml/xml_namespace_scope.hpp"
 
@@ -908,19 +907,12 @@ size_t count_bare_ampersands(std::string_view bytes) {
   const CodeUnits units = CodeUnits::of(bytes);
   // Every part is counted before it is read, so a long one waits on this pass: its second half
   // is counted on a thread of its own meanwhile.
-  constexpr size_t kWorthAThread = size_t{4} << 20;
-  if (bytes.size() >= kWorthAThread && std::thread::hardware_concurrency() > 1) {
-    const size_t half = units.size() / 2;
-    size_t second = 0;
-    try {
-      std::jthread counter([&] { second = count_bare_ampersands_in(units, half, units.size()); });
-      const size_t first = count_bare_ampersands_in(units, 0, half);
-      counter.join();
-      return first + second;
-    } catch (const std::system_error&) {  // no thread to be had: counted below
-    }
-  }
-  return count_bare_ampersands_in(units, 0, units.size());
+  constexpr size_t kHalfWorthAThread = size_t{2} << 20;
+  std::array<size_t, 2> counts{};
+  const size_t halves = split_across_cores(units.size(), kHalfWorthAThread, 2, [&](size_t begin, size_t end, size_t i) {
+    counts[i] = count_bare_ampersands_in(units, begin, end);
+  });
+  return halves == 2 ? counts[0] + counts[1] : counts[0];
 }
 
 std::string repair_bare_ampersands(std::string_view bytes, size_t bare_count) {
