@@ -6,9 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <utility>
-#include <variant>
 
-#include "opc/package_digest.hpp"
 #include "docx_read/package_opener.hpp"
 #include "docx_read/para_id_collection.hpp"
 #include "docx_read/paragraph_rewrite.hpp"

@@ -181,9 +181,9 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
   } else if (!request.determinism_seed) {
     package_sha256 = package_sha256_hex(bytes);
   }
-  const std::string& seed = request.determinism_seed ? *request.determinism_seed : package_sha256;
-  QMD_TRY_ASSIGN(uint32_t text_id_state, parse_determinism_seed(seed));
-  result.package_sha256 = package_sha256;
+  QMD_TRY_ASSIGN(uint32_t text_id_state,
+                 parse_determinism_seed(request.determinism_seed ? *request.determinism_seed : package_sha256));
+  result.package_sha256 = std::move(package_sha256);
 
   // What every story of the package reads with; each story adds its part name and relationships.
   std::optional<StyleIndex> styles;
