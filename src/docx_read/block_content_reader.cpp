@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <exception>
 #include <array>
 #include <memory>
 #include <span>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/split_across_cores.hpp"
 #include "docx_read/paragraph_identity.hpp"
 #include "docx_read/content_control_reader.hpp"
 #include "docx_read/custom_xml_reader.hpp"
@@ -808,12 +810,32 @@ Status<PackageError> BlockSequenceReader::add_plain_block(const PlainBlock& bloc
   // Every cell is one level deeper than the table, so the nesting check that each cell makes
   // has one answer for the whole table; it still fails where the first cell would fail it.
   const bool cells_nest = budget.check_nesting_depth(depth_ + 1, ic.part_name).ok();
-  t.rows.reserve(block.rows.size());
-  // Summed here, while each cell is at hand, rather than in a second walk of a long table.
+  // Summed while each cell is at hand, rather than in a second walk of a long table.
   double widest_row = 0;
-  for (const PlainRow& plain_row : block.rows) {
+  if (!add_plain_rows_at_once(block, cells_nest, open_around, t, widest_row)) {
+    t.rows.reserve(block.rows.size());
+    QMD_TRY(add_plain_rows(ctx_, block, 0, block.rows.size(), cells_nest, open_around, t.rows, widest_row));
+  }
+  repair_single_cell_spans(t, widest_row);
+  fields_.note_block(blocks_.size(), FieldCharTally{}, nullptr);
+  blocks_.push_back(table_block(std::move(table_holder)));
+  return Ok{};
+}
+
+Status<PackageError> BlockSequenceReader::add_plain_rows(const StoryReadContext& ctx, const PlainBlock& block,
+                                                          size_t first, size_t last, bool cells_nest,
+                                                          size_t open_around, std::vector<TableRow>& rows,
+                                                          double& widest_row) const {
+  // The steps of read_table_row and read_blocks, in their order, for rows without properties
+  // whose cells hold plain paragraphs.
+  const InlineReadContext& ic = ctx.inline_context;
+  ParseBudget& budget = *ic.budget;
+  for (size_t r = first; r < last; ++r) {
+    const PlainRow& plain_row = block.rows[r];
     QMD_TRY(budget.count_table_row(ic.part_name));
-    TableRow& row = t.rows.emplace_back();
+    // Rows made ahead are filled in place; the others are made as they are reached.
+    TableRow& row = r < rows.size() ? rows[r] : rows.emplace_back();
+    row.cells.clear();
     row.cells.reserve(plain_row.cell_count);
     double row_span = 0;
     for (uint32_t c = 0; c < plain_row.cell_count; ++c) {
@@ -824,7 +846,7 @@ Status<PackageError> BlockSequenceReader::add_plain_block(const PlainBlock& bloc
       if (plain_cell.has_properties) cell.formatting = *plain_cell.formatting;
       row_span += cell_span(cell);
       if (!cells_nest) return budget.check_nesting_depth(depth_ + 1, ic.part_name);
-      BlockSequenceReader cell_reader(ctx_, depth_ + 1, in_header_footer_, open_around);
+      BlockSequenceReader cell_reader(ctx, depth_ + 1, in_header_footer_, open_around);
       cell_reader.nesting_checked_ = true;
       for (uint32_t p = 0; p < plain_cell.paragraph_count; ++p)
         QMD_TRY(cell_reader.add_plain_paragraph(block, block.paragraphs[plain_cell.first_paragraph + p]));
@@ -837,10 +859,110 @@ Status<PackageError> BlockSequenceReader::add_plain_block(const PlainBlock& bloc
     }
     if (row_span > widest_row) widest_row = row_span;
   }
-  repair_single_cell_spans(t, widest_row);
-  fields_.note_block(blocks_.size(), FieldCharTally{}, nullptr);
-  blocks_.push_back(table_block(std::move(table_holder)));
   return Ok{};
+}
+
+namespace {
+
+// A plain table of this many cells or more is read on several cores, each reading a stretch of
+// its rows, when that gives the records the one-thread read gives: a long table's records cost
+// more to build than its bytes to scan.
+constexpr size_t kCellsPerCore = 4096;
+constexpr size_t kMostCores = 4;
+
+// Whether `more` units fit under `limit` after `used`.
+bool has_room(uint64_t used, uint64_t limit, uint64_t more) { return used <= limit && more <= limit - used; }
+
+// Whether the rows of `block` pass every count they make: then no stretch of them can fail,
+// whatever the order they are read in.
+bool rows_fit(const PlainBlock& block, const ParseBudget& budget) {
+  // An empty cell is given one empty paragraph.
+  uint64_t paragraphs = 0;
+  for (const PlainCell& cell : block.cells) paragraphs += std::max<uint32_t>(cell.paragraph_count, 1);
+  const ParseLimits& limits = *budget.limits;
+  return has_room(budget.table_rows, limits.table_rows, block.rows.size()) &&
+         has_room(budget.table_cells, limits.table_cells, block.cells.size()) &&
+         has_room(budget.blocks, limits.blocks, paragraphs) && has_room(budget.paragraphs, limits.paragraphs, paragraphs);
+}
+
+// Whether some paragraph of `block` is given a made-up textId: the maker's state passes from
+// each such paragraph to the next, so only the one-thread read gives them their texts.
+bool makes_text_ids(const PlainBlock& block) {
+  for (const PlainParagraph& paragraph : block.paragraphs) {
+    if (paragraph.attribute_count == 0) continue;
+    const std::span<const XmlAttribute> attributes = block.attributes_of(paragraph);
+    std::optional<std::string_view> text_id = attribute_value(attributes, "w14", "textId");
+    if (!text_id) text_id = attribute_value(attributes, "w", "textId");
+    if (text_id && !is_usable_text_id(*text_id)) return true;
+  }
+  return false;
+}
+
+// What one stretch of rows read with: the open's budget as it stood before the table, and
+// places of its own for what the open collects.
+struct RowStretch {
+  std::optional<ParseBudget> budget;
+  std::optional<RecordSlabs> slabs;
+  ReadParaIds para_ids;
+  std::optional<Status<PackageError>> read;
+  std::exception_ptr thrown;
+  double widest_row = 0;
+};
+
+// Adds what `stretch` counted beyond `before` to `budget`.
+void add_counts(ParseBudget& budget, const ParseBudget& before, const ParseBudget& stretch) {
+  const auto add = [](uint64_t& total, uint64_t from, uint64_t to) { total += to - from; };
+  add(budget.table_rows, before.table_rows, stretch.table_rows);
+  add(budget.table_cells, before.table_cells, stretch.table_cells);
+  add(budget.blocks, before.blocks, stretch.blocks);
+  add(budget.paragraphs, before.paragraphs, stretch.paragraphs);
+  budget.braces_read = budget.braces_read || stretch.braces_read;
+}
+
+}  // namespace
+
+bool BlockSequenceReader::add_plain_rows_at_once(const PlainBlock& block, bool cells_nest, size_t open_around,
+                                                 Table& t, double& widest_row) const {
+  ParseBudget& budget = *ctx_.inline_context.budget;
+  if (block.cells.size() < 2 * kCellsPerCore || block.rows.size() < 2 || !cells_nest || !rows_fit(block, budget) ||
+      makes_text_ids(block))
+    return false;
+  const size_t rows_per_core =
+      std::max<size_t>(1, kCellsPerCore * block.rows.size() / std::max<size_t>(block.cells.size(), 1));
+  std::array<RowStretch, kMostCores> stretches;
+  t.rows.resize(block.rows.size());
+  const size_t pieces = split_across_cores(
+      block.rows.size(), rows_per_core, kMostCores, [&](size_t first, size_t last, size_t i) noexcept {
+        RowStretch& stretch = stretches[i];
+        try {
+          stretch.budget.emplace(budget);
+          // Nothing here is shared with the other stretches: the interner's table (sharing is
+          // a matter of memory, and each cell's and run's formatting is the record its markup
+          // reads as already), the slabs, the identities met and the textId maker (never asked,
+          // makes_text_ids having said so).
+          StoryReadContext ctx = ctx_;
+          ctx.inline_context.budget = &*stretch.budget;
+          ctx.inline_context.formatting = nullptr;
+          ctx.text_id_state = nullptr;
+          if (ctx_.paragraph_slabs) ctx.paragraph_slabs = &stretch.slabs.emplace();
+          if (ctx_.read_para_ids) ctx.read_para_ids = &stretch.para_ids;
+          stretch.read = add_plain_rows(ctx, block, first, last, cells_nest, open_around, t.rows, stretch.widest_row);
+        } catch (...) {
+          stretch.thrown = std::current_exception();
+        }
+      });
+  for (size_t i = 0; i < pieces; ++i) {
+    if (stretches[i].thrown) std::rethrow_exception(stretches[i].thrown);
+    // rows_fit has said that no count fails; anything else is read again on one thread.
+    if (!stretches[i].read || !stretches[i].read->ok()) return false;
+  }
+  const ParseBudget before = budget;
+  for (size_t i = 0; i < pieces; ++i) {
+    add_counts(budget, before, *stretches[i].budget);
+    if (ctx_.read_para_ids) ctx_.read_para_ids->note_all(stretches[i].para_ids);
+    widest_row = std::max(widest_row, stretches[i].widest_row);
+  }
+  return true;
 }
 
 Status<PackageError> BlockSequenceReader::add_plain_paragraph(const PlainBlock& block,

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "base/result.hpp"
 #include "docx_model/story_content.hpp"
@@ -79,6 +80,16 @@ class BlockSequenceReader {
   const BlockList& blocks() const { return blocks_; }
 
  private:
+  // Rows [first, last) of a plain table, read with `ctx` into their places in `rows` (those
+  // past its end appended); the widest of them widens `widest_row`.
+  Status<opc::PackageError> add_plain_rows(const StoryReadContext& ctx, const PlainBlock& block, size_t first,
+                                           size_t last, bool cells_nest, size_t open_around,
+                                           std::vector<TableRow>& rows, double& widest_row) const;
+  // Those rows split among several cores; false, reading nothing, where the table is too small
+  // or what it holds would make the result depend on the order of reading.
+  bool add_plain_rows_at_once(const PlainBlock& block, bool cells_nest, size_t open_around, Table& t,
+                              double& widest_row) const;
+
   const StoryReadContext& ctx_;
   uint64_t depth_;
   bool in_header_footer_;

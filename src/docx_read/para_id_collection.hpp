@@ -48,6 +48,8 @@ class SeenParaIds {
 class ReadParaIds {
  public:
   void note(uint32_t id) { ids_.push_back(id); }
+  // Those another list met, as if noted here after these.
+  void note_all(const ReadParaIds& other) { ids_.insert(ids_.end(), other.ids_.begin(), other.ids_.end()); }
   bool any_repeated();
 
  private:

@@ -2,9 +2,12 @@
 // ranges of blocks assigned when the open finishes, and the root attributes to write back.
 #include "docx_read/main_story_reader.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "docx_read/package_opener.hpp"
@@ -324,6 +327,76 @@ TEST(MainStoryReader, TheXmlDecidesOverABlockReadEarlier) {
   for (const Case& c : cases) EXPECT_EQ(open(c.body, c.limits), c.expected) << c.body.substr(c.body.size() - 40);
   EXPECT_NE(cases[2].expected.find("word/document.xml"), std::string::npos) << cases[2].expected;
   EXPECT_NE(cases[3].expected, "opened");
+}
+
+
+// A long table's rows are read on several cores at once: the records, the identities met, the
+// made-up textIds and the limits' failures are what reading the table from its tree gives. An
+// XML comment, which only the tree reads, makes the reference.
+TEST(MainStoryReader, ALongTableReadOnSeveralCoresGivesWhatItsTreeGives) {
+  const auto cell = [](int k, std::string_view text_id) -> std::string {
+    switch (k % 6) {
+      case 0: return "<w:tc><w:p><w:r><w:t>cell " + std::to_string(k) + "</w:t></w:r></w:p></w:tc>";
+      case 1:
+        return R"(<w:tc><w:tcPr><w:tcW w:w="900" w:type="dxa"/></w:tcPr><w:p w14:paraId="1A2B3C4D" w14:textId=")" +
+               std::string(text_id) +
+               R"("><w:pPr><w:jc w:val="center"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t xml:space="preserve">{name} </w:t></w:r></w:p></w:tc>)";
+      case 2: return "<w:tc></w:tc>";
+      case 3: return R"(<w:tc><w:p/><w:p><w:r><w:tab/><w:br w:type="page"/><w:t>a &amp; b</w:t></w:r></w:p></w:tc>)";
+      case 4: return "<w:tc><w:p w14:paraId=\"" + fmt::format("{:08X}", k) + "\"><w:r><w:t>x</w:t></w:r></w:p></w:tc>";
+      default: return R"(<w:tc><w:tcPr><w:gridSpan w:val="2"/></w:tcPr><w:p><w:r><w:cr/></w:r></w:p></w:tc>)";
+    }
+  };
+  const auto document = [&](std::string_view text_id, std::string_view comment) {
+    // The first table reads every formatting markup from its tree, so that the long one can be
+    // read from its bytes.
+    std::string body = "<w:tbl><w:tr>" + cell(1, "77777777") + cell(5, "") + "</w:tr></w:tbl>";
+    body += "<w:tbl>" + std::string(comment) + R"(<w:tblGrid><w:gridCol w:w="900"/></w:tblGrid>)";
+    for (int r = 0, k = 0; r < 1500; ++r) {
+      body += "<w:tr>";
+      for (int c = 0; c < 7; ++c) body += cell(k++, text_id);
+      body += "</w:tr>";
+    }
+    // A row of one cell, whose span the table's widest row decides.
+    body += "<w:tr>" + cell(0, "") + "</w:tr></w:tbl><w:p/>";
+    testing::ZipBuilder zip;
+    zip.add_stored("[Content_Types].xml", "<Types/>")
+        .add_stored("_rels/.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" +
+                                       std::string(kOfficeDocumentType) + "\" Target=\"word/document.xml\"/></Relationships>")
+        .add_deflated("word/document.xml",
+                      R"(<w:document xmlns:w="urn:w" xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml"><w:body>)" +
+                          body + "</w:body></w:document>");
+    return zip.build();
+  };
+  const auto open = [](const std::string& package, const ParseLimits& limits) {
+    // The made-up textIds follow from the seed, which is otherwise the package's digest.
+    OpenRequest request;
+    request.determinism_seed = std::string(64, 'a');
+    request.record_source_ordinals = true;
+    auto opened = open_package(package, request, limits);
+    if (!opened.ok()) return package_error_display(opened.error());
+    return json::to_json_text(opened->model) + (opened->repeated_para_ids ? " repeats" : "");
+  };
+  ParseLimits few_cells;
+  few_cells.table_cells = 7000;
+  ParseLimits few_paragraphs;
+  few_paragraphs.paragraphs = 9000;
+  const std::pair<ParseLimits, std::string_view> cases[] = {
+      {ParseLimits{}, R"({"package":{"document":{"content":[{"type":"table")"},
+      {few_cells, "resource limit tableCells exceeded in word/document.xml"},
+      {few_paragraphs, "resource limit paragraphs exceeded in word/document.xml"},
+  };
+  // A usable textId, and one made up for each paragraph in turn.
+  for (std::string_view text_id : {"77777777", "FFFFFFFF"}) {
+    for (const auto& [limits, start] : cases) {
+      const std::string got = open(document(text_id, ""), limits);
+      const std::string expected = open(document(text_id, "<!--tree-->"), limits);
+      EXPECT_TRUE(got.starts_with(start)) << got.substr(0, 200);
+      // Where they part, rather than two texts of megabytes.
+      const size_t at = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin();
+      EXPECT_EQ(got.substr(at, 200), expected.substr(at, 200)) << text_id << ", at " << at;
+    }
+  }
 }
 
 }  // namespace
