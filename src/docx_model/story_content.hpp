@@ -184,7 +184,7 @@ struct BlockSdt {
 // Cells and rows are as numerous as paragraphs in a long table, and their changes rare: what
 // most of them lack is held out of line.
 struct TableCell {
-  std::string type = "tableCell";
+  UsualTag<"tableCell"> type;  // any text when read back
   OptionalBox<TableCellFormatting> formatting;
   OptionalBox<std::vector<TableCellPropertyChange>> property_changes;
   OptionalBox<TableStructuralChangeInfo> structural_change;  // inserted, deleted or merged
@@ -193,7 +193,7 @@ struct TableCell {
 };
 
 struct TableRow {
-  std::string type = "tableRow";
+  UsualTag<"tableRow"> type;  // any text when read back
   OptionalBox<TableRowFormatting> formatting;
   OptionalBox<std::vector<TableRowPropertyChange>> property_changes;
   OptionalBox<TableStructuralChangeInfo> structural_change;  // inserted or deleted
