@@ -46,6 +46,10 @@ class ReallocBuffer {
     if (count != 0) std::memcpy(static_cast<void*>(data_ + size_), items, count * sizeof(T));
     size_ += count;
   }
+  // Room for `count` records in all, made at once.
+  void reserve(size_t count) {
+    if (count > capacity_) grow(count - size_);
+  }
   // Only ever shortens.
   void resize(size_t size) {
     if (size < size_) size_ = size;

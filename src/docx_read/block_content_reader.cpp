@@ -3,7 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <iterator>
+#include <mutex>
+#include <thread>
 #include <array>
 #include <memory>
 #include <span>
@@ -702,6 +707,15 @@ Result<BlockList, PackageError> read_blocks(const StoryReadContext& ctx, const X
 
 }  // namespace
 
+BlockSequenceReader::BlockSequenceReader(const StoryReadContext& ctx, uint64_t depth, bool in_header_footer,
+                                         size_t open_around)
+    : ctx_(ctx), depth_(depth), in_header_footer_(in_header_footer), open_around_(open_around),
+      fields_(open_around) {}
+
+BlockSequenceReader::BlockSequenceReader(BlockSequenceReader&&) noexcept = default;
+
+BlockSequenceReader::~BlockSequenceReader() = default;
+
 Status<PackageError> BlockSequenceReader::feed(const XmlElement& child) {
   if (!is_custom_xml_wrapper(child)) return add(child);
   for (const XmlElement* inner : flatten_custom_xml(child, FlattenMode::block)) QMD_TRY(add(*inner));
@@ -784,48 +798,10 @@ bool BlockSequenceReader::can_add_plain_block(PlainBlock& block) const {
   return true;
 }
 
-Status<PackageError> BlockSequenceReader::add_plain_block(const PlainBlock& block) {
-  if (!block.table) return add_plain_paragraph(block, block.paragraphs[0]);
-  // The steps of `add`, read_table_on_heap, read_table_row and read_blocks, in their order, for
-  // a table without table or row properties whose cells hold plain paragraphs.
-  const InlineReadContext& ic = ctx_.inline_context;
-  ParseBudget& budget = *ic.budget;
-  QMD_TRY(budget.count_block(ic.part_name));
-  const size_t open_around = open_around_ + fields_.linked_open();
-  QMD_TRY(budget.count_table(ic.part_name));
-  auto table_holder = std::make_unique<Table>();
-  Table& t = *table_holder;
-  t.formatting = read_table_properties(nullptr);
-  t.property_changes = read_table_property_change(nullptr, t.formatting);
-  if (block.has_grid) {
-    std::vector<double> widths;
-    bool any = false;
-    for (const std::optional<std::string_view>& w : block.grid) {
-      const double width = grid_column_width(w);
-      any = any || width > 0;
-      widths.push_back(width);
-    }
-    if (any) t.column_widths = std::move(widths);
-  }
-  // Every cell is one level deeper than the table, so the nesting check that each cell makes
-  // has one answer for the whole table; it still fails where the first cell would fail it.
-  const bool cells_nest = budget.check_nesting_depth(depth_ + 1, ic.part_name).ok();
-  // Summed while each cell is at hand, rather than in a second walk of a long table.
-  double widest_row = 0;
-  if (!add_plain_rows_at_once(block, cells_nest, open_around, t, widest_row)) {
-    t.rows.reserve(block.rows.size());
-    QMD_TRY(add_plain_rows(ctx_, block, 0, block.rows.size(), cells_nest, open_around, t.rows, widest_row));
-  }
-  repair_single_cell_spans(t, widest_row);
-  fields_.note_block(blocks_.size(), FieldCharTally{}, nullptr);
-  blocks_.push_back(table_block(std::move(table_holder)));
-  return Ok{};
-}
-
 Status<PackageError> BlockSequenceReader::add_plain_rows(const StoryReadContext& ctx, const PlainBlock& block,
                                                           size_t first, size_t last, bool cells_nest,
                                                           size_t open_around, std::vector<TableRow>& rows,
-                                                          double& widest_row) const {
+                                                          size_t at, double& widest_row) const {
   // The steps of read_table_row and read_blocks, in their order, for rows without properties
   // whose cells hold plain paragraphs.
   const InlineReadContext& ic = ctx.inline_context;
@@ -834,7 +810,8 @@ Status<PackageError> BlockSequenceReader::add_plain_rows(const StoryReadContext&
     const PlainRow& plain_row = block.rows[r];
     QMD_TRY(budget.count_table_row(ic.part_name));
     // Rows made ahead are filled in place; the others are made as they are reached.
-    TableRow& row = r < rows.size() ? rows[r] : rows.emplace_back();
+    const size_t place = at + (r - first);
+    TableRow& row = place < rows.size() ? rows[place] : rows.emplace_back();
     row.cells.clear();
     row.cells.reserve(plain_row.cell_count);
     double row_span = 0;
@@ -873,16 +850,34 @@ constexpr size_t kMostCores = 4;
 // Whether `more` units fit under `limit` after `used`.
 bool has_room(uint64_t used, uint64_t limit, uint64_t more) { return used <= limit && more <= limit - used; }
 
-// Whether the rows of `block` pass every count they make: then no stretch of them can fail,
+// What the rows of one or more blocks count against the limits.
+struct RowCounts {
+  uint64_t rows = 0;
+  uint64_t cells = 0;
+  uint64_t paragraphs = 0;  // and as many blocks
+
+  void add(const PlainBlock& block) {
+    rows += block.rows.size();
+    cells += block.cells.size();
+    // An empty cell is given one empty paragraph.
+    for (const PlainCell& cell : block.cells) paragraphs += std::max<uint32_t>(cell.paragraph_count, 1);
+  }
+};
+
+// Whether rows making `counts` pass every count they make: then no stretch of them can fail,
 // whatever the order they are read in.
-bool rows_fit(const PlainBlock& block, const ParseBudget& budget) {
-  // An empty cell is given one empty paragraph.
-  uint64_t paragraphs = 0;
-  for (const PlainCell& cell : block.cells) paragraphs += std::max<uint32_t>(cell.paragraph_count, 1);
+bool rows_fit(const RowCounts& counts, const ParseBudget& budget) {
   const ParseLimits& limits = *budget.limits;
-  return has_room(budget.table_rows, limits.table_rows, block.rows.size()) &&
-         has_room(budget.table_cells, limits.table_cells, block.cells.size()) &&
-         has_room(budget.blocks, limits.blocks, paragraphs) && has_room(budget.paragraphs, limits.paragraphs, paragraphs);
+  return has_room(budget.table_rows, limits.table_rows, counts.rows) &&
+         has_room(budget.table_cells, limits.table_cells, counts.cells) &&
+         has_room(budget.blocks, limits.blocks, counts.paragraphs) &&
+         has_room(budget.paragraphs, limits.paragraphs, counts.paragraphs);
+}
+
+bool rows_fit(const PlainBlock& block, const ParseBudget& budget) {
+  RowCounts counts;
+  counts.add(block);
+  return rows_fit(counts, budget);
 }
 
 // Whether some paragraph of `block` is given a made-up textId: the maker's state passes from
@@ -946,7 +941,8 @@ bool BlockSequenceReader::add_plain_rows_at_once(const PlainBlock& block, bool c
           ctx.text_id_state = nullptr;
           if (ctx_.paragraph_slabs) ctx.paragraph_slabs = &stretch.slabs.emplace();
           if (ctx_.read_para_ids) ctx.read_para_ids = &stretch.para_ids;
-          stretch.read = add_plain_rows(ctx, block, first, last, cells_nest, open_around, t.rows, stretch.widest_row);
+          stretch.read =
+              add_plain_rows(ctx, block, first, last, cells_nest, open_around, t.rows, first, stretch.widest_row);
         } catch (...) {
           stretch.thrown = std::current_exception();
         }
@@ -963,6 +959,251 @@ bool BlockSequenceReader::add_plain_rows_at_once(const PlainBlock& block, bool c
     widest_row = std::max(widest_row, stretches[i].widest_row);
   }
   return true;
+}
+
+// The stretches of a long plain table's rows (PartTreeHooks), each built on one of a few threads
+// as it comes, while the rest of the table is scanned, as add_plain_rows_at_once builds its
+// stretches: with a copy of the budget as it stood when the first came, slabs of the thread's
+// own, and the identities met noted apart. A stretch built gives its buffers back to the scan
+// for the next. The table's reader then checks that the stretches make the table the
+// one-thread read makes, or has it read from its tree.
+struct PlainTableStretches {
+  struct Stretch {
+    PlainBlock block;  // given back once built, unless it holds the grid
+    RowCounts counts;
+    std::vector<TableRow> rows;
+    std::optional<ParseBudget> budget;
+    ReadParaIds para_ids;
+    std::optional<Status<PackageError>> read;
+    std::exception_ptr thrown;
+    double widest_row = 0;
+    bool makes_text_ids = false;  // not built: only the one-thread read makes them
+
+    bool stands() const { return !makes_text_ids && read && read->ok(); }
+  };
+
+  PlainTableStretches(const StoryReadContext& story, uint64_t depth, bool in_header_footer, bool nest, size_t open)
+      : reader(story, depth, in_header_footer), ctx(story), before(*story.inline_context.budget), cells_nest(nest),
+        open_around(open) {}
+  ~PlainTableStretches() {
+    {
+      std::lock_guard lock(mutex);
+      abandoning = true;
+    }
+    ready.notify_all();
+  }
+  PlainTableStretches(const PlainTableStretches&) = delete;
+  PlainTableStretches& operator=(const PlainTableStretches&) = delete;
+
+  // Up to `threads` builders, as many as can be started.
+  void start(size_t threads) {
+    for (size_t i = 0; i < threads; ++i) {
+      try {
+        RecordSlabs* own = ctx.paragraph_slabs ? slabs.emplace_back(std::make_unique<RecordSlabs>()).get() : nullptr;
+        builders.emplace_back([this, own] { build_queued(own); });
+      } catch (const std::exception&) {
+        break;  // the stretches left are built by the reader
+      }
+    }
+  }
+
+  // Takes the records of `scanned`, which is given the buffers of a stretch built before, when
+  // there is one.
+  void add(PlainBlock& scanned) {
+    std::unique_ptr<Stretch> stretch;
+    {
+      std::lock_guard lock(mutex);
+      if (!spare.empty()) {
+        stretch = std::move(spare.back());
+        spare.pop_back();
+      }
+    }
+    if (!stretch) stretch = std::make_unique<Stretch>();
+    scanned.move_records_to(stretch->block);
+    {
+      std::lock_guard lock(mutex);
+      stretches.push_back(std::move(stretch));
+    }
+    ready.notify_one();
+  }
+
+  // No stretch comes any more: this thread builds the rows after the last from `last`, then
+  // the stretches no builder has taken, and the builders are joined.
+  void finish(const PlainBlock& last) {
+    auto tail = std::make_unique<Stretch>();
+    build(*tail, last, ctx.paragraph_slabs, false);
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    ready.notify_all();
+    while (Stretch* stretch = take()) build(*stretch, stretch->block, ctx.paragraph_slabs, true);
+    builders.clear();
+    stretches.push_back(std::move(tail));
+    finished = true;
+  }
+
+  // The next stretch no one has taken, or none.
+  Stretch* take() {
+    std::lock_guard lock(mutex);
+    return next < stretches.size() ? stretches[next++].get() : nullptr;
+  }
+
+  void build_queued(RecordSlabs* own) {
+    for (;;) {
+      Stretch* stretch;
+      {
+        std::unique_lock lock(mutex);
+        ready.wait(lock, [&] { return stopping || abandoning || next < stretches.size(); });
+        if (abandoning || next == stretches.size()) return;
+        stretch = stretches[next++].get();
+      }
+      build(*stretch, stretch->block, own, true);
+    }
+  }
+
+  void build(Stretch& stretch, const PlainBlock& block, RecordSlabs* stretch_slabs, bool give_back) noexcept {
+    try {
+      stretch.counts.add(block);
+      stretch.makes_text_ids = makes_text_ids(block);
+      if (stretch.makes_text_ids) return;
+      stretch.budget.emplace(before);
+      StoryReadContext stretch_ctx = ctx;
+      stretch_ctx.inline_context.budget = &*stretch.budget;
+      stretch_ctx.inline_context.formatting = nullptr;
+      stretch_ctx.text_id_state = nullptr;
+      stretch_ctx.paragraph_slabs = stretch_slabs;
+      if (ctx.read_para_ids) stretch_ctx.read_para_ids = &stretch.para_ids;
+      stretch.read = reader.add_plain_rows(stretch_ctx, block, 0, block.rows.size(), cells_nest, open_around,
+                                           stretch.rows, 0, stretch.widest_row);
+      if (give_back && block.grid.empty()) {
+        // Its records are read: their buffers serve a stretch scanned later.
+        auto spent = std::make_unique<Stretch>();
+        std::swap(spent->block, stretch.block);
+        std::lock_guard lock(mutex);
+        spare.push_back(std::move(spent));
+      }
+    } catch (...) {
+      stretch.thrown = std::current_exception();
+    }
+  }
+
+  BlockSequenceReader reader;  // at the table's depth and place, for the rows' cells
+  const StoryReadContext& ctx;
+  const ParseBudget before;  // the open's budget when the first stretch came
+  const bool cells_nest;
+  const size_t open_around;
+  std::mutex mutex;
+  std::condition_variable ready;
+  // Every stretch, in order, and once finished the rows after the last.
+  std::deque<std::unique_ptr<Stretch>> stretches;
+  size_t next = 0;                              // the first no one has taken
+  std::vector<std::unique_ptr<Stretch>> spare;  // built, their buffers for the next ones
+  bool stopping = false;
+  bool abandoning = false;
+  bool finished = false;
+  std::vector<std::unique_ptr<RecordSlabs>> slabs;  // each builder's
+  std::vector<std::jthread> builders;              // last: joined before the rest goes
+};
+
+bool BlockSequenceReader::builds_plain_stretches() const { return std::thread::hardware_concurrency() >= 2; }
+
+void BlockSequenceReader::add_plain_stretch(PlainBlock& stretch) {
+  if (!stretches_) {
+    const InlineReadContext& ic = ctx_.inline_context;
+    const bool cells_nest = ic.budget->check_nesting_depth(depth_ + 1, ic.part_name).ok();
+    stretches_ = std::make_unique<PlainTableStretches>(ctx_, depth_, in_header_footer_, cells_nest,
+                                                       open_around_ + fields_.linked_open());
+    // The reader goes on scanning meanwhile.
+    stretches_->start(std::min<size_t>(std::thread::hardware_concurrency(), kMostCores) - 1);
+  }
+  stretches_->add(stretch);
+}
+
+void BlockSequenceReader::drop_plain_stretches() { stretches_.reset(); }
+
+bool BlockSequenceReader::plain_stretches_stand(const PlainBlock& last) {
+  if (!stretches_) return true;
+  PlainTableStretches& stretches = *stretches_;
+  if (!stretches.finished) stretches.finish(last);
+  RowCounts counts;
+  for (const auto& stretch : stretches.stretches) {
+    if (stretch->thrown) std::rethrow_exception(stretch->thrown);
+    if (!stretch->stands()) return false;
+    counts.rows += stretch->counts.rows;
+    counts.cells += stretch->counts.cells;
+    counts.paragraphs += stretch->counts.paragraphs;
+  }
+  // The table counts as a block and a table before its rows count.
+  const ParseBudget& budget = *ctx_.inline_context.budget;
+  const ParseLimits& limits = *budget.limits;
+  return stretches.cells_nest && has_room(budget.tables, limits.tables, 1) &&
+         has_room(budget.blocks, limits.blocks, counts.paragraphs + 1) &&
+         has_room(budget.table_rows, limits.table_rows, counts.rows) &&
+         has_room(budget.table_cells, limits.table_cells, counts.cells) &&
+         has_room(budget.paragraphs, limits.paragraphs, counts.paragraphs);
+}
+
+void BlockSequenceReader::add_stretched_rows(PlainTableStretches& stretches, Table& t, double& widest_row) {
+  ParseBudget& budget = *ctx_.inline_context.budget;
+  size_t rows = 0;
+  for (const auto& stretch : stretches.stretches) rows += stretch->rows.size();
+  t.rows.reserve(rows);
+  for (const auto& stretch : stretches.stretches) {
+    add_counts(budget, stretches.before, *stretch->budget);
+    if (ctx_.read_para_ids) ctx_.read_para_ids->note_all(stretch->para_ids);
+    widest_row = std::max(widest_row, stretch->widest_row);
+    std::move(stretch->rows.begin(), stretch->rows.end(), std::back_inserter(t.rows));
+  }
+}
+
+Status<PackageError> BlockSequenceReader::add_plain_block(const PlainBlock& block) {
+  if (!block.table) return add_plain_paragraph(block, block.paragraphs[0]);
+  // The table's first rows, when they came in stretches: their records are built or being built.
+  const std::unique_ptr<PlainTableStretches> stretches = std::move(stretches_);
+  // The steps of `add`, read_table_on_heap, read_table_row and read_blocks, in their order, for
+  // a table without table or row properties whose cells hold plain paragraphs.
+  const InlineReadContext& ic = ctx_.inline_context;
+  ParseBudget& budget = *ic.budget;
+  QMD_TRY(budget.count_block(ic.part_name));
+  const size_t open_around = open_around_ + fields_.linked_open();
+  QMD_TRY(budget.count_table(ic.part_name));
+  auto table_holder = std::make_unique<Table>();
+  Table& t = *table_holder;
+  t.formatting = read_table_properties(nullptr);
+  t.property_changes = read_table_property_change(nullptr, t.formatting);
+  if (block.has_grid) {
+    std::vector<double> widths;
+    bool any = false;
+    // The grid is in the stretch it was scanned in.
+    const auto add_widths = [&](const PlainBlock& part) {
+      for (const std::optional<std::string_view>& w : part.grid) {
+        const double width = grid_column_width(w);
+        any = any || width > 0;
+        widths.push_back(width);
+      }
+    };
+    if (stretches)
+      for (const auto& stretch : stretches->stretches) add_widths(stretch->block);
+    add_widths(block);
+    if (any) t.column_widths = std::move(widths);
+  }
+  // Every cell is one level deeper than the table, so the nesting check that each cell makes
+  // has one answer for the whole table; it still fails where the first cell would fail it.
+  const bool cells_nest = budget.check_nesting_depth(depth_ + 1, ic.part_name).ok();
+  // Summed while each cell is at hand, rather than in a second walk of a long table.
+  double widest_row = 0;
+  if (stretches) {
+    // plain_stretches_stand has found that every count passes.
+    add_stretched_rows(*stretches, t, widest_row);
+  } else if (!add_plain_rows_at_once(block, cells_nest, open_around, t, widest_row)) {
+    t.rows.reserve(block.rows.size());
+    QMD_TRY(add_plain_rows(ctx_, block, 0, block.rows.size(), cells_nest, open_around, t.rows, 0, widest_row));
+  }
+  repair_single_cell_spans(t, widest_row);
+  fields_.note_block(blocks_.size(), FieldCharTally{}, nullptr);
+  blocks_.push_back(table_block(std::move(table_holder)));
+  return Ok{};
 }
 
 Status<PackageError> BlockSequenceReader::add_plain_paragraph(const PlainBlock& block,

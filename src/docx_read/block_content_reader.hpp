@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -53,12 +54,14 @@ using BlockList = std::vector<BlockContent>;
 // fed each child as soon as it has been parsed: what crosses blocks (the fields that span them)
 // stays here between calls. `read_block_content` is this fed every child of the container after
 // the nesting check.
+struct PlainTableStretches;
+
 class BlockSequenceReader {
  public:
   BlockSequenceReader(const StoryReadContext& ctx, uint64_t depth, bool in_header_footer,
-                      size_t open_around = 0)
-      : ctx_(ctx), depth_(depth), in_header_footer_(in_header_footer), open_around_(open_around),
-        fields_(open_around) {}
+                      size_t open_around = 0);
+  BlockSequenceReader(BlockSequenceReader&&) noexcept;
+  ~BlockSequenceReader();
 
   // Reads the blocks of one child element of the container: a w:customXml or w:smartTag wrapper
   // gives those of its children. Fails as read_block_content does; nothing may be fed after a
@@ -74,17 +77,33 @@ class BlockSequenceReader {
   Status<opc::PackageError> add_plain_block(const PlainBlock& block);
   // One paragraph of such a block, as `add` reads its w:p.
   Status<opc::PackageError> add_plain_paragraph(const PlainBlock& block, const PlainParagraph& paragraph);
+  // Whether a long plain table's rows may come in stretches (PartTreeHooks): their records
+  // are then built on other threads while the rest of the table is scanned, and the table is
+  // made of them once add_plain_block takes the rows after the last. Each stretch only when
+  // `can_add_plain_block` said so; the records and failures are those of the table read whole.
+  bool builds_plain_stretches() const;
+  void add_plain_stretch(PlainBlock& stretch);
+  // With stretches taken, `last` holding the table's rows after them: builds those, waits for
+  // the stretches' records, and tells whether they make the table as `add_plain_block` would
+  // read it whole, every count passing. When not, the table is to be read from its tree.
+  bool plain_stretches_stand(const PlainBlock& last);
+  // The stretches were not a plain table after all.
+  void drop_plain_stretches();
   // The blocks, each field that runs past its paragraph given the later blocks it spans.
   BlockList finish() &&;
   // The blocks read so far, fields not yet linked.
   const BlockList& blocks() const { return blocks_; }
 
  private:
-  // Rows [first, last) of a plain table, read with `ctx` into their places in `rows` (those
-  // past its end appended); the widest of them widens `widest_row`.
+  friend struct PlainTableStretches;
+
+  // Rows [first, last) of a plain table, read with `ctx` into `rows` from `at` on (those past
+  // its end appended); the widest of them widens `widest_row`.
   Status<opc::PackageError> add_plain_rows(const StoryReadContext& ctx, const PlainBlock& block, size_t first,
                                            size_t last, bool cells_nest, size_t open_around,
-                                           std::vector<TableRow>& rows, double& widest_row) const;
+                                           std::vector<TableRow>& rows, size_t at, double& widest_row) const;
+  // The rows of the stretches, which stand, into `t`.
+  void add_stretched_rows(PlainTableStretches& stretches, Table& t, double& widest_row);
   // Those rows split among several cores; false, reading nothing, where the table is too small
   // or what it holds would make the result depend on the order of reading.
   bool add_plain_rows_at_once(const PlainBlock& block, bool cells_nest, size_t open_around, Table& t,
@@ -98,6 +117,8 @@ class BlockSequenceReader {
   bool nesting_checked_ = false;
   BlockList blocks_;
   SpanningFields fields_;
+  // A long plain table's stretches while it is scanned; last, so that its threads stop first.
+  std::unique_ptr<PlainTableStretches> stretches_;
 };
 
 // The blocks of `container`'s children at nesting `depth` (stories start at 0), with the complex

@@ -87,13 +87,23 @@ void MainStoryStream::block_closed(const XmlElement& block) {
 
 bool MainStoryStream::can_take_plain_block(PlainBlock& block) {
   // After a failure no block is read: the tree's block is dropped as it closes.
-  return !failure_ && blocks_ && blocks_->can_add_plain_block(block);
+  return !failure_ && blocks_ && blocks_->can_add_plain_block(block) && blocks_->plain_stretches_stand(block);
 }
 
 void MainStoryStream::plain_block_read(const PlainBlock& block) {
   // A plain block never carries section properties, so it ends no section.
   if (auto read = blocks_->add_plain_block(block); !read.ok()) failure_ = std::move(read).error();
 }
+
+bool MainStoryStream::takes_plain_stretches() const { return !failure_ && blocks_ && blocks_->builds_plain_stretches(); }
+
+bool MainStoryStream::can_take_plain_stretch(PlainBlock& stretch) {
+  return !failure_ && blocks_ && blocks_->can_add_plain_block(stretch);
+}
+
+void MainStoryStream::plain_stretch_read(PlainBlock& stretch) { blocks_->add_plain_stretch(stretch); }
+
+void MainStoryStream::plain_stretches_dropped() { blocks_->drop_plain_stretches(); }
 
 Result<ParsedDocumentBody, PackageError> MainStoryStream::finish(const XmlElement& root) && {
   ParsedDocumentBody body;

@@ -37,6 +37,10 @@ class MainStoryStream final : public BodyBlockSink {
   void block_closed(const xml::XmlElement& block) override;
   bool can_take_plain_block(PlainBlock& block) override;
   void plain_block_read(const PlainBlock& block) override;
+  bool takes_plain_stretches() const override;
+  bool can_take_plain_stretch(PlainBlock& stretch) override;
+  void plain_stretch_read(PlainBlock& stretch) override;
+  void plain_stretches_dropped() override;
 
   // Once the part has been read without failure, `root` its root: what read_main_story gives.
   Result<ParsedDocumentBody, opc::PackageError> finish(const xml::XmlElement& root) &&;

@@ -5,6 +5,13 @@
 
 namespace qmd::docx {
 
+namespace {
+
+// The bytes of a long table's rows scanned before they go to the body as a stretch.
+constexpr size_t kTableStretchBytes = size_t{256} << 10;
+
+}  // namespace
+
 using namespace qmd::xml;
 
 const NamespaceBinding kCanonicalBindings[20] = {
@@ -237,19 +244,40 @@ void PartTreeHooks::mark_field_char() {
 size_t PartTreeHooks::take_streamed_child(std::string_view rest, size_t depth, const NamespaceScope& scope,
                                           XmlBudget& budget) {
   if (!streaming_body_) return 0;
+  stretch_scope_ = &scope;
+  stretches_taken_ = false;
+  paragraphs_before_block_ = paragraphs_;
   PlainBlock* block = scan_block(rest, depth, budget);
-  if (!block || !streaming_body_->can_take_plain_block(*block)) return 0;
+  // Numbered before the body is asked, which builds the last rows of a table taken in stretches.
+  if (block) number_paragraphs(*block, scope);
+  if (!block || !streaming_body_->can_take_plain_block(*block)) {
+    // The block is read from its tree after all, its paragraphs numbered as it is built.
+    paragraphs_ = paragraphs_before_block_;
+    if (stretches_taken_) streaming_body_->plain_stretches_dropped();
+    return 0;
+  }
   // What the reader would have counted, the scan having found that it fits.
   budget.xml_events += block->events;
   budget.xml_text_bytes += block->text_bytes;
-  // No paragraph declares a namespace: each opens in the scope of the body.
-  for (PlainParagraph& paragraph : block->paragraphs) {
-    paragraph.ordinal = paragraphs_++;
-    if (auto key = paragraph_key_attribute(block->attributes_of(paragraph), scope))
-      paragraph.key_attribute = static_cast<uint32_t>(*key);
-  }
   streaming_body_->plain_block_read(*block);
   return block->length;
+}
+
+void PartTreeHooks::number_paragraphs(PlainBlock& block, const NamespaceScope& scope) {
+  // No paragraph declares a namespace: each opens in the scope of the body.
+  for (PlainParagraph& paragraph : block.paragraphs) {
+    paragraph.ordinal = paragraphs_++;
+    if (auto key = paragraph_key_attribute(block.attributes_of(paragraph), scope))
+      paragraph.key_attribute = static_cast<uint32_t>(*key);
+  }
+}
+
+bool PartTreeHooks::take_stretch(PlainBlock& stretch) {
+  if (!streaming_body_->can_take_plain_stretch(stretch)) return false;
+  number_paragraphs(stretch, *stretch_scope_);
+  stretches_taken_ = true;
+  streaming_body_->plain_stretch_read(stretch);
+  return true;
 }
 
 PlainBlock* PartTreeHooks::scan_block(std::string_view rest, size_t depth, const XmlBudget& budget) {
@@ -273,7 +301,11 @@ PlainBlock* PartTreeHooks::scan_block(std::string_view rest, size_t depth, const
       case PrescannedBlock::unknown: break;
     }
   }
-  return scan_plain_block(rest, depth, budget, plain_) ? &plain_ : nullptr;
+  // A long table's rows go to the body in stretches, whose records are built while the scan
+  // reads on.
+  const bool stretches = streaming_body_->takes_plain_stretches() && rest.size() >= 2 * kTableStretchBytes;
+  return scan_plain_block(rest, depth, budget, plain_, stretches ? this : nullptr, kTableStretchBytes) ? &plain_
+                                                                                                     : nullptr;
 }
 
 const char* PartTreeHooks::first_input_byte_in_use() const {

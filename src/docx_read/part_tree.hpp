@@ -105,6 +105,15 @@ class BodyBlockSink {
   // Takes the block, its paragraphs numbered among their part's w:p and told the attribute
   // carrying their identity; only when the sink said it can.
   virtual void plain_block_read(const PlainBlock& /*block*/) {}
+  // Whether the sink takes a long table's rows in stretches while the table is scanned: each
+  // goes to plain_stretch_read (its paragraphs numbered, once can_take_plain_stretch said yes
+  // to it), and the block that can_take_plain_block and plain_block_read then see holds the
+  // rows after the last. A scan that fails after some, or a block not taken, ends with
+  // plain_stretches_dropped instead.
+  virtual bool takes_plain_stretches() const { return false; }
+  virtual bool can_take_plain_stretch(PlainBlock& /*stretch*/) { return false; }
+  virtual void plain_stretch_read(PlainBlock& /*stretch*/) {}
+  virtual void plain_stretches_dropped() {}
 
  protected:
   ~BodyBlockSink() = default;
@@ -113,7 +122,7 @@ class BodyBlockSink {
 // The hooks of one WordprocessingML part's read. The field characters are noted in
 // `field_chars` as the tree is built, when it is given; the body's blocks go to `body` when it
 // is given, those of a long body scanned ahead as `prescan` says.
-class PartTreeHooks final : public xml::XmlTreeHooks {
+class PartTreeHooks final : public xml::XmlTreeHooks, TableStretchSink {
  public:
   explicit PartTreeHooks(FieldCharMarks* field_chars = nullptr, BodyBlockSink* body = nullptr,
                          const BlockPrescanOptions& prescan = {})
@@ -138,6 +147,9 @@ class PartTreeHooks final : public xml::XmlTreeHooks {
   // The block at the start of `rest` scanned, by a worker or here, when it is plain and fits
   // the budget.
   PlainBlock* scan_block(std::string_view rest, size_t depth, const xml::XmlBudget& budget);
+  // Numbers the paragraphs of a scanned block or stretch among the part's.
+  void number_paragraphs(PlainBlock& block, const xml::NamespaceScope& scope);
+  bool take_stretch(PlainBlock& stretch) override;
   void number_paragraph(xml::XmlElement& element, const xml::NamespaceScope& scope);
   // The attribute that carries the identity of a w:p with these attributes, opening in `scope`.
   std::optional<size_t> paragraph_key_attribute(std::span<const xml::XmlAttribute> attributes,
@@ -163,6 +175,11 @@ class PartTreeHooks final : public xml::XmlTreeHooks {
   DrawingPrefixUse drawing_prefixes_;
   std::string scratch_;
   PlainBlock plain_;  // the body block this thread scans, its buffers kept between blocks
+  // While a long table is scanned here: the scope it opens in, whether stretches of it went to
+  // the body, and the paragraphs counted before it.
+  const xml::NamespaceScope* stretch_scope_ = nullptr;
+  bool stretches_taken_ = false;
+  uint32_t paragraphs_before_block_ = 0;
   // The last prefix asked about, its answer, and the scope's changes then.
   std::string asked_prefix_;
   PrefixBinding asked_binding_ = PrefixBinding::unbound;

@@ -1,6 +1,7 @@
 #include "docx_read/plain_paragraph_scan.hpp"
 
 #include <array>
+#include <utility>
 #include <new>
 #include <type_traits>
 
@@ -84,12 +85,20 @@ enum class Role : uint8_t { table, grid, row, cell, paragraph, run, properties, 
 
 class Scanner {
  public:
-  Scanner(std::string_view rest, size_t depth, const XmlBudget& budget, PlainBlock& out)
-      : s_(rest.data()), n_(rest.size()), base_depth_(depth), limits_(*budget.xml_limits), block_(out) {}
+  Scanner(std::string_view rest, size_t depth, const XmlBudget& budget, PlainBlock& out,
+          TableStretchSink* stretches = nullptr, size_t stretch_bytes = 0)
+      : s_(rest.data()), n_(rest.size()), base_depth_(depth), limits_(*budget.xml_limits), block_(out),
+        stretches_(stretches), stretch_bytes_(stretch_bytes) {}
 
   bool scan() {
     if (!start_tag()) return false;
+    if (!block_.table) stretches_ = nullptr;
     while (depth_ > 0) {
+      // Between two rows of a table, the rows so far may go.
+      if (stretches_ && depth_ == 1 && pos_ - stretch_start_ >= stretch_bytes_ && !block_.rows.empty()) {
+        if (!stretches_->take_stretch(block_)) return false;
+        stretch_start_ = pos_;
+      }
       if (pos_ >= n_) return false;
       if (s_[pos_] != '<') {
         if (!character_data()) return false;
@@ -434,6 +443,9 @@ class Scanner {
   size_t base_depth_;
   const XmlLimits& limits_;
   PlainBlock& block_;
+  TableStretchSink* stretches_;
+  size_t stretch_bytes_;
+  size_t stretch_start_ = 0;
   std::array<Open, kMaxScanDepth> stack_{};
   size_t depth_ = 0;
   // The start tag's attributes: at most kMaxScannedAttributes, held in place because nearly
@@ -500,9 +512,37 @@ void PlainBlock::clear() {
   text_bytes = 0;
 }
 
-bool scan_plain_block(std::string_view rest, size_t depth, const XmlBudget& budget, PlainBlock& out) {
+void PlainBlock::move_records_to(PlainBlock& to) {
+  to.clear();
+  to.table = table;
+  to.has_grid = has_grid;
+  std::swap(paragraphs, to.paragraphs);
+  std::swap(attributes, to.attributes);
+  std::swap(runs, to.runs);
+  std::swap(items, to.items);
+  std::swap(breaks, to.breaks);
+  std::swap(texts, to.texts);
+  std::swap(keys, to.keys);
+  std::swap(grid, to.grid);
+  std::swap(rows, to.rows);
+  std::swap(cells, to.cells);
+  // The records that follow are likely as many again: room for them is made at once rather
+  // than by doubling from nothing.
+  paragraphs.reserve(to.paragraphs.size());
+  attributes.reserve(to.attributes.size());
+  runs.reserve(to.runs.size());
+  items.reserve(to.items.size());
+  breaks.reserve(to.breaks.size());
+  texts.reserve(to.texts.size());
+  keys.reserve(to.keys.size());
+  rows.reserve(to.rows.size());
+  cells.reserve(to.cells.size());
+}
+
+bool scan_plain_block(std::string_view rest, size_t depth, const XmlBudget& budget, PlainBlock& out,
+                      TableStretchSink* stretches, size_t stretch_bytes) {
   out.clear();
-  Scanner scanner(rest, depth, budget, out);
+  Scanner scanner(rest, depth, budget, out, stretches, stretch_bytes);
   return scanner.scan() && plain_block_fits(out, budget);
 }
 

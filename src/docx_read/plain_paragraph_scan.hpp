@@ -113,6 +113,9 @@ struct PlainBlock {
   uint64_t text_bytes = 0;
 
   void clear();
+  // Hands the records scanned so far over to `to` (cleared first), this block keeping its
+  // length, counts and flags, and `to`'s buffers for the records that follow.
+  void move_records_to(PlainBlock& to);
   std::span<const xml::XmlAttribute> attributes_of(const PlainParagraph& p) const {
     return {attributes.data() + p.first_attribute, p.attribute_count};
   }
@@ -132,11 +135,29 @@ struct PlainBlock {
   }
 };
 
+// Where the scan of a long table hands over the rows it has read so far, while it reads on, so
+// that their records can be built meanwhile.
+class TableStretchSink {
+ public:
+  // The rows scanned since the table's start or the last stretch are in `stretch`, its indices
+  // its own (the first stretch holds the table's grid too). Takes them, leaving `stretch`'s
+  // records for the rows that follow, or refuses them, which fails the scan.
+  virtual bool take_stretch(PlainBlock& stretch) = 0;
+
+ protected:
+  ~TableStretchSink() = default;
+};
+
 // Whether `rest` begins with a w:p or w:tbl of that kind, whose start tag opens at `depth` open
 // elements and which the XML reader would read without failure with `budget` as it stands;
 // `out` then holds it. Reads nothing outside `rest`, changes nothing but `out`, and looks at
 // each byte a bounded number of times.
-bool scan_plain_block(std::string_view rest, size_t depth, const xml::XmlBudget& budget, PlainBlock& out);
+//
+// With `stretches`, a table's rows go there in stretches of at least `stretch_bytes` as they are
+// scanned (each at a row's start, never the last rows), and `out` ends with those after the
+// last stretch; its counts, length and flags are the whole table's still.
+bool scan_plain_block(std::string_view rest, size_t depth, const xml::XmlBudget& budget, PlainBlock& out,
+                      TableStretchSink* stretches = nullptr, size_t stretch_bytes = 0);
 
 // Whether a block that scan_plain_block read fits what is left of `budget`: its last check,
 // the only one that reads the budget's counts.

@@ -330,7 +330,8 @@ TEST(MainStoryReader, TheXmlDecidesOverABlockReadEarlier) {
 }
 
 
-// A long table's rows are read on several cores at once: the records, the identities met, the
+// A long table's rows are read on several cores at once, while the table is scanned (a table of
+// many bytes) or once it has been (one of many small cells): the records, the identities met, the
 // made-up textIds and the limits' failures are what reading the table from its tree gives. An
 // XML comment, which only the tree reads, makes the reference.
 TEST(MainStoryReader, ALongTableReadOnSeveralCoresGivesWhatItsTreeGives) {
@@ -347,18 +348,22 @@ TEST(MainStoryReader, ALongTableReadOnSeveralCoresGivesWhatItsTreeGives) {
       default: return R"(<w:tc><w:tcPr><w:gridSpan w:val="2"/></w:tcPr><w:p><w:r><w:cr/></w:r></w:p></w:tc>)";
     }
   };
-  const auto document = [&](std::string_view text_id, std::string_view comment) {
+  struct Shape {
+    int rows;
+    bool small_cells;
+    std::string last_row;  // ends the table
+  };
+  const auto document = [&](const Shape& shape, std::string_view text_id, std::string_view comment) {
     // The first table reads every formatting markup from its tree, so that the long one can be
     // read from its bytes.
     std::string body = "<w:tbl><w:tr>" + cell(1, "77777777") + cell(5, "") + "</w:tr></w:tbl>";
     body += "<w:tbl>" + std::string(comment) + R"(<w:tblGrid><w:gridCol w:w="900"/></w:tblGrid>)";
-    for (int r = 0, k = 0; r < 1500; ++r) {
+    for (int r = 0, k = 0; r < shape.rows; ++r) {
       body += "<w:tr>";
-      for (int c = 0; c < 7; ++c) body += cell(k++, text_id);
+      for (int c = 0; c < 7; ++c, ++k) body += shape.small_cells && k % 100 != 1 ? "<w:tc><w:p/></w:tc>" : cell(k, text_id);
       body += "</w:tr>";
     }
-    // A row of one cell, whose span the table's widest row decides.
-    body += "<w:tr>" + cell(0, "") + "</w:tr></w:tbl><w:p/>";
+    body += shape.last_row + "</w:tbl><w:p/>";
     testing::ZipBuilder zip;
     zip.add_stored("[Content_Types].xml", "<Types/>")
         .add_stored("_rels/.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" +
@@ -377,6 +382,15 @@ TEST(MainStoryReader, ALongTableReadOnSeveralCoresGivesWhatItsTreeGives) {
     if (!opened.ok()) return package_error_display(opened.error());
     return json::to_json_text(opened->model) + (opened->repeated_para_ids ? " repeats" : "");
   };
+  // A row of one cell, whose span the table's widest row decides; one that is not plain, and one
+  // whose formatting was not read before: the rows before them are read from the tree too.
+  const std::string one_cell = "<w:tr>" + cell(0, "") + "</w:tr>";
+  const Shape shapes[] = {
+      {1500, false, one_cell},
+      {1500, false, one_cell + R"(<w:tr><w:tc><w:p><w:bookmarkStart w:id="1" w:name="b"/></w:p></w:tc></w:tr>)"},
+      {1500, false, one_cell + "<w:tr><w:tc><w:p><w:r><w:rPr><w:i/></w:rPr><w:t>i</w:t></w:r></w:p></w:tc></w:tr>"},
+      {1300, true, one_cell},
+  };
   ParseLimits few_cells;
   few_cells.table_cells = 7000;
   ParseLimits few_paragraphs;
@@ -386,15 +400,18 @@ TEST(MainStoryReader, ALongTableReadOnSeveralCoresGivesWhatItsTreeGives) {
       {few_cells, "resource limit tableCells exceeded in word/document.xml"},
       {few_paragraphs, "resource limit paragraphs exceeded in word/document.xml"},
   };
-  // A usable textId, and one made up for each paragraph in turn.
-  for (std::string_view text_id : {"77777777", "FFFFFFFF"}) {
-    for (const auto& [limits, start] : cases) {
-      const std::string got = open(document(text_id, ""), limits);
-      const std::string expected = open(document(text_id, "<!--tree-->"), limits);
-      EXPECT_TRUE(got.starts_with(start)) << got.substr(0, 200);
-      // Where they part, rather than two texts of megabytes.
-      const size_t at = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin();
-      EXPECT_EQ(got.substr(at, 200), expected.substr(at, 200)) << text_id << ", at " << at;
+  for (const Shape& shape : shapes) {
+    // A usable textId, and one made up for each paragraph in turn.
+    for (std::string_view text_id : {"77777777", "FFFFFFFF"}) {
+      for (const auto& [limits, start] : cases) {
+        const std::string got = open(document(shape, text_id, ""), limits);
+        const std::string expected = open(document(shape, text_id, "<!--tree-->"), limits);
+        EXPECT_TRUE(got.starts_with(start)) << got.substr(0, 200);
+        // Where they part, rather than two texts of megabytes.
+        const size_t at = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin();
+        EXPECT_EQ(got.substr(at, 200), expected.substr(at, 200))
+            << shape.rows << " " << shape.last_row.size() << " " << text_id << ", at " << at;
+      }
     }
   }
 }

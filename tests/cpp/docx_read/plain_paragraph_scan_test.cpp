@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <random>
 #include <string>
 #include <string_view>
@@ -292,6 +293,74 @@ TEST(PlainParagraphScan, GeneratedParagraphsReadAsTheTreeDoes) {
                 main_story_from_whole_tree(document_of(body), limits, ordinals, with))
           << body;
     }
+  }
+}
+
+
+// A long table's rows handed over in stretches as they are scanned: together with the rows
+// after the last stretch they are the one scan's, stretch by stretch; a stretch refused fails
+// the scan, and a paragraph is never cut.
+TEST(PlainParagraphScan, ATableGoesOutInStretchesOfWholeRows) {
+  struct Collect final : TableStretchSink {
+    bool take_stretch(PlainBlock& stretch) override {
+      if (refuse) return false;
+      PlainBlock& taken = stretches.emplace_back();
+      stretch.move_records_to(taken);
+      return true;
+    }
+    std::deque<PlainBlock> stretches;
+    bool refuse = false;
+  };
+  // What a block's rows hold, row by row.
+  const auto rows_of = [](const PlainBlock& b) {
+    std::vector<std::string> rows;
+    for (const PlainRow& row : b.rows) {
+      std::string& out = rows.emplace_back();
+      for (uint32_t c = 0; c < row.cell_count; ++c) {
+        const PlainCell& cell = b.cells[row.first_cell + c];
+        out += cell.has_properties ? "[" + std::string(b.key_of(cell)) + "]" : "[]";
+        for (uint32_t p = 0; p < cell.paragraph_count; ++p) {
+          for (const PlainRun& run : b.runs_of(b.paragraphs[cell.first_paragraph + p])) {
+            for (const PlainRunItem& item : b.items_of(run)) out += item.kind == PlainRunItem::Kind::text ? b.text_of(item) : "|";
+          }
+          out += "/";
+        }
+      }
+    }
+    return rows;
+  };
+  std::string table = R"(<w:tbl><w:tblGrid><w:gridCol w:w="5"/></w:tblGrid>)";
+  for (int r = 0; r < 300; ++r) {
+    table += "<w:tr>";
+    for (int c = 0; c < 3; ++c)
+      table += "<w:tc>" + std::string(c == 1 ? R"(<w:tcPr><w:tcW w:w="9"/></w:tcPr>)" : "") + "<w:p><w:r><w:t>r" +
+               std::to_string(r) + "c" + std::to_string(c) + "</w:t><w:tab/></w:r></w:p><w:p/></w:tc>";
+    table += "</w:tr>\n";
+  }
+  table += "</w:tbl><w:p/>";
+  ParseLimits limits;
+  ParseBudget budget(limits);
+  PlainBlock one;
+  ASSERT_TRUE(scan_plain_block(table, 2, budget, one));
+  for (size_t bytes : {1, 500, 4000}) {
+    Collect sink;
+    PlainBlock rest;
+    ASSERT_TRUE(scan_plain_block(table, 2, budget, rest, &sink, bytes));
+    EXPECT_EQ(rest.length, one.length);
+    EXPECT_EQ(rest.events, one.events);
+    EXPECT_EQ(rest.text_bytes, one.text_bytes);
+    ASSERT_FALSE(sink.stretches.empty());
+    EXPECT_EQ(sink.stretches.front().grid.size(), 1u);
+    std::vector<std::string> rows;
+    for (const PlainBlock& stretch : sink.stretches) {
+      EXPECT_FALSE(stretch.rows.empty());
+      for (std::string& row : rows_of(stretch)) rows.push_back(std::move(row));
+    }
+    for (std::string& row : rows_of(rest)) rows.push_back(std::move(row));
+    EXPECT_EQ(rows, rows_of(one)) << bytes;
+    Collect refusing;
+    refusing.refuse = true;
+    EXPECT_FALSE(scan_plain_block(table, 2, budget, rest, &refusing, bytes));
   }
 }
 
