@@ -1106,7 +1106,17 @@ struct PlainTableStretches {
   std::vector<std::jthread> builders;              // last: joined before the rest goes
 };
 
-bool BlockSequenceReader::builds_plain_stretches() const { return std::thread::hardware_concurrency() >= 2; }
+namespace {
+
+// Asked once: the count is read from the system at each call.
+unsigned cores() {
+  static const unsigned count = std::thread::hardware_concurrency();
+  return count;
+}
+
+}  // namespace
+
+bool BlockSequenceReader::builds_plain_stretches() const { return cores() >= 2; }
 
 void BlockSequenceReader::add_plain_stretch(PlainBlock& stretch) {
   if (!stretches_) {
@@ -1115,7 +1125,7 @@ void BlockSequenceReader::add_plain_stretch(PlainBlock& stretch) {
     stretches_ = std::make_unique<PlainTableStretches>(ctx_, depth_, in_header_footer_, cells_nest,
                                                        open_around_ + fields_.linked_open());
     // The reader goes on scanning meanwhile.
-    stretches_->start(std::min<size_t>(std::thread::hardware_concurrency(), kMostCores) - 1);
+    stretches_->start(std::min<size_t>(cores(), kMostCores) - 1);
   }
   stretches_->add(stretch);
 }

@@ -303,7 +303,7 @@ PlainBlock* PartTreeHooks::scan_block(std::string_view rest, size_t depth, const
   }
   // A long table's rows go to the body in stretches, whose records are built while the scan
   // reads on.
-  const bool stretches = streaming_body_->takes_plain_stretches() && rest.size() >= 2 * kTableStretchBytes;
+  const bool stretches = rest.size() >= 2 * kTableStretchBytes && streaming_body_->takes_plain_stretches();
   return scan_plain_block(rest, depth, budget, plain_, stretches ? this : nullptr, kTableStretchBytes) ? &plain_
                                                                                                      : nullptr;
 }
