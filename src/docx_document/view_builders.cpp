@@ -1,7 +1,12 @@
 #include "docx_document/view_builders.hpp"
 
+#include <algorithm>
+#include <array>
+#include <exception>
 #include <memory>
 #include <utility>
+
+#include "base/split_across_cores.hpp"
 
 namespace qmd::document {
 
@@ -38,23 +43,29 @@ void walk_outside_tables(const std::vector<BlockContent>& blocks, OnTable&& on_t
   }
 }
 
-// The cells of a table one after the other, row by row; none past the last.
+// The cells of a table's rows [first, last) one after the other, row by row; none past the last.
 class CellCursor {
  public:
-  explicit CellCursor(const Table& table) : rows_(table.rows) {}
+  CellCursor(const Table& table, size_t first, size_t last) : rows_(table.rows), row_(first), end_(last) {}
   const TableCell* next() {
-    while (row_ < rows_.size() && cell_ == rows_[row_].cells.size()) {
+    while (row_ < end_ && cell_ == rows_[row_].cells.size()) {
       ++row_;
       cell_ = 0;
     }
-    return row_ < rows_.size() ? &rows_[row_].cells[cell_++] : nullptr;
+    return row_ < end_ ? &rows_[row_].cells[cell_++] : nullptr;
   }
 
  private:
   const std::vector<TableRow>& rows_;
-  size_t row_ = 0;
+  size_t row_;
+  size_t end_;
   size_t cell_ = 0;
 };
+
+// A table of this many cells or more has its rows' views built in up to four stretches at
+// once: each cell's text is a walk through records spread over the whole model.
+constexpr size_t kCellsPerCore = 4096;
+constexpr size_t kMostCores = 4;
 
 }  // namespace
 
@@ -155,15 +166,53 @@ std::shared_ptr<TableView> ViewBuilder::build_table(
     std::vector<const json::Shared<Table>*>& nested) {
   auto v = std::make_shared<TableView>();
   v->column_widths = table.column_widths;
-  v->rows.reserve(table.rows.size());
+  v->rows.resize(table.rows.size());
+  size_t cells = 0;
+  for (const auto& row : table.rows) cells += row.cells.size();
+  if (!owner || cells < 2 * kCellsPerCore) {
+    build_rows(table, 0, table.rows.size(), owner, *v, nested, records_, text_);
+    return v;
+  }
+  struct Stretch {
+    std::shared_ptr<const Table> owner;
+    std::vector<const json::Shared<Table>*> nested;
+    std::vector<const Paragraph*> records;
+    std::string text;
+    std::exception_ptr thrown;
+  };
+  std::array<Stretch, kMostCores> stretches;
+  const size_t rows_per_core = std::max<size_t>(1, kCellsPerCore * table.rows.size() / cells);
+  const size_t count = split_across_cores(
+      table.rows.size(), rows_per_core, kMostCores, [&](size_t first, size_t last, size_t i) noexcept {
+        Stretch& stretch = stretches[i];
+        try {
+          stretch.nested.clear();
+          // Counted apart from the table's own count, which the other stretches' paragraph
+          // views would contend for; the table stays alive while it is.
+          stretch.owner = std::shared_ptr<const Table>(owner->get(), [keep = *owner](const Table*) {});
+          build_rows(table, first, last, &stretch.owner, *v, stretch.nested, stretch.records, stretch.text);
+        } catch (...) {
+          stretch.thrown = std::current_exception();
+        }
+      });
+  for (size_t i = 0; i < count; ++i) {
+    if (stretches[i].thrown) std::rethrow_exception(stretches[i].thrown);
+    nested.insert(nested.end(), stretches[i].nested.begin(), stretches[i].nested.end());
+  }
+  return v;
+}
+
+void ViewBuilder::build_rows(const Table& table, size_t first, size_t last, const std::shared_ptr<const Table>* owner,
+                             TableView& v, std::vector<const json::Shared<Table>*>& nested,
+                             std::vector<const Paragraph*>& records, std::string& text) const {
   // What each cell holds first, then the texts, so that the paragraphs of the cells ahead
   // are known while a cell's text is read.
-  records_.clear();
+  records.clear();
   // Each cell's block list lies apart from the cell, wherever it was allocated while reading,
   // and each row's cells apart from the row: the cells are asked for well ahead, their lists a
   // few cells ahead, so that a long table does not wait for every one in turn.
-  CellCursor cells_ahead(table);
-  CellCursor lists_ahead(table);
+  CellCursor cells_ahead(table, first, last);
+  CellCursor lists_ahead(table, first, last);
   for (size_t k = 0; k < 16; ++k) {
     if (const TableCell* cell = cells_ahead.next()) __builtin_prefetch(cell);
     if (k % 2 == 1) lists_ahead.next();
@@ -172,8 +221,10 @@ std::shared_ptr<TableView> ViewBuilder::build_table(
     if (const TableCell* cell = cells_ahead.next()) __builtin_prefetch(cell);
     if (const TableCell* cell = lists_ahead.next()) __builtin_prefetch(cell->content.data());
   };
-  for (const auto& row : table.rows) {
-    TableRowView& row_view = v->rows.emplace_back();
+  for (size_t r = first; r < last; ++r) {
+    const TableRow& row = table.rows[r];
+    TableRowView& row_view = v.rows[r];
+    row_view.cells.clear();
     row_view.cells.reserve(row.cells.size());
     for (const auto& cell : row.cells) {
       prefetch_ahead();
@@ -188,7 +239,7 @@ std::shared_ptr<TableView> ViewBuilder::build_table(
             } else {
               cell_view.paragraphs.emplace_back(p);
             }
-            records_.push_back(&*p);
+            records.push_back(&*p);
           },
           // Shared through the builder: the cells of enclosing tables list these tables too.
           [&](const json::Shared<Table>& t) {
@@ -198,19 +249,18 @@ std::shared_ptr<TableView> ViewBuilder::build_table(
           });
     }
   }
-  const auto record_at = [&](size_t k) -> const Paragraph& { return *records_[k]; };
+  const auto record_at = [&](size_t k) -> const Paragraph& { return *records[k]; };
   size_t next = 0;
-  for (TableRowView& row_view : v->rows) {
-    for (TableCellView& cell_view : row_view.cells) {
-      text_.clear();
+  for (size_t r = first; r < last; ++r) {
+    for (TableCellView& cell_view : v.rows[r].cells) {
+      text.clear();
       for (const ParagraphView& p : cell_view.paragraphs) {
-        prefetch_paragraph_texts(record_at, next++, records_.size());
-        append_paragraph_line(text_, p.record());
+        prefetch_paragraph_texts(record_at, next++, records.size());
+        append_paragraph_line(text, p.record());
       }
-      cell_view.text = text_;
+      cell_view.text = text;
     }
   }
-  return v;
 }
 
 SharedSectionView section_view(const std::optional<std::string>& section_id,

@@ -57,6 +57,13 @@ class ViewBuilder {
                                          const std::shared_ptr<const docx::Table>* owner,
                                          std::vector<const json::Shared<docx::Table>*>& nested);
 
+  // Rows [first, last) of the table's view, into their places in `v`, with `records` and
+  // `text` to work in. Reads the builder's table views and changes nothing of it.
+  void build_rows(const docx::Table& table, size_t first, size_t last,
+                  const std::shared_ptr<const docx::Table>* owner, TableView& v,
+                  std::vector<const json::Shared<docx::Table>*>& nested,
+                  std::vector<const docx::Paragraph*>& records, std::string& text) const;
+
   std::unordered_map<const docx::Table*, SharedTableView> tables_;
   std::string text_;  // where each cell's text is joined before it gets a string of its size
   std::vector<const docx::Paragraph*> records_;  // the paragraphs of the table being built

@@ -309,6 +309,43 @@ TEST(TableView, EveryTableListedInTheWalksOrderOnce) {
   EXPECT_EQ(builder.tables(body), views);
 }
 
+// A long table's rows are built in stretches on several cores: the views are those the one
+// stretch gives, the tables nested in its cells listed once each, in the walk's order, and the
+// same records as the cells name.
+TEST(TableView, ALongTableBuiltInStretchesIsBuiltAsInOne) {
+  std::vector<std::vector<dp::TableCell>> rows;
+  for (int r = 0; r < 3000; ++r) {
+    std::vector<dp::TableCell>& row = rows.emplace_back();
+    for (int c = 0; c < 3; ++c) {
+      const std::string t = std::to_string(r) + "." + std::to_string(c);
+      if ((r * 3 + c) % 700 == 5) {
+        row.push_back(cell({text_paragraph(t), table({{cell({text_paragraph("in " + t)})}})}));
+      } else {
+        row.push_back(cell({text_paragraph(t), text_paragraph("")}));
+      }
+    }
+  }
+  const std::vector<dp::BlockContent> body{table(rows)};
+  const dp::Table& record = *std::get<json::Shared<dp::Table>>(body[0]);
+  ViewBuilder whole;
+  const auto one = whole.table(record);  // not shared: built in one stretch
+  ViewBuilder stretched;
+  const auto views = stretched.tables(body);
+  ASSERT_EQ(views.size(), 1 + 3000 * 3 / 700 + 1);
+  const TableView& v = *views[0];
+  EXPECT_EQ(v.text(), one->text());
+  size_t listed = 1;
+  for (size_t r = 0; r < v.rows.size(); ++r) {
+    for (size_t c = 0; c < v.rows[r].cells.size(); ++c) {
+      const TableCellView& cell_view = v.rows[r].cells[c];
+      EXPECT_EQ(cell_view.text, one->rows[r].cells[c].text);
+      EXPECT_EQ(texts(cell_view.paragraphs), texts(one->rows[r].cells[c].paragraphs));
+      for (const SharedTableView& nested : cell_view.tables) EXPECT_EQ(nested, views.at(listed++));
+    }
+  }
+  EXPECT_EQ(listed, views.size());
+}
+
 TEST(TableView, DeepNestingCostsNoCallDepthAndNoCopies) {
   constexpr size_t kDepth = 500;
   dp::Table t = table({{cell({text_paragraph("core")})}});
