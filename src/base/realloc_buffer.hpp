@@ -46,6 +46,13 @@ class ReallocBuffer {
     if (count != 0) std::memcpy(static_cast<void*>(data_ + size_), items, count * sizeof(T));
     size_ += count;
   }
+  // `count` more records, left unwritten for the caller to fill.
+  T* extend(size_t count) {
+    if (capacity_ - size_ < count) grow(count);
+    T* added = data_ + size_;
+    size_ += count;
+    return added;
+  }
   // Room for `count` records in all, made at once.
   void reserve(size_t count) {
     if (count > capacity_) grow(count - size_);

@@ -14,6 +14,8 @@ class TextBuffer {
  public:
   void append(std::string_view text) { bytes_.append(text.data(), text.size()); }
   void push_back(char c) { bytes_.push_back(c); }
+  // `n` more bytes, left unwritten for the caller to fill.
+  char* extend(size_t n) { return bytes_.extend(n); }
   // Only ever shortens.
   void resize(size_t size) { bytes_.resize(size); }
   void clear() { bytes_.clear(); }

@@ -2,7 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <array>
+#include <cstring>
+
 #include "base/quoted_literal.hpp"
+#include "base/split_across_cores.hpp"
 
 namespace qmd::document {
 
@@ -333,10 +337,83 @@ void append_paragraph_line(std::string& joined, const docx::Paragraph& paragraph
   append_line_of(joined, paragraph);
 }
 
+namespace {
+
+// Writes texts into bytes sized beforehand.
+class FixedWriter {
+ public:
+  explicit FixedWriter(char* at) : end_(at) {}
+  void append(std::string_view text) {
+    std::memcpy(end_, text.data(), text.size());
+    end_ += text.size();
+  }
+
+ private:
+  char* end_;
+};
+
+// A body of this many paragraphs or more has its text joined in up to four stretches at once:
+// the walk through records spread over the whole model costs more than the text's bytes.
+constexpr size_t kParagraphsPerCore = size_t{1} << 14;
+constexpr size_t kMostCores = 4;
+
+}  // namespace
+
 void append_paragraphs_text(TextBuffer& joined,
                             const std::vector<const docx::Paragraph*>& paragraphs) {
-  append_paragraph_lines(joined, paragraphs,
-                         [](const docx::Paragraph* p) -> const docx::Paragraph& { return *p; });
+  const auto record_of = [](const docx::Paragraph* p) -> const docx::Paragraph& { return *p; };
+  if (paragraphs.size() < 2 * kParagraphsPerCore) return append_paragraph_lines(joined, paragraphs, record_of);
+  // Each stretch is measured, then written in its place: the line join of the non-empty texts,
+  // the stretches' joins joined by a line end in turn.
+  struct Stretch {
+    size_t first = 0;
+    size_t last = 0;
+    size_t bytes = 0;  // its own join's
+    size_t at = 0;     // where it goes
+  };
+  std::array<Stretch, kMostCores> stretches;
+  const size_t count = split_across_cores(
+      paragraphs.size(), kParagraphsPerCore, kMostCores, [&](size_t first, size_t last, size_t i) noexcept {
+        Stretch& s = stretches[i];
+        s = Stretch{first, last, 0, 0};
+        bool any = false;
+        for (size_t k = first; k < last; ++k) {
+          prefetch_paragraph_texts([&](size_t j) -> const docx::Paragraph& { return *paragraphs[j]; }, k, last);
+          if (const size_t n = paragraph_text_size(*paragraphs[k])) {
+            s.bytes += n + (any ? 1 : 0);
+            any = true;
+          }
+        }
+      });
+  size_t at = joined.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (stretches[i].bytes == 0) continue;
+    if (at != 0) ++at;  // the line end before it
+    stretches[i].at = at;
+    at += stretches[i].bytes;
+  }
+  const size_t before = joined.size();
+  char* const base = joined.extend(at - before) - before;
+  // The line ends between stretches, then each stretch's join in its place.
+  for (size_t i = 0; i < count; ++i) {
+    if (stretches[i].bytes != 0 && stretches[i].at != 0) base[stretches[i].at - 1] = '\n';
+  }
+  split_across_cores(count, 1, kMostCores, [&](size_t first, size_t last, size_t) noexcept {
+    for (size_t i = first; i < last; ++i) {
+      const Stretch& s = stretches[i];
+      if (s.bytes == 0) continue;
+      FixedWriter out(base + s.at);
+      bool any = false;
+      for (size_t k = s.first; k < s.last; ++k) {
+        prefetch_paragraph_texts([&](size_t j) -> const docx::Paragraph& { return *paragraphs[j]; }, k, s.last);
+        // An empty text takes no line.
+        if (paragraph_text_size(*paragraphs[k]) == 0) continue;
+        if (any) out.append("\n");
+        any = true;
+        append_paragraph_text(out, *paragraphs[k]);
+      }
+    }
+  });
 }
 
 std::string paragraphs_text(const std::vector<const docx::Paragraph*>& paragraphs) {

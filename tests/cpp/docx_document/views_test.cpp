@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "support/story_builders.hpp"
 
@@ -90,6 +92,29 @@ TEST(LineJoin, EmptyTextsTakeNoLine) {
     std::vector<ParagraphView> paragraphs;
     for (const auto& t : texts) paragraphs.push_back(paragraph({}, t));
     EXPECT_EQ(paragraphs_text(paragraphs), expected);
+  }
+}
+
+
+// A long body's text is joined in stretches on several cores: the same line join, whichever
+// stretches hold only empty texts and whatever the buffer held before.
+TEST(LineJoin, ALongJoinInStretchesIsTheOneJoin) {
+  std::vector<std::shared_ptr<const docx::Paragraph>> records;
+  for (int i = 0; i < 90000; ++i) {
+    const bool empty = i < 20000 || (i >= 50000 && i < 70000) || i % 7 == 0 || i == 89999;
+    records.push_back(std::make_shared<const docx::Paragraph>(
+        testing::text_paragraph(empty ? "" : "p" + std::to_string(i) + (i % 5 == 0 ? "\t" : ""))));
+  }
+  for (size_t count : {size_t{40000}, size_t{90000}}) {
+    std::vector<const docx::Paragraph*> paragraphs;
+    for (size_t i = 0; i < count; ++i) paragraphs.push_back(records[i].get());
+    const std::string one = paragraphs_text(paragraphs);
+    for (std::string_view before : {"", "head"}) {
+      TextBuffer joined;
+      joined.append(before);
+      append_paragraphs_text(joined, paragraphs);
+      EXPECT_EQ(joined.view(), std::string(before) + (before.empty() || one.empty() ? "" : "\n") + one) << count;
+    }
   }
 }
 
