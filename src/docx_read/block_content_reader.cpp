@@ -893,15 +893,29 @@ bool makes_text_ids(const PlainBlock& block) {
   return false;
 }
 
-// What one stretch of rows read with: the open's budget as it stood before the table, and
-// places of its own for what the open collects.
+// What one stretch of a table's rows reads with: a copy of the open's budget as it stood before
+// the table, and places of its own for what the open collects.
 struct RowStretch {
   std::optional<ParseBudget> budget;
-  std::optional<RecordSlabs> slabs;
   ReadParaIds para_ids;
   std::optional<Status<PackageError>> read;
   std::exception_ptr thrown;
   double widest_row = 0;
+
+  // `ctx` for this stretch, its paragraphs made in `slabs`. Nothing it reads with is shared with
+  // the other stretches: not the interner's table (sharing is a matter of memory, and each
+  // cell's and run's formatting is the record its markup reads as already), the slabs, the
+  // identities met nor the textId maker (never asked, makes_text_ids having said so).
+  StoryReadContext context(const StoryReadContext& ctx, const ParseBudget& before, RecordSlabs* slabs) {
+    budget.emplace(before);
+    StoryReadContext own = ctx;
+    own.inline_context.budget = &*budget;
+    own.inline_context.formatting = nullptr;
+    own.text_id_state = nullptr;
+    own.paragraph_slabs = ctx.paragraph_slabs ? slabs : nullptr;
+    if (ctx.read_para_ids) own.read_para_ids = &para_ids;
+    return own;
+  }
 };
 
 // Adds what `stretch` counted beyond `before` to `budget`.
@@ -925,22 +939,13 @@ bool BlockSequenceReader::add_plain_rows_at_once(const PlainBlock& block, bool c
   const size_t rows_per_core =
       std::max<size_t>(1, kCellsPerCore * block.rows.size() / std::max<size_t>(block.cells.size(), 1));
   std::array<RowStretch, kMostCores> stretches;
+  std::array<std::optional<RecordSlabs>, kMostCores> slabs;
   t.rows.resize(block.rows.size());
   const size_t pieces = split_across_cores(
       block.rows.size(), rows_per_core, kMostCores, [&](size_t first, size_t last, size_t i) noexcept {
         RowStretch& stretch = stretches[i];
         try {
-          stretch.budget.emplace(budget);
-          // Nothing here is shared with the other stretches: the interner's table (sharing is
-          // a matter of memory, and each cell's and run's formatting is the record its markup
-          // reads as already), the slabs, the identities met and the textId maker (never asked,
-          // makes_text_ids having said so).
-          StoryReadContext ctx = ctx_;
-          ctx.inline_context.budget = &*stretch.budget;
-          ctx.inline_context.formatting = nullptr;
-          ctx.text_id_state = nullptr;
-          if (ctx_.paragraph_slabs) ctx.paragraph_slabs = &stretch.slabs.emplace();
-          if (ctx_.read_para_ids) ctx.read_para_ids = &stretch.para_ids;
+          const StoryReadContext ctx = stretch.context(ctx_, budget, &slabs[i].emplace());
           stretch.read =
               add_plain_rows(ctx, block, first, last, cells_nest, open_around, t.rows, first, stretch.widest_row);
         } catch (...) {
@@ -968,15 +973,10 @@ bool BlockSequenceReader::add_plain_rows_at_once(const PlainBlock& block, bool c
 // for the next. The table's reader then checks that the stretches make the table the
 // one-thread read makes, or has it read from its tree.
 struct PlainTableStretches {
-  struct Stretch {
+  struct Stretch : RowStretch {
     PlainBlock block;  // given back once built, unless it holds the grid
     RowCounts counts;
     std::vector<TableRow> rows;
-    std::optional<ParseBudget> budget;
-    ReadParaIds para_ids;
-    std::optional<Status<PackageError>> read;
-    std::exception_ptr thrown;
-    double widest_row = 0;
     bool makes_text_ids = false;  // not built: only the one-thread read makes them
 
     bool stands() const { return !makes_text_ids && read && read->ok(); }
@@ -1067,13 +1067,7 @@ struct PlainTableStretches {
       stretch.counts.add(block);
       stretch.makes_text_ids = makes_text_ids(block);
       if (stretch.makes_text_ids) return;
-      stretch.budget.emplace(before);
-      StoryReadContext stretch_ctx = ctx;
-      stretch_ctx.inline_context.budget = &*stretch.budget;
-      stretch_ctx.inline_context.formatting = nullptr;
-      stretch_ctx.text_id_state = nullptr;
-      stretch_ctx.paragraph_slabs = stretch_slabs;
-      if (ctx.read_para_ids) stretch_ctx.read_para_ids = &stretch.para_ids;
+      const StoryReadContext stretch_ctx = stretch.context(ctx, before, stretch_slabs);
       stretch.read = reader.add_plain_rows(stretch_ctx, block, 0, block.rows.size(), cells_nest, open_around,
                                            stretch.rows, 0, stretch.widest_row);
       if (give_back && block.grid.empty()) {
