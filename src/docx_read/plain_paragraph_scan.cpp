@@ -1,9 +1,9 @@
 #include "docx_read/plain_paragraph_scan.hpp"
 
 #include <array>
-#include <utility>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 #include "docx_read/formatting_interning.hpp"
 #include "xml/xml_chars.hpp"
