@@ -363,6 +363,7 @@ void append_paragraphs_text(TextBuffer& joined,
                             const std::vector<const docx::Paragraph*>& paragraphs) {
   const auto record_of = [](const docx::Paragraph* p) -> const docx::Paragraph& { return *p; };
   if (paragraphs.size() < 2 * kParagraphsPerCore) return append_paragraph_lines(joined, paragraphs, record_of);
+  const auto record_at = [&](size_t k) -> const docx::Paragraph& { return *paragraphs[k]; };
   // Each stretch is measured, then written in its place: the line join of the non-empty texts,
   // the stretches' joins joined by a line end in turn.
   struct Stretch {
@@ -378,8 +379,8 @@ void append_paragraphs_text(TextBuffer& joined,
         s = Stretch{first, last, 0, 0};
         bool any = false;
         for (size_t k = first; k < last; ++k) {
-          prefetch_paragraph_texts([&](size_t j) -> const docx::Paragraph& { return *paragraphs[j]; }, k, last);
-          if (const size_t n = paragraph_text_size(*paragraphs[k])) {
+          prefetch_paragraph_texts(record_at, k, last);
+          if (const size_t n = paragraph_text_size(record_at(k))) {
             s.bytes += n + (any ? 1 : 0);
             any = true;
           }
@@ -405,12 +406,12 @@ void append_paragraphs_text(TextBuffer& joined,
       FixedWriter out(base + s.at);
       bool any = false;
       for (size_t k = s.first; k < s.last; ++k) {
-        prefetch_paragraph_texts([&](size_t j) -> const docx::Paragraph& { return *paragraphs[j]; }, k, s.last);
+        prefetch_paragraph_texts(record_at, k, s.last);
         // An empty text takes no line.
-        if (paragraph_text_size(*paragraphs[k]) == 0) continue;
+        if (paragraph_text_size(record_at(k)) == 0) continue;
         if (any) out.append("\n");
         any = true;
-        append_paragraph_text(out, *paragraphs[k]);
+        append_paragraph_text(out, record_at(k));
       }
     }
   });

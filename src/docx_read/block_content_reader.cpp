@@ -856,6 +856,11 @@ struct RowCounts {
   uint64_t cells = 0;
   uint64_t paragraphs = 0;  // and as many blocks
 
+  void add(const RowCounts& more) {
+    rows += more.rows;
+    cells += more.cells;
+    paragraphs += more.paragraphs;
+  }
   void add(const PlainBlock& block) {
     rows += block.rows.size();
     cells += block.cells.size();
@@ -864,13 +869,13 @@ struct RowCounts {
   }
 };
 
-// Whether rows making `counts` pass every count they make: then no stretch of them can fail,
-// whatever the order they are read in.
-bool rows_fit(const RowCounts& counts, const ParseBudget& budget) {
+// Whether rows making `counts` pass every count they make, after `more_blocks` other blocks:
+// then no stretch of them can fail, whatever the order they are read in.
+bool rows_fit(const RowCounts& counts, const ParseBudget& budget, uint64_t more_blocks = 0) {
   const ParseLimits& limits = *budget.limits;
   return has_room(budget.table_rows, limits.table_rows, counts.rows) &&
          has_room(budget.table_cells, limits.table_cells, counts.cells) &&
-         has_room(budget.blocks, limits.blocks, counts.paragraphs) &&
+         has_room(budget.blocks, limits.blocks, counts.paragraphs + more_blocks) &&
          has_room(budget.paragraphs, limits.paragraphs, counts.paragraphs);
 }
 
@@ -916,17 +921,23 @@ struct RowStretch {
     if (ctx.read_para_ids) own.read_para_ids = &para_ids;
     return own;
   }
+
+  bool read_ok() const { return read && read->ok(); }
+
+  // Adds what this stretch counted beyond `before` to `total`, and what it met to `ids` and
+  // `widest`: what the one-thread read would have left there after these rows.
+  void join(ParseBudget& total, const ParseBudget& before, ReadParaIds* ids, double& widest) const {
+    const auto add = [](uint64_t& sum, uint64_t from, uint64_t to) { sum += to - from; };
+    add(total.table_rows, before.table_rows, budget->table_rows);
+    add(total.table_cells, before.table_cells, budget->table_cells);
+    add(total.blocks, before.blocks, budget->blocks);
+    add(total.paragraphs, before.paragraphs, budget->paragraphs);
+    total.braces_read = total.braces_read || budget->braces_read;
+    if (ids) ids->note_all(para_ids);
+    widest = std::max(widest, widest_row);
+  }
 };
 
-// Adds what `stretch` counted beyond `before` to `budget`.
-void add_counts(ParseBudget& budget, const ParseBudget& before, const ParseBudget& stretch) {
-  const auto add = [](uint64_t& total, uint64_t from, uint64_t to) { total += to - from; };
-  add(budget.table_rows, before.table_rows, stretch.table_rows);
-  add(budget.table_cells, before.table_cells, stretch.table_cells);
-  add(budget.blocks, before.blocks, stretch.blocks);
-  add(budget.paragraphs, before.paragraphs, stretch.paragraphs);
-  budget.braces_read = budget.braces_read || stretch.braces_read;
-}
 
 }  // namespace
 
@@ -955,14 +966,10 @@ bool BlockSequenceReader::add_plain_rows_at_once(const PlainBlock& block, bool c
   for (size_t i = 0; i < pieces; ++i) {
     if (stretches[i].thrown) std::rethrow_exception(stretches[i].thrown);
     // rows_fit has said that no count fails; anything else is read again on one thread.
-    if (!stretches[i].read || !stretches[i].read->ok()) return false;
+    if (!stretches[i].read_ok()) return false;
   }
   const ParseBudget before = budget;
-  for (size_t i = 0; i < pieces; ++i) {
-    add_counts(budget, before, *stretches[i].budget);
-    if (ctx_.read_para_ids) ctx_.read_para_ids->note_all(stretches[i].para_ids);
-    widest_row = std::max(widest_row, stretches[i].widest_row);
-  }
+  for (size_t i = 0; i < pieces; ++i) stretches[i].join(budget, before, ctx_.read_para_ids, widest_row);
   return true;
 }
 
@@ -979,7 +986,7 @@ struct PlainTableStretches {
     std::vector<TableRow> rows;
     bool makes_text_ids = false;  // not built: only the one-thread read makes them
 
-    bool stands() const { return !makes_text_ids && read && read->ok(); }
+    bool stands() const { return !makes_text_ids && read_ok(); }
   };
 
   PlainTableStretches(const StoryReadContext& story, uint64_t depth, bool in_header_footer, bool nest, size_t open)
@@ -1134,18 +1141,11 @@ bool BlockSequenceReader::plain_stretches_stand(const PlainBlock& last) {
   for (const auto& stretch : stretches.stretches) {
     if (stretch->thrown) std::rethrow_exception(stretch->thrown);
     if (!stretch->stands()) return false;
-    counts.rows += stretch->counts.rows;
-    counts.cells += stretch->counts.cells;
-    counts.paragraphs += stretch->counts.paragraphs;
+    counts.add(stretch->counts);
   }
   // The table counts as a block and a table before its rows count.
   const ParseBudget& budget = *ctx_.inline_context.budget;
-  const ParseLimits& limits = *budget.limits;
-  return stretches.cells_nest && has_room(budget.tables, limits.tables, 1) &&
-         has_room(budget.blocks, limits.blocks, counts.paragraphs + 1) &&
-         has_room(budget.table_rows, limits.table_rows, counts.rows) &&
-         has_room(budget.table_cells, limits.table_cells, counts.cells) &&
-         has_room(budget.paragraphs, limits.paragraphs, counts.paragraphs);
+  return stretches.cells_nest && has_room(budget.tables, budget.limits->tables, 1) && rows_fit(counts, budget, 1);
 }
 
 void BlockSequenceReader::add_stretched_rows(PlainTableStretches& stretches, Table& t, double& widest_row) {
@@ -1154,9 +1154,7 @@ void BlockSequenceReader::add_stretched_rows(PlainTableStretches& stretches, Tab
   for (const auto& stretch : stretches.stretches) rows += stretch->rows.size();
   t.rows.reserve(rows);
   for (const auto& stretch : stretches.stretches) {
-    add_counts(budget, stretches.before, *stretch->budget);
-    if (ctx_.read_para_ids) ctx_.read_para_ids->note_all(stretch->para_ids);
-    widest_row = std::max(widest_row, stretch->widest_row);
+    stretch->join(budget, stretches.before, ctx_.read_para_ids, widest_row);
     std::move(stretch->rows.begin(), stretch->rows.end(), std::back_inserter(t.rows));
   }
 }
