@@ -359,6 +359,45 @@ const std::string_view* find_attribute(std::span<const XmlAttribute> attributes,
   return nullptr;
 }
 
+// The attribute that gives a w:p its identity: the one its part's reader found to carry it
+// (`key_attribute_index`), else "paraId" or "w:paraId", the first of those present deciding; and
+// the identity, when that attribute holds a valid one.
+struct ParaIdAttribute {
+  std::string_view name;
+  std::string_view value;
+  std::optional<uint32_t> id;
+};
+
+std::optional<ParaIdAttribute> para_id_attribute(std::span<const XmlAttribute> attributes,
+                                                 std::optional<size_t> key_attribute_index) {
+  std::optional<std::string_view> key_attribute;
+  if (key_attribute_index) key_attribute = attributes[*key_attribute_index].name;
+  const std::string_view candidates[] = {key_attribute.value_or(std::string_view()), "paraId", "w:paraId"};
+  for (std::string_view name : std::span(candidates).subspan(key_attribute ? 0 : 1)) {
+    if (const std::string_view* value = find_attribute(attributes, name))
+      return ParaIdAttribute{name, *value, parse_para_id(*value)};
+  }
+  return std::nullopt;
+}
+
+// The identity that reading a w:p with these attributes notes in ReadParaIds.
+std::optional<uint32_t> noted_para_id(std::span<const XmlAttribute> attributes,
+                                      std::optional<size_t> key_attribute_index) {
+  if (attributes.empty()) return std::nullopt;
+  if (attributes.size() == 1 && key_attribute_index == size_t{0})
+    if (const std::optional<uint32_t> id = parse_para_id(attributes[0].value)) return id;
+  const std::optional<ParaIdAttribute> found = para_id_attribute(attributes, key_attribute_index);
+  return found ? found->id : std::nullopt;
+}
+
+// Whether a w:p with these attributes is given a made-up textId.
+bool makes_text_id(std::span<const XmlAttribute> attributes) {
+  if (attributes.empty()) return false;
+  std::optional<std::string_view> text_id = attribute_value(attributes, "w14", "textId");
+  if (!text_id) text_id = attribute_value(attributes, "w", "textId");
+  return text_id && !is_usable_text_id(*text_id);
+}
+
 // What a w:p's attributes say of it: its identity, textId and the attributes kept as written.
 // `key_attribute` is the attribute its part's reader found to carry its identity, `ordinal` its
 // position among the part's w:p.
@@ -376,23 +415,16 @@ void read_paragraph_identity(Paragraph& out, std::span<const XmlAttribute> attri
       return;
     }
   }
-  // The first paraId attribute found decides; an invalid one stays an extra attribute.
+  // An invalid identity stays an extra attribute.
   std::optional<std::string_view> para_id_key;
+  if (const std::optional<ParaIdAttribute> found = para_id_attribute(attributes, key_attribute_index);
+      found && found->id) {
+    if (ctx.read_para_ids) ctx.read_para_ids->note(*found->id);
+    out.para_id = found->value;
+    para_id_key = found->name;
+  }
   std::optional<std::string_view> key_attribute;
   if (key_attribute_index) key_attribute = attributes[*key_attribute_index].name;
-  {
-    const std::string_view candidates[] = {key_attribute.value_or(std::string_view()), "paraId", "w:paraId"};
-    for (std::string_view name : std::span(candidates).subspan(key_attribute ? 0 : 1)) {
-      const std::string_view* value = find_attribute(attributes, name);
-      if (!value) continue;
-      if (const std::optional<uint32_t> id = parse_para_id(*value)) {
-        if (ctx.read_para_ids) ctx.read_para_ids->note(*id);
-        out.para_id = *value;
-        para_id_key = name;
-      }
-      break;
-    }
-  }
   if (key_attribute && *key_attribute != "w14:paraId" && key_attribute != para_id_key) {
     out.para_id_attribute = *key_attribute;
   }
@@ -773,6 +805,56 @@ std::optional<bool> plain_rendered_page_break_before(const PlainBlock& block, co
   return std::nullopt;
 }
 
+// The record of a plain paragraph, once counted: the steps of read_paragraph and
+// read_inline_content that build it, which cannot fail. `braces` is set when a text holds "{".
+std::shared_ptr<Paragraph> make_plain_paragraph(const StoryReadContext& ctx, const PlainBlock& block,
+                                                const PlainParagraph& paragraph, bool in_header_footer,
+                                                bool& braces) {
+  // Built where it will be held: a paragraph record is large, and moving it costs about as
+  // much as filling it.
+  std::shared_ptr<Paragraph> record =
+      ctx.paragraph_slabs ? ctx.paragraph_slabs->make_shared<Paragraph>() : std::make_shared<Paragraph>();
+  Paragraph& out = *record;
+  read_paragraph_identity(out, block.attributes_of(paragraph), paragraph.key_attribute, paragraph.ordinal, ctx);
+  if (!in_header_footer) out.rendered_page_break_before = plain_rendered_page_break_before(block, paragraph);
+  out.content.reserve(paragraph.run_count);
+  for (const PlainRun& plain : block.runs_of(paragraph)) {
+    // Filled where it is held, like the paragraph: the list has room for every run.
+    Run& run = std::get<Run>(std::get<InlineNode>(
+        out.content.emplace_back(std::in_place_index<0>, std::in_place_index<0>)));
+    if (plain.has_properties) run.formatting = *plain.formatting;
+    for (const PlainRunItem& item : block.items_of(plain)) {
+      switch (item.kind) {
+        case PlainRunItem::Kind::text: {
+          const std::string_view text = block.text_of(item);
+          if (!braces && text.find('{') != std::string_view::npos) braces = true;
+          // Made in its place: a text moved in through the unions is copied at each move when
+          // it is short. Built apart and then handed over, it takes no more room than its length.
+          TextItem& made = std::get<TextItem>(run.content.emplace_back(std::in_place_index<0>));
+          made.text = std::string(text);
+          if (item.preserve_space) made.preserve_space = true;
+          break;
+        }
+        case PlainRunItem::Kind::tab: run.content.push_back(TabItem{}); break;
+        case PlainRunItem::Kind::line_break: {
+          const PlainBreak& b = block.breaks[item.start];
+          run.content.push_back(break_item(b.type, b.clear));
+          break;
+        }
+        case PlainRunItem::Kind::carriage_return:
+          run.content.push_back(BreakItem{"textWrapping", std::nullopt});
+          break;
+        case PlainRunItem::Kind::rendered_page_break: break;
+      }
+    }
+  }
+  if (paragraph.has_properties) {
+    out.formatting = paragraph.properties->formatting;
+    out.list_rendering = paragraph.properties->list_rendering;
+  }
+  return record;
+}
+
 }  // namespace
 
 bool BlockSequenceReader::can_add_plain_block(PlainBlock& block) const {
@@ -888,14 +970,7 @@ bool rows_fit(const PlainBlock& block, const ParseBudget& budget) {
 // Whether some paragraph of `block` is given a made-up textId: the maker's state passes from
 // each such paragraph to the next, so only the one-thread read gives them their texts.
 bool makes_text_ids(const PlainBlock& block) {
-  for (const PlainParagraph& paragraph : block.paragraphs) {
-    if (paragraph.attribute_count == 0) continue;
-    const std::span<const XmlAttribute> attributes = block.attributes_of(paragraph);
-    std::optional<std::string_view> text_id = attribute_value(attributes, "w14", "textId");
-    if (!text_id) text_id = attribute_value(attributes, "w", "textId");
-    if (text_id && !is_usable_text_id(*text_id)) return true;
-  }
-  return false;
+  return std::ranges::any_of(block.paragraphs, [&](const PlainParagraph& p) { return makes_text_id(block.attributes_of(p)); });
 }
 
 // What one stretch of a table's rows reads with: a copy of the open's budget as it stood before
@@ -1117,6 +1192,268 @@ unsigned cores() {
 
 }  // namespace
 
+// A long body's plain paragraphs, their records built in batches on a few threads while the
+// reader reads on. The reader counts each paragraph, notes its identity and gives it a place
+// holding a null record, as only the record is left to make and making it cannot fail. A batch
+// copies what its paragraphs are made of; their attributes and breaks stay slices of the input,
+// which the reader keeps until the batch is built (first_byte_held), and the formatting records
+// they read as are held by the batch, as the interner may give their slots to other markup
+// meanwhile. Built batches are put in their places in order as the reader goes, the rest at
+// the end. The records are those the reader would make, the interner's sharing aside: a
+// paragraph's and run's formatting is the record its markup reads as already.
+struct PlainParagraphBuilders {
+  struct Batch {
+    PlainBlock block;  // its paragraphs' key_start: the index of their record below, not a key
+    std::vector<size_t> places;  // each paragraph's among the reader's blocks
+    std::vector<OptionalBox<TextFormatting>> run_formatting;  // each record once
+    std::vector<ParagraphMarkupRead> paragraph_markup;
+    std::vector<std::shared_ptr<Paragraph>> built;
+    const char* first_byte = nullptr;  // of the input its slices read, once it has any
+    bool braces = false;
+    bool done = false;
+    std::exception_ptr thrown;
+
+    void clear() {
+      block.clear();
+      places.clear();
+      run_formatting.clear();
+      paragraph_markup.clear();
+      built.clear();
+      first_byte = nullptr;
+      braces = false;
+      done = false;
+      thrown = nullptr;
+    }
+  };
+
+  // A batch is sealed at this many paragraphs, or this many formatting records (each found by
+  // a walk of those before it).
+  static constexpr size_t kParagraphs = 1024;
+  static constexpr size_t kRecords = 32;
+  // Sealed batches no builder has taken, past which the reader builds one itself: what bounds
+  // the memory they hold when the builders fall behind.
+  static constexpr size_t kMostWaiting = 8;
+
+  PlainParagraphBuilders(const StoryReadContext& story, bool in_header) : ctx(story), in_header_footer(in_header) {}
+  ~PlainParagraphBuilders() {
+    {
+      std::lock_guard lock(mutex);
+      abandoning = true;
+    }
+    ready.notify_all();
+  }
+  PlainParagraphBuilders(const PlainParagraphBuilders&) = delete;
+  PlainParagraphBuilders& operator=(const PlainParagraphBuilders&) = delete;
+
+  // Up to `threads` builders, as many as can be started.
+  void start(size_t threads) {
+    for (size_t i = 0; i < threads; ++i) {
+      try {
+        RecordSlabs* own = ctx.paragraph_slabs ? slabs.emplace_back(std::make_unique<RecordSlabs>()).get() : nullptr;
+        builders.emplace_back([this, own] { build_queued(own); });
+      } catch (const std::exception&) {
+        break;  // the batches are built by those there are, or by the reader
+      }
+    }
+  }
+
+  // The paragraph goes to the batch being filled; its record will go to `blocks[place]`.
+  void add(const PlainBlock& from, const PlainParagraph& paragraph, size_t place, BlockList& blocks,
+           ParseBudget& budget) {
+    if (!filling) filling = spare_batch();
+    Batch& b = *filling;
+    PlainBlock& to = b.block;
+    // Each record is copied in place, then given its indices in the batch.
+    PlainParagraph& copy = to.paragraphs.emplace_back(paragraph);
+    const std::span<const XmlAttribute> attributes = from.attributes_of(paragraph);
+    copy.first_attribute = static_cast<uint32_t>(to.attributes.size());
+    to.attributes.append(attributes.data(), attributes.size());
+    // The batches come in document order, and a paragraph's attributes before its breaks.
+    if (!b.first_byte && !attributes.empty()) b.first_byte = attributes.front().name.data();
+    if (paragraph.has_properties) copy.key_start = markup_index(b, *paragraph.properties);
+    copy.first_run = static_cast<uint32_t>(to.runs.size());
+    for (const PlainRun& run : from.runs_of(paragraph)) {
+      PlainRun& r = to.runs.emplace_back(run);
+      if (run.has_properties) r.key_start = formatting_index(b, *run.formatting);
+      r.first_item = static_cast<uint32_t>(to.items.size());
+      for (const PlainRunItem& item : from.items_of(run)) {
+        PlainRunItem& i = to.items.emplace_back(item);
+        if (item.kind == PlainRunItem::Kind::text) {
+          i.start = static_cast<uint32_t>(to.texts.size());
+          to.texts.append(from.texts.data() + item.start, item.size);
+        } else if (item.kind == PlainRunItem::Kind::line_break) {
+          const PlainBreak& line_break = from.breaks[item.start];
+          i.start = static_cast<uint32_t>(to.breaks.size());
+          to.breaks.push_back(line_break);
+          if (!b.first_byte) b.first_byte = line_break.type ? line_break.type->data() : line_break.clear ? line_break.clear->data() : nullptr;
+        }
+      }
+    }
+    b.places.push_back(place);
+    if (to.paragraphs.size() >= kParagraphs || b.run_formatting.size() + b.paragraph_markup.size() >= kRecords)
+      seal(blocks, budget);
+  }
+
+  // Every record in its place: the reader builds what no builder has taken, waits for the rest,
+  // and the builders are joined. A builder's failure to allocate is thrown here.
+  void finish(BlockList& blocks, ParseBudget& budget) {
+    seal(blocks, budget);
+    while (Batch* b = claim()) build(*b, ctx.paragraph_slabs);
+    {
+      std::unique_lock lock(mutex);
+      done_building.wait(lock, [&] { return std::ranges::all_of(sealed, [](const auto& b) { return b->done; }); });
+      stopping = true;
+    }
+    ready.notify_all();
+    builders.clear();
+    put_in_place(blocks, budget);
+  }
+
+  // The first byte of the input that batches not yet built read.
+  const char* first_byte_held() const {
+    {
+      std::lock_guard lock(mutex);
+      for (const auto& b : sealed)
+        if (!b->done && b->first_byte) return b->first_byte;
+    }
+    return filling ? filling->first_byte : nullptr;
+  }
+
+ private:
+  static const void* record_of(const OptionalBox<TextFormatting>& box) { return box ? &*box : nullptr; }
+  static const void* record_of(const OptionalBox<ParagraphFormatting>& box) { return box ? &*box : nullptr; }
+  static const void* record_of(const OptionalBox<ListRendering>& box) { return box ? &*box : nullptr; }
+
+  // The index of `record` among the batch's, held by it from now on. Compared by identity: a
+  // record the batch holds cannot go, so no other can come to stand at its address.
+  static uint32_t formatting_index(Batch& b, const OptionalBox<TextFormatting>& record) {
+    const void* wanted = record_of(record);
+    for (size_t i = b.run_formatting.size(); i-- > 0;)
+      if (record_of(b.run_formatting[i]) == wanted) return static_cast<uint32_t>(i);
+    b.run_formatting.push_back(record);
+    return static_cast<uint32_t>(b.run_formatting.size() - 1);
+  }
+  static uint32_t markup_index(Batch& b, const ParagraphMarkupRead& read) {
+    for (size_t i = b.paragraph_markup.size(); i-- > 0;) {
+      const ParagraphMarkupRead& held = b.paragraph_markup[i];
+      if (record_of(held.formatting) == record_of(read.formatting) &&
+          record_of(held.list_rendering) == record_of(read.list_rendering))
+        return static_cast<uint32_t>(i);
+    }
+    b.paragraph_markup.push_back(read);
+    return static_cast<uint32_t>(b.paragraph_markup.size() - 1);
+  }
+
+  std::unique_ptr<Batch> spare_batch() {
+    if (spare.empty()) return std::make_unique<Batch>();
+    std::unique_ptr<Batch> b = std::move(spare.back());
+    spare.pop_back();
+    return b;
+  }
+
+  // The batch being filled goes to the builders, its records now held where they stay; the
+  // reader builds one itself when too many wait, and puts in place those built.
+  void seal(BlockList& blocks, ParseBudget& budget) {
+    if (filling && !filling->block.paragraphs.empty()) {
+      Batch& b = *filling;
+      for (PlainParagraph& p : b.block.paragraphs)
+        if (p.has_properties) p.properties = &b.paragraph_markup[p.key_start];
+      for (PlainRun& r : b.block.runs)
+        if (r.has_properties) r.formatting = &b.run_formatting[r.key_start];
+      size_t waiting;
+      bool wake;
+      {
+        std::lock_guard lock(mutex);
+        sealed.push_back(std::move(filling));
+        waiting = sealed.size() - claimed;
+        wake = idle > 0;
+      }
+      // A builder at work takes the batch when done: waking one costs the reader a system call.
+      if (wake) ready.notify_one();
+      if (waiting > kMostWaiting || builders.empty())
+        if (Batch* own = claim()) build(*own, ctx.paragraph_slabs);
+    }
+    put_in_place(blocks, budget);
+  }
+
+  // The oldest batch no one has taken, or none.
+  Batch* claim() {
+    std::lock_guard lock(mutex);
+    return claimed < sealed.size() ? sealed[claimed++].get() : nullptr;
+  }
+
+  void build_queued(RecordSlabs* own) {
+    for (;;) {
+      Batch* b;
+      {
+        std::unique_lock lock(mutex);
+        ++idle;
+        ready.wait(lock, [&] { return stopping || abandoning || claimed < sealed.size(); });
+        --idle;
+        if (abandoning || claimed == sealed.size()) return;
+        b = sealed[claimed++].get();
+      }
+      build(*b, own);
+    }
+  }
+
+  void build(Batch& b, RecordSlabs* batch_slabs) noexcept {
+    try {
+      StoryReadContext own = ctx;
+      // Noted by the reader, in order; and no paragraph here has a textId made up.
+      own.read_para_ids = nullptr;
+      own.text_id_state = nullptr;
+      own.inline_context.formatting = nullptr;
+      own.paragraph_slabs = batch_slabs;
+      b.built.reserve(b.block.paragraphs.size());
+      for (const PlainParagraph& p : b.block.paragraphs)
+        b.built.push_back(make_plain_paragraph(own, b.block, p, in_header_footer, b.braces));
+    } catch (...) {
+      b.thrown = std::current_exception();
+    }
+    {
+      std::lock_guard lock(mutex);
+      b.done = true;
+    }
+    done_building.notify_one();
+  }
+
+  // The built batches at the front, in order, into their places; their buffers serve the next.
+  void put_in_place(BlockList& blocks, ParseBudget& budget) {
+    for (;;) {
+      std::unique_ptr<Batch> b;
+      {
+        std::lock_guard lock(mutex);
+        if (sealed.empty() || !sealed.front()->done) return;
+        b = std::move(sealed.front());
+        sealed.pop_front();
+        --claimed;
+      }
+      if (b->thrown) std::rethrow_exception(b->thrown);
+      for (size_t i = 0; i < b->places.size(); ++i)
+        blocks[b->places[i]] = json::Shared<Paragraph>(std::shared_ptr<const Paragraph>(std::move(b->built[i])));
+      budget.braces_read = budget.braces_read || b->braces;
+      b->clear();
+      spare.push_back(std::move(b));
+    }
+  }
+
+  const StoryReadContext& ctx;
+  const bool in_header_footer;
+  std::unique_ptr<Batch> filling;             // the reader's
+  std::vector<std::unique_ptr<Batch>> spare;  // the reader's
+  mutable std::mutex mutex;
+  std::condition_variable ready;          // a batch waits, or the builders are to stop
+  std::condition_variable done_building;  // a batch is built
+  std::deque<std::unique_ptr<Batch>> sealed;  // in order, until put in place
+  size_t claimed = 0;                         // of those, the first ones, taken by someone
+  size_t idle = 0;                            // builders waiting for a batch
+  bool stopping = false;
+  bool abandoning = false;
+  std::vector<std::unique_ptr<RecordSlabs>> slabs;  // each builder's
+  std::vector<std::jthread> builders;              // last: joined before the rest goes
+};
+
 bool BlockSequenceReader::builds_plain_stretches() const { return cores() >= 2; }
 
 void BlockSequenceReader::add_plain_stretch(PlainBlock& stretch) {
@@ -1132,6 +1469,38 @@ void BlockSequenceReader::add_plain_stretch(PlainBlock& stretch) {
 }
 
 void BlockSequenceReader::drop_plain_stretches() { stretches_.reset(); }
+
+namespace {
+
+// Plain paragraphs a body reads on its own before it starts builders: a short body is read
+// before they would have started.
+constexpr size_t kParagraphsBeforeBuilders = 1024;
+
+}  // namespace
+
+void BlockSequenceReader::build_paragraphs_aside() { builds_aside_ = cores() >= 2; }
+
+bool BlockSequenceReader::build_aside(const PlainBlock& block, const PlainParagraph& paragraph) {
+  const std::span<const XmlAttribute> attributes = block.attributes_of(paragraph);
+  // The textId maker's state passes from each paragraph given one to the next: those are made
+  // here, in order, as no other paragraph asks it.
+  if (makes_text_id(attributes)) return false;
+  if (!builders_) {
+    if (++plain_paragraphs_ < kParagraphsBeforeBuilders) return false;
+    builders_ = std::make_unique<PlainParagraphBuilders>(ctx_, in_header_footer_);
+    builders_->start(std::min<size_t>(cores(), kMostCores) - 1);
+  }
+  // Noted in the order read, as the reading would note it.
+  if (ctx_.read_para_ids)
+    if (const std::optional<uint32_t> id = noted_para_id(attributes, paragraph.key_attribute)) ctx_.read_para_ids->note(*id);
+  blocks_.emplace_back(json::Shared<Paragraph>(std::shared_ptr<const Paragraph>()));
+  builders_->add(block, paragraph, blocks_.size() - 1, blocks_, *ctx_.inline_context.budget);
+  return true;
+}
+
+const char* BlockSequenceReader::first_input_byte_held() const {
+  return builders_ ? builders_->first_byte_held() : nullptr;
+}
 
 bool BlockSequenceReader::plain_stretches_stand(const PlainBlock& last) {
   if (!stretches_) return true;
@@ -1223,55 +1592,25 @@ Status<PackageError> BlockSequenceReader::add_plain_paragraph(const PlainBlock& 
     nesting_checked_ = true;
   }
   if (!one_more(budget.paragraphs, budget.limits->paragraphs)) return budget.count_paragraph(ic.part_name);
-  // Built where it will be held: a paragraph record is large, and moving it costs about as
-  // much as filling it.
+  // Nothing after the counts can fail: the record may be built later, elsewhere.
+  if (builds_aside_ && build_aside(block, paragraph)) {
+    fields_.note_block(blocks_.size() - 1, FieldCharTally{}, nullptr);
+    return Ok{};
+  }
   std::shared_ptr<Paragraph> record =
-      ctx_.paragraph_slabs ? ctx_.paragraph_slabs->make_shared<Paragraph>() : std::make_shared<Paragraph>();
-  Paragraph& out = *record;
-  read_paragraph_identity(out, block.attributes_of(paragraph), paragraph.key_attribute, paragraph.ordinal, ctx_);
-  if (!in_header_footer_) out.rendered_page_break_before = plain_rendered_page_break_before(block, paragraph);
-  out.content.reserve(paragraph.run_count);
-  for (const PlainRun& plain : block.runs_of(paragraph)) {
-    // Filled where it is held, like the paragraph: the list has room for every run.
-    Run& run = std::get<Run>(std::get<InlineNode>(
-        out.content.emplace_back(std::in_place_index<0>, std::in_place_index<0>)));
-    if (plain.has_properties) run.formatting = *plain.formatting;
-    for (const PlainRunItem& item : block.items_of(plain)) {
-      switch (item.kind) {
-        case PlainRunItem::Kind::text: {
-          const std::string_view text = block.text_of(item);
-          if (!ic.budget->braces_read && text.find('{') != std::string_view::npos) ic.budget->braces_read = true;
-          // Made in its place: a text moved in through the unions is copied at each move when
-          // it is short. Built apart and then handed over, it takes no more room than its length.
-          TextItem& made = std::get<TextItem>(run.content.emplace_back(std::in_place_index<0>));
-          made.text = std::string(text);
-          if (item.preserve_space) made.preserve_space = true;
-          break;
-        }
-        case PlainRunItem::Kind::tab: run.content.push_back(TabItem{}); break;
-        case PlainRunItem::Kind::line_break: {
-          const PlainBreak& b = block.breaks[item.start];
-          run.content.push_back(break_item(b.type, b.clear));
-          break;
-        }
-        case PlainRunItem::Kind::carriage_return:
-          run.content.push_back(BreakItem{"textWrapping", std::nullopt});
-          break;
-        case PlainRunItem::Kind::rendered_page_break: break;
-      }
-    }
-  }
-  if (paragraph.has_properties) {
-    out.formatting = paragraph.properties->formatting;
-    out.list_rendering = paragraph.properties->list_rendering;
-  }
-  if (ic.formatting) out.formatting = ic.formatting->share(std::move(out.formatting));
+      make_plain_paragraph(ctx_, block, paragraph, in_header_footer_, ic.budget->braces_read);
+  if (ic.formatting) record->formatting = ic.formatting->share(std::move(record->formatting));
+  const Paragraph& out = *record;
   blocks_.emplace_back(json::Shared<Paragraph>(std::shared_ptr<const Paragraph>(std::move(record))));
   fields_.note_block(blocks_.size() - 1, FieldCharTally{}, &out);
   return Ok{};
 }
 
 BlockList BlockSequenceReader::finish() && {
+  if (builders_) {
+    builders_->finish(blocks_, *ctx_.inline_context.budget);
+    builders_.reset();
+  }
   fields_.link(blocks_);
   return std::move(blocks_);
 }

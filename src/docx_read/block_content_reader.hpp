@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "base/result.hpp"
@@ -55,6 +56,7 @@ using BlockList = std::vector<BlockContent>;
 // stays here between calls. `read_block_content` is this fed every child of the container after
 // the nesting check.
 struct PlainTableStretches;
+struct PlainParagraphBuilders;
 
 class BlockSequenceReader {
  public:
@@ -89,19 +91,33 @@ class BlockSequenceReader {
   bool plain_stretches_stand(const PlainBlock& last);
   // The stretches were not a plain table after all.
   void drop_plain_stretches();
+  // Lets a long run of plain paragraphs have their records built on other threads while the
+  // reader goes on: each paragraph is counted and placed as it comes, and its record is in its
+  // place by `finish`. Only the records come later; what the records and failures are does not
+  // change.
+  void build_paragraphs_aside();
+  // The first byte of the part's input that records still to be built read from; none when no
+  // record waits.
+  const char* first_input_byte_held() const;
   // The blocks, each field that runs past its paragraph given the later blocks it spans.
   BlockList finish() &&;
-  // The blocks read so far, fields not yet linked.
-  const BlockList& blocks() const { return blocks_; }
+  // How many blocks were read so far, and those from `first` on, fields not yet linked. A
+  // paragraph being built aside holds a null record until `finish`; every block a call to
+  // `feed` or `add` has just read is complete.
+  size_t block_count() const { return blocks_.size(); }
+  std::span<const BlockContent> blocks_from(size_t first) const { return std::span(blocks_).subspan(first); }
 
  private:
   friend struct PlainTableStretches;
+  friend struct PlainParagraphBuilders;
 
   // Rows [first, last) of a plain table, read with `ctx` into `rows` from `at` on (those past
   // its end appended); the widest of them widens `widest_row`.
   Status<opc::PackageError> add_plain_rows(const StoryReadContext& ctx, const PlainBlock& block, size_t first,
                                            size_t last, bool cells_nest, size_t open_around,
                                            std::vector<TableRow>& rows, size_t at, double& widest_row) const;
+  // Gives a counted plain paragraph a place whose record is built aside, when it may be.
+  bool build_aside(const PlainBlock& block, const PlainParagraph& paragraph);
   // The rows of the stretches, which stand, into `t`.
   void add_stretched_rows(PlainTableStretches& stretches, Table& t, double& widest_row);
   // Those rows split among several cores; false, reading nothing, where the table is too small
@@ -117,6 +133,11 @@ class BlockSequenceReader {
   bool nesting_checked_ = false;
   BlockList blocks_;
   SpanningFields fields_;
+  // Whether plain paragraphs may be built aside, how many came before it began, and its
+  // builders once it has.
+  bool builds_aside_ = false;
+  size_t plain_paragraphs_ = 0;
+  std::unique_ptr<PlainParagraphBuilders> builders_;
   // A long plain table's stretches while it is scanned; last, so that its threads stop first.
   std::unique_ptr<PlainTableStretches> stretches_;
 };

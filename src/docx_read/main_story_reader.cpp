@@ -64,6 +64,7 @@ Result<ParsedDocumentBody, PackageError> read_main_story(const XmlElement& root,
 
 void MainStoryStream::body_opened() {
   blocks_.emplace(ctx_, 0, false);
+  blocks_->build_paragraphs_aside();
   const InlineReadContext& ic = ctx_.inline_context;
   if (auto checked = ic.budget->check_nesting_depth(0, ic.part_name); !checked.ok())
     failure_ = std::move(checked).error();
@@ -74,15 +75,15 @@ void MainStoryStream::block_closed(const XmlElement& block) {
   if (!final_section_properties_ && name_matches(block.name, "w", "sectPr"))
     final_section_properties_ = read_section_properties(block);
   if (failure_) return;
-  const size_t before = blocks_->blocks().size();
+  const size_t before = blocks_->block_count();
   if (auto read = blocks_->feed(block); !read.ok()) {
     failure_ = std::move(read).error();
     return;
   }
   // Noted while the blocks are at hand: a long body is not walked again for its sections.
-  const BlockList& read = blocks_->blocks();
-  for (size_t i = before; i < read.size(); ++i)
-    if (closing_section_properties(read[i])) section_ends_.push_back(i + 1);
+  const std::span<const BlockContent> read = blocks_->blocks_from(before);
+  for (size_t i = 0; i < read.size(); ++i)
+    if (closing_section_properties(read[i])) section_ends_.push_back(before + i + 1);
 }
 
 bool MainStoryStream::can_take_plain_block(PlainBlock& block) {
@@ -104,6 +105,10 @@ bool MainStoryStream::can_take_plain_stretch(PlainBlock& stretch) {
 void MainStoryStream::plain_stretch_read(PlainBlock& stretch) { blocks_->add_plain_stretch(stretch); }
 
 void MainStoryStream::plain_stretches_dropped() { blocks_->drop_plain_stretches(); }
+
+const char* MainStoryStream::first_input_byte_held() const {
+  return blocks_ ? blocks_->first_input_byte_held() : nullptr;
+}
 
 Result<ParsedDocumentBody, PackageError> MainStoryStream::finish(const XmlElement& root) && {
   ParsedDocumentBody body;

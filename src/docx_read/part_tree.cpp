@@ -309,7 +309,10 @@ PlainBlock* PartTreeHooks::scan_block(std::string_view rest, size_t depth, const
 }
 
 const char* PartTreeHooks::first_input_byte_in_use() const {
-  return prescan_ ? prescan_->first_byte_in_use() : nullptr;
+  const char* scanned = prescan_ ? prescan_->first_byte_in_use() : nullptr;
+  const char* held = streaming_body_ ? streaming_body_->first_input_byte_held() : nullptr;
+  if (!scanned || !held) return scanned ? scanned : held;
+  return std::min(scanned, held);
 }
 
 void PartTreeHooks::number_paragraph(XmlElement& e, const NamespaceScope& scope) {

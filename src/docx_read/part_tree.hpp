@@ -114,6 +114,9 @@ class BodyBlockSink {
   virtual bool can_take_plain_stretch(PlainBlock& /*stretch*/) { return false; }
   virtual void plain_stretch_read(PlainBlock& /*stretch*/) {}
   virtual void plain_stretches_dropped() {}
+  // The first byte of the part's input that blocks already taken still read from, when any do:
+  // the input before it may go back to the system.
+  virtual const char* first_input_byte_held() const { return nullptr; }
 
  protected:
   ~BodyBlockSink() = default;

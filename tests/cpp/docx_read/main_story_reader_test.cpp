@@ -416,5 +416,87 @@ TEST(MainStoryReader, ALongTableReadOnSeveralCoresGivesWhatItsTreeGives) {
   }
 }
 
+// A long body's plain paragraphs have their records built on other threads while the body is
+// read on: the records, the identities met, the made-up textIds, the fields that span them, the
+// sections and the limits' failures are what reading every paragraph from its tree gives. An XML
+// comment in each paragraph, which only the tree reads, makes the reference.
+TEST(MainStoryReader, ParagraphsBuiltAsideGiveWhatTheirTreesGive) {
+  const auto paragraph = [](int k, std::string_view mark) -> std::string {
+    const std::string id = fmt::format("{:08X}", k % 997 == 5 ? 7 : k + 1);  // a few repeat
+    const std::string open = "<w:p w14:paraId=\"" + id + "\">" + std::string(mark);
+    switch (k % 9) {
+      case 0: return open + "<w:r><w:t>plain " + std::to_string(k) + "</w:t></w:r></w:p>";
+      case 1:
+        return open + R"(<w:pPr><w:jc w:val="center"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t xml:space="preserve">bold </w:t></w:r><w:r><w:t>then not</w:t></w:r></w:p>)";
+      case 2: return "<w:p>" + std::string(mark) + "<w:r><w:tab/><w:br w:type=\"page\"/><w:t>a &amp; b</w:t><w:cr/></w:r></w:p>";
+      case 3:
+        // A made-up textId now and then; a usable one otherwise.
+        return "<w:p w14:paraId=\"" + id + "\" w14:textId=\"" + (k % 27 == 3 ? "FFFFFFFF" : "12345678") + "\" w:rsidR=\"00A1\">" +
+               std::string(mark) + "<w:r><w:rPr><w:i/></w:rPr><w:t>styled</w:t></w:r></w:p>";
+      case 4: return k > 9000 ? open + "<w:r><w:t>{name} late</w:t></w:r></w:p>" : open + "</w:p>";
+      default: return open + "<w:r><w:t>" + std::string(40, 'x') + " é " + std::to_string(k) + "</w:t></w:r></w:p>";
+    }
+  };
+  const auto document = [&](int paragraphs, std::string_view mark) {
+    // The formatting markups are all read from a tree first, so that the others can be read from
+    // their bytes.
+    std::string body = paragraph(1, "<!--tree-->") + paragraph(3, "<!--tree-->") + paragraph(30, "<!--tree-->");
+    for (int k = 0; k < paragraphs; ++k) {
+      body += paragraph(k, mark);
+      if (k % 700 == 350) body += "<w:tbl><w:tr><w:tc>" + paragraph(k, mark) + "</w:tc></w:tr></w:tbl>";
+      // A field begun in one paragraph spans the plain ones up to the one that ends it.
+      if (k % 2000 == 1500)
+        body += R"(<w:p><w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText>IF 1</w:instrText></w:r></w:p>)";
+      if (k % 2000 == 1510)
+        body += R"(<w:p><w:r><w:fldChar w:fldCharType="separate"/></w:r></w:p>)";
+      if (k % 2000 == 1530) body += R"(<w:p><w:r><w:fldChar w:fldCharType="end"/></w:r></w:p>)";
+      if (k == paragraphs / 2) body += kClosing;
+    }
+    testing::ZipBuilder zip;
+    zip.add_stored("[Content_Types].xml", "<Types/>")
+        .add_stored("_rels/.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" +
+                                       std::string(kOfficeDocumentType) + "\" Target=\"word/document.xml\"/></Relationships>")
+        .add_deflated("word/document.xml",
+                      R"(<w:document xmlns:w="urn:w" xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml"><w:body>)" +
+                          body + "<w:sectPr/></w:body></w:document>");
+    return zip.build();
+  };
+  const auto open = [](const std::string& package, const ParseLimits& limits) {
+    // The made-up textIds follow from the seed, which is otherwise the package's digest.
+    OpenRequest request;
+    request.determinism_seed = std::string(64, 'a');
+    request.record_source_ordinals = true;
+    auto opened = open_package(package, request, limits);
+    if (!opened.ok()) return package_error_display(opened.error());
+    return json::to_json_text(opened->model) + (opened->repeated_para_ids ? " repeats" : "");
+  };
+  ParseLimits few_paragraphs;
+  few_paragraphs.paragraphs = 5000;
+  ParseLimits few_blocks;
+  few_blocks.blocks = 7000;
+  const std::pair<ParseLimits, std::string_view> cases[] = {
+      {ParseLimits{}, R"({"package":{"document":{"content":[{"type":"paragraph")"},
+      {few_paragraphs, "resource limit paragraphs exceeded in word/document.xml"},
+      {few_blocks, "resource limit blocks exceeded in word/document.xml"},
+  };
+  // A body of about 1.5 MB, whose input goes back to the system as it is read, and one long
+  // enough to be scanned ahead on other threads as well.
+  for (int paragraphs : {12000, 24000}) {
+    const std::string got_package = document(paragraphs, "");
+    const std::string tree_package = document(paragraphs, "<!--tree-->");
+    for (const auto& [limits, start] : cases) {
+      const std::string got = open(got_package, limits);
+      const std::string expected = open(tree_package, limits);
+      EXPECT_TRUE(got.starts_with(start)) << got.substr(0, 200);
+      const size_t at = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin();
+      EXPECT_EQ(got.substr(at, 200), expected.substr(at, 200)) << paragraphs << " paragraphs, at " << at;
+      if (limits.paragraphs == ParseLimits{}.paragraphs && limits.blocks == ParseLimits{}.blocks) {
+        EXPECT_TRUE(got.ends_with(" repeats"));
+        EXPECT_NE(got.find("{name} late"), std::string::npos);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qmd::docx
