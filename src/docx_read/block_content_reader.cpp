@@ -1203,10 +1203,11 @@ unsigned cores() {
 // paragraph's and run's formatting is the record its markup reads as already.
 struct PlainParagraphBuilders {
   struct Batch {
-    PlainBlock block;  // its paragraphs' key_start: the index of their record below, not a key
+    PlainBlock block;  // its paragraphs, their keys left out
     std::vector<size_t> places;  // each paragraph's among the reader's blocks
-    std::vector<OptionalBox<TextFormatting>> run_formatting;  // each record once
-    std::vector<ParagraphMarkupRead> paragraph_markup;
+    // The records its paragraphs and runs read as, each once, where they stay.
+    std::deque<OptionalBox<TextFormatting>> run_formatting;
+    std::deque<ParagraphMarkupRead> paragraph_markup;
     std::vector<std::shared_ptr<Paragraph>> built;
     const char* first_byte = nullptr;  // of the input its slices read, once it has any
     bool braces = false;
@@ -1257,37 +1258,41 @@ struct PlainParagraphBuilders {
     }
   }
 
-  // The paragraph goes to the batch being filled; its record will go to `blocks[place]`.
-  void add(const PlainBlock& from, const PlainParagraph& paragraph, size_t place, BlockList& blocks,
-           ParseBudget& budget) {
+  // The paragraph of `one`, a block of one paragraph, goes to the batch being filled; its record
+  // will go to `blocks[place]`.
+  void add(const PlainBlock& one, size_t place, BlockList& blocks, ParseBudget& budget) {
     if (!filling) filling = spare_batch();
     Batch& b = *filling;
     PlainBlock& to = b.block;
-    // Each record is copied in place, then given its indices in the batch.
-    PlainParagraph& copy = to.paragraphs.emplace_back(paragraph);
-    const std::span<const XmlAttribute> attributes = from.attributes_of(paragraph);
-    copy.first_attribute = static_cast<uint32_t>(to.attributes.size());
-    to.attributes.append(attributes.data(), attributes.size());
+    // The block's records are the paragraph's: each array is copied whole, then given its
+    // places in the batch.
+    const auto first_attribute = static_cast<uint32_t>(to.attributes.size());
+    const auto first_run = static_cast<uint32_t>(to.runs.size());
+    const auto first_item = static_cast<uint32_t>(to.items.size());
+    const auto first_break = static_cast<uint32_t>(to.breaks.size());
+    const auto first_text = static_cast<uint32_t>(to.texts.size());
+    to.attributes.append(one.attributes.data(), one.attributes.size());
+    to.runs.append(one.runs.data(), one.runs.size());
+    to.items.append(one.items.data(), one.items.size());
+    to.breaks.append(one.breaks.data(), one.breaks.size());
+    to.texts.append(one.texts.data(), one.texts.size());
+    PlainParagraph& paragraph = to.paragraphs.emplace_back(one.paragraphs[0]);
+    paragraph.first_attribute = first_attribute;
+    paragraph.first_run = first_run;
+    if (paragraph.has_properties) paragraph.properties = &markup_held(b, *paragraph.properties);
+    for (PlainRun& run : std::span(to.runs).subspan(first_run)) {
+      run.first_item += first_item;
+      if (run.has_properties) run.formatting = &formatting_held(b, *run.formatting);
+    }
+    for (PlainRunItem& item : std::span(to.items).subspan(first_item)) {
+      if (item.kind == PlainRunItem::Kind::text) item.start += first_text;
+      if (item.kind == PlainRunItem::Kind::line_break) item.start += first_break;
+    }
     // The batches come in document order, and a paragraph's attributes before its breaks.
-    if (!b.first_byte && !attributes.empty()) b.first_byte = attributes.front().name.data();
-    if (paragraph.has_properties) copy.key_start = markup_index(b, *paragraph.properties);
-    copy.first_run = static_cast<uint32_t>(to.runs.size());
-    for (const PlainRun& run : from.runs_of(paragraph)) {
-      PlainRun& r = to.runs.emplace_back(run);
-      if (run.has_properties) r.key_start = formatting_index(b, *run.formatting);
-      r.first_item = static_cast<uint32_t>(to.items.size());
-      for (const PlainRunItem& item : from.items_of(run)) {
-        PlainRunItem& i = to.items.emplace_back(item);
-        if (item.kind == PlainRunItem::Kind::text) {
-          i.start = static_cast<uint32_t>(to.texts.size());
-          to.texts.append(from.texts.data() + item.start, item.size);
-        } else if (item.kind == PlainRunItem::Kind::line_break) {
-          const PlainBreak& line_break = from.breaks[item.start];
-          i.start = static_cast<uint32_t>(to.breaks.size());
-          to.breaks.push_back(line_break);
-          if (!b.first_byte) b.first_byte = line_break.type ? line_break.type->data() : line_break.clear ? line_break.clear->data() : nullptr;
-        }
-      }
+    if (!b.first_byte && !one.attributes.empty()) b.first_byte = one.attributes[0].name.data();
+    for (const PlainBreak& line_break : one.breaks) {
+      if (b.first_byte) break;
+      b.first_byte = line_break.type ? line_break.type->data() : line_break.clear ? line_break.clear->data() : nullptr;
     }
     b.places.push_back(place);
     if (to.paragraphs.size() >= kParagraphs || b.run_formatting.size() + b.paragraph_markup.size() >= kRecords)
@@ -1324,24 +1329,21 @@ struct PlainParagraphBuilders {
   static const void* record_of(const OptionalBox<ParagraphFormatting>& box) { return box ? &*box : nullptr; }
   static const void* record_of(const OptionalBox<ListRendering>& box) { return box ? &*box : nullptr; }
 
-  // The index of `record` among the batch's, held by it from now on. Compared by identity: a
-  // record the batch holds cannot go, so no other can come to stand at its address.
-  static uint32_t formatting_index(Batch& b, const OptionalBox<TextFormatting>& record) {
+  // `record` as the batch holds it, from now on. Compared by identity: a record the batch holds
+  // cannot go, so no other can come to stand at its address.
+  static const OptionalBox<TextFormatting>& formatting_held(Batch& b, const OptionalBox<TextFormatting>& record) {
     const void* wanted = record_of(record);
-    for (size_t i = b.run_formatting.size(); i-- > 0;)
-      if (record_of(b.run_formatting[i]) == wanted) return static_cast<uint32_t>(i);
-    b.run_formatting.push_back(record);
-    return static_cast<uint32_t>(b.run_formatting.size() - 1);
+    for (const OptionalBox<TextFormatting>& held : b.run_formatting)
+      if (record_of(held) == wanted) return held;
+    return b.run_formatting.emplace_back(record);
   }
-  static uint32_t markup_index(Batch& b, const ParagraphMarkupRead& read) {
-    for (size_t i = b.paragraph_markup.size(); i-- > 0;) {
-      const ParagraphMarkupRead& held = b.paragraph_markup[i];
+  static const ParagraphMarkupRead& markup_held(Batch& b, const ParagraphMarkupRead& read) {
+    for (const ParagraphMarkupRead& held : b.paragraph_markup) {
       if (record_of(held.formatting) == record_of(read.formatting) &&
           record_of(held.list_rendering) == record_of(read.list_rendering))
-        return static_cast<uint32_t>(i);
+        return held;
     }
-    b.paragraph_markup.push_back(read);
-    return static_cast<uint32_t>(b.paragraph_markup.size() - 1);
+    return b.paragraph_markup.emplace_back(read);
   }
 
   std::unique_ptr<Batch> spare_batch() {
@@ -1355,11 +1357,6 @@ struct PlainParagraphBuilders {
   // reader builds one itself when too many wait, and puts in place those built.
   void seal(BlockList& blocks, ParseBudget& budget) {
     if (filling && !filling->block.paragraphs.empty()) {
-      Batch& b = *filling;
-      for (PlainParagraph& p : b.block.paragraphs)
-        if (p.has_properties) p.properties = &b.paragraph_markup[p.key_start];
-      for (PlainRun& r : b.block.runs)
-        if (r.has_properties) r.formatting = &b.run_formatting[r.key_start];
       size_t waiting;
       bool wake;
       {
@@ -1480,7 +1477,10 @@ constexpr size_t kParagraphsBeforeBuilders = 1024;
 
 void BlockSequenceReader::build_paragraphs_aside() { builds_aside_ = cores() >= 2; }
 
-bool BlockSequenceReader::build_aside(const PlainBlock& block, const PlainParagraph& paragraph) {
+bool BlockSequenceReader::build_aside(const PlainBlock& block) {
+  // A batch takes a block of one paragraph whole.
+  if (block.table || block.paragraphs.size() != 1) return false;
+  const PlainParagraph& paragraph = block.paragraphs[0];
   const std::span<const XmlAttribute> attributes = block.attributes_of(paragraph);
   // The textId maker's state passes from each paragraph given one to the next: those are made
   // here, in order, as no other paragraph asks it.
@@ -1494,7 +1494,7 @@ bool BlockSequenceReader::build_aside(const PlainBlock& block, const PlainParagr
   if (ctx_.read_para_ids)
     if (const std::optional<uint32_t> id = noted_para_id(attributes, paragraph.key_attribute)) ctx_.read_para_ids->note(*id);
   blocks_.emplace_back(json::Shared<Paragraph>(std::shared_ptr<const Paragraph>()));
-  builders_->add(block, paragraph, blocks_.size() - 1, blocks_, *ctx_.inline_context.budget);
+  builders_->add(block, blocks_.size() - 1, blocks_, *ctx_.inline_context.budget);
   return true;
 }
 
@@ -1593,7 +1593,7 @@ Status<PackageError> BlockSequenceReader::add_plain_paragraph(const PlainBlock& 
   }
   if (!one_more(budget.paragraphs, budget.limits->paragraphs)) return budget.count_paragraph(ic.part_name);
   // Nothing after the counts can fail: the record may be built later, elsewhere.
-  if (builds_aside_ && build_aside(block, paragraph)) {
+  if (builds_aside_ && build_aside(block)) {
     fields_.note_block(blocks_.size() - 1, FieldCharTally{}, nullptr);
     return Ok{};
   }

@@ -116,8 +116,9 @@ class BlockSequenceReader {
   Status<opc::PackageError> add_plain_rows(const StoryReadContext& ctx, const PlainBlock& block, size_t first,
                                            size_t last, bool cells_nest, size_t open_around,
                                            std::vector<TableRow>& rows, size_t at, double& widest_row) const;
-  // Gives a counted plain paragraph a place whose record is built aside, when it may be.
-  bool build_aside(const PlainBlock& block, const PlainParagraph& paragraph);
+  // Gives the counted paragraph of a plain block a place whose record is built aside, when it
+  // may be.
+  bool build_aside(const PlainBlock& block);
   // The rows of the stretches, which stand, into `t`.
   void add_stretched_rows(PlainTableStretches& stretches, Table& t, double& widest_row);
   // Those rows split among several cores; false, reading nothing, where the table is too small
