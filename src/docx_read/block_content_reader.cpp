@@ -862,19 +862,20 @@ bool BlockSequenceReader::can_add_plain_block(PlainBlock& block) const {
   for (PlainCell& cell : block.cells) {
     if (!cell.has_properties) continue;
     if (!ic.formatting) return false;
-    cell.formatting = ic.formatting->find_cell_markup(block.key_of(cell));
+    cell.formatting = ic.formatting->find_cell_markup(block.key_of(cell), cell.key_hash);
     if (!cell.formatting) return false;
   }
   for (PlainParagraph& paragraph : block.paragraphs) {
     if (!paragraph.has_properties) continue;
     if (!ic.formatting) return false;
-    paragraph.properties = ic.formatting->find_paragraph_markup(block.key_of(paragraph), paragraph_markup_context(ctx_));
+    paragraph.properties =
+        ic.formatting->find_paragraph_markup(block.key_of(paragraph), paragraph.key_hash, paragraph_markup_context(ctx_));
     if (!paragraph.properties) return false;
   }
   for (PlainRun& run : block.runs) {
     if (!run.has_properties) continue;
     if (!ic.formatting) return false;
-    run.formatting = ic.formatting->find_run_markup(block.key_of(run), ic.theme);
+    run.formatting = ic.formatting->find_run_markup(block.key_of(run), run.key_hash, ic.theme);
     if (!run.formatting) return false;
   }
   return true;

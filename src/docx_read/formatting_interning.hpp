@@ -75,25 +75,41 @@ class FormattingInterner {
   static bool add_markup_entry(std::string& key, char tag, std::string_view text);
   static void close_markup_element(std::string& key) { key += ')'; }
   static constexpr size_t kMarkupLimit = 512;
-  // The record of the w:rPr whose markup key is `key`, when it was read before with the same
-  // theme and is still held; nullptr otherwise. Looks only: the table is left as it is.
+  // What a markup key is looked up by: a scan can work it out ahead of the lookup, on another
+  // thread.
+  static uint32_t markup_hash(std::string_view key) {
+    return static_cast<uint32_t>(std::hash<std::string_view>{}(key));
+  }
+  // The record of the w:rPr whose markup key is `key` (its markup_hash `hash`), when it was read
+  // before with the same theme and is still held; nullptr otherwise. Looks only: the table is
+  // left as it is.
+  const OptionalBox<TextFormatting>* find_run_markup(std::string_view key, uint32_t hash, const Theme* theme) const {
+    return find_markup(run_markups_, key, hash, theme);
+  }
   const OptionalBox<TextFormatting>* find_run_markup(std::string_view key, const Theme* theme) const {
-    return find_markup(run_markups_, key, theme);
+    return find_run_markup(key, markup_hash(key), theme);
+  }
+  const OptionalBox<TableCellFormatting>* find_cell_markup(std::string_view key, uint32_t hash) const {
+    return find_markup(cell_markups_, key, hash, nullptr);
   }
   const OptionalBox<TableCellFormatting>* find_cell_markup(std::string_view key) const {
-    return find_markup(cell_markups_, key, nullptr);
+    return find_cell_markup(key, markup_hash(key));
   }
   // A w:pPr read in `context` as `read` says is kept under its markup, so that a w:pPr written
   // exactly alike can be given `read` unread (find_paragraph_markup). Markup past kMarkupLimit
   // is not kept.
   void keep_paragraph_markup(const xml::XmlElement& ppr, const ParagraphMarkupContext& context,
                              const ParagraphMarkupRead& read);
-  const ParagraphMarkupRead* find_paragraph_markup(std::string_view key,
+  const ParagraphMarkupRead* find_paragraph_markup(std::string_view key, uint32_t hash,
                                                    const ParagraphMarkupContext& context) const {
     if (paragraph_markups_.empty()) return nullptr;
-    const ParagraphMarkupSlot& slot = paragraph_markups_[slot_index(key)];
+    const ParagraphMarkupSlot& slot = paragraph_markups_[hash & (kMarkupSlots - 1)];
     if (slot.held && slot.context == context && slot.markup == key) return &slot.read;
     return nullptr;
+  }
+  const ParagraphMarkupRead* find_paragraph_markup(std::string_view key,
+                                                   const ParagraphMarkupContext& context) const {
+    return find_paragraph_markup(key, markup_hash(key), context);
   }
 
  private:
@@ -119,9 +135,7 @@ class FormattingInterner {
   static constexpr size_t kMarkupSlots = 256;  // a power of two
   template <class T>
   using MarkupSlots = std::array<MarkupSlot<T>, kMarkupSlots>;
-  static size_t slot_index(std::string_view key) {
-    return std::hash<std::string_view>{}(key) & (kMarkupSlots - 1);
-  }
+  static size_t slot_index(std::string_view key) { return markup_hash(key) & (kMarkupSlots - 1); }
   template <class T, class Read>
   OptionalBox<T> share_markup(MarkupSlots<T>& slots, const xml::XmlElement& e, const Theme* theme, Read& read) {
     if (!markup_key(e)) return share_unboxed(read());
@@ -135,8 +149,9 @@ class FormattingInterner {
     return record;
   }
   template <class T>
-  static const OptionalBox<T>* find_markup(const MarkupSlots<T>& slots, std::string_view key, const Theme* theme) {
-    const MarkupSlot<T>& slot = slots[slot_index(key)];
+  static const OptionalBox<T>* find_markup(const MarkupSlots<T>& slots, std::string_view key, uint32_t hash,
+                                          const Theme* theme) {
+    const MarkupSlot<T>& slot = slots[hash & (kMarkupSlots - 1)];
     if (slot.held && slot.theme == theme && slot.markup == key) return &slot.record;
     return nullptr;
   }

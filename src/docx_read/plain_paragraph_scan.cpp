@@ -366,16 +366,21 @@ class Scanner {
       FormattingInterner::close_markup_element(*key_);
       if (!within_key_limit()) return false;
       const Role parent = stack_[depth_ - 2].role;
+      // The key is complete when its w:pPr, w:rPr or w:tcPr closes. Hashed here, where it was
+      // just written: on a scan ahead of the reader, the reader's lookup is left only the
+      // comparison.
+      const auto finish_key = [&](auto& record) {
+        const std::string_view key = std::string_view(*key_).substr(key_start_);
+        record.key_size = static_cast<uint32_t>(key.size());
+        record.key_hash = FormattingInterner::markup_hash(key);
+      };
       if (parent == Role::paragraph) {
-        PlainParagraph& paragraph = out();
-        paragraph.key_size = static_cast<uint32_t>(key_->size() - paragraph.key_start);
+        finish_key(out());
         in_paragraph_properties_ = false;
       } else if (parent == Role::run) {
-        PlainRun& run = block_.runs.back();
-        run.key_size = static_cast<uint32_t>(key_->size() - run.key_start);
+        finish_key(block_.runs.back());
       } else if (parent == Role::cell) {
-        PlainCell& cell = block_.cells.back();
-        cell.key_size = static_cast<uint32_t>(key_->size() - cell.key_start);
+        finish_key(block_.cells.back());
       }
     } else if (top.role == Role::text) {
       PlainRunItem& item = block_.items.back();

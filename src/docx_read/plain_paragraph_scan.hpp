@@ -44,6 +44,7 @@ struct PlainBreak {
 
 struct PlainRun {
   bool has_properties = false;
+  uint32_t key_hash = 0;  // FormattingInterner::markup_hash of its w:rPr's markup key
   // The record its w:rPr's markup reads as, once the story has found it among those read before.
   const OptionalBox<TextFormatting>* formatting = nullptr;
   uint32_t key_start = 0;  // its w:rPr's markup key in PlainBlock::keys
@@ -65,6 +66,7 @@ struct PlainParagraph {
   const ParagraphMarkupRead* properties = nullptr;
   uint32_t key_start = 0;  // its w:pPr's markup key in PlainBlock::keys
   uint32_t key_size = 0;
+  uint32_t key_hash = 0;
   // Its position among its part's w:p, and the attribute carrying its identity (counted within
   // attribute_count), when the part's reader has told them.
   uint32_t ordinal = 0;
@@ -76,6 +78,7 @@ struct PlainCell {
   uint32_t first_paragraph = 0;  // in PlainBlock::paragraphs
   uint32_t paragraph_count = 0;
   bool has_properties = false;
+  uint32_t key_hash = 0;
   // The record its w:tcPr's markup reads as, once the story has found it among those read before.
   const OptionalBox<TableCellFormatting>* formatting = nullptr;
   uint32_t key_start = 0;  // its w:tcPr's markup key in PlainBlock::keys
