@@ -1203,24 +1203,52 @@ unsigned cores() {
 // the end. The records are those the reader would make, the interner's sharing aside: a
 // paragraph's and run's formatting is the record its markup reads as already.
 struct PlainParagraphBuilders {
+  // A table of a batch: its rows and grid columns in Batch::tables.
+  struct TableAt {
+    size_t place = 0;
+    uint32_t first_row = 0;
+    uint32_t rows = 0;
+    uint32_t first_grid = 0;
+    uint32_t grid = 0;
+    bool has_grid = false;
+    size_t open_around = 0;  // fields open for linking around it
+  };
+
   struct Batch {
     PlainBlock block;  // its paragraphs, their keys left out
     std::vector<size_t> places;  // each paragraph's among the reader's blocks
-    // The records its paragraphs and runs read as, each once, where they stay.
+    PlainBlock tables;  // its tables' records, one after another
+    std::vector<TableAt> table_places;
+    // The records its paragraphs, runs and cells read as, each once, where they stay.
     std::deque<OptionalBox<TextFormatting>> run_formatting;
     std::deque<ParagraphMarkupRead> paragraph_markup;
+    std::deque<OptionalBox<TableCellFormatting>> cell_formatting;
+    // What its tables' rows count against: the open's budget with these counts from zero,
+    // which every count the tables make passes, as the reader found before taking them.
+    std::optional<ParseBudget> table_budget;
     std::vector<std::shared_ptr<Paragraph>> built;
+    std::vector<BlockContent> built_tables;
     const char* first_byte = nullptr;  // of the input its slices read, once it has any
     bool braces = false;
     bool done = false;
     std::exception_ptr thrown;
 
+    size_t paragraphs() const { return block.paragraphs.size() + tables.paragraphs.size(); }
+    size_t records() const { return run_formatting.size() + paragraph_markup.size() + cell_formatting.size(); }
+    void note_slice(const char* at) {
+      if (at && (!first_byte || at < first_byte)) first_byte = at;
+    }
     void clear() {
       block.clear();
       places.clear();
+      tables.clear();
+      table_places.clear();
       run_formatting.clear();
       paragraph_markup.clear();
+      cell_formatting.clear();
+      table_budget.reset();
       built.clear();
+      built_tables.clear();
       first_byte = nullptr;
       braces = false;
       done = false;
@@ -1236,7 +1264,8 @@ struct PlainParagraphBuilders {
   // the memory they hold when the builders fall behind.
   static constexpr size_t kMostWaiting = 8;
 
-  PlainParagraphBuilders(const StoryReadContext& story, bool in_header) : ctx(story), in_header_footer(in_header) {}
+  PlainParagraphBuilders(const StoryReadContext& story, uint64_t depth, bool in_header)
+      : ctx(story), in_header_footer(in_header), rows_reader(story, depth, in_header) {}
   ~PlainParagraphBuilders() {
     {
       std::lock_guard lock(mutex);
@@ -1264,40 +1293,30 @@ struct PlainParagraphBuilders {
   void add(const PlainBlock& one, size_t place, BlockList& blocks, ParseBudget& budget) {
     if (!filling) filling = spare_batch();
     Batch& b = *filling;
-    PlainBlock& to = b.block;
-    // The block's records are the paragraph's: each array is copied whole, then given its
-    // places in the batch.
-    const auto first_attribute = static_cast<uint32_t>(to.attributes.size());
-    const auto first_run = static_cast<uint32_t>(to.runs.size());
-    const auto first_item = static_cast<uint32_t>(to.items.size());
-    const auto first_break = static_cast<uint32_t>(to.breaks.size());
-    const auto first_text = static_cast<uint32_t>(to.texts.size());
-    to.attributes.append(one.attributes.data(), one.attributes.size());
-    to.runs.append(one.runs.data(), one.runs.size());
-    to.items.append(one.items.data(), one.items.size());
-    to.breaks.append(one.breaks.data(), one.breaks.size());
-    to.texts.append(one.texts.data(), one.texts.size());
-    PlainParagraph& paragraph = to.paragraphs.emplace_back(one.paragraphs[0]);
-    paragraph.first_attribute = first_attribute;
-    paragraph.first_run = first_run;
-    if (paragraph.has_properties) paragraph.properties = &markup_held(b, *paragraph.properties);
-    for (PlainRun& run : std::span(to.runs).subspan(first_run)) {
-      run.first_item += first_item;
-      if (run.has_properties) run.formatting = &formatting_held(b, *run.formatting);
-    }
-    for (PlainRunItem& item : std::span(to.items).subspan(first_item)) {
-      if (item.kind == PlainRunItem::Kind::text) item.start += first_text;
-      if (item.kind == PlainRunItem::Kind::line_break) item.start += first_break;
-    }
-    // The batches come in document order, and a paragraph's attributes before its breaks.
-    if (!b.first_byte && !one.attributes.empty()) b.first_byte = one.attributes[0].name.data();
-    for (const PlainBreak& line_break : one.breaks) {
-      if (b.first_byte) break;
-      b.first_byte = line_break.type ? line_break.type->data() : line_break.clear ? line_break.clear->data() : nullptr;
-    }
+    append_records(b, b.block, one);
     b.places.push_back(place);
-    if (to.paragraphs.size() >= kParagraphs || b.run_formatting.size() + b.paragraph_markup.size() >= kRecords)
-      seal(blocks, budget);
+    seal_when_full(blocks, budget);
+  }
+
+  // The same for a plain table, counted already; `open_around` as the reader would read it with.
+  void add_table(const PlainBlock& table, size_t place, size_t open_around, BlockList& blocks, ParseBudget& budget) {
+    if (!filling) filling = spare_batch();
+    Batch& b = *filling;
+    if (!b.table_budget) {
+      ParseBudget& counts = b.table_budget.emplace(budget);
+      counts.blocks = counts.paragraphs = counts.tables = counts.table_rows = counts.table_cells = 0;
+      counts.braces_read = false;
+    }
+    const TableAt at{place,
+                     static_cast<uint32_t>(b.tables.rows.size()),
+                     static_cast<uint32_t>(table.rows.size()),
+                     static_cast<uint32_t>(b.tables.grid.size()),
+                     static_cast<uint32_t>(table.grid.size()),
+                     table.has_grid,
+                     open_around};
+    append_records(b, b.tables, table);
+    b.table_places.push_back(at);
+    seal_when_full(blocks, budget);
   }
 
   // Every record in its place: the reader builds what no builder has taken, waits for the rest,
@@ -1326,17 +1345,72 @@ struct PlainParagraphBuilders {
   }
 
  private:
-  static const void* record_of(const OptionalBox<TextFormatting>& box) { return box ? &*box : nullptr; }
-  static const void* record_of(const OptionalBox<ParagraphFormatting>& box) { return box ? &*box : nullptr; }
-  static const void* record_of(const OptionalBox<ListRendering>& box) { return box ? &*box : nullptr; }
+  template <class T>
+  static const void* record_of(const OptionalBox<T>& box) {
+    return box ? &*box : nullptr;
+  }
+
+  // The records of `from` after those of `to`, each array copied whole and then given its
+  // places there, the formatting each reads as held by the batch.
+  static void append_records(Batch& b, PlainBlock& to, const PlainBlock& from) {
+    const auto first_attribute = static_cast<uint32_t>(to.attributes.size());
+    const auto first_run = static_cast<uint32_t>(to.runs.size());
+    const auto first_item = static_cast<uint32_t>(to.items.size());
+    const auto first_break = static_cast<uint32_t>(to.breaks.size());
+    const auto first_text = static_cast<uint32_t>(to.texts.size());
+    const auto first_paragraph = static_cast<uint32_t>(to.paragraphs.size());
+    const auto first_cell = static_cast<uint32_t>(to.cells.size());
+    const auto first_row = static_cast<uint32_t>(to.rows.size());
+    to.attributes.append(from.attributes.data(), from.attributes.size());
+    to.runs.append(from.runs.data(), from.runs.size());
+    to.items.append(from.items.data(), from.items.size());
+    to.breaks.append(from.breaks.data(), from.breaks.size());
+    to.texts.append(from.texts.data(), from.texts.size());
+    to.paragraphs.append(from.paragraphs.data(), from.paragraphs.size());
+    to.cells.append(from.cells.data(), from.cells.size());
+    to.rows.append(from.rows.data(), from.rows.size());
+    to.grid.append(from.grid.data(), from.grid.size());
+    for (PlainParagraph& paragraph : std::span(to.paragraphs).subspan(first_paragraph)) {
+      paragraph.first_attribute += first_attribute;
+      paragraph.first_run += first_run;
+      if (paragraph.has_properties) paragraph.properties = &markup_held(b, *paragraph.properties);
+    }
+    for (PlainRun& run : std::span(to.runs).subspan(first_run)) {
+      run.first_item += first_item;
+      if (run.has_properties) run.formatting = &formatting_held(b, b.run_formatting, *run.formatting);
+    }
+    for (PlainRunItem& item : std::span(to.items).subspan(first_item)) {
+      if (item.kind == PlainRunItem::Kind::text) item.start += first_text;
+      if (item.kind == PlainRunItem::Kind::line_break) item.start += first_break;
+    }
+    for (PlainCell& cell : std::span(to.cells).subspan(first_cell)) {
+      cell.first_paragraph += first_paragraph;
+      if (cell.has_properties) cell.formatting = &formatting_held(b, b.cell_formatting, *cell.formatting);
+    }
+    for (PlainRow& row : std::span(to.rows).subspan(first_row)) row.first_cell += first_cell;
+    // The slices of the input it holds: attributes, breaks and grid widths.
+    if (!from.attributes.empty()) b.note_slice(from.attributes[0].name.data());
+    for (const PlainBreak& line_break : from.breaks) {
+      if (line_break.type) b.note_slice(line_break.type->data());
+      if (line_break.clear) b.note_slice(line_break.clear->data());
+    }
+    for (const std::optional<std::string_view>& width : from.grid)
+      if (width) b.note_slice(width->data());
+  }
+
+  void seal_when_full(BlockList& blocks, ParseBudget& budget) {
+    if (filling->paragraphs() >= kParagraphs || filling->records() >= kRecords) seal(blocks, budget);
+  }
 
   // `record` as the batch holds it, from now on. Compared by identity: a record the batch holds
   // cannot go, so no other can come to stand at its address.
-  static const OptionalBox<TextFormatting>& formatting_held(Batch& b, const OptionalBox<TextFormatting>& record) {
+  template <class T>
+  static const OptionalBox<T>& formatting_held(Batch&, std::deque<OptionalBox<T>>& held_records,
+                                               const OptionalBox<T>& record) {
     const void* wanted = record_of(record);
-    for (const OptionalBox<TextFormatting>& held : b.run_formatting)
+    for (const OptionalBox<T>& held : held_records)
       if (record_of(held) == wanted) return held;
-    return b.run_formatting.emplace_back(record);
+    return held_records.emplace_back(record);
   }
   static const ParagraphMarkupRead& markup_held(Batch& b, const ParagraphMarkupRead& read) {
     for (const ParagraphMarkupRead& held : b.paragraph_markup) {
@@ -1406,6 +1480,8 @@ struct PlainParagraphBuilders {
       b.built.reserve(b.block.paragraphs.size());
       for (const PlainParagraph& p : b.block.paragraphs)
         b.built.push_back(make_plain_paragraph(own, b.block, p, in_header_footer, b.braces));
+      if (b.table_budget) own.inline_context.budget = &*b.table_budget;
+      for (const TableAt& at : b.table_places) b.built_tables.push_back(build_table(own, b.tables, at));
     } catch (...) {
       b.thrown = std::current_exception();
     }
@@ -1414,6 +1490,32 @@ struct PlainParagraphBuilders {
       b.done = true;
     }
     done_building.notify_one();
+  }
+
+  // The steps of add_plain_block for a table whose counts all pass.
+  BlockContent build_table(const StoryReadContext& table_ctx, const PlainBlock& tables, const TableAt& at) const {
+    auto table = std::make_unique<Table>();
+    Table& t = *table;
+    t.formatting = read_table_properties(nullptr);
+    t.property_changes = read_table_property_change(nullptr, t.formatting);
+    if (at.has_grid) {
+      std::vector<double> widths;
+      bool any = false;
+      for (uint32_t i = 0; i < at.grid; ++i) {
+        const double width = grid_column_width(tables.grid[at.first_grid + i]);
+        any = any || width > 0;
+        widths.push_back(width);
+      }
+      if (any) t.column_widths = std::move(widths);
+    }
+    double widest_row = 0;
+    t.rows.reserve(at.rows);
+    const Status<PackageError> read = rows_reader.add_plain_rows(table_ctx, tables, at.first_row, at.first_row + at.rows,
+                                                                  true, at.open_around, t.rows, 0, widest_row);
+    // The reader took the table only once every count it makes was found to pass.
+    if (!read.ok()) throw std::logic_error("a table built aside failed a count");
+    repair_single_cell_spans(t, widest_row);
+    return table_block(std::move(table));
   }
 
   // The built batches at the front, in order, into their places; their buffers serve the next.
@@ -1430,7 +1532,8 @@ struct PlainParagraphBuilders {
       if (b->thrown) std::rethrow_exception(b->thrown);
       for (size_t i = 0; i < b->places.size(); ++i)
         blocks[b->places[i]] = json::Shared<Paragraph>(std::shared_ptr<const Paragraph>(std::move(b->built[i])));
-      budget.braces_read = budget.braces_read || b->braces;
+      for (size_t i = 0; i < b->table_places.size(); ++i) blocks[b->table_places[i].place] = std::move(b->built_tables[i]);
+      budget.braces_read = budget.braces_read || b->braces || (b->table_budget && b->table_budget->braces_read);
       b->clear();
       spare.push_back(std::move(b));
     }
@@ -1438,6 +1541,7 @@ struct PlainParagraphBuilders {
 
   const StoryReadContext& ctx;
   const bool in_header_footer;
+  const BlockSequenceReader rows_reader;  // at the body's depth, for the tables' rows
   std::unique_ptr<Batch> filling;             // the reader's
   std::vector<std::unique_ptr<Batch>> spare;  // the reader's
   mutable std::mutex mutex;
@@ -1488,7 +1592,7 @@ bool BlockSequenceReader::build_aside(const PlainBlock& block) {
   if (makes_text_id(attributes)) return false;
   if (!builders_) {
     if (++plain_paragraphs_ < kParagraphsBeforeBuilders) return false;
-    builders_ = std::make_unique<PlainParagraphBuilders>(ctx_, in_header_footer_);
+    builders_ = std::make_unique<PlainParagraphBuilders>(ctx_, depth_, in_header_footer_);
     builders_->start(std::min<size_t>(cores(), kMostCores) - 1);
   }
   // Noted in the order read, as the reading would note it.
@@ -1529,10 +1633,41 @@ void BlockSequenceReader::add_stretched_rows(PlainTableStretches& stretches, Tab
   }
 }
 
+bool BlockSequenceReader::build_table_aside(const PlainBlock& block) {
+  const InlineReadContext& ic = ctx_.inline_context;
+  ParseBudget& budget = *ic.budget;
+  // A long table is read on several cores at once as it stands.
+  if (block.cells.size() >= 2 * kCellsPerCore || makes_text_ids(block)) return false;
+  RowCounts counts;
+  counts.add(block);
+  // Only a table that nothing can fail: one that fails does so where the reader fails it.
+  if (!has_room(budget.tables, budget.limits->tables, 1) || !rows_fit(counts, budget, 1) ||
+      !budget.check_nesting_depth(depth_ + 1, ic.part_name).ok())
+    return false;
+  // What reading it counts: itself as a block and a table, its rows, cells and paragraphs (an
+  // empty cell is given one), each paragraph as a block too.
+  budget.blocks += 1 + counts.paragraphs;
+  budget.tables += 1;
+  budget.table_rows += counts.rows;
+  budget.table_cells += counts.cells;
+  budget.paragraphs += counts.paragraphs;
+  // Noted in the order read, as the reading would note them.
+  if (ctx_.read_para_ids)
+    for (const PlainParagraph& p : block.paragraphs)
+      if (const std::optional<uint32_t> id = noted_para_id(block.attributes_of(p), p.key_attribute))
+        ctx_.read_para_ids->note(*id);
+  const size_t open_around = open_around_ + fields_.linked_open();
+  fields_.note_block(blocks_.size(), FieldCharTally{}, nullptr);
+  blocks_.emplace_back(json::Shared<Table>(std::shared_ptr<const Table>()));
+  builders_->add_table(block, blocks_.size() - 1, open_around, blocks_, budget);
+  return true;
+}
+
 Status<PackageError> BlockSequenceReader::add_plain_block(const PlainBlock& block) {
   if (!block.table) return add_plain_paragraph(block, block.paragraphs[0]);
   // The table's first rows, when they came in stretches: their records are built or being built.
   const std::unique_ptr<PlainTableStretches> stretches = std::move(stretches_);
+  if (!stretches && builders_ && build_table_aside(block)) return Ok{};
   // The steps of `add`, read_table_on_heap, read_table_row and read_blocks, in their order, for
   // a table without table or row properties whose cells hold plain paragraphs.
   const InlineReadContext& ic = ctx_.inline_context;

@@ -119,6 +119,8 @@ class BlockSequenceReader {
   // Gives the counted paragraph of a plain block a place whose record is built aside, when it
   // may be.
   bool build_aside(const PlainBlock& block);
+  // The same for a plain table, counted here, when nothing of it can fail.
+  bool build_table_aside(const PlainBlock& block);
   // The rows of the stretches, which stand, into `t`.
   void add_stretched_rows(PlainTableStretches& stretches, Table& t, double& widest_row);
   // Those rows split among several cores; false, reading nothing, where the table is too small

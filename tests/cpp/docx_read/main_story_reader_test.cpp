@@ -416,9 +416,9 @@ TEST(MainStoryReader, ALongTableReadOnSeveralCoresGivesWhatItsTreeGives) {
   }
 }
 
-// A long body's plain paragraphs have their records built on other threads while the body is
-// read on: the records, the identities met, the made-up textIds, the fields that span them, the
-// sections and the limits' failures are what reading every paragraph from its tree gives. An XML
+// A long body's plain paragraphs and tables have their records built on other threads while the
+// body is read on: the records, the identities met, the made-up textIds, the fields that span
+// them, the sections and the limits' failures are what reading every block from its tree gives. An XML
 // comment in each paragraph, which only the tree reads, makes the reference.
 TEST(MainStoryReader, ParagraphsBuiltAsideGiveWhatTheirTreesGive) {
   const auto paragraph = [](int k, std::string_view mark) -> std::string {
@@ -437,13 +437,22 @@ TEST(MainStoryReader, ParagraphsBuiltAsideGiveWhatTheirTreesGive) {
       default: return open + "<w:r><w:t>" + std::string(40, 'x') + " é " + std::to_string(k) + "</w:t></w:r></w:p>";
     }
   };
+  // A table of cells with and without formatting, an empty one, one spanning the grid and one
+  // alone in its row, whose span the widest row decides.
+  const auto table = [&](int k, std::string_view mark) {
+    return R"(<w:tbl><w:tblGrid><w:gridCol w:w="900"/><w:gridCol w:w="1200"/></w:tblGrid><w:tr><w:tc><w:tcPr><w:tcW w:w="900" w:type="dxa"/></w:tcPr>)" +
+           paragraph(k, mark) + R"(</w:tc><w:tc></w:tc></w:tr><w:tr><w:tc><w:tcPr><w:gridSpan w:val="2"/></w:tcPr>)" +
+           paragraph(k + 1, mark) + paragraph(k + 3, mark) + "</w:tc></w:tr><w:tr><w:tc>" + paragraph(k + 5, mark) +
+           "</w:tc></w:tr></w:tbl>";
+  };
   const auto document = [&](int paragraphs, std::string_view mark) {
     // The formatting markups are all read from a tree first, so that the others can be read from
     // their bytes.
-    std::string body = paragraph(1, "<!--tree-->") + paragraph(3, "<!--tree-->") + paragraph(30, "<!--tree-->");
+    std::string body = paragraph(1, "<!--tree-->") + paragraph(3, "<!--tree-->") + paragraph(30, "<!--tree-->") +
+                       table(1, "<!--tree-->");
     for (int k = 0; k < paragraphs; ++k) {
       body += paragraph(k, mark);
-      if (k % 700 == 350) body += "<w:tbl><w:tr><w:tc>" + paragraph(k, mark) + "</w:tc></w:tr></w:tbl>";
+      if (k % 300 == 150) body += table(k, mark);
       // A field begun in one paragraph spans the plain ones up to the one that ends it.
       if (k % 2000 == 1500)
         body += R"(<w:p><w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText>IF 1</w:instrText></w:r></w:p>)";
@@ -474,10 +483,22 @@ TEST(MainStoryReader, ParagraphsBuiltAsideGiveWhatTheirTreesGive) {
   few_paragraphs.paragraphs = 5000;
   ParseLimits few_blocks;
   few_blocks.blocks = 7000;
+  ParseLimits few_tables;
+  few_tables.tables = 20;
+  ParseLimits few_cells;
+  few_cells.table_cells = 61;
+  // Exactly what the longer body holds: 81 tables of 3 rows and 4 cells.
+  ParseLimits just_enough;
+  just_enough.tables = 81;
+  just_enough.table_rows = 243;
+  just_enough.table_cells = 324;
   const std::pair<ParseLimits, std::string_view> cases[] = {
       {ParseLimits{}, R"({"package":{"document":{"content":[{"type":"paragraph")"},
       {few_paragraphs, "resource limit paragraphs exceeded in word/document.xml"},
       {few_blocks, "resource limit blocks exceeded in word/document.xml"},
+      {few_tables, "resource limit tables exceeded in word/document.xml"},
+      {few_cells, "resource limit tableCells exceeded in word/document.xml"},
+      {just_enough, R"({"package":{"document":{"content":[{"type":"paragraph")"},
   };
   // A body of about 1.5 MB, whose input goes back to the system as it is read, and one long
   // enough to be scanned ahead on other threads as well.
@@ -490,7 +511,7 @@ TEST(MainStoryReader, ParagraphsBuiltAsideGiveWhatTheirTreesGive) {
       EXPECT_TRUE(got.starts_with(start)) << got.substr(0, 200);
       const size_t at = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin();
       EXPECT_EQ(got.substr(at, 200), expected.substr(at, 200)) << paragraphs << " paragraphs, at " << at;
-      if (limits.paragraphs == ParseLimits{}.paragraphs && limits.blocks == ParseLimits{}.blocks) {
+      if (start.starts_with("{")) {
         EXPECT_TRUE(got.ends_with(" repeats"));
         EXPECT_NE(got.find("{name} late"), std::string::npos);
       }
