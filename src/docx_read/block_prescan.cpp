@@ -304,6 +304,9 @@ PrescannedBlock BlockPrescan::take(std::string_view rest, size_t depth, PlainBlo
   if (next_plain_ < scanned.packed && h.offset == offset) {
     unpack(packed + next_plain_, block);
     next_plain_ += h.packed_bytes;
+    // The next block, packed on another core, is most often the next one asked for.
+    if (next_plain_ < scanned.packed)
+      for (size_t line = 0; line < 4; ++line) __builtin_prefetch(packed + next_plain_ + 64 * line);
     return PrescannedBlock::plain;
   }
   const std::vector<size_t>& not_plain = scanned.not_plain;

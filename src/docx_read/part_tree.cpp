@@ -256,6 +256,9 @@ size_t PartTreeHooks::take_streamed_child(std::string_view rest, size_t depth, c
     if (stretches_taken_) streaming_body_->plain_stretches_dropped();
     return 0;
   }
+  // The reader goes on at the next block, whose bytes another core scanned ahead, if any: asked
+  // for now, they are at hand once this block is read.
+  if (block->length < rest.size()) __builtin_prefetch(rest.data() + block->length);
   // What the reader would have counted, the scan having found that it fits.
   budget.xml_events += block->events;
   budget.xml_text_bytes += block->text_bytes;

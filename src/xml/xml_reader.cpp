@@ -905,14 +905,18 @@ size_t count_bare_ampersands_in(const CodeUnits& units, size_t from, size_t end)
 
 size_t count_bare_ampersands(std::string_view bytes) {
   const CodeUnits units = CodeUnits::of(bytes);
-  // Every part is counted before it is read, so a long one waits on this pass: its second half
-  // is counted on a thread of its own meanwhile.
-  constexpr size_t kHalfWorthAThread = size_t{2} << 20;
-  std::array<size_t, 2> counts{};
-  const size_t halves = split_across_cores(units.size(), kHalfWorthAThread, 2, [&](size_t begin, size_t end, size_t i) {
-    counts[i] = count_bare_ampersands_in(units, begin, end);
-  });
-  return halves == 2 ? counts[0] + counts[1] : counts[0];
+  // Every part is counted before it is read, so a long one waits on this pass: it is counted
+  // in up to four pieces at once.
+  constexpr size_t kPieceWorthAThread = size_t{2} << 20;
+  constexpr size_t kMostPieces = 4;
+  std::array<size_t, kMostPieces> counts{};
+  const size_t pieces =
+      split_across_cores(units.size(), kPieceWorthAThread, kMostPieces, [&](size_t begin, size_t end, size_t i) {
+        counts[i] = count_bare_ampersands_in(units, begin, end);
+      });
+  size_t total = 0;
+  for (size_t i = 0; i < pieces; ++i) total += counts[i];
+  return total;
 }
 
 std::string repair_bare_ampersands(std::string_view bytes, size_t bare_count) {

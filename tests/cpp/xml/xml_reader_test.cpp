@@ -316,10 +316,11 @@ TEST(AmpersandRepair, StaysLinearOnCraftedInput) {
   EXPECT_EQ(budget.xml_bytes, 0u);
 }
 
-// A long part is counted in two halves: an ampersand at the cut, a reference that runs across
-// it and bare ones on either side are each counted once, as a short part counts them.
-TEST(AmpersandRepair, CountsALongPartAcrossItsHalves) {
-  constexpr size_t kLong = size_t{6} << 20;
+// A long part is counted in pieces, cut at its half among other places (on two cores or four):
+// an ampersand at the cut, a reference that runs across it and bare ones on either side are each
+// counted once, as a short part counts them.
+TEST(AmpersandRepair, CountsALongPartAcrossItsPieces) {
+  constexpr size_t kLong = size_t{8} << 20;
   const size_t half = kLong / 2;
   for (const auto& [at, piece, bare] : std::vector<std::tuple<size_t, std::string, size_t>>{
            {half, "&", 1}, {half - 1, "&", 1}, {half - 2, "&amp;", 0}, {half - 1, "&amp;", 0},
