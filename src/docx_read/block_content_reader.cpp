@@ -1049,6 +1049,32 @@ bool BlockSequenceReader::add_plain_rows_at_once(const PlainBlock& block, bool c
   return true;
 }
 
+// The threads that build records of a read while the reader reads on, each making paragraphs in
+// slabs of its own when the story makes them in slabs. Their owner tells them to stop waiting
+// before they are joined, by `join` or as this goes.
+class BuilderThreads {
+ public:
+  // Up to `threads` running `work(slabs)`, as many as can be started: the work left is done by
+  // those there are, or by the reader.
+  template <class Work>
+  void start(size_t threads, bool with_slabs, Work work) {
+    for (size_t i = 0; i < threads; ++i) {
+      try {
+        RecordSlabs* own = with_slabs ? slabs_.emplace_back(std::make_unique<RecordSlabs>()).get() : nullptr;
+        threads_.emplace_back([work, own] { work(own); });
+      } catch (const std::exception&) {
+        break;
+      }
+    }
+  }
+  bool empty() const { return threads_.empty(); }
+  void join() { threads_.clear(); }
+
+ private:
+  std::vector<std::unique_ptr<RecordSlabs>> slabs_;
+  std::vector<std::jthread> threads_;  // last: joined before the slabs go
+};
+
 // The stretches of a long plain table's rows (PartTreeHooks), each built on one of a few threads
 // as it comes, while the rest of the table is scanned, as add_plain_rows_at_once builds its
 // stretches: with a copy of the budget as it stood when the first came, slabs of the thread's
@@ -1078,16 +1104,8 @@ struct PlainTableStretches {
   PlainTableStretches(const PlainTableStretches&) = delete;
   PlainTableStretches& operator=(const PlainTableStretches&) = delete;
 
-  // Up to `threads` builders, as many as can be started.
   void start(size_t threads) {
-    for (size_t i = 0; i < threads; ++i) {
-      try {
-        RecordSlabs* own = ctx.paragraph_slabs ? slabs.emplace_back(std::make_unique<RecordSlabs>()).get() : nullptr;
-        builders.emplace_back([this, own] { build_queued(own); });
-      } catch (const std::exception&) {
-        break;  // the stretches left are built by the reader
-      }
-    }
+    builders.start(threads, ctx.paragraph_slabs != nullptr, [this](RecordSlabs* own) { build_queued(own); });
   }
 
   // Takes the records of `scanned`, which is given the buffers of a stretch built before, when
@@ -1121,7 +1139,7 @@ struct PlainTableStretches {
     }
     ready.notify_all();
     while (Stretch* stretch = take()) build(*stretch, stretch->block, ctx.paragraph_slabs, true);
-    builders.clear();
+    builders.join();
     stretches.push_back(std::move(tail));
     finished = true;
   }
@@ -1179,8 +1197,7 @@ struct PlainTableStretches {
   bool stopping = false;
   bool abandoning = false;
   bool finished = false;
-  std::vector<std::unique_ptr<RecordSlabs>> slabs;  // each builder's
-  std::vector<std::jthread> builders;              // last: joined before the rest goes
+  BuilderThreads builders;  // last: joined before the rest goes
 };
 
 namespace {
@@ -1276,16 +1293,8 @@ struct PlainParagraphBuilders {
   PlainParagraphBuilders(const PlainParagraphBuilders&) = delete;
   PlainParagraphBuilders& operator=(const PlainParagraphBuilders&) = delete;
 
-  // Up to `threads` builders, as many as can be started.
   void start(size_t threads) {
-    for (size_t i = 0; i < threads; ++i) {
-      try {
-        RecordSlabs* own = ctx.paragraph_slabs ? slabs.emplace_back(std::make_unique<RecordSlabs>()).get() : nullptr;
-        builders.emplace_back([this, own] { build_queued(own); });
-      } catch (const std::exception&) {
-        break;  // the batches are built by those there are, or by the reader
-      }
-    }
+    builders.start(threads, ctx.paragraph_slabs != nullptr, [this](RecordSlabs* own) { build_queued(own); });
   }
 
   // The paragraph of `one`, a block of one paragraph, goes to the batch being filled; its record
@@ -1330,7 +1339,7 @@ struct PlainParagraphBuilders {
       stopping = true;
     }
     ready.notify_all();
-    builders.clear();
+    builders.join();
     put_in_place(blocks, budget);
   }
 
@@ -1552,8 +1561,7 @@ struct PlainParagraphBuilders {
   size_t idle = 0;                            // builders waiting for a batch
   bool stopping = false;
   bool abandoning = false;
-  std::vector<std::unique_ptr<RecordSlabs>> slabs;  // each builder's
-  std::vector<std::jthread> builders;              // last: joined before the rest goes
+  BuilderThreads builders;  // last: joined before the rest goes
 };
 
 bool BlockSequenceReader::builds_plain_stretches() const { return cores() >= 2; }

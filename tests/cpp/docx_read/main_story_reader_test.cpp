@@ -330,6 +330,29 @@ TEST(MainStoryReader, TheXmlDecidesOverABlockReadEarlier) {
 }
 
 
+// A package whose main part's body holds `body`, paragraph identities bound to their namespace.
+std::string body_package(const std::string& body) {
+  testing::ZipBuilder zip;
+  zip.add_stored("[Content_Types].xml", "<Types/>")
+      .add_stored("_rels/.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" +
+                                     std::string(kOfficeDocumentType) + "\" Target=\"word/document.xml\"/></Relationships>")
+      .add_deflated("word/document.xml",
+                    R"(<w:document xmlns:w="urn:w" xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml"><w:body>)" +
+                        body + "</w:body></w:document>");
+  return zip.build();
+}
+
+// The opened model's JSON text and whether identities repeat, or the open's failure.
+std::string open_seeded(const std::string& package, const ParseLimits& limits) {
+  // The made-up textIds follow from the seed, which is otherwise the package's digest.
+  OpenRequest request;
+  request.determinism_seed = std::string(64, 'a');
+  request.record_source_ordinals = true;
+  auto opened = open_package(package, request, limits);
+  if (!opened.ok()) return package_error_display(opened.error());
+  return json::to_json_text(opened->model) + (opened->repeated_para_ids ? " repeats" : "");
+}
+
 // A long table's rows are read on several cores at once, while the table is scanned (a table of
 // many bytes) or once it has been (one of many small cells): the records, the identities met, the
 // made-up textIds and the limits' failures are what reading the table from its tree gives. An
@@ -364,23 +387,7 @@ TEST(MainStoryReader, ALongTableReadOnSeveralCoresGivesWhatItsTreeGives) {
       body += "</w:tr>";
     }
     body += shape.last_row + "</w:tbl><w:p/>";
-    testing::ZipBuilder zip;
-    zip.add_stored("[Content_Types].xml", "<Types/>")
-        .add_stored("_rels/.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" +
-                                       std::string(kOfficeDocumentType) + "\" Target=\"word/document.xml\"/></Relationships>")
-        .add_deflated("word/document.xml",
-                      R"(<w:document xmlns:w="urn:w" xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml"><w:body>)" +
-                          body + "</w:body></w:document>");
-    return zip.build();
-  };
-  const auto open = [](const std::string& package, const ParseLimits& limits) {
-    // The made-up textIds follow from the seed, which is otherwise the package's digest.
-    OpenRequest request;
-    request.determinism_seed = std::string(64, 'a');
-    request.record_source_ordinals = true;
-    auto opened = open_package(package, request, limits);
-    if (!opened.ok()) return package_error_display(opened.error());
-    return json::to_json_text(opened->model) + (opened->repeated_para_ids ? " repeats" : "");
+    return body_package(body);
   };
   // A row of one cell, whose span the table's widest row decides; one that is not plain, and one
   // whose formatting was not read before: the rows before them are read from the tree too.
@@ -404,8 +411,8 @@ TEST(MainStoryReader, ALongTableReadOnSeveralCoresGivesWhatItsTreeGives) {
     // A usable textId, and one made up for each paragraph in turn.
     for (std::string_view text_id : {"77777777", "FFFFFFFF"}) {
       for (const auto& [limits, start] : cases) {
-        const std::string got = open(document(shape, text_id, ""), limits);
-        const std::string expected = open(document(shape, text_id, "<!--tree-->"), limits);
+        const std::string got = open_seeded(document(shape, text_id, ""), limits);
+        const std::string expected = open_seeded(document(shape, text_id, "<!--tree-->"), limits);
         EXPECT_TRUE(got.starts_with(start)) << got.substr(0, 200);
         // Where they part, rather than two texts of megabytes.
         const size_t at = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin();
@@ -461,23 +468,7 @@ TEST(MainStoryReader, ParagraphsBuiltAsideGiveWhatTheirTreesGive) {
       if (k % 2000 == 1530) body += R"(<w:p><w:r><w:fldChar w:fldCharType="end"/></w:r></w:p>)";
       if (k == paragraphs / 2) body += kClosing;
     }
-    testing::ZipBuilder zip;
-    zip.add_stored("[Content_Types].xml", "<Types/>")
-        .add_stored("_rels/.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" +
-                                       std::string(kOfficeDocumentType) + "\" Target=\"word/document.xml\"/></Relationships>")
-        .add_deflated("word/document.xml",
-                      R"(<w:document xmlns:w="urn:w" xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml"><w:body>)" +
-                          body + "<w:sectPr/></w:body></w:document>");
-    return zip.build();
-  };
-  const auto open = [](const std::string& package, const ParseLimits& limits) {
-    // The made-up textIds follow from the seed, which is otherwise the package's digest.
-    OpenRequest request;
-    request.determinism_seed = std::string(64, 'a');
-    request.record_source_ordinals = true;
-    auto opened = open_package(package, request, limits);
-    if (!opened.ok()) return package_error_display(opened.error());
-    return json::to_json_text(opened->model) + (opened->repeated_para_ids ? " repeats" : "");
+    return body_package(body + "<w:sectPr/>");
   };
   ParseLimits few_paragraphs;
   few_paragraphs.paragraphs = 5000;
@@ -506,8 +497,8 @@ TEST(MainStoryReader, ParagraphsBuiltAsideGiveWhatTheirTreesGive) {
     const std::string got_package = document(paragraphs, "");
     const std::string tree_package = document(paragraphs, "<!--tree-->");
     for (const auto& [limits, start] : cases) {
-      const std::string got = open(got_package, limits);
-      const std::string expected = open(tree_package, limits);
+      const std::string got = open_seeded(got_package, limits);
+      const std::string expected = open_seeded(tree_package, limits);
       EXPECT_TRUE(got.starts_with(start)) << got.substr(0, 200);
       const size_t at = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin();
       EXPECT_EQ(got.substr(at, 200), expected.substr(at, 200)) << paragraphs << " paragraphs, at " << at;
