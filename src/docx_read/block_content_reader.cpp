@@ -1250,6 +1250,7 @@ struct PlainParagraphBuilders {
     bool done = false;
     std::exception_ptr thrown;
 
+    bool empty() const { return places.empty() && table_places.empty(); }
     size_t paragraphs() const { return block.paragraphs.size() + tables.paragraphs.size(); }
     size_t records() const { return run_formatting.size() + paragraph_markup.size() + cell_formatting.size(); }
     void note_slice(const char* at) {
@@ -1331,7 +1332,15 @@ struct PlainParagraphBuilders {
   // Every record in its place: the reader builds what no builder has taken, waits for the rest,
   // and the builders are joined. A builder's failure to allocate is thrown here.
   void finish(BlockList& blocks, ParseBudget& budget) {
-    seal(blocks, budget);
+    complete();
+    put_in_place(blocks, budget);
+  }
+
+  // Every batch built and the builders joined, the records left where they are: nothing reads
+  // the input any more.
+  void complete() noexcept {
+    // The batch being filled is the last: built here, it is put in place after the others.
+    if (filling && !filling->empty() && !filling->done) build(*filling, ctx.paragraph_slabs);
     while (Batch* b = claim()) build(*b, ctx.paragraph_slabs);
     {
       std::unique_lock lock(mutex);
@@ -1340,7 +1349,6 @@ struct PlainParagraphBuilders {
     }
     ready.notify_all();
     builders.join();
-    put_in_place(blocks, budget);
   }
 
   // The first byte of the input that batches not yet built read.
@@ -1350,7 +1358,7 @@ struct PlainParagraphBuilders {
       for (const auto& b : sealed)
         if (!b->done && b->first_byte) return b->first_byte;
     }
-    return filling ? filling->first_byte : nullptr;
+    return filling && !filling->done ? filling->first_byte : nullptr;
   }
 
  private:
@@ -1440,7 +1448,7 @@ struct PlainParagraphBuilders {
   // The batch being filled goes to the builders, its records now held where they stay; the
   // reader builds one itself when too many wait, and puts in place those built.
   void seal(BlockList& blocks, ParseBudget& budget) {
-    if (filling && !filling->block.paragraphs.empty()) {
+    if (filling && !filling->empty()) {
       size_t waiting;
       bool wake;
       {
@@ -1533,10 +1541,16 @@ struct PlainParagraphBuilders {
       std::unique_ptr<Batch> b;
       {
         std::lock_guard lock(mutex);
-        if (sealed.empty() || !sealed.front()->done) return;
-        b = std::move(sealed.front());
-        sealed.pop_front();
-        --claimed;
+        if (!sealed.empty()) {
+          if (!sealed.front()->done) return;
+          b = std::move(sealed.front());
+          sealed.pop_front();
+          --claimed;
+        } else if (filling && filling->done) {
+          b = std::move(filling);
+        } else {
+          return;
+        }
       }
       if (b->thrown) std::rethrow_exception(b->thrown);
       for (size_t i = 0; i < b->places.size(); ++i)
@@ -1613,6 +1627,10 @@ bool BlockSequenceReader::build_aside(const PlainBlock& block) {
 
 const char* BlockSequenceReader::first_input_byte_held() const {
   return builders_ ? builders_->first_byte_held() : nullptr;
+}
+
+void BlockSequenceReader::input_ending() noexcept {
+  if (builders_) builders_->complete();
 }
 
 bool BlockSequenceReader::plain_stretches_stand(const PlainBlock& last) {

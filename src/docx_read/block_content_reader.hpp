@@ -99,6 +99,8 @@ class BlockSequenceReader {
   // The first byte of the part's input that records still to be built read from; none when no
   // record waits.
   const char* first_input_byte_held() const;
+  // The part's input goes: every record still to be built is built now.
+  void input_ending() noexcept;
   // The blocks, each field that runs past its paragraph given the later blocks it spans.
   BlockList finish() &&;
   // How many blocks were read so far, and those from `first` on, fields not yet linked. A

@@ -110,6 +110,10 @@ const char* MainStoryStream::first_input_byte_held() const {
   return blocks_ ? blocks_->first_input_byte_held() : nullptr;
 }
 
+void MainStoryStream::input_ending() noexcept {
+  if (blocks_) blocks_->input_ending();
+}
+
 Result<ParsedDocumentBody, PackageError> MainStoryStream::finish(const XmlElement& root) && {
   ParsedDocumentBody body;
   if (!blocks_) return body;

@@ -42,6 +42,7 @@ class MainStoryStream final : public BodyBlockSink {
   void plain_stretch_read(PlainBlock& stretch) override;
   void plain_stretches_dropped() override;
   const char* first_input_byte_held() const override;
+  void input_ending() noexcept override;
 
   // Once the part has been read without failure, `root` its root: what read_main_story gives.
   Result<ParsedDocumentBody, opc::PackageError> finish(const xml::XmlElement& root) &&;

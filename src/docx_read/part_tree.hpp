@@ -117,6 +117,8 @@ class BodyBlockSink {
   // The first byte of the part's input that blocks already taken still read from, when any do:
   // the input before it may go back to the system.
   virtual const char* first_input_byte_held() const { return nullptr; }
+  // The part's input goes once this returns, whether the read ended or failed.
+  virtual void input_ending() noexcept {}
 
  protected:
   ~BodyBlockSink() = default;
@@ -144,7 +146,10 @@ class PartTreeHooks final : public xml::XmlTreeHooks, TableStretchSink {
   size_t take_streamed_child(std::string_view rest, size_t depth, const xml::NamespaceScope& scope,
                              xml::XmlBudget& budget) override;
   const char* first_input_byte_in_use() const override;
-  void reading_ended() override { prescan_.reset(); }
+  void reading_ended() override {
+    if (streaming_body_) streaming_body_->input_ending();
+    prescan_.reset();
+  }
 
  private:
   // The block at the start of `rest` scanned, by a worker or here, when it is plain and fits

@@ -510,5 +510,31 @@ TEST(MainStoryReader, ParagraphsBuiltAsideGiveWhatTheirTreesGive) {
   }
 }
 
+// The last batch of blocks built aside may hold only a table of empty cells, and a part may fail
+// to read after many blocks were given to the builders: both read as the tree reads them.
+TEST(MainStoryReader, TheEndsOfABodyBuiltAsideReadAsTheirTrees) {
+  const auto body = [](int paragraphs, std::string_view mark, std::string_view end) {
+    std::string xml;
+    for (int k = 0; k < paragraphs; ++k)
+      xml += "<w:p>" + std::string(mark) + "<w:r><w:t>p " + std::to_string(k) + "</w:t></w:r></w:p>";
+    return body_package(xml + std::string(end));
+  };
+  const std::string empty_cells = "<w:tbl><w:tr><w:tc></w:tc><w:tc></w:tc></w:tr></w:tbl>";
+  const std::string malformed = "<w:p></w:x>";
+  // The failure's place differs by the comments' bytes.
+  const auto without_place = [](std::string text) {
+    if (const size_t at = text.find(" at byte "); at != std::string::npos) text.erase(at, text.find(':', at) - at);
+    return text;
+  };
+  for (int paragraphs : {2047, 2048, 3071, 6000}) {
+    for (const std::string& end : {empty_cells, malformed}) {
+      const std::string got = open_seeded(body(paragraphs, "", end), ParseLimits{});
+      const std::string expected = open_seeded(body(paragraphs, "<!--tree-->", end), ParseLimits{});
+      EXPECT_EQ(without_place(got), without_place(expected)) << paragraphs << " " << end;
+      EXPECT_EQ(got.starts_with("{"), end == empty_cells) << got.substr(0, 200);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qmd::docx
