@@ -1,9 +1,10 @@
-// The main story read two ways from arbitrary bytes: block by block while the part is parsed (as
-// the open reads it, plain paragraphs straight from their bytes), and from the part's whole tree.
-// Both must end alike: the same failure, or bodies with the same JSON text, and the same counts
-// left in the budget. The first byte chooses the limits, tight ones letting the story's limits
-// and the XML's fire in either order, whether source ordinals are recorded, and whether the
-// paragraphs' numbering is resolved in a style table and numbering definitions.
+// The main story read from arbitrary bytes block by block while the part is parsed (as the open
+// reads it, plain paragraphs straight from their bytes, their records built on this thread or,
+// as a long body's are, on others), and from the part's whole tree. All must end alike: the
+// same failure, or bodies with the same JSON text, and the same counts left in the budget. The
+// first byte chooses the limits, tight ones letting the story's limits and the XML's fire in
+// either order, whether source ordinals are recorded, and whether the paragraphs' numbering is
+// resolved in a style table and numbering definitions.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -36,9 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const qmd::testing::ListDefinitions kLists;
   const qmd::testing::ListDefinitions* lists = (knob & 0x0C) == 0x08 ? &kLists : nullptr;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  if (qmd::testing::main_story_from_whole_tree(bytes, limits, ordinals, lists) !=
-      qmd::testing::main_story_streamed(bytes, limits, ordinals, lists)) {
-    std::abort();
-  }
+  const std::string whole = qmd::testing::main_story_from_whole_tree(bytes, limits, ordinals, lists);
+  if (whole != qmd::testing::main_story_streamed(bytes, limits, ordinals, lists)) std::abort();
+  // Every plain block after the first built on other threads, in batches of two paragraphs, as
+  // a long body's are.
+  const BuildAsideOptions aside{1, 2};
+  if (whole != qmd::testing::main_story_streamed(bytes, limits, ordinals, lists, aside)) std::abort();
   return 0;
 }

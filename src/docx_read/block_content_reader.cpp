@@ -1274,16 +1274,16 @@ struct PlainParagraphBuilders {
     }
   };
 
-  // A batch is sealed at this many paragraphs, or this many formatting records (each found by
-  // a walk of those before it).
-  static constexpr size_t kParagraphs = 1024;
+  // A batch is sealed at `batch_paragraphs` paragraphs, or this many formatting records (each
+  // found by a walk of those before it).
   static constexpr size_t kRecords = 32;
   // Sealed batches no builder has taken, past which the reader builds one itself: what bounds
   // the memory they hold when the builders fall behind.
   static constexpr size_t kMostWaiting = 8;
 
-  PlainParagraphBuilders(const StoryReadContext& story, uint64_t depth, bool in_header)
-      : ctx(story), in_header_footer(in_header), rows_reader(story, depth, in_header) {}
+  PlainParagraphBuilders(const StoryReadContext& story, uint64_t depth, bool in_header, size_t batch)
+      : ctx(story), in_header_footer(in_header), batch_paragraphs(std::max<size_t>(batch, 1)),
+        rows_reader(story, depth, in_header) {}
   ~PlainParagraphBuilders() {
     {
       std::lock_guard lock(mutex);
@@ -1416,7 +1416,7 @@ struct PlainParagraphBuilders {
   }
 
   void seal_when_full(BlockList& blocks, ParseBudget& budget) {
-    if (filling->paragraphs() >= kParagraphs || filling->records() >= kRecords) seal(blocks, budget);
+    if (filling->paragraphs() >= batch_paragraphs || filling->records() >= kRecords) seal(blocks, budget);
   }
 
   // `record` as the batch holds it, from now on. Compared by identity: a record the batch holds
@@ -1564,6 +1564,7 @@ struct PlainParagraphBuilders {
 
   const StoryReadContext& ctx;
   const bool in_header_footer;
+  const size_t batch_paragraphs;
   const BlockSequenceReader rows_reader;  // at the body's depth, for the tables' rows
   std::unique_ptr<Batch> filling;             // the reader's
   std::vector<std::unique_ptr<Batch>> spare;  // the reader's
@@ -1594,15 +1595,10 @@ void BlockSequenceReader::add_plain_stretch(PlainBlock& stretch) {
 
 void BlockSequenceReader::drop_plain_stretches() { stretches_.reset(); }
 
-namespace {
-
-// Plain paragraphs a body reads on its own before it starts builders: a short body is read
-// before they would have started.
-constexpr size_t kParagraphsBeforeBuilders = 1024;
-
-}  // namespace
-
-void BlockSequenceReader::build_paragraphs_aside() { builds_aside_ = cores() >= 2; }
+void BlockSequenceReader::build_paragraphs_aside(const BuildAsideOptions& options) {
+  builds_aside_ = cores() >= 2;
+  aside_options_ = options;
+}
 
 bool BlockSequenceReader::build_aside(const PlainBlock& block) {
   // A batch takes a block of one paragraph whole.
@@ -1613,8 +1609,9 @@ bool BlockSequenceReader::build_aside(const PlainBlock& block) {
   // here, in order, as no other paragraph asks it.
   if (makes_text_id(attributes)) return false;
   if (!builders_) {
-    if (++plain_paragraphs_ < kParagraphsBeforeBuilders) return false;
-    builders_ = std::make_unique<PlainParagraphBuilders>(ctx_, depth_, in_header_footer_);
+    if (++plain_paragraphs_ < aside_options_.after_paragraphs) return false;
+    builders_ =
+        std::make_unique<PlainParagraphBuilders>(ctx_, depth_, in_header_footer_, aside_options_.batch_paragraphs);
     builders_->start(std::min<size_t>(cores(), kMostCores) - 1);
   }
   // Noted in the order read, as the reading would note it.

@@ -51,6 +51,16 @@ struct StoryReadContext {
 
 using BlockList = std::vector<BlockContent>;
 
+// When a long body's plain blocks have their records built on other threads
+// (BlockSequenceReader::build_paragraphs_aside).
+struct BuildAsideOptions {
+  // Plain paragraphs read on the reader's own thread first: a short body is read before
+  // builders would have started.
+  size_t after_paragraphs = 1024;
+  // The paragraphs of a batch, handed over at once.
+  size_t batch_paragraphs = 1024;
+};
+
 // A container's blocks read one child of it at a time, in document order, so that a story can be
 // fed each child as soon as it has been parsed: what crosses blocks (the fields that span them)
 // stays here between calls. `read_block_content` is this fed every child of the container after
@@ -95,7 +105,7 @@ class BlockSequenceReader {
   // reader goes on: each paragraph is counted and placed as it comes, and its record is in its
   // place by `finish`. Only the records come later; what the records and failures are does not
   // change.
-  void build_paragraphs_aside();
+  void build_paragraphs_aside(const BuildAsideOptions& options = {});
   // The first byte of the part's input that records still to be built read from; none when no
   // record waits.
   const char* first_input_byte_held() const;
@@ -141,6 +151,7 @@ class BlockSequenceReader {
   // Whether plain paragraphs may be built aside, how many came before it began, and its
   // builders once it has.
   bool builds_aside_ = false;
+  BuildAsideOptions aside_options_;
   size_t plain_paragraphs_ = 0;
   std::unique_ptr<PlainParagraphBuilders> builders_;
   // A long plain table's stretches while it is scanned; last, so that its threads stop first.

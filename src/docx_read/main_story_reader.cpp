@@ -64,7 +64,7 @@ Result<ParsedDocumentBody, PackageError> read_main_story(const XmlElement& root,
 
 void MainStoryStream::body_opened() {
   blocks_.emplace(ctx_, 0, false);
-  blocks_->build_paragraphs_aside();
+  blocks_->build_paragraphs_aside(aside_);
   const InlineReadContext& ic = ctx_.inline_context;
   if (auto checked = ic.budget->check_nesting_depth(0, ic.part_name); !checked.ok())
     failure_ = std::move(checked).error();

@@ -31,7 +31,8 @@ Result<ParsedDocumentBody, opc::PackageError> read_main_story(const xml::XmlElem
 // failure of the XML met later still decides; no block is read after one.
 class MainStoryStream final : public BodyBlockSink {
  public:
-  explicit MainStoryStream(const StoryReadContext& ctx) : ctx_(ctx) {}
+  explicit MainStoryStream(const StoryReadContext& ctx, const BuildAsideOptions& aside = {})
+      : ctx_(ctx), aside_(aside) {}
 
   void body_opened() override;
   void block_closed(const xml::XmlElement& block) override;
@@ -52,6 +53,7 @@ class MainStoryStream final : public BodyBlockSink {
 
  private:
   StoryReadContext ctx_;
+  BuildAsideOptions aside_;
   std::optional<BlockSequenceReader> blocks_;
   std::optional<SectionProperties> final_section_properties_;
   std::optional<opc::PackageError> failure_;

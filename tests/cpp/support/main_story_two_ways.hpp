@@ -107,11 +107,13 @@ inline std::string main_story_from_whole_tree(std::string_view bytes, const opc:
   return r.outcome(docx::read_main_story(tree->root(), ctx));
 }
 
-// The story read as the open reads it, block by block while the part is parsed.
+// The story read as the open reads it, block by block while the part is parsed; with `aside`,
+// its plain blocks built on other threads as it says (a long body's are).
 inline std::string main_story_streamed(std::string_view bytes, const opc::ParseLimits& limits, bool ordinals,
-                                       const ListDefinitions* lists = nullptr) {
+                                       const ListDefinitions* lists = nullptr,
+                                       const docx::BuildAsideOptions& aside = {}) {
   MainStoryReading r(limits, ordinals, lists);
-  docx::MainStoryStream story(r.context());
+  docx::MainStoryStream story(r.context(), aside);
   auto tree = docx::parse_part_tree(bytes, kMainStoryPart, r.budget, &r.marks, &story);
   if (!tree.ok()) return "xml: " + xml::xml_error_display(tree.error());
   if (tree->empty()) return "empty";
