@@ -1394,7 +1394,7 @@ struct PlainParagraphBuilders {
     }
     for (PlainRun& run : std::span(to.runs).subspan(first_run)) {
       run.first_item += first_item;
-      if (run.has_properties) run.formatting = &formatting_held(b, b.run_formatting, *run.formatting);
+      if (run.has_properties) run.formatting = &formatting_held(b.run_formatting, *run.formatting);
     }
     for (PlainRunItem& item : std::span(to.items).subspan(first_item)) {
       if (item.kind == PlainRunItem::Kind::text) item.start += first_text;
@@ -1402,7 +1402,7 @@ struct PlainParagraphBuilders {
     }
     for (PlainCell& cell : std::span(to.cells).subspan(first_cell)) {
       cell.first_paragraph += first_paragraph;
-      if (cell.has_properties) cell.formatting = &formatting_held(b, b.cell_formatting, *cell.formatting);
+      if (cell.has_properties) cell.formatting = &formatting_held(b.cell_formatting, *cell.formatting);
     }
     for (PlainRow& row : std::span(to.rows).subspan(first_row)) row.first_cell += first_cell;
     // The slices of the input it holds: attributes, breaks and grid widths.
@@ -1422,7 +1422,7 @@ struct PlainParagraphBuilders {
   // `record` as the batch holds it, from now on. Compared by identity: a record the batch holds
   // cannot go, so no other can come to stand at its address.
   template <class T>
-  static const OptionalBox<T>& formatting_held(Batch&, std::deque<OptionalBox<T>>& held_records,
+  static const OptionalBox<T>& formatting_held(std::deque<OptionalBox<T>>& held_records,
                                                const OptionalBox<T>& record) {
     const void* wanted = record_of(record);
     for (const OptionalBox<T>& held : held_records)
