@@ -1,6 +1,7 @@
 // The main story read from arbitrary bytes block by block while the part is parsed (as the open
 // reads it, plain paragraphs straight from their bytes, their records built on this thread or,
-// as a long body's are, on others), and from the part's whole tree. All must end alike: the
+// as a long body's are, on others, and scanned on this thread or ahead on others), and from the
+// part's whole tree. All must end alike: the
 // same failure, or bodies with the same JSON text, and the same counts left in the budget. The
 // first byte chooses the limits, tight ones letting the story's limits and the XML's fire in
 // either order, whether source ordinals are recorded, and whether the paragraphs' numbering is
@@ -43,5 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // a long body's are.
   const BuildAsideOptions aside{1, 2};
   if (whole != qmd::testing::main_story_streamed(bytes, limits, ordinals, lists, aside)) std::abort();
+  // Scanned ahead by workers in segments of a few tags, tables going out in stretches of a row
+  // or two, as a long body's and a long table's are.
+  BlockPrescanOptions prescan;
+  prescan.min_body_bytes = 0;
+  prescan.segment_bytes = 64;
+  prescan.segments_ahead = 2;
+  prescan.workers = 2;
+  prescan.table_stretch_bytes = 16;
+  if (whole != qmd::testing::main_story_streamed(bytes, limits, ordinals, lists, {}, prescan)) std::abort();
   return 0;
 }

@@ -858,6 +858,7 @@ std::shared_ptr<Paragraph> make_plain_paragraph(const StoryReadContext& ctx, con
 }  // namespace
 
 bool BlockSequenceReader::can_add_plain_block(PlainBlock& block) const {
+  if (block.with_properties == 0) return true;
   const InlineReadContext& ic = ctx_.inline_context;
   for (PlainCell& cell : block.cells) {
     if (!cell.has_properties) continue;
@@ -929,6 +930,8 @@ namespace {
 // more to build than its bytes to scan.
 constexpr size_t kCellsPerCore = 4096;
 constexpr size_t kMostCores = 4;
+// A long table's stretches come as fast as several cores scan its rows: more build them.
+constexpr size_t kMostStretchCores = 6;
 
 // Whether `more` units fit under `limit` after `used`.
 bool has_room(uint64_t used, uint64_t limit, uint64_t more) { return used <= limit && more <= limit - used; }
@@ -1138,7 +1141,10 @@ struct PlainTableStretches {
       stopping = true;
     }
     ready.notify_all();
-    while (Stretch* stretch = take()) build(*stretch, stretch->block, ctx.paragraph_slabs, true);
+    while (Stretch* stretch = take()) {
+      stretch->block.number_pending();
+      build(*stretch, stretch->block, ctx.paragraph_slabs, true);
+    }
     builders.join();
     stretches.push_back(std::move(tail));
     finished = true;
@@ -1159,6 +1165,7 @@ struct PlainTableStretches {
         if (abandoning || next == stretches.size()) return;
         stretch = stretches[next++].get();
       }
+      stretch->block.number_pending();
       build(*stretch, stretch->block, own, true);
     }
   }
@@ -1588,7 +1595,7 @@ void BlockSequenceReader::add_plain_stretch(PlainBlock& stretch) {
     stretches_ = std::make_unique<PlainTableStretches>(ctx_, depth_, in_header_footer_, cells_nest,
                                                        open_around_ + fields_.linked_open());
     // The reader goes on scanning meanwhile.
-    stretches_->start(std::min<size_t>(cores(), kMostCores) - 1);
+    stretches_->start(std::min<size_t>(cores(), kMostStretchCores) - 1);
   }
   stretches_->add(stretch);
 }

@@ -26,8 +26,8 @@ bool ends_block_name(char c) {
   return c == ' ' || c == '>' || c == '/' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// The first start tag at or after `p` that may open a plain block: a w:p or w:tbl, the only
-// names scan_plain_block takes at a block's start.
+// The first start tag at or after `p` that may open a plain block or rows: a w:p or w:tbl, the
+// only names scan_plain_block takes at a block's start, or a w:tr.
 const char* next_block_start(const char* p, const char* end) {
   while (p < end) {
     p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
@@ -35,12 +35,15 @@ const char* next_block_start(const char* p, const char* end) {
     const size_t left = static_cast<size_t>(end - p);
     if (left > 4 && p[1] == 'w' && p[2] == ':') {
       if (p[3] == 'p' && ends_block_name(p[4])) return p;
+      if (left > 5 && p[3] == 't' && p[4] == 'r' && ends_block_name(p[5])) return p;
       if (left > 6 && p[3] == 't' && p[4] == 'b' && p[5] == 'l' && ends_block_name(p[6])) return p;
     }
     ++p;
   }
   return nullptr;
 }
+
+bool opens_row(const char* p) { return p[3] == 't' && p[4] == 'r'; }
 
 // A scanned block packed after the others of its segment: this header, then each of its arrays
 // in the order of for_each_array, each starting on a multiple of kAlign. The reader copies it out in
@@ -51,6 +54,7 @@ struct PackedHeader {
   size_t length;
   uint64_t events;
   uint64_t text_bytes;
+  uint32_t with_properties;
   uint32_t sizes[10];
   size_t packed_bytes;  // header and arrays
   bool table;
@@ -81,12 +85,20 @@ size_t element_size(const A&) {
   return sizeof(*std::declval<const A&>().data());
 }
 
+// What a block's records take.
+size_t records_bytes(PlainBlock& b) {
+  size_t bytes = 0;
+  for_each_array(b, [&](const auto& a) { bytes += a.size() * element_size(a); });
+  return bytes;
+}
+
 void pack(const PlainBlock& b, size_t offset, ReallocBuffer<char>& out) {
   PackedHeader h{};
   h.offset = offset;
   h.length = b.length;
   h.events = b.events;
   h.text_bytes = b.text_bytes;
+  h.with_properties = b.with_properties;
   h.table = b.table;
   h.has_grid = b.has_grid;
   size_t bytes = aligned(sizeof h);
@@ -114,6 +126,7 @@ void unpack(const char* at, PlainBlock& b) {
   b.length = h.length;
   b.events = h.events;
   b.text_bytes = h.text_bytes;
+  b.with_properties = h.with_properties;
   b.table = h.table;
   b.has_grid = h.has_grid;
   const char* p = at + aligned(sizeof h);
@@ -156,6 +169,15 @@ struct BlockPrescan::Scanned {
   ReallocBuffer<char> plain;
   size_t packed = 0;
   std::vector<size_t> not_plain;
+  // Rows of a table, each stretch apart: the reader hands their records on as they are, to be
+  // built on other threads. The first `row_count` hold this segment's.
+  struct Rows {
+    size_t offset = 0;
+    size_t length = 0;
+    PlainBlock block;
+  };
+  std::vector<std::unique_ptr<Rows>> rows;
+  size_t row_count = 0;
 };
 
 struct BlockPrescan::Segment {
@@ -240,24 +262,40 @@ void BlockPrescan::scan_segment(size_t index, Scanned& out) const {
   out.plain.clear();
   out.packed = 0;
   out.not_plain.clear();
+  out.row_count = 0;
   const char* const end = body_.data() + body_.size();
   const char* const stop = index + 1 < segments_.size() ? segment_start(index + 1) : end;
   const size_t most_held = std::max(kHeldPerSegmentByte * segment_bytes_, kHeldPerSegment);
+  size_t rows_held = 0;
   // Only the static limits act: the reader makes the budget's own check when it takes a block.
   const xml::XmlBudget unspent(limits_);
   for (const char* p = segment_start(index); (p = next_block_start(p, end)) && p < stop;) {
     // The reader is in this segment already, or past it: it scans for itself.
     if (reached_.load(std::memory_order_relaxed) >= index || stopping_.load(std::memory_order_relaxed)) return;
     const size_t offset = static_cast<size_t>(p - body_.data());
-    if (scan_plain_block(std::string_view(p, static_cast<size_t>(end - p)), depth_, unspent, out.block)) {
+    const std::string_view rest(p, static_cast<size_t>(end - p));
+    if (opens_row(p)) {
+      if (out.row_count == out.rows.size()) out.rows.push_back(std::make_unique<Scanned::Rows>());
+      Scanned::Rows& rows = *out.rows[out.row_count];
+      rows.length = scan_plain_rows(rest, depth_, static_cast<size_t>(stop - p), unspent, rows.block);
+      if (rows.length == 0) {
+        ++p;
+        continue;
+      }
+      rows.offset = offset;
+      ++out.row_count;
+      p += rows.length;
+      rows_held += records_bytes(rows.block);
+    } else if (scan_plain_block(rest, depth_, unspent, out.block)) {
       pack(out.block, offset, out.plain);
       out.packed = out.plain.size();
       p += out.block.length;
-      if (out.packed > most_held) return;
     } else {
       out.not_plain.push_back(offset);
       ++p;
+      continue;
     }
+    if (out.packed + rows_held > most_held) return;
   }
 }
 
@@ -283,6 +321,7 @@ void BlockPrescan::reach_segment(size_t index) {
   }
   next_plain_ = 0;
   next_not_plain_ = 0;
+  next_rows_ = 0;
   if (idle) claimable_.notify_all();  // the window has moved on
 }
 
@@ -313,6 +352,21 @@ PrescannedBlock BlockPrescan::take(std::string_view rest, size_t depth, PlainBlo
   while (next_not_plain_ < not_plain.size() && not_plain[next_not_plain_] < offset) ++next_not_plain_;
   if (next_not_plain_ < not_plain.size() && not_plain[next_not_plain_] == offset) return PrescannedBlock::not_plain;
   return PrescannedBlock::unknown;
+}
+
+size_t BlockPrescan::take_rows(const char* at, size_t depth, PlainBlock*& rows) {
+  if (depth != depth_ || at < body_.data() || at >= body_.data() + body_.size()) return 0;
+  const size_t offset = static_cast<size_t>(at - body_.data());
+  const size_t index = offset / segment_bytes_;
+  // Asking moves the reader on, and the workers' window with it, all through a long table.
+  if (index != reached_.load(std::memory_order_relaxed)) reach_segment(index);
+  if (!current_) return 0;
+  Scanned& scanned = *current_;
+  while (next_rows_ < scanned.row_count && scanned.rows[next_rows_]->offset < offset) ++next_rows_;
+  if (next_rows_ == scanned.row_count || scanned.rows[next_rows_]->offset != offset) return 0;
+  Scanned::Rows& found = *scanned.rows[next_rows_++];
+  rows = &found.block;
+  return found.length;
 }
 
 const char* BlockPrescan::first_byte_in_use() const {

@@ -8,6 +8,10 @@
 // that began inside some other element is harmless: the reader only ever asks for the offsets of
 // the body's children, so it never looks at it. When the reader reaches a body child whose scan
 // is ready, it takes the block as it stands and makes the budget check itself.
+//
+// A row of a table is scanned alike, so a segment inside a long table is scanned as the rows
+// that start in it (scan_plain_rows), and the reader's scan of the table takes them when it
+// reaches the first one's offset between two of the table's rows.
 #pragma once
 
 #include <atomic>
@@ -34,6 +38,9 @@ struct BlockPrescanOptions {
   size_t segment_bytes = size_t{128} << 10;
   size_t segments_ahead = 4;
   unsigned workers = default_workers();
+  // A table's rows go to be built in stretches of this many bytes of rows, when the rest of the
+  // part holds two of them at least.
+  size_t table_stretch_bytes = size_t{256} << 10;
 
   // One fewer than the cores the process may run on, the reader keeping one for itself, and at
   // most two: one worker already scans faster than the reader builds the records, the second
@@ -63,6 +70,11 @@ class BlockPrescan {
   // at `depth`; it never goes back. For `plain`, `block` holds the block scanned there, just as
   // scan_plain_block would have left it.
   PrescannedBlock take(std::string_view rest, size_t depth, PlainBlock& block);
+
+  // The reader scans a table opening at `depth` and is at `at`, a row's start tag: when the
+  // workers scanned rows from there (scan_plain_rows), their length, `rows` pointing at their
+  // records, the reader's until it next asks; otherwise 0.
+  size_t take_rows(const char* at, size_t depth, PlainBlock*& rows);
 
   // The first byte that a worker may still read: the input before it may go back to the system.
   const char* first_byte_in_use() const;
@@ -104,6 +116,7 @@ class BlockPrescan {
   Scanned* current_ = nullptr;
   size_t next_plain_ = 0;  // in bytes of its packed blocks
   size_t next_not_plain_ = 0;
+  size_t next_rows_ = 0;
 
   std::vector<std::jthread> workers_;  // last: joined before the rest goes
 };

@@ -5,13 +5,6 @@
 
 namespace qmd::docx {
 
-namespace {
-
-// The bytes of a long table's rows scanned before they go to the body as a stretch.
-constexpr size_t kTableStretchBytes = size_t{256} << 10;
-
-}  // namespace
-
 using namespace qmd::xml;
 
 const NamespaceBinding kCanonicalBindings[20] = {
@@ -245,6 +238,7 @@ size_t PartTreeHooks::take_streamed_child(std::string_view rest, size_t depth, c
                                           XmlBudget& budget) {
   if (!streaming_body_) return 0;
   stretch_scope_ = &scope;
+  stretch_depth_ = depth;
   stretches_taken_ = false;
   paragraphs_before_block_ = paragraphs_;
   PlainBlock* block = scan_block(rest, depth, budget);
@@ -266,20 +260,40 @@ size_t PartTreeHooks::take_streamed_child(std::string_view rest, size_t depth, c
   return block->length;
 }
 
-void PartTreeHooks::number_paragraphs(PlainBlock& block, const NamespaceScope& scope) {
+void PartTreeHooks::number_paragraphs(PlainBlock& block, const NamespaceScope& scope, bool leave_pending) {
+  block.first_ordinal = paragraphs_;
+  block.ordinals_pending = true;
+  paragraphs_ += static_cast<uint32_t>(block.paragraphs.size());
+  // Only a paragraph with attributes may have an identity: with none, a stretch's records are
+  // left for the thread that builds them, whose cache they go to anyway.
+  if (block.attributes.empty() && leave_pending) return;
+  block.number_pending();
+  if (block.attributes.empty()) return;
   // No paragraph declares a namespace: each opens in the scope of the body.
-  for (PlainParagraph& paragraph : block.paragraphs) {
-    paragraph.ordinal = paragraphs_++;
+  for (PlainParagraph& paragraph : block.paragraphs)
     if (auto key = paragraph_key_attribute(block.attributes_of(paragraph), scope))
       paragraph.key_attribute = static_cast<uint32_t>(*key);
-  }
 }
 
 bool PartTreeHooks::take_stretch(PlainBlock& stretch) {
   if (!streaming_body_->can_take_plain_stretch(stretch)) return false;
-  number_paragraphs(stretch, *stretch_scope_);
+  number_paragraphs(stretch, *stretch_scope_, true);
   stretches_taken_ = true;
   streaming_body_->plain_stretch_read(stretch);
+  return true;
+}
+
+bool PartTreeHooks::take_scanned_rows(const char* at, PlainBlock& pending, size_t& length) {
+  length = 0;
+  PlainBlock* rows = nullptr;
+  const size_t scanned = prescan_ ? prescan_->take_rows(at, stretch_depth_, rows) : 0;
+  if (scanned == 0) return true;
+  // The rows scanned here before them go first.
+  if (!pending.rows.empty() && !take_stretch(pending)) return false;
+  pending.events += rows->events;
+  pending.text_bytes += rows->text_bytes;
+  if (!take_stretch(*rows)) return false;
+  length = scanned;
   return true;
 }
 
@@ -306,8 +320,9 @@ PlainBlock* PartTreeHooks::scan_block(std::string_view rest, size_t depth, const
   }
   // A long table's rows go to the body in stretches, whose records are built while the scan
   // reads on.
-  const bool stretches = rest.size() >= 2 * kTableStretchBytes && streaming_body_->takes_plain_stretches();
-  return scan_plain_block(rest, depth, budget, plain_, stretches ? this : nullptr, kTableStretchBytes) ? &plain_
+  const size_t stretch_bytes = std::max<size_t>(prescan_options_.table_stretch_bytes, 1);
+  const bool stretches = rest.size() / 2 >= stretch_bytes && streaming_body_->takes_plain_stretches();
+  return scan_plain_block(rest, depth, budget, plain_, stretches ? this : nullptr, stretch_bytes) ? &plain_
                                                                                                      : nullptr;
 }
 

@@ -155,9 +155,11 @@ class PartTreeHooks final : public xml::XmlTreeHooks, TableStretchSink {
   // The block at the start of `rest` scanned, by a worker or here, when it is plain and fits
   // the budget.
   PlainBlock* scan_block(std::string_view rest, size_t depth, const xml::XmlBudget& budget);
-  // Numbers the paragraphs of a scanned block or stretch among the part's.
-  void number_paragraphs(PlainBlock& block, const xml::NamespaceScope& scope);
+  // Numbers the paragraphs of a scanned block or stretch among the part's; with
+  // `leave_pending`, leaves writing their ordinals to the block's next reader when it can.
+  void number_paragraphs(PlainBlock& block, const xml::NamespaceScope& scope, bool leave_pending = false);
   bool take_stretch(PlainBlock& stretch) override;
+  bool take_scanned_rows(const char* at, PlainBlock& pending, size_t& length) override;
   void number_paragraph(xml::XmlElement& element, const xml::NamespaceScope& scope);
   // The attribute that carries the identity of a w:p with these attributes, opening in `scope`.
   std::optional<size_t> paragraph_key_attribute(std::span<const xml::XmlAttribute> attributes,
@@ -183,9 +185,10 @@ class PartTreeHooks final : public xml::XmlTreeHooks, TableStretchSink {
   DrawingPrefixUse drawing_prefixes_;
   std::string scratch_;
   PlainBlock plain_;  // the body block this thread scans, its buffers kept between blocks
-  // While a long table is scanned here: the scope it opens in, whether stretches of it went to
-  // the body, and the paragraphs counted before it.
+  // While a long table is scanned here: the scope and depth it opens at, whether stretches of it
+  // went to the body, and the paragraphs counted before it.
   const xml::NamespaceScope* stretch_scope_ = nullptr;
+  size_t stretch_depth_ = 0;
   bool stretches_taken_ = false;
   uint32_t paragraphs_before_block_ = 0;
   // The last prefix asked about, its answer, and the scope's changes then.

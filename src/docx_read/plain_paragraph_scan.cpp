@@ -94,25 +94,94 @@ class Scanner {
     if (!start_tag()) return false;
     if (!block_.table) stretches_ = nullptr;
     while (depth_ > 0) {
-      // Between two rows of a table, the rows so far may go.
-      if (stretches_ && depth_ == 1 && pos_ - stretch_start_ >= stretch_bytes_ && !block_.rows.empty()) {
-        if (!stretches_->take_stretch(block_)) return false;
-        stretch_start_ = pos_;
+      if (stretches_ && depth_ == 1) {
+        // Between two rows of a table, the rows so far may go.
+        if (pos_ - stretch_start_ >= stretch_bytes_ && !block_.rows.empty()) {
+          if (!stretches_->take_stretch(block_)) return false;
+          stretch_start_ = pos_;
+        }
+        // Past the first stretch, the table is long: the rows from here may have been scanned
+        // on another thread already.
+        if (pos_ >= stretch_bytes_ && opens_row()) {
+          size_t taken = 0;
+          if (!stretches_->take_scanned_rows(s_ + pos_, block_, taken) || taken > n_ - pos_) return false;
+          if (taken > 0) {
+            pos_ += taken;
+            stretch_start_ = pos_;
+            continue;
+          }
+        }
       }
-      if (pos_ >= n_) return false;
-      if (s_[pos_] != '<') {
-        if (!character_data()) return false;
-      } else if (pos_ + 1 < n_ && s_[pos_ + 1] == '/') {
-        if (!end_tag()) return false;
-      } else if (!start_tag()) {
-        return false;  // comments, CDATA and processing instructions included
-      }
+      if (!step()) return false;
     }
     block_.length = pos_;
     return true;
   }
 
+  // Whole rows from pos_, a row's start tag, in a table opening at the scan's depth: one after
+  // another, with blank text between, while each starts before `stop`. Stops before anything
+  // else in the table and before a row that does not scan, leaving out what of it was read.
+  size_t scan_rows(size_t stop) {
+    block_.table = true;
+    stack_[0] = Open{"w:tbl", Role::table};
+    depth_ = 1;
+    Mark whole = mark();
+    while (pos_ < n_ && pos_ < stop) {
+      if (s_[pos_] != '<') {
+        if (!character_data()) break;
+        continue;
+      }
+      if (!opens_row() || !start_tag()) break;
+      while (depth_ > 1 && step()) {
+      }
+      if (depth_ > 1) break;
+      whole = mark();
+    }
+    restore(whole);
+    block_.length = pos_;
+    return pos_;
+  }
+
  private:
+  // What the block holds at a point of the scan, to go back to.
+  struct Mark {
+    size_t pos, paragraphs, attributes, runs, items, breaks, texts, keys, rows, cells;
+    uint64_t events, text_bytes;
+    uint32_t with_properties;
+  };
+  Mark mark() const {
+    return Mark{pos_, block_.paragraphs.size(), block_.attributes.size(), block_.runs.size(),
+                block_.items.size(), block_.breaks.size(), block_.texts.size(), block_.keys.size(),
+                block_.rows.size(), block_.cells.size(), block_.events, block_.text_bytes, block_.with_properties};
+  }
+  void restore(const Mark& m) {
+    pos_ = m.pos;
+    block_.paragraphs.resize(m.paragraphs);
+    block_.attributes.resize(m.attributes);
+    block_.runs.resize(m.runs);
+    block_.items.resize(m.items);
+    block_.breaks.resize(m.breaks);
+    block_.texts.resize(m.texts);
+    block_.keys.resize(m.keys);
+    block_.rows.resize(m.rows);
+    block_.cells.resize(m.cells);
+    block_.events = m.events;
+    block_.text_bytes = m.text_bytes;
+    block_.with_properties = m.with_properties;
+  }
+
+  // One tag or stretch of text.
+  bool step() {
+    if (pos_ >= n_) return false;
+    if (s_[pos_] != '<') return character_data();
+    if (pos_ + 1 < n_ && s_[pos_ + 1] == '/') return end_tag();
+    return start_tag();  // comments, CDATA and processing instructions fail it
+  }
+
+  bool opens_row() const {
+    return n_ - pos_ > 5 && std::string_view(s_ + pos_, 5) == "<w:tr" &&
+           (is_space(s_[pos_ + 5]) || s_[pos_ + 5] == '>' || s_[pos_ + 5] == '/');
+  }
   struct Open {
     std::string_view name;
     Role role;
@@ -213,6 +282,7 @@ class Scanner {
       PlainCell& cell = block_.cells.back();
       if (cell.has_properties) return false;
       cell.has_properties = true;
+      ++block_.with_properties;
       cell.key_start = static_cast<uint32_t>(block_.keys.size());
       start_key(block_.keys);
       if (!open_in_properties(name)) return false;
@@ -235,6 +305,7 @@ class Scanner {
         PlainParagraph& paragraph = out();
         if (paragraph.has_properties) return false;
         paragraph.has_properties = true;
+        ++block_.with_properties;
         paragraph.key_start = static_cast<uint32_t>(block_.keys.size());
         start_key(block_.keys);
         if (!open_in_properties(name)) return false;
@@ -282,6 +353,7 @@ class Scanner {
     if (same_name(name, "w:rPr")) {
       if (run.has_properties) return false;
       run.has_properties = true;
+      ++block_.with_properties;
       run.key_start = static_cast<uint32_t>(block_.keys.size());
       start_key(block_.keys);
       return open_in_properties(name);
@@ -515,12 +587,18 @@ void PlainBlock::clear() {
   clear_kept(cells);
   events = 0;
   text_bytes = 0;
+  with_properties = 0;
+  first_ordinal = 0;
+  ordinals_pending = false;
 }
 
 void PlainBlock::move_records_to(PlainBlock& to) {
   to.clear();
   to.table = table;
   to.has_grid = has_grid;
+  to.with_properties = std::exchange(with_properties, 0);
+  to.first_ordinal = first_ordinal;
+  to.ordinals_pending = std::exchange(ordinals_pending, false);
   std::swap(paragraphs, to.paragraphs);
   std::swap(attributes, to.attributes);
   std::swap(runs, to.runs);
@@ -549,6 +627,11 @@ bool scan_plain_block(std::string_view rest, size_t depth, const XmlBudget& budg
   out.clear();
   Scanner scanner(rest, depth, budget, out, stretches, stretch_bytes);
   return scanner.scan() && plain_block_fits(out, budget);
+}
+
+size_t scan_plain_rows(std::string_view rest, size_t depth, size_t stop, const XmlBudget& budget, PlainBlock& out) {
+  out.clear();
+  return Scanner(rest, depth, budget, out).scan_rows(stop);
 }
 
 bool plain_block_fits(const PlainBlock& block, const XmlBudget& budget) {

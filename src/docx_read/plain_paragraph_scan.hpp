@@ -114,8 +114,21 @@ struct PlainBlock {
   // What the XML reader would have counted for it.
   uint64_t events = 0;
   uint64_t text_bytes = 0;
+  // How many of its cells, paragraphs and runs have properties: with none, the story has no
+  // markup to look up, and need not walk the records.
+  uint32_t with_properties = 0;
+  // Numbered among the part's paragraphs from `first_ordinal`; when `ordinals_pending`, the
+  // paragraphs' own `ordinal` is still to be written (number_pending), by whichever thread reads
+  // them next rather than by the one that numbered the block.
+  uint32_t first_ordinal = 0;
+  bool ordinals_pending = false;
 
   void clear();
+  void number_pending() {
+    if (!ordinals_pending) return;
+    for (size_t i = 0; i < paragraphs.size(); ++i) paragraphs[i].ordinal = first_ordinal + static_cast<uint32_t>(i);
+    ordinals_pending = false;
+  }
   // Hands the records scanned so far over to `to` (cleared first), this block keeping its
   // length, counts and flags, and `to`'s buffers for the records that follow.
   void move_records_to(PlainBlock& to);
@@ -146,6 +159,16 @@ class TableStretchSink {
   // its own (the first stretch holds the table's grid too). Takes them, leaving `stretch`'s
   // records for the rows that follow, or refuses them, which fails the scan.
   virtual bool take_stretch(PlainBlock& stretch) = 0;
+  // The scan of the table is at `at`, a row's start tag, with `pending` holding the rows since
+  // the last stretch. When rows from there were scanned already (scan_plain_rows), takes
+  // `pending`'s rows and then those as stretches, adds their counts to `pending`'s, and sets
+  // `length` to their bytes; refusing a stretch fails the scan. Otherwise `length` is 0.
+  virtual bool take_scanned_rows(const char* at, PlainBlock& pending, size_t& length) {
+    static_cast<void>(at);
+    static_cast<void>(pending);
+    length = 0;
+    return true;
+  }
 
  protected:
   ~TableStretchSink() = default;
@@ -161,6 +184,14 @@ class TableStretchSink {
 // last stretch; its counts, length and flags are the whole table's still.
 bool scan_plain_block(std::string_view rest, size_t depth, const xml::XmlBudget& budget, PlainBlock& out,
                       TableStretchSink* stretches = nullptr, size_t stretch_bytes = 0);
+
+// The whole rows at the start of `rest`, a w:tr's start tag in a table that opens at `depth`,
+// as scan_plain_block would read them there: one after another, with blank text between, while
+// each starts before `stop` bytes. `out` holds their records, its indices its own, and their
+// counts; the result is their length, which ends at a row's end tag, or 0. Stops before
+// anything else at the rows' level, and before a row the scan would refuse.
+size_t scan_plain_rows(std::string_view rest, size_t depth, size_t stop, const xml::XmlBudget& budget,
+                       PlainBlock& out);
 
 // Whether a block that scan_plain_block read fits what is left of `budget`: its last check,
 // the only one that reads the budget's counts.

@@ -180,6 +180,72 @@ TEST(BlockPrescan, ManyReadsAgree) {
   for (int i = 0; i < 40; ++i) ASSERT_EQ(read_streamed(part, opc::ParseLimits{}, o, nullptr).outcome, expected);
 }
 
+// A body of long tables between paragraphs: rows with and without identities and cell
+// properties, blank text between some, a nested table, and one table that fails late.
+std::string long_tables_part() {
+  std::string part(kRoot);
+  for (int t = 0; t < 4; ++t) {
+    part += "<w:p><w:r><w:t>before table " + std::to_string(t) + "</w:t></w:r></w:p>";
+    part += R"(<w:tbl><w:tblGrid><w:gridCol w:w="2000"/><w:gridCol w:w="3000"/></w:tblGrid>)";
+    for (int r = 0; r < 400; ++r) {
+      part += r % 9 == 4 ? "\n  <w:tr>" : "<w:tr>";
+      for (int c = 0; c < 2; ++c) {
+        part += "<w:tc>";
+        if ((r + c) % 5 == 0) part += R"(<w:tcPr><w:tcW w:w="2000" w:type="dxa"/></w:tcPr>)";
+        part += r % 7 == 3 ? R"(<w:p w14:paraId="1A2B3C4D">)" : "<w:p>";
+        part += "<w:r><w:t>t" + std::to_string(t) + " r" + std::to_string(r) + " c" + std::to_string(c) +
+                "</w:t></w:r></w:p>";
+        if (t == 1 && r == 200 && c == 1)
+          part += "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>nested</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p/>";
+        if (t == 3 && r == 350 && c == 0) part += R"(<w:p><w:bookmarkStart w:id="1" w:name="late"/></w:p>)";
+        part += "</w:tc>";
+      }
+      part += "</w:tr>";
+    }
+    part += "</w:tbl>";
+  }
+  return part + R"(<w:p/><w:sectPr/></w:body></w:document>)";
+}
+
+// A long table's rows scanned by the workers, segment by segment, go to be built as the reader's
+// scan of the table reaches them: the same records, limits and failures as on one thread.
+TEST(BlockPrescan, LongTablesReadAsOneThreadDoes) {
+  const std::string part = long_tables_part();
+  static const ListDefinitions lists;
+  const auto expect_same = [&](std::string_view bytes, const opc::ParseLimits& limits,
+                               const ListDefinitions* with = nullptr) {
+    const Reading one = read_streamed(bytes, limits, one_thread(), with);
+    for (size_t segment : {size_t{700}, size_t{8192}}) {
+      for (size_t stretch : {size_t{1}, size_t{3000}}) {
+        BlockPrescanOptions o;
+        o.min_body_bytes = 0;
+        o.segment_bytes = segment;
+        o.workers = 2;
+        o.segments_ahead = 3;
+        o.table_stretch_bytes = stretch;
+        const Reading threaded = read_streamed(bytes, limits, o, with);
+        EXPECT_EQ(threaded.outcome, one.outcome) << segment << " " << stretch;
+        EXPECT_EQ(threaded.events, one.events);
+        EXPECT_EQ(threaded.text_bytes, one.text_bytes);
+      }
+    }
+    return one;
+  };
+  const Reading whole = expect_same(part, opc::ParseLimits{});
+  ASSERT_EQ(whole.outcome.find("xml:"), std::string::npos) << whole.outcome;
+  expect_same(part, opc::ParseLimits{}, &lists);  // paragraphs' ordinals and identities recorded
+  opc::ParseLimits rows;
+  rows.table_rows = 700;
+  expect_same(part, rows);
+  opc::ParseLimits cells;
+  cells.table_cells = 1999;
+  expect_same(part, cells);
+  opc::ParseLimits events;
+  events.xml_events = whole.events / 3;
+  expect_same(part, events);
+  expect_same(std::string_view(part).substr(0, part.size() / 2), opc::ParseLimits{});
+}
+
 // The reader finds each block of a segment the workers reached already scanned, as it would
 // have scanned it; the first segment, where the reader already is, is its own.
 TEST(BlockPrescan, OffersTheBlocksItScanned) {

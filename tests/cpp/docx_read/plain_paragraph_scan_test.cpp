@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 #include <random>
 #include <string>
 #include <string_view>
@@ -297,47 +298,72 @@ TEST(PlainParagraphScan, GeneratedParagraphsReadAsTheTreeDoes) {
 }
 
 
-// A long table's rows handed over in stretches as they are scanned: together with the rows
-// after the last stretch they are the one scan's, stretch by stretch; a stretch refused fails
-// the scan, and a paragraph is never cut.
-TEST(PlainParagraphScan, ATableGoesOutInStretchesOfWholeRows) {
-  struct Collect final : TableStretchSink {
-    bool take_stretch(PlainBlock& stretch) override {
-      if (refuse) return false;
-      PlainBlock& taken = stretches.emplace_back();
-      stretch.move_records_to(taken);
-      return true;
-    }
-    std::deque<PlainBlock> stretches;
-    bool refuse = false;
-  };
-  // What a block's rows hold, row by row.
-  const auto rows_of = [](const PlainBlock& b) {
-    std::vector<std::string> rows;
-    for (const PlainRow& row : b.rows) {
-      std::string& out = rows.emplace_back();
-      for (uint32_t c = 0; c < row.cell_count; ++c) {
-        const PlainCell& cell = b.cells[row.first_cell + c];
-        out += cell.has_properties ? "[" + std::string(b.key_of(cell)) + "]" : "[]";
-        for (uint32_t p = 0; p < cell.paragraph_count; ++p) {
-          for (const PlainRun& run : b.runs_of(b.paragraphs[cell.first_paragraph + p])) {
-            for (const PlainRunItem& item : b.items_of(run)) out += item.kind == PlainRunItem::Kind::text ? b.text_of(item) : "|";
-          }
-          out += "/";
+// Takes a long table's stretches, and offers the rows scanned apart at some of its offsets.
+struct Collect final : TableStretchSink {
+  bool take_stretch(PlainBlock& stretch) override {
+    if (refuse) return false;
+    PlainBlock& taken = stretches.emplace_back();
+    stretch.move_records_to(taken);
+    return true;
+  }
+  bool take_scanned_rows(const char* at, PlainBlock& pending, size_t& length) override {
+    length = 0;
+    const auto found = offered.find(at);
+    if (found == offered.end()) return true;
+    if (!pending.rows.empty() && !take_stretch(pending)) return false;
+    pending.events += found->second.events;
+    pending.text_bytes += found->second.text_bytes;
+    if (!take_stretch(found->second)) return false;
+    length = found->second.length;
+    ++taken;
+    return true;
+  }
+  std::deque<PlainBlock> stretches;
+  int taken = 0;
+  std::map<const char*, PlainBlock> offered;
+  bool refuse = false;
+};
+
+// What a block's rows hold, row by row.
+std::vector<std::string> rows_of(const PlainBlock& b) {
+  std::vector<std::string> rows;
+  for (const PlainRow& row : b.rows) {
+    std::string& out = rows.emplace_back();
+    for (uint32_t c = 0; c < row.cell_count; ++c) {
+      const PlainCell& cell = b.cells[row.first_cell + c];
+      out += cell.has_properties ? "[" + std::string(b.key_of(cell)) + "]" : "[]";
+      for (uint32_t p = 0; p < cell.paragraph_count; ++p) {
+        for (const PlainRun& run : b.runs_of(b.paragraphs[cell.first_paragraph + p])) {
+          for (const PlainRunItem& item : b.items_of(run)) out += item.kind == PlainRunItem::Kind::text ? b.text_of(item) : "|";
         }
+        out += "/";
       }
     }
-    return rows;
-  };
+  }
+  return rows;
+}
+
+// A table of `count` rows of three cells, a line end after each row; `row_starts` gets each
+// row's offset, and the row numbered `odd_row` holds a bookmark, which the scan refuses.
+std::string long_table(int count, std::vector<size_t>* row_starts = nullptr, int odd_row = -1) {
   std::string table = R"(<w:tbl><w:tblGrid><w:gridCol w:w="5"/></w:tblGrid>)";
-  for (int r = 0; r < 300; ++r) {
+  for (int r = 0; r < count; ++r) {
+    if (row_starts) row_starts->push_back(table.size());
     table += "<w:tr>";
     for (int c = 0; c < 3; ++c)
       table += "<w:tc>" + std::string(c == 1 ? R"(<w:tcPr><w:tcW w:w="9"/></w:tcPr>)" : "") + "<w:p><w:r><w:t>r" +
                std::to_string(r) + "c" + std::to_string(c) + "</w:t><w:tab/></w:r></w:p><w:p/></w:tc>";
+    if (r == odd_row) table += R"(<w:tc><w:p><w:bookmarkStart w:id="1" w:name="b"/></w:p></w:tc>)";
     table += "</w:tr>\n";
   }
-  table += "</w:tbl><w:p/>";
+  return table + "</w:tbl><w:p/>";
+}
+
+// A long table's rows handed over in stretches as they are scanned: together with the rows
+// after the last stretch they are the one scan's, stretch by stretch; a stretch refused fails
+// the scan, and a paragraph is never cut.
+TEST(PlainParagraphScan, ATableGoesOutInStretchesOfWholeRows) {
+  const std::string table = long_table(300);
   ParseLimits limits;
   ParseBudget budget(limits);
   PlainBlock one;
@@ -361,6 +387,65 @@ TEST(PlainParagraphScan, ATableGoesOutInStretchesOfWholeRows) {
     Collect refusing;
     refusing.refuse = true;
     EXPECT_FALSE(scan_plain_block(table, 2, budget, rest, &refusing, bytes));
+  }
+}
+
+// Rows scanned apart from their table, from any row's start, are the rows its scan reads
+// there: whole rows up to the first that starts at the stop, the end of the table or a row the
+// scan refuses. The table's scan takes them where they are offered, and hands over in all what
+// it reads alone, with the same counts.
+TEST(PlainParagraphScan, RowsScannedApartAreTheTablesOwn) {
+  std::vector<size_t> starts;
+  const std::string table = long_table(300, &starts, 250);
+  const std::string_view bytes(table);
+  const size_t end_of_rows = bytes.find("</w:tbl>");
+  ParseLimits limits;
+  ParseBudget budget(limits);
+  PlainBlock whole;
+  ASSERT_TRUE(scan_plain_block(std::string(bytes.substr(0, starts[250])) + "</w:tbl>", 2, budget, whole));
+  const std::vector<std::string> rows = rows_of(whole);
+  PlainBlock run;
+  struct Case {
+    int first;
+    size_t stop;  // from the first row's start
+    int rows;
+  };
+  for (const Case& c : {Case{0, 1, 1}, Case{3, starts[10] - starts[3], 7}, Case{3, starts[10] - starts[3] + 1, 8},
+                        Case{240, SIZE_MAX, 10}, Case{250, SIZE_MAX, 0}, Case{260, SIZE_MAX, 40}}) {
+    const size_t length = scan_plain_rows(bytes.substr(starts[c.first]), 2, c.stop, budget, run);
+    ASSERT_EQ(run.rows.size(), static_cast<size_t>(c.rows)) << c.first;
+    const size_t last = static_cast<size_t>(c.first + c.rows);
+    // Whole rows, the line end after the last left to the table's scan.
+    const size_t end = c.rows == 0 ? starts[c.first] : (last < starts.size() ? starts[last] - 1 : end_of_rows - 1);
+    EXPECT_EQ(length, end - starts[c.first]) << c.first;
+    if (c.first < 250) {
+      EXPECT_EQ(rows_of(run), std::vector<std::string>(rows.begin() + c.first, rows.begin() + static_cast<long>(last)));
+    }
+  }
+
+  // Offered at some rows' starts, cut anywhere, to a scan of the table without its odd row.
+  std::vector<size_t> plain_starts;
+  const std::string plain = long_table(300, &plain_starts);
+  PlainBlock one;
+  ASSERT_TRUE(scan_plain_block(plain, 2, budget, one));
+  for (size_t stretch_bytes : {size_t{1}, size_t{3000}}) {
+    Collect sink;
+    for (int r : {5, 40, 41, 120, 299}) {
+      PlainBlock& offered = sink.offered[plain.data() + plain_starts[r]];
+      ASSERT_GT(scan_plain_rows(std::string_view(plain).substr(plain_starts[r]), 2, 700 + 50 * r, budget, offered), 0u);
+    }
+    PlainBlock rest;
+    ASSERT_TRUE(scan_plain_block(plain, 2, budget, rest, &sink, stretch_bytes));
+    EXPECT_EQ(rest.length, one.length);
+    EXPECT_EQ(rest.events, one.events);
+    EXPECT_EQ(rest.text_bytes, one.text_bytes);
+    std::vector<std::string> handed;
+    for (const PlainBlock& stretch : sink.stretches)
+      for (std::string& row : rows_of(stretch)) handed.push_back(std::move(row));
+    for (std::string& row : rows_of(rest)) handed.push_back(std::move(row));
+    EXPECT_EQ(handed, rows_of(one)) << stretch_bytes;
+    // Those within rows taken already, and those before the first stretch's end, are not asked.
+    EXPECT_EQ(sink.taken, stretch_bytes == 1 ? 4 : 3);
   }
 }
 

@@ -111,10 +111,11 @@ inline std::string main_story_from_whole_tree(std::string_view bytes, const opc:
 // its plain blocks built on other threads as it says (a long body's are).
 inline std::string main_story_streamed(std::string_view bytes, const opc::ParseLimits& limits, bool ordinals,
                                        const ListDefinitions* lists = nullptr,
-                                       const docx::BuildAsideOptions& aside = {}) {
+                                       const docx::BuildAsideOptions& aside = {},
+                                       const docx::BlockPrescanOptions& prescan = {}) {
   MainStoryReading r(limits, ordinals, lists);
   docx::MainStoryStream story(r.context(), aside);
-  auto tree = docx::parse_part_tree(bytes, kMainStoryPart, r.budget, &r.marks, &story);
+  auto tree = docx::parse_part_tree(bytes, kMainStoryPart, r.budget, &r.marks, &story, prescan);
   if (!tree.ok()) return "xml: " + xml::xml_error_display(tree.error());
   if (tree->empty()) return "empty";
   return r.outcome(std::move(story).finish(tree->root()));
