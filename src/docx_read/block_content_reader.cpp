@@ -1112,8 +1112,8 @@ struct PlainTableStretches {
   }
 
   // Takes the records of `scanned`, which is given the buffers of a stretch built before, when
-  // there is one.
-  void add(PlainBlock& scanned) {
+  // there is one, and room for as many records again when `refilled`.
+  void add(PlainBlock& scanned, bool refilled) {
     std::unique_ptr<Stretch> stretch;
     {
       std::lock_guard lock(mutex);
@@ -1123,7 +1123,7 @@ struct PlainTableStretches {
       }
     }
     if (!stretch) stretch = std::make_unique<Stretch>();
-    scanned.move_records_to(stretch->block);
+    scanned.move_records_to(stretch->block, refilled);
     {
       std::lock_guard lock(mutex);
       stretches.push_back(std::move(stretch));
@@ -1159,10 +1159,15 @@ struct PlainTableStretches {
   void build_queued(RecordSlabs* own) {
     for (;;) {
       Stretch* stretch;
+      std::vector<std::unique_ptr<Stretch>> unused;
       {
         std::unique_lock lock(mutex);
         ready.wait(lock, [&] { return stopping || abandoning || next < stretches.size(); });
-        if (abandoning || next == stretches.size()) return;
+        if (abandoning || next == stretches.size()) {
+          // No stretch comes any more: the spare buffers go here rather than on the reader's thread.
+          unused.swap(spare);
+          return;
+        }
         stretch = stretches[next++].get();
       }
       stretch->block.number_pending();
@@ -1179,16 +1184,20 @@ struct PlainTableStretches {
       stretch.read = reader.add_plain_rows(stretch_ctx, block, 0, block.rows.size(), cells_nest, open_around,
                                            stretch.rows, 0, stretch.widest_row);
       if (give_back && block.grid.empty()) {
-        // Its records are read: their buffers serve a stretch scanned later.
+        // Its records are read: their buffers serve a stretch scanned later, or go here, as
+        // the reader's thread has better to do than give back buffers it did not make.
         auto spent = std::make_unique<Stretch>();
         std::swap(spent->block, stretch.block);
         std::lock_guard lock(mutex);
-        spare.push_back(std::move(spent));
+        if (spare.size() < kMostSpare) spare.push_back(std::move(spent));
       }
     } catch (...) {
       stretch.thrown = std::current_exception();
     }
   }
+
+  // Enough for the scan to hand over the next stretches while the builders are busy.
+  static constexpr size_t kMostSpare = 4;
 
   BlockSequenceReader reader;  // at the table's depth and place, for the rows' cells
   const StoryReadContext& ctx;
@@ -1588,7 +1597,7 @@ struct PlainParagraphBuilders {
 
 bool BlockSequenceReader::builds_plain_stretches() const { return cores() >= 2; }
 
-void BlockSequenceReader::add_plain_stretch(PlainBlock& stretch) {
+void BlockSequenceReader::add_plain_stretch(PlainBlock& stretch, bool refilled) {
   if (!stretches_) {
     const InlineReadContext& ic = ctx_.inline_context;
     const bool cells_nest = ic.budget->check_nesting_depth(depth_ + 1, ic.part_name).ok();
@@ -1597,7 +1606,7 @@ void BlockSequenceReader::add_plain_stretch(PlainBlock& stretch) {
     // The reader goes on scanning meanwhile.
     stretches_->start(std::min<size_t>(cores(), kMostStretchCores) - 1);
   }
-  stretches_->add(stretch);
+  stretches_->add(stretch, refilled);
 }
 
 void BlockSequenceReader::drop_plain_stretches() { stretches_.reset(); }

@@ -94,7 +94,7 @@ class BlockSequenceReader {
   // made of them once add_plain_block takes the rows after the last. Each stretch only when
   // `can_add_plain_block` said so; the records and failures are those of the table read whole.
   bool builds_plain_stretches() const;
-  void add_plain_stretch(PlainBlock& stretch);
+  void add_plain_stretch(PlainBlock& stretch, bool refilled);
   // With stretches taken, `last` holding the table's rows after them: builds those, waits for
   // the stretches' records, and tells whether they make the table as `add_plain_block` would
   // read it whole, every count passing. When not, the table is to be read from its tree.

@@ -229,9 +229,16 @@ void BlockPrescan::work(unsigned worker) {
   std::unique_lock lock(mutex_);
   for (;;) {
     ++idle_workers_;
-    claimable_.wait(lock, [&] { return stopping_ || next_claim_ >= segments_.size() || may_claim(); });
+    // Once every segment is claimed, a worker waits to be stopped all the same: the scans the
+    // reader drops meanwhile come back to it, and their buffers go with it, not with the reader.
+    claimable_.wait(lock, [&] { return stopping_ || may_claim(); });
     --idle_workers_;
-    if (stopping_ || next_claim_ >= segments_.size()) return;
+    if (stopping_) {
+      std::vector<std::unique_ptr<Scanned>> unused;
+      unused.swap(spare_[worker]);
+      lock.unlock();
+      return;
+    }
     const size_t index = next_claim_++;
     segments_[index].state = Segment::State::scanning;
     std::unique_ptr<Scanned> scanned;

@@ -102,7 +102,9 @@ bool MainStoryStream::can_take_plain_stretch(PlainBlock& stretch) {
   return !failure_ && blocks_ && blocks_->can_add_plain_block(stretch);
 }
 
-void MainStoryStream::plain_stretch_read(PlainBlock& stretch) { blocks_->add_plain_stretch(stretch); }
+void MainStoryStream::plain_stretch_read(PlainBlock& stretch, bool refilled) {
+  blocks_->add_plain_stretch(stretch, refilled);
+}
 
 void MainStoryStream::plain_stretches_dropped() { blocks_->drop_plain_stretches(); }
 

@@ -40,7 +40,7 @@ class MainStoryStream final : public BodyBlockSink {
   void plain_block_read(const PlainBlock& block) override;
   bool takes_plain_stretches() const override;
   bool can_take_plain_stretch(PlainBlock& stretch) override;
-  void plain_stretch_read(PlainBlock& stretch) override;
+  void plain_stretch_read(PlainBlock& stretch, bool refilled) override;
   void plain_stretches_dropped() override;
   const char* first_input_byte_held() const override;
   void input_ending() noexcept override;

@@ -120,11 +120,13 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
   const Clock::time_point started = Clock::now();
   OpenResult result;
   // Without a seed from the caller the package's SHA-256 is the seed, wanted only once the
-  // stories are about to be read. A large package is hashed meanwhile on a thread of its own,
-  // which holds the bytes for as long as it reads them; every way out of here waits for it.
+  // stories are about to be read. A package of some size is hashed meanwhile on a thread of its
+  // own, which holds the bytes for as long as it reads them; every way out of here waits for
+  // it. Hashing this many bytes takes about as long as starting the thread, and the first hash
+  // of a process also waits for the library to set itself up, which then costs the open nothing.
   std::string package_sha256;
   std::jthread hasher;
-  constexpr size_t kWorthAThread = size_t{1} << 20;
+  constexpr size_t kWorthAThread = size_t{128} << 10;
   if (!request.determinism_seed && bytes.size() >= kWorthAThread) {
     try {
       hasher = std::jthread([&package_sha256, held = package_bytes] { package_sha256 = package_sha256_hex(*held); });

@@ -275,11 +275,11 @@ void PartTreeHooks::number_paragraphs(PlainBlock& block, const NamespaceScope& s
       paragraph.key_attribute = static_cast<uint32_t>(*key);
 }
 
-bool PartTreeHooks::take_stretch(PlainBlock& stretch) {
+bool PartTreeHooks::take_stretch(PlainBlock& stretch, bool refilled) {
   if (!streaming_body_->can_take_plain_stretch(stretch)) return false;
   number_paragraphs(stretch, *stretch_scope_, true);
   stretches_taken_ = true;
-  streaming_body_->plain_stretch_read(stretch);
+  streaming_body_->plain_stretch_read(stretch, refilled);
   return true;
 }
 
@@ -292,7 +292,8 @@ bool PartTreeHooks::take_scanned_rows(const char* at, PlainBlock& pending, size_
   if (!pending.rows.empty() && !take_stretch(pending)) return false;
   pending.events += rows->events;
   pending.text_bytes += rows->text_bytes;
-  if (!take_stretch(*rows)) return false;
+  // Their buffers go back to the worker as they are: it grows them itself as it needs.
+  if (!take_stretch(*rows, false)) return false;
   length = scanned;
   return true;
 }

@@ -112,7 +112,9 @@ class BodyBlockSink {
   // plain_stretches_dropped instead.
   virtual bool takes_plain_stretches() const { return false; }
   virtual bool can_take_plain_stretch(PlainBlock& /*stretch*/) { return false; }
-  virtual void plain_stretch_read(PlainBlock& /*stretch*/) {}
+  // A stretch that goes on being filled (the scan's own) is left room for as many records again;
+  // one scanned apart is left what buffers it is given.
+  virtual void plain_stretch_read(PlainBlock& /*stretch*/, bool /*refilled*/) {}
   virtual void plain_stretches_dropped() {}
   // The first byte of the part's input that blocks already taken still read from, when any do:
   // the input before it may go back to the system.
@@ -158,7 +160,8 @@ class PartTreeHooks final : public xml::XmlTreeHooks, TableStretchSink {
   // Numbers the paragraphs of a scanned block or stretch among the part's; with
   // `leave_pending`, leaves writing their ordinals to the block's next reader when it can.
   void number_paragraphs(PlainBlock& block, const xml::NamespaceScope& scope, bool leave_pending = false);
-  bool take_stretch(PlainBlock& stretch) override;
+  bool take_stretch(PlainBlock& stretch) override { return take_stretch(stretch, true); }
+  bool take_stretch(PlainBlock& stretch, bool refilled);
   bool take_scanned_rows(const char* at, PlainBlock& pending, size_t& length) override;
   void number_paragraph(xml::XmlElement& element, const xml::NamespaceScope& scope);
   // The attribute that carries the identity of a w:p with these attributes, opening in `scope`.

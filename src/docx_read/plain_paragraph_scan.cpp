@@ -592,7 +592,7 @@ void PlainBlock::clear() {
   ordinals_pending = false;
 }
 
-void PlainBlock::move_records_to(PlainBlock& to) {
+void PlainBlock::move_records_to(PlainBlock& to, bool make_room) {
   to.clear();
   to.table = table;
   to.has_grid = has_grid;
@@ -609,6 +609,7 @@ void PlainBlock::move_records_to(PlainBlock& to) {
   std::swap(grid, to.grid);
   std::swap(rows, to.rows);
   std::swap(cells, to.cells);
+  if (!make_room) return;
   // The records that follow are likely as many again: room for them is made at once rather
   // than by doubling from nothing.
   paragraphs.reserve(to.paragraphs.size());

@@ -130,8 +130,9 @@ struct PlainBlock {
     ordinals_pending = false;
   }
   // Hands the records scanned so far over to `to` (cleared first), this block keeping its
-  // length, counts and flags, and `to`'s buffers for the records that follow.
-  void move_records_to(PlainBlock& to);
+  // length, counts and flags, and `to`'s buffers for the records that follow, with room for as
+  // many records again when `make_room`.
+  void move_records_to(PlainBlock& to, bool make_room = true);
   std::span<const xml::XmlAttribute> attributes_of(const PlainParagraph& p) const {
     return {attributes.data() + p.first_attribute, p.attribute_count};
   }

@@ -23,11 +23,33 @@ struct ParagraphObject {
   bool text_read = false;
 };
 
+// A row's or a cell's object: the record inside the view its owner holds (the table's object,
+// or the row's), and a reference to the owner, which keeps that view alive. A long table's
+// many cells each take a count under the interpreter's lock instead of an atomic one on the
+// table's view.
+template <class View>
+struct Nested {
+  Nested(PyObject* o, const View* v) : owner(o), view(v) { Py_INCREF(owner); }
+  Nested(const Nested&) = delete;
+  Nested& operator=(const Nested&) = delete;
+  ~Nested() { Py_DECREF(owner); }
+  PyObject* owner;
+  const View* view;
+};
+
 // What an object of each view class holds: paragraphs and runs their view (a shared model
-// record), the others their view record, shared.
+// record), rows and cells their place in their owner's, the others their view record, shared.
 template <class View>
 struct PayloadOf {
   using type = std::shared_ptr<const View>;
+};
+template <>
+struct PayloadOf<TableRowView> {
+  using type = Nested<TableRowView>;
+};
+template <>
+struct PayloadOf<TableCellView> {
+  using type = Nested<TableCellView>;
 };
 template <>
 struct PayloadOf<ParagraphView> {
@@ -43,6 +65,10 @@ using ViewPayload = typename PayloadOf<View>::type;
 template <class View>
 const View& view_in(const std::shared_ptr<const View>& payload) {
   return *payload;
+}
+template <class View>
+const View& view_in(const Nested<View>& payload) {
+  return *payload.view;
 }
 const ParagraphView& view_in(const ParagraphObject& payload) { return payload.view; }
 const TextRunView& view_in(const TextRunView& payload) { return payload; }
@@ -78,16 +104,16 @@ PyObject* new_paragraph_list(std::span<const ParagraphView> views) {
   return new_list(views.size(), [&](size_t i) { return new_view_object(views[i]); });
 }
 
-// A value's Python object. Lists of nested records (rows, cells) become objects that share
-// the enclosing record, which keeps them alive; lists of shared records share those.
-template <class Owner, class Value>
-PyObject* value_to_python(const ViewPayload<Owner>& owner, const Value& value) {
+// A value's Python object. Lists of nested records (rows, cells) become objects that refer to
+// `self`, which keeps them alive; lists of shared records share those.
+template <class Value>
+PyObject* value_to_python(PyObject* self, const Value& value) {
   if constexpr (std::is_same_v<Value, std::vector<TableRowView>> ||
                 std::is_same_v<Value, std::vector<TableCellView>>) {
     using Item = typename Value::value_type;
-    return new_list(value.size(), [&](size_t i) {
-      return new_view_object(std::shared_ptr<const Item>(owner, &value[i]));
-    });
+    const ClassAllocation item_class = class_allocation(ViewClassOf<Item>::value);
+    if (!item_class.type) return nullptr;
+    return new_list(value.size(), [&](size_t i) { return new_instance_of<Nested<Item>>(item_class, self, &value[i]); });
   } else if constexpr (std::is_same_v<Value, std::vector<ParagraphView>> ||
                        std::is_same_v<Value, docx::InlineList<ParagraphView, 1>>) {
     return new_paragraph_list(value);
@@ -101,12 +127,11 @@ PyObject* value_to_python(const ViewPayload<Owner>& owner, const Value& value) {
 // A property read from a data member of the view, or from a member function that builds it.
 template <class View, auto Member>
 PyObject* view_property(PyObject* self, void*) {
-  const ViewPayload<View>& payload = payload_of<ViewPayload<View>>(self);
-  const View& view = view_in(payload);
+  const View& view = view_of<View>(self);
   if constexpr (std::is_member_function_pointer_v<decltype(Member)>) {
-    return value_to_python<View>(payload, (view.*Member)());
+    return value_to_python(self, (view.*Member)());
   } else {
-    return value_to_python<View>(payload, view.*Member);
+    return value_to_python(self, view.*Member);
   }
 }
 
