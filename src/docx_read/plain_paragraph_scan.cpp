@@ -1,6 +1,8 @@
 #include "docx_read/plain_paragraph_scan.hpp"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -52,6 +54,28 @@ constexpr std::array<bool, 256> kValueStop = make_value_stops();
 
 inline bool is_name_start(char c) { return (kNameClass[static_cast<unsigned char>(c)] & 1) != 0; }
 inline bool is_name_byte(char c) { return kNameClass[static_cast<unsigned char>(c)] != 0; }
+
+// The end of the name bytes from `p`: sixteen bytes at a time, where a byte-by-byte loop would
+// mispredict the end of nearly every name, names being a few bytes long.
+inline size_t name_end(const char* s, size_t p, size_t n) {
+#if defined(__SSE2__)
+  while (n - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
+    const auto below = [&](char c) { return _mm_cmplt_epi8(v, _mm_set1_epi8(c)); };
+    const auto above = [&](char c) { return _mm_cmpgt_epi8(v, _mm_set1_epi8(c)); };
+    // Signed: the bytes from 0x80 up are below '-' too.
+    __m128i other = _mm_or_si128(below('-'), _mm_cmpeq_epi8(v, _mm_set1_epi8('/')));
+    other = _mm_or_si128(other, _mm_and_si128(above(':'), below('A')));
+    other = _mm_or_si128(other, _mm_and_si128(above('Z'), below('_')));
+    other = _mm_or_si128(other, _mm_cmpeq_epi8(v, _mm_set1_epi8('`')));
+    other = _mm_or_si128(other, above('z'));
+    if (const int mask = _mm_movemask_epi8(other)) return p + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    p += 16;
+  }
+#endif
+  while (p < n && is_name_byte(s[p])) ++p;
+  return p;
+}
 inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // The character of a predefined entity, or 0.
@@ -79,6 +103,14 @@ bool holds_line_end(std::string_view s) {
   for (; p < end; ++p)
     if (*p == '\n' || *p == '\r') return true;
   return false;
+}
+
+// A record of its member initializers at the end of `records`. Unlike emplace_back's value
+// initialization, which the compiler may turn into a string store that costs more to start than
+// the record takes to write member by member.
+template <class T>
+T& make_default(ReallocBuffer<T>& records) {
+  return *::new (static_cast<void*>(records.extend(1))) T;
 }
 
 enum class Role : uint8_t { table, grid, row, cell, paragraph, run, properties, text, leaf };
@@ -192,7 +224,7 @@ class Scanner {
     size_t p = pos_ + 1;
     if (p >= n_ || !is_name_start(s_[p])) return false;
     const size_t name_start = p;
-    while (p < n_ && is_name_byte(s_[p])) ++p;
+    p = name_end(s_, p, n_);
     const std::string_view name(s_ + name_start, p - name_start);
     attributes_.clear();
     uint64_t attribute_bytes = 0;
@@ -213,7 +245,7 @@ class Scanner {
       }
       if (p == before_space || !is_name_start(s_[p])) return false;
       const size_t attr_start = p;
-      while (p < n_ && is_name_byte(s_[p])) ++p;
+      p = name_end(s_, p, n_);
       const std::string_view attr_name(s_ + attr_start, p - attr_start);
       if (p + 1 >= n_ || s_[p] != '=' || (s_[p + 1] != '"' && s_[p + 1] != '\'')) return false;
       const char quote = s_[p + 1];
@@ -295,7 +327,7 @@ class Scanner {
     } else if (parent == Role::paragraph) {
       if (same_name(name, "w:r")) {
         if (block_.runs.size() == kMaxScanned) return false;
-        PlainRun& run = block_.runs.emplace_back();
+        PlainRun& run = make_default(block_.runs);
         run.first_item = static_cast<uint32_t>(block_.items.size());
         ++out().run_count;
         role = Role::run;
@@ -336,7 +368,7 @@ class Scanner {
   // A w:p opens: its attributes join the block's.
   bool open_paragraph() {
     if (block_.paragraphs.size() == kMaxScanned || block_.attributes.size() >= kMaxScanned) return false;
-    PlainParagraph& paragraph = block_.paragraphs.emplace_back();
+    PlainParagraph& paragraph = make_default(block_.paragraphs);
     paragraph.first_attribute = static_cast<uint32_t>(block_.attributes.size());
     paragraph.attribute_count = static_cast<uint32_t>(attributes_.size());
     paragraph.first_run = static_cast<uint32_t>(block_.runs.size());
@@ -464,6 +496,20 @@ class Scanner {
 
   bool end_tag() {
     size_t p = pos_ + 2;
+    // Nearly always the open element's name and '>' at once: compared eight bytes at a time.
+    const std::string_view open = stack_[depth_ - 1].name;
+    if (open.size() < 8 && n_ - p > 8 && open.data() >= s_ && open.data() < s_ + p) {
+      uint64_t here;
+      uint64_t expected;
+      std::memcpy(&here, s_ + p, 8);
+      std::memcpy(&expected, open.data(), 8);  // the name lies earlier in the same bytes
+      const uint64_t mask = (uint64_t{1} << (8 * open.size())) - 1;
+      if (((here ^ expected) & mask) == 0 && s_[p + open.size()] == '>') {
+        pos_ = p + open.size() + 1;
+        block_.events += 1;
+        return close();
+      }
+    }
     const size_t name_start = p;
     while (p < n_ && s_[p] != '>' && !is_space(s_[p])) ++p;
     const std::string_view name(s_ + name_start, p - name_start);
@@ -523,7 +569,9 @@ class Scanner {
   TableStretchSink* stretches_;
   size_t stretch_bytes_;
   size_t stretch_start_ = 0;
-  std::array<Open, kMaxScanDepth> stack_{};
+  // Each entry is written as its element opens: not cleared as a whole first, as the scanner
+  // is made anew for every block.
+  std::array<Open, kMaxScanDepth> stack_;
   size_t depth_ = 0;
   // The start tag's attributes: at most kMaxScannedAttributes, held in place because nearly
   // every block has some and the scanner is made anew for each block. The slots are left
