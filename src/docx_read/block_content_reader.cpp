@@ -1111,11 +1111,12 @@ struct PlainTableStretches {
     builders.start(threads, ctx.paragraph_slabs != nullptr, [this](RecordSlabs* own) { build_queued(own); });
   }
 
-  // Takes the records of `scanned`, which is given the buffers of a stretch built before, when
-  // there is one, and room for as many records again when `refilled`.
+  // Takes the records of `scanned`. When it is `refilled`, it is given the buffers of a stretch
+  // built before, when there is one, and room for as many records again; otherwise it is left
+  // without buffers, and the spares wait for a block that is refilled.
   void add(PlainBlock& scanned, bool refilled) {
     std::unique_ptr<Stretch> stretch;
-    {
+    if (refilled) {
       std::lock_guard lock(mutex);
       if (!spare.empty()) {
         stretch = std::move(spare.back());
