@@ -947,11 +947,16 @@ struct RowCounts {
     cells += more.cells;
     paragraphs += more.paragraphs;
   }
-  void add(const PlainBlock& block) {
-    rows += block.rows.size();
-    cells += block.cells.size();
+  void add(const PlainBlock& block) { add(block, 0, block.rows.size()); }
+  // Those of the block's rows [first, end).
+  void add(const PlainBlock& block, size_t first, size_t end) {
+    if (first == end) return;
+    const size_t first_cell = block.rows[first].first_cell;
+    const size_t end_cell = block.rows[end - 1].first_cell + block.rows[end - 1].cell_count;
+    rows += end - first;
+    cells += end_cell - first_cell;
     // An empty cell is given one empty paragraph.
-    for (const PlainCell& cell : block.cells) paragraphs += std::max<uint32_t>(cell.paragraph_count, 1);
+    for (size_t c = first_cell; c < end_cell; ++c) paragraphs += std::max<uint32_t>(block.cells[c].paragraph_count, 1);
   }
 };
 
@@ -975,6 +980,20 @@ bool rows_fit(const PlainBlock& block, const ParseBudget& budget) {
 // each such paragraph to the next, so only the one-thread read gives them their texts.
 bool makes_text_ids(const PlainBlock& block) {
   return std::ranges::any_of(block.paragraphs, [&](const PlainParagraph& p) { return makes_text_id(block.attributes_of(p)); });
+}
+
+// Whether a paragraph of the block's rows [first, end) is given a made-up textId.
+bool makes_text_ids(const PlainBlock& block, size_t first, size_t end) {
+  if (first == 0 && end == block.rows.size()) return makes_text_ids(block);
+  for (size_t r = first; r < end; ++r) {
+    const PlainRow& row = block.rows[r];
+    for (size_t c = row.first_cell; c < row.first_cell + row.cell_count; ++c) {
+      const PlainCell& cell = block.cells[c];
+      for (size_t p = cell.first_paragraph; p < cell.first_paragraph + cell.paragraph_count; ++p)
+        if (makes_text_id(block.attributes_of(block.paragraphs[p]))) return true;
+    }
+  }
+  return false;
 }
 
 // What one stretch of a table's rows reads with: a copy of the open's budget as it stood before
@@ -1087,6 +1106,10 @@ class BuilderThreads {
 struct PlainTableStretches {
   struct Stretch : RowStretch {
     PlainBlock block;  // given back once built, unless it holds the grid
+    // A piece of the rows after the last stretch: rows [first_row, end_row) of that block.
+    const PlainBlock* piece_of = nullptr;
+    size_t first_row = 0;
+    size_t end_row = 0;
     RowCounts counts;
     std::vector<TableRow> rows;
     bool makes_text_ids = false;  // not built: only the one-thread read makes them
@@ -1132,22 +1155,26 @@ struct PlainTableStretches {
     ready.notify_one();
   }
 
-  // No stretch comes any more: this thread builds the rows after the last from `last`, then
-  // the stretches no builder has taken, and the builders are joined.
+  // No stretch comes any more: the rows after the last, in `last`, go in pieces to be built
+  // with the stretches no builder has taken yet, by the builders and this thread, and the
+  // builders are joined. In pieces, as the table's read waits for the last rows built.
   void finish(const PlainBlock& last) {
-    auto tail = std::make_unique<Stretch>();
-    build(*tail, last, ctx.paragraph_slabs, false);
+    const size_t rows = last.rows.size();
+    const size_t pieces = std::clamp<size_t>(last.cells.size() / kCellsPerPiece, 1, rows == 0 ? 1 : rows);
     {
       std::lock_guard lock(mutex);
+      for (size_t i = 0; i < pieces; ++i) {
+        auto piece = std::make_unique<Stretch>();
+        piece->piece_of = &last;
+        piece->first_row = rows * i / pieces;
+        piece->end_row = rows * (i + 1) / pieces;
+        stretches.push_back(std::move(piece));
+      }
       stopping = true;
     }
     ready.notify_all();
-    while (Stretch* stretch = take()) {
-      stretch->block.number_pending();
-      build(*stretch, stretch->block, ctx.paragraph_slabs, true);
-    }
+    while (Stretch* stretch = take()) build(*stretch, ctx.paragraph_slabs);
     builders.join();
-    stretches.push_back(std::move(tail));
     finished = true;
   }
 
@@ -1171,20 +1198,24 @@ struct PlainTableStretches {
         }
         stretch = stretches[next++].get();
       }
-      stretch->block.number_pending();
-      build(*stretch, stretch->block, own, true);
+      build(*stretch, own);
     }
   }
 
-  void build(Stretch& stretch, const PlainBlock& block, RecordSlabs* stretch_slabs, bool give_back) noexcept {
+  void build(Stretch& stretch, RecordSlabs* stretch_slabs) noexcept {
     try {
-      stretch.counts.add(block);
-      stretch.makes_text_ids = makes_text_ids(block);
+      const bool own_rows = stretch.piece_of == nullptr;
+      if (own_rows) stretch.block.number_pending();
+      const PlainBlock& block = own_rows ? stretch.block : *stretch.piece_of;
+      const size_t first = own_rows ? 0 : stretch.first_row;
+      const size_t end = own_rows ? block.rows.size() : stretch.end_row;
+      stretch.counts.add(block, first, end);
+      stretch.makes_text_ids = makes_text_ids(block, first, end);
       if (stretch.makes_text_ids) return;
       const StoryReadContext stretch_ctx = stretch.context(ctx, before, stretch_slabs);
-      stretch.read = reader.add_plain_rows(stretch_ctx, block, 0, block.rows.size(), cells_nest, open_around,
-                                           stretch.rows, 0, stretch.widest_row);
-      if (give_back && block.grid.empty()) {
+      stretch.read = reader.add_plain_rows(stretch_ctx, block, first, end, cells_nest, open_around, stretch.rows, 0,
+                                           stretch.widest_row);
+      if (own_rows && block.grid.empty()) {
         // Its records are read: their buffers serve a stretch scanned later, or go here, as
         // the reader's thread has better to do than give back buffers it did not make.
         auto spent = std::make_unique<Stretch>();
@@ -1197,6 +1228,8 @@ struct PlainTableStretches {
     }
   }
 
+  // About a builder's share of a long table's last rows, which it builds in a millisecond or so.
+  static constexpr size_t kCellsPerPiece = 1024;
   // Enough for the scan to hand over the next stretches while the builders are busy.
   static constexpr size_t kMostSpare = 4;
 

@@ -184,10 +184,11 @@ TEST(BlockPrescan, ManyReadsAgree) {
 // properties, blank text between some, a nested table, and one table that fails late.
 std::string long_tables_part() {
   std::string part(kRoot);
-  for (int t = 0; t < 4; ++t) {
+  for (int t = 0; t < 5; ++t) {
     part += "<w:p><w:r><w:t>before table " + std::to_string(t) + "</w:t></w:r></w:p>";
     part += R"(<w:tbl><w:tblGrid><w:gridCol w:w="2000"/><w:gridCol w:w="3000"/></w:tblGrid>)";
-    for (int r = 0; r < 400; ++r) {
+    // The last is long enough for its last rows to be built in pieces.
+    for (int r = 0; r < (t == 4 ? 6000 : 400); ++r) {
       part += r % 9 == 4 ? "\n  <w:tr>" : "<w:tr>";
       for (int c = 0; c < 2; ++c) {
         part += "<w:tc>";
@@ -216,7 +217,7 @@ TEST(BlockPrescan, LongTablesReadAsOneThreadDoes) {
                                const ListDefinitions* with = nullptr) {
     const Reading one = read_streamed(bytes, limits, one_thread(), with);
     for (size_t segment : {size_t{700}, size_t{8192}}) {
-      for (size_t stretch : {size_t{1}, size_t{3000}}) {
+      for (size_t stretch : {size_t{1}, size_t{3000}, size_t{200000}}) {
         BlockPrescanOptions o;
         o.min_body_bytes = 0;
         o.segment_bytes = segment;
@@ -229,6 +230,10 @@ TEST(BlockPrescan, LongTablesReadAsOneThreadDoes) {
         EXPECT_EQ(threaded.text_bytes, one.text_bytes);
       }
     }
+    // Long stretches scanned on the reader's thread alone: the last table's last rows are many.
+    BlockPrescanOptions alone = one_thread();
+    alone.table_stretch_bytes = 400000;
+    EXPECT_EQ(read_streamed(bytes, limits, alone, with).outcome, one.outcome);
     return one;
   };
   const Reading whole = expect_same(part, opc::ParseLimits{});
