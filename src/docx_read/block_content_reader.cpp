@@ -537,25 +537,36 @@ namespace {
   }
 }
 
-// A w:gridCol's width from its w:w as written; 0 without one.
-double grid_column_width(std::optional<std::string_view> w) {
-  return (w ? parse_leading_number(*w) : std::nullopt).value_or(0);
-}
+// A table's w:gridCol widths, each from its w:w as written (0 without one), in order: the
+// table holds them only when one of them is positive.
+class GridWidths {
+ public:
+  void add(std::optional<std::string_view> w) {
+    const double width = (w ? parse_leading_number(*w) : std::nullopt).value_or(0);
+    any_ = any_ || width > 0;
+    widths_.push_back(width);
+  }
+  void add(std::span<const std::optional<std::string_view>> grid) {
+    for (const std::optional<std::string_view>& w : grid) add(w);
+  }
+  void put_in(Table& t) {
+    if (any_) t.column_widths = std::move(widths_);
+  }
+
+ private:
+  std::vector<double> widths_;
+  bool any_ = false;
+};
 
 [[gnu::noinline]] void read_table_head(Table& t, const XmlElement& tbl) {
   const XmlElement* tbl_pr = first_child(tbl, "tblPr");
   t.formatting = read_table_properties(tbl_pr);
   t.property_changes = read_table_property_change(tbl_pr, t.formatting);
   if (const XmlElement* grid = first_child(tbl, "tblGrid")) {
-    std::vector<double> widths;
-    bool any = false;
-    for (const XmlNode& n : grid->children) {
-      if (!n.is_element() || local_name(n.as_element().name) != "gridCol") continue;
-      const double width = grid_column_width(attribute_value(n.as_element(), "w", "w"));
-      any = any || width > 0;
-      widths.push_back(width);
-    }
-    if (any) t.column_widths = std::move(widths);
+    GridWidths widths;
+    for (const XmlNode& n : grid->children)
+      if (n.is_element() && local_name(n.as_element().name) == "gridCol") widths.add(attribute_value(n.as_element(), "w", "w"));
+    widths.put_in(t);
   }
 }
 
@@ -1566,14 +1577,9 @@ struct PlainParagraphBuilders {
     t.formatting = read_table_properties(nullptr);
     t.property_changes = read_table_property_change(nullptr, t.formatting);
     if (at.has_grid) {
-      std::vector<double> widths;
-      bool any = false;
-      for (uint32_t i = 0; i < at.grid; ++i) {
-        const double width = grid_column_width(tables.grid[at.first_grid + i]);
-        any = any || width > 0;
-        widths.push_back(width);
-      }
-      if (any) t.column_widths = std::move(widths);
+      GridWidths widths;
+      widths.add({tables.grid.data() + at.first_grid, at.grid});
+      widths.put_in(t);
     }
     double widest_row = 0;
     t.rows.reserve(at.rows);
@@ -1753,20 +1759,12 @@ Status<PackageError> BlockSequenceReader::add_plain_block(const PlainBlock& bloc
   t.formatting = read_table_properties(nullptr);
   t.property_changes = read_table_property_change(nullptr, t.formatting);
   if (block.has_grid) {
-    std::vector<double> widths;
-    bool any = false;
     // The grid is in the stretch it was scanned in.
-    const auto add_widths = [&](const PlainBlock& part) {
-      for (const std::optional<std::string_view>& w : part.grid) {
-        const double width = grid_column_width(w);
-        any = any || width > 0;
-        widths.push_back(width);
-      }
-    };
+    GridWidths widths;
     if (stretches)
-      for (const auto& stretch : stretches->stretches) add_widths(stretch->block);
-    add_widths(block);
-    if (any) t.column_widths = std::move(widths);
+      for (const auto& stretch : stretches->stretches) widths.add({stretch->block.grid.data(), stretch->block.grid.size()});
+    widths.add({block.grid.data(), block.grid.size()});
+    widths.put_in(t);
   }
   // Every cell is one level deeper than the table, so the nesting check that each cell makes
   // has one answer for the whole table; it still fails where the first cell would fail it.

@@ -86,7 +86,7 @@ size_t element_size(const A&) {
 }
 
 // What a block's records take.
-size_t records_bytes(PlainBlock& b) {
+size_t records_bytes(const PlainBlock& b) {
   size_t bytes = 0;
   for_each_array(b, [&](const auto& a) { bytes += a.size() * element_size(a); });
   return bytes;
