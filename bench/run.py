@@ -51,8 +51,8 @@ at 1x, 2x and 4x; a 9,000 x 10 table; 470 sections; 3,000 small tables of format
 one-paragraph document); and
 markdown_render, render_docx_markdown on the content of a 100,000-paragraph export beside Python's
 json.dumps plus json.loads of the same dictionary, the share of the call that is Python's;
-save_document, open and save_path of open_read's long document beside python-docx's
-Document(path).save(...); drawings_open, a document of 2,000 pictures, 500 shapes and 200
+save_document, save_path of open_read's long document without edits and after 100
+replace_text calls beside python-docx's Document.save of the same; drawings_open, a document of 2,000 pictures, 500 shapes and 200
 charts opened with the run items of its drawings beside python-docx's Document(path) with its
 inline_shapes sizes; and replace_text, 10,000 replace_text calls over open_read's long document
 beside python-docx finding the same paragraphs by w14:paraId and setting their text;

@@ -1,11 +1,23 @@
 #include "docx_document/document_save.hpp"
 
+#include <fmt/format.h>
+
+#include <map>
+#include <set>
 #include <utility>
 
+#include "docx_document/view_builders.hpp"
 #include "docx_read/paragraph_rewrite.hpp"
+#include "docx_write/edited_paragraph_patch.hpp"
+#include "docx_write/output_part_table.hpp"
+#include "docx_write/package_parts_editing.hpp"
 #include "docx_write/save_driver.hpp"
 #include "docx_write/save_request.hpp"
 #include "docx_write/serializer_context.hpp"
+#include "opc/part_names.hpp"
+#include "opc/relationships.hpp"
+#include "opc/zip_writer.hpp"
+#include "xml/xml_reader.hpp"
 
 namespace qmd::document {
 
@@ -70,21 +82,165 @@ void restore_source_identities(std::vector<docx::BlockContent>& blocks, const Sy
   docx::rewrite_paragraphs(blocks, restore);
 }
 
-Result<std::string, EngineError> save_document(const OpenedDocument& document, const SaveOptions& options) {
-  // A bad clock is refused before the package is inflated again for nothing.
-  auto clock = docx::check_serializer_clock(document.source_sha256, options.now.value_or(document.timestamp));
-  if (!clock.ok()) return make_err(EngineError{engine_error::Package{std::move(clock).error()}});
-  QMD_TRY_ASSIGN(const std::vector<opc::PackageEntry> entries, inflated_entries(document.package_entries));
-  if (!options.full_road_only) {
-    docx::SaveRequest request = save_request(document, options);
-    request.selection = docx::SaveSelection{options.changed_paragraph_ids.value_or(document.changed_paragraph_ids()),
-                                            std::nullopt};
-    auto saved = docx::save_selective(std::move(request), entries);
-    if (saved.ok()) return std::move(saved).value();
+namespace {
+
+constexpr std::string_view kPackageRelationshipsPart = "_rels/.rels";
+
+EngineError package_failure(opc::PackageError error) { return EngineError{engine_error::Package{std::move(error)}}; }
+
+EngineError unsavable(std::string_view part, std::string reason) {
+  return EngineError{engine_error::UnsavableEdit{std::string(part), std::move(reason)}};
+}
+
+std::optional<size_t> entry_index(const opc::StoredPackage& package, std::string_view name) {
+  for (size_t i = 0; i < package.size(); ++i) {
+    if (package[i].name == name) return i;
   }
+  return std::nullopt;
+}
+
+// The main part as the open located it: through the package relationships, which alone are
+// inflated again.
+Result<std::string, EngineError> main_part_name(const opc::StoredPackage& package) {
+  std::vector<opc::PackageEntry> names;
+  names.reserve(package.size());
+  for (size_t i = 0; i < package.size(); ++i) {
+    names.push_back(opc::PackageEntry{package[i].name, nullptr});
+    if (package[i].name != kPackageRelationshipsPart) continue;
+    auto bytes = package.inflate(i);
+    if (!bytes.ok()) return make_err(package_failure(std::move(bytes).error()));
+    names.back().bytes = std::move(bytes).value();
+  }
+  const opc::ParseLimits limits;
+  opc::ParseBudget budget(limits);
+  auto located = opc::locate_main_document(names, budget);
+  if (!located.ok()) return make_err(package_failure(std::move(located).error()));
+  return std::move(located).value();
+}
+
+// The edited body paragraphs, each with the identity its source element carries and its place
+// among the body's paragraphs.
+Result<std::vector<docx::EditedParagraph>, EngineError> edited_paragraphs(
+    const OpenedDocument& document, const std::vector<const docx::Paragraph*>& paragraphs,
+    const std::vector<std::string>& changed, std::string_view part) {
+  std::map<std::string_view, std::optional<uint64_t>, std::less<>> ordinals;
+  for (const std::string& id : changed) {
+    if (!ordinals.try_emplace(id).second) return make_err(unsavable(part, fmt::format("paragraph {} is listed twice", id)));
+  }
+  for (uint64_t i = 0; i < paragraphs.size(); ++i) {
+    const auto& id = paragraphs[i]->para_id;
+    if (!id) continue;
+    const auto it = ordinals.find(*id);
+    if (it == ordinals.end()) continue;
+    if (it->second) return make_err(unsavable(part, fmt::format("more than one body paragraph has the ID {}", *id)));
+    it->second = i;
+  }
+  std::vector<docx::EditedParagraph> edits;
+  edits.reserve(changed.size());
+  for (const std::string& id : changed) {
+    const std::optional<uint64_t> ordinal = ordinals.find(id)->second;
+    if (!ordinal) return make_err(unsavable(part, fmt::format("no body paragraph has the ID {}", id)));
+    std::string_view source_id = id;
+    if (const auto it = document.edited_reidentified.find(id); it != document.edited_reidentified.end()) {
+      source_id = it->second;
+    }
+    edits.push_back(docx::EditedParagraph{paragraphs[*ordinal], source_id, *ordinal});
+  }
+  return edits;
+}
+
+// The main part with the edited paragraphs patched into its source bytes. A part in another
+// character set than UTF-8 is transcoded once, its declaration saying UTF-8.
+Result<std::string, EngineError> patched_main_part(const OpenedDocument& document, size_t index,
+                                                   const std::vector<std::string>& changed) {
+  const std::string_view part = document.package_entries[index].name;
+  auto bytes = document.package_entries.inflate(index);
+  if (!bytes.ok()) return make_err(package_failure(std::move(bytes).error()));
+  std::string_view text = *bytes.value();
+  std::optional<std::string> transcoded;
+  if (!xml::read_as_utf8(text)) {
+    transcoded = xml::transcoded_to_utf8(text);
+    if (!transcoded) return make_err(unsavable(part, "its characters do not decode"));
+    text = *transcoded;
+  }
+  const std::vector<docx::BlockContent>& body = document.model.package.document.content;
+  const std::vector<const docx::Paragraph*> paragraphs = collect_paragraphs(body);
+  QMD_TRY_ASSIGN(const std::vector<docx::EditedParagraph> edits, edited_paragraphs(document, paragraphs, changed, part));
+  auto patched = docx::patch_edited_paragraphs(text, edits, paragraphs.size());
+  if (!patched.ok()) return make_err(unsavable(part, std::move(patched).error().reason));
+  return std::move(patched).value();
+}
+
+// The core properties part with the save's clock or author, when the options ask for either and
+// the package has the part.
+Result<std::optional<std::pair<size_t, std::string>>, EngineError> updated_core_properties(
+    const OpenedDocument& document, const SaveOptions& options, std::string_view clock) {
+  using Updated = std::optional<std::pair<size_t, std::string>>;
+  const bool set_author = options.modified_by && !options.modified_by->empty();
+  if (!options.update_modified_date && !set_author) return Updated();
+  const auto index = entry_index(document.package_entries, docx::kCorePropertiesPart);
+  if (!index) return Updated();
+  auto bytes = document.package_entries.inflate(*index);
+  if (!bytes.ok()) return make_err(package_failure(std::move(bytes).error()));
+  const std::vector<opc::PackageEntry> core{opc::PackageEntry{document.package_entries[*index].name, bytes.value()}};
+  docx::OutputPartTable table(core, std::string(opc::kDefaultMainDocumentPart), std::string());
+  std::optional<std::string> author;
+  if (set_author) author = options.modified_by;
+  auto updated = docx::update_core_properties(options.update_modified_date, author, table, clock);
+  if (!updated.ok()) return make_err(package_failure(std::move(updated).error()));
+  const auto text = table.find_part(docx::kCorePropertiesPart);
+  if (!text || *text == *bytes.value()) return Updated();
+  return Updated(std::pair{*index, std::string(*text)});
+}
+
+// The package with the replaced parts deflated anew and every other entry's stored bytes copied
+// as they are, in the source's order.
+Result<std::string, EngineError> package_with(const opc::StoredPackage& package,
+                                              const std::map<size_t, std::string>& replaced) {
+  std::vector<opc::ZipEntryInput> inputs;
+  inputs.reserve(package.size());
+  const std::string_view source = package.source();
+  for (size_t i = 0; i < package.size(); ++i) {
+    if (const auto it = replaced.find(i); it != replaced.end()) {
+      inputs.push_back(opc::ZipEntryInput{package[i].name, it->second});
+      continue;
+    }
+    const opc::StoredLocation& at = package.location(i);
+    inputs.push_back(opc::ZipEntryInput{package[i].name, source.substr(at.data_offset, at.stored_size), &at});
+  }
+  auto written = opc::write_zip_package(inputs);
+  if (!written.ok()) return make_err(package_failure(std::move(written).error()));
+  return std::move(written).value();
+}
+
+// The full rewrite from the model, kept for the tests that compare the roads.
+Result<std::string, EngineError> save_full_road(const OpenedDocument& document, const SaveOptions& options) {
+  QMD_TRY_ASSIGN(const std::vector<opc::PackageEntry> entries, inflated_entries(document.package_entries));
   auto saved = docx::save_selective(save_request(document, options), entries);
-  if (!saved.ok()) return make_err(EngineError{engine_error::Package{std::move(saved).error()}});
+  if (!saved.ok()) return make_err(package_failure(std::move(saved).error()));
   return std::move(saved).value();
+}
+
+}  // namespace
+
+Result<std::string, EngineError> save_document(const OpenedDocument& document, const SaveOptions& options) {
+  const std::string clock = options.now.value_or(document.timestamp);
+  auto checked = docx::check_serializer_clock(document.source_sha256, clock);
+  if (!checked.ok()) return make_err(package_failure(std::move(checked).error()));
+  if (options.full_road_only) return save_full_road(document, options);
+
+  std::map<size_t, std::string> replaced;
+  const std::vector<std::string>& changed = options.changed_paragraph_ids.value_or(document.changed_paragraph_ids());
+  if (!changed.empty()) {
+    QMD_TRY_ASSIGN(const std::string main, main_part_name(document.package_entries));
+    const auto index = entry_index(document.package_entries, main);
+    if (!index) return make_err(unsavable(main, "the package has no such part"));
+    QMD_TRY_ASSIGN(std::string patched, patched_main_part(document, *index, changed));
+    replaced.emplace(*index, std::move(patched));
+  }
+  QMD_TRY_ASSIGN(auto core, updated_core_properties(document, options, clock));
+  if (core) replaced.emplace(core->first, std::move(core->second));
+  return package_with(document.package_entries, replaced);
 }
 
 }  // namespace qmd::document

@@ -19,9 +19,8 @@ struct SaveOptions {
   std::optional<std::string> now;  // absent: the document's timestamp
   bool update_modified_date = false;
   std::optional<std::string> modified_by;  // absent or empty: the author is left as it is
-  // The roads a save may take: the selective one first, which rewrites only the paragraphs
-  // replace_text changed, then the full rewrite when the selective one cannot be taken. Tests
-  // ask for the full road alone, or name the changed paragraphs themselves.
+  // Tests ask for the full rewrite from the model instead, or name the changed paragraphs
+  // themselves.
   bool full_road_only = false;
   std::optional<std::vector<std::string>> changed_paragraph_ids;  // absent: the document's record
 };
@@ -31,12 +30,11 @@ struct SaveOptions {
 // numbered as the opening numbered them.
 void restore_source_identities(std::vector<docx::BlockContent>& blocks, const SyntheticIdentities& identities);
 
-// The package bytes, or the save's failure. Every part the edits since the open left alone keeps
-// its source bytes: the main part is patched at the changed paragraphs only, and the header,
-// footer, comment and note parts are copied. When that patch cannot be proven safe (the
-// paragraphs of the main part and of the model do not match one for one, a changed paragraph
-// lies inside another, the main part is not UTF-8, ...) the whole model is written instead, and
-// its failure is the one reported.
+// The package bytes, or the save's failure. Every part the edits since the open left alone is
+// written as the source package stores it, compressed bytes and all, in its source place; the
+// core properties change only as the options ask. After replace_text the main part is patched
+// where the edited paragraphs lie and nowhere else; where that cannot be done without losing
+// something, the save fails with UnsavableEdit and writes nothing.
 Result<std::string, EngineError> save_document(const OpenedDocument& document, const SaveOptions& options);
 
 // Every entry of the stored package with its contents inflated again.

@@ -31,6 +31,9 @@ struct Describe {
   std::string operator()(const NotPlainParagraph& e) const {
     return fmt::format("paragraph {} is not a plain single-run paragraph", e.para_id);
   }
+  std::string operator()(const UnsavableEdit& e) const {
+    return fmt::format("cannot save the edits to {}: {}", e.part, e.reason);
+  }
   std::string operator()(const InvalidArgument& e) const { return e.message; }
   std::string operator()(const InvalidInput& e) const { return e.message; }
   std::string operator()(const RegistrationLimit& e) const { return e.message; }
@@ -69,6 +72,7 @@ constexpr std::array<ExceptionClass, std::variant_size_v<decltype(EngineError::k
         ExceptionClass::RenderError,          // RenderPixelCap
         ExceptionClass::RenderError,          // RenderFailed
         ExceptionClass::ExportError,          // ExportRefused
+        ExceptionClass::UnsupportedEditError, // UnsavableEdit
     };
 
 }  // namespace

@@ -64,6 +64,11 @@ struct DuplicateParagraphId {
 struct NotPlainParagraph {
   std::string para_id;
 };
+// A save that cannot keep every byte the edits did not change: which part, and why.
+struct UnsavableEdit {
+  std::string part;
+  std::string reason;
+};
 struct InvalidArgument {
   std::string message;
 };
@@ -103,7 +108,7 @@ struct EngineError {
                engine_error::NotPlainParagraph, engine_error::InvalidArgument,
                engine_error::InvalidInput, engine_error::RegistrationLimit,
                engine_error::RenderSideCap, engine_error::RenderPixelCap,
-               engine_error::RenderFailed, engine_error::ExportRefused>
+               engine_error::RenderFailed, engine_error::ExportRefused, engine_error::UnsavableEdit>
       kind;
 };
 

@@ -90,6 +90,9 @@ struct OpenedDocument {
   // The body paragraph identities that replace_text changed since the open, each once, in the
   // order of their first change; a refused call adds nothing.
   std::vector<std::string> changed_paragraphs;
+  // Of those, the ones the opening had given a fresh identity, by that identity: the source
+  // identity the table held for them, which their source elements still carry.
+  std::map<std::string, std::string, std::less<>> edited_reidentified;
   // The identities of the body's paragraphs and the top-level block holding each. A text
   // replacement keeps every identity and block where it was, so it stays true; anything that
   // adds, removes, moves or re-identifies body paragraphs must drop it.

@@ -191,8 +191,20 @@ Result<EditResult, EngineError> open_for_replace_text(OpenedDocument& document, 
   }
   EditResult result{{}, {}, std::move(edited.value().range.start), std::move(edited.value().range.end)};
 
+  // A re-identified paragraph's source identity goes with it into the record of edits, in a
+  // node made now so that the swap allocates nothing.
+  decltype(document.edited_reidentified)::node_type reidentified;
+  for (const auto& [ordinal, identity] : document.synthetic_identities) {
+    if (identity.assigned != para_id || document.edited_reidentified.contains(para_id)) continue;
+    decltype(document.edited_reidentified) one;
+    one.emplace(std::string(para_id), identity.source);
+    reidentified = one.extract(one.begin());
+    break;
+  }
+
   // The swap: moves of shared handles and erasures, none of which can fail.
   body[block] = std::move(*in_body);
+  if (reidentified) document.edited_reidentified.insert(std::move(reidentified));
   std::erase_if(document.synthetic_identities, [&](const auto& identity) { return identity.second.assigned == para_id; });
   if (first_change) {
     changed.push_back(std::move(recorded));

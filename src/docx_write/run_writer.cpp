@@ -102,28 +102,35 @@ Status<PackageError> append_replayed(XmlWriter& w, std::string_view xml) {
   return Ok{};
 }
 
+}  // namespace
+
+void append_text_item(XmlWriter& w, const TextItem& item, const TextElementNames& names) {
+  const std::string_view text = item.text;
+  const bool preserve = item.preserve_space.value_or(false);
+  // XML cannot hold a form feed, and a page break reads back as one: an edited text holding
+  // one is written as text pieces around page breaks.
+  size_t start = 0;
+  for (size_t end = text.find('\f');; end = text.find('\f', start)) {
+    const std::string_view piece = text.substr(start, end == std::string_view::npos ? end : end - start);
+    if (!piece.empty() || (start == 0 && end == std::string_view::npos)) {
+      append_text_element(w, names.text, piece, preserve);
+    }
+    if (end == std::string_view::npos) break;
+    w.start_element(names.page_break);
+    w.write_attribute(names.break_type, "page");
+    w.end_element();
+    start = end + 1;
+  }
+}
+
+namespace {
+
 struct ContentWriter {
   XmlWriter& w;
   SerializerContext& ctx;
 
   Status<PackageError> operator()(const TextItem& item) {
-    const std::string_view text = item.text;
-    if (text.find('\f') == std::string_view::npos) {
-      append_text_element(w, "w:t", text, item.preserve_space.value_or(false));
-      return Ok{};
-    }
-    // XML cannot hold a form feed, and a page break reads back as one: an edited text holding
-    // one is written as text pieces around page breaks.
-    size_t start = 0;
-    for (size_t end = text.find('\f'); ; end = text.find('\f', start)) {
-      const std::string_view piece = text.substr(start, end == std::string_view::npos ? end : end - start);
-      if (!piece.empty()) append_text_element(w, "w:t", piece, item.preserve_space.value_or(false));
-      if (end == std::string_view::npos) break;
-      w.start_element("w:br");
-      w.write_attribute("w:type", "page");
-      w.end_element();
-      start = end + 1;
-    }
+    append_text_item(w, item);
     return Ok{};
   }
   Status<PackageError> operator()(const InstrTextItem& item) {

@@ -20,6 +20,17 @@ namespace qmd::docx {
 
 inline constexpr std::string_view kChartWithoutDrawing = "chart run carries no drawing to replay";
 
+// The element names a text item is written with: a run patched in a part whose WordprocessingML
+// prefix is not "w" writes its own. They must outlive the writer.
+struct TextElementNames {
+  std::string_view text = "w:t";
+  std::string_view page_break = "w:br";
+  std::string_view break_type = "w:type";
+};
+
+// A text item as text elements, split around page breaks where it holds form feeds.
+void append_text_item(XmlWriter& w, const TextItem& item, const TextElementNames& names = {});
+
 Status<opc::PackageError> append_run(XmlWriter& w, const Run& run, SerializerContext& ctx);
 Result<std::string, opc::PackageError> write_run(const Run& run, SerializerContext& ctx);
 

@@ -97,10 +97,11 @@ Status<PackageError> check_entries(std::span<const ZipEntryInput> entries, const
     if (!normalised_names.insert(std::move(*normalised)).second) {
       return make_err(duplicate_normalized_zip_entry_path(e.name));
     }
-    if (e.bytes.size() > limits.max_inflated_total - total) {
+    const uint64_t size = e.kept ? e.kept->size : e.bytes.size();
+    if (size > limits.max_inflated_total - total) {
       return make_err(zip_inflated_size_exceeds(limits.max_inflated_total));
     }
-    total += e.bytes.size();
+    total += size;
   }
   return Ok{};
 }
@@ -125,23 +126,32 @@ Result<std::string, PackageError> write_zip_package(std::span<const ZipEntryInpu
   for (const ZipEntryInput& e : entries) {
     if (e.name.size() > kMaxField16) return start_file_failed(e.name, "name too long");
     if (out.size() > kMaxField32) return start_file_failed(e.name, "archive too large without zip64");
+    // The entry's method, compressed bytes, checksum and size.
+    uint16_t entry_method = method == ZipMethod::deflate ? kMethodDeflate : kMethodStore;
     std::string_view held = e.bytes;
-    if (method == ZipMethod::deflate) {
-      deflated.resize(libdeflate_deflate_compress_bound(deflater.get(), e.bytes.size()));
-      const size_t compressed = libdeflate_deflate_compress(deflater.get(), e.bytes.data(), e.bytes.size(),
-                                                            deflated.data(), deflated.size());
-      if (compressed == 0) return write_failed(e.name, "deflate failed");
-      held = std::string_view(deflated.data(), compressed);
+    uint32_t crc = 0;
+    uint64_t size = e.bytes.size();
+    if (e.kept) {
+      entry_method = e.kept->method;
+      crc = e.kept->crc32;
+      size = e.kept->size;
+    } else {
+      if (method == ZipMethod::deflate) {
+        deflated.resize(libdeflate_deflate_compress_bound(deflater.get(), e.bytes.size()));
+        const size_t compressed = libdeflate_deflate_compress(deflater.get(), e.bytes.data(), e.bytes.size(),
+                                                              deflated.data(), deflated.size());
+        if (compressed == 0) return write_failed(e.name, "deflate failed");
+        held = std::string_view(deflated.data(), compressed);
+      }
+      crc = crc32_of(e.bytes);
     }
-    if (held.size() > kMaxField32 || e.bytes.size() > kMaxField32) {
-      return write_failed(e.name, "entry too large without zip64");
-    }
+    if (held.size() > kMaxField32 || size > kMaxField32) return write_failed(e.name, "entry too large without zip64");
     WrittenEntry w{e.name,
                    name_flags(e.name),
-                   method == ZipMethod::deflate ? kMethodDeflate : kMethodStore,
-                   crc32_of(e.bytes),
+                   entry_method,
+                   crc,
                    static_cast<uint32_t>(held.size()),
-                   static_cast<uint32_t>(e.bytes.size()),
+                   static_cast<uint32_t>(size),
                    static_cast<uint32_t>(out.size())};
     put_u32(out, kLocalHeaderSig);
     put_common_fields(out, w);

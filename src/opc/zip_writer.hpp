@@ -13,9 +13,13 @@
 namespace qmd::opc {
 
 // One part to store, borrowed: the writer copies neither name nor bytes before it deflates them.
+// A part kept from a source package names where it lay there: `bytes` are then its stored bytes,
+// written as they are under the source's method, size and checksum, so that a part nobody
+// changed is neither inflated nor deflated again.
 struct ZipEntryInput {
   std::string_view name;
   std::string_view bytes;
+  const StoredLocation* kept = nullptr;
 };
 
 // How the entries' bytes are held: deflated, or stored as they are (cheap to write and read, for
@@ -24,7 +28,8 @@ enum class ZipMethod { deflate, store };
 
 // The archive of `entries` in their order, each deflated at level 6 (or stored) under its name
 // as passed, dated 1980-01-01 00:00:00, made by Unix with mode 644, without data descriptors,
-// extra fields, zip64 or comments. The whole list is checked first, with the limits and name
+// extra fields, zip64 or comments; a kept entry keeps its own method (deflate or store) and
+// compressed bytes. The whole list is checked first, with the limits and name
 // rules that the reader enforces, so a refused list writes nothing. Every failure is a container
 // error.
 Result<std::string, PackageError> write_zip_package(std::span<const ZipEntryInput> entries,

@@ -378,8 +378,8 @@ PyObject* document_replace_text(PyObject* self, PyObject* const* args, Py_ssize_
   if (!borrow.held()) return nullptr;
   std::string_view para_id_arg, text_arg;
   if (!str_arg(a[0], "para_id", para_id_arg) || !str_arg(a[1], "text", text_arg)) return nullptr;
-  // The engine works on its own copies once the lock is released; the exclusive borrow keeps
-  // every other use of the document out meanwhile.
+  // The interpreter lock is held throughout: no other thread runs while the model changes, so
+  // none can meet the exclusive borrow part way and fail.
   const std::string para_id(para_id_arg), text(text_arg);
   // The Edit is made before the engine runs and filled by moves after it: once the document has
   // changed, nothing is left that could fail and report the call as failed.
@@ -388,7 +388,7 @@ PyObject* document_replace_text(PyObject* self, PyObject* const* args, Py_ssize_
   if (!edit) return nullptr;
   OpenedDocument& state = state_of(self);
   const document::EditOrigin origin = state.origin;
-  auto edited = without_gil([&] { return open_for_replace_text(state, para_id, text, origin); });
+  auto edited = open_for_replace_text(state, para_id, text, origin);
   if (!edited.ok()) return raise_engine_error(edited.error());
   view->para_id = std::move(edited.value().start.para_id);
   view->story = std::move(edited.value().start.story_id);

@@ -134,23 +134,31 @@ constexpr char16_t kWindows1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// The encoding named by an XML declaration at the start of ASCII-compatible bytes. Labels this
-// reader cannot use, and UTF-16 labels on bytes that are plainly not UTF-16, leave UTF-8.
-Charset declared_charset(std::string_view bytes) {
-  if (!bytes.starts_with("<?xml")) return Charset::kUtf8;
+// Where the encoding label of an XML declaration at the start of ASCII-compatible bytes lies:
+// the offsets of its first and past its last character.
+std::optional<std::pair<size_t, size_t>> declared_encoding_label(std::string_view bytes) {
+  if (!bytes.starts_with("<?xml")) return std::nullopt;
   size_t end = bytes.find("?>");
   std::string_view decl = bytes.substr(0, end);
   size_t at = decl.find("encoding");
-  if (at == std::string_view::npos) return Charset::kUtf8;
+  if (at == std::string_view::npos) return std::nullopt;
   size_t i = at + 8;
   while (i < decl.size() && cls(decl[i]) & kSpace) ++i;
-  if (i >= decl.size() || decl[i] != '=') return Charset::kUtf8;
+  if (i >= decl.size() || decl[i] != '=') return std::nullopt;
   ++i;
   while (i < decl.size() && cls(decl[i]) & kSpace) ++i;
-  if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\'')) return Charset::kUtf8;
+  if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\'')) return std::nullopt;
   size_t close = decl.find(decl[i], i + 1);
-  if (close == std::string_view::npos) return Charset::kUtf8;
-  std::string label = ascii_lowered(decl.substr(i + 1, close - i - 1));
+  if (close == std::string_view::npos) return std::nullopt;
+  return std::pair{i + 1, close};
+}
+
+// The encoding named by an XML declaration at the start of ASCII-compatible bytes. Labels this
+// reader cannot use, and UTF-16 labels on bytes that are plainly not UTF-16, leave UTF-8.
+Charset declared_charset(std::string_view bytes) {
+  const auto label_at = declared_encoding_label(bytes);
+  if (!label_at) return Charset::kUtf8;
+  std::string label = ascii_lowered(bytes.substr(label_at->first, label_at->second - label_at->first));
   static constexpr std::string_view kLatin[] = {"windows-1252", "cp1252",   "x-cp1252",
                                                 "iso-8859-1",   "iso8859-1", "iso_8859-1",
                                                 "latin1",       "l1",        "us-ascii",
@@ -238,6 +246,31 @@ size_t transcode(std::string_view in, Charset cs, size_t skip, std::string* out,
   }
   return i;
 }
+
+}  // namespace
+
+bool read_as_utf8(std::string_view bytes) {
+  Decoded d;
+  detect_charset(bytes, d);
+  return d.charset == Charset::kUtf8;
+}
+
+std::optional<std::string> transcoded_to_utf8(std::string_view bytes) {
+  Decoded d;
+  detect_charset(bytes, d);
+  if (d.charset == Charset::kUtf8) return std::nullopt;
+  size_t produced = 0;
+  std::optional<size_t> bad;
+  transcode(bytes, d.charset, d.skip, &d.transcoded, SIZE_MAX, produced, bad);
+  if (bad) return std::nullopt;
+  std::string& text = d.transcoded;
+  if (const auto label_at = declared_encoding_label(text)) {
+    text.replace(label_at->first, label_at->second - label_at->first, "UTF-8");
+  }
+  return std::move(text);
+}
+
+namespace {
 
 // --- The reader --------------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -72,6 +73,14 @@ XmlReadResult parse_xml_part(XmlSource bytes, std::string_view part, XmlBudget& 
 // Reads XML that the engine wrote itself, without the ampersand repair.
 XmlReadResult read_xml_tree(XmlSource bytes, std::string_view part, XmlBudget& budget,
                             XmlTreeHooks* hooks = nullptr);
+
+// Whether the reader takes the bytes as UTF-8: no UTF-16 byte-order mark or look, and no
+// declared encoding of the windows-1252 family.
+bool read_as_utf8(std::string_view bytes);
+// Bytes that the reader takes in another character set, as UTF-8 the way the reader decodes
+// them: the byte-order mark dropped and the declaration's encoding label, when there is one,
+// saying UTF-8; every other character as it was. Nothing when they do not decode.
+std::optional<std::string> transcoded_to_utf8(std::string_view bytes);
 
 // The ampersands that begin no well-formed reference ("&name;", "&#digits;", "&#xhex;").
 size_t count_bare_ampersands(std::string_view bytes);

@@ -90,30 +90,38 @@ def test_a_reidentified_paragraph_keeps_its_source_identity():
     main = dict(entries(document.save()))["word/document.xml"].decode()
     assert re.findall(r'w14:paraId="([0-9A-F]{8})"', main) == ["11111111", "22222222", "11111111"]
     # The re-identified paragraph itself edited: its source identity is shared, so the patch
-    # cannot address it and the full road writes it with the identity the document gave it.
+    # finds its element by its place among the body's paragraphs and writes the identity the
+    # document gave it there.
     document.replace_text(fresh, "trois")
     main = dict(entries(document.save()))["word/document.xml"].decode()
     assert re.findall(r'w14:paraId="([0-9A-F]{8})"', main) == ["11111111", "22222222", fresh]
     assert "trois" in qd.Document.open(document.save()).text
 
 
-@pytest.mark.parametrize("changed", [["00000002", "00000002"], ["0000000F"]])
-def test_an_unsafe_patch_falls_back_to_the_full_road(changed):
+@pytest.mark.parametrize("changed, reason", [
+    (["00000002", "00000002"], "paragraph 00000002 is listed twice"),
+    (["0000000F"], "no body paragraph has the ID 0000000F"),
+])
+def test_a_patch_that_cannot_be_made_raises_naming_the_part(changed, reason):
     document = qd.Document.open(body_package([("00000001", "one"), ("00000002", "two")]))
-    full = save_road(document, None)
-    assert save_road(document, changed) == full
-    assert save_road(document, []) != full  # the selective road itself keeps the source bytes
+    with pytest.raises(qd.UnsupportedEditError,
+                       match=f"^cannot save the edits to word/document.xml: {reason}$"):
+        save_road(document, changed)
+    # The full road, which only the C++ callers and the tests take, writes from the model.
+    assert entries(save_road(document, None)) != entries(save_road(document, []))
 
 
-def test_a_main_part_that_is_not_utf8_takes_the_full_road():
-    data = body_package([("00000001", "caf\u00e9")])
+def test_a_main_part_that_is_not_utf8_is_kept_then_transcoded_once():
+    data = body_package([("00000001", "caf\u00e9"), ("00000002", "two")])
     latin = [(n, b.replace(b'encoding="UTF-8"', b'encoding="ISO-8859-1"').replace("é".encode(), b"\xe9")
               if n == "word/document.xml" else b) for n, b in entries(data)]
-    try:
-        document = qd.Document.open(package(latin))
-    except qd.PackageError:
-        pytest.skip("the reader refuses the part")
-    assert document.save() == save_road(document, None)
+    source = package(latin)
+    document = qd.Document.open(source)
+    assert entries(document.save()) == entries(source)
+    document.replace_text("00000002", "deux")
+    main = dict(entries(document.save()))["word/document.xml"]
+    assert main == dict(entries(data))["word/document.xml"].replace(b">two<", b">deux<")
+    assert views(qd.Document.open(document.save())) == views(document)
 
 
 def corpus_packages(tmp_path):

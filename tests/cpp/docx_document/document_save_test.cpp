@@ -191,7 +191,10 @@ void strip_keys(json::Value& value, const std::vector<std::string_view>& keys) {
 TEST(DocumentSave, ASavedPackageReopensToTheSameModel) {
   auto opened = open_document(every_story_package(), opc::ParseLimits{});
   ASSERT_TRUE(opened.ok());
-  auto saved = save_document(**opened, SaveOptions{});
+  // The full road: a save without edits gives the package back as it is.
+  SaveOptions options;
+  options.full_road_only = true;
+  auto saved = save_document(**opened, options);
   ASSERT_TRUE(saved.ok());
   auto reopened = open_document(std::move(saved).value(), opc::ParseLimits{});
   ASSERT_TRUE(reopened.ok());

@@ -64,6 +64,37 @@ TEST(ZipWriter, StoredEntriesHoldTheirBytesAsTheyAreAndReadBack) {
             "container error: inflated size exceeds 10 bytes");
 }
 
+// A part kept from a source package is copied compressed, under its own method, beside parts
+// written anew; both kinds read back, and the kept ones' compressed bytes are the source's.
+TEST(ZipWriter, KeptEntriesAreCopiedCompressedAsTheSourceHoldsThem) {
+  const std::string big(50000, 'y');
+  const std::vector<ZipEntryInput> deflated = {{"a.xml", big}, {"b.xml", "<b/>"}};
+  const std::vector<ZipEntryInput> stored = {{"c.bin", "stored bytes"}};
+  auto first = open_zip_container(std::make_shared<const std::string>(write_zip_package(deflated).value()));
+  auto second = open_zip_container(
+      std::make_shared<const std::string>(write_zip_package(stored, {}, ZipMethod::store).value()));
+  ASSERT_TRUE(first.ok() && second.ok());
+  auto kept = [](const StoredPackage& p, size_t i) {
+    const StoredLocation& at = p.location(i);
+    return ZipEntryInput{p[i].name, p.source().substr(at.data_offset, at.stored_size), &at};
+  };
+  const StoredPackage& a = first.value().stored;
+  const StoredPackage& c = second.value().stored;
+  const std::vector<ZipEntryInput> parts = {kept(a, 0), {"b.xml", "<new/>"}, kept(c, 0)};
+  auto archive = write_zip_package(parts);
+  ASSERT_TRUE(archive.ok()) << error_text(archive);
+  EXPECT_NE(archive.value().find(parts[0].bytes), std::string::npos);
+  auto read = read_zip_container(archive.value());
+  ASSERT_TRUE(read.ok()) << package_error_display(read.error());
+  ASSERT_EQ(read.value().size(), 3u);
+  EXPECT_EQ(read.value()[0].data(), big);
+  EXPECT_EQ(read.value()[1].data(), "<new/>");
+  EXPECT_EQ(read.value()[2].data(), "stored bytes");
+  // The inflated sizes, not the compressed ones, count against the limit.
+  EXPECT_EQ(error_text(write_zip_package(parts, ZipLimits{10, big.size()})),
+            package_error_display(zip_inflated_size_exceeds(big.size())));
+}
+
 TEST(ZipWriter, EntryCountLimitIsInclusive) {
   const ZipLimits limits{3, kMaxInflatedTotal};
   std::vector<std::string> names;

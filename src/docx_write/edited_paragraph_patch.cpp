@@ -1,0 +1,306 @@
+#include "docx_write/edited_paragraph_patch.hpp"
+
+#include <fmt/format.h>
+
+#include <map>
+#include <set>
+#include <vector>
+
+#include "docx_read/paragraph_identity.hpp"
+#include "docx_write/run_writer.hpp"
+#include "docx_write/xml_writer.hpp"
+#include "xml/xml_tag_scanner.hpp"
+
+namespace qmd::docx {
+
+namespace {
+
+constexpr std::string_view kWordprocessingNamespace = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr std::string_view kNamespaceDeclaration = "xmlns:";
+
+Err<EditPatchRefusal> refuse(std::string reason) { return make_err(EditPatchRefusal{std::move(reason)}); }
+
+struct SourceParagraph {
+  size_t start = 0;
+  size_t tag_end = 0;      // just after the start tag
+  size_t close_start = 0;  // the end tag's "<"; tag_end for an empty element
+  size_t end = 0;
+  bool self_closing = false;
+  std::string_view prefix;  // the element's own
+  std::optional<xml::LexicalAttribute> id;
+};
+
+// The body paragraphs of the part in document order: the w:p elements (by namespace, whatever
+// the prefix) inside no other w:p and no mc:AlternateContent. Nothing when the text cannot be
+// scanned.
+std::optional<std::vector<SourceParagraph>> body_paragraphs_of(std::string_view text) {
+  enum class Kind : uint8_t { other, paragraph, alternate };
+  xml::XmlTagScanner scanner(text);
+  xml::LexicalTag tag;
+  NamespaceScopes scopes;
+  std::vector<Kind> open;
+  size_t paragraphs_open = 0;
+  size_t alternates_open = 0;
+  std::optional<size_t> open_body_paragraph;
+  std::vector<SourceParagraph> out;
+  while (true) {
+    const auto step = scanner.next(tag);
+    if (step == xml::XmlTagScanner::Step::kDone) break;
+    if (step == xml::XmlTagScanner::Step::kFailed) return std::nullopt;
+    if (tag.closing) {
+      if (open.empty()) return std::nullopt;
+      const Kind kind = open.back();
+      open.pop_back();
+      scopes.pop();
+      if (kind == Kind::paragraph && --paragraphs_open == 0 && open_body_paragraph) {
+        out[*open_body_paragraph].close_start = tag.start;
+        out[*open_body_paragraph].end = tag.end;
+        open_body_paragraph.reset();
+      } else if (kind == Kind::alternate) {
+        --alternates_open;
+      }
+      continue;
+    }
+    scopes.push(text, tag);
+    Kind kind = Kind::other;
+    const size_t colon = tag.name.find(':');
+    if (colon != std::string_view::npos) {
+      const std::optional<std::string_view> ns = scopes.binding(tag.name.substr(0, colon));
+      const std::string_view local = tag.name.substr(colon + 1);
+      if (ns == kWordprocessingNamespace && local == "p") {
+        kind = Kind::paragraph;
+      } else if (ns == kMarkupCompatibilityNamespace && local == "AlternateContent") {
+        kind = Kind::alternate;
+      }
+    }
+    if (kind == Kind::paragraph && paragraphs_open == 0 && alternates_open == 0) {
+      SourceParagraph p;
+      p.start = tag.start;
+      p.tag_end = p.close_start = p.end = tag.end;
+      p.self_closing = tag.self_closing;
+      p.prefix = tag.name.substr(0, colon);
+      p.id = find_para_id_attribute(tag, scopes);
+      out.push_back(p);
+      if (!tag.self_closing) open_body_paragraph = out.size() - 1;
+    }
+    if (tag.self_closing) {
+      scopes.pop();
+      continue;
+    }
+    open.push_back(kind);
+    if (kind == Kind::paragraph) ++paragraphs_open;
+    if (kind == Kind::alternate) ++alternates_open;
+  }
+  if (!open.empty()) return std::nullopt;
+  return out;
+}
+
+// One child element of an element, by the offsets of the whole text.
+struct Child {
+  std::string_view name;
+  size_t start = 0;
+  size_t tag_end = 0;
+  size_t close_start = 0;
+  size_t end = 0;
+  bool self_closing = false;
+};
+
+// The child elements of the content [from, to) of an element. Nothing when the content cannot
+// be scanned, or when it binds `prefix` anew (its names would then mean something else).
+std::optional<std::vector<Child>> children_of(std::string_view text, size_t from, size_t to,
+                                              std::string_view prefix) {
+  const std::string_view content = text.substr(from, to - from);
+  xml::XmlTagScanner scanner(content);
+  xml::LexicalTag tag;
+  std::vector<Child> children;
+  size_t depth = 0;
+  while (true) {
+    const auto step = scanner.next(tag);
+    if (step == xml::XmlTagScanner::Step::kDone) break;
+    if (step == xml::XmlTagScanner::Step::kFailed) return std::nullopt;
+    if (tag.closing) {
+      if (depth == 0) return std::nullopt;
+      if (--depth == 0) {
+        children.back().close_start = from + tag.start;
+        children.back().end = from + tag.end;
+      }
+      continue;
+    }
+    for (const xml::LexicalAttribute& a : tag.attributes) {
+      if (a.name.starts_with(kNamespaceDeclaration) && a.name.substr(kNamespaceDeclaration.size()) == prefix) {
+        return std::nullopt;
+      }
+    }
+    if (depth == 0) {
+      const size_t end = from + tag.end;
+      children.push_back(Child{tag.name, from + tag.start, end, end, end, tag.self_closing});
+    }
+    if (!tag.self_closing) ++depth;
+  }
+  if (depth != 0) return std::nullopt;
+  return children;
+}
+
+// A start tag written as an empty element, opened instead: "<x a='1'/>" gives "<x a='1'>".
+std::string opened_tag(std::string_view tag) {
+  auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  size_t back = tag.size() - 1;  // the ">"
+  while (back > 0 && is_space(tag[back - 1])) --back;
+  if (back > 0 && tag[back - 1] == '/') --back;
+  while (back > 0 && is_space(tag[back - 1])) --back;
+  return fmt::format("{}>", tag.substr(0, back));
+}
+
+// The model run's text as elements under the part's prefix; nothing for a paragraph without a
+// run. Refused for content replace_text never leaves: more than one run, or a run holding more
+// than text.
+Result<std::optional<std::string>, EditPatchRefusal> written_text(const Paragraph& paragraph, std::string_view prefix,
+                                                                  std::string_view id) {
+  if (paragraph.content.empty()) return std::optional<std::string>();
+  const auto* node = paragraph.content.size() == 1 ? std::get_if<InlineNode>(&paragraph.content.front()) : nullptr;
+  const Run* run = node ? std::get_if<Run>(node) : nullptr;
+  if (!run) return refuse(fmt::format("paragraph {} is not one run of text", id));
+  const std::string t = fmt::format("{}:t", prefix);
+  const std::string br = fmt::format("{}:br", prefix);
+  const std::string type = fmt::format("{}:type", prefix);
+  XmlWriter w;
+  for (const RunContent& item : run->content) {
+    const auto* text = std::get_if<TextItem>(&item);
+    if (!text) return refuse(fmt::format("paragraph {} is not one run of text", id));
+    append_text_item(w, *text, TextElementNames{t, br, type});
+  }
+  auto finished = std::move(w).finish();
+  if (!finished.ok()) return refuse(std::string(finished.error().message));
+  return std::optional<std::string>(std::move(finished).value());
+}
+
+bool run_has_formatting(const Paragraph& paragraph) {
+  if (paragraph.content.empty()) return false;
+  const auto* node = std::get_if<InlineNode>(&paragraph.content.front());
+  const Run* run = node ? std::get_if<Run>(node) : nullptr;
+  return run && (run->formatting || run->property_changes);
+}
+
+// The source element of one edited paragraph with the run's text replaced.
+Result<std::string, EditPatchRefusal> patched_paragraph(std::string_view text, const SourceParagraph& source,
+                                                        const EditedParagraph& edit) {
+  const Paragraph& model = *edit.paragraph;
+  const std::string_view id = model.para_id ? std::string_view(*model.para_id) : edit.source_id;
+  const std::string_view prefix = source.prefix;
+  QMD_TRY_ASSIGN(const std::optional<std::string> written, written_text(model, prefix, id));
+
+  // The start tag, with the identity the paragraph now carries when the opening gave it a
+  // fresh one.
+  std::string start_tag(text.substr(source.start, source.tag_end - source.start));
+  if (source.id && id != source.id->value_in(text)) {
+    start_tag = fmt::format("{}{}{}", text.substr(source.start, source.id->value_start - source.start), id,
+                            text.substr(source.id->value_end, source.tag_end - source.id->value_end));
+  }
+  const std::string run_tag = fmt::format("{}:r", prefix);
+  if (source.self_closing) {
+    if (!written) return start_tag;
+    if (run_has_formatting(model)) return refuse(fmt::format("paragraph {} has no run in the part to format", id));
+    return fmt::format("{}<{}>{}</{}></{}:p>", opened_tag(start_tag), run_tag, *written, run_tag, prefix);
+  }
+
+  const auto children = children_of(text, source.tag_end, source.close_start, prefix);
+  if (!children) return refuse(fmt::format("paragraph {} cannot be read in the part", id));
+  const std::string properties_tag = fmt::format("{}:pPr", prefix);
+  const Child* run = nullptr;
+  for (size_t i = 0; i < children->size(); ++i) {
+    const Child& c = (*children)[i];
+    if (i == 0 && c.name == properties_tag) continue;
+    if (c.name == run_tag) {
+      if (run) return refuse(fmt::format("paragraph {} holds more than one run in the part", id));
+      run = &c;
+      continue;
+    }
+    // Empty markers (proofing marks and the like) stay where they are; anything with content
+    // would be lost with the run's old text.
+    if (!c.self_closing) return refuse(fmt::format("paragraph {} holds a {} element the edit would lose", id, c.name));
+  }
+
+  std::string out = start_tag;
+  if (!run) {
+    if (written && run_has_formatting(model)) {
+      return refuse(fmt::format("paragraph {} has no run in the part to format", id));
+    }
+    out.append(text.substr(source.tag_end, source.close_start - source.tag_end));
+    if (written) out.append(fmt::format("<{}>{}</{}>", run_tag, *written, run_tag));
+    out.append(text.substr(source.close_start, source.end - source.close_start));
+    return out;
+  }
+
+  out.append(text.substr(source.tag_end, run->start - source.tag_end));
+  if (written) {
+    // The run keeps its start tag and its properties; its text elements are the new text.
+    const std::string_view own_tag = text.substr(run->start, run->tag_end - run->start);
+    out.append(run->self_closing ? opened_tag(own_tag) : std::string(own_tag));
+    if (!run->self_closing) {
+      const auto items = children_of(text, run->tag_end, run->close_start, prefix);
+      if (!items) return refuse(fmt::format("the run of paragraph {} cannot be read in the part", id));
+      const std::string properties = fmt::format("{}:rPr", prefix);
+      const std::string t = fmt::format("{}:t", prefix);
+      const std::string rendered_break = fmt::format("{}:lastRenderedPageBreak", prefix);
+      for (size_t i = 0; i < items->size(); ++i) {
+        const Child& c = (*items)[i];
+        if (i == 0 && c.name == properties) {
+          out.append(text.substr(c.start, c.end - c.start));
+        } else if (c.name != t && c.name != rendered_break) {
+          return refuse(fmt::format("the run of paragraph {} holds a {} element the edit would lose", id, c.name));
+        }
+      }
+    } else if (run_has_formatting(model)) {
+      return refuse(fmt::format("paragraph {} has no run properties in the part to keep", id));
+    }
+    out.append(*written);
+    out.append(fmt::format("</{}>", run_tag));
+  }
+  out.append(text.substr(run->end, source.end - run->end));
+  return out;
+}
+
+}  // namespace
+
+Result<std::string, EditPatchRefusal> patch_edited_paragraphs(std::string_view text,
+                                                              std::span<const EditedParagraph> edits,
+                                                              uint64_t body_paragraphs) {
+  if (edits.empty()) return std::string(text);
+  const auto sources = body_paragraphs_of(text);
+  if (!sources) return refuse("the part cannot be scanned");
+  // Ordered, so that crafted identities cannot buy hash collisions.
+  std::map<std::string_view, std::vector<size_t>, std::less<>> carriers;
+  for (const EditedParagraph& e : edits) carriers.try_emplace(e.source_id);
+  for (size_t i = 0; i < sources->size(); ++i) {
+    const auto& id = (*sources)[i].id;
+    if (!id) continue;
+    if (auto it = carriers.find(id->value_in(text)); it != carriers.end()) it->second.push_back(i);
+  }
+
+  std::set<size_t> taken;
+  std::vector<TextInsertion> insertions;
+  insertions.reserve(edits.size());
+  for (const EditedParagraph& e : edits) {
+    const std::vector<size_t>& found = carriers.find(e.source_id)->second;
+    std::optional<size_t> at;
+    if (found.size() == 1) {
+      at = found.front();
+    } else if (sources->size() == body_paragraphs && e.ordinal < sources->size()) {
+      const auto& id = (*sources)[e.ordinal].id;
+      if (id && id->value_in(text) == e.source_id) at = e.ordinal;
+    }
+    if (!at) {
+      return refuse(fmt::format("paragraph {} has no single element in the part ({} body paragraphs carry {})",
+                                e.paragraph->para_id.value_or(std::string(e.source_id)), found.size(), e.source_id));
+    }
+    if (!taken.insert(*at).second) return refuse(fmt::format("paragraph {} is edited twice", e.source_id));
+    const SourceParagraph& source = (*sources)[*at];
+    QMD_TRY_ASSIGN(std::string patched, patched_paragraph(text, source, e));
+    insertions.push_back(TextInsertion{source.start, source.end, std::move(patched)});
+  }
+  auto patched = apply_text_insertions(text, insertions);
+  if (!patched) return refuse("the edited paragraphs overlap");
+  return std::move(*patched);
+}
+
+}  // namespace qmd::docx
