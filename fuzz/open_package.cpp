@@ -1,12 +1,15 @@
 // The whole engine-side open: container, relationships, main-part location, font table, media,
 // the main part, headers, footers and notes, under limits small enough that the fuzzer reaches
 // them; the opened model's compact text and value forms must agree, and its compact text must
-// read back to the same model.
+// read back to the same model. What opens must also save, with and without an edit, without
+// breaking the package's entry names (save_invariants.hpp).
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "document_checks.hpp"
+#include "docx_document/opened_document.hpp"
+#include "save_invariants.hpp"
 #include "docx_model/parsed_document_json.hpp"
 #include "json/content.hpp"
 #include "docx_read/package_opener.hpp"
@@ -43,5 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_document::check_model_round_trip(opened->model);
     if (!tight) fuzz_document::note_opened_main_part(bytes);
   }
+  auto document = qmd::document::open_document(std::string(bytes), qmd::opc::ParseLimits{});
+  if (document.ok()) fuzz_save::check_saves(**document);
   return 0;
 }

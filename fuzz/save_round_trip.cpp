@@ -1,6 +1,7 @@
 // Open, save and open again: whatever opens must save without a crash, and whatever the save
 // writes must open again with the same number of body paragraphs, a second save of the same
-// document giving the same bytes.
+// document giving the same bytes. Every save, with and without an edit, keeps the package's
+// entry names (save_invariants.hpp).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,6 +9,7 @@
 #include "docx_document/document_queries.hpp"
 #include "docx_document/document_save.hpp"
 #include "docx_document/opened_document.hpp"
+#include "save_invariants.hpp"
 
 namespace doc = qmd::document;
 
@@ -26,5 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto before = doc::body_paragraph_records(doc::document_stories(**opened));
   const auto after = doc::body_paragraph_records(doc::document_stories(**reopened));
   if (before.size() != after.size()) __builtin_trap();
+  fuzz_save::check_saves(**opened);
   return 0;
 }

@@ -31,12 +31,17 @@ def packages():
         drawings = importlib.import_module("test_drawings")
         charts = importlib.import_module("test_charts")
         demo = importlib.import_module("demo")
+        hostile = importlib.import_module("test_save_part_names")
     except ImportError:
         return {}
     blank = io.BytesIO()
     docx.Document().save(blank)
-    return {"template.docx": blank.getvalue(), "pictures.docx": drawings.picture_document(),
-            "charts.docx": charts.chart_package(), "report.docx": demo.sample_docx()}
+    found = {"template.docx": blank.getvalue(), "pictures.docx": drawings.picture_document(),
+             "charts.docx": charts.chart_package(), "report.docx": demo.sample_docx()}
+    # Part names in other spellings and stories aimed at parts of another kind, for the saves.
+    for name, build, _ in hostile.CASES:
+        found[f"hostile_{name.replace(' ', '_')}.docx"] = build()
+    return found
 
 
 def write_zip(path, entries):

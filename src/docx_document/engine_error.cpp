@@ -80,6 +80,12 @@ constexpr std::array<ExceptionClass, std::variant_size_v<decltype(EngineError::k
 std::string engine_error_display(const EngineError& e) { return std::visit(Describe{}, e.kind); }
 
 ExceptionClass engine_error_exception(const EngineError& e) {
+  // A save's refusal of a part it cannot write is the package's only failure that the caller's
+  // edit, not the file, is the cause of.
+  if (const auto* package = std::get_if<engine_error::Package>(&e.kind);
+      package && std::holds_alternative<opc::UnsupportedPartError>(package->error.form)) {
+    return ExceptionClass::UnsupportedEditError;
+  }
   return kExceptionOfKind[e.kind.index()];
 }
 

@@ -226,35 +226,25 @@ void append_comment(std::string& out, const Comment& comment, const std::string&
   out.append("</w:comment>");
 }
 
-// The content types with an override for each comment part they do not mention; nothing when
-// none is added. Refuses a part that is not UTF-8 rather than storing it re-encoded.
-Result<std::optional<std::string>, opc::PackageError> registered_content_types(const OutputPartTable& table) {
-  const auto bytes = table.find_part(kContentTypesPart);
-  if (!bytes) return std::optional<std::string>();
-  std::string text(*bytes);
-  bool inserted = false;
+// The content types with an override for each comment part they do not type yet; nothing when
+// the package has no content types part.
+Result<std::optional<ContentTypesPart>, opc::PackageError> registered_content_types(const OutputPartTable& table) {
+  QMD_TRY_ASSIGN(std::optional<ContentTypesPart> types, ContentTypesPart::read(table));
+  if (!types) return types;
   for (const CommentRegistration& r : kRegistrations) {
-    if (text.find(r.part_name) != std::string::npos) continue;
-    auto next = insert_before_marker(
-        text, kContentTypesEndTag, fmt::format("<Override PartName=\"{}\" ContentType=\"{}\"/>", r.part_name, r.content_type));
-    if (!next) continue;
-    text = std::move(*next);
-    inserted = true;
+    const std::string_view part = r.part_name.substr(1);
+    types->add_override(table.stored_name(part).value_or(part), r.content_type);
   }
-  if (!inserted) return std::optional<std::string>();
-  QMD_TRY(require_editable_text(kContentTypesPart, *bytes));
-  return std::optional<std::string>(std::move(text));
+  return types;
 }
 
 // The main relationships with the comment relationships they lack appended, or nothing when
 // the package has no such part.
 Result<std::optional<RelsPartIndex>, opc::PackageError> registered_relationships(const OutputPartTable& table) {
   if (!table.find_part(kMainRelsAlias)) return std::optional<RelsPartIndex>();
-  RelsPartIndex index(load_rels_text(table, kMainRelsAlias));
+  QMD_TRY_ASSIGN(RelsPartIndex index, load_rels_index(table, kMainRelsAlias));
   for (const CommentRegistration& r : kRegistrations) {
-    bool present = index.part_text().find(r.target) != std::string::npos;
-    for (const std::string& e : index.appended_elements()) present = present || e.find(r.target) != std::string::npos;
-    if (present) continue;
+    if (relationship_names_part(index, table.main_part_name(), r.part_name.substr(1))) continue;
     QMD_TRY_ASSIGN(const std::string id, next_relationship_id(index, kMainRelsAlias));
     index.append_relationship(id, r.relationship_type, r.target, false);
   }
@@ -374,13 +364,13 @@ Status<opc::PackageError> write_comment_parts(const std::optional<std::vector<Co
   QMD_TRY_ASSIGN(std::string comments_part, write_comments_part(*comments, ctx, identities));
   // Everything that can fail runs before the first part is stored, so a refusal leaves the
   // table as it was.
-  QMD_TRY_ASSIGN(std::optional<std::string> content_types, registered_content_types(table));
+  QMD_TRY_ASSIGN(std::optional<ContentTypesPart> content_types, registered_content_types(table));
   QMD_TRY_ASSIGN(std::optional<RelsPartIndex> relationships, registered_relationships(table));
   table.put_part(kCommentsPart, std::move(comments_part));
   table.put_part(kCommentsExtendedPart, write_comments_extended_part(identities));
   table.put_part(kCommentsIdsPart, write_comments_ids_part(identities));
   table.put_part(kCommentsExtensiblePart, write_comments_extensible_part(identities, *comments));
-  if (content_types) table.put_part(kContentTypesPart, std::move(*content_types));
+  store_content_types(table, content_types);
   if (!relationships) return Ok{};
   return flush_rels_part(table, kMainRelsAlias, *relationships);
 }

@@ -3,10 +3,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <map>
 #include <span>
 #include <variant>
 
+#include "base/ascii.hpp"
 #include "docx_read/header_footer_reader.hpp"
+#include "docx_write/content_types_part.hpp"
+#include "docx_write/relationships_part_editing.hpp"
 #include "docx_write/body_block_writer.hpp"
 #include "docx_write/paragraph_writer.hpp"
 #include "docx_write/run_writer.hpp"
@@ -185,25 +189,93 @@ std::optional<std::string_view> story_type_of(const opc::Relationship* r, std::s
   return r->target;
 }
 
-// Parts whose loss breaks the package or that other steps of the save own as text.
+constexpr std::string_view kHeaderContentType = "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml";
+constexpr std::string_view kFooterContentType = "application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml";
+
+// Parts the package rests on, or that other steps of the save own: the main part and its
+// relationships under any spelling, the content types and every relationships part.
 bool is_structural_part(const OutputPartTable& table, std::string_view name) {
-  const std::string_view resolved = table.resolve(name);
-  if (resolved == table.main_part_name() || resolved == table.main_rels_name()) return true;
-  if (resolved == kContentTypesPart) return true;
-  return resolved.ends_with(".rels") &&
-         (resolved.starts_with("_rels/") || resolved.find("/_rels/") != std::string_view::npos);
+  for (const std::string_view fixed : {std::string_view(table.main_part_name()), std::string_view(table.main_rels_name()),
+                                       kMainPartAlias, kMainRelsAlias, kContentTypesPart}) {
+    if (opc::ascii_iequals(name, fixed)) return true;
+  }
+  const std::string lowered = ascii_lowered(name);
+  return lowered.ends_with(".rels") && (lowered.starts_with("_rels/") || lowered.find("/_rels/") != std::string::npos);
 }
 
+// Where each story part goes, checked before any is written: a story is written over a part
+// only when the package has it as a story of that kind (or the save creates it), and once.
+class StoryTargets {
+ public:
+  StoryTargets(const RelationshipIndex& relationships, const OutputPartTable& table,
+               const std::optional<ContentTypesPart>& types)
+      : relationships_(relationships), table_(table), types_(types) {}
+
+  // The name to write the story under, or the refusal naming the part.
+  Result<std::string, opc::PackageError> check(std::string_view resolved, bool header) {
+    const std::string_view kind = header ? "header" : "footer";
+    const std::string name(table_.stored_name(resolved).value_or(resolved));
+    auto refuse = [&](std::string why) {
+      return make_err(opc::unsupported_part(name, fmt::format("cannot write the {} part {}: {}", kind, name, why)));
+    };
+    if (is_structural_part(table_, name)) return refuse("the package rests on it");
+    if (table_.contains(name)) {
+      const std::optional<std::string_view> type = types_ ? types_->type_of(name) : std::nullopt;
+      if (type && *type != (header ? kHeaderContentType : kFooterContentType)) {
+        return refuse(fmt::format("the package types it as {}", *type));
+      }
+    }
+    for (const auto& [id, r] : relationships_.entries()) {
+      if (r.target_mode == opc::TargetMode::External || r.type == kHeaderRelationshipType ||
+          r.type == kFooterRelationshipType) {
+        continue;
+      }
+      const auto other = resolve_target_or_none(table_.main_part_name(), r.target);
+      if (other && opc::ascii_iequals(*other, name)) {
+        return refuse(fmt::format("the relationship {} names it as {}", id, r.type));
+      }
+    }
+    const auto [it, inserted] = kinds_.try_emplace(ascii_lowered(name), header);
+    if (!inserted && it->second != header) return refuse("both a header and a footer relationship name it");
+    return name;
+  }
+
+  // A part two relationships of one kind name is written once; they must agree on its text.
+  Result<bool, opc::PackageError> first_write(const std::string& name, const std::string& text, bool header) {
+    const auto [it, inserted] = texts_.try_emplace(ascii_lowered(name), text);
+    if (inserted) return true;
+    if (it->second == text) return false;
+    return make_err(opc::unsupported_part(
+        name, fmt::format("cannot write the {} part {}: two relationships name it with different content",
+                          header ? "header" : "footer", name)));
+  }
+
+ private:
+  const RelationshipIndex& relationships_;
+  const OutputPartTable& table_;
+  const std::optional<ContentTypesPart>& types_;
+  std::map<std::string, bool, std::less<>> kinds_;
+  std::map<std::string, std::string, std::less<>> texts_;
+};
+
+struct PendingPart {
+  std::string name;
+  std::string text;
+};
+
 Status<opc::PackageError> write_entries(const HeaderFooterEntries& entries, std::string_view type,
-                                        const RelationshipIndex& relationships, OutputPartTable& table,
-                                        SerializerContext& ctx) {
+                                        const RelationshipIndex& relationships, StoryTargets& targets,
+                                        const OutputPartTable& table, SerializerContext& ctx,
+                                        std::vector<PendingPart>& pending) {
+  const bool header = type == kHeaderRelationshipType;
   for (const auto& [id, record] : entries) {
     const auto target = story_type_of(relationships.find(id), type);
     if (!target) continue;
-    QMD_TRY_ASSIGN(const std::string name, opc::resolve_part_target(table.main_part_name(), *target));
-    if (is_structural_part(table, name)) continue;
+    QMD_TRY_ASSIGN(const std::string resolved, opc::resolve_part_target(table.main_part_name(), *target));
+    QMD_TRY_ASSIGN(std::string name, targets.check(resolved, header));
     QMD_TRY_ASSIGN(std::string part, write_header_footer_part(record, ctx));
-    table.put_part(name, std::move(part));
+    QMD_TRY_ASSIGN(const bool first, targets.first_write(name, part, header));
+    if (first) pending.push_back({std::move(name), std::move(part)});
   }
   return Ok{};
 }
@@ -299,8 +371,16 @@ Status<opc::PackageError> write_header_footer_parts(const HeaderFooterEntries& h
                                                     const HeaderFooterEntries& footer_entries,
                                                     const RelationshipIndex& relationships, OutputPartTable& table,
                                                     SerializerContext& ctx) {
-  QMD_TRY(write_entries(header_entries, kHeaderRelationshipType, relationships, table, ctx));
-  return write_entries(footer_entries, kFooterRelationshipType, relationships, table, ctx);
+  if (header_entries.empty() && footer_entries.empty()) return Ok{};
+  QMD_TRY_ASSIGN(const std::optional<ContentTypesPart> types, ContentTypesPart::read(table));
+  StoryTargets targets(relationships, table, types);
+  // Every part is checked and written before the first is stored: a refusal leaves the table
+  // as it was.
+  std::vector<PendingPart> pending;
+  QMD_TRY(write_entries(header_entries, kHeaderRelationshipType, relationships, targets, table, ctx, pending));
+  QMD_TRY(write_entries(footer_entries, kFooterRelationshipType, relationships, targets, table, ctx, pending));
+  for (PendingPart& p : pending) table.put_part(p.name, std::move(p.text));
+  return Ok{};
 }
 
 }  // namespace qmd::docx

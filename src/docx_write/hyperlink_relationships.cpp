@@ -189,7 +189,7 @@ Status<opc::PackageError> assign_hyperlink_relationships(SaveRequest& request, c
   return for_each_story_group(request, relationships, table,
                               [&](std::string_view rels_part, const StoryBlockLists& lists) -> Status<opc::PackageError> {
                                 if (!any_group_block(lists, block_has_hyperlink)) return Ok{};
-                                RelsPartIndex index(load_rels_text(table, rels_part));
+                                QMD_TRY_ASSIGN(RelsPartIndex index, load_rels_index(table, rels_part));
                                 HyperlinkStory story(index, rels_part);
                                 for (std::vector<BlockContent>* blocks : lists) QMD_TRY(story.settle_blocks(*blocks));
                                 return flush_rels_part(table, rels_part, index);

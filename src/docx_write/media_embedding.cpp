@@ -57,7 +57,7 @@ class MediaPass {
 
   Status<opc::PackageError> embed_story_group(std::string_view rels_part, const StoryBlockLists& lists) {
     if (!any_group_block(lists, block_wants_media)) return Ok{};
-    RelsPartIndex index(load_rels_text(table_, rels_part));
+    QMD_TRY_ASSIGN(RelsPartIndex index, load_rels_index(table_, rels_part));
     for (std::vector<BlockContent>* blocks : lists) {
       for (BlockContent& block : *blocks) QMD_TRY(embed_block(block, index, rels_part));
     }

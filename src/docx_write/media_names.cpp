@@ -31,7 +31,12 @@ std::string_view data_url_extension(std::string_view media_type) {
 }  // namespace
 
 std::optional<uint64_t> media_image_number(std::string_view part_name) {
-  if (!part_name.starts_with(kMediaImagePrefix)) return std::nullopt;
+  // Any spelling of the folder counts: the table takes names without regard to case, and a new
+  // image must not land on a source part spelled "Word/Media/Image3.png".
+  if (part_name.size() < kMediaImagePrefix.size() ||
+      ascii_lowered(part_name.substr(0, kMediaImagePrefix.size())) != kMediaImagePrefix) {
+    return std::nullopt;
+  }
   const std::string_view rest = part_name.substr(kMediaImagePrefix.size());
   const std::string_view digits = leading_ascii_digits(rest);
   if (digits.size() == rest.size() || rest[digits.size()] != '.') return std::nullopt;

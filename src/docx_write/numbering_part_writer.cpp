@@ -66,23 +66,18 @@ void write_indentation(XmlWriter& w, const ParagraphFormatting& p) {
   w.end_element();
 }
 
-// Bookkeeping: the override in the content types part, then the main part's relationship.
+// Bookkeeping: the override in the content types part, then the main part's relationship. Both
+// are read before anything is stored, so that a part that cannot be edited refuses the save
+// with the table as it was.
 Status<opc::PackageError> register_numbering_part(OutputPartTable& table) {
-  if (const auto bytes = table.find_part(kContentTypesPart)) {
-    if (bytes->find("PartName=\"/word/numbering.xml\"") == std::string_view::npos) {
-      auto text = insert_before_marker(
-          *bytes, kContentTypesEndTag,
-          fmt::format("<Override PartName=\"/word/numbering.xml\" ContentType=\"{}\"/>", kNumberingContentType));
-      if (text) {
-        QMD_TRY(require_editable_text(kContentTypesPart, *bytes));
-        table.put_part(kContentTypesPart, std::move(*text));
-      }
-    }
+  QMD_TRY_ASSIGN(std::optional<ContentTypesPart> types, ContentTypesPart::read(table));
+  if (types) types->add_override(kNumberingPart, kNumberingContentType);
+  QMD_TRY_ASSIGN(RelsPartIndex index, load_rels_index(table, kMainRelsAlias));
+  if (!relationship_names_part(index, table.main_part_name(), kNumberingPart)) {
+    QMD_TRY_ASSIGN(const std::string id, next_relationship_id(index, table.resolve(kMainRelsAlias)));
+    index.append_relationship(id, kNumberingRelationshipType, kNumberingTarget, false);
   }
-  RelsPartIndex index(load_rels_text(table, kMainRelsAlias));
-  if (index.part_text().find("Target=\"numbering.xml\"") != std::string::npos) return Ok{};
-  QMD_TRY_ASSIGN(const std::string id, next_relationship_id(index, table.resolve(kMainRelsAlias)));
-  index.append_relationship(id, kNumberingRelationshipType, kNumberingTarget, false);
+  store_content_types(table, types);
   return flush_rels_part(table, kMainRelsAlias, index);
 }
 

@@ -23,15 +23,21 @@ namespace qmd::docx {
 inline constexpr std::string_view kMainPartAlias = "word/document.xml";
 inline constexpr std::string_view kMainRelsAlias = "word/_rels/document.xml.rels";
 
+// Part names are compared as the package format compares them, letters A-Z matching a-z, so that
+// a writer reaches the part the open read whatever the spelling, and a save never adds a second
+// entry that a consumer could not tell from one it has.
 class OutputPartTable {
  public:
-  // `source_entries` is borrowed and must outlive the table. When two entries share a name the
-  // later one is reachable; the earlier can only be written back unchanged.
+  // `source_entries` is borrowed and must outlive the table. When two entries share a name
+  // (without regard to case) the first one is reachable, as it is for the open's readers; the
+  // later can only be written back unchanged.
   OutputPartTable(std::span<const opc::PackageEntry> source_entries, std::string main_part_name,
                   std::string main_rels_name);
 
-  // The two aliases resolved; every other name unchanged (byte comparison, letter case kept).
+  // The two aliases resolved; every other name unchanged.
   std::string_view resolve(std::string_view name) const;
+  // The name the part has in the table (its source entry's own spelling), or nothing.
+  std::optional<std::string_view> stored_name(std::string_view name) const;
   bool contains(std::string_view name) const;
   // The current bytes of a part: its replacement, its source bytes or the added part's bytes.
   std::optional<std::string_view> find_part(std::string_view name) const;
@@ -55,8 +61,10 @@ class OutputPartTable {
   std::string main_rels_name_;
   std::vector<std::optional<std::string>> replacements_;  // one slot per source entry
   std::vector<std::pair<std::string, std::string>> added_parts_;
-  // Ordered, so that crafted names cannot buy hash collisions.
+  // Keyed by the ASCII-lowered name. Ordered, so that crafted names cannot buy hash collisions.
   std::map<std::string, size_t, std::less<>> name_index_;
+  // The position of a name whose aliases are already resolved.
+  std::optional<size_t> position(std::string_view resolved) const;
 };
 
 }  // namespace qmd::docx

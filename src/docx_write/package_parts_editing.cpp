@@ -94,28 +94,13 @@ std::string_view media_content_type(std::string_view extension) {
 Status<opc::PackageError> add_media_content_type_defaults(OutputPartTable& table,
                                                           const std::set<std::string, std::less<>>& extensions) {
   if (extensions.empty()) return Ok{};
-  const auto bytes = table.find_part(kContentTypesPart);
-  if (!bytes) return Ok{};
-  std::vector<std::string_view> listed;
+  QMD_TRY_ASSIGN(std::optional<ContentTypesPart> types, ContentTypesPart::read(table));
+  if (!types) return Ok{};
   for (const std::string_view name : table.part_names()) {
     const auto extension = media_extension(name);
-    if (!extension || !extensions.contains(*extension)) continue;
-    if (std::find(listed.begin(), listed.end(), *extension) == listed.end()) listed.push_back(*extension);
+    if (extension && extensions.contains(*extension)) types->add_default(*extension, media_content_type(*extension));
   }
-  std::string text(*bytes);
-  bool inserted = false;
-  for (const std::string_view extension : listed) {
-    if (text.find(fmt::format("Extension=\"{}\"", extension)) != std::string::npos) continue;
-    auto next = insert_before_marker(
-        text, kContentTypesEndTag,
-        fmt::format("<Default Extension=\"{}\" ContentType=\"{}\"/>", extension, media_content_type(extension)));
-    if (!next) continue;
-    text = std::move(*next);
-    inserted = true;
-  }
-  if (!inserted) return Ok{};
-  QMD_TRY(require_editable_text(kContentTypesPart, *bytes));
-  table.put_part(kContentTypesPart, std::move(text));
+  store_content_types(table, types);
   return Ok{};
 }
 
@@ -134,39 +119,29 @@ Status<opc::PackageError> register_header_footer_parts(const RelationshipIndex& 
   }
   if (collected.empty()) return Ok{};
 
-  if (const auto bytes = table.find_part(kContentTypesPart)) {
-    std::string text(*bytes);
-    bool inserted = false;
+  QMD_TRY_ASSIGN(std::optional<ContentTypesPart> types, ContentTypesPart::read(table));
+  if (types) {
     for (const Collected& c : collected) {
       QMD_TRY_ASSIGN(const std::string resolved, opc::resolve_part_target(table.main_part_name(), c.relationship->target));
-      // The name reaches an attribute value, so it is escaped like every model text.
-      const std::string part_name = escape_xml_string(fmt::format("/{}", resolved));
-      if (text.find(fmt::format("PartName=\"{}\"", part_name)) != std::string::npos) continue;
-      auto next = insert_before_marker(
-          text, kContentTypesEndTag,
-          fmt::format("<Override PartName=\"{}\" ContentType=\"{}\"/>", part_name, c.content_type));
-      if (!next) continue;
-      text = std::move(*next);
-      inserted = true;
-    }
-    if (inserted) {
-      QMD_TRY(require_editable_text(kContentTypesPart, *bytes));
-      table.put_part(kContentTypesPart, std::move(text));
+      // A part the save added gets its Override; a source part only when the package leaves it
+      // untyped or types it as this story already: the type of a part the package has as
+      // something else is never changed, and one name never gets a second Override.
+      const std::string_view name = table.stored_name(resolved).value_or(resolved);
+      const auto type = types->type_of(name);
+      if (!table.source_part_bytes(name) || !type || *type == c.content_type) types->add_override(name, c.content_type);
     }
   }
 
-  RelsPartIndex index(load_rels_text(table, kMainRelsAlias));
+  QMD_TRY_ASSIGN(RelsPartIndex index, load_rels_index(table, kMainRelsAlias));
   for (const Collected& c : collected) {
     // The id is model text read from a source part; escaping it keeps a quotation mark in it
-    // from ending the attribute.
+    // from ending the attribute, and the index holds escaped values.
     const std::string id = escape_xml_string(c.key);
-    const std::string needle = fmt::format("Id=\"{}\"", id);
-    bool present = index.part_text().find(needle) != std::string::npos;
-    for (const std::string& e : index.appended_elements()) present = present || e.find(needle) != std::string::npos;
-    if (present) continue;
+    if (index.find_id(id)) continue;
     index.append_relationship(id, escape_xml_string(c.relationship->type), escape_xml_string(c.relationship->target),
                               false);
   }
+  store_content_types(table, types);
   return flush_rels_part(table, kMainRelsAlias, index);
 }
 

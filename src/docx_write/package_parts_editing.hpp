@@ -10,14 +10,13 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "docx_write/content_types_part.hpp"
 #include "docx_write/output_part_table.hpp"
 #include "opc/package_error.hpp"
 #include "opc/relationship.hpp"
 
 namespace qmd::docx {
 
-inline constexpr std::string_view kContentTypesPart = "[Content_Types].xml";
-inline constexpr std::string_view kContentTypesEndTag = "</Types>";
 inline constexpr std::string_view kCorePropertiesPart = "docProps/core.xml";
 
 // The main part's relationships of the model by id, in the order of their first entries; a
@@ -41,8 +40,9 @@ std::string_view media_content_type(std::string_view extension);
 Status<opc::PackageError> add_media_content_type_defaults(OutputPartTable& table,
                                                           const std::set<std::string, std::less<>>& extensions);
 
-// Gives every internal header and footer relationship of the model an Override entry and an
-// element in the main relationships part, when they lack them.
+// Gives every internal header and footer relationship of the model an element in the main
+// relationships part, and an Override entry to the part it names when the package gives that
+// part no type yet (a part the save created, or one the package left untyped).
 Status<opc::PackageError> register_header_footer_parts(const RelationshipIndex& relationships,
                                                        OutputPartTable& table);
 

@@ -5,7 +5,12 @@
 #include <limits>
 
 #include "base/ascii.hpp"
+#include "docx_write/hyperlink_relationships.hpp"
 #include "docx_write/save_errors.hpp"
+#include "docx_write/xml_writer.hpp"
+#include "opc/parse_budget.hpp"
+#include "opc/parse_limits.hpp"
+#include "opc/relationships.hpp"
 #include "xml/xml_tag_scanner.hpp"
 #include "opc/part_names.hpp"
 
@@ -142,15 +147,50 @@ std::optional<std::string> RelsPartIndex::find_target_key(std::string_view key) 
   return it->second;
 }
 
-std::string load_rels_text(const OutputPartTable& table, std::string_view rels_part_name) {
+Result<std::string, opc::PackageError> load_rels_text(const OutputPartTable& table, std::string_view rels_part_name) {
   const auto bytes = table.find_part(rels_part_name);
-  std::string text(bytes ? *bytes : kEmptyRelationshipsPart);
-  const size_t root = text.find("<Relationships");
-  if (root == std::string::npos) return text;
-  const size_t end = xml::find_tag_end(text, root + 1);
-  if (end == std::string::npos || end == 0 || text[end - 1] != '/') return text;
-  text.replace(end - 1, 2, std::string(">").append(kRelationshipsEndTag));
+  if (!bytes) return std::string(kEmptyRelationshipsPart);
+  const std::string_view shown = table.stored_name(rels_part_name).value_or(table.resolve(rels_part_name));
+  const opc::ParseLimits limits;
+  opc::ParseBudget budget(limits);
+  auto read = opc::read_relationships(*bytes, shown, budget);
+  if (!read.ok()) {
+    return make_err(opc::unsupported_part(
+        shown, fmt::format("{} does not read as relationships and cannot be edited: {}", shown,
+                           opc::package_error_display(read.error()))));
+  }
+  std::string text(kEmptyRelationshipsPart.substr(0, kEmptyRelationshipsPart.size() - kRelationshipsEndTag.size()));
+  for (const opc::Relationship& r : read.value().items()) {
+    text.append("<Relationship Id=\"");
+    escape_xml_into(r.id, text);
+    text.append("\" Type=\"");
+    escape_xml_into(r.type, text);
+    text.append("\" Target=\"");
+    escape_xml_into(r.target, text);
+    text.push_back('"');
+    if (r.target_mode) {
+      text.append(" TargetMode=\"").append(*r.target_mode == opc::TargetMode::External ? "External" : "Internal");
+      text.push_back('"');
+    }
+    text.append("/>");
+  }
+  text.append(kRelationshipsEndTag);
   return text;
+}
+
+bool relationship_names_part(const RelsPartIndex& index, std::string_view base_part, std::string_view part) {
+  for (const RelationshipSpans& row : index.rows()) {
+    if (!row.target) continue;
+    if (row.target_mode && index.value(*row.target_mode) == "External") continue;
+    const auto resolved = resolve_target_or_none(base_part, decode_xml_references(index.value(*row.target)));
+    if (resolved && opc::ascii_iequals(*resolved, part)) return true;
+  }
+  return false;
+}
+
+Result<RelsPartIndex, opc::PackageError> load_rels_index(const OutputPartTable& table, std::string_view rels_part_name) {
+  QMD_TRY_ASSIGN(std::string text, load_rels_text(table, rels_part_name));
+  return RelsPartIndex(std::move(text));
 }
 
 Result<std::string, opc::PackageError> next_relationship_id(const RelsPartIndex& index,
@@ -184,7 +224,9 @@ std::string_view target_key(std::string_view target) {
 
 Result<std::string, opc::PackageError> rels_part_path(const OutputPartTable& table, std::string_view target) {
   QMD_TRY_ASSIGN(const std::string resolved, opc::resolve_part_target(table.main_part_name(), target));
-  return opc::relationships_part_name(resolved);
+  // Named after the part as the package spells it, so that a new relationships part sits beside
+  // its part under the same spelling.
+  return opc::relationships_part_name(table.stored_name(resolved).value_or(resolved));
 }
 
 std::optional<std::string> resolve_target_or_none(std::string_view base_part, std::string_view target) {

@@ -75,18 +75,24 @@ class RelsPartIndex {
   std::optional<std::map<std::string, std::string, std::less<>>> target_key_table_;
 };
 
-// The text of a relationships part (the empty part when the table lacks it), with an empty
-// root `<Relationships .../>` opened up so that elements can be inserted before its end tag.
-// The bytes are not decoded: a part that is not UTF-8 can still be looked up, and only its
-// write-back refuses it.
-std::string load_rels_text(const OutputPartTable& table, std::string_view rels_part_name);
+// The relationships part as the save edits it: read with the package's relationships reader
+// and written out again as records, each value escaped and in double quotation marks, so that
+// the index sees exactly the relationships the package has (none hidden in a comment, none
+// missed for its quoting). The empty part when the table lacks it. A part that does not read
+// fails with the part's name: an edit must not be dropped without a word.
+Result<std::string, opc::PackageError> load_rels_text(const OutputPartTable& table, std::string_view rels_part_name);
+Result<RelsPartIndex, opc::PackageError> load_rels_index(const OutputPartTable& table, std::string_view rels_part_name);
+
+// Whether a relationship of the index, read or appended, leads from `base_part` to `part`, the
+// names compared without regard to ASCII case. External relationships lead nowhere.
+bool relationship_names_part(const RelsPartIndex& index, std::string_view base_part, std::string_view part);
 
 // The next generated id, "rId{next_id_number}"; "no free relationship id in {part}" when the
 // numbers are used up.
 Result<std::string, opc::PackageError> next_relationship_id(const RelsPartIndex& index, std::string_view rels_part_name);
 
-// Writes the appended elements back before the first "</Relationships>". Nothing happens when
-// nothing was appended or the text has no end tag; a part whose bytes are not UTF-8 is refused.
+// Writes the part back whole, with the appended elements after the read ones. Nothing happens
+// when nothing was appended.
 Status<opc::PackageError> flush_rels_part(OutputPartTable& table, std::string_view rels_part_name,
                                           const RelsPartIndex& index);
 

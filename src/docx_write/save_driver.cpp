@@ -1,5 +1,7 @@
 #include "docx_write/save_driver.hpp"
 
+#include <fmt/format.h>
+
 #include <set>
 #include <string_view>
 #include <utility>
@@ -189,6 +191,14 @@ Result<std::string, opc::PackageError> save_selective(SaveRequest request, const
 
   if (auto repaired = take_repaired(plan.repaired, table.main_part_name())) {
     table.put_part(kMainPartAlias, std::move(*repaired));
+  } else if (!table.contains(kMainPartAlias)) {
+    // Nothing would reference a main part written now: the package stays as it was, unless the
+    // body holds something that has nowhere else to go.
+    if (!request.body.content.empty() || (selective && !request.selection->changed_paragraph_ids.empty())) {
+      return make_err(opc::unsupported_part(
+          table.main_part_name(),
+          fmt::format("cannot write the body: the package has no main part {}", table.main_part_name())));
+    }
   } else if (selective) {
     QMD_TRY_ASSIGN(std::string main_text, patch_main_part(request, table, ctx));
     table.put_part(kMainPartAlias, std::move(main_text));

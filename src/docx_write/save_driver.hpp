@@ -24,6 +24,15 @@ namespace qmd::docx {
 // its place. `entries` are the source package's, in package order, decompressed; they are only
 // read. The seed and clock are checked before anything of the package is read, and their
 // failures carry no save prefix.
+//
+// Besides the source's entries, a full save may add only: media parts ("word/media/image{n}.{ext}"),
+// the relationships part of a story that gains its first relationship, the comment parts, the
+// note parts, "word/numbering.xml", and a header or footer part that a relationship names and the
+// package lacks. Names are compared without regard to ASCII case, so an added name never equals
+// another entry's. A package without its main part gets none: its body must then be empty.
+// Parts the save cannot write safely (a story aimed at a part of another kind, bookkeeping parts
+// that do not read as XML, a body without a main part) fail with an UnsupportedPartError that
+// names the part, and nothing is written.
 Result<std::string, opc::PackageError> save_selective(SaveRequest request, const std::vector<opc::PackageEntry>& entries);
 
 }  // namespace qmd::docx

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/ascii.hpp"
 #include "docx_write/media_names.hpp"
 #include "docx_write/relationships_part_editing.hpp"
 #include "docx_write/xml_writer.hpp"
@@ -37,8 +38,9 @@ class WatermarkPicturePass {
   Status<opc::PackageError> embed(const std::string& id, PictureWatermark& mark) {
     const opc::Relationship* r = relationships_.find(id);
     if (!r || r->target_mode == opc::TargetMode::External) return Ok{};
-    QMD_TRY_ASSIGN(const std::string header, opc::resolve_part_target(table_.main_part_name(), r->target));
-    HeaderRels& rels = rels_of(opc::relationships_part_name(header));
+    QMD_TRY_ASSIGN(const std::string rels_name, rels_part_path(table_, r->target));
+    QMD_TRY_ASSIGN(HeaderRels* found, rels_of(rels_name));
+    HeaderRels& rels = *found;
     if (mark.rel_id && rels.index.find_id(*mark.rel_id)) return Ok{};
 
     std::string file_name;
@@ -81,14 +83,15 @@ class WatermarkPicturePass {
  private:
   // By the name the table keeps the part under, so that a header named through the main part's
   // alias shares the main relationships part's index instead of overwriting it with its own.
-  HeaderRels& rels_of(const std::string& rels_name) {
+  // Keyed without regard to case, as the table takes names.
+  Result<HeaderRels*, opc::PackageError> rels_of(const std::string& rels_name) {
     std::string name(table_.resolve(rels_name));
-    const auto [it, inserted] = rels_positions_.try_emplace(name, rels_parts_.size());
-    if (inserted) {
-      RelsPartIndex index(load_rels_text(table_, name));
-      rels_parts_.push_back(HeaderRels{std::move(name), std::move(index)});
-    }
-    return rels_parts_[it->second];
+    const auto it = rels_positions_.find(ascii_lowered(name));
+    if (it != rels_positions_.end()) return &rels_parts_[it->second];
+    QMD_TRY_ASSIGN(RelsPartIndex index, load_rels_index(table_, name));
+    rels_positions_.emplace(ascii_lowered(name), rels_parts_.size());
+    rels_parts_.push_back(HeaderRels{std::move(name), std::move(index)});
+    return &rels_parts_.back();
   }
 
   // The file name of the media part made from a data URL in this pass, made on its first use.

@@ -20,6 +20,7 @@ struct Display {
   std::string operator()(const CanonicalEncodingError& e) const {
     return fmt::format("canonical encoding failed: {}", e.message);
   }
+  std::string operator()(const UnsupportedPartError& e) const { return e.message; }
 };
 }  // namespace
 

@@ -20,10 +20,17 @@ struct InvalidRelationshipError {
 struct CanonicalEncodingError {
   std::string message;
 };
+// A save that would have to write a part it cannot write safely (a story relationship aimed at
+// a part of another kind, a bookkeeping part that does not read as XML); the message names the
+// part. Raised as an edit the engine does not support, not as a bad file: the package opened.
+struct UnsupportedPartError {
+  std::string part;
+  std::string message;
+};
 
 struct PackageError {
   using Form = std::variant<ContainerError, xml::UnsafeXmlError, xml::ResourceLimitError, xml::MalformedXmlError,
-                            InvalidRelationshipError, CanonicalEncodingError>;
+                            InvalidRelationshipError, CanonicalEncodingError, UnsupportedPartError>;
   Form form;
 
   PackageError(Form f) : form(std::move(f)) {}
@@ -42,6 +49,9 @@ inline PackageError invalid_relationship(std::string_view part, std::string mess
 }
 inline PackageError canonical_encoding(std::string message) {
   return PackageError{CanonicalEncodingError{std::move(message)}};
+}
+inline PackageError unsupported_part(std::string_view part, std::string message) {
+  return PackageError{UnsupportedPartError{std::string(part), std::move(message)}};
 }
 
 }  // namespace qmd::opc

@@ -1,6 +1,7 @@
 // The comments part and its companions rebuilt from comment records, byte for byte, their
 // registration, and the comments read back from what was written.
 #include "docx_write/comment_parts_writer.hpp"
+#include "docx_write/content_types_part.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -232,16 +233,21 @@ std::string part(const OutputPartTable& table, std::string_view name) {
 }
 
 TEST(CommentParts, RegistrationTable) {
-  const std::string types_head = "<Types xmlns=\"t\"><Override PartName=\"/word/comments.xml\" ContentType=\"c\"/>";
+  // A comment naming every part does not count as registering it; a relationship whose target
+  // merely ends in "comments.xml" names another part.
+  const std::string types_head = "<Types xmlns=\"t\"><!-- /word/commentsIds.xml </Types> -->"
+                                 "<Override PartName=\"/Word/Comments.xml\" ContentType=\"c\"/>";
   const std::string rels_head =
       "<Relationships xmlns=\"r\"><Relationship Id=\"rId1\" Type=\"t\" Target=\"other/mycomments.xml\"/>"
-      "<Relationship Id=\"rId7\" Type=\"t\" Target=\"x.xml\"/>";
+      "<Relationship Id=\"rId7\" Type=\"t\" Target=\"x.xml\"/><!-- Target=\"commentsIds.xml\" -->";
   Package package({package_entry("[Content_Types].xml", types_head + std::string(kTypesEnd)),
                    package_entry("word/_rels/document.xml.rels", rels_head + "</Relationships>")});
   auto ctx = context();
   ASSERT_TRUE(write_comment_parts(thread_fixture(), package.table, ctx).ok());
   EXPECT_EQ(part(package.table, "[Content_Types].xml"),
-            types_head +
+            std::string(kXmlDeclaration) +
+                "\n<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                "<Override PartName=\"/Word/Comments.xml\" ContentType=\"c\"/>"
                 "<Override PartName=\"/word/commentsExtended.xml\" "
                 "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.commentsExtended+xml\"/>"
                 "<Override PartName=\"/word/commentsIds.xml\" "
@@ -250,13 +256,15 @@ TEST(CommentParts, RegistrationTable) {
                 "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.commentsExtensible+xml\"/>"
                 "</Types>");
   const std::string rels = part(package.table, "word/_rels/document.xml.rels");
-  EXPECT_EQ(rels.find("Target=\"comments.xml\""), std::string::npos);
-  EXPECT_NE(rels.find("Id=\"rId8\" Type=\"http://schemas.microsoft.com/office/2011/relationships/commentsExtended\" "
+  EXPECT_NE(rels.find("Id=\"rId8\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments\" "
+                      "Target=\"comments.xml\""),
+            std::string::npos) << rels;
+  EXPECT_NE(rels.find("Id=\"rId9\" Type=\"http://schemas.microsoft.com/office/2011/relationships/commentsExtended\" "
                       "Target=\"commentsExtended.xml\""),
             std::string::npos) << rels;
-  EXPECT_NE(rels.find("Id=\"rId9\""), std::string::npos);
-  EXPECT_NE(rels.find("Id=\"rId10\""), std::string::npos);
-  EXPECT_EQ(rels.find("Id=\"rId11\""), std::string::npos);
+  EXPECT_NE(rels.find("Id=\"rId11\""), std::string::npos);
+  EXPECT_EQ(rels.find("Id=\"rId12\""), std::string::npos);
+  EXPECT_EQ(rels.find("<!--"), std::string::npos);
 
   // A second save over the output registers nothing more.
   const std::string types_once = part(package.table, "[Content_Types].xml");
@@ -266,16 +274,16 @@ TEST(CommentParts, RegistrationTable) {
 }
 
 TEST(CommentParts, FourRelationshipsFromScratchAndNothingWithoutComments) {
-  Package package({package_entry("[Content_Types].xml", "<Types>"),
+  Package package({package_entry("[Content_Types].xml", "<Types/>"),
                    package_entry("word/_rels/document.xml.rels",
-                                 "<Relationships><Relationship Id=\"rId3\" Target=\"a\"/></Relationships>")});
+                                 "<Relationships><Relationship Id=\"rId3\" Type=\"t\" Target=\"a\"/></Relationships>")});
   auto ctx = context();
   ASSERT_TRUE(write_comment_parts(std::vector<Comment>{}, package.table, ctx).ok());
   ASSERT_TRUE(write_comment_parts(std::nullopt, package.table, ctx).ok());
   EXPECT_EQ(package.table.part_names().size(), 2u);
 
   ASSERT_TRUE(write_comment_parts(thread_fixture(), package.table, ctx).ok());
-  EXPECT_EQ(part(package.table, "[Content_Types].xml"), "<Types>");  // no end tag: left alone
+  EXPECT_EQ(ContentTypesPart::parse(part(package.table, "[Content_Types].xml")).value().entries().size(), 4u);
   const std::string rels = part(package.table, "word/_rels/document.xml.rels");
   size_t at = 0;
   for (std::string_view expected : {"Id=\"rId4\"", "Target=\"comments.xml\"", "Id=\"rId5\"",

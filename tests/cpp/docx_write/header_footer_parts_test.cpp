@@ -216,15 +216,11 @@ TEST(HeaderFooterParts, EntriesReachTheirParts) {
                                            package_entry("word/header1.xml", "old"),
                                            package_entry("word/footer9.xml", "old")};
   const RelationshipIndex relationships({
-      rel("rH1", kHeaderRelationshipType, "header1.xml"),
+      rel("rH1", kHeaderRelationshipType, "HEADER1.XML"),
       rel("rH2", kHeaderRelationshipType, "/word/header2.xml", opc::TargetMode::Internal),
       rel("rHx", kHeaderRelationshipType, "http://example.com/h.xml", opc::TargetMode::External),
       rel("rHe", kHeaderRelationshipType, ""),
       rel("rF1", kFooterRelationshipType, "footer9.xml"),
-      rel("rMain", kHeaderRelationshipType, "main.xml"),
-      rel("rAlias", kHeaderRelationshipType, "document.xml"),
-      rel("rRels", kHeaderRelationshipType, "_rels/main.xml.rels"),
-      rel("rTypes", kHeaderRelationshipType, "../[Content_Types].xml"),
   });
   const HeaderFooterEntries headers = {
       {"rH1", story("header", Watermark(text_mark("A")))},
@@ -233,33 +229,94 @@ TEST(HeaderFooterParts, EntriesReachTheirParts) {
       {"rH2", story("header")},
       {"rHx", story("header")},
       {"rHe", story("header")},
-      {"rMain", story("header")},
-      {"rAlias", story("header")},
-      {"rRels", story("header")},
-      {"rTypes", story("header")},
   };
   const HeaderFooterEntries footers = {{"rH1", story("footer")}, {"rF1", story("footer")}};
   OutputPartTable table(source, "word/main.xml", "word/_rels/main.xml.rels");
   SerializerContext ctx = testing::fresh_context();
   ASSERT_TRUE(write_header_footer_parts(headers, footers, relationships, table, ctx).ok());
+  // A target in capitals writes the part the open read, under its own name.
   EXPECT_EQ(*table.find_part("word/header1.xml"), written(headers[0].second));
   EXPECT_EQ(*table.find_part("word/header2.xml"), written(story("header")));
   EXPECT_EQ(*table.find_part("word/footer9.xml"), written(story("footer")));
-  // The main part, its relationships and the content types are never written over by a story.
-  EXPECT_EQ(*table.find_part("word/main.xml"), "<w:document/>");
-  EXPECT_FALSE(table.contains("word/_rels/main.xml.rels"));
-  EXPECT_FALSE(table.contains("[Content_Types].xml"));
   EXPECT_EQ(table.part_names(), (std::vector<std::string_view>{"word/main.xml", "word/header1.xml",
                                                                 "word/footer9.xml", "word/header2.xml"}));
 
-  // An unsafe target fails the step; parts stored before it stay.
+  // An unsafe target fails the step before any part is stored.
   const RelationshipIndex unsafe({rel("rH1", kHeaderRelationshipType, "header1.xml"),
                                   rel("rBad", kFooterRelationshipType, "../../x.xml")});
   OutputPartTable second(source, "word/main.xml", "word/_rels/main.xml.rels");
   const auto failed = write_header_footer_parts(headers, {{"rBad", story("footer")}}, unsafe, second, ctx);
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(error_text(failed.error()), error_text(opc::resolve_part_target("word/main.xml", "../../x.xml").error()));
-  EXPECT_NE(*second.find_part("word/header1.xml"), "old");
+  EXPECT_EQ(*second.find_part("word/header1.xml"), "old");
+}
+
+// A story is written only over a part the package has as a story of its kind, or a new one;
+// anything else refuses the save, naming the part, with nothing stored.
+TEST(HeaderFooterParts, TargetsOfAnotherKindAreRefused) {
+  const std::string header_type = "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml";
+  const std::string types =
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Override PartName=\"/word/header1.xml\" ContentType=\"" + header_type + "\"/>"
+      "<Override PartName=\"/word/styles.xml\" ContentType=\"styles\"/></Types>";
+  std::vector<opc::PackageEntry> source = {
+      package_entry("[Content_Types].xml", types),      package_entry("word/document.xml", "<w:document/>"),
+      package_entry("word/_rels/document.xml.rels", ""), package_entry("word/header1.xml", "old"),
+      package_entry("word/styles.xml", "old"),           package_entry("word/settings.xml", "old"),
+      package_entry("_rels/.rels", "")};
+  struct Case {
+    std::vector<std::pair<std::string, opc::Relationship>> relationships;
+    bool footer;
+    std::string refused;  // empty: written
+  };
+  const Case cases[] = {
+      {{rel("r", kHeaderRelationshipType, "Header1.xml")}, false, ""},
+      {{rel("r", kHeaderRelationshipType, "new.xml")}, false, ""},
+      {{rel("r", kHeaderRelationshipType, "Document.xml")}, false, "word/document.xml"},
+      {{rel("r", kHeaderRelationshipType, "_RELS/document.xml.rels")}, false, "word/_rels/document.xml.rels"},
+      {{rel("r", kHeaderRelationshipType, "../_RELS/.rels")}, false, "_rels/.rels"},
+      {{rel("r", kHeaderRelationshipType, "../[content_types].xml")}, false, "[Content_Types].xml"},
+      {{rel("r", kHeaderRelationshipType, "styles.xml")}, false, "word/styles.xml"},
+      {{rel("r", kFooterRelationshipType, "header1.xml")}, true, "word/header1.xml"},
+      {{rel("r", kHeaderRelationshipType, "settings.xml")}, false, "word/settings.xml"},  // typed by extension
+      {{rel("r", kHeaderRelationshipType, "new.xml"), rel("s", "t/other", "NEW.xml")}, false, "word/new.xml"},
+  };
+  for (const Case& c : cases) {
+    OutputPartTable table(source, "word/document.xml", "word/_rels/document.xml.rels");
+    SerializerContext ctx = testing::fresh_context();
+    const HeaderFooterEntries entries = {{"r", story(c.footer ? "footer" : "header")}};
+    const auto status = c.footer ? write_header_footer_parts({}, entries, RelationshipIndex(c.relationships), table, ctx)
+                                 : write_header_footer_parts(entries, {}, RelationshipIndex(c.relationships), table, ctx);
+    if (c.refused.empty()) {
+      EXPECT_TRUE(status.ok()) << c.relationships[0].second.target;
+      EXPECT_EQ(table.part_names().size(), source.size() + (c.relationships[0].second.target == "new.xml" ? 1 : 0));
+      continue;
+    }
+    ASSERT_FALSE(status.ok()) << c.refused;
+    const auto* refused = std::get_if<opc::UnsupportedPartError>(&status.error().form);
+    ASSERT_NE(refused, nullptr) << c.refused;
+    EXPECT_EQ(refused->part, c.refused);
+    EXPECT_NE(refused->message.find(c.refused), std::string::npos) << refused->message;
+    for (const auto& e : source) EXPECT_EQ(*table.find_part(e.name), e.data()) << e.name;
+  }
+
+  // A header and a footer relationship to one part; two headers to one part with different text.
+  std::vector<opc::PackageEntry> untyped = {package_entry("word/document.xml", ""), package_entry("word/h.xml", "old")};
+  const RelationshipIndex both({rel("a", kHeaderRelationshipType, "h.xml"), rel("b", kFooterRelationshipType, "H.xml"),
+                                rel("c", kHeaderRelationshipType, "h.XML")});
+  SerializerContext ctx = testing::fresh_context();
+  OutputPartTable table(untyped, "word/document.xml", "word/_rels/document.xml.rels");
+  auto status = write_header_footer_parts({{"a", story("header")}}, {{"b", story("footer")}}, both, table, ctx);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(std::get<opc::UnsupportedPartError>(status.error().form).part, "word/h.xml");
+  status = write_header_footer_parts({{"a", story("header")}, {"c", story("header")}}, {}, both, table, ctx);
+  EXPECT_TRUE(status.ok());  // the same text twice is written once
+  HeaderFooter other = story("header");
+  other.custom_root_bindings.push_back(RawAttribute{"xmlns:x", "y"});
+  status = write_header_footer_parts({{"a", story("header")}, {"c", other}}, {}, both, table, ctx);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(std::get<opc::UnsupportedPartError>(status.error().form).part, "word/h.xml");
 }
 
 TEST(HeaderFooterParts, SelectiveSaveRegistersNoNewPart) {
@@ -278,9 +335,8 @@ TEST(HeaderFooterParts, SelectiveSaveRegistersNoNewPart) {
         rel("r3", kFooterRelationshipType, "footer4.xml")},
        "canonical encoding failed: S13 package save: selective save cannot register new header/footer part "
        "word/footer3.xml"},
-      {{rel("r1", kHeaderRelationshipType, "Header1.xml", opc::TargetMode::Internal)},
-       "canonical encoding failed: S13 package save: selective save cannot register new header/footer part "
-       "word/Header1.xml"},
+      // The package's part under another spelling is no new part.
+      {{rel("r1", kHeaderRelationshipType, "Header1.xml", opc::TargetMode::Internal)}, "ok"},
       {{rel("r1", kHeaderRelationshipType, "../../h.xml")},
        error_text(opc::resolve_part_target("word/main.xml", "../../h.xml").error())},
   };

@@ -88,7 +88,9 @@ TEST(MediaEmbedding, PicturesBecomeMediaPartsWithRelationships) {
                                   kImage)));
   // Declared in the order of the first media part of each extension, the source's image3.png first.
   EXPECT_EQ(part(e, "[Content_Types].xml"),
-            "<Types><Default Extension=\"png\" ContentType=\"image/png\"/>"
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+            "<Default Extension=\"png\" ContentType=\"image/png\"/>"
             "<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>"
             "<Default Extension=\"gif\" ContentType=\"image/gif\"/></Types>");
 }

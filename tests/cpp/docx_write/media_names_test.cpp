@@ -23,8 +23,9 @@ TEST(MediaNames, ImageNumbersOfPartNames) {
       {"word/media/image12", std::nullopt},
       {"word/media/image12x.png", std::nullopt},
       {"word/media/picture3.png", std::nullopt},
-      {"word/media/Image3.png", std::nullopt},
-      {"word/Media/image3.png", std::nullopt},
+      // Any spelling counts: a new image must not land on a part named so.
+      {"word/media/Image3.png", 3},
+      {"word/Media/image3.png", 3},
   };
   for (const auto& [name, number] : cases) EXPECT_EQ(media_image_number(name), number) << name;
   EXPECT_EQ(max_media_image_number(4, "word/media/image3.png"), 4u);

@@ -1,5 +1,6 @@
 #include "docx_write/numbering_part_writer.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "docx_write/story_part_writers.hpp"
 #include "support/package_entries.hpp"
 
 namespace qmd::docx {
@@ -142,14 +144,26 @@ NumberingDefinitions one_instance() {
   return d;
 }
 
+constexpr std::string_view kCtNs = "http://schemas.openxmlformats.org/package/2006/content-types";
+constexpr std::string_view kRelsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
+
+std::string types_part(std::string_view head, std::string_view entries) {
+  return fmt::format("{}<Types xmlns=\"{}\">{}</Types>", head, kCtNs, entries);
+}
+std::string rels_part(std::string_view head, std::string_view entries) {
+  return fmt::format("{}<Relationships xmlns=\"{}\">{}</Relationships>", head, kRelsNs, entries);
+}
+
 TEST(NumberingPart, OnlyWhenThePackageLacksOne) {
   const NumberingDefinitions d = one_instance();
-  std::vector<opc::PackageEntry> source = {package_entry("word/numbering.xml", "mine"), package_entry("[Content_Types].xml", "<Types></Types>")};
+  // Any spelling of the name is the package's numbering part.
+  std::vector<opc::PackageEntry> source = {package_entry("word/Numbering.xml", "mine"),
+                                           package_entry("[Content_Types].xml", types_part("", ""))};
   OutputPartTable table(source, "word/document.xml", "word/_rels/document.xml.rels");
   ASSERT_TRUE(write_numbering_part(&d, table).ok());
   ASSERT_TRUE(write_numbering_part(nullptr, table).ok());
   EXPECT_EQ(*table.find_part("word/numbering.xml"), "mine");
-  EXPECT_EQ(*table.find_part("[Content_Types].xml"), "<Types></Types>");
+  EXPECT_EQ(*table.find_part("[Content_Types].xml"), source[1].data());
   EXPECT_FALSE(table.contains("word/_rels/document.xml.rels"));
   EXPECT_EQ(written(NumberingDefinitions{}), "<none>");
 }
@@ -160,6 +174,8 @@ TEST(NumberingPart, Registration) {
   const std::string override_element =
       "<Override PartName=\"/word/numbering.xml\" "
       "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml\"/>";
+  const std::string written_head = std::string(kXmlDeclaration).append("\n");
+  const std::string seven = "<Relationship Id=\"rId7\" Type=\"t\" Target=\"x.xml\"/>";
   struct Case {
     const char* name;
     std::string types;
@@ -168,16 +184,18 @@ TEST(NumberingPart, Registration) {
     std::string expected_rels;
   };
   const Case cases[] = {
-      {"both added", "<Types></Types>", "<Relationships><Relationship Id=\"rId7\"/></Relationships>",
-       "<Types>" + override_element + "</Types>",
-       "<Relationships><Relationship Id=\"rId7\"/>" + rel + "</Relationships>"},
-      {"already there", "<Types><Override PartName=\"/word/numbering.xml\"/></Types>",
-       "<Relationships><Relationship Id=\"rId7\" Target=\"numbering.xml\"/></Relationships>",
-       "<Types><Override PartName=\"/word/numbering.xml\"/></Types>",
-       "<Relationships><Relationship Id=\"rId7\" Target=\"numbering.xml\"/></Relationships>"},
-      {"absolute target does not count", "<Types>", "<Relationships><Relationship Id=\"rId7\" Target=\"/word/numbering.xml\"/></Relationships>",
-       "<Types>",
-       "<Relationships><Relationship Id=\"rId7\" Target=\"/word/numbering.xml\"/>" + rel + "</Relationships>"},
+      // The comment names the part and holds a root end tag: neither fools the registration.
+      {"both added", types_part("", "<!-- </Types> PartName=\"/word/numbering.xml\" -->"),
+       rels_part("", seven + "<!-- Target=\"numbering.xml\" -->"),
+       types_part(written_head, override_element), rels_part(written_head, seven + rel)},
+      {"already there under another spelling", types_part("", "<Override PartName=\"/Word/Numbering.xml\" ContentType=\"n\"/>"),
+       rels_part("", "<Relationship Id=\"rId7\" Type=\"t\" Target=\"NUMBERING.XML\"/>"),
+       types_part("", "<Override PartName=\"/Word/Numbering.xml\" ContentType=\"n\"/>"),
+       rels_part("", "<Relationship Id=\"rId7\" Type=\"t\" Target=\"NUMBERING.XML\"/>")},
+      {"an absolute target counts", types_part("", override_element),
+       rels_part("", "<Relationship Id=\"rId7\" Type=\"t\" Target=\"/word/numbering.xml\"/>"),
+       types_part("", override_element),
+       rels_part("", "<Relationship Id=\"rId7\" Type=\"t\" Target=\"/word/numbering.xml\"/>")},
   };
   for (const Case& c : cases) {
     std::vector<opc::PackageEntry> source = {package_entry("[Content_Types].xml", c.types),
@@ -192,19 +210,23 @@ TEST(NumberingPart, Registration) {
 
 TEST(NumberingPart, RefusesWhatItCannotEdit) {
   const NumberingDefinitions d = one_instance();
-  std::vector<opc::PackageEntry> source = {
-      package_entry("word/_rels/document.xml.rels", "<Relationships><Relationship Id=\"rId18446744073709551615\"/></Relationships>")};
+  std::vector<opc::PackageEntry> source = {package_entry(
+      "word/_rels/document.xml.rels",
+      rels_part("", "<Relationship Id=\"rId18446744073709551615\" Type=\"t\" Target=\"x.xml\"/>"))};
   OutputPartTable table(source, "word/document.xml", "word/_rels/document.xml.rels");
   auto status = write_numbering_part(&d, table);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(opc::package_error_display(status.error()),
             "canonical encoding failed: S13 package save: no free relationship id in word/_rels/document.xml.rels");
-  std::vector<opc::PackageEntry> latin1 = {package_entry("[Content_Types].xml", "<Types>\xE9</Types>")};
-  OutputPartTable other(latin1, "word/document.xml", "word/_rels/document.xml.rels");
-  status = write_numbering_part(&d, other);
-  ASSERT_FALSE(status.ok());
-  EXPECT_EQ(opc::package_error_display(status.error()),
-            "canonical encoding failed: S13 package save: [Content_Types].xml is not UTF-8 and cannot be edited");
+  for (const std::string bad : {std::string("<Types>\xE9</Types>"), std::string("<Types>")}) {
+    std::vector<opc::PackageEntry> broken = {package_entry("[Content_Types].xml", bad)};
+    OutputPartTable other(broken, "word/document.xml", "word/_rels/document.xml.rels");
+    status = write_numbering_part(&d, other);
+    ASSERT_FALSE(status.ok());
+    const auto* refused = std::get_if<opc::UnsupportedPartError>(&status.error().form);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->part, "[Content_Types].xml");
+  }
 }
 
 }  // namespace

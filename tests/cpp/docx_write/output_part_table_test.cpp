@@ -42,16 +42,31 @@ TEST(OutputPartTable, PutsReplaceInPlaceAndAddAfterTheSource) {
   table.put_part("a.xml", "A");
   table.put_part("new1.xml", "n1");
   table.put_part("new2.xml", "second");  // keeps its first place
-  table.put_part("word/x.xml", "lower");  // letter case makes another part
   EXPECT_EQ(*table.find_part("a.xml"), "A");
   EXPECT_EQ(*table.source_part_bytes("a.xml"), "a");
   EXPECT_FALSE(table.source_part_bytes("new1.xml"));
   EXPECT_FALSE(table.find_part("missing"));
-  EXPECT_EQ(assembled(table), (Parts{{"a.xml", "A"},
-                                     {"Word/x.xml", "upper"},
-                                     {"new2.xml", "second"},
-                                     {"new1.xml", "n1"},
-                                     {"word/x.xml", "lower"}}));
+  EXPECT_EQ(assembled(table), (Parts{{"a.xml", "A"}, {"Word/x.xml", "upper"}, {"new2.xml", "second"}, {"new1.xml", "n1"}}));
+}
+
+// Names compare as the package format compares them: whatever the spelling, a put reaches the
+// part the open read, and no second entry equal but for case is ever added.
+TEST(OutputPartTable, NamesCompareWithoutRegardToCase) {
+  const std::vector<opc::PackageEntry> source = {package_entry("Word/X.xml", "first"), package_entry("word/x.XML", "second"),
+                                                 package_entry("word/_rels/Document.xml.rels", "rels")};
+  OutputPartTable table(source, "word/document.xml", "word/_rels/document.xml.rels");
+  EXPECT_EQ(*table.find_part("WORD/x.xml"), "first");  // the first of two, as the open reads it
+  EXPECT_EQ(table.stored_name("word/X.XML"), "Word/X.xml");
+  EXPECT_EQ(*table.find_part("word/_rels/document.xml.rels"), "rels");
+  table.put_part("word/x.xml", "put");
+  table.put_part("word/_rels/document.xml.rels", "RELS");
+  table.put_part("New.xml", "n");
+  table.put_part("NEW.XML", "N");
+  EXPECT_EQ(table.stored_name("new.xml"), "New.xml");
+  EXPECT_EQ(assembled(table), (Parts{{"Word/X.xml", "put"},
+                                     {"word/x.XML", "second"},
+                                     {"word/_rels/Document.xml.rels", "RELS"},
+                                     {"New.xml", "N"}}));
 }
 
 TEST(OutputPartTable, ConventionalNamesStandForTheMainPartAndItsRelationships) {

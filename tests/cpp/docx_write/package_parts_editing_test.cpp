@@ -1,12 +1,15 @@
 #include "docx_write/package_parts_editing.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "docx_write/relationships_part_editing.hpp"
 #include "docx_write/save_request.hpp"
+#include "docx_write/story_part_writers.hpp"
 #include "support/package_entries.hpp"
 
 namespace qmd::docx {
@@ -34,9 +37,20 @@ TEST(RelationshipIndex, RepeatedIdKeepsItsPlaceAndTakesTheLaterValue) {
   EXPECT_EQ(index.entries()[1].first, "rId2");
 }
 
+constexpr std::string_view kCtNs = "http://schemas.openxmlformats.org/package/2006/content-types";
+
+std::string types_part(std::string_view entries) {
+  return fmt::format("<?xml version=\"1.0\"?><Types xmlns=\"{}\">{}</Types>", kCtNs, entries);
+}
+
+// What the save writes: the declaration, the root and every entry, whole.
+std::string written_types(std::string_view entries) {
+  return fmt::format("{}\n<Types xmlns=\"{}\">{}</Types>", kXmlDeclaration, kCtNs, entries);
+}
+
 TEST(ContentTypes, MediaDefaultsFollowTheFirstPartOfEachExtension) {
-  const std::string types = "<Types><Default Extension='gif' ContentType='image/gif'/>"
-                            "<Default Extension=\"bmp\" ContentType=\"x\"/></Types>";
+  const std::string types = types_part("<Default Extension='gif' ContentType='image/gif'/><!-- </Types> -->"
+                                       "<Default Extension=\"BMP\" ContentType=\"x\"/>");
   std::vector<opc::PackageEntry> source = {package_entry("[Content_Types].xml", types), package_entry("word/media/old.bmp", "")};
   OutputPartTable table(source, "word/document.xml", "word/_rels/document.xml.rels");
   for (const char* name : {"word/media/image1.png", "word/media/image2.jpeg", "word/media/image3.png",
@@ -45,32 +59,36 @@ TEST(ContentTypes, MediaDefaultsFollowTheFirstPartOfEachExtension) {
   }
   ASSERT_TRUE(add_media_content_type_defaults(table, {"png", "jpeg", "gif", "bmp", "noext"}).ok());
   EXPECT_EQ(*table.find_part("[Content_Types].xml"),
-            "<Types><Default Extension='gif' ContentType='image/gif'/><Default Extension=\"bmp\" ContentType=\"x\"/>"
-            "<Default Extension=\"png\" ContentType=\"image/png\"/>"
-            "<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>"
-            "<Default Extension=\"gif\" ContentType=\"image/gif\"/></Types>");
+            written_types("<Default Extension=\"gif\" ContentType=\"image/gif\"/><Default Extension=\"BMP\" ContentType=\"x\"/>"
+                          "<Default Extension=\"png\" ContentType=\"image/png\"/>"
+                          "<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>"));
   EXPECT_EQ(media_content_type("tif"), "image/tiff");
   EXPECT_EQ(media_content_type("PNG"), "application/octet-stream");
 }
 
 TEST(ContentTypes, HeaderAndFooterPartsAreRegistered) {
-  const std::string types = "<Types><Override PartName=\"/word/header1.xml\" ContentType=\"x\"/></Types>";
-  const std::string rels = "<Relationships><Relationship Id=\"rId1\" Target=\"header1.xml\"/></Relationships>";
+  // A name mentioned in a comment does not count; a part typed under another spelling keeps its
+  // entry, and a relationship Id in single quotation marks is found.
+  const std::string types = types_part("<!-- PartName=\"/word/footer1.xml\" --><Override PartName=\"/WORD/Header1.xml\" "
+                                       "ContentType=\"x\"/>");
+  const std::string rels = "<Relationships><Relationship Id='rId1' Type='t' Target=\"header1.xml\"/></Relationships>";
   std::vector<opc::PackageEntry> source = {package_entry("[Content_Types].xml", types),
-                                           package_entry("word/_rels/document.xml.rels", rels)};
+                                           package_entry("word/_rels/document.xml.rels", rels),
+                                           package_entry("word/header1.xml", "")};
   OutputPartTable table(source, "word/document.xml", "word/_rels/document.xml.rels");
   const RelationshipIndex index({rel("rId1", kHeaderType, "header1.xml"), rel("rId2", kFooterType, "footer1.xml"),
                                  rel("rId3", kHeaderType, "http://x/h.xml", opc::TargetMode::External),
                                  rel("rId4", "other", "o.xml"), rel("r\"5", kHeaderType, "a&b.xml")});
   ASSERT_EQ(error_text(register_header_footer_parts(index, table)), "<ok>");
   EXPECT_EQ(*table.find_part("[Content_Types].xml"),
-            "<Types><Override PartName=\"/word/header1.xml\" ContentType=\"x\"/>"
-            "<Override PartName=\"/word/footer1.xml\" "
-            "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/>"
-            "<Override PartName=\"/word/a&amp;b.xml\" "
-            "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml\"/></Types>");
+            written_types("<Override PartName=\"/WORD/Header1.xml\" ContentType=\"x\"/>"
+                          "<Override PartName=\"/word/footer1.xml\" "
+                          "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/>"
+                          "<Override PartName=\"/word/a&amp;b.xml\" "
+                          "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml\"/>"));
   EXPECT_EQ(*table.find_part("word/_rels/document.xml.rels"),
-            std::string("<Relationships><Relationship Id=\"rId1\" Target=\"header1.xml\"/>")
+            std::string(kEmptyRelationshipsPart.substr(0, kEmptyRelationshipsPart.size() - kRelationshipsEndTag.size()))
+                .append("<Relationship Id=\"rId1\" Type=\"t\" Target=\"header1.xml\"/>")
                 .append("<Relationship Id=\"rId2\" Type=\"").append(kFooterType).append("\" Target=\"footer1.xml\"/>")
                 .append("<Relationship Id=\"r&quot;5\" Type=\"").append(kHeaderType)
                 .append("\" Target=\"a&amp;b.xml\"/></Relationships>"));
@@ -84,13 +102,45 @@ TEST(ContentTypes, MissingPartsAndFailures) {
   EXPECT_FALSE(bare.contains("[Content_Types].xml"));
   EXPECT_TRUE(bare.contains("word/_rels/document.xml.rels"));
 
-  std::vector<opc::PackageEntry> source = {package_entry("[Content_Types].xml", "<Types>\xC3</Types>")};
+  std::vector<opc::PackageEntry> source = {package_entry("[Content_Types].xml", types_part(""))};
   OutputPartTable table(source, "word/document.xml", "word/_rels/document.xml.rels");
   EXPECT_TRUE(error_text(register_header_footer_parts(RelationshipIndex({rel("rId1", kHeaderType, "../../h.xml")}), table))
                   .starts_with("invalid relationship in word/document.xml: unsafe internal target path"));
-  EXPECT_EQ(error_text(register_header_footer_parts(RelationshipIndex({rel("rId1", kHeaderType, "h.xml")}), table)),
-            "canonical encoding failed: S13 package save: [Content_Types].xml is not UTF-8 and cannot be edited");
-  EXPECT_EQ(*table.find_part("[Content_Types].xml"), "<Types>\xC3</Types>");
+
+  // A part that does not read as XML is refused with its name: never a silent omission.
+  for (const std::string bad : {std::string("<Types>\xC3</Types>"), types_part("<Default Extension='x'>"),
+                                std::string("<Types></Types></Types>"), std::string("<Other/>"), std::string()}) {
+    std::vector<opc::PackageEntry> entries = {package_entry("[Content_Types].xml", bad)};
+    OutputPartTable t(entries, "word/document.xml", "word/_rels/document.xml.rels");
+    for (const auto& status : {register_header_footer_parts(RelationshipIndex({rel("rId1", kHeaderType, "h.xml")}), t),
+                               add_media_content_type_defaults(t, {"png"})}) {
+      ASSERT_FALSE(status.ok()) << bad;
+      const auto* refused = std::get_if<opc::UnsupportedPartError>(&status.error().form);
+      ASSERT_NE(refused, nullptr) << bad;
+      EXPECT_EQ(refused->part, "[Content_Types].xml");
+    }
+    EXPECT_EQ(*t.find_part("[Content_Types].xml"), bad);
+  }
+}
+
+TEST(ContentTypes, RecordsLookUpWithoutRegardToCase) {
+  const auto types = ContentTypesPart::parse(types_part(
+      "<Default Extension=\"XML\" ContentType=\"application/xml\"/>"
+      "<Override PartName=\"/Word/Document.xml\" ContentType=\"main\"/><Unknown PartName=\"/a.png\" ContentType=\"x\"/>"));
+  ASSERT_TRUE(types.ok());
+  EXPECT_EQ(types->type_of("word/document.xml"), "main");
+  EXPECT_EQ(types->type_of("word/styles.xml"), "application/xml");
+  EXPECT_FALSE(types->type_of("a.png"));
+  EXPECT_FALSE(types->type_of("word/noext"));
+  ContentTypesPart copy = *types;
+  copy.add_override("WORD/document.xml", "other");
+  copy.add_default("xml", "other");
+  EXPECT_FALSE(copy.changed());
+  copy.add_override("word/a\"b.xml", "t<");
+  EXPECT_EQ(copy.text(), written_types("<Default Extension=\"XML\" ContentType=\"application/xml\"/>"
+                                       "<Override PartName=\"/Word/Document.xml\" ContentType=\"main\"/>"
+                                       "<Override PartName=\"/word/a&quot;b.xml\" ContentType=\"t&lt;\"/>"));
+  EXPECT_TRUE(ContentTypesPart::parse(copy.text()).ok());
 }
 
 struct CoreCase {

@@ -27,7 +27,7 @@ std::string error_text(const Status<opc::PackageError>& s) {
 TEST(RelationshipsPart, MissingPartIsTheEmptyPartAndAppendsCreateIt) {
   std::vector<opc::PackageEntry> source;
   OutputPartTable table(source, "word/document.xml", "word/_rels/document.xml.rels");
-  const std::string text = load_rels_text(table, "word/_rels/document.xml.rels");
+  const std::string text = load_rels_text(table, "word/_rels/document.xml.rels").value();
   EXPECT_EQ(text.size(), 156u);
   EXPECT_EQ(text, kEmptyRelationshipsPart);
 
@@ -44,12 +44,47 @@ TEST(RelationshipsPart, MissingPartIsTheEmptyPartAndAppendsCreateIt) {
                                      "<Relationship Id=\"rId1\" Type=\"t\" Target=\"a.xml\" TargetMode=\"External\"/>"));
 }
 
-TEST(RelationshipsPart, EmptyRootIsOpenedUp) {
-  const std::string part = "<?xml version=\"1.0\"?>\r\n<Relationships xmlns=\"a/>b\" x='>'/><!-- tail -->";
-  std::vector<opc::PackageEntry> source = {package_entry("_rels/.rels", part)};
+// The part is read as XML and written out again as its records: a comment, an element that
+// merely resembles a relationship, single quotation marks and entities no longer fool the index.
+TEST(RelationshipsPart, LoadedAsRecords) {
+  const std::string part = std::string("<?xml version=\"1.0\"?>\r\n<Relationships xmlns=\"").append(kNs).append(
+      "\"><!-- <Relationship Id=\"rId90\" Type=\"t\" Target=\"comments.xml\"/> </Relationships> -->"
+      "<Relationship Id='rId4' Type='t' Target='a&amp;b.xml' TargetMode='External'/>"
+      "<Relationship Id=\"rId5\" Type=\"t\" Target=\"Numbering.xml\" Extra=\"1\"/></Relationships><!-- tail -->");
+  std::vector<opc::PackageEntry> source = {package_entry("word/_rels/document.xml.rels", part),
+                                           package_entry("_rels/.rels", std::string("<Relationships xmlns=\"")
+                                                                            .append(kNs)
+                                                                            .append("\"/>"))};
   OutputPartTable table(source, "word/document.xml", "word/_rels/document.xml.rels");
-  EXPECT_EQ(load_rels_text(table, "_rels/.rels"),
-            "<?xml version=\"1.0\"?>\r\n<Relationships xmlns=\"a/>b\" x='>'></Relationships><!-- tail -->");
+  const std::string loaded = load_rels_text(table, "word/_rels/document.xml.rels").value();
+  EXPECT_EQ(loaded, std::string(kEmptyRelationshipsPart.substr(0, kEmptyRelationshipsPart.size() - kRelationshipsEndTag.size())) +
+                        "<Relationship Id=\"rId4\" Type=\"t\" Target=\"a&amp;b.xml\" TargetMode=\"External\"/>"
+                        "<Relationship Id=\"rId5\" Type=\"t\" Target=\"Numbering.xml\"/></Relationships>");
+  RelsPartIndex index = load_rels_index(table, "word/_rels/document.xml.rels").value();
+  EXPECT_EQ(*index.next_id_number(), 6u);
+  EXPECT_EQ(index.find_id("rId4"), 0u);
+  EXPECT_FALSE(index.find_id("rId90"));
+  EXPECT_TRUE(relationship_names_part(index, "word/document.xml", "word/numbering.xml"));
+  EXPECT_FALSE(relationship_names_part(index, "word/document.xml", "word/comments.xml"));
+  EXPECT_FALSE(relationship_names_part(index, "word/document.xml", "word/a&b.xml"));  // external
+  // An empty root reads as no relationships.
+  EXPECT_EQ(load_rels_text(table, "_rels/.rels").value(), kEmptyRelationshipsPart);
+}
+
+// A part that does not read is refused with its name, as an edit the save cannot make.
+TEST(RelationshipsPart, MalformedPartIsRefused) {
+  for (const std::string part : {std::string("<Relationships><Relationship Id=\"rId1\""),
+                                 std::string("<Relationships></Relationships></Relationships>"),
+                                 std::string("<!DOCTYPE r [<!ENTITY e \"x\">]><Relationships/>")}) {
+    std::vector<opc::PackageEntry> source = {package_entry("word/_rels/Header1.xml.rels", part)};
+    OutputPartTable table(source, "word/document.xml", "word/_rels/document.xml.rels");
+    const auto loaded = load_rels_index(table, "word/_rels/header1.xml.rels");
+    ASSERT_FALSE(loaded.ok()) << part;
+    const auto* refused = std::get_if<opc::UnsupportedPartError>(&loaded.error().form);
+    ASSERT_NE(refused, nullptr) << part;
+    EXPECT_EQ(refused->part, "word/_rels/Header1.xml.rels");
+    EXPECT_NE(refused->message.find("word/_rels/Header1.xml.rels"), std::string::npos);
+  }
 }
 
 TEST(RelationshipsPart, NextIdFollowsTheLargestNumber) {
@@ -114,23 +149,13 @@ TEST(RelationshipsPart, IndexFindsElementsAndRawValues) {
   EXPECT_EQ(index.value(*index.rows()[2].target), "./media/c.png");
 }
 
-TEST(RelationshipsPart, UnchangedWithoutEndTagAndRefusedWhenNotUtf8) {
-  std::vector<opc::PackageEntry> source = {package_entry("a/_rels/x.rels", "<Relationships>"),
-                                           package_entry("b/_rels/x.rels", rels("\xFF")),
-                                           package_entry("c/_rels/x.rels", "\xFF\xFE<\0R\0")};
+TEST(RelationshipsPart, RefusedWhenNotUtf8) {
+  std::vector<opc::PackageEntry> source = {package_entry("b/_rels/x.rels", rels("\xFF"))};
   OutputPartTable table(source, "word/document.xml", "word/_rels/document.xml.rels");
-  for (const char* name : {"a/_rels/x.rels", "b/_rels/x.rels", "c/_rels/x.rels"}) {
-    RelsPartIndex index(load_rels_text(table, name));
-    index.append_relationship("rId1", "t", "x", false);
-    const auto flushed = flush_rels_part(table, name, index);
-    if (std::string_view(name) == "b/_rels/x.rels") {
-      EXPECT_EQ(error_text(flushed), "canonical encoding failed: S13 package save: b/_rels/x.rels is not UTF-8 and "
-                                     "cannot be edited");
-    } else {
-      EXPECT_EQ(error_text(flushed), "<ok>") << name;
-    }
-  }
-  for (const auto& e : source) EXPECT_EQ(*table.find_part(e.name), e.data());
+  const auto loaded = load_rels_index(table, "b/_rels/x.rels");
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_TRUE(std::holds_alternative<opc::UnsupportedPartError>(loaded.error().form));
+  EXPECT_EQ(*table.find_part("b/_rels/x.rels"), source[0].data());
 }
 
 TEST(RelationshipsPart, TargetKeys) {
@@ -148,6 +173,10 @@ TEST(RelationshipsPart, RelsPartPath) {
   const OutputPartTable table(source, "word/document.xml", "word/_rels/document.xml.rels");
   EXPECT_EQ(rels_part_path(table, "header1.xml").value(), "word/_rels/header1.xml.rels");
   EXPECT_EQ(rels_part_path(table, "../header1.xml").value(), "_rels/header1.xml.rels");
+  // Named after the part's own spelling.
+  std::vector<opc::PackageEntry> capitals = {package_entry("word/Header2.xml", "")};
+  const OutputPartTable spelled(capitals, "word/document.xml", "word/_rels/document.xml.rels");
+  EXPECT_EQ(rels_part_path(spelled, "HEADER2.XML").value(), "word/_rels/Header2.xml.rels");
   EXPECT_FALSE(rels_part_path(table, "../../x.xml").ok());
   EXPECT_EQ(resolve_target_or_none("word/document.xml", "media/a.png"), "word/media/a.png");
   EXPECT_FALSE(resolve_target_or_none("word/document.xml", "../../a.png"));

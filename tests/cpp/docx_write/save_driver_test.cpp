@@ -75,9 +75,6 @@ TEST(SaveDriver, TheMainPartAndItsRelationshipsFollowThePackageRelationships) {
        {"_rels/.rels", "word/main.xml", "word/media/image1.png", "word/_rels/main.xml.rels"}},
       {"doc.xml", true, "_rels/doc.xml.rels",
        {"_rels/.rels", "doc.xml", "word/media/image1.png", "_rels/doc.xml.rels"}},
-      // Without a named main part the save writes word/document.xml, after every source part.
-      {"", false, "word/_rels/document.xml.rels",
-       {"_rels/.rels", "word/media/image1.png", "word/_rels/document.xml.rels", "word/document.xml"}},
   };
   for (const Case& c : cases) {
     const std::string main_name = c.target.empty() ? "word/document.xml" : c.target;
@@ -88,6 +85,24 @@ TEST(SaveDriver, TheMainPartAndItsRelationshipsFollowThePackageRelationships) {
     EXPECT_NE(part_of(parts, main_name).find("r:embed=\"rId1\""), std::string::npos) << c.target;
     EXPECT_NE(part_of(parts, c.rels).find("Target=\"media/image1.png\""), std::string::npos) << c.target;
   }
+}
+
+// Without its main part a package gets none: a main part written now would be referenced by
+// nothing. An empty body saves the package back; a body with content has nowhere to go.
+TEST(SaveDriver, APackageWithoutItsMainPartGetsNone) {
+  const std::vector<opc::PackageEntry> entries = {package_entry("_rels/.rels", package_rels("")),
+                                                  package_entry("docProps/app.xml", "<app/>")};
+  for (bool selective : {false, true}) {
+    SaveRequest request = request_with({});
+    if (selective) request.selection = SaveSelection{};
+    const auto parts = saved_parts(save_selective(std::move(request), entries));
+    EXPECT_EQ(names_of(parts), (std::vector<std::string>{"_rels/.rels", "docProps/app.xml"}));
+  }
+  const auto refused = save_selective(request_with({picture_paragraph(kOnePixelPng)}), entries);
+  ASSERT_FALSE(refused.ok());
+  const auto* form = std::get_if<opc::UnsupportedPartError>(&refused.error().form);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->part, "word/document.xml");
 }
 
 TEST(SaveDriver, NotePartsAreRewrittenOnlyWhenTheModelHasNotes) {
@@ -299,13 +314,12 @@ TEST(SaveDriver, RefusalsComeInStepOrder) {
       {"2024-05-01T12:00:00Z", broken, false,
        "canonical encoding failed: serializer clock must be a UTC ISO-8601 millisecond timestamp"},
       // Without a named main part nor word/document.xml, a selective save has nothing to patch.
-      {std::string(kTestClock), {}, true,
-       "canonical encoding failed: S13 package save: selective save has no word/document.xml"},
+      {std::string(kTestClock), {}, true, "cannot write the body: the package has no main part word/document.xml"},
   };
   for (const Case& c : cases) {
     SaveRequest request = request_with({});
     request.now = c.clock;
-    if (c.selection) request.selection = SaveSelection{};
+    if (c.selection) request.selection = SaveSelection{{"00000001"}, std::nullopt};
     const auto saved = save_selective(std::move(request), c.entries);
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(opc::package_error_display(saved.error()), c.message);

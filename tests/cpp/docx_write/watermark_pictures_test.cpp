@@ -35,6 +35,12 @@ std::string rels_part(std::string_view elements) {
   return std::string(kRelsOpen) + std::string(elements) + "</Relationships>";
 }
 
+// A relationships part as the save writes one it changed: whole, from its records.
+std::string written_rels_part(std::string_view elements) {
+  return std::string(kEmptyRelationshipsPart).insert(kEmptyRelationshipsPart.size() - kRelationshipsEndTag.size(),
+                                                     elements);
+}
+
 std::string image_rel(std::string_view id, std::string_view target) {
   return fmt::format("<Relationship Id=\"{}\" Type=\"{}\" Target=\"{}\"/>", id, kImageType, target);
 }
@@ -98,9 +104,11 @@ TEST(WatermarkPictures, OneDataUrlSharedByThreeHeaders) {
                 .insert(kEmptyRelationshipsPart.size() - kRelationshipsEndTag.size(),
                         image_rel("rId1", "media/image5.png")));
   EXPECT_EQ(*table.find_part("word/_rels/header2.xml.rels"),
-            rels_part(image_rel("rId3", "media/image3.png") + image_rel("rId4", "media/image5.png")));
+            written_rels_part(image_rel("rId3", "media/image3.png") + image_rel("rId4", "media/image5.png")));
   EXPECT_EQ(*table.find_part("[Content_Types].xml"),
-            "<Types><Default Extension=\"png\" ContentType=\"image/png\"/></Types>");
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+            "<Default Extension=\"png\" ContentType=\"image/png\"/></Types>");
 }
 
 TEST(WatermarkPictures, ExistingRelationshipsAreReused) {
@@ -129,8 +137,6 @@ TEST(WatermarkPictures, ExistingRelationshipsAreReused) {
       // A media part the header does not reach yet gets a new relationship.
       {{"stale", "word/media/image2.png", std::nullopt}, rels_part(old_rel), "rId1", true, false},
       {{"stale", "word/media/image2.png", std::nullopt}, "", "rId1", true, false},
-      // A part without its end tag takes no relationship; the media part made for it stays.
-      {{"stale", std::nullopt, std::string(kDataUrl)}, std::string(kRelsOpen) + old_rel, "stale", false, true},
   };
   for (const Case& c : cases) {
     std::vector<opc::PackageEntry> source = {package_entry("word/media/image1.png", "")};
@@ -143,6 +149,18 @@ TEST(WatermarkPictures, ExistingRelationshipsAreReused) {
     EXPECT_EQ(c.rels_changed, rels.value_or("") != c.header_rels) << c.header_rels;
     EXPECT_EQ(c.media_added, table.contains("word/media/image2.png"));
   }
+}
+
+// A header relationships part that does not read is refused with its name, not passed over.
+TEST(WatermarkPictures, AnUnreadableRelationshipsPartIsRefused) {
+  std::vector<opc::PackageEntry> source = {
+      package_entry("word/_rels/Header1.xml.rels", std::string(kRelsOpen) + image_rel("rIdOld", "media/image1.png"))};
+  OutputPartTable table(source, "word/document.xml", "word/_rels/document.xml.rels");
+  HeaderFooterEntries headers = {header("rH1", {"stale", std::nullopt, std::string(kDataUrl)})};
+  const auto status = embed_watermark_pictures(headers, main_relationships(), table);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(std::get<opc::UnsupportedPartError>(status.error().form).part, "word/_rels/Header1.xml.rels");
+  EXPECT_EQ(table.part_names().size(), 1u);
 }
 
 TEST(WatermarkPictures, HeadersTheyCannotReachAreLeftAlone) {
