@@ -85,9 +85,9 @@ def long_benchmark_document(paragraphs=60_000):
     return docx("".join(parts))
 
 
-# The child: optionally opens the document, lowers its address-space limit `step` times 10 MiB
-# above what it holds then, makes one call, lifts the limit and prints what it found. Results
-# are compared by digest.
+# The child: opens the document (unless the call is the open), lowers its address-space limit
+# `step` times 10 MiB above what it holds then, makes one call, lifts the limit and prints what it
+# found, and the address space it took at most, in steps. Results are compared by digest.
 CHILD = r"""
 import hashlib, json, os, resource, sys
 import _quillmere_docx as qd
@@ -112,8 +112,8 @@ def outcome(f):
 CALLS = {
     "open": lambda d: qd.Document.open(data).text,
     "text": lambda d: d.text,
-    "export_structured": lambda d: d.export_structured(),
-    "export_markdown": lambda d: d.export_markdown(),
+    "export_structured": lambda d: d.export_structured(revision_view="markup"),
+    "export_markdown": lambda d: d.export_markdown(revision_view="markup"),
     "list_content_controls": lambda d: d.list_content_controls(),
     "replace_text": lambda d: (d.replace_text(pid, "replaced"), d.text)[1],
     "save": lambda d: d.save(),
@@ -133,49 +133,51 @@ except MemoryError:
     result = None
     memory_error = True
 resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
-report = {"memory_error": memory_error, "result": result}
-if memory_error and doc is not None:
-    # Nothing the failed call did shows: the same Document reads and answers as before.
-    report["text_unchanged"] = digest(doc.text) == text_before
+with open("/proc/self/status") as f:
+    peak = next(int(line.split()[1]) * 1024 for line in f if line.startswith("VmPeak:"))
+report = {"memory_error": memory_error, "result": result, "peak_steps": (peak - held) // (10 * 2**20) + 1}
+if memory_error:
+    # Nothing the failed call did shows: the same Document reads and answers as before (an open
+    # opens).
+    if doc is not None:
+        report["text_unchanged"] = digest(doc.text) == text_before
     report["result"] = outcome(lambda: CALLS[call](doc))
 print(json.dumps(report))
 """
 
 CALLS = ["open", "text", "export_structured", "export_markdown", "list_content_controls", "replace_text", "save"]
-# How far the sweep goes above what the child holds: enough for every call on the small document
-# to succeed, and a bounded run time for the long ones, which may fail at every step.
-STEPS = 16
 
 
-def reference(path, call, pid):
-    """What `call` gives without a limit, as the child digests it."""
-    completed = subprocess.run([sys.executable, "-c", CHILD, path, call, pid, str(1 << 20)],
+def run_child(path, call, pid, step):
+    completed = subprocess.run([sys.executable, "-c", CHILD, path, call, pid, str(step)],
                                capture_output=True, text=True, timeout=120)
-    assert completed.returncode == 0, completed.stderr
-    report = json.loads(completed.stdout)
-    assert not report["memory_error"]
-    return report["result"]
+    return completed, json.loads(completed.stdout) if completed.returncode == 0 else None
 
 
 def sweep(path, call, pid):
-    """Every step from the size held up, until the call succeeds: (steps run, failures)."""
-    expected = reference(path, call, pid)
+    """The call under limits stepped by 10 MiB from what the child holds: the first steps, and
+    those just below and at the address space the call took without a limit, each in a fresh
+    process, until the call succeeds. Returns (steps run, memory errors, failures)."""
+    completed, expected = run_child(path, call, pid, 1 << 20)
+    assert completed.returncode == 0 and not expected["memory_error"], completed.stderr
+    need = expected["peak_steps"]
+    steps = sorted({0, 1, *range(max(0, need - 3), need + 2)})
     failures = []
-    for step in range(STEPS):
-        completed = subprocess.run([sys.executable, "-c", CHILD, path, call, pid, str(step)],
-                                   capture_output=True, text=True, timeout=120)
+    memory_errors = 0
+    for step in steps:
+        completed, report = run_child(path, call, pid, step)
         where = f"{os.path.basename(path)} {call} at +{10 * step} MiB"
-        if completed.returncode != 0:
+        if report is None:
             failures.append(f"{where}: exit {completed.returncode}: {completed.stderr[-400:]}")
             continue
-        report = json.loads(completed.stdout)
-        if report["result"] != expected:
-            failures.append(f"{where}: {report['result']} instead of {expected}")
+        if report["result"] != expected["result"]:
+            failures.append(f"{where}: {report['result']} instead of {expected['result']}")
         if report.get("text_unchanged") is False:
             failures.append(f"{where}: the text changed after MemoryError")
         if not report["memory_error"]:
-            return step + 1, failures
-    return STEPS, failures
+            break
+        memory_errors += 1
+    return memory_errors, failures
 
 
 @pytest.fixture(scope="module")
@@ -192,13 +194,13 @@ def documents(tmp_path_factory):
 
 def test_every_step_of_an_address_space_sweep_ends_in_a_result_or_memory_error(documents):
     jobs = [(path, call, "00000001") for path in documents.values() for call in CALLS]
-    with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
         results = list(pool.map(lambda job: sweep(*job), jobs))
     failures = [f for _, found in results for f in found]
     assert not failures, "\n".join(failures)
-    # The small document's calls all succeed within the window, after failing at its bottom.
-    small = [steps for (path, _, _), (steps, _) in zip(jobs, results) if path == documents["small"]]
-    assert max(small) < STEPS and max(small) > 1, small
+    # The limits bite: the open of each document runs out of memory at the bottom of the sweep.
+    opens = [memory_errors for (_, call, _), (memory_errors, _) in zip(jobs, results) if call == "open"]
+    assert all(opens), opens
 
 
 WORKER_CHILD = r"""
