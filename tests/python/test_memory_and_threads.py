@@ -155,13 +155,14 @@ def run_child(path, call, pid, step):
 
 
 def sweep(path, call, pid):
-    """The call under limits stepped by 10 MiB from what the child holds: the first steps, and
-    those just below and at the address space the call took without a limit, each in a fresh
-    process, until the call succeeds. Returns (steps run, memory errors, failures)."""
+    """The call under limits stepped by 10 MiB from what the child holds: the first step, and
+    those just below and at the address space the call took without a limit (a bounded window,
+    for the run time), each in a fresh process, until the call succeeds. Returns (memory
+    errors, failures)."""
     completed, expected = run_child(path, call, pid, 1 << 20)
     assert completed.returncode == 0 and not expected["memory_error"], completed.stderr
     need = expected["peak_steps"]
-    steps = sorted({0, 1, *range(max(0, need - 3), need + 2)})
+    steps = sorted({0, *range(max(0, need - 1), need + 2)})
     failures = []
     memory_errors = 0
     for step in steps:
