@@ -20,6 +20,15 @@
 #include "support/main_story_two_ways.hpp"
 #include "support/test_zip_builder.hpp"
 
+// ThreadSanitizer's runtime defines the global operator new itself: there the hook is left out
+// and the tests skip.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QMD_NO_ALLOCATION_HOOK 1
+#endif
+#endif
+
+#ifndef QMD_NO_ALLOCATION_HOOK
 namespace {
 
 std::atomic<size_t> g_failing_worker{0};  // none when 0
@@ -55,6 +64,7 @@ void operator delete(void* block) noexcept { std::free(block); }
 void operator delete[](void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+#endif
 
 namespace qmd::docx {
 namespace {
@@ -79,6 +89,11 @@ struct Failed {
 // runs out of memory.
 template <class Read>
 Failed fail_each_worker_allocation(const std::string& one_thread, Read read) {
+#ifdef QMD_NO_ALLOCATION_HOOK
+  (void)one_thread;
+  (void)read;
+  return {};
+#else
   reset_worker_thread_counts();
   EXPECT_EQ(read(), one_thread);
   const size_t workers = worker_thread_counts().started;
@@ -103,6 +118,7 @@ Failed fail_each_worker_allocation(const std::string& one_thread, Read read) {
   }
   g_failing_worker = 0;
   return failed;
+#endif
 }
 
 constexpr std::string_view kRoot =
@@ -126,6 +142,9 @@ std::string small_body() {
 }
 
 TEST(WorkerAllocationFailure, MainStoryReadOnWorkers) {
+#ifdef QMD_NO_ALLOCATION_HOOK
+  GTEST_SKIP() << "no allocation hook under ThreadSanitizer";
+#endif
   if (usable_cores() < 2) GTEST_SKIP() << "no worker threads on one core";
   const std::string part = small_body();
   const opc::ParseLimits limits;
@@ -148,6 +167,9 @@ TEST(WorkerAllocationFailure, MainStoryReadOnWorkers) {
 
 // The package's hash, on a thread of its own for a package of some size.
 TEST(WorkerAllocationFailure, PackageHashedOnAWorker) {
+#ifdef QMD_NO_ALLOCATION_HOOK
+  GTEST_SKIP() << "no allocation hook under ThreadSanitizer";
+#endif
   if (usable_cores() < 2) GTEST_SKIP() << "no worker threads on one core";
   std::string filler;
   for (uint32_t x = 1; filler.size() < (size_t{160} << 10); x = x * 1103515245u + 12345u)
