@@ -18,7 +18,7 @@ demo: bootstrap install
 	$(VENV)/bin/python examples/demo.py $(ARGS)
 
 test: bootstrap check-layers build build-asan install
-	$(MAKE) test-cpp test-asan test-fuzz test-python
+	$(MAKE) test-cpp test-asan test-tsan test-fuzz test-python
 
 bootstrap:
 	@scripts/bootstrap
@@ -53,6 +53,22 @@ test-cpp:
 test-asan:
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir build/sanitize -j $(JOBS) --output-on-failure
+
+# ThreadSanitizer over the code that reads on several threads: the reader's, the export's and the
+# save's C++ tests and a replay of the main story's fuzz corpus (scanned ahead and built aside on
+# workers), in a clang tree of its own that builds those four programs alone.
+TSAN_TESTS := qmd_docx_read_tests qmd_structured_export_tests qmd_docx_write_tests
+.PHONY: build-tsan test-tsan
+build-tsan:
+	cmake -S . -B build/tsan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQMD_BUILD_TESTS=ON -DQMD_FUZZ_REPLAY=ON \
+	  -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-O1 $(DEBUG_INFO) -fsanitize=thread" \
+	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+	cmake --build build/tsan -j $(JOBS) --target $(TSAN_TESTS) qmd_main_story_replay
+
+test-tsan: build-tsan
+	set -e; export TSAN_OPTIONS="halt_on_error=1 abort_on_error=1 second_deadlock_stack=1"; \
+	for t in $(TSAN_TESTS); do echo "tsan: $$t"; build/tsan/tests/cpp/$$t --gtest_brief=1; done; \
+	build/tsan/tests/cpp/qmd_main_story_replay fuzz/corpus/main_story
 
 test-fuzz: build-fuzz
 	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh build/sanitize/fuzz

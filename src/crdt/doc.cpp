@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 
 #include "crdt/doc_state.hpp"
 
@@ -222,6 +223,7 @@ Map Doc::root_map(std::string_view name) {
 ReadTxn Doc::read() const { return ReadTxn(state_); }
 
 Result<WriteTxn, CrdtError> Doc::write(std::string origin) {
+  if (state_->observers_behind) throw std::bad_alloc();
   if (state_->writing) return make_err(errors::transaction_open());
   state_->writing = true;
   state_->clock_at_start = state_->next_clock;
@@ -244,16 +246,41 @@ std::optional<Map> Txn::root_map(std::string_view name) const {
 
 WriteTxn& WriteTxn::operator=(WriteTxn&& other) noexcept {
   if (this != &other) {
-    commit();
+    commit_quietly();
     Txn::operator=(std::move(other));
     origin_ = std::move(other.origin_);
   }
   return *this;
 }
 
+WriteTxn::~WriteTxn() { commit_quietly(); }
+
+void WriteTxn::commit_quietly() noexcept {
+  const std::shared_ptr<DocState> state = state_;
+  try {
+    commit();
+  } catch (...) {  // out of memory, where nothing may be thrown
+    if (state) state->observers_behind = true;
+  }
+}
+
 void WriteTxn::commit() {
   if (!state_) return;
   DocState& d = *state_;
+  // However the observers' turn ends, the transaction is over.
+  struct End {
+    WriteTxn& txn;
+    DocState& d;
+    ~End() {
+      for (uint32_t t : d.changed_types) {
+        d.types[t].changed = false;
+        d.types[t].changed_keys.clear();
+      }
+      d.changed_types.clear();
+      d.writing = false;
+      txn.state_.reset();
+    }
+  } end{*this, d};
   const CommitInfo info{origin_, d.next_clock != d.clock_at_start, d.deleted_in_txn > 0};
   // Observers run on copies of the lists, since they may subscribe or unsubscribe
   // meanwhile; one unsubscribed by an earlier one is not called.
@@ -283,14 +310,6 @@ void WriteTxn::commit() {
     }
     if (!events.empty()) (*r.observer)(*this, events);
   }
-
-  for (uint32_t t : d.changed_types) {
-    d.types[t].changed = false;
-    d.types[t].changed_keys.clear();
-  }
-  d.changed_types.clear();
-  d.writing = false;
-  state_.reset();
 }
 
 }  // namespace qmd::crdt

@@ -103,13 +103,17 @@ class WriteTxn : public Txn {
   WriteTxn(WriteTxn&& other) noexcept = default;
   // Commits the transaction held before.
   WriteTxn& operator=(WriteTxn&& other) noexcept;
-  ~WriteTxn() { commit(); }
-  // Ends the transaction now; the destructor does it otherwise.
+  ~WriteTxn();
+  // Ends the transaction now; the destructor does it otherwise. Running out of memory while the
+  // observers are told still ends it, and throws.
   void commit();
   std::string_view origin() const { return origin_; }
 
  private:
   friend class Doc;
+  // Where nothing may be thrown: a commit that runs out of memory leaves the document refusing
+  // further writes.
+  void commit_quietly() noexcept;
   WriteTxn(std::shared_ptr<detail::DocState> state, std::string origin) : Txn(std::move(state)), origin_(std::move(origin)) {}
   std::string origin_;
 };

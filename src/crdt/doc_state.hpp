@@ -173,6 +173,10 @@ struct DocState {
   std::vector<DeepRegistration> deep_observers;
 
   bool writing = false;
+  // A write transaction ended by its destructor ran out of memory before every observer had
+  // seen it: what they keep no longer follows the document, and every later write transaction
+  // throws std::bad_alloc rather than go on from there.
+  bool observers_behind = false;
   uint64_t clock_at_start = 0;
   uint64_t deleted_in_txn = 0;
   std::vector<uint32_t> changed_types;

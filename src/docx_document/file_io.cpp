@@ -76,9 +76,9 @@ Result<std::string, FileError> read_all(int fd) {
     out.resize(filled);
     // Growing by doubling can leave up to half the buffer idle; give a large idle part back.
     if (out.capacity() - filled > filled / 4) out.shrink_to_fit();
-  } catch (const std::bad_alloc&) {
-    return make_err(os_file_error(ENOMEM));
   } catch (const std::length_error&) {
+    // A file longer than a string can hold. Running out of memory (std::bad_alloc) goes on to
+    // the caller as itself: the file is not at fault.
     return make_err(os_file_error(ENOMEM));
   }
   return out;

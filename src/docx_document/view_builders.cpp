@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <exception>
 #include <memory>
 #include <utility>
 
@@ -178,27 +177,20 @@ std::shared_ptr<TableView> ViewBuilder::build_table(
     std::vector<const json::Shared<Table>*> nested;
     std::vector<const Paragraph*> records;
     std::string text;
-    std::exception_ptr thrown;
   };
   std::array<Stretch, kMostCores> stretches;
   const size_t rows_per_core = std::max<size_t>(1, kCellsPerCore * table.rows.size() / cells);
   const size_t count = split_across_cores(
-      table.rows.size(), rows_per_core, kMostCores, [&](size_t first, size_t last, size_t i) noexcept {
+      table.rows.size(), rows_per_core, kMostCores, [&](size_t first, size_t last, size_t i) {
         Stretch& stretch = stretches[i];
-        try {
-          stretch.nested.clear();
-          // Counted apart from the table's own count, which the other stretches' paragraph
-          // views would contend for; the table stays alive while it is.
-          stretch.owner = std::shared_ptr<const Table>(owner->get(), [keep = *owner](const Table*) {});
-          build_rows(table, first, last, &stretch.owner, *v, stretch.nested, stretch.records, stretch.text);
-        } catch (...) {
-          stretch.thrown = std::current_exception();
-        }
+        stretch.nested.clear();
+        // Counted apart from the table's own count, which the other stretches' paragraph
+        // views would contend for; the table stays alive while it is.
+        stretch.owner = std::shared_ptr<const Table>(owner->get(), [keep = *owner](const Table*) {});
+        build_rows(table, first, last, &stretch.owner, *v, stretch.nested, stretch.records, stretch.text);
       });
-  for (size_t i = 0; i < count; ++i) {
-    if (stretches[i].thrown) std::rethrow_exception(stretches[i].thrown);
+  for (size_t i = 0; i < count; ++i)
     nested.insert(nested.end(), stretches[i].nested.begin(), stretches[i].nested.end());
-  }
   return v;
 }
 

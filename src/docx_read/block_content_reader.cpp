@@ -8,7 +8,7 @@
 #include <exception>
 #include <iterator>
 #include <mutex>
-#include <thread>
+#include <new>
 #include <array>
 #include <memory>
 #include <span>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/split_across_cores.hpp"
+#include "base/worker_threads.hpp"
 #include "docx_read/paragraph_identity.hpp"
 #include "docx_read/content_control_reader.hpp"
 #include "docx_read/custom_xml_reader.hpp"
@@ -1062,21 +1063,15 @@ bool BlockSequenceReader::add_plain_rows_at_once(const PlainBlock& block, bool c
   std::array<std::optional<RecordSlabs>, kMostCores> slabs;
   t.rows.resize(block.rows.size());
   const size_t pieces = split_across_cores(
-      block.rows.size(), rows_per_core, kMostCores, [&](size_t first, size_t last, size_t i) noexcept {
+      block.rows.size(), rows_per_core, kMostCores, [&](size_t first, size_t last, size_t i) {
         RowStretch& stretch = stretches[i];
-        try {
-          const StoryReadContext ctx = stretch.context(ctx_, budget, &slabs[i].emplace());
-          stretch.read =
-              add_plain_rows(ctx, block, first, last, cells_nest, open_around, t.rows, first, stretch.widest_row);
-        } catch (...) {
-          stretch.thrown = std::current_exception();
-        }
+        const StoryReadContext ctx = stretch.context(ctx_, budget, &slabs[i].emplace());
+        stretch.read =
+            add_plain_rows(ctx, block, first, last, cells_nest, open_around, t.rows, first, stretch.widest_row);
       });
-  for (size_t i = 0; i < pieces; ++i) {
-    if (stretches[i].thrown) std::rethrow_exception(stretches[i].thrown);
-    // rows_fit has said that no count fails; anything else is read again on one thread.
+  // rows_fit has said that no count fails; anything else is read again on one thread.
+  for (size_t i = 0; i < pieces; ++i)
     if (!stretches[i].read_ok()) return false;
-  }
   const ParseBudget before = budget;
   for (size_t i = 0; i < pieces; ++i) stretches[i].join(budget, before, ctx_.read_para_ids, widest_row);
   return true;
@@ -1091,13 +1086,17 @@ class BuilderThreads {
   // those there are, or by the reader.
   template <class Work>
   void start(size_t threads, bool with_slabs, Work work) {
-    for (size_t i = 0; i < threads; ++i) {
-      try {
+    try {
+      threads_.reserve(threads);
+      slabs_.reserve(threads);
+      for (size_t i = 0; i < threads; ++i) {
         RecordSlabs* own = with_slabs ? slabs_.emplace_back(std::make_unique<RecordSlabs>()).get() : nullptr;
-        threads_.emplace_back([work, own] { work(own); });
-      } catch (const std::exception&) {
-        break;
+        if (!threads_.emplace_back().start([work, own] { work(own); })) {
+          threads_.pop_back();
+          break;
+        }
       }
+    } catch (const std::bad_alloc&) {  // fewer builders, or none
     }
   }
   bool empty() const { return threads_.empty(); }
@@ -1105,7 +1104,7 @@ class BuilderThreads {
 
  private:
   std::vector<std::unique_ptr<RecordSlabs>> slabs_;
-  std::vector<std::jthread> threads_;  // last: joined before the slabs go
+  std::vector<WorkerThread> threads_;  // last: joined before the slabs go
 };
 
 // The stretches of a long plain table's rows (PartTreeHooks), each built on one of a few threads
@@ -1260,16 +1259,6 @@ struct PlainTableStretches {
   bool finished = false;
   BuilderThreads builders;  // last: joined before the rest goes
 };
-
-namespace {
-
-// Asked once: the count is read from the system at each call.
-unsigned cores() {
-  static const unsigned count = std::thread::hardware_concurrency();
-  return count;
-}
-
-}  // namespace
 
 // A long body's plain paragraphs, their records built in batches on a few threads while the
 // reader reads on. The reader counts each paragraph, notes its identity and gives it a place
@@ -1635,7 +1624,7 @@ struct PlainParagraphBuilders {
   BuilderThreads builders;  // last: joined before the rest goes
 };
 
-bool BlockSequenceReader::builds_plain_stretches() const { return cores() >= 2; }
+bool BlockSequenceReader::builds_plain_stretches() const { return usable_cores() >= 2; }
 
 void BlockSequenceReader::add_plain_stretch(PlainBlock& stretch, bool refilled) {
   if (!stretches_) {
@@ -1644,7 +1633,7 @@ void BlockSequenceReader::add_plain_stretch(PlainBlock& stretch, bool refilled) 
     stretches_ = std::make_unique<PlainTableStretches>(ctx_, depth_, in_header_footer_, cells_nest,
                                                        open_around_ + fields_.linked_open());
     // The reader goes on scanning meanwhile.
-    stretches_->start(std::min<size_t>(cores(), kMostStretchCores) - 1);
+    stretches_->start(std::min<size_t>(usable_cores(), kMostStretchCores) - 1);
   }
   stretches_->add(stretch, refilled);
 }
@@ -1652,7 +1641,7 @@ void BlockSequenceReader::add_plain_stretch(PlainBlock& stretch, bool refilled) 
 void BlockSequenceReader::drop_plain_stretches() { stretches_.reset(); }
 
 void BlockSequenceReader::build_paragraphs_aside(const BuildAsideOptions& options) {
-  builds_aside_ = cores() >= 2;
+  builds_aside_ = usable_cores() >= 2;
   aside_options_ = options;
 }
 
@@ -1668,7 +1657,7 @@ bool BlockSequenceReader::build_aside(const PlainBlock& block) {
     if (++plain_paragraphs_ < aside_options_.after_paragraphs) return false;
     builders_ =
         std::make_unique<PlainParagraphBuilders>(ctx_, depth_, in_header_footer_, aside_options_.batch_paragraphs);
-    builders_->start(std::min<size_t>(cores(), kMostCores) - 1);
+    builders_->start(std::min<size_t>(usable_cores(), kMostCores) - 1);
   }
   // Noted in the order read, as the reading would note it.
   if (ctx_.read_para_ids)

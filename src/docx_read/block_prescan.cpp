@@ -8,10 +8,6 @@
 #include <type_traits>
 #include <utility>
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
-
 namespace qmd::docx {
 
 namespace {
@@ -145,18 +141,7 @@ void unpack(const char* at, PlainBlock& b) {
 
 }  // namespace
 
-unsigned BlockPrescanOptions::default_workers() {
-  static const unsigned workers = [] {
-    unsigned cores = std::thread::hardware_concurrency();
-#if defined(__linux__)
-    // The cores this process may run on, which a container or a pinned process has fewer of.
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = static_cast<unsigned>(CPU_COUNT(&allowed));
-#endif
-    return cores > 1 ? std::min(cores - 1, 2u) : 0u;
-  }();
-  return workers;
-}
+unsigned BlockPrescanOptions::default_workers() { return std::min(usable_cores() - 1, 2u); }
 
 // The scans of one segment, in the order of their offsets (from the body's start). Kept from one
 // segment to the next by the worker that made them, so that their blocks' buffers are reused.
@@ -198,10 +183,13 @@ BlockPrescan::BlockPrescan(std::string_view body, size_t depth, const xml::XmlLi
   // returning them to its spares then never allocates.
   spare_.resize(options.workers);
   for (auto& spare : spare_) spare.reserve(segments_ahead_ + 2);
-  try {
-    for (unsigned i = 0; i < options.workers; ++i) workers_.emplace_back([this, i] { work(i); });
-  } catch (const std::exception&) {
-    // Fewer workers, or none: the reader scans what they do not.
+  // Fewer workers, or none: the reader scans what they do not.
+  workers_.reserve(options.workers);
+  for (unsigned i = 0; i < options.workers; ++i) {
+    if (!workers_.emplace_back().start([this, i] { work(i); })) {
+      workers_.pop_back();
+      break;
+    }
   }
 }
 
@@ -251,7 +239,7 @@ void BlockPrescan::work(unsigned worker) {
     try {
       if (!scanned) scanned = std::make_unique<Scanned>(worker);
       scan_segment(index, *scanned);
-    } catch (const std::exception&) {
+    } catch (...) {
       // Out of memory: what was scanned before stands, and this worker offers no more.
       failed = true;
     }

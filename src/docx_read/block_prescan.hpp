@@ -21,9 +21,9 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "base/worker_threads.hpp"
 #include "docx_read/plain_paragraph_scan.hpp"
 #include "xml/xml_budget.hpp"
 
@@ -118,7 +118,7 @@ class BlockPrescan {
   size_t next_not_plain_ = 0;
   size_t next_rows_ = 0;
 
-  std::vector<std::jthread> workers_;  // last: joined before the rest goes
+  std::vector<WorkerThread> workers_;  // last: joined before the rest goes
 };
 
 }  // namespace qmd::docx

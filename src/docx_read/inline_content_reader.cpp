@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "base/thread_scratch.hpp"
 #include "docx_read/content_control_reader.hpp"
 #include "docx_read/custom_xml_reader.hpp"
 #include "docx_read/drawing_element_reader.hpp"
@@ -607,10 +608,7 @@ class ChildrenInReading {
 
  private:
   static constexpr size_t kKeptCapacity = 4096;
-  static std::vector<const XmlElement*>& thread_list() {
-    thread_local std::vector<const XmlElement*> children;
-    return children;
-  }
+  static std::vector<const XmlElement*>& thread_list() { return thread_scratch<std::vector<const XmlElement*>>(); }
   std::vector<const XmlElement*>& list_;
   size_t start_;
   size_t end_ = 0;

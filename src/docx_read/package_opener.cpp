@@ -1,9 +1,9 @@
 #include "docx_read/package_opener.hpp"
 
-#include <system_error>
-#include <thread>
+#include <exception>
 #include <utility>
 
+#include "base/worker_threads.hpp"
 #include "docx_read/canonical_document.hpp"
 #include "docx_read/chart_part_reader.hpp"
 #include "docx_read/diagram_parts.hpp"
@@ -125,13 +125,11 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
   // it. Hashing this many bytes takes about as long as starting the thread, and the first hash
   // of a process also waits for the library to set itself up, which then costs the open nothing.
   std::string package_sha256;
-  std::jthread hasher;
+  WorkerThread hasher;  // after the hash it writes: joined before it goes
   constexpr size_t kWorthAThread = size_t{128} << 10;
   if (!request.determinism_seed && bytes.size() >= kWorthAThread) {
-    try {
-      hasher = std::jthread([&package_sha256, held = package_bytes] { package_sha256 = package_sha256_hex(*held); });
-    } catch (const std::system_error&) {  // no thread to be had: hashed below
-    }
+    // Without a thread to be had it is hashed below.
+    hasher.start([&package_sha256, held = package_bytes] { package_sha256 = package_sha256_hex(*held); });
   }
   DocumentPackage& package = result.model.package;
   std::vector<std::string> warnings;
@@ -178,8 +176,9 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
   // The story readers below consult it and add their warnings to it.
   DiagramTable diagrams = build_diagram_table(entries);
 
-  if (hasher.joinable()) {
-    hasher.join();
+  if (hasher.join()) {
+    // Out of memory there is out of memory here, as it would have been hashing here.
+    if (const std::exception_ptr thrown = hasher.failure()) std::rethrow_exception(thrown);
   } else if (!request.determinism_seed) {
     package_sha256 = package_sha256_hex(bytes);
   }

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/thread_scratch.hpp"
+
 namespace qmd::docx {
 
 using namespace qmd::xml;
@@ -75,7 +77,7 @@ FieldCharTally tally_field_chars(const XmlElement& block) {
   visit(block);
   // Kept between calls: the walk runs once per block, and a fresh stack each time would cost an
   // allocation per paragraph.
-  thread_local std::vector<std::pair<const XmlElement*, size_t>> stack;
+  auto& stack = thread_scratch<std::vector<std::pair<const XmlElement*, size_t>>>();
   stack.clear();
   stack.emplace_back(&block, 0);
   while (!stack.empty()) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "base/thread_scratch.hpp"
 #include "json/text_writer.hpp"
 
 namespace qmd::json {
@@ -193,14 +194,14 @@ void gather_record_fields(std::vector<ObjectMember>& out, const RecordTable& r, 
 // sized for all of them cost an allocation of the whole field list per record written.
 class GatherBuffer {
  public:
-  GatherBuffer() {
-    if (depth_ == levels_.size()) levels_.emplace_back();
-    members_ = &levels_[depth_++];
+  GatherBuffer() : levels_(thread_scratch<Levels>()) {
+    if (levels_.depth == levels_.buffers.size()) levels_.buffers.emplace_back();
+    members_ = &levels_.buffers[levels_.depth++];
   }
   ~GatherBuffer() {
     members_->clear();
     // A deeply nested value leaves no buffer per level behind once it is written.
-    if (--depth_ == 0 && levels_.size() > kKeptLevels) levels_.resize(kKeptLevels);
+    if (--levels_.depth == 0 && levels_.buffers.size() > kKeptLevels) levels_.buffers.resize(kKeptLevels);
   }
   GatherBuffer(const GatherBuffer&) = delete;
   GatherBuffer& operator=(const GatherBuffer&) = delete;
@@ -209,14 +210,15 @@ class GatherBuffer {
  private:
   // Enough for the nesting of ordinary documents, which keep their buffers between values.
   static constexpr size_t kKeptLevels = 32;
-  // A deque, so that the buffers of the levels still gathering stay where they are when a
-  // deeper level is added.
-  static thread_local std::deque<std::vector<ObjectMember>> levels_;
-  static thread_local size_t depth_;
+  struct Levels {
+    // A deque, so that the buffers of the levels still gathering stay where they are when a
+    // deeper level is added.
+    std::deque<std::vector<ObjectMember>> buffers;
+    size_t depth = 0;
+  };
+  Levels& levels_;  // the thread's
   std::vector<ObjectMember>* members_;
 };
-thread_local std::deque<std::vector<ObjectMember>> GatherBuffer::levels_;
-thread_local size_t GatherBuffer::depth_ = 0;
 
 // A later member of the same key replaces an earlier one, as putting them in turn would.
 Value record_to_value(const RecordTable& r, const void* v, const ObjectMember* tag = nullptr) {

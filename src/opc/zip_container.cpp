@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <set>
@@ -355,20 +356,18 @@ uint64_t deflate_output_bound(uint64_t compressed) {
   return bound ? checked_add(*bound, 4096).value_or(UINT64_MAX) : UINT64_MAX;
 }
 
-// A zeroed buffer of `n` bytes; nothing when memory runs out, which an archive must not turn
-// into a crash. Its pages are mapped in one call before they are filled: a main part of tens of
-// megabytes otherwise spends longer in page faults than in being inflated.
-std::optional<std::string> allocate(uint64_t n) {
-  try {
-    std::string out;
-    out.reserve(n);
-    prefault_for_writing(out.data(), n);
-    out.resize(n);
-    return out;
-  } catch (const std::exception&) {  // bad_alloc, or length_error past the address space
-    return std::nullopt;
-  }
+// A zeroed buffer of `n` bytes (n within the inflated allowance). Running out of memory is
+// std::bad_alloc, never a fault of the archive: the package may be sound. Its pages are mapped
+// in one call before they are filled: a main part of tens of megabytes otherwise spends longer
+// in page faults than in being inflated.
+std::string allocate(uint64_t n) {
+  std::string out;
+  out.reserve(n);
+  prefault_for_writing(out.data(), n);
+  out.resize(n);
+  return out;
 }
+
 
 // Decompresses into a buffer that never grows past `allowance + 1` bytes: producing that last
 // byte is how an entry over the allowance is told apart from one exactly at it.
@@ -376,26 +375,23 @@ Result<std::string, ContentFailure> read_content(libdeflate_decompressor* inflat
                                                  std::string_view stored, uint16_t method,
                                                  uint64_t declared_size, uint64_t allowance) {
   const ContentFailure over_allowance{true, {}};
-  const ContentFailure out_of_memory{false, "out of memory"};
   if (method == kMethodStored) {
     if (stored.size() > allowance) return make_err(over_allowance);
-    auto out = allocate(stored.size());
-    if (!out) return make_err(out_of_memory);
-    std::copy(stored.begin(), stored.end(), out->begin());
-    return std::move(*out);
+    std::string out = allocate(stored.size());
+    std::copy(stored.begin(), stored.end(), out.begin());
+    return out;
   }
   const uint64_t cap = checked_add(allowance, 1).value_or(allowance);
   uint64_t room = std::min({declared_size, cap, deflate_output_bound(stored.size())});
   for (;;) {
-    auto out = allocate(room);
-    if (!out) return make_err(out_of_memory);
+    std::string out = allocate(room);
     size_t produced = 0;
     const auto r = libdeflate_deflate_decompress_ex(inflater, stored.data(), stored.size(),
-                                                    out->data(), out->size(), nullptr, &produced);
+                                                    out.data(), out.size(), nullptr, &produced);
     if (r == LIBDEFLATE_SUCCESS) {
       if (produced > allowance) return make_err(over_allowance);
-      out->resize(produced);
-      return std::move(*out);
+      out.resize(produced);
+      return out;
     }
     if (r != LIBDEFLATE_INSUFFICIENT_SPACE) {
       return make_err(ContentFailure{false, "invalid deflate data"});
@@ -411,6 +407,13 @@ struct InflaterDeleter {
   void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
 
+// libdeflate's inflater; std::bad_alloc when there is no room for it.
+std::unique_ptr<libdeflate_decompressor, InflaterDeleter> new_inflater() {
+  std::unique_ptr<libdeflate_decompressor, InflaterDeleter> inflater(libdeflate_alloc_decompressor());
+  if (!inflater) throw std::bad_alloc();
+  return inflater;
+}
+
 // Every file entry of the archive inflated and checked, in central-directory order; with
 // `locations`, where each one's stored bytes lie as well.
 Result<std::vector<PackageEntry>, PackageError> read_entries(
@@ -421,9 +424,7 @@ Result<std::vector<PackageEntry>, PackageError> read_entries(
   }
   QMD_TRY_ASSIGN(const std::vector<CentralEntry> central, read_central_directory(archive, loc));
 
-  std::unique_ptr<libdeflate_decompressor, InflaterDeleter> inflater(
-      libdeflate_alloc_decompressor());
-  if (!inflater) return bad_zip("out of memory");
+  const auto inflater = new_inflater();
 
   std::vector<PackageEntry> entries;
   entries.reserve(central.size());
@@ -512,9 +513,7 @@ Result<SharedBytes, PackageError> StoredPackage::inflate(size_t index) const {
   if (at.data_offset > archive.size() || at.stored_size > archive.size() - at.data_offset) {
     return read_failed(name, "entry data out of bounds");
   }
-  std::unique_ptr<libdeflate_decompressor, InflaterDeleter> inflater(
-      libdeflate_alloc_decompressor());
-  if (!inflater) return read_failed(name, "out of memory");
+  const auto inflater = new_inflater();
   // The size the open found is the whole allowance: the same bytes cannot inflate to more.
   auto content = read_content(inflater.get(), archive.substr(at.data_offset, at.stored_size),
                               at.method, at.size, at.size);

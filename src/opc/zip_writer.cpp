@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -116,7 +117,7 @@ Result<std::string, PackageError> write_zip_package(std::span<const ZipEntryInpu
   std::unique_ptr<libdeflate_compressor, CompressorDeleter> deflater;
   if (method == ZipMethod::deflate) {
     deflater.reset(libdeflate_alloc_compressor(kCompressionLevel));
-    if (!deflater) return make_err(container_error("finish: out of memory"));
+    if (!deflater) throw std::bad_alloc();  // out of memory, not a fault of the package
   }
 
   std::string out;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/worker_threads.hpp"
 #include "docx_document/document_save.hpp"
 #include "docx_document/source_probe.hpp"
 #include "docx_document/table_seeding_check.hpp"
@@ -403,6 +404,14 @@ PyObject* save_road(PyObject*, PyObject* args) {
   return PyBytes_FromStringAndSize(saved.value().data(), static_cast<Py_ssize_t>(saved.value().size()));
 }
 
+// The worker threads started since the last call, and the most at work at once:
+// (started, most_at_once). The counts start again from here.
+PyObject* worker_threads(PyObject*, PyObject*) {
+  const WorkerThreadCounts counts = worker_thread_counts();
+  reset_worker_thread_counts();
+  return Py_BuildValue("(nI)", static_cast<Py_ssize_t>(counts.started), counts.most_at_once);
+}
+
 #define QMD_HOOK(name, f, flags)                                                           \
   PyMethodDef {                                                                            \
     name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(guard_binary<f>)), \
@@ -423,6 +432,7 @@ PyMethodDef kHooks[] = {
     QMD_HOOK("_zip_package_for_tests", zip_package, METH_O),
     QMD_HOOK("_while_exclusively_borrowed_for_tests", while_exclusively_borrowed, METH_VARARGS),
     QMD_HOOK("_save_road_for_tests", save_road, METH_VARARGS),
+    QMD_HOOK("_worker_threads_for_tests", worker_threads, METH_NOARGS),
 };
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,7 +15,7 @@ namespace {
 // The pieces cover the range once, in order, the inner cuts on the alignment, and there are
 // never more of them than the cores, the limit or the minimum length allow.
 TEST(SplitAcrossCores, PiecesCoverTheRangeOnce) {
-  const size_t cores = std::max(std::thread::hardware_concurrency(), 1u);
+  const size_t cores = usable_cores();
   struct Case {
     size_t size, min_piece, most, align;
   };

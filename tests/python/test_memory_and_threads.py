@@ -1,0 +1,245 @@
+"""Short memory and few cores, as a service that opens uploads meets them.
+
+Under an address-space limit every call ends in its result or MemoryError, never a signal or an
+exit code, on whichever thread the allocation failed, and a Document that raised MemoryError gives
+its results once the limit is lifted. An open pinned to one or two CPUs starts no more worker
+threads than the CPUs beside the caller's, and reads the same."""
+import concurrent.futures
+import hashlib
+import json
+import os
+import subprocess
+import sys
+import zipfile
+
+import pytest
+
+import _quillmere_docx as qd
+from conftest import package
+
+W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
+W14 = "http://schemas.microsoft.com/office/word/2010/wordml"
+CONTENT_TYPES = (
+    '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+    '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+    '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+    '<Default Extension="xml" ContentType="application/xml"/>'
+    '<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-'
+    'officedocument.wordprocessingml.document.main+xml"/></Types>')
+PACKAGE_RELS = (
+    '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+    '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+    '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
+    'relationships/officeDocument" Target="word/document.xml"/></Relationships>')
+
+
+def docx(body):
+    document = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+                f'<w:document xmlns:w="{W}" xmlns:w14="{W14}"><w:body>{body}'
+                '<w:sectPr><w:pgSz w:w="12240" w:h="15840"/></w:sectPr></w:body></w:document>')
+    return package([("[Content_Types].xml", CONTENT_TYPES), ("_rels/.rels", PACKAGE_RELS),
+                    ("word/document.xml", document)])
+
+
+def cell(text):
+    return f"<w:tc><w:p><w:r><w:t>{text}</w:t></w:r></w:p></w:tc>"
+
+
+def small_document():
+    paragraphs = "".join(
+        f'<w:p w14:paraId="{i + 1:08X}"><w:r><w:rPr><w:b/></w:rPr><w:t>paragraph {i}</w:t></w:r></w:p>'
+        for i in range(20))
+    control = ('<w:sdt><w:sdtPr><w:id w:val="7"/><w:tag w:val="client"/></w:sdtPr><w:sdtContent>'
+               '<w:p><w:r><w:t>in a control</w:t></w:r></w:p></w:sdtContent></w:sdt>')
+    table = "<w:tbl>" + "".join(f"<w:tr>{cell(f'r{r}a')}{cell(f'r{r}b')}</w:tr>" for r in range(5)) + "</w:tbl>"
+    return docx(paragraphs + control + table)
+
+
+def many_paragraphs(count):
+    """`count` one-run paragraphs: a package of a few tens of kilobytes."""
+    return docx('<w:p w14:paraId="00000001"><w:r><w:t>first</w:t></w:r></w:p>'
+                + "<w:p><w:r><w:t>x</w:t></w:r></w:p>" * (count - 1))
+
+
+def long_table(rows):
+    body = ('<w:p w14:paraId="00000001"><w:r><w:t>before</w:t></w:r></w:p><w:tbl>'
+            + "".join(f"<w:tr>{cell(f'{r}.1')}{cell(f'{r}.2')}{cell(f'{r}.3')}</w:tr>" for r in range(rows))
+            + "</w:tbl>")
+    return docx(body)
+
+
+def long_benchmark_document(paragraphs=60_000):
+    """A long body of formatted paragraphs, with a small table every 100 paragraphs."""
+    words = ["lorem", "ipsum", "dolor", "sit", "amet", "élit", "&quot;quoted&quot;", "magna"]
+    props = ["", "<w:b/>", "<w:i/>", '<w:sz w:val="24"/>']
+    parts = []
+    for i in range(paragraphs):
+        runs = "".join(
+            f'<w:r><w:rPr>{props[(i + k) % 4]}</w:rPr><w:t xml:space="preserve">'
+            f'{" ".join(words[(i * 7 + k + j) % 8] for j in range(2 + (i + k) % 6))} </w:t></w:r>'
+            for k in range(1 + i % 3))
+        parts.append(f'<w:p w14:paraId="{i + 1:08X}">{runs}</w:p>')
+        if i % 100 == 99:
+            parts.append("<w:tbl>" + "".join(f"<w:tr>{cell(i)}{cell(r)}{cell('c')}</w:tr>" for r in range(4))
+                         + "</w:tbl>")
+    return docx("".join(parts))
+
+
+# The child: opens the document (unless the call is the open), lowers its address-space limit
+# `step` times 10 MiB above what it holds then, makes one call, lifts the limit and prints what it
+# found, and the address space it took at most, in steps. Results are compared by digest.
+CHILD = r"""
+import hashlib, json, os, resource, sys
+import _quillmere_docx as qd
+
+path, call, pid, step = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+
+def digest(value):
+    if isinstance(value, bytes):
+        data = value
+    elif isinstance(value, str):
+        data = value.encode()
+    else:
+        data = json.dumps(value, sort_keys=True, default=repr).encode()
+    return hashlib.sha256(data).hexdigest()
+
+def outcome(f):
+    try:
+        return digest(f())
+    except qd.DocxError as e:
+        return f"{type(e).__name__}: {e}"
+
+CALLS = {
+    "open": lambda d: qd.Document.open(data).text,
+    "text": lambda d: d.text,
+    "export_structured": lambda d: d.export_structured(revision_view="markup"),
+    "export_markdown": lambda d: d.export_markdown(revision_view="markup"),
+    "list_content_controls": lambda d: d.list_content_controls(),
+    "replace_text": lambda d: (d.replace_text(pid, "replaced"), d.text)[1],
+    "save": lambda d: d.save(),
+}
+with open(path, "rb") as f:
+    data = f.read()
+doc = None if call == "open" else qd.Document.open(data)
+text_before = None if doc is None else digest(doc.text)
+with open("/proc/self/statm") as f:
+    held = int(f.read().split()[0]) * os.sysconf("SC_PAGE_SIZE")
+soft, hard = resource.getrlimit(resource.RLIMIT_AS)
+resource.setrlimit(resource.RLIMIT_AS, (held + step * 10 * 2**20, hard))
+try:
+    result = outcome(lambda: CALLS[call](doc))
+    memory_error = False
+except MemoryError:
+    result = None
+    memory_error = True
+resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
+with open("/proc/self/status") as f:
+    peak = next(int(line.split()[1]) * 1024 for line in f if line.startswith("VmPeak:"))
+report = {"memory_error": memory_error, "result": result, "peak_steps": (peak - held) // (10 * 2**20) + 1}
+if memory_error:
+    # Nothing the failed call did shows: the same Document reads and answers as before (an open
+    # opens).
+    if doc is not None:
+        report["text_unchanged"] = digest(doc.text) == text_before
+    report["result"] = outcome(lambda: CALLS[call](doc))
+print(json.dumps(report))
+"""
+
+CALLS = ["open", "text", "export_structured", "export_markdown", "list_content_controls", "replace_text", "save"]
+
+
+def run_child(path, call, pid, step):
+    completed = subprocess.run([sys.executable, "-c", CHILD, path, call, pid, str(step)],
+                               capture_output=True, text=True, timeout=120)
+    return completed, json.loads(completed.stdout) if completed.returncode == 0 else None
+
+
+def sweep(path, call, pid):
+    """The call under limits stepped by 10 MiB from what the child holds: the first step, and
+    those just below and at the address space the call took without a limit (a bounded window,
+    for the run time), each in a fresh process, until the call succeeds. Returns (memory
+    errors, failures)."""
+    completed, expected = run_child(path, call, pid, 1 << 20)
+    assert completed.returncode == 0 and not expected["memory_error"], completed.stderr
+    need = expected["peak_steps"]
+    steps = sorted({0, *range(max(0, need - 1), need + 2)})
+    failures = []
+    memory_errors = 0
+    for step in steps:
+        completed, report = run_child(path, call, pid, step)
+        where = f"{os.path.basename(path)} {call} at +{10 * step} MiB"
+        if report is None:
+            failures.append(f"{where}: exit {completed.returncode}: {completed.stderr[-400:]}")
+            continue
+        if report["result"] != expected["result"]:
+            failures.append(f"{where}: {report['result']} instead of {expected['result']}")
+        if report.get("text_unchanged") is False:
+            failures.append(f"{where}: the text changed after MemoryError")
+        if not report["memory_error"]:
+            break
+        memory_errors += 1
+    return memory_errors, failures
+
+
+@pytest.fixture(scope="module")
+def documents(tmp_path_factory):
+    folder = tmp_path_factory.mktemp("memory")
+    out = {}
+    for name, data in [("small", small_document()), ("paragraphs", many_paragraphs(400_000)),
+                       ("table", long_table(20_000))]:
+        path = folder / f"{name}.docx"
+        path.write_bytes(data)
+        out[name] = str(path)
+    return out
+
+
+def test_every_step_of_an_address_space_sweep_ends_in_a_result_or_memory_error(documents):
+    jobs = [(path, call, "00000001") for path in documents.values() for call in CALLS]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        results = list(pool.map(lambda job: sweep(*job), jobs))
+    failures = [f for _, found in results for f in found]
+    assert not failures, "\n".join(failures)
+    # The limits bite: the open of each document runs out of memory at the bottom of the sweep.
+    opens = [memory_errors for (_, call, _), (memory_errors, _) in zip(jobs, results) if call == "open"]
+    assert all(opens), opens
+
+
+WORKER_CHILD = r"""
+import hashlib, json, sys
+import _quillmere_docx as qd
+with open(sys.argv[1], "rb") as f:
+    data = f.read()
+qd._worker_threads_for_tests()
+doc = qd.Document.open(data)
+started, most_at_once = qd._worker_threads_for_tests()
+digest = hashlib.sha256((doc.text + json.dumps([p.text for p in doc.paragraphs()])).encode()).hexdigest()
+print(json.dumps({"started": started, "most_at_once": most_at_once, "digest": digest}))
+"""
+
+
+def open_counting_workers(path, cpus=None):
+    if not hasattr(qd, "_worker_threads_for_tests"):
+        pytest.skip("module installed without test hooks (use `make install`)")
+    pin = (lambda: os.sched_setaffinity(0, cpus)) if cpus else None
+    completed = subprocess.run([sys.executable, "-c", WORKER_CHILD, path], capture_output=True, text=True,
+                               timeout=120, preexec_fn=pin)
+    assert completed.returncode == 0, completed.stderr
+    return json.loads(completed.stdout)
+
+
+def test_an_open_pinned_to_fewer_cpus_starts_fewer_workers_and_reads_the_same(tmp_path):
+    allowed = sorted(os.sched_getaffinity(0))
+    path = tmp_path / "long.docx"
+    path.write_bytes(long_benchmark_document())
+    free = open_counting_workers(str(path))
+    if len(allowed) > 1:
+        assert free["most_at_once"] >= 1, free
+    assert free["most_at_once"] <= len(allowed) - 1, free
+    for count in (1, 2):
+        if len(allowed) < count:
+            continue
+        pinned = open_counting_workers(str(path), allowed[:count])
+        assert pinned["most_at_once"] <= count - 1, (count, pinned)
+        if count == 1:
+            assert pinned["started"] == 0, pinned
+        assert pinned["digest"] == free["digest"]
