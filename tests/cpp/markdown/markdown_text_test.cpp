@@ -129,18 +129,21 @@ TEST(NoteLabel, KeepsLettersAndDigitsOfAnyScript) {
   }
 }
 
-TEST(ProtectedLineStarts, OnlyBlockSyntaxGetsABackslash) {
+TEST(ProtectedLineStarts, BlockSyntaxGetsABackslashAndCodeIndentACharacterReference) {
   struct Case {
     std::string text, expected;
     bool strip = false;
   };
   const Case cases[] = {
       {"# a\\\n- b\\\n1. c\\\n1234567890. d\\\n2020.\\\n    e\\\n   f",
-       "\\# a\\\n\\- b\\\n1\\. c\\\n1234567890. d\\\n2020.\\\n\\    e\\\n   f"},
+       "\\# a\\\n\\- b\\\n1\\. c\\\n1234567890. d\\\n2020.\\\n&#32;   e\\\n   f"},
       {"\\\n=", "\\\n\\="},
+      {"\tx\\\n \ty\\\n  \t", "&#9;x\\\n&#32;\ty\\\n&#32; \t"},  // a tab reaches the next fourth column
+      {"   x", "   x"},
+      {"  # x\\\n - y", "  \\# x\\\n \\- y"},  // three columns of blanks still start a block
       {"  x", "x", true},
-      {"    x", "\\    x", true},
-      {"  # x", "# x", true},  // indented a little: left as CommonMark reads it
+      {"    x", "x", true},
+      {"  # x", "\\# x", true},  // stripped first: after a list marker it would be a heading
   };
   for (const auto& c : cases) {
     std::string out;
