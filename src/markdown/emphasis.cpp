@@ -129,13 +129,18 @@ void EmphasisTrack::clamp(size_t size) {
   }
 }
 
-void EmphasisTrack::assemble(std::string_view text, std::string& out) const {
+void EmphasisTrack::assemble(std::string_view text, std::string& out) {
   const size_t n = events_.size();
+  std::vector<uint8_t>& fits = fits_;
+  std::vector<uint8_t>& markdown = markdown_;
+  std::vector<size_t>& opened = opened_;
+  fits.assign(n, 0);
+  markdown.assign(n, 0);
+  opened.clear();
   // Which events may take the Markdown form, seen from their own place: each delimiter run
   // meets the text around its place, or the other delimiters of the place, which are all
   // punctuation. A closing run directly followed by an opening run of the same character would
   // be read as one run; the opening one is written as HTML then.
-  std::vector<uint8_t> fits(n, 0);
   for (size_t a = 0; a < n;) {
     size_t b = a;
     while (b < n && events_[b].offset == events_[a].offset) ++b;
@@ -151,8 +156,6 @@ void EmphasisTrack::assemble(std::string_view text, std::string& out) const {
     a = b;
   }
   // Each mark takes the Markdown form when both its delimiters may.
-  std::vector<uint8_t> markdown(n, 0);
-  std::vector<size_t> opened;
   for (size_t i = 0; i < n; ++i) {
     if (events_[i].open) {
       opened.push_back(i);

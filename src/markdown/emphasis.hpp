@@ -41,7 +41,7 @@ class EmphasisTrack {
   void clamp(size_t size);
 
   // `text` with every noted mark written in its place, appended to `out`.
-  void assemble(std::string_view text, std::string& out) const;
+  void assemble(std::string_view text, std::string& out);
 
  private:
   struct Event {
@@ -51,6 +51,9 @@ class EmphasisTrack {
   };
   std::vector<Event> events_;
   std::vector<uint8_t> open_;  // outermost first
+  // Room that assemble() reuses from paragraph to paragraph.
+  std::vector<uint8_t> fits_, markdown_;
+  std::vector<size_t> opened_;
 };
 
 }  // namespace qmd::markdown

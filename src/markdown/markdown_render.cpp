@@ -162,7 +162,10 @@ void render_heading(RenderState& state, const ParagraphData& paragraph, uint8_t 
     append_markdown_escaped(out, *list->marker);
     out += ' ';
   }
+  const size_t line = out.size();
   append_one_line(out, std::string_view(text).substr(leading_white_space(text)));
+  // Hashes that end the line would close the heading and be dropped with its blanks.
+  if (out.size() > line && out.back() == '#') out.insert(out.find_last_not_of('#') + 1, 1, '\\');
   out += "\n\n";
   render_field_result_blocks(state, paragraph.inlines, depth);
 }

@@ -15,7 +15,7 @@ from markdown_it import MarkdownIt
 
 import _quillmere_docx as qd
 from conftest import package
-from structured_builders import content, inline, list_item, mark, paragraph, story, table, row, cell, text
+from structured_builders import cell, content, heading, inline, list_item, mark, paragraph, row, story, table, text
 
 BODY = "<!-- docx-story: body body -->\n\n"
 NESTED_LINK_WARNING = ("A hyperlink nested in another hyperlink was read as part of the outer one; its own "
@@ -142,6 +142,10 @@ CASES = [
       list_item(text("Deep"), marker=None, heading_level=7, para_id="D")],
      f"{m(0)}\n1. one\n\n{m(1)}\n# 2. Intro\n\n{m(2)}\n## 2.1 Scope\n\n{m(3)}\n###### Deep\n",
      [("li", [("one", ())]), ("h1", [("2. Intro", ())]), ("h2", [("2.1 Scope", ())]), ("h6", [("Deep", ())])]),
+    ("hashes that end a heading stay its text",
+     [heading(0, text("Issue #"), para_id="A"), heading(1, text("C##"), para_id="B")],
+     f"{m(0)}\n# Issue \\#\n\n{m(1)}\n## C\\##\n",
+     [("h1", [("Issue #", ())]), ("h2", [("C##", ())])]),
     ("marks in a pipe-table cell",
      [table(row(cell(paragraph(text("(a)", marks=[B]), text("b")))), para_id="T")],
      f"{m(0)}\n| {m(1)}<strong>(a)</strong>b |\n| --- |\n",

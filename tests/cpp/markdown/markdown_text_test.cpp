@@ -4,7 +4,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "markdown/emphasis.hpp"
 #include "markdown/markdown_text.hpp"
 
 namespace qmd::markdown {
@@ -158,6 +160,45 @@ TEST(WhiteSpace, TrailingWhiteSpaceIsFoundByCharacter) {
   EXPECT_EQ(trailing_white_space_start("a\xa0"), 2u);  // a stray continuation byte is no space
   EXPECT_EQ(trailing_white_space_start("   "), 0u);
   EXPECT_EQ(leading_white_space("\xe2\x80\x83 x "), 4u);
+}
+
+// Runs of text with their marks, through the emphasis track: the Markdown form where both
+// delimiters of a mark flank its text, the HTML element where either would not.
+TEST(EmphasisTrack, MarksOpenOnceAndTakeHtmlWhereDelimitersCannotFlank) {
+  using structured::BoldMark;
+  using structured::FormattingMark;
+  using structured::ItalicMark;
+  using structured::StrikeMark;
+  using Marks = std::vector<FormattingMark>;
+  struct Run {
+    std::string text;
+    Marks marks;
+  };
+  struct Case {
+    std::vector<Run> runs;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{{"b", {BoldMark{}, ItalicMark{}}}, {".", {ItalicMark{}}}}, "***b**.*"},
+      {{{"b", {ItalicMark{}, BoldMark{}}}, {".", {ItalicMark{}}}}, "***b***<em>.</em>"},
+      {{{"ab", {BoldMark{}}}, {"cd", {BoldMark{}, ItalicMark{}}}, {"ef", {BoldMark{}}}, {"g", {}}}, "**ab*cd*ef**g"},
+      {{{"a", {}}, {"(b)", {BoldMark{}}}, {"c", {}}}, "a<strong>(b)</strong>c"},
+      {{{"x", {StrikeMark{}}}, {"\xe2\x82\xac", {StrikeMark{}, BoldMark{}}}, {"y", {}}},
+       "<s>x<strong>\xe2\x82\xac</strong></s>y"},  // a symbol may be read as punctuation or not
+      {{{"x", {BoldMark{}, BoldMark{}, structured::HiddenMark{}}}}, "**x**"},
+  };
+  for (const Case& c : cases) {
+    EmphasisTrack track;
+    std::string text;
+    for (const Run& run : c.runs) {
+      track.change_to(text.size(), run.marks);
+      text += run.text;
+    }
+    track.close_all(text.size());
+    std::string out;
+    track.assemble(text, out);
+    EXPECT_EQ(out, c.expected) << c.expected;
+  }
 }
 
 }  // namespace
