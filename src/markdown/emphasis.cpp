@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <array>
 
 #include "markdown/markdown_text.hpp"
@@ -30,7 +31,7 @@ constexpr std::array<MarkForm, 6> kForms{{
 
 // What a character counts as beside a delimiter run. Readers disagree on a few characters (the
 // vertical tab, symbols outside ASCII), which then count as each thing they may be.
-enum CharClass : uint8_t { kSpace = 1, kPunctuation = 2, kOther = 4 };
+constexpr uint8_t kSpace = 1, kPunctuation = 2, kOther = 4;
 
 bool is_ascii_punctuation(char32_t c) {
   return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
@@ -76,13 +77,19 @@ bool right_flanking(uint8_t before, uint8_t after) {
   return before != kSpace && (before != kPunctuation || after != kOther);
 }
 
-// Whether a delimiter run between characters of these classes opens (or closes), whatever each
-// character turns out to be.
-bool flanks(uint8_t before, uint8_t after, bool open) {
+enum class Flank : uint8_t { opens, opens_only, closes };
+
+// Whether a delimiter run between characters of these classes opens (only opens) or closes,
+// whatever each character turns out to be.
+bool flanks(uint8_t before, uint8_t after, Flank flank) {
   for (uint8_t b = 1; b <= 4; b <<= 1) {
     if (!(before & b)) continue;
     for (uint8_t a = 1; a <= 4; a <<= 1) {
-      if ((after & a) && !(open ? left_flanking(b, a) : right_flanking(b, a))) return false;
+      if (!(after & a)) continue;
+      bool fits = left_flanking(b, a);
+      if (flank == Flank::closes) fits = right_flanking(b, a);
+      if (flank == Flank::opens_only) fits = fits && !right_flanking(b, a);
+      if (!fits) return false;
     }
   }
   return true;
@@ -140,7 +147,18 @@ void EmphasisTrack::assemble(std::string_view text, std::string& out) {
   // Which events may take the Markdown form, seen from their own place: each delimiter run
   // meets the text around its place, or the other delimiters of the place, which are all
   // punctuation. A closing run directly followed by an opening run of the same character would
-  // be read as one run; the opening one is written as HTML then.
+  // be read as one run; the opening one is written as HTML then. An opening run that could
+  // also close tries to close the asterisk run still open before it first, and readers weigh
+  // the two runs' lengths, not their marks: against a run of two or one asterisks the lengths
+  // keep them apart, against a run of three (bold and italic opened together) they do not, so
+  // there the opening run must only open. Each mark takes the Markdown form when both its
+  // delimiters may.
+  const auto opens_with_another_star = [&](size_t o) {
+    const auto star_opening = [&](size_t k) {
+      return events_[k].open && events_[k].offset == events_[o].offset && kForms[events_[k].mark].delimiter == '*';
+    };
+    return kForms[events_[o].mark].delimiter == '*' && ((o > 0 && star_opening(o - 1)) || (o + 1 < n && star_opening(o + 1)));
+  };
   for (size_t a = 0; a < n;) {
     size_t b = a;
     while (b < n && events_[b].offset == events_[a].offset) ++b;
@@ -149,21 +167,26 @@ void EmphasisTrack::assemble(std::string_view text, std::string& out) {
     for (size_t i = a; i < b; ++i) {
       const Event& e = events_[i];
       const char delimiter = kForms[e.mark].delimiter;
-      if (delimiter == 0) continue;
-      if (e.open && i > a && !events_[i - 1].open && kForms[events_[i - 1].mark].delimiter == delimiter) continue;
-      fits[i] = flanks(i == a ? before : kPunctuation, i + 1 == b ? after : kPunctuation, e.open);
+      const uint8_t here_before = i == a ? before : kPunctuation;
+      const uint8_t here_after = i + 1 == b ? after : kPunctuation;
+      if (!e.open) {
+        if (opened.empty()) continue;
+        const size_t o = opened.back();
+        opened.pop_back();
+        fits[i] = delimiter != 0 && flanks(here_before, here_after, Flank::closes);
+        markdown[o] = markdown[i] = fits[o] && fits[i];
+        continue;
+      }
+      const bool meets_a_closing_run = i > a && !events_[i - 1].open && kForms[events_[i - 1].mark].delimiter == delimiter;
+      if (delimiter != 0 && !meets_a_closing_run) {
+        const bool three_stars_before = std::any_of(opened.begin(), opened.end(), [&](size_t o) {
+          return events_[o].offset < e.offset && opens_with_another_star(o);
+        });
+        fits[i] = flanks(here_before, here_after, delimiter == '*' && three_stars_before ? Flank::opens_only : Flank::opens);
+      }
+      opened.push_back(i);
     }
     a = b;
-  }
-  // Each mark takes the Markdown form when both its delimiters may.
-  for (size_t i = 0; i < n; ++i) {
-    if (events_[i].open) {
-      opened.push_back(i);
-    } else if (!opened.empty()) {
-      const size_t o = opened.back();
-      opened.pop_back();
-      markdown[o] = markdown[i] = fits[o] && fits[i];
-    }
   }
   size_t copied = 0;
   for (size_t i = 0; i < n; ++i) {

@@ -183,6 +183,8 @@ TEST(EmphasisTrack, MarksOpenOnceAndTakeHtmlWhereDelimitersCannotFlank) {
       {{{"b", {ItalicMark{}, BoldMark{}}}, {".", {ItalicMark{}}}}, "***b***<em>.</em>"},
       {{{"ab", {BoldMark{}}}, {"cd", {BoldMark{}, ItalicMark{}}}, {"ef", {BoldMark{}}}, {"g", {}}}, "**ab*cd*ef**g"},
       {{{"a", {}}, {"(b)", {BoldMark{}}}, {"c", {}}}, "a<strong>(b)</strong>c"},
+      // Italic opened again inside a word, while the bold opened with it in "***" is still open.
+      {{{"b", {ItalicMark{}, BoldMark{}}}, {"c", {BoldMark{}}}, {"d", {BoldMark{}, ItalicMark{}}}}, "***b*c<em>d</em>**"},
       {{{"x", {StrikeMark{}}}, {"\xe2\x82\xac", {StrikeMark{}, BoldMark{}}}, {"y", {}}},
        "<s>x<strong>\xe2\x82\xac</strong></s>y"},  // a symbol may be read as punctuation or not
       {{{"x", {BoldMark{}, BoldMark{}, structured::HiddenMark{}}}}, "**x**"},
