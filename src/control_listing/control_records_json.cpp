@@ -23,8 +23,9 @@ bool query_matches(const ContentControlQuery& query, const ControlSnapshot& cont
 }
 
 Result<ContentControlQuery, std::string> read_content_control_query(std::string_view text) {
-  auto read = json::read_json_text<ContentControlQuery>(text);
-  if (!read.ok()) return make_err(read.error().to_string());
+  // In one pass, as the structured content is read, so that a refusal names where it stopped.
+  auto read = json::read_json_text_in_one_pass<ContentControlQuery>(text);
+  if (!read.ok()) return make_err(json::placed_message(std::move(read).error(), text));
   return std::move(read).value();
 }
 

@@ -1043,6 +1043,7 @@ struct RowStretch {
     add(total.blocks, before.blocks, budget->blocks);
     add(total.paragraphs, before.paragraphs, budget->paragraphs);
     total.braces_read = total.braces_read || budget->braces_read;
+    total.nested_hyperlinks_read = total.nested_hyperlinks_read || budget->nested_hyperlinks_read;
     if (ids) ids->note_all(para_ids);
     widest = std::max(widest, widest_row);
   }

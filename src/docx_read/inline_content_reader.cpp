@@ -372,34 +372,14 @@ std::optional<std::string> safe_hyperlink_target(std::string_view target) {
   return std::nullopt;
 }
 
-Result<Hyperlink, PackageError> read_hyperlink(const XmlElement& element, const InlineReadContext& ctx,
-                                               uint64_t depth) {
-  QMD_TRY(ctx.budget->check_nesting_depth(depth, ctx.part_name));
-  Hyperlink link;
-  if (auto id = attribute_value(element, "r", "id")) {
-    link.r_id = std::string(*id);
-    if (ctx.relationships) {
-      const Relationship* rel = ctx.relationships->find(*id);
-      if (rel && !rel->target.empty()) link.href = safe_hyperlink_target(rel->target);
-    }
-  }
-  auto cut_attribute = [&](std::string_view local, size_t characters) -> std::optional<std::string> {
-    auto v = attribute_value(element, kW, local);
-    if (!v || v->empty()) return std::nullopt;
-    return std::string(first_characters(*v, characters));
-  };
-  link.anchor = cut_attribute("anchor", kMaxAnchor);
-  link.tooltip = cut_attribute("tooltip", kMaxTooltip);
-  link.target = cut_attribute("tgtFrame", kMaxTargetFrame);
-  link.history = true_or_false(attribute_value(element, kW, "history"));
-  link.doc_location = cut_attribute("docLocation", kMaxDocLocation);
-  if (!link.href && link.anchor) link.href = "#" + *link.anchor;
+namespace {
 
+// The children of a hyperlink at `depth` into `link` (runs and bookmarks) and `structured`
+// (every node read), after the check pass of its simple fields.
+Status<PackageError> read_hyperlink_children(const XmlElement& element, const InlineReadContext& ctx, uint64_t depth,
+                                             Hyperlink& link, std::vector<InlineNode>& structured, bool& only_runs) {
   QMD_TRY(check_hyperlink_fields(element, ctx));
-
   const uint64_t child_depth = depth + 1;
-  std::vector<InlineNode> structured;
-  bool only_runs = true;
   size_t seen = 0;
   for (const XmlNode& n : element.children) {
     if (!n.is_element()) continue;
@@ -424,6 +404,12 @@ Result<Hyperlink, PackageError> read_hyperlink(const XmlElement& element, const 
     } else if (local == "oMath" || local == "oMathPara") {
       structured.push_back(InlineNode(read_math(child)));
       only_runs = false;
+    } else if (local == "hyperlink") {
+      // A link inside a link cannot be followed on its own: its content reads as the outer
+      // link's, and its target is dropped (the package gets a warning).
+      QMD_TRY(ctx.budget->check_nesting_depth(child_depth, ctx.part_name));
+      ctx.budget->nested_hyperlinks_read = true;
+      QMD_TRY(read_hyperlink_children(child, ctx, child_depth, link, structured, only_runs));
     } else if (local == "sdt") {
       QMD_TRY_ASSIGN(auto control, read_inline_sdt(child, ctx, child_depth, false, nullptr));
       if (control) {
@@ -432,6 +418,37 @@ Result<Hyperlink, PackageError> read_hyperlink(const XmlElement& element, const 
       }
     }
   }
+  return Ok{};
+}
+
+}  // namespace
+
+Result<Hyperlink, PackageError> read_hyperlink(const XmlElement& element, const InlineReadContext& ctx,
+                                               uint64_t depth) {
+  QMD_TRY(ctx.budget->check_nesting_depth(depth, ctx.part_name));
+  Hyperlink link;
+  if (auto id = attribute_value(element, "r", "id")) {
+    link.r_id = std::string(*id);
+    if (ctx.relationships) {
+      const Relationship* rel = ctx.relationships->find(*id);
+      if (rel && !rel->target.empty()) link.href = safe_hyperlink_target(rel->target);
+    }
+  }
+  auto cut_attribute = [&](std::string_view local, size_t characters) -> std::optional<std::string> {
+    auto v = attribute_value(element, kW, local);
+    if (!v || v->empty()) return std::nullopt;
+    return std::string(first_characters(*v, characters));
+  };
+  link.anchor = cut_attribute("anchor", kMaxAnchor);
+  link.tooltip = cut_attribute("tooltip", kMaxTooltip);
+  link.target = cut_attribute("tgtFrame", kMaxTargetFrame);
+  link.history = true_or_false(attribute_value(element, kW, "history"));
+  link.doc_location = cut_attribute("docLocation", kMaxDocLocation);
+  if (!link.href && link.anchor) link.href = "#" + *link.anchor;
+
+  std::vector<InlineNode> structured;
+  bool only_runs = true;
+  QMD_TRY(read_hyperlink_children(element, ctx, depth, link, structured, only_runs));
   if (!only_runs) link.structured_children = std::move(structured);
   return link;
 }

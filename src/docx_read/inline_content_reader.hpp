@@ -42,6 +42,11 @@ struct TextBoxMarks {
 // the mark's XML is the box's index among the paragraph's marks.
 inline constexpr std::string_view kTextBoxMarkKind = "textBoxMark";
 
+// The package's warning when a hyperlink held another one, whose text was read as the outer
+// link's and whose own target was dropped.
+inline constexpr std::string_view kNestedHyperlinkWarning =
+    "A hyperlink nested in another hyperlink was read as part of the outer one; its own target was dropped.";
+
 // What every inline reader needs of the story being read. The paragraph reader fills it from
 // the story's own context and passes the same one to every container of the paragraph.
 struct InlineReadContext {

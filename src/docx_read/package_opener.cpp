@@ -17,6 +17,7 @@
 #include "docx_read/comments_reader.hpp"
 #include "docx_read/font_table_reader.hpp"
 #include "docx_read/header_footer_reader.hpp"
+#include "docx_read/inline_content_reader.hpp"
 #include "docx_read/main_story_reader.hpp"
 #include "docx_read/notes_reader.hpp"
 #include "docx_read/para_id_collection.hpp"
@@ -271,6 +272,7 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
     result.model.template_variables =
         budget.braces_read ? collect_template_variables(package.document.content) : std::vector<std::string>{};
   }
+  if (budget.nested_hyperlinks_read) warnings.emplace_back(kNestedHyperlinkWarning);
   warnings.insert(warnings.end(), media.warnings.begin(), media.warnings.end());
   warnings.insert(warnings.end(), diagrams.warnings.begin(), diagrams.warnings.end());
   if (!warnings.empty()) result.model.warnings = std::move(warnings);

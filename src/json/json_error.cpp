@@ -11,6 +11,11 @@ std::string ReadError::to_string() const {
   return fmt::format("{} at line {} column {}", message, position.line, position.column);
 }
 
+std::string placed_message(ReadError error, std::string_view text) {
+  if (!error.has_position()) error.position = position_of_offset(text, text.size());
+  return error.to_string();
+}
+
 TextPosition position_of_offset(std::string_view text, size_t offset) {
   if (offset > text.size()) offset = text.size();
   TextPosition p{1, 0};

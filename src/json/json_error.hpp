@@ -32,6 +32,10 @@ struct ReadError {
 // being the number of bytes between the line's start and the offset.
 TextPosition position_of_offset(std::string_view text, size_t offset);
 
+// The refusal's text for a caller: its message and where reading of `text` stopped; a refusal
+// that the reader could not place stops at the end of the text.
+std::string placed_message(ReadError error, std::string_view text);
+
 // Description of a value met where another was expected (the first placeholder
 // of "invalid type: {}, expected {}").
 struct Unexpected {

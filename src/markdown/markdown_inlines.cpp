@@ -2,6 +2,12 @@
 // is known before its piece is rendered, so the opening half is written first, the piece is
 // rendered straight after it into the same buffer, and the whole inline is cut away again when
 // the piece turned out empty: no piece is copied or re-rendered whatever the nesting.
+//
+// The formatting marks of a text that stands outside any link or tracked change are not
+// wrapped around it but noted in the state's emphasis track, so that runs sharing a mark
+// share its delimiters (emphasis.hpp). Inside a link or a tracked change, whose brackets and
+// tags are punctuation a delimiter can always lean on, a text still wraps its own marks.
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -58,7 +64,47 @@ void append_note_reference(std::string& into, const NoteReferenceInline& note) {
   into += ']';
 }
 
+// A text outside links and tracked changes: its leading and trailing white space stand outside
+// every mark, and its core takes its marks, which stay open while the next text touches it.
+void render_free_text(RenderState& state, std::string_view text, const std::optional<std::vector<FormattingMark>>& marks,
+                      std::string& into) {
+  if (text.empty() || !state.charge(text)) return;
+  EmphasisTrack& emphasis = state.emphasis;
+  const size_t core_start = leading_white_space(text);
+  const size_t core_end = trailing_white_space_start(text);
+  if (!marks || marks->empty() || core_start >= core_end) {
+    emphasis.close_all(into.size());
+    append_markdown_escaped(into, text);
+    return;
+  }
+  if (core_start > 0) {
+    emphasis.close_all(into.size());
+    append_markdown_escaped(into, text.substr(0, core_start), false);
+  }
+  emphasis.change_to(into.size(), *marks);
+  append_markdown_escaped(into, text.substr(core_start, core_end - core_start), core_end == text.size());
+  if (std::any_of(marks->begin(), marks->end(), is_hidden)) state.record(LossyNote::hidden_text);
+  if (core_end < text.size()) {
+    emphasis.close_all(into.size());
+    append_markdown_escaped(into, text.substr(core_end));
+  }
+}
+
+// Whether the inline leaves the marks of the text before it open: a nested list of inlines
+// does (its texts decide), and so does one that writes nothing.
+bool continues_marks(const Inline& item) {
+  return std::holds_alternative<FieldInline>(item.content) || std::holds_alternative<ContentControlInline>(item.content) ||
+         std::holds_alternative<CommentReferenceInline>(item.content);
+}
+
 void render_inline(RenderState& state, const Inline& item, std::string& into, int depth) {
+  const bool wrapped = item.link || !item.revisions.empty();
+  if (const auto* text = std::get_if<TextInline>(&item.content); text && !wrapped) {
+    render_free_text(state, text->text, item.marks, into);
+    return;
+  }
+  // No mark opened before may run into a link or a tracked change, nor out of one.
+  if (wrapped || !continues_marks(item)) state.emphasis.close_all(into.size());
   const size_t start = into.size();
   std::optional<std::string> destination;
   if (item.link) destination = safe_link_target(item.link->href);
@@ -115,8 +161,10 @@ void render_inline(RenderState& state, const Inline& item, std::string& into, in
 
   if (into.size() == piece_start) {
     into.resize(start);
+    state.emphasis.clamp(start);
     return;
   }
+  if (wrapped) state.emphasis.close_all(into.size());
   if (hidden) state.record(LossyNote::hidden_text);
   if (item.link && !destination) state.record(LossyNote::unsafe_link);
   if (destination) {

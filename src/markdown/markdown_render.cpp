@@ -37,9 +37,16 @@ void render_field_result_blocks(RenderState& state, const std::vector<Inline>& i
 const std::string& render_paragraph_inlines(RenderState& state, const ParagraphData& paragraph, bool skip_leading,
                                             int depth) {
   state.inline_text.clear();
+  state.emphasis.clear();
   state.skip_leading_space = skip_leading;
   render_markdown_inlines(state, paragraph.inlines, state.inline_text, depth + 1);
   state.skip_leading_space = false;
+  if (!state.emphasis.empty()) {
+    state.emphasis.close_all(state.inline_text.size());
+    state.marked_text.clear();
+    state.emphasis.assemble(state.inline_text, state.marked_text);
+    state.inline_text.swap(state.marked_text);
+  }
   return state.inline_text;
 }
 
@@ -142,15 +149,48 @@ std::string list_marker(RenderState& state, const ListInfo& list) {
   return literal;
 }
 
+// A heading line: "#" once per level (at most six), the numbered heading's marker, the text.
+void render_heading(RenderState& state, const ParagraphData& paragraph, uint8_t level, const ListInfo* list,
+                    const std::string* note_prefix, int depth) {
+  std::string& out = state.out;
+  if (level > 5) state.record(LossyNote::deep_heading);
+  const std::string& text = render_paragraph_inlines(state, paragraph, true, depth);
+  if (note_prefix) out += *note_prefix;
+  out.append(std::min<size_t>(level, 5) + 1, '#');
+  out += ' ';
+  if (list && list->marker && !list->marker->empty() && !list->marker_hidden) {
+    append_markdown_escaped(out, *list->marker);
+    out += ' ';
+  }
+  const size_t line = out.size();
+  append_one_line(out, std::string_view(text).substr(leading_white_space(text)));
+  // Hashes that end the line would close the heading and be dropped with its blanks.
+  if (out.size() > line && out.back() == '#') out.insert(out.find_last_not_of('#') + 1, 1, '\\');
+  out += "\n\n";
+  render_field_result_blocks(state, paragraph.inlines, depth);
+}
+
+// How far a list item's lines are indented: four columns a level, but never past three
+// columns beyond where the text of the list item before it starts (none without one), where
+// a reader would take the line for indented code instead of a list item.
+size_t list_item_indent(const RenderState& state, const ListInfo& list) {
+  const size_t wanted = 4 * size_t{list.level};
+  if (!state.list_open) return 0;
+  return std::min(wanted, state.list_content_column + 3);
+}
+
 void render_block(RenderState& state, const Block& block, const std::string* note_prefix, int depth) {
   if (depth > kMaxRenderDepth) return;
   std::string& out = state.out;
   const auto* list_item = std::get_if<ListItemBlock>(&block.body);
-  if (!list_item && state.list_open) {
+  // A numbered heading is written as a heading, not as a line of a list.
+  const bool list_line = list_item && !list_item->heading;
+  if (!list_line && state.list_open) {
     state.list_open = false;
     out += '\n';
   }
-  if (list_item) out.append(4 * size_t{list_item->list.level}, ' ');
+  const size_t indent = list_line ? list_item_indent(state, list_item->list) : 0;
+  out.append(indent, ' ');
   state.block_marker(block, out);
   out += '\n';
 
@@ -164,25 +204,23 @@ void render_block(RenderState& state, const Block& block, const std::string* not
           out += "\n\n";
           render_field_result_blocks(state, kind.paragraph.inlines, depth);
         } else if constexpr (std::is_same_v<K, HeadingBlock>) {
-          const uint8_t level = kind.heading.outline_level;
-          if (level > 5) state.record(LossyNote::deep_heading);
-          const std::string& text = render_paragraph_inlines(state, kind.paragraph, true, depth);
-          if (note_prefix) out += *note_prefix;
-          out.append(std::min<size_t>(level, 5) + 1, '#');
-          out += ' ';
-          append_one_line(out, std::string_view(text).substr(leading_white_space(text)));
-          out += "\n\n";
-          render_field_result_blocks(state, kind.paragraph.inlines, depth);
+          render_heading(state, kind.paragraph, kind.heading.outline_level, nullptr, note_prefix, depth);
         } else if constexpr (std::is_same_v<K, ListItemBlock>) {
+          if (kind.heading) {
+            render_heading(state, kind.paragraph, kind.heading->outline_level, &kind.list, note_prefix, depth);
+            return;
+          }
           const std::string& text = render_paragraph_inlines(state, kind.paragraph, true, depth);
           const std::string marker = list_marker(state, kind.list);
           if (note_prefix) out += *note_prefix;
-          out.append(4 * size_t{kind.list.level}, ' ');
+          out.append(indent, ' ');
           out += marker;
           out += ' ';
           append_protected_line_starts(out, text, true);
           out += '\n';
           state.list_open = true;
+          // A literal marker is a bullet followed by its text.
+          state.list_content_column = indent + (marker.size() > 1 && marker[0] == '-' ? 2 : marker.size() + 1);
           render_field_result_blocks(state, kind.paragraph.inlines, depth);
         } else if constexpr (std::is_same_v<K, TableBlock>) {
           if (pipe_form_allowed(kind.table, depth)) {
@@ -248,6 +286,7 @@ void render_stories(RenderState& state, const std::vector<ExportStory>& stories)
     for (size_t i = 0; i < story.blocks.size(); ++i) {
       const size_t anchors_before = state.anchors.size();
       const bool list_open_before = state.list_open;
+      const size_t list_column_before = state.list_content_column;
       state.estimate = 0;
       state.pending_notes = 0;
       render_block(state, story.blocks[i], i == 0 && prefix ? &*prefix : nullptr, 0);
@@ -259,6 +298,7 @@ void render_stories(RenderState& state, const std::vector<ExportStory>& stories)
       out.resize(state.accepted);
       state.anchors.resize(anchors_before);
       state.list_open = list_open_before;
+      state.list_content_column = list_column_before;
       state.notes &= ~state.pending_notes;
       return;
     }

@@ -390,6 +390,45 @@ void append_note_label(std::string& out, std::string_view note_id) {
   }
 }
 
+namespace {
+
+// Whether the spaces and tabs that start a line reach the fourth column, where a line that
+// starts a block is indented code (a tab advances to the next multiple of four).
+bool indents_as_code(std::string_view line) {
+  size_t column = 0;
+  for (char c : line) {
+    if (c == ' ') {
+      ++column;
+    } else if (c == '\t') {
+      column += 4 - column % 4;
+    } else {
+      break;
+    }
+    if (column >= 4) return true;
+  }
+  return false;
+}
+
+// A line's text after its blanks, with a backslash where it would start a block: inside a
+// list number, or before "-", "=", "#" or "+".
+void protect_block_start(std::string& out, std::string_view rest) {
+  size_t digits = 0;
+  while (digits < rest.size() && digits <= 9 && is_ascii_digit(rest[digits])) ++digits;
+  if (digits >= 1 && digits <= 9 && digits + 1 < rest.size() && (rest[digits] == '.' || rest[digits] == ')') &&
+      (rest[digits + 1] == ' ' || rest[digits + 1] == '\t')) {
+    out.append(rest.substr(0, digits));
+    out.push_back('\\');
+    out.append(rest.substr(digits));
+  } else if (!rest.empty() && (rest[0] == '-' || rest[0] == '=' || rest[0] == '#' || rest[0] == '+')) {
+    out.push_back('\\');
+    out.append(rest);
+  } else {
+    out.append(rest);
+  }
+}
+
+}  // namespace
+
 void append_protected_line_starts(std::string& out, std::string_view text, bool strip_leading_white_space) {
   static constexpr std::string_view kHardBreak = "\\\n";
   size_t start = 0;
@@ -397,20 +436,17 @@ void append_protected_line_starts(std::string& out, std::string_view text, bool 
   for (;;) {
     const size_t end = text.find(kHardBreak, start);
     std::string_view piece = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    size_t digits = 0;
-    while (digits < piece.size() && digits <= 9 && is_ascii_digit(piece[digits])) ++digits;
-    if (digits >= 1 && digits <= 9 && digits + 1 < piece.size() && (piece[digits] == '.' || piece[digits] == ')') &&
-        (piece[digits + 1] == ' ' || piece[digits + 1] == '\t')) {
-      out.append(piece.substr(0, digits));
-      out.push_back('\\');
-      out.append(piece.substr(digits));
-    } else if (!piece.empty() && (piece[0] == '-' || piece[0] == '=' || piece[0] == '#' || piece[0] == '+' ||
-                                  piece.starts_with("    "))) {
-      out.push_back('\\');
-      out.append(piece);
+    if (first && strip_leading_white_space) piece.remove_prefix(leading_white_space(piece));
+    if (indents_as_code(piece)) {
+      // A backslash before a blank escapes nothing; a character reference is read as the
+      // character itself, after the line's indentation was measured.
+      out += piece[0] == '\t' ? "&#9;" : "&#32;";
+      out.append(piece.substr(1));
     } else {
-      if (first && strip_leading_white_space) piece.remove_prefix(leading_white_space(piece));
-      out.append(piece);
+      // Up to three columns of blanks still let the line start a block.
+      const size_t blank = std::min(piece.find_first_not_of(" \t"), piece.size());
+      out.append(piece.substr(0, blank));
+      protect_block_start(out, piece.substr(blank));
     }
     if (end == std::string_view::npos) return;
     out.append(kHardBreak);

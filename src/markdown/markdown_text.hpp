@@ -49,9 +49,11 @@ void append_comment_safe(std::string& out, std::string_view text);
 // Letters and digits (Alphabetic, or of category Nd, Nl or No) kept, everything else "-".
 void append_note_label(std::string& out, std::string_view note_id);
 
-// The inline text with every line start that CommonMark would read as block syntax (a list
-// number, "-", "=", "#", "+", an indented code line) given a backslash. With
-// `strip_leading_white_space`, the white space that starts the text is then left out.
+// The inline text with every line start that CommonMark would read as block syntax protected:
+// a list number, "-", "=", "#" or "+" gets a backslash; spaces and tabs that would indent the
+// line as code start with a character reference instead ("&#32;", "&#9;"), which keeps them as
+// text. With `strip_leading_white_space`, the white space that starts the text is left out
+// first.
 void append_protected_line_starts(std::string& out, std::string_view text, bool strip_leading_white_space);
 
 // The destination to write for a link's href, or none when its target is not an http, https

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "markdown/emphasis.hpp"
 #include "structured/content.hpp"
 
 namespace qmd::markdown {
@@ -36,6 +37,9 @@ struct RenderState {
   std::string out;
   size_t accepted = 0;
   std::string inline_text;
+  // The marks of inline_text, written into it once it is complete (through marked_text).
+  EmphasisTrack emphasis;
+  std::string marked_text;
   std::vector<structured::MarkdownAnchor> anchors;
   uint32_t notes = 0;          // bit per LossyNote recorded so far
   uint32_t pending_notes = 0;  // those first recorded by the current top-level block
@@ -44,6 +48,9 @@ struct RenderState {
   bool skip_leading_space = false;
   bool truncated = false;
   bool list_open = false;
+  // While list_open: the column where the last list item's text starts. A list item is
+  // indented at most three columns past it, so that no reader takes it for indented code.
+  size_t list_content_column = 0;
 
   // Whether the current top-level block may still fit.
   bool within_limit() const { return accepted + estimate <= limit; }

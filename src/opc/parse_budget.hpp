@@ -61,6 +61,8 @@ struct ParseBudget : xml::XmlBudget {
   // Set when a story reader read a run text holding an opening brace; an open without any has
   // no template variable and skips the search for them.
   bool braces_read = false;
+  // Set when a story reader read a hyperlink inside a hyperlink (read as the outer one's text).
+  bool nested_hyperlinks_read = false;
 
   // Adds `amount` to `counter` unless the total would pass `limit` (or overflow);
   // on failure the counter keeps its old value.

@@ -601,10 +601,11 @@ PyObject* document_find_content_controls(PyObject* self, PyObject* const* args,
   uint32_t max_controls = 0, max_bytes = 0;
   if (!stories_arg(a[1], "stories", stories) ||
       !u32_arg(a[2], "max_controls", 10000, max_controls) ||
-      !u32_arg(a[3], "max_bytes", 8388608, max_bytes) || !check_story_names(stories)) {
+      !u32_arg(a[3], "max_bytes", 8388608, max_bytes)) {
     return nullptr;
   }
-  // The query always goes through json.dumps, even a str, so a str reads as a JSON string.
+  // The query is read before the story names are matched. It always goes through json.dumps,
+  // even a str, so a str reads as a JSON string.
   PyRef json = import_json_module();
   if (!json) return nullptr;
   PyRef query_text = json_dumps_object(json.get(), a[0]);
@@ -614,6 +615,7 @@ PyObject* document_find_content_controls(PyObject* self, PyObject* const* args,
   if (!text) return nullptr;
   auto query = listing::read_content_control_query(std::string_view(text, static_cast<size_t>(size)));
   if (!query.ok()) return raise_message(PyExc_ValueError, "invalid query: " + query.error());
+  if (!check_story_names(stories)) return nullptr;
   return list_controls(self, listing_options(stories, max_controls, max_bytes), &query.value());
 }
 

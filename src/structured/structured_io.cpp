@@ -50,10 +50,8 @@ bool budget_story_category(StoryCategory category, json::JsonByteBudget& budget)
 Result<DocxStructuredContent, std::string> read_structured_content(std::string_view text) {
   auto read = json::read_json_text_in_one_pass<DocxStructuredContent>(text);
   if (read) return std::move(read).value();
-  json::ReadError e = std::move(read).error();
-  // Every refusal names where reading stopped; one the walk could not place stops at the end.
-  if (!e.has_position()) e.position = json::position_of_offset(text, text.size());
-  return Err<std::string>{e.to_string()};
+  // Every refusal names where reading stopped.
+  return Err<std::string>{json::placed_message(std::move(read).error(), text)};
 }
 
 }  // namespace qmd::structured

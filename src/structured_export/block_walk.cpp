@@ -58,6 +58,12 @@ std::vector<Block>* field_result_blocks(Block& block, uint64_t ordinal) {
   return nullptr;
 }
 
+// The empty paragraph that seeding adds to close a story (after a final table or block
+// control, or in place of no blocks at all) is no paragraph of the document: it is not exported.
+bool added_by_seeding(const ParagraphProjection& paragraph) {
+  return attribute_text(paragraph.mark_attributes.find("paraOrigin")) == "synthetic";
+}
+
 void flush_held(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level, std::optional<PendingBlock>& pending) {
   if (!pending) return;
   PendingBlock held = std::move(*pending);
@@ -84,6 +90,10 @@ class Walker {
       emit_omitted_source_blocks(paragraph.paragraph_id);
       const size_t own_begin = cursor_;
       skip_before(paragraph.mark_position);
+      if (added_by_seeding(paragraph)) {
+        section_break_after(i);
+        continue;
+      }
       if (!walk_paragraph(i, std::span(segments_).subspan(own_begin, cursor_ - own_begin))) break;
     }
     finish();

@@ -61,11 +61,13 @@ def heading(level, *inlines, para_id="P1"):
                  heading={"outlineLevel": level, "source": {"kind": "direct"}})
 
 
-def list_item(*inlines, level=0, marker="1.", fmt="decimal", hidden=False, para_id="P1"):
+def list_item(*inlines, level=0, marker="1.", fmt="decimal", hidden=False, para_id="P1", heading_level=None):
+    """A list item; with `heading_level`, a numbered heading of that outline level."""
+    numbered = None if heading_level is None else {"outlineLevel": heading_level, "source": {"kind": "direct"}}
     return block("listItem", para_id, paragraph=paragraph_data(inlines),
                  list={"numId": "1", "abstractNumId": None, "level": level, "format": fmt,
                        "marker": marker, "suffix": "tab", "markerHidden": hidden},
-                 heading=None)
+                 heading=numbered)
 
 
 def cell(*blocks, grid_span=1, row_span=1, merge="none"):

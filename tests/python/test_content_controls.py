@@ -173,18 +173,25 @@ def test_query_matches_exact_bytes(query, tags):
 
 
 @pytest.mark.parametrize("query,message", [
-    ({"kind": "tag"}, "missing field `tag`"),
-    ({"kind": "tag", "tag": "x", "alias": "y"}, "unknown field `alias`, expected `tag`"),
-    ({"kind": "name", "tag": "x"}, "unknown variant `name`, expected one of `id`, `tag`, `ooxmlId`, `alias`"),
-    ({"kind": "ooxmlId", "ooxmlId": 12}, "invalid type: integer `12`, expected a string"),
-    (["tag"], "invalid length 0, expected struct variant ContentControlQuery::Tag with 1 element"),
-    (["tag", "a", "b"], "invalid length 2, expected 1 element in sequence"),
-    ("tag", "invalid type: string \"tag\", expected internally tagged enum ContentControlQuery"),
+    ({"kind": "tag"}, "missing field `tag` at line 1 column 15"),
+    ({"kind": "tag", "tag": "x", "alias": "y"}, "unknown field `alias`, expected `tag` at line 1 column 41"),
+    ({"kind": "name", "tag": "x"}, "unknown variant `name`, expected one of `id`, `tag`, `ooxmlId`, `alias` "
+                                  "at line 1 column 28"),
+    ({"kind": "ooxmlId", "ooxmlId": 12}, "invalid type: integer `12`, expected a string at line 1 column 34"),
+    (["tag"], "invalid length 0, expected struct variant ContentControlQuery::Tag with 1 element "
+              "at line 1 column 7"),
+    (["tag", "a", "b"], "invalid length 2, expected 1 element in sequence at line 1 column 17"),
+    ("tag", "invalid type: string \"tag\", expected internally tagged enum ContentControlQuery "
+            "at line 1 column 5"),
 ])
 def test_invalid_queries(query, message):
     doc = open_doc(para("00000001", run("x")))
     with pytest.raises(ValueError) as raised:
         doc.find_content_controls(query)
+    assert str(raised.value) == "invalid query: " + message
+    # The query is read before the story names are matched.
+    with pytest.raises(ValueError) as raised:
+        doc.find_content_controls(query, stories=["bodies"])
     assert str(raised.value) == "invalid query: " + message
 
 

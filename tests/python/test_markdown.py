@@ -179,8 +179,8 @@ GOLDEN = [
                 inline("contentControl", control=content_control()["control"],
                        inlines=[text("cc")]),
                 inline("unsupported", element="w:x--y", altText="alt*"))],
-     f"{m(0)}\n\\# not\\\n\\- no\\\n1\\. x\\\n\\    code\\\n\\+ p\\\n\\= e\\\n12\\) y\\\n2020.\\\n"
-     f"\t<!-- docx-break: column -->cc<!-- docx-unsupported: w:x- -y -->alt\\*\n", ["P1"], []),
+     f"{m(0)}\n\\# not\\\n\\- no\\\n1\\. x\\\n&#32;   code\\\n\\+ p\\\n\\= e\\\n12\\) y\\\n2020.\\\n"
+     f"&#9;<!-- docx-break: column -->cc<!-- docx-unsupported: w:x- -y -->alt\\*\n", ["P1"], []),
 ]
 
 

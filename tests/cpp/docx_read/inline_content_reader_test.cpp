@@ -265,6 +265,12 @@ TEST(InlineContentReader, Hyperlinks) {
        R"([{"type":"hyperlink","children":[)" + std::string(kRunAJson) + R"(,{"type":"bookmarkStart","id":2.0,"name":""}],)"
        R"("structuredChildren":[)" + kRunAJson + R"(,{"type":"bookmarkStart","id":2.0,"name":""},)"
        R"({"type":"simpleField","instruction":"PAGE","fieldType":"PAGE","content":[]},{"type":"mathEquation","display":"inline","ommlXml":"<m:oMath/>"}]}])"},
+      // A hyperlink inside a hyperlink gives its content to the outer one, without its target.
+      {std::string(R"(<w:hyperlink w:anchor="a">)") + kRunA + R"(<w:hyperlink w:anchor="b">)" + kRunA +
+           R"(<w:hyperlink/><w:bookmarkStart w:id="3"/></w:hyperlink></w:hyperlink>)",
+       R"([{"type":"hyperlink","href":"#a","anchor":"a","children":[)" + std::string(kRunAJson) + "," + kRunAJson +
+           R"(,{"type":"bookmarkStart","id":3.0,"name":""}],"structuredChildren":[)" + kRunAJson + "," + kRunAJson +
+           R"(,{"type":"bookmarkStart","id":3.0,"name":""}]}])"},
   });
   // Runs inside a hyperlink keep their field characters: they are not fed to field assembly.
   EXPECT_EQ(r.json("<w:hyperlink>" + field_run("begin") + "</w:hyperlink>"),

@@ -4,7 +4,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "markdown/emphasis.hpp"
 #include "markdown/markdown_text.hpp"
 
 namespace qmd::markdown {
@@ -129,18 +131,21 @@ TEST(NoteLabel, KeepsLettersAndDigitsOfAnyScript) {
   }
 }
 
-TEST(ProtectedLineStarts, OnlyBlockSyntaxGetsABackslash) {
+TEST(ProtectedLineStarts, BlockSyntaxGetsABackslashAndCodeIndentACharacterReference) {
   struct Case {
     std::string text, expected;
     bool strip = false;
   };
   const Case cases[] = {
       {"# a\\\n- b\\\n1. c\\\n1234567890. d\\\n2020.\\\n    e\\\n   f",
-       "\\# a\\\n\\- b\\\n1\\. c\\\n1234567890. d\\\n2020.\\\n\\    e\\\n   f"},
+       "\\# a\\\n\\- b\\\n1\\. c\\\n1234567890. d\\\n2020.\\\n&#32;   e\\\n   f"},
       {"\\\n=", "\\\n\\="},
+      {"\tx\\\n \ty\\\n  \t", "&#9;x\\\n&#32;\ty\\\n&#32; \t"},  // a tab reaches the next fourth column
+      {"   x", "   x"},
+      {"  # x\\\n - y", "  \\# x\\\n \\- y"},  // three columns of blanks still start a block
       {"  x", "x", true},
-      {"    x", "\\    x", true},
-      {"  # x", "# x", true},  // indented a little: left as CommonMark reads it
+      {"    x", "x", true},
+      {"  # x", "\\# x", true},  // stripped first: after a list marker it would be a heading
   };
   for (const auto& c : cases) {
     std::string out;
@@ -155,6 +160,47 @@ TEST(WhiteSpace, TrailingWhiteSpaceIsFoundByCharacter) {
   EXPECT_EQ(trailing_white_space_start("a\xa0"), 2u);  // a stray continuation byte is no space
   EXPECT_EQ(trailing_white_space_start("   "), 0u);
   EXPECT_EQ(leading_white_space("\xe2\x80\x83 x "), 4u);
+}
+
+// Runs of text with their marks, through the emphasis track: the Markdown form where both
+// delimiters of a mark flank its text, the HTML element where either would not.
+TEST(EmphasisTrack, MarksOpenOnceAndTakeHtmlWhereDelimitersCannotFlank) {
+  using structured::BoldMark;
+  using structured::FormattingMark;
+  using structured::ItalicMark;
+  using structured::StrikeMark;
+  using Marks = std::vector<FormattingMark>;
+  struct Run {
+    std::string text;
+    Marks marks;
+  };
+  struct Case {
+    std::vector<Run> runs;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{{"b", {BoldMark{}, ItalicMark{}}}, {".", {ItalicMark{}}}}, "***b**.*"},
+      {{{"b", {ItalicMark{}, BoldMark{}}}, {".", {ItalicMark{}}}}, "***b***<em>.</em>"},
+      {{{"ab", {BoldMark{}}}, {"cd", {BoldMark{}, ItalicMark{}}}, {"ef", {BoldMark{}}}, {"g", {}}}, "**ab*cd*ef**g"},
+      {{{"a", {}}, {"(b)", {BoldMark{}}}, {"c", {}}}, "a<strong>(b)</strong>c"},
+      // Italic opened again inside a word, while the bold opened with it in "***" is still open.
+      {{{"b", {ItalicMark{}, BoldMark{}}}, {"c", {BoldMark{}}}, {"d", {BoldMark{}, ItalicMark{}}}}, "***b*c<em>d</em>**"},
+      {{{"x", {StrikeMark{}}}, {"\xe2\x82\xac", {StrikeMark{}, BoldMark{}}}, {"y", {}}},
+       "<s>x<strong>\xe2\x82\xac</strong></s>y"},  // a symbol may be read as punctuation or not
+      {{{"x", {BoldMark{}, BoldMark{}, structured::HiddenMark{}}}}, "**x**"},
+  };
+  for (const Case& c : cases) {
+    EmphasisTrack track;
+    std::string text;
+    for (const Run& run : c.runs) {
+      track.change_to(text.size(), run.marks);
+      text += run.text;
+    }
+    track.close_all(text.size());
+    std::string out;
+    track.assemble(text, out);
+    EXPECT_EQ(out, c.expected) << c.expected;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,205 @@
+#include "markdown/emphasis.hpp"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <array>
+
+#include "markdown/markdown_text.hpp"
+
+namespace qmd::markdown {
+
+namespace {
+
+constexpr uint8_t kHidden = 6;
+
+struct MarkForm {
+  char delimiter;  // of the Markdown form; 0 for the marks that only HTML carries
+  std::string_view markdown;
+  std::string_view open_tag;
+  std::string_view close_tag;
+};
+
+constexpr std::array<MarkForm, 6> kForms{{
+    {'*', "**", "<strong>", "</strong>"},
+    {'*', "*", "<em>", "</em>"},
+    {0, "", "<u>", "</u>"},
+    {'~', "~~", "<s>", "</s>"},
+    {0, "", "<sub>", "</sub>"},
+    {0, "", "<sup>", "</sup>"},
+}};
+
+// What a character counts as beside a delimiter run. Readers disagree on a few characters (the
+// vertical tab, symbols outside ASCII), which then count as each thing they may be.
+constexpr uint8_t kSpace = 1, kPunctuation = 2, kOther = 4;
+
+bool is_ascii_punctuation(char32_t c) {
+  return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
+}
+
+uint8_t char_class(char32_t c) {
+  if (c < 0x80) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r') return kSpace;
+    if (c == '\v') return kSpace | kOther;
+    return is_ascii_punctuation(c) ? kPunctuation : kOther;
+  }
+  switch (u_charType(static_cast<UChar32>(c))) {
+    case U_SPACE_SEPARATOR: return kSpace;
+    case U_CONNECTOR_PUNCTUATION: case U_DASH_PUNCTUATION: case U_START_PUNCTUATION: case U_END_PUNCTUATION:
+    case U_INITIAL_PUNCTUATION: case U_FINAL_PUNCTUATION: case U_OTHER_PUNCTUATION:
+      return kPunctuation;
+    case U_MATH_SYMBOL: case U_CURRENCY_SYMBOL: case U_MODIFIER_SYMBOL: case U_OTHER_SYMBOL:
+      return kPunctuation | kOther;
+    default: return kOther;
+  }
+}
+
+// The class of the character that ends at `offset`; the start of the text counts as a line start.
+uint8_t class_before(std::string_view text, size_t offset) {
+  if (offset == 0) return kSpace;
+  size_t start = offset - 1;
+  while (start > 0 && offset - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+  size_t i = start;
+  const char32_t c = next_char(text, i);
+  return i == offset ? char_class(c) : kOther;
+}
+
+// The class of the character that starts at `offset`; the end of the text counts as a line end.
+uint8_t class_at(std::string_view text, size_t offset) {
+  if (offset >= text.size()) return kSpace;
+  return char_class(next_char(text, offset));
+}
+
+bool left_flanking(uint8_t before, uint8_t after) {
+  return after != kSpace && (after != kPunctuation || before != kOther);
+}
+bool right_flanking(uint8_t before, uint8_t after) {
+  return before != kSpace && (before != kPunctuation || after != kOther);
+}
+
+enum class Flank : uint8_t { opens, opens_only, closes };
+
+// Whether a delimiter run between characters of these classes opens (only opens) or closes,
+// whatever each character turns out to be.
+bool flanks(uint8_t before, uint8_t after, Flank flank) {
+  for (uint8_t b = 1; b <= 4; b <<= 1) {
+    if (!(before & b)) continue;
+    for (uint8_t a = 1; a <= 4; a <<= 1) {
+      if (!(after & a)) continue;
+      bool fits = left_flanking(b, a);
+      if (flank == Flank::closes) fits = right_flanking(b, a);
+      if (flank == Flank::opens_only) fits = fits && !right_flanking(b, a);
+      if (!fits) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void EmphasisTrack::close_all(size_t offset) {
+  while (!open_.empty()) {
+    events_.push_back({offset, open_.back(), false});
+    open_.pop_back();
+  }
+}
+
+void EmphasisTrack::change_to(size_t offset, const std::vector<structured::FormattingMark>& marks) {
+  // The wanted marks, each once, in list order (so the first is innermost).
+  std::array<uint8_t, kForms.size()> order{};
+  size_t count = 0;
+  uint32_t wanted = 0;
+  for (const auto& m : marks) {
+    const auto index = static_cast<uint8_t>(m.index());
+    if (index == kHidden || (wanted & (1u << index))) continue;
+    wanted |= 1u << index;
+    order[count++] = index;
+  }
+  size_t keep = 0;
+  while (keep < open_.size() && (wanted & (1u << open_[keep]))) ++keep;
+  while (open_.size() > keep) {
+    events_.push_back({offset, open_.back(), false});
+    open_.pop_back();
+  }
+  uint32_t already = 0;
+  for (uint8_t m : open_) already |= 1u << m;
+  for (size_t i = count; i-- > 0;) {
+    if (already & (1u << order[i])) continue;
+    events_.push_back({offset, order[i], true});
+    open_.push_back(order[i]);
+  }
+}
+
+void EmphasisTrack::clamp(size_t size) {
+  for (Event& e : events_) {
+    if (e.offset > size) e.offset = size;
+  }
+}
+
+void EmphasisTrack::assemble(std::string_view text, std::string& out) {
+  const size_t n = events_.size();
+  std::vector<uint8_t>& fits = fits_;
+  std::vector<uint8_t>& markdown = markdown_;
+  std::vector<size_t>& opened = opened_;
+  fits.assign(n, 0);
+  markdown.assign(n, 0);
+  opened.clear();
+  // Which events may take the Markdown form, seen from their own place: each delimiter run
+  // meets the text around its place, or the other delimiters of the place, which are all
+  // punctuation. A closing run directly followed by an opening run of the same character would
+  // be read as one run; the opening one is written as HTML then. An opening run that could
+  // also close tries to close the asterisk run still open before it first, and readers weigh
+  // the two runs' lengths, not their marks: against a run of two or one asterisks the lengths
+  // keep them apart, against a run of three (bold and italic opened together) they do not, so
+  // there the opening run must only open. Each mark takes the Markdown form when both its
+  // delimiters may.
+  const auto opens_with_another_star = [&](size_t o) {
+    const auto star_opening = [&](size_t k) {
+      return events_[k].open && events_[k].offset == events_[o].offset && kForms[events_[k].mark].delimiter == '*';
+    };
+    return kForms[events_[o].mark].delimiter == '*' && ((o > 0 && star_opening(o - 1)) || (o + 1 < n && star_opening(o + 1)));
+  };
+  for (size_t a = 0; a < n;) {
+    size_t b = a;
+    while (b < n && events_[b].offset == events_[a].offset) ++b;
+    const uint8_t before = class_before(text, events_[a].offset);
+    const uint8_t after = class_at(text, events_[a].offset);
+    for (size_t i = a; i < b; ++i) {
+      const Event& e = events_[i];
+      const char delimiter = kForms[e.mark].delimiter;
+      const uint8_t here_before = i == a ? before : kPunctuation;
+      const uint8_t here_after = i + 1 == b ? after : kPunctuation;
+      if (!e.open) {
+        if (opened.empty()) continue;
+        const size_t o = opened.back();
+        opened.pop_back();
+        fits[i] = delimiter != 0 && flanks(here_before, here_after, Flank::closes);
+        markdown[o] = markdown[i] = fits[o] && fits[i];
+        continue;
+      }
+      const bool meets_a_closing_run = i > a && !events_[i - 1].open && kForms[events_[i - 1].mark].delimiter == delimiter;
+      if (delimiter != 0 && !meets_a_closing_run) {
+        const bool three_stars_before = std::any_of(opened.begin(), opened.end(), [&](size_t o) {
+          return events_[o].offset < e.offset && opens_with_another_star(o);
+        });
+        fits[i] = flanks(here_before, here_after, delimiter == '*' && three_stars_before ? Flank::opens_only : Flank::opens);
+      }
+      opened.push_back(i);
+    }
+    a = b;
+  }
+  size_t copied = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Event& e = events_[i];
+    const size_t at = e.offset < text.size() ? e.offset : text.size();
+    if (at > copied) {
+      out.append(text.data() + copied, at - copied);
+      copied = at;
+    }
+    const MarkForm& form = kForms[e.mark];
+    out += markdown[i] ? form.markdown : e.open ? form.open_tag : form.close_tag;
+  }
+  out.append(text.data() + copied, text.size() - copied);
+}
+
+}  // namespace qmd::markdown

@@ -1,0 +1,59 @@
+// The formatting marks of a paragraph's text runs, opened once and closed once across the runs
+// that share them (an internal header of the layer).
+//
+// A run's marks are not wrapped around it on its own: where two runs touch, the delimiters of
+// the first would meet those of the second and form delimiter runs that a CommonMark reader
+// pairs otherwise, or not at all. Instead the inline renderer writes the text alone and notes,
+// at byte offsets of it, where each mark opens and closes, innermost closed first. Once the
+// paragraph's text is complete, every delimiter's neighbours are known, and each mark is
+// written as Markdown ("**", "*", "~~") where both its opening and its closing delimiter
+// flank its text as CommonMark requires, and as its HTML element otherwise.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "structured/content.hpp"
+
+namespace qmd::markdown {
+
+class EmphasisTrack {
+ public:
+  void clear() {
+    events_.clear();
+    open_.clear();
+  }
+  bool empty() const { return events_.empty(); }
+
+  // Closes every open mark at `offset`.
+  void close_all(size_t offset);
+
+  // Leaves open exactly the marks of the list (hidden marks have no delimiters): closes from
+  // the innermost outward until every mark still open is wanted, then opens the others, the
+  // list's first mark innermost.
+  void change_to(size_t offset, const std::vector<structured::FormattingMark>& marks);
+
+  // Events noted past `size` (only closes: an open is always followed by text) move to `size`,
+  // for a piece of text that was cut away again.
+  void clamp(size_t size);
+
+  // `text` with every noted mark written in its place, appended to `out`.
+  void assemble(std::string_view text, std::string& out);
+
+ private:
+  struct Event {
+    size_t offset = 0;
+    uint8_t mark = 0;  // the FormattingMark's index
+    bool open = false;
+  };
+  std::vector<Event> events_;
+  std::vector<uint8_t> open_;  // outermost first
+  // Room that assemble() reuses from paragraph to paragraph.
+  std::vector<uint8_t> fits_, markdown_;
+  std::vector<size_t> opened_;
+};
+
+}  // namespace qmd::markdown
