@@ -55,7 +55,7 @@ test-asan:
 	  ctest --test-dir build/sanitize -j $(JOBS) --output-on-failure
 
 test-fuzz: build-fuzz
-	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh build/sanitize/fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(JOBS) fuzz/run.sh build/sanitize/fuzz
 
 test-python:
 	$(VENV)/bin/python -m pytest -q tests/python
