@@ -10,6 +10,10 @@ CMAKE_COMMON := -G Ninja -DQMD_BUILD_MODULE=OFF
 # Line tables only: enough for sanitizer and debugger backtraces, and the record templates
 # compile in about two thirds of the time and memory that full debug information costs.
 DEBUG_INFO := -g1
+# Builds a tree and notes its span and jobs beside it: scripts/compile_figures judges an object's
+# compile time only when its build ran no more jobs than cores.
+BUILD_TREE = started=$$(date +%s%N) && cmake --build $(1) -j $(JOBS) && \
+  scripts/compile_figures --record $(1) $(JOBS) $$started
 
 .PHONY: demo test bootstrap check-layers build build-asan build-fuzz install test-cpp test-asan \
         test-fuzz test-python bench clean
@@ -18,6 +22,7 @@ demo: bootstrap install
 	$(VENV)/bin/python examples/demo.py $(ARGS)
 
 test: bootstrap check-layers build build-asan install
+	@scripts/compile_figures --check $(COMPILE_LIMITS)
 	$(MAKE) test-cpp test-asan test-tsan test-fuzz test-python
 
 bootstrap:
@@ -30,22 +35,30 @@ check-layers:
 build:
 	cmake -S . -B build/release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMD_BUILD_BENCH=ON \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG"
-	cmake --build build/release -j $(JOBS)
+	$(call BUILD_TREE,build/release)
 
 # One clang tree under ASan+UBSan serves the sanitizer tests and the libFuzzer targets: the
 # engine is compiled once for both (the coverage instrumentation costs the tests nothing).
 build-asan:
 	cmake -S . -B build/sanitize $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQMD_BUILD_FUZZ=ON \
 	  -DQMD_BUILD_TESTS=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-O1 $(DEBUG_INFO)"
-	cmake --build build/sanitize -j $(JOBS)
+	$(call BUILD_TREE,build/sanitize)
 
 build-fuzz: build-asan
 
 # The module, built by scikit-build-core into the project's virtual environment.
 # The development install carries the hidden test hooks (src/python/CMakeLists.txt).
 install:
-	CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) $(VENV)/bin/python -m pip install -q --no-build-isolation \
-	  -C cmake.define.QMD_PYTHON_TEST_HOOKS=ON .
+	started=$$(date +%s%N) && CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) $(VENV)/bin/python -m pip install -q \
+	  --no-build-isolation -C cmake.define.QMD_PYTHON_TEST_HOOKS=ON . && \
+	  scripts/compile_figures --record build/wheel $(JOBS) $$started
+
+# No object over 30 s of wall time in the release trees or 60 s in the sanitizer tree, when it
+# was built with no more jobs than cores; the slowest ten of each tree are printed either way.
+COMPILE_LIMITS := build/release:30 build/sanitize:60 build/wheel:30
+.PHONY: compile-times
+compile-times:
+	@scripts/compile_figures --check $(COMPILE_LIMITS)
 
 test-cpp:
 	ctest --test-dir build/release -j $(JOBS) --output-on-failure
@@ -71,7 +84,7 @@ test-tsan: build-tsan
 	build/tsan/tests/cpp/qmd_main_story_replay fuzz/corpus/main_story
 
 test-fuzz: build-fuzz
-	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh build/sanitize/fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(JOBS) fuzz/run.sh build/sanitize/fuzz
 
 test-python:
 	$(VENV)/bin/python -m pytest -q tests/python

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Runs every built fuzz target briefly, each from its seed corpus in fuzz/corpus/<name>/.
+# Runs every built fuzz target briefly, each from its seed corpus in fuzz/corpus/<name>/, side by
+# side: as many at once as FUZZ_JOBS (default scripts/jobs, which leaves every target the 2 GiB
+# its -rss_limit_mb allows). Each target still runs for FUZZ_SECONDS in its own folder with its
+# own log; the first failure prints its log, stops the targets still running and fails the run.
 set -euo pipefail
 bin_dir=${1:?usage: fuzz/run.sh <folder of fuzz_* executables>}
 seconds=${FUZZ_SECONDS:-20}
 here=$(cd "$(dirname "$0")" && pwd)
+jobs=${FUZZ_JOBS:-$("$here/../scripts/jobs")}
+((jobs >= 1)) || jobs=1
 shopt -s nullglob
 targets=("$bin_dir"/fuzz_*)
 if ((${#targets[@]} == 0)); then
@@ -13,9 +18,17 @@ fi
 # Targets that read XML get a dictionary of the names the readers look for, generated from the
 # readers' sources; a target reads XML when it, or a helper of fuzz/ it includes, includes a
 # header of a layer that reads part XML.
-dict_dir=$(mktemp -d)
-trap 'rm -rf "$dict_dir"' EXIT
-dict="$dict_dir/wordml.dict"
+run_dir=$(mktemp -d)
+declare -A running=()  # pid -> target name
+stop_running() {
+  local pid
+  for pid in "${!running[@]}"; do
+    kill -- "$pid" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+}
+trap 'stop_running; rm -rf "$run_dir"' EXIT
+dict="$run_dir/wordml.dict"
 "$here/wordml_dict.py" "$here/../src" >"$dict"
 reads_xml() {
   local src="$here/$1.cpp" helpers
@@ -25,22 +38,51 @@ reads_xml() {
   grep -qE '^#include "(xml|docx_read|docx_source|docx_document)/|^#include "support/(main_story|document_reads)' \
     "$src" $helpers 2>/dev/null
 }
-passed=0
-for t in "${targets[@]}"; do
-  name=$(basename "$t"); name=${name#fuzz_}
-  work=$(mktemp -d)
-  seeds=()
+# One target in its own folder, its seeds generated there; its output goes to the folder's log.
+fuzz_one() {
+  local t=$1 name=$2 work=$3 seeds=() options=()
   [ -d "$here/corpus/$name" ] && seeds=("$here/corpus/$name")
   # Targets that need binary seeds (zip packages) build them with a generator script.
   if [ -x "$here/corpus/$name.py" ]; then
     "$here/corpus/$name.py" "$work/seeds" && seeds+=("$work/seeds")
   fi
-  options=()
   reads_xml "$name" && options+=("-dict=$dict")
-  echo "fuzz: $name for ${seconds}s${options:+ with the WordprocessingML dictionary}"
-  "$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 "${options[@]}" \
-    "$work" "${seeds[@]}" >"$work/log" 2>&1 || { tail -60 "$work/log"; echo "fuzz: $name FAILED"; exit 1; }
+  mkdir -p "$work/corpus"
+  exec "$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 "${options[@]}" \
+    "$work/corpus" "${seeds[@]}"
+}
+passed=0
+failed=0
+# Waits for one running target; a failure prints its log and ends the run.
+reap_one() {
+  local pid status=0
+  wait -n -p pid "${!running[@]}" || status=$?
+  local name=${running[$pid]}
+  unset "running[$pid]"
+  if ((status != 0)); then
+    failed=$((failed + 1))
+    tail -60 "$run_dir/$name/log"
+    echo "fuzz: $name FAILED (exit $status)"
+    echo "fuzz: ${passed} passed, ${failed} failed"
+    exit 1
+  fi
   passed=$((passed + 1))
-  rm -rf "$work"
+  rm -rf "${run_dir:?}/$name"
+}
+echo "fuzz: ${#targets[@]} targets, ${jobs} at a time, ${seconds}s each"
+for t in "${targets[@]}"; do
+  while ((${#running[@]} >= jobs)); do
+    reap_one
+  done
+  name=$(basename "$t"); name=${name#fuzz_}
+  work="$run_dir/$name"
+  mkdir -p "$work"
+  reads_xml "$name" && echo "fuzz: $name for ${seconds}s with the WordprocessingML dictionary" \
+    || echo "fuzz: $name for ${seconds}s"
+  fuzz_one "$t" "$name" "$work" >"$work/log" 2>&1 &
+  running[$!]=$name
 done
-echo "fuzz: ${passed} passed, 0 failed"
+while ((${#running[@]} > 0)); do
+  reap_one
+done
+echo "fuzz: ${passed} passed, ${failed} failed"

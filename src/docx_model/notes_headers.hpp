@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,12 @@ struct HeaderFooter {
 };
 
 // (relationship id, record), in the order the opener stored them.
+// The relationship types that name a header and a footer part.
+inline constexpr std::string_view kHeaderRelationshipType =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/header";
+inline constexpr std::string_view kFooterRelationshipType =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer";
+
 using HeaderFooterEntries = std::vector<std::pair<std::string, HeaderFooter>>;
 
 }  // namespace qmd::docx

@@ -15,6 +15,7 @@
 #include "docx_model/fixed_tag.hpp"
 #include "docx_model/inline_list.hpp"
 #include "docx_model/run_property_change.hpp"
+#include "docx_model/special_members.hpp"
 #include "docx_model/text_formatting.hpp"
 
 namespace qmd::docx {
@@ -113,52 +114,33 @@ struct Chart;
 // The drawing and chart payloads are held out of line: they are large, and rare beside the text items. Their
 // members are compiled once, with the drawing records (run_drawing_items.cpp), so the code that
 // handles run content never compiles the copies, comparisons and destruction of a shape tree.
+// The union of run content is compiled once likewise (run.cpp).
 struct DrawingItem {
   RequiredBox<Image> image;
   DrawingItem() noexcept;
   explicit DrawingItem(Image payload);
-  DrawingItem(const DrawingItem&);
-  DrawingItem(DrawingItem&&) noexcept;
-  DrawingItem& operator=(const DrawingItem&);
-  DrawingItem& operator=(DrawingItem&&) noexcept;
-  ~DrawingItem();
-  friend bool operator==(const DrawingItem&, const DrawingItem&);
+  QMD_SPECIAL_MEMBERS_DECLARED(DrawingItem);
 };
 
 struct ShapeItem {
   RequiredBox<Shape> shape;
   ShapeItem() noexcept;
   explicit ShapeItem(Shape payload);
-  ShapeItem(const ShapeItem&);
-  ShapeItem(ShapeItem&&) noexcept;
-  ShapeItem& operator=(const ShapeItem&);
-  ShapeItem& operator=(ShapeItem&&) noexcept;
-  ~ShapeItem();
-  friend bool operator==(const ShapeItem&, const ShapeItem&);
+  QMD_SPECIAL_MEMBERS_DECLARED(ShapeItem);
 };
 
 struct HorizontalRuleItem {
   RequiredBox<HorizontalRule> rule;
   HorizontalRuleItem() noexcept;
   explicit HorizontalRuleItem(HorizontalRule payload);
-  HorizontalRuleItem(const HorizontalRuleItem&);
-  HorizontalRuleItem(HorizontalRuleItem&&) noexcept;
-  HorizontalRuleItem& operator=(const HorizontalRuleItem&);
-  HorizontalRuleItem& operator=(HorizontalRuleItem&&) noexcept;
-  ~HorizontalRuleItem();
-  friend bool operator==(const HorizontalRuleItem&, const HorizontalRuleItem&);
+  QMD_SPECIAL_MEMBERS_DECLARED(HorizontalRuleItem);
 };
 
 struct ChartRunItem {
   RequiredBox<Chart> chart;
   ChartRunItem() noexcept;
   explicit ChartRunItem(Chart payload);
-  ChartRunItem(const ChartRunItem&);
-  ChartRunItem(ChartRunItem&&) noexcept;
-  ChartRunItem& operator=(const ChartRunItem&);
-  ChartRunItem& operator=(ChartRunItem&&) noexcept;
-  ~ChartRunItem();
-  friend bool operator==(const ChartRunItem&, const ChartRunItem&);
+  QMD_SPECIAL_MEMBERS_DECLARED(ChartRunItem);
 };
 
 struct OpaqueDrawingItem {
@@ -172,7 +154,7 @@ struct RunContent
                    FootnoteRefMarkItem, EndnoteRefMarkItem, SeparatorItem, ContinuationSeparatorItem,
                    CommentReferenceItem, FieldCharItem, InstrTextItem, SoftHyphenItem, NoBreakHyphenItem,
                    DrawingItem, ShapeItem, HorizontalRuleItem, ChartRunItem, OpaqueDrawingItem> {
-  using variant::variant;
+  QMD_UNION_MEMBERS_DECLARED(RunContent);
 };
 
 // Most runs hold one item, which the run keeps in itself.

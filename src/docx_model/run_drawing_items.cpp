@@ -11,11 +11,7 @@ namespace qmd::docx {
 #define QMD_DRAWING_RUN_ITEM(Item, Payload, member)                                         \
   Item::Item() noexcept = default;                                                         \
   Item::Item(Payload payload) : member(std::move(payload)) {}                              \
-  Item::Item(const Item&) = default;                                                       \
-  Item::Item(Item&&) noexcept = default;                                                   \
-  Item& Item::operator=(const Item&) = default;                                            \
-  Item& Item::operator=(Item&&) noexcept = default;                                        \
-  Item::~Item() = default;                                                                 \
+  QMD_SPECIAL_MEMBERS_DEFINED(Item)                                                        \
   bool operator==(const Item& a, const Item& b) { return a.member == b.member; }
 
 QMD_DRAWING_RUN_ITEM(DrawingItem, Image, image)

@@ -4,7 +4,8 @@
 // These records nest in one another (a cell holds blocks, a block control holds blocks, a field
 // result holds blocks, a hyperlink holds inline nodes), so they are declared together. Reading
 // them back from JSON is bounded by the JSON reader's nesting depth, which also bounds how deep
-// a model read back can be.
+// a model read back can be. The unions' copies, comparisons and destruction are compiled once,
+// in story_content.cpp.
 #pragma once
 
 #include <array>
@@ -27,6 +28,7 @@
 #include "docx_model/row_cell_formatting.hpp"
 #include "docx_model/run.hpp"
 #include "docx_model/section_properties.hpp"
+#include "docx_model/special_members.hpp"
 #include "docx_model/table_formatting.hpp"
 #include "docx_model/text_formatting.hpp"
 #include "docx_model/tracked_change_info.hpp"
@@ -115,7 +117,7 @@ struct InlineSdt {
 // its "type" names.
 struct InlineNode : std::variant<Run, Boxed<Hyperlink>, BookmarkStart, BookmarkEnd, Boxed<SimpleField>,
                                  Boxed<ComplexField>, Boxed<InlineSdt>, MathEquation, Boxed<RawInlineXml>> {
-  using variant::variant;
+  QMD_UNION_MEMBERS_DECLARED(InlineNode);
 };
 
 // ---------------------------------------------------------------------------
@@ -132,7 +134,7 @@ struct TrackedInline {
 // Chosen on reading by the item's "type" (see kParagraphItemKinds); written as the record it
 // holds.
 struct ParagraphContentItem : std::variant<InlineNode, TrackedInline, RangeStart, RangeEnd, CommentRange> {
-  using variant::variant;
+  QMD_UNION_MEMBERS_DECLARED(ParagraphContentItem);
 };
 
 inline constexpr std::string_view kParagraphContentNeedsType = "paragraph content requires a string type";
@@ -215,7 +217,7 @@ struct Table {
 
 struct BlockContent
     : std::variant<json::Shared<Paragraph>, json::Shared<Table>, json::Shared<BlockSdt>, json::Shared<RawInlineXml>> {
-  using variant::variant;
+  QMD_UNION_MEMBERS_DECLARED(BlockContent);
   BlockContent(Paragraph p) : variant(json::Shared<Paragraph>(std::move(p))) {}
   BlockContent(Table t) : variant(json::Shared<Table>(std::move(t))) {}
   BlockContent(BlockSdt s) : variant(json::Shared<BlockSdt>(std::move(s))) {}

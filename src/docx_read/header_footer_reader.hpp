@@ -15,11 +15,6 @@
 
 namespace qmd::docx {
 
-inline constexpr std::string_view kHeaderRelationshipType =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/header";
-inline constexpr std::string_view kFooterRelationshipType =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer";
-
 struct HeaderFooterParts {
   HeaderFooterEntries headers;  // keyed by the main part's relationship Id, in its order
   HeaderFooterEntries footers;

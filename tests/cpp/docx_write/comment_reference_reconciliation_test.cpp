@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "docx_read/header_footer_reader.hpp"
+#include "docx_model/notes_headers.hpp"
 
 namespace qmd::docx {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "docx_read/header_footer_reader.hpp"
+#include "docx_model/notes_headers.hpp"
 #include "opc/package_error.hpp"
 #include "support/save_fixtures.hpp"
 #include "support/story_builders.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "docx_read/header_footer_reader.hpp"
+#include "docx_model/notes_headers.hpp"
 #include "docx_write/relationships_part_editing.hpp"
 #include "opc/part_names.hpp"
 #include "support/package_entries.hpp"
