@@ -6,9 +6,7 @@ bytes alone, keeping its properties and its run's properties; a patch that canno
 UnsupportedEditError and writes nothing; and replace_text holds the interpreter lock."""
 import collections
 import io
-import os
 import re
-import subprocess
 import sys
 import threading
 import time
@@ -20,6 +18,7 @@ import _quillmere_docx as qd
 from conftest import package
 from test_open import tiny_png
 from test_save import SOURCES, W, W14, views
+from test_selective_save import corpus_packages
 
 R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
 MC = "http://schemas.openxmlformats.org/markup-compatibility/2006"
@@ -236,14 +235,6 @@ def test_a_refused_save_keeps_the_edits_and_writes_nothing(tmp_path):
         document.save_path(str(target))
     assert target.read_bytes() == b"old"
     assert document.paragraph("00000001").text == "uno"
-
-
-def corpus_packages(tmp_path):
-    script = os.path.join(os.path.dirname(__file__), "..", "..", "fuzz", "corpus", "open_package.py")
-    subprocess.run([sys.executable, script, str(tmp_path)], check=True)
-    for name in sorted(os.listdir(tmp_path)):
-        with open(tmp_path / name, "rb") as f:
-            yield name, f.read()
 
 
 def check_no_loss(name, data):
