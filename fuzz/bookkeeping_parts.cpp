@@ -1,7 +1,8 @@
-// The bookkeeping parts a save edits as text, over hostile bytes. The first byte chooses the
-// part: even, the rest is a relationships part that is loaded, indexed, looked up, appended to
-// and written back; odd, the rest is a core properties part updated with the options the byte's
-// bits choose. Either edit may only insert or replace its own spans: every other byte stays.
+// The bookkeeping parts a save edits, over hostile bytes. The first byte chooses the part: even,
+// the rest is a relationships part that is read as records, indexed, looked up, appended to and
+// written back, the appended elements placed after the read ones; odd, the rest is a core
+// properties part updated as text with the options the byte's bits choose, which may only insert
+// or replace its own spans: every other byte stays.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -49,9 +50,18 @@ bool one_edit(std::string_view before, std::string_view after, std::string_view 
 void relationships(std::string_view bytes) {
   std::vector<qmd::opc::PackageEntry> entries;
   OutputPartTable table = table_with(entries, kRelsName, bytes);
-  const std::string loaded = load_rels_text(table, kRelsName);
-  // Loading changes at most the empty root's "/>" into an end tag.
-  check(loaded == bytes || one_edit(bytes, loaded, "></Relationships>"));
+  auto read = load_rels_text(table, kRelsName);
+  if (!read.ok()) {
+    // A part that does not read is refused by its name and left as it was.
+    check(*table.find_part(kRelsName) == bytes);
+    return;
+  }
+  const std::string loaded = std::move(read).value();
+  // The records written out read again.
+  {
+    std::vector<qmd::opc::PackageEntry> again;
+    check(load_rels_text(table_with(again, kRelsName, loaded), kRelsName).ok());
+  }
 
   RelsPartIndex index(loaded);
   for (const RelationshipSpans& row : index.rows()) {
@@ -74,10 +84,10 @@ void relationships(std::string_view bytes) {
   const auto flushed = flush_rels_part(table, kRelsName, index);
   const std::string_view stored = *table.find_part(kRelsName);
   if (!flushed.ok()) {
-    check(!is_utf8(bytes));
+    check(!is_utf8(loaded));
     check(stored == bytes);
   } else if (stored != bytes) {
-    check(is_utf8(bytes));
+    check(is_utf8(loaded));
     check(stored.size() == loaded.size() + appended.size());
     check(one_edit(loaded, stored, appended));
   }

@@ -1,6 +1,7 @@
-// Relationships parts edited as text: the save records where the attribute values of the
-// existing elements lie, appends new elements, and writes the old bytes back with the new
-// elements before the closing tag, so that everything already in the part stays as it was.
+// Relationships parts as the save edits them: read as records by the package's own reader and
+// written out as text whose attribute values the index locates; new elements are appended and
+// the part is written back whole, the new elements before the closing tag, only when something
+// was added.
 #pragma once
 
 #include <cstddef>
