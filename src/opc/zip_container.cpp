@@ -15,7 +15,7 @@
 
 #include "base/checked.hpp"
 #include "base/prefault.hpp"
-#include "opc/crc32.hpp"
+#include "base/crc32.hpp"
 #include "opc/part_names.hpp"
 
 namespace qmd::opc {

@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "opc/crc32.hpp"
+#include "base/crc32.hpp"
 #include "opc/part_names.hpp"
 
 namespace qmd::opc {

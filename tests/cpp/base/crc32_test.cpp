@@ -1,4 +1,4 @@
-#include "opc/crc32.hpp"
+#include "base/crc32.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qmd::opc {
+namespace qmd {
 namespace {
 
 // Bit by bit, as the format defines it: the reference the fast paths must match.
@@ -50,4 +50,4 @@ TEST(Crc32, CombinesThePiecesOfASplit) {
 }
 
 }  // namespace
-}  // namespace qmd::opc
+}  // namespace qmd

@@ -1,4 +1,4 @@
-#include "opc/crc32.hpp"
+#include "base/crc32.hpp"
 
 #include <libdeflate.h>
 
@@ -7,7 +7,7 @@
 
 #include "base/split_across_cores.hpp"
 
-namespace qmd::opc {
+namespace qmd {
 
 namespace {
 
@@ -62,4 +62,4 @@ uint32_t crc32_of(std::string_view bytes) {
   return sum;
 }
 
-}  // namespace qmd::opc
+}  // namespace qmd
