@@ -46,12 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (whole != qmd::testing::main_story_streamed(bytes, limits, ordinals, lists, aside)) std::abort();
   // Scanned ahead by workers in segments of a few tags, tables going out in stretches of a row
   // or two, as a long body's and a long table's are.
-  BlockPrescanOptions prescan;
-  prescan.min_body_bytes = 0;
-  prescan.segment_bytes = 64;
-  prescan.segments_ahead = 2;
-  prescan.workers = 2;
-  prescan.table_stretch_bytes = 16;
+  const BlockPrescanOptions prescan = qmd::testing::small_prescan(64, 16);
   if (whole != qmd::testing::main_story_streamed(bytes, limits, ordinals, lists, {}, prescan)) std::abort();
   return 0;
 }

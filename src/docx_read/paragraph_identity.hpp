@@ -17,6 +17,8 @@
 
 namespace qmd::docx {
 
+inline constexpr std::string_view kWordprocessingNamespace =
+    "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 inline constexpr std::string_view kW14Namespace =
     "http://schemas.microsoft.com/office/word/2010/wordml";
 inline constexpr std::string_view kMarkupCompatibilityNamespace =

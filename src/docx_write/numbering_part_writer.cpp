@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "docx_read/paragraph_identity.hpp"
 #include "docx_write/package_parts_editing.hpp"
 #include "docx_write/relationships_part_editing.hpp"
 #include "docx_write/run_writer.hpp"
@@ -16,7 +17,6 @@ namespace qmd::docx {
 
 namespace {
 
-constexpr std::string_view kWordprocessingNamespace = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr std::string_view kNumberingContentType =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml";
 constexpr std::string_view kNumberingRelationshipType =

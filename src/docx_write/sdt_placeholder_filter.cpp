@@ -16,7 +16,6 @@ namespace qmd::docx {
 
 namespace {
 
-constexpr std::string_view kWordMainNamespace = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr std::string_view kPlaceholderFlag = "showingPlcHdr";
 
 // The default namespace of each open element. NamespaceScopes follows only prefixed
@@ -73,9 +72,9 @@ Result<std::vector<FragmentSpan>, xml::XmlError> showing_placeholder_spans(std::
 
   auto accepted = [&](std::string_view name) {
     const size_t colon = name.find(':');
-    if (colon == std::string_view::npos) return defaults.current() == kWordMainNamespace;
+    if (colon == std::string_view::npos) return defaults.current() == kWordprocessingNamespace;
     const std::string_view prefix = name.substr(0, colon);
-    if (std::optional<std::string_view> bound = scopes.binding(prefix)) return *bound == kWordMainNamespace;
+    if (std::optional<std::string_view> bound = scopes.binding(prefix)) return *bound == kWordprocessingNamespace;
     return undeclared_top_prefix == prefix;
   };
   auto is_flag = [&](std::string_view name) { return xml::local_name(name) == kPlaceholderFlag && accepted(name); };

@@ -20,7 +20,6 @@ namespace qmd::docx {
 
 namespace {
 
-constexpr std::string_view kWordprocessingMl = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr std::string_view kParagraphEnd = "</w:p>";
 
 // The separators that end a name here; form feed is not one of them.
@@ -105,7 +104,7 @@ Result<std::string, opc::PackageError> patch_source_paragraphs(const std::vector
   if (document.empty()) return make_err(save_error("the main document part has no root element"));
   const xml::XmlElement& root = document.root();
   const std::string_view* w = root.attributes.find("xmlns:w");
-  if (!w || *w != kWordprocessingMl) {
+  if (!w || *w != kWordprocessingNamespace) {
     return make_err(save_error("the main document part does not bind the w prefix to WordprocessingML"));
   }
   const xml::XmlElement* body = nullptr;

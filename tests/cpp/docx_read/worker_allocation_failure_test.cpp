@@ -152,12 +152,7 @@ TEST(WorkerAllocationFailure, MainStoryReadOnWorkers) {
   ASSERT_EQ(one_thread.find("story:"), std::string::npos) << one_thread;
   // Built aside in batches of two paragraphs, scanned ahead in segments of a few tags, tables
   // going out in stretches of a row or two.
-  BlockPrescanOptions prescan;
-  prescan.min_body_bytes = 0;
-  prescan.segment_bytes = 256;
-  prescan.segments_ahead = 2;
-  prescan.workers = 2;
-  prescan.table_stretch_bytes = 64;
+  const BlockPrescanOptions prescan = testing::small_prescan(256, 64);
   const Failed failed = fail_each_worker_allocation(one_thread, [&] {
     return testing::main_story_streamed(part, limits, false, nullptr, BuildAsideOptions{1, 2}, prescan);
   });

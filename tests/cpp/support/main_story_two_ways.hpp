@@ -107,6 +107,19 @@ inline std::string main_story_from_whole_tree(std::string_view bytes, const opc:
   return r.outcome(docx::read_main_story(tree->root(), ctx));
 }
 
+// A scan ahead by two workers in segments of `segment_bytes`, tables going out in stretches of
+// `stretch_bytes`, from the first byte of any body: small enough that a few tags make a segment
+// and a row or two a stretch, as a long body's and a long table's are cut.
+inline docx::BlockPrescanOptions small_prescan(size_t segment_bytes, size_t stretch_bytes) {
+  docx::BlockPrescanOptions prescan;
+  prescan.min_body_bytes = 0;
+  prescan.segment_bytes = segment_bytes;
+  prescan.segments_ahead = 2;
+  prescan.workers = 2;
+  prescan.table_stretch_bytes = stretch_bytes;
+  return prescan;
+}
+
 // The story read as the open reads it, block by block while the part is parsed; with `aside`,
 // its plain blocks built on other threads as it says (a long body's are).
 inline std::string main_story_streamed(std::string_view bytes, const opc::ParseLimits& limits, bool ordinals,
