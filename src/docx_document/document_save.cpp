@@ -92,9 +92,12 @@ EngineError unsavable(std::string_view part, std::string reason) {
   return EngineError{engine_error::UnsavableEdit{std::string(part), std::move(reason)}};
 }
 
-std::optional<size_t> entry_index(const opc::StoredPackage& package, std::string_view name) {
+// The entry the open read under `name`: the main part names its entry exactly, a fixed part such
+// as the core properties is the first whose name equals it without regard to case.
+enum class NameMatch : bool { exact, fixed_part };
+std::optional<size_t> entry_index(const opc::StoredPackage& package, std::string_view name, NameMatch match) {
   for (size_t i = 0; i < package.size(); ++i) {
-    if (package[i].name == name) return i;
+    if (match == NameMatch::exact ? package[i].name == name : opc::ascii_iequals(package[i].name, name)) return i;
   }
   return std::nullopt;
 }
@@ -178,7 +181,7 @@ Result<std::optional<std::pair<size_t, std::string>>, EngineError> updated_core_
   using Updated = std::optional<std::pair<size_t, std::string>>;
   const bool set_author = options.modified_by && !options.modified_by->empty();
   if (!options.update_modified_date && !set_author) return Updated();
-  const auto index = entry_index(document.package_entries, docx::kCorePropertiesPart);
+  const auto index = entry_index(document.package_entries, docx::kCorePropertiesPart, NameMatch::fixed_part);
   if (!index) return Updated();
   auto bytes = document.package_entries.inflate(*index);
   if (!bytes.ok()) return make_err(package_failure(std::move(bytes).error()));
@@ -233,7 +236,7 @@ Result<std::string, EngineError> save_document(const OpenedDocument& document, c
   const std::vector<std::string>& changed = options.changed_paragraph_ids.value_or(document.changed_paragraph_ids());
   if (!changed.empty()) {
     QMD_TRY_ASSIGN(const std::string main, main_part_name(document.package_entries));
-    const auto index = entry_index(document.package_entries, main);
+    const auto index = entry_index(document.package_entries, main, NameMatch::exact);
     if (!index) return make_err(unsavable(main, "the package has no such part"));
     QMD_TRY_ASSIGN(std::string patched, patched_main_part(document, *index, changed));
     replaced.emplace(*index, std::move(patched));

@@ -152,6 +152,15 @@ def test_a_save_without_edits_gives_every_part_back(name):
     assert entries(document.save(now="2026-01-02T03:04:05.000Z")) == entries(data)
 
 
+@pytest.mark.parametrize("core_name", ["docProps/core.xml", "docProps/Core.xml"])
+def test_the_core_properties_alone_change_as_the_options_ask(core_name):
+    data = package([(core_name if n == "docProps/core.xml" else n, b) for n, b in entries(fixture(VML_BOX))])
+    saved = entries(qd.Document.open(data).save(modified_by="Ann"))
+    assert [n for n, _ in saved] == [n for n, _ in entries(data)]
+    changed = {n for (n, b), (_, source) in zip(saved, entries(data)) if b != source}
+    assert changed == {core_name} and b"<cp:lastModifiedBy>Ann</cp:lastModifiedBy>" in dict(saved)[core_name]
+
+
 @pytest.mark.parametrize("name", EDITABLE)
 def test_an_edit_beside_special_content_patches_that_paragraph_alone(name):
     data = FIXTURES[name]()
