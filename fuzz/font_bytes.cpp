@@ -1,13 +1,16 @@
 // Font bytes, hostile: the store's table-directory gate and registration, then, for a face it
-// takes, the face choice over a fixed alphabet of scripts and the outlines of up to 512 glyphs.
+// takes, the face choice over a fixed alphabet of scripts, the outlines of up to 512 glyphs, and
+// the shaping of the input's last bytes as text in both directions, with and without kerning.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string_view>
 
 #include "text/face_choice.hpp"
 #include "text/font_store.hpp"
 #include "text/glyph_outline.hpp"
+#include "text/text_shaping.hpp"
 
 namespace {
 
@@ -53,6 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const auto& commands = outline.value().commands;
     check(commands.empty() || commands.front().verb == OutlineVerb::MoveTo);
+  }
+  const std::string_view text(reinterpret_cast<const char*>(data) + (size > 64 ? size - 64 : 0), size > 64 ? 64 : size);
+  const FontFeature no_kerning{{'k', 'e', 'r', 'n'}, 0};
+  for (RunDirection direction : {RunDirection::LeftToRight, RunDirection::RightToLeft}) {
+    for (size_t features = 0; features < 2; ++features) {
+      auto shaped = shape_text(store, id.value(), text, std::span(&no_kerning, features), 12, direction, "tr");
+      check(shaped.ok() == face.has_shaping_face());
+      if (!shaped.ok()) continue;
+      for (const ShapedGlyph& g : shaped.value()) check(g.cluster < text.size() || text.empty());
+    }
   }
   if (face.glyph_count() <= 0xFFFF) {
     check(!glyph_outline(store, id.value(), static_cast<uint16_t>(face.glyph_count())).ok());

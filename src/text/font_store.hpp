@@ -12,6 +12,7 @@
 #include "base/result.hpp"
 #include "text/coverage_cache.hpp"
 #include "text/font_tables.hpp"
+#include "text/shape_cache.hpp"
 
 namespace qmd::text {
 
@@ -96,10 +97,13 @@ class FontStore {
   const FaceEntry* find_face(FontId id) const {
     return id < faces_.size() ? faces_[id].get() : nullptr;
   }
+  // Whole shaped runs (text/text_shaping.hpp); changed through shared access.
+  ShapeCache& shape_cache() const { return shape_cache_; }
 
  private:
   std::vector<std::unique_ptr<FaceEntry>> faces_;
   uint64_t store_id_ = 0;
+  mutable ShapeCache shape_cache_;
 };
 
 FontStore font_store_new();

@@ -217,6 +217,11 @@ def main(folder, faces_only=False):
     if os.path.exists(DEJAVU_SANS):
         with open(os.path.join(folder, "dejavu_sans.outlines"), "w") as f:
             f.write(outline_listing(DEJAVU_SANS))
+        # The horizontal metrics' advance of A, which shaping "AV" without kerning must keep.
+        from fontTools.ttLib import TTFont
+        font = TTFont(DEJAVU_SANS)
+        with open(os.path.join(folder, "dejavu_sans.advance_A"), "w") as f:
+            f.write(f"{font['hmtx'][font.getBestCmap()[0x41]][0]}\n")
 
 
 if __name__ == "__main__":
