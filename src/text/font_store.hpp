@@ -37,6 +37,11 @@ struct HarfBuzzFace;
 struct HarfBuzzFaceDeleter {
   void operator()(HarfBuzzFace* face) const noexcept;
 };
+// The shaper's buffer, kept by the store between calls.
+struct ShapingBuffer;
+struct ShapingBufferDeleter {
+  void operator()(ShapingBuffer* buffer) const noexcept;
+};
 
 // One registered face: immutable after registration except for its coverage cache.
 class FaceEntry {
@@ -99,11 +104,13 @@ class FontStore {
   }
   // Whole shaped runs (text/text_shaping.hpp); changed through shared access.
   ShapeCache& shape_cache() const { return shape_cache_; }
+  std::unique_ptr<ShapingBuffer, ShapingBufferDeleter>& shaping_buffer() const { return shaping_buffer_; }
 
  private:
   std::vector<std::unique_ptr<FaceEntry>> faces_;
   uint64_t store_id_ = 0;
   mutable ShapeCache shape_cache_;
+  mutable std::unique_ptr<ShapingBuffer, ShapingBufferDeleter> shaping_buffer_;
 };
 
 FontStore font_store_new();

@@ -44,6 +44,12 @@ HarfBuzzFace::~HarfBuzzFace() {
 
 void HarfBuzzFaceDeleter::operator()(HarfBuzzFace* face) const noexcept { delete face; }
 
+ShapingBuffer::~ShapingBuffer() {
+  if (buffer) hb_buffer_destroy(buffer);
+}
+
+void ShapingBufferDeleter::operator()(ShapingBuffer* buffer) const noexcept { delete buffer; }
+
 HarfBuzzFace* make_harfbuzz_face(const FontTables& tables) {
   auto built = std::make_unique<HarfBuzzFace>();
   built->face = hb_face_create_for_tables(reference_table, const_cast<FontTables*>(&tables), nullptr);

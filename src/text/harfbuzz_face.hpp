@@ -24,6 +24,15 @@ struct HarfBuzzFace {
   ~HarfBuzzFace();
 };
 
+struct ShapingBuffer {
+  hb_buffer_t* buffer = nullptr;
+
+  ShapingBuffer() = default;
+  ShapingBuffer(const ShapingBuffer&) = delete;
+  ShapingBuffer& operator=(const ShapingBuffer&) = delete;
+  ~ShapingBuffer();
+};
+
 // Builds the face over `tables`, which must outlive it: HarfBuzz is given the tables the gate
 // found, never the bytes' own directory. Throws std::bad_alloc when HarfBuzz cannot allocate.
 HarfBuzzFace* make_harfbuzz_face(const FontTables& tables);

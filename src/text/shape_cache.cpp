@@ -56,9 +56,9 @@ std::optional<std::vector<ShapedGlyph>> ShapeCache::lookup(std::string_view key,
   return copy;
 }
 
-void ShapeCache::insert(std::string_view key, size_t key_bytes, const std::vector<ShapedGlyph>& glyphs) noexcept {
+void ShapeCache::insert(std::string key, size_t key_bytes, const std::vector<ShapedGlyph>& glyphs) noexcept {
   try {
-    std::string owned(key);
+    std::string owned = std::move(key);
     Entry entry{glyphs, key_bytes};
     if (auto held = previous_.entries.find(owned); held != previous_.entries.end()) {
       previous_.take_out(held->second);

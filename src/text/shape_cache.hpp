@@ -45,7 +45,7 @@ class ShapeCache {
   std::optional<std::vector<ShapedGlyph>> lookup(std::string_view key, size_t key_bytes);
   // Stores a copy of `glyphs` under `key`, rotating first when the current generation is full.
   // Running out of memory leaves the result uncached; a cache never fails its caller.
-  void insert(std::string_view key, size_t key_bytes, const std::vector<ShapedGlyph>& glyphs) noexcept;
+  void insert(std::string key, size_t key_bytes, const std::vector<ShapedGlyph>& glyphs) noexcept;
 
   size_t current_entries() const { return current_.entries.size(); }
   size_t previous_entries() const { return previous_.entries.size(); }

@@ -16,8 +16,10 @@ namespace qmd::text {
 
 namespace {
 
-void append_u32(std::string& out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
+// Big-endian, at `at`; returns the position after it.
+size_t put_u32(std::string& out, size_t at, uint32_t value) {
+  for (int k = 0; k < 4; ++k) out[at + k] = static_cast<char>((value >> (24 - 8 * k)) & 0xFF);
+  return at + 4;
 }
 
 std::optional<std::string_view> usable_language(std::optional<std::string_view> language) {
@@ -26,25 +28,26 @@ std::optional<std::string_view> usable_language(std::optional<std::string_view> 
 }
 
 // Every field of the request behind fixed-width lengths, so that two keys are equal exactly when
-// their requests are.
+// their requests are: font, size bits, direction, feature count and features, language, text.
 std::string shape_key(FontId font, std::string_view text, std::span<const FontFeature> features, float size,
                       RunDirection direction, std::optional<std::string_view> language) {
-  std::string key;
-  key.reserve(16 + features.size() * 8 + (language ? language->size() : 0) + text.size());
-  append_u32(key, font);
-  append_u32(key, std::bit_cast<uint32_t>(size));
-  key.push_back(static_cast<char>(direction));
-  append_u32(key, static_cast<uint32_t>(features.size()));
+  const size_t language_bytes = language ? 1 + language->size() : 0;
+  std::string key(14 + 8 * features.size() + language_bytes + text.size(), '\0');
+  size_t at = put_u32(key, 0, font);
+  at = put_u32(key, at, std::bit_cast<uint32_t>(size));
+  key[at++] = static_cast<char>(direction);
+  at = put_u32(key, at, static_cast<uint32_t>(features.size()));
   for (const FontFeature& feature : features) {
-    key.append(feature.tag.data(), feature.tag.size());
-    append_u32(key, feature.value);
+    key.replace(at, 4, feature.tag.data(), 4);
+    at = put_u32(key, at + 4, feature.value);
   }
-  key.push_back(language ? '\1' : '\0');
+  key[at++] = language ? '\1' : '\0';
   if (language) {
-    key.push_back(static_cast<char>(language->size()));
-    key += *language;
+    key[at++] = static_cast<char>(language->size());
+    key.replace(at, language->size(), language->data(), language->size());
+    at += language->size();
   }
-  key += text;
+  key.replace(at, text.size(), text.data(), text.size());
   return key;
 }
 
@@ -59,6 +62,11 @@ hb_script_t text_script(std::string_view text) {
   const auto* s = reinterpret_cast<const uint8_t*>(text.data());
   const auto length = static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX));
   for (int32_t i = 0; i < length;) {
+    if (s[i] < 0x80) {  // ASCII: its letters are Latin, everything else Common
+      if ((s[i] | 0x20) >= 'a' && (s[i] | 0x20) <= 'z') return HB_SCRIPT_LATIN;
+      ++i;
+      continue;
+    }
     UChar32 c = 0;
     U8_NEXT(s, i, length, c);
     if (c < 0) continue;
@@ -73,29 +81,39 @@ hb_script_t text_script(std::string_view text) {
   return HB_SCRIPT_INVALID;
 }
 
-struct BufferDeleter {
-  void operator()(hb_buffer_t* buffer) const noexcept { hb_buffer_destroy(buffer); }
-};
+// The store's buffer, emptied; made on first use.
+hb_buffer_t* empty_buffer(const FontStore& store) {
+  auto& kept = store.shaping_buffer();
+  if (!kept) {
+    auto made = std::make_unique<ShapingBuffer>();
+    made->buffer = hb_buffer_create();
+    if (!hb_buffer_allocation_successful(made->buffer)) throw std::bad_alloc();
+    kept.reset(made.release());
+  }
+  hb_buffer_clear_contents(kept->buffer);
+  return kept->buffer;
+}
 
-Result<std::vector<ShapedGlyph>, FontStoreError> shape_uncached(const FaceEntry& face, std::string_view text,
+Result<std::vector<ShapedGlyph>, FontStoreError> shape_uncached(const FontStore& store, const FaceEntry& face,
+                                                                std::string_view text,
                                                                 std::span<const FontFeature> features,
                                                                 float size, RunDirection direction,
                                                                 std::optional<std::string_view> language) {
   if (text.size() > static_cast<size_t>(INT_MAX) || features.size() > UINT_MAX) {
     return make_err(FontStoreError{FontStoreErrorKind::Parse, "the text is too long for the text shaper", 0});
   }
-  std::unique_ptr<hb_buffer_t, BufferDeleter> buffer(hb_buffer_create());
+  hb_buffer_t* const buffer = empty_buffer(store);
   // HarfBuzz's defaults, set so that a change of the library's cannot change our glyphs.
-  hb_buffer_set_cluster_level(buffer.get(), HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES);
-  hb_buffer_set_flags(buffer.get(), HB_BUFFER_FLAG_DEFAULT);
-  hb_buffer_add_utf8(buffer.get(), text.data(), static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
-  hb_buffer_set_direction(buffer.get(), direction == RunDirection::RightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-  if (hb_script_t script = text_script(text); script != HB_SCRIPT_INVALID) hb_buffer_set_script(buffer.get(), script);
+  hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES);
+  hb_buffer_set_flags(buffer, HB_BUFFER_FLAG_DEFAULT);
+  hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
+  hb_buffer_set_direction(buffer, direction == RunDirection::RightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+  if (hb_script_t script = text_script(text); script != HB_SCRIPT_INVALID) hb_buffer_set_script(buffer, script);
   if (language) {
     std::string lowered(*language);
     for (char& c : lowered)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    hb_buffer_set_language(buffer.get(), hb_language_from_string(lowered.data(), static_cast<int>(lowered.size())));
+    hb_buffer_set_language(buffer, hb_language_from_string(lowered.data(), static_cast<int>(lowered.size())));
   }
   std::vector<hb_feature_t> settings;
   settings.reserve(features.size());
@@ -104,18 +122,18 @@ Result<std::vector<ShapedGlyph>, FontStoreError> shape_uncached(const FaceEntry&
                                uint8_t(feature.tag[3])),
                         feature.value, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END});
   }
-  if (!hb_buffer_allocation_successful(buffer.get())) throw std::bad_alloc();
+  if (!hb_buffer_allocation_successful(buffer)) throw std::bad_alloc();
   // OpenType shaping only: Debian's HarfBuzz would hand a face with a Silf table to Graphite, a
   // second parser of hostile bytes (which leaks on some of them) behind our gate.
   static const char* const kShapers[] = {"ot", nullptr};
-  const bool shaped = hb_shape_full(face.harfbuzz().font, buffer.get(), settings.data(),
+  const bool shaped = hb_shape_full(face.harfbuzz().font, buffer, settings.data(),
                                     static_cast<unsigned>(settings.size()), kShapers);
-  if (!hb_buffer_allocation_successful(buffer.get())) throw std::bad_alloc();
+  if (!hb_buffer_allocation_successful(buffer)) throw std::bad_alloc();
   if (!shaped) return make_err(FontStoreError{FontStoreErrorKind::Parse, "the text shaper rejected the font bytes", 0});
 
   unsigned count = 0;
-  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
-  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), nullptr);
+  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, nullptr);
   const float scale = size / static_cast<float>(face.units_per_em());
   std::vector<ShapedGlyph> glyphs(count);
   for (unsigned i = 0; i < count; ++i) {
@@ -150,10 +168,10 @@ Result<std::vector<ShapedGlyph>, FontStoreError> shape_text(const FontStore& sto
   if (!face.value()->has_shaping_face()) {
     return make_err(FontStoreError{FontStoreErrorKind::Parse, "the text shaper rejected the font bytes", 0});
   }
-  auto shaped = shape_uncached(*face.value(), text, features, size, direction, language);
+  auto shaped = shape_uncached(store, *face.value(), text, features, size, direction, language);
   if (!shaped.ok()) return shaped;
   if (!key.empty() && features.size() <= kMaxCachedFeatures && shaped.value().size() <= kMaxCachedGlyphs) {
-    cache.insert(key, key_bytes(text, features, language), shaped.value());
+    cache.insert(std::move(key), key_bytes(text, features, language), shaped.value());
   }
   return shaped;
 }
