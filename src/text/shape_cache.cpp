@@ -28,6 +28,8 @@ void ShapeCache::file(std::string key, Entry entry) {
     current_.entries.erase(held);
   }
   const size_t key_bytes = entry.key_bytes, glyphs = entry.glyphs.size();
+  // A generation fills to its entry limit between rotations: its buckets are made once.
+  if (current_.entries.empty()) current_.entries.reserve(kMaxEntries);
   current_.entries.emplace(std::move(key), std::move(entry));
   current_.key_bytes += key_bytes;
   current_.glyphs += glyphs;
