@@ -106,6 +106,12 @@ int main(int argc, char** argv) {
   hb_face_t* face = hb_face_create(blob, 0);
   hb_font_t* font = hb_font_create(face);
   hb_buffer_t* buffer = hb_buffer_create();
+  {
+    // One untimed pass first, so that no figure pays for the process's first allocations.
+    FontStore first;
+    first.register_face(sans).value();
+    shape_ours(first, corpus(100000));
+  }
   for (size_t scale : {1, 2, 4}) {
     const std::vector<Run> runs = corpus(100000 * scale);
     if (scale == 1 && argc > 1) {

@@ -16,14 +16,14 @@ void ShapeCache::Generation::take_out(const Entry& entry) {
   glyphs = saturating_sub(glyphs, entry.glyphs.size());
 }
 
-void ShapeCache::file(std::string key, Entry entry) {
+void ShapeCache::file(StoredKey key, Entry entry) {
   if (current_.entries.size() >= kMaxEntries || current_.key_bytes + entry.key_bytes > kMaxKeyBytes ||
       current_.glyphs + entry.glyphs.size() > kMaxGlyphs) {
     previous_ = std::move(current_);
     current_ = Generation{};
     ++counters_.rotations;
   }
-  if (auto held = current_.entries.find(key); held != current_.entries.end()) {
+  if (auto held = current_.entries.find(KeyRef{key.bytes, key.hash}); held != current_.entries.end()) {
     current_.take_out(held->second);
     current_.entries.erase(held);
   }
@@ -35,7 +35,8 @@ void ShapeCache::file(std::string key, Entry entry) {
   current_.glyphs += glyphs;
 }
 
-std::optional<std::vector<ShapedGlyph>> ShapeCache::lookup(std::string_view key, size_t key_bytes) {
+std::optional<std::vector<ShapedGlyph>> ShapeCache::lookup(std::string_view bytes, size_t key_bytes) {
+  const KeyRef key{bytes, NameHash{}(bytes)};
   if (auto held = current_.entries.find(key); held != current_.entries.end()) {
     ++counters_.current_hits;
     return held->second.glyphs;
@@ -60,9 +61,10 @@ std::optional<std::vector<ShapedGlyph>> ShapeCache::lookup(std::string_view key,
 
 void ShapeCache::insert(std::string key, size_t key_bytes, const std::vector<ShapedGlyph>& glyphs) noexcept {
   try {
-    std::string owned = std::move(key);
+    StoredKey owned{std::move(key), 0};
+    owned.hash = NameHash{}(owned.bytes);
     Entry entry{glyphs, key_bytes};
-    if (auto held = previous_.entries.find(owned); held != previous_.entries.end()) {
+    if (auto held = previous_.entries.find(KeyRef{owned.bytes, owned.hash}); held != previous_.entries.end()) {
       previous_.take_out(held->second);
       previous_.entries.erase(held);
     }

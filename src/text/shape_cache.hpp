@@ -56,15 +56,36 @@ class ShapeCache {
     std::vector<ShapedGlyph> glyphs;
     size_t key_bytes = 0;
   };
+  // A key with its hash, computed once per call however many generations it is looked up in.
+  struct KeyRef {
+    std::string_view bytes;
+    size_t hash = 0;
+  };
+  struct StoredKey {
+    std::string bytes;
+    size_t hash = 0;
+  };
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(const KeyRef& k) const { return k.hash; }
+    size_t operator()(const StoredKey& k) const { return k.hash; }
+  };
+  struct KeyEqual {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return a.hash == b.hash && std::string_view(a.bytes) == std::string_view(b.bytes);
+    }
+  };
   struct Generation {
-    std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> entries;
+    std::unordered_map<StoredKey, Entry, KeyHash, KeyEqual> entries;
     size_t key_bytes = 0;
     size_t glyphs = 0;
 
     void take_out(const Entry& entry);
   };
   // Sub-steps 2 to 4 of a store: rotate when full, then file the entry in the current generation.
-  void file(std::string key, Entry entry);
+  void file(StoredKey key, Entry entry);
 
   Generation current_;
   Generation previous_;
