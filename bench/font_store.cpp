@@ -55,7 +55,8 @@ int main() {
   const FontId sans_id = store.register_face(sans).value();
   const uint32_t glyphs = store.face(sans_id).value()->glyph_count();
   size_t commands = 0;
-  const double outline_seconds = best_seconds(5, [&] {
+  // A round takes milliseconds: many rounds, so that one undisturbed by the machine's load is kept.
+  const double outline_seconds = best_seconds(40, [&] {
     commands = 0;
     for (uint32_t g = 0; g < glyphs; ++g) commands += glyph_outline(store, sans_id, static_cast<uint16_t>(g)).value().commands.size();
   });
