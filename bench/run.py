@@ -29,6 +29,13 @@ ordinary ones, ones naming one 2 MB layout part and ones whose drawing part has 
 one element; the time per diagram should stay flat (no outside program reads these, so no peer).
 chart_geometry: chart_geometry over 1,000 generated charts at 1x, 2x and 4x points per series;
 the time per item should stay flat (no outside program draws these geometries, so no peer).
+font_store: the outlines of every glyph of DejaVu Sans in glyphs per second, beside fontTools'
+recording pen over the same glyphs; the face choice over a mixed-script text of 1, 2 and 4 MB with
+a two-face chain and warm caches, in ns per character.
+text_shaping: 100,000 words of a repeated vocabulary (Latin with Hebrew and Arabic paragraphs)
+shaped run by run with DejaVu Sans, with a warm cache and with a cold one (every run new), beside
+HarfBuzz called directly on the same runs, at 1x, 2x and 4x; Pillow's ImageFont.getlength of the
+same runs in a child process beside them.
 crdt_text: one story delta of 100,000 runs, 200,000 and 400,000, its five per-name formatting
 deltas and the chunks read back, on the piece-list text beside the naive per-unit model.
 story_writes: a seeded story of 20,000 runs, 40,000 and 80,000 through the raw story writer,
@@ -634,6 +641,95 @@ def run_chart_geometry(bin_dir: Path) -> None:
     print(subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout, end="")
 
 
+def fonttools_outlines_per_second(path):
+    """Glyphs per second of fontTools' recording pen over every glyph of the face, best of 3."""
+    try:
+        from fontTools.pens.recordingPen import RecordingPen
+        from fontTools.ttLib import TTFont
+    except ImportError:
+        return None
+    glyphset = TTFont(path).getGlyphSet()
+    names = list(glyphset.keys())
+
+    def draw_all():
+        for name in names:
+            glyphset[name].draw(RecordingPen())
+    draw_all()  # fontTools parses each glyph on first use; time the drawing, as ours does
+    return len(names) / best(draw_all, 3)
+
+
+def run_font_store(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_font_store"
+    if not exe.exists():
+        print("font_store: not built")
+        return
+    out = subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout
+    rows = [line.split() for line in out.splitlines()]
+    if not rows or rows[0][0] != "outlines":
+        print(out, end="")
+        return
+    glyphs, ours = int(rows[0][1]), float(rows[0][2])
+    peer = fonttools_outlines_per_second("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+    print(f"font_store: outlines of every glyph of DejaVu Sans ({glyphs:,} glyphs, glyphs per second, higher is better)")
+    print(f"  {'ours':>12}{'fontTools RecordingPen':>26}{'ratio':>8}")
+    peer_text = f"{peer:>26,.0f}{ours / peer:>7.1f}x" if peer else f"{'fontTools missing':>26}"
+    print(f"  {ours:>12,.0f}{peer_text}")
+    print("font_store: face choice, mixed-script text, chain [DejaVu Sans Mono, DejaVu Sans], warm caches")
+    print(f"  {'MB':>4}{'characters':>12}{'ns per character':>18}")
+    for row in rows[1:]:
+        print(f"  {row[1]:>4}{int(row[2]):>12,}{float(row[3]):>18.1f}")
+
+
+PILLOW_SHAPING_SCRIPT = r"""
+import sys, time
+from PIL import ImageFont
+runs = [(line[0], line[2:]) for line in open(sys.argv[1], encoding="utf-8").read().split("\n") if line]
+font = ImageFont.truetype(sys.argv[2], 15, layout_engine=ImageFont.Layout.RAQM)
+best = 1e300
+for _ in range(3):
+    start = time.perf_counter()
+    for direction, text in runs:
+        font.getlength(text, direction="rtl" if direction == "R" else "ltr")
+    best = min(best, time.perf_counter() - start)
+print(best)
+"""
+
+
+def run_text_shaping(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_text_shaping"
+    if not exe.exists():
+        print("text_shaping: not built")
+        return
+    with tempfile.TemporaryDirectory() as tmp:
+        runs = os.path.join(tmp, "runs.txt")
+        out = subprocess.run([str(exe), runs], check=True, capture_output=True, text=True).stdout
+        rows = [line.split() for line in out.splitlines() if line.startswith("shaping ")]
+        if not rows:
+            print(out, end="")
+            return
+        pillow = None
+        try:
+            seconds = float(subprocess.run([sys.executable, "-c", PILLOW_SHAPING_SCRIPT, runs,
+                                            "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"],
+                                           check=True, capture_output=True, text=True).stdout)
+            pillow = int(rows[0][3]) / seconds
+        except (subprocess.CalledProcessError, ValueError):
+            pass
+    print("text_shaping: 100,000 words run by run (Latin, Hebrew and Arabic paragraphs), DejaVu Sans, "
+          "glyphs per second, higher is better")
+    print(f"  {'corpus':>6}{'glyphs':>11}{'ours warm':>13}{'HarfBuzz':>12}{'ratio':>7}"
+          f"{'new runs':>10}{'ours cold':>12}{'HarfBuzz':>12}{'ratio':>7}")
+    for r in rows:
+        warm, direct, cold, direct_new = float(r[4]), float(r[5]), float(r[8]), float(r[9])
+        print(f"  {r[1] + 'x':>6}{int(r[3]):>11,}{warm:>13,.0f}{direct:>12,.0f}{warm / direct:>6.1f}x"
+              f"{int(r[6]):>10,}{cold:>12,.0f}{direct_new:>12,.0f}{cold / direct_new:>6.2f}x")
+    if pillow:
+        print(f"  Pillow ImageFont.getlength (raqm), the 1x runs in a child process: {pillow:,.0f} glyphs per second "
+              f"(ours warm {float(rows[0][4]) / pillow:.1f}x)")
+    else:
+        print("  Pillow with raqm is not installed: no peer figure")
+
+
 def run_zip_writer(bin_dir: Path) -> None:
     exe = bin_dir / "bench_zip_writer"
     if not exe.exists():
@@ -693,6 +789,8 @@ def main():
     run_canonical_digest(Path(bench_dir))
     run_zip_writer(Path(bench_dir))
     run_chart_geometry(Path(bench_dir))
+    run_font_store(Path(bench_dir))
+    run_text_shaping(Path(bench_dir))
     run_vml_picture_size(Path(bench_dir))
     run_drawing_shapes(Path(bench_dir))
     run_diagram_reader(Path(bench_dir))

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +22,8 @@
 #include "opc/package_entry.hpp"
 #include "opc/parse_limits.hpp"
 #include "opc/zip_container.hpp"
+#include "raster/image_registry.hpp"
+#include "text/font_store.hpp"
 #include "docx_document/engine_error.hpp"
 
 namespace qmd::document {
@@ -70,6 +73,9 @@ std::vector<docx::BlockContent> section_blocks(
 // paragraph_text_replacement.cpp).
 struct BodyParagraphIndex;
 
+// Font-chain key (text::font_chain_key) to the faces registered under it, in registration order.
+using FontChains = std::map<std::string, std::vector<text::FontId>, std::less<>>;
+
 inline constexpr std::string_view kDefaultAuthor = "python";
 inline constexpr std::string_view kDefaultTimestamp = "1970-01-01T00:00:00.000Z";
 
@@ -84,9 +90,15 @@ struct OpenedDocument {
   std::string source_sha256;
   // Body-paragraph ordinal to the identity given at opening and the one in the source.
   SyntheticIdentities synthetic_identities;
-  // The font store, glyph cache and decoded-image cache (each behind its own mutex), the font
-  // chains and the registered images join here with rendering and registration.
+  // The registered faces. Painting takes the lock for a whole page; registration holds the
+  // document exclusively instead, which keeps every painter out. The glyph cache and the
+  // decoded-image cache, each behind a lock of its own, join here with painting.
+  std::mutex font_store_lock;
+  text::FontStore font_store;
+  FontChains font_chains;
+  // Successful register_font calls on this document.
   uint64_t registered_face_count = 0;
+  raster::ImageRegistry registered_images;
   // The body paragraph identities that replace_text changed since the open, each once, in the
   // order of their first change; a refused call adds nothing.
   std::vector<std::string> changed_paragraphs;

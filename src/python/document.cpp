@@ -16,6 +16,7 @@
 #include "docx_document/structured_export_call.hpp"
 #include "docx_document/file_io.hpp"
 #include "docx_document/paragraph_text_replacement.hpp"
+#include "docx_document/registration.hpp"
 #include "python/engine_error_raise.hpp"
 #include "base/quoted_literal.hpp"
 #include "python/entry_guard.hpp"
@@ -686,7 +687,9 @@ PyObject* document_register_font(PyObject* self, PyObject* const* args, Py_ssize
       !bool_arg(a[2], "bold", false, bold) || !bool_arg(a[3], "italic", false, italic)) {
     return nullptr;
   }
-  return raise_not_implemented("Document.register_font");
+  auto id = document::register_font(state_of(self), family, data, bold, italic);
+  if (!id.ok()) return raise_engine_error(id.error());
+  return PyLong_FromUnsignedLong(id.value());
 }
 
 PyObject* document_register_image(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
@@ -702,21 +705,9 @@ PyObject* document_register_image(PyObject* self, PyObject* const* args, Py_ssiz
       (a[2] && !str_arg(a[2], "scope", scope)) || !optional_str_arg(a[3], "part", part)) {
     return nullptr;
   }
-  std::string lowered(scope);
-  for (char& c : lowered)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (lowered != "body" && lowered != "header_footer" && lowered != "footnotes" &&
-      lowered != "endnotes") {
-    return raise_message(
-        PyExc_ValueError,
-        fmt::format("scope must be body, header_footer, footnotes, or endnotes, not {}",
-                    qmd::quoted_literal(lowered)));
-  }
-  if (lowered == "header_footer" && !part) {
-    return raise_message(PyExc_ValueError,
-                         "the header_footer scope needs the part's relationship id");
-  }
-  return raise_not_implemented("Document.register_image");
+  auto filed = document::register_image(state_of(self), rel_id, data, scope, part);
+  if (!filed.ok()) return raise_engine_error(filed.error());
+  Py_RETURN_NONE;
 }
 
 // ---- The class ----

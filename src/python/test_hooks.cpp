@@ -412,6 +412,33 @@ PyObject* worker_threads(PyObject*, PyObject*) {
   return Py_BuildValue("(nI)", static_cast<Py_ssize_t>(counts.started), counts.most_at_once);
 }
 
+// What a Document's registrations hold: ({chain key: [FontId, ...]}, faces counted, faces in
+// the store, {image key: bytes}).
+PyObject* registrations(PyObject*, PyObject* document) {
+  const OpenedDocument* state = opened_state(document);
+  if (!state) return nullptr;
+  PyRef chains = PyRef::steal(PyDict_New());
+  PyRef images = PyRef::steal(PyDict_New());
+  if (!chains || !images) return nullptr;
+  for (const auto& [key, ids] : state->font_chains) {
+    PyRef list = PyRef::steal(PyList_New(0));
+    if (!list) return nullptr;
+    for (const auto id : ids) {
+      PyRef value = PyRef::steal(PyLong_FromUnsignedLong(id));
+      if (!value || PyList_Append(list.get(), value.get()) != 0) return nullptr;
+    }
+    PyRef name = PyRef::steal(PyUnicode_FromStringAndSize(key.data(), static_cast<Py_ssize_t>(key.size())));
+    if (!name || PyDict_SetItem(chains.get(), name.get(), list.get()) != 0) return nullptr;
+  }
+  for (const auto& [key, bytes] : state->registered_images.entries()) {
+    PyRef value = PyRef::steal(PyBytes_FromStringAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size())));
+    PyRef name = PyRef::steal(PyUnicode_FromStringAndSize(key.data(), static_cast<Py_ssize_t>(key.size())));
+    if (!value || !name || PyDict_SetItem(images.get(), name.get(), value.get()) != 0) return nullptr;
+  }
+  return Py_BuildValue("(OKnO)", chains.get(), static_cast<unsigned long long>(state->registered_face_count),
+                       static_cast<Py_ssize_t>(state->font_store.face_count()), images.get());
+}
+
 #define QMD_HOOK(name, f, flags)                                                           \
   PyMethodDef {                                                                            \
     name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(guard_binary<f>)), \
@@ -433,6 +460,7 @@ PyMethodDef kHooks[] = {
     QMD_HOOK("_while_exclusively_borrowed_for_tests", while_exclusively_borrowed, METH_VARARGS),
     QMD_HOOK("_save_road_for_tests", save_road, METH_VARARGS),
     QMD_HOOK("_worker_threads_for_tests", worker_threads, METH_NOARGS),
+    QMD_HOOK("_registrations_for_tests", registrations, METH_O),
 };
 
 }  // namespace

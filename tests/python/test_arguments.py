@@ -218,9 +218,13 @@ def test_value_checks(blank_document, case, call, kind, message):
         assert str(error) == message
 
 
+def test_accepted_registrations_reach_the_engine(blank_document):
+    assert blank_document.register_image("r", b"", scope="Header_Footer", part="") is None
+    error = raised(lambda: blank_document.register_image("", b"", scope="FOOTNOTES"))
+    assert (type(error), str(error)) == (ValueError, "image relationship id is empty")
+
+
 @pytest.mark.parametrize("call", [
-    lambda d: d.register_image("r", b"", scope="Header_Footer", part=""),
-    lambda d: d.register_image("", b"", scope="FOOTNOTES"),
     lambda d: d.layout('{"measured": []}'),
     lambda d: d.layout("\ud800"),
 ])
@@ -257,9 +261,9 @@ def test_accepted_save_arguments_save(blank_document, tmp_path):
 
 
 def test_not_implemented_names_the_method(blank_document):
-    error = raised(lambda: blank_document.register_font("Serif", b""))
+    error = raised(lambda: blank_document.layout('{"measured": []}'))
     assert type(error) is NotImplementedError
-    assert str(error) == "Document.register_font is not implemented yet"
+    assert str(error) == "Document.layout is not implemented yet"
 
 
 # ---- Parse limits ----

@@ -1,0 +1,28 @@
+#include "text/font_family.hpp"
+
+#include <gtest/gtest.h>
+
+namespace qmd::text {
+namespace {
+
+TEST(FontFamily, TrimmedOfUnicodeWhiteSpace) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"  Serif Test ", "Serif Test"},
+      {"\u3000\u00A0Body\tText\u2029\n", "Body\tText"},
+      {"   ", ""},
+      {"", ""},
+      {"\u200BSans", "\u200BSans"},  // a zero-width space is not White_Space
+  };
+  for (const auto& [family, trimmed] : cases) EXPECT_EQ(trim_font_family(family), trimmed) << family;
+}
+
+TEST(FontFamily, ChainKeyLowersByTheFullMapping) {
+  EXPECT_EQ(font_chain_key("Serif Test", false, false), "serif test|false|false");
+  EXPECT_EQ(font_chain_key("Body Text", true, false), "body text|true|false");
+  EXPECT_EQ(font_chain_key("X", false, true), "x|false|true");
+  EXPECT_EQ(font_chain_key("ΟΔΟΣ", true, true), "οδος|true|true");  // final sigma
+  EXPECT_EQ(font_chain_key("İ", false, false), "i\u0307|false|false");
+}
+
+}  // namespace
+}  // namespace qmd::text

@@ -1,0 +1,229 @@
+#!/usr/bin/env python3
+"""Small font faces built with fontTools for the font store's tests, its fuzz seeds and the
+Python registration tests, and the outlines fontTools draws for DejaVu Sans and for the CFF face,
+which the C++ outline tests compare with ours. Nothing binary is committed: run as a script,
+it writes every face and outline listing into the folder given as its last argument (only the
+faces with --faces)."""
+import io
+import os
+import struct
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+DEJAVU_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+
+
+def use_project_python():
+    """Runs this script again under the project's virtual environment, once, when it has one."""
+    venv_python = os.path.join(ROOT, ".venv", "bin", "python")
+    if os.environ.get("QMD_FONT_FIXTURES_IN_VENV") != "1" and os.path.exists(venv_python):
+        os.environ["QMD_FONT_FIXTURES_IN_VENV"] = "1"
+        os.execv(venv_python, [venv_python, os.path.abspath(__file__), *sys.argv[1:]])
+
+
+def _glyf_font(cmap, glyphs, units_per_em=1000, symbol=False):
+    """A TrueType face whose glyphs are {name: [contour, ...]} (each contour a list of on-curve
+    points), with .notdef and space added, mapped by cmap {code point: name}."""
+    from fontTools.fontBuilder import FontBuilder
+    from fontTools.pens.ttGlyphPen import TTGlyphPen
+
+    order = [".notdef", "space", *glyphs]
+    fb = FontBuilder(units_per_em, isTTF=True)
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap({0x20: "space", **({} if symbol else cmap)})
+    drawn = {}
+    for name in order:
+        pen = TTGlyphPen(None)
+        for contour in glyphs.get(name, [[(50, 0), (50, 700), (450, 700), (450, 0)]] if name == ".notdef" else []):
+            pen.moveTo(contour[0])
+            for point in contour[1:]:
+                pen.lineTo(point)
+            pen.closePath()
+        drawn[name] = pen.glyph()
+    fb.setupGlyf(drawn)
+    fb.setupHorizontalMetrics({name: (600, 0) for name in order})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "Fixture", "styleName": "Regular"})
+    fb.setupOS2(sTypoAscender=800, usWinAscent=800, usWinDescent=200)
+    fb.setupPost()
+    if symbol:
+        from fontTools.ttLib.tables._c_m_a_p import cmap_format_4
+        sub = cmap_format_4(4)
+        sub.platformID, sub.platEncID, sub.language = 3, 0, 0
+        sub.cmap = dict(cmap)
+        fb.font["cmap"].tables = [sub]
+    return _save(fb.font)
+
+
+def _save(font):
+    out = io.BytesIO()
+    font.save(out)
+    return out.getvalue()
+
+
+def _tables(data):
+    """The raw tables of a face, in directory order."""
+    from fontTools.ttLib import TTFont
+    font = TTFont(io.BytesIO(data), lazy=True)
+    return {tag: font.reader[tag] for tag in font.reader.keys()}
+
+
+def sfnt(tables, version=b"\x00\x01\x00\x00", base=0):
+    """A table directory and its tables, laid out from offset `base` of the file."""
+    count = len(tables)
+    header = version + struct.pack(">HHHH", count, 16, 0, 0)
+    records, body = b"", b""
+    offset = base + 12 + 16 * count
+    for tag, data in sorted(tables.items()):
+        records += struct.pack(">4sIII", tag.encode("latin-1"), 0, offset + len(body), len(data))
+        body += data + b"\0" * (-len(data) % 4)
+    return header + records + body
+
+
+def _without(data, *tags):
+    return sfnt({t: d for t, d in _tables(data).items() if t not in tags})
+
+
+def _with_head(data, edit):
+    tables = _tables(data)
+    tables["head"] = edit(tables["head"])
+    return sfnt(tables)
+
+
+SQUARE = [[(100, 0), (100, 1000), (900, 1000), (900, 0)]]
+TRIANGLE = [[(0, 0), (500, 700), (1000, 0)]]
+
+
+def face_a():
+    """A and space; A is one contour with a point at 1000 units."""
+    return _glyf_font({0x41: "A"}, {"A": SQUARE})
+
+
+def face_b():
+    """B and space."""
+    return _glyf_font({0x42: "B"}, {"B": TRIANGLE})
+
+
+def symbol_face():
+    """A Windows symbol map only: U+F041 and U+F141."""
+    return _glyf_font({0xF041: "A", 0xF141: "B"}, {"A": SQUARE, "B": TRIANGLE}, symbol=True)
+
+
+def cff_face():
+    """A CFF face whose glyphs are cubic curves."""
+    from fontTools.fontBuilder import FontBuilder
+    from fontTools.pens.t2CharStringPen import T2CharStringPen
+
+    order = [".notdef", "space", "O", "S"]
+    fb = FontBuilder(1000, isTTF=False)
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap({0x20: "space", 0x4F: "O", 0x53: "S"})
+    strings = {}
+    for name in order:
+        pen = T2CharStringPen(600, None)
+        if name == ".notdef":
+            pen.moveTo((50, 0)); pen.lineTo((50, 700)); pen.lineTo((450, 700)); pen.lineTo((450, 0)); pen.closePath()
+        elif name == "O":
+            pen.moveTo((300, 0)); pen.curveTo((450, 0), (550, 150), (550, 350))
+            pen.curveTo((550, 550), (450, 700), (300, 700)); pen.curveTo((150, 700), (50, 550), (50, 350))
+            pen.curveTo((50, 150), (150, 0), (300, 0)); pen.closePath()
+            pen.moveTo((300, 100)); pen.lineTo((200, 350)); pen.lineTo((300, 600)); pen.lineTo((400, 350)); pen.closePath()
+        elif name == "S":
+            pen.moveTo((100, 50)); pen.curveTo((300, -50), (500, 100), (400, 300))
+            pen.curveTo((300, 450), (100, 500), (250, 650)); pen.lineTo((450, 650)); pen.lineTo((100, 50)); pen.closePath()
+        strings[name] = pen.getCharString()
+    fb.setupCFF("Fixture-Regular", {"FullName": "Fixture"}, strings, {})
+    fb.setupHorizontalMetrics({name: (600, 0) for name in order})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "Fixture", "styleName": "Regular"})
+    fb.setupOS2(sTypoAscender=800, usWinAscent=800, usWinDescent=200)
+    fb.setupPost()
+    return _save(fb.font)
+
+
+def collection(data):
+    """A font collection ("ttcf") holding one valid face."""
+    return b"ttcf" + struct.pack(">HHII", 1, 0, 1, 16) + sfnt(_tables(data), base=16)
+
+
+def fixtures():
+    """File name to bytes of every face the tests use."""
+    a = face_a()
+    return {
+        "face_a.ttf": a,
+        "face_b.ttf": face_b(),
+        "symbol.ttf": symbol_face(),
+        "cff.otf": cff_face(),
+        "short_head.ttf": _with_head(a, lambda head: head[:53]),
+        "upem_zero.ttf": _with_head(a, lambda head: head[:18] + b"\0\0" + head[20:]),
+        "no_os2.ttf": _without(a, "OS/2"),
+        "no_hhea_no_os2.ttf": _without(a, "hhea", "OS/2"),
+        "no_head_no_os2.ttf": _without(a, "head", "OS/2"),
+        "bitmap_only.ttf": _without(a, "glyf", "loca"),
+        "no_maxp.ttf": _without(a, "maxp"),
+        "collection.ttc": collection(a),
+    }
+
+
+def outline_listing(path):
+    """One line per glyph, in glyph order: its contours as fontTools draws them, each quadratic
+    spline cut into single quadratic segments (implied on-curve points made explicit), as
+    "M x y", "L x y", "Q cx cy x y", "C c1x c1y c2x c2y x y" and "Z", space-separated."""
+    from fontTools.pens.basePen import BasePen
+    from fontTools.ttLib import TTFont
+
+    class Recorder(BasePen):
+        def __init__(self, glyphset):
+            super().__init__(glyphset)
+            self.out = []
+
+        def _moveTo(self, p):
+            self.out.append(f"M {p[0]!r} {p[1]!r}")
+
+        def _lineTo(self, p):
+            self.out.append(f"L {p[0]!r} {p[1]!r}")
+
+        def _qCurveToOne(self, c, p):
+            self.out.append(f"Q {c[0]!r} {c[1]!r} {p[0]!r} {p[1]!r}")
+
+        def _curveToOne(self, c1, c2, p):
+            self.out.append(f"C {c1[0]!r} {c1[1]!r} {c2[0]!r} {c2[1]!r} {p[0]!r} {p[1]!r}")
+
+        def _closePath(self):
+            self.out.append("Z")
+
+        def _endPath(self):
+            self.out.append("Z")
+
+    font = TTFont(path)
+    glyphset = font.getGlyphSet()
+    lines = []
+    for name in font.getGlyphOrder():
+        pen = Recorder(glyphset)
+        glyphset[name].draw(pen)
+        lines.append(" ".join(pen.out))
+    return "\n".join(lines) + "\n"
+
+
+def main(folder, faces_only=False):
+    os.makedirs(folder, exist_ok=True)
+    for name, data in fixtures().items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+    if faces_only:
+        return
+    with open(os.path.join(folder, "cff.outlines"), "w") as f:
+        f.write(outline_listing(os.path.join(folder, "cff.otf")))
+    if os.path.exists(DEJAVU_SANS):
+        with open(os.path.join(folder, "dejavu_sans.outlines"), "w") as f:
+            f.write(outline_listing(DEJAVU_SANS))
+        # The horizontal metrics' advance of A, which shaping "AV" without kerning must keep.
+        from fontTools.ttLib import TTFont
+        font = TTFont(DEJAVU_SANS)
+        with open(os.path.join(folder, "dejavu_sans.advance_A"), "w") as f:
+            f.write(f"{font['hmtx'][font.getBestCmap()[0x41]][0]}\n")
+
+
+if __name__ == "__main__":
+    use_project_python()
+    main(sys.argv[-1], faces_only="--faces" in sys.argv[1:-1])
