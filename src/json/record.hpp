@@ -608,6 +608,14 @@ template <class E, size_t N>
 struct EnumDescription {
   std::string_view name;
   std::array<EnumName<E>, N> names;
+  bool empty_object_is_unit = false;
+
+  // Read from buffered content, {"name": {}} names the value as {"name": null} does.
+  constexpr EnumDescription taking_empty_object_as_unit() const {
+    EnumDescription d = *this;
+    d.empty_object_is_unit = true;
+    return d;
+  }
 
   std::string_view name_of(E v) const {
     for (const auto& n : names) {
@@ -953,6 +961,7 @@ struct LoweredCodec<T, EnumDescription<E, N>> {
     for (size_t i = 0; i < N; ++i) names[i] = EnumEntry{static_cast<int64_t>(d.names[i].value), d.names[i].name};
     table.name = d.name;
     table.names = names;
+    table.empty_object_is_unit = d.empty_object_is_unit;
     table.get = [](const void* e) { return static_cast<int64_t>(*static_cast<const E*>(e)); };
     table.set = [](void* e, int64_t v) { *static_cast<E*>(e) = static_cast<E>(v); };
     codec.kind = TypeCodec::Kind::enum_;
