@@ -610,10 +610,19 @@ struct EnumDescription {
   std::array<EnumName<E>, N> names;
   bool empty_object_is_unit = false;
 
+  bool other_shapes_expect_value = false;
+
   // Read from buffered content, {"name": {}} names the value as {"name": null} does.
   constexpr EnumDescription taking_empty_object_as_unit() const {
     EnumDescription d = *this;
     d.empty_object_is_unit = true;
+    return d;
+  }
+  // Read straight from a text, a value that is neither a name nor an object of one key is
+  // refused as the text reader refuses a value it cannot start: "expected value".
+  constexpr EnumDescription expecting_value_when_read_from_text() const {
+    EnumDescription d = *this;
+    d.other_shapes_expect_value = true;
     return d;
   }
 
@@ -962,6 +971,7 @@ struct LoweredCodec<T, EnumDescription<E, N>> {
     table.name = d.name;
     table.names = names;
     table.empty_object_is_unit = d.empty_object_is_unit;
+    table.other_shapes_expect_value = d.other_shapes_expect_value;
     table.get = [](const void* e) { return static_cast<int64_t>(*static_cast<const E*>(e)); };
     table.set = [](void* e, int64_t v) { *static_cast<E*>(e) = static_cast<E>(v); };
     codec.kind = TypeCodec::Kind::enum_;

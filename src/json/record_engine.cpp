@@ -415,8 +415,10 @@ ReadStatus read_enum(const EnumTable& e, const Content& c, ReadContext& ctx, voi
     e.set(out, found->value);
     return Ok{};
   }
+  const bool expect_value = e.other_shapes_expect_value && ctx.mode == ReadMode::text;
   if (c.kind == Content::Kind::object) {
     if (c.members.size() != 1) {
+      if (expect_value) return fail_at(ctx, std::string(messages::expected_value), c.members.empty() ? c.end : c.members[1].key_end);
       return fail_at(ctx, messages::invalid_value(c.unexpected(), "map with a single key"), c.end);
     }
     const ContentMember& m = c.members[0];
@@ -428,6 +430,7 @@ ReadStatus read_enum(const EnumTable& e, const Content& c, ReadContext& ctx, voi
     e.set(out, found->value);
     return Ok{};
   }
+  if (expect_value) return fail_at(ctx, std::string(messages::expected_value), c.begin + 1);
   return type_error(ctx, c, "string or map");
 }
 

@@ -256,6 +256,7 @@ struct EnumTable {
   std::string_view name;
   std::span<const EnumEntry> names;
   bool empty_object_is_unit = false;  // {"name": {}} reads as {"name": null} in buffered content
+  bool other_shapes_expect_value = false;  // in text, another shape fails with "expected value"
   int64_t (*get)(const void* e) = nullptr;
   void (*set)(void* e, int64_t v) = nullptr;
 };
