@@ -38,13 +38,13 @@ struct CommentMetadata {
 struct LeaderGlyphMetadata {
   std::optional<std::string> glyph;
   std::optional<uint64_t> count;
-  std::optional<DisplayNumber> x;
-  std::optional<DisplayNumber> baselineY;
-  std::optional<DisplayNumber> advance;
-  std::optional<DisplayNumber> width;
+  OptionalNumber x;
+  OptionalNumber baselineY;
+  OptionalNumber advance;
+  OptionalNumber width;
   std::optional<std::string> font;
   std::optional<uint32_t> fontId;
-  std::optional<DisplayNumber> size;
+  OptionalNumber size;
   std::optional<std::string> color;
   std::optional<bool> rtl;
   friend bool operator==(const LeaderGlyphMetadata&, const LeaderGlyphMetadata&) = default;
@@ -53,8 +53,8 @@ struct LeaderGlyphMetadata {
 struct HighlightSliceMetadata {
   std::optional<uint64_t> sourceStart;
   std::optional<uint64_t> sourceEnd;
-  std::optional<DisplayNumber> ascent;
-  std::optional<DisplayNumber> descent;
+  OptionalNumber ascent;
+  OptionalNumber descent;
   std::optional<bool> includesTrailingWhitespace;
   friend bool operator==(const HighlightSliceMetadata&, const HighlightSliceMetadata&) = default;
 };
@@ -69,14 +69,14 @@ struct ChartA11yAttrs {
 };
 
 struct ClipRect {
-  std::optional<DisplayNumber> x, y, w, h;
+  OptionalNumber x, y, w, h;
   friend bool operator==(const ClipRect&, const ClipRect&) = default;
 };
 
 struct ClipGroupMetadata {
   std::optional<std::string> id;  // a table cell's group is "clip-{table}-r{row}-c{column}"
   std::optional<ClipRect> clip;
-  std::optional<DisplayNumber> opacity;
+  OptionalNumber opacity;
   friend bool operator==(const ClipGroupMetadata&, const ClipGroupMetadata&) = default;
 };
 

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace qmd::display {
+
+class OptionalNumber;
 
 class DisplayNumber {
  public:
@@ -53,12 +56,45 @@ class DisplayNumber {
     }
   }
 
+  friend class OptionalNumber;
+
   Form form_ = Form::unsigned_integer;
+  bool held_ = true;  // false only inside an absent OptionalNumber; sits in what would be padding
   union {
     uint64_t u_ = 0;
     int64_t i_;
     double f_;
   };
+};
+
+// An optional display-list number in the number's own sixteen bytes, where std::optional would
+// take twenty-four: most coordinates of a primitive are optional.
+class OptionalNumber {
+ public:
+  using value_type = DisplayNumber;
+
+  constexpr OptionalNumber() { value_.held_ = false; }
+  constexpr OptionalNumber(std::nullopt_t) : OptionalNumber() {}  // NOLINT: as std::optional
+  constexpr OptionalNumber(DisplayNumber value) : value_(value) { value_.held_ = true; }  // NOLINT
+
+  constexpr bool has_value() const { return value_.held_; }
+  constexpr explicit operator bool() const { return has_value(); }
+  constexpr const DisplayNumber& operator*() const { return value_; }
+  constexpr DisplayNumber& operator*() { return value_; }
+  constexpr const DisplayNumber* operator->() const { return &value_; }
+  DisplayNumber& emplace() {
+    value_ = DisplayNumber();
+    return value_;
+  }
+  void reset() { *this = OptionalNumber(); }
+
+  friend constexpr bool operator==(const OptionalNumber& a, const OptionalNumber& b) {
+    if (!a.has_value() || !b.has_value()) return a.has_value() == b.has_value();
+    return a.value_ == b.value_;
+  }
+
+ private:
+  DisplayNumber value_;
 };
 
 }  // namespace qmd::display

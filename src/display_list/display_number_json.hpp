@@ -43,6 +43,12 @@ struct Codec<display::DisplayNumber> {
   }
 };
 
+template <>
+struct is_optional<display::OptionalNumber> : std::true_type {};
+
+template <>
+struct Codec<display::OptionalNumber> : OptionalCodec<display::OptionalNumber> {};
+
 template <class T>
 struct is_optional<display::OutOfLine<T>> : std::true_type {};
 

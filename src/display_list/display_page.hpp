@@ -60,7 +60,7 @@ struct NoteRegionNote {
 struct NoteRegion {
   std::optional<std::string> kind;  // "footnote" or "endnote" as the builder writes it
   std::optional<std::string> sectionId;
-  std::optional<DisplayNumber> y, height;
+  OptionalNumber y, height;
   std::optional<uint64_t> columns;
   std::vector<Primitive> separatorPrimitives;
   std::vector<Primitive> primitives;

@@ -24,12 +24,12 @@ struct TextRunPrimitive {
   OutOfLine<ClipRect> paintClip;
   std::string font;
   std::string color;
-  std::optional<DisplayNumber> letterSpacing;
-  std::optional<DisplayNumber> wordSpacing;
+  OptionalNumber letterSpacing;
+  OptionalNumber wordSpacing;
   std::optional<bool> rtl;
-  std::optional<DisplayNumber> opacity;
-  std::optional<DisplayNumber> rotationDeg;
-  std::optional<DisplayNumber> horizontalScale;  // percent; 100 is the natural width
+  OptionalNumber opacity;
+  OptionalNumber rotationDeg;
+  OptionalNumber horizontalScale;  // percent; 100 is the natural width
   bool allCaps = false;
   bool smallCaps = false;
   bool hidden = false;
@@ -60,11 +60,11 @@ struct GlyphRunPrimitive {
   std::string text;
   std::vector<PlacedGlyph> glyphs;
   OutOfLine<ClipRect> paintClip;
-  std::optional<DisplayNumber> wordSpacing;
+  OptionalNumber wordSpacing;
   std::optional<bool> rtl;
-  std::optional<DisplayNumber> opacity;
-  std::optional<DisplayNumber> rotationDeg;
-  std::optional<DisplayNumber> horizontalScale;
+  OptionalNumber opacity;
+  OptionalNumber rotationDeg;
+  OptionalNumber horizontalScale;
   bool allCaps = false;
   bool smallCaps = false;
   bool hidden = false;
@@ -88,7 +88,7 @@ struct LinePrimitive {
   std::optional<LineRole> role;
   std::optional<BorderLineStyle> borderStyle;
   Text secondaryColor;  // the light colour of two-tone styles
-  std::optional<DisplayNumber> opacity;
+  OptionalNumber opacity;
   std::optional<BorderOwner> borderOwner;
   friend bool operator==(const LinePrimitive&, const LinePrimitive&) = default;
 };
@@ -96,8 +96,8 @@ struct LinePrimitive {
 struct ImagePrimitive {
   std::string relId;  // a relationship id in the part that holds the image, or a data URL
   DisplayNumber x, y, w, h;
-  std::optional<DisplayNumber> rotationDeg;
-  std::optional<DisplayNumber> opacity;
+  OptionalNumber rotationDeg;
+  OptionalNumber opacity;
   Text filter;
   bool decorative = false;
   OutOfLine<Crop> crop;
@@ -126,8 +126,12 @@ struct DecorationPrimitive {
   friend bool operator==(const DecorationPrimitive&, const DecorationPrimitive&) = default;
 };
 
-using PrimitiveKind = std::variant<TextRunPrimitive, GlyphRunPrimitive, RectPrimitive, LinePrimitive,
-                                   ImagePrimitive, ShapePrimitive, DecorationPrimitive>;
+// Each kind held apart at its own size: a page's list then holds small entries, and a rectangle
+// costs no more than a rectangle.
+using PrimitiveKind =
+    std::variant<OutOfLine<TextRunPrimitive>, OutOfLine<GlyphRunPrimitive>, OutOfLine<RectPrimitive>,
+                 OutOfLine<LinePrimitive>, OutOfLine<ImagePrimitive>, OutOfLine<ShapePrimitive>,
+                 OutOfLine<DecorationPrimitive>>;
 
 struct Primitive {
   PrimitiveKind kind;

@@ -20,7 +20,7 @@ const json::TypeCodec& kind_codec(size_t index) {
   if constexpr (I + 1 < std::variant_size_v<PrimitiveKind>) {
     if (index != I) return kind_codec<I + 1>(index);
   }
-  return json::codec_of<std::variant_alternative_t<I, PrimitiveKind>>();
+  return json::codec_of<typename std::variant_alternative_t<I, PrimitiveKind>::value_type>();
 }
 
 template <size_t I = 0>
@@ -28,7 +28,7 @@ void* emplace_kind(PrimitiveKind& kind, size_t index) {
   if constexpr (I + 1 < std::variant_size_v<PrimitiveKind>) {
     if (index != I) return emplace_kind<I + 1>(kind, index);
   }
-  return &kind.emplace<I>();
+  return &kind.emplace<I>().emplace();
 }
 
 json::ReadStatus refuse(const json::ReadContext& ctx, std::string message, size_t end) {
@@ -55,7 +55,7 @@ bool write_primitive(json::ByteSink& sink, const Primitive& primitive) {
   if (!sink.put('{')) return false;
   json::OpenObject<json::ByteSink> object{sink};
   if (!object.key("kind") || !json::write_string(sink, kKindNames[index])) return false;
-  const void* fields = std::visit([](const auto& k) -> const void* { return &k; }, primitive.kind);
+  const void* fields = std::visit([](const auto& k) -> const void* { return &*k; }, primitive.kind);
   if (!json::codec_write_members(kind_codec(index), object, fields)) return false;
   if (primitive.metadata && !write_primitive_metadata(*primitive.metadata, object)) return false;
   return sink.put('}');

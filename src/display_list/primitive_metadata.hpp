@@ -32,7 +32,7 @@ using Text = OutOfLine<std::string>;
 struct PrimitiveMetadata {
   std::optional<int64_t> docStart;
   std::optional<int64_t> docEnd;
-  std::optional<DisplayNumber> blockId;
+  OptionalNumber blockId;
   Text blockKey;
   std::optional<int64_t> fragmentDocStart;
   std::optional<int64_t> fragmentDocEnd;
@@ -71,7 +71,7 @@ struct PrimitiveMetadata {
   OutOfLine<LeaderGlyphMetadata> leaderGlyphs;
   OutOfLine<HighlightSliceMetadata> highlightSlice;
   std::optional<BorderLineStyle> style;
-  std::optional<DisplayNumber> opacity;
+  OptionalNumber opacity;
   std::optional<bool> flipH;
   std::optional<bool> flipV;
   Text shapeType;

@@ -45,7 +45,7 @@ struct ShapeStrokePrimitive {
 };
 
 struct ShapeTransformPrimitive {
-  std::optional<DisplayNumber> rotation;  // degrees, positive turning clockwise
+  OptionalNumber rotation;  // degrees, positive turning clockwise
   bool flipH = false;
   bool flipV = false;
   friend bool operator==(const ShapeTransformPrimitive&, const ShapeTransformPrimitive&) = default;

@@ -45,7 +45,7 @@ struct TableCellRef {
 
 // A present coordinate replaces the image's own of that name when its box is formed.
 struct ContentFrame {
-  std::optional<DisplayNumber> x, y, w, h;
+  OptionalNumber x, y, w, h;
   friend bool operator==(const ContentFrame&, const ContentFrame&) = default;
 };
 
