@@ -164,6 +164,37 @@ TEST(DisplayListText, NestingStopsAtTheTextsBound) {
   EXPECT_EQ(adopted(nested(128)), "error: recursion limit exceeded");
 }
 
+// `opacity` and `decorative` are keys of some kinds and of the metadata: the writer writes each
+// side where it stands, and the reader gives the key to the kind.
+TEST(DisplayListValue, KeysSharedByAKindAndTheMetadata) {
+  const auto page_of = [](Primitive p) {
+    DisplayListRecords records;
+    records.pages.emplace_back();
+    records.pages.back().primitives.push_back(std::move(p));
+    return DisplayList::from_records(std::move(records));
+  };
+  PrimitiveMetadata opaque;
+  opaque.opacity = DisplayNumber::from_double(0.5);
+  const DisplayList text = page_of(Primitive{TextRunPrimitive{"a", {}, {}, {}, {}, "f", "c"}, opaque});
+  auto text_back = DisplayList::from_json(text.json());
+  ASSERT_TRUE(text_back.ok());
+  const Primitive& read = text_back->pages()[0].primitives[0];
+  EXPECT_EQ(*std::get<0>(read.kind)->opacity, DisplayNumber::from_double(0.5));
+  EXPECT_FALSE(read.metadata.has_value());
+  EXPECT_EQ(text_back->json(), text.json());
+
+  PrimitiveMetadata decorative;
+  decorative.decorative = true;
+  ImagePrimitive image{"rId1", {}, {}, {}, {}, {}, {}, {}, false, {}, {}};
+  auto image_back = DisplayList::from_json(page_of(Primitive{image, decorative}).json());
+  ASSERT_TRUE(image_back.ok());
+  EXPECT_TRUE(std::get<4>(image_back->pages()[0].primitives[0].kind)->decorative);
+  image.decorative = true;
+  auto both = DisplayList::from_json(page_of(Primitive{image, decorative}).json());
+  ASSERT_FALSE(both.ok());
+  EXPECT_EQ(both.error().message, "duplicate field `decorative`");
+}
+
 TEST(DisplayListValue, CopiesAreIndependent) {
   DisplayListRecords records;
   records.contractVersion = 2;
