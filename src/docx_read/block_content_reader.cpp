@@ -32,7 +32,7 @@
 #include "docx_read/spanning_fields.hpp"
 #include "docx_read/table_properties_reader.hpp"
 #include "docx_read/text_box_reader.hpp"
-#include "xml/xml_chars.hpp"
+#include "base/unicode.hpp"
 #include "xml/xml_numbers.hpp"
 
 namespace qmd::docx {

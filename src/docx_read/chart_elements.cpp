@@ -5,8 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "base/unicode.hpp"
 #include "docx_read/theme_colors.hpp"
-#include "xml/xml_chars.hpp"
 
 namespace qmd::docx {
 

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "xml/xml_chars.hpp"
+#include "base/unicode.hpp"
 
 namespace qmd::docx {
 

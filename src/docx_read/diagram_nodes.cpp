@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/unicode.hpp"
 #include "docx_model/text_formatting.hpp"
 #include "docx_model/text_formatting_json.hpp"
 #include "docx_read/drawing_color.hpp"
@@ -9,7 +10,6 @@
 #include "drawingml/diagram_layout.hpp"
 #include "drawingml/preset_geometry.hpp"
 #include "opc/part_path.hpp"
-#include "xml/xml_chars.hpp"
 
 namespace qmd::docx {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <tuple>
 
-#include "xml/xml_chars.hpp"
+#include "base/unicode.hpp"
 
 namespace qmd::docx {
 

@@ -5,7 +5,7 @@
 
 #include "opc/media.hpp"
 #include "opc/part_names.hpp"
-#include "xml/xml_chars.hpp"
+#include "base/unicode.hpp"
 #include "docx_read/part_tree.hpp"
 #include "docx_read/property_values.hpp"
 

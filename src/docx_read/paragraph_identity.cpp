@@ -1,7 +1,8 @@
 #include "docx_read/paragraph_identity.hpp"
 
 #include "base/ascii.hpp"
-#include "xml/xml_chars.hpp"
+#include "base/unicode.hpp"
+#include "base/utf8.hpp"
 
 #include <fmt/format.h>
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "base/unicode.hpp"
+
 namespace qmd::docx {
 
 using namespace qmd::xml;

@@ -7,8 +7,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/unicode.hpp"
 #include "docx_read/formatting_interning.hpp"
-#include "xml/xml_chars.hpp"
+#include "xml/xml_markup_scan.hpp"
 
 namespace qmd::docx {
 

@@ -1,7 +1,7 @@
 #include "docx_read/property_values.hpp"
 
 #include "base/ascii.hpp"
-#include "xml/xml_chars.hpp"
+#include "base/unicode.hpp"
 
 namespace qmd::docx {
 

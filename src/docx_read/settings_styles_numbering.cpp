@@ -9,7 +9,7 @@
 #include "docx_read/property_values.hpp"
 #include "docx_read/run_properties_reader.hpp"
 #include "docx_read/styles_reader.hpp"
-#include "xml/xml_chars.hpp"
+#include "base/unicode.hpp"
 #include "docx_read/part_tree.hpp"
 
 namespace qmd::docx {

@@ -13,7 +13,7 @@
 #include "opc/package_error.hpp"
 #include "opc/parse_budget.hpp"
 #include "docx_model/theme.hpp"
-#include "xml/xml_chars.hpp"
+#include "base/unicode.hpp"
 #include "xml/xml_tree.hpp"
 
 namespace qmd::docx {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/ascii.hpp"
+#include "base/unicode.hpp"
 #include "opc/part_names.hpp"
 #include "docx_read/part_tree.hpp"
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "base/ascii.hpp"
+#include "base/unicode.hpp"
 #include "docx_read/property_values.hpp"
-#include "xml/xml_chars.hpp"
 
 namespace qmd::docx {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "xml/xml_chars.hpp"
+#include "base/unicode.hpp"
 
 namespace qmd::source {
 
@@ -47,13 +47,13 @@ std::string raw_xml_element_name(std::string_view xml) {
   const size_t start = i;
   while (i < xml.size()) {
     if (xml[i] == '/' || xml[i] == '>') break;
-    const xml::Utf8Char c = xml::decode_utf8_char(xml.substr(i));
+    const Utf8Char c = decode_utf8_char(xml.substr(i));
     // A byte that begins no UTF-8 sequence is no white space: it is collected like any other.
     if (c.length == 0) {
       ++i;
       continue;
     }
-    if (xml::is_unicode_white_space(c.code_point)) break;
+    if (is_unicode_white_space(c.code_point)) break;
     i += c.length;
   }
   if (i == start) return "rawXml";

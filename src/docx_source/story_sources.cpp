@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/unicode.hpp"
 #include "docx_edit/value_conversion.hpp"
 #include "docx_read/custom_xml_reader.hpp"
 #include "docx_read/part_tree.hpp"
@@ -17,7 +18,6 @@
 #include "opc/part_names.hpp"
 #include "opc/relationships.hpp"
 #include "xml/xml_capture.hpp"
-#include "xml/xml_chars.hpp"
 
 namespace qmd::source {
 
@@ -48,7 +48,7 @@ std::optional<xml::XmlDocument> parse_raw_block(std::string_view xml_text) {
 std::optional<std::string_view> trimmed_id(const XmlElement& e) {
   auto id = xml::attribute_value(e, "w", "id");
   if (!id) return std::nullopt;
-  return xml::trim_unicode_white_space(*id);
+  return trim_unicode_white_space(*id);
 }
 
 // The child lookups of one element, built on first use and kept for the rest of the part, so

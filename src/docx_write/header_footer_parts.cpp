@@ -18,7 +18,7 @@
 #include "docx_write/story_part_writers.hpp"
 #include "docx_write/xml_writer.hpp"
 #include "opc/part_names.hpp"
-#include "xml/xml_chars.hpp"
+#include "base/unicode.hpp"
 
 namespace qmd::docx {
 
@@ -35,7 +35,7 @@ constexpr std::string_view kShapeCentred =
 
 // The characters trimmed from a watermark text before its letters are counted: Unicode white
 // space without U+0085, and the byte order mark.
-bool is_watermark_trim_character(char32_t c) { return c == 0xFEFF || (c != 0x85 && xml::is_unicode_white_space(c)); }
+bool is_watermark_trim_character(char32_t c) { return c == 0xFEFF || (c != 0x85 && is_unicode_white_space(c)); }
 
 // UTF-16 code units of the text between the trimmed ends. Bytes that are not UTF-8 stop the trim
 // and count one unit each, as the U+FFFD they stand for.
@@ -44,7 +44,7 @@ size_t trimmed_utf16_units(std::string_view text) {
   size_t pending = 0;  // units of trailing trim characters, counted only if a letter follows
   bool started = false;
   while (!text.empty()) {
-    const xml::Utf8Char c = xml::decode_utf8_char(text);
+    const Utf8Char c = decode_utf8_char(text);
     const size_t length = c.length == 0 ? 1 : c.length;
     const size_t width = c.length != 0 && c.code_point >= 0x10000 ? 2 : 1;
     text.remove_prefix(length);

@@ -6,12 +6,12 @@
 #include <set>
 #include <unordered_set>
 
+#include "base/unicode.hpp"
 #include "docx_read/paragraph_identity.hpp"
 #include "docx_write/inline_writers.hpp"
 #include "docx_write/paragraph_properties_writer.hpp"
 #include "docx_write/property_element_pieces.hpp"
 #include "docx_write/run_writer.hpp"
-#include "xml/xml_chars.hpp"
 
 namespace qmd::docx {
 
@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::string_view kDeclaration = "xmlns:";
 
-std::string_view trimmed(std::string_view s) { return xml::trim_unicode_white_space(s); }
+std::string_view trimmed(std::string_view s) { return trim_unicode_white_space(s); }
 
 bool is_name_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "xml/xml_chars.hpp"
+#include "base/unicode.hpp"
 
 namespace qmd::docx {
 
@@ -31,10 +31,10 @@ void write_change_attributes(XmlWriter& w, double id, std::string_view author, c
   const bool whole = std::isfinite(id) && id >= 0 && std::floor(id) == id;
   // -0 passes the test and is written "0" by the number form.
   w.write_number_attribute("w:id", whole ? id : 0.0);
-  if (trimmed) author = xml::trim_unicode_white_space(author);
+  if (trimmed) author = trim_unicode_white_space(author);
   w.write_attribute("w:author", author.empty() ? std::string_view("Unknown") : author);
   if (date) {
-    const std::string_view given = trimmed ? xml::trim_unicode_white_space(*date) : std::string_view(*date);
+    const std::string_view given = trimmed ? trim_unicode_white_space(*date) : std::string_view(*date);
     if (!given.empty()) w.write_attribute("w:date", given);
   }
 }

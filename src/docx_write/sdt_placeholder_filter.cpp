@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/unicode.hpp"
 #include "docx_read/paragraph_identity.hpp"
 #include "docx_write/xml_fragments.hpp"
 #include "opc/parse_budget.hpp"
 #include "opc/parse_limits.hpp"
-#include "xml/xml_chars.hpp"
 #include "xml/xml_reader.hpp"
 #include "xml/xml_tag_scanner.hpp"
 
@@ -26,7 +26,7 @@ class DefaultNamespaces {
     std::optional<std::string_view> inner = stack_.empty() ? std::nullopt : stack_.back();
     for (const xml::LexicalAttribute& a : tag.attributes) {
       if (a.name == "xmlns") {
-        inner = xml::trim_unicode_white_space(a.value_in(text));
+        inner = trim_unicode_white_space(a.value_in(text));
         break;
       }
     }

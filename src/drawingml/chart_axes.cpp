@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/unicode.hpp"
 #include "drawingml/chart_number_format.hpp"
 #include "drawingml/chart_shared.hpp"
-#include "xml/xml_chars.hpp"
 
 namespace qmd::drawingml::chart {
 namespace {
@@ -343,7 +343,7 @@ void paint_category_labels(ChartEmitter& emitter, const PlotGroupLayout& layout,
     std::string_view rest = label;
     for (size_t j = 0;; ++j) {
       const size_t end = std::min(rest.find('\n'), rest.size());
-      const std::string_view piece = xml::trim_unicode_white_space(rest.substr(0, end));
+      const std::string_view piece = trim_unicode_white_space(rest.substr(0, end));
       emit_chart_text(emitter, piece, style, true, centre - box / 2, baseline + static_cast<double>(j) * 1.2 * s, box);
       if (end == rest.size()) break;
       rest.remove_prefix(end + 1);

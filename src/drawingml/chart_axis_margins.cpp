@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "base/unicode.hpp"
 #include "drawingml/chart_number_format.hpp"
 #include "drawingml/chart_shared.hpp"
-#include "xml/xml_chars.hpp"
 
 namespace qmd::drawingml::chart {
 namespace {
@@ -116,7 +116,7 @@ AxisMargins measure_axis_margins(const PlotGroupLayout* layout, double frame_wid
       std::string_view rest = label;
       while (true) {
         const size_t end = std::min(rest.find('\n'), rest.size());
-        const std::string_view line = xml::trim_unicode_white_space(rest.substr(0, end));
+        const std::string_view line = trim_unicode_white_space(rest.substr(0, end));
         widest_line = std::max(widest_line,
                                estimated_text_width(line, category_style.size, category_style.letter_spacing));
         if (end == rest.size()) break;

@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/unicode.hpp"
 #include "drawingml/chart_data_labels.hpp"
 #include "drawingml/chart_plot_kinds.hpp"
 #include "drawingml/chart_plot_shared.hpp"
 #include "drawingml/chart_shared.hpp"
 #include "drawingml/preset_frame.hpp"
-#include "xml/xml_chars.hpp"
 
 namespace qmd::drawingml::chart {
 namespace {
@@ -19,7 +19,7 @@ template <class Fn>
 void for_each_label_line(std::string_view label, Fn&& fn) {
   for (size_t k = 0;; ++k) {
     const size_t end = std::min(label.find('\n'), label.size());
-    fn(k, xml::trim_unicode_white_space(label.substr(0, end)));
+    fn(k, trim_unicode_white_space(label.substr(0, end)));
     if (end == label.size()) return;
     label.remove_prefix(end + 1);
   }

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "base/unicode.hpp"
 #include "drawingml/chart_number_format.hpp"
 #include "drawingml/chart_shared.hpp"
-#include "xml/xml_chars.hpp"
 
 namespace qmd::drawingml::chart {
 namespace {
@@ -102,7 +102,7 @@ void emit_data_label(ChartEmitter& emitter, const PlotGroupLayout& layout, const
   std::string_view rest = text;
   for (size_t k = 0; !emitter.spent(); ++k) {
     const size_t end = std::min(rest.find('\n'), rest.size());
-    emit_chart_text(emitter, xml::trim_unicode_white_space(rest.substr(0, end)), style, centred, x,
+    emit_chart_text(emitter, trim_unicode_white_space(rest.substr(0, end)), style, centred, x,
                     first + static_cast<double>(k) * line_height, box_width);
     if (end == rest.size()) break;
     rest.remove_prefix(end + 1);

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <utility>
 
-#include "xml/xml_chars.hpp"
+#include "base/unicode.hpp"
 
 namespace qmd::drawingml::chart {
 namespace {
 
 size_t character_length(std::string_view text, size_t at) {
-  const size_t length = xml::decode_utf8_char(text.substr(at)).length;
+  const size_t length = decode_utf8_char(text.substr(at)).length;
   return length == 0 ? 1 : length;
 }
 
@@ -84,8 +84,8 @@ std::vector<std::string> wrap_chart_text(std::string_view text, double max_width
     size_t cut = ends[fit - 1];
     for (size_t k = fit; k-- > 0;) {
       const size_t start = k == 0 ? 0 : ends[k - 1];
-      const xml::Utf8Char c = xml::decode_utf8_char(rest.substr(start, ends[k] - start));
-      if (c.length != 0 && xml::is_unicode_white_space(c.code_point)) {
+      const Utf8Char c = decode_utf8_char(rest.substr(start, ends[k] - start));
+      if (c.length != 0 && is_unicode_white_space(c.code_point)) {
         cut = ends[k];
         break;
       }

@@ -4,9 +4,9 @@
 #include <array>
 #include <cmath>
 
+#include "base/unicode.hpp"
 #include "drawingml/chart_layout.hpp"
 #include "drawingml/chart_shared.hpp"
-#include "xml/xml_chars.hpp"
 
 namespace qmd::drawingml::chart {
 namespace {
@@ -48,7 +48,7 @@ double estimate_text_width(std::string_view text, double size, double letter_spa
   double em = 0;
   size_t characters = 0;
   for (size_t i = 0; i < text.size(); ++characters) {
-    const xml::Utf8Char c = xml::decode_utf8_char(text.substr(i));
+    const Utf8Char c = decode_utf8_char(text.substr(i));
     const size_t length = c.length == 0 ? 1 : c.length;
     if (c.length != 0 && c.code_point >= 0x20 && c.code_point <= 0x7E) {
       em += std::max(kAsciiAdvances[c.code_point - 0x20] / 1000.0, 0.5);

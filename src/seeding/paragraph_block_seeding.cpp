@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/unicode.hpp"
 #include "json/attribute_entries.hpp"
 #include "json/content.hpp"
 #include "json/script_text.hpp"
@@ -14,7 +15,6 @@
 #include "seeding/json_lookup.hpp"
 #include "seeding/paragraph_seeding.hpp"
 #include "seeding/run_formatting.hpp"
-#include "xml/xml_chars.hpp"
 
 namespace qmd::seeding {
 
@@ -80,7 +80,7 @@ bool is_digits(std::string_view text) {
 // ends in an empty paragraph, of a field whose code is a bare number. Nothing otherwise.
 std::optional<size_t> field_result_span(const json::Object& payload) {
   const std::string* instruction = string_of(payload.find("instruction"));
-  if (instruction == nullptr || !is_digits(xml::trim_unicode_white_space(*instruction))) return std::nullopt;
+  if (instruction == nullptr || !is_digits(trim_unicode_white_space(*instruction))) return std::nullopt;
   const std::string* data = string_of(payload.find("fieldData"));
   if (data == nullptr) return std::nullopt;
   // The order-keeping reader holds texts from outside to its own nesting bound.

@@ -5,10 +5,10 @@
 #include <limits>
 #include <utility>
 
+#include "base/unicode.hpp"
 #include "crdt/utf16.hpp"
 #include "docx_edit/value_conversion.hpp"
 #include "seeding/json_lookup.hpp"
-#include "xml/xml_chars.hpp"
 
 namespace qmd::seeding {
 namespace {
@@ -106,7 +106,7 @@ class InsertionBuilder {
 }  // namespace
 
 void add_font_name(std::string_view name, FontNames& fonts) {
-  const std::string_view trimmed = xml::trim_unicode_white_space(name);
+  const std::string_view trimmed = trim_unicode_white_space(name);
   if (!trimmed.empty() && !fonts.contains(trimmed)) fonts.emplace(trimmed);
 }
 

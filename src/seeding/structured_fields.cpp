@@ -5,10 +5,10 @@
 #include <string_view>
 #include <utility>
 
+#include "base/unicode.hpp"
 #include "seeding/field_seeding.hpp"
 #include "seeding/json_lookup.hpp"
 #include "seeding/paragraph_items.hpp"
-#include "xml/xml_chars.hpp"
 
 namespace qmd::seeding {
 
@@ -44,7 +44,7 @@ std::vector<NestedElement> nested_elements(const Value& item) {
 bool is_bare_number(std::string_view text) {
   // A field read from text that is only its number (a page or sequence number) has nothing
   // structured to show.
-  text = xml::trim_unicode_white_space(text);
+  text = trim_unicode_white_space(text);
   if (text.empty()) return false;
   for (char c : text) {
     if (c < '0' || c > '9') return false;

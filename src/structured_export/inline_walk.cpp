@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/unicode.hpp"
 #include "crdt/utf16.hpp"
 #include "structured/structured_io.hpp"
 #include "structured_export/attribute_number.hpp"
@@ -16,7 +17,6 @@
 #include "structured_export/formatting_marks.hpp"
 #include "structured_export/revisions.hpp"
 #include "structured_export/text_merging.hpp"
-#include "xml/xml_chars.hpp"
 
 namespace qmd::structured_export {
 namespace {
@@ -343,7 +343,7 @@ bool is_block_result_field(const crdt::ValueMap& embed) {
   if (blocks == nullptr || !blocks->is_array() || !instruction) return false;
   // Trimmed as seeding trims it when it decides that the result spans blocks, so that an
   // instruction padded with a no-break space is a block-result field on both sides.
-  const std::string_view digits = xml::trim_unicode_white_space(*instruction);
+  const std::string_view digits = trim_unicode_white_space(*instruction);
   return !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "xml/xml_chars.hpp"
+#include "base/name_hash.hpp"
 #include "xml/xml_tree.hpp"
 
 namespace qmd::xml {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "xml/xml_chars.hpp"
+#include "base/unicode.hpp"
 
 namespace qmd::xml {
 

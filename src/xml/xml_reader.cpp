@@ -12,8 +12,10 @@
 #include "base/checked.hpp"
 #include "base/quoted_literal.hpp"
 #include "base/split_across_cores.hpp"
-#include "xml/xml_chars.hpp"
+#include "base/unicode.hpp"
+#include "base/utf8.hpp"
 #include "xml/xml_namespace_scope.hpp"
+#include "xml/xml_markup_scan.hpp"
 
 #if defined(__linux__)
 #include <sys/mman.h>

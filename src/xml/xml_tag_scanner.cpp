@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "xml/xml_chars.hpp"
+#include "base/unicode.hpp"
 
 namespace qmd::xml {
 

@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "xml/xml_chars.hpp"
+#include "base/name_hash.hpp"
 #include "xml/xml_numbers.hpp"
 
 namespace qmd::xml {

@@ -19,7 +19,7 @@
 #include "docx_write/run_properties_writer.hpp"
 #include "docx_write/section_properties_writer.hpp"
 #include "docx_write/table_properties_writer.hpp"
-#include "xml/xml_chars.hpp"
+#include "base/unicode.hpp"
 
 namespace qmd::docx {
 
@@ -338,7 +338,7 @@ TEST(PropertyWritersOutput, ReadsInAnOutsideReaderForGeneratedRecords) {
       if (!input.base_only && !changes.empty()) {
         const auto authors = values_of(decoded, "pPrChange/author");
         ASSERT_EQ(authors.size(), 1u) << text;
-        const std::string_view trimmed = xml::trim_unicode_white_space(changes[0].info.author);
+        const std::string_view trimmed = trim_unicode_white_space(changes[0].info.author);
         EXPECT_EQ(authors[0], trimmed.empty() ? "Unknown" : as_read_in_attribute(trimmed)) << text;
       }
     }

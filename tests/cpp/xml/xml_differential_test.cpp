@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/unicode.hpp"
 #include "xml/xml_capture.hpp"
-#include "xml/xml_chars.hpp"
 #include "xml/xml_reader.hpp"
 #include "xml/xml_tag_scanner.hpp"
 

@@ -1,12 +1,8 @@
-#include "xml/xml_chars.hpp"
+#include "base/unicode.hpp"
 
-#include <fmt/format.h>
-
-#include <array>
 #include <cstring>
-#include <random>
 
-namespace qmd::xml {
+namespace qmd {
 
 size_t find_invalid_utf8(std::string_view text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
@@ -85,7 +81,6 @@ bool is_blank(std::string_view text) {
   return true;
 }
 
-
 Utf8Char decode_utf8_char(std::string_view s) {
   if (s.empty()) return {};
   auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
@@ -134,4 +129,4 @@ std::string_view trim_unicode_white_space(std::string_view s) {
   return trim_unicode_white_space_end(s);
 }
 
-}  // namespace qmd::xml
+}  // namespace qmd
