@@ -57,13 +57,9 @@ bool is_blank(std::string_view text);
 
 
 
-// One UTF-8 sequence at the front of `s`: the code point and its length, or length 0 when
-// the bytes there are not a valid sequence (overlong forms and surrogates included).
-struct Utf8Char {
-  char32_t code_point = 0;
-  size_t length = 0;
-};
-Utf8Char decode_utf8_char(std::string_view s);
+// The reading of one UTF-8 sequence lives in base, where the text services share it.
+using qmd::Utf8Char;
+using qmd::decode_utf8_char;
 
 // The text without the White_Space characters at its end, or at both ends. Bytes that are not
 // UTF-8 stop the trim.
