@@ -139,36 +139,33 @@ void BidiResolver::resolve(std::span<const BidiClass> classes, std::span<const B
     return;
   }
 
-  // Isolate initiators and their matching PDIs, both ways.
-  if (has_isolates) {
-    matching_pdi_.assign(n, npos);
-    sequence_.clear();  // the open initiators
-    for (size_t i = 0; i < n; ++i) {
-      if (is_isolate_initiator(classes[i])) {
-        sequence_.push_back(i);
-      } else if (classes[i] == C::PDI && !sequence_.empty()) {
-        matching_pdi_[sequence_.back()] = i;
-        matching_pdi_[i] = sequence_.back();
-        sequence_.pop_back();
-      }
-    }
-  }
-  // For each place, the first strong type from there on, skipping whole isolates and stopping
-  // at the PDI that closes the one it is in; one backward pass serves every FSI, however nested.
+  // The direction of each FSI, in text order: the first strong character inside its isolate and
+  // outside the isolates nested in it. The innermost open isolate is the only one a strong
+  // character can decide, so one forward pass with a stack of the open isolates serves all.
   if (has_first_strong) {
-    first_strong_.assign(n + 1, 0);
-    for (size_t j = n; j-- > 0;) {
-      uint8_t found;
-      switch (classes[j]) {
-        case C::L: found = 1; break;
-        case C::R: case C::AL: found = 2; break;
-        case C::LRI: case C::RLI: case C::FSI:
-          found = matching_pdi_[j] == npos ? 0 : first_strong_[matching_pdi_[j] + 1];
+    first_strong_rtl_.clear();
+    open_isolates_.clear();  // per open isolate: its undecided FSI's place in first_strong_rtl_, or npos
+    for (const BidiClass c : classes) {
+      switch (c) {
+        case C::LRI: case C::RLI:
+          open_isolates_.push_back(npos);
           break;
-        case C::PDI: found = matching_pdi_[j] == npos ? first_strong_[j + 1] : 0; break;
-        default: found = first_strong_[j + 1]; break;
+        case C::FSI:
+          open_isolates_.push_back(first_strong_rtl_.size());
+          first_strong_rtl_.push_back(0);
+          break;
+        case C::PDI:
+          if (!open_isolates_.empty()) open_isolates_.pop_back();
+          break;
+        case C::L: case C::R: case C::AL:
+          if (!open_isolates_.empty() && open_isolates_.back() != npos) {
+            first_strong_rtl_[open_isolates_.back()] = c != C::L;
+            open_isolates_.back() = npos;
+          }
+          break;
+        default:
+          break;
       }
-      first_strong_[j] = found;
     }
   }
 
@@ -181,7 +178,7 @@ void BidiResolver::resolve(std::span<const BidiClass> classes, std::span<const B
   std::array<Status, max_depth + 2> stack;
   size_t depth = 0;
   stack[depth++] = {paragraph_level, C::ON, false};
-  size_t overflow_isolates = 0, overflow_embeddings = 0, valid_isolates = 0;
+  size_t overflow_isolates = 0, overflow_embeddings = 0, valid_isolates = 0, first_strong_seen = 0;
   types_.assign(classes.begin(), classes.end());
   auto take_level = [&](size_t i) {
     const Status& top = stack[depth - 1];
@@ -208,7 +205,7 @@ void BidiResolver::resolve(std::span<const BidiClass> classes, std::span<const B
       }
       case C::RLI: case C::LRI: case C::FSI: {
         take_level(i);
-        const bool rtl = c == C::RLI || (c == C::FSI && first_strong_[i + 1] == 2);
+        const bool rtl = c == C::RLI || (c == C::FSI && first_strong_rtl_[first_strong_seen++]);
         const unsigned level = next_level(rtl);
         if (level <= max_depth && overflow_isolates == 0 && overflow_embeddings == 0) {
           ++valid_isolates;
@@ -250,59 +247,64 @@ void BidiResolver::resolve(std::span<const BidiClass> classes, std::span<const B
     }
   }
 
-  // X9 and X10: level runs over the kept characters, joined into isolating run sequences.
-  kept_.clear();
-  for (size_t i = 0; i < n; ++i)
-    if (types_[i] != C::BN) kept_.push_back(i);
-  run_bounds_.clear();
-  run_levels_.clear();
-  for (size_t k = 0; k < kept_.size(); ++k) {
-    const uint8_t level = levels[kept_[k]];
-    if (k == 0 || level != run_levels_.back()) {
-      run_bounds_.push_back(k);
-      run_levels_.push_back(level);
+  // X9 and X10: level runs over the kept characters (a run's range holds removed characters
+  // only inside it), joined into isolating run sequences.
+  runs_.clear();
+  for (size_t i = 0; i < n; ++i) {
+    if (types_[i] == C::BN) continue;
+    if (runs_.empty() || runs_.back().level != levels[i]) {
+      runs_.push_back({i, i + 1, levels[i]});
+    } else {
+      runs_.back().end = i + 1;
     }
   }
-  run_bounds_.push_back(kept_.size());
-  const size_t run_count = run_levels_.size();
-  auto run_first = [&](size_t r) { return kept_[run_bounds_[r]]; };
-  auto run_last = [&](size_t r) { return kept_[run_bounds_[r + 1] - 1]; };
-  // The run that starts with the character at `pos`, or npos.
-  auto run_starting_at = [&](size_t pos, size_t from) {
-    size_t lo = from, hi = run_count;
-    while (lo < hi) {
-      const size_t mid = lo + (hi - lo) / 2;
-      if (run_first(mid) < pos) lo = mid + 1; else hi = mid;
+  const size_t run_count = runs_.size();
+  // Each run's first bracket, found for all runs in one walk of both lists.
+  if (!brackets.empty()) {
+    run_bracket_.resize(run_count);
+    size_t b = 0;
+    for (size_t r = 0; r < run_count; ++r) {
+      while (b < brackets.size() && brackets[b].index < runs_[r].start) ++b;
+      run_bracket_[r] = b;
     }
-    return lo < run_count && run_first(lo) == pos ? lo : npos;
-  };
+  }
 
+  // A run that ends with an isolate initiator goes on with the run that starts with its
+  // matching PDI. Isolates nest: a stack of the open initiators pairs them in one pass.
+  run_next_.assign(run_count, npos);
   run_taken_.assign(run_count, 0);
+  if (has_isolates) {
+    open_isolates_.clear();  // per open initiator: its run when it ends the run, else npos
+    size_t r = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const BidiClass c = classes[i];
+      const bool initiator = is_isolate_initiator(c);
+      if (!initiator && c != C::PDI) continue;
+      while (runs_[r].end <= i) ++r;  // isolate controls are kept, so some run holds i
+      if (initiator) {
+        open_isolates_.push_back(runs_[r].end == i + 1 ? r : npos);
+      } else if (!open_isolates_.empty()) {
+        const size_t waiting = open_isolates_.back();
+        open_isolates_.pop_back();
+        if (waiting != npos && runs_[r].start == i) {
+          run_next_[waiting] = r;
+          run_taken_[r] = 1;
+        }
+      }
+    }
+  }
+
   for (size_t r = 0; r < run_count; ++r) {
     if (run_taken_[r]) continue;
-    size_t last = r;
-    std::span<const size_t> sequence(kept_.data() + run_bounds_[r], run_bounds_[r + 1] - run_bounds_[r]);
-    run_taken_[r] = 1;
-    if (has_isolates) {
-      sequence_.assign(sequence.begin(), sequence.end());
-      for (;;) {
-        const size_t end = run_last(last);
-        if (!is_isolate_initiator(classes[end]) || matching_pdi_[end] == npos) break;
-        const size_t next = run_starting_at(matching_pdi_[end], last + 1);
-        if (next == npos || run_taken_[next]) break;
-        run_taken_[next] = 1;
-        sequence_.insert(sequence_.end(), kept_.begin() + static_cast<ptrdiff_t>(run_bounds_[next]),
-                         kept_.begin() + static_cast<ptrdiff_t>(run_bounds_[next + 1]));
-        last = next;
-      }
-      sequence = sequence_;
-    }
-    const unsigned level = run_levels_[r];
-    const unsigned before = r > 0 ? run_levels_[r - 1] : paragraph_level;
+    sequence_runs_.clear();
+    for (size_t next = r; next != npos; next = run_next_[next]) sequence_runs_.push_back(next);
+    const size_t last = sequence_runs_.back();
+    const unsigned level = runs_[r].level;
+    const unsigned before = r > 0 ? runs_[r - 1].level : paragraph_level;
     const unsigned after =
-        last + 1 < run_count && !is_isolate_initiator(classes[run_last(last)]) ? run_levels_[last + 1] : paragraph_level;
-    resolve_sequence(sequence, classes, brackets, static_cast<uint8_t>(level),
-                     direction_of_level(std::max(level, before)), direction_of_level(std::max(level, after)), levels);
+        last + 1 < run_count && !is_isolate_initiator(classes[runs_[last].end - 1]) ? runs_[last + 1].level : paragraph_level;
+    resolve_sequence(classes, brackets, direction_of_level(std::max(level, before)),
+                     direction_of_level(std::max(level, after)), levels);
   }
 
   // Removed characters follow the character before them.
@@ -310,26 +312,30 @@ void BidiResolver::resolve(std::span<const BidiClass> classes, std::span<const B
     if (types_[i] == C::BN) levels[i] = i > 0 ? levels[i - 1] : paragraph_level;
 }
 
-void BidiResolver::resolve_sequence(std::span<const size_t> sequence, std::span<const BidiClass> classes,
-                                    std::span<const BidiBracket> brackets, uint8_t level, BidiClass sos,
-                                    BidiClass eos, std::span<uint8_t> levels) {
-  const size_t len = sequence.size();
+void BidiResolver::resolve_sequence(std::span<const BidiClass> classes, std::span<const BidiBracket> brackets,
+                                    BidiClass sos, BidiClass eos, std::span<uint8_t> levels) {
+  const uint8_t level = runs_[sequence_runs_.front()].level;
   const BidiClass embedding = direction_of_level(level);
-  seq_types_.resize(len);
+  size_t room = 0;
+  for (const size_t r : sequence_runs_) room += runs_[r].end - runs_[r].start;
+  seq_types_.resize(room);
+  seq_marks_.resize(brackets.empty() ? 0 : room);
   seq_brackets_.clear();
-  {
-    auto cursor = brackets.begin();
-    for (size_t k = 0; k < len; ++k) {
-      const size_t pos = sequence[k];
+  size_t len = 0;
+  for (const size_t r : sequence_runs_) {
+    auto cursor = brackets.begin() + static_cast<ptrdiff_t>(brackets.empty() ? 0 : run_bracket_[r]);
+    for (size_t pos = runs_[r].start; pos < runs_[r].end; ++pos) {
       const BidiClass t = types_[pos];
-      seq_types_[k] = t;
-      // A bracket under an override is a letter, not a bracket.
-      if (t == C::ON && cursor != brackets.end()) {
-        if (cursor->index < pos)
-          cursor = std::lower_bound(cursor, brackets.end(), pos,
-                                    [](const BidiBracket& b, size_t p) { return b.index < p; });
-        if (cursor != brackets.end() && cursor->index == pos) seq_brackets_.push_back({k, cursor->closing, cursor->opening});
+      if (t == C::BN) continue;
+      if (!brackets.empty()) {
+        seq_marks_[len] = classes[pos] == C::NSM;
+        // A bracket under an override is a letter, not a bracket.
+        if (t == C::ON) {
+          while (cursor != brackets.end() && cursor->index < pos) ++cursor;
+          if (cursor != brackets.end() && cursor->index == pos) seq_brackets_.push_back({len, cursor->closing, cursor->opening});
+        }
       }
+      seq_types_[len++] = t;
     }
   }
   BidiClass* t = seq_types_.data();
@@ -389,7 +395,7 @@ void BidiResolver::resolve_sequence(std::span<const size_t> sequence, std::span<
     }
   }
 
-  if (!seq_brackets_.empty()) resolve_brackets(sequence, classes, sos, embedding);
+  if (!seq_brackets_.empty()) resolve_brackets(len, sos, embedding);
 
   // N1 and N2: a stretch of neutrals takes the direction on both its sides when they agree,
   // the embedding direction when they do not.
@@ -406,24 +412,27 @@ void BidiResolver::resolve_sequence(std::span<const size_t> sequence, std::span<
     k = j;
   }
 
-  // I1 and I2.
-  for (size_t k = 0; k < len; ++k) {
-    unsigned raise = 0;
-    if ((level & 1) == 0) {
-      raise = t[k] == C::R ? 1 : (t[k] == C::AN || t[k] == C::EN) ? 2 : 0;
-    } else {
-      raise = (t[k] == C::L || t[k] == C::EN || t[k] == C::AN) ? 1 : 0;
+  // I1 and I2, written back along the same runs.
+  size_t k = 0;
+  for (const size_t r : sequence_runs_) {
+    for (size_t pos = runs_[r].start; pos < runs_[r].end; ++pos) {
+      if (types_[pos] == C::BN) continue;
+      unsigned raise;
+      if ((level & 1) == 0) {
+        raise = t[k] == C::R ? 1 : (t[k] == C::AN || t[k] == C::EN) ? 2 : 0;
+      } else {
+        raise = (t[k] == C::L || t[k] == C::EN || t[k] == C::AN) ? 1 : 0;
+      }
+      levels[pos] = static_cast<uint8_t>(level + raise);
+      ++k;
     }
-    levels[sequence[k]] = static_cast<uint8_t>(level + raise);
   }
 }
 
 // BD16 and N0: brackets that pair up take the direction of what they enclose, or of what comes
 // before them when they enclose only the opposite direction.
-void BidiResolver::resolve_brackets(std::span<const size_t> sequence, std::span<const BidiClass> classes,
-                                    BidiClass sos, BidiClass embedding) {
+void BidiResolver::resolve_brackets(size_t len, BidiClass sos, BidiClass embedding) {
   BidiClass* t = seq_types_.data();
-  const size_t len = sequence.size();
   pairs_.clear();
   {
     std::array<SequenceBracket, max_open_brackets> open;
@@ -460,7 +469,7 @@ void BidiResolver::resolve_brackets(std::span<const size_t> sequence, std::span<
   auto set_bracket = [&](size_t k, BidiClass d) {
     t[k] = d;
     // Marks after a bracket follow it (they took its ON in W1).
-    for (size_t m = k + 1; m < len && classes[sequence[m]] == C::NSM; ++m) t[m] = d;
+    for (size_t m = k + 1; m < len && seq_marks_[m]; ++m) t[m] = d;
   };
   for (const BracketPair& p : pairs_) {
     const size_t inner_l = l_before_[p.close] - l_before_[p.open + 1];

@@ -81,21 +81,28 @@ class BidiResolver {
     size_t open;
     size_t close;
   };
-  void resolve_sequence(std::span<const size_t> sequence, std::span<const BidiClass> classes,
-                        std::span<const BidiBracket> brackets, uint8_t paragraph_level,
-                        BidiClass sos, BidiClass eos, std::span<uint8_t> levels);
-  void resolve_brackets(std::span<const size_t> sequence, std::span<const BidiClass> classes, BidiClass sos,
-                        BidiClass embedding);
+  // A level run: its first and one past its last kept character, and its level from the
+  // explicit rules.
+  struct LevelRange {
+    size_t start;
+    size_t end;
+    uint8_t level;
+  };
+  // Resolves the isolating run sequence of the runs in sequence_runs_.
+  void resolve_sequence(std::span<const BidiClass> classes, std::span<const BidiBracket> brackets, BidiClass sos,
+                        BidiClass eos, std::span<uint8_t> levels);
+  void resolve_brackets(size_t len, BidiClass sos, BidiClass embedding);
 
   std::vector<BidiClass> types_;            // per character, after the explicit rules
-  std::vector<size_t> matching_pdi_;        // per isolate initiator; npos when unmatched
-  std::vector<uint8_t> first_strong_;       // per character, for first-strong isolates
-  std::vector<size_t> kept_;                // the characters the explicit rules keep
-  std::vector<size_t> run_bounds_;          // level runs as bounds into kept_
-  std::vector<uint8_t> run_levels_;         // and their levels from the explicit rules
-  std::vector<uint8_t> run_taken_;
-  std::vector<size_t> sequence_;
+  std::vector<uint8_t> first_strong_rtl_;   // per FSI in text order
+  std::vector<size_t> open_isolates_;
+  std::vector<LevelRange> runs_;
+  std::vector<size_t> run_bracket_;         // the first of `brackets` at or after each run
+  std::vector<size_t> run_next_;            // the run an isolating run sequence goes on with
+  std::vector<uint8_t> run_taken_;          // runs that go on a sequence begun before them
+  std::vector<size_t> sequence_runs_;
   std::vector<BidiClass> seq_types_;        // the sequence's types while it resolves
+  std::vector<uint8_t> seq_marks_;          // the sequence's characters that are marks (NSM)
   std::vector<SequenceBracket> seq_brackets_;
   std::vector<BracketPair> pairs_;
   std::vector<size_t> l_before_;            // per sequence place: L types before it
