@@ -24,6 +24,10 @@ inline bool removed_by_x9(BidiClass c) {
   return c == C::BN || c == C::LRE || c == C::LRO || c == C::RLE || c == C::RLO || c == C::PDF;
 }
 
+inline bool decides_direction(BidiClass c) {
+  return c == C::L || c == C::R || c == C::AL || c == C::EN || c == C::AN;
+}
+
 inline bool is_isolate(BidiClass c) { return c == C::LRI || c == C::RLI || c == C::FSI || c == C::PDI; }
 
 // L1 over one paragraph (one line): separators, and white space and isolate formatting before
@@ -211,30 +215,35 @@ inline IcuLevels icu_levels(std::u32string_view text, BaseDirection direction) {
 // Whether a paragraph shows a pattern on which ICU 72 departs from Unicode's own test data
 // (BidiCharacterTest.txt fails there too): more opening brackets than the 63 the algorithm
 // tracks (ICU tracks them all); a mark after a bracket (ICU leaves it out of the bracket's
-// direction); an isolate right after a PDF and right before an embedding or override (ICU
-// gives its initiator and PDI the embedding's level).
+// direction); isolate controls right after a PDF and right before an embedding or override
+// (ICU gives them the embedding's level); an angle bracket U+2329 or U+3008 and two closing
+// ones (ICU tracks such an opener twice, once per equivalent closer, and forgets only one).
 inline bool icu_deviates(std::u32string_view paragraph, std::span<const BidiClass> classes) {
   size_t openers = 0;
   bool bracket_before = false, pdf_before = false, flanked_start = false, flanked_end = false;
-  bool pdi_before = false;
+  bool isolate_before = false;
+  size_t angle_openers = 0, angle_closers = 0;
   for (size_t i = 0; i < paragraph.size(); ++i) {
     const BidiClass c = classes[i];
     if (c == C::NSM && bracket_before) return true;
-    if (is_isolate(c) && c != C::PDI && pdf_before) flanked_start = true;
-    if ((c == C::LRE || c == C::RLE || c == C::LRO || c == C::RLO) && pdi_before) flanked_end = true;
+    if (is_isolate(c) && pdf_before) flanked_start = true;
+    if ((c == C::LRE || c == C::RLE || c == C::LRO || c == C::RLO) && isolate_before) flanked_end = true;
     if (c == C::BN) continue;  // invisible to what it sits between
     BidiBracket bracket;
     const bool is_bracket = c == C::ON && bidi_bracket(paragraph[i], bracket);
     if (is_bracket && bracket.opening && ++openers > 63) return true;
+    if (is_bracket && bracket.closing == 0x3009) ++(bracket.opening ? angle_openers : angle_closers);
     if (!removed_by_x9(c) || is_bracket) bracket_before = is_bracket;
     pdf_before = c == C::PDF;
-    pdi_before = c == C::PDI;
+    isolate_before = is_isolate(c);
   }
-  return flanked_start && flanked_end;
+  return (flanked_start && flanked_end) || (angle_openers > 0 && angle_closers > 1);
 }
 
 // Where our levels, with L1, differ from ICU's on a character the explicit rules keep; empty
-// when they agree. Where ICU finds one direction only, our levels must all have its parity.
+// when they agree. Where ICU finds one direction only, the letters and numbers must all have
+// its parity: that finding comes from the classes present, so marks, neutrals and isolate
+// controls that resolve otherwise escape it.
 // Paragraphs on which ICU departs from the algorithm are not compared.
 inline std::string compare_with_icu(std::u32string_view text, BaseDirection direction) {
   const LineLevels ours = line_levels(text, direction);
@@ -245,7 +254,7 @@ inline std::string compare_with_icu(std::u32string_view text, BaseDirection dire
     const size_t count = i + 1 - first;
     if (!icu_deviates(text.substr(first, count), std::span(ours.classes).subspan(first, count))) {
       for (size_t k = first; k <= i; ++k) {
-        if (removed_by_x9(ours.classes[k])) continue;
+        if (removed_by_x9(ours.classes[k]) || (!theirs.mixed && !decides_direction(ours.classes[k]))) continue;
         const int a = ours.levels[k], b = theirs.levels[k];
         if (theirs.mixed ? a == b : (a & 1) == (b & 1)) continue;
         return "character " + std::to_string(k) + ": ours " + std::to_string(a) + ", ICU's " + std::to_string(b) +
