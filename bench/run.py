@@ -29,6 +29,9 @@ ordinary ones, ones naming one 2 MB layout part and ones whose drawing part has 
 one element; the time per diagram should stay flat (no outside program reads these, so no peer).
 chart_geometry: chart_geometry over 1,000 generated charts at 1x, 2x and 4x points per series;
 the time per item should stay flat (no outside program draws these geometries, so no peer).
+bidi_levels: the bidirectional levels of mixed-direction paragraphs and of one paragraph of nested
+isolates, brackets and overrides, at 1, 2 and 4 MB, in MB/s beside ICU's ubidi on the same text;
+each row's MB/s should stay flat as the size doubles.
 crdt_text: one story delta of 100,000 runs, 200,000 and 400,000, its five per-name formatting
 deltas and the chunks read back, on the piece-list text beside the naive per-unit model.
 story_writes: a seeded story of 20,000 runs, 40,000 and 80,000 through the raw story writer,
@@ -663,6 +666,14 @@ def run_zip_writer(bin_dir: Path) -> None:
           f"python zipfile {peer:.1f} ({peer_write.size})")
 
 
+def run_bidi_levels(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_bidi_levels"
+    if not exe.exists():
+        print("bidi_levels: not built")
+        return
+    print(subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout, end="")
+
+
 def run_python_benches() -> None:
     # Benchmarks of the installed module run in the interpreter that runs this script (the
     # project's .venv under `make bench`), each printing its own comparison. Names starting with
@@ -696,6 +707,7 @@ def main():
     run_vml_picture_size(Path(bench_dir))
     run_drawing_shapes(Path(bench_dir))
     run_diagram_reader(Path(bench_dir))
+    run_bidi_levels(Path(bench_dir))
     run_python_benches()
 
 
