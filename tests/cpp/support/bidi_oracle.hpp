@@ -215,29 +215,25 @@ inline IcuLevels icu_levels(std::u32string_view text, BaseDirection direction) {
 // Whether a paragraph shows a pattern on which ICU 72 departs from Unicode's own test data
 // (BidiCharacterTest.txt fails there too): more opening brackets than the 63 the algorithm
 // tracks (ICU tracks them all); a mark after a bracket (ICU leaves it out of the bracket's
-// direction); isolate controls right after a PDF and right before an embedding or override
-// (ICU gives them the embedding's level); an angle bracket U+2329 or U+3008 and two closing
-// ones (ICU tracks such an opener twice, once per equivalent closer, and forgets only one).
+// direction); an isolate control after an override (ICU applies no override to isolate
+// controls); an angle bracket U+2329 or U+3008 and two closing ones (ICU tracks such an opener
+// twice, once per equivalent closer, and forgets only one).
 inline bool icu_deviates(std::u32string_view paragraph, std::span<const BidiClass> classes) {
-  size_t openers = 0;
-  bool bracket_before = false, pdf_before = false, flanked_start = false, flanked_end = false;
-  bool isolate_before = false;
-  size_t angle_openers = 0, angle_closers = 0;
+  size_t openers = 0, angle_openers = 0, angle_closers = 0;
+  bool bracket_before = false, override_seen = false;
   for (size_t i = 0; i < paragraph.size(); ++i) {
     const BidiClass c = classes[i];
     if (c == C::NSM && bracket_before) return true;
-    if (is_isolate(c) && pdf_before) flanked_start = true;
-    if ((c == C::LRE || c == C::RLE || c == C::LRO || c == C::RLO) && isolate_before) flanked_end = true;
+    if (c == C::LRO || c == C::RLO) override_seen = true;
+    if (is_isolate(c) && override_seen) return true;
     if (c == C::BN) continue;  // invisible to what it sits between
     BidiBracket bracket;
     const bool is_bracket = c == C::ON && bidi_bracket(paragraph[i], bracket);
     if (is_bracket && bracket.opening && ++openers > 63) return true;
     if (is_bracket && bracket.closing == 0x3009) ++(bracket.opening ? angle_openers : angle_closers);
     if (!removed_by_x9(c) || is_bracket) bracket_before = is_bracket;
-    pdf_before = c == C::PDF;
-    isolate_before = is_isolate(c);
   }
-  return (flanked_start && flanked_end) || (angle_openers > 0 && angle_closers > 1);
+  return angle_openers > 0 && angle_closers > 1;
 }
 
 // Where our levels, with L1, differ from ICU's on a character the explicit rules keep; empty
