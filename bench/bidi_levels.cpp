@@ -3,7 +3,7 @@
 // clock starts, and applies the line rule too: the figure compares throughput only). Two texts
 // at 1, 2 and 4 MB: paragraphs of mixed-direction prose (Latin, Hebrew and Arabic words, both
 // kinds of digits, brackets, punctuation), and one paragraph of nested isolates, brackets and
-// overrides. Linear cost keeps each row's MB/s flat as the size doubles.
+// overrides (also at 8 and 16 MB). Linear cost keeps each row's MB/s flat as the size doubles.
 #include <unicode/ubidi.h>
 
 #include <cstdio>
@@ -117,6 +117,7 @@ int main() {
   std::printf("bidi_levels: MB/s of UTF-8 text, ours beside ICU's ubidi (setPara + getLevels)\n");
   std::printf("  %-8s %9s %10s %10s %8s\n", "text", "size", "ours", "ICU", "ratio");
   for (const size_t mb : {1, 2, 4}) row("mixed", mixed_paragraphs(mb << 20));
-  for (const size_t mb : {1, 2, 4}) row("nested", nested_paragraph(mb << 20));
+  // 8 and 16 MB show where the cost settles once the working memory has left the caches.
+  for (const size_t mb : {1, 2, 4, 8, 16}) row("nested", nested_paragraph(mb << 20));
   return 0;
 }

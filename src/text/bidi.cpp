@@ -549,6 +549,9 @@ std::vector<ParagraphLevels> bidi_paragraph(std::string_view text, BaseDirection
     paragraph.start = start;
     paragraph.end = pos;
     paragraph.level = base_level;
+    size_t run_count = 1;
+    for (size_t i = 1; i < levels.size(); ++i) run_count += levels[i] != levels[i - 1];
+    paragraph.runs.reserve(run_count);
     size_t byte = start;
     for (size_t i = 0; i < classes.size(); ++i) {
       if (paragraph.runs.empty() || paragraph.runs.back().level != levels[i]) {
