@@ -36,6 +36,9 @@ text_shaping: 100,000 words of a repeated vocabulary (Latin with Hebrew and Arab
 shaped run by run with DejaVu Sans, with a warm cache and with a cold one (every run new), beside
 HarfBuzz called directly on the same runs, at 1x, 2x and 4x; Pillow's ImageFont.getlength of the
 same runs in a child process beside them.
+bidi_levels: the bidirectional levels of mixed-direction paragraphs and of one paragraph of nested
+isolates, brackets and overrides, at 1, 2 and 4 MB, in MB/s beside ICU's ubidi on the same text;
+each row's MB/s should stay flat as the size doubles.
 crdt_text: one story delta of 100,000 runs, 200,000 and 400,000, its five per-name formatting
 deltas and the chunks read back, on the piece-list text beside the naive per-unit model.
 story_writes: a seeded story of 20,000 runs, 40,000 and 80,000 through the raw story writer,
@@ -759,6 +762,14 @@ def run_zip_writer(bin_dir: Path) -> None:
           f"python zipfile {peer:.1f} ({peer_write.size})")
 
 
+def run_bidi_levels(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_bidi_levels"
+    if not exe.exists():
+        print("bidi_levels: not built")
+        return
+    print(subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout, end="")
+
+
 def run_python_benches() -> None:
     # Benchmarks of the installed module run in the interpreter that runs this script (the
     # project's .venv under `make bench`), each printing its own comparison. Names starting with
@@ -794,6 +805,7 @@ def main():
     run_vml_picture_size(Path(bench_dir))
     run_drawing_shapes(Path(bench_dir))
     run_diagram_reader(Path(bench_dir))
+    run_bidi_levels(Path(bench_dir))
     run_python_benches()
 
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.hpp"
+
 namespace qmd {
 
 // Offset of the first byte that does not belong to well-formed UTF-8 (overlongs, surrogates
@@ -23,13 +25,6 @@ bool is_unicode_white_space(char32_t c);
 // True when valid UTF-8 text is empty or holds only White_Space characters.
 bool is_blank(std::string_view text);
 
-// One UTF-8 sequence at the front of `s`: the code point and its length, or length 0 when
-// the bytes there are not a valid sequence (overlong forms and surrogates included).
-struct Utf8Char {
-  char32_t code_point = 0;
-  size_t length = 0;
-};
-Utf8Char decode_utf8_char(std::string_view s);
 
 // The text without the White_Space characters at its end, or at both ends. Bytes that are not
 // UTF-8 stop the trim.
