@@ -49,7 +49,9 @@
 //                                    json::variant<std::string>("field"), json::unit_variant<None>("none"))
 //       // {"text": "..."}; a unit alternative is written as its bare name
 //
-// A string enum (written as its name; read from the name or from {"name": null}):
+// A string enum (written as its name; read from the name or from {"name": null}; two opt-in
+// modes, .expected_value_refused_when_direct() and .empty_map_taken_as_unit_when_buffered(),
+// change what a value of another shape gives on each path):
 //
 //   enum class BreakType { line, page, column };
 //   inline auto describe_json(json::type_tag<BreakType>) {
@@ -608,6 +610,24 @@ template <class E, size_t N>
 struct EnumDescription {
   std::string_view name;
   std::array<EnumName<E>, N> names;
+  bool expected_value_when_direct = false;
+  bool empty_map_as_unit_when_buffered = false;
+
+  // Read straight from the text, a value that is neither a name nor a map (a number, a boolean,
+  // an array) is refused as the text reader refuses a value it cannot start: "expected value" at
+  // its first character. Content and values keep the type error.
+  constexpr EnumDescription expected_value_refused_when_direct() const {
+    EnumDescription d = *this;
+    d.expected_value_when_direct = true;
+    return d;
+  }
+  // Read from content or a value, {"name": {}} names the kind as {"name": null} does; read
+  // straight from the text the empty map is still refused as not a unit.
+  constexpr EnumDescription empty_map_taken_as_unit_when_buffered() const {
+    EnumDescription d = *this;
+    d.empty_map_as_unit_when_buffered = true;
+    return d;
+  }
 
   std::string_view name_of(E v) const {
     for (const auto& n : names) {
@@ -953,6 +973,8 @@ struct LoweredCodec<T, EnumDescription<E, N>> {
     for (size_t i = 0; i < N; ++i) names[i] = EnumEntry{static_cast<int64_t>(d.names[i].value), d.names[i].name};
     table.name = d.name;
     table.names = names;
+    table.expected_value_when_direct = d.expected_value_when_direct;
+    table.empty_map_as_unit_when_buffered = d.empty_map_as_unit_when_buffered;
     table.get = [](const void* e) { return static_cast<int64_t>(*static_cast<const E*>(e)); };
     table.set = [](void* e, int64_t v) { *static_cast<E*>(e) = static_cast<E>(v); };
     codec.kind = TypeCodec::Kind::enum_;

@@ -421,9 +421,14 @@ ReadStatus read_enum(const EnumTable& e, const Content& c, ReadContext& ctx, voi
     const ContentMember& m = c.members[0];
     const EnumEntry* found = find(m.key);
     if (!found) return fail_at(ctx, unknown(m.key), m.key_end);
-    if (!m.value.is_null()) return type_error(ctx, m.value, "unit");
+    const bool empty_map = m.value.kind == Content::Kind::object && m.value.members.empty();
+    const bool unit = m.value.is_null() || (empty_map && e.empty_map_as_unit_when_buffered && ctx.mode != ReadMode::text);
+    if (!unit) return type_error(ctx, m.value, "unit");
     e.set(out, found->value);
     return Ok{};
+  }
+  if (e.expected_value_when_direct && ctx.mode == ReadMode::text) {
+    return fail_at(ctx, std::string(messages::expected_value), c.begin + 1);
   }
   return type_error(ctx, c, "string or map");
 }

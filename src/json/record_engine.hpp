@@ -255,6 +255,10 @@ struct EnumEntry {
 struct EnumTable {
   std::string_view name;
   std::span<const EnumEntry> names;
+  // Opt-in modes of the description (json/record.hpp): read from the text, a number, boolean or
+  // array is "expected value"; read from content or a value, {"name": {}} reads as a unit.
+  bool expected_value_when_direct = false;
+  bool empty_map_as_unit_when_buffered = false;
   int64_t (*get)(const void* e) = nullptr;
   void (*set)(void* e, int64_t v) = nullptr;
 };
