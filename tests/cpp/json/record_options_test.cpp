@@ -88,4 +88,52 @@ TEST(RecordOptions, IndexTagsOnlyFromBufferedContent) {
   for (const auto& [text, error] : cases) EXPECT_EQ(error_of(text), error) << text;
 }
 
+// Two enumerations alike but for the two opt-in modes: only the texts the modes name change,
+// and only on their path.
+enum class Shade { light, dark };
+enum class ModalShade { light, dark };
+inline auto describe_json(type_tag<Shade>) {
+  return string_enum<Shade>("Shade", {{Shade::light, "light"}, {Shade::dark, "dark"}});
+}
+inline auto describe_json(type_tag<ModalShade>) {
+  return string_enum<ModalShade>("ModalShade", {{ModalShade::light, "light"}, {ModalShade::dark, "dark"}})
+      .expected_value_refused_when_direct()
+      .empty_map_taken_as_unit_when_buffered();
+}
+
+template <class E>
+std::string shade_outcome(std::string_view text, bool buffered) {
+  auto r = buffered ? read_json_content<E>(parse_content(text).value()) : read_json_text<E>(text);
+  return r.ok() ? "ok" : r.error().to_string();
+}
+
+TEST(RecordOptions, EnumModesChangeOnlyTheirPath) {
+  struct Case {
+    std::string_view text;
+    std::string_view plain_direct, modal_direct, plain_buffered, modal_buffered;
+  };
+  const Case cases[] = {
+      {R"("dark")", "ok", "ok", "ok", "ok"},
+      {R"({"dark":null})", "ok", "ok", "ok", "ok"},
+      {R"({"dark":{}})", "invalid type: map, expected unit at line 1 column 8",
+       "invalid type: map, expected unit at line 1 column 8", "invalid type: map, expected unit", "ok"},
+      {R"({"dark":{"x":1}})", "invalid type: map, expected unit at line 1 column 8",
+       "invalid type: map, expected unit at line 1 column 8", "invalid type: map, expected unit",
+       "invalid type: map, expected unit"},
+      {" 1", "invalid type: integer `1`, expected string or map at line 1 column 2", "expected value at line 1 column 2",
+       "invalid type: integer `1`, expected string or map", "invalid type: integer `1`, expected string or map"},
+      {"[]", "invalid type: sequence, expected string or map at line 1 column 0", "expected value at line 1 column 1",
+       "invalid type: sequence, expected string or map", "invalid type: sequence, expected string or map"},
+      {"{}", "invalid value: map, expected map with a single key at line 1 column 2",
+       "invalid value: map, expected map with a single key at line 1 column 2",
+       "invalid value: map, expected map with a single key", "invalid value: map, expected map with a single key"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shade_outcome<Shade>(c.text, false), c.plain_direct) << c.text;
+    EXPECT_EQ(shade_outcome<ModalShade>(c.text, false), c.modal_direct) << c.text;
+    EXPECT_EQ(shade_outcome<Shade>(c.text, true), c.plain_buffered) << c.text;
+    EXPECT_EQ(shade_outcome<ModalShade>(c.text, true), c.modal_buffered) << c.text;
+  }
+}
+
 }  // namespace qmd::json::options_test
