@@ -269,16 +269,27 @@ struct OptionalCodec {
     return v ? Codec<T>::write(s, *v) : write_null(s);
   }
   static Value to_value(const Optional& v) { return v ? Codec<T>::to_value(*v) : Value(); }
+  // An array or object cut short by a syntax error is still read as far as it goes, as the
+  // one-pass reader meets it, so that a refusal earlier in it wins there too.
   static ReadStatus read(const Content& c, ReadContext& ctx, Optional& out)
     requires Readable<T>
   {
-    if (c.incomplete) return detail::interrupted(ctx);
+    if (c.incomplete && !detail::is_container(c)) return detail::interrupted(ctx);
     if (c.is_null()) {
       out.reset();
       return Ok{};
     }
     T& inner = out.emplace();
     auto r = Codec<T>::read(c, ctx, inner);
+    if (!r) out.reset();
+    return r;
+  }
+  // A present list read element by element as the text is read, not parsed whole first.
+  static ReadStatus read_text(TextCursor& text, ReadContext& ctx, Optional& out)
+    requires Readable<T> && requires(TextCursor& t, ReadContext& c, T& v) { Codec<T>::read_text(t, c, v); }
+  {
+    T& inner = out.emplace();
+    auto r = Codec<T>::read_text(text, ctx, inner);
     if (!r) out.reset();
     return r;
   }
