@@ -136,4 +136,31 @@ TEST(RecordOptions, EnumModesChangeOnlyTheirPath) {
   }
 }
 
+// An optional list or record cut short by a syntax error: a refusal before the break wins on
+// both direct readers, as a reader that checks while it reads would give it.
+struct Holder {
+  std::optional<std::vector<uint32_t>> ids;
+  std::optional<Named> named;
+};
+inline auto describe_json(type_tag<Holder>) {
+  return record<Holder>("Holder", field(&Holder::ids, "ids"), field(&Holder::named, "named"));
+}
+
+TEST(RecordOptions, OptionalContainersCutShortAreReadAsFarAsTheyGo) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {R"({"ids":[1,-1,)", "invalid value: integer `-1`, expected u32 at line 1 column 12"},
+      {R"({"ids":[1,2,)", "EOF while parsing a value at line 1 column 12"},
+      {R"({"named":{"name":1,)", "invalid type: integer `1`, expected a string at line 1 column 18"},
+      {R"({"ids":null,"named":[)", "EOF while parsing a list at line 1 column 21"},
+  };
+  for (const auto& [text, message] : cases) {
+    auto whole = read_json_text<Holder>(text);
+    auto one_pass = read_json_text_in_one_pass<Holder>(text);
+    ASSERT_FALSE(whole.ok()) << text;
+    ASSERT_FALSE(one_pass.ok()) << text;
+    EXPECT_EQ(whole.error().to_string(), message) << text;
+    EXPECT_EQ(one_pass.error().to_string(), message) << text;
+  }
+}
+
 }  // namespace qmd::json::options_test
