@@ -1,7 +1,8 @@
-// The layout options, page-setup records and typeset rows on hostile bytes: the options read
-// straight from the text (in one pass and from the whole parsed text, which must agree to the
-// message and its place), and every buffered reader on the content of the same text. What reads
-// must write back in the layout number form to a text that reads to the same records.
+// The layout options, page-setup records, typeset rows, content-control groups and break blocks
+// on hostile bytes: the options read straight from the text (in one pass and from the whole
+// parsed text, which must agree to the message and its place), and every buffered reader on the
+// content of the same text. What reads must write back in the layout number form to a text that
+// reads to the same records.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 
 #include "json/content.hpp"
 #include "json/record.hpp"
+#include "layout_input/block_parts_json.hpp"
+#include "layout_input/break_blocks_json.hpp"
 #include "layout_input/layout_json.hpp"
 #include "layout_input/layout_options_io.hpp"
 #include "layout_input/layout_options_json.hpp"
@@ -66,6 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   read_buffered_and_check<std::optional<layout::ColumnLayout>>(*content);
   read_buffered_and_check<std::optional<layout::SectionContracts>>(*content);
   read_buffered_and_check<layout::TypesetRow>(*content);
+  read_buffered_and_check<layout::SdtGroups>(*content);
+  read_buffered_and_check<layout::SectionBreakBlock>(*content);
+  read_buffered_and_check<layout::PageBreakBlock>(*content);
   auto rows = layout::read_typeset_rows(*content);
   if (rows.ok()) {
     std::string measure;
