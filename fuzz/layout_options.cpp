@@ -13,6 +13,7 @@
 
 #include "json/content.hpp"
 #include "json/record.hpp"
+#include "layout_input/block_extents_io.hpp"
 #include "layout_input/block_parts_json.hpp"
 #include "layout_input/break_blocks_json.hpp"
 #include "layout_input/layout_json.hpp"
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto rows = layout::read_typeset_rows(*content);
   if (rows.ok()) {
     std::string measure;
-    layout::write_paragraph_measure(measure, *rows, 0.0);
+    layout::write_paragraph_measure(measure, layout::ParagraphExtent{*rows, 0.0});
     check_written_reads_back(*rows);
   }
   return 0;

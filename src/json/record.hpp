@@ -42,6 +42,8 @@
 //         json::variant<TextItem>("text"),       // each alternative is a described record,
 //         json::variant<TabItem>("tab"),         // listed in the variant's order
 //         json::fallback<UnsupportedItem>("unsupported"));  // optional: an unknown tag reads as this
+//   // json::variant<PageBreakExtent>("pageBreak").taking_any_body(): the body beside the tag is
+//   // taken unread, whatever members or elements it holds
 //   }
 //   json::untagged<BlockContent>("BlockContent", json::variant<Paragraph>(), json::variant<Table>())
 //       // tried in this order on the same buffered content; writes the variant's own form
@@ -676,6 +678,15 @@ struct Alternative {
   std::string_view name;  // the tag value or key; unused when untagged
   bool is_fallback = false;
   bool is_unit = false;
+  bool takes_any_body = false;
+
+  // An alternative of an internally tagged union whose body is not read: the members beside the
+  // tag, or the elements after it, are taken whatever they hold (well formed, as every value).
+  constexpr Alternative taking_any_body() const {
+    Alternative a = *this;
+    a.takes_any_body = true;
+    return a;
+  }
 };
 
 template <class T>
@@ -716,6 +727,14 @@ struct UnionDescription {
   std::string_view tag;  // internally tagged: "type" or "kind"
   std::tuple<A...> alternatives;
   bool names_only_when_direct = false;
+  bool index_past_the_end_falls_back = false;
+
+  // An integer tag past the last alternative reads as the fallback instead of being refused.
+  constexpr UnionDescription indexes_past_the_end_fall_back() const {
+    UnionDescription d = *this;
+    d.index_past_the_end_falls_back = true;
+    return d;
+  }
 
   // Where the union is read straight from the text (or a value) rather than from content an
   // enclosing union buffered, its tag must be a name: an integer index is refused as not a
@@ -942,6 +961,7 @@ AlternativeEntry alternative_entry(const A& a) {
   AlternativeEntry e;
   e.name = a.name;
   e.is_fallback = a.is_fallback;
+  e.takes_any_body = a.takes_any_body;
   e.is_unit = a.is_unit;
   e.is_record = is_described_record<Alt>();
   if constexpr (HasCodec<Alt>) e.codec = &codec_of<Alt>;
@@ -964,6 +984,7 @@ struct LoweredCodec<T, UnionDescription<U, A...>> {
     table.name = d.name;
     table.tag = d.tag;
     table.names_only_when_direct = d.names_only_when_direct;
+    table.index_past_the_end_falls_back = d.index_past_the_end_falls_back;
     table.alternatives = alternatives;
     table.index = [](const void* u) { return as_std_variant(*static_cast<const T*>(u)).index(); };
     table.get = &union_get<T>;

@@ -454,6 +454,11 @@ Result<size_t, ReadError> read_tag(const UnionTable& u, const Content& tag, bool
   }
   if (tag.kind == Content::Kind::unsigned_integer && !names_only) {
     if (tag.u64 < n) return static_cast<size_t>(tag.u64);
+    if (u.index_past_the_end_falls_back) {
+      for (size_t k = 0; k < n; ++k) {
+        if (alts[k].is_fallback) return k;
+      }
+    }
     return fail(messages::invalid_value(tag.unexpected(), "variant index 0 <= i < " + std::to_string(n)));
   }
   return fail(messages::invalid_type(tag.unexpected(), "variant identifier"));
@@ -507,7 +512,7 @@ ReadStatus read_tagged_members(const UnionTable& u, const MemberView& view, size
   }));
   if (!tag) return fail(messages::missing_field(u.tag));
   QMD_TRY_ASSIGN(size_t index, read_tag(u, *tag));
-  if (u.alternatives[index].is_fallback) return emplace_default(u, index, out);
+  if (u.alternatives[index].is_fallback || u.alternatives[index].takes_any_body) return emplace_default(u, index, out);
   MemberView rest = view;
   rest.skip = u.tag;
   MembersFill fill{u.alternatives[index].codec().record, &rest, end, &ctx};
@@ -519,6 +524,7 @@ ReadStatus read_tagged_elements(const UnionTable& u, const Content& c, ReadConte
   if (c.elements.empty()) return fail(messages::missing_field(u.tag));
   QMD_TRY_ASSIGN(size_t index, read_tag(u, c.elements[0]));
   std::span<const Content> rest = std::span<const Content>(c.elements).subspan(1);
+  if (u.alternatives[index].takes_any_body) return emplace_default(u, index, out);
   if (u.alternatives[index].is_fallback && !rest.empty()) {
     return fail(messages::invalid_length(rest.size(), messages::elements_in_sequence(0)));
   }
@@ -545,6 +551,7 @@ ReadStatus read_tagged_direct(const UnionTable& u, const Content& c, ReadContext
     if (c.incomplete) return interrupted(ctx);
     const std::span<const Content> rest = std::span<const Content>(c.elements).subspan(1);
     BufferedScope buffered(ctx);
+    if (u.alternatives[index].takes_any_body) return emplace_default(u, index, out);
     if (u.alternatives[index].is_fallback && !rest.empty()) {
       return fail(messages::invalid_length(rest.size(), messages::elements_in_sequence(0)));
     }
@@ -566,7 +573,9 @@ ReadStatus read_tagged_direct(const UnionTable& u, const Content& c, ReadContext
   if (c.incomplete) return interrupted(ctx);
   if (!tagged) return fail_at(ctx, messages::missing_field(u.tag), c.end);
   BufferedScope buffered(ctx);
-  if (u.alternatives[index].is_fallback) return emplace_default(u, index, out);
+  if (u.alternatives[index].is_fallback || u.alternatives[index].takes_any_body) {
+    return emplace_default(u, index, out);
+  }
   const MemberView rest{c.members, nullptr, u.tag, false};
   MembersFill fill{u.alternatives[index].codec().record, &rest, c.end, &ctx};
   return u.emplace_read(out, index, &MembersFill::run, &fill);

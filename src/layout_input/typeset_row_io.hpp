@@ -2,7 +2,6 @@
 // value of the measure that holds them; writing cannot fail.
 #pragma once
 
-#include <span>
 #include <string>
 #include <vector>
 
@@ -22,7 +21,5 @@ void write_typeset_row_segment(std::string& out, const TypesetRowSegment& segmen
 void write_typeset_run_advance(std::string& out, const TypesetRunAdvance& advance);
 void write_typeset_cluster_advance(std::string& out, const TypesetClusterAdvance& advance);
 void write_typeset_bidi_slice(std::string& out, const TypesetBidiSlice& slice);
-// `{"lines":[rows...],"totalHeight":x}`, both members always.
-void write_paragraph_measure(std::string& out, std::span<const TypesetRow> lines, double total_height);
 
 }  // namespace qmd::layout

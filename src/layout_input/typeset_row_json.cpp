@@ -25,15 +25,4 @@ void write_typeset_cluster_advance(std::string& out, const TypesetClusterAdvance
 }
 void write_typeset_bidi_slice(std::string& out, const TypesetBidiSlice& slice) { write_layout_json(slice, out); }
 
-void write_paragraph_measure(std::string& out, std::span<const TypesetRow> lines, double total_height) {
-  out.append("{\"lines\":[");
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i) out.push_back(',');
-    write_layout_json(lines[i], out);
-  }
-  out.append("],");
-  write_layout_member(out, "totalHeight", total_height);
-  out.push_back('}');
-}
-
 }  // namespace qmd::layout

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "json/content.hpp"
+#include "layout_input/block_extents_io.hpp"
 #include "layout_input/layout_json.hpp"
 #include "layout_input/layout_options_io.hpp"
 #include "layout_input/layout_options_json.hpp"
@@ -236,7 +237,7 @@ TEST(LayoutNumberForm, MatchesThePinnedTableAndReadsBack) {
     EXPECT_TRUE(same_bits(std::strtod(text.c_str(), nullptr), x)) << text;
     // A record's number takes the same form.
     std::string measure;
-    write_paragraph_measure(measure, {}, x);
+    write_paragraph_measure(measure, ParagraphExtent{{}, x});
     EXPECT_EQ(measure, R"({"lines":[],"totalHeight":)" + expected + "}");
     ++rows;
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "json/content.hpp"
+#include "layout_input/block_extents_io.hpp"
 #include "layout_input/typeset_row_io.hpp"
 
 namespace qmd::layout {
@@ -150,14 +151,14 @@ TEST(TypesetRowWrite, Goldens) {
   EXPECT_EQ(out, R"({"headRun":0,"headChar":1,"tailRun":2,"tailChar":3,"leftOffset":-0.0,"availableWidth":0.25,)"
                  R"("width":1e+300})");
   out.clear();
-  write_paragraph_measure(out, {}, 0);
+  write_paragraph_measure(out, ParagraphExtent{});
   EXPECT_EQ(out, R"({"lines":[],"totalHeight":0.0})");
   out.clear();
   TypesetRow row;
   row.line_height = 20;
   row.width = std::numeric_limits<double>::quiet_NaN();
   const std::vector<TypesetRow> rows{row, row};
-  write_paragraph_measure(out, rows, 40);
+  write_paragraph_measure(out, ParagraphExtent{rows, 40});
   const std::string one = R"({"headRun":0,"headChar":0,"tailRun":0,"tailChar":0,"width":null,"ascent":0.0,)"
                           R"("descent":0.0,"lineHeight":20.0})";
   EXPECT_EQ(out, R"({"lines":[)" + one + "," + one + R"(],"totalHeight":40.0})");
