@@ -1,7 +1,7 @@
-// The paragraph, table and run sub-records of the layout input on hostile bytes: every buffered
-// reader on the content of the text, alone, in a list and behind null. What reads must write
-// back in the layout number form, at the size the counter gives, to a text that reads to the
-// same record.
+// The paragraph, table and run sub-records and the image blocks of the layout input on hostile
+// bytes: every buffered reader on the content of the text, alone, in a list and behind null.
+// What reads must write back in the layout number form, at the size the counter gives, to a
+// text that reads to the same record.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +12,7 @@
 
 #include "json/content.hpp"
 #include "json/record.hpp"
+#include "layout_input/image_block_json.hpp"
 #include "layout_input/layout_json.hpp"
 #include "layout_input/paragraph_borders_json.hpp"
 #include "layout_input/paragraph_spacing_json.hpp"
@@ -52,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             layout::TabStop, layout::BorderStyle, layout::ParagraphBorders, layout::HorizontalRule,
             layout::CellBorderSpec, layout::CellBorders, layout::PreferredWidth, layout::BoxEdges,
             layout::FloatingTablePosition, layout::UnderlineSpec, layout::HyperlinkInfo, layout::RunFontSlots,
-            layout::RunLanguageSlots>(*content);
+            layout::RunLanguageSlots, layout::AxisPosition, layout::ImageRunPosition, layout::ImageAnchor,
+            layout::ImageBlock>(*content);
   return 0;
 }

@@ -62,8 +62,8 @@
 //   }
 //
 // Member types understood: bool, double, the fixed-width integers, json::Usize, std::string,
-// json::Value, json::Shared<T>, std::optional<T>, std::vector<T>, std::map<std::string, T> and
-// any described record, union or enum. Then:
+// json::Value, json::Shared<T>, std::optional<T>, json::Boxed<T> (an optional held out of line),
+// std::vector<T>, std::map<std::string, T> and any described record, union or enum. Then:
 //   json::to_json_text(r), json::to_json_value(r), json::to_canonical_value(r),
 //   json::json_size(r), json::write_json_budgeted(r, budget),
 //   json::read_json_text<R>(text), json::read_model_json_text<R>(text), json::read_json_value<R>(value),
@@ -92,6 +92,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "json/boxed.hpp"
 #include "json/canonical.hpp"
 #include "json/content.hpp"
 #include "json/json_error.hpp"
@@ -299,6 +300,8 @@ struct OptionalCodec {
 
 template <class T>
 struct Codec<std::optional<T>> : OptionalCodec<std::optional<T>> {};
+template <class T>
+struct Codec<Boxed<T>> : OptionalCodec<Boxed<T>> {};
 
 // A sequence, for std::vector and any list with its size, indexing, clear, reserve and
 // emplace_back.
@@ -416,6 +419,8 @@ template <class T>
 struct is_optional : std::false_type {};
 template <class T>
 struct is_optional<std::optional<T>> : std::true_type {};
+template <class T>
+struct is_optional<Boxed<T>> : std::true_type {};
 
 template <class R, class T>
 struct Field {

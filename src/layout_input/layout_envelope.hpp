@@ -7,6 +7,7 @@
 
 #include "layout_input/block_extents.hpp"
 #include "layout_input/break_blocks.hpp"
+#include "layout_input/image_block.hpp"
 #include "layout_input/layout_options.hpp"
 
 namespace qmd::layout {
@@ -18,9 +19,6 @@ struct ParagraphBlock {
 };
 struct TableBlock {
   friend bool operator==(const TableBlock&, const TableBlock&) = default;
-};
-struct ImageBlock {
-  friend bool operator==(const ImageBlock&, const ImageBlock&) = default;
 };
 struct ShapeBlock {
   friend bool operator==(const ShapeBlock&, const ShapeBlock&) = default;

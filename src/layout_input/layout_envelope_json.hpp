@@ -5,6 +5,7 @@
 #include "json/record.hpp"
 #include "layout_input/block_extents_json.hpp"
 #include "layout_input/break_blocks_json.hpp"
+#include "layout_input/image_block_json.hpp"
 #include "layout_input/layout_envelope.hpp"
 #include "layout_input/layout_options_json.hpp"
 
@@ -12,7 +13,6 @@ namespace qmd::layout {
 
 inline auto describe_json(json::type_tag<ParagraphBlock>) { return json::record<ParagraphBlock>("ParagraphBlock"); }
 inline auto describe_json(json::type_tag<TableBlock>) { return json::record<TableBlock>("TableBlock"); }
-inline auto describe_json(json::type_tag<ImageBlock>) { return json::record<ImageBlock>("ImageBlock"); }
 inline auto describe_json(json::type_tag<ShapeBlock>) { return json::record<ShapeBlock>("ShapeBlock"); }
 inline auto describe_json(json::type_tag<ChartBlock>) { return json::record<ChartBlock>("ChartBlock"); }
 inline auto describe_json(json::type_tag<TextBoxBlock>) { return json::record<TextBoxBlock>("TextBoxBlock"); }
@@ -26,7 +26,7 @@ inline auto describe_json(json::type_tag<LayoutBlock>) {
   return json::tagged_union<LayoutBlock>("LayoutBlock", "kind",
       json::variant<ParagraphBlock>("paragraph").taking_any_body(),
       json::variant<TableBlock>("table").taking_any_body(),
-      json::variant<ImageBlock>("image").taking_any_body(),
+      json::variant<ImageBlock>("image"),
       json::variant<ShapeBlock>("shape").taking_any_body(),
       json::variant<ChartBlock>("chart").taking_any_body(),
       json::variant<TextBoxBlock>("textBox").taking_any_body(),
@@ -57,7 +57,6 @@ inline auto describe_json(json::type_tag<Input>) {
 #define QMD_LAYOUT_ENVELOPE_JSON_RECORDS(X) \
   X(::qmd::layout::ParagraphBlock)          \
   X(::qmd::layout::TableBlock)              \
-  X(::qmd::layout::ImageBlock)              \
   X(::qmd::layout::ShapeBlock)              \
   X(::qmd::layout::ChartBlock)              \
   X(::qmd::layout::TextBoxBlock)            \

@@ -11,6 +11,7 @@
 
 #include "json/content.hpp"
 #include "json/record.hpp"
+#include "layout_input/image_block_json.hpp"
 #include "layout_input/layout_json.hpp"
 #include "layout_input/paragraph_borders_json.hpp"
 #include "layout_input/paragraph_spacing_json.hpp"
@@ -95,6 +96,50 @@ class Generator {
             maybe_text(), maybe_text(), maybe_text(), maybe_text()};
   }
   RunLanguageSlots languages() { return {maybe_text(), maybe_text(), maybe_text()}; }
+  AxisPosition axis() { return {maybe_text(), maybe_number(), maybe_text()}; }
+  // A JSON value as a caller gives one: its object members come back in key order.
+  json::Value value() {
+    switch (index(3)) {
+      case 0: return json::Value(number());
+      case 1: return json::Value(text());
+      case 2: return json::Value(static_cast<uint64_t>(index(100)));
+      default: {
+        json::Object o;
+        o.put("y", json::Value(number()));
+        o.put("x", json::Value(number()));
+        return json::Value(std::move(o));
+      }
+    }
+  }
+  std::optional<json::Value> maybe_value() { return chance() ? std::optional<json::Value>(value()) : std::nullopt; }
+  std::optional<uint64_t> maybe_count() {
+    return chance() ? std::optional<uint64_t>(rng_()) : std::nullopt;
+  }
+  ImageRunPosition position() {
+    auto a = &Generator::axis;
+    return {maybe(a), maybe(a), maybe_bool(), maybe_value(), maybe_count(), maybe_bool()};
+  }
+  ImageAnchor anchor() {
+    std::optional<std::vector<json::Value>> polygon;
+    if (chance()) polygon.emplace({value(), value()});
+    return {maybe_bool(), maybe_number(), maybe_number(), maybe_bool(), maybe(&Generator::position), maybe_count(),
+            maybe_bool(),  maybe_bool(),   maybe_text(),   maybe_text(), polygon};
+  }
+  ImageBlock image() {
+    ImageBlock b;
+    b.id = chance() ? BlockId(number()) : BlockId(text());
+    b.src = text();
+    b.width = number();
+    b.height = number();
+    b.alt = maybe_text();
+    b.opacity = maybe_number();
+    b.flip_v = maybe_bool();
+    b.crop = maybe_value();
+    if (chance()) b.anchor = anchor();
+    if (chance()) b.outline = cell_border();
+    b.pm_end = maybe_number();
+    return b;
+  }
 
  private:
   std::mt19937_64 rng_;
@@ -130,6 +175,8 @@ TEST(SubRecordRoundTrip, GeneratedRecordsOfEveryFamilyReadBackEqual) {
     expect_reads_back(g.hyperlink());
     expect_reads_back(g.fonts());
     expect_reads_back(g.languages());
+    expect_reads_back(g.position());
+    expect_reads_back(g.image());
     if (HasFailure()) FAIL() << "seed " << seed;
   }
 }
