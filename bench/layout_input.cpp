@@ -5,6 +5,9 @@
 // bytes). The list is read in one pass into records and written back; then the same rows twice
 // and four times over, whose times should grow linearly. Prints, per scale, the rows, the MB, the
 // read and write milliseconds and MB/s.
+// `bench_layout_input --envelope <envelope.json>`: a layout input of measured blocks, read whole
+// at 1x, 2x and 4x its entries; prints, per scale, the entries, the MB, the read milliseconds and
+// MB/s.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +16,7 @@
 #include "best_time.hpp"
 #include "whole_file.hpp"
 #include "json/record.hpp"
+#include "layout_input/layout_envelope_io.hpp"
 #include "layout_input/typeset_row_io.hpp"
 #include "layout_input/typeset_row_json.hpp"
 
@@ -20,19 +24,38 @@ namespace {
 
 using qmd::layout::TypesetRow;
 
-// The list's elements `times` over: one text of the rows repeated.
-std::string repeated(const std::string& list, int times) {
-  const size_t open = list.find('[');
-  const size_t close = list.rfind(']');
+// The elements of the text's first array `times` over, what stands around it kept.
+std::string repeated(const std::string& text, int times) {
+  const size_t open = text.find('[');
+  const size_t close = text.rfind(']');
   if (open == std::string::npos || close == std::string::npos || close <= open) std::abort();
-  const std::string inner = list.substr(open + 1, close - open - 1);
-  std::string out = "[";
+  const std::string inner = text.substr(open + 1, close - open - 1);
+  std::string out = text.substr(0, open + 1);
   for (int i = 0; i < times; ++i) {
     if (i) out.push_back(',');
     out += inner;
   }
-  out.push_back(']');
+  out += text.substr(close);
   return out;
+}
+
+int envelope_run(const char* path) {
+  const std::string base = read_whole_file(path);
+  std::printf("scale entries mb read_ms read_mb_s\n");
+  for (int scale : {1, 2, 4}) {
+    const std::string text = scale == 1 ? base : repeated(base, scale);
+    auto first = qmd::layout::read_layout_input(text);
+    if (!first.ok()) {
+      std::fprintf(stderr, "unreadable input: %s\n", first.error().to_string().c_str());
+      return 1;
+    }
+    size_t sink = 0;
+    const double read_s = best_seconds(3, [&] { sink += qmd::layout::read_layout_input(text)->measured.size(); });
+    const double mb = static_cast<double>(text.size()) / 1e6;
+    std::printf("%d %zu %.1f %.1f %.1f\n", scale, first->measured.size(), mb, read_s * 1e3, mb / read_s);
+    if (sink == 0) return 1;
+  }
+  return 0;
 }
 
 void write_rows(const std::vector<TypesetRow>& rows, std::string& out) {
@@ -49,9 +72,10 @@ void write_rows(const std::vector<TypesetRow>& rows, std::string& out) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <rows.json>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <rows.json> | --envelope <envelope.json>\n", argv[0]);
     return 2;
   }
+  if (std::string(argv[1]) == "--envelope") return argc < 3 ? 2 : envelope_run(argv[2]);
   const std::string base = read_whole_file(argv[1]);
   std::printf("scale rows mb read_ms write_ms read_mb_s write_mb_s\n");
   for (int scale : {1, 2, 4}) {

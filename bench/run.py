@@ -16,7 +16,8 @@ first; then the same 8 MB arranged as tables nested to three depths, whose read 
 stay close.
 layout_input: a list of 250,000 typeset rows (segments, run advances and bidi slices) read into
 records in one pass and written back in the layout number form, beside Python's json.loads and
-json.dumps of the same bytes; then the same rows at 2x and 4x, whose times should grow linearly.
+json.dumps of the same bytes; then the same rows at 2x and 4x, whose times should grow linearly;
+and a layout input of 100,000 measured blocks read whole beside json.loads, then at 2x and 4x.
 content_writers: a long body's blocks written back as WordprocessingML, appended to one writer and
 built block by block, beside serialising the same part's parsed tree back to text.
 xml_number: the number form of XML attribute values over 10^6 doubles, beside Node's String(x) on
@@ -320,6 +321,49 @@ def run_layout_input(bin_dir: Path) -> None:
         n = int(count)
         print(f"  {scale + 'x':>6}{n:>10,}{size:>8}{read_ms:>10}{write_ms:>10}"
               f"{float(read_ms) * 1e6 / n:>13.0f}{float(write_ms) * 1e6 / n:>14.0f}")
+
+
+def layout_envelope(entries=100000, seed=4):
+    """A layout input of measured blocks: page breaks with ids and content-control groups beside
+    paragraph extents of three typeset rows each."""
+    rng = random.Random(seed)
+    rows = typeset_rows(3 * entries, seed)
+    measured = []
+    for n in range(entries):
+        block = {"kind": "pageBreak", "id": "p%d" % n,
+                 "sdtGroups": [{"id": "g%d" % (n // 10), "sdtType": "richText", "tag": "t", "controlId": n}]}
+        lines = rows[3 * n:3 * n + 3]
+        measure = {"kind": "paragraph", "lines": lines, "totalHeight": sum(r["lineHeight"] for r in lines)}
+        if rng.random() < 0.5:
+            block, measure = {"kind": "pageBreak", "id": n}, {"kind": "pageBreak"}
+        measured.append({"block": block, "measure": measure})
+    return {"measured": measured}
+
+
+def run_layout_envelope(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_layout_input"
+    if not exe.exists():
+        return
+    data = json.dumps(layout_envelope(), separators=(",", ":")).encode()
+    mb = len(data) / 1e6
+    peer_read = mb / best(lambda: json.loads(data), 3)
+    with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as f:
+        f.write(data)
+        path = f.name
+    try:
+        lines = subprocess.run([str(exe), "--envelope", path], capture_output=True, text=True,
+                               check=True).stdout.split("\n")
+    finally:
+        os.unlink(path)
+    scales = [line.split() for line in lines[1:] if line.strip()]
+    read = float(scales[0][4])
+    print(f"layout_input: an envelope of 100,000 measured blocks ({mb:.1f} MB) read whole (MB/s, higher is better)")
+    print(f"  {'ours':>10}{'python json.loads':>20}{'ratio':>8}")
+    print(f"  {read:>10.1f}{peer_read:>20.1f}{read / peer_read:>8.1f}")
+    print(f"  {'scale':>6}{'entries':>10}{'MB':>8}{'read ms':>10}{'ns/entry':>10}")
+    for scale, count, size, read_ms, _ in scales:
+        n = int(count)
+        print(f"  {scale + 'x':>6}{n:>10,}{size:>8}{read_ms:>10}{float(read_ms) * 1e6 / n:>10.0f}")
 
 
 def run_xml_parse(bin_dir: Path) -> None:
@@ -746,6 +790,7 @@ def main():
     json_throughput(bench_dir)
     structured_content(bench_dir)
     run_layout_input(Path(bench_dir))
+    run_layout_envelope(Path(bench_dir))
     run_xml_parse(Path(bench_dir))
     run_content_writers(Path(bench_dir))
     run_styles_numbering(Path(bench_dir))

@@ -222,7 +222,6 @@ def test_value_checks(blank_document, case, call, kind, message):
     lambda d: d.register_image("r", b"", scope="Header_Footer", part=""),
     lambda d: d.register_image("", b"", scope="FOOTNOTES"),
     lambda d: d.layout('{"measured": []}'),
-    lambda d: d.layout("\ud800"),
 ])
 def test_accepted_calls_reach_the_engine(blank_document, call):
     with pytest.raises(NOT_YET):

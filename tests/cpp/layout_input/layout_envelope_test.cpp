@@ -100,6 +100,19 @@ TEST(LayoutInputRead, EnvelopeRefusals) {
   EXPECT_EQ(outcome(R"({"measured":[],"x":)" + nested_126 + "}"), "ok");
 }
 
+// Which unpaired surrogate escape gives which message, as the text reader settled it for every
+// JSON text the module reads; a pair decodes.
+TEST(LayoutInputRead, SurrogateEscapes) {
+  const Row rows[] = {
+      {R"({"measured":[],"x":"\udc00"})", "lone leading surrogate in hex escape at line 1 column 26"},
+      {R"({"measured":[],"x":"\ud800\u0041"})", "lone leading surrogate in hex escape at line 1 column 32"},
+      {R"({"measured":[],"x":"\ud800x"})", "unexpected end of hex escape at line 1 column 27"},
+      {R"({"measured":[],"x":"\ud800)", "EOF while parsing a string at line 1 column 26"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(outcome(r.text), r.message) << r.text;
+  EXPECT_EQ(outcome(R"({"measured":[],"x":"\ud83d\ude00"})"), "ok");
+}
+
 TEST(LayoutInputRead, EnvelopesThatRead) {
   for (std::string_view text : {"[[]]", R"({"measured": []})", R"({"measured": [], "options": {}})",
                                 R"( {"x":[{"y":[1,{}]}],"measured":[]} )"}) {
