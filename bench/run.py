@@ -325,7 +325,8 @@ def run_layout_input(bin_dir: Path) -> None:
 
 def layout_envelope(entries=100000, seed=4):
     """A layout input of measured blocks: page breaks with ids and content-control groups beside
-    paragraph extents of three typeset rows each."""
+    paragraph extents of three typeset rows each, and one block in five an image, half of them
+    floating with an anchor, its position on both axes and an outline."""
     rng = random.Random(seed)
     rows = typeset_rows(3 * entries, seed)
     measured = []
@@ -334,7 +335,19 @@ def layout_envelope(entries=100000, seed=4):
                  "sdtGroups": [{"id": "g%d" % (n // 10), "sdtType": "richText", "tag": "t", "controlId": n}]}
         lines = rows[3 * n:3 * n + 3]
         measure = {"kind": "paragraph", "lines": lines, "totalHeight": sum(r["lineHeight"] for r in lines)}
-        if rng.random() < 0.5:
+        draw = rng.random()
+        if draw < 0.2:
+            block = {"kind": "image", "id": n, "src": "media/image%d.png" % (n % 50), "width": 120.5,
+                     "height": 80, "alt": "picture %d" % n, "pmStart": n, "pmEnd": n + 1}
+            if draw < 0.1:
+                block["anchor"] = {"isAnchored": True, "offsetH": 12, "offsetV": 0.5, "behindDoc": False,
+                                   "position": {"horizontal": {"align": "center", "relativeTo": "margin"},
+                                                "vertical": {"posOffset": 12.25, "relativeTo": "paragraph"},
+                                                "relativeHeight": 251658240},
+                                   "wrapType": "square", "wrapText": "bothSides"}
+                block["outline"] = {"width": 0.75, "color": "#000000", "style": "single"}
+            measure = {"kind": "image", "width": 120.5, "height": 80}
+        elif draw < 0.6:
             block, measure = {"kind": "pageBreak", "id": n}, {"kind": "pageBreak"}
         measured.append({"block": block, "measure": measure})
     return {"measured": measured}
