@@ -33,7 +33,7 @@ READS = [
     with_members(anchor=[True, 0, 0, False]),
     with_members(anchor={"relativeHeight": 7, "position": {"simplePos": {"y": 2, "x": 1}, "kind": "x"}}),
     with_members(opacity=1, crop=[1, "x"], effects=[{}], outline=[1, "c", None]),
-    ["image", None, 1, "a", 10, 5] + [None] * 16,
+    ["image", None, 1, "a", 10, 5] + [None] * 17,
 ]
 
 
@@ -54,7 +54,7 @@ REFUSALS = [
      "invalid value: integer `-1`, expected u64"),
     ('{"kind":"image","id":1,"src":"a","width":10,"height":5,"anchor":[true,0,0]}',
      "invalid length 3, expected struct ImageAnchor with 11 elements"),
-    ('["image",null,1,"a",10,5' + ",null" * 15 + "]", "invalid length 21, expected struct ImageBlock with 22 elements"),
+    ('["image",null,1,"a",10,5' + ",null" * 16 + "]", "invalid length 21, expected struct ImageBlock with 22 elements"),
     ('["image",null,1,"a",10,5,null,null,null,null]', "invalid length 13, expected struct ImageBlock with 22 elements"),
     ('{"kind":"image","id":1,"src":"a","src":"a","width":10,"height":5}', "duplicate field `src`"),
     ('{"kind":"image","id":1,"src":"a","width":10,"height":5,"alt":null,"alt":"x"}', "duplicate field `alt`"),
