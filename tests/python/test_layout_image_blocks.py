@@ -27,11 +27,10 @@ def with_members(**members):
 
 READS = [
     LEAST,
-    with_members(relativeHeight=7),
     with_members(anchor=None),
     with_members(anchor={}),
     with_members(anchor=[True, 0, 0, False]),
-    with_members(anchor={"relativeHeight": 7, "position": {"simplePos": {"y": 2, "x": 1}, "kind": "x"}}),
+    with_members(anchor={"relativeHeight": 7, "Src": 1, "position": {"simplePos": {"y": 2, "x": 1}, "kind": "x"}}),
     with_members(opacity=1, crop=[1, "x"], effects=[{}], outline=[1, "c", None]),
     ["image", None, 1, "a", 10, 5] + [None] * 17,
 ]
