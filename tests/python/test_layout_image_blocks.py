@@ -13,7 +13,8 @@ LEAST = {"kind": "image", "id": 1, "src": "a", "width": 10, "height": 5}
 def envelope_text(block):
     """The envelope as compact text, so that the columns below count from a known layout."""
     block_text = block if isinstance(block, str) else json.dumps(block, separators=(",", ":"))
-    return '{"measured":[{"block":' + block_text + ',"measure":' + json.dumps(IMAGE_EXTENT, separators=(",", ":")) + "}]}"
+    measure_text = json.dumps(IMAGE_EXTENT, separators=(",", ":"))
+    return '{"measured":[{"block":' + block_text + ',"measure":' + measure_text + "}]}"
 
 
 def block_end(block_text):

@@ -63,7 +63,8 @@ TEST(ImageBlockRead, RequiredFieldsAndValues) {
       {block_with(R"(,"anchor":"x")"), "invalid type: string \"x\", expected struct ImageAnchor"},
       {block_with(R"(,"outline":true)"), "invalid type: boolean `true`, expected struct CellBorderSpec"},
       {block_with(R"(,"effects":{})"), "invalid type: map, expected a sequence"},
-      {R"([null,1,"a",10,5,null,null,null,null,null])", "invalid length 13, expected struct ImageBlock with 22 elements"},
+      {R"([null,1,"a",10,5,null,null,null,null,null])",
+       "invalid length 13, expected struct ImageBlock with 22 elements"},
       {R"([null,1,"a",10,5,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null])",
        "invalid length 21, expected struct ImageBlock with 22 elements"},
   };
