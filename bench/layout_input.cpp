@@ -6,14 +6,15 @@
 // and four times over, whose times should grow linearly. Prints, per scale, the rows, the MB, the
 // read and write milliseconds and MB/s.
 // `bench_layout_input --envelope <envelope.json>`: a layout input of measured blocks, read whole
-// at 1x, 2x and 4x its entries; prints, per scale, the entries, the MB, the read milliseconds and
-// MB/s.
+// at 1x, 2x and 4x its entries; prints, per scale, the entries, the MB, the read milliseconds,
+// MB/s and the peak of the bytes a read allocates (the records it returns included).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "best_time.hpp"
+#include "counted_allocations.hpp"
 #include "whole_file.hpp"
 #include "json/record.hpp"
 #include "layout_input/layout_envelope_io.hpp"
@@ -41,7 +42,7 @@ std::string repeated(const std::string& text, int times) {
 
 int envelope_run(const char* path) {
   const std::string base = read_whole_file(path);
-  std::printf("scale entries mb read_ms read_mb_s\n");
+  std::printf("scale entries mb read_ms read_mb_s peak_mb\n");
   for (int scale : {1, 2, 4}) {
     const std::string text = scale == 1 ? base : repeated(base, scale);
     auto first = qmd::layout::read_layout_input(text);
@@ -52,7 +53,11 @@ int envelope_run(const char* path) {
     size_t sink = 0;
     const double read_s = best_seconds(3, [&] { sink += qmd::layout::read_layout_input(text)->measured.size(); });
     const double mb = static_cast<double>(text.size()) / 1e6;
-    std::printf("%d %zu %.1f %.1f %.1f\n", scale, first->measured.size(), mb, read_s * 1e3, mb / read_s);
+    const size_t entries = first->measured.size();
+    first = qmd::layout::Input{};
+    const counted::ReadMemory memory = counted::read_memory([&] { return qmd::layout::read_layout_input(text); });
+    std::printf("%d %zu %.1f %.1f %.1f %.1f\n", scale, entries, mb, read_s * 1e3, mb / read_s,
+                static_cast<double>(memory.peak) / 1e6);
     if (sink == 0) return 1;
   }
   return 0;

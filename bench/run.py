@@ -74,6 +74,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import tracemalloc
 from pathlib import Path
 
 
@@ -360,6 +361,11 @@ def run_layout_envelope(bin_dir: Path) -> None:
     data = json.dumps(layout_envelope(), separators=(",", ":")).encode()
     mb = len(data) / 1e6
     peer_read = mb / best(lambda: json.loads(data), 3)
+    tracemalloc.start()
+    loaded = json.loads(data)
+    peer_peak = tracemalloc.get_traced_memory()[1] / 1e6
+    tracemalloc.stop()
+    del loaded
     with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as f:
         f.write(data)
         path = f.name
@@ -369,14 +375,16 @@ def run_layout_envelope(bin_dir: Path) -> None:
     finally:
         os.unlink(path)
     scales = [line.split() for line in lines[1:] if line.strip()]
-    read = float(scales[0][4])
-    print(f"layout_input: an envelope of 100,000 measured blocks ({mb:.1f} MB) read whole (MB/s, higher is better)")
-    print(f"  {'ours':>10}{'python json.loads':>20}{'ratio':>8}")
-    print(f"  {read:>10.1f}{peer_read:>20.1f}{read / peer_read:>8.1f}")
-    print(f"  {'scale':>6}{'entries':>10}{'MB':>8}{'read ms':>10}{'ns/entry':>10}")
-    for scale, count, size, read_ms, _ in scales:
+    read, peak = float(scales[0][4]), float(scales[0][5])
+    print(f"layout_input: an envelope of 100,000 measured blocks ({mb:.1f} MB) read whole (MB/s, higher is better;"
+          f" peak MB of the read, the text not counted)")
+    print(f"  {'':<10}{'ours':>10}{'python json.loads':>20}{'ratio':>8}")
+    print(f"  {'MB/s':<10}{read:>10.1f}{peer_read:>20.1f}{read / peer_read:>8.1f}")
+    print(f"  {'peak MB':<10}{peak:>10.1f}{peer_peak:>20.1f}{peak / peer_peak:>8.2f}")
+    print(f"  {'scale':>6}{'entries':>10}{'MB':>8}{'read ms':>10}{'ns/entry':>10}{'peak MB':>10}")
+    for scale, count, size, read_ms, _, peak_mb in scales:
         n = int(count)
-        print(f"  {scale + 'x':>6}{n:>10,}{size:>8}{read_ms:>10}{float(read_ms) * 1e6 / n:>10.0f}")
+        print(f"  {scale + 'x':>6}{n:>10,}{size:>8}{read_ms:>10}{float(read_ms) * 1e6 / n:>10.0f}{peak_mb:>10}")
 
 
 def run_xml_parse(bin_dir: Path) -> None:

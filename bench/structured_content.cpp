@@ -16,56 +16,17 @@
 #include <new>
 #include <string>
 
-#include <malloc.h>
-
 #include "best_time.hpp"
+#include "counted_allocations.hpp"
 #include "whole_file.hpp"
 #include "json/record.hpp"
 #include "structured/structured_io.hpp"
 
-// Every allocation of the program is counted, so that a read's peak is its own bytes alone.
-namespace {
-size_t g_in_use = 0;
-size_t g_peak = 0;
-
-void* counted_alloc(size_t n) {
-  void* p = std::malloc(n == 0 ? 1 : n);
-  if (!p) throw std::bad_alloc();
-  g_in_use += malloc_usable_size(p);
-  g_peak = std::max(g_peak, g_in_use);
-  return p;
-}
-void counted_free(void* p) noexcept {
-  if (!p) return;
-  g_in_use -= malloc_usable_size(p);
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(size_t n) { return counted_alloc(n); }
-void* operator new[](size_t n) { return counted_alloc(n); }
-void operator delete(void* p) noexcept { counted_free(p); }
-void operator delete[](void* p) noexcept { counted_free(p); }
-void operator delete(void* p, size_t) noexcept { counted_free(p); }
-void operator delete[](void* p, size_t) noexcept { counted_free(p); }
-
 namespace {
 
 using namespace qmd::structured;
-
-struct ReadMemory {
-  size_t held = 0;  // by the records once read
-  size_t peak = 0;  // above what was in use before the read, records included
-};
-
-template <class Read>
-ReadMemory read_memory(Read&& read) {
-  const size_t before = g_in_use;
-  g_peak = before;
-  auto result = read();
-  if (!result.ok()) std::abort();
-  return {g_in_use - before, g_peak - before};
-}
+using counted::ReadMemory;
+using counted::read_memory;
 
 void print_memory(const std::string& text, const DocxStructuredContent& content) {
   uint64_t largest = 0;

@@ -137,5 +137,33 @@ TEST(BreakBlockRead, SectionBreaks) {
   for (const Refusal& c : cases) EXPECT_EQ(outcome(read_section_break_block(buffered(c.text))), c.message) << c.text;
 }
 
+// The same break records as a second description of them lists its cases.
+TEST(BreakBlockRead, SecondListOfCases) {
+  EXPECT_EQ(read_section_break_block(buffered(R"({"id":1,"type":{"nextPage":null}})"))->type,
+            SectionBreakKind::next_page);
+  EXPECT_FALSE(read_section_break_block(buffered(R"({"id":1,"type":null,"pageSize":null})"))->type);
+  EXPECT_EQ(read_section_break_block(buffered(R"({"id":1,"orientation":""})"))->orientation, "");
+  EXPECT_EQ(read_section_break_block(buffered(R"({"id":1,"margins":{"top":1,"right":2,"bottom":3,"left":4}})"))
+                ->margins,
+            (PageMargins{1, 2, 3, 4, std::nullopt, std::nullopt}));
+  EXPECT_TRUE(read_page_break_block(buffered(R"({"id":1,"type":"oddPage","pageSize":7,"columns":[]})")).ok());
+  EXPECT_EQ(read_section_break_block(buffered(R"([null,"s",null,null,null,null,null])"))->id,
+            BlockId(std::string("s")));
+  const std::pair<std::string_view, std::string_view> section_cases[] = {
+      {R"({"id":1,"margins":{"top":1,"right":2,"bottom":3}})", "missing field `left`"},
+      {R"({"id":1,"columns":{"count":1}})", "missing field `gap`"},
+      {R"({"id":1,"orientation":1})", "invalid type: integer `1`, expected a string"},
+      {R"({"id":1,"type":null,"type":"oddPage"})", "duplicate field `type`"},
+      {R"([null,"s",null,null,null,null])", "invalid length 6, expected struct SectionBreakBlock with 7 elements"},
+  };
+  for (const auto& [text, message] : section_cases) {
+    EXPECT_EQ(outcome(read_section_break_block(buffered(text))), message) << text;
+  }
+  EXPECT_EQ(outcome(read_page_break_block(buffered(R"([null,"p",1])"))),
+            "invalid length 3, expected struct PageBreakBlock with 4 elements");
+  EXPECT_EQ(outcome(read_page_break_block(buffered(R"({"id":1,"pmStart":"12"})"))),
+            "invalid type: string \"12\", expected f64");
+}
+
 }  // namespace
 }  // namespace qmd::layout
