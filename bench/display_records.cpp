@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "best_time.hpp"
-#include "counted_allocation.hpp"
+#include "counted_allocations.hpp"
 #include "display_list/primitive_metadata_json.hpp"
 #include "json/content.hpp"
 
@@ -111,9 +111,9 @@ int main(int argc, char** argv) {
     std::string written;
     const double write_s = best_seconds(rounds, [&] { written = write_all(made); });
     if (written != text) std::abort();
-    const size_t before = g_in_use;
+    const size_t before = counted::g_in_use;
     std::vector<Bundle> held = read_all(text);
-    const double per_bundle = static_cast<double>(g_in_use - before) / static_cast<double>(count);
+    const double per_bundle = static_cast<double>(counted::g_in_use - before) / static_cast<double>(count);
     sink += held.size();
     std::printf("%-10zu %9.1f %14.1f %14.1f %15.2f %13.1f %14.2f %14.1f\n", count, mb, mb / records_s,
                 mb / values_s, values_s / records_s, mb / write_s, values_s / write_s, per_bundle);

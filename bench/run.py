@@ -14,6 +14,10 @@ written back and measured, beside Python's json.loads and json.dumps of the same
 a read allocates at its peak, beside the record framework's reader that parses the whole text
 first; then the same 8 MB arranged as tables nested to three depths, whose read times should
 stay close.
+layout_input: a list of 250,000 typeset rows (segments, run advances and bidi slices) read into
+records in one pass and written back in the layout number form, beside Python's json.loads and
+json.dumps of the same bytes; then the same rows at 2x and 4x, whose times should grow linearly;
+and a layout input of 100,000 measured blocks read whole beside json.loads, then at 2x and 4x.
 content_writers: a long body's blocks written back as WordprocessingML, appended to one writer and
 built block by block, beside serialising the same part's parsed tree back to text.
 xml_number: the number form of XML attribute values over 10^6 doubles, beside Node's String(x) on
@@ -80,6 +84,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import tracemalloc
 from pathlib import Path
 
 
@@ -262,6 +267,134 @@ def structured_content(bench_dir):
     print(f"  {'tables':>8}{'depth':>8}{'MB':>8}{'read ms':>10}")
     for tables, depth, size, ms in rows:
         print(f"  {tables:>8}{depth:>8}{size:>8}{ms:>10}")
+
+
+def typeset_rows(count=250000, seed=3):
+    """Typeset rows as a measuring caller writes them: every line with its run advances and bidi
+    slices, one in eight cut into segments around a float, one in twenty with a float skip."""
+    rng = random.Random(seed)
+
+    def px():
+        return rng.randrange(1, 40000) / 64
+
+    rows, run, char = [], 0, 0
+    for n in range(count):
+        runs = rng.randint(1, 3)
+        tail_char = rng.randrange(1, 120)
+        row = {"headRun": run, "headChar": char, "tailRun": run + runs - 1, "tailChar": tail_char,
+               "width": px(), "ascent": 12.5, "descent": 3.25, "lineHeight": 19.2}
+        if n % 8 == 0:
+            row["segments"] = [{"headRun": run, "headChar": char, "tailRun": run, "tailChar": 40,
+                                "leftOffset": 0.0, "availableWidth": 180.0, "width": px()},
+                               {"headRun": run, "headChar": 40, "tailRun": run + runs - 1, "tailChar": tail_char,
+                                "leftOffset": 420.0, "availableWidth": 204.0, "width": px()}]
+        if n % 20 == 0:
+            row["floatSkipBefore"] = px()
+        row["runAdvances"] = [{"runIndex": run + k, "startChar": 0, "endChar": rng.randrange(1, 90),
+                               "advance": px(), "logicalOrder": k} for k in range(runs)]
+        row["bidiSlices"] = [{"runIndex": run, "startChar": char, "endChar": tail_char, "advance": px(),
+                              "bidiLevel": 1 if n % 50 == 0 else 0, "visualOrder": 0, "logicalOrder": 0}]
+        rows.append(row)
+        run, char = run + runs - 1, tail_char
+    return rows
+
+
+def run_layout_input(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_layout_input"
+    if not exe.exists():
+        print("layout_input: not built")
+        return
+    rows = typeset_rows()
+    text = json.dumps(rows, separators=(",", ":"))
+    data = text.encode()
+    mb = len(data) / 1e6
+    peer_read = mb / best(lambda: json.loads(data), 3)
+    dumped_mb = len(json.dumps(rows, separators=(",", ":")).encode()) / 1e6
+    peer_write = dumped_mb / best(lambda: json.dumps(rows, separators=(",", ":")), 3)
+    del rows
+    with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as f:
+        f.write(data)
+        path = f.name
+    try:
+        lines = subprocess.run([str(exe), path], capture_output=True, text=True, check=True).stdout.split("\n")
+    finally:
+        os.unlink(path)
+    scales = [line.split() for line in lines[1:] if line.strip()]
+    print(f"layout_input: a list of 250,000 typeset rows ({mb:.1f} MB) read into records and written back "
+          f"(MB/s, higher is better)")
+    print(f"  {'measure':<34}{'ours':>10}{'python json':>14}{'ratio':>8}")
+    read, write = float(scales[0][5]), float(scales[0][6])
+    print(f"  {'read text -> records':<34}{read:>10.1f}{peer_read:>14.1f}{read / peer_read:>8.1f}")
+    print(f"  {'write records -> text':<34}{write:>10.1f}{peer_write:>14.1f}{write / peer_write:>8.1f}")
+    print("layout_input: the same rows at 1x, 2x and 4x (ms; per-row figures close mean linear)")
+    print(f"  {'scale':>6}{'rows':>10}{'MB':>8}{'read ms':>10}{'write ms':>10}{'read ns/row':>13}{'write ns/row':>14}")
+    for scale, count, size, read_ms, write_ms, _, _ in scales:
+        n = int(count)
+        print(f"  {scale + 'x':>6}{n:>10,}{size:>8}{read_ms:>10}{write_ms:>10}"
+              f"{float(read_ms) * 1e6 / n:>13.0f}{float(write_ms) * 1e6 / n:>14.0f}")
+
+
+def layout_envelope(entries=100000, seed=4):
+    """A layout input of measured blocks: page breaks with ids and content-control groups beside
+    paragraph extents of three typeset rows each, and one block in five an image, half of them
+    floating with an anchor, its position on both axes and an outline."""
+    rng = random.Random(seed)
+    rows = typeset_rows(3 * entries, seed)
+    measured = []
+    for n in range(entries):
+        block = {"kind": "pageBreak", "id": "p%d" % n,
+                 "sdtGroups": [{"id": "g%d" % (n // 10), "sdtType": "richText", "tag": "t", "controlId": n}]}
+        lines = rows[3 * n:3 * n + 3]
+        measure = {"kind": "paragraph", "lines": lines, "totalHeight": sum(r["lineHeight"] for r in lines)}
+        draw = rng.random()
+        if draw < 0.2:
+            block = {"kind": "image", "id": n, "src": "media/image%d.png" % (n % 50), "width": 120.5,
+                     "height": 80, "alt": "picture %d" % n, "pmStart": n, "pmEnd": n + 1}
+            if draw < 0.1:
+                block["anchor"] = {"isAnchored": True, "offsetH": 12, "offsetV": 0.5, "behindDoc": False,
+                                   "position": {"horizontal": {"align": "center", "relativeTo": "margin"},
+                                                "vertical": {"posOffset": 12.25, "relativeTo": "paragraph"},
+                                                "relativeHeight": 251658240},
+                                   "wrapType": "square", "wrapText": "bothSides"}
+                block["outline"] = {"width": 0.75, "color": "#000000", "style": "single"}
+            measure = {"kind": "image", "width": 120.5, "height": 80}
+        elif draw < 0.6:
+            block, measure = {"kind": "pageBreak", "id": n}, {"kind": "pageBreak"}
+        measured.append({"block": block, "measure": measure})
+    return {"measured": measured}
+
+
+def run_layout_envelope(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_layout_input"
+    if not exe.exists():
+        return
+    data = json.dumps(layout_envelope(), separators=(",", ":")).encode()
+    mb = len(data) / 1e6
+    peer_read = mb / best(lambda: json.loads(data), 3)
+    tracemalloc.start()
+    loaded = json.loads(data)
+    peer_peak = tracemalloc.get_traced_memory()[1] / 1e6
+    tracemalloc.stop()
+    del loaded
+    with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as f:
+        f.write(data)
+        path = f.name
+    try:
+        lines = subprocess.run([str(exe), "--envelope", path], capture_output=True, text=True,
+                               check=True).stdout.split("\n")
+    finally:
+        os.unlink(path)
+    scales = [line.split() for line in lines[1:] if line.strip()]
+    read, peak = float(scales[0][4]), float(scales[0][5])
+    print(f"layout_input: an envelope of 100,000 measured blocks ({mb:.1f} MB) read whole (MB/s, higher is better;"
+          f" peak MB of the read, the text not counted)")
+    print(f"  {'':<10}{'ours':>10}{'python json.loads':>20}{'ratio':>8}")
+    print(f"  {'MB/s':<10}{read:>10.1f}{peer_read:>20.1f}{read / peer_read:>8.1f}")
+    print(f"  {'peak MB':<10}{peak:>10.1f}{peer_peak:>20.1f}{peak / peer_peak:>8.2f}")
+    print(f"  {'scale':>6}{'entries':>10}{'MB':>8}{'read ms':>10}{'ns/entry':>10}{'peak MB':>10}")
+    for scale, count, size, read_ms, _, peak_mb in scales:
+        n = int(count)
+        print(f"  {scale + 'x':>6}{n:>10,}{size:>8}{read_ms:>10}{float(read_ms) * 1e6 / n:>10.0f}{peak_mb:>10}")
 
 
 def run_xml_parse(bin_dir: Path) -> None:
@@ -784,6 +917,8 @@ def main():
     bench_dir = sys.argv[1] if len(sys.argv) > 1 else "build/release/bench"
     json_throughput(bench_dir)
     structured_content(bench_dir)
+    run_layout_input(Path(bench_dir))
+    run_layout_envelope(Path(bench_dir))
     run_xml_parse(Path(bench_dir))
     run_content_writers(Path(bench_dir))
     run_styles_numbering(Path(bench_dir))

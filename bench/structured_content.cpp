@@ -16,10 +16,8 @@
 #include <new>
 #include <string>
 
-#include <malloc.h>
-
 #include "best_time.hpp"
-#include "counted_allocation.hpp"
+#include "counted_allocations.hpp"
 #include "whole_file.hpp"
 #include "json/record.hpp"
 #include "structured/structured_io.hpp"
@@ -27,20 +25,8 @@
 namespace {
 
 using namespace qmd::structured;
-
-struct ReadMemory {
-  size_t held = 0;  // by the records once read
-  size_t peak = 0;  // above what was in use before the read, records included
-};
-
-template <class Read>
-ReadMemory read_memory(Read&& read) {
-  const size_t before = g_in_use;
-  g_peak = before;
-  auto result = read();
-  if (!result.ok()) std::abort();
-  return {g_in_use - before, g_peak - before};
-}
+using counted::ReadMemory;
+using counted::read_memory;
 
 void print_memory(const std::string& text, const DocxStructuredContent& content) {
   uint64_t largest = 0;

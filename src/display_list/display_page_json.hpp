@@ -23,7 +23,7 @@ inline auto describe_json(json::type_tag<PageBorderSide>) {
 
 inline auto describe_json(json::type_tag<PageBorderZOrder>) {
   return json::string_enum<PageBorderZOrder>("PageBorderZOrder",
-      {{PageBorderZOrder::front, "front"}, {PageBorderZOrder::back, "back"}}).expecting_value_when_read_from_text();
+      {{PageBorderZOrder::front, "front"}, {PageBorderZOrder::back, "back"}}).expected_value_refused_when_direct();
 }
 
 inline auto describe_json(json::type_tag<PageBorderPrimitive>) {
@@ -39,7 +39,7 @@ inline auto describe_json(json::type_tag<PageBorderPrimitive>) {
 
 inline auto describe_json(json::type_tag<HfRegionKind>) {
   return json::string_enum<HfRegionKind>("HfRegionKind",
-      {{HfRegionKind::header, "header"}, {HfRegionKind::footer, "footer"}}).expecting_value_when_read_from_text();
+      {{HfRegionKind::header, "header"}, {HfRegionKind::footer, "footer"}}).expected_value_refused_when_direct();
 }
 
 inline auto describe_json(json::type_tag<HfRegion>) {

@@ -117,7 +117,7 @@ inline auto describe_json(json::type_tag<DecorationKind>) {
   using K = DecorationKind;
   return json::string_enum<K>("DecorationKind",
       {{K::underline, "underline"}, {K::strike, "strike"}, {K::highlight, "highlight"},
-       {K::comment_range, "comment-range"}, {K::spell, "spell"}}).taking_empty_object_as_unit();
+       {K::comment_range, "comment-range"}, {K::spell, "spell"}}).empty_map_taken_as_unit_when_buffered();
 }
 
 inline auto describe_json(json::type_tag<DecorationPrimitive>) {

@@ -10,7 +10,7 @@ namespace qmd::display {
 
 inline auto describe_json(json::type_tag<RevisionKind>) {
   return json::string_enum<RevisionKind>("RevisionKind", {{RevisionKind::ins, "ins"}, {RevisionKind::del, "del"}})
-      .taking_empty_object_as_unit();
+      .empty_map_taken_as_unit_when_buffered();
 }
 
 inline auto describe_json(json::type_tag<Revision>) {
@@ -24,13 +24,13 @@ inline auto describe_json(json::type_tag<Revision>) {
 inline auto describe_json(json::type_tag<StructuralRevisionScope>) {
   using S = StructuralRevisionScope;
   return json::string_enum<S>("StructuralRevisionScope",
-      {{S::pmark, "pmark"}, {S::table, "table"}, {S::row, "row"}, {S::cell, "cell"}}).taking_empty_object_as_unit();
+      {{S::pmark, "pmark"}, {S::table, "table"}, {S::row, "row"}, {S::cell, "cell"}}).empty_map_taken_as_unit_when_buffered();
 }
 
 inline auto describe_json(json::type_tag<StructuralRevisionKind>) {
   using K = StructuralRevisionKind;
   return json::string_enum<K>("StructuralRevisionKind", {{K::ins, "ins"}, {K::del, "del"}, {K::merge, "merge"}})
-      .taking_empty_object_as_unit();
+      .empty_map_taken_as_unit_when_buffered();
 }
 
 inline auto describe_json(json::type_tag<StructuralRevision>) {

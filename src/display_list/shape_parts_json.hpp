@@ -65,19 +65,19 @@ inline auto describe_json(json::type_tag<BorderLineStyle>) {
        {S::dashDot, "dashDot"}, {S::dashDotDot, "dashDotDot"}, {S::triple, "triple"},
        {S::thinThick, "thinThick"}, {S::thickThin, "thickThin"}, {S::wave, "wave"},
        {S::doubleWave, "doubleWave"}, {S::groove, "groove"}, {S::ridge, "ridge"}, {S::inset, "inset"},
-       {S::outset, "outset"}}).taking_empty_object_as_unit();
+       {S::outset, "outset"}}).empty_map_taken_as_unit_when_buffered();
 }
 
 inline auto describe_json(json::type_tag<LineRole>) {
   return json::string_enum<LineRole>("LineRole",
       {{LineRole::border, "border"}, {LineRole::table_border, "table-border"},
-       {LineRole::table_cut, "table-cut"}, {LineRole::separator, "separator"}}).taking_empty_object_as_unit();
+       {LineRole::table_cut, "table-cut"}, {LineRole::separator, "separator"}}).empty_map_taken_as_unit_when_buffered();
 }
 
 inline auto describe_json(json::type_tag<BorderOwner>) {
   return json::string_enum<BorderOwner>("BorderOwner",
       {{BorderOwner::cell, "cell"}, {BorderOwner::fragment, "fragment"}, {BorderOwner::paragraph, "paragraph"},
-       {BorderOwner::textBox, "textBox"}}).taking_empty_object_as_unit();
+       {BorderOwner::textBox, "textBox"}}).empty_map_taken_as_unit_when_buffered();
 }
 
 }  // namespace qmd::display

@@ -42,6 +42,8 @@
 //         json::variant<TextItem>("text"),       // each alternative is a described record,
 //         json::variant<TabItem>("tab"),         // listed in the variant's order
 //         json::fallback<UnsupportedItem>("unsupported"));  // optional: an unknown tag reads as this
+//   // json::variant<PageBreakExtent>("pageBreak").taking_any_body(): the body beside the tag is
+//   // taken unread, whatever members or elements it holds
 //   }
 //   json::untagged<BlockContent>("BlockContent", json::variant<Paragraph>(), json::variant<Table>())
 //       // tried in this order on the same buffered content; writes the variant's own form
@@ -49,7 +51,9 @@
 //                                    json::variant<std::string>("field"), json::unit_variant<None>("none"))
 //       // {"text": "..."}; a unit alternative is written as its bare name
 //
-// A string enum (written as its name; read from the name or from {"name": null}):
+// A string enum (written as its name; read from the name or from {"name": null}; two opt-in
+// modes, .expected_value_refused_when_direct() and .empty_map_taken_as_unit_when_buffered(),
+// change what a value of another shape gives on each path):
 //
 //   enum class BreakType { line, page, column };
 //   inline auto describe_json(json::type_tag<BreakType>) {
@@ -58,8 +62,8 @@
 //   }
 //
 // Member types understood: bool, double, the fixed-width integers, json::Usize, std::string,
-// json::Value, json::Shared<T>, std::optional<T>, std::vector<T>, std::map<std::string, T> and
-// any described record, union or enum. Then:
+// json::Value, json::Shared<T>, std::optional<T>, json::Boxed<T> (an optional held out of line),
+// std::vector<T>, std::map<std::string, T> and any described record, union or enum. Then:
 //   json::to_json_text(r), json::to_json_value(r), json::to_canonical_value(r),
 //   json::json_size(r), json::write_json_budgeted(r, budget),
 //   json::read_json_text<R>(text), json::read_model_json_text<R>(text), json::read_json_value<R>(value),
@@ -88,6 +92,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "json/boxed.hpp"
 #include "json/canonical.hpp"
 #include "json/content.hpp"
 #include "json/json_error.hpp"
@@ -267,10 +272,12 @@ struct OptionalCodec {
     return v ? Codec<T>::write(s, *v) : write_null(s);
   }
   static Value to_value(const Optional& v) { return v ? Codec<T>::to_value(*v) : Value(); }
+  // An array or object cut short by a syntax error is still read as far as it goes, as the
+  // one-pass reader meets it, so that a refusal earlier in it wins there too.
   static ReadStatus read(const Content& c, ReadContext& ctx, Optional& out)
     requires Readable<T>
   {
-    if (c.incomplete) return detail::interrupted(ctx);
+    if (c.incomplete && !detail::is_container(c)) return detail::interrupted(ctx);
     if (c.is_null()) {
       out.reset();
       return Ok{};
@@ -280,10 +287,21 @@ struct OptionalCodec {
     if (!r) out.reset();
     return r;
   }
+  // A present list read element by element as the text is read, not parsed whole first.
+  static ReadStatus read_text(TextCursor& text, ReadContext& ctx, Optional& out)
+    requires Readable<T> && requires(TextCursor& t, ReadContext& c, T& v) { Codec<T>::read_text(t, c, v); }
+  {
+    T& inner = out.emplace();
+    auto r = Codec<T>::read_text(text, ctx, inner);
+    if (!r) out.reset();
+    return r;
+  }
 };
 
 template <class T>
 struct Codec<std::optional<T>> : OptionalCodec<std::optional<T>> {};
+template <class T>
+struct Codec<Boxed<T>> : OptionalCodec<Boxed<T>> {};
 
 // A sequence, for std::vector and any list with its size, indexing, clear, reserve and
 // emplace_back.
@@ -401,6 +419,8 @@ template <class T>
 struct is_optional : std::false_type {};
 template <class T>
 struct is_optional<std::optional<T>> : std::true_type {};
+template <class T>
+struct is_optional<Boxed<T>> : std::true_type {};
 
 template <class R, class T>
 struct Field {
@@ -608,20 +628,22 @@ template <class E, size_t N>
 struct EnumDescription {
   std::string_view name;
   std::array<EnumName<E>, N> names;
-  bool empty_object_is_unit = false;
-  bool other_shapes_expect_value = false;
+  bool expected_value_when_direct = false;
+  bool empty_map_as_unit_when_buffered = false;
 
-  // Read from buffered content, {"name": {}} names the value as {"name": null} does.
-  constexpr EnumDescription taking_empty_object_as_unit() const {
+  // Read straight from the text, a value that is neither a name nor a map of one key (a number,
+  // a boolean, an array, an empty map or one of several keys) is refused as the text reader
+  // refuses a value it cannot start: "expected value". Content and values keep the type error.
+  constexpr EnumDescription expected_value_refused_when_direct() const {
     EnumDescription d = *this;
-    d.empty_object_is_unit = true;
+    d.expected_value_when_direct = true;
     return d;
   }
-  // Read straight from a text, a value that is neither a name nor an object of one key is
-  // refused as the text reader refuses a value it cannot start: "expected value".
-  constexpr EnumDescription expecting_value_when_read_from_text() const {
+  // Read from content or a value, {"name": {}} names the kind as {"name": null} does; read
+  // straight from the text the empty map is still refused as not a unit.
+  constexpr EnumDescription empty_map_taken_as_unit_when_buffered() const {
     EnumDescription d = *this;
-    d.other_shapes_expect_value = true;
+    d.empty_map_as_unit_when_buffered = true;
     return d;
   }
 
@@ -661,6 +683,15 @@ struct Alternative {
   std::string_view name;  // the tag value or key; unused when untagged
   bool is_fallback = false;
   bool is_unit = false;
+  bool takes_any_body = false;
+
+  // An alternative of an internally tagged union whose body is not read: the members beside the
+  // tag, or the elements after it, are taken whatever they hold (well formed, as every value).
+  constexpr Alternative taking_any_body() const {
+    Alternative a = *this;
+    a.takes_any_body = true;
+    return a;
+  }
 };
 
 template <class T>
@@ -701,6 +732,14 @@ struct UnionDescription {
   std::string_view tag;  // internally tagged: "type" or "kind"
   std::tuple<A...> alternatives;
   bool names_only_when_direct = false;
+  bool index_past_the_end_falls_back = false;
+
+  // An integer tag past the last alternative reads as the fallback instead of being refused.
+  constexpr UnionDescription indexes_past_the_end_fall_back() const {
+    UnionDescription d = *this;
+    d.index_past_the_end_falls_back = true;
+    return d;
+  }
 
   // Where the union is read straight from the text (or a value) rather than from content an
   // enclosing union buffered, its tag must be a name: an integer index is refused as not a
@@ -927,6 +966,7 @@ AlternativeEntry alternative_entry(const A& a) {
   AlternativeEntry e;
   e.name = a.name;
   e.is_fallback = a.is_fallback;
+  e.takes_any_body = a.takes_any_body;
   e.is_unit = a.is_unit;
   e.is_record = is_described_record<Alt>();
   if constexpr (HasCodec<Alt>) e.codec = &codec_of<Alt>;
@@ -949,6 +989,7 @@ struct LoweredCodec<T, UnionDescription<U, A...>> {
     table.name = d.name;
     table.tag = d.tag;
     table.names_only_when_direct = d.names_only_when_direct;
+    table.index_past_the_end_falls_back = d.index_past_the_end_falls_back;
     table.alternatives = alternatives;
     table.index = [](const void* u) { return as_std_variant(*static_cast<const T*>(u)).index(); };
     table.get = &union_get<T>;
@@ -969,8 +1010,8 @@ struct LoweredCodec<T, EnumDescription<E, N>> {
     for (size_t i = 0; i < N; ++i) names[i] = EnumEntry{static_cast<int64_t>(d.names[i].value), d.names[i].name};
     table.name = d.name;
     table.names = names;
-    table.empty_object_is_unit = d.empty_object_is_unit;
-    table.other_shapes_expect_value = d.other_shapes_expect_value;
+    table.expected_value_when_direct = d.expected_value_when_direct;
+    table.empty_map_as_unit_when_buffered = d.empty_map_as_unit_when_buffered;
     table.get = [](const void* e) { return static_cast<int64_t>(*static_cast<const E*>(e)); };
     table.set = [](void* e, int64_t v) { *static_cast<E*>(e) = static_cast<E>(v); };
     codec.kind = TypeCodec::Kind::enum_;

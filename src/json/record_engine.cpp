@@ -415,7 +415,7 @@ ReadStatus read_enum(const EnumTable& e, const Content& c, ReadContext& ctx, voi
     e.set(out, found->value);
     return Ok{};
   }
-  const bool expect_value = e.other_shapes_expect_value && ctx.mode == ReadMode::text;
+  const bool expect_value = e.expected_value_when_direct && ctx.mode == ReadMode::text;
   if (c.kind == Content::Kind::object) {
     if (c.members.size() != 1) {
       if (expect_value) {
@@ -426,8 +426,8 @@ ReadStatus read_enum(const EnumTable& e, const Content& c, ReadContext& ctx, voi
     const ContentMember& m = c.members[0];
     const EnumEntry* found = find(m.key);
     if (!found) return fail_at(ctx, unknown(m.key), m.key_end);
-    const bool empty_object = m.value.kind == Content::Kind::object && m.value.members.empty();
-    const bool unit = m.value.is_null() || (e.empty_object_is_unit && ctx.mode == ReadMode::buffered && empty_object);
+    const bool empty_map = m.value.kind == Content::Kind::object && m.value.members.empty();
+    const bool unit = m.value.is_null() || (empty_map && e.empty_map_as_unit_when_buffered && ctx.mode != ReadMode::text);
     if (!unit) return type_error(ctx, m.value, "unit");
     e.set(out, found->value);
     return Ok{};
@@ -457,6 +457,11 @@ Result<size_t, ReadError> read_tag(const UnionTable& u, const Content& tag, bool
   }
   if (tag.kind == Content::Kind::unsigned_integer && !names_only) {
     if (tag.u64 < n) return static_cast<size_t>(tag.u64);
+    if (u.index_past_the_end_falls_back) {
+      for (size_t k = 0; k < n; ++k) {
+        if (alts[k].is_fallback) return k;
+      }
+    }
     return fail(messages::invalid_value(tag.unexpected(), "variant index 0 <= i < " + std::to_string(n)));
   }
   return fail(messages::invalid_type(tag.unexpected(), "variant identifier"));
@@ -510,7 +515,7 @@ ReadStatus read_tagged_members(const UnionTable& u, const MemberView& view, size
   }));
   if (!tag) return fail(messages::missing_field(u.tag));
   QMD_TRY_ASSIGN(size_t index, read_tag(u, *tag));
-  if (u.alternatives[index].is_fallback) return emplace_default(u, index, out);
+  if (u.alternatives[index].is_fallback || u.alternatives[index].takes_any_body) return emplace_default(u, index, out);
   MemberView rest = view;
   rest.skip = u.tag;
   MembersFill fill{u.alternatives[index].codec().record, &rest, end, &ctx};
@@ -522,6 +527,7 @@ ReadStatus read_tagged_elements(const UnionTable& u, const Content& c, ReadConte
   if (c.elements.empty()) return fail(messages::missing_field(u.tag));
   QMD_TRY_ASSIGN(size_t index, read_tag(u, c.elements[0]));
   std::span<const Content> rest = std::span<const Content>(c.elements).subspan(1);
+  if (u.alternatives[index].takes_any_body) return emplace_default(u, index, out);
   if (u.alternatives[index].is_fallback && !rest.empty()) {
     return fail(messages::invalid_length(rest.size(), messages::elements_in_sequence(0)));
   }
@@ -548,6 +554,7 @@ ReadStatus read_tagged_direct(const UnionTable& u, const Content& c, ReadContext
     if (c.incomplete) return interrupted(ctx);
     const std::span<const Content> rest = std::span<const Content>(c.elements).subspan(1);
     BufferedScope buffered(ctx);
+    if (u.alternatives[index].takes_any_body) return emplace_default(u, index, out);
     if (u.alternatives[index].is_fallback && !rest.empty()) {
       return fail(messages::invalid_length(rest.size(), messages::elements_in_sequence(0)));
     }
@@ -569,7 +576,9 @@ ReadStatus read_tagged_direct(const UnionTable& u, const Content& c, ReadContext
   if (c.incomplete) return interrupted(ctx);
   if (!tagged) return fail_at(ctx, messages::missing_field(u.tag), c.end);
   BufferedScope buffered(ctx);
-  if (u.alternatives[index].is_fallback) return emplace_default(u, index, out);
+  if (u.alternatives[index].is_fallback || u.alternatives[index].takes_any_body) {
+    return emplace_default(u, index, out);
+  }
   const MemberView rest{c.members, nullptr, u.tag, false};
   MembersFill fill{u.alternatives[index].codec().record, &rest, c.end, &ctx};
   return u.emplace_read(out, index, &MembersFill::run, &fill);

@@ -225,6 +225,7 @@ struct AlternativeEntry {
   std::string_view name;  // the tag value or key; unused when untagged
   bool is_fallback = false;
   bool is_unit = false;
+  bool takes_any_body = false;  // the body beside the tag is not read (internally tagged unions)
   bool is_record = false;     // a described record (the only kind a tagged union holds)
   CodecRef codec = nullptr;   // null for an alternative with no JSON form (a unit)
 };
@@ -239,6 +240,8 @@ struct UnionTable {
   // Read straight from a text or value (not from content a union buffered), the tag must be a
   // name, and its refusals stand at the tag itself.
   bool names_only_when_direct = false;
+  // An integer tag past the last alternative reads as the fallback.
+  bool index_past_the_end_falls_back = false;
   std::span<const AlternativeEntry> alternatives;
   size_t (*index)(const void* u) = nullptr;
   const void* (*get)(const void* u, size_t i) = nullptr;
@@ -255,8 +258,10 @@ struct EnumEntry {
 struct EnumTable {
   std::string_view name;
   std::span<const EnumEntry> names;
-  bool empty_object_is_unit = false;  // {"name": {}} reads as {"name": null} in buffered content
-  bool other_shapes_expect_value = false;  // in text, another shape fails with "expected value"
+  // Opt-in modes of the description (json/record.hpp): read from the text, a number, boolean,
+  // array or map of other than one key is "expected value"; read from content or a value, {"name": {}} reads as a unit.
+  bool expected_value_when_direct = false;
+  bool empty_map_as_unit_when_buffered = false;
   int64_t (*get)(const void* e) = nullptr;
   void (*set)(void* e, int64_t v) = nullptr;
 };

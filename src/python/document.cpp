@@ -14,6 +14,7 @@
 #include "docx_document/document_queries.hpp"
 #include "docx_document/document_save.hpp"
 #include "docx_document/structured_export_call.hpp"
+#include "docx_document/layout_call.hpp"
 #include "docx_document/file_io.hpp"
 #include "docx_document/paragraph_text_replacement.hpp"
 #include "docx_document/registration.hpp"
@@ -639,6 +640,12 @@ PyObject* document_layout(PyObject* self, PyObject* const* args, Py_ssize_t narg
     dumped = json_dumps_object(json.get(), a[0]);
     if (!dumped) return nullptr;
   }
+  Py_ssize_t size = 0;
+  const char* text = PyUnicode_AsUTF8AndSize(dumped ? dumped.get() : a[0], &size);
+  if (!text) return nullptr;
+  // Read whole, with the interpreter lock held, before any page is laid out.
+  auto input = document::read_layout_call_input(std::string_view(text, static_cast<size_t>(size)));
+  if (!input.ok()) return raise_engine_error(input.error());
   return raise_not_implemented("Document.layout");
 }
 

@@ -226,7 +226,6 @@ def test_accepted_registrations_reach_the_engine(blank_document):
 
 @pytest.mark.parametrize("call", [
     lambda d: d.layout('{"measured": []}'),
-    lambda d: d.layout("\ud800"),
 ])
 def test_accepted_calls_reach_the_engine(blank_document, call):
     with pytest.raises(NOT_YET):

@@ -88,4 +88,79 @@ TEST(RecordOptions, IndexTagsOnlyFromBufferedContent) {
   for (const auto& [text, error] : cases) EXPECT_EQ(error_of(text), error) << text;
 }
 
+// Two enumerations alike but for the two opt-in modes: only the texts the modes name change,
+// and only on their path.
+enum class Shade { light, dark };
+enum class ModalShade { light, dark };
+inline auto describe_json(type_tag<Shade>) {
+  return string_enum<Shade>("Shade", {{Shade::light, "light"}, {Shade::dark, "dark"}});
+}
+inline auto describe_json(type_tag<ModalShade>) {
+  return string_enum<ModalShade>("ModalShade", {{ModalShade::light, "light"}, {ModalShade::dark, "dark"}})
+      .expected_value_refused_when_direct()
+      .empty_map_taken_as_unit_when_buffered();
+}
+
+template <class E>
+std::string shade_outcome(std::string_view text, bool buffered) {
+  auto r = buffered ? read_json_content<E>(parse_content(text).value()) : read_json_text<E>(text);
+  return r.ok() ? "ok" : r.error().to_string();
+}
+
+TEST(RecordOptions, EnumModesChangeOnlyTheirPath) {
+  struct Case {
+    std::string_view text;
+    std::string_view plain_direct, modal_direct, plain_buffered, modal_buffered;
+  };
+  const Case cases[] = {
+      {R"("dark")", "ok", "ok", "ok", "ok"},
+      {R"({"dark":null})", "ok", "ok", "ok", "ok"},
+      {R"({"dark":{}})", "invalid type: map, expected unit at line 1 column 8",
+       "invalid type: map, expected unit at line 1 column 8", "invalid type: map, expected unit", "ok"},
+      {R"({"dark":{"x":1}})", "invalid type: map, expected unit at line 1 column 8",
+       "invalid type: map, expected unit at line 1 column 8", "invalid type: map, expected unit",
+       "invalid type: map, expected unit"},
+      {" 1", "invalid type: integer `1`, expected string or map at line 1 column 2", "expected value at line 1 column 2",
+       "invalid type: integer `1`, expected string or map", "invalid type: integer `1`, expected string or map"},
+      {"[]", "invalid type: sequence, expected string or map at line 1 column 0", "expected value at line 1 column 1",
+       "invalid type: sequence, expected string or map", "invalid type: sequence, expected string or map"},
+      {"{}", "invalid value: map, expected map with a single key at line 1 column 2",
+       "invalid value: map, expected map with a single key at line 1 column 2",
+       "invalid value: map, expected map with a single key", "invalid value: map, expected map with a single key"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shade_outcome<Shade>(c.text, false), c.plain_direct) << c.text;
+    EXPECT_EQ(shade_outcome<ModalShade>(c.text, false), c.modal_direct) << c.text;
+    EXPECT_EQ(shade_outcome<Shade>(c.text, true), c.plain_buffered) << c.text;
+    EXPECT_EQ(shade_outcome<ModalShade>(c.text, true), c.modal_buffered) << c.text;
+  }
+}
+
+// An optional list or record cut short by a syntax error: a refusal before the break wins on
+// both direct readers, as a reader that checks while it reads would give it.
+struct Holder {
+  std::optional<std::vector<uint32_t>> ids;
+  std::optional<Named> named;
+};
+inline auto describe_json(type_tag<Holder>) {
+  return record<Holder>("Holder", field(&Holder::ids, "ids"), field(&Holder::named, "named"));
+}
+
+TEST(RecordOptions, OptionalContainersCutShortAreReadAsFarAsTheyGo) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {R"({"ids":[1,-1,)", "invalid value: integer `-1`, expected u32 at line 1 column 12"},
+      {R"({"ids":[1,2,)", "EOF while parsing a value at line 1 column 12"},
+      {R"({"named":{"name":1,)", "invalid type: integer `1`, expected a string at line 1 column 18"},
+      {R"({"ids":null,"named":[)", "EOF while parsing a list at line 1 column 21"},
+  };
+  for (const auto& [text, message] : cases) {
+    auto whole = read_json_text<Holder>(text);
+    auto one_pass = read_json_text_in_one_pass<Holder>(text);
+    ASSERT_FALSE(whole.ok()) << text;
+    ASSERT_FALSE(one_pass.ok()) << text;
+    EXPECT_EQ(whole.error().to_string(), message) << text;
+    EXPECT_EQ(one_pass.error().to_string(), message) << text;
+  }
+}
+
 }  // namespace qmd::json::options_test

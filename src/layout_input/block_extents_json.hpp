@@ -1,0 +1,88 @@
+// The JSON descriptions of the records in layout_input/block_extents.hpp: included only where
+// their JSON forms are written or read.
+#pragma once
+
+#include "json/record.hpp"
+#include "layout_input/block_extents.hpp"
+#include "layout_input/typeset_row_json.hpp"
+
+namespace qmd::layout {
+
+inline auto describe_json(json::type_tag<ParagraphExtent>) {
+  return json::record<ParagraphExtent>("ParagraphExtent",
+      json::field(&ParagraphExtent::lines, "lines"),
+      json::field(&ParagraphExtent::total_height, "totalHeight"));
+}
+
+inline auto describe_json(json::type_tag<ImageExtent>) {
+  return json::record<ImageExtent>("ImageExtent",
+      json::field(&ImageExtent::width, "width"),
+      json::field(&ImageExtent::height, "height"));
+}
+
+inline auto describe_json(json::type_tag<ChartExtent>) {
+  return json::record<ChartExtent>("ChartExtent",
+      json::field(&ChartExtent::width, "width"),
+      json::field(&ChartExtent::height, "height"));
+}
+
+inline auto describe_json(json::type_tag<ShapeExtent>) {
+  return json::record<ShapeExtent>("ShapeExtent",
+      json::field(&ShapeExtent::width, "width"),
+      json::field(&ShapeExtent::height, "height"),
+      json::field(&ShapeExtent::inner_measures, "innerMeasures"));
+}
+
+inline auto describe_json(json::type_tag<TextBoxExtent>) {
+  return json::record<TextBoxExtent>("TextBoxExtent",
+      json::field(&TextBoxExtent::width, "width"),
+      json::field(&TextBoxExtent::height, "height"),
+      json::field(&TextBoxExtent::inner_measures, "innerMeasures"));
+}
+
+inline auto describe_json(json::type_tag<TableExtent>) { return json::record<TableExtent>("TableExtent"); }
+inline auto describe_json(json::type_tag<SectionBreakExtent>) {
+  return json::record<SectionBreakExtent>("SectionBreakExtent");
+}
+inline auto describe_json(json::type_tag<PageBreakExtent>) { return json::record<PageBreakExtent>("PageBreakExtent"); }
+inline auto describe_json(json::type_tag<ColumnBreakExtent>) {
+  return json::record<ColumnBreakExtent>("ColumnBreakExtent");
+}
+inline auto describe_json(json::type_tag<UnsupportedExtent>) {
+  return json::record<UnsupportedExtent>("UnsupportedExtent");
+}
+
+// Read straight from the text ("measure") the kind must be a name; in a table cell's buffered
+// list an integer selects by position. Breaks and unknown kinds take any body, object or array.
+inline auto describe_json(json::type_tag<BlockExtent>) {
+  return json::tagged_union<BlockExtent>("BlockExtent", "kind",
+      json::variant<ParagraphExtent>("paragraph"),
+      json::variant<ImageExtent>("image"),
+      json::variant<ShapeExtent>("shape"),
+      json::variant<ChartExtent>("chart"),
+      json::variant<TableExtent>("table").taking_any_body(),
+      json::variant<TextBoxExtent>("textBox"),
+      json::variant<SectionBreakExtent>("sectionBreak").taking_any_body(),
+      json::variant<PageBreakExtent>("pageBreak").taking_any_body(),
+      json::variant<ColumnBreakExtent>("columnBreak").taking_any_body(),
+      json::fallback<UnsupportedExtent>("unsupported").taking_any_body())
+      .tags_by_name_when_direct()
+      .indexes_past_the_end_fall_back();
+}
+
+}  // namespace qmd::layout
+
+// Their codecs are lowered once, in block_extents_json.cpp.
+#define QMD_BLOCK_EXTENTS_JSON_RECORDS(X) \
+  X(::qmd::layout::ParagraphExtent)       \
+  X(::qmd::layout::ImageExtent)           \
+  X(::qmd::layout::ChartExtent)           \
+  X(::qmd::layout::ShapeExtent)           \
+  X(::qmd::layout::TextBoxExtent)         \
+  X(::qmd::layout::TableExtent)           \
+  X(::qmd::layout::SectionBreakExtent)    \
+  X(::qmd::layout::PageBreakExtent)       \
+  X(::qmd::layout::ColumnBreakExtent)     \
+  X(::qmd::layout::UnsupportedExtent)     \
+  X(::qmd::layout::BlockExtent)
+QMD_BLOCK_EXTENTS_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -1,0 +1,57 @@
+// The layout input: the envelope `{"measured": [...], "options": {...}}`, its entries of a block
+// with its measured extent, and the union of block kinds.
+#pragma once
+
+#include <variant>
+#include <vector>
+
+#include "layout_input/block_extents.hpp"
+#include "layout_input/break_blocks.hpp"
+#include "layout_input/image_block.hpp"
+#include "layout_input/layout_options.hpp"
+
+namespace qmd::layout {
+
+// The content blocks whose records are still to come: until then their bodies are taken unread,
+// so that every failure later in the text is still reported.
+struct ParagraphBlock {
+  friend bool operator==(const ParagraphBlock&, const ParagraphBlock&) = default;
+};
+struct TableBlock {
+  friend bool operator==(const TableBlock&, const TableBlock&) = default;
+};
+struct ShapeBlock {
+  friend bool operator==(const ShapeBlock&, const ShapeBlock&) = default;
+};
+struct ChartBlock {
+  friend bool operator==(const ChartBlock&, const ChartBlock&) = default;
+};
+struct TextBoxBlock {
+  friend bool operator==(const TextBoxBlock&, const TextBoxBlock&) = default;
+};
+
+// A block of a kind the engine does not know: its members are read as JSON and dropped.
+struct UnsupportedBlock {
+  friend bool operator==(const UnsupportedBlock&, const UnsupportedBlock&) = default;
+};
+
+// In this order: an integer kind in a table cell selects by it.
+struct LayoutBlock : std::variant<ParagraphBlock, TableBlock, ImageBlock, ShapeBlock, ChartBlock, TextBoxBlock,
+                                  SectionBreakBlock, PageBreakBlock, ColumnBreakBlock, UnsupportedBlock> {
+  using variant::variant;
+};
+
+// Each entry owns its block and its extent; their kinds are not compared here.
+struct MeasuredBlock {
+  LayoutBlock block;
+  BlockExtent measure;
+  friend bool operator==(const MeasuredBlock&, const MeasuredBlock&) = default;
+};
+
+struct Input {
+  std::vector<MeasuredBlock> measured;
+  LayoutOptions options;  // the default record when the envelope has none
+  friend bool operator==(const Input&, const Input&) = default;
+};
+
+}  // namespace qmd::layout

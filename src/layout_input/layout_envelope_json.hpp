@@ -1,0 +1,67 @@
+// The JSON descriptions of the records in layout_input/layout_envelope.hpp: included only where
+// their JSON forms are written or read.
+#pragma once
+
+#include "json/record.hpp"
+#include "layout_input/block_extents_json.hpp"
+#include "layout_input/break_blocks_json.hpp"
+#include "layout_input/image_block_json.hpp"
+#include "layout_input/layout_envelope.hpp"
+#include "layout_input/layout_options_json.hpp"
+
+namespace qmd::layout {
+
+inline auto describe_json(json::type_tag<ParagraphBlock>) { return json::record<ParagraphBlock>("ParagraphBlock"); }
+inline auto describe_json(json::type_tag<TableBlock>) { return json::record<TableBlock>("TableBlock"); }
+inline auto describe_json(json::type_tag<ShapeBlock>) { return json::record<ShapeBlock>("ShapeBlock"); }
+inline auto describe_json(json::type_tag<ChartBlock>) { return json::record<ChartBlock>("ChartBlock"); }
+inline auto describe_json(json::type_tag<TextBoxBlock>) { return json::record<TextBoxBlock>("TextBoxBlock"); }
+inline auto describe_json(json::type_tag<UnsupportedBlock>) {
+  return json::record<UnsupportedBlock>("UnsupportedBlock");
+}
+
+// Read straight from the text ("block") the kind must be a name; in a table cell's buffered list
+// an integer selects by position. An unknown kind in array form takes no further elements.
+inline auto describe_json(json::type_tag<LayoutBlock>) {
+  return json::tagged_union<LayoutBlock>("LayoutBlock", "kind",
+      json::variant<ParagraphBlock>("paragraph").taking_any_body(),
+      json::variant<TableBlock>("table").taking_any_body(),
+      json::variant<ImageBlock>("image"),
+      json::variant<ShapeBlock>("shape").taking_any_body(),
+      json::variant<ChartBlock>("chart").taking_any_body(),
+      json::variant<TextBoxBlock>("textBox").taking_any_body(),
+      json::variant<SectionBreakBlock>("sectionBreak"),
+      json::variant<PageBreakBlock>("pageBreak"),
+      json::variant<ColumnBreakBlock>("columnBreak"),
+      json::fallback<UnsupportedBlock>("unsupported"))
+      .tags_by_name_when_direct()
+      .indexes_past_the_end_fall_back();
+}
+
+inline auto describe_json(json::type_tag<MeasuredBlock>) {
+  return json::record<MeasuredBlock>("MeasuredBlock",
+      json::field(&MeasuredBlock::block, "block"),
+      json::field(&MeasuredBlock::measure, "measure"));
+}
+
+// "options" may be left out, the envelope's array form may end before it; null is refused.
+inline auto describe_json(json::type_tag<Input>) {
+  return json::record<Input>("Input",
+      json::field(&Input::measured, "measured"),
+      json::field(&Input::options, "options").defaulted());
+}
+
+}  // namespace qmd::layout
+
+// Their codecs are lowered once, in layout_envelope_json.cpp.
+#define QMD_LAYOUT_ENVELOPE_JSON_RECORDS(X) \
+  X(::qmd::layout::ParagraphBlock)          \
+  X(::qmd::layout::TableBlock)              \
+  X(::qmd::layout::ShapeBlock)              \
+  X(::qmd::layout::ChartBlock)              \
+  X(::qmd::layout::TextBoxBlock)            \
+  X(::qmd::layout::UnsupportedBlock)        \
+  X(::qmd::layout::LayoutBlock)             \
+  X(::qmd::layout::MeasuredBlock)           \
+  X(::qmd::layout::Input)
+QMD_LAYOUT_ENVELOPE_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

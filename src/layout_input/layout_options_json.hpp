@@ -1,0 +1,106 @@
+// The JSON descriptions of the records in layout_input/layout_options.hpp: included only where
+// their JSON forms are written or read.
+#pragma once
+
+#include "json/record.hpp"
+#include "layout_input/layout_options.hpp"
+
+namespace qmd::layout {
+
+inline auto describe_json(json::type_tag<Size>) {
+  return json::record<Size>("Size", json::field(&Size::w, "w"), json::field(&Size::h, "h"));
+}
+
+// Every element of the array form is needed, the two optional margins' included.
+inline auto describe_json(json::type_tag<PageMargins>) {
+  return json::record<PageMargins>("PageMargins",
+      json::field(&PageMargins::top, "top"),
+      json::field(&PageMargins::right, "right"),
+      json::field(&PageMargins::bottom, "bottom"),
+      json::field(&PageMargins::left, "left"),
+      json::field(&PageMargins::header, "header"),
+      json::field(&PageMargins::footer, "footer"));
+}
+
+inline auto describe_json(json::type_tag<ColumnDefinition>) {
+  return json::record<ColumnDefinition>("ColumnDefinition",
+      json::field(&ColumnDefinition::width, "width").defaulted(),
+      json::field(&ColumnDefinition::space, "space").defaulted());
+}
+
+inline auto describe_json(json::type_tag<ColumnLayout>) {
+  return json::record<ColumnLayout>("ColumnLayout",
+      json::field(&ColumnLayout::count, "count"),
+      json::field(&ColumnLayout::gap, "gap"),
+      json::field(&ColumnLayout::equal_width, "equalWidth"),
+      json::field(&ColumnLayout::separator, "separator"),
+      json::field(&ColumnLayout::columns, "columns"));
+}
+
+// Read straight from the options' text, a number, boolean or array is "expected value" and
+// {"name": {}} is refused; a section break block's buffered "type" takes {"name": {}} as well.
+inline auto describe_json(json::type_tag<SectionBreakKind>) {
+  return json::string_enum<SectionBreakKind>("SectionBreakKind",
+      {{SectionBreakKind::continuous, "continuous"},
+       {SectionBreakKind::next_page, "nextPage"},
+       {SectionBreakKind::even_page, "evenPage"},
+       {SectionBreakKind::odd_page, "oddPage"},
+       {SectionBreakKind::next_column, "nextColumn"}})
+      .expected_value_refused_when_direct()
+      .empty_map_taken_as_unit_when_buffered();
+}
+
+inline auto describe_json(json::type_tag<SectionPageRestart>) {
+  return json::record<SectionPageRestart>("SectionPageRestart",
+      json::field(&SectionPageRestart::start, "start"),
+      json::field(&SectionPageRestart::align_parity, "alignParity"));
+}
+
+inline auto describe_json(json::type_tag<SectionLayoutContract>) {
+  using C = SectionLayoutContract;
+  return json::record<C>("SectionLayoutContract",
+      json::field(&C::section_id, "sectionId").defaulted(),
+      json::field(&C::page_size, "pageSize").defaulted(),
+      json::field(&C::margins, "margins").defaulted(),
+      json::field(&C::columns, "columns").defaulted(),
+      json::field(&C::header_footer_refs, "headerFooterRefs").defaulted(),
+      json::field(&C::page_numbering, "pageNumbering").defaulted(),
+      json::field(&C::page_borders, "pageBorders").defaulted(),
+      json::field(&C::watermark, "watermark").defaulted(),
+      json::field(&C::note_settings, "noteSettings").defaulted());
+}
+
+inline auto describe_json(json::type_tag<LayoutOptions>) {
+  using O = LayoutOptions;
+  return json::record<O>("LayoutOptions",
+      json::field(&O::contract_version, "contractVersion").defaulted(),
+      json::field(&O::page_size, "pageSize").defaulted(),
+      json::field(&O::margins, "margins").defaulted(),
+      json::field(&O::final_page_size, "finalPageSize").defaulted(),
+      json::field(&O::final_margins, "finalMargins").defaulted(),
+      json::field(&O::columns, "columns").defaulted(),
+      json::field(&O::page_gap, "pageGap").defaulted(),
+      json::field(&O::default_line_height, "defaultLineHeight").defaulted(),
+      json::field(&O::header_content_heights, "headerContentHeights").defaulted(),
+      json::field(&O::footer_content_heights, "footerContentHeights").defaulted(),
+      json::field(&O::title_page, "titlePage").defaulted(),
+      json::field(&O::even_and_odd_headers, "evenAndOddHeaders").defaulted(),
+      json::field(&O::footnote_reserved_heights, "footnoteReservedHeights").defaulted(),
+      json::field(&O::body_break_type, "bodyBreakType").defaulted(),
+      json::field(&O::section_page_restarts, "sectionPageRestarts").defaulted(),
+      json::field(&O::sections, "sections").defaulted());
+}
+
+}  // namespace qmd::layout
+
+// Their codecs are lowered once, in layout_options_json.cpp.
+#define QMD_LAYOUT_OPTIONS_JSON_RECORDS(X) \
+  X(::qmd::layout::Size)                   \
+  X(::qmd::layout::PageMargins)            \
+  X(::qmd::layout::ColumnDefinition)       \
+  X(::qmd::layout::ColumnLayout)           \
+  X(::qmd::layout::SectionBreakKind)       \
+  X(::qmd::layout::SectionPageRestart)     \
+  X(::qmd::layout::SectionLayoutContract)  \
+  X(::qmd::layout::LayoutOptions)
+QMD_LAYOUT_OPTIONS_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -1,0 +1,50 @@
+// The JSON descriptions of the records in layout_input/paragraph_borders.hpp: included only where
+// their JSON forms are written or read. The build input reads the same descriptions.
+#pragma once
+
+#include "json/record.hpp"
+#include "layout_input/paragraph_borders.hpp"
+
+namespace qmd::layout {
+
+inline auto describe_json(json::type_tag<BorderStyle>) {
+  return json::record<BorderStyle>("BorderStyle",
+      json::field(&BorderStyle::color, "color"),
+      json::field(&BorderStyle::style, "style"),
+      json::field(&BorderStyle::width, "width"),
+      json::field(&BorderStyle::space, "space"));
+}
+
+inline auto describe_json(json::type_tag<ParagraphBorders>) {
+  using B = ParagraphBorders;
+  return json::record<B>("ParagraphBorders",
+      json::field(&B::top, "top"),
+      json::field(&B::bottom, "bottom"),
+      json::field(&B::left, "left"),
+      json::field(&B::right, "right"),
+      json::field(&B::between, "between"),
+      json::field(&B::bar, "bar"));
+}
+
+// A rule is always written whole: a width that is none stands as null.
+inline auto describe_json(json::type_tag<HorizontalRule>) {
+  using H = HorizontalRule;
+  return json::record<H>("HorizontalRule",
+      json::field(&H::width, "width").null_when_absent(),
+      json::field(&H::width_percent, "widthPercent").null_when_absent(),
+      json::field(&H::height, "height"),
+      json::field(&H::alignment, "alignment"),
+      json::field(&H::no_shade, "noShade"),
+      json::field(&H::color, "color"),
+      json::field(&H::pm_start, "pmStart"),
+      json::field(&H::pm_end, "pmEnd"));
+}
+
+}  // namespace qmd::layout
+
+// Their codecs are lowered once, in paragraph_borders_json.cpp.
+#define QMD_PARAGRAPH_BORDERS_JSON_RECORDS(X) \
+  X(::qmd::layout::BorderStyle)               \
+  X(::qmd::layout::ParagraphBorders)          \
+  X(::qmd::layout::HorizontalRule)
+QMD_PARAGRAPH_BORDERS_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

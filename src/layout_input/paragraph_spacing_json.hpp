@@ -1,0 +1,61 @@
+// The JSON descriptions of the records in layout_input/paragraph_spacing.hpp: included only where
+// their JSON forms are written or read.
+#pragma once
+
+#include "json/record.hpp"
+#include "layout_input/paragraph_spacing.hpp"
+
+namespace qmd::layout {
+
+// No field of these records is required, yet the array forms need every value, null standing for
+// none.
+inline auto describe_json(json::type_tag<ParagraphSpacing>) {
+  using S = ParagraphSpacing;
+  return json::record<S>("ParagraphSpacing",
+      json::field(&S::before_lines, "beforeLines"),
+      json::field(&S::after_lines, "afterLines"),
+      json::field(&S::before, "before"),
+      json::field(&S::after, "after"),
+      json::field(&S::line, "line"),
+      json::field(&S::line_unit, "lineUnit"),
+      json::field(&S::line_rule, "lineRule"));
+}
+
+inline auto describe_json(json::type_tag<SpacingExplicit>) {
+  return json::record<SpacingExplicit>("SpacingExplicit",
+      json::field(&SpacingExplicit::before, "before"),
+      json::field(&SpacingExplicit::after, "after"));
+}
+
+inline auto describe_json(json::type_tag<ParagraphIndent>) {
+  using I = ParagraphIndent;
+  return json::record<I>("ParagraphIndent",
+      json::field(&I::left, "left"),
+      json::field(&I::right, "right"),
+      json::field(&I::first_line, "firstLine"),
+      json::field(&I::hanging, "hanging"));
+}
+
+inline auto describe_json(json::type_tag<ListNumPr>) {
+  return json::record<ListNumPr>("ListNumPr",
+      json::field(&ListNumPr::num_id, "numId"),
+      json::field(&ListNumPr::ilvl, "ilvl"));
+}
+
+inline auto describe_json(json::type_tag<TabStop>) {
+  return json::record<TabStop>("TabStop",
+      json::field(&TabStop::val, "val"),
+      json::field(&TabStop::pos, "pos"),
+      json::field(&TabStop::leader, "leader"));
+}
+
+}  // namespace qmd::layout
+
+// Their codecs are lowered once, in paragraph_spacing_json.cpp.
+#define QMD_PARAGRAPH_SPACING_JSON_RECORDS(X) \
+  X(::qmd::layout::ParagraphSpacing)          \
+  X(::qmd::layout::SpacingExplicit)           \
+  X(::qmd::layout::ParagraphIndent)           \
+  X(::qmd::layout::ListNumPr)                 \
+  X(::qmd::layout::TabStop)
+QMD_PARAGRAPH_SPACING_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

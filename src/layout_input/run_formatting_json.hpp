@@ -1,0 +1,69 @@
+// The JSON descriptions of the records in layout_input/run_formatting.hpp: included only where
+// their JSON forms are written or read.
+#pragma once
+
+#include "json/record.hpp"
+#include "layout_input/run_formatting.hpp"
+
+namespace qmd::layout {
+
+inline auto describe_json(json::type_tag<UnderlineStyleFields>) {
+  return json::record<UnderlineStyleFields>("Styled",
+      json::field(&UnderlineStyleFields::style, "style"),
+      json::field(&UnderlineStyleFields::color, "color"));
+}
+
+inline auto describe_json(json::type_tag<UnderlineStyled>) {
+  return json::record<UnderlineStyled>("Styled", json::flatten(&UnderlineStyled::fields));
+}
+
+// Whatever made the styled attempt fail, the refusal is the one untagged message.
+inline auto describe_json(json::type_tag<UnderlineSpec>) {
+  return json::untagged<UnderlineSpec>("UnderlineSpec", json::variant<bool>(), json::variant<UnderlineStyled>());
+}
+
+// An array needs "href", "tooltip" and "noDefaultStyle"; the rest may be left off its end.
+inline auto describe_json(json::type_tag<HyperlinkInfo>) {
+  using H = HyperlinkInfo;
+  return json::record<H>("HyperlinkInfo",
+      json::field(&H::href, "href"),
+      json::field(&H::tooltip, "tooltip"),
+      json::field(&H::no_default_style, "noDefaultStyle"),
+      json::field(&H::target, "target").may_be_left_off(),
+      json::field(&H::history, "history").may_be_left_off(),
+      json::field(&H::doc_location, "docLocation").may_be_left_off());
+}
+
+inline auto describe_json(json::type_tag<RunFontSlots>) {
+  using F = RunFontSlots;
+  return json::record<F>("RunFontSlots",
+      json::field(&F::ascii, "ascii").may_be_left_off(),
+      json::field(&F::h_ansi, "hAnsi").may_be_left_off(),
+      json::field(&F::east_asia, "eastAsia").may_be_left_off(),
+      json::field(&F::cs, "cs").may_be_left_off(),
+      json::field(&F::ascii_theme, "asciiTheme").may_be_left_off(),
+      json::field(&F::h_ansi_theme, "hAnsiTheme").may_be_left_off(),
+      json::field(&F::east_asia_theme, "eastAsiaTheme").may_be_left_off(),
+      json::field(&F::cs_theme, "csTheme").may_be_left_off(),
+      json::field(&F::hint, "hint").may_be_left_off());
+}
+
+inline auto describe_json(json::type_tag<RunLanguageSlots>) {
+  using L = RunLanguageSlots;
+  return json::record<L>("RunLanguageSlots",
+      json::field(&L::latin, "latin").may_be_left_off(),
+      json::field(&L::east_asia, "eastAsia").may_be_left_off(),
+      json::field(&L::bidi, "bidi").may_be_left_off());
+}
+
+}  // namespace qmd::layout
+
+// Their codecs are lowered once, in run_formatting_json.cpp.
+#define QMD_RUN_FORMATTING_JSON_RECORDS(X) \
+  X(::qmd::layout::UnderlineStyleFields)   \
+  X(::qmd::layout::UnderlineStyled)        \
+  X(::qmd::layout::UnderlineSpec)          \
+  X(::qmd::layout::HyperlinkInfo)          \
+  X(::qmd::layout::RunFontSlots)           \
+  X(::qmd::layout::RunLanguageSlots)
+QMD_RUN_FORMATTING_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

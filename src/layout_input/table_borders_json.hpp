@@ -1,0 +1,64 @@
+// The JSON descriptions of the records in layout_input/table_borders.hpp: included only where
+// their JSON forms are written or read. The build input reads the same descriptions.
+#pragma once
+
+#include "json/record.hpp"
+#include "layout_input/table_borders.hpp"
+
+namespace qmd::layout {
+
+inline auto describe_json(json::type_tag<CellBorderSpec>) {
+  return json::record<CellBorderSpec>("CellBorderSpec",
+      json::field(&CellBorderSpec::width, "width"),
+      json::field(&CellBorderSpec::color, "color"),
+      json::field(&CellBorderSpec::style, "style"));
+}
+
+inline auto describe_json(json::type_tag<CellBorders>) {
+  return json::record<CellBorders>("CellBorders",
+      json::field(&CellBorders::top, "top"),
+      json::field(&CellBorders::right, "right"),
+      json::field(&CellBorders::bottom, "bottom"),
+      json::field(&CellBorders::left, "left"));
+}
+
+// The only record here whose array form may stop short: `[]` and `[50]` are widths.
+inline auto describe_json(json::type_tag<PreferredWidth>) {
+  return json::record<PreferredWidth>("PreferredWidth",
+      json::field(&PreferredWidth::value, "value").may_be_left_off(),
+      json::field(&PreferredWidth::type, "type").may_be_left_off());
+}
+
+inline auto describe_json(json::type_tag<BoxEdges>) {
+  return json::record<BoxEdges>("BoxEdges",
+      json::field(&BoxEdges::top, "top"),
+      json::field(&BoxEdges::right, "right"),
+      json::field(&BoxEdges::bottom, "bottom"),
+      json::field(&BoxEdges::left, "left"));
+}
+
+inline auto describe_json(json::type_tag<FloatingTablePosition>) {
+  using F = FloatingTablePosition;
+  return json::record<F>("FloatingTablePosition",
+      json::field(&F::horz_anchor, "horzAnchor"),
+      json::field(&F::tblp_x, "tblpX"),
+      json::field(&F::tblp_x_spec, "tblpXSpec"),
+      json::field(&F::vert_anchor, "vertAnchor"),
+      json::field(&F::tblp_y, "tblpY"),
+      json::field(&F::tblp_y_spec, "tblpYSpec"),
+      json::field(&F::top_from_text, "topFromText"),
+      json::field(&F::right_from_text, "rightFromText"),
+      json::field(&F::bottom_from_text, "bottomFromText"),
+      json::field(&F::left_from_text, "leftFromText"));
+}
+
+}  // namespace qmd::layout
+
+// Their codecs are lowered once, in table_borders_json.cpp.
+#define QMD_TABLE_BORDERS_JSON_RECORDS(X) \
+  X(::qmd::layout::CellBorderSpec)        \
+  X(::qmd::layout::CellBorders)           \
+  X(::qmd::layout::PreferredWidth)        \
+  X(::qmd::layout::BoxEdges)              \
+  X(::qmd::layout::FloatingTablePosition)
+QMD_TABLE_BORDERS_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)
