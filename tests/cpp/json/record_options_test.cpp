@@ -124,8 +124,7 @@ TEST(RecordOptions, EnumModesChangeOnlyTheirPath) {
        "invalid type: integer `1`, expected string or map", "invalid type: integer `1`, expected string or map"},
       {"[]", "invalid type: sequence, expected string or map at line 1 column 0", "expected value at line 1 column 1",
        "invalid type: sequence, expected string or map", "invalid type: sequence, expected string or map"},
-      {"{}", "invalid value: map, expected map with a single key at line 1 column 2",
-       "invalid value: map, expected map with a single key at line 1 column 2",
+      {"{}", "invalid value: map, expected map with a single key at line 1 column 2", "expected value at line 1 column 2",
        "invalid value: map, expected map with a single key", "invalid value: map, expected map with a single key"},
   };
   for (const Case& c : cases) {

@@ -69,11 +69,11 @@ TEST(LayoutOptionsRead, RefusalsNameTheValueAndTheirPlace) {
       {R"({"bodyBreakType":3})", "expected value at line 1 column 18"},
       {R"({"bodyBreakType":true})", "expected value at line 1 column 18"},
       {R"({"bodyBreakType":["oddPage"]})", "expected value at line 1 column 18"},
-      // Our wording where the map is not one name with null: the buffered reader's.
+      // Our wording where the map is not one name: "expected value", as the display list's
+      // enumerations read from text give it, at the map's end or its second key.
       {R"({"bodyBreakType":{"oddPage":{}}})", "invalid type: map, expected unit at line 1 column 28"},
-      {R"({"bodyBreakType":{}})", "invalid value: map, expected map with a single key at line 1 column 19"},
-      {R"({"bodyBreakType":{"oddPage":null,"continuous":null}})",
-       "invalid value: map, expected map with a single key at line 1 column 51"},
+      {R"({"bodyBreakType":{}})", "expected value at line 1 column 19"},
+      {R"({"bodyBreakType":{"oddPage":null,"continuous":null}})", "expected value at line 1 column 45"},
       {R"({"sectionPageRestarts":[{"start":1}]})", "missing field `alignParity` at line 1 column 35"},
       {R"({"sectionPageRestarts":[{"start":-1,"alignParity":true}]})",
        "invalid value: integer `-1`, expected u64 at line 1 column 35"},
