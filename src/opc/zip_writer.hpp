@@ -26,7 +26,8 @@ struct ZipEntryInput {
 // packages built in bulk, such as from a fuzzer's bytes).
 enum class ZipMethod { deflate, store };
 
-// The archive of `entries` in their order, each deflated at level 6 (or stored) under its name
+// The archive of `entries` in their order, each deflated at level 6 (a long one in pieces on
+// several cores, as one stream whatever their number) or stored, under its name
 // as passed, dated 1980-01-01 00:00:00, made by Unix with mode 644, without data descriptors,
 // extra fields, zip64 or comments; a kept entry keeps its own method (deflate or store) and
 // compressed bytes. The whole list is checked first, with the limits and name
