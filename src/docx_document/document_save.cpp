@@ -8,6 +8,7 @@
 
 #include "docx_document/view_builders.hpp"
 #include "docx_read/paragraph_rewrite.hpp"
+#include "docx_write/edited_identities.hpp"
 #include "docx_write/edited_paragraph_patch.hpp"
 #include "docx_write/output_part_table.hpp"
 #include "docx_write/package_parts_editing.hpp"
@@ -126,22 +127,22 @@ Result<std::string, EngineError> main_part_name(const opc::StoredPackage& packag
 Result<std::vector<docx::EditedParagraph>, EngineError> edited_paragraphs(
     const OpenedDocument& document, const std::vector<const docx::Paragraph*>& paragraphs,
     const std::vector<std::string>& changed, std::string_view part) {
-  std::map<std::string_view, std::optional<uint64_t>, std::less<>> ordinals;
+  docx::EditedIdentities<std::optional<uint64_t>> ordinals;
   for (const std::string& id : changed) {
-    if (!ordinals.try_emplace(id).second) return make_err(unsavable(part, fmt::format("paragraph {} is listed twice", id)));
+    if (!ordinals.add(id)) return make_err(unsavable(part, fmt::format("paragraph {} is listed twice", id)));
   }
   for (uint64_t i = 0; i < paragraphs.size(); ++i) {
     const auto& id = paragraphs[i]->para_id;
     if (!id) continue;
-    const auto it = ordinals.find(*id);
-    if (it == ordinals.end()) continue;
-    if (it->second) return make_err(unsavable(part, fmt::format("more than one body paragraph has the ID {}", *id)));
-    it->second = i;
+    std::optional<uint64_t>* ordinal = ordinals.find(*id);
+    if (!ordinal) continue;
+    if (*ordinal) return make_err(unsavable(part, fmt::format("more than one body paragraph has the ID {}", *id)));
+    *ordinal = i;
   }
   std::vector<docx::EditedParagraph> edits;
   edits.reserve(changed.size());
   for (const std::string& id : changed) {
-    const std::optional<uint64_t> ordinal = ordinals.find(id)->second;
+    const std::optional<uint64_t> ordinal = *ordinals.find(id);
     if (!ordinal) return make_err(unsavable(part, fmt::format("no body paragraph has the ID {}", id)));
     std::string_view source_id = id;
     if (const auto it = document.edited_reidentified.find(id); it != document.edited_reidentified.end()) {

@@ -297,8 +297,17 @@ std::optional<std::string> apply_text_insertions(std::string_view text,
     }
     return a > b;
   });
+  // The exact size, so that a long part is copied once; overlapping spans may remove more than
+  // the text holds, and are refused below.
+  size_t added = 0;
+  size_t removed = 0;
+  for (const TextInsertion& insertion : insertions) {
+    if (insertion.end < insertion.start || insertion.end > text.size()) return std::nullopt;
+    added += insertion.text.size();
+    removed += insertion.end - insertion.start;
+  }
   std::string out;
-  out.reserve(text.size());
+  if (removed <= text.size()) out.reserve(text.size() - removed + added);
   size_t cursor = 0;
   for (size_t i : order) {
     const TextInsertion& insertion = insertions[i];

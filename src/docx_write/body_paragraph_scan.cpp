@@ -234,6 +234,9 @@ std::optional<std::vector<BodyParagraphSource>> scan_body_paragraphs_in_pieces(s
   OpenCounts counts;
   size_t top_level_starts = 0;
   std::vector<BodyParagraphSource> out;
+  size_t candidates = 0;
+  for (const PieceScan& piece : scans) candidates += piece.candidates.size();
+  out.reserve(candidates);
   for (size_t i = 0; i < pieces; ++i) {
     const PieceScan& piece = scans[i];
     if (piece.failed || (i > 0 && scans[i - 1].next_start != piece.first_start)) return std::nullopt;

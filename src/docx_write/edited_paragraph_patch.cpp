@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include <map>
 #include <set>
 #include <vector>
 
 #include "docx_write/body_paragraph_scan.hpp"
+#include "docx_write/edited_identities.hpp"
 #include "docx_write/run_writer.hpp"
 #include "docx_write/xml_writer.hpp"
 #include "xml/xml_tag_scanner.hpp"
@@ -192,20 +192,19 @@ Result<std::string, EditPatchRefusal> patch_edited_paragraphs(std::string_view t
   if (edits.empty()) return std::string(text);
   const auto sources = body_paragraphs_of(text);
   if (!sources) return refuse("the part cannot be scanned");
-  // Ordered, so that crafted identities cannot buy hash collisions.
-  std::map<std::string_view, std::vector<size_t>, std::less<>> carriers;
-  for (const EditedParagraph& e : edits) carriers.try_emplace(e.source_id);
+  EditedIdentities<std::vector<size_t>> carriers;
+  for (const EditedParagraph& e : edits) carriers.add(e.source_id);
   for (size_t i = 0; i < sources->size(); ++i) {
     const auto& id = (*sources)[i].id;
     if (!id) continue;
-    if (auto it = carriers.find(id->value_in(text)); it != carriers.end()) it->second.push_back(i);
+    if (std::vector<size_t>* found = carriers.find(id->value_in(text))) found->push_back(i);
   }
 
   std::set<size_t> taken;
   std::vector<TextInsertion> insertions;
   insertions.reserve(edits.size());
   for (const EditedParagraph& e : edits) {
-    const std::vector<size_t>& found = carriers.find(e.source_id)->second;
+    const std::vector<size_t>& found = *carriers.find(e.source_id);
     std::optional<size_t> at;
     if (found.size() == 1) {
       at = found.front();
