@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -29,8 +30,14 @@ class BitReader {
   uint32_t peek(unsigned count) const {
     const size_t byte = bit_ >> 3;
     uint32_t window = 0;
-    for (size_t k = 0; k < 3 && byte + k < bytes_.size(); ++k) {
-      window |= uint32_t{static_cast<unsigned char>(bytes_[byte + k])} << (8 * k);
+    if (byte + 4 <= bytes_.size()) {
+      unsigned char b[4];
+      std::memcpy(b, bytes_.data() + byte, 4);
+      window = uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+    } else {
+      for (size_t k = 0; byte + k < bytes_.size(); ++k) {
+        window |= uint32_t{static_cast<unsigned char>(bytes_[byte + k])} << (8 * k);
+      }
     }
     return (window >> (bit_ & 7)) & ((uint32_t{1} << count) - 1);
   }
