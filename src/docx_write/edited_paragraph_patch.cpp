@@ -186,10 +186,9 @@ Result<std::string, EditPatchRefusal> patched_paragraph(std::string_view text, c
 
 }  // namespace
 
-Result<std::string, EditPatchRefusal> patch_edited_paragraphs(std::string_view text,
-                                                              std::span<const EditedParagraph> edits,
-                                                              uint64_t body_paragraphs) {
-  if (edits.empty()) return std::string(text);
+Result<std::vector<TextInsertion>, EditPatchRefusal> edited_paragraph_insertions(
+    std::string_view text, std::span<const EditedParagraph> edits, uint64_t body_paragraphs) {
+  if (edits.empty()) return std::vector<TextInsertion>();
   const auto sources = body_paragraphs_of(text);
   if (!sources) return refuse("the part cannot be scanned");
   EditedIdentities<std::vector<size_t>> carriers;
@@ -221,9 +220,27 @@ Result<std::string, EditPatchRefusal> patch_edited_paragraphs(std::string_view t
     QMD_TRY_ASSIGN(std::string patched, patched_paragraph(text, source, e));
     insertions.push_back(TextInsertion{source.start, source.end, std::move(patched)});
   }
-  auto patched = apply_text_insertions(text, insertions);
-  if (!patched) return refuse("the edited paragraphs overlap");
-  return std::move(*patched);
+  return insertions;
+}
+
+Result<std::vector<std::string_view>, EditPatchRefusal> patched_spans(std::string_view text,
+                                                                      const std::vector<TextInsertion>& insertions) {
+  auto spans = text_spans_with(text, insertions);
+  if (!spans) return refuse("the edited paragraphs overlap");
+  return std::move(*spans);
+}
+
+Result<std::string, EditPatchRefusal> patch_edited_paragraphs(std::string_view text,
+                                                              std::span<const EditedParagraph> edits,
+                                                              uint64_t body_paragraphs) {
+  QMD_TRY_ASSIGN(const std::vector<TextInsertion> insertions, edited_paragraph_insertions(text, edits, body_paragraphs));
+  QMD_TRY_ASSIGN(const std::vector<std::string_view> spans, patched_spans(text, insertions));
+  std::string out;
+  size_t size = 0;
+  for (const std::string_view span : spans) size += span.size();
+  out.reserve(size);
+  for (const std::string_view span : spans) out.append(span);
+  return out;
 }
 
 }  // namespace qmd::docx

@@ -259,8 +259,36 @@ bool continue_after(std::string& stream) {
 }
 
 std::optional<DeflatedPart> deflate_part(std::string_view bytes, int level) {
-  const size_t pieces = std::max<size_t>(1, (bytes.size() + kDeflatePieceBytes - 1) / kDeflatePieceBytes);
-  const auto piece_of = [&](size_t i) { return bytes.substr(i * kDeflatePieceBytes, kDeflatePieceBytes); };
+  return deflate_part(std::span(&bytes, 1), level);
+}
+
+std::optional<DeflatedPart> deflate_part(std::span<const std::string_view> spans, int level) {
+  // Where each span starts in the part.
+  std::vector<size_t> starts;
+  starts.reserve(spans.size());
+  size_t total = 0;
+  for (const std::string_view span : spans) {
+    starts.push_back(total);
+    total += span.size();
+  }
+  // [from, from + size) of the part: a view into its span, or gathered into `room`.
+  const auto bytes_at = [&](size_t from, size_t size, std::string& room) -> std::string_view {
+    size_t s = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), from) - starts.begin());
+    s = s == 0 ? 0 : s - 1;
+    while (s + 1 < spans.size() && from - starts[s] >= spans[s].size()) ++s;  // past empty spans
+    if (spans.empty() || from - starts[s] + size <= spans[s].size()) {
+      return spans.empty() ? std::string_view() : spans[s].substr(from - starts[s], size);
+    }
+    room.clear();
+    for (size_t at = from; room.size() < size; ++s) {
+      const std::string_view piece = spans[s].substr(at - starts[s], size - room.size());
+      room.append(piece);
+      at += piece.size();
+    }
+    return room;
+  };
+  const size_t pieces = std::max<size_t>(1, (total + kDeflatePieceBytes - 1) / kDeflatePieceBytes);
+  const auto piece_size = [&](size_t i) { return std::min(kDeflatePieceBytes, total - i * kDeflatePieceBytes); };
   std::vector<std::string> streams(pieces);
   std::vector<uint32_t> sums(pieces);
   std::vector<uint8_t> failed(pieces, 0);
@@ -270,30 +298,34 @@ std::optional<DeflatedPart> deflate_part(std::string_view bytes, int level) {
   split_across_cores(pieces, 1, pieces, [&](size_t, size_t, size_t) {
     Compressor compressor;
     std::vector<char> room;
+    std::string gathered;
     for (size_t i = next.fetch_add(1); i < pieces; i = next.fetch_add(1)) {
       if (!compressor) compressor = new_compressor(level);
-      streams[i] = compressed(compressor.get(), piece_of(i), room);
-      sums[i] = crc32_of(piece_of(i));
+      const std::string_view piece = bytes_at(i * kDeflatePieceBytes, piece_size(i), gathered);
+      streams[i] = compressed(compressor.get(), piece, room);
+      sums[i] = crc32_of(piece);
       failed[i] = streams[i].empty() || (i + 1 < pieces && !continue_after(streams[i]));
     }
   });
   if (std::find(failed.begin(), failed.end(), 1) != failed.end()) {
     // Never met with the compressor's own streams; one stream of the whole part is then sound.
     if (pieces == 1) return std::nullopt;
+    std::string whole;
+    const std::string_view bytes = bytes_at(0, total, whole);
     const Compressor compressor = new_compressor(level);
     std::vector<char> room;
-    DeflatedPart whole{compressed(compressor.get(), bytes, room), crc32_of(bytes)};
-    if (whole.stream.empty()) return std::nullopt;
-    return whole;
+    DeflatedPart out{compressed(compressor.get(), bytes, room), crc32_of(bytes)};
+    if (out.stream.empty()) return std::nullopt;
+    return out;
   }
   DeflatedPart out;
-  size_t total = 0;
-  for (const std::string& s : streams) total += s.size();
-  out.stream.reserve(total);
+  size_t compressed_total = 0;
+  for (const std::string& s : streams) compressed_total += s.size();
+  out.stream.reserve(compressed_total);
   out.crc32 = sums[0];
   for (size_t i = 0; i < pieces; ++i) {
     out.stream.append(streams[i]);
-    if (i > 0) out.crc32 = crc32_combine(out.crc32, sums[i], piece_of(i).size());
+    if (i > 0) out.crc32 = crc32_combine(out.crc32, sums[i], piece_size(i));
   }
   return out;
 }

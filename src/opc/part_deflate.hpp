@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,11 @@ struct DeflatedPart {
 // every piece but the last made to continue into the next. The same bytes give the same stream
 // whatever the number of cores. Nothing when the compressor fails; out of memory throws.
 std::optional<DeflatedPart> deflate_part(std::string_view bytes, int level);
+
+// The same for a part held as consecutive spans (a long part patched in a few places), which are
+// never gathered into one buffer: a piece is read where it lies when it lies in one span, else
+// copied into the compressing thread's own room.
+std::optional<DeflatedPart> deflate_part(std::span<const std::string_view> spans, int level);
 
 // Turns a whole raw deflate stream into the head of a longer one: its final block is marked as
 // not final and an empty stored block follows it, which ends the stream's bits on a byte boundary

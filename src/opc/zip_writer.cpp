@@ -82,6 +82,16 @@ Err<PackageError> start_file_failed(std::string_view name, std::string_view reas
   return make_err(container_error(fmt::format("start_file {}: {}", name, reason)));
 }
 
+// The entry's bytes, one span or several.
+std::span<const std::string_view> spans_of(const ZipEntryInput& e) {
+  return e.spans.empty() ? std::span<const std::string_view>(&e.bytes, 1) : e.spans;
+}
+uint64_t entry_size(const ZipEntryInput& e) {
+  uint64_t size = 0;
+  for (const std::string_view span : spans_of(e)) size += span.size();
+  return size;
+}
+
 Status<PackageError> check_entries(std::span<const ZipEntryInput> entries, const ZipLimits& limits) {
   if (entries.size() > limits.max_entries) return make_err(zip_entry_count_exceeds(limits.max_entries));
   // Ordered, so that crafted names cannot buy hash collisions.
@@ -93,7 +103,7 @@ Status<PackageError> check_entries(std::span<const ZipEntryInput> entries, const
     if (!normalised_names.insert(std::move(*normalised)).second) {
       return make_err(duplicate_normalized_zip_entry_path(e.name));
     }
-    const uint64_t size = e.kept ? e.kept->size : e.bytes.size();
+    const uint64_t size = e.kept ? e.kept->size : entry_size(e);
     if (size > limits.max_inflated_total - total) {
       return make_err(zip_inflated_size_exceeds(limits.max_inflated_total));
     }
@@ -119,20 +129,25 @@ Result<std::string, PackageError> write_zip_package(std::span<const ZipEntryInpu
     // The entry's method, compressed bytes, checksum and size.
     uint16_t entry_method = method == ZipMethod::deflate ? kMethodDeflate : kMethodStore;
     std::string_view held = e.bytes;
+    std::string stored;
     uint32_t crc = 0;
-    uint64_t size = e.bytes.size();
+    uint64_t size = entry_size(e);
     if (e.kept) {
       entry_method = e.kept->method;
       crc = e.kept->crc32;
       size = e.kept->size;
     } else {
       if (method == ZipMethod::deflate) {
-        deflated = deflate_part(e.bytes, kCompressionLevel);
+        deflated = deflate_part(spans_of(e), kCompressionLevel);
         if (!deflated) return write_failed(e.name, "deflate failed");
         held = deflated->stream;
         crc = deflated->crc32;
       } else {
-        crc = crc32_of(e.bytes);
+        if (!e.spans.empty()) {
+          for (const std::string_view span : e.spans) stored.append(span);
+          held = stored;
+        }
+        crc = crc32_of(held);
       }
     }
     if (held.size() > kMaxField32 || size > kMaxField32) return write_failed(e.name, "entry too large without zip64");

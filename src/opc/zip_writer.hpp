@@ -16,10 +16,13 @@ namespace qmd::opc {
 // A part kept from a source package names where it lay there: `bytes` are then its stored bytes,
 // written as they are under the source's method, size and checksum, so that a part nobody
 // changed is neither inflated nor deflated again.
+// A part held in pieces (a long part patched in a few places) gives them as `spans`, read one after
+// another in place of `bytes`.
 struct ZipEntryInput {
   std::string_view name;
   std::string_view bytes;
   const StoredLocation* kept = nullptr;
+  std::span<const std::string_view> spans;
 };
 
 // How the entries' bytes are held: deflated, or stored as they are (cheap to write and read, for

@@ -148,6 +148,35 @@ TEST(PartDeflate, PiecesGiveTheSameBytesWhateverThreadCompressedThem) {
   EXPECT_EQ(deflate_part(bytes, 6)->stream, one_thread);
 }
 
+// A part held as spans gives the bytes of the same part held whole, however it is cut: at piece
+// boundaries, across them, into empty spans.
+TEST(PartDeflate, SpansGiveTheBytesOfTheWholePart) {
+  const std::string whole = markup(kDeflatePieceBytes * 2 + 777, 20);
+  const size_t p = kDeflatePieceBytes;
+  const std::vector<std::vector<size_t>> cuttings = {
+      {}, {0}, {p}, {p - 1, p + 1}, {5, 5, 5, p * 2}, {whole.size()}, {1, 2, 3, p + 10, p + 11, 2 * p + 776}};
+  const auto expected = deflate_part(whole, 6);
+  ASSERT_TRUE(expected);
+  for (const std::vector<size_t>& cuts : cuttings) {
+    std::vector<std::string_view> spans;
+    size_t at = 0;
+    for (const size_t cut : cuts) {
+      spans.push_back(std::string_view(whole).substr(at, cut - at));
+      at = cut;
+    }
+    spans.push_back(std::string_view(whole).substr(at));
+    const auto part = deflate_part(spans, 6);
+    ASSERT_TRUE(part) << cuts.size();
+    EXPECT_EQ(part->stream, expected->stream) << cuts.size();
+    EXPECT_EQ(part->crc32, expected->crc32) << cuts.size();
+    for (const ZipMethod method : {ZipMethod::deflate, ZipMethod::store}) {
+      const std::vector<ZipEntryInput> held_whole = {{"a.xml", whole}};
+      const std::vector<ZipEntryInput> held_in_spans = {{"a.xml", {}, nullptr, spans}};
+      EXPECT_EQ(write_zip_package(held_in_spans, {}, method).value(), write_zip_package(held_whole, {}, method).value());
+    }
+  }
+}
+
 TEST(PartDeflate, ZipReaderReadsALongDeflatedPartBack) {
   const std::string big = markup(kDeflatePieceBytes * 3, 19);
   const std::vector<ZipEntryInput> parts = {{"word/document.xml", big}, {"b.xml", "<b/>"}};
