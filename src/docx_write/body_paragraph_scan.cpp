@@ -86,7 +86,8 @@ struct PieceEvent {
 
 struct PieceScan {
   bool failed = false;
-  size_t first_start = 0;  // of its first tag; the text's size when it has none
+  bool any_tag = false;    // whether a tag starts in the piece
+  size_t first_start = 0;  // of its first tag
   size_t next_start = 0;   // of the first tag at or after the next piece's cut; the text's size at its end
   std::vector<PieceEvent> events;
   std::vector<BodyParagraphSource> candidates;
@@ -102,7 +103,6 @@ void scan_piece(std::string_view text, size_t from, size_t to, bool first_piece,
   xml::XmlTagScanner scanner(text, from);
   xml::LexicalTag tag;
   out.first_start = out.next_start = text.size();
-  bool first_tag = true;
   bool root_seen = !first_piece;
   ptrdiff_t depth = 0;
   OpenCounts local;
@@ -117,8 +117,8 @@ void scan_piece(std::string_view text, size_t from, size_t to, bool first_piece,
       out.next_start = tag.start;
       return;
     }
-    if (first_tag) out.first_start = tag.start;
-    first_tag = false;
+    if (!out.any_tag) out.first_start = tag.start;
+    out.any_tag = true;
     if (tag.closing) {
       --depth;
       if (out.open.empty()) {
@@ -237,9 +237,14 @@ std::optional<std::vector<BodyParagraphSource>> scan_body_paragraphs_in_pieces(s
   size_t candidates = 0;
   for (const PieceScan& piece : scans) candidates += piece.candidates.size();
   out.reserve(candidates);
+  // Where the one pass takes up after the pieces joined so far: the start of its next tag. A piece
+  // that starts a tag must start there; one that starts none must lie wholly before it.
+  size_t resume = 0;
   for (size_t i = 0; i < pieces; ++i) {
     const PieceScan& piece = scans[i];
-    if (piece.failed || (i > 0 && scans[i - 1].next_start != piece.first_start)) return std::nullopt;
+    if (piece.failed) return std::nullopt;
+    if (i > 0 && (piece.any_tag ? piece.first_start != resume : resume < to(i))) return std::nullopt;
+    if (i == 0 || piece.any_tag) resume = piece.next_start;
     const ptrdiff_t lowest = static_cast<ptrdiff_t>(open.size()) + piece.lowest;
     if (lowest < 0) return std::nullopt;
     if (lowest == 0) top_level_starts += piece.starts_at_lowest;

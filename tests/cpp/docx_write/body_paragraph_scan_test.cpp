@@ -61,6 +61,12 @@ TEST(BodyParagraphScan, PiecesThatJoinFindWhatTheOnePassFinds) {
        true},
       {"a prefix bound again below the root",
        part(R"(<w:p/><w:sdt xmlns:w="urn:other"><w:p/></w:sdt><w:p/>)"), false},
+      {"pieces without a tag of their own",
+       part("<w:p><w:r><w:t>" + std::string(300, 'x') + "</w:t></w:r></w:p><w:p/>"), true},
+      // Cut at 23, 52 and 57, the middle piece has no tag of its own, and the next one starts
+      // with what the one pass reads as the inside of the first tag.
+      {"a piece without a tag before tags the one pass does not see",
+       "<x:a/" + std::string(47, 'x') + "</<w:p:document>", false},
       {"a second top-level element", part(R"(<w:p/>)") + "<w:p/><w:p></w:p>", false},
       {"an end tag too many", part(R"(<w:p/></w:r><w:p/>)"), false},
       {"an element left open", part(R"(<w:p><w:p/>)"), false},
