@@ -6,7 +6,9 @@ w14:paraId and sets their text). The document is the long one of open_read (abou
 paragraphs with formatted runs, a table every 100 paragraphs, a section break now and then).
 Prints the save times of both sides (inside the process, the opening and the edits apart), the
 ratios, and whether our save without edits gave every part back byte for byte. The goals: a save
-without edits at most a tenth of python-docx's save, one after 100 edits at most a third."""
+without edits at most a tenth of python-docx's save, one after 100 edits at most a third. Each
+side runs `--runs` times and keeps its best times (a shared machine's load comes and goes); the
+load average is printed beside them."""
 import argparse
 import json
 import os
@@ -61,10 +63,17 @@ def same_parts(a, b):
                 [(i.filename, zb.read(i)) for i in zb.infolist()])
 
 
+def best_of(runs, run):
+    """The best of each figure over `runs` fresh processes."""
+    results = [run() for _ in range(max(1, runs))]
+    return {key: min(r[key] for r in results) for key in results[0]}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--paragraphs", type=int, default=100_000)
     parser.add_argument("--edits", type=int, default=100)
+    parser.add_argument("--runs", type=int, default=3)
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as tmp:
         path = os.path.join(tmp, "long.docx")
@@ -74,11 +83,13 @@ def main():
         with open(ids_path, "w") as f:
             json.dump(ids, f)
         ours_out = os.path.join(tmp, "ours.docx")
-        ours = fresh_process.run(SAVE, "ours", path, ours_out, ids_path)
-        peer = fresh_process.run(SAVE, "peer", path, os.path.join(tmp, "peer.docx"), ids_path)
+        ours = best_of(args.runs, lambda: fresh_process.run(SAVE, "ours", path, ours_out, ids_path))
+        peer = best_of(args.runs, lambda: fresh_process.run(SAVE, "peer", path, os.path.join(tmp, "peer.docx"),
+                                                           ids_path))
         kept_whole = same_parts(path, ours_out + ".kept")
     print(f"save_document: saves of {args.paragraphs} paragraphs ({os.path.basename(path)}), seconds inside "
-          f"the process, opening and edits apart")
+          f"the process, opening and edits apart, best of {args.runs} runs "
+          f"(load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} CPUs)")
     print(f"  without edits: ours {ours['kept_seconds']:.4f}, python-docx {peer['kept_seconds']:.4f}, "
           f"ours/python-docx {ours['kept_seconds'] / peer['kept_seconds']:.3f} (goal <= 0.100); "
           f"every part byte for byte: {kept_whole}")

@@ -3,11 +3,13 @@
 #include <fmt/format.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 
 #include "docx_document/view_builders.hpp"
 #include "docx_read/paragraph_rewrite.hpp"
+#include "docx_write/edited_identities.hpp"
 #include "docx_write/edited_paragraph_patch.hpp"
 #include "docx_write/output_part_table.hpp"
 #include "docx_write/package_parts_editing.hpp"
@@ -126,22 +128,22 @@ Result<std::string, EngineError> main_part_name(const opc::StoredPackage& packag
 Result<std::vector<docx::EditedParagraph>, EngineError> edited_paragraphs(
     const OpenedDocument& document, const std::vector<const docx::Paragraph*>& paragraphs,
     const std::vector<std::string>& changed, std::string_view part) {
-  std::map<std::string_view, std::optional<uint64_t>, std::less<>> ordinals;
+  docx::EditedIdentities<std::optional<uint64_t>> ordinals;
   for (const std::string& id : changed) {
-    if (!ordinals.try_emplace(id).second) return make_err(unsavable(part, fmt::format("paragraph {} is listed twice", id)));
+    if (!ordinals.add(id)) return make_err(unsavable(part, fmt::format("paragraph {} is listed twice", id)));
   }
   for (uint64_t i = 0; i < paragraphs.size(); ++i) {
     const auto& id = paragraphs[i]->para_id;
     if (!id) continue;
-    const auto it = ordinals.find(*id);
-    if (it == ordinals.end()) continue;
-    if (it->second) return make_err(unsavable(part, fmt::format("more than one body paragraph has the ID {}", *id)));
-    it->second = i;
+    std::optional<uint64_t>* ordinal = ordinals.find(*id);
+    if (!ordinal) continue;
+    if (*ordinal) return make_err(unsavable(part, fmt::format("more than one body paragraph has the ID {}", *id)));
+    *ordinal = i;
   }
   std::vector<docx::EditedParagraph> edits;
   edits.reserve(changed.size());
   for (const std::string& id : changed) {
-    const std::optional<uint64_t> ordinal = ordinals.find(id)->second;
+    const std::optional<uint64_t> ordinal = *ordinals.find(id);
     if (!ordinal) return make_err(unsavable(part, fmt::format("no body paragraph has the ID {}", id)));
     std::string_view source_id = id;
     if (const auto it = document.edited_reidentified.find(id); it != document.edited_reidentified.end()) {
@@ -152,26 +154,39 @@ Result<std::vector<docx::EditedParagraph>, EngineError> edited_paragraphs(
   return edits;
 }
 
-// The main part with the edited paragraphs patched into its source bytes. A part in another
-// character set than UTF-8 is transcoded once, its declaration saying UTF-8.
-Result<std::string, EngineError> patched_main_part(const OpenedDocument& document, size_t index,
-                                                   const std::vector<std::string>& changed) {
+// The main part with the edited paragraphs patched into its source bytes, held as spans of the
+// source text and of the paragraphs' new bytes, so that a long part is not copied to be written.
+// A part in another character set than UTF-8 is transcoded once, its declaration saying UTF-8.
+struct PatchedMainPart {
+  opc::SharedBytes source;
+  std::optional<std::string> transcoded;
+  std::vector<docx::TextInsertion> insertions;
+  std::vector<std::string_view> spans;  // into the two above, which therefore never move
+};
+
+Result<std::unique_ptr<PatchedMainPart>, EngineError> patched_main_part(const OpenedDocument& document, size_t index,
+                                                                        const std::vector<std::string>& changed) {
   const std::string_view part = document.package_entries[index].name;
   auto bytes = document.package_entries.inflate(index);
   if (!bytes.ok()) return make_err(package_failure(std::move(bytes).error()));
-  std::string_view text = *bytes.value();
-  std::optional<std::string> transcoded;
+  auto patched = std::make_unique<PatchedMainPart>();
+  patched->source = std::move(bytes).value();
+  std::string_view text = *patched->source;
   if (!xml::read_as_utf8(text)) {
-    transcoded = xml::transcoded_to_utf8(text);
-    if (!transcoded) return make_err(unsavable(part, "its characters do not decode"));
-    text = *transcoded;
+    patched->transcoded = xml::transcoded_to_utf8(text);
+    if (!patched->transcoded) return make_err(unsavable(part, "its characters do not decode"));
+    text = *patched->transcoded;
   }
   const std::vector<docx::BlockContent>& body = document.model.package.document.content;
   const std::vector<const docx::Paragraph*> paragraphs = collect_paragraphs(body);
   QMD_TRY_ASSIGN(const std::vector<docx::EditedParagraph> edits, edited_paragraphs(document, paragraphs, changed, part));
-  auto patched = docx::patch_edited_paragraphs(text, edits, paragraphs.size());
-  if (!patched.ok()) return make_err(unsavable(part, std::move(patched).error().reason));
-  return std::move(patched).value();
+  auto insertions = docx::edited_paragraph_insertions(text, edits, paragraphs.size());
+  if (!insertions.ok()) return make_err(unsavable(part, std::move(insertions).error().reason));
+  patched->insertions = std::move(insertions).value();
+  auto spans = docx::patched_spans(text, patched->insertions);
+  if (!spans.ok()) return make_err(unsavable(part, std::move(spans).error().reason));
+  patched->spans = std::move(spans).value();
+  return patched;
 }
 
 // The core properties part with the save's clock or author, when the options ask for either and
@@ -196,16 +211,16 @@ Result<std::optional<std::pair<size_t, std::string>>, EngineError> updated_core_
   return Updated(std::pair{*index, std::string(*text)});
 }
 
-// The package with the replaced parts deflated anew and every other entry's stored bytes copied
-// as they are, in the source's order.
+// The package with the replaced parts (each as consecutive spans) deflated anew and every other
+// entry's stored bytes copied as they are, in the source's order.
 Result<std::string, EngineError> package_with(const opc::StoredPackage& package,
-                                              const std::map<size_t, std::string>& replaced) {
+                                              const std::map<size_t, std::vector<std::string_view>>& replaced) {
   std::vector<opc::ZipEntryInput> inputs;
   inputs.reserve(package.size());
   const std::string_view source = package.source();
   for (size_t i = 0; i < package.size(); ++i) {
     if (const auto it = replaced.find(i); it != replaced.end()) {
-      inputs.push_back(opc::ZipEntryInput{package[i].name, it->second});
+      inputs.push_back(opc::ZipEntryInput{package[i].name, {}, nullptr, it->second});
       continue;
     }
     const opc::StoredLocation& at = package.location(i);
@@ -232,17 +247,18 @@ Result<std::string, EngineError> save_document(const OpenedDocument& document, c
   if (!checked.ok()) return make_err(package_failure(std::move(checked).error()));
   if (options.full_road_only) return save_full_road(document, options);
 
-  std::map<size_t, std::string> replaced;
+  std::map<size_t, std::vector<std::string_view>> replaced;
+  std::unique_ptr<PatchedMainPart> main_part;
   const std::vector<std::string>& changed = options.changed_paragraph_ids.value_or(document.changed_paragraph_ids());
   if (!changed.empty()) {
     QMD_TRY_ASSIGN(const std::string main, main_part_name(document.package_entries));
     const auto index = entry_index(document.package_entries, main, NameMatch::exact);
     if (!index) return make_err(unsavable(main, "the package has no such part"));
-    QMD_TRY_ASSIGN(std::string patched, patched_main_part(document, *index, changed));
-    replaced.emplace(*index, std::move(patched));
+    QMD_TRY_ASSIGN(main_part, patched_main_part(document, *index, changed));
+    replaced.emplace(*index, main_part->spans);
   }
-  QMD_TRY_ASSIGN(auto core, updated_core_properties(document, options, clock));
-  if (core) replaced.emplace(core->first, std::move(core->second));
+  QMD_TRY_ASSIGN(const auto core, updated_core_properties(document, options, clock));
+  if (core) replaced.emplace(core->first, std::vector<std::string_view>{core->second});
   return package_with(document.package_entries, replaced);
 }
 

@@ -288,8 +288,8 @@ std::optional<std::string_view> find_w14_prefix(const NamespaceScopes& scopes) {
 
 // --- Rewrites -------------------------------------------------------------------------------
 
-std::optional<std::string> apply_text_insertions(std::string_view text,
-                                                 const std::vector<TextInsertion>& insertions) {
+std::optional<std::vector<std::string_view>> text_spans_with(std::string_view text,
+                                                             const std::vector<TextInsertion>& insertions) {
   std::vector<size_t> order(insertions.size());
   std::iota(order.begin(), order.end(), size_t{0});
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
@@ -298,8 +298,8 @@ std::optional<std::string> apply_text_insertions(std::string_view text,
     }
     return a > b;
   });
-  std::string out;
-  out.reserve(text.size());
+  std::vector<std::string_view> spans;
+  spans.reserve(2 * insertions.size() + 1);
   size_t cursor = 0;
   for (size_t i : order) {
     const TextInsertion& insertion = insertions[i];
@@ -307,11 +307,24 @@ std::optional<std::string> apply_text_insertions(std::string_view text,
         insertion.end > text.size()) {
       return std::nullopt;
     }
-    out.append(text.substr(cursor, insertion.start - cursor));
-    out.append(insertion.text);
+    spans.push_back(text.substr(cursor, insertion.start - cursor));
+    spans.push_back(insertion.text);
     cursor = insertion.end;
   }
-  out.append(text.substr(cursor));
+  spans.push_back(text.substr(cursor));
+  return spans;
+}
+
+std::optional<std::string> apply_text_insertions(std::string_view text,
+                                                 const std::vector<TextInsertion>& insertions) {
+  const auto spans = text_spans_with(text, insertions);
+  if (!spans) return std::nullopt;
+  // The exact size, so that a long part is copied once.
+  size_t size = 0;
+  for (const std::string_view span : *spans) size += span.size();
+  std::string out;
+  out.reserve(size);
+  for (const std::string_view span : *spans) out.append(span);
   return out;
 }
 

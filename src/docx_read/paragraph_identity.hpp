@@ -103,6 +103,11 @@ struct TextInsertion {
 std::optional<std::string> apply_text_insertions(std::string_view text,
                                                  const std::vector<TextInsertion>& insertions);
 
+// The same text as consecutive spans, without copying it: views into `text` and into the
+// insertions' texts, which must outlive them.
+std::optional<std::vector<std::string_view>> text_spans_with(std::string_view text,
+                                                             const std::vector<TextInsertion>& insertions);
+
 // The insertions that repair_xml_para_ids applies, in the order they are made.
 std::optional<std::vector<TextInsertion>> para_id_repair_insertions(std::string_view text,
                                                                    const ParaIdRemap& remap,

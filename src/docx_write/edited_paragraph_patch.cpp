@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include <map>
 #include <set>
 #include <vector>
 
-#include "docx_read/paragraph_identity.hpp"
+#include "docx_write/body_paragraph_scan.hpp"
+#include "docx_write/edited_identities.hpp"
 #include "docx_write/run_writer.hpp"
 #include "docx_write/xml_writer.hpp"
 #include "xml/xml_tag_scanner.hpp"
@@ -18,81 +18,6 @@ namespace {
 constexpr std::string_view kNamespaceDeclaration = "xmlns:";
 
 Err<EditPatchRefusal> refuse(std::string reason) { return make_err(EditPatchRefusal{std::move(reason)}); }
-
-struct SourceParagraph {
-  size_t start = 0;
-  size_t tag_end = 0;      // just after the start tag
-  size_t close_start = 0;  // the end tag's "<"; tag_end for an empty element
-  size_t end = 0;
-  bool self_closing = false;
-  std::string_view prefix;  // the element's own
-  std::optional<xml::LexicalAttribute> id;
-};
-
-// The body paragraphs of the part in document order: the w:p elements (by namespace, whatever
-// the prefix) inside no other w:p and no mc:AlternateContent. Nothing when the text cannot be
-// scanned.
-std::optional<std::vector<SourceParagraph>> body_paragraphs_of(std::string_view text) {
-  enum class Kind : uint8_t { other, paragraph, alternate };
-  xml::XmlTagScanner scanner(text);
-  xml::LexicalTag tag;
-  NamespaceScopes scopes;
-  std::vector<Kind> open;
-  size_t paragraphs_open = 0;
-  size_t alternates_open = 0;
-  std::optional<size_t> open_body_paragraph;
-  std::vector<SourceParagraph> out;
-  while (true) {
-    const auto step = scanner.next(tag);
-    if (step == xml::XmlTagScanner::Step::kDone) break;
-    if (step == xml::XmlTagScanner::Step::kFailed) return std::nullopt;
-    if (tag.closing) {
-      if (open.empty()) return std::nullopt;
-      const Kind kind = open.back();
-      open.pop_back();
-      scopes.pop();
-      if (kind == Kind::paragraph && --paragraphs_open == 0 && open_body_paragraph) {
-        out[*open_body_paragraph].close_start = tag.start;
-        out[*open_body_paragraph].end = tag.end;
-        open_body_paragraph.reset();
-      } else if (kind == Kind::alternate) {
-        --alternates_open;
-      }
-      continue;
-    }
-    scopes.push(text, tag);
-    Kind kind = Kind::other;
-    const size_t colon = tag.name.find(':');
-    if (colon != std::string_view::npos) {
-      const std::optional<std::string_view> ns = scopes.binding(tag.name.substr(0, colon));
-      const std::string_view local = tag.name.substr(colon + 1);
-      if (ns == kWordprocessingNamespace && local == "p") {
-        kind = Kind::paragraph;
-      } else if (ns == kMarkupCompatibilityNamespace && local == "AlternateContent") {
-        kind = Kind::alternate;
-      }
-    }
-    if (kind == Kind::paragraph && paragraphs_open == 0 && alternates_open == 0) {
-      SourceParagraph p;
-      p.start = tag.start;
-      p.tag_end = p.close_start = p.end = tag.end;
-      p.self_closing = tag.self_closing;
-      p.prefix = tag.name.substr(0, colon);
-      p.id = find_para_id_attribute(tag, scopes);
-      out.push_back(p);
-      if (!tag.self_closing) open_body_paragraph = out.size() - 1;
-    }
-    if (tag.self_closing) {
-      scopes.pop();
-      continue;
-    }
-    open.push_back(kind);
-    if (kind == Kind::paragraph) ++paragraphs_open;
-    if (kind == Kind::alternate) ++alternates_open;
-  }
-  if (!open.empty()) return std::nullopt;
-  return out;
-}
 
 // One child element of an element, by the offsets of the whole text.
 struct Child {
@@ -181,7 +106,7 @@ bool run_has_formatting(const Paragraph& paragraph) {
 }
 
 // The source element of one edited paragraph with the run's text replaced.
-Result<std::string, EditPatchRefusal> patched_paragraph(std::string_view text, const SourceParagraph& source,
+Result<std::string, EditPatchRefusal> patched_paragraph(std::string_view text, const BodyParagraphSource& source,
                                                         const EditedParagraph& edit) {
   const Paragraph& model = *edit.paragraph;
   const std::string_view id = model.para_id ? std::string_view(*model.para_id) : edit.source_id;
@@ -261,26 +186,24 @@ Result<std::string, EditPatchRefusal> patched_paragraph(std::string_view text, c
 
 }  // namespace
 
-Result<std::string, EditPatchRefusal> patch_edited_paragraphs(std::string_view text,
-                                                              std::span<const EditedParagraph> edits,
-                                                              uint64_t body_paragraphs) {
-  if (edits.empty()) return std::string(text);
+Result<std::vector<TextInsertion>, EditPatchRefusal> edited_paragraph_insertions(
+    std::string_view text, std::span<const EditedParagraph> edits, uint64_t body_paragraphs) {
+  if (edits.empty()) return std::vector<TextInsertion>();
   const auto sources = body_paragraphs_of(text);
   if (!sources) return refuse("the part cannot be scanned");
-  // Ordered, so that crafted identities cannot buy hash collisions.
-  std::map<std::string_view, std::vector<size_t>, std::less<>> carriers;
-  for (const EditedParagraph& e : edits) carriers.try_emplace(e.source_id);
+  EditedIdentities<std::vector<size_t>> carriers;
+  for (const EditedParagraph& e : edits) carriers.add(e.source_id);
   for (size_t i = 0; i < sources->size(); ++i) {
     const auto& id = (*sources)[i].id;
     if (!id) continue;
-    if (auto it = carriers.find(id->value_in(text)); it != carriers.end()) it->second.push_back(i);
+    if (std::vector<size_t>* found = carriers.find(id->value_in(text))) found->push_back(i);
   }
 
   std::set<size_t> taken;
   std::vector<TextInsertion> insertions;
   insertions.reserve(edits.size());
   for (const EditedParagraph& e : edits) {
-    const std::vector<size_t>& found = carriers.find(e.source_id)->second;
+    const std::vector<size_t>& found = *carriers.find(e.source_id);
     std::optional<size_t> at;
     if (found.size() == 1) {
       at = found.front();
@@ -293,13 +216,31 @@ Result<std::string, EditPatchRefusal> patch_edited_paragraphs(std::string_view t
                                 e.paragraph->para_id.value_or(std::string(e.source_id)), found.size(), e.source_id));
     }
     if (!taken.insert(*at).second) return refuse(fmt::format("paragraph {} is edited twice", e.source_id));
-    const SourceParagraph& source = (*sources)[*at];
+    const BodyParagraphSource& source = (*sources)[*at];
     QMD_TRY_ASSIGN(std::string patched, patched_paragraph(text, source, e));
     insertions.push_back(TextInsertion{source.start, source.end, std::move(patched)});
   }
-  auto patched = apply_text_insertions(text, insertions);
-  if (!patched) return refuse("the edited paragraphs overlap");
-  return std::move(*patched);
+  return insertions;
+}
+
+Result<std::vector<std::string_view>, EditPatchRefusal> patched_spans(std::string_view text,
+                                                                      const std::vector<TextInsertion>& insertions) {
+  auto spans = text_spans_with(text, insertions);
+  if (!spans) return refuse("the edited paragraphs overlap");
+  return std::move(*spans);
+}
+
+Result<std::string, EditPatchRefusal> patch_edited_paragraphs(std::string_view text,
+                                                              std::span<const EditedParagraph> edits,
+                                                              uint64_t body_paragraphs) {
+  QMD_TRY_ASSIGN(const std::vector<TextInsertion> insertions, edited_paragraph_insertions(text, edits, body_paragraphs));
+  QMD_TRY_ASSIGN(const std::vector<std::string_view> spans, patched_spans(text, insertions));
+  std::string out;
+  size_t size = 0;
+  for (const std::string_view span : spans) size += span.size();
+  out.reserve(size);
+  for (const std::string_view span : spans) out.append(span);
+  return out;
 }
 
 }  // namespace qmd::docx

@@ -12,9 +12,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.hpp"
 #include "docx_model/story_content.hpp"
+#include "docx_read/paragraph_identity.hpp"
 
 namespace qmd::docx {
 
@@ -42,5 +44,15 @@ struct EditPatchRefusal {
 Result<std::string, EditPatchRefusal> patch_edited_paragraphs(std::string_view text,
                                                               std::span<const EditedParagraph> edits,
                                                               uint64_t body_paragraphs);
+
+// The same patch as the replacements of the edited elements' spans, for a caller that writes the
+// part without gathering it into one buffer (see patched_spans).
+Result<std::vector<TextInsertion>, EditPatchRefusal> edited_paragraph_insertions(
+    std::string_view text, std::span<const EditedParagraph> edits, uint64_t body_paragraphs);
+
+// The patched part as consecutive views into `text` and into the insertions' texts (which must
+// neither move nor go before the views do); refused when two insertions overlap.
+Result<std::vector<std::string_view>, EditPatchRefusal> patched_spans(std::string_view text,
+                                                                      const std::vector<TextInsertion>& insertions);
 
 }  // namespace qmd::docx

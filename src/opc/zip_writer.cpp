@@ -1,16 +1,15 @@
 #include "opc/zip_writer.hpp"
 
 #include <fmt/format.h>
-#include <libdeflate.h>
 
 #include <cstdint>
 #include <limits>
-#include <memory>
-#include <new>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "base/crc32.hpp"
+#include "opc/part_deflate.hpp"
 #include "opc/part_names.hpp"
 
 namespace qmd::opc {
@@ -83,9 +82,15 @@ Err<PackageError> start_file_failed(std::string_view name, std::string_view reas
   return make_err(container_error(fmt::format("start_file {}: {}", name, reason)));
 }
 
-struct CompressorDeleter {
-  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
+// The entry's bytes, one span or several.
+std::span<const std::string_view> spans_of(const ZipEntryInput& e) {
+  return e.spans.empty() ? std::span<const std::string_view>(&e.bytes, 1) : e.spans;
+}
+uint64_t entry_size(const ZipEntryInput& e) {
+  uint64_t size = 0;
+  for (const std::string_view span : spans_of(e)) size += span.size();
+  return size;
+}
 
 Status<PackageError> check_entries(std::span<const ZipEntryInput> entries, const ZipLimits& limits) {
   if (entries.size() > limits.max_entries) return make_err(zip_entry_count_exceeds(limits.max_entries));
@@ -98,7 +103,7 @@ Status<PackageError> check_entries(std::span<const ZipEntryInput> entries, const
     if (!normalised_names.insert(std::move(*normalised)).second) {
       return make_err(duplicate_normalized_zip_entry_path(e.name));
     }
-    const uint64_t size = e.kept ? e.kept->size : e.bytes.size();
+    const uint64_t size = e.kept ? e.kept->size : entry_size(e);
     if (size > limits.max_inflated_total - total) {
       return make_err(zip_inflated_size_exceeds(limits.max_inflated_total));
     }
@@ -114,37 +119,36 @@ Result<std::string, PackageError> write_zip_package(std::span<const ZipEntryInpu
   QMD_TRY(check_entries(entries, limits));
   if (entries.size() > kMaxField16) return make_err(container_error("finish: too many entries for zip"));
 
-  std::unique_ptr<libdeflate_compressor, CompressorDeleter> deflater;
-  if (method == ZipMethod::deflate) {
-    deflater.reset(libdeflate_alloc_compressor(kCompressionLevel));
-    if (!deflater) throw std::bad_alloc();  // out of memory, not a fault of the package
-  }
-
   std::string out;
   std::vector<WrittenEntry> written;
   written.reserve(entries.size());
-  std::string deflated;
+  std::optional<DeflatedPart> deflated;
   for (const ZipEntryInput& e : entries) {
     if (e.name.size() > kMaxField16) return start_file_failed(e.name, "name too long");
     if (out.size() > kMaxField32) return start_file_failed(e.name, "archive too large without zip64");
     // The entry's method, compressed bytes, checksum and size.
     uint16_t entry_method = method == ZipMethod::deflate ? kMethodDeflate : kMethodStore;
     std::string_view held = e.bytes;
+    std::string stored;
     uint32_t crc = 0;
-    uint64_t size = e.bytes.size();
+    uint64_t size = entry_size(e);
     if (e.kept) {
       entry_method = e.kept->method;
       crc = e.kept->crc32;
       size = e.kept->size;
     } else {
       if (method == ZipMethod::deflate) {
-        deflated.resize(libdeflate_deflate_compress_bound(deflater.get(), e.bytes.size()));
-        const size_t compressed = libdeflate_deflate_compress(deflater.get(), e.bytes.data(), e.bytes.size(),
-                                                              deflated.data(), deflated.size());
-        if (compressed == 0) return write_failed(e.name, "deflate failed");
-        held = std::string_view(deflated.data(), compressed);
+        deflated = deflate_part(spans_of(e), kCompressionLevel);
+        if (!deflated) return write_failed(e.name, "deflate failed");
+        held = deflated->stream;
+        crc = deflated->crc32;
+      } else {
+        if (!e.spans.empty()) {
+          for (const std::string_view span : e.spans) stored.append(span);
+          held = stored;
+        }
+        crc = crc32_of(held);
       }
-      crc = crc32_of(e.bytes);
     }
     if (held.size() > kMaxField32 || size > kMaxField32) return write_failed(e.name, "entry too large without zip64");
     WrittenEntry w{e.name,

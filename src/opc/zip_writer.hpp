@@ -16,17 +16,21 @@ namespace qmd::opc {
 // A part kept from a source package names where it lay there: `bytes` are then its stored bytes,
 // written as they are under the source's method, size and checksum, so that a part nobody
 // changed is neither inflated nor deflated again.
+// A part held in pieces (a long part patched in a few places) gives them as `spans`, read one after
+// another in place of `bytes`.
 struct ZipEntryInput {
   std::string_view name;
   std::string_view bytes;
   const StoredLocation* kept = nullptr;
+  std::span<const std::string_view> spans;
 };
 
 // How the entries' bytes are held: deflated, or stored as they are (cheap to write and read, for
 // packages built in bulk, such as from a fuzzer's bytes).
 enum class ZipMethod { deflate, store };
 
-// The archive of `entries` in their order, each deflated at level 6 (or stored) under its name
+// The archive of `entries` in their order, each deflated at level 6 (a long one in pieces on
+// several cores, as one stream whatever their number) or stored, under its name
 // as passed, dated 1980-01-01 00:00:00, made by Unix with mode 644, without data descriptors,
 // extra fields, zip64 or comments; a kept entry keeps its own method (deflate or store) and
 // compressed bytes. The whole list is checked first, with the limits and name

@@ -16,30 +16,41 @@ bool is_tag_space(char c) {
 }  // namespace
 
 size_t find_tag_end(std::string_view text, size_t from) {
-  size_t gt = from;
-  while (true) {
-    gt = text.find_first_of("'\">", gt);
-    if (gt == std::string_view::npos) return gt;
-    if (text[gt] == '>') return gt;
-    const void* close = std::memchr(text.data() + gt + 1, text[gt], text.size() - gt - 1);
+  // A byte at a time: tags are short, and a search for any of three characters through the
+  // standard library costs a call per byte.
+  const char* const data = text.data();
+  const size_t size = text.size();
+  for (size_t at = from; at < size; ++at) {
+    const char c = data[at];
+    if (c == '>') return at;
+    if (c != '"' && c != '\'') continue;
+    const void* close = std::memchr(data + at + 1, c, size - at - 1);
     if (close == nullptr) return std::string_view::npos;
-    gt = static_cast<size_t>(static_cast<const char*>(close) - text.data()) + 1;
+    at = static_cast<size_t>(static_cast<const char*>(close) - data);
   }
+  return std::string_view::npos;
 }
 
 XmlTagScanner::Step XmlTagScanner::next(LexicalTag& tag) {
   if (failed_) return Step::kFailed;
   const std::string_view text = text_;
   while (pos_ < text.size()) {
-    const void* found = std::memchr(text.data() + pos_, '<', text.size() - pos_);
-    if (found == nullptr) break;
-    const size_t lt = static_cast<size_t>(static_cast<const char*>(found) - text.data());
+    // Most tags follow one another without text between them.
+    size_t lt = pos_;
+    if (text[lt] != '<') {
+      const void* found = std::memchr(text.data() + pos_, '<', text.size() - pos_);
+      if (found == nullptr) break;
+      lt = static_cast<size_t>(static_cast<const char*>(found) - text.data());
+    }
     const std::string_view rest = text.substr(lt);
 
     // Comments, CDATA and processing instructions end at their own terminators, searched
     // from the "<" itself (so "<!-->" is a whole comment).
     std::string_view terminator;
-    if (rest.starts_with("<!--")) {
+    const char second = rest.size() > 1 ? rest[1] : '\0';
+    if (second != '!' && second != '?') {
+      // an element's tag
+    } else if (rest.starts_with("<!--")) {
       terminator = "-->";
     } else if (rest.starts_with("<![CDATA[")) {
       terminator = "]]>";
@@ -72,7 +83,11 @@ XmlTagScanner::Step XmlTagScanner::next(LexicalTag& tag) {
     tag.name = inner.substr(0, name_end);
     if (tag.closing) return Step::kTag;
 
-    tag.self_closing = trim_unicode_white_space_end(inner).ends_with('/');
+    // The trim decodes characters: only a tag ending in a control, a space or a non-ASCII byte
+    // needs it (every white-space character is one or begins with one).
+    const unsigned char last = inner.empty() ? 0 : static_cast<unsigned char>(inner.back());
+    const bool may_end_in_space = last <= 0x20 || last >= 0x80;
+    tag.self_closing = may_end_in_space ? trim_unicode_white_space_end(inner).ends_with('/') : last == '/';
     size_t p = name_end;
     while (true) {
       while (p < inner.size() && is_tag_space(inner[p])) ++p;
@@ -83,8 +98,9 @@ XmlTagScanner::Step XmlTagScanner::next(LexicalTag& tag) {
       const std::string_view attr_name = inner.substr(attr_name_start, p - attr_name_start);
       // Whatever lies before the quote is skipped: an attribute without a quoted value
       // takes the next one in the tag.
-      const size_t open = inner.find_first_of("'\"", p);
-      if (open == std::string_view::npos) return fail();
+      size_t open = p;
+      while (open < inner.size() && inner[open] != '"' && inner[open] != '\'') ++open;
+      if (open == inner.size()) return fail();
       const size_t close = inner.find(inner[open], open + 1);
       if (close == std::string_view::npos) return fail();
       tag.attributes.push_back({attr_name, inner_start + open + 1, inner_start + close});

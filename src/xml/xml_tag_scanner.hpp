@@ -3,6 +3,7 @@
 // outside what it changes.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -38,6 +39,8 @@ class XmlTagScanner {
   enum class Step { kTag, kDone, kFailed };
 
   explicit XmlTagScanner(std::string_view text) : text_(text) {}
+  // Scans from `from` on, as if the text before it were not there; offsets stay the text's.
+  XmlTagScanner(std::string_view text, size_t from) : text_(text), pos_(std::min(from, text.size())) {}
 
   // Fills `tag` (reusing its attribute storage) and gives kTag, or tells the end of the
   // text or a failure; after kDone or kFailed every call gives the same.

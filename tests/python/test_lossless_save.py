@@ -6,7 +6,10 @@ bytes alone, keeping its properties and its run's properties; a patch that canno
 UnsupportedEditError and writes nothing; and replace_text holds the interpreter lock."""
 import collections
 import io
+import json
+import os
 import re
+import subprocess
 import sys
 import threading
 import time
@@ -322,3 +325,56 @@ def test_replace_text_holds_the_interpreter_lock():
         pytest.fail("no read overlapped replace_text")
     finally:
         sys.setswitchinterval(previous)
+
+
+SAVE_CHILD = r"""
+import json, sys
+import _quillmere_docx as qd
+source, out, ids = sys.argv[1], sys.argv[2], json.loads(sys.argv[3])
+document = qd.Document.open_path(source)
+for pid in ids:
+    document.replace_text(pid, "edited " + pid)
+qd._worker_threads_for_tests()
+document.save_path(out)
+started, _ = qd._worker_threads_for_tests()
+print(json.dumps({"started": started}))
+"""
+
+
+def test_a_long_edited_part_is_saved_alike_on_one_core_and_on_all(tmp_path):
+    """The main part is compressed in pieces and scanned in pieces on whatever cores there are:
+    the bytes are the same on one core as on all, one deflate stream that zipfile reads and
+    checks, the edited paragraphs patched and nothing else changed."""
+    if not hasattr(qd, "_worker_threads_for_tests"):
+        pytest.skip("module installed without test hooks (use `make install`)")
+    paragraphs = 120_000  # a main part of about 8 MB: several pieces for the deflate and the scan
+    source = tmp_path / "long.docx"
+    source.write_bytes(long_document(paragraphs))
+    ids = [f"{i:08X}" for i in (1, paragraphs // 3, paragraphs // 2 + 7, paragraphs)]
+    allowed = sorted(os.sched_getaffinity(0))
+    saved = {}
+    for label, cpus in (("one core", allowed[:1]), ("all cores", None)):
+        out = tmp_path / f"{label}.docx"
+        pin = (lambda cpus=cpus: os.sched_setaffinity(0, cpus)) if cpus else None
+        completed = subprocess.run([sys.executable, "-c", SAVE_CHILD, str(source), str(out), json.dumps(ids)],
+                                   capture_output=True, text=True, timeout=300, preexec_fn=pin)
+        assert completed.returncode == 0, completed.stderr
+        saved[label] = (out.read_bytes(), json.loads(completed.stdout)["started"])
+    (one, started_alone), (every, started) = saved["one core"], saved["all cores"]
+    assert started_alone == 0
+    if len(allowed) > 1:
+        assert started > 0
+    assert one == every
+    with zipfile.ZipFile(io.BytesIO(every)) as z:
+        assert z.testzip() is None
+        main = z.read("word/document.xml")
+    with zipfile.ZipFile(source) as z:
+        expected = z.read("word/document.xml")
+    for pid in ids:
+        i = int(pid, 16) - 1
+        old = f'<w:p w14:paraId="{pid}"><w:r><w:t>paragraph {i}</w:t></w:r></w:p>'.encode()
+        start, end = paragraph_span(main, pid)
+        assert expected.count(old) == 1
+        expected = expected.replace(old, main[start:end])
+        assert main[start:end] == f'<w:p w14:paraId="{pid}"><w:r><w:t>edited {pid}</w:t></w:r></w:p>'.encode()
+    assert main == expected

@@ -1,0 +1,44 @@
+// The deflate of one part for the zip writer: a long part is compressed in pieces on several
+// cores at once and the pieces joined into one deflate stream, so that a save after an edit of a
+// long main part does not wait on one core for its compression.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qmd::opc {
+
+// The length of the pieces: fixed, never derived from the cores, so that the stream's bytes
+// depend on the part alone. A piece starts without the previous one's window, which costs about
+// half a percent of the compressed size at this length.
+inline constexpr size_t kDeflatePieceBytes = size_t{1} << 20;
+
+struct DeflatedPart {
+  std::string stream;  // raw deflate (no zlib or gzip framing)
+  uint32_t crc32 = 0;  // of the part's bytes
+};
+
+// The part's bytes deflated at `level`, with their checksum. A part of up to one piece is one
+// call of the compressor; a longer one is cut every kDeflatePieceBytes bytes, each piece
+// compressed on its own (on worker threads where cores are free, the rest on the calling thread),
+// every piece but the last made to continue into the next. The same bytes give the same stream
+// whatever the number of cores. Nothing when the compressor fails; out of memory throws.
+std::optional<DeflatedPart> deflate_part(std::string_view bytes, int level);
+
+// The same for a part held as consecutive spans (a long part patched in a few places), which are
+// never gathered into one buffer: a piece is read where it lies when it lies in one span, else
+// copied into the compressing thread's own room.
+std::optional<DeflatedPart> deflate_part(std::span<const std::string_view> spans, int level);
+
+// Turns a whole raw deflate stream into the head of a longer one: its final block is marked as
+// not final and an empty stored block follows it, which ends the stream's bits on a byte boundary
+// (as a sync flush does), so that another stream's blocks can follow from the next byte. False,
+// with `stream` unchanged, when the stream does not read as deflate to its final block or holds
+// bytes past it.
+bool continue_after(std::string& stream);
+
+}  // namespace qmd::opc
