@@ -6,11 +6,13 @@
 // worker (by number, in the order the workers began since the counts were last reset) throws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -153,11 +155,19 @@ TEST(WorkerAllocationFailure, MainStoryReadOnWorkers) {
   // Built aside in batches of two paragraphs, scanned ahead in segments of a few tags, tables
   // going out in stretches of a row or two.
   const BlockPrescanOptions prescan = testing::small_prescan(256, 64);
-  const Failed failed = fail_each_worker_allocation(one_thread, [&] {
-    return testing::main_story_streamed(part, limits, false, nullptr, BuildAsideOptions{1, 2}, prescan);
-  });
-  EXPECT_GE(failed.workers, 3u);
-  EXPECT_GT(failed.allocations, 10u);
+  // On threads of their own, and on the threads of one pool, as an open runs them: there a
+  // thread that ran out of memory in one task goes on to the next.
+  for (const bool pooled : {false, true}) {
+    SCOPED_TRACE(pooled ? "on the threads of a pool" : "on threads of their own");
+    const Failed failed = fail_each_worker_allocation(one_thread, [&] {
+      std::optional<WorkerPool> pool;
+      std::optional<WorkerPool::Use> use;
+      if (pooled) use.emplace(pool.emplace());
+      return testing::main_story_streamed(part, limits, false, nullptr, BuildAsideOptions{1, 2}, prescan);
+    });
+    EXPECT_GE(failed.workers, pooled ? std::min<size_t>(usable_cores() - 1, 3) : 3u);
+    EXPECT_GT(failed.allocations, 10u);
+  }
 }
 
 // The package's hash, on a thread of its own for a package of some size.
