@@ -170,6 +170,30 @@ TEST(WorkerAllocationFailure, MainStoryReadOnWorkers) {
   }
 }
 
+// The scan ahead, the paragraph batches and the table stretches handing their work to one pool
+// of any size, as an open runs them: the one-thread read, and no more threads started than the
+// pool may have. (Under ThreadSanitizer too: no allocation hook here.)
+TEST(WorkerPoolRead, MainStoryReadOnAPoolOfAnySizeIsTheOneThreadRead) {
+  const std::string part = small_body();
+  const opc::ParseLimits limits;
+  const std::string one_thread = testing::main_story_streamed(part, limits, false);
+  const BlockPrescanOptions prescan = testing::small_prescan(256, 64);
+  for (unsigned threads = 0; threads <= 3; ++threads) {
+    reset_worker_thread_counts();
+    for (int round = 0; round < 4; ++round) {
+      WorkerPool pool(threads);
+      const WorkerPool::Use use(pool);
+      EXPECT_EQ(testing::main_story_streamed(part, limits, false, nullptr, BuildAsideOptions{1, 2}, prescan),
+                one_thread)
+          << threads << " threads";
+    }
+    const size_t started = worker_thread_counts().started;
+    EXPECT_LE(started, 4 * std::min(threads, usable_cores() - 1)) << threads << " threads";
+    if (threads > 0 && usable_cores() > 1) EXPECT_GT(started, 0u) << threads << " threads";
+    EXPECT_LE(worker_thread_counts().most_at_once, threads) << threads << " threads";
+  }
+}
+
 // The package's hash, on a thread of its own for a package of some size.
 TEST(WorkerAllocationFailure, PackageHashedOnAWorker) {
 #ifdef QMD_NO_ALLOCATION_HOOK
