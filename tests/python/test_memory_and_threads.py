@@ -155,10 +155,10 @@ def run_child(path, call, pid, step):
 
 
 # The calls whose every step would cost too much: those of the 400,000-paragraph document that
-# take an export's address space (about 95 steps of 10 MiB, each child about 5 s on a quiet
-# machine, twice that when it runs out of memory and calls again). Their whole walk would add
-# about 20 minutes of two cores to the run; they take every tenth step, and every step near
-# where the call succeeds.
+# take an export's address space (81 to 95 steps of 10 MiB, each child 4 to 6 s on a quiet
+# machine, 12 to 20 s on a loaded one). Their whole walk, about 270 children, would add about ten
+# minutes of two quiet cores to the run; they take every tenth step, and every step near where
+# the call succeeds (about 40 children).
 STRIDES = {("paragraphs", call): 10 for call in ("export_structured", "export_markdown", "list_content_controls")}
 
 
