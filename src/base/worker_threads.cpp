@@ -22,6 +22,7 @@ namespace {
 // allocation ends the process ("cannot allocate memory for thread-local data"). A thread that
 // cannot have the block is then one that does not start.
 [[gnu::tls_model("initial-exec")]] thread_local size_t t_worker_number = 0;
+[[gnu::tls_model("initial-exec")]] thread_local WorkerPool* t_current_pool = nullptr;
 
 std::atomic<size_t> g_started{0};
 std::atomic<unsigned> g_running{0};
@@ -215,5 +216,127 @@ bool set_up_thread() noexcept {
 }
 
 }  // namespace worker_detail
+
+WorkerPool::WorkerPool(unsigned most_threads) noexcept : most_threads_(most_threads) {
+  try {
+    started_.reserve(most_threads_);
+  } catch (...) {  // no room to list threads: the callers do all the work
+    most_threads_ = 0;
+  }
+}
+
+WorkerPool::~WorkerPool() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& thread : started_) thread.join();
+}
+
+WorkerPool::Use::Use(WorkerPool& pool) noexcept : previous_(t_current_pool) { t_current_pool = &pool; }
+
+WorkerPool::Use::~Use() { t_current_pool = previous_; }
+
+WorkerPool* WorkerPool::current() noexcept { return t_current_pool; }
+
+bool WorkerPool::hand(worker_detail::Task& task) noexcept {
+  using State = worker_detail::Task::State;
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return false;
+    if (free_ > 0) {
+      --free_;
+      task.state = State::waiting;
+      task.next = nullptr;
+      (last_queued_ ? last_queued_->next : first_queued_) = &task;
+      last_queued_ = &task;
+      work_.notify_one();
+      return true;
+    }
+    if (threads_ >= most_threads_) return false;
+    ++threads_;
+    task.state = State::running;  // the new thread's first
+  }
+  std::thread thread;
+  if (worker_detail::take_core()) {
+    try {
+      thread = std::thread([this, first = &task] { serve(first); });
+    } catch (...) {  // no thread (std::system_error), or no room for its state
+      worker_detail::give_back_core();
+    }
+  }
+  const bool started = thread.joinable();
+  if (started) {
+    std::lock_guard lock(mutex_);
+    started_.push_back(std::move(thread));  // room made for each: cannot throw
+  } else {
+    std::lock_guard lock(mutex_);
+    --threads_;
+    task.state = State::waiting;
+  }
+  return started;
+}
+
+bool WorkerPool::join(worker_detail::Task& task) noexcept {
+  using State = worker_detail::Task::State;
+  std::unique_lock lock(mutex_);
+  if (task.state == State::waiting) {
+    // No thread has taken it: taken back, for the caller to do; the thread it was queued for is
+    // free again.
+    worker_detail::Task** link = &first_queued_;
+    worker_detail::Task* before = nullptr;
+    while (*link && *link != &task) {
+      before = *link;
+      link = &(*link)->next;
+    }
+    if (*link) {
+      *link = task.next;
+      if (last_queued_ == &task) last_queued_ = before;
+      task.next = nullptr;
+      ++free_;
+    }
+    task.state = State::declined;
+    return false;
+  }
+  done_.wait(lock, [&] { return task.state != State::running; });
+  return task.state == State::ran;
+}
+
+void WorkerPool::serve(worker_detail::Task* first) noexcept {
+  using State = worker_detail::Task::State;
+  if (!worker_detail::set_up_thread()) {
+    {
+      std::lock_guard lock(mutex_);
+      first->state = State::declined;
+      --threads_;
+      // A thread that cannot set itself up is not tried again.
+      most_threads_ = threads_;
+    }
+    done_.notify_all();
+    worker_detail::give_back_core();
+    return;
+  }
+  t_current_pool = this;
+  worker_detail::Task* task = first;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    lock.unlock();
+    task->run();
+    lock.lock();
+    task->state = State::ran;
+    done_.notify_all();
+    ++free_;
+    work_.wait(lock, [&] { return stopping_ || first_queued_; });
+    if (!first_queued_) break;
+    task = first_queued_;
+    first_queued_ = task->next;
+    if (!first_queued_) last_queued_ = nullptr;
+    task->next = nullptr;
+    task->state = State::running;
+  }
+  lock.unlock();
+  worker_detail::give_back_core();
+}
 
 }  // namespace qmd

@@ -119,10 +119,15 @@ Result<OpenResult, PackageError> open_package(std::shared_ptr<const std::string>
   if (!package_bytes) package_bytes = std::make_shared<const std::string>();
   const std::string_view bytes = *package_bytes;
   const Clock::time_point started = Clock::now();
+  // Every pool of the open (the hash, the scan ahead, the builders, the pieces of long parts)
+  // hands its work to these threads, so that the open starts no more of them than it may run
+  // at once. First: every task handed to it is joined before it goes.
+  WorkerPool workers;
+  const WorkerPool::Use use_workers(workers);
   OpenResult result;
   // Without a seed from the caller the package's SHA-256 is the seed, wanted only once the
-  // stories are about to be read. A package of some size is hashed meanwhile on a thread of its
-  // own, which holds the bytes for as long as it reads them; every way out of here waits for
+  // stories are about to be read. A package of some size is hashed meanwhile on the open's first
+  // worker, which holds the bytes for as long as it reads them; every way out of here waits for
   // it. Hashing this many bytes takes about as long as starting the thread, and the first hash
   // of a process also waits for the library to set itself up, which then costs the open nothing.
   std::string package_sha256;

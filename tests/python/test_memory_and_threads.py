@@ -3,7 +3,7 @@
 Under an address-space limit every call ends in its result or MemoryError, never a signal or an
 exit code, on whichever thread the allocation failed, and a Document that raised MemoryError gives
 its results once the limit is lifted. An open pinned to one or two CPUs starts no more worker
-threads than the CPUs beside the caller's, and reads the same."""
+threads than the CPUs beside the caller's, over all its pools, and reads the same."""
 import concurrent.futures
 import hashlib
 import json
@@ -154,20 +154,28 @@ def run_child(path, call, pid, step):
     return completed, json.loads(completed.stdout) if completed.returncode == 0 else None
 
 
-def sweep(path, call, pid):
-    """The call under limits stepped by 10 MiB from what the child holds: the first step, and
-    those just below and at the address space the call took without a limit (a bounded window,
-    for the run time), each in a fresh process, until the call succeeds. Returns (memory
-    errors, failures)."""
-    completed, expected = run_child(path, call, pid, 1 << 20)
-    assert completed.returncode == 0 and not expected["memory_error"], completed.stderr
-    need = expected["peak_steps"]
-    steps = sorted({0, *range(max(0, need - 1), need + 2)})
+# The calls whose every step would cost too much: those of the 400,000-paragraph document that
+# take an export's address space (81 to 95 steps of 10 MiB, each child 4 to 6 s on a quiet
+# machine, 12 to 20 s on a loaded one). Their whole walk, about 270 children, would add about ten
+# minutes of two quiet cores to the run; they take every tenth step, and every step near where
+# the call succeeds (about 40 children).
+STRIDES = {("paragraphs", call): 10 for call in ("export_structured", "export_markdown", "list_content_controls")}
+
+
+def sweep_steps(need, stride):
+    """Step 0, every `stride`-th step, and the steps just below and at the address space the
+    call took without a limit, `need`: where it succeeds."""
+    return sorted({*range(0, need, stride), *range(max(0, need - 1), need + 2)})
+
+
+def check_sweep(name, call, expected, reports):
+    """The children's reports, in step order, as one walk up to where the call succeeds: each
+    a result or MemoryError, the same result, the Document unchanged after MemoryError. Returns
+    (memory errors, failures)."""
     failures = []
     memory_errors = 0
-    for step in steps:
-        completed, report = run_child(path, call, pid, step)
-        where = f"{os.path.basename(path)} {call} at +{10 * step} MiB"
+    for step, (completed, report) in reports:
+        where = f"{name} {call} at +{10 * step} MiB"
         if report is None:
             failures.append(f"{where}: exit {completed.returncode}: {completed.stderr[-400:]}")
             continue
@@ -194,13 +202,24 @@ def documents(tmp_path_factory):
 
 
 def test_every_step_of_an_address_space_sweep_ends_in_a_result_or_memory_error(documents):
-    jobs = [(path, call, "00000001") for path in documents.values() for call in CALLS]
-    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-        results = list(pool.map(lambda job: sweep(*job), jobs))
+    """Each call on each document under limits stepped by 10 MiB from what the child holds,
+    every step (but STRIDES) up to where the call succeeds, each in a fresh process: the
+    children run side by side, as many as there are cores."""
+    pid = "00000001"
+    jobs = [(name, path, call) for name, path in documents.items() for call in CALLS]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=len(os.sched_getaffinity(0))) as pool:
+        references = list(pool.map(lambda job: run_child(job[1], job[2], pid, 1 << 20), jobs))
+        for (name, _, call), (completed, expected) in zip(jobs, references):
+            assert expected is not None and not expected["memory_error"], (name, call, completed.stderr)
+        runs = [[(step, pool.submit(run_child, path, call, pid, step))
+                 for step in sweep_steps(expected["peak_steps"], STRIDES.get((name, call), 1))]
+                for (name, path, call), (_, expected) in zip(jobs, references)]
+        results = [check_sweep(name, call, expected, [(step, run.result()) for step, run in steps])
+                   for (name, _, call), (_, expected), steps in zip(jobs, references, runs)]
     failures = [f for _, found in results for f in found]
     assert not failures, "\n".join(failures)
     # The limits bite: the open of each document runs out of memory at the bottom of the sweep.
-    opens = [memory_errors for (_, call, _), (memory_errors, _) in zip(jobs, results) if call == "open"]
+    opens = [memory_errors for (_, _, call), (memory_errors, _) in zip(jobs, results) if call == "open"]
     assert all(opens), opens
 
 
@@ -234,12 +253,13 @@ def test_an_open_pinned_to_fewer_cpus_starts_fewer_workers_and_reads_the_same(tm
     free = open_counting_workers(str(path))
     if len(allowed) > 1:
         assert free["most_at_once"] >= 1, free
+    assert free["started"] <= len(allowed) - 1, free
     assert free["most_at_once"] <= len(allowed) - 1, free
     for count in (1, 2):
         if len(allowed) < count:
             continue
         pinned = open_counting_workers(str(path), allowed[:count])
+        # The open's pools share its threads: no more are started than may run at once.
+        assert pinned["started"] <= count - 1, (count, pinned)
         assert pinned["most_at_once"] <= count - 1, (count, pinned)
-        if count == 1:
-            assert pinned["started"] == 0, pinned
         assert pinned["digest"] == free["digest"]

@@ -142,5 +142,88 @@ TEST(SplitAcrossCores, FailureOfAPieceIsThrownAfterEveryPiece) {
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(runs[i], i < pieces ? 1 : 0) << i;
 }
 
+// A pool starts a thread only when work comes and none of its threads is free, never more than
+// it may have, and a thread does one piece of work after another: work the pool cannot take at
+// once stays with the caller, and the failure of each piece reaches its own waiter.
+TEST(WorkerPool, StartsAThreadOnlyWhenNoneIsFreeAndHandsEachFailureToItsWaiter) {
+  if (usable_cores() < 2) GTEST_SKIP() << "no core beside this one";
+  reset_worker_thread_counts();
+  WorkerPool pool(1);
+  const WorkerPool::Use use(pool);
+  std::vector<std::atomic<size_t>> numbers(3);
+  for (size_t i = 0; i < 3; ++i) {
+    WorkerThread worker;
+    ASSERT_TRUE(worker.start([&numbers, i] {
+      numbers[i] = current_worker_number();
+      if (i == 1) throw std::runtime_error("piece 1");
+    }));
+    // Joined once its thread has it: before, the waiter would take it back.
+    while (numbers[i] == 0) std::this_thread::yield();
+    ASSERT_TRUE(worker.join());
+    if (i == 1) {
+      ASSERT_TRUE(worker.failure());
+      EXPECT_THROW(std::rethrow_exception(worker.failure()), std::runtime_error);
+    } else {
+      EXPECT_FALSE(worker.failure());
+    }
+  }
+  for (const std::atomic<size_t>& number : numbers) EXPECT_EQ(number, 1u);
+  // Its one thread busy, the pool takes no more work: the caller's to do.
+  std::atomic<bool> taken = false, release = false;
+  WorkerThread busy;
+  ASSERT_TRUE(busy.start([&] {
+    taken = true;
+    while (!release) std::this_thread::yield();
+  }));
+  WorkerThread refused;
+  EXPECT_FALSE(refused.start([] {}));
+  EXPECT_FALSE(refused.join());
+  while (!taken) std::this_thread::yield();
+  release = true;
+  EXPECT_TRUE(busy.join());
+  EXPECT_EQ(worker_thread_counts().started, 1u);
+  EXPECT_EQ(worker_thread_counts().most_at_once, 1u);
+}
+
+// Work handed to a free thread that has not taken it yet is taken back by its waiter, which
+// does it; the work of a pool's thread goes to the same pool; a pool of no threads leaves every
+// piece with its caller.
+TEST(WorkerPool, WorkNoThreadHasTakenIsTheWaiters) {
+  if (usable_cores() < 3) GTEST_SKIP() << "two cores beside this one wanted";
+  reset_worker_thread_counts();
+  {
+    WorkerPool pool(2);
+    const WorkerPool::Use use(pool);
+    // Two threads started, both free again.
+    {
+      std::atomic<int> running = 0;
+      WorkerThread a, b;
+      const auto both = [&] {
+        ++running;
+        while (running < 2) std::this_thread::yield();
+      };
+      ASSERT_TRUE(a.start(both));
+      ASSERT_TRUE(b.start(both));
+    }
+    // Pieces of a split go to the pool's threads or stay here; each runs once. A piece that
+    // splits again hands its own pieces to the same two threads.
+    std::vector<std::atomic<int>> runs(16);
+    split_across_cores(4, 1, 4, [&](size_t begin, size_t, size_t) {
+      split_across_cores(4, 1, 4, [&](size_t inner, size_t, size_t) { ++runs[begin * 4 + inner]; });
+    });
+    for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i], 1) << i;
+    EXPECT_EQ(worker_thread_counts().started, 2u);
+    EXPECT_LE(worker_thread_counts().most_at_once, 2u);
+  }
+  WorkerPool none(0);
+  const WorkerPool::Use use(none);
+  WorkerThread worker;
+  EXPECT_FALSE(worker.start([] {}));
+  std::vector<int> runs(4, 0);
+  EXPECT_EQ(split_across_cores(4, 1, 4, [&](size_t begin, size_t, size_t) { ++runs[begin]; }), 4u);
+  EXPECT_EQ(runs, std::vector<int>(4, 1));
+  EXPECT_EQ(worker_thread_counts().started, 2u);
+}
+
 }  // namespace
 }  // namespace qmd

@@ -6,11 +6,13 @@
 // worker (by number, in the order the workers began since the counts were last reset) throws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -153,11 +155,43 @@ TEST(WorkerAllocationFailure, MainStoryReadOnWorkers) {
   // Built aside in batches of two paragraphs, scanned ahead in segments of a few tags, tables
   // going out in stretches of a row or two.
   const BlockPrescanOptions prescan = testing::small_prescan(256, 64);
-  const Failed failed = fail_each_worker_allocation(one_thread, [&] {
-    return testing::main_story_streamed(part, limits, false, nullptr, BuildAsideOptions{1, 2}, prescan);
-  });
-  EXPECT_GE(failed.workers, 3u);
-  EXPECT_GT(failed.allocations, 10u);
+  // On threads of their own, and on the threads of one pool, as an open runs them: there a
+  // thread that ran out of memory in one task goes on to the next.
+  for (const bool pooled : {false, true}) {
+    SCOPED_TRACE(pooled ? "on the threads of a pool" : "on threads of their own");
+    const Failed failed = fail_each_worker_allocation(one_thread, [&] {
+      std::optional<WorkerPool> pool;
+      std::optional<WorkerPool::Use> use;
+      if (pooled) use.emplace(pool.emplace());
+      return testing::main_story_streamed(part, limits, false, nullptr, BuildAsideOptions{1, 2}, prescan);
+    });
+    EXPECT_GE(failed.workers, pooled ? std::min<size_t>(usable_cores() - 1, 3) : 3u);
+    EXPECT_GT(failed.allocations, 10u);
+  }
+}
+
+// The scan ahead, the paragraph batches and the table stretches handing their work to one pool
+// of any size, as an open runs them: the one-thread read, and no more threads started than the
+// pool may have. (Under ThreadSanitizer too: no allocation hook here.)
+TEST(WorkerPoolRead, MainStoryReadOnAPoolOfAnySizeIsTheOneThreadRead) {
+  const std::string part = small_body();
+  const opc::ParseLimits limits;
+  const std::string one_thread = testing::main_story_streamed(part, limits, false);
+  const BlockPrescanOptions prescan = testing::small_prescan(256, 64);
+  for (unsigned threads = 0; threads <= 3; ++threads) {
+    reset_worker_thread_counts();
+    for (int round = 0; round < 4; ++round) {
+      WorkerPool pool(threads);
+      const WorkerPool::Use use(pool);
+      EXPECT_EQ(testing::main_story_streamed(part, limits, false, nullptr, BuildAsideOptions{1, 2}, prescan),
+                one_thread)
+          << threads << " threads";
+    }
+    const size_t started = worker_thread_counts().started;
+    EXPECT_LE(started, 4 * std::min(threads, usable_cores() - 1)) << threads << " threads";
+    if (threads > 0 && usable_cores() > 1) EXPECT_GT(started, 0u) << threads << " threads";
+    EXPECT_LE(worker_thread_counts().most_at_once, threads) << threads << " threads";
+  }
 }
 
 // The package's hash, on a thread of its own for a package of some size.
