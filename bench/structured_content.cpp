@@ -19,35 +19,10 @@
 #include <malloc.h>
 
 #include "best_time.hpp"
+#include "counted_allocation.hpp"
 #include "whole_file.hpp"
 #include "json/record.hpp"
 #include "structured/structured_io.hpp"
-
-// Every allocation of the program is counted, so that a read's peak is its own bytes alone.
-namespace {
-size_t g_in_use = 0;
-size_t g_peak = 0;
-
-void* counted_alloc(size_t n) {
-  void* p = std::malloc(n == 0 ? 1 : n);
-  if (!p) throw std::bad_alloc();
-  g_in_use += malloc_usable_size(p);
-  g_peak = std::max(g_peak, g_in_use);
-  return p;
-}
-void counted_free(void* p) noexcept {
-  if (!p) return;
-  g_in_use -= malloc_usable_size(p);
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(size_t n) { return counted_alloc(n); }
-void* operator new[](size_t n) { return counted_alloc(n); }
-void operator delete(void* p) noexcept { counted_free(p); }
-void operator delete[](void* p) noexcept { counted_free(p); }
-void operator delete(void* p, size_t) noexcept { counted_free(p); }
-void operator delete[](void* p, size_t) noexcept { counted_free(p); }
 
 namespace {
 

@@ -608,6 +608,23 @@ template <class E, size_t N>
 struct EnumDescription {
   std::string_view name;
   std::array<EnumName<E>, N> names;
+  bool empty_object_is_unit = false;
+
+  bool other_shapes_expect_value = false;
+
+  // Read from buffered content, {"name": {}} names the value as {"name": null} does.
+  constexpr EnumDescription taking_empty_object_as_unit() const {
+    EnumDescription d = *this;
+    d.empty_object_is_unit = true;
+    return d;
+  }
+  // Read straight from a text, a value that is neither a name nor an object of one key is
+  // refused as the text reader refuses a value it cannot start: "expected value".
+  constexpr EnumDescription expecting_value_when_read_from_text() const {
+    EnumDescription d = *this;
+    d.other_shapes_expect_value = true;
+    return d;
+  }
 
   std::string_view name_of(E v) const {
     for (const auto& n : names) {
@@ -953,6 +970,8 @@ struct LoweredCodec<T, EnumDescription<E, N>> {
     for (size_t i = 0; i < N; ++i) names[i] = EnumEntry{static_cast<int64_t>(d.names[i].value), d.names[i].name};
     table.name = d.name;
     table.names = names;
+    table.empty_object_is_unit = d.empty_object_is_unit;
+    table.other_shapes_expect_value = d.other_shapes_expect_value;
     table.get = [](const void* e) { return static_cast<int64_t>(*static_cast<const E*>(e)); };
     table.set = [](void* e, int64_t v) { *static_cast<E*>(e) = static_cast<E>(v); };
     codec.kind = TypeCodec::Kind::enum_;

@@ -24,7 +24,7 @@ void* member_of(void* record, const FieldEntry& f) { return static_cast<char*>(r
 // flattened member; a union's tag left out.
 struct MemberView {
   std::span<const ContentMember> all;
-  const std::vector<const ContentMember*>* picked = nullptr;
+  const std::span<const ContentMember* const>* picked = nullptr;
   std::string_view skip;
   bool incomplete = false;  // the object was cut short by a syntax error
 
@@ -306,7 +306,8 @@ ReadStatus read_flattened(const RecordTable& r, const std::vector<const ContentM
     {
       BufferedScope buffered(ctx);
       const TypeCodec& codec = f.codec();
-      const MemberView picked{{}, &rest, {}, false};
+      const std::span<const ContentMember* const> rest_span(rest);
+      const MemberView picked{{}, &rest_span, {}, false};
       if (codec.kind == TypeCodec::Kind::record) {
         result = read_record_members(*codec.record, picked, end, ctx, member_of(out, f));
       } else if (codec.union_->style != UnionStyle::internally_tagged) {
@@ -414,17 +415,22 @@ ReadStatus read_enum(const EnumTable& e, const Content& c, ReadContext& ctx, voi
     e.set(out, found->value);
     return Ok{};
   }
+  const bool expect_value = e.other_shapes_expect_value && ctx.mode == ReadMode::text;
   if (c.kind == Content::Kind::object) {
     if (c.members.size() != 1) {
+      if (expect_value) return fail_at(ctx, std::string(messages::expected_value), c.members.empty() ? c.end : c.members[1].key_end);
       return fail_at(ctx, messages::invalid_value(c.unexpected(), "map with a single key"), c.end);
     }
     const ContentMember& m = c.members[0];
     const EnumEntry* found = find(m.key);
     if (!found) return fail_at(ctx, unknown(m.key), m.key_end);
-    if (!m.value.is_null()) return type_error(ctx, m.value, "unit");
+    const bool empty_object = m.value.kind == Content::Kind::object && m.value.members.empty();
+    const bool unit = m.value.is_null() || (e.empty_object_is_unit && ctx.mode == ReadMode::buffered && empty_object);
+    if (!unit) return type_error(ctx, m.value, "unit");
     e.set(out, found->value);
     return Ok{};
   }
+  if (expect_value) return fail_at(ctx, std::string(messages::expected_value), c.begin + 1);
   return type_error(ctx, c, "string or map");
 }
 
@@ -820,6 +826,22 @@ ReadStatus read_record_text(const RecordTable& r, TextCursor& text, ReadContext&
 }
 
 }  // namespace
+
+ReadStatus codec_read_members(const TypeCodec& t, std::span<const ContentMember* const> members, size_t end,
+                              ReadContext& ctx, void* out) {
+  if (t.kind != TypeCodec::Kind::record) return fail(messages::invalid_type(Unexpected::of(Unexpected::Kind::map), codec_expecting(t)));
+  ReadStatus result = Ok{};
+  {
+    BufferedScope buffered(ctx);
+    result = read_record_members(*t.record, MemberView{{}, &members, {}, false}, end, ctx, out);
+  }
+  if (!result) return place_at(ctx, std::move(result).error(), end);
+  return Ok{};
+}
+
+bool codec_write_members(const TypeCodec& t, OpenObject<ByteSink>& o, const void* v) {
+  return t.kind == TypeCodec::Kind::record && write_record_fields(o, *t.record, v);
+}
 
 ReadStatus codec_read_text(const TypeCodec& t, TextCursor& text, ReadContext& ctx, void* out) {
   const int next = text.skip_ws();

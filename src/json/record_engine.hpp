@@ -255,6 +255,8 @@ struct EnumEntry {
 struct EnumTable {
   std::string_view name;
   std::span<const EnumEntry> names;
+  bool empty_object_is_unit = false;  // {"name": {}} reads as {"name": null} in buffered content
+  bool other_shapes_expect_value = false;  // in text, another shape fails with "expected value"
   int64_t (*get)(const void* e) = nullptr;
   void (*set)(void* e, int64_t v) = nullptr;
 };
@@ -286,5 +288,13 @@ ReadStatus codec_read(const TypeCodec& t, const Content& c, ReadContext& ctx, vo
 // among them, is parsed whole first and read from that content, which gives the same refusals
 // at the same positions as reading the content of the whole text.
 ReadStatus codec_read_text(const TypeCodec& t, TextCursor& text, ReadContext& ctx, void* out);
+
+// A record's members among the members of an object that another reader holds (a primitive
+// hands the keys of its kind's fields none named): read in buffered mode as the record's object
+// form, the other members skipped; a refusal stands at `end`, the holding object's end.
+ReadStatus codec_read_members(const TypeCodec& t, std::span<const ContentMember* const> members, size_t end,
+                              ReadContext& ctx, void* out);
+// A record's members written into an object another writer has opened.
+bool codec_write_members(const TypeCodec& t, OpenObject<ByteSink>& o, const void* v);
 
 }  // namespace qmd::json

@@ -1,0 +1,69 @@
+// The JSON forms of the display list's value holders (display_list/display_number.hpp,
+// display_list/out_of_line.hpp), and the buffered reading every record of the display list uses.
+#pragma once
+
+#include <string_view>
+
+#include "display_list/display_number.hpp"
+#include "display_list/out_of_line.hpp"
+#include "json/record.hpp"
+
+namespace qmd::json {
+
+template <>
+struct Codec<display::DisplayNumber> {
+  static std::string_view expecting() { return "a JSON number"; }
+  template <class Sink>
+  static bool write(Sink& s, const display::DisplayNumber& v) {
+    using Form = display::DisplayNumber::Form;
+    switch (v.form()) {
+      case Form::unsigned_integer: return write_u64(s, v.as_unsigned());
+      case Form::negative_integer: return write_i64(s, v.as_negative());
+      case Form::floating: return write_double(s, v.as_double_exact(), s.exponent);
+    }
+    return false;
+  }
+  static Value to_value(const display::DisplayNumber& v) {
+    using Form = display::DisplayNumber::Form;
+    switch (v.form()) {
+      case Form::unsigned_integer: return Value(v.as_unsigned());
+      case Form::negative_integer: return Value(v.as_negative());
+      case Form::floating: return Value::floating(v.as_double_exact());
+    }
+    return Value();
+  }
+  static ReadStatus read(const Content& c, ReadContext& ctx, display::DisplayNumber& out) {
+    if (c.incomplete) return detail::interrupted(ctx);
+    switch (c.kind) {
+      case Content::Kind::unsigned_integer: out = display::DisplayNumber::from_unsigned(c.u64); return Ok{};
+      case Content::Kind::signed_integer: out = display::DisplayNumber::from_signed(c.i64); return Ok{};
+      case Content::Kind::floating: out = display::DisplayNumber::from_double(c.f64); return Ok{};
+      default: return detail::type_error(ctx, c, expecting());
+    }
+  }
+};
+
+template <>
+struct is_optional<display::OptionalNumber> : std::true_type {};
+
+template <>
+struct Codec<display::OptionalNumber> : OptionalCodec<display::OptionalNumber> {};
+
+template <class T>
+struct is_optional<display::OutOfLine<T>> : std::true_type {};
+
+template <class T>
+struct Codec<display::OutOfLine<T>> : OptionalCodec<display::OutOfLine<T>> {};
+
+}  // namespace qmd::json
+
+namespace qmd::display {
+
+// Reads one record of the display list from a buffered value, as a primitive's reader hands it
+// over: no positions, and an array longer than the record is "{} elements in sequence".
+template <class T>
+Result<T, json::ReadError> read_display_record(const json::Content& value) {
+  return json::read_json_content<T>(value);
+}
+
+}  // namespace qmd::display

@@ -1,0 +1,125 @@
+// The codecs of the primitive kinds, lowered once here, and the primitive's envelope: the tag,
+// the kind's own keys and the metadata's in one object.
+
+#include "display_list/primitive_json.hpp"
+
+#include <array>
+#include <utility>
+
+QMD_PRIMITIVE_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
+
+namespace qmd::display {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> kKindNames = {"text", "glyphRun", "rect", "line", "image", "shape",
+                                                         "decoration"};
+
+template <size_t I = 0>
+const json::TypeCodec& kind_codec(size_t index) {
+  if constexpr (I + 1 < std::variant_size_v<PrimitiveKind>) {
+    if (index != I) return kind_codec<I + 1>(index);
+  }
+  return json::codec_of<typename std::variant_alternative_t<I, PrimitiveKind>::value_type>();
+}
+
+template <size_t I = 0>
+void* emplace_kind(PrimitiveKind& kind, size_t index) {
+  if constexpr (I + 1 < std::variant_size_v<PrimitiveKind>) {
+    if (index != I) return emplace_kind<I + 1>(kind, index);
+  }
+  return &kind.emplace<I>().emplace();
+}
+
+json::ReadStatus refuse(const json::ReadContext& ctx, std::string message, size_t end) {
+  json::ReadError e{std::move(message), {}};
+  if (ctx.mode == json::ReadMode::text) e.position = json::position_of_offset(ctx.text, end);
+  return Err<json::ReadError>{std::move(e)};
+}
+
+// Which kind the tag names; the refusals of a tag that names none.
+Result<size_t, std::string> kind_of(const json::Content& tag) {
+  if (tag.kind != json::Content::Kind::string) {
+    return Err<std::string>{json::messages::invalid_type(tag.unexpected(), "variant identifier")};
+  }
+  for (size_t i = 0; i < kKindNames.size(); ++i) {
+    if (kKindNames[i] == tag.text) return i;
+  }
+  return Err<std::string>{json::messages::unknown_variant(tag.text, kKindNames.data(), kKindNames.size())};
+}
+
+}  // namespace
+
+bool write_primitive(json::ByteSink& sink, const Primitive& primitive) {
+  const size_t index = primitive.kind.index();
+  if (!sink.put('{')) return false;
+  json::OpenObject<json::ByteSink> object{sink};
+  if (!object.key("kind") || !json::write_string(sink, kKindNames[index])) return false;
+  const void* fields = std::visit([](const auto& k) -> const void* { return &*k; }, primitive.kind);
+  if (!json::codec_write_members(kind_codec(index), object, fields)) return false;
+  if (primitive.metadata && !write_primitive_metadata(*primitive.metadata, object)) return false;
+  return sink.put('}');
+}
+
+json::ReadStatus read_primitive(const json::Content& value, json::ReadContext& ctx, Primitive& out) {
+  using Kind = json::Content::Kind;
+  if (value.incomplete) return json::detail::interrupted(ctx);
+  if (value.kind == Kind::array) {
+    if (value.elements.empty()) return refuse(ctx, json::messages::missing_field("kind"), value.end);
+    auto index = kind_of(value.elements[0]);
+    if (!index.ok()) return refuse(ctx, std::move(index).error(), value.end);
+    return refuse(ctx,
+                  json::messages::invalid_type(json::Unexpected::of(json::Unexpected::Kind::sequence),
+                                               json::codec_expecting(kind_codec(*index))),
+                  value.end);
+  }
+  if (value.kind != Kind::object) return json::detail::type_error(ctx, value, "internally tagged enum Primitive");
+  json::detail::DepthGuard guard(ctx);
+  if (guard.exceeded()) return refuse(ctx, std::string(json::messages::recursion_limit), value.begin + 1);
+
+  const json::Content* tag = nullptr;
+  for (const json::ContentMember& m : value.members) {
+    if (m.key != "kind") continue;
+    if (tag) return refuse(ctx, json::messages::duplicate_field("kind"), value.end);
+    tag = &m.value;
+  }
+  if (!tag) return refuse(ctx, json::messages::missing_field("kind"), value.end);
+  auto index = kind_of(*tag);
+  if (!index.ok()) return refuse(ctx, std::move(index).error(), value.end);
+
+  // The kind takes its own keys; every other entry is left, in object order, to the metadata.
+  const json::TypeCodec& codec = kind_codec(*index);
+  const json::RecordTable& table = *codec.record;
+  std::vector<const json::ContentMember*> own;
+  std::vector<const json::ContentMember*> rest;
+  own.reserve(value.members.size());
+  for (const json::ContentMember& m : value.members) {
+    if (&m.value == tag) continue;
+    (table.match(m.key) < table.fields.size() ? own : rest).push_back(&m);
+  }
+  Primitive read;
+  auto fields = json::codec_read_members(codec, own, 0, ctx, emplace_kind(read.kind, *index));
+  if (!fields) return refuse(ctx, std::move(fields).error().message, value.end);
+  if (!rest.empty()) {
+    auto metadata = read_primitive_metadata(rest);
+    if (!metadata) return refuse(ctx, std::move(metadata).error().message, value.end);
+    if (!metadata->empty()) read.metadata = std::move(*metadata);
+  }
+  out = std::move(read);
+  return Ok{};
+}
+
+}  // namespace qmd::display
+
+namespace qmd::json {
+
+Value Codec<display::Primitive>::to_value(const display::Primitive& v) {
+  std::string text;
+  TextSink sink{text};
+  ByteSink bytes(sink);
+  display::write_primitive(bytes, v);
+  auto value = parse_value(text);
+  return value.ok() ? std::move(*value) : Value();
+}
+
+}  // namespace qmd::json

@@ -1,0 +1,68 @@
+// The JSON descriptions of the records in display_list/revision_records.hpp: included only where
+// their JSON forms are written or read.
+#pragma once
+
+#include "display_list/display_number_json.hpp"
+#include "display_list/revision_records.hpp"
+#include "json/record.hpp"
+
+namespace qmd::display {
+
+inline auto describe_json(json::type_tag<RevisionKind>) {
+  return json::string_enum<RevisionKind>("RevisionKind", {{RevisionKind::ins, "ins"}, {RevisionKind::del, "del"}})
+      .taking_empty_object_as_unit();
+}
+
+inline auto describe_json(json::type_tag<Revision>) {
+  return json::record<Revision>("Revision",
+      json::field(&Revision::author, "author"),
+      json::field(&Revision::date, "date"),
+      json::field(&Revision::revisionId, "revisionId"),
+      json::field(&Revision::kind, "kind"));
+}
+
+inline auto describe_json(json::type_tag<StructuralRevisionScope>) {
+  using S = StructuralRevisionScope;
+  return json::string_enum<S>("StructuralRevisionScope",
+      {{S::pmark, "pmark"}, {S::table, "table"}, {S::row, "row"}, {S::cell, "cell"}}).taking_empty_object_as_unit();
+}
+
+inline auto describe_json(json::type_tag<StructuralRevisionKind>) {
+  using K = StructuralRevisionKind;
+  return json::string_enum<K>("StructuralRevisionKind", {{K::ins, "ins"}, {K::del, "del"}, {K::merge, "merge"}})
+      .taking_empty_object_as_unit();
+}
+
+inline auto describe_json(json::type_tag<StructuralRevision>) {
+  using R = StructuralRevision;
+  return json::record<R>("StructuralRevision",
+      json::field(&R::scope, "scope"),
+      json::field(&R::author, "author"),
+      json::field(&R::date, "date").may_be_left_off(),
+      json::field(&R::revisionId, "revisionId"),
+      json::field(&R::kind, "kind"),
+      json::field(&R::rowIndex, "rowIndex").may_be_left_off(),
+      json::field(&R::colIndex, "colIndex").may_be_left_off());
+}
+
+inline auto describe_json(json::type_tag<FieldMetadata>) {
+  return json::record<FieldMetadata>("FieldMetadata",
+      json::field(&FieldMetadata::category, "category").may_be_left_off(),
+      json::field(&FieldMetadata::type, "type").may_be_left_off(),
+      json::field(&FieldMetadata::instruction, "instruction").may_be_left_off());
+}
+
+inline auto describe_json(json::type_tag<NoteRefMetadata>) {
+  return json::record<NoteRefMetadata>("NoteRefMetadata",
+      json::field(&NoteRefMetadata::kind, "kind").may_be_left_off(),
+      json::field(&NoteRefMetadata::id, "id").may_be_left_off());
+}
+
+}  // namespace qmd::display
+
+// Their codecs are lowered once, in revision_records_json.cpp.
+#define QMD_REVISION_RECORDS_JSON_RECORDS(X)                                                        \
+  X(::qmd::display::RevisionKind) X(::qmd::display::Revision) X(::qmd::display::StructuralRevisionScope) \
+  X(::qmd::display::StructuralRevisionKind) X(::qmd::display::StructuralRevision)                  \
+  X(::qmd::display::FieldMetadata) X(::qmd::display::NoteRefMetadata)
+QMD_REVISION_RECORDS_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

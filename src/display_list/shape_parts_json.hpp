@@ -1,0 +1,92 @@
+// The JSON descriptions of the records in display_list/shape_parts.hpp: included only where their
+// JSON forms are written or read.
+#pragma once
+
+#include "display_list/display_number_json.hpp"
+#include "display_list/shape_parts.hpp"
+#include "json/record.hpp"
+
+namespace qmd::display {
+
+// The alternatives are named as the command's kinds are named in refusals ("expected struct
+// variant ShapePathCommand::Line with 2 elements").
+inline auto describe_json(json::type_tag<ShapeMove>) {
+  return json::record<ShapeMove>("variant ShapePathCommand::Move",
+      json::field(&ShapeMove::x, "x"), json::field(&ShapeMove::y, "y"));
+}
+inline auto describe_json(json::type_tag<ShapeLine>) {
+  return json::record<ShapeLine>("variant ShapePathCommand::Line",
+      json::field(&ShapeLine::x, "x"), json::field(&ShapeLine::y, "y"));
+}
+inline auto describe_json(json::type_tag<ShapeQuad>) {
+  return json::record<ShapeQuad>("variant ShapePathCommand::Quad",
+      json::field(&ShapeQuad::cpx, "cpx"), json::field(&ShapeQuad::cpy, "cpy"),
+      json::field(&ShapeQuad::x, "x"), json::field(&ShapeQuad::y, "y"));
+}
+inline auto describe_json(json::type_tag<ShapeCubic>) {
+  return json::record<ShapeCubic>("variant ShapePathCommand::Cubic",
+      json::field(&ShapeCubic::cp1x, "cp1x"), json::field(&ShapeCubic::cp1y, "cp1y"),
+      json::field(&ShapeCubic::cp2x, "cp2x"), json::field(&ShapeCubic::cp2y, "cp2y"),
+      json::field(&ShapeCubic::x, "x"), json::field(&ShapeCubic::y, "y"));
+}
+inline auto describe_json(json::type_tag<ShapeClose>) {
+  return json::record<ShapeClose>("variant ShapePathCommand::Close");
+}
+inline auto describe_json(json::type_tag<ShapePathCommand>) {
+  return json::tagged_union<ShapePathCommand>("ShapePathCommand", "type",
+      json::variant<ShapeMove>("move"), json::variant<ShapeLine>("line"), json::variant<ShapeQuad>("quad"),
+      json::variant<ShapeCubic>("cubic"), json::variant<ShapeClose>("close"));
+}
+
+inline auto describe_json(json::type_tag<ShapeStrokePrimitive>) {
+  return json::record<ShapeStrokePrimitive>("ShapeStrokePrimitive",
+      json::field(&ShapeStrokePrimitive::color, "color"),
+      json::field(&ShapeStrokePrimitive::width, "width"),
+      json::field(&ShapeStrokePrimitive::dash, "dash").may_be_left_off());
+}
+
+inline auto describe_json(json::type_tag<ShapeTransformPrimitive>) {
+  return json::record<ShapeTransformPrimitive>("ShapeTransformPrimitive",
+      json::field(&ShapeTransformPrimitive::rotation, "rotation").may_be_left_off(),
+      json::field(&ShapeTransformPrimitive::flipH, "flipH").defaulted().left_out_when_false(),
+      json::field(&ShapeTransformPrimitive::flipV, "flipV").defaulted().left_out_when_false());
+}
+
+inline auto describe_json(json::type_tag<Crop>) {
+  return json::record<Crop>("Crop",
+      json::field(&Crop::top, "top"), json::field(&Crop::right, "right"),
+      json::field(&Crop::bottom, "bottom"), json::field(&Crop::left, "left"));
+}
+
+inline auto describe_json(json::type_tag<BorderLineStyle>) {
+  using S = BorderLineStyle;
+  return json::string_enum<S>("BorderLineStyle",
+      {{S::solid, "solid"}, {S::double_, "double"}, {S::dotted, "dotted"}, {S::dashed, "dashed"},
+       {S::dashDot, "dashDot"}, {S::dashDotDot, "dashDotDot"}, {S::triple, "triple"},
+       {S::thinThick, "thinThick"}, {S::thickThin, "thickThin"}, {S::wave, "wave"},
+       {S::doubleWave, "doubleWave"}, {S::groove, "groove"}, {S::ridge, "ridge"}, {S::inset, "inset"},
+       {S::outset, "outset"}}).taking_empty_object_as_unit();
+}
+
+inline auto describe_json(json::type_tag<LineRole>) {
+  return json::string_enum<LineRole>("LineRole",
+      {{LineRole::border, "border"}, {LineRole::table_border, "table-border"},
+       {LineRole::table_cut, "table-cut"}, {LineRole::separator, "separator"}}).taking_empty_object_as_unit();
+}
+
+inline auto describe_json(json::type_tag<BorderOwner>) {
+  return json::string_enum<BorderOwner>("BorderOwner",
+      {{BorderOwner::cell, "cell"}, {BorderOwner::fragment, "fragment"}, {BorderOwner::paragraph, "paragraph"},
+       {BorderOwner::textBox, "textBox"}}).taking_empty_object_as_unit();
+}
+
+}  // namespace qmd::display
+
+// Their codecs are lowered once, in shape_parts_json.cpp.
+#define QMD_SHAPE_PARTS_JSON_RECORDS(X)                                                     \
+  X(::qmd::display::ShapeMove) X(::qmd::display::ShapeLine) X(::qmd::display::ShapeQuad)   \
+  X(::qmd::display::ShapeCubic) X(::qmd::display::ShapeClose) X(::qmd::display::ShapePathCommand) \
+  X(::qmd::display::ShapeStrokePrimitive) X(::qmd::display::ShapeTransformPrimitive)       \
+  X(::qmd::display::Crop) X(::qmd::display::BorderLineStyle) X(::qmd::display::LineRole)   \
+  X(::qmd::display::BorderOwner)
+QMD_SHAPE_PARTS_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -1,0 +1,5 @@
+// The codecs of the table, cell and frame records, lowered once here.
+
+#include "display_list/table_records_json.hpp"
+
+QMD_TABLE_RECORDS_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)

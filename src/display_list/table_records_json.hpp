@@ -1,0 +1,57 @@
+// The JSON descriptions of the records in display_list/table_records.hpp: included only where
+// their JSON forms are written or read.
+#pragma once
+
+#include "display_list/display_number_json.hpp"
+#include "display_list/table_records.hpp"
+#include "json/record.hpp"
+
+namespace qmd::display {
+
+inline auto describe_json(json::type_tag<TableMetadata>) {
+  using T = TableMetadata;
+  return json::record<T>("TableMetadata",
+      json::field(&T::tableId, "tableId"),
+      json::field(&T::rowStart, "rowStart"),
+      json::field(&T::rowEnd, "rowEnd"),
+      json::field(&T::rowCount, "rowCount"),
+      json::field(&T::columnCount, "columnCount"),
+      json::field(&T::headerRowCount, "headerRowCount").may_be_left_off(),
+      json::field(&T::caption, "caption").may_be_left_off(),
+      json::field(&T::description, "description").may_be_left_off(),
+      json::field(&T::parentTableId, "parentTableId").may_be_left_off());
+}
+
+inline auto describe_json(json::type_tag<TableCellRef>) {
+  using C = TableCellRef;
+  return json::record<C>("TableCellRef",
+      json::field(&C::row, "row"),
+      json::field(&C::col, "col"),
+      json::field(&C::rowSpan, "rowSpan"),
+      json::field(&C::colSpan, "colSpan"),
+      json::field(&C::continuation, "continuation").may_be_left_off(),
+      json::field(&C::cellId, "cellId").may_be_left_off(),
+      json::field(&C::isHeader, "isHeader").may_be_left_off(),
+      json::field(&C::repeatedHeader, "repeatedHeader").may_be_left_off(),
+      json::field(&C::noWrap, "noWrap").may_be_left_off(),
+      json::field(&C::headerIds, "headerIds").defaulted().left_out_when_empty(),
+      json::field(&C::ownsTopBorder, "ownsTopBorder").may_be_left_off(),
+      json::field(&C::ownsRightBorder, "ownsRightBorder").may_be_left_off(),
+      json::field(&C::ownsBottomBorder, "ownsBottomBorder").may_be_left_off(),
+      json::field(&C::ownsLeftBorder, "ownsLeftBorder").may_be_left_off());
+}
+
+inline auto describe_json(json::type_tag<ContentFrame>) {
+  return json::record<ContentFrame>("ContentFrame",
+      json::field(&ContentFrame::x, "x").may_be_left_off(),
+      json::field(&ContentFrame::y, "y").may_be_left_off(),
+      json::field(&ContentFrame::w, "w").may_be_left_off(),
+      json::field(&ContentFrame::h, "h").may_be_left_off());
+}
+
+}  // namespace qmd::display
+
+// Their codecs are lowered once, in table_records_json.cpp.
+#define QMD_TABLE_RECORDS_JSON_RECORDS(X) \
+  X(::qmd::display::TableMetadata) X(::qmd::display::TableCellRef) X(::qmd::display::ContentFrame)
+QMD_TABLE_RECORDS_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)
