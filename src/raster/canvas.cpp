@@ -78,14 +78,16 @@ std::vector<uint8_t> Surface::rgba_bytes() const {
 
 namespace {
 
-uint32_t unit_byte(float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+uint32_t unit_byte(float v) {
+  return std::isnan(v) ? 0 : static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 uint32_t premultiplied(uint32_t c, uint32_t a) { return (c * a + 127) / 255; }
 
 }  // namespace
 
 void Surface::fill(Color color) {
-  const uint32_t a = unit_byte(std::isnan(color.a) ? 0 : color.a);
-  const auto channel = [&](float c) { return premultiplied(unit_byte(std::isnan(c) ? 0 : c), a); };
+  const uint32_t a = unit_byte(color.a);
+  const auto channel = [&](float c) { return premultiplied(unit_byte(c), a); };
   const uint32_t word = a << 24 | channel(color.r) << 16 | channel(color.g) << 8 | channel(color.b);
   std::fill(words_.begin(), words_.end(), word);
 }
