@@ -307,6 +307,11 @@ void stroke_path(Surface& target, const Path& path, const StrokeSpec& stroke, co
     return;
   }
   const std::vector<Contour> pieces = clipped_stroke_pieces(path, stroke.dash, m, surface.inflated(reach + kClipMargin));
+  if (reach > kPlatformMargin) {
+    // The platform's pen breaks at these widths; the outline is filled instead.
+    fill_path(target, stroke_outline(pieces, stroke), paint, transform, mask);
+    return;
+  }
   composite(target, paint, m, device.intersection(surface), mask, [&](cairo_t* cr, double ox, double oy) {
     const cairo_matrix_t user = cairo_matrix_of(Affine::translation(ox, oy).after(m));
     cairo_set_matrix(cr, &user);

@@ -38,9 +38,7 @@ std::optional<Box> device_bounds(const Path& path, const Affine& m) {
 
 double stroke_reach(const StrokeSpec& stroke, const Affine& m) {
   const double corner = std::max<double>(std::isfinite(stroke.miter_limit) ? stroke.miter_limit : 1.0, 1.5);
-  // A reach past this would carry the clip box itself out of the platform's range; a stroke that
-  // wide covers any surface from anywhere near it.
-  return std::min(stroke.width / 2.0 * m.norm() * corner + 1, 1.0e6);
+  return stroke.width / 2.0 * m.norm() * corner + 1;
 }
 
 namespace {
@@ -276,6 +274,91 @@ std::vector<Contour> clipped_stroke_pieces(const Path& path, std::span<const flo
       piece.points.pop_back();  // the closing point is the start again
     }
     flush();
+  }
+  return out;
+}
+
+namespace {
+
+// Appends the polygon wound positively (clockwise on the page), whatever order it came in.
+void add_polygon(Path& out, std::vector<DPoint> poly) {
+  double area = 0;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const DPoint a = poly[i], b = poly[(i + 1) % poly.size()];
+    area += a.x * b.y - b.x * a.y;
+  }
+  if (area < 0) std::reverse(poly.begin(), poly.end());
+  const auto f = [](DPoint p) { return Point{static_cast<float>(p.x), static_cast<float>(p.y)}; };
+  out.move_to(f(poly[0]));
+  for (size_t i = 1; i < poly.size(); ++i) out.line_to(f(poly[i]));
+  out.close();
+}
+
+void add_circle(Path& out, DPoint c, double r) {
+  constexpr int kSides = 32;
+  std::vector<DPoint> poly;
+  poly.reserve(kSides);
+  for (int i = 0; i < kSides; ++i) {
+    const double t = 2 * M_PI * i / kSides;
+    poly.push_back({c.x + r * std::cos(t), c.y + r * std::sin(t)});
+  }
+  add_polygon(out, std::move(poly));
+}
+
+}  // namespace
+
+Path stroke_outline(const std::vector<Contour>& pieces, const StrokeSpec& stroke) {
+  Path out;
+  const double hw = stroke.width / 2.0;
+  for (const Contour& piece : pieces) {
+    // Segments of length zero carry no direction.
+    std::vector<DPoint> pts;
+    for (const DPoint& p : piece.points)
+      if (pts.empty() || p.x != pts.back().x || p.y != pts.back().y) pts.push_back(p);
+    if (piece.closed && pts.size() > 1 && pts.front().x == pts.back().x && pts.front().y == pts.back().y) pts.pop_back();
+    const size_t n = pts.size();
+    if (n < 2) continue;
+    const size_t segments = piece.closed ? n : n - 1;
+    const auto direction = [&](size_t s) {
+      const DPoint d = pts[(s + 1) % n] - pts[s];
+      return d * (1 / std::hypot(d.x, d.y));
+    };
+    for (size_t s = 0; s < segments; ++s) {
+      const DPoint a = pts[s], b = pts[(s + 1) % n], u = direction(s), nrm{-u.y * hw, u.x * hw};
+      DPoint a0 = a, b0 = b;
+      if (!piece.closed && stroke.cap == LineCap::square) {
+        if (s == 0) a0 = a - u * hw;
+        if (s + 1 == segments) b0 = b + u * hw;
+      }
+      add_polygon(out, {a0 + nrm, b0 + nrm, b0 - nrm, a0 - nrm});
+    }
+    if (!piece.closed && stroke.cap == LineCap::round) {
+      add_circle(out, pts.front(), hw);
+      add_circle(out, pts.back(), hw);
+    }
+    const size_t first_join = piece.closed ? 0 : 1, last_join = piece.closed ? n : n - 1;
+    for (size_t j = first_join; j < last_join; ++j) {
+      const DPoint v = pts[j], d1 = direction((j + n - 1) % n), d2 = direction(j);
+      if (stroke.join == LineJoin::round) {
+        add_circle(out, v, hw);
+        continue;
+      }
+      const double turn = d1.x * d2.y - d1.y * d2.x;
+      if (turn == 0) continue;
+      // The outer side of the turn, where the two bands leave a gap.
+      const double side = turn > 0 ? -1 : 1;
+      const DPoint n1{-d1.y * hw * side, d1.x * hw * side}, n2{-d2.y * hw * side, d2.x * hw * side};
+      const DPoint e1 = v + n1, e2 = v + n2;
+      const double cos_half = std::sqrt(std::max(0.0, (1 + (d1.x * d2.x + d1.y * d2.y)) / 2));
+      if (stroke.join == LineJoin::miter && cos_half > 0 && 1 / cos_half <= stroke.miter_limit) {
+        const DPoint mid = n1 + n2;
+        const double len = std::hypot(mid.x, mid.y);
+        const DPoint tip = v + mid * (hw / cos_half / len);
+        add_polygon(out, {v, e1, tip, e2});
+      } else {
+        add_polygon(out, {v, e1, e2});
+      }
+    }
   }
   return out;
 }

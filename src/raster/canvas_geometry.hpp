@@ -69,4 +69,10 @@ std::vector<Contour> clipped_fill_contours(const Path& path, const Affine& m, co
 std::vector<Contour> clipped_stroke_pieces(const Path& path, std::span<const float> dash, const Affine& m,
                                            const Box& clip);
 
+// The outline of a stroke of the pieces (user space) as a path of polygons, each wound the same way
+// so that the non-zero fill of their union is the stroke: a quadrilateral per segment, caps at the
+// ends of open pieces and joins at inner vertices (a circle's polygon for round ones). Used for pens
+// wider than the platform strokes reliably; the fill's own guard then clips them.
+Path stroke_outline(const std::vector<Contour>& pieces, const StrokeSpec& stroke);
+
 }  // namespace qmd::raster

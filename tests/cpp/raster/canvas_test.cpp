@@ -186,3 +186,51 @@ TEST(CanvasGeometry, StrokePiecesStayClosedUnlessCutOrDashed) {
 
 }  // namespace
 }  // namespace qmd::raster
+
+namespace qmd::raster {
+namespace {
+
+TEST(Canvas, StrokesWiderThanThePageCoverTheirBand) {
+  for (float width : {1e4f, 1e8f, 1e30f}) {
+    Surface page = testing::white_page(40, 40);
+    Path path;
+    path.move_to({10, 20});
+    path.line_to({20, 20});
+    stroke_path(page, path, StrokeSpec{width, 4, LineCap::butt, LineJoin::miter, {}}, Color{0, 0, 0, 1}, {}, nullptr);
+    EXPECT_EQ(page.pixel(15, 0), testing::kBlack) << width;
+    EXPECT_EQ(page.pixel(15, 39), testing::kBlack) << width;
+    EXPECT_EQ(page.pixel(5, 20), testing::kWhite) << width;
+    EXPECT_EQ(page.pixel(25, 20), testing::kWhite) << width;
+  }
+}
+
+}  // namespace
+}  // namespace qmd::raster
+
+namespace qmd::raster {
+namespace {
+
+// The same bevelled stroke painted by the platform's pen (a small miter limit keeps its reach
+// short) and as a filled outline (a large one, unused by bevels, makes it long).
+TEST(Canvas, WidePenOutlineMatchesThePlatformPen) {
+  for (LineJoin join : {LineJoin::bevel, LineJoin::round}) {
+    Path path;
+    path.move_to({-250, 130});
+    path.line_to({50, 150});
+    path.line_to({70, -300});
+    const auto paint = [&](float miter_limit, LineCap cap) {
+      Surface page = testing::white_page(100, 100);
+      stroke_path(page, path, StrokeSpec{200, miter_limit, cap, join, {}}, Color{0, 0, 0, 1},
+                  Transform::translate(0, -40), nullptr);
+      return page;
+    };
+    for (LineCap cap : {LineCap::butt, LineCap::square, LineCap::round}) {
+      const Surface pen = paint(1, cap), outline = paint(20, cap);
+      EXPECT_LE(max_difference(pen, outline), 2) << static_cast<int>(join) << static_cast<int>(cap);
+      EXPECT_EQ(pen.pixel(60, 60), testing::kBlack);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qmd::raster
