@@ -609,7 +609,6 @@ struct EnumDescription {
   std::string_view name;
   std::array<EnumName<E>, N> names;
   bool empty_object_is_unit = false;
-
   bool other_shapes_expect_value = false;
 
   // Read from buffered content, {"name": {}} names the value as {"name": null} does.

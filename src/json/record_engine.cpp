@@ -418,7 +418,9 @@ ReadStatus read_enum(const EnumTable& e, const Content& c, ReadContext& ctx, voi
   const bool expect_value = e.other_shapes_expect_value && ctx.mode == ReadMode::text;
   if (c.kind == Content::Kind::object) {
     if (c.members.size() != 1) {
-      if (expect_value) return fail_at(ctx, std::string(messages::expected_value), c.members.empty() ? c.end : c.members[1].key_end);
+      if (expect_value) {
+        return fail_at(ctx, std::string(messages::expected_value), c.members.empty() ? c.end : c.members[1].key_end);
+      }
       return fail_at(ctx, messages::invalid_value(c.unexpected(), "map with a single key"), c.end);
     }
     const ContentMember& m = c.members[0];
@@ -829,7 +831,9 @@ ReadStatus read_record_text(const RecordTable& r, TextCursor& text, ReadContext&
 
 ReadStatus codec_read_members(const TypeCodec& t, std::span<const ContentMember* const> members, size_t end,
                               ReadContext& ctx, void* out) {
-  if (t.kind != TypeCodec::Kind::record) return fail(messages::invalid_type(Unexpected::of(Unexpected::Kind::map), codec_expecting(t)));
+  if (t.kind != TypeCodec::Kind::record) {
+    return fail(messages::invalid_type(Unexpected::of(Unexpected::Kind::map), codec_expecting(t)));
+  }
   ReadStatus result = Ok{};
   {
     BufferedScope buffered(ctx);

@@ -289,9 +289,9 @@ ReadStatus codec_read(const TypeCodec& t, const Content& c, ReadContext& ctx, vo
 // at the same positions as reading the content of the whole text.
 ReadStatus codec_read_text(const TypeCodec& t, TextCursor& text, ReadContext& ctx, void* out);
 
-// A record's members among the members of an object that another reader holds (a primitive
-// hands the keys of its kind's fields none named): read in buffered mode as the record's object
-// form, the other members skipped; a refusal stands at `end`, the holding object's end.
+// A record read from some members of an object that another reader holds (those a primitive's
+// kind left for its metadata): read in buffered mode as the record's object form, members naming
+// none of its keys skipped; a refusal stands at `end`, the holding object's end.
 ReadStatus codec_read_members(const TypeCodec& t, std::span<const ContentMember* const> members, size_t end,
                               ReadContext& ctx, void* out);
 // A record's members written into an object another writer has opened.

@@ -120,6 +120,17 @@ TEST(DisplayListText, TextAndGlyphRunPrimitives) {
       {R"({"kind":"glyphRun","fontId":0,"size":12,"color":"c","text":"","glyphs":[{"id":1,"x":0,"y":1,"cluster":0}]})", "error: missing field `advance`"},
       {R"({"kind":"glyphRun","fontId":0,"size":12,"color":"c","text":"","glyphs":[{"id":1,"x":0,"y":1,"cluster":0,"advance":1,"bidiLevel":256}]})", "error: invalid value: integer `256`, expected u8"},
       {R"({"kind":"glyphRun","fontId":0,"size":null,"color":"c","text":"","glyphs":[]})", "error: invalid type: null, expected f64"},
+      {R"({"kind":"text","text":"a","x":1,"width":1,"font":"f","color":"c","letterSpacing":"1"})", "error: invalid type: string \"1\", expected a JSON number"},
+      {R"({"kind":"text","text":"a","x":1,"baselineY":1,"width":1,"font":"f","color":"c","color":"d"})", "error: duplicate field `color`"},
+      {R"({"kind":"text","text":"a","x":1,"baselineY":1,"width":1,"font":"f","color":"c","fontId":1,"glyphs":[],"href":"h","href":"i"})", "error: duplicate field `href`"},
+      {R"({"kind":"text"})", "error: missing field `text`"},
+      {R"({"kind":"glyphRun"})", "error: missing field `fontId`"},
+      {R"({"kind":"glyphRun","fontId":7.0,"size":1,"color":"c","text":"","glyphs":[]})", "error: invalid type: floating point `7.0`, expected u32"},
+      {R"({"kind":"glyphRun","fontId":4294967296,"size":1,"color":"c","text":"","glyphs":[]})", "error: invalid value: integer `4294967296`, expected u32"},
+      {R"({"kind":"glyphRun","fontId":0,"size":1,"color":"c","text":""})", "error: missing field `glyphs`"},
+      {R"({"kind":"glyphRun","fontId":0,"size":1,"color":"c","text":"","glyphs":null})", "error: invalid type: null, expected a sequence"},
+      {R"({"kind":"glyphRun","fontId":0,"size":1,"color":"c","text":"","glyphs":[[1,2,3,4,5,6,7,8]]})", "error: invalid length 8, expected 7 elements in sequence"},
+      {R"({"kind":"glyphRun","fontId":0,"size":1,"color":"c","text":"","x":1,"font":"f","glyphs":[{"id":1,"x":0,"y":1,"cluster":0,"advance":1,"extra":1}]})", R"({"kind":"glyphRun","fontId":0,"size":1.0,"color":"c","text":"","glyphs":[{"id":1,"x":0.0,"y":1.0,"cluster":0,"advance":1.0}]})"},
   });
 }
 
@@ -162,6 +173,37 @@ TEST(DisplayListText, NestingStopsAtTheTextsBound) {
   const std::string deepest = nested(127);
   EXPECT_EQ(adopted(deepest), deepest);
   EXPECT_EQ(adopted(nested(128)), "error: recursion limit exceeded");
+}
+
+// `opacity` and `decorative` are keys of some kinds and of the metadata: the writer writes each
+// side where it stands, and the reader gives the key to the kind.
+TEST(DisplayListValue, KeysSharedByAKindAndTheMetadata) {
+  const auto page_of = [](Primitive p) {
+    DisplayListRecords records;
+    records.pages.emplace_back();
+    records.pages.back().primitives.push_back(std::move(p));
+    return DisplayList::from_records(std::move(records));
+  };
+  PrimitiveMetadata opaque;
+  opaque.opacity = DisplayNumber::from_double(0.5);
+  const DisplayList text = page_of(Primitive{TextRunPrimitive{"a", {}, {}, {}, {}, "f", "c"}, opaque});
+  auto text_back = DisplayList::from_json(text.json());
+  ASSERT_TRUE(text_back.ok());
+  const Primitive& read = text_back->pages()[0].primitives[0];
+  EXPECT_EQ(*std::get<0>(read.kind)->opacity, DisplayNumber::from_double(0.5));
+  EXPECT_FALSE(read.metadata.has_value());
+  EXPECT_EQ(text_back->json(), text.json());
+
+  PrimitiveMetadata decorative;
+  decorative.decorative = true;
+  ImagePrimitive image{"rId1", {}, {}, {}, {}, {}, {}, {}, false, {}, {}};
+  auto image_back = DisplayList::from_json(page_of(Primitive{image, decorative}).json());
+  ASSERT_TRUE(image_back.ok());
+  EXPECT_TRUE(std::get<4>(image_back->pages()[0].primitives[0].kind)->decorative);
+  image.decorative = true;
+  auto both = DisplayList::from_json(page_of(Primitive{image, decorative}).json());
+  ASSERT_FALSE(both.ok());
+  EXPECT_EQ(both.error().message, "duplicate field `decorative`");
 }
 
 TEST(DisplayListValue, CopiesAreIndependent) {
