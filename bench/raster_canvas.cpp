@@ -3,6 +3,7 @@
 // so its time is the floor and the difference is what the guard layer costs.
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -89,8 +90,12 @@ int main() {
   std::vector<uint32_t> words(size_t{kSide} * kSide);
   for (size_t n : {25000, 50000, 100000}) {
     const std::vector<Op> ops = operations(n);
-    const double canvas = best_seconds(3, [&] { through_canvas(page, ops); });
-    const double cairo = best_seconds(3, [&] { cairo_direct(words, ops); });
+    // Rounds alternate, so that a busy spell of the machine falls on both.
+    double canvas = 1e300, cairo = 1e300;
+    for (int round = 0; round < 5; ++round) {
+      canvas = std::min(canvas, best_seconds(1, [&] { through_canvas(page, ops); }));
+      cairo = std::min(cairo, best_seconds(1, [&] { cairo_direct(words, ops); }));
+    }
     std::printf("%10zu %12.1f %12.1f %8.2f %14.2f %14.2f\n", n, canvas * 1e3, cairo * 1e3, canvas / cairo,
                 canvas * 1e6 / n, cairo * 1e6 / n);
   }

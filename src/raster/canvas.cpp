@@ -120,12 +120,8 @@ CairoSurface surface_over(Surface& target) {
 
 cairo_matrix_t cairo_matrix_of(const Affine& m) { return {m.a, m.b, m.c, m.d, m.e, m.f}; }
 
-// The paint as a cairo source whose user space is the caller's; null when it paints nothing.
+// A gradient paint as a cairo source whose user space is the caller's; null when it paints nothing.
 Pattern source_of(const Paint& paint) {
-  if (const Color* c = std::get_if<Color>(&paint)) {
-    if (!(c->a > 0)) return nullptr;
-    return Pattern(cairo_pattern_create_rgba(c->r, c->g, c->b, c->a));
-  }
   const Gradient& g = std::get<Gradient>(paint);
   if (g.stops.empty()) return nullptr;
   const Affine to_user = Affine::from(g.transform);
@@ -166,14 +162,20 @@ template <class Draw>
 void composite(Surface& target, const Paint& paint, const Affine& m, const Box& device, const Mask* mask, Draw draw) {
   const PixelBox box = pixel_box(device, target);
   if (box.empty()) return;
-  Pattern source = source_of(paint);
-  if (!source) return;
+  const Color* solid = std::get_if<Color>(&paint);
+  if (solid && !(solid->a > 0)) return;
+  Pattern source = solid ? nullptr : source_of(paint);
+  if (!solid && !source) return;
   CairoSurface surface = surface_over(target);
   Cairo cr(cairo_create(surface.get()));
-  const cairo_matrix_t user = cairo_matrix_of(m);
-  cairo_set_matrix(cr.get(), &user);
-  cairo_set_source(cr.get(), source.get());
-  cairo_identity_matrix(cr.get());
+  if (solid) {
+    cairo_set_source_rgba(cr.get(), solid->r, solid->g, solid->b, solid->a);
+  } else {
+    const cairo_matrix_t user = cairo_matrix_of(m);
+    cairo_set_matrix(cr.get(), &user);
+    cairo_set_source(cr.get(), source.get());
+    cairo_identity_matrix(cr.get());
+  }
   cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
   cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_DEFAULT);
   if (!mask) {
