@@ -36,6 +36,9 @@ text_shaping: 100,000 words of a repeated vocabulary (Latin with Hebrew and Arab
 shaped run by run with DejaVu Sans, with a warm cache and with a cold one (every run new), beside
 HarfBuzz called directly on the same runs, at 1x, 2x and 4x; Pillow's ImageFont.getlength of the
 same runs in a child process beside them.
+raster_canvas: 25,000, 50,000 and 100,000 rectangle fills and [6, 3]-dashed strokes on a 4096 x 4096
+surface through the canvas, beside cairo called directly with the same operations (the platform's
+floor); the canvas should stay within 1.2x of cairo and its time per operation flat.
 crdt_text: one story delta of 100,000 runs, 200,000 and 400,000, its five per-name formatting
 deltas and the chunks read back, on the piece-list text beside the naive per-unit model.
 story_writes: a seeded story of 20,000 runs, 40,000 and 80,000 through the raw story writer,
@@ -695,6 +698,14 @@ print(best)
 """
 
 
+def run_raster_canvas(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_raster_canvas"
+    if not exe.exists():
+        print("raster_canvas: not built")
+        return
+    print(subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout, end="")
+
+
 def run_text_shaping(bin_dir: Path) -> None:
     exe = bin_dir / "bench_text_shaping"
     if not exe.exists():
@@ -791,6 +802,7 @@ def main():
     run_chart_geometry(Path(bench_dir))
     run_font_store(Path(bench_dir))
     run_text_shaping(Path(bench_dir))
+    run_raster_canvas(Path(bench_dir))
     run_vml_picture_size(Path(bench_dir))
     run_drawing_shapes(Path(bench_dir))
     run_diagram_reader(Path(bench_dir))
