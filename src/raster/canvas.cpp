@@ -311,7 +311,7 @@ void stroke_path(Surface& target, const Path& path, const StrokeSpec& stroke, co
   const std::vector<Contour> pieces = clipped_stroke_pieces(path, stroke.dash, m, surface.inflated(reach + kClipMargin));
   if (reach > kPlatformMargin) {
     // The platform's pen breaks at these widths; the outline is filled instead.
-    fill_path(target, stroke_outline(pieces, stroke), paint, transform, mask);
+    fill_path(target, stroke_outline(pieces, stroke, m, surface), paint, transform, mask);
     return;
   }
   composite(target, paint, m, device.intersection(surface), mask, [&](cairo_t* cr, double ox, double oy) {

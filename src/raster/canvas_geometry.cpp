@@ -280,8 +280,23 @@ std::vector<Contour> clipped_stroke_pieces(const Path& path, std::span<const flo
 
 namespace {
 
+// Where the outline's polygons go: those whose device bounds miss `keep` are left out.
+struct OutlineSink {
+  Path& out;
+  const Affine& m;
+  Box keep;
+};
+
 // Appends the polygon wound positively (clockwise on the page), whatever order it came in.
-void add_polygon(Path& out, std::vector<DPoint> poly) {
+void add_polygon(OutlineSink& sink, std::vector<DPoint> poly) {
+  Box box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  for (const DPoint& p : poly) {
+    const DPoint d = sink.m.apply(p);
+    box.x0 = std::min(box.x0, d.x), box.y0 = std::min(box.y0, d.y);
+    box.x1 = std::max(box.x1, d.x), box.y1 = std::max(box.y1, d.y);
+  }
+  if (box.x1 < sink.keep.x0 || box.x0 > sink.keep.x1 || box.y1 < sink.keep.y0 || box.y0 > sink.keep.y1) return;
+  Path& out = sink.out;
   double area = 0;
   for (size_t i = 0; i < poly.size(); ++i) {
     const DPoint a = poly[i], b = poly[(i + 1) % poly.size()];
@@ -294,7 +309,7 @@ void add_polygon(Path& out, std::vector<DPoint> poly) {
   out.close();
 }
 
-void add_circle(Path& out, DPoint c, double r) {
+void add_circle(OutlineSink& out, DPoint c, double r) {
   constexpr int kSides = 32;
   std::vector<DPoint> poly;
   poly.reserve(kSides);
@@ -307,8 +322,9 @@ void add_circle(Path& out, DPoint c, double r) {
 
 }  // namespace
 
-Path stroke_outline(const std::vector<Contour>& pieces, const StrokeSpec& stroke) {
-  Path out;
+Path stroke_outline(const std::vector<Contour>& pieces, const StrokeSpec& stroke, const Affine& m, const Box& keep) {
+  Path path;
+  OutlineSink out{path, m, keep};
   const double hw = stroke.width / 2.0;
   for (const Contour& piece : pieces) {
     // Segments of length zero carry no direction.
@@ -339,16 +355,28 @@ Path stroke_outline(const std::vector<Contour>& pieces, const StrokeSpec& stroke
     const size_t first_join = piece.closed ? 0 : 1, last_join = piece.closed ? n : n - 1;
     for (size_t j = first_join; j < last_join; ++j) {
       const DPoint v = pts[j], d1 = direction((j + n - 1) % n), d2 = direction(j);
-      if (stroke.join == LineJoin::round) {
-        add_circle(out, v, hw);
-        continue;
-      }
       const double turn = d1.x * d2.y - d1.y * d2.x;
       if (turn == 0) continue;
       // The outer side of the turn, where the two bands leave a gap.
       const double side = turn > 0 ? -1 : 1;
       const DPoint n1{-d1.y * hw * side, d1.x * hw * side}, n2{-d2.y * hw * side, d2.x * hw * side};
       const DPoint e1 = v + n1, e2 = v + n2;
+      if (stroke.join == LineJoin::round) {
+        // The sector between the two normals, in steps of at most a 64th of a turn: a smooth
+        // curve's many small turns cost a triangle each.
+        const double a1 = std::atan2(n1.y, n1.x);
+        double sweep = std::atan2(n2.y, n2.x) - a1;
+        if (sweep > M_PI) sweep -= 2 * M_PI;
+        if (sweep < -M_PI) sweep += 2 * M_PI;
+        const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (M_PI / 32))));
+        std::vector<DPoint> sector{v};
+        for (int k = 0; k <= steps; ++k) {
+          const double a = a1 + sweep * k / steps;
+          sector.push_back({v.x + hw * std::cos(a), v.y + hw * std::sin(a)});
+        }
+        add_polygon(out, std::move(sector));
+        continue;
+      }
       const double cos_half = std::sqrt(std::max(0.0, (1 + (d1.x * d2.x + d1.y * d2.y)) / 2));
       if (stroke.join == LineJoin::miter && cos_half > 0 && 1 / cos_half <= stroke.miter_limit) {
         const DPoint mid = n1 + n2;
@@ -360,7 +388,7 @@ Path stroke_outline(const std::vector<Contour>& pieces, const StrokeSpec& stroke
       }
     }
   }
-  return out;
+  return path;
 }
 
 }  // namespace qmd::raster

@@ -72,7 +72,8 @@ std::vector<Contour> clipped_stroke_pieces(const Path& path, std::span<const flo
 // The outline of a stroke of the pieces (user space) as a path of polygons, each wound the same way
 // so that the non-zero fill of their union is the stroke: a quadrilateral per segment, caps at the
 // ends of open pieces and joins at inner vertices (a circle's polygon for round ones). Used for pens
-// wider than the platform strokes reliably; the fill's own guard then clips them.
-Path stroke_outline(const std::vector<Contour>& pieces, const StrokeSpec& stroke);
+// wider than the platform strokes reliably; the fill's own guard then clips them. Polygons whose
+// device bounds (through `m`) miss `keep` are left out.
+Path stroke_outline(const std::vector<Contour>& pieces, const StrokeSpec& stroke, const Affine& m, const Box& keep);
 
 }  // namespace qmd::raster
