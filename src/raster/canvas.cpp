@@ -177,6 +177,9 @@ void composite(Surface& target, const Paint& paint, const Affine& m, const Box& 
     cairo_identity_matrix(cr.get());
   }
   cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+  // Curves are flattened as finely as the clipped path flattens them (canvas_geometry.cpp), so
+  // that the two paths paint alike.
+  cairo_set_tolerance(cr.get(), kCurveTolerance);
   cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_DEFAULT);
   if (!mask) {
     draw(cr.get(), 0.0, 0.0);
@@ -187,6 +190,7 @@ void composite(Surface& target, const Paint& paint, const Affine& m, const Box& 
                                                         static_cast<int>(h), static_cast<int>(coverage.stride())));
     {
       Cairo cc(cairo_create(a8.get()));
+      cairo_set_tolerance(cc.get(), kCurveTolerance);
       cairo_set_source_rgba(cc.get(), 0, 0, 0, 1);
       draw(cc.get(), -static_cast<double>(box.x0), -static_cast<double>(box.y0));
     }

@@ -43,12 +43,17 @@ double stroke_reach(const StrokeSpec& stroke, const Affine& m) {
 
 namespace {
 
-// Segments for a curve: enough that a quarter circle of any size stays within a tenth of a pixel.
+// Segments for a curve so that the chords stay within kCurveTolerance of it: the
+// deviation of n even steps is at most max |B''| / (8 n²), and |B''| is bounded by the second
+// differences of the control points (times 2 for a quadratic, 6 for a cubic).
 size_t curve_steps(std::span<const DPoint> device_hull) {
-  double length = 0;
-  for (size_t i = 1; i < device_hull.size(); ++i)
-    length += std::hypot(device_hull[i].x - device_hull[i - 1].x, device_hull[i].y - device_hull[i - 1].y);
-  const double steps = std::ceil(std::sqrt(2 * length));
+  double second = 0;
+  for (size_t i = 2; i < device_hull.size(); ++i) {
+    const DPoint d = device_hull[i] - device_hull[i - 1] * 2 + device_hull[i - 2];
+    second = std::max(second, std::hypot(d.x, d.y));
+  }
+  const double bound = second * (device_hull.size() == 3 ? 2 : 6);
+  const double steps = std::ceil(std::sqrt(bound / (8 * kCurveTolerance)));
   return steps >= 4096 ? 4096 : steps < 1 ? 1 : static_cast<size_t>(steps);
 }
 
@@ -223,6 +228,7 @@ std::vector<Contour> clipped_stroke_pieces(const Path& path, std::span<const flo
     if (n < 2 && !contour.closed) continue;
     state.reset();
     bool cut = false;
+    const size_t first_piece = out.size();
     const size_t segments = contour.closed ? n : n - 1;
     for (size_t s = 0; s < segments; ++s) {
       const DPoint a = contour.points[s], b = contour.points[(s + 1) % n];
@@ -272,6 +278,16 @@ std::vector<Contour> clipped_stroke_pieces(const Path& path, std::span<const flo
     if (!state.dashed() && !cut && contour.closed) {
       piece.closed = true;
       piece.points.pop_back();  // the closing point is the start again
+    }
+    // A closed contour whose dash is on at both its start and its end joins the two, as the
+    // platform's dasher does: the last dash runs on into the first.
+    const auto at_start = [&](const DPoint& p) { return p.x == contour.points[0].x && p.y == contour.points[0].y; };
+    if (state.dashed() && contour.closed && piece.points.size() >= 2 && out.size() > first_piece &&
+        at_start(piece.points.back()) && at_start(out[first_piece].points.front())) {
+      const auto& first = out[first_piece].points;
+      piece.points.insert(piece.points.end(), first.begin() + 1, first.end());
+      out[first_piece] = std::move(piece);
+      piece = Contour{};
     }
     flush();
   }

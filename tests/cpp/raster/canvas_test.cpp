@@ -234,3 +234,51 @@ TEST(Canvas, WidePenOutlineMatchesThePlatformPen) {
 
 }  // namespace
 }  // namespace qmd::raster
+
+namespace qmd::raster {
+namespace {
+
+// The platform path and the clipped one paint the same pixels: each shape is drawn as it is, and
+// again with a far, empty subpath that sends it through the clipping.
+TEST(Canvas, ClippedPathMatchesThePlatformPath) {
+  uint32_t state = 7;
+  const auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / static_cast<float>(1u << 24) * 80 - 8;
+  };
+  for (int shape = 0; shape < 40; ++shape) {
+    // Fills take curves, which each side flattens its own way; strokes take straight lines.
+    const bool fill = shape % 3 == 0;
+    Path path;
+    path.move_to({next(), next()});
+    path.line_to({next(), next()});
+    if (fill) {
+      path.quad_to({next(), next()}, {next(), next()});
+      path.cubic_to({next(), next()}, {next(), next()}, {next(), next()});
+    } else {
+      path.line_to({next(), next()});
+      path.line_to({next(), next()});
+    }
+    if (shape % 2) path.close();
+    Path far = path;
+    far.move_to({3e6f, -2e6f});
+    far.line_to({3e6f, -2e6f});
+    const auto paint = [&](const Path& p) {
+      Surface page = testing::white_page(64, 64);
+      const Transform t = Transform::translate(0.3f, -0.2f).after(Transform::scale(0.9f, 1.1f));
+      if (fill) {
+        fill_path(page, p, Color{0, 0, 0, 1}, t, nullptr);
+      } else {
+        const std::vector<float> dash = shape % 3 == 1 ? std::vector<float>{} : std::vector<float>{7, 3, 1, 3};
+        stroke_path(page, p, StrokeSpec{2.5f, 4, static_cast<LineCap>(shape % 3), static_cast<LineJoin>(shape % 2), dash},
+                    Color{0, 0, 0, 1}, t, nullptr);
+      }
+      return page;
+    };
+    // Anti-aliased edges differ by the two flattenings of a curve and the two dashers' rounding.
+    EXPECT_LE(max_difference(paint(path), paint(far)), fill ? 24 : shape % 3 == 2 ? 8 : 2) << shape;
+  }
+}
+
+}  // namespace
+}  // namespace qmd::raster
