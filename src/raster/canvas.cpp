@@ -302,7 +302,10 @@ void stroke_path(Surface& target, const Path& path, const StrokeSpec& stroke, co
   const double reach = stroke_reach(stroke, m);
   const Box device = points->inflated(reach);
   const Box surface{0, 0, static_cast<double>(target.width()), static_cast<double>(target.height())};
-  if (surface.inflated(kPlatformMargin).contains(device)) {
+  // cairo flattens pens and curves in user space to a device tolerance: under a transform that
+  // squashes one direction far more than the other that costs without bound.
+  const bool pen_fits = reach <= kPlatformMargin && m.norm() * m.inverse()->norm() <= kMaxPenSquash;
+  if (pen_fits && surface.inflated(kPlatformMargin).contains(device)) {
     composite(target, paint, m, device, mask, [&](cairo_t* cr, double ox, double oy) {
       const cairo_matrix_t user = cairo_matrix_of(Affine::translation(ox, oy).after(m));
       cairo_set_matrix(cr, &user);
@@ -313,8 +316,8 @@ void stroke_path(Surface& target, const Path& path, const StrokeSpec& stroke, co
     return;
   }
   const std::vector<Contour> pieces = clipped_stroke_pieces(path, stroke.dash, m, surface.inflated(reach + kClipMargin));
-  if (reach > kPlatformMargin) {
-    // The platform's pen breaks at these widths; the outline is filled instead.
+  if (!pen_fits) {
+    // The platform's pen breaks at these widths or squashes; the outline is filled instead.
     fill_path(target, stroke_outline(pieces, stroke, m, surface), paint, transform, mask);
     return;
   }

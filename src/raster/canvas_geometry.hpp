@@ -16,6 +16,8 @@ inline constexpr double kPlatformMargin = 1024;
 // Clipped geometry ends this far outside the surface (beyond the reach of a stroke), where its
 // cut edges cannot touch a pixel.
 inline constexpr double kClipMargin = 4;
+// The largest ratio of a transform's greatest stretch to its least under which cairo's pen strokes.
+inline constexpr double kMaxPenSquash = 1000;
 // How far, in device pixels, a flattened curve may stray from the curve, on either path.
 inline constexpr double kCurveTolerance = 0.05;
 

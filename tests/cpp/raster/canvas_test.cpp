@@ -282,3 +282,27 @@ TEST(Canvas, ClippedPathMatchesThePlatformPath) {
 
 }  // namespace
 }  // namespace qmd::raster
+
+namespace qmd::raster {
+namespace {
+
+TEST(Canvas, StrokesUnderASquashingTransformPaintTheirBand) {
+  for (LineJoin join : {LineJoin::miter, LineJoin::round}) {
+    Surface page = testing::white_page(40, 40);
+    Path path;
+    path.move_to({10, 200000});
+    path.line_to({30, 200000});
+    path.line_to({30, 300000});
+    stroke_path(page, path, StrokeSpec{20000, 4, LineCap::butt, join, {}}, Color{0, 0, 0, 1},
+                Transform::scale(1, 1e-4f), nullptr);
+    // The first segment's band is 2 px high; the second's pen is 20,000 px wide and 10 px long.
+    EXPECT_EQ(page.pixel(20, 19), testing::kBlack);
+    EXPECT_EQ(page.pixel(5, 19), testing::kWhite);
+    EXPECT_EQ(page.pixel(20, 17), testing::kWhite);
+    EXPECT_EQ(page.pixel(0, 25), testing::kBlack);
+    EXPECT_EQ(page.pixel(20, 35), testing::kWhite);
+  }
+}
+
+}  // namespace
+}  // namespace qmd::raster
