@@ -81,15 +81,19 @@ namespace {
 uint32_t unit_byte(float v) {
   return std::isnan(v) ? 0 : static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
-uint32_t premultiplied(uint32_t c, uint32_t a) { return (c * a + 127) / 255; }
+// A colour as premultiplied bytes (red, green, blue, alpha): each channel and the alpha rounded to
+// a byte, then c × a / 255 rounded half up, the same arithmetic as the decoded images'.
+std::array<uint32_t, 4> premultiplied_bytes(const Color& color) {
+  const uint32_t a = unit_byte(color.a);
+  const auto channel = [&](float c) { return (unit_byte(c) * a + 127) / 255; };
+  return {channel(color.r), channel(color.g), channel(color.b), a};
+}
 
 }  // namespace
 
 void Surface::fill(Color color) {
-  const uint32_t a = unit_byte(color.a);
-  const auto channel = [&](float c) { return premultiplied(unit_byte(c), a); };
-  const uint32_t word = a << 24 | channel(color.r) << 16 | channel(color.g) << 8 | channel(color.b);
-  std::fill(words_.begin(), words_.end(), word);
+  const auto [r, g, b, a] = premultiplied_bytes(color);
+  std::fill(words_.begin(), words_.end(), a << 24 | r << 16 | g << 8 | b);
 }
 
 namespace {
@@ -163,13 +167,17 @@ void composite(Surface& target, const Paint& paint, const Affine& m, const Box& 
   const PixelBox box = pixel_box(device, target);
   if (box.empty()) return;
   const Color* solid = std::get_if<Color>(&paint);
-  if (solid && !(solid->a > 0)) return;
+  const std::array<uint32_t, 4> solid_bytes = solid ? premultiplied_bytes(*solid) : std::array<uint32_t, 4>{};
+  if (solid && solid_bytes[3] == 0) return;
   Pattern source = solid ? nullptr : source_of(paint);
   if (!solid && !source) return;
   CairoSurface surface = surface_over(target);
   Cairo cr(cairo_create(surface.get()));
   if (solid) {
-    cairo_set_source_rgba(cr.get(), solid->r, solid->g, solid->b, solid->a);
+    // cairo premultiplies what it is given in 16 bits and keeps the high byte; handing it our
+    // premultiplied bytes over the alpha makes that byte ours exactly.
+    const double a = solid_bytes[3];
+    cairo_set_source_rgba(cr.get(), solid_bytes[0] / a, solid_bytes[1] / a, solid_bytes[2] / a, a / 255.0);
   } else {
     const cairo_matrix_t user = cairo_matrix_of(m);
     cairo_set_matrix(cr.get(), &user);

@@ -306,3 +306,22 @@ TEST(Canvas, StrokesUnderASquashingTransformPaintTheirBand) {
 
 }  // namespace
 }  // namespace qmd::raster
+
+namespace qmd::raster {
+namespace {
+
+TEST(Canvas, SolidPaintsPremultiplyByTheByteRule) {
+  for (uint32_t a : {1u, 2u, 50u, 127u, 128u, 200u, 254u, 255u}) {
+    for (uint32_t c = 0; c < 256; ++c) {
+      Surface pixel(2, 2);
+      const float cf = static_cast<float>(c) / 255, af = static_cast<float>(a) / 255;
+      fill_rect(pixel, 0, 0, 2, 2, Color{cf, 1 - cf, cf, af}, {}, nullptr);
+      const uint8_t want = static_cast<uint8_t>((c * a + 127) / 255);
+      const uint8_t want_g = static_cast<uint8_t>(((255 - c) * a + 127) / 255);
+      ASSERT_EQ(pixel.pixel(1, 1), (testing::Rgba{want, want_g, want, static_cast<uint8_t>(a)})) << c << " " << a;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qmd::raster
