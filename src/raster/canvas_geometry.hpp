@@ -11,8 +11,10 @@
 namespace qmd::raster {
 
 // Geometry whose device bounds stay this close to the surface goes to the platform unchanged; past
-// it the platform is measured to lose long diagonals, so the geometry is clipped first.
+// it the geometry is clipped first. cairo 1.16 was measured to lose a 4 px diagonal stroke whose
+// ends lie at ±10^5 (it paints at ±7·10^4): what it is handed must stay well inside that.
 inline constexpr double kPlatformMargin = 1024;
+static_assert(kMaxSurfaceSide + 2 * kPlatformMargin < 70000);
 // Clipped geometry ends this far outside the surface (beyond the reach of a stroke), where its
 // cut edges cannot touch a pixel.
 inline constexpr double kClipMargin = 4;
