@@ -1,0 +1,421 @@
+// The canvas over cairo and pixman. Every paint makes its own cairo context and drops it, so an
+// error state of the platform never outlives the operation that raised it.
+#include "raster/canvas.hpp"
+
+#include <cairo.h>
+#include <pixman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "raster/canvas_geometry.hpp"
+
+namespace qmd::raster {
+
+Transform Transform::after(const Transform& f) const {
+  return {sx * f.sx + kx * f.ky,  ky * f.sx + sy * f.ky,       sx * f.kx + kx * f.sy,
+          ky * f.kx + sy * f.sy,  sx * f.tx + kx * f.ty + tx,  ky * f.tx + sy * f.ty + ty};
+}
+
+void Path::move_to(Point p) { verbs_.push_back(PathVerb::move), points_.push_back(p); }
+void Path::line_to(Point p) { verbs_.push_back(PathVerb::line), points_.push_back(p); }
+void Path::quad_to(Point c, Point p) {
+  verbs_.push_back(PathVerb::quad);
+  points_.insert(points_.end(), {c, p});
+}
+void Path::cubic_to(Point c1, Point c2, Point p) {
+  verbs_.push_back(PathVerb::cubic);
+  points_.insert(points_.end(), {c1, c2, p});
+}
+void Path::close() { verbs_.push_back(PathVerb::close); }
+
+Path Path::rect(float x, float y, float w, float h) {
+  Path path;
+  path.move_to({x, y});
+  path.line_to({x + w, y});
+  path.line_to({x + w, y + h});
+  path.line_to({x, y + h});
+  path.close();
+  return path;
+}
+
+bool Path::has_bounds() const {
+  if (points_.empty()) return false;
+  float l = points_[0].x, r = l, t = points_[0].y, b = t;
+  for (const Point& p : points_) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    l = std::min(l, p.x), r = std::max(r, p.x), t = std::min(t, p.y), b = std::max(b, p.y);
+  }
+  return std::isfinite(r - l) && std::isfinite(b - t);
+}
+
+Mask::Mask(uint32_t width, uint32_t height)
+    : width_(width), height_(height), stride_((size_t{width} + 3) & ~size_t{3}), bytes_(stride_ * height) {}
+
+Surface::Surface(uint32_t width, uint32_t height)
+    : width_(width), height_(height), words_(size_t{width} * height) {}
+
+std::array<uint8_t, 4> Surface::pixel(uint32_t x, uint32_t y) const {
+  const uint32_t w = words_[size_t{y} * width_ + x];
+  return {static_cast<uint8_t>(w >> 16), static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w),
+          static_cast<uint8_t>(w >> 24)};
+}
+
+std::vector<uint8_t> Surface::rgba_bytes() const {
+  std::vector<uint8_t> out(words_.size() * 4);
+  for (size_t i = 0; i < words_.size(); ++i) {
+    const uint32_t w = words_[i];
+    out[i * 4] = static_cast<uint8_t>(w >> 16);
+    out[i * 4 + 1] = static_cast<uint8_t>(w >> 8);
+    out[i * 4 + 2] = static_cast<uint8_t>(w);
+    out[i * 4 + 3] = static_cast<uint8_t>(w >> 24);
+  }
+  return out;
+}
+
+namespace {
+
+uint32_t unit_byte(float v) {
+  return std::isnan(v) ? 0 : static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+// A colour as premultiplied bytes (red, green, blue, alpha): each channel and the alpha rounded to
+// a byte, then c × a / 255 rounded half up, the same arithmetic as the decoded images'.
+std::array<uint32_t, 4> premultiplied_bytes(const Color& color) {
+  const uint32_t a = unit_byte(color.a);
+  const auto channel = [&](float c) { return (unit_byte(c) * a + 127) / 255; };
+  return {channel(color.r), channel(color.g), channel(color.b), a};
+}
+
+}  // namespace
+
+void Surface::fill(Color color) {
+  const auto [r, g, b, a] = premultiplied_bytes(color);
+  std::fill(words_.begin(), words_.end(), a << 24 | r << 16 | g << 8 | b);
+}
+
+namespace {
+
+struct CairoSurfaceDeleter {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct CairoDeleter {
+  void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+struct PatternDeleter {
+  void operator()(cairo_pattern_t* p) const { cairo_pattern_destroy(p); }
+};
+struct PixmanDeleter {
+  void operator()(pixman_image_t* i) const { pixman_image_unref(i); }
+};
+using CairoSurface = std::unique_ptr<cairo_surface_t, CairoSurfaceDeleter>;
+using Cairo = std::unique_ptr<cairo_t, CairoDeleter>;
+using Pattern = std::unique_ptr<cairo_pattern_t, PatternDeleter>;
+using PixmanImage = std::unique_ptr<pixman_image_t, PixmanDeleter>;
+
+CairoSurface surface_over(Surface& target) {
+  return CairoSurface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(target.words()),
+                                                          CAIRO_FORMAT_ARGB32, static_cast<int>(target.width()),
+                                                          static_cast<int>(target.height()),
+                                                          static_cast<int>(target.stride())));
+}
+
+cairo_matrix_t cairo_matrix_of(const Affine& m) { return {m.a, m.b, m.c, m.d, m.e, m.f}; }
+
+// A gradient paint as a cairo source whose user space is the caller's; null when it paints nothing.
+Pattern source_of(const Paint& paint) {
+  const Gradient& g = std::get<Gradient>(paint);
+  if (g.stops.empty()) return nullptr;
+  const Affine to_user = Affine::from(g.transform);
+  const auto to_gradient = to_user.inverse();
+  if (!to_gradient) return nullptr;
+  Pattern pattern(g.kind == Gradient::Kind::linear
+                      ? cairo_pattern_create_linear(g.start.x, g.start.y, g.end.x, g.end.y)
+                      : cairo_pattern_create_radial(g.start.x, g.start.y, 0, g.end.x, g.end.y, g.radius));
+  for (const GradientStop& s : g.stops)
+    cairo_pattern_add_color_stop_rgba(pattern.get(), std::clamp(s.offset, 0.0f, 1.0f), s.color.r, s.color.g,
+                                      s.color.b, s.color.a);
+  cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+  const cairo_matrix_t matrix = cairo_matrix_of(*to_gradient);
+  cairo_pattern_set_matrix(pattern.get(), &matrix);
+  if (cairo_pattern_status(pattern.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  return pattern;
+}
+
+// The pixels [x0, x1) × [y0, y1) of the surface that a paint may touch.
+struct PixelBox {
+  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+PixelBox pixel_box(const Box& device, const Surface& target) {
+  const auto clampi = [](double v, uint32_t hi) {
+    return static_cast<int32_t>(std::clamp(v, 0.0, static_cast<double>(hi)));
+  };
+  return {clampi(std::floor(device.x0) - 1, target.width()), clampi(std::floor(device.y0) - 1, target.height()),
+          clampi(std::ceil(device.x1) + 1, target.width()), clampi(std::ceil(device.y1) + 1, target.height())};
+}
+
+// Sets the paint as the source of `cr` in the user space of `m`; draw(cr, offset) then builds and
+// fills or strokes the geometry, `offset` being what it must add to device coordinates. With a
+// mask the coverage is drawn alone over the painted box, multiplied by the mask byte by byte, and
+// the paint composited through the product.
+template <class Draw>
+void composite(Surface& target, const Paint& paint, const Affine& m, const Box& device, const Mask* mask, Draw draw) {
+  const PixelBox box = pixel_box(device, target);
+  if (box.empty()) return;
+  const Color* solid = std::get_if<Color>(&paint);
+  const std::array<uint32_t, 4> solid_bytes = solid ? premultiplied_bytes(*solid) : std::array<uint32_t, 4>{};
+  if (solid && solid_bytes[3] == 0) return;
+  Pattern source = solid ? nullptr : source_of(paint);
+  if (!solid && !source) return;
+  CairoSurface surface = surface_over(target);
+  Cairo cr(cairo_create(surface.get()));
+  if (solid) {
+    // cairo premultiplies what it is given in 16 bits and keeps the high byte; handing it our
+    // premultiplied bytes over the alpha makes that byte ours exactly.
+    const double a = solid_bytes[3];
+    cairo_set_source_rgba(cr.get(), solid_bytes[0] / a, solid_bytes[1] / a, solid_bytes[2] / a, a / 255.0);
+  } else {
+    const cairo_matrix_t user = cairo_matrix_of(m);
+    cairo_set_matrix(cr.get(), &user);
+    cairo_set_source(cr.get(), source.get());
+    cairo_identity_matrix(cr.get());
+  }
+  cairo_set_operator(cr.get(), CAIRO_OPERATOR_OVER);
+  // Curves are flattened as finely as the clipped path flattens them (canvas_geometry.cpp), so
+  // that the two paths paint alike.
+  cairo_set_tolerance(cr.get(), kCurveTolerance);
+  cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_DEFAULT);
+  if (!mask) {
+    draw(cr.get(), 0.0, 0.0);
+  } else {
+    const uint32_t w = static_cast<uint32_t>(box.x1 - box.x0), h = static_cast<uint32_t>(box.y1 - box.y0);
+    Mask coverage(w, h);
+    CairoSurface a8(cairo_image_surface_create_for_data(coverage.row(0), CAIRO_FORMAT_A8, static_cast<int>(w),
+                                                        static_cast<int>(h), static_cast<int>(coverage.stride())));
+    {
+      Cairo cc(cairo_create(a8.get()));
+      cairo_set_tolerance(cc.get(), kCurveTolerance);
+      cairo_set_source_rgba(cc.get(), 0, 0, 0, 1);
+      draw(cc.get(), -static_cast<double>(box.x0), -static_cast<double>(box.y0));
+    }
+    cairo_surface_flush(a8.get());
+    for (uint32_t y = 0; y < h; ++y) {
+      uint8_t* c = coverage.row(y);
+      const uint32_t my = static_cast<uint32_t>(box.y0) + y;
+      for (uint32_t x = 0; x < w; ++x) {
+        const uint32_t mx = static_cast<uint32_t>(box.x0) + x;
+        const uint32_t m8 = mx < mask->width() && my < mask->height() ? mask->at(mx, my) : 0;
+        c[x] = static_cast<uint8_t>((c[x] * m8 + 127) / 255);
+      }
+    }
+    cairo_surface_mark_dirty(a8.get());
+    cairo_mask_surface(cr.get(), a8.get(), box.x0, box.y0);
+  }
+  cairo_surface_flush(surface.get());
+}
+
+void add_contours(cairo_t* cr, const std::vector<Contour>& contours, double ox, double oy) {
+  for (const Contour& c : contours) {
+    if (c.points.empty()) continue;
+    cairo_move_to(cr, c.points[0].x + ox, c.points[0].y + oy);
+    for (size_t i = 1; i < c.points.size(); ++i) cairo_line_to(cr, c.points[i].x + ox, c.points[i].y + oy);
+    if (c.closed) cairo_close_path(cr);
+  }
+}
+
+// The path as it is, in the coordinates `map` gives its points.
+template <class Map>
+void add_path(cairo_t* cr, const Path& path, Map map) {
+  const auto& pts = path.points();
+  size_t i = 0;
+  DPoint current{0, 0};
+  for (PathVerb verb : path.verbs()) {
+    switch (verb) {
+      case PathVerb::move: current = map(pts[i++]); cairo_move_to(cr, current.x, current.y); break;
+      case PathVerb::line: current = map(pts[i++]); cairo_line_to(cr, current.x, current.y); break;
+      case PathVerb::quad: {
+        const DPoint c = map(pts[i]), p = map(pts[i + 1]);
+        i += 2;
+        cairo_curve_to(cr, current.x + 2.0 / 3.0 * (c.x - current.x), current.y + 2.0 / 3.0 * (c.y - current.y),
+                       p.x + 2.0 / 3.0 * (c.x - p.x), p.y + 2.0 / 3.0 * (c.y - p.y), p.x, p.y);
+        current = p;
+        break;
+      }
+      case PathVerb::cubic: {
+        const DPoint c1 = map(pts[i]), c2 = map(pts[i + 1]), p = map(pts[i + 2]);
+        i += 3;
+        cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, p.x, p.y);
+        current = p;
+        break;
+      }
+      case PathVerb::close: cairo_close_path(cr); break;
+    }
+  }
+}
+
+void set_stroke(cairo_t* cr, const StrokeSpec& stroke, bool with_dash) {
+  cairo_set_line_width(cr, stroke.width);
+  cairo_set_miter_limit(cr, stroke.miter_limit);
+  cairo_set_line_cap(cr, stroke.cap == LineCap::butt    ? CAIRO_LINE_CAP_BUTT
+                         : stroke.cap == LineCap::round ? CAIRO_LINE_CAP_ROUND
+                                                        : CAIRO_LINE_CAP_SQUARE);
+  cairo_set_line_join(cr, stroke.join == LineJoin::miter   ? CAIRO_LINE_JOIN_MITER
+                          : stroke.join == LineJoin::round ? CAIRO_LINE_JOIN_ROUND
+                                                           : CAIRO_LINE_JOIN_BEVEL);
+  if (with_dash && !stroke.dash.empty()) {
+    std::vector<double> dash(stroke.dash.begin(), stroke.dash.end());
+    cairo_set_dash(cr, dash.data(), static_cast<int>(dash.size()), 0);
+  }
+}
+
+}  // namespace
+
+void fill_path(Surface& target, const Path& path, const Paint& paint, const Transform& transform, const Mask* mask) {
+  const Affine m = Affine::from(transform);
+  if (path.empty() || !m.invertible()) return;
+  const auto device = device_bounds(path, m);
+  if (!device) return;
+  const Box surface{0, 0, static_cast<double>(target.width()), static_cast<double>(target.height())};
+  if (surface.inflated(kPlatformMargin).contains(*device)) {
+    composite(target, paint, m, *device, mask, [&](cairo_t* cr, double ox, double oy) {
+      add_path(cr, path, [&](Point p) { return m.apply(p) + DPoint{ox, oy}; });
+      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+      cairo_fill(cr);
+    });
+    return;
+  }
+  const std::vector<Contour> contours = clipped_fill_contours(path, m, surface.inflated(kClipMargin));
+  composite(target, paint, m, device->intersection(surface), mask, [&](cairo_t* cr, double ox, double oy) {
+    add_contours(cr, contours, ox, oy);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+  });
+}
+
+void fill_rect(Surface& target, float x, float y, float w, float h, const Paint& paint, const Transform& transform,
+               const Mask* mask) {
+  fill_path(target, Path::rect(x, y, w, h), paint, transform, mask);
+}
+
+void stroke_path(Surface& target, const Path& path, const StrokeSpec& stroke, const Paint& paint,
+                 const Transform& transform, const Mask* mask) {
+  const Affine m = Affine::from(transform);
+  if (path.empty() || !m.invertible() || !(stroke.width > 0) || !std::isfinite(stroke.width)) return;
+  const auto points = device_bounds(path, m);
+  if (!points) return;
+  const double reach = stroke_reach(stroke, m);
+  const Box device = points->inflated(reach);
+  const Box surface{0, 0, static_cast<double>(target.width()), static_cast<double>(target.height())};
+  // cairo flattens pens and curves in user space to a device tolerance: under a transform that
+  // squashes one direction far more than the other that costs without bound.
+  const bool pen_fits = reach <= kPlatformMargin && m.norm() * m.inverse()->norm() <= kMaxPenSquash;
+  if (pen_fits && surface.inflated(kPlatformMargin).contains(device)) {
+    composite(target, paint, m, device, mask, [&](cairo_t* cr, double ox, double oy) {
+      const cairo_matrix_t user = cairo_matrix_of(Affine::translation(ox, oy).after(m));
+      cairo_set_matrix(cr, &user);
+      add_path(cr, path, [](Point p) { return DPoint{p.x, p.y}; });
+      set_stroke(cr, stroke, true);
+      cairo_stroke(cr);
+    });
+    return;
+  }
+  const std::vector<Contour> pieces = clipped_stroke_pieces(path, stroke.dash, m, surface.inflated(reach + kClipMargin));
+  if (!pen_fits) {
+    // The platform's pen breaks at these widths or squashes; the outline is filled instead.
+    fill_path(target, stroke_outline(pieces, stroke, m, surface), paint, transform, mask);
+    return;
+  }
+  composite(target, paint, m, device.intersection(surface), mask, [&](cairo_t* cr, double ox, double oy) {
+    const cairo_matrix_t user = cairo_matrix_of(Affine::translation(ox, oy).after(m));
+    cairo_set_matrix(cr, &user);
+    add_contours(cr, pieces, 0, 0);
+    set_stroke(cr, stroke, false);
+    cairo_stroke(cr);
+  });
+}
+
+void draw_pixmap(Surface& target, const Surface& source, const Transform& transform, float opacity,
+                 Sampling sampling, const Mask* mask) {
+  const Affine m = Affine::from(transform);
+  const auto to_source = m.inverse();
+  if (!to_source || !(opacity > 0)) return;
+  Path outline = Path::rect(0, 0, static_cast<float>(source.width()), static_cast<float>(source.height()));
+  const auto device = device_bounds(outline, m);
+  if (!device) return;
+  const Box surface{0, 0, static_cast<double>(target.width()), static_cast<double>(target.height())};
+  const PixelBox box = pixel_box(device->intersection(surface), target);
+  if (box.empty()) return;
+  // pixman's transform is 16.16 fixed point: a mapping that leaves that range draws nothing
+  // rather than a wrapped image.
+  const double entries[] = {to_source->a, to_source->b, to_source->c, to_source->d, to_source->e, to_source->f};
+  for (double e : entries)
+    if (!(std::fabs(e) < 32000.0)) return;
+  pixman_transform_t t;
+  pixman_transform_init_identity(&t);
+  t.matrix[0][0] = pixman_double_to_fixed(to_source->a);
+  t.matrix[0][1] = pixman_double_to_fixed(to_source->c);
+  t.matrix[0][2] = pixman_double_to_fixed(to_source->e);
+  t.matrix[1][0] = pixman_double_to_fixed(to_source->b);
+  t.matrix[1][1] = pixman_double_to_fixed(to_source->d);
+  t.matrix[1][2] = pixman_double_to_fixed(to_source->f);
+  PixmanImage src(pixman_image_create_bits(PIXMAN_a8r8g8b8, static_cast<int>(source.width()),
+                                           static_cast<int>(source.height()), const_cast<uint32_t*>(source.words()),
+                                           static_cast<int>(source.stride())));
+  PixmanImage dst(pixman_image_create_bits(PIXMAN_a8r8g8b8, static_cast<int>(target.width()),
+                                           static_cast<int>(target.height()), target.words(),
+                                           static_cast<int>(target.stride())));
+  if (!src || !dst) return;
+  pixman_image_set_transform(src.get(), &t);
+  pixman_image_set_repeat(src.get(), PIXMAN_REPEAT_NONE);
+  if (sampling == Sampling::nearest) {
+    pixman_image_set_filter(src.get(), PIXMAN_FILTER_NEAREST, nullptr, 0);
+  } else {
+    int n = 0;
+    pixman_fixed_t* params = pixman_filter_create_separable_convolution(
+        &n, pixman_double_to_fixed(1), pixman_double_to_fixed(1), PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE,
+        PIXMAN_KERNEL_CUBIC, PIXMAN_KERNEL_CUBIC, 4, 4);
+    if (params) {
+      pixman_image_set_filter(src.get(), PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, n);
+      free(params);
+    }
+  }
+  const uint32_t opacity8 = unit_byte(opacity);
+  const int32_t w = box.x1 - box.x0, h = box.y1 - box.y0;
+  if (!mask) {
+    PixmanImage alpha;
+    if (opacity8 < 255) {
+      const pixman_color_t c{0, 0, 0, static_cast<uint16_t>(opacity8 * 257)};
+      alpha.reset(pixman_image_create_solid_fill(&c));
+    }
+    pixman_image_composite32(PIXMAN_OP_OVER, src.get(), alpha.get(), dst.get(), box.x0, box.y0, 0, 0, box.x0,
+                             box.y0, w, h);
+    return;
+  }
+  Mask product(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const uint32_t mx = static_cast<uint32_t>(box.x0 + x), my = static_cast<uint32_t>(box.y0 + y);
+      const uint32_t m8 = mx < mask->width() && my < mask->height() ? mask->at(mx, my) : 0;
+      product.row(static_cast<uint32_t>(y))[x] = static_cast<uint8_t>((m8 * opacity8 + 127) / 255);
+    }
+  PixmanImage alpha(pixman_image_create_bits(PIXMAN_a8, w, h, reinterpret_cast<uint32_t*>(product.row(0)),
+                                             static_cast<int>(product.stride())));
+  pixman_image_composite32(PIXMAN_OP_OVER, src.get(), alpha.get(), dst.get(), box.x0, box.y0, 0, 0, box.x0, box.y0,
+                           w, h);
+}
+
+void copy_surface(Surface& target, const Surface& source, int32_t dx, int32_t dy) {
+  const int64_t x0 = std::max<int64_t>(0, dx), y0 = std::max<int64_t>(0, dy);
+  const int64_t x1 = std::min<int64_t>(target.width(), int64_t{dx} + source.width());
+  const int64_t y1 = std::min<int64_t>(target.height(), int64_t{dy} + source.height());
+  if (x0 >= x1 || y0 >= y1) return;
+  for (int64_t y = y0; y < y1; ++y)
+    std::memcpy(target.words() + y * target.width() + x0, source.words() + (y - dy) * source.width() + (x0 - dx),
+                static_cast<size_t>(x1 - x0) * 4);
+}
+
+}  // namespace qmd::raster

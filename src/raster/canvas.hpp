@@ -1,0 +1,149 @@
+// The drawing surface every painter works on: premultiplied RGBA8 surfaces, A8 coverage masks,
+// anti-aliased fills and strokes of paths, and pixmap draws. The platform rasteriser behind it is
+// not seen here; only canvas*.cpp reach it. Geometry is 32-bit; before it reaches the platform it is
+// taken to device space in double and clipped to the surface, because the platform's fixed-point
+// range silently drops or breaks geometry far outside the surface. The canvas never fails: what it
+// cannot paint (a transform that is not finite or not invertible) paints nothing.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "raster/colors.hpp"
+
+namespace qmd::raster {
+
+// The largest side of a surface the platform accepts.
+inline constexpr uint32_t kMaxSurfaceSide = 32767;
+
+struct Point {
+  float x = 0, y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+// x' = sx·x + kx·y + tx, y' = ky·x + sy·y + ty.
+struct Transform {
+  float sx = 1, ky = 0, kx = 0, sy = 1, tx = 0, ty = 0;
+  static Transform translate(float x, float y) { return {1, 0, 0, 1, x, y}; }
+  static Transform scale(float x, float y) { return {x, 0, 0, y, 0, 0}; }
+  // This transform applied after `first`.
+  Transform after(const Transform& first) const;
+  Point apply(Point p) const { return {sx * p.x + kx * p.y + tx, ky * p.x + sy * p.y + ty}; }
+  friend bool operator==(const Transform&, const Transform&) = default;
+};
+
+enum class PathVerb : uint8_t { move, line, quad, cubic, close };
+
+// Elements of a path; a quad takes two points, a cubic three, close none.
+class Path {
+ public:
+  void move_to(Point p);
+  void line_to(Point p);
+  void quad_to(Point c, Point p);
+  void cubic_to(Point c1, Point c2, Point p);
+  void close();
+  static Path rect(float x, float y, float w, float h);
+
+  const std::vector<PathVerb>& verbs() const { return verbs_; }
+  const std::vector<Point>& points() const { return points_; }
+  bool empty() const { return verbs_.empty(); }
+  // Whether the bounding box of the points can be formed: every point finite and the box's width
+  // and height finite as 32-bit floats.
+  bool has_bounds() const;
+
+ private:
+  std::vector<PathVerb> verbs_;
+  std::vector<Point> points_;
+};
+
+struct GradientStop {
+  float offset = 0;
+  Color color;
+};
+
+// Linear from start to end, or radial from the circle (start, 0) to (end, radius); pad spread.
+struct Gradient {
+  enum class Kind : uint8_t { linear, radial } kind = Kind::linear;
+  Point start, end;
+  float radius = 0;
+  std::vector<GradientStop> stops;
+  // Gradient space to user space.
+  Transform transform;
+};
+
+// Always anti-aliased and composited source-over.
+using Paint = std::variant<Color, Gradient>;
+
+enum class LineCap : uint8_t { butt, round, square };
+enum class LineJoin : uint8_t { miter, round, bevel };
+
+// A checked stroke (see build_stroke): width finite and not negative; the dash, when there is one,
+// alternates on and off lengths from an "on", has an even count and a positive finite sum, phase 0.
+struct StrokeSpec {
+  float width = 1;
+  float miter_limit = 4;
+  LineCap cap = LineCap::butt;
+  LineJoin join = LineJoin::miter;
+  std::vector<float> dash;
+};
+
+enum class Sampling : uint8_t { nearest, cubic };
+
+// An 8-bit coverage mask laid over a surface of the same size from its origin.
+class Mask {
+ public:
+  Mask(uint32_t width, uint32_t height);
+  uint32_t width() const { return width_; }
+  uint32_t height() const { return height_; }
+  size_t stride() const { return stride_; }
+  uint8_t* row(uint32_t y) { return bytes_.data() + y * stride_; }
+  const uint8_t* row(uint32_t y) const { return bytes_.data() + y * stride_; }
+  uint8_t at(uint32_t x, uint32_t y) const { return row(y)[x]; }
+
+ private:
+  uint32_t width_, height_;
+  size_t stride_;
+  std::vector<uint8_t> bytes_;
+};
+
+// Premultiplied RGBA, transparent black at first. Sides are 1..kMaxSurfaceSide (the caller checks
+// its caps before it makes one).
+class Surface {
+ public:
+  Surface(uint32_t width, uint32_t height);
+  uint32_t width() const { return width_; }
+  uint32_t height() const { return height_; }
+  // Premultiplied red, green, blue, alpha of one pixel.
+  std::array<uint8_t, 4> pixel(uint32_t x, uint32_t y) const;
+  // Every pixel as premultiplied RGBA bytes, row after row.
+  std::vector<uint8_t> rgba_bytes() const;
+  // Every pixel premultiplied (r, g, b, a) set to the one colour.
+  void fill(Color color);
+
+  // The platform's own words, row after row of `stride` bytes; only the canvas reads them.
+  uint32_t* words() { return words_.data(); }
+  const uint32_t* words() const { return words_.data(); }
+  size_t stride() const { return size_t{width_} * 4; }
+
+ private:
+  uint32_t width_, height_;
+  std::vector<uint32_t> words_;
+};
+
+void fill_rect(Surface& target, float x, float y, float w, float h, const Paint& paint, const Transform& transform,
+               const Mask* mask);
+// Non-zero winding.
+void fill_path(Surface& target, const Path& path, const Paint& paint, const Transform& transform, const Mask* mask);
+void stroke_path(Surface& target, const Path& path, const StrokeSpec& stroke, const Paint& paint,
+                 const Transform& transform, const Mask* mask);
+// Draws `source` (its pixel (0, 0) at the origin of source space) through `transform`.
+void draw_pixmap(Surface& target, const Surface& source, const Transform& transform, float opacity,
+                 Sampling sampling, const Mask* mask);
+// Copies `source` onto `target` with its origin at (dx, dy), replacing what was under it.
+void copy_surface(Surface& target, const Surface& source, int32_t dx, int32_t dy);
+
+}  // namespace qmd::raster
