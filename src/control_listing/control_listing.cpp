@@ -216,4 +216,20 @@ Result<ContentControlListing, ListingFailure> read_content_controls(docx::Parsed
   return std::move(listing).value();
 }
 
+Result<ContentControlListing, ListingFailure> read_content_controls_reference(docx::ParsedDocument model,
+                                                                              const source::PackagePartIndex& index,
+                                                                              const ListingOptions& options,
+                                                                              const ContentControlQuery* query) {
+  auto validated = validate_listing_options(options);
+  if (!validated.ok()) return make_err(ListingFailure(std::move(validated).error()));
+  auto seeded = seeding::seed_document(std::move(model), &index);
+  if (!seeded.ok()) return make_err(ListingFailure(SessionFailure{std::move(seeded).error()}));
+  edit::EditingDoc doc;
+  auto opened = open_linked_session(doc, std::move(seeded).value());
+  if (!opened.ok()) return make_err(ListingFailure(SessionFailure{std::move(opened).error()}));
+  auto listing = list_session_controls(doc, validated.value(), query);
+  if (!listing.ok()) return make_err(ListingFailure(std::move(listing).error()));
+  return std::move(listing).value();
+}
+
 }  // namespace qmd::listing

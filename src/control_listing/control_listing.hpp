@@ -136,6 +136,13 @@ Result<ContentControlListing, ListingFailure> read_content_controls(docx::Parsed
                                                                     const ListingOptions& options,
                                                                     const ContentControlQuery* query);
 
+// The same read that always seeds and opens the session, even for a document without controls.
+// Kept only as the reference the differential tests compare the listing with.
+Result<ContentControlListing, ListingFailure> read_content_controls_reference(docx::ParsedDocument model,
+                                                                              const source::PackagePartIndex& index,
+                                                                              const ListingOptions& options,
+                                                                              const ContentControlQuery* query);
+
 // The compact JSON text of the listing.
 std::string write_listing(const ContentControlListing& listing);
 

@@ -21,6 +21,7 @@
 #include "python/entry_guard.hpp"
 #include "python/exceptions.hpp"
 #include "python/json_bridge.hpp"
+#include "python/test_hooks.hpp"
 #include "python/module_classes.hpp"
 #include "python/os_error_raise.hpp"
 #include "python/parse_limits_dict.hpp"
@@ -506,11 +507,13 @@ std::optional<std::vector<structured::StoryCategory>> story_categories(
 
 // Both exports return compact JSON text from the engine; only which engine entry runs differs.
 using ExportEntry = Result<std::string, EngineError> (*)(const OpenedDocument&,
-                                                        const structured_export::ExportRequest&);
+                                                        const structured_export::ExportRequest&,
+                                                        document::ExportRoad);
 
 PyObject* run_export(PyObject* self, ExportEntry entry, const structured_export::ExportRequest& request) {
   const OpenedDocument& state = state_of(self);
-  auto exported = without_gil([&] { return entry(state, request); });
+  const document::ExportRoad road = export_road_of_thread();
+  auto exported = without_gil([&] { return entry(state, request, road); });
   if (!exported.ok()) return raise_engine_error(exported.error());
   return json_loads_text(JsonWriteResult(std::move(exported).value())).release();
 }
@@ -568,7 +571,8 @@ listing::ListingOptions listing_options(const std::optional<std::vector<std::str
 PyObject* list_controls(PyObject* self, const listing::ListingOptions& options,
                         const listing::ContentControlQuery* query) {
   const OpenedDocument& state = state_of(self);
-  auto listed = without_gil([&] { return document::list_document_controls(state, options, query); });
+  const document::ExportRoad road = export_road_of_thread();
+  auto listed = without_gil([&] { return document::list_document_controls(state, options, query, road); });
   if (!listed.ok()) return raise_engine_error(listed.error());
   return json_loads_text(JsonWriteResult(std::move(listed.value()))).release();
 }

@@ -372,6 +372,18 @@ PyObject* while_exclusively_borrowed(PyObject*, PyObject* args) {
   return PyObject_CallNoArgs(callable);
 }
 
+thread_local document::ExportRoad t_export_road = document::ExportRoad::current;
+
+// Calls `callable()` with the exports and listings of this thread on the reference road, their
+// results read by the interpreter's json module from the reference road's text: what the engine
+// answered before its exports read at the speed of the open, for the differential tests.
+PyObject* with_reference_road(PyObject*, PyObject* callable) {
+  t_export_road = document::ExportRoad::reference;
+  PyObject* result = PyObject_CallNoArgs(callable);
+  t_export_road = document::ExportRoad::current;
+  return result;
+}
+
 // A Document saved on a road the test picks: with None, the full rewrite alone; with a list of
 // str, the selective road for those changed paragraphs (falling back as a save does).
 PyObject* save_road(PyObject*, PyObject* args) {
@@ -433,9 +445,12 @@ PyMethodDef kHooks[] = {
     QMD_HOOK("_while_exclusively_borrowed_for_tests", while_exclusively_borrowed, METH_VARARGS),
     QMD_HOOK("_save_road_for_tests", save_road, METH_VARARGS),
     QMD_HOOK("_worker_threads_for_tests", worker_threads, METH_NOARGS),
+    QMD_HOOK("_with_reference_road_for_tests", with_reference_road, METH_O),
 };
 
 }  // namespace
+
+document::ExportRoad export_road_of_thread() { return t_export_road; }
 
 bool add_test_hooks(PyObject* module) {
   for (PyMethodDef& def : kHooks) {
@@ -452,6 +467,7 @@ bool add_test_hooks(PyObject* module) {
 
 namespace qmd::python {
 bool add_test_hooks(PyObject*) { return true; }
+document::ExportRoad export_road_of_thread() { return document::ExportRoad::current; }
 }  // namespace qmd::python
 
 #endif

@@ -250,6 +250,25 @@ Result<structured::DocxStructuredContent, ExportError> export_structured_content
   return result;
 }
 
+Result<structured::DocxStructuredContent, ExportError> export_structured_content_reference(
+    docx::ParsedDocument model, const std::vector<opc::PackageEntry>& entries, const ExportRequest& request) {
+  auto checked = check_export_request(request);
+  if (!checked.ok()) return make_err(ExportError{std::move(checked).error()});
+  const ExportOptions options = std::move(checked).value();
+
+  const source::PackagePartIndex index = source::package_part_index(source::list_package_parts(entries));
+  edit::EditingDoc doc;
+  auto seeded = seeding::seed_document(std::move(model), &index);
+  if (!seeded.ok()) return make_err(ExportError{StepFailure{std::move(seeded).error()}});
+  auto opened = session::open_editing_session(doc, std::move(seeded).value());
+  if (!opened.ok()) return make_err(ExportError{StepFailure{std::move(opened).error()}});
+
+  ProjectionCache projections(doc);
+  structured::DocxStructuredContent result = assemble_export(doc, options, false, projections);
+  if (result.truncated) result = assemble_export(doc, options, true, projections);
+  return result;
+}
+
 std::string structured_content_json(const structured::DocxStructuredContent& content) {
   std::string text;
   structured::write_structured_content(content, text);

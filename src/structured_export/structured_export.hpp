@@ -34,6 +34,12 @@ Result<structured::DocxStructuredContent, ExportError> export_structured_content
 structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const ExportOptions& options, bool second_pass,
                                                   ProjectionCache& projections);
 
+// The export as it was before the single-pass assembly: a truncated first pass is followed by a
+// second whole pass. Kept only as the reference the differential tests compare the export with;
+// it goes once the new road has proven itself.
+Result<structured::DocxStructuredContent, ExportError> export_structured_content_reference(
+    docx::ParsedDocument model, const std::vector<opc::PackageEntry>& entries, const ExportRequest& request);
+
 // The structured content in its compact JSON form.
 std::string structured_content_json(const structured::DocxStructuredContent& content);
 

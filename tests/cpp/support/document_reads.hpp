@@ -1,8 +1,9 @@
 // Every read a Document offers of its content as data, on one opened document, checked as a
 // whole: the structured export and its Markdown in the three revision views (the body alone and
-// every story), the Markdown export against the rendering of the export's own text, and the
-// content controls listed and found again by tag. Shared by the engine-side robustness test and
-// the export_markdown fuzz target.
+// every story), the Markdown export against the rendering of the export's own text, the content
+// controls listed and found again by tag, and every one of these answered byte for byte as the
+// reference road answers it. Shared by the engine-side robustness test and the export_markdown
+// fuzz target.
 #pragma once
 
 #include <array>
@@ -98,6 +99,69 @@ inline std::string listing_problem(const document::OpenedDocument& doc) {
   return "";
 }
 
+// ---- The differential check: the engine's road against the reference road ----
+
+// A call's whole answer as one text: the JSON text, or the refusal with its code and target.
+inline std::string answer_text(const Result<std::string, document::EngineError>& answer) {
+  if (answer.ok()) return "ok " + answer.value();
+  std::string text = "failed " + document::engine_error_display(answer.error());
+  if (const auto* refused = std::get_if<document::engine_error::ExportRefused>(&answer.error().kind)) {
+    text += " code " + std::to_string(static_cast<int>(refused->code)) + " target " + refused->target_json.value_or("none");
+  }
+  return text;
+}
+
+// The first call whose answer differs between the two roads, empty when none.
+inline std::string road_difference(const document::OpenedDocument& doc, const structured_export::ExportRequest& request) {
+  using document::ExportRoad;
+  if (answer_text(document::export_structured(doc, request)) !=
+      answer_text(document::export_structured(doc, request, ExportRoad::reference)))
+    return "export_structured differs from the reference road";
+  if (answer_text(document::export_markdown(doc, request)) !=
+      answer_text(document::export_markdown(doc, request, ExportRoad::reference)))
+    return "export_markdown differs from the reference road";
+  return "";
+}
+
+inline std::string listing_road_difference(const document::OpenedDocument& doc, const listing::ListingOptions& options,
+                                           const listing::ContentControlQuery* query) {
+  if (answer_text(document::list_document_controls(doc, options, query)) !=
+      answer_text(document::list_document_controls(doc, options, query, document::ExportRoad::reference)))
+    return query ? "find_content_controls differs from the reference road"
+                 : "list_content_controls differs from the reference road";
+  return "";
+}
+
+// Both roads over the three views, the body alone and every story, the default block limit and
+// two that truncate, the given byte limit, and the listings with and without a query.
+inline std::string differential_problem(const document::OpenedDocument& doc, uint32_t max_bytes) {
+  for (structured::RevisionView view : kRevisionViews) {
+    for (bool every_story : {false, true}) {
+      for (std::optional<uint32_t> max_blocks : {std::optional<uint32_t>{}, std::optional<uint32_t>{1}, std::optional<uint32_t>{5}}) {
+        structured_export::ExportRequest request;
+        request.revision_view = view;
+        request.max_bytes = max_bytes;
+        request.max_blocks = max_blocks;
+        if (every_story) request.stories = kEveryStory;
+        if (std::string problem = road_difference(doc, request); !problem.empty()) return problem;
+      }
+    }
+  }
+  for (bool every_story : {false, true}) {
+    listing::ListingOptions options;
+    options.max_bytes = max_bytes;
+    if (every_story) options.stories = kEveryStory;
+    if (std::string problem = listing_road_difference(doc, options, nullptr); !problem.empty()) return problem;
+    auto listed = document::list_document_controls(doc, options, nullptr);
+    const std::set<std::string> tags = listed.ok() ? listed_tags(listed.value()) : std::set<std::string>{};
+    for (const std::string& tag : {tags.empty() ? std::string("no such tag") : *tags.begin(), std::string("no such tag")}) {
+      const listing::ContentControlQuery query{listing::TagQuery{tag}};
+      if (std::string problem = listing_road_difference(doc, options, &query); !problem.empty()) return problem;
+    }
+  }
+  return "";
+}
+
 // Every read above with the given byte limit; the first problem found, empty when none.
 inline std::string document_read_problem(const document::OpenedDocument& doc, uint32_t max_bytes) {
   for (structured::RevisionView view : kRevisionViews) {
@@ -109,7 +173,8 @@ inline std::string document_read_problem(const document::OpenedDocument& doc, ui
       if (std::string problem = export_problem(doc, request); !problem.empty()) return problem;
     }
   }
-  return listing_problem(doc);
+  if (std::string problem = listing_problem(doc); !problem.empty()) return problem;
+  return differential_problem(doc, max_bytes);
 }
 
 }  // namespace qmd::testing
