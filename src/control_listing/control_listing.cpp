@@ -3,11 +3,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <set>
+#include <string_view>
 #include <unordered_set>
 
 #include "control_listing/control_entries.hpp"
 #include "docx_edit/value_conversion.hpp"
 #include "docx_source/story_ids.hpp"
+#include "docx_source/story_sources.hpp"
 
 namespace qmd::listing {
 
@@ -62,7 +65,37 @@ struct AnchorHash {
   }
 };
 
+// Whether two header or footer stories would read one part, which the walk reports even when
+// neither holds a control. The stories are registered as seeding registers them: each
+// reference once, under its relationship's resolved target.
+bool headers_share_a_part(const docx::ParsedDocument& model, std::string_view main_part) {
+  source::PartRelationships targets;
+  for (const auto& [key, relationship] : model.package.relationship_entries)
+    source::add_part_relationship(targets, main_part, relationship);
+  std::set<std::string_view> ids;
+  std::set<std::string_view> parts;
+  for (const auto* list : {&model.package.header_entries, &model.package.footer_entries}) {
+    if (!*list) continue;
+    for (const auto& [id, entry] : **list) {
+      if (!ids.insert(id).second) continue;
+      const auto target = targets.find(id);
+      if (target != targets.end() && !target->second.external && !parts.insert(target->second.target).second) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+bool package_may_hold_controls(std::span<const opc::PackageEntry> entries) {
+  constexpr std::string_view kUtf8 = "sdt";
+  constexpr std::string_view kUtf16("s\0d\0t", 5);
+  for (const opc::PackageEntry& entry : entries) {
+    const std::string_view bytes = entry.data();
+    if (bytes.find(kUtf8) != std::string_view::npos || bytes.find(kUtf16) != std::string_view::npos) return true;
+  }
+  return false;
+}
 
 Result<ValidatedOptions, ExportFailure> validate_listing_options(const ListingOptions& options) {
   ValidatedOptions out;
@@ -200,13 +233,20 @@ Result<std::vector<std::string>, std::string> open_linked_session(edit::EditingD
   return fonts;
 }
 
-Result<ContentControlListing, ListingFailure> read_content_controls(docx::ParsedDocument model,
+Result<ContentControlListing, ListingFailure> read_content_controls(const docx::ParsedDocument& model,
                                                                     const source::PackagePartIndex& index,
                                                                     const ListingOptions& options,
-                                                                    const ContentControlQuery* query) {
+                                                                    const ContentControlQuery* query,
+                                                                    bool may_hold_controls) {
   auto validated = validate_listing_options(options);
   if (!validated.ok()) return make_err(ListingFailure(std::move(validated).error()));
-  auto seeded = seeding::seed_document(std::move(model), &index);
+  if (!may_hold_controls && !headers_share_a_part(model, index.main_part)) {
+    // A walk of the seeded stories would meet no control and report nothing: an empty walk.
+    auto listing = assemble_listing(WalkResult{}, validated.value(), query);
+    if (!listing.ok()) return make_err(ListingFailure(std::move(listing).error()));
+    return std::move(listing).value();
+  }
+  auto seeded = seeding::seed_document(model, &index);
   if (!seeded.ok()) return make_err(ListingFailure(SessionFailure{std::move(seeded).error()}));
   edit::EditingDoc doc;
   auto opened = open_linked_session(doc, std::move(seeded).value());

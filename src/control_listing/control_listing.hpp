@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -130,11 +131,19 @@ struct SessionFailure {
 };
 using ListingFailure = std::variant<structured::ExportFailure, SessionFailure>;
 
-// The whole read: validate, seed, open the session and list.
-Result<ContentControlListing, ListingFailure> read_content_controls(docx::ParsedDocument model,
+// Whether any of the package's entries may hold a content control: false only when no entry's
+// bytes hold "sdt" in UTF-8 or UTF-16, so that no reader can have met a control anywhere.
+bool package_may_hold_controls(std::span<const opc::PackageEntry> entries);
+
+// The whole read: validate, seed, open the session and list. A package that holds no control
+// (`may_hold_controls` false, from the function above over every entry of the package) is
+// answered from its header and footer references alone, without seeding: the listing a session
+// would give, empty of controls.
+Result<ContentControlListing, ListingFailure> read_content_controls(const docx::ParsedDocument& model,
                                                                     const source::PackagePartIndex& index,
                                                                     const ListingOptions& options,
-                                                                    const ContentControlQuery* query);
+                                                                    const ContentControlQuery* query,
+                                                                    bool may_hold_controls = true);
 
 // The same read that always seeds and opens the session, even for a document without controls.
 // Kept only as the reference the differential tests compare the listing with.
