@@ -76,6 +76,38 @@ def assert_document_agrees(document, where, byte_limits=(8388608, 4096, 1024)):
             assert_roads_agree(lambda: document.find_content_controls(query, stories=stories), (where, "find", tag))
 
 
+# Compact texts as the engine's writers spell them: every escape they write, text beyond ASCII,
+# numbers of each form, and containers empty and nested.
+COMPACT_TEXTS = [
+    '{"a":1,"b":[true,false,null],"c":{}}',
+    '{"z":"","y":[],"x":[[],{}],"w":{"v":{"u":[1]}}}',
+    r'["q\"b\\s\/ \b\f\n\r\t \u0000\u001f","é中😀"]',
+    '[0,-1,9223372036854775807,-9223372036854775808,123456789012345678901234567890]',
+    '[1.5,-0.0,0.1,1e-7,2.5e+300,1E5,6.02e23,-1e-320]',
+    '{"k":1,"k2":{"k":2},"list":[{"k":3},{"k":4}]}',
+    '"only a string"',
+    '42',
+]
+
+
+@pytest.mark.parametrize("text", COMPACT_TEXTS)
+def test_result_objects_are_what_json_loads_gives(text):
+    import json
+    built = qd._result_objects_for_tests(text)
+    assert strictly_equal(built, json.loads(text)), text
+
+
+def test_result_objects_share_one_str_per_key():
+    built = qd._result_objects_for_tests('[{"key":1},{"key":2}]')
+    assert [k for k in built[0]][0] is [k for k in built[1]][0]
+
+
+@pytest.mark.parametrize("text", ['{"a":', '[1,2', '{"a" 1}x', '[tru]', '"\\x"', '["\\ud800"]', '[1]]', '1 2'])
+def test_a_text_that_does_not_read_raises_docx_error(text):
+    with pytest.raises(qd.DocxError):
+        qd._result_objects_for_tests(text)
+
+
 def test_refusals_take_the_same_road():
     document = qd.Document.open(package([("word/document.xml", f'<w:document xmlns:w="{W}"><w:body/></w:document>'.encode())]))
     for options in (dict(stories=[]), dict(max_blocks=0), dict(max_bytes=1023), dict(max_bytes=67108865)):
