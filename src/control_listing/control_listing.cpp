@@ -65,6 +65,35 @@ struct AnchorHash {
   }
 };
 
+bool is_name_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The deepest nesting of elements named "tbl" (under any prefix) by their start and end tags
+// alone. Whatever else the bytes are, a start tag without its end tag only makes the count
+// deeper, which is the safe side.
+uint32_t lexical_table_depth(std::string_view bytes) {
+  uint32_t depth = 0;
+  uint32_t deepest = 0;
+  for (size_t at = bytes.find("tbl"); at != std::string_view::npos; at = bytes.find("tbl", at + 3)) {
+    const size_t after = at + 3;
+    if (after < bytes.size() && is_name_char(bytes[after])) continue;  // tblPr, tblGrid, ...
+    size_t name = at;
+    if (name > 0 && bytes[name - 1] == ':') {
+      --name;
+      while (name > 0 && is_name_char(bytes[name - 1])) --name;
+    }
+    if (name >= 2 && bytes[name - 1] == '/' && bytes[name - 2] == '<') {
+      if (depth > 0) --depth;
+    } else if (name >= 1 && bytes[name - 1] == '<') {
+      if (after < bytes.size() && bytes[after] == '/') continue;  // an empty table holds nothing
+      deepest = std::max(deepest, ++depth);
+    }
+  }
+  return deepest;
+}
+
 // Whether two header or footer stories would read one part, which the walk reports even when
 // neither holds a control. The stories are registered as seeding registers them: each
 // reference once, under its relationship's resolved target.
@@ -87,12 +116,20 @@ bool headers_share_a_part(const docx::ParsedDocument& model, std::string_view ma
 
 }  // namespace
 
-bool package_may_hold_controls(std::span<const opc::PackageEntry> entries) {
-  constexpr std::string_view kUtf8 = "sdt";
-  constexpr std::string_view kUtf16("s\0d\0t", 5);
+bool listing_needs_session(std::span<const opc::PackageEntry> entries) {
+  constexpr std::string_view kControl = "sdt";
+  constexpr std::string_view kControlUtf16("s\0d\0t", 5);
+  constexpr std::string_view kTableUtf16("t\0b\0l", 5);
+  constexpr uint64_t kMostBytes = uint64_t{2} * kMaxVisitedChunks;
+  constexpr uint32_t kMostTableDepth = kMaxNestingDepth / 2;
+  uint64_t total = 0;
   for (const opc::PackageEntry& entry : entries) {
     const std::string_view bytes = entry.data();
-    if (bytes.find(kUtf8) != std::string_view::npos || bytes.find(kUtf16) != std::string_view::npos) return true;
+    total += bytes.size();
+    if (total > kMostBytes) return true;
+    if (bytes.find(kControl) != std::string_view::npos || bytes.find(kControlUtf16) != std::string_view::npos ||
+        bytes.find(kTableUtf16) != std::string_view::npos || lexical_table_depth(bytes) > kMostTableDepth)
+      return true;
   }
   return false;
 }
@@ -237,10 +274,10 @@ Result<ContentControlListing, ListingFailure> read_content_controls(const docx::
                                                                     const source::PackagePartIndex& index,
                                                                     const ListingOptions& options,
                                                                     const ContentControlQuery* query,
-                                                                    bool may_hold_controls) {
+                                                                    bool needs_session) {
   auto validated = validate_listing_options(options);
   if (!validated.ok()) return make_err(ListingFailure(std::move(validated).error()));
-  if (!may_hold_controls && !headers_share_a_part(model, index.main_part)) {
+  if (!needs_session && !headers_share_a_part(model, index.main_part)) {
     // A walk of the seeded stories would meet no control and report nothing: an empty walk.
     auto listing = assemble_listing(WalkResult{}, validated.value(), query);
     if (!listing.ok()) return make_err(ListingFailure(std::move(listing).error()));

@@ -131,19 +131,22 @@ struct SessionFailure {
 };
 using ListingFailure = std::variant<structured::ExportFailure, SessionFailure>;
 
-// Whether any of the package's entries may hold a content control: false only when no entry's
-// bytes hold "sdt" in UTF-8 or UTF-16, so that no reader can have met a control anywhere.
-bool package_may_hold_controls(std::span<const opc::PackageEntry> entries);
+// Whether listing the package's controls needs the session: false only when no entry's bytes
+// hold "sdt" in UTF-8 or UTF-16 (so no reader can have met a control anywhere), and the walk
+// of a session could meet none of its own limits: tables nest at most 16 deep by a lexical
+// count of their tags (a part in UTF-16 counts as deep), and the entries hold at most 32 MiB,
+// two bytes for every piece of content the walk could visit.
+bool listing_needs_session(std::span<const opc::PackageEntry> entries);
 
-// The whole read: validate, seed, open the session and list. A package that holds no control
-// (`may_hold_controls` false, from the function above over every entry of the package) is
-// answered from its header and footer references alone, without seeding: the listing a session
-// would give, empty of controls.
+// The whole read: validate, seed, open the session and list. A package whose listing needs no
+// session (`needs_session` false, from the function above over every entry of the package)
+// is answered from its header and footer references alone, without seeding: the listing a
+// session would give, empty of controls.
 Result<ContentControlListing, ListingFailure> read_content_controls(const docx::ParsedDocument& model,
                                                                     const source::PackagePartIndex& index,
                                                                     const ListingOptions& options,
                                                                     const ContentControlQuery* query,
-                                                                    bool may_hold_controls = true);
+                                                                    bool needs_session = true);
 
 // The same read that always seeds and opens the session, even for a document without controls.
 // Kept only as the reference the differential tests compare the listing with.

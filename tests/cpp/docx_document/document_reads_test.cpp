@@ -135,6 +135,7 @@ TEST(DocumentReads, PackagesWrittenHere) {
       {"empty body", package_of("")},
       {"every story", every_story_package()},
       {"tables nested 18 deep", nested_tables(18)},
+      {"tables nested 40 deep", nested_tables(40)},
       {"inline controls nested 40 deep", nested_inline_controls(40)},
       {"long document", long_document(2000)},
       {"headers sharing a part", headers_sharing_a_part()},
