@@ -63,7 +63,7 @@ void scan_sections(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn
       SectionEntry entry;
       if (sect_pr && sect_pr->value() != nullptr) {
         const json::Value value = edit::crdt_value_to_json(*sect_pr->value());
-        if (json_size(value) <= ctx.read_budget()) entry.properties = section_properties_of(value);
+        if (ctx.fits_read_budget(json_size(value))) entry.properties = section_properties_of(value);
       }
       if (break_type && break_type->value() != nullptr) entry.break_type = value_text(*break_type->value());
       if (const auto para_id = s.map->get(txn, "paraId"); para_id && para_id->value() != nullptr) {
@@ -144,7 +144,7 @@ bool export_plan(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn, 
   json::JsonSizeCounter counter;
   structured::export_story_json_size(plan.story, counter);
   const uint64_t size = counter.count + (ctx.result.stories.empty() ? 0 : 1);
-  if (ctx.bytes_counted + size > ctx.max_bytes) {
+  if (ctx.over_max_bytes(size)) {
     ctx.stop();
     return false;
   }
@@ -165,7 +165,7 @@ bool export_plan(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn, 
                         " has no source element and annotates no remaining text, so its body is not exported.");
     return flush_diagnostics(ctx);
   }
-  if (body_source_size(plan.body) > ctx.read_budget()) {
+  if (!ctx.fits_read_budget(body_source_size(plan.body))) {
     ctx.story_too_large = true;
     ctx.stop();
     return false;
@@ -194,13 +194,17 @@ bool export_plan(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn, 
 
 }  // namespace
 
-structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const ExportOptions& options, bool second_pass,
-                                                  ProjectionCache& projections) {
+structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const ExportOptions& options,
+                                                  bool keep_notice_room, ProjectionCache& projections,
+                                                  bool* decided_by_room) {
   // Held for the whole pass, so the session's records stay as they are meanwhile.
   const std::shared_ptr<const session::SessionData> data = session::session_data(doc);
   WalkContext ctx(options, data.get());
   ctx.bytes_counted = envelope_size(ctx.result);
-  if (second_pass) ctx.bytes_counted += structured::diagnostic_json_size(truncation_diagnostic(kStoppedBeforeLargeStory)) + 1;
+  if (keep_notice_room) {
+    ctx.reserve = structured::diagnostic_json_size(truncation_diagnostic(kStoppedBeforeLargeStory)) + 1;
+    ctx.bytes_counted += ctx.reserve;
+  }
 
   const crdt::ReadTxn txn = doc.doc().read();
   if (const auto stories = txn.root_map(edit::kStoriesRoot)) {
@@ -228,6 +232,7 @@ structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const E
     ctx.result.diagnostics.push_back(
         truncation_diagnostic(ctx.story_too_large ? kStoppedBeforeLargeStory : kStoppedAtLimits));
   }
+  if (decided_by_room != nullptr) *decided_by_room = ctx.decided_by_reserve;
   return std::move(ctx.result);
 }
 
@@ -244,6 +249,16 @@ Result<structured::DocxStructuredContent, ExportError> export_structured_content
   auto opened = session::open_editing_session(doc, std::move(seeded).value());
   if (!opened.ok()) return make_err(ExportError{StepFailure{std::move(opened).error()}});
 
+  {
+    // Whole, this pass made every decision the pass without the room would make, and so gives
+    // its result; truncated, it is the pass that keeps room for the notice, as a truncated
+    // export must be. Projections are kept only whole, and none was longer than this pass's
+    // limits, so the projections a pass without the room would have cached read alike.
+    ProjectionCache projections(doc);
+    bool decided_by_room = false;
+    structured::DocxStructuredContent result = assemble_export(doc, options, true, projections, &decided_by_room);
+    if (!decided_by_room) return result;
+  }
   ProjectionCache projections(doc);
   structured::DocxStructuredContent result = assemble_export(doc, options, false, projections);
   if (result.truncated) result = assemble_export(doc, options, true, projections);

@@ -1,6 +1,9 @@
 // The structured export: `export_structured_content` checks the options, seeds a fresh editing
-// document from the model, opens its export session and assembles the result in one pass, or in
-// two when the first ends truncated, so that the truncation notice too fits within maxBytes.
+// document from the model, opens its export session and assembles the result in one pass that
+// keeps room for the truncation notice from the start. That pass gives what a pass without the
+// room would give, when it ends whole, and what the export must give, when it ends truncated,
+// unless one of its checks went otherwise for the room kept; only then do the passes run as they
+// did before, without the room and, when that pass ends truncated, once more with it.
 #pragma once
 
 #include <string>
@@ -29,10 +32,12 @@ Result<structured::DocxStructuredContent, ExportError> export_structured_content
     docx::ParsedDocument model, const std::vector<opc::PackageEntry>& entries, const ExportRequest& request);
 
 // One pass over an editing document with its session (or none); never fails, a limit ends it as
-// truncated. The second pass keeps room for the truncation notice. The projections are shared by
-// both passes of one export.
-structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const ExportOptions& options, bool second_pass,
-                                                  ProjectionCache& projections);
+// truncated. A pass with `keep_notice_room` keeps room for the truncation notice, and sets
+// `decided_by_room` (when given) once any of its checks went otherwise than without that room.
+// The projections are shared by the passes of one export.
+structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const ExportOptions& options,
+                                                  bool keep_notice_room, ProjectionCache& projections,
+                                                  bool* decided_by_room = nullptr);
 
 // The export as it was before the single-pass assembly: a truncated first pass is followed by a
 // second whole pass. Kept only as the reference the differential tests compare the export with;

@@ -104,6 +104,19 @@ uint64_t read_budget(uint64_t max_bytes, uint64_t bytes_counted) {
 
 uint64_t WalkContext::read_budget() const { return structured_export::read_budget(max_bytes, bytes_counted); }
 
+bool WalkContext::fits_read_budget(uint64_t size, uint64_t cap) const {
+  const bool fits = size <= std::min(read_budget(), cap);
+  if (reserve != 0 && fits != (size <= std::min(structured_export::read_budget(max_bytes, bytes_counted - reserve), cap)))
+    decided_by_reserve = true;
+  return fits;
+}
+
+bool WalkContext::over_max_bytes(uint64_t extra) const {
+  const bool over = saturating_add(bytes_counted, extra) > max_bytes;
+  if (reserve != 0 && over != (saturating_add(bytes_counted - reserve, extra) > max_bytes)) decided_by_reserve = true;
+  return over;
+}
+
 bool WalkContext::count_walk_step() {
   walk_steps = saturating_add(walk_steps, 1);
   if (walk_steps > work_limit) stop();
@@ -115,8 +128,7 @@ bool WalkContext::advance(uint64_t blocks, uint64_t bytes) {
   pending_blocks = saturating_add(pending_blocks, blocks);
   pending_bytes = saturating_add(pending_bytes, bytes);
   const uint64_t counted_blocks = pending_blocks > excused_blocks ? pending_blocks - excused_blocks : 0;
-  if (saturating_add(blocks_counted, counted_blocks) > max_blocks ||
-      saturating_add(bytes_counted, pending_bytes) > max_bytes) {
+  if (saturating_add(blocks_counted, counted_blocks) > max_blocks || over_max_bytes(pending_bytes)) {
     stop();
   }
   return !stopped;
@@ -159,7 +171,7 @@ bool flush_diagnostics(WalkContext& ctx) {
   ctx.pending_blocks = 0;
   ctx.pending_bytes = 0;
   ctx.pending_counts.clear();
-  if (saturating_add(ctx.bytes_counted, size) > ctx.max_bytes) {
+  if (ctx.over_max_bytes(size)) {
     ctx.stop();
     return false;
   }
@@ -195,7 +207,7 @@ void emit_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level
   ctx.pending_blocks = 0;
   ctx.pending_bytes = 0;
 
-  if (saturating_add(ctx.blocks_counted, count) > ctx.max_blocks || saturating_add(ctx.bytes_counted, size) > ctx.max_bytes) {
+  if (saturating_add(ctx.blocks_counted, count) > ctx.max_blocks || ctx.over_max_bytes(size)) {
     ctx.stop();
     return;
   }

@@ -80,11 +80,22 @@ struct WalkContext {
   bool revision_content_excluded = false;
   bool story_too_large = false;
 
+  // The bytes counted from the start for room that a pass without them would not keep (the
+  // truncation notice's), and whether any check of this pass went otherwise than it would have
+  // gone without them: while none did, the pass without the reserve would make every decision
+  // this one made.
+  uint64_t reserve = 0;
+  mutable bool decided_by_reserve = false;
+
   // Sets stopped and "truncated" together, as every limit does.
   void stop();
   // Content read whole is read only when its size is at most this: four times the bytes still
   // free under maxBytes, plus 1,048,576; saturating.
   uint64_t read_budget() const;
+  // Whether content of `size` may be read whole: at most the read budget (and `cap`).
+  bool fits_read_budget(uint64_t size, uint64_t cap = UINT64_MAX) const;
+  // Whether `extra` bytes more than those counted pass maxBytes.
+  bool over_max_bytes(uint64_t extra) const;
   // One walk step; false, with the pass stopped, once the steps pass the work limit.
   bool count_walk_step();
   // Adds to the pending blocks and bytes; false, with the pass stopped, when they no longer fit.

@@ -147,6 +147,23 @@ inline std::string differential_problem(const document::OpenedDocument& doc, uin
       }
     }
   }
+  // Byte limits at and just under the whole export's size, where a pass that keeps room for the
+  // truncation notice decides otherwise than one that does not.
+  for (structured::RevisionView view : kRevisionViews) {
+    structured_export::ExportRequest request;
+    request.revision_view = view;
+    request.stories = kEveryStory;
+    request.max_bytes = 67108864;
+    auto whole = document::export_structured(doc, request);
+    if (!whole.ok()) continue;
+    const uint64_t size = whole.value().size();
+    for (uint64_t under : {0, 1, 40, 90, 130, 170, 260}) {
+      if (size < 1024 + under) break;
+      request.max_bytes = static_cast<uint32_t>(size - under);
+      if (std::string problem = road_difference(doc, request); !problem.empty())
+        return problem + " " + std::to_string(under) + " bytes under the whole export";
+    }
+  }
   for (bool every_story : {false, true}) {
     listing::ListingOptions options;
     options.max_bytes = max_bytes;
