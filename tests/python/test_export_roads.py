@@ -59,10 +59,12 @@ def assert_roads_agree(call, where):
         assert ours[1:4] == reference[1:4] and strictly_equal(ours[4], reference[4]), (where, ours, reference)
 
 
-def assert_document_agrees(document, where, byte_limits=(8388608, 4096, 1024)):
+def assert_document_agrees(document, where, byte_limits=(8388608, 1024)):
+    # The C++ differential test sweeps more limits over the same packages; here every package of
+    # the session meets one limit of each kind that truncates.
     for view in VIEWS:
         for stories in (None, ALL_STORIES):
-            for max_blocks in (10000, 1, 5):
+            for max_blocks in (10000, 5):
                 for max_bytes in byte_limits:
                     options = dict(revision_view=view, stories=stories, max_blocks=max_blocks, max_bytes=max_bytes)
                     for method in (document.export_structured, document.export_markdown):
