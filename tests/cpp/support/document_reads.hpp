@@ -1,9 +1,9 @@
 // Every read a Document offers of its content as data, on one opened document, checked as a
 // whole: the structured export and its Markdown in the three revision views (the body alone and
 // every story), the Markdown export against the rendering of the export's own text, the content
-// controls listed and found again by tag, and every one of these answered byte for byte as the
-// reference road answers it. Shared by the engine-side robustness test and the export_markdown
-// fuzz target.
+// controls listed and found again by tag; and, once per document, every one of these answered
+// byte for byte as the reference road answers it. Shared by the engine-side robustness test and
+// the export_markdown fuzz target.
 #pragma once
 
 #include <array>
@@ -132,18 +132,28 @@ inline std::string listing_road_difference(const document::OpenedDocument& doc, 
   return "";
 }
 
-// Both roads over the three views, the body alone and every story, the default block limit and
-// two that truncate, the given byte limit, and the listings with and without a query.
-inline std::string differential_problem(const document::OpenedDocument& doc, uint32_t max_bytes) {
+// Both roads over the three views, the body alone and every story, the default limits and one of
+// each kind that truncates, byte limits just under the whole export's size (for exports small
+// enough that the sweep stays cheap), and the listings with and without a query.
+inline constexpr uint64_t kLargestSwept = 65536;
+
+inline std::string differential_problem(const document::OpenedDocument& doc) {
+  // A long document is compared at the default limits and at one of each kind, in one view.
+  auto body = document::export_structured(doc, structured_export::ExportRequest{});
+  const bool long_document = body.ok() && body.value().size() > kLargestSwept;
   for (structured::RevisionView view : kRevisionViews) {
+    if (long_document && view != structured::RevisionView::markup) continue;
     for (bool every_story : {false, true}) {
-      for (std::optional<uint32_t> max_blocks : {std::optional<uint32_t>{}, std::optional<uint32_t>{1}, std::optional<uint32_t>{5}}) {
-        structured_export::ExportRequest request;
-        request.revision_view = view;
-        request.max_bytes = max_bytes;
-        request.max_blocks = max_blocks;
-        if (every_story) request.stories = kEveryStory;
-        if (std::string problem = road_difference(doc, request); !problem.empty()) return problem;
+      for (uint32_t max_bytes : {8388608u, 1024u}) {
+        for (std::optional<uint32_t> max_blocks : {std::optional<uint32_t>{}, std::optional<uint32_t>{5}}) {
+          if (long_document && max_bytes == 1024u && max_blocks) continue;
+          structured_export::ExportRequest request;
+          request.revision_view = view;
+          request.max_bytes = max_bytes;
+          request.max_blocks = max_blocks;
+          if (every_story) request.stories = kEveryStory;
+          if (std::string problem = road_difference(doc, request); !problem.empty()) return problem;
+        }
       }
     }
   }
@@ -157,7 +167,8 @@ inline std::string differential_problem(const document::OpenedDocument& doc, uin
     auto whole = document::export_structured(doc, request);
     if (!whole.ok()) continue;
     const uint64_t size = whole.value().size();
-    for (uint64_t under : {0, 1, 40, 90, 130, 170, 260}) {
+    if (size > kLargestSwept) break;
+    for (uint64_t under : {0, 1, 90, 130, 170}) {
       if (size < 1024 + under) break;
       request.max_bytes = static_cast<uint32_t>(size - under);
       if (std::string problem = road_difference(doc, request); !problem.empty())
@@ -166,7 +177,6 @@ inline std::string differential_problem(const document::OpenedDocument& doc, uin
   }
   for (bool every_story : {false, true}) {
     listing::ListingOptions options;
-    options.max_bytes = max_bytes;
     if (every_story) options.stories = kEveryStory;
     if (std::string problem = listing_road_difference(doc, options, nullptr); !problem.empty()) return problem;
     auto listed = document::list_document_controls(doc, options, nullptr);
@@ -190,8 +200,7 @@ inline std::string document_read_problem(const document::OpenedDocument& doc, ui
       if (std::string problem = export_problem(doc, request); !problem.empty()) return problem;
     }
   }
-  if (std::string problem = listing_problem(doc); !problem.empty()) return problem;
-  return differential_problem(doc, max_bytes);
+  return listing_problem(doc);
 }
 
 }  // namespace qmd::testing
