@@ -432,7 +432,7 @@ std::vector<StoryPlan> select_stories(WalkContext& ctx, edit::EditingDoc& doc, c
           const auto first = snapshot_story(doc, txn, ctx.existing_stories, budget, claiming.story.story);
           const auto second = first ? snapshot_story(doc, txn, ctx.existing_stories, budget, record.story_id) : std::nullopt;
           // A snapshot refused by this budget might read within a pass's larger one.
-          if (ctx.reserve != 0 && (!first || !second)) ctx.decided_by_reserve = true;
+          if (ctx.notice_room != 0 && !ctx.room_cut && (!first || !second)) ctx.room_decides = true;
           if (first && second && *first == *second) {
             notice(ctx, DiagnosticCode::ambiguous_identity, DiagnosticSeverity::info,
                    "Story " + record.story_id + " reads part " + *record.part_path + " as story " + claiming.story.story +

@@ -196,15 +196,14 @@ bool export_plan(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn, 
 
 structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const ExportOptions& options,
                                                   bool keep_notice_room, ProjectionCache& projections,
-                                                  bool* decided_by_room) {
+                                                  NoticeRoomWatch* watch) {
   // Held for the whole pass, so the session's records stay as they are meanwhile.
   const std::shared_ptr<const session::SessionData> data = session::session_data(doc);
   WalkContext ctx(options, data.get());
   ctx.bytes_counted = envelope_size(ctx.result);
-  if (keep_notice_room) {
-    ctx.reserve = structured::diagnostic_json_size(truncation_diagnostic(kStoppedBeforeLargeStory)) + 1;
-    ctx.bytes_counted += ctx.reserve;
-  }
+  const uint64_t notice_room = structured::diagnostic_json_size(truncation_diagnostic(kStoppedBeforeLargeStory)) + 1;
+  if (keep_notice_room) ctx.bytes_counted += notice_room;
+  if (watch != nullptr && !keep_notice_room) ctx.notice_room = notice_room;
 
   const crdt::ReadTxn txn = doc.doc().read();
   if (const auto stories = txn.root_map(edit::kStoriesRoot)) {
@@ -232,7 +231,7 @@ structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const E
     ctx.result.diagnostics.push_back(
         truncation_diagnostic(ctx.story_too_large ? kStoppedBeforeLargeStory : kStoppedAtLimits));
   }
-  if (decided_by_room != nullptr) *decided_by_room = ctx.decided_by_reserve;
+  if (watch != nullptr) *watch = NoticeRoomWatch{ctx.room_cut, ctx.room_decides};
   return std::move(ctx.result);
 }
 
@@ -249,20 +248,24 @@ Result<structured::DocxStructuredContent, ExportError> export_structured_content
   auto opened = session::open_editing_session(doc, std::move(seeded).value());
   if (!opened.ok()) return make_err(ExportError{StepFailure{std::move(opened).error()}});
 
-  {
-    // Whole, this pass made every decision the pass without the room would make, and so gives
-    // its result; truncated, it is the pass that keeps room for the notice, as a truncated
-    // export must be. Projections are kept only whole, and none was longer than this pass's
-    // limits, so the projections a pass without the room would have cached read alike.
-    ProjectionCache projections(doc);
-    bool decided_by_room = false;
-    structured::DocxStructuredContent result = assemble_export(doc, options, true, projections, &decided_by_room);
-    if (!decided_by_room) return result;
-  }
   ProjectionCache projections(doc);
-  structured::DocxStructuredContent result = assemble_export(doc, options, false, projections);
-  if (result.truncated) result = assemble_export(doc, options, true, projections);
-  return result;
+  NoticeRoomWatch watch;
+  structured::DocxStructuredContent result = assemble_export(doc, options, false, projections, &watch);
+  if (!result.truncated) return result;
+  // Up to the cut, a pass keeping the room made every decision this one made and appended the
+  // same; there it stopped, with its own notice.
+  if (watch.cut && !watch.room_decides) {
+    const ResultMark& cut = *watch.cut;
+    result.stories.erase(result.stories.begin() + static_cast<ptrdiff_t>(cut.stories), result.stories.end());
+    if (!result.stories.empty()) {
+      auto& blocks = result.stories.back().blocks;
+      blocks.erase(blocks.begin() + static_cast<ptrdiff_t>(cut.last_story_blocks), blocks.end());
+    }
+    result.diagnostics.erase(result.diagnostics.begin() + static_cast<ptrdiff_t>(cut.diagnostics), result.diagnostics.end());
+    result.diagnostics.push_back(truncation_diagnostic(cut.story_too_large ? kStoppedBeforeLargeStory : kStoppedAtLimits));
+    return result;
+  }
+  return assemble_export(doc, options, true, projections);
 }
 
 Result<structured::DocxStructuredContent, ExportError> export_structured_content_reference(

@@ -1,9 +1,9 @@
 // The structured export: `export_structured_content` checks the options, seeds a fresh editing
-// document from the model, opens its export session and assembles the result in one pass that
-// keeps room for the truncation notice from the start. That pass gives what a pass without the
-// room would give, when it ends whole, and what the export must give, when it ends truncated,
-// unless one of its checks went otherwise for the room kept; only then do the passes run as they
-// did before, without the room and, when that pass ends truncated, once more with it.
+// document from the model, opens its export session and assembles the result in one pass. A pass
+// that ends truncated must leave room for the truncation notice; the pass watches where a pass
+// keeping that room would have stopped and cuts its own result there, so a truncated export is
+// assembled once. Only when a read-budget check before that point would have gone otherwise
+// does a second pass keep the room from the start.
 #pragma once
 
 #include <string>
@@ -18,6 +18,7 @@
 #include "structured/export_failure.hpp"
 #include "structured_export/export_options.hpp"
 #include "structured_export/story_projection.hpp"
+#include "structured_export/walk_context.hpp"
 
 namespace qmd::structured_export {
 
@@ -31,13 +32,18 @@ using ExportError = std::variant<structured::ExportFailure, StepFailure>;
 Result<structured::DocxStructuredContent, ExportError> export_structured_content(
     docx::ParsedDocument model, const std::vector<opc::PackageEntry>& entries, const ExportRequest& request);
 
+// What a pass watched of the pass that keeps the notice's room (see WalkContext::notice_room).
+struct NoticeRoomWatch {
+  std::optional<ResultMark> cut;
+  bool room_decides = false;
+};
+
 // One pass over an editing document with its session (or none); never fails, a limit ends it as
-// truncated. A pass with `keep_notice_room` keeps room for the truncation notice, and sets
-// `decided_by_room` (when given) once any of its checks went otherwise than without that room.
-// The projections are shared by the passes of one export.
+// truncated. A pass with `keep_notice_room` keeps room for the truncation notice; one without
+// it fills `watch`, when given. The projections are shared by the passes of one export.
 structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const ExportOptions& options,
                                                   bool keep_notice_room, ProjectionCache& projections,
-                                                  bool* decided_by_room = nullptr);
+                                                  NoticeRoomWatch* watch = nullptr);
 
 // The export as it was before the single-pass assembly: a truncated first pass is followed by a
 // second whole pass. Kept only as the reference the differential tests compare the export with;

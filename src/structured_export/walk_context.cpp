@@ -92,8 +92,15 @@ WalkContext::WalkContext(const ExportOptions& opts, const session::SessionData* 
 }
 
 void WalkContext::stop() {
+  mark_room_cut();
   stopped = true;
   result.truncated = true;
+}
+
+void WalkContext::mark_room_cut() const {
+  if (notice_room == 0 || room_cut) return;
+  room_cut = ResultMark{result.stories.size(), result.stories.empty() ? 0 : result.stories.back().blocks.size(),
+                        result.diagnostics.size(), story_too_large};
 }
 
 uint64_t read_budget(uint64_t max_bytes, uint64_t bytes_counted) {
@@ -106,15 +113,15 @@ uint64_t WalkContext::read_budget() const { return structured_export::read_budge
 
 bool WalkContext::fits_read_budget(uint64_t size, uint64_t cap) const {
   const bool fits = size <= std::min(read_budget(), cap);
-  if (reserve != 0 && fits != (size <= std::min(structured_export::read_budget(max_bytes, bytes_counted - reserve), cap)))
-    decided_by_reserve = true;
+  if (notice_room != 0 && !room_cut &&
+      fits != (size <= std::min(structured_export::read_budget(max_bytes, saturating_add(bytes_counted, notice_room)), cap)))
+    room_decides = true;
   return fits;
 }
 
 bool WalkContext::over_max_bytes(uint64_t extra) const {
-  const bool over = saturating_add(bytes_counted, extra) > max_bytes;
-  if (reserve != 0 && over != (saturating_add(bytes_counted - reserve, extra) > max_bytes)) decided_by_reserve = true;
-  return over;
+  if (notice_room != 0 && saturating_add(saturating_add(bytes_counted, notice_room), extra) > max_bytes) mark_room_cut();
+  return saturating_add(bytes_counted, extra) > max_bytes;
 }
 
 bool WalkContext::count_walk_step() {
