@@ -6,8 +6,8 @@ beside python-docx building the same paragraphs, with their runs and formatting,
 from the same file. Each side runs in a fresh process; both include the open.
 
 Flat figures per paragraph mean linear. Already at 1x the export reaches max_bytes, near 90,000
-blocks, and stops truncated (its result is never larger than the limit; a truncated pass runs
-once more with room for its diagnostic), so the walk's share stays the same at 2x and 4x while the
+blocks, and stops truncated (its result is never larger than the limit; the one pass is cut
+where a pass keeping room for the truncation diagnostic would have stopped), so the walk's share stays the same at 2x and 4x while the
 open, the seeding and the story's projection grow with the document; the time per block built is
 printed too. python-docx reads paragraphs, then tables (its walk of both in document order is
 quadratic)."""

@@ -2,7 +2,7 @@
 // the document's content as data (the export and its Markdown in the three revision views, the
 // controls listed and found by tag), under the default byte limit and the smallest. Anything but
 // a documented refusal, a text over its limit, or a Markdown export that is not the rendering of
-// the export is a fault.
+// the export, or an answer that differs from the reference road's, is a fault.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::fprintf(stderr, "export_markdown: %s (max_bytes %u)\n", problem.c_str(), max_bytes);
       __builtin_trap();
     }
+  }
+  if (const std::string problem = qmd::testing::differential_problem(**opened); !problem.empty()) {
+    std::fprintf(stderr, "export_markdown: %s\n", problem.c_str());
+    __builtin_trap();
   }
   return 0;
 }

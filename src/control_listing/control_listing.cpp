@@ -3,11 +3,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <set>
+#include <string_view>
 #include <unordered_set>
 
 #include "control_listing/control_entries.hpp"
 #include "docx_edit/value_conversion.hpp"
 #include "docx_source/story_ids.hpp"
+#include "docx_source/story_sources.hpp"
 
 namespace qmd::listing {
 
@@ -62,7 +65,74 @@ struct AnchorHash {
   }
 };
 
+bool is_name_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The deepest nesting of elements named "tbl" (under any prefix) by their start and end tags
+// alone. Whatever else the bytes are, a start tag without its end tag only makes the count
+// deeper, which is the safe side.
+uint32_t lexical_table_depth(std::string_view bytes) {
+  uint32_t depth = 0;
+  uint32_t deepest = 0;
+  for (size_t at = bytes.find("tbl"); at != std::string_view::npos; at = bytes.find("tbl", at + 3)) {
+    const size_t after = at + 3;
+    if (after < bytes.size() && is_name_char(bytes[after])) continue;  // tblPr, tblGrid, ...
+    size_t name = at;
+    if (name > 0 && bytes[name - 1] == ':') {
+      --name;
+      while (name > 0 && is_name_char(bytes[name - 1])) --name;
+    }
+    if (name >= 2 && bytes[name - 1] == '/' && bytes[name - 2] == '<') {
+      if (depth > 0) --depth;
+    } else if (name >= 1 && bytes[name - 1] == '<') {
+      if (after < bytes.size() && bytes[after] == '/') continue;  // an empty table holds nothing
+      deepest = std::max(deepest, ++depth);
+    }
+  }
+  return deepest;
+}
+
+// Whether two header or footer stories would read one part, which the walk reports even when
+// neither holds a control. The stories are registered as seeding registers them: each
+// reference once, under its relationship's resolved target.
+bool headers_share_a_part(const docx::ParsedDocument& model, std::string_view main_part) {
+  source::PartRelationships targets;
+  for (const auto& [key, relationship] : model.package.relationship_entries)
+    source::add_part_relationship(targets, main_part, relationship);
+  std::set<std::string_view> ids;
+  std::set<std::string_view> parts;
+  for (const auto* list : {&model.package.header_entries, &model.package.footer_entries}) {
+    if (!*list) continue;
+    for (const auto& [id, entry] : **list) {
+      if (!ids.insert(id).second) continue;
+      const auto target = targets.find(id);
+      if (target != targets.end() && !target->second.external && !parts.insert(target->second.target).second) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+bool listing_needs_session(std::span<const opc::PackageEntry> entries) {
+  constexpr std::string_view kControl = "sdt";
+  constexpr std::string_view kControlUtf16("s\0d\0t", 5);
+  constexpr std::string_view kTableUtf16("t\0b\0l", 5);
+  constexpr uint64_t kMostBytes = uint64_t{2} * kMaxVisitedChunks;
+  constexpr uint32_t kMostTableDepth = kMaxNestingDepth / 2;
+  uint64_t total = 0;
+  for (const opc::PackageEntry& entry : entries) {
+    const std::string_view bytes = entry.data();
+    total += bytes.size();
+    if (total > kMostBytes) return true;
+    if (bytes.find(kControl) != std::string_view::npos || bytes.find(kControlUtf16) != std::string_view::npos ||
+        bytes.find(kTableUtf16) != std::string_view::npos || lexical_table_depth(bytes) > kMostTableDepth)
+      return true;
+  }
+  return false;
+}
 
 Result<ValidatedOptions, ExportFailure> validate_listing_options(const ListingOptions& options) {
   ValidatedOptions out;
@@ -200,10 +270,33 @@ Result<std::vector<std::string>, std::string> open_linked_session(edit::EditingD
   return fonts;
 }
 
-Result<ContentControlListing, ListingFailure> read_content_controls(docx::ParsedDocument model,
+Result<ContentControlListing, ListingFailure> read_content_controls(const docx::ParsedDocument& model,
                                                                     const source::PackagePartIndex& index,
                                                                     const ListingOptions& options,
-                                                                    const ContentControlQuery* query) {
+                                                                    const ContentControlQuery* query,
+                                                                    bool needs_session) {
+  auto validated = validate_listing_options(options);
+  if (!validated.ok()) return make_err(ListingFailure(std::move(validated).error()));
+  if (!needs_session && !headers_share_a_part(model, index.main_part)) {
+    // A walk of the seeded stories would meet no control and report nothing: an empty walk.
+    auto listing = assemble_listing(WalkResult{}, validated.value(), query);
+    if (!listing.ok()) return make_err(ListingFailure(std::move(listing).error()));
+    return std::move(listing).value();
+  }
+  auto seeded = seeding::seed_document(model, &index);
+  if (!seeded.ok()) return make_err(ListingFailure(SessionFailure{std::move(seeded).error()}));
+  edit::EditingDoc doc;
+  auto opened = open_linked_session(doc, std::move(seeded).value());
+  if (!opened.ok()) return make_err(ListingFailure(SessionFailure{std::move(opened).error()}));
+  auto listing = list_session_controls(doc, validated.value(), query);
+  if (!listing.ok()) return make_err(ListingFailure(std::move(listing).error()));
+  return std::move(listing).value();
+}
+
+Result<ContentControlListing, ListingFailure> read_content_controls_reference(docx::ParsedDocument model,
+                                                                              const source::PackagePartIndex& index,
+                                                                              const ListingOptions& options,
+                                                                              const ContentControlQuery* query) {
   auto validated = validate_listing_options(options);
   if (!validated.ok()) return make_err(ListingFailure(std::move(validated).error()));
   auto seeded = seeding::seed_document(std::move(model), &index);

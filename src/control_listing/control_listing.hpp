@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -130,11 +131,29 @@ struct SessionFailure {
 };
 using ListingFailure = std::variant<structured::ExportFailure, SessionFailure>;
 
-// The whole read: validate, seed, open the session and list.
-Result<ContentControlListing, ListingFailure> read_content_controls(docx::ParsedDocument model,
+// Whether listing the package's controls needs the session: false only when no entry's bytes
+// hold "sdt" in UTF-8 or UTF-16 (so no reader can have met a control anywhere), and the walk
+// of a session could meet none of its own limits: tables nest at most 16 deep by a lexical
+// count of their tags (a part in UTF-16 counts as deep), and the entries hold at most 32 MiB,
+// two bytes for every piece of content the walk could visit.
+bool listing_needs_session(std::span<const opc::PackageEntry> entries);
+
+// The whole read: validate, seed, open the session and list. A package whose listing needs no
+// session (`needs_session` false, from the function above over every entry of the package)
+// is answered from its header and footer references alone, without seeding: the listing a
+// session would give, empty of controls.
+Result<ContentControlListing, ListingFailure> read_content_controls(const docx::ParsedDocument& model,
                                                                     const source::PackagePartIndex& index,
                                                                     const ListingOptions& options,
-                                                                    const ContentControlQuery* query);
+                                                                    const ContentControlQuery* query,
+                                                                    bool needs_session = true);
+
+// The same read that always seeds and opens the session, even for a document without controls.
+// Kept only as the reference the differential tests compare the listing with.
+Result<ContentControlListing, ListingFailure> read_content_controls_reference(docx::ParsedDocument model,
+                                                                              const source::PackagePartIndex& index,
+                                                                              const ListingOptions& options,
+                                                                              const ContentControlQuery* query);
 
 // The compact JSON text of the listing.
 std::string write_listing(const ContentControlListing& listing);

@@ -1,5 +1,5 @@
 // The engine side of `list_content_controls` and `find_content_controls`: the listing of the
-// document's content controls as compact JSON text, on a copy of its model.
+// document's content controls, as records or as compact JSON text, on a copy of its model.
 #pragma once
 
 #include <string>
@@ -8,13 +8,18 @@
 #include "control_listing/control_listing.hpp"
 #include "docx_document/engine_error.hpp"
 #include "docx_document/opened_document.hpp"
+#include "docx_document/structured_export_call.hpp"
 
 namespace qmd::document {
 
 // Runs without the interpreter lock. Seeding and session failures are edit errors; the
 // listing's refusals are ExportRefused.
+Result<listing::ContentControlListing, EngineError> list_document_control_records(
+    const OpenedDocument& state, const listing::ListingOptions& options, const listing::ContentControlQuery* query,
+    ExportRoad road = ExportRoad::current);
 Result<std::string, EngineError> list_document_controls(const OpenedDocument& state,
                                                         const listing::ListingOptions& options,
-                                                        const listing::ContentControlQuery* query);
+                                                        const listing::ContentControlQuery* query,
+                                                        ExportRoad road = ExportRoad::current);
 
 }  // namespace qmd::document

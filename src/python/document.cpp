@@ -23,6 +23,8 @@
 #include "python/entry_guard.hpp"
 #include "python/exceptions.hpp"
 #include "python/json_bridge.hpp"
+#include "python/result_objects.hpp"
+#include "python/test_hooks.hpp"
 #include "python/module_classes.hpp"
 #include "python/os_error_raise.hpp"
 #include "python/parse_limits_dict.hpp"
@@ -506,15 +508,23 @@ std::optional<std::vector<structured::StoryCategory>> story_categories(
   return out;
 }
 
+// An engine result's objects, built from its compact JSON text under the interpreter lock once the
+// engine work has run without it; the reference road's text goes through json.loads.
+PyObject* result_of(Result<std::string, EngineError> made, document::ExportRoad road) {
+  if (!made.ok()) return raise_engine_error(made.error());
+  if (road == document::ExportRoad::reference) return json_loads_text(JsonWriteResult(std::move(made).value())).release();
+  return result_objects(made.value()).release();
+}
+
 // Both exports return compact JSON text from the engine; only which engine entry runs differs.
 using ExportEntry = Result<std::string, EngineError> (*)(const OpenedDocument&,
-                                                        const structured_export::ExportRequest&);
+                                                        const structured_export::ExportRequest&,
+                                                        document::ExportRoad);
 
 PyObject* run_export(PyObject* self, ExportEntry entry, const structured_export::ExportRequest& request) {
   const OpenedDocument& state = state_of(self);
-  auto exported = without_gil([&] { return entry(state, request); });
-  if (!exported.ok()) return raise_engine_error(exported.error());
-  return json_loads_text(JsonWriteResult(std::move(exported).value())).release();
+  const document::ExportRoad road = export_road_of_thread();
+  return result_of(without_gil([&] { return entry(state, request, road); }), road);
 }
 
 template <const char* Doc, ExportEntry Entry>
@@ -570,9 +580,8 @@ listing::ListingOptions listing_options(const std::optional<std::vector<std::str
 PyObject* list_controls(PyObject* self, const listing::ListingOptions& options,
                         const listing::ContentControlQuery* query) {
   const OpenedDocument& state = state_of(self);
-  auto listed = without_gil([&] { return document::list_document_controls(state, options, query); });
-  if (!listed.ok()) return raise_engine_error(listed.error());
-  return json_loads_text(JsonWriteResult(std::move(listed.value()))).release();
+  const document::ExportRoad road = export_road_of_thread();
+  return result_of(without_gil([&] { return document::list_document_controls(state, options, query, road); }), road);
 }
 
 PyObject* document_list_content_controls(PyObject* self, PyObject* const* args,

@@ -11,6 +11,7 @@
 #include "python/entry_guard.hpp"
 #include "python/exceptions.hpp"
 #include "python/json_bridge.hpp"
+#include "python/result_objects.hpp"
 
 namespace qmd::python {
 
@@ -40,7 +41,7 @@ PyObject* render_docx_markdown(PyObject*, PyObject* const* args, Py_ssize_t narg
   if (!content) return raise_engine_error(content.error());
   auto rendered = without_gil([&] { return render_markdown(*content, max_bytes); });
   if (!rendered) return raise_engine_error(rendered.error());
-  return json_loads_text(JsonWriteResult(markdown_result_json(*rendered))).release();
+  return result_objects(markdown_result_json(*rendered)).release();
 }
 
 PyMethodDef kDef = {

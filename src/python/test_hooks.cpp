@@ -30,6 +30,7 @@
 #include "python/module_classes.hpp"
 #include "python/parse_limits_dict.hpp"
 #include "python/py_ref.hpp"
+#include "python/result_objects.hpp"
 #include "python/view_objects.hpp"
 
 namespace qmd::python {
@@ -372,6 +373,26 @@ PyObject* while_exclusively_borrowed(PyObject*, PyObject* args) {
   return PyObject_CallNoArgs(callable);
 }
 
+// The objects the binding builds of a compact JSON text (a str), as an export's result is built.
+PyObject* result_objects_of(PyObject*, PyObject* text) {
+  Py_ssize_t size = 0;
+  const char* utf8 = PyUnicode_Check(text) ? PyUnicode_AsUTF8AndSize(text, &size) : nullptr;
+  if (!utf8) return raise_message(PyExc_TypeError, "expected a str");
+  return result_objects(std::string_view(utf8, static_cast<size_t>(size))).release();
+}
+
+thread_local document::ExportRoad t_export_road = document::ExportRoad::current;
+
+// Calls `callable()` with the exports and listings of this thread on the reference road, their
+// results read by the interpreter's json module from the reference road's text: what the engine
+// answered before its exports read at the speed of the open, for the differential tests.
+PyObject* with_reference_road(PyObject*, PyObject* callable) {
+  t_export_road = document::ExportRoad::reference;
+  PyObject* result = PyObject_CallNoArgs(callable);
+  t_export_road = document::ExportRoad::current;
+  return result;
+}
+
 // A Document saved on a road the test picks: with None, the full rewrite alone; with a list of
 // str, the selective road for those changed paragraphs (falling back as a save does).
 PyObject* save_road(PyObject*, PyObject* args) {
@@ -461,9 +482,13 @@ PyMethodDef kHooks[] = {
     QMD_HOOK("_save_road_for_tests", save_road, METH_VARARGS),
     QMD_HOOK("_worker_threads_for_tests", worker_threads, METH_NOARGS),
     QMD_HOOK("_registrations_for_tests", registrations, METH_O),
+    QMD_HOOK("_with_reference_road_for_tests", with_reference_road, METH_O),
+    QMD_HOOK("_result_objects_for_tests", result_objects_of, METH_O),
 };
 
 }  // namespace
+
+document::ExportRoad export_road_of_thread() { return t_export_road; }
 
 bool add_test_hooks(PyObject* module) {
   for (PyMethodDef& def : kHooks) {
@@ -480,6 +505,7 @@ bool add_test_hooks(PyObject* module) {
 
 namespace qmd::python {
 bool add_test_hooks(PyObject*) { return true; }
+document::ExportRoad export_road_of_thread() { return document::ExportRoad::current; }
 }  // namespace qmd::python
 
 #endif

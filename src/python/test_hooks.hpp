@@ -4,10 +4,16 @@
 
 #include <Python.h>
 
+#include "docx_document/structured_export_call.hpp"
+
 namespace qmd::python {
 
 // Adds the hooks, neither listed in __all__ nor part of the documented order; true when the
 // build has none.
 bool add_test_hooks(PyObject* module);
+
+// The road the exports and listings of the calling thread take: the engine's own, unless a test
+// runs them inside `_with_reference_road_for_tests`.
+document::ExportRoad export_road_of_thread();
 
 }  // namespace qmd::python

@@ -365,8 +365,11 @@ std::vector<EmittedBlock> walk_opened(WalkContext& ctx, const BlockWalk& walk, L
   uint32_t limit = kNoPositionLimit;
   if (walk.top_level) {
     limit = budget;
+    // Only a story longer than the limit reads otherwise under another.
+    if (auto story = edit::story_text(walk.document.txn, walk.story_id); story.ok())
+      ctx.fits_read_budget(story.value().len(walk.document.txn), kNoPositionLimit);
   } else if (auto story = edit::story_text(walk.document.txn, walk.story_id);
-             story.ok() && story.value().len(walk.document.txn) > budget) {
+             story.ok() && !ctx.fits_read_budget(story.value().len(walk.document.txn), kNoPositionLimit)) {
     ctx.story_too_large = true;
     ctx.stop();
     return out;

@@ -107,7 +107,7 @@ Inline shape(WalkContext& ctx, const crdt::ValueMap& attributes, InlineBase base
   std::string element = "wps:wsp";
   std::optional<std::string> alt_text;
   const crdt::Value* text = attributes.find("shapeJson");
-  if (text != nullptr && text->is_string() && text->as_string().size() <= ctx.read_budget()) {
+  if (text != nullptr && text->is_string() && ctx.fits_read_budget(text->as_string().size())) {
     if (auto value = json::parse_value(text->as_string()); value.ok()) {
       const json::Value* content = json::pointer_lookup(*value, "/textBody/content");
       if (content != nullptr && content->is_array() && !content->as_array().empty()) element = "wps:txbx";

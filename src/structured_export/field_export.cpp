@@ -240,8 +240,8 @@ structured::FieldInline export_field(WalkContext& ctx, StoryState& state, const 
   const std::string* display_text = string_attribute(attributes, "displayText");
   const std::string* field_data = string_attribute(attributes, "fieldData");
 
-  const uint64_t budget = ctx.read_budget();
-  if ((display_text != nullptr && display_text->size() > budget) || (field_data != nullptr && field_data->size() > budget)) {
+  if ((display_text != nullptr && !ctx.fits_read_budget(display_text->size())) ||
+      (field_data != nullptr && !ctx.fits_read_budget(field_data->size()))) {
     ctx.story_too_large = true;
     ctx.stop();
     return field;

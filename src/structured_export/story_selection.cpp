@@ -237,7 +237,7 @@ class CommentPlanner {
     if (!start || !end) return;
     auto story = edit::story_text(txn_, range.story_id);
     const uint64_t length = story.ok() ? story.value().len(txn_) : 0;
-    if (length > ctx_.read_budget()) {
+    if (!ctx_.fits_read_budget(length)) {
       Anchor anchor{structured::UnlocatedAnchor{range.story_id, structured::UnlocatedReason::story_too_large}};
       push_diagnostic(ctx_, DiagnosticCode::provenance_unavailable, DiagnosticSeverity::warning, anchor,
                       "A range of comment " + id + " lies in story " + range.story_id +
@@ -431,6 +431,8 @@ std::vector<StoryPlan> select_stories(WalkContext& ctx, edit::EditingDoc& doc, c
           const uint64_t budget = ctx.read_budget();
           const auto first = snapshot_story(doc, txn, ctx.existing_stories, budget, claiming.story.story);
           const auto second = first ? snapshot_story(doc, txn, ctx.existing_stories, budget, record.story_id) : std::nullopt;
+          // A snapshot refused by this budget might read within a pass's larger one.
+          if (ctx.notice_room != 0 && !ctx.room_cut && (!first || !second)) ctx.room_decides = true;
           if (first && second && *first == *second) {
             notice(ctx, DiagnosticCode::ambiguous_identity, DiagnosticSeverity::info,
                    "Story " + record.story_id + " reads part " + *record.part_path + " as story " + claiming.story.story +

@@ -63,7 +63,7 @@ void scan_sections(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn
       SectionEntry entry;
       if (sect_pr && sect_pr->value() != nullptr) {
         const json::Value value = edit::crdt_value_to_json(*sect_pr->value());
-        if (json_size(value) <= ctx.read_budget()) entry.properties = section_properties_of(value);
+        if (ctx.fits_read_budget(json_size(value))) entry.properties = section_properties_of(value);
       }
       if (break_type && break_type->value() != nullptr) entry.break_type = value_text(*break_type->value());
       if (const auto para_id = s.map->get(txn, "paraId"); para_id && para_id->value() != nullptr) {
@@ -144,7 +144,7 @@ bool export_plan(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn, 
   json::JsonSizeCounter counter;
   structured::export_story_json_size(plan.story, counter);
   const uint64_t size = counter.count + (ctx.result.stories.empty() ? 0 : 1);
-  if (ctx.bytes_counted + size > ctx.max_bytes) {
+  if (ctx.over_max_bytes(size)) {
     ctx.stop();
     return false;
   }
@@ -165,7 +165,7 @@ bool export_plan(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn, 
                         " has no source element and annotates no remaining text, so its body is not exported.");
     return flush_diagnostics(ctx);
   }
-  if (body_source_size(plan.body) > ctx.read_budget()) {
+  if (!ctx.fits_read_budget(body_source_size(plan.body))) {
     ctx.story_too_large = true;
     ctx.stop();
     return false;
@@ -194,13 +194,16 @@ bool export_plan(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn, 
 
 }  // namespace
 
-structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const ExportOptions& options, bool second_pass,
-                                                  ProjectionCache& projections) {
+structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const ExportOptions& options,
+                                                  bool keep_notice_room, ProjectionCache& projections,
+                                                  NoticeRoomWatch* watch) {
   // Held for the whole pass, so the session's records stay as they are meanwhile.
   const std::shared_ptr<const session::SessionData> data = session::session_data(doc);
   WalkContext ctx(options, data.get());
   ctx.bytes_counted = envelope_size(ctx.result);
-  if (second_pass) ctx.bytes_counted += structured::diagnostic_json_size(truncation_diagnostic(kStoppedBeforeLargeStory)) + 1;
+  const uint64_t notice_room = structured::diagnostic_json_size(truncation_diagnostic(kStoppedBeforeLargeStory)) + 1;
+  if (keep_notice_room) ctx.bytes_counted += notice_room;
+  if (watch != nullptr && !keep_notice_room) ctx.notice_room = notice_room;
 
   const crdt::ReadTxn txn = doc.doc().read();
   if (const auto stories = txn.root_map(edit::kStoriesRoot)) {
@@ -228,10 +231,44 @@ structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const E
     ctx.result.diagnostics.push_back(
         truncation_diagnostic(ctx.story_too_large ? kStoppedBeforeLargeStory : kStoppedAtLimits));
   }
+  if (watch != nullptr) *watch = NoticeRoomWatch{ctx.room_cut, ctx.room_decides};
   return std::move(ctx.result);
 }
 
 Result<structured::DocxStructuredContent, ExportError> export_structured_content(
+    docx::ParsedDocument model, const std::vector<opc::PackageEntry>& entries, const ExportRequest& request) {
+  auto checked = check_export_request(request);
+  if (!checked.ok()) return make_err(ExportError{std::move(checked).error()});
+  const ExportOptions options = std::move(checked).value();
+
+  const source::PackagePartIndex index = source::package_part_index(source::list_package_parts(entries));
+  edit::EditingDoc doc;
+  auto seeded = seeding::seed_document(std::move(model), &index);
+  if (!seeded.ok()) return make_err(ExportError{StepFailure{std::move(seeded).error()}});
+  auto opened = session::open_editing_session(doc, std::move(seeded).value());
+  if (!opened.ok()) return make_err(ExportError{StepFailure{std::move(opened).error()}});
+
+  ProjectionCache projections(doc);
+  NoticeRoomWatch watch;
+  structured::DocxStructuredContent result = assemble_export(doc, options, false, projections, &watch);
+  if (!result.truncated) return result;
+  // Up to the cut, a pass keeping the room made every decision this one made and appended the
+  // same; there it stopped, with its own notice.
+  if (watch.cut && !watch.room_decides) {
+    const ResultMark& cut = *watch.cut;
+    result.stories.erase(result.stories.begin() + static_cast<ptrdiff_t>(cut.stories), result.stories.end());
+    if (!result.stories.empty()) {
+      auto& blocks = result.stories.back().blocks;
+      blocks.erase(blocks.begin() + static_cast<ptrdiff_t>(cut.last_story_blocks), blocks.end());
+    }
+    result.diagnostics.erase(result.diagnostics.begin() + static_cast<ptrdiff_t>(cut.diagnostics), result.diagnostics.end());
+    result.diagnostics.push_back(truncation_diagnostic(cut.story_too_large ? kStoppedBeforeLargeStory : kStoppedAtLimits));
+    return result;
+  }
+  return assemble_export(doc, options, true, projections);
+}
+
+Result<structured::DocxStructuredContent, ExportError> export_structured_content_reference(
     docx::ParsedDocument model, const std::vector<opc::PackageEntry>& entries, const ExportRequest& request) {
   auto checked = check_export_request(request);
   if (!checked.ok()) return make_err(ExportError{std::move(checked).error()});

@@ -1,6 +1,9 @@
 // The structured export: `export_structured_content` checks the options, seeds a fresh editing
-// document from the model, opens its export session and assembles the result in one pass, or in
-// two when the first ends truncated, so that the truncation notice too fits within maxBytes.
+// document from the model, opens its export session and assembles the result in one pass. A pass
+// that ends truncated must leave room for the truncation notice; the pass watches where a pass
+// keeping that room would have stopped and cuts its own result there, so a truncated export is
+// assembled once. Only when a read-budget check before that point would have gone otherwise
+// does a second pass keep the room from the start.
 #pragma once
 
 #include <string>
@@ -15,6 +18,7 @@
 #include "structured/export_failure.hpp"
 #include "structured_export/export_options.hpp"
 #include "structured_export/story_projection.hpp"
+#include "structured_export/walk_context.hpp"
 
 namespace qmd::structured_export {
 
@@ -28,11 +32,24 @@ using ExportError = std::variant<structured::ExportFailure, StepFailure>;
 Result<structured::DocxStructuredContent, ExportError> export_structured_content(
     docx::ParsedDocument model, const std::vector<opc::PackageEntry>& entries, const ExportRequest& request);
 
+// What a pass watched of the pass that keeps the notice's room (see WalkContext::notice_room).
+struct NoticeRoomWatch {
+  std::optional<ResultMark> cut;
+  bool room_decides = false;
+};
+
 // One pass over an editing document with its session (or none); never fails, a limit ends it as
-// truncated. The second pass keeps room for the truncation notice. The projections are shared by
-// both passes of one export.
-structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const ExportOptions& options, bool second_pass,
-                                                  ProjectionCache& projections);
+// truncated. A pass with `keep_notice_room` keeps room for the truncation notice; one without
+// it fills `watch`, when given. The projections are shared by the passes of one export.
+structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const ExportOptions& options,
+                                                  bool keep_notice_room, ProjectionCache& projections,
+                                                  NoticeRoomWatch* watch = nullptr);
+
+// The export as it was before the single-pass assembly: a truncated first pass is followed by a
+// second whole pass. Kept only as the reference the differential tests compare the export with;
+// it goes once the new road has proven itself.
+Result<structured::DocxStructuredContent, ExportError> export_structured_content_reference(
+    docx::ParsedDocument model, const std::vector<opc::PackageEntry>& entries, const ExportRequest& request);
 
 // The structured content in its compact JSON form.
 std::string structured_content_json(const structured::DocxStructuredContent& content);

@@ -187,7 +187,7 @@ bool has_vertical_merge(const seeding::TableStructure* grid, const std::vector<R
 // A story whose length passes the read budget is never opened, for anchors or content tests.
 bool within_read_budget(const WalkContext& ctx, const StoryState& state, const std::string& story_id) {
   auto text = edit::story_text(state.document.txn, story_id);
-  return !text.ok() || uint64_t{text->len(state.document.txn)} <= ctx.read_budget();
+  return !text.ok() || ctx.fits_read_budget(text->len(state.document.txn));
 }
 
 std::shared_ptr<const StoryProjection> accepted_projection(const WalkContext& ctx, const StoryState& state,

@@ -92,8 +92,15 @@ WalkContext::WalkContext(const ExportOptions& opts, const session::SessionData* 
 }
 
 void WalkContext::stop() {
+  mark_room_cut();
   stopped = true;
   result.truncated = true;
+}
+
+void WalkContext::mark_room_cut() const {
+  if (notice_room == 0 || room_cut) return;
+  room_cut = ResultMark{result.stories.size(), result.stories.empty() ? 0 : result.stories.back().blocks.size(),
+                        result.diagnostics.size(), story_too_large};
 }
 
 uint64_t read_budget(uint64_t max_bytes, uint64_t bytes_counted) {
@@ -103,6 +110,19 @@ uint64_t read_budget(uint64_t max_bytes, uint64_t bytes_counted) {
 }
 
 uint64_t WalkContext::read_budget() const { return structured_export::read_budget(max_bytes, bytes_counted); }
+
+bool WalkContext::fits_read_budget(uint64_t size, uint64_t cap) const {
+  const bool fits = size <= std::min(read_budget(), cap);
+  if (notice_room != 0 && !room_cut &&
+      fits != (size <= std::min(structured_export::read_budget(max_bytes, saturating_add(bytes_counted, notice_room)), cap)))
+    room_decides = true;
+  return fits;
+}
+
+bool WalkContext::over_max_bytes(uint64_t extra) const {
+  if (notice_room != 0 && saturating_add(saturating_add(bytes_counted, notice_room), extra) > max_bytes) mark_room_cut();
+  return saturating_add(bytes_counted, extra) > max_bytes;
+}
 
 bool WalkContext::count_walk_step() {
   walk_steps = saturating_add(walk_steps, 1);
@@ -115,8 +135,7 @@ bool WalkContext::advance(uint64_t blocks, uint64_t bytes) {
   pending_blocks = saturating_add(pending_blocks, blocks);
   pending_bytes = saturating_add(pending_bytes, bytes);
   const uint64_t counted_blocks = pending_blocks > excused_blocks ? pending_blocks - excused_blocks : 0;
-  if (saturating_add(blocks_counted, counted_blocks) > max_blocks ||
-      saturating_add(bytes_counted, pending_bytes) > max_bytes) {
+  if (saturating_add(blocks_counted, counted_blocks) > max_blocks || over_max_bytes(pending_bytes)) {
     stop();
   }
   return !stopped;
@@ -159,7 +178,7 @@ bool flush_diagnostics(WalkContext& ctx) {
   ctx.pending_blocks = 0;
   ctx.pending_bytes = 0;
   ctx.pending_counts.clear();
-  if (saturating_add(ctx.bytes_counted, size) > ctx.max_bytes) {
+  if (ctx.over_max_bytes(size)) {
     ctx.stop();
     return false;
   }
@@ -195,7 +214,7 @@ void emit_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level
   ctx.pending_blocks = 0;
   ctx.pending_bytes = 0;
 
-  if (saturating_add(ctx.blocks_counted, count) > ctx.max_blocks || saturating_add(ctx.bytes_counted, size) > ctx.max_bytes) {
+  if (saturating_add(ctx.blocks_counted, count) > ctx.max_blocks || ctx.over_max_bytes(size)) {
     ctx.stop();
     return;
   }

@@ -38,6 +38,15 @@ struct SectionEntry {
 
 using CodeCounts = std::map<structured::DiagnosticCode, uint64_t>;
 
+// How much of a pass's result stood at one moment: a pass only ever appends stories, blocks to
+// its last story and diagnostics, so this is the result as it was then.
+struct ResultMark {
+  size_t stories = 0;
+  size_t last_story_blocks = 0;
+  size_t diagnostics = 0;
+  bool story_too_large = false;
+};
+
 // The inlines one paragraph item marked as part of a field's result, with the piece's index.
 struct ResultPiece {
   int64_t index = 0;
@@ -80,11 +89,25 @@ struct WalkContext {
   bool revision_content_excluded = false;
   bool story_too_large = false;
 
+  // The room that a pass keeping it for the truncation notice would count from the start. While
+  // it is set, the pass watches for what that pass would do: how much of the result stood when
+  // that pass would have stopped (its first failed check, or this pass's own stop), and whether
+  // a check of the read budget went otherwise before then.
+  uint64_t notice_room = 0;
+  mutable std::optional<ResultMark> room_cut;
+  mutable bool room_decides = false;
+
   // Sets stopped and "truncated" together, as every limit does.
   void stop();
+  // Whether a pass with the notice's room would have stopped where this one stands.
+  void mark_room_cut() const;
   // Content read whole is read only when its size is at most this: four times the bytes still
   // free under maxBytes, plus 1,048,576; saturating.
   uint64_t read_budget() const;
+  // Whether content of `size` may be read whole: at most the read budget (and `cap`).
+  bool fits_read_budget(uint64_t size, uint64_t cap = UINT64_MAX) const;
+  // Whether `extra` bytes more than those counted pass maxBytes.
+  bool over_max_bytes(uint64_t extra) const;
   // One walk step; false, with the pass stopped, once the steps pass the work limit.
   bool count_walk_step();
   // Adds to the pending blocks and bytes; false, with the pass stopped, when they no longer fit.

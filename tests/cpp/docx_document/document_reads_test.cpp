@@ -109,6 +109,17 @@ std::string long_document(int paragraphs) {
   return package_of(body);
 }
 
+// No control anywhere, but two header references and a footer reference read one part: the
+// listing reports the shared part even so, which the answer without a session must match.
+std::string headers_sharing_a_part() {
+  return package_of("<w:p><w:r><w:t>body</w:t></w:r></w:p><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdA\"/>"
+                    "<w:headerReference w:type=\"first\" r:id=\"rIdB\"/><w:footerReference w:type=\"default\" r:id=\"rIdC\"/>"
+                    "</w:sectPr>",
+                    {{"word/header1.xml", part("w:hdr", para("head"))}},
+                    relationship("rIdA", "header", "header1.xml") + relationship("rIdB", "header", "./header1.xml") +
+                        relationship("rIdC", "footer", "header1.xml"));
+}
+
 // Only packages that open are asked for their content; false for one that does not.
 bool expect_reads(const std::string& name, const std::string& bytes) {
   auto opened = open_document(bytes, opc::ParseLimits{});
@@ -116,6 +127,7 @@ bool expect_reads(const std::string& name, const std::string& bytes) {
   for (uint32_t max_bytes : {8388608u, 1024u, 4096u}) {
     EXPECT_EQ(testing::document_read_problem(**opened, max_bytes), "") << name << " at max_bytes " << max_bytes;
   }
+  EXPECT_EQ(testing::differential_problem(**opened), "") << name;
   return true;
 }
 
@@ -124,8 +136,14 @@ TEST(DocumentReads, PackagesWrittenHere) {
       {"empty body", package_of("")},
       {"every story", every_story_package()},
       {"tables nested 18 deep", nested_tables(18)},
+      {"tables nested 40 deep", nested_tables(40)},
       {"inline controls nested 40 deep", nested_inline_controls(40)},
       {"long document", long_document(2000)},
+      {"headers sharing a part", headers_sharing_a_part()},
+      {"no control, one header", package_of(para("sdt is only text here") + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/></w:sectPr>",
+                                            {{"word/header1.xml", part("w:hdr", para("head"))}},
+                                            relationship("rIdH", "header", "header1.xml"))},
+      {"no control, no header", package_of(para("plain") + para("text"))},
   };
   for (const auto& [name, bytes] : packages) EXPECT_TRUE(expect_reads(name, bytes)) << name;
 }

@@ -1,7 +1,8 @@
 // Every read a Document offers of its content as data, on one opened document, checked as a
 // whole: the structured export and its Markdown in the three revision views (the body alone and
-// every story), the Markdown export against the rendering of the export's own text, and the
-// content controls listed and found again by tag. Shared by the engine-side robustness test and
+// every story), the Markdown export against the rendering of the export's own text, the content
+// controls listed and found again by tag; and, once per document, every one of these answered
+// byte for byte as the reference road answers it. Shared by the engine-side robustness test and
 // the export_markdown fuzz target.
 #pragma once
 
@@ -94,6 +95,96 @@ inline std::string listing_problem(const document::OpenedDocument& doc) {
     auto found = document::list_document_controls(doc, options, &query);
     if (!found.ok()) return "finding tag \"" + tag + "\" failed: " + document::engine_error_display(found.error());
     if (listed_tags(found.value()) != std::set<std::string>{tag}) return "finding tag \"" + tag + "\" found others";
+  }
+  return "";
+}
+
+// ---- The differential check: the engine's road against the reference road ----
+
+// A call's whole answer as one text: the JSON text, or the refusal with its code and target.
+inline std::string answer_text(const Result<std::string, document::EngineError>& answer) {
+  if (answer.ok()) return "ok " + answer.value();
+  std::string text = "failed " + document::engine_error_display(answer.error());
+  if (const auto* refused = std::get_if<document::engine_error::ExportRefused>(&answer.error().kind)) {
+    text += " code " + std::to_string(static_cast<int>(refused->code)) + " target " + refused->target_json.value_or("none");
+  }
+  return text;
+}
+
+// The first call whose answer differs between the two roads, empty when none.
+inline std::string road_difference(const document::OpenedDocument& doc, const structured_export::ExportRequest& request) {
+  using document::ExportRoad;
+  if (answer_text(document::export_structured(doc, request)) !=
+      answer_text(document::export_structured(doc, request, ExportRoad::reference)))
+    return "export_structured differs from the reference road";
+  if (answer_text(document::export_markdown(doc, request)) !=
+      answer_text(document::export_markdown(doc, request, ExportRoad::reference)))
+    return "export_markdown differs from the reference road";
+  return "";
+}
+
+inline std::string listing_road_difference(const document::OpenedDocument& doc, const listing::ListingOptions& options,
+                                           const listing::ContentControlQuery* query) {
+  if (answer_text(document::list_document_controls(doc, options, query)) !=
+      answer_text(document::list_document_controls(doc, options, query, document::ExportRoad::reference)))
+    return query ? "find_content_controls differs from the reference road"
+                 : "list_content_controls differs from the reference road";
+  return "";
+}
+
+// Both roads over the three views, the body alone and every story, the default limits and one of
+// each kind that truncates, byte limits just under the whole export's size (for exports small
+// enough that the sweep stays cheap), and the listings with and without a query.
+inline constexpr uint64_t kLargestSwept = 65536;
+
+inline std::string differential_problem(const document::OpenedDocument& doc) {
+  // A long document is compared at the default limits and at one of each kind, in one view.
+  auto body = document::export_structured(doc, structured_export::ExportRequest{});
+  const bool long_document = body.ok() && body.value().size() > kLargestSwept;
+  for (structured::RevisionView view : kRevisionViews) {
+    if (long_document && view != structured::RevisionView::markup) continue;
+    for (bool every_story : {false, true}) {
+      for (uint32_t max_bytes : {8388608u, 1024u}) {
+        for (std::optional<uint32_t> max_blocks : {std::optional<uint32_t>{}, std::optional<uint32_t>{5}}) {
+          if (long_document && max_bytes == 1024u && max_blocks) continue;
+          structured_export::ExportRequest request;
+          request.revision_view = view;
+          request.max_bytes = max_bytes;
+          request.max_blocks = max_blocks;
+          if (every_story) request.stories = kEveryStory;
+          if (std::string problem = road_difference(doc, request); !problem.empty()) return problem;
+        }
+      }
+    }
+  }
+  // Byte limits at and just under the whole export's size, where a pass that keeps room for the
+  // truncation notice decides otherwise than one that does not.
+  for (structured::RevisionView view : kRevisionViews) {
+    structured_export::ExportRequest request;
+    request.revision_view = view;
+    request.stories = kEveryStory;
+    request.max_bytes = 67108864;
+    auto whole = document::export_structured(doc, request);
+    if (!whole.ok()) continue;
+    const uint64_t size = whole.value().size();
+    if (size > kLargestSwept) break;
+    for (uint64_t under : {0, 1, 90, 130, 170}) {
+      if (size < 1024 + under) break;
+      request.max_bytes = static_cast<uint32_t>(size - under);
+      if (std::string problem = road_difference(doc, request); !problem.empty())
+        return problem + " " + std::to_string(under) + " bytes under the whole export";
+    }
+  }
+  for (bool every_story : {false, true}) {
+    listing::ListingOptions options;
+    if (every_story) options.stories = kEveryStory;
+    if (std::string problem = listing_road_difference(doc, options, nullptr); !problem.empty()) return problem;
+    auto listed = document::list_document_controls(doc, options, nullptr);
+    const std::set<std::string> tags = listed.ok() ? listed_tags(listed.value()) : std::set<std::string>{};
+    for (const std::string& tag : {tags.empty() ? std::string("no such tag") : *tags.begin(), std::string("no such tag")}) {
+      const listing::ContentControlQuery query{listing::TagQuery{tag}};
+      if (std::string problem = listing_road_difference(doc, options, &query); !problem.empty()) return problem;
+    }
   }
   return "";
 }

@@ -1,0 +1,128 @@
+"""The exports and listings against the reference road: over every package the session opened, the
+results of export_structured, export_markdown, list_content_controls and find_content_controls
+must be what the reference road's JSON text reads as through the interpreter's json module, with
+the same key order and the same value types, or the same refusal. The reference road is the
+engine's road before its exports read at the speed of the open, reached through a test hook."""
+import pytest
+
+import _quillmere_docx as qd
+import fixture_corpus
+from conftest import package
+
+VIEWS = ["accepted", "original", "markup"]
+ALL_STORIES = ["body", "headers", "footers", "footnotes", "endnotes", "comments"]
+W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
+
+with_reference_road = getattr(qd, "_with_reference_road_for_tests", None)
+pytestmark = pytest.mark.skipif(with_reference_road is None,
+                                reason="module installed without test hooks (use `make install`)")
+
+
+def strictly_equal(a, b):
+    """Equal values of identical types, dictionaries in the same key order; a float by its repr,
+    so that -0.0 and 0.0 differ. An explicit stack: exports nest deep."""
+    pending = [(a, b)]
+    while pending:
+        x, y = pending.pop()
+        if type(x) is not type(y):
+            return False
+        if type(x) is dict:
+            if list(x) != list(y):
+                return False
+            pending.extend((x[k], y[k]) for k in x)
+        elif type(x) is list:
+            if len(x) != len(y):
+                return False
+            pending.extend(zip(x, y))
+        elif type(x) is float:
+            if repr(x) != repr(y):
+                return False
+        elif x != y:
+            return False
+    return True
+
+
+def answer(call):
+    try:
+        return ("ok", call())
+    except Exception as error:  # the refusal itself is what is compared
+        return ("refused", type(error), str(error), getattr(error, "code", None), getattr(error, "failure", None))
+
+
+def assert_roads_agree(call, where):
+    ours = answer(call)
+    reference = answer(lambda: with_reference_road(call))
+    assert ours[0] == reference[0], (where, ours[:3], reference[:3])
+    if ours[0] == "ok":
+        assert strictly_equal(ours[1], reference[1]), where
+    else:
+        assert ours[1:4] == reference[1:4] and strictly_equal(ours[4], reference[4]), (where, ours, reference)
+
+
+def assert_document_agrees(document, where, byte_limits=(8388608, 1024)):
+    # The C++ differential test sweeps more limits over the same packages; here every package of
+    # the session meets one limit of each kind that truncates.
+    for view in VIEWS:
+        for stories in (None, ALL_STORIES):
+            for max_blocks in (10000, 5):
+                for max_bytes in byte_limits:
+                    options = dict(revision_view=view, stories=stories, max_blocks=max_blocks, max_bytes=max_bytes)
+                    for method in (document.export_structured, document.export_markdown):
+                        assert_roads_agree(lambda: method(**options), (where, method.__name__, options))
+    for stories in (None, ALL_STORIES):
+        listing = answer(lambda: document.list_content_controls(stories=stories))
+        assert_roads_agree(lambda: document.list_content_controls(stories=stories), (where, "list", stories))
+        tags = sorted({c["tag"] for c in listing[1]["controls"] if c["tag"] is not None}) if listing[0] == "ok" else []
+        for tag in tags[:1] + ["no such tag"]:
+            query = {"kind": "tag", "tag": tag}
+            assert_roads_agree(lambda: document.find_content_controls(query, stories=stories), (where, "find", tag))
+
+
+# Compact texts as the engine's writers spell them: every escape they write, text beyond ASCII,
+# numbers of each form, and containers empty and nested.
+COMPACT_TEXTS = [
+    '{"a":1,"b":[true,false,null],"c":{}}',
+    '{"z":"","y":[],"x":[[],{}],"w":{"v":{"u":[1]}}}',
+    r'["q\"b\\s\/ \b\f\n\r\t \u0000\u001f","é中😀"]',
+    '[0,-1,9223372036854775807,-9223372036854775808,123456789012345678901234567890]',
+    '[1.5,-0.0,0.1,1e-7,2.5e+300,1E5,6.02e23,-1e-320]',
+    '{"k":1,"k2":{"k":2},"list":[{"k":3},{"k":4}]}',
+    '"only a string"',
+    '42',
+]
+
+
+@pytest.mark.parametrize("text", COMPACT_TEXTS)
+def test_result_objects_are_what_json_loads_gives(text):
+    import json
+    built = qd._result_objects_for_tests(text)
+    assert strictly_equal(built, json.loads(text)), text
+
+
+def test_result_objects_share_one_str_per_key():
+    built = qd._result_objects_for_tests('[{"key":1},{"key":2}]')
+    assert [k for k in built[0]][0] is [k for k in built[1]][0]
+
+
+@pytest.mark.parametrize("text", ['{"a":', '[1,2', '{"a" 1}x', '[tru]', '"\\x"', '["\\ud800"]', '[1]]', '1 2'])
+def test_a_text_that_does_not_read_raises_docx_error(text):
+    with pytest.raises(qd.DocxError):
+        qd._result_objects_for_tests(text)
+
+
+def test_refusals_take_the_same_road():
+    document = qd.Document.open(package([("word/document.xml", f'<w:document xmlns:w="{W}"><w:body/></w:document>'.encode())]))
+    for options in (dict(stories=[]), dict(max_blocks=0), dict(max_bytes=1023), dict(max_bytes=67108865)):
+        assert_roads_agree(lambda: document.export_structured(**options), options)
+        assert_roads_agree(lambda: document.export_markdown(**options), options)
+    assert_roads_agree(lambda: document.list_content_controls(max_controls=0), "max_controls 0")
+
+
+@pytest.mark.runs_last
+def test_every_opened_package_answers_as_the_reference_road():
+    opened = fixture_corpus.opened_packages()
+    assert opened, "the session opened no package"
+    for where, document, data, _ in opened:
+        if len(data) > 2_000_000:
+            continue  # the generated long documents: the C++ differential test covers a long one
+        assert_document_agrees(document, where)
