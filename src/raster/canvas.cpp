@@ -371,13 +371,21 @@ void draw_pixmap(Surface& target, const Surface& source, const Transform& transf
   if (!src || !dst) return;
   pixman_image_set_transform(src.get(), &t);
   pixman_image_set_repeat(src.get(), PIXMAN_REPEAT_NONE);
-  if (sampling == Sampling::nearest) {
+  // A whole-pixel translation samples every source pixel at its centre: any kernel that
+  // interpolates gives the pixel itself there, so the copy is exact.
+  const bool whole_pixels = to_source->a == 1 && to_source->b == 0 && to_source->c == 0 && to_source->d == 1 &&
+                            to_source->e == std::round(to_source->e) && to_source->f == std::round(to_source->f);
+  if (sampling == Sampling::nearest || whole_pixels) {
     pixman_image_set_filter(src.get(), PIXMAN_FILTER_NEAREST, nullptr, 0);
   } else {
+    // The cubic reconstructs the source; a source drawn smaller is first averaged over each device
+    // pixel's footprint (a box that wide), so that detail finer than a pixel does not alias.
+    const double step_x = std::hypot(to_source->a, to_source->c), step_y = std::hypot(to_source->b, to_source->d);
+    const auto sample = [](double step) { return step > 1 ? PIXMAN_KERNEL_BOX : PIXMAN_KERNEL_IMPULSE; };
     int n = 0;
     pixman_fixed_t* params = pixman_filter_create_separable_convolution(
-        &n, pixman_double_to_fixed(1), pixman_double_to_fixed(1), PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE,
-        PIXMAN_KERNEL_CUBIC, PIXMAN_KERNEL_CUBIC, 4, 4);
+        &n, pixman_double_to_fixed(std::max(step_x, 1.0)), pixman_double_to_fixed(std::max(step_y, 1.0)),
+        PIXMAN_KERNEL_CUBIC, PIXMAN_KERNEL_CUBIC, sample(step_x), sample(step_y), 4, 4);
     if (params) {
       pixman_image_set_filter(src.get(), PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, n);
       free(params);
