@@ -71,6 +71,9 @@ void to_premultiplied_words(Surface& s, bool already_premultiplied) {
     const uint32_t a = px[3];
     if (a < 255 && !already_premultiplied) {
       r = premultiply_channel(r, a), g = premultiply_channel(g, a), b = premultiply_channel(b, a);
+    } else if (already_premultiplied) {
+      // A file's associated alpha can claim more colour than its alpha holds; no valid pixel does.
+      r = std::min(r, a), g = std::min(g, a), b = std::min(b, a);
     }
     words[i] = a << 24 | r << 16 | g << 8 | b;
   }

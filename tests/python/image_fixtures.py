@@ -4,7 +4,8 @@ BMP and PNG forms Pillow does not write), each beside Pillow's own decoding of i
 tests draw ours and compare. Nothing binary is committed: run as a script, it writes into the
 folder given as its last argument, for each fixture NAME.img (the file), NAME.rgba (width and height
 as 32-bit little-endian numbers, then Pillow's straight RGBA rows) and a line of index.txt:
-"NAME TOLERANCE", the largest difference per premultiplied channel allowed."""
+"NAME TOLERANCE", the largest difference per premultiplied channel allowed. With --images only the
+files are written (the image fuzz target's seeds)."""
 import io
 import os
 import struct
@@ -197,14 +198,18 @@ def main():
     out = sys.argv[-1]
     os.makedirs(out, exist_ok=True)
     lines = []
+    images_only = "--images" in sys.argv[1:-1]
     for name, data, tolerance in fixtures():
         with open(os.path.join(out, name + ".img"), "wb") as f:
             f.write(data)
+        if images_only:
+            continue
         with open(os.path.join(out, name + ".rgba"), "wb") as f:
             f.write(pillow_rgba(data))
         lines.append(f"{name} {tolerance}\n")
-    with open(os.path.join(out, "index.txt"), "w") as f:
-        f.writelines(lines)
+    if not images_only:
+        with open(os.path.join(out, "index.txt"), "w") as f:
+            f.writelines(lines)
 
 
 if __name__ == "__main__":
