@@ -93,6 +93,8 @@ void peak_bench(const char* label, const std::string& bytes) {
   if (pipe(fds) != 0) return;
   const pid_t child = fork();
   if (child == 0) {
+    // The peak starts again from what the child holds now (5: reset the high-water mark).
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
     const long before = peak_kib();
     PageImageTotals totals;
     DecodeRecord record;
@@ -120,11 +122,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string jpeg = read_file(argv[1]), png = read_file(argv[2]);
+  // First, while no earlier round has left large blocks in the allocator for a decode to reuse
+  // without new pages.
+  peak_bench("jpeg", jpeg);
+  peak_bench("png", png);
   draw_bench("jpeg", jpeg);
   draw_bench("png", png);
   const char* scales[] = {"1x", "2x", "4x"};
   for (int i = 0; i < 3; ++i) decode_bench(scales[i], read_file(argv[3 + i]));
-  peak_bench("jpeg", jpeg);
-  peak_bench("png", png);
   return 0;
 }
