@@ -63,11 +63,13 @@ Result<Mask, std::string> image_crop_mask(uint32_t width, uint32_t height, Image
     }
   }
   if (clip) {
-    const uint32_t w = std::min(width, clip->width()), h = std::min(height, clip->height());
-    for (uint32_t y = 0; y < h; ++y) {
+    // Outside the box's pixels the crop covers nothing already, so only they are combined (with
+    // the clip where the two masks overlap): a primitive under a clip pays for its own bounds.
+    const uint32_t x1 = std::min(s.x1, clip->width()), y1 = std::min(s.y1, clip->height());
+    for (uint32_t y = s.y0; y < y1; ++y) {
       uint8_t* to = mask.row(y);
       const uint8_t* by = clip->row(y);
-      for (uint32_t x = 0; x < w; ++x) to[x] = static_cast<uint8_t>((to[x] * uint32_t{by[x]} + 127) / 255);
+      for (uint32_t x = s.x0; x < x1; ++x) to[x] = static_cast<uint8_t>((to[x] * uint32_t{by[x]} + 127) / 255);
     }
   }
   return std::move(mask);
