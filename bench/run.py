@@ -46,6 +46,11 @@ each row's MB/s should stay flat as the size doubles.
 raster_canvas: 25,000, 50,000 and 100,000 rectangle fills and [6, 3]-dashed strokes on a 4096 x 4096
 surface through the canvas, beside cairo called directly with the same operations (the platform's
 floor); the canvas should stay within 1.2x of cairo and its time per operation flat.
+raster_images: a 2000 x 1500 JPEG and PNG drawn bicubically into a 600 x 450 box, cold (decode
+included) and warm (a second page, from the decoded-image cache), beside Pillow's open, bicubic
+resize and paste of the same files; decoding per pixel at 1x, 2x and 4x the pixels; the peak memory
+of one decode beside the decoded RGBA8 size. Cold should be at least 0.5x Pillow's speed, warm 3x
+faster than cold, the time per pixel flat, and the peak at most 1.5x the RGBA8 size.
 crdt_text: one story delta of 100,000 runs, 200,000 and 400,000, its five per-name formatting
 deltas and the chunks read back, on the piece-list text beside the naive per-unit model.
 story_writes: a seeded story of 20,000 runs, 40,000 and 80,000 through the raw story writer,
@@ -842,6 +847,68 @@ def run_raster_canvas(bin_dir: Path) -> None:
     print(subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout, end="")
 
 
+PILLOW_IMAGES_SCRIPT = r"""
+import sys, time
+from PIL import Image
+best = {}
+for path in sys.argv[1:]:
+    times = []
+    for _ in range(5):
+        start = time.perf_counter()
+        page = Image.new("RGBA", (800, 600), "white")
+        with Image.open(path) as im:
+            page.paste(im.convert("RGBA").resize((600, 450), Image.Resampling.BICUBIC), (100, 75))
+        times.append(time.perf_counter() - start)
+    print(min(times) * 1e3)
+"""
+
+
+def raster_image_files(folder: str) -> list:
+    """A photograph-like picture (smooth light, fine noise) as JPEG and PNG, and the PNG at 2x and
+    4x the pixels."""
+    from PIL import Image
+
+    def picture(w, h):
+        light = Image.linear_gradient("L").resize((w, h))
+        noise = Image.effect_noise((w, h), 40)
+        return Image.merge("RGB", (light, noise, light.transpose(Image.Transpose.FLIP_LEFT_RIGHT)))
+
+    paths = [os.path.join(folder, name) for name in ("photo.jpg", "photo.png", "p2x.png", "p4x.png")]
+    base = picture(2000, 1500)
+    base.save(paths[0], quality=90)
+    base.save(paths[1])
+    picture(2828, 2121).save(paths[2])
+    picture(4000, 3000).save(paths[3])
+    return paths
+
+
+def run_raster_images(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_raster_images"
+    if not exe.exists():
+        print("raster_images: not built")
+        return
+    with tempfile.TemporaryDirectory() as tmp:
+        try:
+            jpg, png, png2, png4 = raster_image_files(tmp)
+        except ImportError:
+            print("raster_images: Pillow is not installed")
+            return
+        out = subprocess.run([str(exe), jpg, png, png, png2, png4], check=True, capture_output=True, text=True).stdout
+        pillow = [float(v) for v in subprocess.run([sys.executable, "-c", PILLOW_IMAGES_SCRIPT, jpg, png], check=True,
+                                                   capture_output=True, text=True).stdout.split()]
+    rows = [line.split() for line in out.splitlines()]
+    for (_, fmt, cold, warm), theirs in zip([r for r in rows if r[0] == "draw"], pillow):
+        cold, warm = float(cold), float(warm)
+        print(f"raster_images {fmt} 2000x1500 into 600x450: cold {cold:.1f} ms, warm {warm:.1f} ms "
+              f"(cold/warm {cold / warm:.1f}x); Pillow open+resize+paste {theirs:.1f} ms "
+              f"(our speed {theirs / cold:.2f}x Pillow's)")
+    for _, scale, pixels, ms, ns in [r for r in rows if r[0] == "decode"]:
+        print(f"raster_images png decode {scale}: {int(pixels):,} px in {float(ms):.1f} ms, {float(ns):.2f} ns/px")
+    for _, fmt, peak, rgba in [r for r in rows if r[0] == "peak"]:
+        print(f"raster_images {fmt} decode peak {int(peak) / 1024:.1f} MiB beside RGBA8 {int(rgba) / 1024:.1f} MiB "
+              f"({int(peak) / max(1, int(rgba)):.2f}x)")
+
+
 def run_text_shaping(bin_dir: Path) -> None:
     exe = bin_dir / "bench_text_shaping"
     if not exe.exists():
@@ -949,6 +1016,7 @@ def main():
     run_font_store(Path(bench_dir))
     run_text_shaping(Path(bench_dir))
     run_raster_canvas(Path(bench_dir))
+    run_raster_images(Path(bench_dir))
     run_vml_picture_size(Path(bench_dir))
     run_drawing_shapes(Path(bench_dir))
     run_diagram_reader(Path(bench_dir))

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "raster/canvas_geometry.hpp"
+#include "raster/canvas_resample.hpp"
 
 namespace qmd::raster {
 
@@ -371,18 +372,41 @@ void draw_pixmap(Surface& target, const Surface& source, const Transform& transf
   if (!src || !dst) return;
   pixman_image_set_transform(src.get(), &t);
   pixman_image_set_repeat(src.get(), PIXMAN_REPEAT_NONE);
-  if (sampling == Sampling::nearest) {
+  // A whole-pixel translation samples every source pixel at its centre: any kernel that
+  // interpolates gives the pixel itself there, so the copy is exact.
+  const bool whole_pixels = to_source->a == 1 && to_source->b == 0 && to_source->c == 0 && to_source->d == 1 &&
+                            to_source->e == std::round(to_source->e) && to_source->f == std::round(to_source->f);
+  std::optional<Surface> scaled;
+  if (sampling == Sampling::nearest || whole_pixels) {
     pixman_image_set_filter(src.get(), PIXMAN_FILTER_NEAREST, nullptr, 0);
   } else {
+    // The cubic reconstructs the source; a source drawn smaller is first averaged over each device
+    // pixel's footprint (a box that wide), so that detail finer than a pixel does not alias.
+    const double step_x = std::hypot(to_source->a, to_source->c), step_y = std::hypot(to_source->b, to_source->d);
+    const auto sample = [](double step) { return step > 1 ? PIXMAN_KERNEL_BOX : PIXMAN_KERNEL_IMPULSE; };
     int n = 0;
     pixman_fixed_t* params = pixman_filter_create_separable_convolution(
-        &n, pixman_double_to_fixed(1), pixman_double_to_fixed(1), PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE,
-        PIXMAN_KERNEL_CUBIC, PIXMAN_KERNEL_CUBIC, 4, 4);
+        &n, pixman_double_to_fixed(std::max(step_x, 1.0)), pixman_double_to_fixed(std::max(step_y, 1.0)),
+        PIXMAN_KERNEL_CUBIC, PIXMAN_KERNEL_CUBIC, sample(step_x), sample(step_y), 4, 4);
     if (params) {
       pixman_image_set_filter(src.get(), PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, n);
+      // A transform that keeps the axes (the usual picture, scaled) is sampled here in two passes
+      // with the same kernel; the result is then placed pixel for pixel.
+      if (to_source->b == 0 && to_source->c == 0)
+        scaled = resample_axis_aligned(source, {{params, static_cast<size_t>(n)}}, t.matrix[0][0], t.matrix[0][2],
+                                       t.matrix[1][1], t.matrix[1][2], box.x0, box.y0,
+                                       static_cast<uint32_t>(box.x1 - box.x0), static_cast<uint32_t>(box.y1 - box.y0));
       free(params);
     }
   }
+  if (scaled) {
+    src.reset(pixman_image_create_bits(PIXMAN_a8r8g8b8, static_cast<int>(scaled->width()),
+                                       static_cast<int>(scaled->height()), scaled->words(),
+                                       static_cast<int>(scaled->stride())));
+    if (!src) return;
+  }
+  // Where the source's pixel (0, 0) of what is composited lies in the target's coordinates.
+  const int32_t src_x = scaled ? 0 : box.x0, src_y = scaled ? 0 : box.y0;
   const uint32_t opacity8 = unit_byte(opacity);
   const int32_t w = box.x1 - box.x0, h = box.y1 - box.y0;
   if (!mask) {
@@ -391,8 +415,8 @@ void draw_pixmap(Surface& target, const Surface& source, const Transform& transf
       const pixman_color_t c{0, 0, 0, static_cast<uint16_t>(opacity8 * 257)};
       alpha.reset(pixman_image_create_solid_fill(&c));
     }
-    pixman_image_composite32(PIXMAN_OP_OVER, src.get(), alpha.get(), dst.get(), box.x0, box.y0, 0, 0, box.x0,
-                             box.y0, w, h);
+    pixman_image_composite32(PIXMAN_OP_OVER, src.get(), alpha.get(), dst.get(), src_x, src_y, 0, 0, box.x0, box.y0,
+                             w, h);
     return;
   }
   Mask product(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
@@ -404,8 +428,8 @@ void draw_pixmap(Surface& target, const Surface& source, const Transform& transf
     }
   PixmanImage alpha(pixman_image_create_bits(PIXMAN_a8, w, h, reinterpret_cast<uint32_t*>(product.row(0)),
                                              static_cast<int>(product.stride())));
-  pixman_image_composite32(PIXMAN_OP_OVER, src.get(), alpha.get(), dst.get(), box.x0, box.y0, 0, 0, box.x0, box.y0,
-                           w, h);
+  pixman_image_composite32(PIXMAN_OP_OVER, src.get(), alpha.get(), dst.get(), src_x, src_y, 0, 0, box.x0, box.y0, w,
+                           h);
 }
 
 void copy_surface(Surface& target, const Surface& source, int32_t dx, int32_t dy) {
