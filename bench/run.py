@@ -46,6 +46,9 @@ each row's MB/s should stay flat as the size doubles.
 raster_canvas: 25,000, 50,000 and 100,000 rectangle fills and [6, 3]-dashed strokes on a 4096 x 4096
 surface through the canvas, beside cairo called directly with the same operations (the platform's
 floor); the canvas should stay within 1.2x of cairo and its time per operation flat.
+raster_shapes: a 2048 x 2048 page of 1,000, 2,000 and 4,000 shapes of 20 commands with three-stop
+gradient fills and dashed outlines through the shape painter, beside cairo drawing the same paths with
+the same settings directly; the painter should stay within 1.3x of cairo and its time per shape flat.
 crdt_text: one story delta of 100,000 runs, 200,000 and 400,000, its five per-name formatting
 deltas and the chunks read back, on the piece-list text beside the naive per-unit model.
 story_writes: a seeded story of 20,000 runs, 40,000 and 80,000 through the raw story writer,
@@ -842,6 +845,14 @@ def run_raster_canvas(bin_dir: Path) -> None:
     print(subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout, end="")
 
 
+def run_raster_shapes(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_raster_shapes"
+    if not exe.exists():
+        print("raster_shapes: not built")
+        return
+    print(subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout, end="")
+
+
 def run_text_shaping(bin_dir: Path) -> None:
     exe = bin_dir / "bench_text_shaping"
     if not exe.exists():
@@ -949,6 +960,7 @@ def main():
     run_font_store(Path(bench_dir))
     run_text_shaping(Path(bench_dir))
     run_raster_canvas(Path(bench_dir))
+    run_raster_shapes(Path(bench_dir))
     run_vml_picture_size(Path(bench_dir))
     run_drawing_shapes(Path(bench_dir))
     run_diagram_reader(Path(bench_dir))
