@@ -114,6 +114,18 @@ std::optional<std::string_view> shape_fill(const display::ShapePrimitive& shape)
   return std::nullopt;
 }
 
+// Of sorted stops at one position only the first and the last show (the colour steps from one to
+// the other there): those between are dropped, which changes no pixel.
+void drop_hidden_stops(std::vector<GradientStop>& stops) {
+  size_t kept = 0;
+  for (size_t i = 0; i < stops.size(); ++i) {
+    const bool hidden = kept > 0 && i + 1 < stops.size() && stops[kept - 1].offset == stops[i].offset &&
+                        stops[i + 1].offset == stops[i].offset;
+    if (!hidden) stops[kept++] = stops[i];
+  }
+  stops.resize(kept);
+}
+
 Result<GradientStop, std::string> gradient_stop(const json::Value& value, std::string_view fallback, float opacity) {
   if (!value.is_object()) return fail(text::stop_not_object);
   const json::Object& stop = value.as_object();
@@ -156,6 +168,7 @@ Result<std::vector<GradientStop>, std::string> gradient_stops(const json::Object
     // Stops at one position keep their order in the list: the platform then steps between them.
     std::stable_sort(out.begin(), out.end(),
                      [](const GradientStop& a, const GradientStop& b) { return a.offset < b.offset; });
+    drop_hidden_stops(out);
   }
   return out;
 }
@@ -186,6 +199,7 @@ Result<Paint, std::string> shape_gradient_paint(const display::ShapePrimitive& s
     g.radius = std::max(w, h) / 2;
     if (!finite(c) || !std::isfinite(g.radius) || g.radius < 0) return fail(text::invalid_gradient);
     if (g.radius == 0) return last_stop;
+    if (g.stops.size() > kMaxGradientStops) return fail(text::invalid_gradient);
     return Paint(std::move(g));
   }
   float angle = 0;
@@ -198,7 +212,7 @@ Result<Paint, std::string> shape_gradient_paint(const display::ShapePrimitive& s
   g.start = {c.x - k * half, c.y - s * half};
   g.end = {c.x + k * half, c.y + s * half};
   if (std::hypot(g.end.x - g.start.x, g.end.y - g.start.y) <= kDegenerateGradientLength) return last_stop;
-  if (!finite(g.start) || !finite(g.end)) return fail(text::invalid_gradient);
+  if (!finite(g.start) || !finite(g.end) || g.stops.size() > kMaxGradientStops) return fail(text::invalid_gradient);
   return Paint(std::move(g));
 }
 

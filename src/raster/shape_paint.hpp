@@ -4,6 +4,7 @@
 // visited in their key order, so the first offending key in byte order is the one named.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,11 @@ namespace qmd::raster {
 // Two gradient ends at most this far apart (a box with no extent along the angle) give the plain
 // colour of the last stop.
 inline constexpr float kDegenerateGradientLength = 1.0f / 32768.0f;
+
+// The most stops, after those at one position are reduced to the first and the last, a gradient
+// hands the platform, which adds each stop by a search of those before it: past this a gradient is
+// refused as a shader the platform cannot build. Real documents carry a handful.
+inline constexpr size_t kMaxGradientStops = 1024;
 
 // The fill of a shape, or none when it is not filled. `fill_paint` is the metadata value, null when
 // absent; `opacity` is the primitive's alpha.

@@ -154,6 +154,21 @@ TEST(ShapeGradient, GeometryAndStopsFollowTheBox) {
     EXPECT_EQ(s.stops[i].color, colors[i]) << i;
   }
 
+  // Between the first and the last stop at one position nothing shows: those stops are dropped,
+  // so that many stops at one place cost no more than two, while too many places are refused.
+  const Gradient step = std::get<Gradient>(gradient(
+      box, R"({"stops":[{"position":0.5,"color":"#f00"},{"position":0.5,"color":"#0f0"},)"
+           R"({"position":0.5,"color":"#00f"},{"position":0.5,"color":"#fff"},{"position":0.7}]})"));
+  ASSERT_EQ(step.stops.size(), 3u);
+  EXPECT_EQ(step.stops[0].color, (Color{1, 0, 0, 1}));
+  EXPECT_EQ(step.stops[1].color, (Color{1, 1, 1, 1}));
+  std::string same_place = R"({"stops":[{})", many_places = R"({"stops":[{"position":0})";
+  for (int i = 1; i < 200000; ++i) same_place += ",{}";
+  for (size_t i = 1; i <= kMaxGradientStops; ++i) many_places += R"(,{"position":)" + std::to_string(i) + "e-4}";
+  EXPECT_EQ(std::get<Gradient>(gradient(box, same_place + "]}")).stops.size(), 2u);
+  EXPECT_EQ(refusal(box, many_places + "]}"), "invalid shape gradient");
+  EXPECT_EQ(refusal(box, many_places + R"(],"gradientType":"radial"})"), "invalid shape gradient");
+
   // A box with no extent along the angle, or none at all for a radial, gives the last stop's colour.
   const std::string_view two = R"([{"position":1,"color":"#00f"},{"position":0,"color":"#f00"}])";
   EXPECT_EQ(std::get<Color>(gradient(R"("x":5,"y":5,"w":0,"h":40)", R"({"stops":)" + std::string(two) + "}")),
@@ -365,6 +380,19 @@ TEST(ShapePixels, GradientsDashesAndPlacementLandWhereTheyShould) {
     for (uint32_t x = 1; x < 119; ++x) ASSERT_EQ(down.page.pixel(x, y), down.page.pixel(0, y)) << x << "," << y;
   EXPECT_LT(down.page.pixel(5, 2)[0], 20);
   EXPECT_GT(down.page.pixel(5, 37)[0], 235);
+
+  // The gradient turns and flips with the shape: left to right, turned clockwise, runs top to
+  // bottom; flipped first, bottom to top.
+  for (const auto& [transform, top] : {std::pair{R"({"rotation":90})", kRed}, std::pair{R"({"rotation":90,"flipH":true})", kBlue}}) {
+    const Painted turned = paint(read_shape(
+        R"("x":0,"y":0,"w":40,"h":40,"geometryPath":[{"type":"move","x":0,"y":0},{"type":"line","x":40,"y":0},)"
+        R"({"type":"line","x":40,"y":40},{"type":"line","x":0,"y":40},{"type":"close"}],"transform":)" + std::string(transform) +
+        R"(,"fillPaint":{"kind":"gradient","stops":[{"position":0,"color":"#ff0000"},{"position":1,"color":"#0000ff"}]})"));
+    ASSERT_EQ(turned.error, "") << transform;
+    EXPECT_TRUE(near(turned.page.pixel(20, 0), top, 8)) << transform;
+    EXPECT_TRUE(near(turned.page.pixel(20, 39), top == kRed ? kBlue : kRed, 8)) << transform;
+    EXPECT_EQ(turned.page.pixel(0, 20), turned.page.pixel(39, 20)) << transform;
+  }
 
   // customDash 3, 2 at width 2: 6 px on, 4 px off along the top edge, from its start.
   const Painted dashed = paint(read_shape(
