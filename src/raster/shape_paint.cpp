@@ -51,11 +51,9 @@ Err<std::string> unsupported_field(std::string_view holder, std::string_view key
 constexpr std::array kPatternPictureKeys = {
     "patternPreset"sv, "foregroundColor"sv, "backgroundColor"sv, "pictureRelId"sv,       "pictureFillMode"sv,
     "pictureSrc"sv,    "pictureSrcRect"sv,  "pictureTile"sv,     "pictureStretchRect"sv, "pictureOpacity"sv};
-constexpr std::array kFillPaintKeys = {
-    "kind"sv,          "color"sv,           "angle"sv,           "stops"sv,              "gradientType"sv,
-    "themeRefIndex"sv, "patternPreset"sv,   "foregroundColor"sv, "backgroundColor"sv,    "pictureRelId"sv,
-    "pictureFillMode"sv, "pictureSrc"sv,    "pictureSrcRect"sv,  "pictureTile"sv,        "pictureStretchRect"sv,
-    "pictureOpacity"sv};
+// The fill object's keys besides those.
+constexpr std::array kFillPaintKeys = {"kind"sv,  "color"sv,        "angle"sv,
+                                       "stops"sv, "gradientType"sv, "themeRefIndex"sv};
 constexpr std::array kStopKeys = {"color"sv, "position"sv};
 constexpr std::array kStrokePaintKeys = {"color"sv,     "width"sv,     "dash"sv,    "customDash"sv,
                                          "compound"sv,  "alignment"sv, "headEnd"sv, "tailEnd"sv,
@@ -66,13 +64,17 @@ bool listed(const std::array<std::string_view, N>& keys, std::string_view key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-// The first key of the object, in its order, that the list does not hold.
-template <size_t N>
-Status<std::string> check_keys(const json::Object& object, const std::array<std::string_view, N>& keys,
-                               std::string_view holder) {
+// The first key of the object, in its order, that `known` refuses.
+template <class Known>
+Status<std::string> check_keys(const json::Object& object, Known known, std::string_view holder) {
   for (const json::ObjectMember& m : object)
-    if (!listed(keys, m.key)) return unsupported_field(holder, m.key);
+    if (!known(m.key)) return unsupported_field(holder, m.key);
   return Ok{};
+}
+
+template <size_t N>
+auto one_of(const std::array<std::string_view, N>& keys) {
+  return [&keys](std::string_view key) { return listed(keys, key); };
 }
 
 // The first of `keys`, in the list's order, that the object holds.
@@ -88,8 +90,8 @@ const std::string* string_at(const json::Object& object, std::string_view key) {
   return v && v->is_string() ? &v->as_string() : nullptr;
 }
 
-// A kind that paints no gradient refuses the gradient keys, its colour when it paints nothing, and
-// the pattern and picture keys, in that order.
+// A kind that paints no gradient refuses its colour when it paints nothing, then the gradient keys,
+// then the pattern and picture keys: the first present one is named.
 Status<std::string> refuse_unused_keys(const json::Object& object, bool color_refused) {
   constexpr std::array kLeading = {"color"sv, "angle"sv, "stops"sv, "gradientType"sv};
   const auto refuse = [](std::string_view key) {
@@ -129,7 +131,7 @@ void drop_hidden_stops(std::vector<GradientStop>& stops) {
 Result<GradientStop, std::string> gradient_stop(const json::Value& value, std::string_view fallback, float opacity) {
   if (!value.is_object()) return fail(text::stop_not_object);
   const json::Object& stop = value.as_object();
-  QMD_TRY(check_keys(stop, kStopKeys, text::stop_holder));
+  QMD_TRY(check_keys(stop, one_of(kStopKeys), text::stop_holder));
   float position = 0;
   if (const json::Value* p = stop.find("position")) {
     QMD_TRY_ASSIGN(position, read_visual_number(*p));
@@ -221,7 +223,10 @@ Result<std::optional<Paint>, std::string> shape_fill_paint(const display::ShapeP
   if (!fill_paint) return solid_fill(shape_fill(shape), opacity);
   if (!fill_paint->is_object()) return fail(text::fill_paint_not_object);
   const json::Object& object = fill_paint->as_object();
-  QMD_TRY(check_keys(object, kFillPaintKeys, text::fill_paint_holder));
+  const auto fill_paint_key = [](std::string_view key) {
+    return listed(kFillPaintKeys, key) || listed(kPatternPictureKeys, key);
+  };
+  QMD_TRY(check_keys(object, fill_paint_key, text::fill_paint_holder));
   const std::string* kind_text = string_at(object, "kind");
   const std::string_view kind = kind_text ? std::string_view(*kind_text) : "solid";
   if (kind == "none") {
@@ -260,7 +265,7 @@ Result<std::optional<ShapeStroke>, std::string> shape_stroke(const display::Shap
   std::optional<std::vector<float>> custom_dash;
   if (stroke_paint) {
     const json::Object& paint = stroke_paint->as_object();
-    QMD_TRY(check_keys(paint, kStrokePaintKeys, text::stroke_paint_holder));
+    QMD_TRY(check_keys(paint, one_of(kStrokePaintKeys), text::stroke_paint_holder));
     if (const std::string* c = string_at(paint, "color")) color = *c;
     if (const json::Value* v = paint.find("width")) {
       QMD_TRY_ASSIGN(width, read_visual_number(*v));

@@ -424,6 +424,23 @@ TEST(ShapePixels, GradientsDashesAndPlacementLandWhereTheyShould) {
       for (uint32_t x = 0; x < 100; ++x) ink += out.page.pixel(x, y) != kWhite;
     EXPECT_EQ(ink, 36u) << c.transform;
   }
+
+  // The caller's offset (onto a clip surface) applies after the shape's own turn, and its mask
+  // cuts the paint: the turned square lands at (50, 80) less the offset, half covered.
+  const display::Primitive turned = read_shape(
+      R"("x":0,"y":0,"w":100,"h":100,"fill":"#000","transform":{"rotation":90},)"
+      R"("geometryPath":[{"type":"move","x":77,"y":47},{"type":"line","x":83,"y":47},{"type":"line","x":83,"y":53},)"
+      R"({"type":"line","x":77,"y":53},{"type":"close"}])");
+  Surface page = white_page(100, 100);
+  RenderBudget budget(100 * 100);
+  Mask half(100, 100);
+  for (uint32_t y = 0; y < 100; ++y)
+    for (uint32_t x = 0; x < 100; ++x) half.row(y)[x] = x < 40 ? 255 : 0;
+  ASSERT_TRUE(paint_shape_primitive({page, budget, Transform::translate(-10, -5), &half, 1}, shape_of(turned),
+                                    metadata_of(turned)).ok());
+  EXPECT_EQ(page.pixel(38, 75), kBlack);
+  EXPECT_EQ(page.pixel(41, 75), kWhite);
+  EXPECT_EQ(page.pixel(50, 80), kWhite);
 }
 
 // An independent rasterisation: the polygon's non-zero winding at each pixel centre.
