@@ -51,6 +51,9 @@ included) and warm (a second page, from the decoded-image cache), beside Pillow'
 resize and paste of the same files; decoding per pixel at 1x, 2x and 4x the pixels; the peak memory
 of one decode beside the decoded RGBA8 size. Cold should be at least 0.5x Pillow's speed, warm 3x
 faster than cold, the time per pixel flat, and the peak at most 1.5x the RGBA8 size.
+raster_shapes: a 2048 x 2048 page of 1,000, 2,000 and 4,000 shapes of 20 commands with three-stop
+gradient fills and dashed outlines through the shape painter, beside cairo drawing the same paths with
+the same settings directly; the painter should stay within 1.3x of cairo and its time per shape flat.
 crdt_text: one story delta of 100,000 runs, 200,000 and 400,000, its five per-name formatting
 deltas and the chunks read back, on the piece-list text beside the naive per-unit model.
 story_writes: a seeded story of 20,000 runs, 40,000 and 80,000 through the raw story writer,
@@ -907,6 +910,12 @@ def run_raster_images(bin_dir: Path) -> None:
     for _, fmt, peak, rgba in [r for r in rows if r[0] == "peak"]:
         print(f"raster_images {fmt} decode peak {int(peak) / 1024:.1f} MiB beside RGBA8 {int(rgba) / 1024:.1f} MiB "
               f"({int(peak) / max(1, int(rgba)):.2f}x)")
+def run_raster_shapes(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_raster_shapes"
+    if not exe.exists():
+        print("raster_shapes: not built")
+        return
+    print(subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout, end="")
 
 
 def run_text_shaping(bin_dir: Path) -> None:
@@ -1017,6 +1026,7 @@ def main():
     run_text_shaping(Path(bench_dir))
     run_raster_canvas(Path(bench_dir))
     run_raster_images(Path(bench_dir))
+    run_raster_shapes(Path(bench_dir))
     run_vml_picture_size(Path(bench_dir))
     run_drawing_shapes(Path(bench_dir))
     run_diagram_reader(Path(bench_dir))
