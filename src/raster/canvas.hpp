@@ -134,10 +134,29 @@ class Surface {
   std::vector<uint32_t> words_;
 };
 
+// The columns [left, right) of a surface over its whole height, in device pixels: a pixel column
+// is covered by the part of it inside the range, so a fractional edge paints partly.
+struct ColumnRange {
+  double left = 0, right = 0;
+  friend bool operator==(const ColumnRange&, const ColumnRange&) = default;
+};
+
+// What a paint goes through: a mask, a column range, their product, or nothing. A column range
+// costs only the pixels the paint covers, where a mask of the same shape costs the surface.
+struct Coverage {
+  const Mask* mask = nullptr;
+  std::optional<ColumnRange> columns;
+};
+
+// The byte a column range gives the pixel column x: the covered part of [x, x + 1), rounded.
+uint8_t column_coverage(const ColumnRange& columns, int64_t x);
+
 void fill_rect(Surface& target, float x, float y, float w, float h, const Paint& paint, const Transform& transform,
                const Mask* mask);
 // Non-zero winding.
 void fill_path(Surface& target, const Path& path, const Paint& paint, const Transform& transform, const Mask* mask);
+void fill_path(Surface& target, const Path& path, const Paint& paint, const Transform& transform,
+               const Coverage& coverage);
 void stroke_path(Surface& target, const Path& path, const StrokeSpec& stroke, const Paint& paint,
                  const Transform& transform, const Mask* mask);
 // Draws `source` (its pixel (0, 0) at the origin of source space) through `transform`.

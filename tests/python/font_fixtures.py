@@ -21,9 +21,10 @@ def use_project_python():
         os.execv(venv_python, [venv_python, os.path.abspath(__file__), *sys.argv[1:]])
 
 
-def _glyf_font(cmap, glyphs, units_per_em=1000, symbol=False):
+def _glyf_font(cmap, glyphs, units_per_em=1000, symbol=False, advance=600):
     """A TrueType face whose glyphs are {name: [contour, ...]} (each contour a list of on-curve
-    points), with .notdef and space added, mapped by cmap {code point: name}."""
+    points), with .notdef and space added, mapped by cmap {code point: name}; every glyph
+    advances by `advance` units."""
     from fontTools.fontBuilder import FontBuilder
     from fontTools.pens.ttGlyphPen import TTGlyphPen
 
@@ -41,7 +42,7 @@ def _glyf_font(cmap, glyphs, units_per_em=1000, symbol=False):
             pen.closePath()
         drawn[name] = pen.glyph()
     fb.setupGlyf(drawn)
-    fb.setupHorizontalMetrics({name: (600, 0) for name in order})
+    fb.setupHorizontalMetrics({name: (advance, 0) for name in order})
     fb.setupHorizontalHeader(ascent=800, descent=-200)
     fb.setupNameTable({"familyName": "Fixture", "styleName": "Regular"})
     fb.setupOS2(sTypoAscender=800, usWinAscent=800, usWinDescent=200)
@@ -104,6 +105,24 @@ def face_b():
     return _glyf_font({0x42: "B"}, {"B": TRIANGLE})
 
 
+def _box(width, height):
+    return [[(0, 0), (0, height), (width, height), (width, 0)]]
+
+
+def rect_face():
+    """Filled rectangles whose pixels the painting tests predict: 1000 units per em, every glyph
+    advancing a full em; a is half an em wide and an em tall, b half an em wide and half tall,
+    and the no-break space draws the space."""
+    return _glyf_font({0x61: "a", 0x62: "b", 0xA0: "space"}, {"a": _box(500, 1000), "b": _box(500, 500)},
+                      advance=1000)
+
+
+def rect_face_x():
+    """A second rectangle face, covering none of rect_face's letters: 2000 units per em, x half
+    an em wide and half tall, advancing a full em."""
+    return _glyf_font({0x78: "x"}, {"x": _box(1000, 1000)}, units_per_em=2000, advance=2000)
+
+
 def symbol_face():
     """A Windows symbol map only: U+F041 and U+F141."""
     return _glyf_font({0xF041: "A", 0xF141: "B"}, {"A": SQUARE, "B": TRIANGLE}, symbol=True)
@@ -154,6 +173,8 @@ def fixtures():
         "face_b.ttf": face_b(),
         "symbol.ttf": symbol_face(),
         "cff.otf": cff_face(),
+        "rects.ttf": rect_face(),
+        "rects_x.ttf": rect_face_x(),
         "short_head.ttf": _with_head(a, lambda head: head[:53]),
         "upem_zero.ttf": _with_head(a, lambda head: head[:18] + b"\0\0" + head[20:]),
         "no_os2.ttf": _without(a, "OS/2"),
