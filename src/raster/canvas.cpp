@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "raster/canvas_geometry.hpp"
+#include "raster/canvas_pixels.hpp"
 
 namespace qmd::raster {
 
@@ -76,20 +77,15 @@ std::vector<uint8_t> Surface::rgba_bytes() const {
   return out;
 }
 
-namespace {
-
 uint32_t unit_byte(float v) {
   return std::isnan(v) ? 0 : static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
-// A colour as premultiplied bytes (red, green, blue, alpha): each channel and the alpha rounded to
-// a byte, then c × a / 255 rounded half up, the same arithmetic as the decoded images'.
+
 std::array<uint32_t, 4> premultiplied_bytes(const Color& color) {
   const uint32_t a = unit_byte(color.a);
   const auto channel = [&](float c) { return (unit_byte(c) * a + 127) / 255; };
   return {channel(color.r), channel(color.g), channel(color.b), a};
 }
-
-}  // namespace
 
 void Surface::fill(Color color) {
   const auto [r, g, b, a] = premultiplied_bytes(color);

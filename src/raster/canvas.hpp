@@ -151,6 +151,16 @@ struct Coverage {
 // The byte a column range gives the pixel column x: the covered part of [x, x + 1), rounded.
 uint8_t column_coverage(const ColumnRange& columns, int64_t x);
 
+// The largest side, in device pixels, of a fill that fill_small_path covers itself.
+inline constexpr double kMaxSmallFillSide = 256;
+
+// A solid non-zero fill the size of a glyph, by the canvas's own area-coverage scan converter
+// (canvas_glyphs.cpp), which spares each fill the platform's setup; a fill whose device box has a
+// side above kMaxSmallFillSide goes to fill_path. Where contours of one direction overlap, an
+// edge pixel's coverage is the sum of theirs, capped at full.
+void fill_small_path(Surface& target, const Path& path, const Color& color, const Transform& transform,
+                     const Coverage& coverage);
+
 void fill_rect(Surface& target, float x, float y, float w, float h, const Paint& paint, const Transform& transform,
                const Mask* mask);
 // Non-zero winding.

@@ -38,6 +38,7 @@ class GlyphOutlineCache {
   // Identity of the store whose glyphs are held; none before the first is stored.
   std::optional<uint64_t> bound_store() const { return bound_store_; }
   size_t size() const { return entries_.size(); }
+  size_t path_bytes() const { return path_bytes_; }
   bool contains(text::FontId face, uint32_t glyph) const { return entries_.count(key_of(face, glyph)) != 0; }
   // Outlines read from a store: misses of the cache.
   uint64_t reads() const { return reads_; }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "raster/colors.hpp"
 #include "raster/strokes.hpp"
 #include "raster/text_errors.hpp"
 
@@ -80,7 +81,7 @@ Result<Transform, std::string> text_extent_transform(const TextBox& box, const d
 }
 
 Status<std::string> paint_glyph(const TextPaintContext& context, text::FontId face, const GlyphPlacement& placement,
-                                const Paint& paint, const Transform& transform, float size) {
+                                const Color& color, const Transform& transform, float size) {
   QMD_TRY_ASSIGN(const GlyphOutlineCache::Entry* entry,
                  context.outlines.outline(context.fonts, face, placement.glyph));
   if (!entry->path) return Ok{};
@@ -88,7 +89,7 @@ Status<std::string> paint_glyph(const TextPaintContext& context, text::FontId fa
   QMD_TRY_ASSIGN(const float x, coordinate(placement.x, "glyph x"));
   QMD_TRY_ASSIGN(const float y, coordinate(placement.y, "glyph y"));
   const Transform glyph = Transform::translate(x, y).after(Transform::scale(scale, -scale));
-  fill_path(context.target, *entry->path, paint, transform.after(glyph), Coverage{context.mask, context.columns});
+  fill_small_path(context.target, *entry->path, color, transform.after(glyph), Coverage{context.mask, context.columns});
   return Ok{};
 }
 
@@ -117,9 +118,9 @@ Status<std::string> paint_glyph_run(const TextPaintContext& context, const displ
   const TextBox box = text_box(min_x, baseline, max_x - min_x, size);
   QMD_TRY_ASSIGN(const Transform extent, text_extent_transform(box, run.rotationDeg, run.horizontalScale));
   const Transform transform = context.transform.after(extent);
-  QMD_TRY_ASSIGN(const Paint paint, solid_paint_for(run.color, context.opacity));
+  QMD_TRY_ASSIGN(const Color color, color_with_opacity(run.color, context.opacity));
   for (const display::PlacedGlyph& glyph : run.glyphs) {
-    QMD_TRY(paint_glyph(context, run.fontId, GlyphPlacement{glyph.id, glyph.x, glyph.y}, paint, transform, size));
+    QMD_TRY(paint_glyph(context, run.fontId, GlyphPlacement{glyph.id, glyph.x, glyph.y}, color, transform, size));
   }
   return Ok{};
 }

@@ -61,10 +61,10 @@ struct GlyphPlacement {
   double x = 0, y = 0;  // page px; y is the baseline
 };
 
-// Fills one glyph of `face` at `size` px through `transform` (page px to target pixels) with the
-// paint, the context's mask and columns. The outline comes from the context's cache.
+// Fills one glyph of `face` at `size` px through `transform` (page px to target pixels) in the
+// colour, through the context's mask and columns. The outline comes from the context's cache.
 Status<std::string> paint_glyph(const TextPaintContext& context, text::FontId face, const GlyphPlacement& placement,
-                                const Paint& paint, const Transform& transform, float size);
+                                const Color& color, const Transform& transform, float size);
 
 // A glyph-run primitive. Its text, word spacing, direction, fallback font and the clusters,
 // logical orders and bidi levels of its glyphs are carried, not read.

@@ -4,7 +4,6 @@
 
 #include "base/utf8.hpp"
 #include "raster/colors.hpp"
-#include "raster/strokes.hpp"
 #include "raster/text_errors.hpp"
 #include "text/face_choice.hpp"
 #include "text/font_family.hpp"
@@ -109,7 +108,7 @@ Status<std::string> paint_shaped_text(const TextPaintContext& context, const Sha
     for (size_t g = 0; g < glyphs.size(); ++g) {
       const text::ShapedGlyph& glyph = glyphs[g];
       const GlyphPlacement placement{glyph.glyph_id, pen + glyph.x_offset, request.baseline - glyph.y_offset};
-      QMD_TRY(paint_glyph(context, runs[r].face, placement, request.paint, request.transform, request.size));
+      QMD_TRY(paint_glyph(context, runs[r].face, placement, request.color, request.transform, request.size));
       pen += glyph.x_advance;
       const bool last_of_run = g + 1 == glyphs.size();
       if (!last_of_run && glyphs[g + 1].cluster == glyph.cluster) continue;
@@ -145,12 +144,12 @@ Result<std::vector<LeaderRun>, std::string> shape_leader_text(const TextPaintCon
 }
 
 Status<std::string> paint_leader_copy(const TextPaintContext& context, std::span<const LeaderRun> runs,
-                                      const Paint& paint, const Transform& transform, float pen, float baseline,
+                                      const Color& color, const Transform& transform, float pen, float baseline,
                                       float size) {
   for (const LeaderRun& run : runs) {
     for (const text::ShapedGlyph& glyph : run.glyphs) {
       const GlyphPlacement placement{glyph.glyph_id, pen + glyph.x_offset, baseline - glyph.y_offset};
-      QMD_TRY(paint_glyph(context, run.face, placement, paint, transform, size));
+      QMD_TRY(paint_glyph(context, run.face, placement, color, transform, size));
       pen += glyph.x_advance;
     }
   }
@@ -174,9 +173,9 @@ Status<std::string> paint_leader_glyphs(const TextPaintContext& context, const d
   // The leader's family is used as the display list gives it, neither trimmed nor unquoted.
   const std::string chain_key = leaders.font ? text::font_chain_key(*leaders.font, shorthand.bold, shorthand.italic)
                                              : shorthand.chain_key;
-  Paint paint = color;
+  Color leader_color = color;
   if (leaders.color) {
-    QMD_TRY_ASSIGN(paint, solid_paint_for(*leaders.color, context.opacity));
+    QMD_TRY_ASSIGN(leader_color, color_with_opacity(*leaders.color, context.opacity));
   }
   const bool rtl = leaders.rtl.value_or(false);
   const auto direction = rtl ? text::RunDirection::RightToLeft : text::RunDirection::LeftToRight;
@@ -185,7 +184,7 @@ Status<std::string> paint_leader_glyphs(const TextPaintContext& context, const d
   for (uint64_t k = 0; k < count; ++k) {
     const uint64_t i = rtl ? count - 1 - k : k;
     const float pen = x + static_cast<float>(i) * advance;
-    QMD_TRY(paint_leader_copy(context, runs, paint, transform, pen, baseline, size));
+    QMD_TRY(paint_leader_copy(context, runs, leader_color, transform, pen, baseline, size));
   }
   return Ok{};
 }
@@ -222,7 +221,7 @@ Status<std::string> paint_text_primitive(const TextPaintContext& context, const 
   if (metadata && metadata->lang) language = *metadata->lang;
   return paint_shaped_text(context, ShapedTextRequest{text, shorthand->chain_key, x, baseline, shorthand->size,
                                                       letter_spacing, word_spacing, primitive.rtl.value_or(false),
-                                                      language, Paint(color), transform});
+                                                      language, color, transform});
 }
 
 Status<std::string> paint_text_kind(TextPaintContext context, const display::TextRunPrimitive& primitive,

@@ -47,7 +47,7 @@ struct ShapedTextRequest {
   float letter_spacing = 0, word_spacing = 0;
   bool rtl = false;
   std::optional<std::string_view> language;
-  Paint paint;
+  Color color;
   Transform transform;
 };
 
@@ -73,7 +73,7 @@ Result<std::vector<LeaderRun>, std::string> shape_leader_text(const TextPaintCon
 
 // One copy of the shaped leader text with its pen starting at `pen`.
 Status<std::string> paint_leader_copy(const TextPaintContext& context, std::span<const LeaderRun> runs,
-                                      const Paint& paint, const Transform& transform, float pen, float baseline,
+                                      const Color& color, const Transform& transform, float pen, float baseline,
                                       float size);
 
 // The tab leader of a text primitive, painted instead of its text: `count` copies of its glyph

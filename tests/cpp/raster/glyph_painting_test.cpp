@@ -199,6 +199,19 @@ TEST(GlyphOutlines, FailedGlyphsAreNotKept) {
   EXPECT_FALSE(cache.bound_store());
 }
 
+TEST(GlyphOutlines, HugeOutlinesLeaveOldestFirstPastTheByteBound) {
+  QMD_FONT_FIXTURE(many, "many_points.ttf");  // glyphs 2 to 131: 60,000 points each, 64 kB in all
+  text::FontStore store;
+  ASSERT_TRUE(store.register_face(many).ok());
+  GlyphOutlineCache cache;
+  for (uint32_t glyph = 2; glyph < 132; ++glyph) ASSERT_TRUE(cache.outline(store, 0, glyph).ok()) << glyph;
+  EXPECT_LE(cache.path_bytes(), GlyphOutlineCache::kMaxPathBytes);
+  EXPECT_GT(cache.path_bytes(), GlyphOutlineCache::kMaxPathBytes - 600000);
+  EXPECT_LT(cache.size(), 130u);
+  EXPECT_FALSE(cache.contains(0, 2));
+  EXPECT_TRUE(cache.contains(0, 131));
+}
+
 // A page-wide wall of a glyphs, 60 px tall, through `clip`.
 struct ClipCase {
   TextScene scene{120, 60};
