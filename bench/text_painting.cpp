@@ -79,7 +79,7 @@ std::vector<display::TextRunPrimitive> page_lines(size_t word_count) {
 
 struct Stores {
   text::FontStore fonts;
-  text::FontChainMap chains;
+  FontChainMap chains;
   GlyphOutlineCache outlines;
   explicit Stores(const std::string& face) {
     chains[text::font_chain_key("DejaVu Sans", false, false)].push_back(fonts.register_face(face).value());

@@ -33,7 +33,7 @@ void paint_with_face(std::string_view bytes) {
   text::FontStore fonts;
   const auto face = fonts.register_face(bytes);
   if (!face.ok()) return;
-  text::FontChainMap chains;
+  FontChainMap chains;
   chains[text::font_chain_key("F", false, false)].push_back(face.value());
   GlyphOutlineCache outlines;
   FontShorthandCache shorthands;

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/result.hpp"
 #include "display_list/primitive.hpp"
@@ -14,17 +17,19 @@
 #include "raster/font_shorthand.hpp"
 #include "raster/glyph_outline_cache.hpp"
 #include "raster/render_budget.hpp"
-#include "text/font_family.hpp"
 #include "text/font_store.hpp"
 
 namespace qmd::raster {
+
+// Font-chain key to the faces filed under it, in registration order.
+using FontChainMap = std::map<std::string, std::vector<text::FontId>, std::less<>>;
 
 // What a text painter receives for one primitive; the painters change only the budget and the
 // caches through it.
 struct TextPaintContext {
   Surface& target;  // the page, or the clip surface of a clip group
   const text::FontStore& fonts;
-  const text::FontChainMap& chains;
+  const FontChainMap& chains;
   GlyphOutlineCache& outlines;
   FontShorthandCache& shorthands;
   RenderBudget& budget;

@@ -35,7 +35,7 @@ std::string_view painted_text(const display::TextRunPrimitive& primitive, std::s
   return upper;
 }
 
-Result<std::span<const text::FontId>, std::string> find_chain(const text::FontChainMap& chains,
+Result<std::span<const text::FontId>, std::string> find_chain(const FontChainMap& chains,
                                                               std::string_view key) {
   const auto chain = chains.find(key);
   if (chain == chains.end()) return make_err(fmt::format(fmt::runtime(kMissingChain), key));

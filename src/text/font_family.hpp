@@ -2,13 +2,8 @@
 // under and the painters look a run's font up by, and the upper-casing of painted capitals.
 #pragma once
 
-#include <functional>
-#include <map>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "text/font_store.hpp"
 
 namespace qmd::text {
 
@@ -20,11 +15,9 @@ std::string_view trim_font_family(std::string_view family);
 // first; the painters pass a run's family as the display list gives it.
 std::string font_chain_key(std::string_view family, bool bold, bool italic);
 
-// A document's faces by chain key, each chain in registration order.
-using FontChainMap = std::map<std::string, std::vector<FontId>, std::less<>>;
-
 // The text upper-cased by the full Unicode mapping of the root locale, so one character may
-// become several (sharp s becomes SS). Bytes that are not UTF-8 become U+FFFD.
+// become several (sharp s becomes SS). Bytes that are not UTF-8 become U+FFFD. A text of more
+// than a quarter of INT32_MAX bytes, past what the mapping can hold, gives an empty text.
 std::string full_upper_case(std::string_view text);
 
 }  // namespace qmd::text

@@ -45,7 +45,7 @@ inline display::DisplayNumber num(double v) { return display::DisplayNumber::fro
 
 struct TextScene {
   text::FontStore fonts;
-  text::FontChainMap chains;
+  FontChainMap chains;
   GlyphOutlineCache outlines;
   FontShorthandCache shorthands;
   Surface page;
