@@ -73,7 +73,8 @@ class Accumulator {
     for (int32_t y = y_start; y < y_end; ++y) {
       float* row = &cells_[static_cast<size_t>(y) * static_cast<size_t>(w_ + 2)];
       const double dy = std::min<double>(y + 1, p1.y) - std::max<double>(y, p0.y);
-      const double x_next = x + dxdy * dy;
+      // Rounding may carry the pen a hair outside the window, which would index outside the row.
+      const double x_next = std::clamp(x + dxdy * dy, 0.0, static_cast<double>(w_));
       const float d = static_cast<float>(dy) * dir;
       const double x0 = std::min(x, x_next), x1 = std::max(x, x_next);
       const double x0_floor = std::floor(x0);

@@ -19,22 +19,18 @@ using namespace text_errors;
 // The degrees-to-radians factor as 32-bit geometry rounds it.
 constexpr float kRadiansPerDegree = 0.017453292f;
 
-Result<float, std::string> optional_f32(const display::OptionalNumber& number, float absent) {
-  if (!number) return absent;
-  return number_to_f32(*number);
-}
-
 Result<float, std::string> coordinate(double value, std::string_view what) {
   auto narrowed = double_to_f32(value);
   if (!narrowed) return make_err(fmt::format(fmt::runtime(kCoordinate), what));
   return *narrowed;
 }
 
-Status<std::string> refuse(std::string_view kind, std::string_view field) {
-  return make_err(fmt::format(fmt::runtime(kUnsupportedField), kind, field));
-}
-
 }  // namespace
+
+Result<float, std::string> optional_number_to_f32(const display::OptionalNumber& number, float absent) {
+  if (!number) return absent;
+  return number_to_f32(*number);
+}
 
 Result<std::optional<ColumnRange>, std::string> build_text_paint_mask(
     const TextPaintContext& context, const display::OutOfLine<display::ClipRect>& paint_clip) {
@@ -42,8 +38,8 @@ Result<std::optional<ColumnRange>, std::string> build_text_paint_mask(
   const uint64_t width = context.target.width(), height = context.target.height();
   QMD_TRY(context.budget.charge_high_water(HighWater::crop_mask,
                                            saturating_add(context.crop_mask_bytes, saturating_mul(width, height))));
-  QMD_TRY_ASSIGN(const float x, optional_f32(paint_clip->x, 0));
-  QMD_TRY_ASSIGN(float w, optional_f32(paint_clip->w, 0));
+  QMD_TRY_ASSIGN(const float x, optional_number_to_f32(paint_clip->x, 0));
+  QMD_TRY_ASSIGN(float w, optional_number_to_f32(paint_clip->w, 0));
   w = std::max(w, 0.0f);
   const double tx = context.transform.tx;
   const double left = std::clamp(tx + x, 0.0, static_cast<double>(width));
@@ -96,13 +92,13 @@ Status<std::string> paint_glyph(const TextPaintContext& context, text::FontId fa
 Status<std::string> paint_glyph_run(const TextPaintContext& context, const display::GlyphRunPrimitive& run,
                                     const display::PrimitiveMetadata* metadata) {
   constexpr std::string_view kKind = "glyphRun";
-  if (run.allCaps) return refuse(kKind, "allCaps");
-  if (run.smallCaps) return refuse(kKind, "smallCaps");
-  if (run.textShadow) return refuse(kKind, "textShadow");
-  if (run.textOutline) return refuse(kKind, "textOutline");
-  if (run.emphasisMark) return refuse(kKind, "emphasisMark");
-  if (run.textEffect) return refuse(kKind, "textEffect");
-  if (metadata && metadata->modernEffects) return refuse(kKind, "modernEffects");
+  if (run.allCaps) return make_err(unsupported_field(kKind, "allCaps"));
+  if (run.smallCaps) return make_err(unsupported_field(kKind, "smallCaps"));
+  if (run.textShadow) return make_err(unsupported_field(kKind, "textShadow"));
+  if (run.textOutline) return make_err(unsupported_field(kKind, "textOutline"));
+  if (run.emphasisMark) return make_err(unsupported_field(kKind, "emphasisMark"));
+  if (run.textEffect) return make_err(unsupported_field(kKind, "textEffect"));
+  if (metadata && metadata->modernEffects) return make_err(unsupported_field(kKind, "modernEffects"));
   QMD_TRY(context.budget.charge_painted_glyphs(run.glyphs.size()));
   if (run.glyphs.empty()) return Ok{};
   if (!(run.size > 0) || !(run.size <= std::numeric_limits<float>::max())) return make_err(std::string(kRunSize));

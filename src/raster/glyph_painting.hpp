@@ -42,6 +42,9 @@ struct TextPaintContext {
   float opacity = 1;             // the primitive's effective opacity, 0..1
 };
 
+// A display-list number narrowed by number_to_f32, or `absent` when there is none.
+Result<float, std::string> optional_number_to_f32(const display::OptionalNumber& number, float absent);
+
 // The columns a `paintClip` lets text show in, over the target's whole height (its y and h are
 // not read), or none without a clip. Charged like a target-sized crop mask, though only the
 // pixels each glyph covers are ever multiplied: a page of many clipped texts costs their glyphs,

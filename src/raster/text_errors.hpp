@@ -2,6 +2,9 @@
 // the value it names.
 #pragma once
 
+#include <fmt/format.h>
+
+#include <string>
 #include <string_view>
 
 namespace qmd::raster::text_errors {
@@ -14,7 +17,7 @@ inline constexpr std::string_view kNoFamily = "CSS font shorthand has no family:
 inline constexpr std::string_view kMissingChain = "missing font chain for `{}`";
 inline constexpr std::string_view kEmptyChain = "font chain `{}` is empty";
 inline constexpr std::string_view kLeaderSize = "leader glyph size must be positive";
-// "{} field: {}": the kind ("text" or "glyphRun"), then the refused key.
+// The kind ("text" or "glyphRun"), then the refused key.
 inline constexpr std::string_view kUnsupportedField = "unsupported {} field: {}";
 
 inline constexpr std::string_view kClipRectangle = "invalid text paint clip rectangle";
@@ -25,5 +28,9 @@ inline constexpr std::string_view kNoDrawable = "glyph outline has no drawable c
 // "glyph x", "glyph y" or "glyph advance".
 inline constexpr std::string_view kCoordinate = "{} is outside the raster coordinate range";
 inline constexpr std::string_view kRunSize = "glyph run size must be finite and positive";
+
+inline std::string unsupported_field(std::string_view kind, std::string_view field) {
+  return fmt::format(fmt::runtime(kUnsupportedField), kind, field);
+}
 
 }  // namespace qmd::raster::text_errors

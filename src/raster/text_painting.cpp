@@ -58,15 +58,6 @@ uint64_t excess_glyphs(size_t glyphs, std::string_view text) {
   return glyphs > characters ? glyphs - characters : 0;
 }
 
-Status<std::string> refuse_text_field(std::string_view field) {
-  return make_err(fmt::format(fmt::runtime(kUnsupportedField), "text", field));
-}
-
-Result<float, std::string> optional_f32(const display::OptionalNumber& number, float absent) {
-  if (!number) return absent;
-  return number_to_f32(*number);
-}
-
 }  // namespace
 
 uint64_t count_text_glyphs(const display::TextRunPrimitive& primitive) {
@@ -168,7 +159,7 @@ Status<std::string> paint_leader_glyphs(const TextPaintContext& context, const d
   QMD_TRY_ASSIGN(const float x, leaders.x ? number_to_f32(*leaders.x) : number_to_f32(primitive.x));
   QMD_TRY_ASSIGN(const float baseline,
                  leaders.baselineY ? number_to_f32(*leaders.baselineY) : number_to_f32(primitive.baselineY));
-  QMD_TRY_ASSIGN(const float size, optional_f32(leaders.size, shorthand.size));
+  QMD_TRY_ASSIGN(const float size, optional_number_to_f32(leaders.size, shorthand.size));
   if (!(size > 0)) return make_err(std::string(kLeaderSize));
   // The leader's family is used as the display list gives it, neither trimmed nor unquoted.
   const std::string chain_key = leaders.font ? text::font_chain_key(*leaders.font, shorthand.bold, shorthand.italic)
@@ -191,14 +182,14 @@ Status<std::string> paint_leader_glyphs(const TextPaintContext& context, const d
 
 Status<std::string> paint_text_primitive(const TextPaintContext& context, const display::TextRunPrimitive& primitive,
                                          const display::PrimitiveMetadata* metadata) {
-  if (primitive.textShadow) return refuse_text_field("textShadow");
-  if (primitive.textOutline) return refuse_text_field("textOutline");
-  if (primitive.emphasisMark) return refuse_text_field("emphasisMark");
-  if (primitive.textEffect) return refuse_text_field("textEffect");
-  if (metadata && metadata->modernEffects) return refuse_text_field("modernEffects");
+  if (primitive.textShadow) return make_err(unsupported_field("text", "textShadow"));
+  if (primitive.textOutline) return make_err(unsupported_field("text", "textOutline"));
+  if (primitive.emphasisMark) return make_err(unsupported_field("text", "emphasisMark"));
+  if (primitive.textEffect) return make_err(unsupported_field("text", "textEffect"));
+  if (metadata && metadata->modernEffects) return make_err(unsupported_field("text", "modernEffects"));
   if (primitive.text.empty()) return Ok{};
   QMD_TRY_ASSIGN(const FontShorthand* shorthand, context.shorthands.get(primitive.font));
-  if (primitive.smallCaps || shorthand->small_caps) return refuse_text_field("smallCaps");
+  if (primitive.smallCaps || shorthand->small_caps) return make_err(unsupported_field("text", "smallCaps"));
   QMD_TRY_ASSIGN(const float x, number_to_f32(primitive.x));
   QMD_TRY_ASSIGN(const float baseline, number_to_f32(primitive.baselineY));
   QMD_TRY_ASSIGN(const float width, number_to_f32(primitive.width));
@@ -215,8 +206,8 @@ Status<std::string> paint_text_primitive(const TextPaintContext& context, const 
   std::string upper;
   const std::string_view text = painted_text(primitive, upper);
   QMD_TRY(context.budget.charge_painted_glyphs(count_characters(text)));
-  QMD_TRY_ASSIGN(const float letter_spacing, optional_f32(primitive.letterSpacing, 0));
-  QMD_TRY_ASSIGN(const float word_spacing, optional_f32(primitive.wordSpacing, 0));
+  QMD_TRY_ASSIGN(const float letter_spacing, optional_number_to_f32(primitive.letterSpacing, 0));
+  QMD_TRY_ASSIGN(const float word_spacing, optional_number_to_f32(primitive.wordSpacing, 0));
   std::optional<std::string_view> language;
   if (metadata && metadata->lang) language = *metadata->lang;
   return paint_shaped_text(context, ShapedTextRequest{text, shorthand->chain_key, x, baseline, shorthand->size,

@@ -73,6 +73,27 @@ TEST(SmallFill, CoversGlyphsAsThePlatformFillDoes) {
   }
 }
 
+TEST(SmallFill, EdgesEndingOnTheBoxSidesStayInsideIt) {
+  // Slanted edges that end on a whole pixel at the box's left or right side, where rounding of the
+  // running x would step outside the accumulation row; compared with the platform fill.
+  uint32_t state = 99;
+  const auto next = [&] { return static_cast<float>((state = state * 1664525u + 1013904223u) >> 8) / 16777216.0f; };
+  for (int i = 0; i < 400; ++i) {
+    const float x = 4 + std::floor(next() * 20), y = 2 + next() * 10;
+    // The whole-pixel vertex is the leftmost point, or (odd i) the rightmost one.
+    const float side = i % 2 ? x + 10 : x, lean = i % 2 ? -1.0f : 1.0f;
+    Path triangle;
+    triangle.move_to({side, y});
+    triangle.line_to({side + lean * (0.5f + next() * 9), y + 0.3f + next() * 13});
+    triangle.line_to({side + lean * (0.1f + next() * 3), y + 14 + next() * 7});
+    triangle.close();
+    Surface ours = white_page(40, 40), platform = white_page(40, 40);
+    fill_small_path(ours, triangle, Color{0, 0, 0, 1}, {}, {});
+    fill_path(platform, triangle, Color{0, 0, 0, 1}, {}, nullptr);
+    EXPECT_LE(difference(ours, platform).most, 24) << i;
+  }
+}
+
 TEST(SmallFill, RectanglesCoverTheirExactArea) {
   Surface page = white_page(16, 8);
   fill_small_path(page, Path::rect(2, 1, 3, 4), Color{0, 0, 0, 1}, {}, {});
