@@ -20,14 +20,19 @@ namespace {
 // The accumulation buffer of the pixels [0, w) × [0, h) of a window, two spare columns wide.
 class Accumulator {
  public:
-  void reset(int32_t w, int32_t h) {
-    w_ = w, h_ = h;
+  // `inside`: every edge will lie within the window, so none needs cutting.
+  void reset(int32_t w, int32_t h, bool inside) {
+    w_ = w, h_ = h, inside_ = inside;
     cells_.assign(static_cast<size_t>(w + 2) * static_cast<size_t>(h), 0.0f);
   }
 
   // One edge in window coordinates: the parts above and below the window are dropped, the parts
   // left and right of it are laid on its side, where they add the same to every pixel after them.
   void edge(DPoint a, DPoint b) {
+    if (inside_) {
+      accumulate(a, b);
+      return;
+    }
     if (a.y == b.y || !(std::max(a.y, b.y) > 0) || !(std::min(a.y, b.y) < h_)) return;
     const auto at_y = [&](double y) { return DPoint{a.x + (b.x - a.x) * ((y - a.y) / (b.y - a.y)), y}; };
     if (a.y < 0) a = at_y(0);
@@ -67,13 +72,13 @@ class Accumulator {
     float dir = 1;
     if (p0.y > p1.y) std::swap(p0, p1), dir = -1;
     const double dxdy = (p1.x - p0.x) / (p1.y - p0.y);
-    double x = p0.x;
+    double x = std::clamp(p0.x, 0.0, static_cast<double>(w_));
     const int32_t y_start = std::max(0, static_cast<int32_t>(std::floor(p0.y)));
     const int32_t y_end = std::min(h_, static_cast<int32_t>(std::ceil(p1.y)));
     for (int32_t y = y_start; y < y_end; ++y) {
       float* row = &cells_[static_cast<size_t>(y) * static_cast<size_t>(w_ + 2)];
       const double dy = std::min<double>(y + 1, p1.y) - std::max<double>(y, p0.y);
-      // Rounding may carry the pen a hair outside the window, which would index outside the row.
+      // Rounding may carry a point a hair outside the window, which would index outside the row.
       const double x_next = std::clamp(x + dxdy * dy, 0.0, static_cast<double>(w_));
       const float d = static_cast<float>(dy) * dir;
       const double x0 = std::min(x, x_next), x1 = std::max(x, x_next);
@@ -108,6 +113,7 @@ class Accumulator {
   }
 
   int32_t w_ = 0, h_ = 0;
+  bool inside_ = false;
   std::vector<float> cells_;
 };
 
@@ -195,7 +201,8 @@ void fill_small_path(Surface& target, const Path& path, const Color& color, cons
   const auto w = static_cast<int32_t>(right - left), h = static_cast<int32_t>(bottom - top);
 
   GlyphScratch& scratch = thread_scratch<GlyphScratch>();
-  scratch.accumulator.reset(w, h);
+  const bool inside = left <= device->x0 && right >= device->x1 && top <= device->y0 && bottom >= device->y1;
+  scratch.accumulator.reset(w, h, inside);
   const DPoint origin{left, top};
   for_each_edge(path, m, [&](DPoint p, DPoint q) { scratch.accumulator.edge(p - origin, q - origin); });
   scratch.coverage.resize(static_cast<size_t>(w));
