@@ -209,6 +209,28 @@ TEST(TextPrimitive, PenAddsLetterAndWordSpacingAndRunsRightToLeft) {
   }
 }
 
+TEST(TextPrimitive, ExtentBoxIsThePrimitivesWidthAndTheFontSize) {
+  QMD_FONT_FIXTURE(rects, "rects.ttf");
+  TextScene scene;
+  scene.add_face(rects, "Rects");
+  auto t = text_of("ab", 10, 30, "10px Rects");
+  t.width = num(40);
+  t.horizontalScale = num(50);
+  ASSERT_TRUE(paint(scene, t).ok());
+  // a at [10, 12.5), b at [15, 17.5): halved towards the box's left edge, the text's x.
+  EXPECT_EQ(ink_box(scene.page), (InkBox{10, 20, 18, 30}));
+  EXPECT_FALSE(inked(scene.page, 13, 29));
+
+  scene.clear();
+  t.horizontalScale = {};
+  t.rotationDeg = num(180);
+  ASSERT_TRUE(paint(scene, t).ok());
+  // Half a turn about (30, 28), the middle of the box (10, 22, 40, 12).
+  EXPECT_EQ(ink_box(scene.page), (InkBox{35, 26, 50, 36}));
+  EXPECT_TRUE(inked(scene.page, 47, 34));   // a, upside down at the right
+  EXPECT_FALSE(inked(scene.page, 37, 34));  // b is half as tall
+}
+
 TEST(TextPrimitive, UnmappedCharacterPaintsTheLastFacesNotdef) {
   QMD_FONT_FIXTURE(rects, "rects.ttf");
   QMD_FONT_FIXTURE(rects_x, "rects_x.ttf");
