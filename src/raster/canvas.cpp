@@ -13,6 +13,7 @@
 
 #include "raster/canvas_geometry.hpp"
 #include "raster/canvas_resample.hpp"
+#include "raster/canvas_pixels.hpp"
 
 namespace qmd::raster {
 
@@ -77,20 +78,15 @@ std::vector<uint8_t> Surface::rgba_bytes() const {
   return out;
 }
 
-namespace {
-
 uint32_t unit_byte(float v) {
   return std::isnan(v) ? 0 : static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
-// A colour as premultiplied bytes (red, green, blue, alpha): each channel and the alpha rounded to
-// a byte, then c × a / 255 rounded half up, the same arithmetic as the decoded images'.
+
 std::array<uint32_t, 4> premultiplied_bytes(const Color& color) {
   const uint32_t a = unit_byte(color.a);
   const auto channel = [&](float c) { return (unit_byte(c) * a + 127) / 255; };
   return {channel(color.r), channel(color.g), channel(color.b), a};
 }
-
-}  // namespace
 
 void Surface::fill(Color color) {
   const auto [r, g, b, a] = premultiplied_bytes(color);
@@ -161,11 +157,19 @@ PixelBox pixel_box(const Box& device, const Surface& target) {
 
 // Sets the paint as the source of `cr` in the user space of `m`; draw(cr, offset) then builds and
 // fills or strokes the geometry, `offset` being what it must add to device coordinates. With a
-// mask the coverage is drawn alone over the painted box, multiplied by the mask byte by byte, and
-// the paint composited through the product.
+// mask or a column range the coverage is drawn alone over the painted box, multiplied by the
+// mask and the range byte by byte, and the paint composited through the product.
 template <class Draw>
-void composite(Surface& target, const Paint& paint, const Affine& m, const Box& device, const Mask* mask, Draw draw) {
-  const PixelBox box = pixel_box(device, target);
+void composite(Surface& target, const Paint& paint, const Affine& m, const Box& device, const Coverage& coverage,
+               Draw draw) {
+  PixelBox box = pixel_box(device, target);
+  if (coverage.columns) {
+    const ColumnRange& c = *coverage.columns;
+    if (!(c.right > c.left)) return;
+    const double width = target.width();
+    box.x0 = std::max(box.x0, static_cast<int32_t>(std::clamp(std::floor(c.left), 0.0, width)));
+    box.x1 = std::min(box.x1, static_cast<int32_t>(std::clamp(std::ceil(c.right), 0.0, width)));
+  }
   if (box.empty()) return;
   const Color* solid = std::get_if<Color>(&paint);
   const std::array<uint32_t, 4> solid_bytes = solid ? premultiplied_bytes(*solid) : std::array<uint32_t, 4>{};
@@ -190,13 +194,13 @@ void composite(Surface& target, const Paint& paint, const Affine& m, const Box& 
   // that the two paths paint alike.
   cairo_set_tolerance(cr.get(), kCurveTolerance);
   cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_DEFAULT);
-  if (!mask) {
+  if (!coverage.mask && !coverage.columns) {
     draw(cr.get(), 0.0, 0.0);
   } else {
     const uint32_t w = static_cast<uint32_t>(box.x1 - box.x0), h = static_cast<uint32_t>(box.y1 - box.y0);
-    Mask coverage(w, h);
-    CairoSurface a8(cairo_image_surface_create_for_data(coverage.row(0), CAIRO_FORMAT_A8, static_cast<int>(w),
-                                                        static_cast<int>(h), static_cast<int>(coverage.stride())));
+    Mask drawn(w, h);
+    CairoSurface a8(cairo_image_surface_create_for_data(drawn.row(0), CAIRO_FORMAT_A8, static_cast<int>(w),
+                                                        static_cast<int>(h), static_cast<int>(drawn.stride())));
     {
       Cairo cc(cairo_create(a8.get()));
       cairo_set_tolerance(cc.get(), kCurveTolerance);
@@ -204,12 +208,21 @@ void composite(Surface& target, const Paint& paint, const Affine& m, const Box& 
       draw(cc.get(), -static_cast<double>(box.x0), -static_cast<double>(box.y0));
     }
     cairo_surface_flush(a8.get());
+    // The range's bytes, one per column of the box, times the mask's where there is one.
+    std::vector<uint8_t> columns;
+    if (coverage.columns) {
+      columns.resize(w);
+      for (uint32_t x = 0; x < w; ++x) columns[x] = column_coverage(*coverage.columns, box.x0 + int64_t{x});
+    }
+    const Mask* mask = coverage.mask;
     for (uint32_t y = 0; y < h; ++y) {
-      uint8_t* c = coverage.row(y);
+      uint8_t* c = drawn.row(y);
       const uint32_t my = static_cast<uint32_t>(box.y0) + y;
       for (uint32_t x = 0; x < w; ++x) {
         const uint32_t mx = static_cast<uint32_t>(box.x0) + x;
-        const uint32_t m8 = mx < mask->width() && my < mask->height() ? mask->at(mx, my) : 0;
+        uint32_t m8 = 255;
+        if (mask) m8 = mx < mask->width() && my < mask->height() ? mask->at(mx, my) : 0;
+        if (!columns.empty()) m8 = mask ? (columns[x] * m8 + 127) / 255 : columns[x];
         c[x] = static_cast<uint8_t>((c[x] * m8 + 127) / 255);
       }
     }
@@ -275,14 +288,24 @@ void set_stroke(cairo_t* cr, const StrokeSpec& stroke, bool with_dash) {
 
 }  // namespace
 
+uint8_t column_coverage(const ColumnRange& columns, int64_t x) {
+  const double inside = std::min(columns.right, static_cast<double>(x) + 1) - std::max(columns.left, static_cast<double>(x));
+  return static_cast<uint8_t>(std::lround(std::clamp(inside, 0.0, 1.0) * 255));
+}
+
 void fill_path(Surface& target, const Path& path, const Paint& paint, const Transform& transform, const Mask* mask) {
+  fill_path(target, path, paint, transform, Coverage{mask, std::nullopt});
+}
+
+void fill_path(Surface& target, const Path& path, const Paint& paint, const Transform& transform,
+               const Coverage& coverage) {
   const Affine m = Affine::from(transform);
   if (path.empty() || !m.invertible()) return;
   const auto device = device_bounds(path, m);
   if (!device) return;
   const Box surface{0, 0, static_cast<double>(target.width()), static_cast<double>(target.height())};
   if (surface.inflated(kPlatformMargin).contains(*device)) {
-    composite(target, paint, m, *device, mask, [&](cairo_t* cr, double ox, double oy) {
+    composite(target, paint, m, *device, coverage, [&](cairo_t* cr, double ox, double oy) {
       add_path(cr, path, [&](Point p) { return m.apply(p) + DPoint{ox, oy}; });
       cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
       cairo_fill(cr);
@@ -290,7 +313,7 @@ void fill_path(Surface& target, const Path& path, const Paint& paint, const Tran
     return;
   }
   const std::vector<Contour> contours = clipped_fill_contours(path, m, surface.inflated(kClipMargin));
-  composite(target, paint, m, device->intersection(surface), mask, [&](cairo_t* cr, double ox, double oy) {
+  composite(target, paint, m, device->intersection(surface), coverage, [&](cairo_t* cr, double ox, double oy) {
     add_contours(cr, contours, ox, oy);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     cairo_fill(cr);
@@ -315,7 +338,7 @@ void stroke_path(Surface& target, const Path& path, const StrokeSpec& stroke, co
   // squashes one direction far more than the other that costs without bound.
   const bool pen_fits = reach <= kPlatformMargin && m.norm() * m.inverse()->norm() <= kMaxPenSquash;
   if (pen_fits && surface.inflated(kPlatformMargin).contains(device)) {
-    composite(target, paint, m, device, mask, [&](cairo_t* cr, double ox, double oy) {
+    composite(target, paint, m, device, Coverage{mask, std::nullopt}, [&](cairo_t* cr, double ox, double oy) {
       const cairo_matrix_t user = cairo_matrix_of(Affine::translation(ox, oy).after(m));
       cairo_set_matrix(cr, &user);
       add_path(cr, path, [](Point p) { return DPoint{p.x, p.y}; });
@@ -330,7 +353,7 @@ void stroke_path(Surface& target, const Path& path, const StrokeSpec& stroke, co
     fill_path(target, stroke_outline(pieces, stroke, m, surface), paint, transform, mask);
     return;
   }
-  composite(target, paint, m, device.intersection(surface), mask, [&](cairo_t* cr, double ox, double oy) {
+  composite(target, paint, m, device.intersection(surface), Coverage{mask, std::nullopt}, [&](cairo_t* cr, double ox, double oy) {
     const cairo_matrix_t user = cairo_matrix_of(Affine::translation(ox, oy).after(m));
     cairo_set_matrix(cr, &user);
     add_contours(cr, pieces, 0, 0);

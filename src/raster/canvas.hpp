@@ -134,10 +134,39 @@ class Surface {
   std::vector<uint32_t> words_;
 };
 
+// The columns [left, right) of a surface over its whole height, in device pixels: a pixel column
+// is covered by the part of it inside the range, so a fractional edge paints partly.
+struct ColumnRange {
+  double left = 0, right = 0;
+  friend bool operator==(const ColumnRange&, const ColumnRange&) = default;
+};
+
+// What a paint goes through: a mask, a column range, their product, or nothing. A column range
+// costs only the pixels the paint covers, where a mask of the same shape costs the surface.
+struct Coverage {
+  const Mask* mask = nullptr;
+  std::optional<ColumnRange> columns;
+};
+
+// The byte a column range gives the pixel column x: the covered part of [x, x + 1), rounded.
+uint8_t column_coverage(const ColumnRange& columns, int64_t x);
+
+// The largest side, in device pixels, of a fill that fill_small_path covers itself.
+inline constexpr double kMaxSmallFillSide = 256;
+
+// A solid non-zero fill the size of a glyph, by the canvas's own area-coverage scan converter
+// (canvas_glyphs.cpp), which spares each fill the platform's setup; a fill whose device box has a
+// side above kMaxSmallFillSide goes to fill_path. Where contours of one direction overlap, an
+// edge pixel's coverage is the sum of theirs, capped at full.
+void fill_small_path(Surface& target, const Path& path, const Color& color, const Transform& transform,
+                     const Coverage& coverage);
+
 void fill_rect(Surface& target, float x, float y, float w, float h, const Paint& paint, const Transform& transform,
                const Mask* mask);
 // Non-zero winding.
 void fill_path(Surface& target, const Path& path, const Paint& paint, const Transform& transform, const Mask* mask);
+void fill_path(Surface& target, const Path& path, const Paint& paint, const Transform& transform,
+               const Coverage& coverage);
 void stroke_path(Surface& target, const Path& path, const StrokeSpec& stroke, const Paint& paint,
                  const Transform& transform, const Mask* mask);
 // Draws `source` (its pixel (0, 0) at the origin of source space) through `transform`.

@@ -41,21 +41,21 @@ double stroke_reach(const StrokeSpec& stroke, const Affine& m) {
   return stroke.width / 2.0 * m.norm() * corner + 1;
 }
 
-namespace {
-
-// Segments for a curve so that the chords stay within kCurveTolerance of it: the
-// deviation of n even steps is at most max |B''| / (8 n²), and |B''| is bounded by the second
-// differences of the control points (times 2 for a quadratic, 6 for a cubic).
+// The deviation of n even steps is at most max |B''| / (8 n²), and |B''| is bounded by the
+// second differences of the control points (times 2 for a quadratic, 6 for a cubic).
 size_t curve_steps(std::span<const DPoint> device_hull) {
   double second = 0;
   for (size_t i = 2; i < device_hull.size(); ++i) {
     const DPoint d = device_hull[i] - device_hull[i - 1] * 2 + device_hull[i - 2];
-    second = std::max(second, std::hypot(d.x, d.y));
+    // Not hypot: glyph fills ask this for every curve, and the libm call was a tenth of their time.
+    second = std::max(second, std::sqrt(d.x * d.x + d.y * d.y));
   }
   const double bound = second * (device_hull.size() == 3 ? 2 : 6);
   const double steps = std::ceil(std::sqrt(bound / (8 * kCurveTolerance)));
   return steps >= 4096 ? 4096 : steps < 1 ? 1 : static_cast<size_t>(steps);
 }
+
+namespace {
 
 // The path flattened in user space, each curve cut by its device-space size.
 std::vector<Contour> flatten(const Path& path, const Affine& m) {

@@ -60,6 +60,10 @@ struct Contour {
   bool closed = false;
 };
 
+// Chords for a curve, given its control points in device space, so that they stay within
+// kCurveTolerance of it (1 to 4096).
+size_t curve_steps(std::span<const DPoint> device_hull);
+
 // The device bounds of every point of the path, control points included; none when a point is not
 // finite in device space.
 std::optional<Box> device_bounds(const Path& path, const Affine& m);

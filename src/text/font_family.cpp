@@ -5,6 +5,8 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <climits>
+
 #include "base/utf8.hpp"
 
 namespace qmd::text {
@@ -31,34 +33,51 @@ std::string_view trim_font_family(std::string_view family) {
   return family.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
 }
 
-std::string font_chain_key(std::string_view family, bool bold, bool italic) {
-  // ICU's C functions only: the module keeps C++ symbols from reaching another library's runtime.
-  std::u16string units(family.size(), u'\0');
+namespace {
+
+// The UTF-8 text through one of ICU's full case mappings (root locale), which may lengthen it:
+// ask, then size. ICU's C functions only: the module keeps C++ symbols from reaching another
+// library's runtime.
+template <class MapCase>
+std::string case_mapped(std::string_view text, MapCase map_case, size_t reserve_extra) {
+  std::u16string units(text.size(), u'\0');
   UErrorCode status = U_ZERO_ERROR;
   int32_t length = 0;
-  u_strFromUTF8WithSub(units.data(), static_cast<int32_t>(units.size()), &length, family.data(),
-                       static_cast<int32_t>(family.size()), 0xFFFD, nullptr, &status);
+  u_strFromUTF8WithSub(units.data(), static_cast<int32_t>(units.size()), &length, text.data(),
+                       static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
   units.resize(U_SUCCESS(status) ? static_cast<size_t>(length) : 0);
-  // Full lower-casing may lengthen the text (İ becomes i and a combining dot): ask, then size.
-  std::u16string lowered(units.size(), u'\0');
+  std::u16string mapped(units.size(), u'\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
     status = U_ZERO_ERROR;
-    length = u_strToLower(lowered.data(), static_cast<int32_t>(lowered.size()), units.data(),
-                          static_cast<int32_t>(units.size()), "", &status);
+    length = map_case(mapped.data(), static_cast<int32_t>(mapped.size()), units.data(),
+                      static_cast<int32_t>(units.size()), "", &status);
     if (status != U_BUFFER_OVERFLOW_ERROR) break;
-    lowered.assign(static_cast<size_t>(length), u'\0');
+    mapped.assign(static_cast<size_t>(length), u'\0');
   }
-  lowered.resize(U_SUCCESS(status) ? static_cast<size_t>(length) : 0);
-  std::string key;
-  key.reserve(lowered.size() + 12);
-  for (int32_t i = 0; i < static_cast<int32_t>(lowered.size());) {
+  mapped.resize(U_SUCCESS(status) ? static_cast<size_t>(length) : 0);
+  std::string out;
+  out.reserve(mapped.size() + reserve_extra);
+  for (int32_t i = 0; i < static_cast<int32_t>(mapped.size());) {
     UChar32 c = 0;
-    U16_NEXT(lowered.data(), i, static_cast<int32_t>(lowered.size()), c);
-    append_utf8(key, static_cast<char32_t>(U_IS_SURROGATE(c) ? 0xFFFD : c));
+    U16_NEXT(mapped.data(), i, static_cast<int32_t>(mapped.size()), c);
+    append_utf8(out, static_cast<char32_t>(U_IS_SURROGATE(c) ? 0xFFFD : c));
   }
+  return out;
+}
+
+}  // namespace
+
+std::string font_chain_key(std::string_view family, bool bold, bool italic) {
+  std::string key = case_mapped(family, u_strToLower, 12);
   key += bold ? "|true|" : "|false|";
   key += italic ? "true" : "false";
   return key;
+}
+
+std::string full_upper_case(std::string_view text) {
+  // Texts past ICU's 32-bit lengths are not painted: the glyph budget refuses them first.
+  if (text.size() > static_cast<size_t>(INT32_MAX / 4)) return {};
+  return case_mapped(text, u_strToUpper, 0);
 }
 
 }  // namespace qmd::text

@@ -21,9 +21,10 @@ def use_project_python():
         os.execv(venv_python, [venv_python, os.path.abspath(__file__), *sys.argv[1:]])
 
 
-def _glyf_font(cmap, glyphs, units_per_em=1000, symbol=False):
+def _glyf_font(cmap, glyphs, units_per_em=1000, symbol=False, advance=600):
     """A TrueType face whose glyphs are {name: [contour, ...]} (each contour a list of on-curve
-    points), with .notdef and space added, mapped by cmap {code point: name}."""
+    points), with .notdef and space added, mapped by cmap {code point: name}; every glyph
+    advances by `advance` units."""
     from fontTools.fontBuilder import FontBuilder
     from fontTools.pens.ttGlyphPen import TTGlyphPen
 
@@ -41,7 +42,7 @@ def _glyf_font(cmap, glyphs, units_per_em=1000, symbol=False):
             pen.closePath()
         drawn[name] = pen.glyph()
     fb.setupGlyf(drawn)
-    fb.setupHorizontalMetrics({name: (600, 0) for name in order})
+    fb.setupHorizontalMetrics({name: (advance, 0) for name in order})
     fb.setupHorizontalHeader(ascent=800, descent=-200)
     fb.setupNameTable({"familyName": "Fixture", "styleName": "Regular"})
     fb.setupOS2(sTypoAscender=800, usWinAscent=800, usWinDescent=200)
@@ -104,6 +105,60 @@ def face_b():
     return _glyf_font({0x42: "B"}, {"B": TRIANGLE})
 
 
+def _box(width, height):
+    return [[(0, 0), (0, height), (width, height), (width, 0)]]
+
+
+def rect_face():
+    """Filled rectangles whose pixels the painting tests predict: 1000 units per em, every glyph
+    advancing a full em; a is half an em wide and an em tall, b half an em wide and half tall,
+    and the no-break space draws the space."""
+    return _glyf_font({0x61: "a", 0x62: "b", 0xA0: "space"}, {"a": _box(500, 1000), "b": _box(500, 500)},
+                      advance=1000)
+
+
+def rect_face_x():
+    """A second rectangle face, covering none of rect_face's letters: 2000 units per em, x half
+    an em wide and half tall, advancing a full em."""
+    return _glyf_font({0x78: "x"}, {"x": _box(1000, 1000)}, units_per_em=2000, advance=2000)
+
+
+def many_points_face(glyphs=130, points=60000):
+    """A small file whose glyphs are huge outlines, as a hostile face may hold: `glyphs` simple
+    glyphs after .notdef and space, each one contour of `points` points all at the origin,
+    which flag repeats and empty coordinates make about 500 bytes each."""
+    from fontTools.fontBuilder import FontBuilder
+    from fontTools.ttLib import newTable
+    from fontTools.ttLib.tables._g_l_y_f import Glyph
+
+    on_curve_same_xy_repeat = 0x01 | 0x10 | 0x20 | 0x08
+    flags = b""
+    left = points
+    while left:
+        run = min(left, 256)
+        flags += bytes([on_curve_same_xy_repeat, run - 1])
+        left -= run
+    data = struct.pack(">hhhhhHH", 1, 0, 0, 0, 0, points - 1, 0) + flags
+    order = [".notdef", "space"] + [f"g{i}" for i in range(glyphs)]
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap({0x20: "space"})
+    drawn = {".notdef": Glyph(), "space": Glyph(), **{name: Glyph(data) for name in order[2:]}}
+    # Set up by hand: the builder would expand every glyph to check it.
+    fb.font["loca"] = newTable("loca")
+    fb.font["glyf"] = newTable("glyf")
+    fb.font["glyf"].glyphs = drawn
+    fb.font["glyf"].glyphOrder = order
+    fb.setupHorizontalMetrics({name: (600, 0) for name in order})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "Fixture", "styleName": "Regular"})
+    fb.setupOS2(sTypoAscender=800, usWinAscent=800, usWinDescent=200)
+    fb.setupPost()
+    fb.font.recalcBBoxes = False  # the raw glyphs stay as written
+    fb.font["maxp"].maxPoints = points
+    return _save(fb.font)
+
+
 def symbol_face():
     """A Windows symbol map only: U+F041 and U+F141."""
     return _glyf_font({0xF041: "A", 0xF141: "B"}, {"A": SQUARE, "B": TRIANGLE}, symbol=True)
@@ -154,6 +209,9 @@ def fixtures():
         "face_b.ttf": face_b(),
         "symbol.ttf": symbol_face(),
         "cff.otf": cff_face(),
+        "rects.ttf": rect_face(),
+        "rects_x.ttf": rect_face_x(),
+        "many_points.ttf": many_points_face(),
         "short_head.ttf": _with_head(a, lambda head: head[:53]),
         "upem_zero.ttf": _with_head(a, lambda head: head[:18] + b"\0\0" + head[20:]),
         "no_os2.ttf": _without(a, "OS/2"),

@@ -24,5 +24,18 @@ TEST(FontFamily, ChainKeyLowersByTheFullMapping) {
   EXPECT_EQ(font_chain_key("İ", false, false), "i\u0307|false|false");
 }
 
+TEST(FontFamily, FullUpperCaseMayLengthenTheText) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"straße", "STRASSE"},
+      {"ﬁx", "FIX"},            // the ligature's mapping is two letters
+      {"ŉ", "\u02BCN"},
+      {"οδός", "ΟΔΌΣ"},         // root locale: accents kept
+      {"i", "I"},               // no Turkish dotted capital
+      {"a\xFF" "b", "A\uFFFDB"},  // a byte that is not UTF-8
+      {"", ""},
+  };
+  for (const auto& [text, upper] : cases) EXPECT_EQ(full_upper_case(text), upper) << text;
+}
+
 }  // namespace
 }  // namespace qmd::text

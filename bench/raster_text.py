@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""Document.render_png of pages of text primitives with DejaVu Sans at 10 px, in glyphs per second,
+beside Pillow's ImageDraw.text drawing the same lines with the same face into an image of the same
+size: a new document's first render (cold: nothing shaped, no outline read) and the same
+document's next one (warm), at 2,500, 5,000 and 10,000 words. Painting is the render less the
+render of the same page without its primitives (the PNG encoding of the same surface; a page with
+ink encodes slower than a blank one, which leaves some encoding in the figure). Then 100,000
+one-word texts, each with a paintClip, on a 1024 and a 4096 px page: the time per text should not
+depend on the page's size (bench/text_painting.cpp times the painting alone)."""
+import json
+import os
+import sys
+import time
+
+import _quillmere_docx as qd
+
+try:
+    from PIL import Image, ImageDraw, ImageFont
+except ImportError:  # pragma: no cover - Pillow is a test requirement
+    Image = None
+
+DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+SIZE, LINE_HEIGHT, WORDS_PER_LINE, WIDTH = 10, 13, 24, 1600
+DOCUMENT_XML = (b'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+                b'<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">'
+                b"<w:body/></w:document>")
+
+
+def best(fn, rounds=5):
+    t = 1e300
+    for _ in range(rounds):
+        s = time.perf_counter()
+        fn()
+        t = min(t, time.perf_counter() - s)
+    return t
+
+
+def words(n, seed=7):
+    """Words of 2 to 9 lower-case letters, the same on every run."""
+    state, out = seed, []
+
+    def nxt():
+        nonlocal state
+        state = (state * 1664525 + 1013904223) & 0xFFFFFFFF
+        return state >> 8
+    for _ in range(n):
+        out.append("".join(chr(97 + nxt() % 26) for _ in range(2 + nxt() % 8)))
+    return out
+
+
+def package():
+    import io
+    import zipfile
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as z:
+        z.writestr("[Content_Types].xml",
+                   '<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/'
+                   'package/2006/content-types"><Default Extension="rels" ContentType="application/'
+                   'vnd.openxmlformats-package.relationships+xml"/><Override PartName="/word/document.xml" '
+                   'ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main'
+                   '+xml"/></Types>')
+        z.writestr("_rels/.rels",
+                   '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/'
+                   'package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/'
+                   'officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>')
+        z.writestr("word/document.xml", DOCUMENT_XML)
+    return out.getvalue()
+
+
+PACKAGE = package()
+
+
+def document(face):
+    doc = qd.Document.open(PACKAGE)
+    doc.register_font("DejaVu Sans", face)
+    return doc
+
+
+def page_text(width, height, primitives):
+    return json.dumps({"pages": [{"pageIndex": 0, "width": width, "height": height, "primitives": primitives}]})
+
+
+def lines_of(word_count):
+    all_words = words(word_count)
+    return [" ".join(all_words[i:i + WORDS_PER_LINE]) for i in range(0, len(all_words), WORDS_PER_LINE)]
+
+
+def text_pages(face, word_count):
+    lines = lines_of(word_count)
+    height = int(20 + LINE_HEIGHT * len(lines))
+    primitives = [{"kind": "text", "text": line, "x": 8, "baselineY": 12 + LINE_HEIGHT * i, "width": 0,
+                   "font": "10px DejaVu Sans", "color": "#202020"} for i, line in enumerate(lines)]
+    glyphs = sum(len(line) for line in lines)
+    listed = qd.DisplayList.from_json(page_text(WIDTH, height, primitives))
+    blank = qd.DisplayList.from_json(page_text(WIDTH, height, []))
+    encode = best(lambda: document(face).render_png(blank))
+    cold = best(lambda: document(face).render_png(listed)) - encode
+    warm_doc = document(face)
+    warm_doc.render_png(listed)
+    warm = best(lambda: warm_doc.render_png(listed)) - encode
+    pillow = None
+    if Image is not None:
+        font = ImageFont.truetype(DEJAVU, SIZE)
+        image = Image.new("RGBA", (WIDTH, height), "white")
+        draw = ImageDraw.Draw(image)
+
+        def draw_lines():
+            for i, line in enumerate(lines):
+                draw.text((8, 12 + LINE_HEIGHT * i), line, font=font, fill="#202020", anchor="ls")
+        pillow = best(draw_lines)
+    return glyphs, cold, warm, pillow
+
+
+def clipped_texts(face, side, count=100000):
+    all_words = words(count, seed=3)
+    primitives = []
+    for i, word in enumerate(all_words):
+        x = i * 37 % (side - 40)
+        primitives.append({"kind": "text", "text": word, "x": x, "baselineY": 12 + i * 13 % (side - 20), "width": 30,
+                           "font": "10px DejaVu Sans", "color": "#202020", "paintClip": {"x": x + 5, "w": 30}})
+    listed = qd.DisplayList.from_json(page_text(side, side, primitives))
+    blank = qd.DisplayList.from_json(page_text(side, side, []))
+    doc = document(face)
+    doc.render_png(listed)
+    encode = best(lambda: doc.render_png(blank), 3)
+    return (best(lambda: doc.render_png(listed), 3) - encode) / count
+
+
+def main():
+    if not hasattr(qd.Document, "render_png"):
+        print("raster_text: the page pipeline is not built")
+        return
+    if not os.path.exists(DEJAVU):
+        print("raster_text: DejaVu Sans is not installed")
+        return
+    with open(DEJAVU, "rb") as f:
+        face = f.read()
+    print("raster_text: lines of 24 words as text primitives, DejaVu Sans 10 px, painting in glyphs per second "
+          "(render_png less the encoding of the same page), beside Pillow ImageDraw.text")
+    print(f"  {'words':>6}{'glyphs':>8}{'ours cold':>11}{'ours warm':>11}{'Pillow':>10}{'warm/Pillow':>13}"
+          f"{'warm/cold':>11}")
+    for n in (2500, 5000, 10000):
+        glyphs, cold, warm, pillow = text_pages(face, n)
+        pillow_text = f"{glyphs / pillow:>10,.0f}{pillow / warm:>12.2f}x" if pillow else f"{'missing':>10}{'':>13}"
+        print(f"  {n:>6}{glyphs:>8,}{glyphs / cold:>11,.0f}{glyphs / warm:>11,.0f}{pillow_text}{cold / warm:>10.2f}x")
+    print("raster_text: 100,000 one-word texts, each with a paintClip, us per text")
+    small, large = clipped_texts(face, 1024), clipped_texts(face, 4096)
+    print(f"  {'1024 x 1024':>12}{small * 1e6:>8.2f}")
+    print(f"  {'4096 x 4096':>12}{large * 1e6:>8.2f}{large / small:>8.2f}x")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
