@@ -9,19 +9,14 @@
 #include "layout_input/break_blocks.hpp"
 #include "layout_input/image_block.hpp"
 #include "layout_input/layout_options.hpp"
+#include "layout_input/paragraph_block.hpp"
 
 namespace qmd::layout {
 
 // The content blocks whose records are still to come: until then their bodies are taken unread,
 // so that every failure later in the text is still reported.
-struct ParagraphBlock {
-  friend bool operator==(const ParagraphBlock&, const ParagraphBlock&) = default;
-};
 struct TableBlock {
   friend bool operator==(const TableBlock&, const TableBlock&) = default;
-};
-struct ShapeBlock {
-  friend bool operator==(const ShapeBlock&, const ShapeBlock&) = default;
 };
 struct ChartBlock {
   friend bool operator==(const ChartBlock&, const ChartBlock&) = default;
