@@ -77,6 +77,31 @@ std::string union_expecting(const UnionTable& u) {
   return "string or map";
 }
 
+// The members a record sets aside for its flattened member, in order; the few that most records
+// set aside need no allocation (runs, the most numerous records, flatten their formatting).
+class SetAside {
+ public:
+  void push_back(const ContentMember* m) {
+    if (size_ < kInline) {
+      inline_[size_++] = m;
+      return;
+    }
+    if (heap_.empty()) heap_.assign(inline_, inline_ + kInline);
+    heap_.push_back(m);
+    ++size_;
+  }
+  std::span<const ContentMember* const> members() const {
+    return size_ <= kInline ? std::span<const ContentMember* const>(inline_, size_)
+                            : std::span<const ContentMember* const>(heap_);
+  }
+
+ private:
+  static constexpr size_t kInline = 16;
+  const ContentMember* inline_[kInline] = {};
+  size_t size_ = 0;
+  std::vector<const ContentMember*> heap_;
+};
+
 // Which members of a record were given; records of up to 64 members need no allocation.
 class SeenSet {
  public:
@@ -336,9 +361,8 @@ bool writes_a_member(const RecordTable& r, const void* v) {
 
 // Reads the flattened members of a record from the members no key of its own matched, as
 // buffered content; a refusal stands at the object's end.
-ReadStatus read_flattened(const RecordTable& r, const std::vector<const ContentMember*>& rest, size_t end,
+ReadStatus read_flattened(const RecordTable& r, std::span<const ContentMember* const> rest_span, size_t end,
                           ReadContext& ctx, void* out) {
-  const std::span<const ContentMember* const> rest_span(rest);
   for (const FieldEntry& f : r.fields) {
     if (!f.is_flatten) continue;
     const TypeCodec& codec = f.codec();
@@ -378,7 +402,7 @@ ReadStatus read_record_members(const RecordTable& r, const MemberView& view, siz
   const size_t n = r.fields.size();
   SeenSet seen_set(n + 1);
   bool* seen = seen_set.data();
-  std::vector<const ContentMember*> rest;
+  SetAside rest;
   QMD_TRY(view.each([&](const ContentMember& m) -> ReadStatus {
     const size_t idx = r.match(m.key);
     if (idx == n) {
@@ -396,7 +420,7 @@ ReadStatus read_record_members(const RecordTable& r, const MemberView& view, siz
   if (view.incomplete) return interrupted(ctx);
   const size_t missing = settle_missing(r, seen, 0, false, out);
   if (missing != n) return fail_at(ctx, messages::missing_field(r.fields[missing].key), end);
-  if (r.has_flatten) return read_flattened(r, rest, end, ctx, out);
+  if (r.has_flatten) return read_flattened(r, rest.members(), end, ctx, out);
   return Ok{};
 }
 
@@ -554,18 +578,20 @@ struct CodecFill {
   }
 };
 
-// The object form: the tag may stand anywhere; the alternative reads the other members.
+// The object form: the tag may stand anywhere and is read where it stands, so a bad tag is
+// refused before a second one is met; the alternative reads the other members.
 ReadStatus read_tagged_members(const UnionTable& u, const MemberView& view, size_t end, ReadContext& ctx,
                                void* out) {
-  const Content* tag = nullptr;
+  bool tagged = false;
+  size_t index = 0;
   QMD_TRY(view.each([&](const ContentMember& m) -> ReadStatus {
     if (m.key != u.tag) return Ok{};
-    if (tag) return fail(messages::duplicate_field(u.tag));
-    tag = &m.value;
+    if (tagged) return fail(messages::duplicate_field(u.tag));
+    QMD_TRY_ASSIGN(index, read_tag(u, m.value));
+    tagged = true;
     return Ok{};
   }));
-  if (!tag) return fail(messages::missing_field(u.tag));
-  QMD_TRY_ASSIGN(size_t index, read_tag(u, *tag));
+  if (!tagged) return fail(messages::missing_field(u.tag));
   if (u.alternatives[index].is_fallback || u.alternatives[index].takes_any_body) return emplace_default(u, index, out);
   MemberView rest = view;
   rest.skip = u.tag;

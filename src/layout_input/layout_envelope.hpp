@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "json/boxed.hpp"
 #include "layout_input/block_extents.hpp"
 #include "layout_input/break_blocks.hpp"
 #include "layout_input/image_block.hpp"
@@ -30,9 +31,10 @@ struct UnsupportedBlock {
   friend bool operator==(const UnsupportedBlock&, const UnsupportedBlock&) = default;
 };
 
-// In this order: an integer kind in a table cell selects by it.
-struct LayoutBlock : std::variant<ParagraphBlock, TableBlock, ImageBlock, ShapeBlock, ChartBlock, TextBoxBlock,
-                                  SectionBreakBlock, PageBreakBlock, ColumnBreakBlock, UnsupportedBlock> {
+// In this order: an integer kind in a table cell selects by it. A shape, several times the size of
+// the paragraphs that make up most inputs, is held out of line.
+struct LayoutBlock : std::variant<ParagraphBlock, TableBlock, ImageBlock, json::Boxed<ShapeBlock>, ChartBlock,
+                                  TextBoxBlock, SectionBreakBlock, PageBreakBlock, ColumnBreakBlock, UnsupportedBlock> {
   using variant::variant;
 };
 

@@ -26,7 +26,7 @@ inline auto describe_json(json::type_tag<LayoutBlock>) {
       json::variant<ParagraphBlock>("paragraph"),
       json::variant<TableBlock>("table").taking_any_body(),
       json::variant<ImageBlock>("image"),
-      json::variant<ShapeBlock>("shape"),
+      json::variant<json::Boxed<ShapeBlock>>("shape"),
       json::variant<ChartBlock>("chart").taking_any_body(),
       json::variant<TextBoxBlock>("textBox").taking_any_body(),
       json::variant<SectionBreakBlock>("sectionBreak"),

@@ -132,6 +132,7 @@ TEST(LayoutRunRead, KindsTagsAndArrayForms) {
       {R"({"kind":null})", "invalid type: null, expected variant identifier"},
       {R"({"text":"x"})", "missing field `kind`"},
       {R"({"kind":"text","kind":"text","text":"x"})", "duplicate field `kind`"},
+      {R"({"kind":1.5,"kind":"text","text":"x"})", "invalid type: floating point `1.5`, expected variant identifier"},
       {"[]", "missing field `kind`"},
       {R"("text")", "invalid type: string \"text\", expected internally tagged enum Run"},
       {R"(["text","x"])", "invalid type: sequence, expected struct TextRun"},
@@ -281,7 +282,7 @@ TEST(ParagraphBlockRead, ThroughTheLayoutInput) {
   const auto shape = read_layout_input(R"({"measured":[{"block":["shape",null,1,"r",[],null,null,null,1,1,)" +
                                        nulls(4) + ",[]," + nulls(16) + "]" + measure);
   ASSERT_TRUE(shape.ok()) << shape.error().to_string();
-  EXPECT_EQ(std::get<ShapeBlock>(shape->measured.at(0).block).width, 1.0);
+  EXPECT_EQ(std::get<json::Boxed<ShapeBlock>>(shape->measured.at(0).block)->width, 1.0);
 
   const Case cases[] = {
       {R"({"measured":[{"block":{"kind":"paragraph","id":1,"runs":[{"kind":"text"}]})" + measure,
