@@ -12,6 +12,7 @@
 #include "json/content.hpp"
 #include "layout_input/layout_envelope_io.hpp"
 #include "layout_input/paragraph_block_io.hpp"
+#include "support/layout_reading.hpp"
 
 namespace qmd::layout {
 namespace {
@@ -193,11 +194,6 @@ class Generator {
  private:
   std::mt19937_64 rng_;
 };
-
-template <class T>
-std::string outcome(const Result<T, json::ReadError>& r) {
-  return r.ok() ? "ok" : r.error().to_string();
-}
 
 TEST(ParagraphRoundTrip, GeneratedRecordsReadBackEqual) {
   Generator g(67);
