@@ -6,18 +6,22 @@
 // and four times over, whose times should grow linearly. Prints, per scale, the rows, the MB, the
 // read and write milliseconds and MB/s.
 // `bench_layout_input --envelope <envelope.json>`: a layout input of measured blocks, read whole
-// at 1x, 2x and 4x its entries; prints, per scale, the entries, the MB, the read milliseconds,
-// MB/s and the peak of the bytes a read allocates (the records it returns included).
+// at 1x, 2x and 4x its entries, and its paragraph blocks written back as one array; prints, per
+// scale, the entries, the MB, the read milliseconds, MB/s, the peak of the bytes a read allocates
+// (the records it returns included), and the write milliseconds and MB/s of what was written.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "best_time.hpp"
 #include "counted_allocations.hpp"
 #include "whole_file.hpp"
 #include "json/record.hpp"
+#include "json/content.hpp"
 #include "layout_input/layout_envelope_io.hpp"
+#include "layout_input/paragraph_block_io.hpp"
 #include "layout_input/typeset_row_io.hpp"
 #include "layout_input/typeset_row_json.hpp"
 
@@ -40,9 +44,37 @@ std::string repeated(const std::string& text, int times) {
   return out;
 }
 
+// The paragraph blocks of an input written back as one JSON array.
+void write_paragraphs(const qmd::layout::Input& input, std::string& out) {
+  out.clear();
+  out.push_back('[');
+  for (const qmd::layout::MeasuredBlock& entry : input.measured) {
+    const auto* paragraph = std::get_if<qmd::layout::ParagraphBlock>(&entry.block);
+    if (!paragraph) continue;
+    if (out.size() > 1) out.push_back(',');
+    qmd::layout::write_paragraph_block(out, *paragraph);
+  }
+  out.push_back(']');
+}
+
+// What was written reads back to the input's paragraphs.
+bool paragraphs_read_back(const qmd::layout::Input& input, const std::string& written) {
+  auto parsed = qmd::json::parse_content(written);
+  if (!parsed.ok()) return false;
+  size_t i = 0;
+  for (const qmd::layout::MeasuredBlock& entry : input.measured) {
+    const auto* paragraph = std::get_if<qmd::layout::ParagraphBlock>(&entry.block);
+    if (!paragraph) continue;
+    if (i >= parsed->elements.size()) return false;
+    auto back = qmd::layout::read_paragraph_block(parsed->elements[i++]);
+    if (!back.ok() || !(*back == *paragraph)) return false;
+  }
+  return i == parsed->elements.size();
+}
+
 int envelope_run(const char* path) {
   const std::string base = read_whole_file(path);
-  std::printf("scale entries mb read_ms read_mb_s peak_mb\n");
+  std::printf("scale entries mb read_ms read_mb_s peak_mb write_ms write_mb_s\n");
   for (int scale : {1, 2, 4}) {
     const std::string text = scale == 1 ? base : repeated(base, scale);
     auto first = qmd::layout::read_layout_input(text);
@@ -54,10 +86,18 @@ int envelope_run(const char* path) {
     const double read_s = best_seconds(3, [&] { sink += qmd::layout::read_layout_input(text)->measured.size(); });
     const double mb = static_cast<double>(text.size()) / 1e6;
     const size_t entries = first->measured.size();
+    std::string out;
+    out.reserve(text.size());
+    const double write_s = best_seconds(3, [&] { write_paragraphs(*first, out); });
+    if (scale == 1 && !paragraphs_read_back(*first, out)) {
+      std::fprintf(stderr, "the written paragraphs do not read back\n");
+      return 1;
+    }
+    const double out_mb = static_cast<double>(out.size()) / 1e6;
     first = qmd::layout::Input{};
     const counted::ReadMemory memory = counted::read_memory([&] { return qmd::layout::read_layout_input(text); });
-    std::printf("%d %zu %.1f %.1f %.1f %.1f\n", scale, entries, mb, read_s * 1e3, mb / read_s,
-                static_cast<double>(memory.peak) / 1e6);
+    std::printf("%d %zu %.1f %.1f %.1f %.1f %.1f %.1f\n", scale, entries, mb, read_s * 1e3, mb / read_s,
+                static_cast<double>(memory.peak) / 1e6, write_s * 1e3, out_mb / write_s);
     if (sink == 0) return 1;
   }
   return 0;

@@ -17,7 +17,9 @@ stay close.
 layout_input: a list of 250,000 typeset rows (segments, run advances and bidi slices) read into
 records in one pass and written back in the layout number form, beside Python's json.loads and
 json.dumps of the same bytes; then the same rows at 2x and 4x, whose times should grow linearly;
-and a layout input of 100,000 measured blocks read whole beside json.loads, then at 2x and 4x.
+and a layout input of 50,000 measured blocks, mostly paragraphs with their runs and extents, read
+whole beside json.loads (speed and peak memory) and its paragraphs written back beside json.dumps,
+then at 2x and 4x.
 content_writers: a long body's blocks written back as WordprocessingML, appended to one writer and
 built block by block, beside serialising the same part's parsed tree back to text.
 xml_number: the number form of XML attribute values over 10^6 doubles, beside Node's String(x) on
@@ -345,20 +347,27 @@ def run_layout_input(bin_dir: Path) -> None:
               f"{float(read_ms) * 1e6 / n:>13.0f}{float(write_ms) * 1e6 / n:>14.0f}")
 
 
-def layout_envelope(entries=100000, seed=4):
-    """A layout input of measured blocks: page breaks with ids and content-control groups beside
-    paragraph extents of three typeset rows each, and one block in five an image, half of them
-    floating with an anchor, its position on both axes and an outline."""
+def layout_envelope(entries=50000, seed=4):
+    """A layout input of measured blocks, most of them paragraphs of three to ten runs (some with
+    formatting, one paragraph in eight with an inline image, one in five with a tab or a line
+    break) beside their extents of one to three typeset rows; one block in ten an image, half of
+    them floating with an anchor, its position on both axes and an outline; one in twenty a page
+    break in a content control."""
     rng = random.Random(seed)
     rows = typeset_rows(3 * entries, seed)
+    words = ["layout", "input", "paragraph", "the", "of", "measured", "runs", "text", "résumé", "naïve",
+             "blocks", "and", "a", "line", "width"]
+    fonts = ["Calibri", "Times New Roman", "Arial"]
     measured = []
+    pm = 0
     for n in range(entries):
-        block = {"kind": "pageBreak", "id": "p%d" % n,
-                 "sdtGroups": [{"id": "g%d" % (n // 10), "sdtType": "richText", "tag": "t", "controlId": n}]}
-        lines = rows[3 * n:3 * n + 3]
-        measure = {"kind": "paragraph", "lines": lines, "totalHeight": sum(r["lineHeight"] for r in lines)}
+        lines = rows[3 * n:3 * n + rng.randint(1, 3)]
         draw = rng.random()
-        if draw < 0.2:
+        if draw < 0.05:
+            block = {"kind": "pageBreak", "id": "p%d" % n,
+                     "sdtGroups": [{"id": "g%d" % (n // 10), "sdtType": "richText", "tag": "t", "controlId": n}]}
+            measure = {"kind": "pageBreak"}
+        elif draw < 0.15:
             block = {"kind": "image", "id": n, "src": "media/image%d.png" % (n % 50), "width": 120.5,
                      "height": 80, "alt": "picture %d" % n, "pmStart": n, "pmEnd": n + 1}
             if draw < 0.1:
@@ -369,8 +378,34 @@ def layout_envelope(entries=100000, seed=4):
                                    "wrapType": "square", "wrapText": "bothSides"}
                 block["outline"] = {"width": 0.75, "color": "#000000", "style": "single"}
             measure = {"kind": "image", "width": 120.5, "height": 80}
-        elif draw < 0.6:
-            block, measure = {"kind": "pageBreak", "id": n}, {"kind": "pageBreak"}
+        else:
+            runs = []
+            start = pm
+            for k in range(rng.randint(3, 10)):
+                text = " ".join(rng.choice(words) for _ in range(rng.randint(1, 8))) + " "
+                run = {"kind": "text", "text": text, "pmStart": pm, "pmEnd": pm + len(text)}
+                if rng.random() < 0.5:
+                    run["fontFamily"] = rng.choice(fonts)
+                    run["fontSize"] = rng.choice([10, 11, 12, 14.5])
+                    if rng.random() < 0.3:
+                        run["bold"] = True
+                    if rng.random() < 0.2:
+                        run["color"] = "#1F3864"
+                pm += len(text)
+                runs.append(run)
+            if n % 8 == 0:
+                runs.insert(1, {"kind": "image", "src": "media/inline%d.png" % (n % 20), "width": 48, "height": 32.5,
+                                "alt": "icon", "pmStart": pm, "pmEnd": pm + 1})
+            if n % 5 == 0:
+                runs.insert(2, rng.choice([{"kind": "tab", "width": 36.25, "pmStart": pm},
+                                           {"kind": "lineBreak", "pmStart": pm}]))
+            block = {"kind": "paragraph", "id": "p%d" % n, "paraId": "%08X" % (n * 2654435761 % 2 ** 32),
+                     "runs": runs,
+                     "attrs": {"alignment": "justify", "styleId": "Normal",
+                               "spacing": {"before": 0, "after": 8, "line": 1.08, "lineRule": "auto"},
+                               "indent": {"left": 0, "firstLine": 18}, "widowControl": True},
+                     "pmStart": start, "pmEnd": pm}
+            measure = {"kind": "paragraph", "lines": lines, "totalHeight": sum(r["lineHeight"] for r in lines)}
         measured.append({"block": block, "measure": measure})
     return {"measured": measured}
 
@@ -379,7 +414,12 @@ def run_layout_envelope(bin_dir: Path) -> None:
     exe = bin_dir / "bench_layout_input"
     if not exe.exists():
         return
-    data = json.dumps(layout_envelope(), separators=(",", ":")).encode()
+    envelope = layout_envelope()
+    data = json.dumps(envelope, separators=(",", ":"), ensure_ascii=False).encode()
+    paragraphs = [entry["block"] for entry in envelope["measured"] if entry["block"]["kind"] == "paragraph"]
+    dumped_mb = len(json.dumps(paragraphs, separators=(",", ":"), ensure_ascii=False).encode()) / 1e6
+    peer_write = dumped_mb / best(lambda: json.dumps(paragraphs, separators=(",", ":"), ensure_ascii=False), 3)
+    del envelope, paragraphs
     mb = len(data) / 1e6
     peer_read = mb / best(lambda: json.loads(data), 3)
     tracemalloc.start()
@@ -396,16 +436,20 @@ def run_layout_envelope(bin_dir: Path) -> None:
     finally:
         os.unlink(path)
     scales = [line.split() for line in lines[1:] if line.strip()]
-    read, peak = float(scales[0][4]), float(scales[0][5])
-    print(f"layout_input: an envelope of 100,000 measured blocks ({mb:.1f} MB) read whole (MB/s, higher is better;"
+    read, peak, write = float(scales[0][4]), float(scales[0][5]), float(scales[0][7])
+    count = int(scales[0][1])
+    print(f"layout_input: an envelope of {count:,} measured blocks, mostly paragraphs of 3 to 10 runs with their"
+          f" extents ({mb:.1f} MB), read whole, and its paragraphs written back (MB/s, higher is better;"
           f" peak MB of the read, the text not counted)")
-    print(f"  {'':<10}{'ours':>10}{'python json.loads':>20}{'ratio':>8}")
-    print(f"  {'MB/s':<10}{read:>10.1f}{peer_read:>20.1f}{read / peer_read:>8.1f}")
-    print(f"  {'peak MB':<10}{peak:>10.1f}{peer_peak:>20.1f}{peak / peer_peak:>8.2f}")
-    print(f"  {'scale':>6}{'entries':>10}{'MB':>8}{'read ms':>10}{'ns/entry':>10}{'peak MB':>10}")
-    for scale, count, size, read_ms, _, peak_mb in scales:
-        n = int(count)
-        print(f"  {scale + 'x':>6}{n:>10,}{size:>8}{read_ms:>10}{float(read_ms) * 1e6 / n:>10.0f}{peak_mb:>10}")
+    print(f"  {'':<22}{'ours':>10}{'python json':>14}{'ratio':>8}")
+    print(f"  {'read MB/s':<22}{read:>10.1f}{peer_read:>14.1f}{read / peer_read:>8.1f}")
+    print(f"  {'read peak MB':<22}{peak:>10.1f}{peer_peak:>14.1f}{peak / peer_peak:>8.2f}")
+    print(f"  {'write paragraphs MB/s':<22}{write:>10.1f}{peer_write:>14.1f}{write / peer_write:>8.1f}")
+    print(f"  {'scale':>6}{'entries':>10}{'MB':>8}{'read ms':>10}{'ns/entry':>10}{'peak MB':>10}{'write ms':>10}")
+    for scale, n_entries, size, read_ms, _, peak_mb, write_ms, _ in scales:
+        n = int(n_entries)
+        print(f"  {scale + 'x':>6}{n:>10,}{size:>8}{read_ms:>10}{float(read_ms) * 1e6 / n:>10.0f}{peak_mb:>10}"
+              f"{write_ms:>10}")
 
 
 def run_xml_parse(bin_dir: Path) -> None:

@@ -1,5 +1,6 @@
-// The paragraph, table and run sub-records and the image blocks of the layout input on hostile
-// bytes: every buffered reader on the content of the text, alone, in a list and behind null.
+// The paragraph, table and run sub-records, the image blocks, and the paragraph blocks, runs,
+// image runs and shapes of the layout input on hostile bytes: every buffered reader on the content
+// of the text, alone, in a list and behind null.
 // What reads must write back in the layout number form, at the size the counter gives, to a
 // text that reads to the same record.
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include "json/record.hpp"
 #include "layout_input/image_block_json.hpp"
 #include "layout_input/layout_json.hpp"
+#include "layout_input/paragraph_block_json.hpp"
 #include "layout_input/paragraph_borders_json.hpp"
 #include "layout_input/paragraph_spacing_json.hpp"
 #include "layout_input/run_formatting_json.hpp"
@@ -54,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             layout::CellBorderSpec, layout::CellBorders, layout::PreferredWidth, layout::BoxEdges,
             layout::FloatingTablePosition, layout::UnderlineSpec, layout::HyperlinkInfo, layout::RunFontSlots,
             layout::RunLanguageSlots, layout::AxisPosition, layout::ImageRunPosition, layout::ImageAnchor,
-            layout::ImageBlock>(*content);
+            layout::ImageBlock, layout::ParagraphAttrs, layout::ParagraphBlock, layout::Run, layout::ImageRun,
+            layout::ShapeBlock>(*content);
   return 0;
 }

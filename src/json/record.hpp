@@ -32,7 +32,8 @@
 //   .left_out_when_false()    a bool member that writers put only while it is true (pair it
 //                             with .defaulted() so a missing key reads as false)
 // json::flatten(&R::member) puts a record's or tagged union's own keys in R's
-// object (unknown keys of R are offered to it); R then has no array form.
+// object (unknown keys of R are offered to it); R then has no array form. A flattened
+// json::Boxed<T> member is empty while R's object carries nothing of T.
 //
 // A union over std::variant (or a struct deriving from one, to give it a name):
 //
@@ -44,6 +45,8 @@
 //         json::fallback<UnsupportedItem>("unsupported"));  // optional: an unknown tag reads as this
 //   // json::variant<PageBreakExtent>("pageBreak").taking_any_body(): the body beside the tag is
 //   // taken unread, whatever members or elements it holds
+//   // json::variant<json::Boxed<ImageItem>>("image"): a large alternative held out of line, so
+//   // that it does not set the size of every value of the union
 //   }
 //   json::untagged<BlockContent>("BlockContent", json::variant<Paragraph>(), json::variant<Table>())
 //       // tried in this order on the same buffered content; writes the variant's own form
@@ -422,6 +425,18 @@ struct is_optional<std::optional<T>> : std::true_type {};
 template <class T>
 struct is_optional<Boxed<T>> : std::true_type {};
 
+// What a member or alternative held out of line holds: T for a json::Boxed<T>, else the type.
+template <class T>
+struct unboxed {
+  using type = T;
+};
+template <class T>
+struct unboxed<Boxed<T>> {
+  using type = T;
+};
+template <class T>
+using unboxed_t = typename unboxed<T>::type;
+
 template <class R, class T>
 struct Field {
   using record_type = R;
@@ -497,6 +512,9 @@ constexpr Field<R, T> field(T R::*member, std::string_view key) {
 // A member whose own members stand in the parent's object (a record, or a
 // union tagged inside its object): the parent's keys that name none of its own
 // members are offered to it. A record holding one has no array form.
+// Flattening a json::Boxed<T> keeps T out of line: the box stays empty when no offered key
+// names one of T's members or when what was read would write nothing, so a parent that
+// carries none of T's keys costs one pointer and reads back equal to what it wrote.
 template <class R, class T>
 struct FlattenField {
   using record_type = R;
@@ -764,8 +782,8 @@ template <class U, class... A>
 constexpr UnionDescription<U, A...> tagged_union(std::string_view name, std::string_view tag, A... alternatives) {
   static_assert(std::is_same_v<detail::std_variant_of<U>, std::variant<typename A::type...>>,
                 "list the alternatives in the order of the variant's types");
-  static_assert((detail::is_described_record<typename A::type>() && ...),
-                "every alternative of a tagged union must be a described record");
+  static_assert((detail::is_described_record<unboxed_t<typename A::type>>() && ...),
+                "every alternative of a tagged union must be a described record (or one held in a json::Boxed)");
   return UnionDescription<U, A...>{UnionStyle::internally_tagged, name, tag, std::tuple<A...>(alternatives...)};
 }
 
@@ -894,16 +912,25 @@ FieldEntry field_entry(const R& probe, const Field<R, T>& f) {
 
 template <class R, class T>
 FieldEntry field_entry(const R& probe, const FlattenField<R, T>& f) {
-  static_assert(is_record_description<std::remove_cvref_t<decltype(describe_json(type_tag<T>{}))>>::value ||
-                    is_union_description<std::remove_cvref_t<decltype(describe_json(type_tag<T>{}))>>::value,
+  using Held = unboxed_t<T>;
+  static_assert(is_record_description<std::remove_cvref_t<decltype(describe_json(type_tag<Held>{}))>>::value ||
+                    is_union_description<std::remove_cvref_t<decltype(describe_json(type_tag<Held>{}))>>::value,
                 "only a record or a tagged union can be flattened");
   FieldEntry e;
   e.offset = static_cast<size_t>(reinterpret_cast<const char*>(&(probe.*f.member)) -
                                  reinterpret_cast<const char*>(&probe));
-  e.codec = &codec_of<T>;
+  e.codec = &codec_of<Held>;
   e.present = &member_present<T>;
   e.presence = Presence::defaulted;
   e.is_flatten = true;
+  if constexpr (!std::is_same_v<Held, T>) {
+    e.box_get = [](const void* m) -> const void* {
+      const T& box = *static_cast<const T*>(m);
+      return box ? &*box : nullptr;
+    };
+    e.box_fill = [](void* m) -> void* { return &static_cast<T*>(m)->emplace(); };
+    e.box_empty = [](void* m) { static_cast<T*>(m)->reset(); };
+  }
   return e;
 }
 
@@ -934,21 +961,34 @@ void emplace_alternative(U& u, std::variant_alternative_t<I, std_variant_of<U>>&
   as_std_variant(u).template emplace<I>(std::move(value));
 }
 
+// An alternative held out of line (a json::Boxed) is reached through its box; an empty box, which
+// only code can make, is written as its content's default.
+template <class Alt>
+const void* alternative_content(const Alt& a) {
+  if constexpr (std::is_same_v<unboxed_t<Alt>, Alt>) {
+    return &a;
+  } else {
+    static const unboxed_t<Alt> empty{};
+    return a ? &*a : &empty;
+  }
+}
+
 template <class U>
 const void* union_get(const void* u, size_t index) {
   const auto& v = as_std_variant(*static_cast<const U*>(u));
   return [&]<size_t... I>(std::index_sequence<I...>) {
     const void* p = nullptr;
-    (void)((I == index ? (p = &std::get<I>(v), true) : false) || ...);
+    (void)((I == index ? (p = alternative_content(std::get<I>(v)), true) : false) || ...);
     return p;
   }(std::make_index_sequence<std::variant_size_v<std_variant_of<U>>>{});
 }
 
 template <class U, size_t I>
 ReadStatus emplace_read_one(void* u, FillAlternative fill, void* state) {
-  std::variant_alternative_t<I, std_variant_of<U>> value{};
+  using Alt = std::variant_alternative_t<I, std_variant_of<U>>;
+  unboxed_t<Alt> value{};
   QMD_TRY(fill(state, &value));
-  as_std_variant(*static_cast<U*>(u)).template emplace<I>(std::move(value));
+  as_std_variant(*static_cast<U*>(u)).template emplace<I>(Alt(std::move(value)));
   return Ok{};
 }
 
@@ -963,13 +1003,14 @@ ReadStatus union_emplace_read(void* u, size_t index, FillAlternative fill, void*
 
 template <class Alt, class A>
 AlternativeEntry alternative_entry(const A& a) {
+  using Held = unboxed_t<Alt>;
   AlternativeEntry e;
   e.name = a.name;
   e.is_fallback = a.is_fallback;
   e.takes_any_body = a.takes_any_body;
   e.is_unit = a.is_unit;
-  e.is_record = is_described_record<Alt>();
-  if constexpr (HasCodec<Alt>) e.codec = &codec_of<Alt>;
+  e.is_record = is_described_record<Held>();
+  if constexpr (HasCodec<Held>) e.codec = &codec_of<Held>;
   return e;
 }
 

@@ -20,6 +20,11 @@ const void* member_of(const void* record, const FieldEntry& f) {
 }
 void* member_of(void* record, const FieldEntry& f) { return static_cast<char*>(record) + f.offset; }
 
+// What a flattened member holds: the member itself, or its box's content (null when empty).
+const void* flattened_content(const FieldEntry& f, const void* member) {
+  return f.box_get ? f.box_get(member) : member;
+}
+
 // The members of an object as a reader sees them: all of them, or those a parent set aside for a
 // flattened member; a union's tag left out.
 struct MemberView {
@@ -72,6 +77,31 @@ std::string union_expecting(const UnionTable& u) {
   return "string or map";
 }
 
+// The members a record sets aside for its flattened member, in order; the few that most records
+// set aside need no allocation (runs, the most numerous records, flatten their formatting).
+class SetAside {
+ public:
+  void push_back(const ContentMember* m) {
+    if (size_ < kInline) {
+      inline_[size_++] = m;
+      return;
+    }
+    if (heap_.empty()) heap_.assign(inline_, inline_ + kInline);
+    heap_.push_back(m);
+    ++size_;
+  }
+  std::span<const ContentMember* const> members() const {
+    return size_ <= kInline ? std::span<const ContentMember* const>(inline_, size_)
+                            : std::span<const ContentMember* const>(heap_);
+  }
+
+ private:
+  static constexpr size_t kInline = 16;
+  const ContentMember* inline_[kInline] = {};
+  size_t size_ = 0;
+  std::vector<const ContentMember*> heap_;
+};
+
 // Which members of a record were given; records of up to 64 members need no allocation.
 class SeenSet {
  public:
@@ -97,8 +127,10 @@ bool write_record_fields(OpenObject<ByteSink>& o, const RecordTable& r, const vo
     const void* m = member_of(v, f);
     const TypeCodec& codec = f.codec();
     if (f.is_flatten) {
-      const bool ok = codec.kind == TypeCodec::Kind::record ? write_record_fields(o, *codec.record, m)
-                                                            : write_union_flat(o, *codec.union_, m);
+      const void* held = flattened_content(f, m);
+      if (!held) continue;
+      const bool ok = codec.kind == TypeCodec::Kind::record ? write_record_fields(o, *codec.record, held)
+                                                            : write_union_flat(o, *codec.union_, held);
       if (!ok) return false;
       continue;
     }
@@ -173,10 +205,12 @@ void gather_record_fields(std::vector<ObjectMember>& out, const RecordTable& r, 
     const void* m = member_of(v, f);
     const TypeCodec& codec = f.codec();
     if (f.is_flatten) {
+      const void* held = flattened_content(f, m);
+      if (!held) continue;
       if (codec.kind == TypeCodec::Kind::record) {
-        gather_record_fields(out, *codec.record, m);
+        gather_record_fields(out, *codec.record, held);
       } else {
-        Value whole = union_to_value(*codec.union_, m);
+        Value whole = union_to_value(*codec.union_, held);
         for (auto& member : whole.as_object()) out.push_back(std::move(member));
       }
       continue;
@@ -296,27 +330,68 @@ ReadStatus read_tagged_members(const UnionTable& u, const MemberView& view, size
 ReadStatus read_record_members(const RecordTable& r, const MemberView& view, size_t end, ReadContext& ctx,
                                void* out);
 
+// Whether some member names one of the flattened type's keys (any member, for a record that
+// flattens a member of its own).
+bool names_flattened(const TypeCodec& codec, std::span<const ContentMember* const> rest) {
+  for (const ContentMember* m : rest) {
+    if (codec.kind != TypeCodec::Kind::record) {
+      if (m->key == codec.union_->tag) return true;
+    } else if (codec.record->has_flatten || codec.record->match(m->key) != codec.record->fields.size()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether a record's writers would put any member of it.
+bool writes_a_member(const RecordTable& r, const void* v) {
+  for (const FieldEntry& f : r.fields) {
+    const void* m = member_of(v, f);
+    if (!f.is_flatten) {
+      if (f.absent_as_null || f.present(m, f.omit_empty)) return true;
+      continue;
+    }
+    const void* held = flattened_content(f, m);
+    if (!held) continue;
+    const TypeCodec& codec = f.codec();
+    if (codec.kind != TypeCodec::Kind::record || writes_a_member(*codec.record, held)) return true;
+  }
+  return false;
+}
+
 // Reads the flattened members of a record from the members no key of its own matched, as
 // buffered content; a refusal stands at the object's end.
-ReadStatus read_flattened(const RecordTable& r, const std::vector<const ContentMember*>& rest, size_t end,
+ReadStatus read_flattened(const RecordTable& r, std::span<const ContentMember* const> rest_span, size_t end,
                           ReadContext& ctx, void* out) {
   for (const FieldEntry& f : r.fields) {
     if (!f.is_flatten) continue;
+    const TypeCodec& codec = f.codec();
+    void* member = member_of(out, f);
+    if (f.box_fill && !names_flattened(codec, rest_span)) {
+      f.box_empty(member);
+      continue;
+    }
+    void* held = f.box_fill ? f.box_fill(member) : member;
     ReadStatus result = Ok{};
     {
       BufferedScope buffered(ctx);
-      const TypeCodec& codec = f.codec();
-      const std::span<const ContentMember* const> rest_span(rest);
       const MemberView picked{{}, &rest_span, {}, false};
       if (codec.kind == TypeCodec::Kind::record) {
-        result = read_record_members(*codec.record, picked, end, ctx, member_of(out, f));
+        result = read_record_members(*codec.record, picked, end, ctx, held);
       } else if (codec.union_->style != UnionStyle::internally_tagged) {
         result = fail(messages::no_untagged_variant(codec.union_->name));
       } else {
-        result = read_tagged_members(*codec.union_, picked, end, ctx, member_of(out, f));
+        result = read_tagged_members(*codec.union_, picked, end, ctx, held);
       }
     }
-    if (!result) return place_at(ctx, std::move(result).error(), end);
+    if (!result) {
+      if (f.box_empty) f.box_empty(member);
+      return place_at(ctx, std::move(result).error(), end);
+    }
+    // Keys that were all null leave nothing to hold.
+    if (f.box_empty && codec.kind == TypeCodec::Kind::record && !writes_a_member(*codec.record, held)) {
+      f.box_empty(member);
+    }
   }
   return Ok{};
 }
@@ -327,7 +402,7 @@ ReadStatus read_record_members(const RecordTable& r, const MemberView& view, siz
   const size_t n = r.fields.size();
   SeenSet seen_set(n + 1);
   bool* seen = seen_set.data();
-  std::vector<const ContentMember*> rest;
+  SetAside rest;
   QMD_TRY(view.each([&](const ContentMember& m) -> ReadStatus {
     const size_t idx = r.match(m.key);
     if (idx == n) {
@@ -345,7 +420,7 @@ ReadStatus read_record_members(const RecordTable& r, const MemberView& view, siz
   if (view.incomplete) return interrupted(ctx);
   const size_t missing = settle_missing(r, seen, 0, false, out);
   if (missing != n) return fail_at(ctx, messages::missing_field(r.fields[missing].key), end);
-  if (r.has_flatten) return read_flattened(r, rest, end, ctx, out);
+  if (r.has_flatten) return read_flattened(r, rest.members(), end, ctx, out);
   return Ok{};
 }
 
@@ -503,18 +578,20 @@ struct CodecFill {
   }
 };
 
-// The object form: the tag may stand anywhere; the alternative reads the other members.
+// The object form: the tag may stand anywhere and is read where it stands, so a bad tag is
+// refused before a second one is met; the alternative reads the other members.
 ReadStatus read_tagged_members(const UnionTable& u, const MemberView& view, size_t end, ReadContext& ctx,
                                void* out) {
-  const Content* tag = nullptr;
+  bool tagged = false;
+  size_t index = 0;
   QMD_TRY(view.each([&](const ContentMember& m) -> ReadStatus {
     if (m.key != u.tag) return Ok{};
-    if (tag) return fail(messages::duplicate_field(u.tag));
-    tag = &m.value;
+    if (tagged) return fail(messages::duplicate_field(u.tag));
+    QMD_TRY_ASSIGN(index, read_tag(u, m.value));
+    tagged = true;
     return Ok{};
   }));
-  if (!tag) return fail(messages::missing_field(u.tag));
-  QMD_TRY_ASSIGN(size_t index, read_tag(u, *tag));
+  if (!tagged) return fail(messages::missing_field(u.tag));
   if (u.alternatives[index].is_fallback || u.alternatives[index].takes_any_body) return emplace_default(u, index, out);
   MemberView rest = view;
   rest.skip = u.tag;

@@ -209,6 +209,11 @@ struct FieldEntry {
   bool absent_as_null = false;
   bool omit_empty = false;
   bool is_flatten = false;
+  // A flattened member held out of line (a json::Boxed): the box is reached through these, and
+  // `codec` is its content's. Null for a member held in place.
+  const void* (*box_get)(const void* member) = nullptr;  // the content, or null for an empty box
+  void* (*box_fill)(void* member) = nullptr;             // a fresh default content
+  void (*box_empty)(void* member) = nullptr;
 };
 
 struct RecordTable {

@@ -379,11 +379,14 @@ class TextParser {
   // After the opening quote; leaves the index past the closing quote.
   Result<Ok, ReadError> parse_string(std::string& out) {
     out.clear();
+    // Only a string with a byte past ASCII (read or escaped) needs its UTF-8 checked.
+    unsigned char seen = 0;
     for (;;) {
       size_t run = i_;
       while (run < s_.size()) {
         unsigned char c = static_cast<unsigned char>(s_[run]);
         if (c == '"' || c == '\\' || c < 0x20) break;
+        seen |= c;
         ++run;
       }
       out.append(s_.data() + i_, run - i_);
@@ -392,7 +395,7 @@ class TextParser {
       const char c = s_[i_];
       if (c == '"') {
         ++i_;
-        if (!valid_utf8(out)) return error(messages::invalid_unicode);
+        if ((seen & 0x80) && !valid_utf8(out)) return error(messages::invalid_unicode);
         return Ok{};
       }
       if (c != '\\') {
@@ -411,7 +414,10 @@ class TextParser {
         case 'n': out.push_back('\n'); break;
         case 'r': out.push_back('\r'); break;
         case 't': out.push_back('\t'); break;
-        case 'u': QMD_TRY(parse_unicode_escape(out)); break;
+        case 'u':
+          QMD_TRY(parse_unicode_escape(out));
+          seen |= 0x80;
+          break;
         default: return error(messages::invalid_escape);
       }
     }

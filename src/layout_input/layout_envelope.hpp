@@ -5,23 +5,19 @@
 #include <variant>
 #include <vector>
 
+#include "json/boxed.hpp"
 #include "layout_input/block_extents.hpp"
 #include "layout_input/break_blocks.hpp"
 #include "layout_input/image_block.hpp"
 #include "layout_input/layout_options.hpp"
+#include "layout_input/paragraph_block.hpp"
 
 namespace qmd::layout {
 
 // The content blocks whose records are still to come: until then their bodies are taken unread,
 // so that every failure later in the text is still reported.
-struct ParagraphBlock {
-  friend bool operator==(const ParagraphBlock&, const ParagraphBlock&) = default;
-};
 struct TableBlock {
   friend bool operator==(const TableBlock&, const TableBlock&) = default;
-};
-struct ShapeBlock {
-  friend bool operator==(const ShapeBlock&, const ShapeBlock&) = default;
 };
 struct ChartBlock {
   friend bool operator==(const ChartBlock&, const ChartBlock&) = default;
@@ -35,9 +31,10 @@ struct UnsupportedBlock {
   friend bool operator==(const UnsupportedBlock&, const UnsupportedBlock&) = default;
 };
 
-// In this order: an integer kind in a table cell selects by it.
-struct LayoutBlock : std::variant<ParagraphBlock, TableBlock, ImageBlock, ShapeBlock, ChartBlock, TextBoxBlock,
-                                  SectionBreakBlock, PageBreakBlock, ColumnBreakBlock, UnsupportedBlock> {
+// In this order: an integer kind in a table cell selects by it. A shape, several times the size of
+// the paragraphs that make up most inputs, is held out of line.
+struct LayoutBlock : std::variant<ParagraphBlock, TableBlock, ImageBlock, json::Boxed<ShapeBlock>, ChartBlock,
+                                  TextBoxBlock, SectionBreakBlock, PageBreakBlock, ColumnBreakBlock, UnsupportedBlock> {
   using variant::variant;
 };
 

@@ -8,12 +8,11 @@
 #include "layout_input/image_block_json.hpp"
 #include "layout_input/layout_envelope.hpp"
 #include "layout_input/layout_options_json.hpp"
+#include "layout_input/paragraph_block_json.hpp"
 
 namespace qmd::layout {
 
-inline auto describe_json(json::type_tag<ParagraphBlock>) { return json::record<ParagraphBlock>("ParagraphBlock"); }
 inline auto describe_json(json::type_tag<TableBlock>) { return json::record<TableBlock>("TableBlock"); }
-inline auto describe_json(json::type_tag<ShapeBlock>) { return json::record<ShapeBlock>("ShapeBlock"); }
 inline auto describe_json(json::type_tag<ChartBlock>) { return json::record<ChartBlock>("ChartBlock"); }
 inline auto describe_json(json::type_tag<TextBoxBlock>) { return json::record<TextBoxBlock>("TextBoxBlock"); }
 inline auto describe_json(json::type_tag<UnsupportedBlock>) {
@@ -24,10 +23,10 @@ inline auto describe_json(json::type_tag<UnsupportedBlock>) {
 // an integer selects by position. An unknown kind in array form takes no further elements.
 inline auto describe_json(json::type_tag<LayoutBlock>) {
   return json::tagged_union<LayoutBlock>("LayoutBlock", "kind",
-      json::variant<ParagraphBlock>("paragraph").taking_any_body(),
+      json::variant<ParagraphBlock>("paragraph"),
       json::variant<TableBlock>("table").taking_any_body(),
       json::variant<ImageBlock>("image"),
-      json::variant<ShapeBlock>("shape").taking_any_body(),
+      json::variant<json::Boxed<ShapeBlock>>("shape"),
       json::variant<ChartBlock>("chart").taking_any_body(),
       json::variant<TextBoxBlock>("textBox").taking_any_body(),
       json::variant<SectionBreakBlock>("sectionBreak"),
@@ -55,9 +54,7 @@ inline auto describe_json(json::type_tag<Input>) {
 
 // Their codecs are lowered once, in layout_envelope_json.cpp.
 #define QMD_LAYOUT_ENVELOPE_JSON_RECORDS(X) \
-  X(::qmd::layout::ParagraphBlock)          \
   X(::qmd::layout::TableBlock)              \
-  X(::qmd::layout::ShapeBlock)              \
   X(::qmd::layout::ChartBlock)              \
   X(::qmd::layout::TextBoxBlock)            \
   X(::qmd::layout::UnsupportedBlock)        \

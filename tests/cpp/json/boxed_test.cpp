@@ -1,9 +1,11 @@
 // A record held out of line reads and writes as an optional one does, on both reading paths, and
-// a copy holds a value of its own.
+// a copy holds a value of its own; flattened, its keys stand in the holder's object and the box
+// is empty while they carry nothing; as a union's alternative, it is read and written in place.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "json/boxed.hpp"
 #include "json/content.hpp"
@@ -24,6 +26,38 @@ struct Holder {
 };
 inline auto describe_json(type_tag<Holder>) {
   return record<Holder>("Holder", field(&Holder::edge, "edge"), field(&Holder::tail, "tail").may_be_left_off());
+}
+
+struct Look {
+  std::optional<bool> bold;
+  std::optional<double> size;
+  friend bool operator==(const Look&, const Look&) = default;
+};
+inline auto describe_json(type_tag<Look>) {
+  return record<Look>("Look", field(&Look::bold, "bold"), field(&Look::size, "size"));
+}
+
+// Own keys first in every form; the look's keys are read after them.
+struct Word {
+  Boxed<Look> look;
+  std::string text;
+  friend bool operator==(const Word&, const Word&) = default;
+};
+inline auto describe_json(type_tag<Word>) {
+  return record<Word>("Word", flatten(&Word::look), field(&Word::text, "text"));
+}
+
+struct Gap {
+  double width = 0;
+  friend bool operator==(const Gap&, const Gap&) = default;
+};
+inline auto describe_json(type_tag<Gap>) { return record<Gap>("Gap", field(&Gap::width, "width")); }
+
+struct Piece : std::variant<Gap, Boxed<Word>> {
+  using variant::variant;
+};
+inline auto describe_json(type_tag<Piece>) {
+  return tagged_union<Piece>("Piece", "kind", variant<Gap>("gap"), variant<Boxed<Word>>("word"));
 }
 
 template <class T>
@@ -62,6 +96,55 @@ TEST(Boxed, CopiesHoldTheirOwnValue) {
   EXPECT_FALSE(b.edge.has_value());
   EXPECT_NE(a, b);
   EXPECT_EQ(Holder{}, Holder{});
+}
+
+TEST(Boxed, FlattenedKeysStandInTheHolder) {
+  struct Case {
+    std::string_view text;
+    std::optional<Look> look;  // none: the box stays empty
+    std::string_view written;
+  };
+  const Case cases[] = {
+      {R"({"text":"a"})", std::nullopt, R"({"text":"a"})"},
+      {R"({"other":[1],"text":"a"})", std::nullopt, R"({"text":"a"})"},
+      {R"({"bold":null,"text":"a","size":null})", std::nullopt, R"({"text":"a"})"},
+      {R"({"size":12,"text":"a","x":{}})", Look{std::nullopt, 12.0}, R"({"size":12.0,"text":"a"})"},
+      {R"({"bold":false,"text":"a"})", Look{false, std::nullopt}, R"({"bold":false,"text":"a"})"},
+  };
+  for (const Case& c : cases) {
+    for (auto read : {&read_json_text<Word>, &read_json_text_in_one_pass<Word>}) {
+      auto word = read(c.text);
+      ASSERT_TRUE(word.ok()) << c.text << outcome(word);
+      ASSERT_EQ(word->look.has_value(), c.look.has_value()) << c.text;
+      if (c.look) EXPECT_EQ(*word->look, *c.look) << c.text;
+      EXPECT_EQ(to_json_text(*word), c.written) << c.text;
+      EXPECT_EQ(*read_json_text<Word>(to_json_text(*word)), *word) << c.text;
+      EXPECT_EQ(to_json_value(*word), *parse_value(c.written)) << c.text;
+    }
+  }
+  // The holder's own refusals come before those of the flattened keys, whatever their order.
+  const std::pair<std::string_view, std::string_view> refusals[] = {
+      {R"({"bold":1,"bold":2})", "missing field `text` at line 1 column 19"},
+      {R"({"bold":1,"text":"a"})", "invalid type: integer `1`, expected a boolean at line 1 column 21"},
+      {R"({"size":1,"size":2,"text":"a"})", "duplicate field `size` at line 1 column 30"},
+      {"[\"a\"]", "invalid type: sequence, expected struct Word at line 1 column 0"},
+  };
+  for (const auto& [text, refusal] : refusals) EXPECT_EQ(outcome(read_json_text<Word>(text)), refusal) << text;
+}
+
+TEST(Boxed, AlternativesReadAndWriteInPlace) {
+  static_assert(sizeof(Piece) <= 2 * sizeof(void*) + sizeof(double));
+  auto word = read_json_text<std::vector<Piece>>(R"([{"kind":"word","text":"a","size":1},["gap",2]])");
+  ASSERT_TRUE(word.ok()) << outcome(word);
+  const auto& boxed = std::get<Boxed<Word>>(word->at(0));
+  ASSERT_TRUE(boxed.has_value());
+  EXPECT_EQ(boxed->text, "a");
+  EXPECT_EQ(boxed->look->size, 1.0);
+  EXPECT_EQ(to_json_text(*word), R"([{"kind":"word","size":1.0,"text":"a"},{"kind":"gap","width":2.0}])");
+  EXPECT_EQ(to_json_text(Piece(Boxed<Word>())), R"({"kind":"word","text":""})");
+  const std::vector<Piece> copy = *word;
+  EXPECT_EQ(copy, *word);
+  EXPECT_EQ(outcome(read_json_text<Piece>(R"({"kind":"word"})")), "missing field `text`");
 }
 
 }  // namespace qmd::json::boxed_test

@@ -9,16 +9,10 @@
 #include "json/content.hpp"
 #include "layout_input/block_parts_io.hpp"
 #include "layout_input/break_blocks_io.hpp"
+#include "support/layout_reading.hpp"
 
 namespace qmd::layout {
 namespace {
-
-json::Content buffered(std::string_view text) { return json::parse_content(text).value(); }
-
-template <class T>
-std::string outcome(const Result<T, json::ReadError>& r) {
-  return r.ok() ? "ok" : r.error().to_string();
-}
 
 struct Refusal {
   std::string_view text;

@@ -131,7 +131,7 @@ TEST(LayoutInputRead, BlocksAndIds) {
       {"block":{"kind":"pageBreak","id":3e0},"measure":{"height":80,"kind":"image","width":120}},
       {"block":{"kind":"pageBreak","id":"3"},"measure":{"kind":"paragraph","lines":[],"totalHeight":0}},
       {"block":{"kind":"sectionBreak","id":4},"measure":{"kind":"shape","width":1,"height":2,"innerMeasures":null}},
-      {"block":{"kind":"paragraph","runs":"not read yet"},"measure":{"kind":"table","rows":"not read yet"}}
+      {"block":{"kind":"paragraph","id":5,"runs":[]},"measure":{"kind":"table","rows":"not read yet"}}
   ]})");
   ASSERT_EQ(in.measured.size(), 9u);
   EXPECT_TRUE(std::holds_alternative<UnsupportedBlock>(in.measured[0].block));
@@ -150,7 +150,7 @@ TEST(LayoutInputRead, BlocksAndIds) {
   EXPECT_EQ(std::get<ParagraphExtent>(in.measured[6].measure), ParagraphExtent{});
   EXPECT_EQ(std::get<SectionBreakBlock>(in.measured[7].block).id, BlockId(4.0));
   EXPECT_FALSE(std::get<ShapeExtent>(in.measured[7].measure).inner_measures);
-  EXPECT_TRUE(std::holds_alternative<ParagraphBlock>(in.measured[8].block));
+  EXPECT_EQ(std::get<ParagraphBlock>(in.measured[8].block).id, BlockId(5.0));
   EXPECT_TRUE(std::holds_alternative<TableExtent>(in.measured[8].measure));
 }
 
@@ -177,7 +177,8 @@ TEST(BlockExtentRead, CellExtentsTakeIntegerKinds) {
 
 TEST(LayoutBlockRead, CellBlocksTakeIntegerKinds) {
   auto block = [](std::string_view text) { return read_buffered_layout_block(json::parse_content(text).value()); };
-  EXPECT_TRUE(std::holds_alternative<ParagraphBlock>(*block(R"({"kind":0,"runs":[]})")));
+  EXPECT_TRUE(std::holds_alternative<ParagraphBlock>(*block(R"({"kind":0,"id":1,"runs":[]})")));
+  EXPECT_EQ(block(R"({"kind":0,"runs":[]})").error().message, "missing field `id`");
   EXPECT_EQ(std::get<PageBreakBlock>(*block(R"([7,null,"p",null,null])")).id, BlockId(std::string("p")));
   EXPECT_TRUE(std::holds_alternative<UnsupportedBlock>(*block(R"({"kind":9})")));
   EXPECT_TRUE(std::holds_alternative<UnsupportedBlock>(*block(R"({"kind":18446744073709551615,"x":1})")));

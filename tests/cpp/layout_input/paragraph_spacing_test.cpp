@@ -11,16 +11,10 @@
 #include "layout_input/layout_json.hpp"
 #include "layout_input/paragraph_spacing_io.hpp"
 #include "layout_input/paragraph_spacing_json.hpp"
+#include "support/layout_reading.hpp"
 
 namespace qmd::layout {
 namespace {
-
-json::Content buffered(std::string_view text) { return json::parse_content(text).value(); }
-
-template <class T>
-std::string outcome(const Result<T, json::ReadError>& r) {
-  return r.ok() ? "ok" : r.error().to_string();
-}
 
 template <class T>
 std::string written(const T& value) {

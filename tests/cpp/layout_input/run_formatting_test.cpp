@@ -8,16 +8,10 @@
 
 #include "json/content.hpp"
 #include "layout_input/run_formatting_io.hpp"
+#include "support/layout_reading.hpp"
 
 namespace qmd::layout {
 namespace {
-
-json::Content buffered(std::string_view text) { return json::parse_content(text).value(); }
-
-template <class T>
-std::string outcome(const Result<T, json::ReadError>& r) {
-  return r.ok() ? "ok" : r.error().to_string();
-}
 
 std::string underline_written(std::string_view text) {
   auto r = read_underline_spec(buffered(text));

@@ -8,16 +8,10 @@
 
 #include "json/content.hpp"
 #include "layout_input/table_borders_io.hpp"
+#include "support/layout_reading.hpp"
 
 namespace qmd::layout {
 namespace {
-
-json::Content buffered(std::string_view text) { return json::parse_content(text).value(); }
-
-template <class T>
-std::string outcome(const Result<T, json::ReadError>& r) {
-  return r.ok() ? "ok" : r.error().to_string();
-}
 
 struct Case {
   std::string_view text;
