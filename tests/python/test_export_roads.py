@@ -60,15 +60,16 @@ def assert_roads_agree(call, where):
 
 
 def assert_document_agrees(document, where, byte_limits=(8388608, 1024)):
-    # The C++ differential test sweeps more limits over the same packages; here every package of
-    # the session meets one limit of each kind that truncates.
+    # The C++ differential test sweeps the limits over the same packages; here every package of the
+    # session meets each view and story selection whole, and one view every limit that truncates
+    # (every combination for every package cost the suite a quarter of an hour).
     for view in VIEWS:
         for stories in (None, ALL_STORIES):
-            for max_blocks in (10000, 5):
-                for max_bytes in byte_limits:
-                    options = dict(revision_view=view, stories=stories, max_blocks=max_blocks, max_bytes=max_bytes)
-                    for method in (document.export_structured, document.export_markdown):
-                        assert_roads_agree(lambda: method(**options), (where, method.__name__, options))
+            for max_blocks, max_bytes in [(10000, byte_limits[0])] + (
+                    [(b, m) for b in (10000, 5) for m in byte_limits][1:] if view == VIEWS[0] else []):
+                options = dict(revision_view=view, stories=stories, max_blocks=max_blocks, max_bytes=max_bytes)
+                for method in (document.export_structured, document.export_markdown):
+                    assert_roads_agree(lambda: method(**options), (where, method.__name__, options))
     for stories in (None, ALL_STORIES):
         listing = answer(lambda: document.list_content_controls(stories=stories))
         assert_roads_agree(lambda: document.list_content_controls(stories=stories), (where, "list", stories))
