@@ -18,7 +18,7 @@ import docx
 
 import _fresh_process as fresh_process
 import _quillmere_docx as qd
-from open_read import build_package
+from open_read import write_package
 
 W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
 W14 = "http://schemas.microsoft.com/office/word/2010/wordml"
@@ -122,7 +122,8 @@ def main():
                   f"{f'{t_peer * 1e3:.1f} ({t_peer * 1e6 / count:.1f})':>18}{t_ours / t_peer:>7.2f}x")
         if args.plain_paragraphs:
             path = os.path.join(tmp, "plain.docx")
-            build_package(path, args.plain_paragraphs)
+            write_package(path, "".join(f"<w:p><w:r><w:t>Paragraph {i}</w:t></w:r></w:p>"
+                                        for i in range(args.plain_paragraphs)))
             prelude = {}
             exec(fresh_process.PEAK, prelude)
             limits = prelude["RAISED_LIMITS"]
