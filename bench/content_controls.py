@@ -16,7 +16,9 @@ import zipfile
 
 import docx
 
+import _fresh_process as fresh_process
 import _quillmere_docx as qd
+from open_read import write_package
 
 W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
 W14 = "http://schemas.microsoft.com/office/word/2010/wordml"
@@ -103,7 +105,9 @@ def peer(path):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--scale", type=int, default=1)
-    k = parser.parse_args().scale
+    parser.add_argument("--plain-paragraphs", type=int, default=400_000)
+    args = parser.parse_args()
+    k = args.scale
     print("content_controls: list_content_controls beside python-docx + lxml collecting each w:sdt's "
           "tag, alias and id (ms; microseconds per control in brackets)")
     print(f"  {'controls':>9}{'ours':>18}{'python-docx':>18}{'ratio':>8}")
@@ -116,6 +120,19 @@ def main():
             t_ours, t_peer = best(lambda: ours(path)), best(lambda: peer(path))
             print(f"  {count:>9}{f'{t_ours * 1e3:.1f} ({t_ours * 1e6 / count:.1f})':>18}"
                   f"{f'{t_peer * 1e3:.1f} ({t_peer * 1e6 / count:.1f})':>18}{t_ours / t_peer:>7.2f}x")
+        if args.plain_paragraphs:
+            path = os.path.join(tmp, "plain.docx")
+            write_package(path, "".join(f"<w:p><w:r><w:t>Paragraph {i}</w:t></w:r></w:p>"
+                                        for i in range(args.plain_paragraphs)))
+            prelude = {}
+            exec(fresh_process.PEAK, prelude)
+            limits = prelude["RAISED_LIMITS"]
+            doc = qd.Document.open_path(path, limits=limits)
+            assert doc.list_content_controls()["controls"] == []
+            t_open = best(lambda: qd.Document.open_path(path, limits=limits))
+            t_list = best(lambda: doc.list_content_controls(max_controls=1000000, max_bytes=67108864))
+            print(f"  {args.plain_paragraphs:,} paragraphs without controls: listing {t_list * 1e3:.1f} ms beside "
+                  f"the open's {t_open * 1e3:.1f} ms ({t_list / t_open:.2f} of it)")
 
 
 if __name__ == "__main__":

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Document.export_structured of open_read's long document (100,000 paragraphs with formatted
-runs, a table every 100 paragraphs, a section break every 20,000) at 1x, 2x and 4x, with every
-story category and the limits at their maxima (max_blocks 1,000,000, max_bytes 67,108,864),
-beside python-docx building the same paragraphs, with their runs and formatting, as dictionaries
-from the same file. Each side runs in a fresh process; both include the open.
+"""Document.export_structured of open_read's long document (formatted runs, a table every 100
+paragraphs, a section break every 20,000) at 1x, 2x and 4x of 25,000 paragraphs (--paragraphs),
+with every story category and the limits at their maxima (max_blocks 1,000,000, max_bytes
+67,108,864), beside python-docx building the same paragraphs, with their runs and formatting, as
+dictionaries from the same file, pandoc converting it to its JSON AST (`pandoc -f docx -t json`)
+and mammoth converting it to Markdown. Each side runs in a fresh process; all include the open.
+Ours is also printed inside the process: the export to the dictionary alone, its microseconds per
+body paragraph, the open's peak and the peak after the export.
 
 Flat figures per paragraph mean linear. Already at 1x the export reaches max_bytes, near 90,000
 blocks, and stops truncated (its result is never larger than the limit; the one pass is cut
@@ -16,6 +19,7 @@ import os
 import tempfile
 
 import _fresh_process as fresh_process
+import _peers as peers
 from open_read import build_package
 
 STORIES = ["body", "headers", "footers", "footnotes", "endnotes", "comments"]
@@ -28,8 +32,10 @@ if kind == "ours":
     import _quillmere_docx as qd
     doc = qd.Document.open_path(path, limits=RAISED_LIMITS)
     opened = time.perf_counter()
+    open_peak = peak_kib()
     result = doc.export_structured(revision_view="accepted", stories=%(stories)r, max_blocks=1000000,
                                    max_bytes=67108864)
+    exported = time.perf_counter()
     blocks = 0
     inlines = 0
     pending = [b for s in result["stories"] for b in s["blocks"]]
@@ -70,8 +76,11 @@ else:
     blocks = len(out)
     inlines = sum(len(p["runs"]) for p in out)
     truncated = False
+    open_peak = 0
+    exported = time.perf_counter()
 finished = time.perf_counter()
 print(json.dumps({"open_seconds": opened - started, "seconds": finished - started, "blocks": blocks,
+                  "export_seconds": exported - opened, "open_peak_kib": open_peak,
                   "inlines": inlines, "truncated": truncated, "peak_kib": peak_kib()}))
 """ % {"stories": STORIES}
 
@@ -83,11 +92,14 @@ def ms(seconds):
 def main():
     ap = argparse.ArgumentParser(description=__doc__,
                                  formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--paragraphs", type=int, default=100_000)
+    ap.add_argument("--paragraphs", type=int, default=25_000)
     ap.add_argument("--runs", type=int, default=1, help="fresh processes per side and size; the best counts")
     ap.add_argument("--peer-timeout", type=float, default=900,
-                    help="seconds python-docx may take on one size before it is stopped")
+                    help="seconds a peer may take on one size before it is stopped")
+    ap.add_argument("--no-peers", action="store_true", help="our figures alone")
     args = ap.parse_args()
+    pandoc = None if args.no_peers else peers.pandoc_program()
+    others = []
     print(f"export_structured: open_read's long document, every story, max_blocks 1000000 and max_bytes "
           f"67108864, beside python-docx's Document(path) building every paragraph's runs and their "
           f"formatting as dictionaries; each side a fresh process with its open (ours best of {args.runs}, "
@@ -101,9 +113,12 @@ def main():
             build_package(path, n)
             ours = fresh_process.best_of(args.runs, EXPORT, "ours", path)
             try:
-                peer = fresh_process.run(EXPORT, "peer", path, timeout=args.peer_timeout)
+                peer = None if args.no_peers else fresh_process.run(EXPORT, "peer", path, timeout=args.peer_timeout)
             except fresh_process.TimedOut:
                 peer = None
+            ast = peers.pandoc(pandoc, path, os.path.join(tmp, "pandoc.json"), "json", args.peer_timeout)
+            mam = None if args.no_peers else peers.mammoth(path, args.peer_timeout)
+            others.append((n, ours, ast, mam))
             os.unlink(path)
             if peer:
                 speed = f"{peer['seconds'] / ours['seconds']:.1f}x"
@@ -117,6 +132,18 @@ def main():
                 print(f"  {n:>10}{name:>13}{ms(r['open_seconds']):>11}{total:>20}{r['blocks']:>9}"
                       f"{str(r['truncated']):>11}{r['seconds'] * 1e6 / max(1, r['blocks']):>10.1f}"
                       f"{r['peak_kib'] / 1024:>7.0f} MiB{speed if r is ours else '':>8}")
+    print("  beside pandoc -f docx -t json and mammoth.convert_to_markdown (whole process s, peak MiB, "
+          "peer / ours); ours inside the process: the export to the dictionary s, us per body paragraph, "
+          "the open's peak MiB and the peak after the export (its ratio to the open's)")
+    for n, ours, ast, mam in others:
+        line = f"  {n:>10}{ours['process_seconds']:>9.2f}"
+        for figures, key in ((ast, "seconds"), (mam, "process_seconds")):
+            line += (f"{figures[key]:>9.2f}{figures['peak_kib'] / 1024:>7.0f}{figures[key] / ours['process_seconds']:>6.0f}x"
+                     if figures else f"{'-':>22}")
+        line += (f"{ours['export_seconds']:>9.3f}{ours['export_seconds'] * 1e6 / n:>7.1f} us"
+                 f"{ours['open_peak_kib'] / 1024:>7.0f}{ours['peak_kib'] / 1024:>7.0f}"
+                 f" ({ours['peak_kib'] / ours['open_peak_kib']:.2f}x)")
+        print(line)
 
 
 if __name__ == "__main__":

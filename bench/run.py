@@ -83,10 +83,11 @@ replace_text calls beside python-docx's Document.save of the same; drawings_open
 charts opened with the run items of its drawings beside python-docx's Document(path) with its
 inline_shapes sizes; and replace_text, 10,000 replace_text calls over open_read's long document
 beside python-docx finding the same paragraphs by w14:paraId and setting their text;
-export_markdown, Document.export_markdown on a generated document of 10,000 paragraphs (BENCH_PARAS
-for more) beside Debian's pandoc converting it to CommonMark, then alone on 100,000 paragraphs; and
-export_structured, open_read's long document exported with the limits at their maxima at 1x, 2x
-and 4x beside python-docx building the same paragraphs' runs and formatting as dictionaries.
+export_markdown, Document.export_markdown on generated documents of 10,000 to 100,000 paragraphs
+beside Debian's pandoc converting them to CommonMark and mammoth to Markdown, with our time per
+paragraph, peaks and four threads at once; and export_structured, open_read's long document
+exported with the limits at their maxima at 1x, 2x and 4x beside python-docx building the same
+paragraphs' runs and formatting as dictionaries, pandoc's JSON AST and mammoth.
 """
 import json
 import os

@@ -146,7 +146,7 @@ class StoryReader {
     const crdt::Txn& txn = state_.txn;
     for (const edit::StorySegment& segment : content->segments) {
       QMD_TRY(visit(state_));
-      const bool tracked = is_tracked_attributes(segment.attributes);
+      const bool tracked = is_tracked_attributes(*segment.attributes);
       if (segment.kind == edit::StorySegment::Kind::text) {
         buffer += segment.text;
         result.tracked = result.tracked || tracked;

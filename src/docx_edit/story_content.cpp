@@ -38,6 +38,11 @@ Status<StoryEditError> create_stories(EditingDoc& doc, std::span<const std::stri
   return Ok{};
 }
 
+const crdt::ValueMap& no_attributes() {
+  static const crdt::ValueMap empty;
+  return empty;
+}
+
 bool is_pilcrow_map(const crdt::Map& map, const crdt::Txn& txn) {
   const std::optional<crdt::Entry> kind = map.get(txn, "_kind");
   return kind && kind->value() && kind->value()->is_string() && kind->value()->as_string() == kPilcrowKind;
@@ -47,7 +52,7 @@ StorySegment story_segment(crdt::Chunk chunk, const crdt::Txn& txn) {
   StorySegment s;
   s.offset = chunk.offset;
   s.length = chunk.length;
-  s.attributes = *chunk.attributes;
+  s.attributes = chunk.attributes;
   if (chunk.embed) {
     s.kind = is_pilcrow_map(*chunk.embed, txn) ? StorySegment::Kind::pilcrow : StorySegment::Kind::embed;
     s.map = chunk.embed;

@@ -22,12 +22,17 @@ class EditingDoc;
 
 inline constexpr std::string_view kPilcrowKind = "pilcrow";
 
+// The map of a segment without formatting.
+const crdt::ValueMap& no_attributes();
+
 struct StorySegment {
   enum class Kind : uint8_t { text, pilcrow, embed };
   Kind kind = Kind::text;
   std::string text;            // text: the run's characters
   std::optional<crdt::Map> map;  // pilcrow and embed: the embedded map
-  crdt::ValueMap attributes;   // ordered by key bytes
+  // Ordered by key bytes: the document's own map, which lives as long as the document, so a
+  // read of a story holds no second copy of its formatting.
+  const crdt::ValueMap* attributes = &no_attributes();
   uint32_t offset = 0;
   uint32_t length = 0;  // UTF-16 units of a text; 1 for an embed
 };

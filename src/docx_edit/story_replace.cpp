@@ -90,7 +90,7 @@ std::optional<PilcrowAt> last_pilcrow(const crdt::Text& story, const crdt::Txn& 
 
 AttributeList segment_formatting(const StorySegment& segment) {
   AttributeList out;
-  for (const auto& [key, value] : segment.attributes) {
+  for (const auto& [key, value] : *segment.attributes) {
     if (key == "ins" || key == "del" || value.is_null()) continue;
     out.emplace_back(key, value);
   }
@@ -111,7 +111,7 @@ AttributeList formatting_at(std::span<const StorySegment> segments, uint32_t off
   AttributeList out = segment_formatting(*source);
   const auto link = std::find_if(out.begin(), out.end(), [](const auto& e) { return e.first == "hyperlink"; });
   if (link != out.end()) {
-    const crdt::Value* following = next ? next->attributes.find("hyperlink") : nullptr;
+    const crdt::Value* following = next ? next->attributes->find("hyperlink") : nullptr;
     if (!following || !(*following == link->second)) out.erase(link);
   }
   return out;

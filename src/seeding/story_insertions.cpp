@@ -43,25 +43,20 @@ class InsertionBuilder {
   explicit InsertionBuilder(FontNames& fonts) : fonts_(fonts) {}
 
   Status<std::string> add(SeededSegment& segment) {
-    for (const json::ObjectMember& m : segment.attributes) {
-      collect_entry_fonts(m.key, m.value, fonts_);
-      collect_value_fonts(m.value, fonts_);
-    }
     if (segment.is_text()) {
-      if (pending_text_.empty()) {
-        pending_attributes_ = std::move(segment.attributes);
-      } else if (!(segment.attributes == pending_attributes_)) {
-        QMD_TRY(flush());
+      // Attributes equal to the pending ones named their fonts when they became pending (or
+      // are the empty map), so only new attributes are searched.
+      if (!(segment.attributes == pending_attributes_)) {
+        collect_object_fonts(segment.attributes);
+        if (!pending_text_.empty()) QMD_TRY(flush());
         pending_attributes_ = std::move(segment.attributes);
       }
       pending_text_ += std::get<std::string>(segment.content);
       return Ok{};
     }
+    collect_object_fonts(segment.attributes);
     SeededEmbed& embed = std::get<SeededEmbed>(segment.content);
-    for (const json::ObjectMember& m : embed.payload) {
-      collect_entry_fonts(m.key, m.value, fonts_);
-      collect_value_fonts(m.value, fonts_);
-    }
+    collect_object_fonts(embed.payload);
     QMD_TRY(flush());
     edit::story_op::InsertEmbed op;
     op.kind = std::move(embed.kind);
@@ -96,6 +91,13 @@ class InsertionBuilder {
   std::vector<edit::StoryOp>& ops() { return ops_; }
 
  private:
+  void collect_object_fonts(const json::Object& object) {
+    for (const json::ObjectMember& m : object) {
+      collect_entry_fonts(m.key, m.value, fonts_);
+      collect_value_fonts(m.value, fonts_);
+    }
+  }
+
   FontNames& fonts_;
   std::vector<edit::StoryOp> ops_{edit::story_op::Delete{0, 1}};
   uint32_t position_ = 0;

@@ -221,15 +221,15 @@ class Walker {
 
   bool hidden_by_view(const edit::StorySegment& item) {
     const RevisionView view = ctx_.options.revision_view;
-    const bool hidden = (view == RevisionView::accepted && present(item.attributes.find("del"))) ||
-                        (view == RevisionView::original && present(item.attributes.find("ins")));
+    const bool hidden = (view == RevisionView::accepted && present(item.attributes->find("del"))) ||
+                        (view == RevisionView::original && present(item.attributes->find("ins")));
     if (hidden) ctx_.revision_content_excluded = true;
     return hidden;
   }
 
   bool tracked_in_markup(const edit::StorySegment& item) const {
     return ctx_.options.revision_view == RevisionView::markup &&
-           (present(item.attributes.find("ins")) || present(item.attributes.find("del")));
+           (present(item.attributes->find("ins")) || present(item.attributes->find("del")));
   }
 
   std::optional<Block> block_of_embed(const edit::StorySegment& item, const crdt::ValueMap& payload,

@@ -76,7 +76,7 @@ class ParagraphWalk {
   bool item(const edit::StorySegment& s) {
     if (!ctx_.count_walk_step() || ctx_.stopped) return false;
     static constexpr std::array<std::string_view, 4> kKeys = {"del", "fieldResult", "hyperlink", "ins"};
-    const auto [deletion, marker, hyperlink, insertion] = find_attributes(s.attributes, kKeys);
+    const auto [deletion, marker, hyperlink, insertion] = find_attributes(*s.attributes, kKeys);
     std::optional<int64_t> result_id;
     std::optional<int64_t> result_index;
     if (marker != nullptr) {
@@ -121,7 +121,7 @@ class ParagraphWalk {
       if (deleted) base.revisions.push_back(read_revision(*deletion, RevisionSide::deletion, state_.move_keys));
     }
     base.view = anchor_view(inserted, deleted);
-    if (ctx_.options.include_formatting) base.marks = item_marks(s.attributes);
+    if (ctx_.options.include_formatting) base.marks = item_marks(*s.attributes);
     base.link = link_from_attribute(hyperlink);
 
     if (s.kind == edit::StorySegment::Kind::text) {

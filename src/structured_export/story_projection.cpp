@@ -112,7 +112,7 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
       break;
     }
     static constexpr std::array<std::string_view, 2> kRevisionKeys = {"del", "ins"};
-    const auto [deletion, insertion] = find_attributes(s.attributes, kRevisionKeys);
+    const auto [deletion, insertion] = find_attributes(*s.attributes, kRevisionKeys);
     const bool is_tracked = present(insertion) || present(deletion);
     const bool hidden = present(view == ProjectionView::accepted ? deletion : insertion);
     if (s.kind == edit::StorySegment::Kind::pilcrow) {

@@ -370,7 +370,7 @@ std::optional<json::Value> snapshot_story(edit::EditingDoc& doc, const crdt::Txn
         }
       }
       json::Object attributes;
-      for (const auto& [key, v] : s.attributes) attributes.put(key, edit::crdt_value_to_json(v));
+      for (const auto& [key, v] : *s.attributes) attributes.put(key, edit::crdt_value_to_json(v));
       segments.push_back(json::Value(json::Array{std::move(insert), json::Value(std::move(attributes))}));
     }
     entries.push_back(json::Value(json::Array{json::Value(ids[i].substr(story_id.size())), json::Value(std::move(segments))}));

@@ -31,7 +31,7 @@ TEST(Stories, CreatingStoriesGivesEachOneEmptyParagraph) {
   EXPECT_EQ(s.kind, StorySegment::Kind::pilcrow);
   EXPECT_EQ(s.offset, 0u);
   EXPECT_EQ(s.length, 1u);
-  EXPECT_TRUE(s.attributes.empty());  // the null "ins" and "del" are not stored
+  EXPECT_TRUE(s.attributes->empty());  // the null "ins" and "del" are not stored
   ASSERT_TRUE(s.map);
   EXPECT_EQ(s.map->get(txn, "paraId")->value()->as_string(), "1:0");
 }
@@ -61,7 +61,7 @@ TEST(Stories, SegmentsCountUtf16UnitsAndSplitAtAttributeChanges) {
   EXPECT_EQ(s[0].offset, 0u);
   EXPECT_EQ(s[0].length, 4u);
   EXPECT_EQ(s[1].text, "c");
-  EXPECT_EQ(spelled(s[1].attributes), "{bold=true}");
+  EXPECT_EQ(spelled(*s[1].attributes), "{bold=true}");
   EXPECT_EQ(s[2].kind, StorySegment::Kind::embed);
   EXPECT_EQ(s[2].offset, 5u);
   EXPECT_EQ(s[3].kind, StorySegment::Kind::pilcrow);

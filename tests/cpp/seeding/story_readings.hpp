@@ -61,7 +61,7 @@ inline std::vector<std::string> actual_reading(edit::EditingDoc& doc, const std:
   if (!story.ok()) return {};
   std::vector<std::string> out;
   for (const edit::StorySegment& s : edit::read_story_content(doc, story_id, story.value(), txn)->segments) {
-    const std::string a = json::value_to_text(edit::crdt_value_to_json(crdt::Value(s.attributes)));
+    const std::string a = json::value_to_text(edit::crdt_value_to_json(crdt::Value(*s.attributes)));
     if (s.kind == edit::StorySegment::Kind::text) {
       out.push_back(std::to_string(s.offset) + " " + s.text + "|" + a);
     } else {
