@@ -20,6 +20,10 @@ json.dumps of the same bytes; then the same rows at 2x and 4x, whose times shoul
 and a layout input of 50,000 measured blocks, mostly paragraphs with their runs and extents, read
 whole beside json.loads (speed and peak memory) and its paragraphs written back beside json.dumps,
 then at 2x and 4x.
+and a layout input of 100,000 measured blocks read whole beside json.loads, then at 2x and 4x.
+build_input: run lists of 1,000, 2,000 and 4,000 paragraphs' worth of runs (five each, with
+formatting, widgets, leaders and links) read from the normalised value the builder reads, beside
+the record reader of the same runs from their compact text; the time per paragraph should stay flat.
 content_writers: a long body's blocks written back as WordprocessingML, appended to one writer and
 built block by block, beside serialising the same part's parsed tree back to text.
 xml_number: the number form of XML attribute values over 10^6 doubles, beside Node's String(x) on
@@ -1035,6 +1039,15 @@ def run_bidi_levels(bin_dir: Path) -> None:
     print(subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout, end="")
 
 
+def run_build_input(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_build_input"
+    if not exe.exists():
+        print("build_input: not built")
+        return
+    print("build_input: runs read from the builder's normalised value beside the text reader (MB/s of the compact text)")
+    print(subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout, end="")
+
+
 def run_python_benches() -> None:
     # Benchmarks of the installed module run in the interpreter that runs this script (the
     # project's .venv under `make bench`), each printing its own comparison. Names starting with
@@ -1051,6 +1064,7 @@ def main():
     structured_content(bench_dir)
     run_layout_input(Path(bench_dir))
     run_layout_envelope(Path(bench_dir))
+    run_build_input(Path(bench_dir))
     run_xml_parse(Path(bench_dir))
     run_content_writers(Path(bench_dir))
     run_styles_numbering(Path(bench_dir))

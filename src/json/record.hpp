@@ -54,9 +54,10 @@
 //                                    json::variant<std::string>("field"), json::unit_variant<None>("none"))
 //       // {"text": "..."}; a unit alternative is written as its bare name
 //
-// A string enum (written as its name; read from the name or from {"name": null}; two opt-in
-// modes, .expected_value_refused_when_direct() and .empty_map_taken_as_unit_when_buffered(),
-// change what a value of another shape gives on each path):
+// A string enum (written as its name; read from the name or from {"name": null}; opt-in modes,
+// .expected_value_refused_when_direct(), .empty_map_taken_as_unit_when_buffered() and the
+// stricter .empty_map_taken_as_unit_in_union_content(), change what a value of another shape
+// gives on each path):
 //
 //   enum class BreakType { line, page, column };
 //   inline auto describe_json(json::type_tag<BreakType>) {
@@ -648,6 +649,7 @@ struct EnumDescription {
   std::array<EnumName<E>, N> names;
   bool expected_value_when_direct = false;
   bool empty_map_as_unit_when_buffered = false;
+  bool empty_map_as_unit_only_in_union_content = false;
 
   // Read straight from the text, a value that is neither a name nor a map of one key (a number,
   // a boolean, an array, an empty map or one of several keys) is refused as the text reader
@@ -662,6 +664,13 @@ struct EnumDescription {
   constexpr EnumDescription empty_map_taken_as_unit_when_buffered() const {
     EnumDescription d = *this;
     d.empty_map_as_unit_when_buffered = true;
+    return d;
+  }
+  // Stricter: {"name": {}} names the kind only inside content a union took apart; read straight
+  // from a value (or the text) the empty map is refused as not a unit.
+  constexpr EnumDescription empty_map_taken_as_unit_in_union_content() const {
+    EnumDescription d = *this;
+    d.empty_map_as_unit_only_in_union_content = true;
     return d;
   }
 
@@ -750,6 +759,7 @@ struct UnionDescription {
   std::string_view tag;  // internally tagged: "type" or "kind"
   std::tuple<A...> alternatives;
   bool names_only_when_direct = false;
+  bool names_only = false;
   bool index_past_the_end_falls_back = false;
 
   // An integer tag past the last alternative reads as the fallback instead of being refused.
@@ -765,6 +775,14 @@ struct UnionDescription {
   constexpr UnionDescription tags_by_name_when_direct() const {
     UnionDescription d = *this;
     d.names_only_when_direct = true;
+    return d;
+  }
+
+  // The tag must be a name wherever the union is read: an integer is refused as not a variant
+  // identifier, in content a union buffered too.
+  constexpr UnionDescription tags_by_name_only() const {
+    UnionDescription d = *this;
+    d.names_only = true;
     return d;
   }
 
@@ -1030,6 +1048,7 @@ struct LoweredCodec<T, UnionDescription<U, A...>> {
     table.name = d.name;
     table.tag = d.tag;
     table.names_only_when_direct = d.names_only_when_direct;
+    table.names_only = d.names_only;
     table.index_past_the_end_falls_back = d.index_past_the_end_falls_back;
     table.alternatives = alternatives;
     table.index = [](const void* u) { return as_std_variant(*static_cast<const T*>(u)).index(); };
@@ -1053,6 +1072,7 @@ struct LoweredCodec<T, EnumDescription<E, N>> {
     table.names = names;
     table.expected_value_when_direct = d.expected_value_when_direct;
     table.empty_map_as_unit_when_buffered = d.empty_map_as_unit_when_buffered;
+    table.empty_map_as_unit_only_in_union_content = d.empty_map_as_unit_only_in_union_content;
     table.get = [](const void* e) { return static_cast<int64_t>(*static_cast<const E*>(e)); };
     table.set = [](void* e, int64_t v) { *static_cast<E*>(e) = static_cast<E>(v); };
     codec.kind = TypeCodec::Kind::enum_;

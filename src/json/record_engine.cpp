@@ -502,7 +502,9 @@ ReadStatus read_enum(const EnumTable& e, const Content& c, ReadContext& ctx, voi
     const EnumEntry* found = find(m.key);
     if (!found) return fail_at(ctx, unknown(m.key), m.key_end);
     const bool empty_map = m.value.kind == Content::Kind::object && m.value.members.empty();
-    const bool unit = m.value.is_null() || (empty_map && e.empty_map_as_unit_when_buffered && ctx.mode != ReadMode::text);
+    const bool empty_map_unit = (e.empty_map_as_unit_when_buffered && ctx.mode != ReadMode::text) ||
+                                (e.empty_map_as_unit_only_in_union_content && ctx.mode == ReadMode::buffered);
+    const bool unit = m.value.is_null() || (empty_map && empty_map_unit);
     if (!unit) return type_error(ctx, m.value, "unit");
     e.set(out, found->value);
     return Ok{};
@@ -530,7 +532,7 @@ Result<size_t, ReadError> read_tag(const UnionTable& u, const Content& tag, bool
     }
     return fail(messages::unknown_variant(tag.text, listed.data(), listed.size()));
   }
-  if (tag.kind == Content::Kind::unsigned_integer && !names_only) {
+  if (tag.kind == Content::Kind::unsigned_integer && !names_only && !u.names_only) {
     if (tag.u64 < n) return static_cast<size_t>(tag.u64);
     if (u.index_past_the_end_falls_back) {
       for (size_t k = 0; k < n; ++k) {

@@ -245,6 +245,8 @@ struct UnionTable {
   // Read straight from a text or value (not from content a union buffered), the tag must be a
   // name, and its refusals stand at the tag itself.
   bool names_only_when_direct = false;
+  // Wherever it is read, the tag must be a name.
+  bool names_only = false;
   // An integer tag past the last alternative reads as the fallback.
   bool index_past_the_end_falls_back = false;
   std::span<const AlternativeEntry> alternatives;
@@ -267,6 +269,8 @@ struct EnumTable {
   // array or map of other than one key is "expected value"; read from content or a value, {"name": {}} reads as a unit.
   bool expected_value_when_direct = false;
   bool empty_map_as_unit_when_buffered = false;
+  // Only in content a union buffered, {"name": {}} reads as a unit; from a value or the text not.
+  bool empty_map_as_unit_only_in_union_content = false;
   int64_t (*get)(const void* e) = nullptr;
   void (*set)(void* e, int64_t v) = nullptr;
 };

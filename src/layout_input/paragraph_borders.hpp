@@ -2,8 +2,10 @@
 // caller's text, held as given; what they mean is pagination's and the builder's to say.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qmd::layout {
 
@@ -14,6 +16,10 @@ struct BorderStyle {
   std::optional<double> space;
   friend bool operator==(const BorderStyle&, const BorderStyle&) = default;
 };
+
+// The keys of a paragraph's border sides, in the order of its array form. The builder's input
+// reads its paragraph borders under the same keys.
+inline constexpr std::array<std::string_view, 6> kParagraphBorderKeys{"top", "bottom", "left", "right", "between", "bar"};
 
 // Most paragraphs have none; the attributes that hold one keep it out of line.
 struct ParagraphBorders {

@@ -18,12 +18,12 @@ inline auto describe_json(json::type_tag<BorderStyle>) {
 inline auto describe_json(json::type_tag<ParagraphBorders>) {
   using B = ParagraphBorders;
   return json::record<B>("ParagraphBorders",
-      json::field(&B::top, "top"),
-      json::field(&B::bottom, "bottom"),
-      json::field(&B::left, "left"),
-      json::field(&B::right, "right"),
-      json::field(&B::between, "between"),
-      json::field(&B::bar, "bar"));
+      json::field(&B::top, kParagraphBorderKeys[0]),
+      json::field(&B::bottom, kParagraphBorderKeys[1]),
+      json::field(&B::left, kParagraphBorderKeys[2]),
+      json::field(&B::right, kParagraphBorderKeys[3]),
+      json::field(&B::between, kParagraphBorderKeys[4]),
+      json::field(&B::bar, kParagraphBorderKeys[5]));
 }
 
 // A rule is always written whole: a width that is none stands as null.
