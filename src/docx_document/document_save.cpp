@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -158,10 +159,12 @@ Result<std::vector<docx::EditedParagraph>, EngineError> edited_paragraphs(
 // source text and of the paragraphs' new bytes, so that a long part is not copied to be written.
 // A part in another character set than UTF-8 is transcoded once, its declaration saying UTF-8.
 struct PatchedMainPart {
+  size_t index = 0;
   opc::SharedBytes source;
   std::optional<std::string> transcoded;
   std::vector<docx::TextInsertion> insertions;
   std::vector<std::string_view> spans;  // into the two above, which therefore never move
+  std::vector<opc::PartChange> changes;  // the insertions in order, of the source's own text
 };
 
 Result<std::unique_ptr<PatchedMainPart>, EngineError> patched_main_part(const OpenedDocument& document, size_t index,
@@ -186,6 +189,14 @@ Result<std::unique_ptr<PatchedMainPart>, EngineError> patched_main_part(const Op
   auto spans = docx::patched_spans(text, patched->insertions);
   if (!spans.ok()) return make_err(unsavable(part, std::move(spans).error().reason));
   patched->spans = std::move(spans).value();
+  if (!patched->transcoded) {
+    for (const docx::TextInsertion& i : patched->insertions) {
+      patched->changes.push_back(opc::PartChange{i.start, i.end, i.text});
+    }
+    std::stable_sort(patched->changes.begin(), patched->changes.end(),
+              [](const opc::PartChange& a, const opc::PartChange& b) { return a.start < b.start; });
+  }
+  patched->index = index;
   return patched;
 }
 
@@ -214,13 +225,22 @@ Result<std::optional<std::pair<size_t, std::string>>, EngineError> updated_core_
 // The package with the replaced parts (each as consecutive spans) deflated anew and every other
 // entry's stored bytes copied as they are, in the source's order.
 Result<std::string, EngineError> package_with(const opc::StoredPackage& package,
-                                              const std::map<size_t, std::vector<std::string_view>>& replaced) {
+                                              const std::map<size_t, std::vector<std::string_view>>& replaced,
+                                              const PatchedMainPart* main_part) {
   std::vector<opc::ZipEntryInput> inputs;
   inputs.reserve(package.size());
   const std::string_view source = package.source();
   for (size_t i = 0; i < package.size(); ++i) {
     if (const auto it = replaced.find(i); it != replaced.end()) {
       inputs.push_back(opc::ZipEntryInput{package[i].name, {}, nullptr, it->second});
+      if (main_part && main_part->index == i && !main_part->changes.empty()) {
+        // The source's compressed blocks serve where the edits left the text alone.
+        const opc::StoredLocation& at = package.location(i);
+        inputs.back().changed_from = &at;
+        inputs.back().source_stream = source.substr(at.data_offset, at.stored_size);
+        inputs.back().source_text = *main_part->source;
+        inputs.back().changes = main_part->changes;
+      }
       continue;
     }
     const opc::StoredLocation& at = package.location(i);
@@ -259,7 +279,7 @@ Result<std::string, EngineError> save_document(const OpenedDocument& document, c
   }
   QMD_TRY_ASSIGN(const auto core, updated_core_properties(document, options, clock));
   if (core) replaced.emplace(core->first, std::vector<std::string_view>{core->second});
-  return package_with(document.package_entries, replaced);
+  return package_with(document.package_entries, replaced, main_part.get());
 }
 
 }  // namespace qmd::document

@@ -34,6 +34,32 @@ std::optional<DeflatedPart> deflate_part(std::string_view bytes, int level);
 // copied into the compressing thread's own room.
 std::optional<DeflatedPart> deflate_part(std::span<const std::string_view> spans, int level);
 
+// The reach of a deflate match: a stretch of text decodes alike wherever it follows the same
+// bytes this long.
+inline constexpr size_t kDeflateWindowBytes = size_t{32} << 10;
+// Kept stretches shorter than this are compressed anew with their neighbours.
+inline constexpr size_t kLeastKeptBytes = size_t{64} << 10;
+
+// One range [start, end) of a part's former text and the bytes that now stand there.
+struct PartChange {
+  size_t start = 0;
+  size_t end = 0;
+  std::string_view text;
+};
+
+// The deflate of a part that was `source_text`, stored as the raw deflate stream `source_stream`,
+// and is now `spans`, after `changes` (in order, each of a range not empty and after the one
+// before): the source's compressed symbols are kept bit for bit
+// wherever the text and the window before it did not change, each run of them under its own
+// block's codes, and the rest is compressed anew at `level` (in pieces, on worker threads where
+// cores are free). The same inputs give the same stream whatever the number of cores. The stream
+// is inflated once and checked against `spans`. Nothing when the source stream does not
+// read as deflate to exactly `source_text`, holds a stored block, keeps nothing worth keeping, or
+// fails the check: the caller then compresses the part whole.
+std::optional<DeflatedPart> deflate_changed_part(std::string_view source_stream, std::string_view source_text,
+                                                 std::span<const PartChange> changes,
+                                                 std::span<const std::string_view> spans, int level);
+
 // Turns a whole raw deflate stream into the head of a longer one: its final block is marked as
 // not final and an empty stored block follows it, which ends the stream's bits on a byte boundary
 // (as a sync flush does), so that another stream's blocks can follow from the next byte. False,
