@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "base/worker_threads.hpp"
 #include "docx_document/view_builders.hpp"
 #include "docx_read/paragraph_rewrite.hpp"
 #include "docx_write/edited_identities.hpp"
@@ -17,6 +18,7 @@
 #include "docx_write/save_driver.hpp"
 #include "docx_write/save_request.hpp"
 #include "docx_write/serializer_context.hpp"
+#include "opc/part_deflate.hpp"
 #include "opc/part_names.hpp"
 #include "opc/relationships.hpp"
 #include "opc/zip_writer.hpp"
@@ -88,6 +90,7 @@ void restore_source_identities(std::vector<docx::BlockContent>& blocks, const Sy
 namespace {
 
 constexpr std::string_view kPackageRelationshipsPart = "_rels/.rels";
+constexpr uint16_t kDeflated = 8;  // the zip method
 
 EngineError package_failure(opc::PackageError error) { return EngineError{engine_error::Package{std::move(error)}}; }
 
@@ -226,17 +229,18 @@ Result<std::optional<std::pair<size_t, std::string>>, EngineError> updated_core_
 // entry's stored bytes copied as they are, in the source's order.
 Result<std::string, EngineError> package_with(const opc::StoredPackage& package,
                                               const std::map<size_t, std::vector<std::string_view>>& replaced,
-                                              const PatchedMainPart* main_part) {
+                                              const PatchedMainPart* main_part,
+                                              const opc::DeflateStreamIndex* main_stream) {
   std::vector<opc::ZipEntryInput> inputs;
   inputs.reserve(package.size());
   const std::string_view source = package.source();
   for (size_t i = 0; i < package.size(); ++i) {
     if (const auto it = replaced.find(i); it != replaced.end()) {
       inputs.push_back(opc::ZipEntryInput{package[i].name, {}, nullptr, it->second});
-      if (main_part && main_part->index == i && !main_part->changes.empty()) {
-        // The source's compressed blocks serve where the edits left the text alone.
+      if (main_part && main_stream && main_part->index == i && !main_part->changes.empty()) {
+        // The source's compressed symbols serve where the edits left the text alone.
         const opc::StoredLocation& at = package.location(i);
-        inputs.back().changed_from = &at;
+        inputs.back().source_index = main_stream;
         inputs.back().source_stream = source.substr(at.data_offset, at.stored_size);
         inputs.back().source_text = *main_part->source;
         inputs.back().changes = main_part->changes;
@@ -269,17 +273,31 @@ Result<std::string, EngineError> save_document(const OpenedDocument& document, c
 
   std::map<size_t, std::vector<std::string_view>> replaced;
   std::unique_ptr<PatchedMainPart> main_part;
+  std::optional<opc::DeflateStreamIndex> main_stream;
   const std::vector<std::string>& changed = options.changed_paragraph_ids.value_or(document.changed_paragraph_ids());
   if (!changed.empty()) {
     QMD_TRY_ASSIGN(const std::string main, main_part_name(document.package_entries));
     const auto index = entry_index(document.package_entries, main, NameMatch::exact);
     if (!index) return make_err(unsavable(main, "the package has no such part"));
+    // A long deflated main part's stream is read for the places where its symbols can be kept,
+    // on another core while the part is inflated and patched.
+    const opc::StoredLocation& at = document.package_entries.location(*index);
+    const std::string_view stored = document.package_entries.source().substr(at.data_offset, at.stored_size);
+    const auto read_stream = [&main_stream, stored, size = at.size] {
+      main_stream = opc::index_deflate_stream(stored, size);
+    };
+    const bool worth_it = at.method == kDeflated && at.size > opc::kDeflatePieceBytes;
+    WorkerThread reader;  // after main_stream, which it writes: joined before it goes
+    const bool on_worker = worth_it && reader.start(read_stream);
     QMD_TRY_ASSIGN(main_part, patched_main_part(document, *index, changed));
+    const bool read = on_worker && reader.join();
+    if (read && reader.failure()) std::rethrow_exception(reader.failure());
+    if (!read && worth_it && !main_part->changes.empty()) read_stream();
     replaced.emplace(*index, main_part->spans);
   }
   QMD_TRY_ASSIGN(const auto core, updated_core_properties(document, options, clock));
   if (core) replaced.emplace(core->first, std::vector<std::string_view>{core->second});
-  return package_with(document.package_entries, replaced, main_part.get());
+  return package_with(document.package_entries, replaced, main_part.get(), main_stream ? &*main_stream : nullptr);
 }
 
 }  // namespace qmd::document

@@ -10,6 +10,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -297,41 +298,20 @@ class BitWriter {
   unsigned filled_ = 0;
 };
 
-// A compressed block of a source stream, by the bits of its parts.
-struct SourceBlock {
-  uint32_t type = 0;         // 1 for fixed codes, 2 for its own
-  size_t tables_start = 0;   // just after its three header bits
-  size_t symbols_start = 0;  // its first symbol
-  size_t end_of_block = 0;   // its end-of-block symbol
-  std::pair<uint32_t, unsigned> end_code{0, 0};
-};
+}  // namespace
 
-// A place between two symbols of a source stream: asked by a text offset, found as the offset
-// and bit where a symbol starts (or the stream's text ends).
-struct StreamCut {
-  uint64_t target = 0;
-  bool last_before = false;  // the last place at or before `target`, else the first at or after it
-  uint64_t offset = 0;
-  size_t bit = 0;
-  size_t block = 0;
-};
-
-// Reads the whole stream, which must give exactly `size` bytes with every match inside what came
-// before it, listing its blocks and finding the cuts (sorted by target, the places they ask
-// for never out of order). False for a stream that does not read so, or that holds a stored
-// block, which is not kept.
-bool walk_source_stream(std::string_view stream, uint64_t size, std::vector<SourceBlock>& blocks,
-                        std::span<StreamCut> cuts) {
+std::optional<DeflateStreamIndex> index_deflate_stream(std::string_view stream, uint64_t size) {
+  DeflateStreamIndex index;
   BitReader in(stream);
   HuffmanTable literal_length;
   HuffmanTable distance;
   std::optional<std::pair<HuffmanTable, HuffmanTable>> fixed;
   uint64_t offset = 0;
-  size_t next = 0;
+  uint64_t next_place = 0;
   bool is_final = false;
   while (!is_final) {
     is_final = in.take(1) != 0;
-    SourceBlock block;
+    DeflateStreamIndex::Block block;
     block.type = in.take(2);
     block.tables_start = in.bit();
     const HuffmanTable* lengths = &literal_length;
@@ -339,21 +319,21 @@ bool walk_source_stream(std::string_view stream, uint64_t size, std::vector<Sour
     if (block.type == 1) {
       if (!fixed) {
         fixed.emplace();
-        if (!build_fixed_tables(fixed->first, fixed->second)) return false;
+        if (!build_fixed_tables(fixed->first, fixed->second)) return std::nullopt;
       }
       lengths = &fixed->first;
       distances = &fixed->second;
     } else if (block.type != 2 || !read_dynamic_tables(in, literal_length, distance)) {
-      return false;
+      return std::nullopt;
     }
     block.symbols_start = in.bit();
-    block.end_code = lengths->end_of_block();
-    if (block.end_code.second == 0) return false;
+    std::tie(block.end_code, block.end_code_length) = lengths->end_of_block();
+    if (block.end_code_length == 0) return std::nullopt;
     while (true) {
-      if (in.overrun()) return false;
+      if (in.overrun()) return std::nullopt;
       const size_t at = in.bit();
       const int symbol = lengths->decode(in);
-      if (symbol < 0 || symbol > kLastLengthSymbol) return false;
+      if (symbol < 0 || symbol > kLastLengthSymbol) return std::nullopt;
       if (symbol == kEndOfBlock) {
         block.end_of_block = at;
         break;
@@ -362,31 +342,25 @@ bool walk_source_stream(std::string_view stream, uint64_t size, std::vector<Sour
       if (symbol > kEndOfBlock) {
         length = length_base(symbol) + in.take(length_extra_bits(symbol));
         const int d = distances->decode(in);
-        if (d < 0 || d > kLastDistanceSymbol) return false;
-        if (distance_base(d) + in.take(distance_extra_bits(d)) > offset) return false;
+        if (d < 0 || d > kLastDistanceSymbol) return std::nullopt;
+        if (distance_base(d) + in.take(distance_extra_bits(d)) > offset) return std::nullopt;
       }
-      for (; next < cuts.size(); ++next) {
-        StreamCut& cut = cuts[next];
-        if (cut.last_before ? offset + length <= cut.target : offset < cut.target) break;
-        cut.offset = offset;
-        cut.bit = at;
-        cut.block = blocks.size();
+      if (offset >= next_place) {
+        index.places.push_back(DeflateStreamIndex::Place{offset, at, index.blocks.size()});
+        next_place = (offset / kDeflateIndexSpacing + 1) * kDeflateIndexSpacing;
       }
       offset += length;
-      if (offset > size) return false;
+      if (offset > size) return std::nullopt;
     }
-    if (in.overrun()) return false;
-    blocks.push_back(block);
+    if (in.overrun()) return std::nullopt;
+    index.blocks.push_back(block);
   }
-  if (offset != size) return false;
-  for (; next < cuts.size(); ++next) {
-    if (!cuts[next].last_before) return false;
-    cuts[next].offset = size;
-    cuts[next].bit = blocks.back().end_of_block;
-    cuts[next].block = blocks.size() - 1;
-  }
-  return true;
+  if (offset != size) return std::nullopt;
+  index.places.push_back(DeflateStreamIndex::Place{size, index.blocks.back().end_of_block, index.blocks.size() - 1});
+  return index;
 }
+
+namespace {
 
 struct CompressorDeleter {
   void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
@@ -510,8 +484,8 @@ std::optional<DeflatedPart> deflate_part(std::span<const std::string_view> spans
   return out;
 }
 
-std::optional<DeflatedPart> deflate_changed_part(std::string_view source_stream, std::string_view source_text,
-                                                 std::span<const PartChange> changes,
+std::optional<DeflatedPart> deflate_changed_part(const DeflateStreamIndex& index, std::string_view source_stream,
+                                                 std::string_view source_text, std::span<const PartChange> changes,
                                                  std::span<const std::string_view> spans, int level) {
   const SpanText text(spans);
   size_t after = 0;
@@ -524,22 +498,31 @@ std::optional<DeflatedPart> deflate_changed_part(std::string_view source_stream,
   if (changed_size != text.size()) return std::nullopt;
 
   // What is kept of each unchanged stretch: past its first window when a change comes before it,
-  // since the source's matches there may reach back into what the change replaced.
-  std::vector<StreamCut> cuts;
-  std::vector<size_t> stretch_of;  // per pair of cuts, the stretch: the changes before it
+  // since the source's matches there may reach back into what the change replaced; from the
+  // first place the index knows there to the last.
+  using Place = DeflateStreamIndex::Place;
+  const std::vector<Place>& places = index.places;
+  if (places.empty() || places.back().offset != source_text.size()) return std::nullopt;
+  const auto by_offset = [](const Place& p, uint64_t offset) { return p.offset < offset; };
+  struct Kept {
+    const Place* from;
+    const Place* to;
+    size_t stretch;  // the changes before it
+  };
+  std::vector<Kept> kept;
   for (size_t i = 0, stretch = 0; i <= changes.size(); ++i) {
     const size_t end = i < changes.size() ? changes[i].start : source_text.size();
     const size_t from = i == 0 ? 0 : stretch + kDeflateWindowBytes;
     if (from < end && end - from >= kLeastKeptBytes) {
-      cuts.push_back(StreamCut{from, false});
-      cuts.push_back(StreamCut{end, true});
-      stretch_of.push_back(i);
+      const auto first = std::lower_bound(places.begin(), places.end(), from, by_offset);
+      auto last = std::lower_bound(places.begin(), places.end(), end + 1, by_offset);
+      if (last != places.begin()) --last;
+      if (first != places.end() && first->offset < last->offset) kept.push_back(Kept{&*first, &*last, i});
     }
     if (i < changes.size()) stretch = changes[i].end;
   }
-  if (cuts.empty()) return std::nullopt;
-  std::vector<SourceBlock> blocks;
-  if (!walk_source_stream(source_stream, source_text.size(), blocks, cuts)) return std::nullopt;
+  if (kept.empty()) return std::nullopt;
+  const std::vector<DeflateStreamIndex::Block>& blocks = index.blocks;
 
   // The new text in order: kept stretches of the source stream, and ranges compressed anew in
   // pieces of at most kDeflatePieceBytes.
@@ -549,14 +532,14 @@ std::optional<DeflatedPart> deflate_changed_part(std::string_view source_stream,
     std::string stream;
   };
   struct Segment {
-    std::optional<std::pair<const StreamCut*, const StreamCut*>> kept;
+    const Kept* kept = nullptr;
     size_t first_piece = 0;
     size_t pieces = 0;
   };
   std::vector<Piece> pieces;
   std::vector<Segment> segments;
   const auto compress_anew = [&](size_t from, size_t to) {
-    Segment segment{std::nullopt, pieces.size(), 0};
+    Segment segment{nullptr, pieces.size(), 0};
     for (; from < to; from += kDeflatePieceBytes, ++segment.pieces) {
       pieces.push_back(Piece{from, std::min(kDeflatePieceBytes, to - from), {}});
     }
@@ -564,18 +547,16 @@ std::optional<DeflatedPart> deflate_changed_part(std::string_view source_stream,
   };
   size_t written = 0;  // of the new text
   int64_t delta = 0;   // the new text's offset less the source's, in the current stretch
-  for (size_t pair = 0, changed = 0; pair < stretch_of.size(); ++pair) {
-    for (; changed < stretch_of[pair]; ++changed) {
+  size_t changed = 0;
+  for (const Kept& k : kept) {
+    for (; changed < k.stretch; ++changed) {
       delta += static_cast<int64_t>(changes[changed].text.size()) -
                static_cast<int64_t>(changes[changed].end - changes[changed].start);
     }
-    const StreamCut& from = cuts[2 * pair];
-    const StreamCut& to = cuts[2 * pair + 1];
-    if (from.offset >= to.offset) continue;
-    const auto kept_from = static_cast<size_t>(static_cast<int64_t>(from.offset) + delta);
+    const auto kept_from = static_cast<size_t>(static_cast<int64_t>(k.from->offset) + delta);
     if (kept_from > written) compress_anew(written, kept_from);
-    segments.push_back(Segment{std::pair{&from, &to}, 0, 0});
-    written = static_cast<size_t>(static_cast<int64_t>(to.offset) + delta);
+    segments.push_back(Segment{&k, 0, 0});
+    written = static_cast<size_t>(static_cast<int64_t>(k.to->offset) + delta);
   }
   if (written < text.size()) compress_anew(written, text.size());
 
@@ -604,9 +585,10 @@ std::optional<DeflatedPart> deflate_changed_part(std::string_view source_stream,
       }
       continue;
     }
-    const auto [from, to] = *segment.kept;
+    const Place* from = segment.kept->from;
+    const Place* to = segment.kept->to;
     for (size_t b = from->block; b <= to->block; ++b) {
-      const SourceBlock& block = blocks[b];
+      const DeflateStreamIndex::Block& block = blocks[b];
       const size_t first = b == from->block ? from->bit : block.symbols_start;
       const size_t last = b == to->block ? to->bit : block.end_of_block;
       if (first >= last) continue;
@@ -614,7 +596,7 @@ std::optional<DeflatedPart> deflate_changed_part(std::string_view source_stream,
       out.put(block.type, 2);
       out.copy(source_stream, block.tables_start, block.symbols_start);
       out.copy(source_stream, first, last);
-      out.put(block.end_code.first, block.end_code.second);
+      out.put(block.end_code, block.end_code_length);
     }
   }
   out.put(1, 1);

@@ -139,8 +139,9 @@ Result<std::string, PackageError> write_zip_package(std::span<const ZipEntryInpu
     } else {
       if (method == ZipMethod::deflate) {
         deflated.reset();
-        if (e.changed_from && e.changed_from->method == kMethodDeflate) {
-          deflated = deflate_changed_part(e.source_stream, e.source_text, e.changes, spans_of(e), kCompressionLevel);
+        if (e.source_index) {
+          deflated = deflate_changed_part(*e.source_index, e.source_stream, e.source_text, e.changes, spans_of(e),
+                                          kCompressionLevel);
         }
         if (!deflated) deflated = deflate_part(spans_of(e), kCompressionLevel);
         if (!deflated) return write_failed(e.name, "deflate failed");
