@@ -272,7 +272,17 @@ class BitWriter {
     if (filled_ == 0) {
       out_.append(whole);
     } else {
-      for (const char c : whole) put(static_cast<unsigned char>(c), 8);
+      // Each byte written is the bits pending and the low bits of the next byte read.
+      const size_t at = out_.size();
+      out_.resize(at + whole.size());
+      char* written = out_.data() + at;
+      uint64_t pending = pending_;
+      for (const char c : whole) {
+        pending |= uint64_t{static_cast<unsigned char>(c)} << filled_;
+        *written++ = static_cast<char>(pending & 0xFF);
+        pending >>= 8;
+      }
+      pending_ = pending;
     }
     from += whole.size() * 8;
     if (from < to) put(byte_at(from) & ((1u << (to - from)) - 1), static_cast<unsigned>(to - from));
@@ -299,6 +309,8 @@ class BitWriter {
 };
 
 }  // namespace
+
+constexpr size_t kFewestListedBlocks = 64;
 
 std::optional<DeflateStreamIndex> index_deflate_stream(std::string_view stream, uint64_t size) {
   DeflateStreamIndex index;
@@ -353,6 +365,8 @@ std::optional<DeflateStreamIndex> index_deflate_stream(std::string_view stream, 
       if (offset > size) return std::nullopt;
     }
     if (in.overrun()) return std::nullopt;
+    // A stream of tiny blocks would cost more to list than its text is long.
+    if (index.blocks.size() >= size / kDeflateIndexSpacing + kFewestListedBlocks) return std::nullopt;
     index.blocks.push_back(block);
   }
   if (offset != size) return std::nullopt;

@@ -64,8 +64,8 @@ struct DeflateStreamIndex {
 inline constexpr size_t kDeflateIndexSpacing = size_t{1} << 10;
 
 // The index of a whole raw deflate stream, which must give exactly `size` bytes with every match
-// inside what came before it; nothing for a stream that does not read so, or that holds a stored
-// block, which is never kept.
+// inside what came before it; nothing for a stream that does not read so, that holds a stored
+// block (never kept), or more blocks than one per kDeflateIndexSpacing bytes of text and a few.
 std::optional<DeflateStreamIndex> index_deflate_stream(std::string_view stream, uint64_t size);
 
 // One range [start, end) of a part's former text and the bytes that now stand there.
