@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <memory>
 #include <set>
@@ -197,7 +198,7 @@ Result<std::unique_ptr<PatchedMainPart>, EngineError> patched_main_part(const Op
       patched->changes.push_back(opc::PartChange{i.start, i.end, i.text});
     }
     std::stable_sort(patched->changes.begin(), patched->changes.end(),
-              [](const opc::PartChange& a, const opc::PartChange& b) { return a.start < b.start; });
+                     [](const opc::PartChange& a, const opc::PartChange& b) { return a.start < b.start; });
   }
   patched->index = index;
   return patched;
@@ -225,8 +226,9 @@ Result<std::optional<std::pair<size_t, std::string>>, EngineError> updated_core_
   return Updated(std::pair{*index, std::string(*text)});
 }
 
-// The package with the replaced parts (each as consecutive spans) deflated anew and every other
-// entry's stored bytes copied as they are, in the source's order.
+// The package with the replaced parts (each as consecutive spans) deflated anew, the main part
+// keeping its source stream's symbols where it can (with `main_stream`, that stream's index), and
+// every other entry's stored bytes copied as they are, in the source's order.
 Result<std::string, EngineError> package_with(const opc::StoredPackage& package,
                                               const std::map<size_t, std::vector<std::string_view>>& replaced,
                                               const PatchedMainPart* main_part,
