@@ -2,11 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <exception>
 #include <map>
 #include <memory>
 #include <set>
 #include <utility>
 
+#include "base/worker_threads.hpp"
 #include "docx_document/view_builders.hpp"
 #include "docx_read/paragraph_rewrite.hpp"
 #include "docx_write/edited_identities.hpp"
@@ -16,6 +19,7 @@
 #include "docx_write/save_driver.hpp"
 #include "docx_write/save_request.hpp"
 #include "docx_write/serializer_context.hpp"
+#include "opc/part_deflate.hpp"
 #include "opc/part_names.hpp"
 #include "opc/relationships.hpp"
 #include "opc/zip_writer.hpp"
@@ -87,6 +91,7 @@ void restore_source_identities(std::vector<docx::BlockContent>& blocks, const Sy
 namespace {
 
 constexpr std::string_view kPackageRelationshipsPart = "_rels/.rels";
+constexpr uint16_t kDeflated = 8;  // the zip method
 
 EngineError package_failure(opc::PackageError error) { return EngineError{engine_error::Package{std::move(error)}}; }
 
@@ -158,10 +163,12 @@ Result<std::vector<docx::EditedParagraph>, EngineError> edited_paragraphs(
 // source text and of the paragraphs' new bytes, so that a long part is not copied to be written.
 // A part in another character set than UTF-8 is transcoded once, its declaration saying UTF-8.
 struct PatchedMainPart {
+  size_t index = 0;
   opc::SharedBytes source;
   std::optional<std::string> transcoded;
   std::vector<docx::TextInsertion> insertions;
   std::vector<std::string_view> spans;  // into the two above, which therefore never move
+  std::vector<opc::PartChange> changes;  // the insertions in order, of the source's own text
 };
 
 Result<std::unique_ptr<PatchedMainPart>, EngineError> patched_main_part(const OpenedDocument& document, size_t index,
@@ -186,6 +193,14 @@ Result<std::unique_ptr<PatchedMainPart>, EngineError> patched_main_part(const Op
   auto spans = docx::patched_spans(text, patched->insertions);
   if (!spans.ok()) return make_err(unsavable(part, std::move(spans).error().reason));
   patched->spans = std::move(spans).value();
+  if (!patched->transcoded) {
+    for (const docx::TextInsertion& i : patched->insertions) {
+      patched->changes.push_back(opc::PartChange{i.start, i.end, i.text});
+    }
+    std::stable_sort(patched->changes.begin(), patched->changes.end(),
+                     [](const opc::PartChange& a, const opc::PartChange& b) { return a.start < b.start; });
+  }
+  patched->index = index;
   return patched;
 }
 
@@ -211,16 +226,27 @@ Result<std::optional<std::pair<size_t, std::string>>, EngineError> updated_core_
   return Updated(std::pair{*index, std::string(*text)});
 }
 
-// The package with the replaced parts (each as consecutive spans) deflated anew and every other
-// entry's stored bytes copied as they are, in the source's order.
+// The package with the replaced parts (each as consecutive spans) deflated anew, the main part
+// keeping its source stream's symbols where it can (with `main_stream`, that stream's index), and
+// every other entry's stored bytes copied as they are, in the source's order.
 Result<std::string, EngineError> package_with(const opc::StoredPackage& package,
-                                              const std::map<size_t, std::vector<std::string_view>>& replaced) {
+                                              const std::map<size_t, std::vector<std::string_view>>& replaced,
+                                              const PatchedMainPart* main_part,
+                                              const opc::DeflateStreamIndex* main_stream) {
   std::vector<opc::ZipEntryInput> inputs;
   inputs.reserve(package.size());
   const std::string_view source = package.source();
   for (size_t i = 0; i < package.size(); ++i) {
     if (const auto it = replaced.find(i); it != replaced.end()) {
       inputs.push_back(opc::ZipEntryInput{package[i].name, {}, nullptr, it->second});
+      if (main_part && main_stream && main_part->index == i && !main_part->changes.empty()) {
+        // The source's compressed symbols serve where the edits left the text alone.
+        const opc::StoredLocation& at = package.location(i);
+        inputs.back().source_index = main_stream;
+        inputs.back().source_stream = source.substr(at.data_offset, at.stored_size);
+        inputs.back().source_text = *main_part->source;
+        inputs.back().changes = main_part->changes;
+      }
       continue;
     }
     const opc::StoredLocation& at = package.location(i);
@@ -249,17 +275,31 @@ Result<std::string, EngineError> save_document(const OpenedDocument& document, c
 
   std::map<size_t, std::vector<std::string_view>> replaced;
   std::unique_ptr<PatchedMainPart> main_part;
+  std::optional<opc::DeflateStreamIndex> main_stream;
   const std::vector<std::string>& changed = options.changed_paragraph_ids.value_or(document.changed_paragraph_ids());
   if (!changed.empty()) {
     QMD_TRY_ASSIGN(const std::string main, main_part_name(document.package_entries));
     const auto index = entry_index(document.package_entries, main, NameMatch::exact);
     if (!index) return make_err(unsavable(main, "the package has no such part"));
+    // A long deflated main part's stream is read for the places where its symbols can be kept,
+    // on another core while the part is inflated and patched.
+    const opc::StoredLocation& at = document.package_entries.location(*index);
+    const std::string_view stored = document.package_entries.source().substr(at.data_offset, at.stored_size);
+    const auto read_stream = [&main_stream, stored, size = at.size] {
+      main_stream = opc::index_deflate_stream(stored, size);
+    };
+    const bool worth_it = at.method == kDeflated && at.size > opc::kDeflatePieceBytes;
+    WorkerThread reader;  // after main_stream, which it writes: joined before it goes
+    const bool on_worker = worth_it && reader.start(read_stream);
     QMD_TRY_ASSIGN(main_part, patched_main_part(document, *index, changed));
+    const bool read = on_worker && reader.join();
+    if (read && reader.failure()) std::rethrow_exception(reader.failure());
+    if (!read && worth_it && !main_part->changes.empty()) read_stream();
     replaced.emplace(*index, main_part->spans);
   }
   QMD_TRY_ASSIGN(const auto core, updated_core_properties(document, options, clock));
   if (core) replaced.emplace(core->first, std::vector<std::string_view>{core->second});
-  return package_with(document.package_entries, replaced);
+  return package_with(document.package_entries, replaced, main_part.get(), main_stream ? &*main_stream : nullptr);
 }
 
 }  // namespace qmd::document

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/unicode.hpp"
+#include "docx_read/paragraph_identity.hpp"
 
 namespace qmd::docx {
 
@@ -186,7 +187,16 @@ std::span<const NamespaceBinding> PartTreeHooks::known_bindings() const {
 }
 
 void PartTreeHooks::element_opened(XmlElement& element, const NamespaceScope& scope) {
-  if (element.name == "w:p") number_paragraph(element, scope);
+  if (element.name == "w:p") {
+    number_paragraph(element, scope);
+  } else if (element.name.ends_with(":p") &&
+             is_wordprocessing_prefix(element.name.substr(0, element.name.size() - 2), scope)) {
+    // A paragraph of a part that writes WordprocessingML under another prefix learns which
+    // attribute carries its identity as a w:p does. It is not numbered: the ordinals count the
+    // w:p start tags, as the passes over a part's text do.
+    const std::span<const XmlAttribute> attributes(element.attributes.begin(), element.attributes.size());
+    if (auto key = paragraph_key_attribute(attributes, scope)) element.set_key_attribute(*key);
+  }
   // The suffix test settles nearly every element cheaply.
   if (element.name.ends_with("fldChar") && local_name(element.name) == "fldChar") mark_field_char();
   bool drawing = is_drawing_element(element.name);
@@ -356,6 +366,20 @@ std::optional<size_t> PartTreeHooks::paragraph_key_attribute(std::span<const Xml
     if (binding == PrefixBinding::unbound && prefix == "w14") fallback = i;
   }
   return fallback;
+}
+
+bool PartTreeHooks::is_wordprocessing_prefix(std::string_view prefix, const NamespaceScope& scope) {
+  // DrawingML's a:p asks as often as the rare other prefix does: the last answer stands until the
+  // declarations in scope change.
+  if (wordprocessing_asked_at_changes_ == scope.changes() && wordprocessing_asked_prefix_ == prefix) {
+    return wordprocessing_answer_;
+  }
+  scratch_.assign(kDeclarationPrefix).append(prefix);
+  const std::string_view* uri = scope.binding(scratch_);
+  wordprocessing_answer_ = uri && *uri == kWordprocessingNamespace;
+  wordprocessing_asked_prefix_.assign(prefix);
+  wordprocessing_asked_at_changes_ = scope.changes();
+  return wordprocessing_answer_;
 }
 
 PartTreeHooks::PrefixBinding PartTreeHooks::identity_prefix_binding(std::string_view prefix,

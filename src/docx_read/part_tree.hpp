@@ -1,6 +1,7 @@
 // WordprocessingML parts read into trees: the XML reader with what this vocabulary adds while
 // the tree is built. Each w:p is numbered among the w:p start tags of its part and learns which
-// attribute carries its identity (the paraId bound to the 2010 namespace, under any prefix), and
+// attribute carries its identity (the paraId bound to the 2010 namespace, under any prefix; a
+// paragraph under another prefix bound to WordprocessingML learns it too, unnumbered), and
 // a legacy drawing (`pict`, `object`) gets copies of the alias declarations its subtree uses, so
 // that it still reads correctly when written out on its own.
 #pragma once
@@ -171,6 +172,8 @@ class PartTreeHooks final : public xml::XmlTreeHooks, TableStretchSink {
   // another one, or none.
   enum class PrefixBinding : uint8_t { identity, other, unbound };
   PrefixBinding identity_prefix_binding(std::string_view prefix, const xml::NamespaceScope& scope);
+  // Whether `prefix` stands for WordprocessingML where an element opens.
+  bool is_wordprocessing_prefix(std::string_view prefix, const xml::NamespaceScope& scope);
 
   void mark_field_char();
 
@@ -198,6 +201,10 @@ class PartTreeHooks final : public xml::XmlTreeHooks, TableStretchSink {
   std::string asked_prefix_;
   PrefixBinding asked_binding_ = PrefixBinding::unbound;
   uint64_t asked_at_changes_ = UINT64_MAX;
+  // The same for the last prefix asked whether it stands for WordprocessingML.
+  std::string wordprocessing_asked_prefix_;
+  bool wordprocessing_answer_ = false;
+  uint64_t wordprocessing_asked_at_changes_ = UINT64_MAX;
 };
 
 // A part of the package read as WordprocessingML: `parse_xml_part` with the hooks above. With

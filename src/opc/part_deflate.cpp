@@ -10,6 +10,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -84,6 +85,7 @@ class HuffmanTable {
     }
     bits_ = longest;
     entries_.assign(size_t{1} << longest, 0);
+    end_of_block_ = {0, 0};
     for (size_t symbol = 0; symbol < lengths.size(); ++symbol) {
       const unsigned length = lengths[symbol];
       if (length == 0) continue;
@@ -91,6 +93,7 @@ class HuffmanTable {
       const uint32_t value = next[length]++;
       uint32_t reversed = 0;
       for (unsigned b = 0; b < length; ++b) reversed |= ((value >> b) & 1) << (length - 1 - b);
+      if (symbol == kEndOfBlockSymbol) end_of_block_ = {reversed, length};
       for (size_t at = reversed; at < entries_.size(); at += size_t{1} << length) {
         entries_[at] = static_cast<uint16_t>((symbol << 4) | length);
       }
@@ -106,9 +109,14 @@ class HuffmanTable {
     return entry >> 4;
   }
 
+  // The end-of-block symbol's code as the stream holds it, and its length (0 when it has none).
+  std::pair<uint32_t, unsigned> end_of_block() const { return end_of_block_; }
+
  private:
+  static constexpr size_t kEndOfBlockSymbol = 256;
   std::vector<uint16_t> entries_{0};
   unsigned bits_ = 0;
+  std::pair<uint32_t, unsigned> end_of_block_{0, 0};
 };
 
 constexpr int kEndOfBlock = 256;
@@ -122,6 +130,17 @@ unsigned length_extra_bits(int symbol) {
   return s < 8 || s == 28 ? 0 : static_cast<unsigned>(s - 4) / 4;
 }
 unsigned distance_extra_bits(int symbol) { return symbol < 4 ? 0 : static_cast<unsigned>(symbol) / 2 - 1; }
+uint32_t length_base(int symbol) {
+  static constexpr std::array<uint16_t, 29> kBase = {3,  4,  5,  6,  7,  8,  9,  10,  11,  13,  15,  17,  19,  23, 27,
+                                                     31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+  return kBase[static_cast<size_t>(symbol - 257)];
+}
+uint32_t distance_base(int symbol) {
+  static constexpr std::array<uint16_t, 30> kBase = {1,    2,    3,    4,    5,    7,     9,     13,    17,    25,
+                                                     33,   49,   65,   97,   129,  193,   257,   385,   513,   769,
+                                                     1025, 1537, 2049, 3073, 4097, 6145,  8193,  12289, 16385, 24577};
+  return kBase[static_cast<size_t>(symbol)];
+}
 
 // Takes one Huffman block's symbols up to its end of block.
 bool skip_symbols(BitReader& in, const HuffmanTable& literal_length, const HuffmanTable& distance) {
@@ -190,10 +209,180 @@ bool build_fixed_tables(HuffmanTable& literal_length, HuffmanTable& distance) {
   return literal_length.build(lengths) && distance.build(distances);
 }
 
+// A text held as consecutive spans, read by offset.
+class SpanText {
+ public:
+  explicit SpanText(std::span<const std::string_view> spans) : spans_(spans) {
+    starts_.reserve(spans.size());
+    for (const std::string_view span : spans) {
+      starts_.push_back(size_);
+      size_ += span.size();
+    }
+  }
+  size_t size() const { return size_; }
+
+  // [from, from + size) of the text: a view into its span, or gathered into `room`.
+  std::string_view bytes_at(size_t from, size_t size, std::string& room) const {
+    if (spans_.empty()) return {};
+    size_t s = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), from) - starts_.begin());
+    s = s == 0 ? 0 : s - 1;
+    while (s + 1 < spans_.size() && from - starts_[s] >= spans_[s].size()) ++s;  // past empty spans
+    if (from - starts_[s] + size <= spans_[s].size()) return spans_[s].substr(from - starts_[s], size);
+    room.clear();
+    for (size_t at = from; room.size() < size; ++s) {
+      const std::string_view piece = spans_[s].substr(at - starts_[s], size - room.size());
+      room.append(piece);
+      at += piece.size();
+    }
+    return room;
+  }
+
+ private:
+  std::span<const std::string_view> spans_;
+  std::vector<size_t> starts_;
+  size_t size_ = 0;
+};
+
+// --- Keeping a source stream's blocks -------------------------------------------------------
+
+// The bits of a raw deflate stream being written, least significant first as deflate packs them.
+class BitWriter {
+ public:
+  explicit BitWriter(size_t expected_bytes) { out_.reserve(expected_bytes); }
+
+  void put(uint32_t bits, unsigned count) {  // at most 24 bits
+    pending_ |= uint64_t{bits} << filled_;
+    filled_ += count;
+    while (filled_ >= 8) {
+      out_.push_back(static_cast<char>(pending_ & 0xFF));
+      pending_ >>= 8;
+      filled_ -= 8;
+    }
+  }
+
+  // Bits [from, to) of `bytes`, wherever this writer's own bits are.
+  void copy(std::string_view bytes, size_t from, size_t to) {
+    const auto byte_at = [&](size_t bit) { return uint32_t{static_cast<unsigned char>(bytes[bit >> 3])}; };
+    while (from < to && (from & 7) != 0) {
+      const auto count = static_cast<unsigned>(std::min<size_t>(8 - (from & 7), to - from));
+      put((byte_at(from) >> (from & 7)) & ((1u << count) - 1), count);
+      from += count;
+    }
+    const std::string_view whole = bytes.substr(from >> 3, (to - from) / 8);
+    if (filled_ == 0) {
+      out_.append(whole);
+    } else {
+      // Each byte written is the bits pending and the low bits of the next byte read.
+      const size_t at = out_.size();
+      out_.resize(at + whole.size());
+      char* written = out_.data() + at;
+      uint64_t pending = pending_;
+      for (const char c : whole) {
+        pending |= uint64_t{static_cast<unsigned char>(c)} << filled_;
+        *written++ = static_cast<char>(pending & 0xFF);
+        pending >>= 8;
+      }
+      pending_ = pending;
+    }
+    from += whole.size() * 8;
+    if (from < to) put(byte_at(from) & ((1u << (to - from)) - 1), static_cast<unsigned>(to - from));
+  }
+
+  // An empty stored block, which pads to the next byte: what follows may hold stored blocks of
+  // its own, whose lengths must lie on the byte boundaries it was compressed with.
+  void align() {
+    if (filled_ == 0) return;
+    put(0, 3);
+    if (filled_ != 0) put(0, 8 - filled_);
+    out_.append("\x00\x00\xff\xff", 4);
+  }
+
+  std::string finish() && {
+    if (filled_ != 0) out_.push_back(static_cast<char>(pending_));
+    return std::move(out_);
+  }
+
+ private:
+  std::string out_;
+  uint64_t pending_ = 0;
+  unsigned filled_ = 0;
+};
+
+}  // namespace
+
+constexpr size_t kFewestListedBlocks = 64;
+
+std::optional<DeflateStreamIndex> index_deflate_stream(std::string_view stream, uint64_t size) {
+  DeflateStreamIndex index;
+  BitReader in(stream);
+  HuffmanTable literal_length;
+  HuffmanTable distance;
+  std::optional<std::pair<HuffmanTable, HuffmanTable>> fixed;
+  uint64_t offset = 0;
+  uint64_t next_place = 0;
+  bool is_final = false;
+  while (!is_final) {
+    is_final = in.take(1) != 0;
+    DeflateStreamIndex::Block block;
+    block.type = in.take(2);
+    block.tables_start = in.bit();
+    const HuffmanTable* lengths = &literal_length;
+    const HuffmanTable* distances = &distance;
+    if (block.type == 1) {
+      if (!fixed) {
+        fixed.emplace();
+        if (!build_fixed_tables(fixed->first, fixed->second)) return std::nullopt;
+      }
+      lengths = &fixed->first;
+      distances = &fixed->second;
+    } else if (block.type != 2 || !read_dynamic_tables(in, literal_length, distance)) {
+      return std::nullopt;
+    }
+    block.symbols_start = in.bit();
+    std::tie(block.end_code, block.end_code_length) = lengths->end_of_block();
+    if (block.end_code_length == 0) return std::nullopt;
+    while (true) {
+      if (in.overrun()) return std::nullopt;
+      const size_t at = in.bit();
+      const int symbol = lengths->decode(in);
+      if (symbol < 0 || symbol > kLastLengthSymbol) return std::nullopt;
+      if (symbol == kEndOfBlock) {
+        block.end_of_block = at;
+        break;
+      }
+      uint64_t length = 1;
+      if (symbol > kEndOfBlock) {
+        length = length_base(symbol) + in.take(length_extra_bits(symbol));
+        const int d = distances->decode(in);
+        if (d < 0 || d > kLastDistanceSymbol) return std::nullopt;
+        if (distance_base(d) + in.take(distance_extra_bits(d)) > offset) return std::nullopt;
+      }
+      if (offset >= next_place) {
+        index.places.push_back(DeflateStreamIndex::Place{offset, at, index.blocks.size()});
+        next_place = (offset / kDeflateIndexSpacing + 1) * kDeflateIndexSpacing;
+      }
+      offset += length;
+      if (offset > size) return std::nullopt;
+    }
+    if (in.overrun()) return std::nullopt;
+    // A stream of tiny blocks would cost more to list than its text is long.
+    if (index.blocks.size() >= size / kDeflateIndexSpacing + kFewestListedBlocks) return std::nullopt;
+    index.blocks.push_back(block);
+  }
+  if (offset != size) return std::nullopt;
+  index.places.push_back(DeflateStreamIndex::Place{size, index.blocks.back().end_of_block, index.blocks.size() - 1});
+  return index;
+}
+
+namespace {
+
 struct CompressorDeleter {
   void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 using Compressor = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
+struct DecompressorDeleter {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
 
 Compressor new_compressor(int level) {
   Compressor compressor(libdeflate_alloc_compressor(level));
@@ -263,30 +452,9 @@ std::optional<DeflatedPart> deflate_part(std::string_view bytes, int level) {
 }
 
 std::optional<DeflatedPart> deflate_part(std::span<const std::string_view> spans, int level) {
-  // Where each span starts in the part.
-  std::vector<size_t> starts;
-  starts.reserve(spans.size());
-  size_t total = 0;
-  for (const std::string_view span : spans) {
-    starts.push_back(total);
-    total += span.size();
-  }
-  // [from, from + size) of the part: a view into its span, or gathered into `room`.
-  const auto bytes_at = [&](size_t from, size_t size, std::string& room) -> std::string_view {
-    size_t s = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), from) - starts.begin());
-    s = s == 0 ? 0 : s - 1;
-    while (s + 1 < spans.size() && from - starts[s] >= spans[s].size()) ++s;  // past empty spans
-    if (spans.empty() || from - starts[s] + size <= spans[s].size()) {
-      return spans.empty() ? std::string_view() : spans[s].substr(from - starts[s], size);
-    }
-    room.clear();
-    for (size_t at = from; room.size() < size; ++s) {
-      const std::string_view piece = spans[s].substr(at - starts[s], size - room.size());
-      room.append(piece);
-      at += piece.size();
-    }
-    return room;
-  };
+  const SpanText part(spans);
+  const size_t total = part.size();
+  const auto bytes_at = [&](size_t from, size_t size, std::string& room) { return part.bytes_at(from, size, room); };
   const size_t pieces = std::max<size_t>(1, (total + kDeflatePieceBytes - 1) / kDeflatePieceBytes);
   const auto piece_size = [&](size_t i) { return std::min(kDeflatePieceBytes, total - i * kDeflatePieceBytes); };
   std::vector<std::string> streams(pieces);
@@ -328,6 +496,147 @@ std::optional<DeflatedPart> deflate_part(std::span<const std::string_view> spans
     if (i > 0) out.crc32 = crc32_combine(out.crc32, sums[i], piece_size(i));
   }
   return out;
+}
+
+std::optional<DeflatedPart> deflate_changed_part(const DeflateStreamIndex& index, std::string_view source_stream,
+                                                 std::string_view source_text, std::span<const PartChange> changes,
+                                                 std::span<const std::string_view> spans, int level) {
+  const SpanText text(spans);
+  size_t after = 0;
+  size_t changed_size = source_text.size();
+  for (const PartChange& c : changes) {
+    if (c.start < after || c.end <= c.start || c.end > source_text.size()) return std::nullopt;
+    changed_size = changed_size - (c.end - c.start) + c.text.size();
+    after = c.end;
+  }
+  if (changed_size != text.size()) return std::nullopt;
+
+  // What is kept of each unchanged stretch: past its first window when a change comes before it,
+  // since the source's matches there may reach back into what the change replaced; from the
+  // first place the index knows there to the last.
+  using Place = DeflateStreamIndex::Place;
+  const std::vector<Place>& places = index.places;
+  if (places.empty() || places.back().offset != source_text.size()) return std::nullopt;
+  const auto by_offset = [](const Place& p, uint64_t offset) { return p.offset < offset; };
+  struct Kept {
+    const Place* from;
+    const Place* to;
+    size_t stretch;  // the changes before it
+  };
+  std::vector<Kept> kept;
+  for (size_t i = 0, stretch = 0; i <= changes.size(); ++i) {
+    const size_t end = i < changes.size() ? changes[i].start : source_text.size();
+    const size_t from = i == 0 ? 0 : stretch + kDeflateWindowBytes;
+    if (from < end && end - from >= kLeastKeptBytes) {
+      const auto first = std::lower_bound(places.begin(), places.end(), from, by_offset);
+      auto last = std::lower_bound(places.begin(), places.end(), end + 1, by_offset);
+      if (last != places.begin()) --last;
+      if (first != places.end() && first->offset < last->offset) kept.push_back(Kept{&*first, &*last, i});
+    }
+    if (i < changes.size()) stretch = changes[i].end;
+  }
+  if (kept.empty()) return std::nullopt;
+  const std::vector<DeflateStreamIndex::Block>& blocks = index.blocks;
+
+  // The new text in order: kept stretches of the source stream, and ranges compressed anew in
+  // pieces of at most kDeflatePieceBytes.
+  struct Piece {
+    size_t from = 0;
+    size_t size = 0;
+    std::string stream;
+  };
+  struct Segment {
+    const Kept* kept = nullptr;
+    size_t first_piece = 0;
+    size_t pieces = 0;
+  };
+  std::vector<Piece> pieces;
+  std::vector<Segment> segments;
+  const auto compress_anew = [&](size_t from, size_t to) {
+    Segment segment{nullptr, pieces.size(), 0};
+    for (; from < to; from += kDeflatePieceBytes, ++segment.pieces) {
+      pieces.push_back(Piece{from, std::min(kDeflatePieceBytes, to - from), {}});
+    }
+    segments.push_back(segment);
+  };
+  size_t written = 0;  // of the new text
+  int64_t delta = 0;   // the new text's offset less the source's, in the current stretch
+  size_t changed = 0;
+  for (const Kept& k : kept) {
+    for (; changed < k.stretch; ++changed) {
+      delta += static_cast<int64_t>(changes[changed].text.size()) -
+               static_cast<int64_t>(changes[changed].end - changes[changed].start);
+    }
+    const auto kept_from = static_cast<size_t>(static_cast<int64_t>(k.from->offset) + delta);
+    if (kept_from > written) compress_anew(written, kept_from);
+    segments.push_back(Segment{&k, 0, 0});
+    written = static_cast<size_t>(static_cast<int64_t>(k.to->offset) + delta);
+  }
+  if (written < text.size()) compress_anew(written, text.size());
+
+  std::vector<uint8_t> failed(pieces.size(), 0);
+  std::atomic<size_t> next{0};
+  split_across_cores(pieces.size(), 1, pieces.size(), [&](size_t, size_t, size_t) {
+    Compressor compressor;
+    std::vector<char> room;
+    std::string gathered;
+    for (size_t i = next.fetch_add(1); i < pieces.size(); i = next.fetch_add(1)) {
+      if (!compressor) compressor = new_compressor(level);
+      Piece& piece = pieces[i];
+      piece.stream = compressed(compressor.get(), text.bytes_at(piece.from, piece.size, gathered), room);
+      failed[i] = piece.stream.empty() || !continue_after(piece.stream);
+    }
+  });
+  if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return std::nullopt;
+
+  // Every block written is not final; an empty final block with fixed codes ends the stream.
+  BitWriter out(source_stream.size() + source_stream.size() / 8);
+  for (const Segment& segment : segments) {
+    if (!segment.kept) {
+      out.align();
+      for (size_t i = segment.first_piece; i < segment.first_piece + segment.pieces; ++i) {
+        out.copy(pieces[i].stream, 0, pieces[i].stream.size() * 8);
+      }
+      continue;
+    }
+    const Place* from = segment.kept->from;
+    const Place* to = segment.kept->to;
+    for (size_t b = from->block; b <= to->block; ++b) {
+      const DeflateStreamIndex::Block& block = blocks[b];
+      const size_t first = b == from->block ? from->bit : block.symbols_start;
+      const size_t last = b == to->block ? to->bit : block.end_of_block;
+      if (first >= last) continue;
+      out.put(0, 1);
+      out.put(block.type, 2);
+      out.copy(source_stream, block.tables_start, block.symbols_start);
+      out.copy(source_stream, first, last);
+      out.put(block.end_code, block.end_code_length);
+    }
+  }
+  out.put(1, 1);
+  out.put(1, 2);
+  out.put(0, 7);
+  DeflatedPart result{std::move(out).finish(), 0};
+
+  // The stream is inflated once and compared with the new text, so that a reading of the
+  // source's blocks that went astray costs a full compression rather than a wrong part.
+  std::unique_ptr<char[]> check(new char[std::max<size_t>(text.size(), 1)]);
+  const std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(libdeflate_alloc_decompressor());
+  if (!decompressor) throw std::bad_alloc();
+  size_t used = 0;
+  size_t produced = 0;
+  if (libdeflate_deflate_decompress_ex(decompressor.get(), result.stream.data(), result.stream.size(), check.get(),
+                                       text.size(), &used, &produced) != LIBDEFLATE_SUCCESS ||
+      used != result.stream.size() || produced != text.size()) {
+    return std::nullopt;
+  }
+  size_t at = 0;
+  for (const std::string_view span : spans) {
+    if (!span.empty() && std::memcmp(check.get() + at, span.data(), span.size()) != 0) return std::nullopt;
+    at += span.size();
+  }
+  result.crc32 = crc32_of(std::string_view(check.get(), text.size()));
+  return result;
 }
 
 }  // namespace qmd::opc

@@ -138,7 +138,12 @@ Result<std::string, PackageError> write_zip_package(std::span<const ZipEntryInpu
       size = e.kept->size;
     } else {
       if (method == ZipMethod::deflate) {
-        deflated = deflate_part(spans_of(e), kCompressionLevel);
+        deflated.reset();
+        if (e.source_index) {
+          deflated = deflate_changed_part(*e.source_index, e.source_stream, e.source_text, e.changes, spans_of(e),
+                                          kCompressionLevel);
+        }
+        if (!deflated) deflated = deflate_part(spans_of(e), kCompressionLevel);
         if (!deflated) return write_failed(e.name, "deflate failed");
         held = deflated->stream;
         crc = deflated->crc32;

@@ -8,6 +8,7 @@
 
 #include "base/result.hpp"
 #include "opc/package_error.hpp"
+#include "opc/part_deflate.hpp"
 #include "opc/zip_container.hpp"
 
 namespace qmd::opc {
@@ -18,11 +19,19 @@ namespace qmd::opc {
 // changed is neither inflated nor deflated again.
 // A part held in pieces (a long part patched in a few places) gives them as `spans`, read one after
 // another in place of `bytes`.
+// A part changed in a few places from a deflated source entry gives that entry's index too
+// (`source_index`), with its stored bytes, what they inflate to and the changes that give `spans`:
+// the source's compressed symbols are then kept wherever the text did not change
+// (deflate_changed_part).
 struct ZipEntryInput {
   std::string_view name;
   std::string_view bytes;
   const StoredLocation* kept = nullptr;
   std::span<const std::string_view> spans;
+  const DeflateStreamIndex* source_index = nullptr;
+  std::string_view source_stream;
+  std::string_view source_text;
+  std::span<const PartChange> changes;
 };
 
 // How the entries' bytes are held: deflated, or stored as they are (cheap to write and read, for

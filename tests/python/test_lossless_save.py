@@ -100,12 +100,6 @@ FIXTURES = {
 }
 
 
-# The readers give the paragraphs of such a part no identity yet, so replace_text cannot reach
-# them; the save's own patch handles the prefix (the C++ tests pin it).
-NO_IDS = pytest.mark.xfail(reason="paragraphs of a main part with another prefix read without IDs", strict=True)
-EDITABLE = [pytest.param(n, marks=NO_IDS) if "prefix" in n else n for n in FIXTURES]
-
-
 def entries(data):
     with zipfile.ZipFile(io.BytesIO(data)) as z:
         return [(info.filename, z.read(info)) for info in z.infolist()]
@@ -164,7 +158,7 @@ def test_the_core_properties_alone_change_as_the_options_ask(core_name):
     assert changed == {core_name} and b"<cp:lastModifiedBy>Ann</cp:lastModifiedBy>" in dict(saved)[core_name]
 
 
-@pytest.mark.parametrize("name", EDITABLE)
+@pytest.mark.parametrize("name", list(FIXTURES))
 def test_an_edit_beside_special_content_patches_that_paragraph_alone(name):
     data = FIXTURES[name]()
     document = qd.Document.open(data)
@@ -182,7 +176,7 @@ def test_an_edit_beside_special_content_patches_that_paragraph_alone(name):
     assert reopened.paragraph("00000001").text == "uno"
 
 
-@pytest.mark.parametrize("name", ["VML text box", "UTF-16 main part"])
+@pytest.mark.parametrize("name", ["VML text box", "UTF-16 main part", "WordprocessingML prefix other than w"])
 def test_the_edited_paragraph_keeps_its_properties_and_its_runs(name):
     data = FIXTURES[name]()
     document = qd.Document.open(data)

@@ -197,6 +197,10 @@ TEST(PartTree, NumbersParagraphsAndFindsTheirIdentityAttribute) {
       {"<r xmlns:q=\"" + w14 + "\"><w:p xmlns:q=\"urn:other\" q:paraId=\"1\"/></r>", std::nullopt},
       {"<r xmlns:q=\"urn:other\"><w:p xmlns:q=\"" + w14 + "\" q:paraId=\"1\"/></r>", "q:paraId"},
       {"<r xmlns:q=\"" + w14 + "\"><s><w:p w14:paraId=\"1\" q:paraId=\"2\"/></s></r>", "q:paraId"},
+      // A paragraph under another prefix bound to WordprocessingML; DrawingML's a:p is none.
+      {"<r xmlns:x=\"" + std::string(kW) + "\"><x:p w14:paraId=\"1\"/></r>", "w14:paraId"},
+      {"<r xmlns:x=\"urn:other\"><x:p w14:paraId=\"1\"/></r>", std::nullopt},
+      {"<r xmlns:a=\"" + std::string(kA) + "\"><a:p w14:paraId=\"1\"/></r>", std::nullopt},
   };
   for (const auto& c : cases) {
     auto p = parse(c.xml);
@@ -205,6 +209,8 @@ TEST(PartTree, NumbersParagraphsAndFindsTheirIdentityAttribute) {
     if (e->name != "w:p") e = find_descendant(*e, "p");
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->key_attribute(), c.id_attribute) << c.xml;
+    // Only w:p start tags are numbered, as the passes over a part's text count them.
+    EXPECT_EQ(e->ordinal().has_value(), e->name == "w:p") << c.xml;
   }
 }
 

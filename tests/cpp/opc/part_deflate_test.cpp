@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -186,6 +187,120 @@ TEST(PartDeflate, ZipReaderReadsALongDeflatedPartBack) {
   ASSERT_TRUE(opened.ok()) << package_error_display(opened.error());
   EXPECT_EQ(**opened->stored.inflate(0), big);
   EXPECT_EQ(**opened->stored.inflate(1), "<b/>");
+}
+
+// A changed part: the text the changes give, and what deflate_changed_part makes of it.
+struct Changed {
+  std::string text;
+  std::optional<DeflatedPart> part;
+};
+
+Changed changed_part(std::string_view source_stream, std::string_view source, const std::vector<PartChange>& changes) {
+  Changed out;
+  size_t at = 0;
+  for (const PartChange& c : changes) {  // refused ones (out of order, past the end) kept in bounds
+    out.text.append(source.substr(std::min(at, source.size()), c.start > at ? c.start - at : 0));
+    out.text.append(c.text);
+    at = std::max(at, c.end);
+  }
+  out.text.append(source.substr(std::min(at, source.size())));
+  const std::vector<std::string_view> spans = {out.text};
+  if (const auto index = index_deflate_stream(source_stream, source.size())) {
+    out.part = deflate_changed_part(*index, source_stream, source, changes, spans, 6);
+  }
+  return out;
+}
+
+// The source's symbols are kept around the changes, wherever they are: the stream reads back as
+// the new text with its checksum, the same bytes on every call, what lies before the first change
+// keeping the source's own bytes, and a zip reader reads the entry back.
+TEST(PartDeflate, AChangedPartKeepsTheSourceBlocksWhereNothingChanged) {
+  const std::string source = markup(900000, 21);
+  const std::string stream = whole_stream(source, 6);
+  const size_t n = source.size();
+  const std::string longer(5000, 'x');
+  struct Case {
+    std::string name;
+    std::vector<PartChange> changes;
+    size_t kept_prefix;  // bytes of the stream expected to be the source's own
+  };
+  const std::vector<Case> cases = {
+      {"one in the middle, shorter", {{n / 2, n / 2 + 300, "short"}}, 1000},
+      {"at both ends", {{0, 10, "<start/>"}, {n - 10, n, "<end/>"}}, 0},
+      {"many, longer and shorter", {{100000, 100050, longer}, {300000, 300001, ""}, {300010, 300020, "a"},
+                                    {650000, 660000, "b"}}, 1000},
+      {"close together", {{400000, 400010, "c"}, {410000, 410010, "d"}, {420000, 420010, "e"}}, 1000},
+  };
+  for (const Case& c : cases) {
+    const Changed changed = changed_part(stream, source, c.changes);
+    ASSERT_TRUE(changed.part) << c.name;
+    EXPECT_EQ(inflated(changed.part->stream, changed.text.size()), changed.text) << c.name;
+    EXPECT_EQ(changed.part->crc32, crc32_of(changed.text)) << c.name;
+    EXPECT_EQ(changed_part(stream, source, c.changes).part->stream, changed.part->stream) << c.name;
+    EXPECT_EQ(changed.part->stream.substr(0, c.kept_prefix), stream.substr(0, c.kept_prefix)) << c.name;
+    EXPECT_LE(changed.part->stream.size(), stream.size() * 105 / 100) << c.name;
+
+    // Through the zip writer, with the source entry's index.
+    const auto index = index_deflate_stream(stream, source.size());
+    const std::vector<std::string_view> spans = {changed.text};
+    ZipEntryInput entry{"word/document.xml", {}, nullptr, spans};
+    entry.source_index = &*index;
+    entry.source_stream = stream;
+    entry.source_text = source;
+    entry.changes = c.changes;
+    auto archive = write_zip_package(std::vector<ZipEntryInput>{entry});
+    ASSERT_TRUE(archive.ok()) << c.name;
+    EXPECT_NE(archive.value().find(changed.part->stream), std::string::npos) << c.name;
+    auto opened = open_zip_container(std::make_shared<const std::string>(archive.value()));
+    ASSERT_TRUE(opened.ok()) << c.name;
+    EXPECT_EQ(**opened->stored.inflate(0), changed.text) << c.name;
+  }
+}
+
+// Whatever cannot be kept gives nothing, and the caller compresses the part whole.
+TEST(PartDeflate, AChangedPartKeepsNothingItCannotVouchFor) {
+  const std::string source = markup(400000, 22);
+  const std::string stream = whole_stream(source, 6);
+  std::string other = source;
+  other[200000] ^= 1;
+  std::string flipped = stream;
+  flipped[stream.size() / 2] ^= 0x10;
+  const std::vector<PartChange> one = {{100, 200, "x"}};
+  struct Case {
+    std::string name;
+    std::string stream;
+    std::string source;
+    std::vector<PartChange> changes;
+  };
+  const std::vector<Case> cases = {
+      {"stored blocks", whole_stream(source, 0), source, one},
+      {"a stream of other text", stream, other, one},
+      {"a stream cut short", stream.substr(0, stream.size() / 2), source, one},
+      {"a stream with a bit flipped", flipped, source, one},
+      {"garbage", noise(50000, 23), source, one},
+      {"overlapping changes", stream, source, {{100, 200, "x"}, {150, 250, "y"}}},
+      {"a change of nothing", stream, source, {{100, 100, "x"}}},
+      {"a change past the end", stream, source, {{100, source.size() + 1, "x"}}},
+      {"nothing long enough to keep", stream, source, {{40000, 40001, "x"}, {120000, 120001, "y"},
+                                                       {200000, 200001, "z"}, {280000, 280001, "w"},
+                                                       {360000, 360001, "v"}}},
+      {"a short part", whole_stream(source.substr(0, 50000), 6), source.substr(0, 50000), one},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(changed_part(c.stream, c.source, c.changes).part) << c.name;
+  }
+  // Spans that are not the source with the changes; an index of another stream.
+  const auto index = index_deflate_stream(stream, source.size());
+  ASSERT_TRUE(index);
+  const std::vector<std::string_view> wrong = {source};
+  EXPECT_FALSE(deflate_changed_part(*index, stream, source, one, wrong, 6));
+  const std::string shorter = source.substr(0, 300000);
+  const std::string shorter_stream = whole_stream(shorter, 6);
+  const std::string text = "x" + shorter.substr(200);
+  const std::vector<std::string_view> spans = {text};
+  EXPECT_FALSE(deflate_changed_part(*index, shorter_stream, shorter, one, spans, 6));
+  EXPECT_FALSE(index_deflate_stream(stream, source.size() - 1));
+  EXPECT_FALSE(index_deflate_stream(stream, source.size() + 1));
 }
 
 }  // namespace
