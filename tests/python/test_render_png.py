@@ -323,3 +323,12 @@ def test_two_pages_through_every_layer(blank_document):
     assert second.getpixel((550, 550)) == (51, 102, 153, 255)
     assert second.getpixel((408, 600)) == (0, 170, 0, 255)
     assert second.getpixel((200, 150)) == WHITE
+
+
+def test_renders_on_threads_follow_each_other_and_agree(blank_document):
+    from concurrent.futures import ThreadPoolExecutor
+    listed = display_list(*two_pages())
+    expected = [blank_document.render_png(listed, n).bytes for n in (0, 1)]
+    with ThreadPoolExecutor(4) as pool:
+        got = list(pool.map(lambda n: blank_document.render_png(listed, n % 2).bytes, range(8)))
+    assert got == [expected[n % 2] for n in range(8)]
