@@ -84,7 +84,10 @@ beside python-docx finding the same paragraphs by w14:paraId and setting their t
 export_markdown, Document.export_markdown on a generated document of 10,000 paragraphs (BENCH_PARAS
 for more) beside Debian's pandoc converting it to CommonMark, then alone on 100,000 paragraphs; and
 export_structured, open_read's long document exported with the limits at their maxima at 1x, 2x
-and 4x beside python-docx building the same paragraphs' runs and formatting as dictionaries.
+and 4x beside python-docx building the same paragraphs' runs and formatting as dictionaries; and
+render_png, a page of 2,000 rectangles, lines and decorations rendered beside Pillow's ImageDraw
+and PNG save, the PNG encoder beside Pillow's save of the same pixels, and (from bench_render_page)
+100,000 clipped primitives on growing pages and 1,000 to 4,000 primitives on one, per primitive.
 """
 import json
 import os
