@@ -7,7 +7,10 @@
 
 #include "raster/borders.hpp"
 #include "raster/colors.hpp"
+#include "raster/image_kind.hpp"
+#include "raster/shape_kind.hpp"
 #include "raster/strokes.hpp"
+#include "raster/text_painting.hpp"
 
 namespace qmd::raster {
 
@@ -98,12 +101,28 @@ Status<std::string> paint_decoration(const KindPaint& p, const display::Decorati
   return fill_band(p, x, y, w, h, decoration.color);
 }
 
-// Text, glyph runs, shapes and images have painters of their own; until each is wired in here it
-// passes the wrapper's checks and paints nothing.
-Status<std::string> paint_text_kind(const KindPaint&, const display::TextRunPrimitive&) { return Ok{}; }
-Status<std::string> paint_glyph_run_kind(const KindPaint&, const display::GlyphRunPrimitive&) { return Ok{}; }
-Status<std::string> paint_shape_kind(const KindPaint&, const display::ShapePrimitive&) { return Ok{}; }
-Status<std::string> paint_image_kind(const KindPaint&, const display::ImagePrimitive&) { return Ok{}; }
+// Text, glyph runs, shapes and images paint through painters of their own, each handed the
+// page's state it reads: the shorthand readings and the crop masks' bytes for text, the image
+// state for images.
+TextPaintContext text_context(const KindPaint& p) {
+  return TextPaintContext{p.target,         p.stores.font_store, p.stores.font_chains,
+                          p.stores.glyph_outlines, p.context.shorthands, p.context.budget,
+                          p.base,           p.mask,              std::nullopt,
+                          p.context.images.crop_masks.total(), p.alpha};
+}
+Status<std::string> paint_text_kind(const KindPaint& p, const display::TextRunPrimitive& text) {
+  return raster::paint_text_kind(text_context(p), text, p.metadata);
+}
+Status<std::string> paint_glyph_run_kind(const KindPaint& p, const display::GlyphRunPrimitive& run) {
+  return raster::paint_glyph_run_kind(text_context(p), run, p.metadata);
+}
+Status<std::string> paint_shape_kind(const KindPaint& p, const display::ShapePrimitive& shape) {
+  return paint_shape_primitive({p.target, p.context.budget, p.base, p.mask, p.alpha}, shape, p.metadata);
+}
+Status<std::string> paint_image_kind(const KindPaint& p, const display::ImagePrimitive& image) {
+  return raster::paint_image_kind({p.target, image, p.metadata, p.base, p.mask, p.alpha, p.scope, p.stores.images,
+                                   p.stores.decoded_images, p.context.images, p.context.budget});
+}
 
 struct Dispatch {
   const KindPaint& p;

@@ -13,8 +13,10 @@
 
 #include "raster/canvas.hpp"
 #include "raster/decoded_image_cache.hpp"
+#include "raster/font_shorthand.hpp"
 #include "raster/glyph_outline_cache.hpp"
 #include "raster/image_registry.hpp"
+#include "raster/image_resolve.hpp"
 #include "raster/render_budget.hpp"
 #include "text/font_store.hpp"
 
@@ -35,10 +37,7 @@ struct RenderStores {
 
 // The layer a primitive is painted in, which is where its images are looked up: the body, a
 // header or footer (by the region's relationship id) or the footnotes or endnotes.
-struct PaintScope {
-  ImageScope scope = ImageScope::Body;
-  std::string_view part;
-};
+using PaintScope = ImageScopeOfPage;
 
 // The surface clipped primitives paint on before they are composited onto the page, and the mask
 // of the clip rectangle it holds. Between primitives the surface is transparent; it only grows.
@@ -55,10 +54,13 @@ struct ClipState {
 };
 
 struct RenderContext {
-  explicit RenderContext(uint64_t surface_pixels) : budget(surface_pixels) {}
+  explicit RenderContext(uint64_t surface_pixels) : budget(surface_pixels), images(surface_pixels) {}
   RenderBudget budget;
-  // Images left undrawn because they could not be resolved, decoded or afforded.
-  uint64_t skipped_images = 0;
+  // The page's readings of text primitives' font shorthands.
+  FontShorthandCache shorthands;
+  // The page's distinct images, their totals, its crop masks and the count of images left
+  // undrawn because they could not be resolved, decoded or afforded.
+  ImagePageState images;
   ClipState clip;
 };
 

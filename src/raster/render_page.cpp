@@ -216,7 +216,7 @@ Result<PaintedPage, std::string> paint_page(const display::DisplayPage& page, Re
       QMD_TRY(paint_layer(surface, (*region)->primitives, stores, context,
                           {ImageScope::HeaderFooter, (*region)->rId}));
   QMD_TRY(paint_page_borders(surface, page, context.budget, false));
-  painted.skipped_images = context.skipped_images;
+  painted.skipped_images = context.images.skipped_images;
   painted.clip_masks_built = context.clip.masks_built;
   return painted;
 }

@@ -129,7 +129,6 @@ def test_empty_page_is_opaque_white_and_png_members(blank_document, tmp_path):
 def test_interim_kinds_paint_nothing_and_skip_nothing(blank_document):
     primitives = [
         {"kind": "image", "relId": "rId404", "x": 0, "y": 0, "w": 10, "h": 10},
-        {"kind": "text", "text": "a", "x": 0, "baselineY": 8, "width": 8, "font": "10px Nothing", "color": "#000"},
         {"kind": "shape", "x": 0, "y": 0, "w": 10, "h": 10, "geometryPath": [], "fill": "#000"},
     ]
     png = blank_document.render_png(display_list(page(10, 10, primitives)))

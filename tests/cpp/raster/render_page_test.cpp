@@ -168,6 +168,8 @@ TEST(RenderPage, DrawingFieldsOnlyOnTheirKinds) {
                                  "\"color\":\"#000\"";
   const std::string image = "{\"kind\":\"image\",\"relId\":\"rId1\",\"x\":0,\"y\":0,\"w\":5,\"h\":5";
   const std::string shape = "{\"kind\":\"shape\",\"x\":0,\"y\":0,\"w\":5,\"h\":5,\"geometryPath\":[]";
+  const std::string shape_line = "{\"kind\":\"shape\",\"x\":0,\"y\":0,\"w\":5,\"h\":5,\"geometryPath\":[{\"type\":"
+                                 "\"move\",\"x\":0,\"y\":0},{\"type\":\"line\",\"x\":5,\"y\":5}]";
   const std::string plain_rect = "{\"kind\":\"rect\",\"x\":0,\"y\":0,\"w\":5,\"h\":5,\"fill\":\"#000\"";
   struct Case {
     std::string primitive;
@@ -184,9 +186,10 @@ TEST(RenderPage, DrawingFieldsOnlyOnTheirKinds) {
       {text + from(5) + "}", "fallbackFont is attached to a non-glyph primitive"},
       {decoration + from(5) + "}", "modernEffects are attached to a non-text primitive"},
       {plain_rect + from(6) + "}", "fallbackFont is attached to a non-glyph primitive"},
-      {glyphs + from(5) + "}", ""},
+      {glyphs + from(5) + "}", "unsupported glyphRun field: modernEffects"},
       {image + ",\"flipH\":true,\"contentFrame\":{},\"border\":{},\"effects\":[]}", ""},
-      {shape + ",\"fillPaint\":{},\"effects\":[{}],\"drawingScene\":{}}", ""},
+      {shape + ",\"fillPaint\":{},\"effects\":[{}],\"drawingScene\":{}}", "unsupported shape field: effects"},
+      {shape_line + ",\"strokePaint\":{},\"drawingScene\":{}}", ""},
       {plain_rect + ",\"flipH\":false,\"flipV\":false}", ""},
       {image + ",\"flipH\":false}", ""},
   };
