@@ -1,8 +1,9 @@
 // A page of hostile display-list JSON painted and encoded: the text through DisplayList.from_json,
 // then render_page of each page up to 512 × 512 pixels (bigger pages cost the fuzzer time and find
 // nothing more), with DejaVu Sans (when installed) as face 0 under "DejaVu Sans" in its four
-// styles and no registered image. Every failure is one non-empty text, and a page that renders
-// renders to the same bytes twice.
+// styles and a 2 × 2 picture registered as "rId1" in the body, the footnotes, the endnotes and the
+// header or footer part "rId7". Every failure is one non-empty text, and a page that renders
+// renders to the same bytes and the same count of skipped images twice.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "display_list/display_page.hpp"
+#include "raster/image_registry.hpp"
 #include "raster/render_page.hpp"
 #include "text/font_family.hpp"
 
@@ -35,6 +37,13 @@ const std::optional<std::string>& dejavu_sans() {
   return bytes;
 }
 
+// A 2 × 2 bottom-up 24-bit BMP: red and green on each row.
+constexpr std::string_view kPicture(
+    "\x42\x4d\x46\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00\x02\x00\x00\x00\x02\x00\x00\x00"
+    "\x01\x00\x18\x00\x00\x00\x00\x00\x10\x00\x00\x00\x13\x0b\x00\x00\x13\x0b\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x00\xff\x00\xff\x00\x00\x00\x00\x00\xff\x00\xff\x00\x00\x00",
+    70);
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -47,6 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (bool italic : {false, true}) chains[text::font_chain_key("DejaVu Sans", bold, italic)].push_back(0);
   }
   raster::ImageRegistry images;
+  for (raster::ImageScope scope : {raster::ImageScope::Body, raster::ImageScope::HeaderFooter,
+                                   raster::ImageScope::Footnotes, raster::ImageScope::Endnotes})
+    images.put(raster::image_scope_key(scope, "rId7", "rId1"), kPicture);
   raster::GlyphOutlineCache outlines;
   raster::DecodedImageCache decoded;
   raster::RenderStores stores{fonts, chains, images, outlines, decoded};
@@ -62,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     auto second = raster::render_page(page, stores);
-    if (!second.ok() || second->png != first->png) std::abort();
+    if (!second.ok() || second->png != first->png || second->skipped_images != first->skipped_images) std::abort();
   }
   return 0;
 }

@@ -126,14 +126,14 @@ def test_empty_page_is_opaque_white_and_png_members(blank_document, tmp_path):
     assert error.__notes__ == ["while processing 'path'"]
 
 
-def test_interim_kinds_paint_nothing_and_skip_nothing(blank_document):
-    primitives = [
-        {"kind": "image", "relId": "rId404", "x": 0, "y": 0, "w": 10, "h": 10},
-        {"kind": "shape", "x": 0, "y": 0, "w": 10, "h": 10, "geometryPath": [], "fill": "#000"},
-    ]
-    png = blank_document.render_png(display_list(page(10, 10, primitives)))
-    assert png.skipped_images == 0
+def test_unregistered_image_is_counted_and_a_failing_kind_ends_the_page(blank_document):
+    image = {"kind": "image", "relId": "rId404", "x": 0, "y": 0, "w": 10, "h": 10}
+    png = blank_document.render_png(display_list(page(10, 10, [image, image])))
+    assert png.skipped_images == 2
     assert pixels(png).tobytes() == b"\xff" * (10 * 10 * 4)
+    empty_shape = {"kind": "shape", "x": 0, "y": 0, "w": 10, "h": 10, "geometryPath": [], "fill": "#000"}
+    error = raised(lambda: blank_document.render_png(display_list(page(10, 10, [image, empty_shape]))))
+    assert (type(error), str(error)) == (qd.RenderError, "shape path has no drawable commands")
 
 
 def test_same_page_gives_the_same_bytes_before_and_after_other_pages(blank_document):
