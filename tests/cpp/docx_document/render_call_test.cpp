@@ -66,6 +66,25 @@ TEST(RenderCall, CapsBeforeAnyLockThenThePageOrdinal) {
   EXPECT_EQ(rendered->skipped_images, 0u);
 }
 
+TEST(RenderCall, PicturesDecodeOnceIntoTheDocumentsCacheAndUnregisteredOnesAreCounted) {
+  auto document = blank_document();
+  // A 2 × 2 BMP carried in a data URL, beside an id nothing is registered under.
+  const std::string image =
+      "{\"kind\":\"image\",\"x\":0,\"y\":0,\"w\":4,\"h\":4,\"relId\":\"data:image/bmp;base64,"
+      "Qk1GAAAAAAAAADYAAAAoAAAAAgAAAAIAAAABABgAAAAAABAAAAATCwAAEwsAAAAAAAAAAAAAAAD/AP8AAAAAAP8A/wAAAA==\"}";
+  auto list = display::DisplayList::from_json(
+      "{\"pages\":[{\"pageIndex\":0,\"width\":4,\"height\":4,\"primitives\":[" + image +
+      ",{\"kind\":\"image\",\"x\":0,\"y\":0,\"w\":4,\"h\":4,\"relId\":\"rId9\"}]}]}");
+  ASSERT_TRUE(list.ok());
+  for (int render = 0; render < 2; ++render) {
+    auto rendered = render_png(*document, *list, 0);
+    ASSERT_TRUE(rendered.ok());
+    EXPECT_EQ(rendered->skipped_images, 1u);
+  }
+  EXPECT_EQ(document->decoded_images.size(), 1u);
+  EXPECT_EQ(document->decoded_images.decodes(), 1u);
+}
+
 TEST(RenderCall, SideEstimatesSaturate) {
   EXPECT_EQ(estimated_side_pixels(816.2), 817u);
   EXPECT_EQ(estimated_side_pixels(4294967295.5), 4294967295u);
