@@ -68,7 +68,7 @@ def test_shapes_paint_their_interiors_and_nothing_outside_their_boxes_but_stroke
     assert len({at((x, 30)) for x in range(91, 149)}) > 20
     for y in range(11, 49):
         assert len({at((x, y)) for x in range(171, 229)}) == 1, y
-    assert at((200, 11))[0] > 245 and at((200, 48))[2] > 245
+    assert at((200, 10))[0] > 245 and at((200, 49))[2] > 245
 
     assert at((270, 30)) == YELLOW
     top_edge = [at((x, 10)) for x in range(250, 290)]
