@@ -91,7 +91,10 @@ export_markdown, Document.export_markdown on generated documents of 10,000 to 10
 beside Debian's pandoc converting them to CommonMark and mammoth to Markdown, with our time per
 paragraph, peaks and four threads at once; and export_structured, open_read's long document
 exported with the limits at their maxima at 1x, 2x and 4x beside python-docx building the same
-paragraphs' runs and formatting as dictionaries, pandoc's JSON AST and mammoth.
+paragraphs' runs and formatting as dictionaries, pandoc's JSON AST and mammoth; and
+render_png, a page of 2,000 rectangles, lines and decorations rendered beside Pillow's ImageDraw
+and PNG save, the PNG encoder beside Pillow's save of the same pixels, and (from bench_render_page)
+100,000 clipped primitives on growing pages and 1,000 to 4,000 primitives on one, per primitive.
 """
 import json
 import os

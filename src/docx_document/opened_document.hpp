@@ -22,7 +22,10 @@
 #include "opc/package_entry.hpp"
 #include "opc/parse_limits.hpp"
 #include "opc/zip_container.hpp"
+#include "raster/decoded_image_cache.hpp"
+#include "raster/glyph_outline_cache.hpp"
 #include "raster/image_registry.hpp"
+#include "raster/render_context.hpp"
 #include "text/font_store.hpp"
 #include "docx_document/engine_error.hpp"
 
@@ -74,7 +77,7 @@ std::vector<docx::BlockContent> section_blocks(
 struct BodyParagraphIndex;
 
 // Font-chain key (text::font_chain_key) to the faces registered under it, in registration order.
-using FontChains = std::map<std::string, std::vector<text::FontId>, std::less<>>;
+using FontChains = raster::FontChainMap;
 
 inline constexpr std::string_view kDefaultAuthor = "python";
 inline constexpr std::string_view kDefaultTimestamp = "1970-01-01T00:00:00.000Z";
@@ -90,11 +93,15 @@ struct OpenedDocument {
   std::string source_sha256;
   // Body-paragraph ordinal to the identity given at opening and the one in the source.
   SyntheticIdentities synthetic_identities;
-  // The registered faces. Painting takes the lock for a whole page; registration holds the
-  // document exclusively instead, which keeps every painter out. The glyph cache and the
-  // decoded-image cache, each behind a lock of its own, join here with painting.
+  // The registered faces and the two caches painting fills, each behind a lock of its own.
+  // Painting takes the three locks for a whole page, always in this order; registration holds the
+  // document exclusively instead, which keeps every painter out.
   std::mutex font_store_lock;
   text::FontStore font_store;
+  std::mutex glyph_outline_lock;
+  raster::GlyphOutlineCache glyph_outlines;
+  std::mutex decoded_image_lock;
+  raster::DecodedImageCache decoded_images;
   FontChains font_chains;
   // Successful register_font calls on this document.
   uint64_t registered_face_count = 0;

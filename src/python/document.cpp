@@ -18,6 +18,8 @@
 #include "docx_document/file_io.hpp"
 #include "docx_document/paragraph_text_replacement.hpp"
 #include "docx_document/registration.hpp"
+#include "display_list/display_page.hpp"
+#include "docx_document/render_call.hpp"
 #include "python/engine_error_raise.hpp"
 #include "base/quoted_literal.hpp"
 #include "python/entry_guard.hpp"
@@ -28,6 +30,7 @@
 #include "python/module_classes.hpp"
 #include "python/os_error_raise.hpp"
 #include "python/parse_limits_dict.hpp"
+#include "python/png_object.hpp"
 #include "python/py_ref.hpp"
 #include "python/py_values.hpp"
 #include "python/view_objects.hpp"
@@ -672,10 +675,11 @@ PyObject* document_render_png(PyObject* self, PyObject* const* args, Py_ssize_t 
     add_argument_note("display_list");
     return nullptr;
   }
+  size_t page = 0;
   if (a[1]) {
     // Every refusal of the index, whatever the interpreter would say, reads as out of range.
     PyRef index = PyRef::steal(PyNumber_Index(a[1]));
-    if (index) PyLong_AsSize_t(index.get());
+    if (index) page = PyLong_AsSize_t(index.get());
     if (PyErr_Occurred()) {
       PyErr_Clear();
       PyRef shown = PyRef::steal(PyObject_Str(a[1]));
@@ -687,7 +691,11 @@ PyObject* document_render_png(PyObject* self, PyObject* const* args, Py_ssize_t 
       return nullptr;
     }
   }
-  return raise_not_implemented("Document.render_png");
+  OpenedDocument& state = state_of(self);
+  const display::DisplayList& list = payload_of<display::DisplayList>(a[0]);
+  auto rendered = without_gil([&] { return document::render_png(state, list, page); });
+  if (!rendered.ok()) return raise_engine_error(rendered.error());
+  return new_png_object(std::move(rendered).value());
 }
 
 PyObject* document_register_font(PyObject* self, PyObject* const* args, Py_ssize_t nargs,

@@ -1,5 +1,5 @@
 // Layout, DisplayList and Png. Their records are filled by the engine layers that produce them;
-// until those land (Layout, Png), instances cannot come into being and the members only name
+// until those land (Layout), instances cannot come into being and the members only name
 // themselves.
 #include <fmt/format.h>
 
@@ -16,6 +16,7 @@
 #include "python/json_bridge.hpp"
 #include "python/module_classes.hpp"
 #include "python/os_error_raise.hpp"
+#include "python/png_object.hpp"
 
 namespace qmd::python {
 
@@ -141,6 +142,40 @@ PyObject* display_list_repr(PyObject* self) {
   return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
 }
 
+// ---- Png ----
+
+const document::RenderedPng& png_of(PyObject* self) { return payload_of<document::RenderedPng>(self); }
+
+PyObject* png_bytes(PyObject* self, void*) {
+  const std::string& bytes = png_of(self).bytes;
+  return PyBytes_FromStringAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size()));
+}
+
+PyObject* png_skipped_images(PyObject* self, void*) {
+  return PyLong_FromUnsignedLongLong(png_of(self).skipped_images);
+}
+
+// Through the same file writer as DisplayList.write.
+PyObject* png_write(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  static const Signature sig("Png", kWriteDoc);
+  std::array<PyObject*, 1> a;
+  if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
+  PathArg path;
+  if (!path_arg(a[0], "path", path)) return nullptr;
+  const std::string& bytes = png_of(self).bytes;
+  auto written = without_gil([&] { return replace_whole_file(path.encoded, bytes); });
+  if (!written.ok()) return raise_file_error(written.error(), path.text.get());
+  Py_RETURN_NONE;
+}
+
+Py_ssize_t png_len(PyObject* self) { return static_cast<Py_ssize_t>(png_of(self).bytes.size()); }
+
+PyObject* png_repr(PyObject* self) {
+  const document::RenderedPng& png = png_of(self);
+  const std::string text = fmt::format("Png(bytes={}, skipped_images={})", png.bytes.size(), png.skipped_images);
+  return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+}
+
 // ---- Members of each class ----
 
 PyGetSetDef kLayoutProperties[] = {
@@ -154,7 +189,9 @@ PyGetSetDef kDisplayListProperties[] = {
     QMD_GETSET_END,
 };
 PyGetSetDef kPngProperties[] = {
-    QMD_PENDING("Png", "skipped_images"), QMD_PENDING("Png", "bytes"), QMD_GETSET_END,
+    {"skipped_images", guard_getter<png_skipped_images>, nullptr, nullptr, nullptr},
+    {"bytes", guard_getter<png_bytes>, nullptr, nullptr, nullptr},
+    QMD_GETSET_END,
 };
 
 PyMethodDef kLayoutMethods[] = {
@@ -169,7 +206,7 @@ PyMethodDef kDisplayListMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 PyMethodDef kPngMethods[] = {
-    {"write", QMD_FASTCALL(write<ModuleClass::Png>), kMethod, kWriteDoc},
+    {"write", QMD_FASTCALL(png_write), kMethod, kWriteDoc},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -186,6 +223,8 @@ struct InstanceSlots {
 constexpr InstanceSlots kDisplayListSlots{static_cast<int>(sizeof(ClassObject<display::DisplayList>)),
                                           dealloc_instance<display::DisplayList>, guard_unary<display_list_repr>,
                                           guard_length<display_list_len>};
+constexpr InstanceSlots kPngSlots{static_cast<int>(sizeof(ClassObject<document::RenderedPng>)),
+                                  dealloc_instance<document::RenderedPng>, guard_unary<png_repr>, guard_length<png_len>};
 
 struct ClassTable {
   const char* qualified_name;
@@ -210,7 +249,7 @@ const std::array<ClassTable, kCount> kClasses{{
     {"quillmere_docx.Png",
      "One rasterized page. `skipped_images` counts the image references the\nbackend could not "
      "resolve and left undrawn.",
-     kPngProperties, kPngMethods, true},
+     kPngProperties, kPngMethods, true, kPngSlots},
 }};
 
 struct BuiltSpec {
@@ -236,6 +275,10 @@ BuiltSpec build_spec(const ClassTable& t) {
 
 PyObject* new_display_list_object(display::DisplayList value) {
   return new_instance<display::DisplayList>(ModuleClass::DisplayList, std::move(value));
+}
+
+PyObject* new_png_object(document::RenderedPng value) {
+  return new_instance<document::RenderedPng>(ModuleClass::Png, std::move(value));
 }
 
 PyType_Spec& other_class_type_spec(ModuleClass c) {

@@ -54,8 +54,24 @@ bool Path::has_bounds() const {
   return std::isfinite(r - l) && std::isfinite(b - t);
 }
 
+PixelBox PixelBox::united(const PixelBox& o) const {
+  if (o.empty()) return *this;
+  if (empty()) return o;
+  return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+}
+
+PixelBox PixelBox::intersection(const PixelBox& o) const {
+  return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+}
+
 Mask::Mask(uint32_t width, uint32_t height)
     : width_(width), height_(height), stride_((size_t{width} + 3) & ~size_t{3}), bytes_(stride_ * height) {}
+
+void Mask::clear(const PixelBox& box) {
+  const PixelBox cut = box.intersection({0, 0, static_cast<int32_t>(width_), static_cast<int32_t>(height_)});
+  if (cut.empty()) return;
+  for (int32_t y = cut.y0; y < cut.y1; ++y) std::fill_n(row(static_cast<uint32_t>(y)) + cut.x0, cut.x1 - cut.x0, 0);
+}
 
 Surface::Surface(uint32_t width, uint32_t height)
     : width_(width), height_(height), words_(size_t{width} * height) {}
@@ -91,6 +107,14 @@ std::array<uint32_t, 4> premultiplied_bytes(const Color& color) {
 void Surface::fill(Color color) {
   const auto [r, g, b, a] = premultiplied_bytes(color);
   std::fill(words_.begin(), words_.end(), a << 24 | r << 16 | g << 8 | b);
+  note_touched({0, 0, static_cast<int32_t>(width_), static_cast<int32_t>(height_)});
+}
+
+void Surface::clear(const PixelBox& box) {
+  const PixelBox cut = box.intersection({0, 0, static_cast<int32_t>(width_), static_cast<int32_t>(height_)});
+  if (cut.empty()) return;
+  for (int32_t y = cut.y0; y < cut.y1; ++y)
+    std::fill_n(words_.data() + size_t(y) * width_ + cut.x0, cut.x1 - cut.x0, 0u);
 }
 
 namespace {
@@ -141,12 +165,7 @@ Pattern source_of(const Paint& paint) {
   return pattern;
 }
 
-// The pixels [x0, x1) × [y0, y1) of the surface that a paint may touch.
-struct PixelBox {
-  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool empty() const { return x0 >= x1 || y0 >= y1; }
-};
-
+// The pixels of the surface that a paint may touch.
 PixelBox pixel_box(const Box& device, const Surface& target) {
   const auto clampi = [](double v, uint32_t hi) {
     return static_cast<int32_t>(std::clamp(v, 0.0, static_cast<double>(hi)));
@@ -171,6 +190,7 @@ void composite(Surface& target, const Paint& paint, const Affine& m, const Box& 
     box.x1 = std::min(box.x1, static_cast<int32_t>(std::clamp(std::ceil(c.right), 0.0, width)));
   }
   if (box.empty()) return;
+  target.note_touched(box);
   const Color* solid = std::get_if<Color>(&paint);
   const std::array<uint32_t, 4> solid_bytes = solid ? premultiplied_bytes(*solid) : std::array<uint32_t, 4>{};
   if (solid && solid_bytes[3] == 0) return;
@@ -373,6 +393,7 @@ void draw_pixmap(Surface& target, const Surface& source, const Transform& transf
   const Box surface{0, 0, static_cast<double>(target.width()), static_cast<double>(target.height())};
   const PixelBox box = pixel_box(device->intersection(surface), target);
   if (box.empty()) return;
+  target.note_touched(box);
   // pixman's transform is 16.16 fixed point: a mapping that leaves that range draws nothing
   // rather than a wrapped image.
   const double entries[] = {to_source->a, to_source->b, to_source->c, to_source->d, to_source->e, to_source->f};
@@ -460,9 +481,56 @@ void copy_surface(Surface& target, const Surface& source, int32_t dx, int32_t dy
   const int64_t x1 = std::min<int64_t>(target.width(), int64_t{dx} + source.width());
   const int64_t y1 = std::min<int64_t>(target.height(), int64_t{dy} + source.height());
   if (x0 >= x1 || y0 >= y1) return;
+  target.note_touched({static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
+                       static_cast<int32_t>(y1)});
   for (int64_t y = y0; y < y1; ++y)
     std::memcpy(target.words() + y * target.width() + x0, source.words() + (y - dy) * source.width() + (x0 - dx),
                 static_cast<size_t>(x1 - x0) * 4);
+}
+
+void composite_over(Surface& target, const Surface& source, int32_t dx, int32_t dy, const PixelBox& region) {
+  const PixelBox in_source =
+      region.intersection({0, 0, static_cast<int32_t>(source.width()), static_cast<int32_t>(source.height())});
+  // Target coordinates in 64 bits: a far origin must not wrap onto the surface.
+  const int64_t x0 = std::max<int64_t>(0, int64_t{in_source.x0} + dx);
+  const int64_t y0 = std::max<int64_t>(0, int64_t{in_source.y0} + dy);
+  const int64_t x1 = std::min<int64_t>(target.width(), int64_t{in_source.x1} + dx);
+  const int64_t y1 = std::min<int64_t>(target.height(), int64_t{in_source.y1} + dy);
+  if (in_source.empty() || x0 >= x1 || y0 >= y1) return;
+  PixmanImage src(pixman_image_create_bits(PIXMAN_a8r8g8b8, static_cast<int>(source.width()),
+                                           static_cast<int>(source.height()), const_cast<uint32_t*>(source.words()),
+                                           static_cast<int>(source.stride())));
+  PixmanImage dst(pixman_image_create_bits(PIXMAN_a8r8g8b8, static_cast<int>(target.width()),
+                                           static_cast<int>(target.height()), target.words(),
+                                           static_cast<int>(target.stride())));
+  if (!src || !dst) return;
+  target.note_touched({static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
+                       static_cast<int32_t>(y1)});
+  pixman_image_composite32(PIXMAN_OP_OVER, src.get(), nullptr, dst.get(), static_cast<int32_t>(x0 - dx),
+                           static_cast<int32_t>(y0 - dy), 0, 0, static_cast<int32_t>(x0), static_cast<int32_t>(y0),
+                           static_cast<int32_t>(x1 - x0), static_cast<int32_t>(y1 - y0));
+}
+
+void fill_mask_path(Mask& mask, const Path& path, const Transform& transform) {
+  const Affine m = Affine::from(transform);
+  if (path.empty() || !m.invertible() || mask.width() == 0 || mask.height() == 0) return;
+  const auto device = device_bounds(path, m);
+  if (!device) return;
+  CairoSurface a8(cairo_image_surface_create_for_data(mask.row(0), CAIRO_FORMAT_A8, static_cast<int>(mask.width()),
+                                                      static_cast<int>(mask.height()),
+                                                      static_cast<int>(mask.stride())));
+  Cairo cr(cairo_create(a8.get()));
+  cairo_set_tolerance(cr.get(), kCurveTolerance);
+  cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_DEFAULT);
+  cairo_set_source_rgba(cr.get(), 0, 0, 0, 1);
+  cairo_set_fill_rule(cr.get(), CAIRO_FILL_RULE_WINDING);
+  const Box bounds{0, 0, static_cast<double>(mask.width()), static_cast<double>(mask.height())};
+  if (bounds.inflated(kPlatformMargin).contains(*device))
+    add_path(cr.get(), path, [&](Point p) { return m.apply(p); });
+  else
+    add_contours(cr.get(), clipped_fill_contours(path, m, bounds.inflated(kClipMargin)), 0, 0);
+  cairo_fill(cr.get());
+  cairo_surface_flush(a8.get());
 }
 
 }  // namespace qmd::raster

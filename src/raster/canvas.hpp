@@ -93,6 +93,17 @@ struct StrokeSpec {
 
 enum class Sampling : uint8_t { nearest, cubic };
 
+
+// The pixels [x0, x1) × [y0, y1) of a surface or mask.
+struct PixelBox {
+  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x0 >= x1 || y0 >= y1; }
+  // The smallest box holding both; an empty box adds nothing.
+  PixelBox united(const PixelBox& o) const;
+  PixelBox intersection(const PixelBox& o) const;
+  friend bool operator==(const PixelBox&, const PixelBox&) = default;
+};
+
 // An 8-bit coverage mask laid over a surface of the same size from its origin.
 class Mask {
  public:
@@ -103,6 +114,8 @@ class Mask {
   uint8_t* row(uint32_t y) { return bytes_.data() + y * stride_; }
   const uint8_t* row(uint32_t y) const { return bytes_.data() + y * stride_; }
   uint8_t at(uint32_t x, uint32_t y) const { return row(y)[x]; }
+  // The bytes of `box` (cut to the mask) set to 0.
+  void clear(const PixelBox& box);
 
  private:
   uint32_t width_, height_;
@@ -123,6 +136,14 @@ class Surface {
   std::vector<uint8_t> rgba_bytes() const;
   // Every pixel premultiplied (r, g, b, a) set to the one colour.
   void fill(Color color);
+  // The pixels of `box` (cut to the surface) made transparent.
+  void clear(const PixelBox& box);
+
+  // What every paint since the last forget_touched() may have changed, as one box: a surface
+  // reused for one small paint after another is cleared and composited only where they fell.
+  const PixelBox& touched() const { return touched_; }
+  void forget_touched() { touched_ = {}; }
+  void note_touched(const PixelBox& box) { touched_ = touched_.united(box); }
 
   // The platform's own words, row after row of `stride` bytes; only the canvas reads them.
   uint32_t* words() { return words_.data(); }
@@ -132,6 +153,7 @@ class Surface {
  private:
   uint32_t width_, height_;
   std::vector<uint32_t> words_;
+  PixelBox touched_;
 };
 
 // The columns [left, right) of a surface over its whole height, in device pixels: a pixel column
@@ -174,5 +196,12 @@ void draw_pixmap(Surface& target, const Surface& source, const Transform& transf
                  Sampling sampling, const Mask* mask);
 // Copies `source` onto `target` with its origin at (dx, dy), replacing what was under it.
 void copy_surface(Surface& target, const Surface& source, int32_t dx, int32_t dy);
+// The pixels `region` of `source` composited source-over onto `target` with the source's origin at
+// (dx, dy): what draw_pixmap does at a whole-pixel translation with nearest sampling and opacity 1,
+// over that region only.
+void composite_over(Surface& target, const Surface& source, int32_t dx, int32_t dy, const PixelBox& region);
+// Adds the anti-aliased non-zero coverage of the path to `mask` as an opaque paint over it: a
+// cleared mask ends holding the path's coverage.
+void fill_mask_path(Mask& mask, const Path& path, const Transform& transform);
 
 }  // namespace qmd::raster

@@ -199,6 +199,7 @@ void fill_small_path(Surface& target, const Path& path, const Color& color, cons
   if (a == 0) return;
   const auto x0 = static_cast<int32_t>(left), y0 = static_cast<int32_t>(top);
   const auto w = static_cast<int32_t>(right - left), h = static_cast<int32_t>(bottom - top);
+  target.note_touched(PixelBox{x0, y0, x0 + w, y0 + h});
 
   GlyphScratch& scratch = thread_scratch<GlyphScratch>();
   const bool inside = left <= device->x0 && right >= device->x1 && top <= device->y0 && bottom >= device->y1;

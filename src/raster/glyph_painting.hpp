@@ -17,12 +17,10 @@
 #include "raster/font_shorthand.hpp"
 #include "raster/glyph_outline_cache.hpp"
 #include "raster/render_budget.hpp"
+#include "raster/render_context.hpp"
 #include "text/font_store.hpp"
 
 namespace qmd::raster {
-
-// Font-chain key to the faces filed under it, in registration order.
-using FontChainMap = std::map<std::string, std::vector<text::FontId>, std::less<>>;
 
 // What a text painter receives for one primitive; the painters change only the budget and the
 // caches through it.

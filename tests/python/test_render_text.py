@@ -100,6 +100,22 @@ def test_glyphs_sit_where_their_pens_put_them():
     assert image.getpixel((113, 28)) == black and image.getpixel((113, 15)) != black
 
 
+@pytest.mark.parametrize("primitive", [text("bbbb", 10, 30, "10px Rects", 40),
+                                       glyph_run(0, 10, [(3, x, 30, 10) for x in (10, 20, 30, 40)])])
+def test_a_clip_group_shows_the_same_glyphs_inside_its_rectangle_only(primitive):
+    document = document_with_fonts()
+    plain = pixels(document.render_png(qd.DisplayList.from_json(page_json([primitive]))))
+    clip = {"x": 15.5, "y": 0, "w": 20, "h": 100}
+    clipped = pixels(document.render_png(qd.DisplayList.from_json(
+        page_json([dict(primitive, clipGroup={"id": "cell", "clip": clip})]))))
+    assert any(plain.getpixel((x, y)) != (255, 255, 255, 255) for x in range(16, 35) for y in range(100))
+    for y in range(plain.height):
+        for x in range(plain.width):
+            expected = plain.getpixel((x, y)) if 16 <= x < 35 else (255, 255, 255, 255)
+            if x not in (15, 35):  # the rectangle's edges cut pixels in half
+                assert clipped.getpixel((x, y)) == expected, (x, y)
+
+
 @pytest.mark.parametrize("primitive, message", [
     (text("a", 10, 30, "10px Nowhere", 10), "missing font chain for `nowhere|false|false`"),
     (text("a", 10, 30, "bold italic 10px Rects", 10), "missing font chain for `rects|true|true`"),

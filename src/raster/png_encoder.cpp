@@ -1,0 +1,280 @@
+#include "raster/png_encoder.hpp"
+
+#include <libdeflate.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "base/crc32.hpp"
+
+namespace qmd::raster {
+
+namespace {
+
+// libdeflate's fast level: the bytes depend only on the input, and a page's rows compress at
+// several hundred MB/s.
+constexpr int kDeflateLevel = 1;
+constexpr size_t kIdatChunkBytes = 65536;
+constexpr size_t kBytesPerPixel = 4;
+constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+// demultiply_channel of every (a, c), a by row: one lookup per channel instead of a division.
+const std::array<uint8_t, 65536>& demultiply_table() {
+  static const auto table = [] {
+    auto t = std::make_unique<std::array<uint8_t, 65536>>();
+    for (uint32_t a = 0; a < 256; ++a)
+      for (uint32_t c = 0; c < 256; ++c) {
+        uint8_t v = static_cast<uint8_t>(c);
+        if (a != 255) {
+          const double straight = static_cast<double>(c) / (static_cast<double>(a) / 255.0) + 0.5;
+          // NaN (0 / 0, a transparent pixel) gives 0, as max(0, NaN) does.
+          v = std::isnan(straight) ? 0 : static_cast<uint8_t>(std::trunc(std::min(255.0, std::max(0.0, straight))));
+        }
+        (*t)[a * 256 + c] = v;
+      }
+    return t;
+  }();
+  return *table;
+}
+
+// The straight RGBA bytes of one row of the surface: every pixel's bytes reordered first, in a
+// loop the compiler runs in vectors, then the few pixels that are not opaque demultiplied.
+void straight_row(const Surface& surface, uint32_t y, uint8_t* out) {
+  const uint32_t* words = surface.words() + size_t{y} * surface.width();
+  const uint32_t width = surface.width();
+  uint32_t translucent = 0;
+  for (uint32_t x = 0; x < width; ++x) {
+    const uint32_t w = words[x];
+    // 0xAARRGGBB read as bytes is B, G, R, A; the row wants R, G, B, A.
+    const uint32_t rgba = (w & 0xff00ff00u) | ((w >> 16) & 0xffu) | ((w & 0xffu) << 16);
+    std::memcpy(out + size_t{x} * 4, &rgba, 4);
+    translucent |= ~w >> 24;
+  }
+  if (!translucent) return;
+  const std::array<uint8_t, 65536>& table = demultiply_table();
+  for (uint32_t x = 0; x < width; ++x) {
+    const uint32_t a = words[x] >> 24;
+    if (a == 255) continue;
+    uint8_t* p = out + size_t{x} * 4;
+    const uint8_t* by_alpha = table.data() + a * 256;
+    p[0] = by_alpha[p[0]], p[1] = by_alpha[p[1]], p[2] = by_alpha[p[2]];
+  }
+}
+
+int paeth_predictor(int a, int b, int c) {
+  const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+  return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// A filtered byte's magnitude read as a signed byte.
+inline uint32_t magnitude(int filtered) {
+  const uint32_t v = static_cast<uint32_t>(filtered) & 0xff;
+  return v < 128 ? v : 256 - v;
+}
+
+#if defined(__SSE2__)
+__m128i load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// paeth_predictor in 16-bit lanes of bytes widened with zeros.
+__m128i paeth_lanes(__m128i a, __m128i b, __m128i c) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i d1 = _mm_sub_epi16(b, c), d2 = _mm_sub_epi16(a, c), d3 = _mm_add_epi16(d1, d2);
+  const auto abs16 = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+  const __m128i pa = abs16(d1), pb = abs16(d2), pc = abs16(d3);
+  const __m128i not_a = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+  const __m128i c_over_b = _mm_cmpgt_epi16(pb, pc);
+  const __m128i b_or_c = _mm_or_si128(_mm_andnot_si128(c_over_b, b), _mm_and_si128(c_over_b, c));
+  return _mm_or_si128(_mm_andnot_si128(not_a, a), _mm_and_si128(not_a, b_or_c));
+}
+
+// The Paeth predictions of sixteen bytes.
+__m128i paeth16(__m128i a, __m128i b, __m128i c) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low = paeth_lanes(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero));
+  const __m128i high =
+      paeth_lanes(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero));
+  return _mm_packus_epi16(low, high);
+}
+#endif
+
+// The four candidates' scores in one pass over the row; a row of at most 2^16 bytes keeps each
+// under 2^24. The loops hold no branch on the data, so that the compiler can run them in vectors.
+struct Scores {
+  uint32_t up = 0, sub = 0, average = 0, paeth = 0;
+};
+
+Scores score_filters(const uint8_t* row, const uint8_t* prior, size_t n) {
+  Scores s;
+  const size_t first = std::min(n, kBytesPerPixel);
+  for (size_t i = 0; i < first; ++i) {
+    const int x = row[i], b = prior[i];
+    s.up += magnitude(x - b), s.sub += magnitude(x), s.average += magnitude(x - (b >> 1));
+    s.paeth += magnitude(x - b);  // with a = c = 0 the predictor is b
+  }
+  uint32_t up = 0, sub = 0, average = 0, paeth = 0;
+  size_t i = first;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+  __m128i sums[4] = {zero, zero, zero, zero};
+  // The magnitudes of the bytes as signed ones are min(v, −v) unsigned, summed by the sum of
+  // absolute differences against zero.
+  const auto add = [&](__m128i& sum, __m128i filtered) {
+    sum = _mm_add_epi64(sum, _mm_sad_epu8(_mm_min_epu8(filtered, _mm_sub_epi8(zero, filtered)), zero));
+  };
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = load16(row + i), a = load16(row + i - kBytesPerPixel), b = load16(prior + i),
+                  c = load16(prior + i - kBytesPerPixel);
+    add(sums[0], _mm_sub_epi8(x, b));
+    add(sums[1], _mm_sub_epi8(x, a));
+    const __m128i floor_mean = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+    add(sums[2], _mm_sub_epi8(x, floor_mean));
+    add(sums[3], _mm_sub_epi8(x, paeth16(a, b, c)));
+  }
+  uint32_t* totals[4] = {&up, &sub, &average, &paeth};
+  for (int k = 0; k < 4; ++k)
+    *totals[k] += static_cast<uint32_t>(_mm_cvtsi128_si32(sums[k]) + _mm_cvtsi128_si32(_mm_srli_si128(sums[k], 8)));
+#endif
+  for (; i < n; ++i) {
+    const int x = row[i], a = row[i - kBytesPerPixel], b = prior[i], c = prior[i - kBytesPerPixel];
+    up += magnitude(x - b);
+    sub += magnitude(x - a);
+    average += magnitude(x - ((a + b) >> 1));
+    paeth += magnitude(x - paeth_predictor(a, b, c));
+  }
+  s.up += up, s.sub += sub, s.average += average, s.paeth += paeth;
+  return s;
+}
+
+// The row filtered with `filter` into `out`.
+void write_filtered(PngFilter filter, const uint8_t* row, const uint8_t* prior, size_t n, uint8_t* out) {
+  const size_t first = std::min(n, kBytesPerPixel);
+  const auto at = [](int v) { return static_cast<uint8_t>(v); };
+  switch (filter) {
+    case PngFilter::none: std::memcpy(out, row, n); return;
+    case PngFilter::up:
+      for (size_t i = 0; i < n; ++i) out[i] = at(row[i] - prior[i]);
+      return;
+    case PngFilter::sub:
+      std::memcpy(out, row, first);
+      for (size_t i = first; i < n; ++i) out[i] = at(row[i] - row[i - kBytesPerPixel]);
+      return;
+    case PngFilter::average:
+      for (size_t i = 0; i < first; ++i) out[i] = at(row[i] - (prior[i] >> 1));
+      for (size_t i = first; i < n; ++i) out[i] = at(row[i] - ((row[i - kBytesPerPixel] + prior[i]) >> 1));
+      return;
+    case PngFilter::paeth: {
+      for (size_t i = 0; i < first; ++i) out[i] = at(row[i] - prior[i]);
+      size_t i = first;
+#if defined(__SSE2__)
+      for (; i + 16 <= n; i += 16) {
+        const __m128i predicted =
+            paeth16(load16(row + i - kBytesPerPixel), load16(prior + i), load16(prior + i - kBytesPerPixel));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_sub_epi8(load16(row + i), predicted));
+      }
+#endif
+      for (; i < n; ++i)
+        out[i] = at(row[i] - paeth_predictor(row[i - kBytesPerPixel], prior[i], prior[i - kBytesPerPixel]));
+      return;
+    }
+  }
+}
+
+// Up, Sub, Average and Paeth in that order: a score not above the best so far takes its place, so
+// the later of equal scores wins, and a best score of 0 ends the trial.
+PngFilter trial_winner(const Scores& s) {
+  const std::array<std::pair<PngFilter, uint32_t>, 4> trial = {
+      {{PngFilter::up, s.up}, {PngFilter::sub, s.sub}, {PngFilter::average, s.average}, {PngFilter::paeth, s.paeth}}};
+  PngFilter best = trial[0].first;
+  uint32_t best_score = trial[0].second;
+  for (size_t i = 1; i < trial.size() && best_score != 0; ++i)
+    if (trial[i].second <= best_score) best = trial[i].first, best_score = trial[i].second;
+  return best;
+}
+
+void put_u32(std::string& out, uint32_t v) {
+  const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                         static_cast<char>(v)};
+  out.append(bytes, 4);
+}
+
+void put_chunk(std::string& out, std::string_view type, std::string_view data) {
+  put_u32(out, static_cast<uint32_t>(data.size()));
+  const size_t start = out.size();
+  out.append(type);
+  out.append(data);
+  put_u32(out, crc32_of(std::string_view(out).substr(start)));
+}
+
+struct CompressorDeleter {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+}  // namespace
+
+uint8_t demultiply_channel(uint8_t c, uint8_t a) { return demultiply_table()[a * 256u + c]; }
+
+// A row equal to the one above scores 0 with Up, which ends the trial at once.
+PngFilter row_filter(const uint8_t* row, const uint8_t* prior, size_t n) {
+  if (std::memcmp(row, prior, n) == 0) return PngFilter::up;
+  return trial_winner(score_filters(row, prior, n));
+}
+
+PngFilter choose_png_filter(std::span<const uint8_t> row, std::span<const uint8_t> prior) {
+  return row_filter(row.data(), prior.data(), std::min(row.size(), prior.size()));
+}
+
+std::string encode_png(const Surface& surface) {
+  const uint32_t width = surface.width(), height = surface.height();
+  const size_t row_bytes = size_t{width} * kBytesPerPixel;
+  // Each row behind its filter byte, then compressed whole: one zlib stream.
+  // Neither buffer is cleared first: every filtered byte is written, and of the stream's room only
+  // what the stream fills is ever touched.
+  const size_t filtered_size = (row_bytes + 1) * height;
+  std::unique_ptr<uint8_t[]> filtered(new uint8_t[filtered_size]);
+  std::vector<uint8_t> rows(2 * row_bytes);
+  uint8_t* current = rows.data();
+  uint8_t* prior = rows.data() + row_bytes;
+  std::fill_n(prior, row_bytes, 0);
+  for (uint32_t y = 0; y < height; ++y) {
+    straight_row(surface, y, current);
+    uint8_t* line = filtered.get() + size_t{y} * (row_bytes + 1);
+    const PngFilter filter = row_filter(current, prior, row_bytes);
+    line[0] = static_cast<uint8_t>(filter);
+    write_filtered(filter, current, prior, row_bytes, line + 1);
+    std::swap(current, prior);
+  }
+  std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(libdeflate_alloc_compressor(kDeflateLevel));
+  if (!compressor) throw std::bad_alloc();
+  const size_t room = libdeflate_zlib_compress_bound(compressor.get(), filtered_size);
+  std::unique_ptr<char[]> stream(new char[room]);
+  const size_t stream_size = libdeflate_zlib_compress(compressor.get(), filtered.get(), filtered_size, stream.get(), room);
+  // The bound always suffices; a zero size would only mean it did not.
+  if (stream_size == 0) throw std::bad_alloc();
+  filtered.reset();
+
+  std::string png;
+  png.reserve(kSignature.size() + 25 + stream_size + (stream_size / kIdatChunkBytes + 1) * 12 + 12);
+  png.append(reinterpret_cast<const char*>(kSignature.data()), kSignature.size());
+  std::string header;
+  put_u32(header, width);
+  put_u32(header, height);
+  header += std::string_view("\x08\x06\x00\x00\x00", 5);  // depth 8, RGBA, deflate, adaptive, no interlace
+  put_chunk(png, "IHDR", header);
+  const std::string_view data(stream.get(), stream_size);
+  for (size_t at = 0; at < data.size(); at += kIdatChunkBytes) put_chunk(png, "IDAT", data.substr(at, kIdatChunkBytes));
+  put_chunk(png, "IEND", {});
+  return png;
+}
+
+}  // namespace qmd::raster
