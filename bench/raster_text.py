@@ -10,9 +10,9 @@ depend on the page's size (bench/text_painting.cpp times the painting alone)."""
 import json
 import os
 import sys
-import time
 
 import _quillmere_docx as qd
+from _timing import EMPTY_DOCUMENT_XML, best
 
 try:
     from PIL import Image, ImageDraw, ImageFont
@@ -21,18 +21,7 @@ except ImportError:  # pragma: no cover - Pillow is a test requirement
 
 DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 SIZE, LINE_HEIGHT, WORDS_PER_LINE, WIDTH = 10, 13, 24, 1600
-DOCUMENT_XML = (b'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
-                b'<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">'
-                b"<w:body/></w:document>")
 
-
-def best(fn, rounds=5):
-    t = 1e300
-    for _ in range(rounds):
-        s = time.perf_counter()
-        fn()
-        t = min(t, time.perf_counter() - s)
-    return t
 
 
 def words(n, seed=7):
@@ -63,7 +52,7 @@ def package():
                    '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/'
                    'package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/'
                    'officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>')
-        z.writestr("word/document.xml", DOCUMENT_XML)
+        z.writestr("word/document.xml", EMPTY_DOCUMENT_XML)
     return out.getvalue()
 
 

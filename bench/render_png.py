@@ -14,10 +14,10 @@ import random
 import subprocess
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 import _quillmere_docx as qd
+from _timing import EMPTY_DOCUMENT_XML, best
 
 try:
     from PIL import Image, ImageDraw
@@ -25,18 +25,7 @@ except ImportError:  # pragma: no cover - Pillow is a test requirement
     Image = None
 
 WIDTH, HEIGHT = 816, 1056
-MINIMAL_PACKAGE_XML = (b'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
-                       b'<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">'
-                       b"<w:body/></w:document>")
 
-
-def best(fn, rounds=7):
-    t = 1e300
-    for _ in range(rounds):
-        s = time.perf_counter()
-        fn()
-        t = min(t, time.perf_counter() - s)
-    return t
 
 
 def shapes(count, seed=11):
@@ -99,12 +88,12 @@ def main():
     import zipfile
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w") as z:
-        z.writestr("word/document.xml", MINIMAL_PACKAGE_XML)
+        z.writestr("word/document.xml", EMPTY_DOCUMENT_XML)
     document = qd.Document.open(buffer.getvalue())
     items = shapes(2000)
     listed = display_list(items)
-    ours = best(lambda: document.render_png(listed))
-    peer = best(lambda: pillow_page(items))
+    ours = best(lambda: document.render_png(listed), 7)
+    peer = best(lambda: pillow_page(items), 7)
     print(f"render_png: an {WIDTH} x {HEIGHT} page of 2,000 rectangles, lines and decorations, painted and encoded "
           "(ms, lower is better)")
     print(f"  ours {ours * 1e3:.2f}   Pillow ImageDraw + save(compress_level=1) {peer * 1e3:.2f}   "

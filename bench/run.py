@@ -108,6 +108,8 @@ import time
 import tracemalloc
 from pathlib import Path
 
+from _timing import best
+
 
 def document_json(paragraphs=40000, seed=1):
     rng = random.Random(seed)
@@ -148,14 +150,6 @@ def document_json(paragraphs=40000, seed=1):
                                                            "target": "media/image%d.png" % k} for k in range(500)],
             "settings": {"defaultTabStop": 720, "evenAndOddHeaders": False, "zoom": None}}
 
-
-def best(fn, rounds=5):
-    t = 1e300
-    for _ in range(rounds):
-        s = time.perf_counter()
-        fn()
-        t = min(t, time.perf_counter() - s)
-    return t
 
 
 def run_on_json_file(exe, data):
