@@ -1,11 +1,14 @@
 // The Markdown export from the raw bytes of a package: the engine-side open, then every read of
 // the document's content as data (the export and its Markdown in the three revision views, the
-// controls listed and found by tag), under the default byte limit and the smallest. Anything but
+// controls listed and found by tag), under the default byte limit or the smallest. Anything but
 // a documented refusal, a text over its limit, or a Markdown export that is not the rendering of
-// the export, or an answer that differs from the reference road's, is a fault.
+// the export, or an answer that differs from the reference road's, is a fault. The roads are
+// compared on one request per input; the limit and the request are chosen by the input's bytes,
+// so that an input stays within the fuzzer's time limit (the corpus test compares every request).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,14 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   limits.xml_events = 20000;
   auto opened = qmd::document::open_document(std::string(reinterpret_cast<const char*>(data), size), limits);
   if (!opened.ok()) return 0;
-  for (uint32_t max_bytes : {8388608u, 1024u}) {
-    const std::string problem = qmd::testing::document_read_problem(**opened, max_bytes);
-    if (!problem.empty()) {
-      std::fprintf(stderr, "export_markdown: %s (max_bytes %u)\n", problem.c_str(), max_bytes);
-      __builtin_trap();
-    }
+  const uint64_t pick = std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(data), size));
+  const uint32_t max_bytes = pick % 2 ? 1024u : 8388608u;
+  if (const std::string problem = qmd::testing::document_read_problem(**opened, max_bytes); !problem.empty()) {
+    std::fprintf(stderr, "export_markdown: %s (max_bytes %u)\n", problem.c_str(), max_bytes);
+    __builtin_trap();
   }
-  if (const std::string problem = qmd::testing::differential_problem(**opened); !problem.empty()) {
+  if (const std::string problem = qmd::testing::sampled_differential_problem(**opened, pick >> 1); !problem.empty()) {
     std::fprintf(stderr, "export_markdown: %s\n", problem.c_str());
     __builtin_trap();
   }

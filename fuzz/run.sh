@@ -48,7 +48,11 @@ fuzz_one() {
   fi
   reads_xml "$name" && options+=("-dict=$dict")
   mkdir -p "$work/corpus"
-  exec "$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 "${options[@]}" \
+  # Ten seconds an input catches a hang; the export target runs whole-document exports on two
+  # roads per input, which under the sanitizers takes seconds for a package with a large style part.
+  local timeout=10
+  [ "$name" = export_markdown ] && timeout=30
+  exec "$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout="$timeout" -print_final_stats=0 "${options[@]}" \
     "$work/corpus" "${seeds[@]}"
 }
 passed=0

@@ -428,9 +428,11 @@ void draw_pixmap(Surface& target, const Surface& source, const Transform& transf
     // pixel's footprint (a box that wide), so that detail finer than a pixel does not alias.
     const double step_x = std::hypot(to_source->a, to_source->c), step_y = std::hypot(to_source->b, to_source->d);
     const auto sample = [](double step) { return step > 1 ? PIXMAN_KERNEL_BOX : PIXMAN_KERNEL_IMPULSE; };
+    // Each entry fits 16.16, but a step is the length of two of them and can pass its range.
+    const auto kernel_width = [](double step) { return pixman_double_to_fixed(std::clamp(step, 1.0, 32767.0)); };
     int n = 0;
     pixman_fixed_t* params = pixman_filter_create_separable_convolution(
-        &n, pixman_double_to_fixed(std::max(step_x, 1.0)), pixman_double_to_fixed(std::max(step_y, 1.0)),
+        &n, kernel_width(step_x), kernel_width(step_y),
         PIXMAN_KERNEL_CUBIC, PIXMAN_KERNEL_CUBIC, sample(step_x), sample(step_y), 4, 4);
     if (params) {
       pixman_image_set_filter(src.get(), PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, n);

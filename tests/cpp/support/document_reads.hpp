@@ -189,6 +189,22 @@ inline std::string differential_problem(const document::OpenedDocument& doc) {
   return "";
 }
 
+// One request of the product above, chosen by `pick`, and the listing of every story: what the
+// fuzz target compares per input, so that an input costs two exports a road rather than the
+// hundred of the whole product (which the corpus test runs) and stays within its time limit.
+inline std::string sampled_differential_problem(const document::OpenedDocument& doc, uint64_t pick) {
+  structured_export::ExportRequest request;
+  request.revision_view = kRevisionViews[pick % kRevisionViews.size()];
+  pick /= kRevisionViews.size();
+  if (pick % 2) request.stories = kEveryStory;
+  request.max_bytes = (pick / 2) % 2 ? 1024u : 8388608u;
+  if ((pick / 4) % 2) request.max_blocks = 5;
+  if (std::string problem = road_difference(doc, request); !problem.empty()) return problem;
+  listing::ListingOptions options;
+  options.stories = kEveryStory;
+  return listing_road_difference(doc, options, nullptr);
+}
+
 // Every read above with the given byte limit; the first problem found, empty when none.
 inline std::string document_read_problem(const document::OpenedDocument& doc, uint32_t max_bytes) {
   for (structured::RevisionView view : kRevisionViews) {
