@@ -218,9 +218,10 @@ def test_every_step_of_an_address_space_sweep_ends_in_a_result_or_memory_error(d
                    for (name, _, call), (_, expected), steps in zip(jobs, references, runs)]
     failures = [f for _, found in results for f in found]
     assert not failures, "\n".join(failures)
-    # The limits bite: the open of each document runs out of memory at the bottom of the sweep.
-    opens = [memory_errors for (_, _, call), (memory_errors, _) in zip(jobs, results) if call == "open"]
-    assert all(opens), opens
+    # The limits bite: the open of each large document runs out of memory at the bottom of the
+    # sweep (the small one may open within the heap the child already holds).
+    opens = {name: memory_errors for (name, _, call), (memory_errors, _) in zip(jobs, results) if call == "open"}
+    assert all(count for name, count in opens.items() if name != "small"), opens
 
 
 WORKER_CHILD = r"""
