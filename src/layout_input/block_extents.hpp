@@ -1,5 +1,7 @@
 // What the caller measured for each block: the lines and total height of a paragraph, the box of
-// an image, shape, chart or text box. Lengths are CSS pixels, stored as given.
+// an image, shape, chart or text box, the rows, columns and cells of a table. A cell's extent
+// holds the extents of the blocks in it, so the extents nest as tables do. Lengths are CSS
+// pixels, stored as given; spans are numbers, not integers.
 #pragma once
 
 #include <optional>
@@ -43,8 +45,28 @@ struct TextBoxExtent {
   friend bool operator==(const TextBoxExtent&, const TextBoxExtent&) = default;
 };
 
-// Until the table extent's rows and cells are read, its body is taken unread.
+struct BlockExtent;
+
+struct TableCellExtent {
+  std::vector<BlockExtent> blocks;
+  double width = 0;
+  double height = 0;
+  std::optional<double> col_span;
+  std::optional<double> row_span;
+  friend bool operator==(const TableCellExtent&, const TableCellExtent&) = default;
+};
+
+struct TableRowExtent {
+  std::vector<TableCellExtent> cells;
+  double height = 0;
+  friend bool operator==(const TableRowExtent&, const TableRowExtent&) = default;
+};
+
 struct TableExtent {
+  std::vector<TableRowExtent> rows;
+  std::vector<double> column_widths;
+  double total_width = 0;
+  double total_height = 0;
   friend bool operator==(const TableExtent&, const TableExtent&) = default;
 };
 

@@ -19,6 +19,11 @@ Result<ParagraphExtent, json::ReadError> read_paragraph_extent(const json::Conte
 Result<std::vector<ParagraphExtent>, json::ReadError> read_paragraph_extent_list(const json::Content& value);
 Result<std::optional<std::vector<ParagraphExtent>>, json::ReadError> read_buffered_paragraph_extent_list(
     const json::Content& value);
+// A table's measure, and the lists of its rows' and cells' extents; a cell's blocks are read by
+// the cell-extent list reader above, from the same buffer.
+Result<TableExtent, json::ReadError> read_table_extent(const json::Content& value);
+Result<std::vector<TableRowExtent>, json::ReadError> read_table_row_extent_list(const json::Content& value);
+Result<std::vector<TableCellExtent>, json::ReadError> read_table_cell_extent_list(const json::Content& value);
 // The position of a kind name in the extent union's order, 9 (unsupported) for any other text.
 size_t match_block_extent_kind(std::string_view kind);
 

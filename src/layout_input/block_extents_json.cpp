@@ -19,6 +19,15 @@ Result<std::optional<std::vector<ParagraphExtent>>, json::ReadError> read_buffer
     const json::Content& value) {
   return json::read_json_content<std::optional<std::vector<ParagraphExtent>>>(value);
 }
+Result<TableExtent, json::ReadError> read_table_extent(const json::Content& value) {
+  return json::read_json_content<TableExtent>(value);
+}
+Result<std::vector<TableRowExtent>, json::ReadError> read_table_row_extent_list(const json::Content& value) {
+  return json::read_json_content<std::vector<TableRowExtent>>(value);
+}
+Result<std::vector<TableCellExtent>, json::ReadError> read_table_cell_extent_list(const json::Content& value) {
+  return json::read_json_content<std::vector<TableCellExtent>>(value);
+}
 
 size_t match_block_extent_kind(std::string_view kind) {
   const json::UnionTable& table = *json::codec_of<BlockExtent>().union_;

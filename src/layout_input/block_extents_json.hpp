@@ -40,7 +40,31 @@ inline auto describe_json(json::type_tag<TextBoxExtent>) {
       json::field(&TextBoxExtent::inner_measures, "innerMeasures"));
 }
 
-inline auto describe_json(json::type_tag<TableExtent>) { return json::record<TableExtent>("TableExtent"); }
+// A cell's blocks are extents of any kind, described below; every field of the three records
+// needs its value in the array form, the spans' included.
+inline auto describe_json(json::type_tag<TableCellExtent>) {
+  using C = TableCellExtent;
+  return json::record<C>("TableCellExtent",
+      json::field(&C::blocks, "blocks"),
+      json::field(&C::width, "width"),
+      json::field(&C::height, "height"),
+      json::field(&C::col_span, "colSpan"),
+      json::field(&C::row_span, "rowSpan"));
+}
+
+inline auto describe_json(json::type_tag<TableRowExtent>) {
+  return json::record<TableRowExtent>("TableRowExtent",
+      json::field(&TableRowExtent::cells, "cells"),
+      json::field(&TableRowExtent::height, "height"));
+}
+
+inline auto describe_json(json::type_tag<TableExtent>) {
+  return json::record<TableExtent>("TableExtent",
+      json::field(&TableExtent::rows, "rows"),
+      json::field(&TableExtent::column_widths, "columnWidths"),
+      json::field(&TableExtent::total_width, "totalWidth"),
+      json::field(&TableExtent::total_height, "totalHeight"));
+}
 inline auto describe_json(json::type_tag<SectionBreakExtent>) {
   return json::record<SectionBreakExtent>("SectionBreakExtent");
 }
@@ -60,7 +84,7 @@ inline auto describe_json(json::type_tag<BlockExtent>) {
       json::variant<ImageExtent>("image"),
       json::variant<ShapeExtent>("shape"),
       json::variant<ChartExtent>("chart"),
-      json::variant<TableExtent>("table").taking_any_body(),
+      json::variant<TableExtent>("table"),
       json::variant<TextBoxExtent>("textBox"),
       json::variant<SectionBreakExtent>("sectionBreak").taking_any_body(),
       json::variant<PageBreakExtent>("pageBreak").taking_any_body(),
@@ -79,6 +103,8 @@ inline auto describe_json(json::type_tag<BlockExtent>) {
   X(::qmd::layout::ChartExtent)           \
   X(::qmd::layout::ShapeExtent)           \
   X(::qmd::layout::TextBoxExtent)         \
+  X(::qmd::layout::TableCellExtent)       \
+  X(::qmd::layout::TableRowExtent)        \
   X(::qmd::layout::TableExtent)           \
   X(::qmd::layout::SectionBreakExtent)    \
   X(::qmd::layout::PageBreakExtent)       \

@@ -1,6 +1,7 @@
-// An image block the caller measured, and where a floating object sits: its anchor, its anchored
-// position and the position on each axis. Wrap kinds, alignments and frames are the caller's
-// text; JSON values (crop, rotation bounds, the simple position) are held without a look inside.
+// The image and chart blocks the caller measured, and where a floating object sits: its anchor,
+// its anchored position and the position on each axis. Wrap kinds, alignments and frames are the
+// caller's text; JSON values (crop, rotation bounds, the simple position, the chart) are held
+// without a look inside.
 #pragma once
 
 #include <cstdint>
@@ -74,6 +75,25 @@ struct ImageBlock {
   std::optional<double> pm_start;
   std::optional<double> pm_end;
   friend bool operator==(const ImageBlock&, const ImageBlock&) = default;
+};
+
+// The chart itself is a JSON value only the display-list builder interprets; null is a value.
+struct ChartBlock {
+  SdtGroups sdt_groups;
+  BlockId id;
+  json::Value chart;
+  double width = 0;
+  double height = 0;
+  std::optional<ImageRunPosition> position;
+  std::optional<std::string> wrap_type;
+  std::optional<std::string> wrap_text;
+  std::optional<uint64_t> relative_height;
+  std::optional<bool> behind_doc;
+  std::optional<double> doc_start;
+  std::optional<double> doc_end;
+  std::optional<double> pm_start;
+  std::optional<double> pm_end;
+  friend bool operator==(const ChartBlock&, const ChartBlock&) = default;
 };
 
 }  // namespace qmd::layout

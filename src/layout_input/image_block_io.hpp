@@ -1,5 +1,5 @@
-// Reading image blocks and anchored positions from buffered values, and writing a position back.
-// The buffered readers give none for null and read anything else as the record.
+// Reading image and chart blocks and anchored positions from buffered values, and writing a
+// position back. The buffered readers give none for null and read anything else as the record.
 #pragma once
 
 #include <optional>
@@ -13,6 +13,7 @@
 namespace qmd::layout {
 
 Result<ImageBlock, json::ReadError> read_image_block(const json::Content& value);
+Result<ChartBlock, json::ReadError> read_chart_block(const json::Content& value);
 Result<ImageAnchor, json::ReadError> read_image_anchor(const json::Content& value);
 Result<std::optional<ImageAnchor>, json::ReadError> read_buffered_image_anchor(const json::Content& value);
 Result<ImageRunPosition, json::ReadError> read_image_run_position(const json::Content& value);

@@ -9,6 +9,9 @@ namespace qmd::layout {
 Result<ImageBlock, json::ReadError> read_image_block(const json::Content& value) {
   return json::read_json_content<ImageBlock>(value);
 }
+Result<ChartBlock, json::ReadError> read_chart_block(const json::Content& value) {
+  return json::read_json_content<ChartBlock>(value);
+}
 Result<ImageAnchor, json::ReadError> read_image_anchor(const json::Content& value) {
   return json::read_json_content<ImageAnchor>(value);
 }

@@ -74,6 +74,26 @@ inline auto describe_json(json::type_tag<ImageBlock>) {
       json::field(&B::pm_end, "pmEnd"));
 }
 
+// No field is defaulted: the array form needs all fourteen values.
+inline auto describe_json(json::type_tag<ChartBlock>) {
+  using C = ChartBlock;
+  return json::record<C>("ChartBlock",
+      json::field(&C::sdt_groups, "sdtGroups"),
+      json::field(&C::id, "id"),
+      json::field(&C::chart, "chart"),
+      json::field(&C::width, "width"),
+      json::field(&C::height, "height"),
+      json::field(&C::position, "position"),
+      json::field(&C::wrap_type, "wrapType"),
+      json::field(&C::wrap_text, "wrapText"),
+      json::field(&C::relative_height, "relativeHeight"),
+      json::field(&C::behind_doc, "behindDoc"),
+      json::field(&C::doc_start, "docStart"),
+      json::field(&C::doc_end, "docEnd"),
+      json::field(&C::pm_start, "pmStart"),
+      json::field(&C::pm_end, "pmEnd"));
+}
+
 }  // namespace qmd::layout
 
 // Their codecs are lowered once, in image_block_json.cpp.
@@ -81,5 +101,6 @@ inline auto describe_json(json::type_tag<ImageBlock>) {
   X(::qmd::layout::AxisPosition)        \
   X(::qmd::layout::ImageRunPosition)    \
   X(::qmd::layout::ImageAnchor)         \
-  X(::qmd::layout::ImageBlock)
+  X(::qmd::layout::ImageBlock)          \
+  X(::qmd::layout::ChartBlock)
 QMD_IMAGE_BLOCK_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -11,30 +11,20 @@
 #include "layout_input/image_block.hpp"
 #include "layout_input/layout_options.hpp"
 #include "layout_input/paragraph_block.hpp"
+#include "layout_input/table_block.hpp"
 
 namespace qmd::layout {
-
-// The content blocks whose records are still to come: until then their bodies are taken unread,
-// so that every failure later in the text is still reported.
-struct TableBlock {
-  friend bool operator==(const TableBlock&, const TableBlock&) = default;
-};
-struct ChartBlock {
-  friend bool operator==(const ChartBlock&, const ChartBlock&) = default;
-};
-struct TextBoxBlock {
-  friend bool operator==(const TextBoxBlock&, const TextBoxBlock&) = default;
-};
 
 // A block of a kind the engine does not know: its members are read as JSON and dropped.
 struct UnsupportedBlock {
   friend bool operator==(const UnsupportedBlock&, const UnsupportedBlock&) = default;
 };
 
-// In this order: an integer kind in a table cell selects by it. A shape, several times the size of
-// the paragraphs that make up most inputs, is held out of line.
-struct LayoutBlock : std::variant<ParagraphBlock, TableBlock, ImageBlock, json::Boxed<ShapeBlock>, ChartBlock,
-                                  TextBoxBlock, SectionBreakBlock, PageBreakBlock, ColumnBreakBlock, UnsupportedBlock> {
+// In this order: an integer kind in a table cell selects by it. Tables, shapes, charts and text
+// boxes, several times the size of the paragraphs that make up most inputs, are held out of line.
+struct LayoutBlock : std::variant<ParagraphBlock, json::Boxed<TableBlock>, ImageBlock, json::Boxed<ShapeBlock>,
+                                  json::Boxed<ChartBlock>, json::Boxed<TextBoxBlock>, SectionBreakBlock,
+                                  PageBreakBlock, ColumnBreakBlock, UnsupportedBlock> {
   using variant::variant;
 };
 

@@ -9,12 +9,10 @@
 #include "layout_input/layout_envelope.hpp"
 #include "layout_input/layout_options_json.hpp"
 #include "layout_input/paragraph_block_json.hpp"
+#include "layout_input/table_block_json.hpp"
 
 namespace qmd::layout {
 
-inline auto describe_json(json::type_tag<TableBlock>) { return json::record<TableBlock>("TableBlock"); }
-inline auto describe_json(json::type_tag<ChartBlock>) { return json::record<ChartBlock>("ChartBlock"); }
-inline auto describe_json(json::type_tag<TextBoxBlock>) { return json::record<TextBoxBlock>("TextBoxBlock"); }
 inline auto describe_json(json::type_tag<UnsupportedBlock>) {
   return json::record<UnsupportedBlock>("UnsupportedBlock");
 }
@@ -24,11 +22,11 @@ inline auto describe_json(json::type_tag<UnsupportedBlock>) {
 inline auto describe_json(json::type_tag<LayoutBlock>) {
   return json::tagged_union<LayoutBlock>("LayoutBlock", "kind",
       json::variant<ParagraphBlock>("paragraph"),
-      json::variant<TableBlock>("table").taking_any_body(),
+      json::variant<json::Boxed<TableBlock>>("table"),
       json::variant<ImageBlock>("image"),
       json::variant<json::Boxed<ShapeBlock>>("shape"),
-      json::variant<ChartBlock>("chart").taking_any_body(),
-      json::variant<TextBoxBlock>("textBox").taking_any_body(),
+      json::variant<json::Boxed<ChartBlock>>("chart"),
+      json::variant<json::Boxed<TextBoxBlock>>("textBox"),
       json::variant<SectionBreakBlock>("sectionBreak"),
       json::variant<PageBreakBlock>("pageBreak"),
       json::variant<ColumnBreakBlock>("columnBreak"),
@@ -54,9 +52,6 @@ inline auto describe_json(json::type_tag<Input>) {
 
 // Their codecs are lowered once, in layout_envelope_json.cpp.
 #define QMD_LAYOUT_ENVELOPE_JSON_RECORDS(X) \
-  X(::qmd::layout::TableBlock)              \
-  X(::qmd::layout::ChartBlock)              \
-  X(::qmd::layout::TextBoxBlock)            \
   X(::qmd::layout::UnsupportedBlock)        \
   X(::qmd::layout::LayoutBlock)             \
   X(::qmd::layout::MeasuredBlock)           \

@@ -1,6 +1,6 @@
-// Paragraph blocks with their runs, and shapes. The records nest in each other (a paragraph holds
-// runs, an image run an inline shape, a shape its inner paragraphs and child shapes), so they are
-// declared together; nothing here bounds the nesting, which the text reader's depth limit does.
+// Paragraph blocks with their runs, shapes and text boxes. The records nest in each other (a
+// paragraph holds runs, an image run an inline shape, a shape its inner paragraphs and child
+// shapes, a text box its paragraphs), so they are declared together; nothing here bounds the nesting, which the text reader's depth limit does.
 //
 // Runs are the most numerous records of a layout input, so a run keeps in place only what most
 // runs have: a text run is its text, two positions and a pointer to its formatting, which most
@@ -261,6 +261,34 @@ struct ShapeBlock {
   std::optional<double> pm_start;
   std::optional<double> pm_end;
   friend bool operator==(const ShapeBlock&, const ShapeBlock&) = default;
+};
+
+// A box of paragraphs, in the flow or floating; which, pagination decides from the display mode
+// and the wrap type, both held as the caller's text.
+struct TextBoxBlock {
+  SdtGroups sdt_groups;
+  BlockId id;
+  double width = 0;
+  std::optional<double> height;
+  std::optional<std::string> fill_color;
+  std::optional<double> outline_width;
+  std::optional<std::string> outline_color;
+  std::optional<std::string> outline_style;
+  std::optional<BoxEdges> margins;
+  std::vector<ParagraphBlock> content;
+  std::optional<std::string> display_mode;
+  std::optional<std::string> css_float;
+  std::optional<std::string> wrap_type;
+  std::optional<std::string> wrap_text;
+  std::optional<std::string> anchor_target;
+  std::optional<ImageRunPosition> position;
+  std::optional<double> dist_top;
+  std::optional<double> dist_bottom;
+  std::optional<double> dist_left;
+  std::optional<double> dist_right;
+  std::optional<double> pm_start;
+  std::optional<double> pm_end;
+  friend bool operator==(const TextBoxBlock&, const TextBoxBlock&) = default;
 };
 
 }  // namespace qmd::layout

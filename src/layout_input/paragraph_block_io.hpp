@@ -1,6 +1,7 @@
-// Reading paragraph blocks, runs and shapes from the buffered values the block union hands over,
-// and writing them back in the form the layout result repeats them. Reading recurses as deep as
-// the records nest, which the text reader's depth limit bounds; writing cannot fail.
+// Reading paragraph blocks, runs, shapes and text boxes from the buffered values the block union
+// hands over, and writing paragraphs, runs and shapes back in the form the layout result repeats
+// them. Reading recurses as deep as the records nest, which the text reader's depth limit bounds;
+// writing cannot fail.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +41,8 @@ size_t match_image_run_field(std::string_view key);
 Result<json::Boxed<ShapeBlock>, json::ReadError> read_buffered_inline_shape(const json::Content& value);
 
 Result<ShapeBlock, json::ReadError> read_shape_block(const json::Content& value);
+// A text box's "content" is an array of paragraph blocks, without their kind.
+Result<TextBoxBlock, json::ReadError> read_text_box_block(const json::Content& value);
 
 // Compact objects, members in declaration order, none left out but those absent: "kind" first in
 // a run, the formatting before a run's own members, an unknown run as {"kind":"unsupported"}.

@@ -21,6 +21,9 @@ Result<json::Boxed<ShapeBlock>, json::ReadError> read_buffered_inline_shape(cons
 Result<ShapeBlock, json::ReadError> read_shape_block(const json::Content& value) {
   return json::read_json_content<ShapeBlock>(value);
 }
+Result<TextBoxBlock, json::ReadError> read_text_box_block(const json::Content& value) {
+  return json::read_json_content<TextBoxBlock>(value);
+}
 
 void write_paragraph_block(std::string& out, const ParagraphBlock& paragraph) { write_layout_json(paragraph, out); }
 void write_shape_block(std::string& out, const ShapeBlock& shape) { write_layout_json(shape, out); }

@@ -262,10 +262,38 @@ inline auto describe_json(json::type_tag<ShapeBlock>) {
       json::field(&S::pm_end, "pmEnd"));
 }
 
+// No field is defaulted: the array form needs all twenty-two values.
+inline auto describe_json(json::type_tag<TextBoxBlock>) {
+  using T = TextBoxBlock;
+  return json::record<T>("TextBoxBlock",
+      json::field(&T::sdt_groups, "sdtGroups"),
+      json::field(&T::id, "id"),
+      json::field(&T::width, "width"),
+      json::field(&T::height, "height"),
+      json::field(&T::fill_color, "fillColor"),
+      json::field(&T::outline_width, "outlineWidth"),
+      json::field(&T::outline_color, "outlineColor"),
+      json::field(&T::outline_style, "outlineStyle"),
+      json::field(&T::margins, "margins"),
+      json::field(&T::content, "content"),
+      json::field(&T::display_mode, "displayMode"),
+      json::field(&T::css_float, "cssFloat"),
+      json::field(&T::wrap_type, "wrapType"),
+      json::field(&T::wrap_text, "wrapText"),
+      json::field(&T::anchor_target, "anchorTarget"),
+      json::field(&T::position, "position"),
+      json::field(&T::dist_top, "distTop"),
+      json::field(&T::dist_bottom, "distBottom"),
+      json::field(&T::dist_left, "distLeft"),
+      json::field(&T::dist_right, "distRight"),
+      json::field(&T::pm_start, "pmStart"),
+      json::field(&T::pm_end, "pmEnd"));
+}
+
 }  // namespace qmd::layout
 
-// Their codecs are lowered once: the runs' in layout_run_json.cpp, the paragraphs' and shapes' in
-// paragraph_block_json.cpp.
+// Their codecs are lowered once: the runs' in layout_run_json.cpp, the paragraphs', shapes' and
+// text boxes' in paragraph_block_json.cpp.
 #define QMD_LAYOUT_RUN_JSON_RECORDS(X) \
   X(::qmd::layout::RunFormatting)      \
   X(::qmd::layout::TextRun)            \
@@ -278,6 +306,7 @@ inline auto describe_json(json::type_tag<ShapeBlock>) {
 #define QMD_PARAGRAPH_BLOCK_JSON_RECORDS(X) \
   X(::qmd::layout::ParagraphAttrs)          \
   X(::qmd::layout::ParagraphBlock)          \
-  X(::qmd::layout::ShapeBlock)
+  X(::qmd::layout::ShapeBlock)              \
+  X(::qmd::layout::TextBoxBlock)
 QMD_LAYOUT_RUN_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)
 QMD_PARAGRAPH_BLOCK_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -130,7 +130,7 @@ MEASURE_ROWS = [
     (["image", 10, 20], None),
     ({"kind": "image", "width": 120, "height": 80}, None),
     ({"kind": "paragraph", "lines": [], "totalHeight": 0}, None),
-    ({"kind": "table", "rows": "read with the table records"}, None),
+    ({"kind": "table", "rows": [], "columnWidths": [], "totalWidth": 0, "totalHeight": 0}, None),
     (["pageBreak", 1, 2], None),
     (["image", 10], "invalid length 1, expected struct ImageExtent with 2 elements"),
     (["image", 10, 20, 30], "invalid length 3, expected 2 elements in sequence"),

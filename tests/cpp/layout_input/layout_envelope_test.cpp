@@ -131,7 +131,7 @@ TEST(LayoutInputRead, BlocksAndIds) {
       {"block":{"kind":"pageBreak","id":3e0},"measure":{"height":80,"kind":"image","width":120}},
       {"block":{"kind":"pageBreak","id":"3"},"measure":{"kind":"paragraph","lines":[],"totalHeight":0}},
       {"block":{"kind":"sectionBreak","id":4},"measure":{"kind":"shape","width":1,"height":2,"innerMeasures":null}},
-      {"block":{"kind":"paragraph","id":5,"runs":[]},"measure":{"kind":"table","rows":"not read yet"}}
+      {"block":{"kind":"paragraph","id":5,"runs":[]},"measure":["table",[],[],0,0]}
   ]})");
   ASSERT_EQ(in.measured.size(), 9u);
   EXPECT_TRUE(std::holds_alternative<UnsupportedBlock>(in.measured[0].block));
@@ -158,12 +158,13 @@ TEST(LayoutInputRead, BlocksAndIds) {
 // extent union's own order.
 TEST(BlockExtentRead, CellExtentsTakeIntegerKinds) {
   auto list = [](std::string_view text) { return read_buffered_block_extent_list(json::parse_content(text).value()); };
-  auto read = list(R"([{"kind":1,"width":1,"height":2},{"kind":4,"rows":[]},[12,"x"],{"kind":"textBox","width":1,)"
+  auto read = list(R"([{"kind":1,"width":1,"height":2},{"kind":4,"rows":[],"columnWidths":[1],"totalWidth":1,)"
+                   R"("totalHeight":0},[12,"x"],{"kind":"textBox","width":1,)"
                    R"("height":2,"innerMeasures":[{"lines":[],"totalHeight":5}]}])");
   ASSERT_TRUE(read.ok()) << read.error().to_string();
   ASSERT_EQ(read->size(), 4u);
   EXPECT_EQ(std::get<ImageExtent>((*read)[0]), (ImageExtent{1, 2}));
-  EXPECT_TRUE(std::holds_alternative<TableExtent>((*read)[1]));
+  EXPECT_EQ(std::get<TableExtent>((*read)[1]).column_widths, std::vector<double>{1});
   EXPECT_TRUE(std::holds_alternative<UnsupportedExtent>((*read)[2]));
   EXPECT_EQ(std::get<TextBoxExtent>((*read)[3]).inner_measures, (std::vector<ParagraphExtent>{{{}, 5}}));
   EXPECT_EQ(list(R"([{"kind":-1}])").error().message, "invalid type: integer `-1`, expected variant identifier");
