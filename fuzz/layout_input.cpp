@@ -1,18 +1,22 @@
 // The layout input reader on hostile bytes: the bytes give an Input or exactly one refusal with
 // its place in the text (line 1 or more), deep nesting included; what reads, read again, gives the
-// same records, and its paragraphs and shapes, written back, read to the same records.
+// same records, and every paragraph, run and shape in it (in table cells, text boxes, shapes and
+// image runs as well), written back, reads to the same record.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "json/content.hpp"
 #include "layout_input/layout_envelope_io.hpp"
 #include "layout_input/paragraph_block_io.hpp"
 
 namespace {
+
+using namespace qmd::layout;
 
 template <class T, class Read, class Write>
 void written_reads_back(const T& record, Read read, Write write) {
@@ -24,11 +28,64 @@ void written_reads_back(const T& record, Read read, Write write) {
   if (!back.ok() || !(*back == record)) std::abort();
 }
 
+// A run is read back as the one element of a run list.
+void run_reads_back(const Run& run) {
+  written_reads_back(
+      run,
+      [](const qmd::json::Content& c) -> qmd::Result<Run, qmd::json::ReadError> {
+        qmd::json::Content list;
+        list.kind = qmd::json::Content::Kind::array;
+        list.elements.push_back(c);
+        QMD_TRY_ASSIGN(std::vector<Run> runs, read_layout_run(list));
+        return runs.at(0);
+      },
+      write_layout_run);
+}
+
+void check_shape(const ShapeBlock& shape);
+
+void check_paragraph(const ParagraphBlock& paragraph) {
+  written_reads_back(paragraph, read_paragraph_block, write_paragraph_block);
+  for (const Run& run : paragraph.runs) {
+    run_reads_back(run);
+    if (const auto* image = std::get_if<qmd::json::Boxed<ImageRun>>(&run)) {
+      if (*image && (*image)->inline_shape) check_shape(*(*image)->inline_shape);
+    }
+  }
+}
+
+void check_shape(const ShapeBlock& shape) {
+  written_reads_back(shape, read_shape_block, write_shape_block);
+  if (shape.inner_text) {
+    for (const ParagraphBlock& p : *shape.inner_text) check_paragraph(p);
+  }
+  for (const ShapeBlock& child : shape.children) check_shape(child);
+}
+
+void check_block(const LayoutBlock& block) {
+  if (const auto* paragraph = std::get_if<ParagraphBlock>(&block)) {
+    check_paragraph(*paragraph);
+  } else if (const auto* shape = std::get_if<qmd::json::Boxed<ShapeBlock>>(&block)) {
+    if (*shape) check_shape(**shape);
+  } else if (const auto* box = std::get_if<qmd::json::Boxed<TextBoxBlock>>(&block)) {
+    if (*box) {
+      for (const ParagraphBlock& p : (*box)->content) check_paragraph(p);
+    }
+  } else if (const auto* table = std::get_if<qmd::json::Boxed<TableBlock>>(&block)) {
+    if (!*table) return;
+    for (const TableRow& row : (*table)->rows) {
+      for (const TableCell& cell : row.cells) {
+        for (const LayoutBlock& inner : cell.blocks) check_block(inner);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  auto input = qmd::layout::read_layout_input(text);
+  auto input = read_layout_input(text);
   if (!input.ok()) {
     const qmd::json::ReadError& e = input.error();
     if (e.message.empty() || !e.has_position()) std::abort();
@@ -36,14 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (placed.find(" at line ") == std::string::npos) std::abort();
     return 0;
   }
-  auto again = qmd::layout::read_layout_input(text);
+  auto again = read_layout_input(text);
   if (!again.ok() || !(*again == *input)) std::abort();
-  for (const qmd::layout::MeasuredBlock& entry : input->measured) {
-    if (const auto* paragraph = std::get_if<qmd::layout::ParagraphBlock>(&entry.block)) {
-      written_reads_back(*paragraph, qmd::layout::read_paragraph_block, qmd::layout::write_paragraph_block);
-    } else if (const auto* shape = std::get_if<qmd::json::Boxed<qmd::layout::ShapeBlock>>(&entry.block)) {
-      written_reads_back(**shape, qmd::layout::read_shape_block, qmd::layout::write_shape_block);
-    }
-  }
+  for (const MeasuredBlock& entry : input->measured) check_block(entry.block);
   return 0;
 }

@@ -17,7 +17,9 @@ if ((${#targets[@]} == 0)); then
 fi
 # Targets that read XML get a dictionary of the names the readers look for, generated from the
 # readers' sources; a target reads XML when it, or a helper of fuzz/ it includes, includes a
-# header of a layer that reads part XML.
+# header of a layer that reads part XML. Targets that read the layout input (they include a
+# header of its layer) get a dictionary of its keys and kind names, generated from its record
+# descriptions.
 run_dir=$(mktemp -d)
 declare -A running=()  # pid -> target name
 stop_running() {
@@ -30,6 +32,8 @@ stop_running() {
 trap 'stop_running; rm -rf "$run_dir"' EXIT
 dict="$run_dir/wordml.dict"
 "$here/wordml_dict.py" "$here/../src" >"$dict"
+layout_dict="$run_dir/layout.dict"
+"$here/layout_dict.py" "$here/../src" >"$layout_dict"
 reads_xml() {
   local src="$here/$1.cpp" helpers
   [ -f "$src" ] || return 1
@@ -37,6 +41,9 @@ reads_xml() {
   # shellcheck disable=SC2086
   grep -qE '^#include "(xml|docx_read|docx_source|docx_document)/|^#include "support/(main_story|document_reads)' \
     "$src" $helpers 2>/dev/null
+}
+reads_layout_input() {
+  grep -q '^#include "layout_input/' "$here/$1.cpp" 2>/dev/null
 }
 # One target in its own folder, its seeds generated there; its output goes to the folder's log.
 fuzz_one() {
@@ -47,6 +54,7 @@ fuzz_one() {
     "$here/corpus/$name.py" "$work/seeds" && seeds+=("$work/seeds")
   fi
   reads_xml "$name" && options+=("-dict=$dict")
+  reads_layout_input "$name" && options+=("-dict=$layout_dict")
   mkdir -p "$work/corpus"
   # Ten seconds an input catches a hang; the export target runs whole-document exports on two
   # roads per input, which under the sanitizers takes seconds for a package with a large style part.
@@ -81,8 +89,13 @@ for t in "${targets[@]}"; do
   name=$(basename "$t"); name=${name#fuzz_}
   work="$run_dir/$name"
   mkdir -p "$work"
-  reads_xml "$name" && echo "fuzz: $name for ${seconds}s with the WordprocessingML dictionary" \
-    || echo "fuzz: $name for ${seconds}s"
+  if reads_xml "$name"; then
+    echo "fuzz: $name for ${seconds}s with the WordprocessingML dictionary"
+  elif reads_layout_input "$name"; then
+    echo "fuzz: $name for ${seconds}s with the layout input dictionary"
+  else
+    echo "fuzz: $name for ${seconds}s"
+  fi
   fuzz_one "$t" "$name" "$work" >"$work/log" 2>&1 &
   running[$!]=$name
 done
