@@ -5,10 +5,11 @@
 // bytes). The list is read in one pass into records and written back; then the same rows twice
 // and four times over, whose times should grow linearly. Prints, per scale, the rows, the MB, the
 // read and write milliseconds and MB/s.
-// `bench_layout_input --envelope <envelope.json>`: a layout input of measured blocks, read whole
-// at 1x, 2x and 4x its entries, and its paragraph blocks written back as one array; prints, per
-// scale, the entries, the MB, the read milliseconds, MB/s, the peak of the bytes a read allocates
-// (the records it returns included), and the write milliseconds and MB/s of what was written.
+// `bench_layout_input --envelope <envelope.json>...`: layout inputs of measured blocks (made by
+// bench/_layout_envelopes.py), each read whole and its top-level paragraph blocks written back as
+// one array; prints, per file, the entries, the MB, the read milliseconds, MB/s, the peak of the
+// bytes a read allocates (the records it returns included), and the write milliseconds and MB/s
+// of what was written.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -72,11 +73,10 @@ bool paragraphs_read_back(const qmd::layout::Input& input, const std::string& wr
   return i == parsed->elements.size();
 }
 
-int envelope_run(const char* path) {
-  const std::string base = read_whole_file(path);
-  std::printf("scale entries mb read_ms read_mb_s peak_mb write_ms write_mb_s\n");
-  for (int scale : {1, 2, 4}) {
-    const std::string text = scale == 1 ? base : repeated(base, scale);
+int envelope_run(int count, char** paths) {
+  std::printf("file entries mb read_ms read_mb_s peak_mb write_ms write_mb_s\n");
+  for (int i = 0; i < count; ++i) {
+    const std::string text = read_whole_file(paths[i]);
     auto first = qmd::layout::read_layout_input(text);
     if (!first.ok()) {
       std::fprintf(stderr, "unreadable input: %s\n", first.error().to_string().c_str());
@@ -89,14 +89,14 @@ int envelope_run(const char* path) {
     std::string out;
     out.reserve(text.size());
     const double write_s = best_seconds(3, [&] { write_paragraphs(*first, out); });
-    if (scale == 1 && !paragraphs_read_back(*first, out)) {
+    if (!paragraphs_read_back(*first, out)) {
       std::fprintf(stderr, "the written paragraphs do not read back\n");
       return 1;
     }
     const double out_mb = static_cast<double>(out.size()) / 1e6;
     first = qmd::layout::Input{};
     const counted::ReadMemory memory = counted::read_memory([&] { return qmd::layout::read_layout_input(text); });
-    std::printf("%d %zu %.1f %.1f %.1f %.1f %.1f %.1f\n", scale, entries, mb, read_s * 1e3, mb / read_s,
+    std::printf("%d %zu %.1f %.1f %.1f %.1f %.1f %.1f\n", i, entries, mb, read_s * 1e3, mb / read_s,
                 static_cast<double>(memory.peak) / 1e6, write_s * 1e3, out_mb / write_s);
     if (sink == 0) return 1;
   }
@@ -117,10 +117,10 @@ void write_rows(const std::vector<TypesetRow>& rows, std::string& out) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <rows.json> | --envelope <envelope.json>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <rows.json> | --envelope <envelope.json>...\n", argv[0]);
     return 2;
   }
-  if (std::string(argv[1]) == "--envelope") return argc < 3 ? 2 : envelope_run(argv[2]);
+  if (std::string(argv[1]) == "--envelope") return argc < 3 ? 2 : envelope_run(argc - 2, argv + 2);
   const std::string base = read_whole_file(argv[1]);
   std::printf("scale rows mb read_ms write_ms read_mb_s write_mb_s\n");
   for (int scale : {1, 2, 4}) {

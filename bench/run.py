@@ -17,10 +17,10 @@ stay close.
 layout_input: a list of 250,000 typeset rows (segments, run advances and bidi slices) read into
 records in one pass and written back in the layout number form, beside Python's json.loads and
 json.dumps of the same bytes; then the same rows at 2x and 4x, whose times should grow linearly;
-and a layout input of 50,000 measured blocks, mostly paragraphs with their runs and extents, read
-whole beside json.loads (speed and peak memory) and its paragraphs written back beside json.dumps,
-then at 2x and 4x.
-and a layout input of 100,000 measured blocks read whole beside json.loads, then at 2x and 4x.
+and generated layout inputs of 40,000, 80,000 and 160,000 measured blocks of every kind
+(paragraphs, tables with nested cells, images, shapes, text boxes, charts, breaks) read whole beside
+json.loads (speed and peak memory), then one table nested 1, 5 and 20 deep, whose MB/s should stay
+flat.
 build_input: run lists of 1,000, 2,000 and 4,000 paragraphs' worth of runs (five each, with
 formatting, widgets, leaders and links) read from the normalised value the builder reads, beside
 the record reader of the same runs from their compact text; the time per paragraph should stay flat.
@@ -108,6 +108,7 @@ import time
 import tracemalloc
 from pathlib import Path
 
+from _layout_envelopes import layout_envelope, nested_table_envelope, typeset_rows
 from _timing import best
 
 
@@ -284,36 +285,6 @@ def structured_content(bench_dir):
         print(f"  {tables:>8}{depth:>8}{size:>8}{ms:>10}")
 
 
-def typeset_rows(count=250000, seed=3):
-    """Typeset rows as a measuring caller writes them: every line with its run advances and bidi
-    slices, one in eight cut into segments around a float, one in twenty with a float skip."""
-    rng = random.Random(seed)
-
-    def px():
-        return rng.randrange(1, 40000) / 64
-
-    rows, run, char = [], 0, 0
-    for n in range(count):
-        runs = rng.randint(1, 3)
-        tail_char = rng.randrange(1, 120)
-        row = {"headRun": run, "headChar": char, "tailRun": run + runs - 1, "tailChar": tail_char,
-               "width": px(), "ascent": 12.5, "descent": 3.25, "lineHeight": 19.2}
-        if n % 8 == 0:
-            row["segments"] = [{"headRun": run, "headChar": char, "tailRun": run, "tailChar": 40,
-                                "leftOffset": 0.0, "availableWidth": 180.0, "width": px()},
-                               {"headRun": run, "headChar": 40, "tailRun": run + runs - 1, "tailChar": tail_char,
-                                "leftOffset": 420.0, "availableWidth": 204.0, "width": px()}]
-        if n % 20 == 0:
-            row["floatSkipBefore"] = px()
-        row["runAdvances"] = [{"runIndex": run + k, "startChar": 0, "endChar": rng.randrange(1, 90),
-                               "advance": px(), "logicalOrder": k} for k in range(runs)]
-        row["bidiSlices"] = [{"runIndex": run, "startChar": char, "endChar": tail_char, "advance": px(),
-                              "bidiLevel": 1 if n % 50 == 0 else 0, "visualOrder": 0, "logicalOrder": 0}]
-        rows.append(row)
-        run, char = run + runs - 1, tail_char
-    return rows
-
-
 def run_layout_input(bin_dir: Path) -> None:
     exe = bin_dir / "bench_layout_input"
     if not exe.exists():
@@ -349,109 +320,43 @@ def run_layout_input(bin_dir: Path) -> None:
               f"{float(read_ms) * 1e6 / n:>13.0f}{float(write_ms) * 1e6 / n:>14.0f}")
 
 
-def layout_envelope(entries=50000, seed=4):
-    """A layout input of measured blocks, most of them paragraphs of three to ten runs (some with
-    formatting, one paragraph in eight with an inline image, one in five with a tab or a line
-    break) beside their extents of one to three typeset rows; one block in ten an image, half of
-    them floating with an anchor, its position on both axes and an outline; one in twenty a page
-    break in a content control."""
-    rng = random.Random(seed)
-    rows = typeset_rows(3 * entries, seed)
-    words = ["layout", "input", "paragraph", "the", "of", "measured", "runs", "text", "résumé", "naïve",
-             "blocks", "and", "a", "line", "width"]
-    fonts = ["Calibri", "Times New Roman", "Arial"]
-    measured = []
-    pm = 0
-    for n in range(entries):
-        lines = rows[3 * n:3 * n + rng.randint(1, 3)]
-        draw = rng.random()
-        if draw < 0.05:
-            block = {"kind": "pageBreak", "id": "p%d" % n,
-                     "sdtGroups": [{"id": "g%d" % (n // 10), "sdtType": "richText", "tag": "t", "controlId": n}]}
-            measure = {"kind": "pageBreak"}
-        elif draw < 0.15:
-            block = {"kind": "image", "id": n, "src": "media/image%d.png" % (n % 50), "width": 120.5,
-                     "height": 80, "alt": "picture %d" % n, "pmStart": n, "pmEnd": n + 1}
-            if draw < 0.1:
-                block["anchor"] = {"isAnchored": True, "offsetH": 12, "offsetV": 0.5, "behindDoc": False,
-                                   "position": {"horizontal": {"align": "center", "relativeTo": "margin"},
-                                                "vertical": {"posOffset": 12.25, "relativeTo": "paragraph"},
-                                                "relativeHeight": 251658240},
-                                   "wrapType": "square", "wrapText": "bothSides"}
-                block["outline"] = {"width": 0.75, "color": "#000000", "style": "single"}
-            measure = {"kind": "image", "width": 120.5, "height": 80}
-        else:
-            runs = []
-            start = pm
-            for k in range(rng.randint(3, 10)):
-                text = " ".join(rng.choice(words) for _ in range(rng.randint(1, 8))) + " "
-                run = {"kind": "text", "text": text, "pmStart": pm, "pmEnd": pm + len(text)}
-                if rng.random() < 0.5:
-                    run["fontFamily"] = rng.choice(fonts)
-                    run["fontSize"] = rng.choice([10, 11, 12, 14.5])
-                    if rng.random() < 0.3:
-                        run["bold"] = True
-                    if rng.random() < 0.2:
-                        run["color"] = "#1F3864"
-                pm += len(text)
-                runs.append(run)
-            if n % 8 == 0:
-                runs.insert(1, {"kind": "image", "src": "media/inline%d.png" % (n % 20), "width": 48, "height": 32.5,
-                                "alt": "icon", "pmStart": pm, "pmEnd": pm + 1})
-            if n % 5 == 0:
-                runs.insert(2, rng.choice([{"kind": "tab", "width": 36.25, "pmStart": pm},
-                                           {"kind": "lineBreak", "pmStart": pm}]))
-            block = {"kind": "paragraph", "id": "p%d" % n, "paraId": "%08X" % (n * 2654435761 % 2 ** 32),
-                     "runs": runs,
-                     "attrs": {"alignment": "justify", "styleId": "Normal",
-                               "spacing": {"before": 0, "after": 8, "line": 1.08, "lineRule": "auto"},
-                               "indent": {"left": 0, "firstLine": 18}, "widowControl": True},
-                     "pmStart": start, "pmEnd": pm}
-            measure = {"kind": "paragraph", "lines": lines, "totalHeight": sum(r["lineHeight"] for r in lines)}
-        measured.append({"block": block, "measure": measure})
-    return {"measured": measured}
-
-
 def run_layout_envelope(bin_dir: Path) -> None:
     exe = bin_dir / "bench_layout_input"
     if not exe.exists():
         return
-    envelope = layout_envelope()
-    data = json.dumps(envelope, separators=(",", ":"), ensure_ascii=False).encode()
-    paragraphs = [entry["block"] for entry in envelope["measured"] if entry["block"]["kind"] == "paragraph"]
-    dumped_mb = len(json.dumps(paragraphs, separators=(",", ":"), ensure_ascii=False).encode()) / 1e6
-    peer_write = dumped_mb / best(lambda: json.dumps(paragraphs, separators=(",", ":"), ensure_ascii=False), 3)
-    del envelope, paragraphs
-    mb = len(data) / 1e6
-    peer_read = mb / best(lambda: json.loads(data), 3)
-    tracemalloc.start()
-    loaded = json.loads(data)
-    peer_peak = tracemalloc.get_traced_memory()[1] / 1e6
-    tracemalloc.stop()
-    del loaded
-    with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as f:
-        f.write(data)
-        path = f.name
-    try:
-        lines = subprocess.run([str(exe), "--envelope", path], capture_output=True, text=True,
-                               check=True).stdout.split("\n")
-    finally:
-        os.unlink(path)
-    scales = [line.split() for line in lines[1:] if line.strip()]
-    read, peak, write = float(scales[0][4]), float(scales[0][5]), float(scales[0][7])
-    count = int(scales[0][1])
-    print(f"layout_input: an envelope of {count:,} measured blocks, mostly paragraphs of 3 to 10 runs with their"
-          f" extents ({mb:.1f} MB), read whole, and its paragraphs written back (MB/s, higher is better;"
-          f" peak MB of the read, the text not counted)")
-    print(f"  {'':<22}{'ours':>10}{'python json':>14}{'ratio':>8}")
-    print(f"  {'read MB/s':<22}{read:>10.1f}{peer_read:>14.1f}{read / peer_read:>8.1f}")
-    print(f"  {'read peak MB':<22}{peak:>10.1f}{peer_peak:>14.1f}{peak / peer_peak:>8.2f}")
-    print(f"  {'write paragraphs MB/s':<22}{write:>10.1f}{peer_write:>14.1f}{write / peer_write:>8.1f}")
-    print(f"  {'scale':>6}{'entries':>10}{'MB':>8}{'read ms':>10}{'ns/entry':>10}{'peak MB':>10}{'write ms':>10}")
-    for scale, n_entries, size, read_ms, _, peak_mb, write_ms, _ in scales:
-        n = int(n_entries)
-        print(f"  {scale + 'x':>6}{n:>10,}{size:>8}{read_ms:>10}{float(read_ms) * 1e6 / n:>10.0f}{peak_mb:>10}"
-              f"{write_ms:>10}")
+    # Generated envelopes of every block kind at three sizes, then tables nested 1, 5 and 20 deep
+    # in texts of about the same size: each file read whole by ours and by json.loads.
+    cases = [("%dk blocks" % (n // 1000), lambda n=n: layout_envelope(n)) for n in (40000, 80000, 160000)]
+    cases += [("tables %d deep" % d, lambda d=d: nested_table_envelope(d, 6000 // d)) for d in (1, 5, 20)]
+    print("layout_input: envelopes of measured blocks of every kind (paragraphs, tables with nested cells, images,"
+          " shapes, text boxes, charts, breaks) read whole beside json.loads of the same text (MB/s, higher is"
+          " better; peak MB of the read, the text not counted); then one table nested 1, 5 and 20 deep")
+    print(f"  {'envelope':<16}{'MB':>8}{'ours MB/s':>11}{'json MB/s':>11}{'ratio':>7}{'ours peak':>11}"
+          f"{'json peak':>11}{'ratio':>7}{'ms':>9}{'ns/block':>10}")
+    for label, make in cases:
+        envelope = make()
+        data = json.dumps(envelope, separators=(",", ":"), ensure_ascii=False).encode()
+        del envelope
+        mb = len(data) / 1e6
+        peer_read = mb / best(lambda: json.loads(data), 3)
+        tracemalloc.start()
+        loaded = json.loads(data)
+        peer_peak = tracemalloc.get_traced_memory()[1] / 1e6
+        tracemalloc.stop()
+        del loaded
+        with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as f:
+            f.write(data)
+            path = f.name
+        del data
+        try:
+            lines = subprocess.run([str(exe), "--envelope", path], capture_output=True, text=True,
+                                   check=True).stdout.split("\n")
+        finally:
+            os.unlink(path)
+        _, entries, _, read_ms, read, peak, _, _ = lines[1].split()
+        read, peak = float(read), float(peak)
+        print(f"  {label:<16}{mb:>8.1f}{read:>11.1f}{peer_read:>11.1f}{read / peer_read:>7.1f}{peak:>11.1f}"
+              f"{peer_peak:>11.1f}{peak / peer_peak:>7.2f}{read_ms:>9}{float(read_ms) * 1e6 / int(entries):>10.0f}")
 
 
 def run_xml_parse(bin_dir: Path) -> None:
