@@ -102,6 +102,7 @@ struct HeaderFooterRefs {
   std::optional<std::string> footer_default;
   std::optional<std::string> footer_first;
   std::optional<std::string> footer_even;
+  friend bool operator==(const HeaderFooterRefs&, const HeaderFooterRefs&) = default;
 };
 
 struct LayoutNote {
@@ -114,6 +115,7 @@ struct LayoutNote {
   std::optional<int64_t> anchor_doc_start;
   std::optional<int64_t> anchor_doc_end;
   std::optional<bool> custom_mark_follows;
+  friend bool operator==(const LayoutNote&, const LayoutNote&) = default;
 };
 
 struct NoteArea {
@@ -126,6 +128,7 @@ struct NoteArea {
   std::optional<uint64_t> columns;
   std::optional<LayoutNote> separator;
   std::optional<std::vector<LayoutNote>> notes;
+  friend bool operator==(const NoteArea&, const NoteArea&) = default;
 };
 
 // The page members that pagination never fills, held out of line; each is written when present.
@@ -146,6 +149,7 @@ struct PageExtras {
   std::optional<json::Value> watermark;
   std::optional<std::string> vertical_align;
   std::optional<std::vector<NoteArea>> note_areas;
+  friend bool operator==(const PageExtras&, const PageExtras&) = default;
 };
 
 struct LayoutPage {
