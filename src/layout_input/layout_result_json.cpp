@@ -83,12 +83,11 @@ class TextPlaces {
  public:
   TextPlaces(std::string_view text, RunMemo* memo) : text_(text), memo_(text.size() > kShortText ? memo : nullptr) {
     if (memo_ && memo_->marks.empty()) mark_places(*memo_, text_);
+    if (memo && memo->units == kUnknown) memo->units = utf16_length(text_);
+    units_ = memo ? memo->units : utf16_length(text_);
   }
 
-  uint64_t units() const {
-    if (memo_) return memo_->units;
-    return utf16_length(text_);
-  }
+  uint64_t units() const { return units_; }
   Utf16Place place(uint64_t unit) const {
     if (!memo_) return seek_utf16_unit(text_, {}, unit);
     const auto& marks = memo_->marks;
@@ -113,7 +112,8 @@ class TextPlaces {
   }
 
   std::string_view text_;
-  RunMemo* memo_;
+  RunMemo* memo_;  // only for a long text
+  uint64_t units_ = 0;
 };
 
 // The cut of a text run's text that a segment shows, with the ends limited to the text.
@@ -130,16 +130,24 @@ void put_double(Sink& sink, double v) {
 }
 
 template <class Sink>
+void put_optional_double(Sink& sink, std::string_view key, const std::optional<double>& v) {
+  if (!v) return;
+  sink.put(key);
+  put_double(sink, *v);
+}
+
+template <class Sink>
 void put_cut_body(Sink& sink, std::string_view text, const Utf16Cut& cut) {
   if (cut.lead_replacement) sink.put(kReplacementUtf8);
   json::write_string_body(sink, text.substr(cut.first_byte, cut.last_byte - cut.first_byte));
   if (cut.trail_replacement) sink.put(kReplacementUtf8);
 }
 
-// A text run as its segment shows it cut: written as the run's own writer writes the run holding
-// the cut text and the moved positions. With no cut, an empty text and no positions.
-template <class Sink>
-void put_cut_text_run(Sink& sink, const TextRun& run, const Utf16Cut* cut, const TextCutRange* range) {
+// A text run as the run's own writer writes it, with the text's inside written by `body` and
+// the positions given: written directly, as a text run is the most numerous record of a result.
+template <class Sink, class Body>
+void put_text_run(Sink& sink, const TextRun& run, Body&& body, const std::optional<double>& pm_start,
+                  const std::optional<double>& pm_end) {
   sink.put(std::string_view("{\"kind\":\"text\""));
   if (run.formatting) {
     json::ByteSink bytes(sink);
@@ -147,14 +155,10 @@ void put_cut_text_run(Sink& sink, const TextRun& run, const Utf16Cut* cut, const
     json::codec_write_members(json::codec_of<RunFormatting>(), object, &*run.formatting);
   }
   sink.put(std::string_view(",\"text\":\""));
-  if (cut) put_cut_body(sink, run.text, *cut);
+  body();
   sink.put('"');
-  if (range && run.pm_start) {
-    sink.put(std::string_view(",\"pmStart\":"));
-    put_double(sink, *run.pm_start + static_cast<double>(range->start));
-    sink.put(std::string_view(",\"pmEnd\":"));
-    put_double(sink, *run.pm_start + static_cast<double>(range->end));
-  }
+  put_optional_double(sink, ",\"pmStart\":", pm_start);
+  put_optional_double(sink, ",\"pmEnd\":", pm_end);
   if (run.inline_sdt_widget) {
     sink.put(std::string_view(",\"inlineSdtWidget\":"));
     json::ByteSink bytes(sink);
@@ -163,12 +167,32 @@ void put_cut_text_run(Sink& sink, const TextRun& run, const Utf16Cut* cut, const
   sink.put('}');
 }
 
+// The cut run moves its positions to the cut when it has a start position, and has none
+// otherwise. Without a cut: an empty text and no positions.
+template <class Sink>
+void put_cut_text_run(Sink& sink, const TextRun& run, const Utf16Cut* cut, const TextCutRange* range) {
+  std::optional<double> pm_start;
+  std::optional<double> pm_end;
+  if (range && run.pm_start) {
+    pm_start = *run.pm_start + static_cast<double>(range->start);
+    pm_end = *run.pm_start + static_cast<double>(range->end);
+  }
+  put_text_run(
+      sink, run, [&] { if (cut) put_cut_body(sink, run.text, *cut); }, pm_start, pm_end);
+}
+
 template <class Sink>
 void put_whole_segment(Sink& sink, const Run& run) {
   sink.put(std::string_view("{\"run\":"));
-  json::Codec<Run>::write(sink, run);
+  const auto* text = std::get_if<TextRun>(&run);
+  if (text) {
+    put_text_run(
+        sink, *text, [&] { json::write_string_body(sink, text->text); }, text->pm_start, text->pm_end);
+  } else {
+    json::Codec<Run>::write(sink, run);
+  }
   sink.put(std::string_view(",\"text\":"));
-  if (const auto* text = std::get_if<TextRun>(&run)) {
+  if (text) {
     json::write_string(sink, text->text);
   } else {
     sink.put(std::string_view("\"\""));
@@ -183,13 +207,6 @@ void put_cut_segment(Sink& sink, const TextRun& run, const Utf16Cut& cut, const 
   sink.put(std::string_view(",\"text\":\""));
   put_cut_body(sink, run.text, cut);
   sink.put(std::string_view("\"}"));
-}
-
-template <class Sink>
-void put_optional_double(Sink& sink, std::string_view key, const std::optional<double>& v) {
-  if (!v) return;
-  sink.put(key);
-  put_double(sink, *v);
 }
 
 template <class Sink>

@@ -79,7 +79,10 @@ size_t Paginator::new_page() {
 
   const auto number = static_cast<uint32_t>(first_page_number + static_cast<uint32_t>(pages.size()));
   const double reserve = reserved_footnote_height(number);
+  // Pages of a section hold about as many fragments as the one before.
+  const size_t expected_fragments = pages.empty() ? 0 : pages.back().fragments.size();
   LayoutPage& page = pages.emplace_back();
+  page.fragments.reserve(expected_fragments);
   page.number = number;
   page.margins = margins;
   page.size = page_size;
