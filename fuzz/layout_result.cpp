@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto input = read_layout_input(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!input.ok()) return 0;
   const qmd::pagination::SectionSetup setup{
-      input->options.margins.value_or(PageMargins{96, 96, 96, 96}),
+      input->options.margins.value_or(PageMargins{96, 96, 96, 96, std::nullopt, std::nullopt}),
       input->options.columns ? std::make_shared<const ColumnLayout>(*input->options.columns) : nullptr,
       input->options.page_size.value_or(Size{816, 1056})};
   auto created = qmd::pagination::Paginator::create(setup, input->options.footnote_reserved_heights);
@@ -34,7 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const uint64_t lines = measure->lines.size();
     for (uint64_t from = 0; from == 0 || from < lines; from += 2) {
-      ParagraphFragment fragment{{block->id}, from, from + 2, from > 0, from + 2 < lines, block, measure};
+      ParagraphFragment fragment;
+      fragment.block_id = block->id;
+      fragment.from_line = from;
+      fragment.to_line = from + 2;
+      fragment.carried_from_prev = from > 0;
+      fragment.carried_to_next = from + 2 < lines;
+      fragment.block = block;
+      fragment.measure = measure;
       paginator.place_fragment(std::move(fragment), 20, 0, 0);
     }
   }
