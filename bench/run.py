@@ -21,6 +21,9 @@ and generated layout inputs of 40,000, 80,000 and 160,000 measured blocks of eve
 (paragraphs, tables with nested cells, images, shapes, text boxes, charts, breaks) read whole beside
 json.loads (speed and peak memory), then one table nested 1, 5 and 20 deep, whose MB/s should stay
 flat.
+pagination: layout results of 2,500, 5,000 and 10,000 pages of ten fragments measured and written,
+beside json.dumps of the same result as a dict, with the write's peak beside the text's size; then
+the Paginator placing 250,000, 500,000 and 1,000,000 fragments in two-column sections.
 build_input: run lists of 1,000, 2,000 and 4,000 paragraphs' worth of runs (five each, with
 formatting, widgets, leaders and links) read from the normalised value the builder reads, beside
 the record reader of the same runs from their compact text; the time per paragraph should stay flat.
@@ -318,6 +321,39 @@ def run_layout_input(bin_dir: Path) -> None:
         n = int(count)
         print(f"  {scale + 'x':>6}{n:>10,}{size:>8}{read_ms:>10}{write_ms:>10}"
               f"{float(read_ms) * 1e6 / n:>13.0f}{float(write_ms) * 1e6 / n:>14.0f}")
+
+
+def run_pagination(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_pagination"
+    if not exe.exists():
+        print("pagination: not built")
+        return
+    with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as f:
+        path = f.name
+    try:
+        lines = subprocess.run([str(exe), path], capture_output=True, text=True, check=True).stdout.split("\n")
+        with open(path, "rb") as f:
+            result = json.loads(f.read())
+    finally:
+        os.unlink(path)
+    dumped = json.dumps(result, separators=(",", ":"), ensure_ascii=False).encode()
+    peer = len(dumped) / 1e6 / best(lambda: json.dumps(result, separators=(",", ":"), ensure_ascii=False), 3)
+    del result
+    rows = [line.split() for line in lines if line.strip()]
+    split = next(i for i, r in enumerate(rows) if r[0] == "fragments")
+    writes, places = rows[1:split], rows[split + 1:]
+    print("pagination: the layout result of 2,500, 5,000 and 10,000 pages of ten fragments (paragraphs with "
+          "resolved lines, tables, images) measured and written, beside json.dumps of the 2,500 pages as a dict "
+          "(MB/s; per-page figures close mean linear; peak = bytes the write allocates)")
+    print(f"  {'pages':>7}{'MB':>8}{'measure MB/s':>14}{'write MB/s':>12}{'json.dumps':>12}{'ratio':>7}"
+          f"{'ns/page write':>15}{'peak / text':>13}")
+    for scale, pages, mb, measure_ms, write_ms, measure_rate, write_rate, peak, size in writes:
+        print(f"  {int(pages):>7,}{float(mb):>8.1f}{float(measure_rate):>14.1f}{float(write_rate):>12.1f}"
+              f"{peer:>12.1f}{float(write_rate) / peer:>7.1f}{float(write_ms) * 1e6 / int(pages):>15.0f}"
+              f"{int(peak) / int(size):>13.4f}")
+    print("pagination: the Paginator alone placing fragments in two-column sections (at most 0.2 us each)")
+    for fragments, ms, ns in places:
+        print(f"  {int(fragments):>10,} fragments {float(ms):>9.1f} ms {float(ns):>7.1f} ns/fragment")
 
 
 def run_layout_envelope(bin_dir: Path) -> None:
@@ -966,6 +1002,7 @@ def main():
     structured_content(bench_dir)
     run_layout_input(Path(bench_dir))
     run_layout_envelope(Path(bench_dir))
+    run_pagination(Path(bench_dir))
     run_build_input(Path(bench_dir))
     run_xml_parse(Path(bench_dir))
     run_content_writers(Path(bench_dir))

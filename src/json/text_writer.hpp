@@ -72,13 +72,12 @@ inline constexpr char kHex[] = "0123456789abcdef";
 inline bool needs_escape(unsigned char c) { return c == '"' || c == '\\' || c < 0x20; }
 }  // namespace detail
 
-// A JSON string: quote and backslash escaped, \b \t \n \f \r, any other byte
-// below 0x20 as \u00 and two lowercase hex digits, every other byte as it is
-// (the solidus, DEL and non-ASCII bytes included). Runs of bytes that need no
-// escape are one write each.
+// The inside of a JSON string, without its quotes: quote and backslash escaped, \b \t \n \f \r,
+// any other byte below 0x20 as \u00 and two lowercase hex digits, every other byte as it is (the
+// solidus, DEL and non-ASCII bytes included). Runs of bytes that need no escape are one write each.
+// Writers that put a string together from pieces write each piece with it.
 template <class Sink>
-bool write_string(Sink& sink, std::string_view s) {
-  if (!sink.put('"')) return false;
+bool write_string_body(Sink& sink, std::string_view s) {
   size_t run = 0;
   for (size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
@@ -105,8 +104,13 @@ bool write_string(Sink& sink, std::string_view s) {
     if (!sink.put(std::string_view(esc, n))) return false;
     run = i + 1;
   }
-  if (run < s.size() && !sink.put(s.substr(run))) return false;
-  return sink.put('"');
+  return run >= s.size() || sink.put(s.substr(run));
+}
+
+// A JSON string: its body as write_string_body writes it, between quotes.
+template <class Sink>
+bool write_string(Sink& sink, std::string_view s) {
+  return sink.put('"') && write_string_body(sink, s) && sink.put('"');
 }
 
 // Exact size of write_string's output.

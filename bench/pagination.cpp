@@ -1,0 +1,215 @@
+// The layout result's writer and the Paginator.
+//
+// `bench_pagination [<out.json>]`: results of 2,500, 5,000 and 10,000 pages of ten fragments each
+// (seven paragraph fragments whose three lines show five runs with some formatting, two table
+// fragments and an anchored image), measured and written; prints, per scale, the pages, the MB,
+// the measure and write milliseconds and MB/s, and the bytes the write allocates at its peak
+// beside the text's size. The 2,500-page text goes to <out.json> for bench/run.py, which times
+// Python's json.dumps of the same result read as a dict. Then the Paginator alone places 250,000,
+// 500,000 and 1,000,000 fragments in two-column sections: prints the fragments, milliseconds and
+// nanoseconds per fragment.
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "best_time.hpp"
+#include "counted_allocations.hpp"
+#include "layout_input/layout_result_io.hpp"
+#include "pagination/paginator.hpp"
+
+namespace {
+
+using namespace qmd::layout;
+
+const char* const kWords[] = {"layout", "pages", "the", "of", "measured", "résumé", "naïve", "column", "a", "line"};
+
+// The paragraphs a result's fragments show: five runs each, some with formatting, an inline tab,
+// three lines cutting the runs between them.
+struct Paragraphs {
+  std::vector<ParagraphBlock> blocks;
+  std::vector<ParagraphExtent> measures;
+};
+
+Paragraphs make_paragraphs(size_t count) {
+  Paragraphs out;
+  out.blocks.reserve(count);
+  out.measures.reserve(count);
+  uint64_t seed = 69;
+  auto next = [&seed] { return (seed = seed * 6364136223846793005ull + 1442695040888963407ull) >> 33; };
+  double pm = 0;
+  for (size_t i = 0; i < count; ++i) {
+    ParagraphBlock block;
+    block.id = BlockId("p" + std::to_string(i));
+    for (int k = 0; k < 5; ++k) {
+      if (k == 2 && i % 5 == 0) {
+        TabRun tab;
+        tab.pm_start = pm;
+        tab.width = 36.25;
+        block.runs.emplace_back(std::move(tab));
+        continue;
+      }
+      TextRun run;
+      for (int w = 0; w < 6; ++w) run.text += std::string(kWords[next() % 10]) + (w == 2 && k == 1 ? "\t" : " ");
+      run.pm_start = pm;
+      run.pm_end = pm + static_cast<double>(run.text.size());
+      if (next() % 2) {
+        RunFormatting& f = run.formatting.emplace();
+        f.font_family = "Calibri";
+        f.font_size = 11;
+        if (next() % 3 == 0) f.bold = true;
+      }
+      pm += static_cast<double>(run.text.size());
+      block.runs.emplace_back(std::move(run));
+    }
+    ParagraphExtent measure;
+    const uint64_t cuts[][4] = {{0, 0, 1, 12}, {1, 12, 3, 9}, {3, 9, 4, 200}};
+    for (const auto& c : cuts) {
+      TypesetRow row;
+      row.head_run = c[0];
+      row.head_char = c[1];
+      row.tail_run = c[2];
+      row.tail_char = c[3];
+      row.width = 612.5;
+      row.ascent = 12;
+      row.descent = 3.5;
+      row.line_height = 18.4;
+      measure.lines.push_back(row);
+    }
+    measure.total_height = 55.2;
+    out.blocks.push_back(std::move(block));
+    out.measures.push_back(std::move(measure));
+  }
+  return out;
+}
+
+LayoutResult make_result(const Paragraphs& paragraphs, size_t pages) {
+  LayoutResult result;
+  result.page_size = {816, 1056};
+  result.columns = ColumnLayout{2, 48};
+  const auto columns = std::make_shared<const ColumnLayout>(ColumnLayout{2, 48});
+  size_t next_paragraph = 0;
+  for (size_t p = 0; p < pages; ++p) {
+    LayoutPage page;
+    page.number = static_cast<uint32_t>(p + 1);
+    page.margins = {96, 96, 96, 96, 48, 48};
+    page.size = {816, 1056};
+    page.columns = columns;
+    double y = 96;
+    for (int f = 0; f < 7; ++f, ++next_paragraph) {
+      const size_t i = next_paragraph % paragraphs.blocks.size();
+      ParagraphFragment fragment;
+      fragment.block_id = paragraphs.blocks[i].id;
+      fragment.x = f < 4 ? 96 : 432;
+      fragment.y = y;
+      fragment.width = 624;
+      fragment.pm_start = 10.0 * static_cast<double>(i);
+      fragment.pm_end = 10.0 * static_cast<double>(i) + 9;
+      fragment.from_line = 0;
+      fragment.to_line = 3;
+      fragment.height = 55.2;
+      fragment.carried_from_prev = false;
+      fragment.carried_to_next = false;
+      fragment.block = &paragraphs.blocks[i];
+      fragment.measure = &paragraphs.measures[i];
+      page.fragments.emplace_back(std::move(fragment));
+      y += 63.2;
+    }
+    for (int t = 0; t < 2; ++t) {
+      TableFragment table;
+      table.block_id = BlockId(static_cast<double>(p * 2 + t));
+      table.x = 96;
+      table.y = y;
+      table.width = 624;
+      table.row_start = 0;
+      table.row_end = 4;
+      table.height = 80.5;
+      table.carried_from_prev = t == 1;
+      table.carried_to_next = false;
+      table.header_row_count = 1;
+      page.fragments.emplace_back(std::move(table));
+      y += 88.5;
+    }
+    ImageFragment image;
+    image.block_id = BlockId("img" + std::to_string(p));
+    image.x = 308;
+    image.y = 400.25;
+    image.width = 200;
+    image.height = 150;
+    image.is_anchored = true;
+    image.z_index = 251658240;
+    page.fragments.emplace_back(std::move(image));
+    result.pages.push_back(std::move(page));
+  }
+  return result;
+}
+
+double placing_seconds(size_t fragments) {
+  using qmd::pagination::Paginator;
+  const qmd::pagination::SectionSetup setup{
+      PageMargins{96, 96, 96, 96, 48, 48}, std::make_shared<const ColumnLayout>(ColumnLayout{2, 48}), Size{816, 1056}};
+  double best = 1e300;
+  for (int round = 0; round < 3; ++round) {
+    // The pages are released after the time is taken: placing is what is timed.
+    std::optional<Paginator> kept;
+    const auto start = std::chrono::steady_clock::now();
+    auto created = Paginator::create(setup, std::nullopt);
+    if (!created.ok()) std::abort();
+    Paginator& paginator = kept.emplace(std::move(created).value());
+    for (size_t i = 0; i < fragments; ++i) {
+      ImageFragment fragment;
+      fragment.width = 288;
+      fragment.height = 40;
+      paginator.place_fragment(std::move(fragment), 40 + static_cast<double>(i % 7), 6, 12);
+      if (i % 40 == 39) {
+        if (paginator.set_section_page_setup({96, 96, 96, 96}, false, 816, 1056).ok()) paginator.section_break();
+      }
+    }
+    if (paginator.pages.empty()) std::abort();
+    best = std::min(best, seconds_since(start));
+  }
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Paragraphs paragraphs = make_paragraphs(70000);
+  std::printf("scale pages MB measure_ms write_ms measure_MB/s write_MB/s peak_bytes text_bytes\n");
+  for (size_t pages : {2500u, 5000u, 10000u}) {
+    const LayoutResult result = make_result(paragraphs, pages);
+    uint64_t size = 0;
+    const double measure = best_seconds(3, [&] { size = measure_layout_result(result); });
+    std::string text;
+    const double write = best_seconds(3, [&] {
+      text.clear();
+      text.shrink_to_fit();
+      text = write_layout_result(result);
+    });
+    if (text.size() != size) std::abort();
+    text.clear();
+    text.shrink_to_fit();
+    const size_t before = counted::g_in_use;
+    counted::g_peak = before;
+    text = write_layout_result(result);
+    const size_t peak = counted::g_peak - before;
+    const double mb = static_cast<double>(text.size()) / 1e6;
+    std::printf("%zu %zu %.2f %.2f %.2f %.1f %.1f %zu %zu\n", pages / 2500, pages, mb, measure * 1e3, write * 1e3,
+                mb / measure, mb / write, peak, text.size());
+    if (pages == 2500 && argc > 1) {
+      std::FILE* f = std::fopen(argv[1], "wb");
+      if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size()) std::abort();
+      std::fclose(f);
+    }
+  }
+  std::printf("fragments ms ns_per_fragment\n");
+  for (size_t fragments : {250000u, 500000u, 1000000u}) {
+    const double seconds = placing_seconds(fragments);
+    std::printf("%zu %.2f %.1f\n", fragments, seconds * 1e3, seconds * 1e9 / static_cast<double>(fragments));
+  }
+  return 0;
+}
