@@ -46,16 +46,20 @@ build-asan:
 
 build-fuzz: build-asan
 
-# The module, built by scikit-build-core into the project's virtual environment.
+# The module, built by scikit-build-core into the project's virtual environment. It is built in
+# the release tree with the release tree's flags (pyproject.toml holds the same), so the engine's
+# objects are compiled once for the C++ tests and the module; only the module's target is built.
 # The development install carries the hidden test hooks (src/python/CMakeLists.txt).
 install:
 	started=$$(date +%s%N) && CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) $(VENV)/bin/python -m pip install -q \
-	  --no-build-isolation -C cmake.define.QMD_PYTHON_TEST_HOOKS=ON . && \
-	  scripts/compile_figures --record build/wheel $(JOBS) $$started
+	  --no-build-isolation -C build-dir=build/release -C build.targets=_quillmere_docx \
+	  -C cmake.define.QMD_BUILD_MODULE=ON -C cmake.define.QMD_BUILD_TESTS=ON \
+	  -C cmake.define.QMD_BUILD_BENCH=ON -C cmake.define.QMD_PYTHON_TEST_HOOKS=ON . && \
+	  scripts/compile_figures --record build/release $(JOBS) $$started
 
 # No object over 30 s of wall time in the release trees or 60 s in the sanitizer tree, when it
 # was built with no more jobs than cores; the slowest ten of each tree are printed either way.
-COMPILE_LIMITS := build/release:30 build/sanitize:60 build/wheel:30
+COMPILE_LIMITS := build/release:30 build/sanitize:60
 .PHONY: compile-times
 compile-times:
 	@scripts/compile_figures --check $(COMPILE_LIMITS)

@@ -8,23 +8,28 @@
 
 namespace qmd::listing {
 
-inline auto describe_json(json::type_tag<IdQuery>) {
+template <std::same_as<json::type_tag<IdQuery>> Tag>
+auto describe_json(Tag) {
   return json::record<IdQuery>("variant ContentControlQuery::Id",
       json::field(&IdQuery::control_id, "controlId")).refusing_unknown_keys().counted_in_words();
 }
-inline auto describe_json(json::type_tag<TagQuery>) {
+template <std::same_as<json::type_tag<TagQuery>> Tag>
+auto describe_json(Tag) {
   return json::record<TagQuery>("variant ContentControlQuery::Tag",
       json::field(&TagQuery::tag, "tag")).refusing_unknown_keys().counted_in_words();
 }
-inline auto describe_json(json::type_tag<OoxmlIdQuery>) {
+template <std::same_as<json::type_tag<OoxmlIdQuery>> Tag>
+auto describe_json(Tag) {
   return json::record<OoxmlIdQuery>("variant ContentControlQuery::OoxmlId",
       json::field(&OoxmlIdQuery::ooxml_id, "ooxmlId")).refusing_unknown_keys().counted_in_words();
 }
-inline auto describe_json(json::type_tag<AliasQuery>) {
+template <std::same_as<json::type_tag<AliasQuery>> Tag>
+auto describe_json(Tag) {
   return json::record<AliasQuery>("variant ContentControlQuery::Alias",
       json::field(&AliasQuery::alias, "alias")).refusing_unknown_keys().counted_in_words();
 }
-inline auto describe_json(json::type_tag<ContentControlQuery>) {
+template <std::same_as<json::type_tag<ContentControlQuery>> Tag>
+auto describe_json(Tag) {
   return json::tagged_union<ContentControlQuery>("ContentControlQuery", "kind",
       json::variant<IdQuery>("id"),
       json::variant<TagQuery>("tag"),
@@ -32,38 +37,45 @@ inline auto describe_json(json::type_tag<ContentControlQuery>) {
       json::variant<AliasQuery>("alias"));
 }
 
-inline auto describe_json(json::type_tag<UnavailableReason>) {
+template <std::same_as<json::type_tag<UnavailableReason>> Tag>
+auto describe_json(Tag) {
   return json::string_enum<UnavailableReason>("UnavailableReason",
       {{UnavailableReason::non_text_content, "non-text-content"},
        {UnavailableReason::tracked_revisions, "tracked-revisions"},
        {UnavailableReason::provenance_unavailable, "provenance-unavailable"},
        {UnavailableReason::unsupported_story, "unsupported-story"}});
 }
-inline auto describe_json(json::type_tag<TextValue>) {
+template <std::same_as<json::type_tag<TextValue>> Tag>
+auto describe_json(Tag) {
   return json::record<TextValue>("variant ControlValue::Text", json::field(&TextValue::text, "text"));
 }
-inline auto describe_json(json::type_tag<UnavailableValue>) {
+template <std::same_as<json::type_tag<UnavailableValue>> Tag>
+auto describe_json(Tag) {
   return json::record<UnavailableValue>("variant ControlValue::Unavailable",
       json::field(&UnavailableValue::reason, "reason"));
 }
-inline auto describe_json(json::type_tag<ControlValue>) {
+template <std::same_as<json::type_tag<ControlValue>> Tag>
+auto describe_json(Tag) {
   return json::tagged_union<ControlValue>("ControlValue", "kind",
       json::variant<TextValue>("text"),
       json::variant<UnavailableValue>("unavailable"));
 }
 
-inline auto describe_json(json::type_tag<EffectiveLock>) {
+template <std::same_as<json::type_tag<EffectiveLock>> Tag>
+auto describe_json(Tag) {
   return json::record<EffectiveLock>("EffectiveLock",
       json::field(&EffectiveLock::content, "content"),
       json::field(&EffectiveLock::control, "control"),
       json::field(&EffectiveLock::known, "known"));
 }
 
-inline auto describe_json(json::type_tag<Placement>) {
+template <std::same_as<json::type_tag<Placement>> Tag>
+auto describe_json(Tag) {
   return json::string_enum<Placement>("Placement", {{Placement::block, "block"}, {Placement::in_line, "inline"}});
 }
 
-inline auto describe_json(json::type_tag<ControlSnapshot>) {
+template <std::same_as<json::type_tag<ControlSnapshot>> Tag>
+auto describe_json(Tag) {
   return json::record<ControlSnapshot>("ControlSnapshot",
       json::field(&ControlSnapshot::control_id, "controlId"),
       json::field(&ControlSnapshot::ooxml_id, "ooxmlId").null_when_absent(),
@@ -81,7 +93,8 @@ inline auto describe_json(json::type_tag<ControlSnapshot>) {
       json::field(&ControlSnapshot::effective_lock, "effectiveLock"));
 }
 
-inline auto describe_json(json::type_tag<ContentControlListing>) {
+template <std::same_as<json::type_tag<ContentControlListing>> Tag>
+auto describe_json(Tag) {
   return json::record<ContentControlListing>("ContentControlListing",
       json::field(&ContentControlListing::schema_version, "schemaVersion"),
       json::field(&ContentControlListing::anchor_scope, "anchorScope"),

@@ -8,7 +8,8 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<BorderSpec>) {
+template <std::same_as<json::type_tag<BorderSpec>> Tag>
+auto describe_json(Tag) {
   return json::record<BorderSpec>("BorderSpec",
       json::field(&BorderSpec::style, "style"),
       json::field(&BorderSpec::color, "color"),
@@ -18,7 +19,8 @@ inline auto describe_json(json::type_tag<BorderSpec>) {
       json::field(&BorderSpec::frame, "frame"));
 }
 
-inline auto describe_json(json::type_tag<Borders>) {
+template <std::same_as<json::type_tag<Borders>> Tag>
+auto describe_json(Tag) {
   return json::record<Borders>("Borders",
       json::field(&Borders::top, "top"),
       json::field(&Borders::bottom, "bottom"),

@@ -39,7 +39,8 @@ struct Codec<docx::ChartNumbers> : ListCodec<docx::ChartNumbers> {
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<ChartSeries>) {
+template <std::same_as<json::type_tag<ChartSeries>> Tag>
+auto describe_json(Tag) {
   using S = ChartSeries;
   return json::record<S>("ChartSeries",
       json::field(&S::name, "name"),
@@ -62,7 +63,8 @@ inline auto describe_json(json::type_tag<ChartSeries>) {
       json::field(&S::line, "line").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<ChartAxis>) {
+template <std::same_as<json::type_tag<ChartAxis>> Tag>
+auto describe_json(Tag) {
   using A = ChartAxis;
   return json::record<A>("ChartAxis",
       json::field(&A::id, "id"),
@@ -93,7 +95,8 @@ inline auto describe_json(json::type_tag<ChartAxis>) {
       json::field(&A::line, "line").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<ChartPlotGroup>) {
+template <std::same_as<json::type_tag<ChartPlotGroup>> Tag>
+auto describe_json(Tag) {
   using G = ChartPlotGroup;
   return json::record<G>("ChartPlotGroup",
       json::field(&G::chart_type, "chartType"),
@@ -117,13 +120,15 @@ inline auto describe_json(json::type_tag<ChartPlotGroup>) {
       json::field(&G::data_labels, "dataLabels").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<ChartAxes>) {
+template <std::same_as<json::type_tag<ChartAxes>> Tag>
+auto describe_json(Tag) {
   return json::record<ChartAxes>("ChartAxes",
       json::field(&ChartAxes::category, "category"),
       json::field(&ChartAxes::value, "value"));
 }
 
-inline auto describe_json(json::type_tag<ChartLegend>) {
+template <std::same_as<json::type_tag<ChartLegend>> Tag>
+auto describe_json(Tag) {
   using L = ChartLegend;
   return json::record<L>("ChartLegend",
       json::field(&L::position, "position"),
@@ -132,7 +137,8 @@ inline auto describe_json(json::type_tag<ChartLegend>) {
       json::field(&L::text, "text").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<Chart>) {
+template <std::same_as<json::type_tag<Chart>> Tag>
+auto describe_json(Tag) {
   using C = Chart;
   return json::record<C>("Chart",
       json::field(&C::type, "type"),

@@ -7,21 +7,24 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<ChartLine>) {
+template <std::same_as<json::type_tag<ChartLine>> Tag>
+auto describe_json(Tag) {
   return json::record<ChartLine>("ChartLine",
       json::field(&ChartLine::none, "none"),
       json::field(&ChartLine::color, "color").may_be_left_off(),
       json::field(&ChartLine::width_emu, "widthEmu").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<ChartMarker>) {
+template <std::same_as<json::type_tag<ChartMarker>> Tag>
+auto describe_json(Tag) {
   return json::record<ChartMarker>("ChartMarker",
       json::field(&ChartMarker::symbol, "symbol"),
       json::field(&ChartMarker::size, "size"),
       json::field(&ChartMarker::color, "color").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<ChartTextProperties>) {
+template <std::same_as<json::type_tag<ChartTextProperties>> Tag>
+auto describe_json(Tag) {
   using T = ChartTextProperties;
   return json::record<T>("ChartTextProperties",
       json::field(&T::font, "font").may_be_left_off(),
@@ -32,13 +35,15 @@ inline auto describe_json(json::type_tag<ChartTextProperties>) {
       json::field(&T::spacing_pt, "spacingPt").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<ChartLabelRun>) {
+template <std::same_as<json::type_tag<ChartLabelRun>> Tag>
+auto describe_json(Tag) {
   return json::single_key_union<ChartLabelRun>("ChartLabelRun",
       json::variant<std::string>("text"),
       json::variant<std::string>("field"));
 }
 
-inline auto describe_json(json::type_tag<ChartDataLabels>) {
+template <std::same_as<json::type_tag<ChartDataLabels>> Tag>
+auto describe_json(Tag) {
   using L = ChartDataLabels;
   return json::record<L>("ChartDataLabels",
       json::field(&L::deleted, "delete").may_be_left_off(),
@@ -55,7 +60,8 @@ inline auto describe_json(json::type_tag<ChartDataLabels>) {
       json::field(&L::points, "points").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<ChartPointLabel>) {
+template <std::same_as<json::type_tag<ChartPointLabel>> Tag>
+auto describe_json(Tag) {
   using P = ChartPointLabel;
   return json::record<P>("ChartPointLabel",
       json::field(&P::index, "index").may_be_left_off(),
@@ -64,7 +70,8 @@ inline auto describe_json(json::type_tag<ChartPointLabel>) {
       json::field(&P::labels, "labels"));
 }
 
-inline auto describe_json(json::type_tag<ChartPoint>) {
+template <std::same_as<json::type_tag<ChartPoint>> Tag>
+auto describe_json(Tag) {
   return json::record<ChartPoint>("ChartPoint",
       json::field(&ChartPoint::index, "index"),
       json::field(&ChartPoint::explosion, "explosion"),

@@ -9,13 +9,15 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<SdtListItem>) {
+template <std::same_as<json::type_tag<SdtListItem>> Tag>
+auto describe_json(Tag) {
   return json::record<SdtListItem>("SdtListItem",
       json::field(&SdtListItem::display_text, "displayText"),
       json::field(&SdtListItem::value, "value"));
 }
 
-inline auto describe_json(json::type_tag<SdtDateState>) {
+template <std::same_as<json::type_tag<SdtDateState>> Tag>
+auto describe_json(Tag) {
   using D = SdtDateState;
   return json::record<D>("SdtDateState",
       json::field(&D::full_date, "fullDate"),
@@ -25,20 +27,23 @@ inline auto describe_json(json::type_tag<SdtDateState>) {
       json::field(&D::storage_format, "storageFormat"));
 }
 
-inline auto describe_json(json::type_tag<SdtCheckboxGlyph>) {
+template <std::same_as<json::type_tag<SdtCheckboxGlyph>> Tag>
+auto describe_json(Tag) {
   return json::record<SdtCheckboxGlyph>("SdtCheckboxGlyph",
       json::field(&SdtCheckboxGlyph::value, "value"),
       json::field(&SdtCheckboxGlyph::font, "font"));
 }
 
-inline auto describe_json(json::type_tag<SdtGalleryState>) {
+template <std::same_as<json::type_tag<SdtGalleryState>> Tag>
+auto describe_json(Tag) {
   return json::record<SdtGalleryState>("SdtGalleryState",
       json::field(&SdtGalleryState::gallery, "gallery"),
       json::field(&SdtGalleryState::category, "category"),
       json::field(&SdtGalleryState::unique, "unique"));
 }
 
-inline auto describe_json(json::type_tag<SdtControlState>) {
+template <std::same_as<json::type_tag<SdtControlState>> Tag>
+auto describe_json(Tag) {
   using S = SdtControlState;
   return json::record<S>("SdtControlState",
       json::field(&S::value, "value"),
@@ -49,14 +54,16 @@ inline auto describe_json(json::type_tag<SdtControlState>) {
       json::field(&S::placeholder, "placeholder"));
 }
 
-inline auto describe_json(json::type_tag<SdtDataBinding>) {
+template <std::same_as<json::type_tag<SdtDataBinding>> Tag>
+auto describe_json(Tag) {
   return json::record<SdtDataBinding>("SdtDataBinding",
       json::field(&SdtDataBinding::xpath, "xpath"),
       json::field(&SdtDataBinding::store_item_id, "storeItemID"),
       json::field(&SdtDataBinding::prefix_mappings, "prefixMappings"));
 }
 
-inline auto describe_json(json::type_tag<SdtProperties>) {
+template <std::same_as<json::type_tag<SdtProperties>> Tag>
+auto describe_json(Tag) {
   using S = SdtProperties;
   return json::record<S>("SdtProperties",
       json::field(&S::sdt_type, "sdtType"),

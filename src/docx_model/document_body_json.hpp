@@ -10,7 +10,8 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<Comment>) {
+template <std::same_as<json::type_tag<Comment>> Tag>
+auto describe_json(Tag) {
   using C = Comment;
   return json::record<C>("Comment",
       json::field(&C::id, "id"),
@@ -29,7 +30,8 @@ inline auto describe_json(json::type_tag<Comment>) {
       json::field(&C::block_content, "blockContent").defaulted());
 }
 
-inline auto describe_json(json::type_tag<SectionContentRange>) {
+template <std::same_as<json::type_tag<SectionContentRange>> Tag>
+auto describe_json(Tag) {
   using S = SectionContentRange;
   return json::record<S>("SectionContentRange",
       json::field(&S::id, "id"),
@@ -38,7 +40,8 @@ inline auto describe_json(json::type_tag<SectionContentRange>) {
       json::field(&S::content_end, "contentEnd"));
 }
 
-inline auto describe_json(json::type_tag<Section>) {
+template <std::same_as<json::type_tag<Section>> Tag>
+auto describe_json(Tag) {
   return json::record<Section>("Section",
       json::field(&Section::id, "id"),
       json::field(&Section::properties, "properties"),

@@ -8,13 +8,15 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<ThemeFontLanguages>) {
+template <std::same_as<json::type_tag<ThemeFontLanguages>> Tag>
+auto describe_json(Tag) {
   return json::record<ThemeFontLanguages>("ThemeFontLanguages",
       json::field(&ThemeFontLanguages::east_asia, "eastAsia"),
       json::field(&ThemeFontLanguages::bidi, "bidi"));
 }
 
-inline auto describe_json(json::type_tag<CompatibilityFlags>) {
+template <std::same_as<json::type_tag<CompatibilityFlags>> Tag>
+auto describe_json(Tag) {
   return json::record<CompatibilityFlags>("CompatibilityFlags",
       json::field(&CompatibilityFlags::compatibility_mode, "compatibilityMode"),
       json::field(&CompatibilityFlags::no_leading, "noLeading"),
@@ -24,7 +26,8 @@ inline auto describe_json(json::type_tag<CompatibilityFlags>) {
                   "balanceSingleByteDoubleByteWidth"));
 }
 
-inline auto describe_json(json::type_tag<RevisionView>) {
+template <std::same_as<json::type_tag<RevisionView>> Tag>
+auto describe_json(Tag) {
   return json::record<RevisionView>("RevisionView",
       json::field(&RevisionView::markup, "markup"),
       json::field(&RevisionView::comments, "comments"),
@@ -32,7 +35,8 @@ inline auto describe_json(json::type_tag<RevisionView>) {
       json::field(&RevisionView::formatting, "formatting"));
 }
 
-inline auto describe_json(json::type_tag<DocumentSettings>) {
+template <std::same_as<json::type_tag<DocumentSettings>> Tag>
+auto describe_json(Tag) {
   return json::record<DocumentSettings>("DocumentSettings",
       json::field(&DocumentSettings::default_tab_stop, "defaultTabStop"),
       json::field(&DocumentSettings::default_table_style, "defaultTableStyle"),

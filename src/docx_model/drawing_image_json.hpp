@@ -9,13 +9,15 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<ImageSize>) {
+template <std::same_as<json::type_tag<ImageSize>> Tag>
+auto describe_json(Tag) {
   return json::record<ImageSize>("ImageSize",
       json::field(&ImageSize::width, "width"),
       json::field(&ImageSize::height, "height"));
 }
 
-inline auto describe_json(json::type_tag<ImagePadding>) {
+template <std::same_as<json::type_tag<ImagePadding>> Tag>
+auto describe_json(Tag) {
   return json::record<ImagePadding>("ImagePadding",
       json::field(&ImagePadding::top, "top"),
       json::field(&ImagePadding::bottom, "bottom"),
@@ -23,7 +25,8 @@ inline auto describe_json(json::type_tag<ImagePadding>) {
       json::field(&ImagePadding::right, "right"));
 }
 
-inline auto describe_json(json::type_tag<ImageCrop>) {
+template <std::same_as<json::type_tag<ImageCrop>> Tag>
+auto describe_json(Tag) {
   return json::record<ImageCrop>("ImageCrop",
       json::field(&ImageCrop::left, "left"),
       json::field(&ImageCrop::top, "top"),
@@ -31,7 +34,8 @@ inline auto describe_json(json::type_tag<ImageCrop>) {
       json::field(&ImageCrop::bottom, "bottom"));
 }
 
-inline auto describe_json(json::type_tag<ImageEffect>) {
+template <std::same_as<json::type_tag<ImageEffect>> Tag>
+auto describe_json(Tag) {
   return json::record<ImageEffect>("ImageEffect",
       json::field(&ImageEffect::kind, "kind"),
       json::field(&ImageEffect::amount, "amount"),
@@ -40,7 +44,8 @@ inline auto describe_json(json::type_tag<ImageEffect>) {
       json::field(&ImageEffect::raw_name, "rawName"));
 }
 
-inline auto describe_json(json::type_tag<ImageEffects>) {
+template <std::same_as<json::type_tag<ImageEffects>> Tag>
+auto describe_json(Tag) {
   return json::record<ImageEffects>("ImageEffects",
       json::field(&ImageEffects::brightness, "brightness"),
       json::field(&ImageEffects::contrast, "contrast"),
@@ -48,7 +53,8 @@ inline auto describe_json(json::type_tag<ImageEffects>) {
       json::field(&ImageEffects::ordered, "ordered"));
 }
 
-inline auto describe_json(json::type_tag<ImageRotationBounds>) {
+template <std::same_as<json::type_tag<ImageRotationBounds>> Tag>
+auto describe_json(Tag) {
   return json::record<ImageRotationBounds>("ImageRotationBounds",
       json::field(&ImageRotationBounds::width, "width"),
       json::field(&ImageRotationBounds::height, "height"),
@@ -56,7 +62,8 @@ inline auto describe_json(json::type_tag<ImageRotationBounds>) {
       json::field(&ImageRotationBounds::offset_y, "offsetY"));
 }
 
-inline auto describe_json(json::type_tag<ImageHyperlink>) {
+template <std::same_as<json::type_tag<ImageHyperlink>> Tag>
+auto describe_json(Tag) {
   return json::record<ImageHyperlink>("ImageHyperlink",
       json::field(&ImageHyperlink::href, "href"),
       json::field(&ImageHyperlink::tooltip, "tooltip"),
@@ -66,13 +73,15 @@ inline auto describe_json(json::type_tag<ImageHyperlink>) {
       json::field(&ImageHyperlink::doc_location, "doc_location"));
 }
 
-inline auto describe_json(json::type_tag<OptionalPoint>) {
+template <std::same_as<json::type_tag<OptionalPoint>> Tag>
+auto describe_json(Tag) {
   return json::record<OptionalPoint>("OptionalPoint",
       json::field(&OptionalPoint::x, "x"),
       json::field(&OptionalPoint::y, "y"));
 }
 
-inline auto describe_json(json::type_tag<PositionAxis>) {
+template <std::same_as<json::type_tag<PositionAxis>> Tag>
+auto describe_json(Tag) {
   return json::record<PositionAxis>("PositionAxis",
       json::field(&PositionAxis::relative_to, "relativeTo"),
       json::field(&PositionAxis::alignment, "alignment"),
@@ -80,7 +89,8 @@ inline auto describe_json(json::type_tag<PositionAxis>) {
       json::field(&PositionAxis::offset, "offset"));
 }
 
-inline auto describe_json(json::type_tag<ImagePosition>) {
+template <std::same_as<json::type_tag<ImagePosition>> Tag>
+auto describe_json(Tag) {
   return json::record<ImagePosition>("ImagePosition",
       json::field(&ImagePosition::use_simple_pos, "useSimplePos"),
       json::field(&ImagePosition::simple_pos, "simplePos"),
@@ -92,13 +102,15 @@ inline auto describe_json(json::type_tag<ImagePosition>) {
       json::field(&ImagePosition::vertical, "vertical"));
 }
 
-inline auto describe_json(json::type_tag<ImageWrapPoint>) {
+template <std::same_as<json::type_tag<ImageWrapPoint>> Tag>
+auto describe_json(Tag) {
   return json::record<ImageWrapPoint>("ImageWrapPoint",
       json::field(&ImageWrapPoint::x, "x"),
       json::field(&ImageWrapPoint::y, "y"));
 }
 
-inline auto describe_json(json::type_tag<ImageWrap>) {
+template <std::same_as<json::type_tag<ImageWrap>> Tag>
+auto describe_json(Tag) {
   return json::record<ImageWrap>("ImageWrap",
       json::field(&ImageWrap::type, "type"),
       json::field(&ImageWrap::wrap_text, "wrapText"),
@@ -109,41 +121,47 @@ inline auto describe_json(json::type_tag<ImageWrap>) {
       json::field(&ImageWrap::polygon, "polygon"));
 }
 
-inline auto describe_json(json::type_tag<Transform2D>) {
+template <std::same_as<json::type_tag<Transform2D>> Tag>
+auto describe_json(Tag) {
   return json::record<Transform2D>("Transform2D",
       json::field(&Transform2D::rotation, "rotation"),
       json::field(&Transform2D::flip_h, "flipH"),
       json::field(&Transform2D::flip_v, "flipV"));
 }
 
-inline auto describe_json(json::type_tag<GradientStop>) {
+template <std::same_as<json::type_tag<GradientStop>> Tag>
+auto describe_json(Tag) {
   return json::record<GradientStop>("GradientStop",
       json::field(&GradientStop::position, "position"),
       json::field(&GradientStop::color, "color"));
 }
 
-inline auto describe_json(json::type_tag<GradientFill>) {
+template <std::same_as<json::type_tag<GradientFill>> Tag>
+auto describe_json(Tag) {
   return json::record<GradientFill>("GradientFill",
       json::field(&GradientFill::type, "type"),
       json::field(&GradientFill::angle, "angle"),
       json::field(&GradientFill::stops, "stops"));
 }
 
-inline auto describe_json(json::type_tag<ShapeFill>) {
+template <std::same_as<json::type_tag<ShapeFill>> Tag>
+auto describe_json(Tag) {
   return json::record<ShapeFill>("ShapeFill",
       json::field(&ShapeFill::type, "type"),
       json::field(&ShapeFill::color, "color"),
       json::field(&ShapeFill::gradient, "gradient"));
 }
 
-inline auto describe_json(json::type_tag<LineEnd>) {
+template <std::same_as<json::type_tag<LineEnd>> Tag>
+auto describe_json(Tag) {
   return json::record<LineEnd>("LineEnd",
       json::field(&LineEnd::type, "type"),
       json::field(&LineEnd::width, "width").null_when_absent(),
       json::field(&LineEnd::length, "length").null_when_absent());
 }
 
-inline auto describe_json(json::type_tag<ShapeOutline>) {
+template <std::same_as<json::type_tag<ShapeOutline>> Tag>
+auto describe_json(Tag) {
   return json::record<ShapeOutline>("ShapeOutline",
       json::field(&ShapeOutline::width, "width"),
       json::field(&ShapeOutline::color, "color"),
@@ -155,7 +173,8 @@ inline auto describe_json(json::type_tag<ShapeOutline>) {
       json::field(&ShapeOutline::tail_end, "tailEnd"));
 }
 
-inline auto describe_json(json::type_tag<Image>) {
+template <std::same_as<json::type_tag<Image>> Tag>
+auto describe_json(Tag) {
   return json::record<Image>("Image",
       json::field(&Image::type, "type"),
       json::field(&Image::id, "id"),
@@ -186,7 +205,8 @@ inline auto describe_json(json::type_tag<Image>) {
       json::field(&Image::effect_extent, "effectExtent"));
 }
 
-inline auto describe_json(json::type_tag<HorizontalRule>) {
+template <std::same_as<json::type_tag<HorizontalRule>> Tag>
+auto describe_json(Tag) {
   return json::record<HorizontalRule>("HorizontalRule",
       json::field(&HorizontalRule::width, "width").null_when_absent(),
       json::field(&HorizontalRule::width_percent, "widthPercent").null_when_absent(),

@@ -10,7 +10,8 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<RelativeRect>) {
+template <std::same_as<json::type_tag<RelativeRect>> Tag>
+auto describe_json(Tag) {
   return json::record<RelativeRect>("RelativeRect",
       json::field(&RelativeRect::left, "left"),
       json::field(&RelativeRect::top, "top"),
@@ -18,13 +19,15 @@ inline auto describe_json(json::type_tag<RelativeRect>) {
       json::field(&RelativeRect::bottom, "bottom"));
 }
 
-inline auto describe_json(json::type_tag<PaintStop>) {
+template <std::same_as<json::type_tag<PaintStop>> Tag>
+auto describe_json(Tag) {
   return json::record<PaintStop>("PaintStop",
       json::field(&PaintStop::position, "position"),
       json::field(&PaintStop::color, "color"));
 }
 
-inline auto describe_json(json::type_tag<PictureTile>) {
+template <std::same_as<json::type_tag<PictureTile>> Tag>
+auto describe_json(Tag) {
   return json::record<PictureTile>("PictureTile",
       json::field(&PictureTile::offset_x, "offsetX"),
       json::field(&PictureTile::offset_y, "offsetY"),
@@ -34,7 +37,8 @@ inline auto describe_json(json::type_tag<PictureTile>) {
       json::field(&PictureTile::flip, "flip"));
 }
 
-inline auto describe_json(json::type_tag<ShapeFillPaint>) {
+template <std::same_as<json::type_tag<ShapeFillPaint>> Tag>
+auto describe_json(Tag) {
   using P = ShapeFillPaint;
   return json::record<P>("ShapeFillPaint",
       json::field(&P::kind, "kind"),
@@ -58,14 +62,16 @@ inline auto describe_json(json::type_tag<ShapeFillPaint>) {
       json::field(&P::picture_opacity, "pictureOpacity"));
 }
 
-inline auto describe_json(json::type_tag<StrokeEnd>) {
+template <std::same_as<json::type_tag<StrokeEnd>> Tag>
+auto describe_json(Tag) {
   return json::record<StrokeEnd>("StrokeEnd",
       json::field(&StrokeEnd::type, "type"),
       json::field(&StrokeEnd::width, "width"),
       json::field(&StrokeEnd::length, "length"));
 }
 
-inline auto describe_json(json::type_tag<ShapeStrokePaint>) {
+template <std::same_as<json::type_tag<ShapeStrokePaint>> Tag>
+auto describe_json(Tag) {
   using S = ShapeStrokePaint;
   return json::record<S>("ShapeStrokePaint",
       json::field(&S::fill, "fill"),

@@ -11,19 +11,22 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<PathMoveTo>) {
+template <std::same_as<json::type_tag<PathMoveTo>> Tag>
+auto describe_json(Tag) {
   return json::record<PathMoveTo>("variant GeometryPathCommand::Move",
       json::field(&PathMoveTo::x, "x"),
       json::field(&PathMoveTo::y, "y"));
 }
 
-inline auto describe_json(json::type_tag<PathLineTo>) {
+template <std::same_as<json::type_tag<PathLineTo>> Tag>
+auto describe_json(Tag) {
   return json::record<PathLineTo>("variant GeometryPathCommand::Line",
       json::field(&PathLineTo::x, "x"),
       json::field(&PathLineTo::y, "y"));
 }
 
-inline auto describe_json(json::type_tag<PathQuadTo>) {
+template <std::same_as<json::type_tag<PathQuadTo>> Tag>
+auto describe_json(Tag) {
   return json::record<PathQuadTo>("variant GeometryPathCommand::Quad",
       json::field(&PathQuadTo::cpx, "cpx"),
       json::field(&PathQuadTo::cpy, "cpy"),
@@ -31,7 +34,8 @@ inline auto describe_json(json::type_tag<PathQuadTo>) {
       json::field(&PathQuadTo::y, "y"));
 }
 
-inline auto describe_json(json::type_tag<PathCubicTo>) {
+template <std::same_as<json::type_tag<PathCubicTo>> Tag>
+auto describe_json(Tag) {
   return json::record<PathCubicTo>("variant GeometryPathCommand::Cubic",
       json::field(&PathCubicTo::cp1x, "cp1x"),
       json::field(&PathCubicTo::cp1y, "cp1y"),
@@ -41,11 +45,13 @@ inline auto describe_json(json::type_tag<PathCubicTo>) {
       json::field(&PathCubicTo::y, "y"));
 }
 
-inline auto describe_json(json::type_tag<PathClose>) {
+template <std::same_as<json::type_tag<PathClose>> Tag>
+auto describe_json(Tag) {
   return json::record<PathClose>("variant GeometryPathCommand::Close");
 }
 
-inline auto describe_json(json::type_tag<GeometryPathCommand>) {
+template <std::same_as<json::type_tag<GeometryPathCommand>> Tag>
+auto describe_json(Tag) {
   return json::tagged_union<GeometryPathCommand>("GeometryPathCommand", "type",
       json::variant<PathMoveTo>("move"),
       json::variant<PathLineTo>("line"),
@@ -54,7 +60,8 @@ inline auto describe_json(json::type_tag<GeometryPathCommand>) {
       json::variant<PathClose>("close"));
 }
 
-inline auto describe_json(json::type_tag<ShapeTextBody>) {
+template <std::same_as<json::type_tag<ShapeTextBody>> Tag>
+auto describe_json(Tag) {
   using B = ShapeTextBody;
   return json::record<B>("ShapeTextBody",
       json::field(&B::vertical, "vertical"),
@@ -66,7 +73,8 @@ inline auto describe_json(json::type_tag<ShapeTextBody>) {
       json::field(&B::content, "content"));
 }
 
-inline auto describe_json(json::type_tag<ShapeTextBodyProperties>) {
+template <std::same_as<json::type_tag<ShapeTextBodyProperties>> Tag>
+auto describe_json(Tag) {
   using B = ShapeTextBodyProperties;
   return json::record<B>("ShapeTextBodyProperties",
       json::field(&B::vertical, "vertical"),
@@ -87,7 +95,8 @@ inline auto describe_json(json::type_tag<ShapeTextBodyProperties>) {
       json::field(&B::preset_text_warp, "presetTextWarp"));
 }
 
-inline auto describe_json(json::type_tag<ShapeEffect>) {
+template <std::same_as<json::type_tag<ShapeEffect>> Tag>
+auto describe_json(Tag) {
   return json::record<ShapeEffect>("ShapeEffect",
       json::field(&ShapeEffect::kind, "kind"),
       json::field(&ShapeEffect::color, "color"),
@@ -99,13 +108,15 @@ inline auto describe_json(json::type_tag<ShapeEffect>) {
       json::field(&ShapeEffect::raw_name, "rawName"));
 }
 
-inline auto describe_json(json::type_tag<ShapeOffset>) {
+template <std::same_as<json::type_tag<ShapeOffset>> Tag>
+auto describe_json(Tag) {
   return json::record<ShapeOffset>("ShapeOffset",
       json::field(&ShapeOffset::x, "x"),
       json::field(&ShapeOffset::y, "y"));
 }
 
-inline auto describe_json(json::type_tag<SceneTransform>) {
+template <std::same_as<json::type_tag<SceneTransform>> Tag>
+auto describe_json(Tag) {
   using T = SceneTransform;
   return json::record<T>("SceneTransform",
       json::field(&T::offset_x, "offsetX"),
@@ -121,7 +132,8 @@ inline auto describe_json(json::type_tag<SceneTransform>) {
       json::field(&T::flip_v, "flipV"));
 }
 
-inline auto describe_json(json::type_tag<DrawingSceneNode>) {
+template <std::same_as<json::type_tag<DrawingSceneNode>> Tag>
+auto describe_json(Tag) {
   using N = DrawingSceneNode;
   return json::record<N>("DrawingSceneNode",
       json::field(&N::kind, "kind"),
@@ -135,7 +147,8 @@ inline auto describe_json(json::type_tag<DrawingSceneNode>) {
       json::field(&N::relationship_id, "relationshipId"));
 }
 
-inline auto describe_json(json::type_tag<DrawingScene>) {
+template <std::same_as<json::type_tag<DrawingScene>> Tag>
+auto describe_json(Tag) {
   return json::record<DrawingScene>("DrawingScene",
       json::field(&DrawingScene::version, "version"),
       json::field(&DrawingScene::root, "root"),
@@ -145,7 +158,8 @@ inline auto describe_json(json::type_tag<DrawingScene>) {
       json::field(&DrawingScene::hidden, "hidden"));
 }
 
-inline auto describe_json(json::type_tag<Shape>) {
+template <std::same_as<json::type_tag<Shape>> Tag>
+auto describe_json(Tag) {
   return json::record<Shape>("Shape",
       json::field(&Shape::type, "type"),
       json::field(&Shape::shape_type, "shapeType"),

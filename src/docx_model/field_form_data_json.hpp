@@ -7,7 +7,8 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<FieldFormData>) {
+template <std::same_as<json::type_tag<FieldFormData>> Tag>
+auto describe_json(Tag) {
   using F = FieldFormData;
   return json::record<F>("FieldFormData",
       json::field(&F::name, "name"),

@@ -7,14 +7,16 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<EmbeddedFontReference>) {
+template <std::same_as<json::type_tag<EmbeddedFontReference>> Tag>
+auto describe_json(Tag) {
   return json::record<EmbeddedFontReference>("EmbeddedFontReference",
       json::field(&EmbeddedFontReference::rel_id, "relId"),
       json::field(&EmbeddedFontReference::font_key, "fontKey"),
       json::field(&EmbeddedFontReference::subsetted, "subsetted"));
 }
 
-inline auto describe_json(json::type_tag<FontTableEntry>) {
+template <std::same_as<json::type_tag<FontTableEntry>> Tag>
+auto describe_json(Tag) {
   return json::record<FontTableEntry>("FontTableEntry",
       json::field(&FontTableEntry::name, "name"),
       json::field(&FontTableEntry::alt_name, "altName"),
@@ -28,7 +30,8 @@ inline auto describe_json(json::type_tag<FontTableEntry>) {
       json::field(&FontTableEntry::embed_bold_italic, "embedBoldItalic"));
 }
 
-inline auto describe_json(json::type_tag<FontTable>) {
+template <std::same_as<json::type_tag<FontTable>> Tag>
+auto describe_json(Tag) {
   return json::record<FontTable>("FontTable", json::field(&FontTable::fonts, "fonts"));
 }
 

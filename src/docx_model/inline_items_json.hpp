@@ -9,11 +9,13 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<ContentPosition>) {
+template <std::same_as<json::type_tag<ContentPosition>> Tag>
+auto describe_json(Tag) {
   return json::record<ContentPosition>("ContentPosition", json::field(&ContentPosition::offset, "offset"));
 }
 
-inline auto describe_json(json::type_tag<BookmarkStart>) {
+template <std::same_as<json::type_tag<BookmarkStart>> Tag>
+auto describe_json(Tag) {
   using B = BookmarkStart;
   return json::record<B>("BookmarkStart",
       json::field(&B::type, "type"),
@@ -24,14 +26,16 @@ inline auto describe_json(json::type_tag<BookmarkStart>) {
       json::field(&B::position, "position"));
 }
 
-inline auto describe_json(json::type_tag<BookmarkEnd>) {
+template <std::same_as<json::type_tag<BookmarkEnd>> Tag>
+auto describe_json(Tag) {
   return json::record<BookmarkEnd>("BookmarkEnd",
       json::field(&BookmarkEnd::type, "type"),
       json::field(&BookmarkEnd::id, "id"),
       json::field(&BookmarkEnd::position, "position"));
 }
 
-inline auto describe_json(json::type_tag<MathEquation>) {
+template <std::same_as<json::type_tag<MathEquation>> Tag>
+auto describe_json(Tag) {
   return json::record<MathEquation>("MathEquation",
       json::field(&MathEquation::type, "type"),
       json::field(&MathEquation::display, "display"),
@@ -39,27 +43,31 @@ inline auto describe_json(json::type_tag<MathEquation>) {
       json::field(&MathEquation::plain_text, "plainText"));
 }
 
-inline auto describe_json(json::type_tag<RawInlineXml>) {
+template <std::same_as<json::type_tag<RawInlineXml>> Tag>
+auto describe_json(Tag) {
   return json::record<RawInlineXml>("RawInlineXml",
       json::field(&RawInlineXml::type, "type"),
       json::field(&RawInlineXml::xml, "xml"),
       json::field(&RawInlineXml::source_ordinal, "sourceOrdinal"));
 }
 
-inline auto describe_json(json::type_tag<RangeStart>) {
+template <std::same_as<json::type_tag<RangeStart>> Tag>
+auto describe_json(Tag) {
   return json::record<RangeStart>("RangeStart",
       json::field(&RangeStart::type, "type"),
       json::field(&RangeStart::id, "id"),
       json::field(&RangeStart::name, "name"));
 }
 
-inline auto describe_json(json::type_tag<RangeEnd>) {
+template <std::same_as<json::type_tag<RangeEnd>> Tag>
+auto describe_json(Tag) {
   return json::record<RangeEnd>("RangeEnd",
       json::field(&RangeEnd::type, "type"),
       json::field(&RangeEnd::id, "id"));
 }
 
-inline auto describe_json(json::type_tag<CommentRange>) {
+template <std::same_as<json::type_tag<CommentRange>> Tag>
+auto describe_json(Tag) {
   return json::record<CommentRange>("CommentRange",
       json::field(&CommentRange::type, "type"),
       json::field(&CommentRange::id, "id"),

@@ -8,7 +8,8 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<ListRendering>) {
+template <std::same_as<json::type_tag<ListRendering>> Tag>
+auto describe_json(Tag) {
   using L = ListRendering;
   return json::record<L>("ListRendering",
       json::field(&L::marker, "marker"),

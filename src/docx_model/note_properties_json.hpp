@@ -7,13 +7,15 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<NoteSeparatorReference>) {
+template <std::same_as<json::type_tag<NoteSeparatorReference>> Tag>
+auto describe_json(Tag) {
   return json::record<NoteSeparatorReference>("NoteSeparatorReference",
       json::field(&NoteSeparatorReference::kind, "kind"),
       json::field(&NoteSeparatorReference::note_id, "noteId"));
 }
 
-inline auto describe_json(json::type_tag<NoteProperties>) {
+template <std::same_as<json::type_tag<NoteProperties>> Tag>
+auto describe_json(Tag) {
   return json::record<NoteProperties>("NoteProperties",
       json::field(&NoteProperties::position, "position"),
       json::field(&NoteProperties::num_fmt, "numFmt"),

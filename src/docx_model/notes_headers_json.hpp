@@ -11,7 +11,8 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<Note>) {
+template <std::same_as<json::type_tag<Note>> Tag>
+auto describe_json(Tag) {
   return json::record<Note>("Note",
       json::field(&Note::type, "type"),
       json::field(&Note::id, "id"),
@@ -22,7 +23,8 @@ inline auto describe_json(json::type_tag<Note>) {
       json::field(&Note::source_ordinal, "sourceOrdinal"));
 }
 
-inline auto describe_json(json::type_tag<HeaderFooter>) {
+template <std::same_as<json::type_tag<HeaderFooter>> Tag>
+auto describe_json(Tag) {
   return json::record<HeaderFooter>("HeaderFooter",
       json::field(&HeaderFooter::type, "type"),
       json::field(&HeaderFooter::hdr_ftr_type, "hdrFtrType"),

@@ -10,14 +10,16 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<LegacyLevel>) {
+template <std::same_as<json::type_tag<LegacyLevel>> Tag>
+auto describe_json(Tag) {
   return json::record<LegacyLevel>("LegacyLevel",
       json::field(&LegacyLevel::legacy, "legacy"),
       json::field(&LegacyLevel::legacy_space, "legacySpace"),
       json::field(&LegacyLevel::legacy_indent, "legacyIndent"));
 }
 
-inline auto describe_json(json::type_tag<ListLevel>) {
+template <std::same_as<json::type_tag<ListLevel>> Tag>
+auto describe_json(Tag) {
   return json::record<ListLevel>("ListLevel",
       json::field(&ListLevel::ilvl, "ilvl"),
       json::field(&ListLevel::start, "start"),
@@ -32,14 +34,16 @@ inline auto describe_json(json::type_tag<ListLevel>) {
       json::field(&ListLevel::legacy, "legacy"));
 }
 
-inline auto describe_json(json::type_tag<LevelOverride>) {
+template <std::same_as<json::type_tag<LevelOverride>> Tag>
+auto describe_json(Tag) {
   return json::record<LevelOverride>("LevelOverride",
       json::field(&LevelOverride::ilvl, "ilvl"),
       json::field(&LevelOverride::start_override, "startOverride"),
       json::field(&LevelOverride::lvl, "lvl"));
 }
 
-inline auto describe_json(json::type_tag<AbstractNumbering>) {
+template <std::same_as<json::type_tag<AbstractNumbering>> Tag>
+auto describe_json(Tag) {
   return json::record<AbstractNumbering>("AbstractNumbering",
       json::field(&AbstractNumbering::abstract_num_id, "abstractNumId"),
       json::field(&AbstractNumbering::multi_level_type, "multiLevelType"),
@@ -49,14 +53,16 @@ inline auto describe_json(json::type_tag<AbstractNumbering>) {
       json::field(&AbstractNumbering::name, "name"));
 }
 
-inline auto describe_json(json::type_tag<NumberingInstance>) {
+template <std::same_as<json::type_tag<NumberingInstance>> Tag>
+auto describe_json(Tag) {
   return json::record<NumberingInstance>("NumberingInstance",
       json::field(&NumberingInstance::num_id, "numId"),
       json::field(&NumberingInstance::abstract_num_id, "abstractNumId"),
       json::field(&NumberingInstance::level_overrides, "levelOverrides"));
 }
 
-inline auto describe_json(json::type_tag<NumberingDefinitions>) {
+template <std::same_as<json::type_tag<NumberingDefinitions>> Tag>
+auto describe_json(Tag) {
   return json::record<NumberingDefinitions>("NumberingDefinitions",
       json::field(&NumberingDefinitions::abstract_nums, "abstractNums"),
       json::field(&NumberingDefinitions::nums, "nums"));

@@ -12,7 +12,8 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<ParagraphFormatting>) {
+template <std::same_as<json::type_tag<ParagraphFormatting>> Tag>
+auto describe_json(Tag) {
   using P = ParagraphFormatting;
   return json::record<P>("ParagraphFormatting",
       json::field(&P::alignment, "alignment"),

@@ -7,20 +7,23 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<TabStop>) {
+template <std::same_as<json::type_tag<TabStop>> Tag>
+auto describe_json(Tag) {
   return json::record<TabStop>("TabStop",
       json::field(&TabStop::position, "position"),
       json::field(&TabStop::alignment, "alignment"),
       json::field(&TabStop::leader, "leader"));
 }
 
-inline auto describe_json(json::type_tag<SpacingExplicit>) {
+template <std::same_as<json::type_tag<SpacingExplicit>> Tag>
+auto describe_json(Tag) {
   return json::record<SpacingExplicit>("SpacingExplicit",
       json::field(&SpacingExplicit::before, "before"),
       json::field(&SpacingExplicit::after, "after"));
 }
 
-inline auto describe_json(json::type_tag<ParagraphFrame>) {
+template <std::same_as<json::type_tag<ParagraphFrame>> Tag>
+auto describe_json(Tag) {
   return json::record<ParagraphFrame>("ParagraphFrame",
       json::field(&ParagraphFrame::width, "width"),
       json::field(&ParagraphFrame::height, "height"),
@@ -33,7 +36,8 @@ inline auto describe_json(json::type_tag<ParagraphFrame>) {
       json::field(&ParagraphFrame::wrap, "wrap"));
 }
 
-inline auto describe_json(json::type_tag<NumberingProperties>) {
+template <std::same_as<json::type_tag<NumberingProperties>> Tag>
+auto describe_json(Tag) {
   return json::record<NumberingProperties>("NumberingProperties",
       json::field(&NumberingProperties::num_id, "numId"),
       json::field(&NumberingProperties::ilvl, "ilvl"));

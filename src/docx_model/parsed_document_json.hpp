@@ -18,7 +18,8 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<DocumentPackage>) {
+template <std::same_as<json::type_tag<DocumentPackage>> Tag>
+auto describe_json(Tag) {
   using P = DocumentPackage;
   return json::record<P>("DocumentPackage",
       json::field(&P::document, "document"),
@@ -38,7 +39,8 @@ inline auto describe_json(json::type_tag<DocumentPackage>) {
       json::field(&P::chart_entries, "chartEntries"));
 }
 
-inline auto describe_json(json::type_tag<ParsedDocument>) {
+template <std::same_as<json::type_tag<ParsedDocument>> Tag>
+auto describe_json(Tag) {
   using D = ParsedDocument;
   return json::record<D>("ParsedDocument",
       json::field(&D::package, "package"),

@@ -11,7 +11,8 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<ParagraphPropertyChange>) {
+template <std::same_as<json::type_tag<ParagraphPropertyChange>> Tag>
+auto describe_json(Tag) {
   return json::record<ParagraphPropertyChange>("ParagraphPropertyChange",
       json::field(&ParagraphPropertyChange::type, "type"),
       json::field(&ParagraphPropertyChange::info, "info"),
@@ -31,19 +32,23 @@ auto describe_formatting_change(std::string_view name) {
 }
 }  // namespace detail
 
-inline auto describe_json(json::type_tag<TablePropertyChange>) {
+template <std::same_as<json::type_tag<TablePropertyChange>> Tag>
+auto describe_json(Tag) {
   return detail::describe_formatting_change<TableFormatting>("TablePropertyChange");
 }
 
-inline auto describe_json(json::type_tag<TableRowPropertyChange>) {
+template <std::same_as<json::type_tag<TableRowPropertyChange>> Tag>
+auto describe_json(Tag) {
   return detail::describe_formatting_change<TableRowFormatting>("TableRowPropertyChange");
 }
 
-inline auto describe_json(json::type_tag<TableCellPropertyChange>) {
+template <std::same_as<json::type_tag<TableCellPropertyChange>> Tag>
+auto describe_json(Tag) {
   return detail::describe_formatting_change<TableCellFormatting>("TableCellPropertyChange");
 }
 
-inline auto describe_json(json::type_tag<TableStructuralChangeInfo>) {
+template <std::same_as<json::type_tag<TableStructuralChangeInfo>> Tag>
+auto describe_json(Tag) {
   return json::record<TableStructuralChangeInfo>("TableStructuralChangeInfo",
       json::field(&TableStructuralChangeInfo::type, "type"),
       json::field(&TableStructuralChangeInfo::info, "info"),

@@ -7,7 +7,8 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<RawAttribute>) {
+template <std::same_as<json::type_tag<RawAttribute>> Tag>
+auto describe_json(Tag) {
   return json::record<RawAttribute>("RawAttribute",
       json::field(&RawAttribute::name, "name"),
       json::field(&RawAttribute::value, "value"));

@@ -11,7 +11,8 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<ConditionalFormatStyle>) {
+template <std::same_as<json::type_tag<ConditionalFormatStyle>> Tag>
+auto describe_json(Tag) {
   return json::record<ConditionalFormatStyle>("ConditionalFormatStyle",
       json::field(&ConditionalFormatStyle::first_row, "firstRow"),
       json::field(&ConditionalFormatStyle::last_row, "lastRow"),
@@ -27,7 +28,8 @@ inline auto describe_json(json::type_tag<ConditionalFormatStyle>) {
       json::field(&ConditionalFormatStyle::se_cell, "seCell"));
 }
 
-inline auto describe_json(json::type_tag<TableRowFormatting>) {
+template <std::same_as<json::type_tag<TableRowFormatting>> Tag>
+auto describe_json(Tag) {
   return json::record<TableRowFormatting>("TableRowFormatting",
       json::field(&TableRowFormatting::height, "height"),
       json::field(&TableRowFormatting::height_rule, "heightRule"),
@@ -42,7 +44,8 @@ inline auto describe_json(json::type_tag<TableRowFormatting>) {
       json::field(&TableRowFormatting::width_after, "widthAfter"));
 }
 
-inline auto describe_json(json::type_tag<TableCellFormatting>) {
+template <std::same_as<json::type_tag<TableCellFormatting>> Tag>
+auto describe_json(Tag) {
   return json::record<TableCellFormatting>("TableCellFormatting",
       json::field(&TableCellFormatting::width, "width"),
       json::field(&TableCellFormatting::borders, "borders"),

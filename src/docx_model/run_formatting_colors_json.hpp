@@ -7,7 +7,8 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<ColorValue>) {
+template <std::same_as<json::type_tag<ColorValue>> Tag>
+auto describe_json(Tag) {
   return json::record<ColorValue>("ColorValue",
       json::field(&ColorValue::rgb, "rgb"),
       json::field(&ColorValue::theme_color, "themeColor"),
@@ -20,14 +21,16 @@ inline auto describe_json(json::type_tag<ColorValue>) {
       json::field(&ColorValue::alpha, "alpha"));
 }
 
-inline auto describe_json(json::type_tag<ShadingProperties>) {
+template <std::same_as<json::type_tag<ShadingProperties>> Tag>
+auto describe_json(Tag) {
   return json::record<ShadingProperties>("ShadingProperties",
       json::field(&ShadingProperties::color, "color"),
       json::field(&ShadingProperties::fill, "fill"),
       json::field(&ShadingProperties::pattern, "pattern"));
 }
 
-inline auto describe_json(json::type_tag<FontFamily>) {
+template <std::same_as<json::type_tag<FontFamily>> Tag>
+auto describe_json(Tag) {
   return json::record<FontFamily>("FontFamily",
       json::field(&FontFamily::ascii, "ascii"),
       json::field(&FontFamily::h_ansi, "hAnsi"),
@@ -40,14 +43,16 @@ inline auto describe_json(json::type_tag<FontFamily>) {
       json::field(&FontFamily::hint, "hint"));
 }
 
-inline auto describe_json(json::type_tag<RunLanguage>) {
+template <std::same_as<json::type_tag<RunLanguage>> Tag>
+auto describe_json(Tag) {
   return json::record<RunLanguage>("RunLanguage",
       json::field(&RunLanguage::latin, "latin"),
       json::field(&RunLanguage::east_asia, "eastAsia"),
       json::field(&RunLanguage::bidi, "bidi"));
 }
 
-inline auto describe_json(json::type_tag<UnderlineValue>) {
+template <std::same_as<json::type_tag<UnderlineValue>> Tag>
+auto describe_json(Tag) {
   return json::record<UnderlineValue>("UnderlineValue",
       json::field(&UnderlineValue::style, "style"),
       json::field(&UnderlineValue::color, "color"));

@@ -19,7 +19,8 @@ struct Codec<docx::InlineList<T, N>> : ListCodec<docx::InlineList<T, N>> {};
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<TextItem>) {
+template <std::same_as<json::type_tag<TextItem>> Tag>
+auto describe_json(Tag) {
   return json::record<TextItem>(kRunContentRecordNames[0],
       json::field(&TextItem::text, "text"),
       json::field(&TextItem::preserve_space, "preserveSpace"));
@@ -30,13 +31,15 @@ auto describe_json(json::type_tag<MarkItem<Index>>) {
   return json::record<MarkItem<Index>>(kRunContentRecordNames[Index]);
 }
 
-inline auto describe_json(json::type_tag<BreakItem>) {
+template <std::same_as<json::type_tag<BreakItem>> Tag>
+auto describe_json(Tag) {
   return json::record<BreakItem>(kRunContentRecordNames[2],
       json::field(&BreakItem::break_type, "breakType"),
       json::field(&BreakItem::clear, "clear"));
 }
 
-inline auto describe_json(json::type_tag<SymbolItem>) {
+template <std::same_as<json::type_tag<SymbolItem>> Tag>
+auto describe_json(Tag) {
   return json::record<SymbolItem>(kRunContentRecordNames[3],
       json::field(&SymbolItem::font, "font"),
       json::field(&SymbolItem::char_code, "char"));
@@ -50,12 +53,14 @@ auto describe_json(json::type_tag<NoteReferenceItem<Index>>) {
       json::field(&N::custom_mark_follows, "customMarkFollows"));
 }
 
-inline auto describe_json(json::type_tag<CommentReferenceItem>) {
+template <std::same_as<json::type_tag<CommentReferenceItem>> Tag>
+auto describe_json(Tag) {
   return json::record<CommentReferenceItem>(kRunContentRecordNames[10],
       json::field(&CommentReferenceItem::id, "id"));
 }
 
-inline auto describe_json(json::type_tag<FieldCharItem>) {
+template <std::same_as<json::type_tag<FieldCharItem>> Tag>
+auto describe_json(Tag) {
   using F = FieldCharItem;
   return json::record<F>(kRunContentRecordNames[11],
       json::field(&F::char_type, "charType"),
@@ -64,34 +69,41 @@ inline auto describe_json(json::type_tag<FieldCharItem>) {
       json::field(&F::form_data, "formData"));
 }
 
-inline auto describe_json(json::type_tag<InstrTextItem>) {
+template <std::same_as<json::type_tag<InstrTextItem>> Tag>
+auto describe_json(Tag) {
   return json::record<InstrTextItem>(kRunContentRecordNames[12], json::field(&InstrTextItem::text, "text"));
 }
 
-inline auto describe_json(json::type_tag<DrawingItem>) {
+template <std::same_as<json::type_tag<DrawingItem>> Tag>
+auto describe_json(Tag) {
   return json::record<DrawingItem>(kRunContentRecordNames[15], json::field(&DrawingItem::image, "image"));
 }
 
-inline auto describe_json(json::type_tag<ShapeItem>) {
+template <std::same_as<json::type_tag<ShapeItem>> Tag>
+auto describe_json(Tag) {
   return json::record<ShapeItem>(kRunContentRecordNames[16], json::field(&ShapeItem::shape, "shape"));
 }
 
-inline auto describe_json(json::type_tag<HorizontalRuleItem>) {
+template <std::same_as<json::type_tag<HorizontalRuleItem>> Tag>
+auto describe_json(Tag) {
   return json::record<HorizontalRuleItem>(kRunContentRecordNames[17],
       json::field(&HorizontalRuleItem::rule, "rule"));
 }
 
-inline auto describe_json(json::type_tag<ChartRunItem>) {
+template <std::same_as<json::type_tag<ChartRunItem>> Tag>
+auto describe_json(Tag) {
   return json::record<ChartRunItem>(kRunContentRecordNames[18], json::field(&ChartRunItem::chart, "chart"));
 }
 
-inline auto describe_json(json::type_tag<OpaqueDrawingItem>) {
+template <std::same_as<json::type_tag<OpaqueDrawingItem>> Tag>
+auto describe_json(Tag) {
   return json::record<OpaqueDrawingItem>(kRunContentRecordNames[19],
       json::field(&OpaqueDrawingItem::kind, "kind"),
       json::field(&OpaqueDrawingItem::xml, "xml"));
 }
 
-inline auto describe_json(json::type_tag<RunContent>) {
+template <std::same_as<json::type_tag<RunContent>> Tag>
+auto describe_json(Tag) {
   const auto& t = kRunContentTags;
   return json::tagged_union<RunContent>("RunContent", "type",
       json::variant<TextItem>(t[0]), json::variant<TabItem>(t[1]), json::variant<BreakItem>(t[2]),
@@ -106,7 +118,8 @@ inline auto describe_json(json::type_tag<RunContent>) {
       json::variant<OpaqueDrawingItem>(t[19]));
 }
 
-inline auto describe_json(json::type_tag<Run>) {
+template <std::same_as<json::type_tag<Run>> Tag>
+auto describe_json(Tag) {
   return json::record<Run>("Run",
       json::field(&Run::type, "type"),
       json::field(&Run::formatting, "formatting"),

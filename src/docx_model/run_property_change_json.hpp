@@ -8,7 +8,8 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<PropertyChangeInfo>) {
+template <std::same_as<json::type_tag<PropertyChangeInfo>> Tag>
+auto describe_json(Tag) {
   return json::record<PropertyChangeInfo>("PropertyChangeInfo",
       json::field(&PropertyChangeInfo::id, "id"),
       json::field(&PropertyChangeInfo::author, "author"),
@@ -16,12 +17,14 @@ inline auto describe_json(json::type_tag<PropertyChangeInfo>) {
       json::field(&PropertyChangeInfo::rsid, "rsid"));
 }
 
-inline auto describe_json(json::type_tag<RunPropertyChangeKind>) {
+template <std::same_as<json::type_tag<RunPropertyChangeKind>> Tag>
+auto describe_json(Tag) {
   return json::string_enum<RunPropertyChangeKind>(
       "RunPropertyChangeKind", {{RunPropertyChangeKind::run_property_change, "runPropertyChange"}});
 }
 
-inline auto describe_json(json::type_tag<RunPropertyChange>) {
+template <std::same_as<json::type_tag<RunPropertyChange>> Tag>
+auto describe_json(Tag) {
   return json::record<RunPropertyChange>("RunPropertyChange",
       json::field(&RunPropertyChange::type, "type"),
       json::field(&RunPropertyChange::info, "info"),

@@ -9,13 +9,15 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<Column>) {
+template <std::same_as<json::type_tag<Column>> Tag>
+auto describe_json(Tag) {
   return json::record<Column>("Column",
       json::field(&Column::width, "width"),
       json::field(&Column::space, "space"));
 }
 
-inline auto describe_json(json::type_tag<LineNumbering>) {
+template <std::same_as<json::type_tag<LineNumbering>> Tag>
+auto describe_json(Tag) {
   return json::record<LineNumbering>("LineNumbering",
       json::field(&LineNumbering::start, "start"),
       json::field(&LineNumbering::count_by, "countBy"),
@@ -23,14 +25,16 @@ inline auto describe_json(json::type_tag<LineNumbering>) {
       json::field(&LineNumbering::restart, "restart"));
 }
 
-inline auto describe_json(json::type_tag<DocumentGrid>) {
+template <std::same_as<json::type_tag<DocumentGrid>> Tag>
+auto describe_json(Tag) {
   return json::record<DocumentGrid>("DocumentGrid",
       json::field(&DocumentGrid::type, "type"),
       json::field(&DocumentGrid::line_pitch, "linePitch"),
       json::field(&DocumentGrid::char_space, "charSpace"));
 }
 
-inline auto describe_json(json::type_tag<PageNumberingProperties>) {
+template <std::same_as<json::type_tag<PageNumberingProperties>> Tag>
+auto describe_json(Tag) {
   return json::record<PageNumberingProperties>("PageNumberingProperties",
       json::field(&PageNumberingProperties::start, "start"),
       json::field(&PageNumberingProperties::format, "format"),
@@ -38,7 +42,8 @@ inline auto describe_json(json::type_tag<PageNumberingProperties>) {
       json::field(&PageNumberingProperties::chapter_separator, "chapterSeparator"));
 }
 
-inline auto describe_json(json::type_tag<PageBorders>) {
+template <std::same_as<json::type_tag<PageBorders>> Tag>
+auto describe_json(Tag) {
   return json::record<PageBorders>("PageBorders",
       json::field(&PageBorders::top, "top"),
       json::field(&PageBorders::bottom, "bottom"),
@@ -49,7 +54,8 @@ inline auto describe_json(json::type_tag<PageBorders>) {
       json::field(&PageBorders::z_order, "zOrder"));
 }
 
-inline auto describe_json(json::type_tag<SectionBackground>) {
+template <std::same_as<json::type_tag<SectionBackground>> Tag>
+auto describe_json(Tag) {
   return json::record<SectionBackground>("SectionBackground",
       json::field(&SectionBackground::color, "color"),
       json::field(&SectionBackground::theme_color, "themeColor"),
@@ -57,7 +63,8 @@ inline auto describe_json(json::type_tag<SectionBackground>) {
       json::field(&SectionBackground::theme_shade, "themeShade"));
 }
 
-inline auto describe_json(json::type_tag<StoryReference>) {
+template <std::same_as<json::type_tag<StoryReference>> Tag>
+auto describe_json(Tag) {
   return json::record<StoryReference>("StoryReference",
       json::field(&StoryReference::type, "type"),
       json::field(&StoryReference::r_id, "rId"));

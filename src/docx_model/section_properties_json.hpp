@@ -9,7 +9,8 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<SectionProperties>) {
+template <std::same_as<json::type_tag<SectionProperties>> Tag>
+auto describe_json(Tag) {
   return json::record<SectionProperties>("SectionProperties",
       json::field(&SectionProperties::section_id, "sectionId"),
       json::field(&SectionProperties::page_width, "pageWidth"),

@@ -21,13 +21,15 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<StructuredFieldContent>) {
+template <std::same_as<json::type_tag<StructuredFieldContent>> Tag>
+auto describe_json(Tag) {
   return json::record<StructuredFieldContent>("StructuredFieldContent",
       json::field(&StructuredFieldContent::inline_nodes, "inline"),
       json::field(&StructuredFieldContent::blocks, "blocks"));
 }
 
-inline auto describe_json(json::type_tag<StructuredFieldTree>) {
+template <std::same_as<json::type_tag<StructuredFieldTree>> Tag>
+auto describe_json(Tag) {
   using T = StructuredFieldTree;
   return json::record<T>("StructuredFieldTree",
       json::field(&T::version, "version"),
@@ -37,7 +39,8 @@ inline auto describe_json(json::type_tag<StructuredFieldTree>) {
       json::field(&T::display_mode, "displayMode"));
 }
 
-inline auto describe_json(json::type_tag<SimpleField>) {
+template <std::same_as<json::type_tag<SimpleField>> Tag>
+auto describe_json(Tag) {
   using F = SimpleField;
   return json::record<F>("SimpleField",
       json::field(&F::type, "type"),
@@ -50,7 +53,8 @@ inline auto describe_json(json::type_tag<SimpleField>) {
       json::field(&F::field_tree, "fieldTree"));
 }
 
-inline auto describe_json(json::type_tag<ComplexField>) {
+template <std::same_as<json::type_tag<ComplexField>> Tag>
+auto describe_json(Tag) {
   using F = ComplexField;
   return json::record<F>("ComplexField",
       json::field(&F::type, "type"),
@@ -66,7 +70,8 @@ inline auto describe_json(json::type_tag<ComplexField>) {
       json::field(&F::field_tree, "fieldTree"));
 }
 
-inline auto describe_json(json::type_tag<Hyperlink>) {
+template <std::same_as<json::type_tag<Hyperlink>> Tag>
+auto describe_json(Tag) {
   using H = Hyperlink;
   return json::record<H>("Hyperlink",
       json::field(&H::type, "type"),
@@ -81,28 +86,32 @@ inline auto describe_json(json::type_tag<Hyperlink>) {
       json::field(&H::structured_children, "structuredChildren"));
 }
 
-inline auto describe_json(json::type_tag<InlineSdt>) {
+template <std::same_as<json::type_tag<InlineSdt>> Tag>
+auto describe_json(Tag) {
   return json::record<InlineSdt>("InlineSdt",
       json::field(&InlineSdt::type, "type"),
       json::field(&InlineSdt::properties, "properties"),
       json::field(&InlineSdt::content, "content"));
 }
 
-inline auto describe_json(json::type_tag<InlineNode>) {
+template <std::same_as<json::type_tag<InlineNode>> Tag>
+auto describe_json(Tag) {
   return json::untagged<InlineNode>("InlineNode",
       json::variant<Run>(), json::variant<Boxed<Hyperlink>>(), json::variant<BookmarkStart>(),
       json::variant<BookmarkEnd>(), json::variant<Boxed<SimpleField>>(), json::variant<Boxed<ComplexField>>(),
       json::variant<Boxed<InlineSdt>>(), json::variant<MathEquation>(), json::variant<Boxed<RawInlineXml>>());
 }
 
-inline auto describe_json(json::type_tag<TrackedInline>) {
+template <std::same_as<json::type_tag<TrackedInline>> Tag>
+auto describe_json(Tag) {
   return json::record<TrackedInline>("TrackedInline",
       json::field(&TrackedInline::type, "type"),
       json::field(&TrackedInline::info, "info"),
       json::field(&TrackedInline::content, "content"));
 }
 
-inline auto describe_json(json::type_tag<Paragraph>) {
+template <std::same_as<json::type_tag<Paragraph>> Tag>
+auto describe_json(Tag) {
   using P = Paragraph;
   return json::record<P>("Paragraph",
       json::field(&P::type, "type"),
@@ -122,14 +131,16 @@ inline auto describe_json(json::type_tag<Paragraph>) {
       json::field(&P::section_properties, "sectionProperties"));
 }
 
-inline auto describe_json(json::type_tag<BlockSdt>) {
+template <std::same_as<json::type_tag<BlockSdt>> Tag>
+auto describe_json(Tag) {
   return json::record<BlockSdt>("BlockSdt",
       json::field(&BlockSdt::type, "type"),
       json::field(&BlockSdt::properties, "properties"),
       json::field(&BlockSdt::content, "content"));
 }
 
-inline auto describe_json(json::type_tag<TableCell>) {
+template <std::same_as<json::type_tag<TableCell>> Tag>
+auto describe_json(Tag) {
   using C = TableCell;
   return json::record<C>("TableCell",
       json::field(&C::type, "type"),
@@ -139,7 +150,8 @@ inline auto describe_json(json::type_tag<TableCell>) {
       json::field(&C::content, "content"));
 }
 
-inline auto describe_json(json::type_tag<TableRow>) {
+template <std::same_as<json::type_tag<TableRow>> Tag>
+auto describe_json(Tag) {
   using R = TableRow;
   return json::record<R>("TableRow",
       json::field(&R::type, "type"),
@@ -149,7 +161,8 @@ inline auto describe_json(json::type_tag<TableRow>) {
       json::field(&R::cells, "cells"));
 }
 
-inline auto describe_json(json::type_tag<Table>) {
+template <std::same_as<json::type_tag<Table>> Tag>
+auto describe_json(Tag) {
   using T = Table;
   return json::record<T>("Table",
       json::field(&T::type, "type"),

@@ -11,7 +11,8 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<TableStyleConditionalFormatting>) {
+template <std::same_as<json::type_tag<TableStyleConditionalFormatting>> Tag>
+auto describe_json(Tag) {
   using T = TableStyleConditionalFormatting;
   return json::record<T>("TableStyleConditionalFormatting",
       json::field(&T::type, "type"),
@@ -22,7 +23,8 @@ inline auto describe_json(json::type_tag<TableStyleConditionalFormatting>) {
       json::field(&T::tc_pr, "tcPr"));
 }
 
-inline auto describe_json(json::type_tag<Style>) {
+template <std::same_as<json::type_tag<Style>> Tag>
+auto describe_json(Tag) {
   return json::record<Style>("Style",
       json::field(&Style::style_id, "styleId"),
       json::field(&Style::type, "type"),
@@ -45,13 +47,15 @@ inline auto describe_json(json::type_tag<Style>) {
       json::field(&Style::tbl_style_pr, "tblStylePr"));
 }
 
-inline auto describe_json(json::type_tag<DocumentDefaults>) {
+template <std::same_as<json::type_tag<DocumentDefaults>> Tag>
+auto describe_json(Tag) {
   return json::record<DocumentDefaults>("DocumentDefaults",
       json::field(&DocumentDefaults::r_pr, "rPr"),
       json::field(&DocumentDefaults::p_pr, "pPr"));
 }
 
-inline auto describe_json(json::type_tag<LatentStyles>) {
+template <std::same_as<json::type_tag<LatentStyles>> Tag>
+auto describe_json(Tag) {
   return json::record<LatentStyles>("LatentStyles",
       json::field(&LatentStyles::def_locked_state, "defLockedState"),
       json::field(&LatentStyles::def_ui_priority, "defUIPriority"),
@@ -61,7 +65,8 @@ inline auto describe_json(json::type_tag<LatentStyles>) {
       json::field(&LatentStyles::count, "count"));
 }
 
-inline auto describe_json(json::type_tag<StyleSheet>) {
+template <std::same_as<json::type_tag<StyleSheet>> Tag>
+auto describe_json(Tag) {
   return json::record<StyleSheet>("StyleSheet",
       json::field(&StyleSheet::doc_defaults, "docDefaults"),
       json::field(&StyleSheet::latent_styles, "latentStyles"),

@@ -10,13 +10,15 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<TableMeasurement>) {
+template <std::same_as<json::type_tag<TableMeasurement>> Tag>
+auto describe_json(Tag) {
   return json::record<TableMeasurement>("TableMeasurement",
       json::field(&TableMeasurement::value, "value"),
       json::field(&TableMeasurement::type, "type"));
 }
 
-inline auto describe_json(json::type_tag<CellMargins>) {
+template <std::same_as<json::type_tag<CellMargins>> Tag>
+auto describe_json(Tag) {
   return json::record<CellMargins>("CellMargins",
       json::field(&CellMargins::top, "top"),
       json::field(&CellMargins::bottom, "bottom"),
@@ -26,7 +28,8 @@ inline auto describe_json(json::type_tag<CellMargins>) {
       json::field(&CellMargins::end, "end"));
 }
 
-inline auto describe_json(json::type_tag<TableLook>) {
+template <std::same_as<json::type_tag<TableLook>> Tag>
+auto describe_json(Tag) {
   return json::record<TableLook>("TableLook",
       json::field(&TableLook::first_column, "firstColumn"),
       json::field(&TableLook::first_row, "firstRow"),
@@ -37,7 +40,8 @@ inline auto describe_json(json::type_tag<TableLook>) {
       json::field(&TableLook::value, "value"));
 }
 
-inline auto describe_json(json::type_tag<FloatingTableProperties>) {
+template <std::same_as<json::type_tag<FloatingTableProperties>> Tag>
+auto describe_json(Tag) {
   return json::record<FloatingTableProperties>("FloatingTableProperties",
       json::field(&FloatingTableProperties::horz_anchor, "horzAnchor"),
       json::field(&FloatingTableProperties::vert_anchor, "vertAnchor"),
@@ -51,7 +55,8 @@ inline auto describe_json(json::type_tag<FloatingTableProperties>) {
       json::field(&FloatingTableProperties::right_from_text, "rightFromText"));
 }
 
-inline auto describe_json(json::type_tag<TableFormatting>) {
+template <std::same_as<json::type_tag<TableFormatting>> Tag>
+auto describe_json(Tag) {
   return json::record<TableFormatting>("TableFormatting",
       json::field(&TableFormatting::width, "width"),
       json::field(&TableFormatting::justification, "justification"),

@@ -7,13 +7,15 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<TextGlow>) {
+template <std::same_as<json::type_tag<TextGlow>> Tag>
+auto describe_json(Tag) {
   return json::record<TextGlow>("TextGlow",
       json::field(&TextGlow::color, "color"),
       json::field(&TextGlow::radius, "radius"));
 }
 
-inline auto describe_json(json::type_tag<TextShadow>) {
+template <std::same_as<json::type_tag<TextShadow>> Tag>
+auto describe_json(Tag) {
   return json::record<TextShadow>("TextShadow",
       json::field(&TextShadow::color, "color"),
       json::field(&TextShadow::blur_radius, "blurRadius"),
@@ -21,7 +23,8 @@ inline auto describe_json(json::type_tag<TextShadow>) {
       json::field(&TextShadow::direction, "direction"));
 }
 
-inline auto describe_json(json::type_tag<TextReflection>) {
+template <std::same_as<json::type_tag<TextReflection>> Tag>
+auto describe_json(Tag) {
   return json::record<TextReflection>("TextReflection",
       json::field(&TextReflection::blur_radius, "blurRadius"),
       json::field(&TextReflection::start_opacity, "startOpacity"),
@@ -30,13 +33,15 @@ inline auto describe_json(json::type_tag<TextReflection>) {
       json::field(&TextReflection::direction, "direction"));
 }
 
-inline auto describe_json(json::type_tag<TextGradientStop>) {
+template <std::same_as<json::type_tag<TextGradientStop>> Tag>
+auto describe_json(Tag) {
   return json::record<TextGradientStop>("TextGradientStop",
       json::field(&TextGradientStop::position, "position"),
       json::field(&TextGradientStop::color, "color"));
 }
 
-inline auto describe_json(json::type_tag<TextFill>) {
+template <std::same_as<json::type_tag<TextFill>> Tag>
+auto describe_json(Tag) {
   return json::record<TextFill>("TextFill",
       json::field(&TextFill::kind, "kind"),
       json::field(&TextFill::color, "color"),
@@ -44,7 +49,8 @@ inline auto describe_json(json::type_tag<TextFill>) {
       json::field(&TextFill::stops, "stops"));
 }
 
-inline auto describe_json(json::type_tag<TextOutline>) {
+template <std::same_as<json::type_tag<TextOutline>> Tag>
+auto describe_json(Tag) {
   return json::record<TextOutline>("TextOutline",
       json::field(&TextOutline::color, "color"),
       json::field(&TextOutline::width, "width"),
@@ -52,7 +58,8 @@ inline auto describe_json(json::type_tag<TextOutline>) {
       json::field(&TextOutline::no_fill, "noFill"));
 }
 
-inline auto describe_json(json::type_tag<TextModernEffects>) {
+template <std::same_as<json::type_tag<TextModernEffects>> Tag>
+auto describe_json(Tag) {
   return json::record<TextModernEffects>("TextModernEffects",
       json::field(&TextModernEffects::glow, "glow"),
       json::field(&TextModernEffects::shadow, "shadow"),

@@ -10,7 +10,8 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<TextFormatting>) {
+template <std::same_as<json::type_tag<TextFormatting>> Tag>
+auto describe_json(Tag) {
   using F = TextFormatting;
   return json::record<F>("TextFormatting",
       json::field(&F::bold, "bold"),

@@ -37,7 +37,8 @@ struct Codec<docx::OrderedStringMap> {
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<ThemeColorScheme>) {
+template <std::same_as<json::type_tag<ThemeColorScheme>> Tag>
+auto describe_json(Tag) {
   using S = ThemeColorScheme;
   return json::record<S>("ThemeColorScheme",
       json::field(&S::dk1, "dk1"), json::field(&S::lt1, "lt1"),
@@ -48,7 +49,8 @@ inline auto describe_json(json::type_tag<ThemeColorScheme>) {
       json::field(&S::hlink, "hlink"), json::field(&S::fol_hlink, "folHlink"));
 }
 
-inline auto describe_json(json::type_tag<ThemeFonts>) {
+template <std::same_as<json::type_tag<ThemeFonts>> Tag>
+auto describe_json(Tag) {
   return json::record<ThemeFonts>("ThemeFonts",
       json::field(&ThemeFonts::latin, "latin"),
       json::field(&ThemeFonts::ea, "ea"),
@@ -56,13 +58,15 @@ inline auto describe_json(json::type_tag<ThemeFonts>) {
       json::field(&ThemeFonts::fonts, "fonts"));
 }
 
-inline auto describe_json(json::type_tag<ThemeFontScheme>) {
+template <std::same_as<json::type_tag<ThemeFontScheme>> Tag>
+auto describe_json(Tag) {
   return json::record<ThemeFontScheme>("ThemeFontScheme",
       json::field(&ThemeFontScheme::major_font, "majorFont"),
       json::field(&ThemeFontScheme::minor_font, "minorFont"));
 }
 
-inline auto describe_json(json::type_tag<Theme>) {
+template <std::same_as<json::type_tag<Theme>> Tag>
+auto describe_json(Tag) {
   return json::record<Theme>("Theme",
       json::field(&Theme::name, "name"),
       json::field(&Theme::color_scheme, "colorScheme"),

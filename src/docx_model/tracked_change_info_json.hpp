@@ -8,7 +8,8 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<TrackedChangeInfo>) {
+template <std::same_as<json::type_tag<TrackedChangeInfo>> Tag>
+auto describe_json(Tag) {
   return json::record<TrackedChangeInfo>("TrackedChangeInfo",
       json::field(&TrackedChangeInfo::id, "id"),
       json::field(&TrackedChangeInfo::author, "author"),

@@ -7,7 +7,8 @@
 
 namespace qmd::docx {
 
-inline auto describe_json(json::type_tag<TextWatermark>) {
+template <std::same_as<json::type_tag<TextWatermark>> Tag>
+auto describe_json(Tag) {
   return json::record<TextWatermark>("TextWatermark",
       json::field(&TextWatermark::text, "text"),
       json::field(&TextWatermark::font, "font"),
@@ -17,7 +18,8 @@ inline auto describe_json(json::type_tag<TextWatermark>) {
       json::field(&TextWatermark::font_size, "fontSize"));
 }
 
-inline auto describe_json(json::type_tag<PictureWatermark>) {
+template <std::same_as<json::type_tag<PictureWatermark>> Tag>
+auto describe_json(Tag) {
   return json::record<PictureWatermark>("PictureWatermark",
       json::field(&PictureWatermark::rel_id, "relId"),
       json::field(&PictureWatermark::media_path, "mediaPath"),
@@ -29,7 +31,8 @@ inline auto describe_json(json::type_tag<PictureWatermark>) {
       json::field(&PictureWatermark::height_emu, "heightEmu"));
 }
 
-inline auto describe_json(json::type_tag<Watermark>) {
+template <std::same_as<json::type_tag<Watermark>> Tag>
+auto describe_json(Tag) {
   return json::tagged_union<Watermark>("Watermark", "kind",
       json::variant<TextWatermark>("text"),
       json::variant<PictureWatermark>("picture"));

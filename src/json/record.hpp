@@ -16,11 +16,16 @@
 //     std::string style;                  // required: always written, must be read
 //     std::optional<ColorValue> color;    // optional: left out when absent, null reads as absent
 //   };
-//   inline auto describe_json(json::type_tag<UnderlineValue>) {
+//   template <std::same_as<json::type_tag<UnderlineValue>> Tag>
+//   auto describe_json(Tag) {
 //     return json::record<UnderlineValue>("UnderlineValue",
 //         json::field(&UnderlineValue::style, "style"),
 //         json::field(&UnderlineValue::color, "color"));
 //   }
+//
+// The template form keeps a description uncompiled until a codec asks for it: a header of a
+// hundred descriptions then costs the units that include it little more than its parse (the plain
+// `inline auto describe_json(json::type_tag<T>)` form works alike, compiled in every includer).
 //
 // Field modifiers (chain them after json::field):
 //   .defaulted()              a missing key keeps the member's initial value (or

@@ -7,12 +7,14 @@
 
 namespace qmd::opc {
 
-inline auto describe_json(json::type_tag<TargetMode>) {
+template <std::same_as<json::type_tag<TargetMode>> Tag>
+auto describe_json(Tag) {
   return json::string_enum<TargetMode>(
       "TargetMode", {{TargetMode::External, "External"}, {TargetMode::Internal, "Internal"}});
 }
 
-inline auto describe_json(json::type_tag<Relationship>) {
+template <std::same_as<json::type_tag<Relationship>> Tag>
+auto describe_json(Tag) {
   return json::record<Relationship>("Relationship",
       json::field(&Relationship::id, "id"),
       json::field(&Relationship::type, "type"),

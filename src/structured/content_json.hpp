@@ -108,13 +108,15 @@ namespace qmd::structured {
 
 // --- anchors ---
 
-inline auto describe_json(json::type_tag<TextPosition>) {
+template <std::same_as<json::type_tag<TextPosition>> Tag>
+auto describe_json(Tag) {
   return json::record<TextPosition>("TextPosition",
       json::field(&TextPosition::para_id, "paraId"),
       json::field(&TextPosition::offset, "offset")).refusing_unknown_keys();
 }
 
-inline auto describe_json(json::type_tag<TextRange>) {
+template <std::same_as<json::type_tag<TextRange>> Tag>
+auto describe_json(Tag) {
   return json::record<TextRange>("TextRange",
       json::field(&TextRange::story, "story"),
       json::field(&TextRange::start, "start"),
@@ -122,38 +124,44 @@ inline auto describe_json(json::type_tag<TextRange>) {
       json::field(&TextRange::view, "view")).refusing_unknown_keys();
 }
 
-inline auto describe_json(json::type_tag<ParagraphAnchor>) {
+template <std::same_as<json::type_tag<ParagraphAnchor>> Tag>
+auto describe_json(Tag) {
   return json::record<ParagraphAnchor>("variant Anchor::Paragraph",
       json::field(&ParagraphAnchor::story, "story"),
       json::field(&ParagraphAnchor::para_id, "paraId"));
 }
 
-inline auto describe_json(json::type_tag<TableAnchor>) {
+template <std::same_as<json::type_tag<TableAnchor>> Tag>
+auto describe_json(Tag) {
   return json::record<TableAnchor>("variant Anchor::Table",
       json::field(&TableAnchor::story, "story"),
       json::field(&TableAnchor::table_index, "tableIndex"));
 }
 
-inline auto describe_json(json::type_tag<ControlAnchor>) {
+template <std::same_as<json::type_tag<ControlAnchor>> Tag>
+auto describe_json(Tag) {
   return json::record<ControlAnchor>("variant Anchor::Control",
       json::field(&ControlAnchor::story, "story"),
       json::field(&ControlAnchor::control_id, "controlId"));
 }
 
-inline auto describe_json(json::type_tag<SourcePartAnchor>) {
+template <std::same_as<json::type_tag<SourcePartAnchor>> Tag>
+auto describe_json(Tag) {
   return json::record<SourcePartAnchor>("variant Anchor::SourcePart",
       json::field(&SourcePartAnchor::part, "part"),
       json::field(&SourcePartAnchor::part_sha256, "partSha256"),
       json::field(&SourcePartAnchor::path, "path"));
 }
 
-inline auto describe_json(json::type_tag<UnlocatedAnchor>) {
+template <std::same_as<json::type_tag<UnlocatedAnchor>> Tag>
+auto describe_json(Tag) {
   return json::record<UnlocatedAnchor>("variant Anchor::Unlocated",
       json::field(&UnlocatedAnchor::story, "story"),
       json::field(&UnlocatedAnchor::reason, "reason"));
 }
 
-inline auto describe_json(json::type_tag<Anchor>) {
+template <std::same_as<json::type_tag<Anchor>> Tag>
+auto describe_json(Tag) {
   return json::tagged_union<Anchor>("Anchor", "kind",
       json::variant<ParagraphAnchor>("paragraph"),
       json::variant<TextRange>("range"),
@@ -165,7 +173,8 @@ inline auto describe_json(json::type_tag<Anchor>) {
 
 // --- metadata ---
 
-inline auto describe_json(json::type_tag<ControlMetadata>) {
+template <std::same_as<json::type_tag<ControlMetadata>> Tag>
+auto describe_json(Tag) {
   return json::record<ControlMetadata>("ControlMetadata",
       json::field(&ControlMetadata::control_id, "controlId"),
       json::field(&ControlMetadata::ooxml_id, "ooxmlId").null_when_absent(),
@@ -177,7 +186,8 @@ inline auto describe_json(json::type_tag<ControlMetadata>) {
       json::field(&ControlMetadata::data_bound, "dataBound"));
 }
 
-inline auto describe_json(json::type_tag<CommentMetadata>) {
+template <std::same_as<json::type_tag<CommentMetadata>> Tag>
+auto describe_json(Tag) {
   return json::record<CommentMetadata>("CommentMetadata",
       json::field(&CommentMetadata::id, "id"),
       json::field(&CommentMetadata::author, "author").null_when_absent(),
@@ -189,28 +199,36 @@ inline auto describe_json(json::type_tag<CommentMetadata>) {
 
 // --- marks, revisions, links ---
 
-inline auto describe_json(json::type_tag<BoldMark>) { return json::record<BoldMark>("variant FormattingMark::Bold"); }
-inline auto describe_json(json::type_tag<ItalicMark>) {
+template <std::same_as<json::type_tag<BoldMark>> Tag>
+auto describe_json(Tag) { return json::record<BoldMark>("variant FormattingMark::Bold"); }
+template <std::same_as<json::type_tag<ItalicMark>> Tag>
+auto describe_json(Tag) {
   return json::record<ItalicMark>("variant FormattingMark::Italic");
 }
-inline auto describe_json(json::type_tag<UnderlineMark>) {
+template <std::same_as<json::type_tag<UnderlineMark>> Tag>
+auto describe_json(Tag) {
   return json::record<UnderlineMark>("variant FormattingMark::Underline",
       json::field(&UnderlineMark::style, "style")).counted_in_words();
 }
-inline auto describe_json(json::type_tag<StrikeMark>) {
+template <std::same_as<json::type_tag<StrikeMark>> Tag>
+auto describe_json(Tag) {
   return json::record<StrikeMark>("variant FormattingMark::Strike");
 }
-inline auto describe_json(json::type_tag<SubscriptMark>) {
+template <std::same_as<json::type_tag<SubscriptMark>> Tag>
+auto describe_json(Tag) {
   return json::record<SubscriptMark>("variant FormattingMark::Subscript");
 }
-inline auto describe_json(json::type_tag<SuperscriptMark>) {
+template <std::same_as<json::type_tag<SuperscriptMark>> Tag>
+auto describe_json(Tag) {
   return json::record<SuperscriptMark>("variant FormattingMark::Superscript");
 }
-inline auto describe_json(json::type_tag<HiddenMark>) {
+template <std::same_as<json::type_tag<HiddenMark>> Tag>
+auto describe_json(Tag) {
   return json::record<HiddenMark>("variant FormattingMark::Hidden");
 }
 
-inline auto describe_json(json::type_tag<FormattingMark>) {
+template <std::same_as<json::type_tag<FormattingMark>> Tag>
+auto describe_json(Tag) {
   return json::tagged_union<FormattingMark>("FormattingMark", "kind",
       json::variant<BoldMark>("bold"),
       json::variant<ItalicMark>("italic"),
@@ -221,7 +239,8 @@ inline auto describe_json(json::type_tag<FormattingMark>) {
       json::variant<HiddenMark>("hidden"));
 }
 
-inline auto describe_json(json::type_tag<Revision>) {
+template <std::same_as<json::type_tag<Revision>> Tag>
+auto describe_json(Tag) {
   return json::record<Revision>("Revision",
       json::field(&Revision::kind, "kind"),
       json::field(&Revision::id, "id").null_when_absent(),
@@ -229,7 +248,8 @@ inline auto describe_json(json::type_tag<Revision>) {
       json::field(&Revision::date, "date").null_when_absent());
 }
 
-inline auto describe_json(json::type_tag<Link>) {
+template <std::same_as<json::type_tag<Link>> Tag>
+auto describe_json(Tag) {
   return json::record<Link>("Link",
       json::field(&Link::href, "href"),
       json::field(&Link::title, "title").null_when_absent());
@@ -237,46 +257,56 @@ inline auto describe_json(json::type_tag<Link>) {
 
 // --- cached results and inlines ---
 
-inline auto describe_json(json::type_tag<MissingResult>) {
+template <std::same_as<json::type_tag<MissingResult>> Tag>
+auto describe_json(Tag) {
   return json::record<MissingResult>("variant CachedResult::Missing");
 }
-inline auto describe_json(json::type_tag<InlineResult>) {
+template <std::same_as<json::type_tag<InlineResult>> Tag>
+auto describe_json(Tag) {
   return json::record<InlineResult>("variant CachedResult::Inline",
       json::field(&InlineResult::inlines, "inlines")).counted_in_words();
 }
-inline auto describe_json(json::type_tag<BlocksResult>) {
+template <std::same_as<json::type_tag<BlocksResult>> Tag>
+auto describe_json(Tag) {
   return json::record<BlocksResult>("variant CachedResult::Blocks",
       json::field(&BlocksResult::blocks, "blocks")).counted_in_words();
 }
 
-inline auto describe_json(json::type_tag<CachedResult>) {
+template <std::same_as<json::type_tag<CachedResult>> Tag>
+auto describe_json(Tag) {
   return json::tagged_union<CachedResult>("CachedResult", "kind",
       json::variant<MissingResult>("missing"),
       json::variant<InlineResult>("inline"),
       json::variant<BlocksResult>("blocks"));
 }
 
-inline auto describe_json(json::type_tag<TextInline>) {
+template <std::same_as<json::type_tag<TextInline>> Tag>
+auto describe_json(Tag) {
   return json::record<TextInline>("variant InlineKind::Text", json::field(&TextInline::text, "text"))
       .counted_in_words();
 }
-inline auto describe_json(json::type_tag<TabInline>) { return json::record<TabInline>("variant InlineKind::Tab"); }
-inline auto describe_json(json::type_tag<BreakInline>) {
+template <std::same_as<json::type_tag<TabInline>> Tag>
+auto describe_json(Tag) { return json::record<TabInline>("variant InlineKind::Tab"); }
+template <std::same_as<json::type_tag<BreakInline>> Tag>
+auto describe_json(Tag) {
   return json::record<BreakInline>("variant InlineKind::Break", json::field(&BreakInline::break_type, "breakType"))
       .counted_in_words();
 }
-inline auto describe_json(json::type_tag<NoteReferenceInline>) {
+template <std::same_as<json::type_tag<NoteReferenceInline>> Tag>
+auto describe_json(Tag) {
   return json::record<NoteReferenceInline>("variant InlineKind::NoteReference",
       json::field(&NoteReferenceInline::note_kind, "noteKind"),
       json::field(&NoteReferenceInline::note_id, "noteId"),
       json::field(&NoteReferenceInline::story, "story").null_when_absent());
 }
-inline auto describe_json(json::type_tag<CommentReferenceInline>) {
+template <std::same_as<json::type_tag<CommentReferenceInline>> Tag>
+auto describe_json(Tag) {
   return json::record<CommentReferenceInline>("variant InlineKind::CommentReference",
       json::field(&CommentReferenceInline::comment_id, "commentId"),
       json::field(&CommentReferenceInline::story, "story").null_when_absent());
 }
-inline auto describe_json(json::type_tag<FieldInline>) {
+template <std::same_as<json::type_tag<FieldInline>> Tag>
+auto describe_json(Tag) {
   return json::record<FieldInline>("variant InlineKind::Field",
       json::field(&FieldInline::field_type, "fieldType"),
       json::field(&FieldInline::instruction, "instruction"),
@@ -284,25 +314,29 @@ inline auto describe_json(json::type_tag<FieldInline>) {
       json::field(&FieldInline::dirty, "dirty"),
       json::field(&FieldInline::locked, "locked"));
 }
-inline auto describe_json(json::type_tag<ImageInline>) {
+template <std::same_as<json::type_tag<ImageInline>> Tag>
+auto describe_json(Tag) {
   return json::record<ImageInline>("variant InlineKind::Image",
       json::field(&ImageInline::alt_text, "altText").null_when_absent(),
       json::field(&ImageInline::relationship_id, "relationshipId").null_when_absent(),
       json::field(&ImageInline::part, "part").null_when_absent(),
       json::field(&ImageInline::external_target, "externalTarget").null_when_absent());
 }
-inline auto describe_json(json::type_tag<ContentControlInline>) {
+template <std::same_as<json::type_tag<ContentControlInline>> Tag>
+auto describe_json(Tag) {
   return json::record<ContentControlInline>("variant InlineKind::ContentControl",
       json::field(&ContentControlInline::control, "control"),
       json::field(&ContentControlInline::inlines, "inlines"));
 }
-inline auto describe_json(json::type_tag<UnsupportedInline>) {
+template <std::same_as<json::type_tag<UnsupportedInline>> Tag>
+auto describe_json(Tag) {
   return json::record<UnsupportedInline>("variant InlineKind::Unsupported",
       json::field(&UnsupportedInline::element, "element"),
       json::field(&UnsupportedInline::alt_text, "altText").null_when_absent());
 }
 
-inline auto describe_json(json::type_tag<InlineKind>) {
+template <std::same_as<json::type_tag<InlineKind>> Tag>
+auto describe_json(Tag) {
   return json::tagged_union<InlineKind>("InlineKind", "kind",
       json::variant<TextInline>("text"),
       json::variant<TabInline>("tab"),
@@ -315,7 +349,8 @@ inline auto describe_json(json::type_tag<InlineKind>) {
       json::variant<UnsupportedInline>("unsupported"));
 }
 
-inline auto describe_json(json::type_tag<Inline>) {
+template <std::same_as<json::type_tag<Inline>> Tag>
+auto describe_json(Tag) {
   return json::record<Inline>("Inline",
       json::field(&Inline::id, "id"),
       json::field(&Inline::anchor, "anchor"),
@@ -327,28 +362,34 @@ inline auto describe_json(json::type_tag<Inline>) {
 
 // --- blocks ---
 
-inline auto describe_json(json::type_tag<ParagraphData>) {
+template <std::same_as<json::type_tag<ParagraphData>> Tag>
+auto describe_json(Tag) {
   return json::record<ParagraphData>("ParagraphData",
       json::field(&ParagraphData::style_id, "styleId").null_when_absent(),
       json::field(&ParagraphData::inlines, "inlines"));
 }
 
-inline auto describe_json(json::type_tag<DirectOutline>) {
+template <std::same_as<json::type_tag<DirectOutline>> Tag>
+auto describe_json(Tag) {
   return json::record<DirectOutline>("variant OutlineSource::Direct");
 }
-inline auto describe_json(json::type_tag<StyleOutline>) {
+template <std::same_as<json::type_tag<StyleOutline>> Tag>
+auto describe_json(Tag) {
   return json::record<StyleOutline>("variant OutlineSource::Style",
       json::field(&StyleOutline::style_id, "styleId")).counted_in_words();
 }
-inline auto describe_json(json::type_tag<DocumentDefaultOutline>) {
+template <std::same_as<json::type_tag<DocumentDefaultOutline>> Tag>
+auto describe_json(Tag) {
   return json::record<DocumentDefaultOutline>("variant OutlineSource::DocumentDefault");
 }
-inline auto describe_json(json::type_tag<BuiltinStyleOutline>) {
+template <std::same_as<json::type_tag<BuiltinStyleOutline>> Tag>
+auto describe_json(Tag) {
   return json::record<BuiltinStyleOutline>("variant OutlineSource::BuiltinStyleId",
       json::field(&BuiltinStyleOutline::style_id, "styleId")).counted_in_words();
 }
 
-inline auto describe_json(json::type_tag<OutlineSource>) {
+template <std::same_as<json::type_tag<OutlineSource>> Tag>
+auto describe_json(Tag) {
   return json::tagged_union<OutlineSource>("OutlineSource", "kind",
       json::variant<DirectOutline>("direct"),
       json::variant<StyleOutline>("style"),
@@ -356,13 +397,15 @@ inline auto describe_json(json::type_tag<OutlineSource>) {
       json::variant<BuiltinStyleOutline>("builtinStyleId"));
 }
 
-inline auto describe_json(json::type_tag<HeadingInfo>) {
+template <std::same_as<json::type_tag<HeadingInfo>> Tag>
+auto describe_json(Tag) {
   return json::record<HeadingInfo>("HeadingInfo",
       json::field(&HeadingInfo::outline_level, "outlineLevel"),
       json::field(&HeadingInfo::source, "source"));
 }
 
-inline auto describe_json(json::type_tag<ListInfo>) {
+template <std::same_as<json::type_tag<ListInfo>> Tag>
+auto describe_json(Tag) {
   return json::record<ListInfo>("ListInfo",
       json::field(&ListInfo::num_id, "numId"),
       json::field(&ListInfo::abstract_num_id, "abstractNumId").null_when_absent(),
@@ -373,13 +416,15 @@ inline auto describe_json(json::type_tag<ListInfo>) {
       json::field(&ListInfo::marker_hidden, "markerHidden"));
 }
 
-inline auto describe_json(json::type_tag<CellPosition>) {
+template <std::same_as<json::type_tag<CellPosition>> Tag>
+auto describe_json(Tag) {
   return json::record<CellPosition>("CellPosition",
       json::field(&CellPosition::row, "row"),
       json::field(&CellPosition::column, "column"));
 }
 
-inline auto describe_json(json::type_tag<TableCell>) {
+template <std::same_as<json::type_tag<TableCell>> Tag>
+auto describe_json(Tag) {
   return json::record<TableCell>("TableCell",
       json::field(&TableCell::anchor, "anchor"),
       json::field(&TableCell::story, "story").null_when_absent(),
@@ -391,7 +436,8 @@ inline auto describe_json(json::type_tag<TableCell>) {
       json::field(&TableCell::blocks, "blocks"));
 }
 
-inline auto describe_json(json::type_tag<TableRow>) {
+template <std::same_as<json::type_tag<TableRow>> Tag>
+auto describe_json(Tag) {
   return json::record<TableRow>("TableRow",
       json::field(&TableRow::header, "header"),
       json::field(&TableRow::grid_before, "gridBefore"),
@@ -399,52 +445,62 @@ inline auto describe_json(json::type_tag<TableRow>) {
       json::field(&TableRow::cells, "cells"));
 }
 
-inline auto describe_json(json::type_tag<TableData>) {
+template <std::same_as<json::type_tag<TableData>> Tag>
+auto describe_json(Tag) {
   return json::record<TableData>("TableData",
       json::field(&TableData::grid_columns, "gridColumns"),
       json::field(&TableData::rows, "rows"));
 }
 
-inline auto describe_json(json::type_tag<ParagraphBlock>) {
+template <std::same_as<json::type_tag<ParagraphBlock>> Tag>
+auto describe_json(Tag) {
   return json::record<ParagraphBlock>("variant BlockBody::Paragraph",
       json::field(&ParagraphBlock::paragraph, "paragraph")).counted_in_words();
 }
-inline auto describe_json(json::type_tag<HeadingBlock>) {
+template <std::same_as<json::type_tag<HeadingBlock>> Tag>
+auto describe_json(Tag) {
   return json::record<HeadingBlock>("variant BlockBody::Heading",
       json::field(&HeadingBlock::paragraph, "paragraph"),
       json::field(&HeadingBlock::heading, "heading"));
 }
-inline auto describe_json(json::type_tag<ListItemBlock>) {
+template <std::same_as<json::type_tag<ListItemBlock>> Tag>
+auto describe_json(Tag) {
   return json::record<ListItemBlock>("variant BlockBody::ListItem",
       json::field(&ListItemBlock::paragraph, "paragraph"),
       json::field(&ListItemBlock::list, "list"),
       json::field(&ListItemBlock::heading, "heading").null_when_absent());
 }
-inline auto describe_json(json::type_tag<TableBlock>) {
+template <std::same_as<json::type_tag<TableBlock>> Tag>
+auto describe_json(Tag) {
   return json::record<TableBlock>("variant BlockBody::Table", json::field(&TableBlock::table, "table"))
       .counted_in_words();
 }
-inline auto describe_json(json::type_tag<ContentControlBlock>) {
+template <std::same_as<json::type_tag<ContentControlBlock>> Tag>
+auto describe_json(Tag) {
   return json::record<ContentControlBlock>("variant BlockBody::ContentControl",
       json::field(&ContentControlBlock::control, "control"),
       json::field(&ContentControlBlock::story, "story").null_when_absent(),
       json::field(&ContentControlBlock::blocks, "blocks"));
 }
-inline auto describe_json(json::type_tag<SectionBreakBlock>) {
+template <std::same_as<json::type_tag<SectionBreakBlock>> Tag>
+auto describe_json(Tag) {
   return json::record<SectionBreakBlock>("variant BlockBody::SectionBreak",
       json::field(&SectionBreakBlock::section_index, "sectionIndex"),
       json::field(&SectionBreakBlock::break_type, "breakType"));
 }
-inline auto describe_json(json::type_tag<BreakBlock>) {
+template <std::same_as<json::type_tag<BreakBlock>> Tag>
+auto describe_json(Tag) {
   return json::record<BreakBlock>("variant BlockBody::Break", json::field(&BreakBlock::break_type, "breakType"))
       .counted_in_words();
 }
-inline auto describe_json(json::type_tag<UnsupportedBlock>) {
+template <std::same_as<json::type_tag<UnsupportedBlock>> Tag>
+auto describe_json(Tag) {
   return json::record<UnsupportedBlock>("variant BlockBody::Unsupported",
       json::field(&UnsupportedBlock::element, "element")).counted_in_words();
 }
 
-inline auto describe_json(json::type_tag<BlockBody>) {
+template <std::same_as<json::type_tag<BlockBody>> Tag>
+auto describe_json(Tag) {
   return json::tagged_union<BlockBody>("BlockBody", "kind",
       json::variant<ParagraphBlock>("paragraph"),
       json::variant<HeadingBlock>("heading"),
@@ -456,7 +512,8 @@ inline auto describe_json(json::type_tag<BlockBody>) {
       json::variant<UnsupportedBlock>("unsupported"));
 }
 
-inline auto describe_json(json::type_tag<Block>) {
+template <std::same_as<json::type_tag<Block>> Tag>
+auto describe_json(Tag) {
   return json::record<Block>("Block",
       json::field(&Block::id, "id"),
       json::field(&Block::anchor, "anchor"),
@@ -465,13 +522,15 @@ inline auto describe_json(json::type_tag<Block>) {
 
 // --- stories, diagnostics, root ---
 
-inline auto describe_json(json::type_tag<StoryUse>) {
+template <std::same_as<json::type_tag<StoryUse>> Tag>
+auto describe_json(Tag) {
   return json::record<StoryUse>("StoryUse",
       json::field(&StoryUse::section_index, "sectionIndex"),
       json::field(&StoryUse::variant, "variant"));
 }
 
-inline auto describe_json(json::type_tag<ExportStory>) {
+template <std::same_as<json::type_tag<ExportStory>> Tag>
+auto describe_json(Tag) {
   return json::record<ExportStory>("ExportStory",
       json::field(&ExportStory::story, "story"),
       json::field(&ExportStory::kind, "kind"),
@@ -482,7 +541,8 @@ inline auto describe_json(json::type_tag<ExportStory>) {
       json::field(&ExportStory::blocks, "blocks"));
 }
 
-inline auto describe_json(json::type_tag<Diagnostic>) {
+template <std::same_as<json::type_tag<Diagnostic>> Tag>
+auto describe_json(Tag) {
   return json::record<Diagnostic>("Diagnostic",
       json::field(&Diagnostic::code, "code"),
       json::field(&Diagnostic::severity, "severity"),
@@ -490,7 +550,8 @@ inline auto describe_json(json::type_tag<Diagnostic>) {
       json::field(&Diagnostic::message, "message"));
 }
 
-inline auto describe_json(json::type_tag<DocxStructuredContent>) {
+template <std::same_as<json::type_tag<DocxStructuredContent>> Tag>
+auto describe_json(Tag) {
   return json::record<DocxStructuredContent>("DocxStructuredContent",
       json::field(&DocxStructuredContent::schema_version, "schemaVersion"),
       json::field(&DocxStructuredContent::revision_view, "revisionView"),
@@ -502,7 +563,8 @@ inline auto describe_json(json::type_tag<DocxStructuredContent>) {
       json::field(&DocxStructuredContent::truncated, "truncated"));
 }
 
-inline auto describe_json(json::type_tag<MarkdownAnchor>) {
+template <std::same_as<json::type_tag<MarkdownAnchor>> Tag>
+auto describe_json(Tag) {
   return json::record<MarkdownAnchor>("MarkdownAnchor",
       json::field(&MarkdownAnchor::marker, "marker"),
       json::field(&MarkdownAnchor::anchor, "anchor"));
