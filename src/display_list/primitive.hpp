@@ -45,9 +45,9 @@ struct TextRunPrimitive {
 // One glyph at its own page position; sizes are plain floats, not display-list numbers.
 struct PlacedGlyph {
   uint32_t id = 0;
-  uint32_t cluster = 0;
   double x = 0;
   double y = 0;
+  uint32_t cluster = 0;
   double advance = 0;
   std::optional<uint64_t> logicalOrder;
   std::optional<uint8_t> bidiLevel;
