@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!primitive.ok()) return 0;
   const auto* shape = std::get_if<display::OutOfLine<display::ShapePrimitive>>(&primitive->kind);
   if (!shape) return 0;
-  const display::PrimitiveMetadata* metadata = primitive->metadata ? &*primitive->metadata : nullptr;
+  const display::WholeMetadata whole(primitive->metadata);
+  const display::PrimitiveMetadata* metadata = whole.get();
   Surface page(48, 48);
   RenderBudget budget(48 * 48);
   auto plain = paint_shape_primitive({page, budget, {}, nullptr, 1}, **shape, metadata);

@@ -3,6 +3,7 @@
 // written back as they came; the builders decide the form, the writers never change it.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 
@@ -23,15 +24,15 @@ class DisplayNumber {
   static constexpr DisplayNumber from_double(double v) { return DisplayNumber(Form::floating, 0, 0, v); }
 
   constexpr Form form() const { return form_; }
-  constexpr uint64_t as_unsigned() const { return u_; }
-  constexpr int64_t as_negative() const { return i_; }
-  constexpr double as_double_exact() const { return f_; }
+  constexpr uint64_t as_unsigned() const { return bits(); }
+  constexpr int64_t as_negative() const { return static_cast<int64_t>(bits()); }
+  constexpr double as_double_exact() const { return std::bit_cast<double>(bits()); }
   // The value as the nearest double, whatever its form.
   constexpr double to_double() const {
     switch (form_) {
-      case Form::unsigned_integer: return static_cast<double>(u_);
-      case Form::negative_integer: return static_cast<double>(i_);
-      case Form::floating: return f_;
+      case Form::unsigned_integer: return static_cast<double>(as_unsigned());
+      case Form::negative_integer: return static_cast<double>(as_negative());
+      case Form::floating: return as_double_exact();
     }
     return 0;
   }
@@ -39,36 +40,37 @@ class DisplayNumber {
   // Equal in form and value: 7 and 7.0 differ.
   friend constexpr bool operator==(const DisplayNumber& a, const DisplayNumber& b) {
     if (a.form_ != b.form_) return false;
-    switch (a.form_) {
-      case Form::unsigned_integer: return a.u_ == b.u_;
-      case Form::negative_integer: return a.i_ == b.i_;
-      case Form::floating: return a.f_ == b.f_ || (a.f_ != a.f_ && b.f_ != b.f_);
-    }
-    return false;
+    if (a.form_ != Form::floating) return a.bits() == b.bits();
+    const double x = a.as_double_exact(), y = b.as_double_exact();
+    return x == y || (x != x && y != y);
   }
 
  private:
   constexpr DisplayNumber(Form form, uint64_t u, int64_t i, double f) : form_(form) {
     switch (form) {
-      case Form::unsigned_integer: u_ = u; break;
-      case Form::negative_integer: i_ = i; break;
-      case Form::floating: f_ = f; break;
+      case Form::unsigned_integer: set_bits(u); break;
+      case Form::negative_integer: set_bits(static_cast<uint64_t>(i)); break;
+      case Form::floating: set_bits(std::bit_cast<uint64_t>(f)); break;
     }
+  }
+  constexpr uint64_t bits() const { return (uint64_t{high_} << 32) | low_; }
+  constexpr void set_bits(uint64_t v) {
+    low_ = static_cast<uint32_t>(v);
+    high_ = static_cast<uint32_t>(v >> 32);
   }
 
   friend class OptionalNumber;
 
+  // The value's eight bytes as two halves: the number then takes twelve bytes at four-byte
+  // alignment instead of sixteen at eight, and every primitive holds several.
   Form form_ = Form::unsigned_integer;
   bool held_ = true;  // false only inside an absent OptionalNumber; sits in what would be padding
-  union {
-    uint64_t u_ = 0;
-    int64_t i_;
-    double f_;
-  };
+  uint32_t low_ = 0;
+  uint32_t high_ = 0;
 };
 
-// An optional display-list number in the number's own sixteen bytes, where std::optional would
-// take twenty-four: most coordinates of a primitive are optional.
+// An optional display-list number in the number's own twelve bytes, where std::optional would
+// take sixteen: most coordinates of a primitive are optional.
 class OptionalNumber {
  public:
   using value_type = DisplayNumber;

@@ -1,11 +1,12 @@
-// The JSON forms of the display list's value holders (display_list/display_number.hpp,
-// display_list/out_of_line.hpp), and the buffered reading every record of the display list uses.
+// The JSON forms of the display list's numbers and held strings (display_list/display_number.hpp,
+// display_list/held_string.hpp; its boxes are the JSON layer's own), and the buffered reading
+// every record of the display list uses.
 #pragma once
 
 #include <string_view>
 
 #include "display_list/display_number.hpp"
-#include "display_list/out_of_line.hpp"
+#include "display_list/held_string.hpp"
 #include "json/record.hpp"
 
 namespace qmd::json {
@@ -44,16 +45,24 @@ struct Codec<display::DisplayNumber> {
 };
 
 template <>
+struct Codec<display::HeldString> {
+  static std::string_view expecting() { return "a string"; }
+  template <class Sink>
+  static bool write(Sink& s, const display::HeldString& v) { return write_string(s, v.view()); }
+  static Value to_value(const display::HeldString& v) { return Value(std::string(v.view())); }
+  static ReadStatus read(const Content& c, ReadContext& ctx, display::HeldString& out) {
+    if (c.incomplete) return detail::interrupted(ctx);
+    if (c.kind != Content::Kind::string) return detail::type_error(ctx, c, expecting());
+    out = display::HeldString(c.text);
+    return Ok{};
+  }
+};
+
+template <>
 struct is_optional<display::OptionalNumber> : std::true_type {};
 
 template <>
 struct Codec<display::OptionalNumber> : OptionalCodec<display::OptionalNumber> {};
-
-template <class T>
-struct is_optional<display::OutOfLine<T>> : std::true_type {};
-
-template <class T>
-struct Codec<display::OutOfLine<T>> : OptionalCodec<display::OutOfLine<T>> {};
 
 }  // namespace qmd::json
 

@@ -111,6 +111,8 @@ class DisplayList {
   uint64_t page_primitive_count() const;
 
  private:
+  // The value with its text written into room for `expected` bytes, then held at its size.
+  static DisplayList made(DisplayListRecords records, size_t expected);
   DisplayListRecords records_;
   std::string json_;
 };

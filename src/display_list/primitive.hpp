@@ -11,6 +11,7 @@
 
 #include "display_list/annotation_records.hpp"
 #include "display_list/display_number.hpp"
+#include "display_list/held_string.hpp"
 #include "display_list/out_of_line.hpp"
 #include "display_list/primitive_metadata.hpp"
 #include "display_list/shape_parts.hpp"
@@ -19,24 +20,25 @@ namespace qmd::display {
 
 // A run the rasteriser shapes itself with the CSS font of `font`.
 struct TextRunPrimitive {
-  std::string text;
+  HeldString text;
   DisplayNumber x, baselineY, width;
   OutOfLine<ClipRect> paintClip;
-  std::string font;
-  std::string color;
+  HeldString font;
+  HeldString color;
   OptionalNumber letterSpacing;
   OptionalNumber wordSpacing;
-  std::optional<bool> rtl;
   OptionalNumber opacity;
   OptionalNumber rotationDeg;
   OptionalNumber horizontalScale;  // percent; 100 is the natural width
+  Text textShadow;
+  Text emphasisMark;
+  Text textEffect;
+  // The flags last, in one word: every text primitive of a page holds them.
+  std::optional<bool> rtl;
   bool allCaps = false;
   bool smallCaps = false;
   bool hidden = false;
-  Text textShadow;
   bool textOutline = false;
-  Text emphasisMark;
-  Text textEffect;
   friend bool operator==(const TextRunPrimitive&, const TextRunPrimitive&) = default;
 };
 
@@ -54,47 +56,47 @@ struct PlacedGlyph {
 
 // Glyphs shaped by the builder, painted from a registered face without shaping.
 struct GlyphRunPrimitive {
-  uint32_t fontId = 0;
   double size = 0;
-  std::string color;
-  std::string text;
+  HeldString color;
+  HeldString text;
   std::vector<PlacedGlyph> glyphs;
   OutOfLine<ClipRect> paintClip;
   OptionalNumber wordSpacing;
-  std::optional<bool> rtl;
   OptionalNumber opacity;
   OptionalNumber rotationDeg;
   OptionalNumber horizontalScale;
+  Text textShadow;
+  Text emphasisMark;
+  Text textEffect;
+  uint32_t fontId = 0;
+  std::optional<bool> rtl;
   bool allCaps = false;
   bool smallCaps = false;
   bool hidden = false;
-  Text textShadow;
   bool textOutline = false;
-  Text emphasisMark;
-  Text textEffect;
   friend bool operator==(const GlyphRunPrimitive&, const GlyphRunPrimitive&) = default;
 };
 
 struct RectPrimitive {
   DisplayNumber x, y, w, h;
-  std::string fill;
+  HeldString fill;
   friend bool operator==(const RectPrimitive&, const RectPrimitive&) = default;
 };
 
 struct LinePrimitive {
   DisplayNumber x1, y1, x2, y2, strokeWidth;
-  std::string color;
-  OutOfLine<std::vector<DisplayNumber>> dash;  // used as given instead of the style's pattern
+  OptionalNumber opacity;
   std::optional<LineRole> role;
   std::optional<BorderLineStyle> borderStyle;
-  Text secondaryColor;  // the light colour of two-tone styles
-  OptionalNumber opacity;
   std::optional<BorderOwner> borderOwner;
+  HeldString color;
+  OutOfLine<std::vector<DisplayNumber>> dash;  // used as given instead of the style's pattern
+  Text secondaryColor;  // the light colour of two-tone styles
   friend bool operator==(const LinePrimitive&, const LinePrimitive&) = default;
 };
 
 struct ImagePrimitive {
-  std::string relId;  // a relationship id in the part that holds the image, or a data URL
+  HeldString relId;  // a relationship id in the part that holds the image, or a data URL
   DisplayNumber x, y, w, h;
   OptionalNumber rotationDeg;
   OptionalNumber opacity;
@@ -120,7 +122,7 @@ enum class DecorationKind : uint8_t { underline, strike, highlight, comment_rang
 struct DecorationPrimitive {
   DecorationKind deco = DecorationKind::underline;
   DisplayNumber x, y, w, h;
-  std::string color;
+  HeldString color;
   bool dashed = false;
   bool dotted = false;
   friend bool operator==(const DecorationPrimitive&, const DecorationPrimitive&) = default;
@@ -135,7 +137,7 @@ using PrimitiveKind =
 
 struct Primitive {
   PrimitiveKind kind;
-  OutOfLine<PrimitiveMetadata> metadata;  // absent when no metadata key is present
+  HeldMetadata metadata;  // absent when no metadata key is present
   friend bool operator==(const Primitive&, const Primitive&) = default;
 };
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <utility>
 
+#include "json/record_text_reader.hpp"
+
 QMD_PRIMITIVE_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
 
 namespace qmd::display {
@@ -48,6 +50,35 @@ Result<size_t, std::string> kind_of(const json::Content& tag) {
   return Err<std::string>{json::messages::unknown_variant(tag.text, kKindNames.data(), kKindNames.size())};
 }
 
+// The fast twin of read_primitive: a primitive whose tag is its first key, read straight from the
+// text. Its refusals are not the exact ones; read_primitive_text answers every one of them by
+// reading the value again with read_primitive. The members are read as read_primitive reads
+// them, as buffered content: that reads what it reads, and a refusal here costs no position,
+// which would be a scan of the text for every primitive refused.
+json::ReadStatus read_primitive_in_order(json::TextCursor& text, json::ReadContext& ctx, Primitive& out) {
+  const auto refused = [] { return Err<json::ReadError>{json::ReadError{}}; };
+  QMD_TRY(text.open());
+  json::detail::BufferedScope buffered(ctx);
+  json::detail::DepthGuard guard(ctx);
+  if (guard.exceeded()) return refused();
+  std::string key;
+  QMD_TRY_ASSIGN(const bool more, text.next_key(true, key));
+  if (!more || key != "kind") return refused();
+  QMD_TRY(text.colon());
+  json::Content tag;
+  if (text.parse_value(tag)) return refused();
+  auto index = kind_of(tag);
+  if (!index.ok()) return refused();
+  Primitive read;
+  PrimitiveMetadata metadata;
+  bool has_metadata = false;
+  QMD_TRY(json::codec_read_split_members_text(text, ctx, "kind", kind_codec(*index), emplace_kind(read.kind, *index),
+                                              json::codec_of<PrimitiveMetadata>(), &metadata, has_metadata));
+  if (has_metadata) read.metadata = std::move(metadata);
+  out = std::move(read);
+  return Ok{};
+}
+
 }  // namespace
 
 bool write_primitive(json::ByteSink& sink, const Primitive& primitive) {
@@ -57,7 +88,7 @@ bool write_primitive(json::ByteSink& sink, const Primitive& primitive) {
   if (!object.key("kind") || !json::write_string(sink, kKindNames[index])) return false;
   const void* fields = std::visit([](const auto& k) -> const void* { return &*k; }, primitive.kind);
   if (!json::codec_write_members(kind_codec(index), object, fields)) return false;
-  if (primitive.metadata && !write_primitive_metadata(*primitive.metadata, object)) return false;
+  if (!write_primitive_metadata(primitive.metadata, object)) return false;
   return sink.put('}');
 }
 
@@ -90,23 +121,65 @@ json::ReadStatus read_primitive(const json::Content& value, json::ReadContext& c
   // The kind takes its own keys; every other entry is left, in object order, to the metadata.
   const json::TypeCodec& codec = kind_codec(*index);
   const json::RecordTable& table = *codec.record;
-  std::vector<const json::ContentMember*> own;
-  std::vector<const json::ContentMember*> rest;
-  own.reserve(value.members.size());
+  // Both lists in one room, on the stack for any primitive of ordinary size: own entries from the
+  // front, the rest after them.
+  const size_t count = value.members.size();
+  std::array<const json::ContentMember*, 64> inline_room;
+  std::vector<const json::ContentMember*> heap_room;
+  const json::ContentMember** room = inline_room.data();
+  if (2 * count > inline_room.size()) {
+    heap_room.resize(2 * count);
+    room = heap_room.data();
+  }
+  size_t own = 0;
+  size_t rest = 0;
   for (const json::ContentMember& m : value.members) {
     if (&m.value == tag) continue;
-    (table.match(m.key) < table.fields.size() ? own : rest).push_back(&m);
+    if (table.match(m.key) < table.fields.size()) {
+      room[own++] = &m;
+    } else {
+      room[count + rest++] = &m;
+    }
   }
   Primitive read;
-  auto fields = json::codec_read_members(codec, own, 0, ctx, emplace_kind(read.kind, *index));
+  auto fields = json::codec_read_members(codec, {room, own}, 0, ctx, emplace_kind(read.kind, *index));
   if (!fields) return refuse(ctx, std::move(fields).error().message, value.end);
-  if (!rest.empty()) {
-    auto metadata = read_primitive_metadata(rest);
+  if (rest != 0) {
+    auto metadata = read_primitive_metadata({room + count, rest});
     if (!metadata) return refuse(ctx, std::move(metadata).error().message, value.end);
-    if (!metadata->empty()) read.metadata = std::move(*metadata);
+    read.metadata = std::move(*metadata);
   }
   out = std::move(read);
   return Ok{};
+}
+
+json::ReadStatus read_primitive_text(json::TextCursor& text, json::ReadContext& ctx, Primitive& out) {
+  if (text.skip_ws() == '{') {
+    json::TextCursor probe = text;
+    const uint64_t steps = ctx.steps;
+    if (read_primitive_in_order(probe, ctx, out)) {
+      text = probe;
+      return Ok{};
+    }
+    ctx.steps = steps;
+  }
+  return json::codec_read_parsed_text(json::codec_of<Primitive>(), text, ctx, &out);
+}
+
+// The loop of the lists' one-pass reader (json::ListCodec::read_text), its elements read by
+// read_primitive_text instead of through the element type's codec, which reads only arrays so.
+json::ReadStatus read_primitive_list_text(json::TextCursor& text, json::ReadContext& ctx, std::vector<Primitive>& out) {
+  const size_t begin = text.index();
+  QMD_TRY(text.open());
+  json::detail::DepthGuard guard(ctx);
+  if (guard.exceeded()) return json::detail::fail_at(ctx, std::string(json::messages::recursion_limit), begin + 1);
+  out.clear();
+  for (bool first = true;; first = false) {
+    QMD_TRY_ASSIGN(const bool more, text.next_element(first));
+    if (!more) return Ok{};
+    auto r = read_primitive_text(text, ctx, out.emplace_back());
+    if (!r) return Err<json::ReadError>{json::detail::place_after_member(ctx, std::move(r).error(), text.index(), ']')};
+  }
 }
 
 }  // namespace qmd::display

@@ -135,6 +135,13 @@ bool write_primitive(json::ByteSink& sink, const Primitive& primitive);
 // Reads one primitive from its buffered value: the tag where it stands, the kind's keys, the
 // rest handed to the metadata. A refusal read from a text stands at the end of the object.
 json::ReadStatus read_primitive(const json::Content& value, json::ReadContext& ctx, Primitive& out);
+// Reads one primitive at the cursor of a text read in one pass. A primitive whose tag comes first,
+// as every writer puts it, is read as its members are met, without a buffered copy; any other,
+// and any that this way refuses, is read again from its buffered value by read_primitive, so the
+// result and every refusal are read_primitive's.
+json::ReadStatus read_primitive_text(json::TextCursor& text, json::ReadContext& ctx, Primitive& out);
+// A list of primitives at the cursor, each read by read_primitive_text.
+json::ReadStatus read_primitive_list_text(json::TextCursor& text, json::ReadContext& ctx, std::vector<Primitive>& out);
 
 }  // namespace qmd::display
 
@@ -155,6 +162,14 @@ struct Codec<display::Primitive> {
   static Value to_value(const display::Primitive& v);
   static ReadStatus read(const Content& c, ReadContext& ctx, display::Primitive& out) {
     return display::read_primitive(c, ctx, out);
+  }
+};
+
+// A list of primitives read from a text in one pass takes each by read_primitive_text.
+template <>
+struct Codec<std::vector<display::Primitive>> : ListCodec<std::vector<display::Primitive>> {
+  static ReadStatus read_text(TextCursor& text, ReadContext& ctx, std::vector<display::Primitive>& out) {
+    return display::read_primitive_list_text(text, ctx, out);
   }
 };
 

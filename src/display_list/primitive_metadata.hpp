@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/result.hpp"
@@ -45,35 +46,26 @@ struct PrimitiveMetadata {
   OutOfLine<FieldMetadata> field;
   OutOfLine<NoteRefMetadata> noteRef;
   OutOfLine<Revision> revision;
-  std::optional<bool> listMarker;
-  std::optional<RevisionKind> listMarkerRevision;
   OutOfLine<StructuralRevision> structuralRevision;
   Text href;
   Text tooltip;
   Text linkTitle;
   Text linkTarget;
-  std::optional<bool> linkHistory;
   Text linkDocLocation;
   OutOfLine<SdtAttrs> sdt;
   std::vector<SdtAttrs> sdtPath;
   OutOfLine<InlineSdtWidgetAttrs> inlineSdtWidget;
   OutOfLine<ChartA11yAttrs> chart;
   std::optional<uint64_t> logicalOrder;
-  std::optional<uint8_t> bidiLevel;
   Text lang;
-  std::optional<bool> decorative;
   Text ariaLabel;
   Text ariaDescription;
-  std::optional<bool> hiddenObject;
   Text groupId;
   OutOfLine<CommentMetadata> comment;
   OutOfLine<ClipGroupMetadata> clipGroup;
   OutOfLine<LeaderGlyphMetadata> leaderGlyphs;
   OutOfLine<HighlightSliceMetadata> highlightSlice;
-  std::optional<BorderLineStyle> style;
   OptionalNumber opacity;
-  std::optional<bool> flipH;
-  std::optional<bool> flipV;
   Text shapeType;
   OutOfLine<ContentFrame> contentFrame;
   std::vector<json::Value> effects;
@@ -86,11 +78,106 @@ struct PrimitiveMetadata {
   Text fallbackFont;
   FreeValue modernEffects;
   OutOfLine<TableMetadata> table;
+  // The one- and two-byte members together, where they share eight-byte words.
+  std::optional<bool> listMarker;
+  std::optional<RevisionKind> listMarkerRevision;
+  std::optional<bool> linkHistory;
+  std::optional<uint8_t> bidiLevel;
+  std::optional<bool> decorative;
+  std::optional<bool> hiddenObject;
+  std::optional<BorderLineStyle> style;
+  std::optional<bool> flipH;
+  std::optional<bool> flipV;
   std::optional<bool> inlineShapeAtom;
 
   // No key present: what a primitive holds as no metadata at all.
   bool empty() const;
   friend bool operator==(const PrimitiveMetadata&, const PrimitiveMetadata&) = default;
+};
+
+// The bundle's leading keys: where a primitive's content sits in the document, its table cell,
+// comments, field, note reference and tracked change. What most primitives that carry metadata
+// carry alone, held at their own size instead of the whole bundle's.
+struct LeadingMetadata {
+  std::optional<int64_t> docStart;
+  std::optional<int64_t> docEnd;
+  std::optional<int64_t> fragmentDocStart;
+  std::optional<int64_t> fragmentDocEnd;
+  std::optional<uint64_t> fromLine;
+  std::optional<uint64_t> toLine;
+  std::optional<uint64_t> lineIndex;
+  OptionalNumber blockId;
+  Text blockKey;
+  Text paraId;
+  OutOfLine<TableCellRef> cell;
+  OutOfLine<std::vector<std::string>> commentIds;
+  OutOfLine<FieldMetadata> field;
+  OutOfLine<NoteRefMetadata> noteRef;
+  OutOfLine<Revision> revision;
+  friend bool operator==(const LeadingMetadata&, const LeadingMetadata&) = default;
+};
+
+// The metadata as a primitive holds it: none, the leading keys alone, or the whole bundle, in one
+// pointer whose low bit says which form it points to. Made from a bundle, it takes the smallest
+// form that holds every present key, so two equal bundles are held alike. Copies are deep.
+class HeldMetadata {
+ public:
+  HeldMetadata() noexcept = default;
+  HeldMetadata(PrimitiveMetadata metadata);  // NOLINT: converts as an optional bundle does
+  HeldMetadata(const HeldMetadata& other) : held_(copy_of(other)) {}
+  HeldMetadata(HeldMetadata&& other) noexcept : held_(std::exchange(other.held_, 0)) {}
+  HeldMetadata& operator=(const HeldMetadata& other) {
+    if (this != &other) *this = HeldMetadata(other);
+    return *this;
+  }
+  HeldMetadata& operator=(HeldMetadata&& other) noexcept {
+    std::swap(held_, other.held_);
+    return *this;
+  }
+  ~HeldMetadata() {
+    delete leading();
+    delete whole();
+  }
+
+  bool has_value() const { return held_ != 0; }
+  explicit operator bool() const { return has_value(); }
+  // The bundle itself, made whole.
+  PrimitiveMetadata value() const;
+  const LeadingMetadata* leading() const {
+    return (held_ & kWhole) ? nullptr : reinterpret_cast<const LeadingMetadata*>(held_);
+  }
+  const PrimitiveMetadata* whole() const {
+    return (held_ & kWhole) ? reinterpret_cast<const PrimitiveMetadata*>(held_ & ~kWhole) : nullptr;
+  }
+  friend bool operator==(const HeldMetadata& a, const HeldMetadata& b) {
+    if (a.leading() || b.leading()) return a.leading() && b.leading() && *a.leading() == *b.leading();
+    if (a.whole() || b.whole()) return a.whole() && b.whole() && *a.whole() == *b.whole();
+    return true;
+  }
+
+ private:
+  static constexpr uintptr_t kWhole = 1;
+  static uintptr_t copy_of(const HeldMetadata& other) {
+    if (const LeadingMetadata* leading = other.leading()) return reinterpret_cast<uintptr_t>(new LeadingMetadata(*leading));
+    if (const PrimitiveMetadata* whole = other.whole()) return reinterpret_cast<uintptr_t>(new PrimitiveMetadata(*whole)) | kWhole;
+    return 0;
+  }
+
+  uintptr_t held_ = 0;
+};
+
+// A primitive's bundle as its painters read it: the one it holds whole, or one made from its
+// leading keys for the time the primitive is painted; null when it holds none.
+class WholeMetadata {
+ public:
+  explicit WholeMetadata(const HeldMetadata& held);
+  WholeMetadata(const WholeMetadata&) = delete;
+  WholeMetadata& operator=(const WholeMetadata&) = delete;
+  const PrimitiveMetadata* get() const { return bundle_; }
+
+ private:
+  std::optional<PrimitiveMetadata> made_;
+  const PrimitiveMetadata* bundle_ = nullptr;
 };
 
 // Reads the metadata from the entries of a primitive's object that its kind left (in object

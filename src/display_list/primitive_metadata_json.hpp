@@ -13,25 +13,26 @@
 
 namespace qmd::display {
 
+// The leading keys of the bundle, in this order: all that its short form writes.
+#define QMD_LEADING_METADATA_FIELDS(M)                                                                         \
+  json::field(&M::docStart, "docStart"), json::field(&M::docEnd, "docEnd"), json::field(&M::blockId, "blockId"), \
+      json::field(&M::blockKey, "blockKey"), json::field(&M::fragmentDocStart, "fragmentDocStart"),          \
+      json::field(&M::fragmentDocEnd, "fragmentDocEnd"), json::field(&M::paraId, "paraId"),                  \
+      json::field(&M::fromLine, "fromLine"), json::field(&M::toLine, "toLine"),                              \
+      json::field(&M::lineIndex, "lineIndex"), json::field(&M::cell, "cell"),                               \
+      json::field(&M::commentIds, "commentIds"), json::field(&M::field, "field"),                            \
+      json::field(&M::noteRef, "noteRef"), json::field(&M::revision, "revision")
+
+inline auto describe_json(json::type_tag<LeadingMetadata>) {
+  using M = LeadingMetadata;
+  return json::record<M>("LeadingMetadata", QMD_LEADING_METADATA_FIELDS(M));
+}
+
 // Keys in the order the reader matches and the writer emits them.
 inline auto describe_json(json::type_tag<PrimitiveMetadata>) {
   using M = PrimitiveMetadata;
   return json::record<M>("PrimitiveMetadata",
-      json::field(&M::docStart, "docStart"),
-      json::field(&M::docEnd, "docEnd"),
-      json::field(&M::blockId, "blockId"),
-      json::field(&M::blockKey, "blockKey"),
-      json::field(&M::fragmentDocStart, "fragmentDocStart"),
-      json::field(&M::fragmentDocEnd, "fragmentDocEnd"),
-      json::field(&M::paraId, "paraId"),
-      json::field(&M::fromLine, "fromLine"),
-      json::field(&M::toLine, "toLine"),
-      json::field(&M::lineIndex, "lineIndex"),
-      json::field(&M::cell, "cell"),
-      json::field(&M::commentIds, "commentIds"),
-      json::field(&M::field, "field"),
-      json::field(&M::noteRef, "noteRef"),
-      json::field(&M::revision, "revision"),
+      QMD_LEADING_METADATA_FIELDS(M),
       json::field(&M::listMarker, "listMarker"),
       json::field(&M::listMarkerRevision, "listMarkerRevision"),
       json::field(&M::structuralRevision, "structuralRevision"),
@@ -78,9 +79,10 @@ inline auto describe_json(json::type_tag<PrimitiveMetadata>) {
 
 // Writes the present keys into the primitive's object, after its kind and the kind's own keys.
 bool write_primitive_metadata(const PrimitiveMetadata& metadata, json::OpenObject<json::ByteSink>& object);
+bool write_primitive_metadata(const HeldMetadata& metadata, json::OpenObject<json::ByteSink>& object);
 
 }  // namespace qmd::display
 
 // Its codec is lowered once, in primitive_metadata_json.cpp.
-#define QMD_PRIMITIVE_METADATA_JSON_RECORDS(X) X(::qmd::display::PrimitiveMetadata)
+#define QMD_PRIMITIVE_METADATA_JSON_RECORDS(X) X(::qmd::display::LeadingMetadata) X(::qmd::display::PrimitiveMetadata)
 QMD_PRIMITIVE_METADATA_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

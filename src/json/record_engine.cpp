@@ -1,5 +1,6 @@
 // The one walker over record, union and enum tables (json/record_engine.hpp).
 #include "json/record_engine.hpp"
+#include "json/record_text_reader.hpp"
 
 #include <algorithm>
 #include <deque>
@@ -805,18 +806,6 @@ ReadStatus codec_read(const TypeCodec& t, const Content& c, ReadContext& ctx, vo
 
 namespace {
 
-// A value parsed whole at the cursor and read as content of the text.
-ReadStatus read_parsed_text(const TypeCodec& t, TextCursor& text, ReadContext& ctx, void* out) {
-  Content c;
-  const std::optional<ReadError> syntax = text.parse_value(c);
-  const ReadError* saved = ctx.syntax_error;
-  if (syntax) ctx.syntax_error = &*syntax;
-  ReadStatus r = codec_read(t, c, ctx, out);
-  ctx.syntax_error = saved;
-  if (r && syntax) return Err<ReadError>{*syntax};
-  return r;
-}
-
 // Takes a value that nothing reads, checked as the text reader checks it but not kept, so that
 // an unknown member costs no parsed copy of itself.
 ReadStatus skip_text_value(TextCursor& text) {
@@ -949,7 +938,85 @@ ReadStatus codec_read_text(const TypeCodec& t, TextCursor& text, ReadContext& ct
     case TypeCodec::Kind::enum_:
       break;
   }
-  return read_parsed_text(t, text, ctx, out);
+  return codec_read_parsed_text(t, text, ctx, out);
+}
+
+namespace {
+
+ReadStatus read_parsed_into(const TypeCodec& t, TextCursor& text, ReadContext& ctx, void* out, Content& c) {
+  const std::optional<ReadError> syntax = text.parse_value(c);
+  const ReadError* saved = ctx.syntax_error;
+  if (syntax) ctx.syntax_error = &*syntax;
+  ReadStatus r = codec_read(t, c, ctx, out);
+  ctx.syntax_error = saved;
+  if (r && syntax) return Err<ReadError>{*syntax};
+  return r;
+}
+
+}  // namespace
+
+ReadStatus codec_read_parsed_text(const TypeCodec& t, TextCursor& text, ReadContext& ctx, void* out) {
+  const int next = text.skip_ws();
+  if (next == '[' || next == '{') {
+    Content c;
+    return read_parsed_into(t, text, ctx, out, c);
+  }
+  // Most values read this way are scalars, every member of every primitive among them: one node
+  // per thread serves them all, its text keeping its room from one string to the next. No read
+  // of a scalar's content comes back here, so the node is never in use twice.
+  constexpr size_t kKeptRoom = 4096;
+  thread_local Content scalar;
+  scalar.kind = Content::Kind::null;
+  scalar.incomplete = false;
+  ReadStatus r = read_parsed_into(t, text, ctx, out, scalar);
+  if (scalar.text.capacity() > kKeptRoom) std::string().swap(scalar.text);
+  return r;
+}
+
+ReadStatus codec_read_split_members_text(TextCursor& text, ReadContext& ctx, std::string_view tag,
+                                         const TypeCodec& own, void* own_out, const TypeCodec& extra,
+                                         void* extra_out, bool& extra_read) {
+  if (own.kind != TypeCodec::Kind::record || extra.kind != TypeCodec::Kind::record) {
+    return fail(std::string(messages::expected_value));
+  }
+  const RecordTable& r = *own.record;
+  const RecordTable& e = *extra.record;
+  if (r.has_flatten || e.has_flatten) return fail(std::string(messages::expected_value));
+  SeenSet own_seen(r.fields.size() + 1);
+  SeenSet extra_seen(e.fields.size() + 1);
+  extra_read = false;
+  std::string key;
+  for (;;) {
+    QMD_TRY_ASSIGN(const bool more, text.next_key(false, key));
+    if (!more) break;
+    if (key == tag) return fail(messages::duplicate_field(tag));
+    QMD_TRY(text.colon());
+    const RecordTable* table = &r;
+    void* into = own_out;
+    bool* seen = own_seen.data();
+    size_t idx = r.match(key);
+    if (idx == r.fields.size()) {
+      table = &e;
+      into = extra_out;
+      seen = extra_seen.data();
+      idx = e.match(key);
+      if (idx == e.fields.size()) {
+        QMD_TRY(skip_text_value(text));
+        continue;
+      }
+      extra_read = true;
+    }
+    if (seen[idx]) return fail(messages::duplicate_field(key));
+    seen[idx] = true;
+    const FieldEntry& f = table->fields[idx];
+    QMD_TRY(codec_read_text(f.codec(), text, ctx, member_of(into, f)));
+  }
+  const size_t missing = settle_missing(r, own_seen.data(), 0, false, own_out);
+  if (missing != r.fields.size()) return fail(messages::missing_field(r.fields[missing].key));
+  if (extra_read && settle_missing(e, extra_seen.data(), 0, false, extra_out) != e.fields.size()) {
+    return fail(std::string(messages::expected_value));
+  }
+  return Ok{};
 }
 
 }  // namespace qmd::json

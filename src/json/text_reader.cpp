@@ -53,16 +53,27 @@ bool valid_utf8(std::string_view s) {
   return true;
 }
 
+// The parser's stacks of the elements and members read so far of the arrays and objects still
+// open. Each parse returns them empty.
+struct ParseStacks {
+  std::vector<Content> elements;
+  std::vector<ContentMember> members;
+};
+
 class TextParser {
  public:
-  TextParser(std::string_view s, int max_depth) : s_(s), max_depth_(max_depth) {}
+  TextParser(std::string_view s, int max_depth, ParseStacks& stacks)
+      : s_(s), max_depth_(max_depth), stacks_(&stacks) {}
 
   size_t index() const { return i_; }
   int depth() const { return depth_; }
 
   // Resumes inside a text from outside at `index`, within `depth` open arrays and objects: the
-  // one-pass readers take only such texts, so the outside bound holds.
-  TextParser(std::string_view s, size_t index, int depth) : TextParser(s, kMaxNestingDepth) {
+  // one-pass readers take only such texts, so the outside bound holds. Without stacks it takes
+  // the steps between values only (a cursor's), never a whole value: those steps are taken for
+  // every member read, and need no room.
+  TextParser(std::string_view s, size_t index, int depth, ParseStacks* stacks = nullptr)
+      : s_(s), max_depth_(kMaxNestingDepth), stacks_(stacks) {
     i_ = index;
     depth_ = depth;
   }
@@ -434,9 +445,9 @@ class TextParser {
 
   Result<Ok, ReadError> parse_array(Content& out) {
     out.kind = Content::Kind::array;
-    const size_t base = elements_.size();
+    const size_t base = stacks_->elements.size();
     auto r = parse_elements();
-    flush(elements_, base, out.elements);
+    flush(stacks_->elements, base, out.elements);
     return r;
   }
 
@@ -446,16 +457,16 @@ class TextParser {
       if (!more) return Ok{};
       Content element;
       auto r = parse_value(element);
-      elements_.push_back(std::move(element));
+      stacks_->elements.push_back(std::move(element));
       if (!r) return r;
     }
   }
 
   Result<Ok, ReadError> parse_object(Content& out) {
     out.kind = Content::Kind::object;
-    const size_t base = members_.size();
+    const size_t base = stacks_->members.size();
     auto r = parse_members();
-    flush(members_, base, out.members);
+    flush(stacks_->members, base, out.members);
     return r;
   }
 
@@ -471,11 +482,11 @@ class TextParser {
       auto colon = take_colon();
       if (!colon) {
         m.value.incomplete = true;
-        members_.push_back(std::move(m));
+        stacks_->members.push_back(std::move(m));
         return colon;
       }
       auto r = parse_value(m.value);
-      members_.push_back(std::move(m));
+      stacks_->members.push_back(std::move(m));
       if (!r) return r;
     }
   }
@@ -484,8 +495,7 @@ class TextParser {
   size_t i_ = 0;
   int max_depth_;
   int depth_ = 0;
-  std::vector<Content> elements_;
-  std::vector<ContentMember> members_;
+  ParseStacks* stacks_;
 };
 
 }  // namespace
@@ -513,7 +523,8 @@ Result<Content, ReadError> parse_content_prefix(std::string_view text, size_t& c
 }
 
 PartialContent parse_content_partial(std::string_view text, int max_depth) {
-  TextParser p(text, max_depth);
+  ParseStacks stacks;
+  TextParser p(text, max_depth, stacks);
   PartialContent out;
   auto r = p.parse_value(out.root);
   if (!r) out.error = std::move(r).error();
@@ -695,9 +706,25 @@ Result<Ok, ReadError> TextCursor::colon() {
 }
 
 std::optional<ReadError> TextCursor::parse_value(Content& out) {
-  TextParser p(text_, index_, depth_);
+  // A one-pass reader parses a value for each element it buffers (every primitive of a display
+  // list): the stacks' room is made once per thread instead of again for each of them, and
+  // given back after a value that needed more than an ordinary record does.
+  // A scalar needs no stacks.
+  constexpr size_t kKeptRoom = 256;
+  const int next = skip_ws();
+  if (next != '[' && next != '{') {
+    TextParser p(text_, index_, depth_);
+    auto r = p.parse_value(out);
+    index_ = p.index();
+    if (!r) return std::move(r).error();
+    return std::nullopt;
+  }
+  thread_local ParseStacks stacks;
+  TextParser p(text_, index_, depth_, &stacks);
   auto r = p.parse_value(out);
   index_ = p.index();
+  if (stacks.elements.capacity() > kKeptRoom) stacks.elements = {};
+  if (stacks.members.capacity() > kKeptRoom) stacks.members = {};
   if (!r) return std::move(r).error();
   return std::nullopt;
 }

@@ -155,11 +155,11 @@ std::optional<std::array<float, 2>> decoration_dash(const display::DecorationPri
   return std::array<float, 2>{g, g};
 }
 
-Status<std::string> paint_primitive_kind(Surface& target, const display::Primitive& primitive, RenderStores& stores,
+Status<std::string> paint_primitive_kind(Surface& target, const display::Primitive& primitive,
+                                         const display::PrimitiveMetadata* metadata, RenderStores& stores,
                                          RenderContext& context, const Transform& base, const Mask* mask, float alpha,
                                          const PaintScope& scope) {
-  const KindPaint p{target, stores,  context, base, mask, alpha, scope,
-                    primitive.metadata ? &*primitive.metadata : nullptr};
+  const KindPaint p{target, stores, context, base, mask, alpha, scope, metadata};
   return std::visit(Dispatch{p}, primitive.kind);
 }
 

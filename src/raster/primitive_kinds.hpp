@@ -14,8 +14,10 @@
 namespace qmd::raster {
 
 // Paints the primitive's kind onto `target` under `base` (the identity, or the move onto a clip
-// surface) and `mask` (the clip mask or none), at `alpha`.
-Status<std::string> paint_primitive_kind(Surface& target, const display::Primitive& primitive, RenderStores& stores,
+// surface) and `mask` (the clip mask or none), at `alpha`; `metadata` is the primitive's bundle
+// made whole (display::WholeMetadata), null when it has none.
+Status<std::string> paint_primitive_kind(Surface& target, const display::Primitive& primitive,
+                                         const display::PrimitiveMetadata* metadata, RenderStores& stores,
                                          RenderContext& context, const Transform& base, const Mask* mask, float alpha,
                                          const PaintScope& scope);
 

@@ -110,7 +110,8 @@ Status<std::string> prepare_clip(ClipState& clip, RenderBudget& budget, float le
   return Ok{};
 }
 
-Status<std::string> paint_clipped(Surface& target, const display::Primitive& primitive, RenderStores& stores,
+Status<std::string> paint_clipped(Surface& target, const display::Primitive& primitive,
+                                  const display::PrimitiveMetadata* metadata, RenderStores& stores,
                                   RenderContext& context, float alpha, const PaintScope& scope,
                                   const display::ClipRect& rect) {
   float v[4] = {0, 0, 0, 0};
@@ -133,7 +134,7 @@ Status<std::string> paint_clipped(Surface& target, const display::Primitive& pri
   Surface& surface = *clip.surface;
   surface.forget_touched();
   const Status<std::string> painted =
-      paint_primitive_kind(surface, primitive, stores, context,
+      paint_primitive_kind(surface, primitive, metadata, stores, context,
                            Transform::translate(-static_cast<float>(clip.origin_x), -static_cast<float>(clip.origin_y)),
                            &*clip.mask, alpha, scope);
   if (!painted.ok()) return painted;
@@ -172,7 +173,8 @@ Result<uint32_t, std::string> page_dimension_pixels(const display::DisplayNumber
 
 Status<std::string> paint_primitive(Surface& target, const display::Primitive& primitive, RenderStores& stores,
                                     RenderContext& context, const PaintScope& scope) {
-  const display::PrimitiveMetadata* metadata = primitive.metadata ? &*primitive.metadata : nullptr;
+  const display::WholeMetadata whole(primitive.metadata);
+  const display::PrimitiveMetadata* metadata = whole.get();
   if (metadata)
     if (auto misplaced = misplaced_field(primitive.kind.index(), *metadata)) return make_err(std::string(*misplaced));
   const display::ClipGroupMetadata* group = metadata && metadata->clipGroup ? &*metadata->clipGroup : nullptr;
@@ -183,8 +185,9 @@ Status<std::string> paint_primitive(Surface& target, const display::Primitive& p
   auto grouped = opacity_factor(group ? group->opacity : display::OptionalNumber(), 1.0f);
   if (!grouped) return grouped.take_error();
   const float alpha = *own * *meta * *grouped;
-  if (!group || !group->clip) return paint_primitive_kind(target, primitive, stores, context, {}, nullptr, alpha, scope);
-  return paint_clipped(target, primitive, stores, context, alpha, scope, *group->clip);
+  if (!group || !group->clip)
+    return paint_primitive_kind(target, primitive, metadata, stores, context, {}, nullptr, alpha, scope);
+  return paint_clipped(target, primitive, metadata, stores, context, alpha, scope, *group->clip);
 }
 
 Result<PaintedPage, std::string> paint_page(const display::DisplayPage& page, RenderStores& stores) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display_list/display_page_json.hpp"
@@ -155,6 +156,64 @@ TEST(DisplayListText, GraphicPrimitives) {
   });
 }
 
+// A primitive whose tag comes first is read as its members are met; one whose tag comes later is
+// read from its buffered copy. Each row is a kind and its other members: both orders give the
+// same records.
+TEST(DisplayListText, ATagFirstReadsAsABufferedPrimitiveDoes) {
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"text", R"("text":"a\u00e9","x":1,"baselineY":2.5,"width":-3,"font":"f","color":"c","rtl":false,"allCaps":false)"},
+      {"text", R"("text":"","x":1,"baselineY":1,"width":1,"font":"","color":"","opacity":null,"docStart":null,"nope":{"a":[1,{}]})"},
+      {"text", R"("text":"a","x":1,"baselineY":1,"width":1,"font":"f","color":"c","opacity":0.5,"docStart":3,"paraId":"p","cell":{"row":1,"col":2,"rowSpan":1,"colSpan":1})"},
+      {"glyphRun", R"("fontId":0,"size":12,"color":"c","text":"ab","glyphs":[{"id":1,"x":0,"y":1.5,"cluster":0,"advance":7},[2,7,1.5,1,7.25]],"href":"h")"},
+      {"rect", R"("x":1,"y":1,"w":1,"h":1,"fill":"f","opacity":0.5,"lineIndex":4,"drawingScene":[[1],{"a":2}])"},
+      {"line", R"("x1":0,"y1":0,"x2":1,"y2":1,"strokeWidth":1,"color":"c","dash":[3,1.5],"role":"table-cut","borderStyle":{"thickThin":{}})"},
+      {"image", R"("x":0,"y":0,"w":1,"h":1,"relId":"rId5","decorative":true,"crop":[0,0.5,0,0],"revision":{"author":"A","date":"d","revisionId":"1","kind":"ins"})"},
+      {"shape", R"("x":0,"y":0,"w":1,"h":1,"geometryPath":[{"type":"move","x":0,"y":0},["close"]],"transform":{"flipH":false},"fillPaint":{"b":1,"a":2})"},
+      {"decoration", R"("deco":"comment-range","x":0,"y":0,"w":1,"h":1,"color":"c","dashed":false,"borderStyle":"solid")"},
+  };
+  for (const auto& [kind, members] : rows) {
+    const std::string tag = R"("kind":")" + kind + '"';
+    auto first = DisplayList::from_json(page_with("{" + tag + "," + members + "}"));
+    auto last = DisplayList::from_json(page_with("{" + members + "," + tag + "}"));
+    ASSERT_TRUE(first.ok() && last.ok()) << members;
+    EXPECT_EQ(first->records(), last->records()) << members;
+    EXPECT_EQ(first->json(), last->json()) << members;
+  }
+}
+
+// A primitive's strings are held in place up to seven bytes and in a block of their own past
+// that: texts on both sides of the bound, and with a NUL or a multi-byte character, come back
+// whole, and a copy of the list holds its own.
+TEST(DisplayListText, StringsOnBothSidesOfTheInPlaceBound) {
+  for (const char* fill : {"", "a", "#1f3864", "#1f38640", "\\u0000bc\\u0000", "éééé",
+                           "a much longer fill than any colour"}) {
+    const std::string rect = std::string(R"({"kind":"rect","x":0,"y":0,"w":1,"h":1,"fill":")") + fill + R"("})";
+    auto list = DisplayList::from_json(page_with(rect));
+    ASSERT_TRUE(list.ok()) << rect;
+    const DisplayList copy = *list;
+    EXPECT_EQ(copy.records(), list->records());
+    EXPECT_EQ(primitive_round_trip(rect), rect);
+  }
+}
+
+// Numbers are held in two four-byte halves: the values that fill either half, or straddle them,
+// come back with every bit and in their form.
+TEST(DisplayListText, NumbersKeepEveryBitOfTheirForm) {
+  for (const char* number : {"18446744073709551615", "4294967296", "4294967295", "-9223372036854775808",
+                             "-4294967297", "1.7976931348623157e308", "5e-324", "-0.0", "0.1"}) {
+    const std::string rect = std::string(R"({"kind":"rect","x":)") + number + R"(,"y":0,"w":1,"h":1,"fill":"f"})";
+    EXPECT_EQ(primitive_round_trip(rect), rect);
+  }
+}
+
+// Buffered values share the parser's room from one primitive to the next: a value refused deep
+// inside its arrays and objects leaves nothing behind for the next read.
+TEST(DisplayListText, AReadAfterARefusedValueStartsClean) {
+  EXPECT_EQ(adopted(page_with(R"({"kind":"rect","drawingScene":[[1,{"a":[2,)")), "error: trailing comma");
+  const std::string page = page_with(R"({"kind":"rect","x":1,"y":1,"w":1,"h":1,"fill":"f","drawingScene":[[1],{"a":2}]})");
+  EXPECT_EQ(adopted(page), page);
+}
+
 TEST(DisplayListText, RefusalsAreWhereTheReadingStood) {
   auto bad_metadata = DisplayList::from_json("{\"pages\":[{\"pageIndex\":0,\"width\":1,\"height\":1,\"primitives\":[\n"
                                              "{\"kind\":\"rect\",\"x\":1,\"y\":1,\"w\":1,\"h\":1,\"fill\":\"f\",\"docStart\":1.0}]}]}");
@@ -204,6 +263,17 @@ TEST(DisplayListValue, KeysSharedByAKindAndTheMetadata) {
   auto both = DisplayList::from_json(page_of(Primitive{image, decorative}).json());
   ASSERT_FALSE(both.ok());
   EXPECT_EQ(both.error().message, "duplicate field `decorative`");
+}
+
+// The text and the page's list are held at their size, not at the room the writer and the list
+// reader grew them to.
+TEST(DisplayListValue, HeldAtItsOwnSize) {
+  std::string primitives;
+  for (int i = 0; i < 100; ++i) primitives += std::string(i ? "," : "") + R"({"kind":"rect","x":1,"y":1,"w":1,"h":1,"fill":"f"})";
+  auto list = DisplayList::from_json(page_with(primitives));
+  ASSERT_TRUE(list.ok());
+  EXPECT_EQ(list->json().capacity(), list->json().size());
+  EXPECT_EQ(list->pages()[0].primitives.capacity(), 100u);
 }
 
 TEST(DisplayListValue, CopiesAreIndependent) {

@@ -272,5 +272,42 @@ TEST(PrimitiveMetadata, GeneratedBundlesRoundTrip) {
   }
 }
 
+// A primitive holds a bundle in its short form when only leading keys are present, whole
+// otherwise; either way it gives back the same bundle and writes the same keys.
+TEST(PrimitiveMetadata, HeldInTheSmallestFormThatKeepsEveryKey) {
+  const auto written = [](const HeldMetadata& held) {
+    std::string out = "{\"kind\":\"rect\"";
+    json::TextSink sink{out};
+    json::ByteSink bytes(sink);
+    json::OpenObject<json::ByteSink> object{bytes, true};
+    write_primitive_metadata(held, object);
+    return out + '}';
+  };
+  PrimitiveMetadata leading;
+  leading.docStart = 3;
+  leading.paraId = std::string("p1");
+  leading.revision = Revision{"Ann", "d", "1", RevisionKind::del};
+  PrimitiveMetadata whole = leading;
+  whole.href = std::string("#a");
+  EXPECT_FALSE(HeldMetadata(PrimitiveMetadata{}).has_value());
+  for (const PrimitiveMetadata* m : {&leading, &whole}) {
+    const HeldMetadata held(*m);
+    EXPECT_EQ(held.leading() != nullptr, m == &leading);
+    EXPECT_EQ(held.whole() != nullptr, m == &whole);
+    EXPECT_EQ(held.value(), *m);
+    EXPECT_EQ(written(held), primitive_text(*m));
+  }
+
+  Generator gen(78);
+  for (int k = 0; k < 500; ++k) {
+    const PrimitiveMetadata m = gen.metadata();
+    const HeldMetadata held(m);
+    EXPECT_EQ(held.has_value(), !m.empty());
+    EXPECT_EQ(held.value(), m);
+    EXPECT_EQ(written(held), primitive_text(m));
+    EXPECT_EQ(held, HeldMetadata(held.value()));
+  }
+}
+
 }  // namespace
 }  // namespace qmd::display

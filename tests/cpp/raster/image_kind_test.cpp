@@ -45,7 +45,8 @@ struct Page {
     EXPECT_TRUE(primitive) << primitive_json;
     if (!primitive) return Ok{};
     const auto& kind = std::get<display::OutOfLine<display::ImagePrimitive>>(primitive->kind);
-    return paint_image_kind({surface, *kind, primitive->metadata ? &*primitive->metadata : nullptr, {}, nullptr,
+    const display::WholeMetadata metadata(primitive->metadata);
+    return paint_image_kind({surface, *kind, metadata.get(), {}, nullptr,
                              alpha, {ImageScope::Body, {}}, registry, cache, images, budget});
   }
   bool untouched() const {

@@ -43,9 +43,8 @@ display::Primitive square(std::string_view extra) {
 const display::ShapePrimitive& shape_of(const display::Primitive& p) {
   return **std::get_if<display::OutOfLine<display::ShapePrimitive>>(&p.kind);
 }
-const display::PrimitiveMetadata* metadata_of(const display::Primitive& p) {
-  return p.metadata ? &*p.metadata : nullptr;
-}
+// The shape painter reads none of the bundle's leading keys, so the bundle held whole serves.
+const display::PrimitiveMetadata* metadata_of(const display::Primitive& p) { return p.metadata.whole(); }
 
 struct Painted {
   Surface page;
