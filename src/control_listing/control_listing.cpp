@@ -137,17 +137,18 @@ bool listing_needs_session(std::span<const opc::PackageEntry> entries) {
   constexpr uint64_t kMostBytes = uint64_t{2} * kMaxVisitedChunks;
   constexpr uint32_t kMostTableDepth = kMaxNestingDepth / 2;
   uint64_t total = 0;
-  uint64_t start_tags = 0;
   for (const opc::PackageEntry& entry : entries) {
     const std::string_view bytes = entry.data();
     total += bytes.size();
-    start_tags += lexical_start_tags(bytes);
-    if (total > kMostBytes && uint64_t{2} * start_tags > kMaxVisitedChunks) return true;
     if (bytes.find(kControl) != std::string_view::npos || bytes.find(kControlUtf16) != std::string_view::npos ||
         bytes.find(kTableUtf16) != std::string_view::npos || lexical_table_depth(bytes) > kMostTableDepth)
       return true;
   }
-  return false;
+  if (total <= kMostBytes) return false;
+  // Only a long package needs its tags counted.
+  uint64_t start_tags = 0;
+  for (const opc::PackageEntry& entry : entries) start_tags += lexical_start_tags(entry.data());
+  return uint64_t{2} * start_tags > kMaxVisitedChunks;
 }
 
 Result<ValidatedOptions, ExportFailure> validate_listing_options(const ListingOptions& options) {
