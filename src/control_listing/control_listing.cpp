@@ -94,6 +94,20 @@ uint32_t lexical_table_depth(std::string_view bytes) {
   return deepest;
 }
 
+// Every '<' not followed by '/', '?' or '!': at least the start tags of the bytes, whatever
+// else they are (a part in UTF-16 counts every '<' and more). Each piece of content a walk of the
+// seeded stories visits stands for an element of its own (a text, a tab, a break, a paragraph, a
+// table, ...) or is the closing paragraph of a story, which stands for an element too (a body, a
+// cell, a note, ...): twice this count bounds the pieces, however long the texts between tags.
+uint64_t lexical_start_tags(std::string_view bytes) {
+  uint64_t count = 0;
+  for (size_t at = bytes.find('<'); at != std::string_view::npos; at = bytes.find('<', at + 1)) {
+    const char next = at + 1 < bytes.size() ? bytes[at + 1] : '\0';
+    if (next != '/' && next != '?' && next != '!') ++count;
+  }
+  return count;
+}
+
 // Whether two header or footer stories would read one part, which the walk reports even when
 // neither holds a control. The stories are registered as seeding registers them: each
 // reference once, under its relationship's resolved target.
@@ -126,12 +140,15 @@ bool listing_needs_session(std::span<const opc::PackageEntry> entries) {
   for (const opc::PackageEntry& entry : entries) {
     const std::string_view bytes = entry.data();
     total += bytes.size();
-    if (total > kMostBytes) return true;
     if (bytes.find(kControl) != std::string_view::npos || bytes.find(kControlUtf16) != std::string_view::npos ||
         bytes.find(kTableUtf16) != std::string_view::npos || lexical_table_depth(bytes) > kMostTableDepth)
       return true;
   }
-  return false;
+  if (total <= kMostBytes) return false;
+  // Only a long package needs its tags counted.
+  uint64_t start_tags = 0;
+  for (const opc::PackageEntry& entry : entries) start_tags += lexical_start_tags(entry.data());
+  return uint64_t{2} * start_tags > kMaxVisitedChunks;
 }
 
 Result<ValidatedOptions, ExportFailure> validate_listing_options(const ListingOptions& options) {

@@ -134,8 +134,8 @@ using ListingFailure = std::variant<structured::ExportFailure, SessionFailure>;
 // Whether listing the package's controls needs the session: false only when no entry's bytes
 // hold "sdt" in UTF-8 or UTF-16 (so no reader can have met a control anywhere), and the walk
 // of a session could meet none of its own limits: tables nest at most 16 deep by a lexical
-// count of their tags (a part in UTF-16 counts as deep), and the entries hold at most 32 MiB,
-// two bytes for every piece of content the walk could visit.
+// count of their tags (a part in UTF-16 counts as deep), and the walk's budget of pieces holds
+// either two bytes of the entries or two start tags for every piece it could visit.
 bool listing_needs_session(std::span<const opc::PackageEntry> entries);
 
 // The whole read: validate, seed, open the session and list. A package whose listing needs no

@@ -186,6 +186,9 @@ Result<crdt::Value, ValueConversionError> json_to_crdt_value(json::Value v) {
 
 std::string strip_sdt_placeholder_flag(std::optional<std::string_view> fragment) {
   if (!fragment) return {};
+  // A name holds no reference, so without the flag's name in its bytes the fragment keeps
+  // every byte whether it reads or not; the reader runs only where there may be a flag to cut.
+  if (fragment->find(docx::kShowingPlaceholderName) == std::string_view::npos) return std::string(*fragment);
   auto filtered = docx::remove_showing_placeholder(*fragment);
   if (filtered.ok() && filtered.value()) return std::move(*filtered.value());
   return std::string(*fragment);

@@ -16,8 +16,6 @@ namespace qmd::docx {
 
 namespace {
 
-constexpr std::string_view kPlaceholderFlag = "showingPlcHdr";
-
 // The default namespace of each open element. NamespaceScopes follows only prefixed
 // declarations, and an unprefixed flag under a default WordprocessingML namespace is one too.
 class DefaultNamespaces {
@@ -77,7 +75,7 @@ Result<std::vector<FragmentSpan>, xml::XmlError> showing_placeholder_spans(std::
     if (std::optional<std::string_view> bound = scopes.binding(prefix)) return *bound == kWordprocessingNamespace;
     return undeclared_top_prefix == prefix;
   };
-  auto is_flag = [&](std::string_view name) { return xml::local_name(name) == kPlaceholderFlag && accepted(name); };
+  auto is_flag = [&](std::string_view name) { return xml::local_name(name) == kShowingPlaceholderName && accepted(name); };
 
   while (true) {
     const xml::XmlTagScanner::Step step = scanner.next(tag);

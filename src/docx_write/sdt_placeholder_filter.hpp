@@ -14,6 +14,9 @@
 
 namespace qmd::docx {
 
+// The local name of the flag; a fragment whose bytes never spell it has nothing to cut.
+inline constexpr std::string_view kShowingPlaceholderName = "showingPlcHdr";
+
 // The part name the reader gives in the filter's failures.
 inline constexpr std::string_view kPlaceholderFilterPart = "sdt-properties-fragment";
 

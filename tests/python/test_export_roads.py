@@ -127,3 +127,16 @@ def test_every_opened_package_answers_as_the_reference_road():
         if len(data) > 2_000_000:
             continue  # the generated long documents: the C++ differential test covers a long one
         assert_document_agrees(document, where)
+
+
+def test_a_long_package_without_controls_lists_as_the_reference_road():
+    # Past 32 MiB of parts in few elements: the listing may skip the session only while the
+    # pieces a walk could visit stay within its budget, and answers as the session would.
+    text = "long text " * 350_000
+    body = "".join(f"<w:p><w:r><w:t>{text}</w:t></w:r></w:p>" for _ in range(10))
+    data = package([("word/document.xml", f'<w:document xmlns:w="{W}"><w:body>{body}</w:body></w:document>'.encode())])
+    limits = {"max_" + name: 1 << 40 for name in ("xml_bytes", "xml_text_bytes")}
+    document = qd.Document.open(data, limits=limits)
+    for stories in (None, ["headers"]):
+        assert_roads_agree(lambda: document.list_content_controls(stories=stories), ("list", stories))
+    assert_roads_agree(lambda: document.find_content_controls({"kind": "tag", "tag": "t"}), "find")

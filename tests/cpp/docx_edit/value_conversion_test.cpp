@@ -126,7 +126,8 @@ TEST(ValueConversion, DeepValuesConvertBothWays) {
 TEST(ValueConversion, StripPlaceholderFlagKeepsAnythingItCannotFilter) {
   const std::string with_flag = "<w:sdtPr><w:id w:val=\"1\"/> <w:showingPlcHdr/></w:sdtPr>";
   EXPECT_EQ(strip_sdt_placeholder_flag(with_flag), "<w:sdtPr><w:id w:val=\"1\"/> </w:sdtPr>");
-  for (std::string_view kept : {"<w:sdtPr><w:id w:val=\"1\"/></w:sdtPr>", "not xml <", "<w:sdtPr><w:showingPlcHdr/>"}) {
+  for (std::string_view kept : {"<w:sdtPr><w:id w:val=\"1\"/></w:sdtPr>", "not xml <", "<w:sdtPr><w:showingPlcHdr/>",
+                              "<w:sdtPr><w:alias w:val=\"showingPlcHdr\"/></w:sdtPr>"}) {
     EXPECT_EQ(strip_sdt_placeholder_flag(kept), kept);
   }
   EXPECT_EQ(strip_sdt_placeholder_flag(std::nullopt), "");
