@@ -11,6 +11,10 @@ namespace {
 
 size_t saturating_sub(size_t a, size_t b) { return a > b ? a - b : 0; }
 
+// What a word and its key fields take, for the pools' first size.
+constexpr size_t kKeyBytesPerEntry = 32;
+constexpr size_t kGlyphsPerEntry = 8;
+
 // A slot's tag is the hash's upper half, its lower half having chosen the first slot probed.
 uint32_t tag_of(size_t hash) { return static_cast<uint32_t>(static_cast<uint64_t>(hash) >> 32); }
 
@@ -39,7 +43,14 @@ std::vector<ShapedGlyph> ShapeCache::Generation::glyphs_of(const Entry& entry) c
 // The caller has checked that the generation has room: at most kMaxEntries of kSlots slots are
 // ever taken, so a probe always ends.
 void ShapeCache::Generation::add(const Key& key, std::span<const ShapedGlyph> added) {
-  if (slots.empty()) slots.resize(kSlots);
+  if (slots.empty()) {
+    // Room for a generation of words at once: growing by doubling would copy the pools a dozen
+    // times over, and pages not yet written cost nothing.
+    slots.resize(kSlots);
+    entries.reserve(kMaxEntries);
+    key_pool.reserve(kMaxEntries * kKeyBytesPerEntry);
+    glyph_pool.reserve(kMaxEntries * kGlyphsPerEntry);
+  }
   const Entry entry{key.hash, key.accounted, key_pool.size(), key.bytes.size(), glyph_pool.size(), added.size(), true};
   try {
     key_pool.append(key.bytes);
