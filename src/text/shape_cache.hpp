@@ -5,12 +5,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
-
-#include "base/name_hash.hpp"
 
 namespace qmd::text {
 
@@ -40,52 +38,64 @@ class ShapeCache {
   static constexpr size_t kMaxKeyBytes = 8388608;
   static constexpr size_t kMaxGlyphs = 1000000;
 
-  // `key` identifies the request whole (shape_text builds it); `key_bytes` is its accounted
-  // size. A hit returns a copy; a hit in the previous generation moves the entry first.
-  std::optional<std::vector<ShapedGlyph>> lookup(std::string_view key, size_t key_bytes);
-  // Stores a copy of `glyphs` under `key`, rotating first when the current generation is full.
-  // Running out of memory leaves the result uncached; a cache never fails its caller.
-  void insert(std::string key, size_t key_bytes, const std::vector<ShapedGlyph>& glyphs) noexcept;
+  // A request's identity (shape_text builds the bytes) with its hash, taken once for the lookup
+  // and the store that follows a miss; `accounted` is its size against the key-byte limit.
+  struct Key {
+    std::string bytes;
+    size_t hash = 0;
+    size_t accounted = 0;
+  };
+  static Key make_key(std::string bytes, size_t accounted);
 
-  size_t current_entries() const { return current_.entries.size(); }
-  size_t previous_entries() const { return previous_.entries.size(); }
+  // A hit returns a copy; a hit in the previous generation moves the entry first.
+  std::optional<std::vector<ShapedGlyph>> lookup(const Key& key);
+  // Stores a copy of `glyphs` under `key` after a lookup of it missed with no store between, so
+  // that neither generation holds it and neither is searched again (a miss costs one search per
+  // generation); rotates first when the current generation is full. Running out of memory leaves
+  // the result uncached; a cache never fails its caller.
+  void insert(const Key& key, const std::vector<ShapedGlyph>& glyphs) noexcept;
+
+  size_t current_entries() const { return current_.live; }
+  size_t previous_entries() const { return previous_.live; }
   const ShapeCacheCounters& counters() const { return counters_; }
 
  private:
+  // A cached result, whose key bytes and glyphs sit in its generation's pools.
   struct Entry {
-    std::vector<ShapedGlyph> glyphs;
-    size_t key_bytes = 0;
-  };
-  // A key with its hash, computed once per call however many generations it is looked up in.
-  struct KeyRef {
-    std::string_view bytes;
     size_t hash = 0;
+    size_t key_bytes = 0;  // accounted
+    size_t key_at = 0;
+    size_t key_length = 0;
+    size_t glyph_at = 0;
+    size_t glyph_count = 0;
+    bool live = false;
   };
-  struct StoredKey {
-    std::string bytes;
-    size_t hash = 0;
-  };
-  struct KeyHash {
-    using is_transparent = void;
-    size_t operator()(const KeyRef& k) const { return k.hash; }
-    size_t operator()(const StoredKey& k) const { return k.hash; }
-  };
-  struct KeyEqual {
-    using is_transparent = void;
-    template <class A, class B>
-    bool operator()(const A& a, const B& b) const {
-      return a.hash == b.hash && std::string_view(a.bytes) == std::string_view(b.bytes);
-    }
-  };
+  // Open addressing over the hashes, so that a miss reads a slot or two of the index and no
+  // entry, and pools instead of an allocation per key and per glyph list: a current generation
+  // only gains entries and a previous one only loses them (a moved entry leaves a dead place
+  // behind), so nothing is ever filed twice, unlinked or freed alone.
   struct Generation {
-    std::unordered_map<StoredKey, Entry, KeyHash, KeyEqual> entries;
+    static constexpr size_t kSlots = 2 * kMaxEntries;  // a power of two: probes stay short
+    struct Slot {
+      uint32_t tag = 0;
+      uint32_t place = 0;  // 1 + the entry's index; 0 when empty
+    };
+    std::vector<Slot> slots;
+    std::vector<Entry> entries;
+    std::string key_pool;
+    std::vector<ShapedGlyph> glyph_pool;
+    size_t live = 0;
     size_t key_bytes = 0;
     size_t glyphs = 0;
 
-    void take_out(const Entry& entry);
+    Entry* find(const Key& key);
+    std::vector<ShapedGlyph> glyphs_of(const Entry& entry) const;
+    void add(const Key& key, std::span<const ShapedGlyph> glyphs);
+    void take_out(Entry& entry);
   };
-  // Sub-steps 2 to 4 of a store: rotate when full, then file the entry in the current generation.
-  void file(StoredKey key, Entry entry);
+  // Sub-steps 2 to 4 of a store: rotate when full, then file the result, which no generation
+  // holds, in the current generation.
+  void file(const Key& key, std::span<const ShapedGlyph> glyphs);
 
   Generation current_;
   Generation previous_;

@@ -158,10 +158,11 @@ Result<std::vector<ShapedGlyph>, FontStoreError> shape_text(const FontStore& sto
                                                             std::optional<std::string_view> language) {
   language = usable_language(language);
   ShapeCache& cache = store.shape_cache();
-  std::string key;
+  std::optional<ShapeCache::Key> key;
   if (text.size() <= kMaxCachedTextBytes) {
-    key = shape_key(font, text, features, size, direction, language);
-    if (auto hit = cache.lookup(key, key_bytes(text, features, language))) return std::move(*hit);
+    key = ShapeCache::make_key(shape_key(font, text, features, size, direction, language),
+                               key_bytes(text, features, language));
+    if (auto hit = cache.lookup(*key)) return std::move(*hit);
   }
   auto face = store.face(font);
   if (!face.ok()) return face.take_error();
@@ -170,8 +171,9 @@ Result<std::vector<ShapedGlyph>, FontStoreError> shape_text(const FontStore& sto
   }
   auto shaped = shape_uncached(store, *face.value(), text, features, size, direction, language);
   if (!shaped.ok()) return shaped;
-  if (!key.empty() && features.size() <= kMaxCachedFeatures && shaped.value().size() <= kMaxCachedGlyphs) {
-    cache.insert(std::move(key), key_bytes(text, features, language), shaped.value());
+  // Nothing touched the cache since the lookup missed.
+  if (key && features.size() <= kMaxCachedFeatures && shaped.value().size() <= kMaxCachedGlyphs) {
+    cache.insert(*key, shaped.value());
   }
   return shaped;
 }
