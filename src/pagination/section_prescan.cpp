@@ -20,10 +20,10 @@ bool keeps_with_next(const layout::LayoutBlock& block) {
 }  // namespace
 
 bool is_content_block(const layout::LayoutBlock& block) {
-  return std::holds_alternative<layout::ParagraphBlock>(block) || std::holds_alternative<layout::TableBlock>(block) ||
+  return std::holds_alternative<layout::ParagraphBlock>(block) || std::holds_alternative<json::Boxed<layout::TableBlock>>(block) ||
          std::holds_alternative<layout::ImageBlock>(block) ||
          std::holds_alternative<json::Boxed<layout::ShapeBlock>>(block) ||
-         std::holds_alternative<layout::ChartBlock>(block) || std::holds_alternative<layout::TextBoxBlock>(block);
+         std::holds_alternative<json::Boxed<layout::ChartBlock>>(block) || std::holds_alternative<json::Boxed<layout::TextBoxBlock>>(block);
 }
 
 SectionScan prescan_sections(const std::vector<layout::MeasuredBlock>& blocks, const Size& page_size,
