@@ -590,9 +590,9 @@ struct RecordDescription {
   // The keys are another record's, matched by that record's matcher: a record read in two
   // places under one key table keeps one table. The lowering checks that `match` gives each
   // member's own position.
-  constexpr RecordDescription keys_matched_by(size_t (*match)(std::string_view key)) const {
+  constexpr RecordDescription keys_matched_by(size_t (*other)(std::string_view key)) const {
     RecordDescription d = *this;
-    d.matcher = match;
+    d.matcher = other;
     return d;
   }
 
