@@ -6,13 +6,20 @@
 // a line break, text in a tracked insertion). Prints, per scale, the runs, the MB of the compact
 // text of the value read, the value reader's and the text reader's MB/s and the value reader's
 // µs per paragraph (which should stay flat from 1x to 4x).
+//
+// Then measured lines and drawing blocks the same way: paragraph measures of three lines with
+// cluster advances, and drawing blocks (shapes of 20 path commands with fill, stroke, transform
+// and position, pictures with crop and rotation bounds), each at 1x, 2x and 4x with µs per
+// measure and per drawing block.
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "best_time.hpp"
+#include "build_input/drawing_blocks_json.hpp"
 #include "build_input/run_records_json.hpp"
+#include "build_input/typeset_lines_json.hpp"
 #include "json/content.hpp"
 #include "json/number_normalization.hpp"
 
@@ -44,6 +51,123 @@ std::string generated(int paragraphs) {
   }
   out.push_back(']');
   return out;
+}
+
+// One paragraph measure: three lines of twelve clusters each, positions whole as the encoder
+// writes them.
+void append_measure(std::string& out, int i) {
+  out += R"({"kind":"paragraph","lines":[)";
+  for (int line = 0; line < 3; ++line) {
+    if (line) out.push_back(',');
+    out += R"({"headRun":)" + std::to_string(line) + R"(.0,"headChar":0.0,"tailRun":)" + std::to_string(line) +
+           R"(.0,"tailChar":12.0,"width":312.5,"ascent":12.75,"descent":3.25,"lineHeight":18.4,"clusterAdvances":[)";
+    for (int c = 0; c < 12; ++c) {
+      if (c) out.push_back(',');
+      const std::string at = std::to_string(c);
+      out += R"({"runIndex":)" + std::to_string(line) + R"(.0,"startChar":)" + at + R"(.0,"endChar":)" +
+             std::to_string(c + 1) + R"(.0,"advance":6.25,"xOffset":)" + std::to_string(c * 6.25 + i % 7) +
+             R"(,"bidiLevel":0.0,"logicalOrder":)" + at + ".0}";
+    }
+    out += "]}";
+  }
+  out += R"(],"totalHeight":55.2})";
+}
+
+// A shape of 20 path commands, as the encoder writes a shape block.
+void append_shape(std::string& out, int i) {
+  out += R"({"kind":"shape","id":"shape-)" + std::to_string(i) + R"(","shapeType":"custom","geometryPath":[)";
+  for (int c = 0; c < 20; ++c) {
+    if (c) out.push_back(',');
+    const std::string x = std::to_string((c % 10) / 10.0);
+    switch (c % 4) {
+      case 0: out += R"({"type":"move","x":)" + x + R"(,"y":0.25})"; break;
+      case 1: out += R"({"type":"line","x":1.0,"y":)" + x + "}"; break;
+      case 2: out += R"({"type":"cubic","cp1x":0.1,"cp1y":0.2,"cp2x":0.3,"cp2y":0.4,"x":)" + x + R"(,"y":0.5})"; break;
+      default: out += R"({"type":"close"})"; break;
+    }
+  }
+  out += R"(],"fill":{"type":"solid","color":"#4472c4"},"stroke":{"color":"#2f528f","width":0.75,"cap":"flat"},)"
+         R"("transform":{"rotation":15.0,"flipH":false},"width":120.0,"height":80.0,"effects":[],)"
+         R"("position":{"horizontal":{"posOffset":914400.0,"relativeTo":"column"},"vertical":{"align":"top","relativeTo":"paragraph"},)"
+         R"("relativeHeight":251658240.0,"behindDoc":false},"wrapType":"square","wrapText":"bothSides","docStart":)" +
+         std::to_string(i * 3) + R"(.0,"docEnd":)" + std::to_string(i * 3 + 1) + ".0}";
+}
+
+void append_image(std::string& out, int i) {
+  out += R"({"kind":"image","id":)" + std::to_string(i) + R"(.0,"src":"rId)" + std::to_string(i % 50) +
+         R"(","width":240.0,"height":180.5,"alt":"A picture","rotationDeg":90.0,"rotationBounds":{"width":180.5,"height":240.0,"offsetX":-29.75,"offsetY":29.75},)"
+         R"("crop":{"top":0.1,"right":0.0,"bottom":0.05,"left":0.0},"effects":[{"kind":"shadow","blur":4.0}],)"
+         R"("outline":{"width":1.0,"color":"#000000"},"anchor":{"isAnchored":false},"pmStart":)" + std::to_string(i * 2) +
+         R"(.0,"pmEnd":)" + std::to_string(i * 2 + 1) + ".0}";
+}
+
+template <class Append>
+std::string generated_list(int count, Append append) {
+  std::string out = "[";
+  for (int i = 0; i < count; ++i) {
+    if (i) out.push_back(',');
+    append(out, i);
+  }
+  out.push_back(']');
+  return out;
+}
+
+// A list read from its normalised value, beside the text reader of the same records.
+struct ListTimes {
+  double mb = 0;
+  double value_s = 0;
+  double text_s = 0;
+};
+
+template <class T>
+bool time_list(const std::string& generated_text, ListTimes& times) {
+  auto parsed = qmd::json::parse_value(generated_text);
+  if (!parsed.ok()) return false;
+  qmd::json::Value value = std::move(parsed).value();
+  qmd::json::normalize_integral_numbers(value);
+  const std::string text = qmd::json::to_json_text(value);
+  auto first = qmd::json::read_json_value<std::vector<T>>(qmd::json::Value(value));
+  auto from_text = qmd::json::read_json_text<std::vector<T>>(text);
+  if (!first.ok() || !from_text.ok() || *first != *from_text) return false;
+  std::vector<qmd::json::Value> copies(5, value);
+  size_t sink = 0;
+  double value_s = 1e300;
+  for (auto& copy : copies) {
+    value_s = std::min(value_s, best_seconds(1, [&] {
+      sink += qmd::json::read_json_value<std::vector<T>>(std::move(copy))->size();
+    }));
+  }
+  const double text_s = best_seconds(5, [&] { sink += qmd::json::read_json_text<std::vector<T>>(text)->size(); });
+  times.mb += static_cast<double>(text.size()) / 1e6;
+  times.value_s += value_s;
+  times.text_s += text_s;
+  return sink > 0;
+}
+
+// Measured lines and drawing blocks: per scale the records, the MB read, both readers' MB/s and
+// the value reader's µs per record.
+bool bench_measures_and_drawings() {
+  using qmd::build_input::ImageBlockIn;
+  using qmd::build_input::ParagraphExtentIn;
+  using qmd::build_input::ShapeBlockIn;
+  std::printf("measures mb value_mb_s text_mb_s value_us_per_measure\n");
+  for (int measures : {1000, 2000, 4000}) {
+    ListTimes t;
+    if (!time_list<ParagraphExtentIn>(generated_list(measures, append_measure), t)) return false;
+    std::printf("%d %.1f %.1f %.1f %.2f\n", measures, t.mb, t.mb / t.value_s, t.mb / t.text_s,
+                t.value_s * 1e6 / measures);
+  }
+  std::printf("drawing_blocks mb value_mb_s text_mb_s value_us_per_block\n");
+  for (int blocks : {1000, 2000, 4000}) {
+    ListTimes t;
+    if (!time_list<ShapeBlockIn>(generated_list(blocks / 2, append_shape), t) ||
+        !time_list<ImageBlockIn>(generated_list(blocks / 2, append_image), t)) {
+      return false;
+    }
+    std::printf("%d %.1f %.1f %.1f %.2f\n", blocks, t.mb, t.mb / t.value_s, t.mb / t.text_s,
+                t.value_s * 1e6 / blocks);
+  }
+  return true;
 }
 
 }  // namespace
@@ -80,6 +204,10 @@ int main() {
     std::printf("%d %zu %.1f %.1f %.1f %.2f\n", paragraphs, first->size(), mb, mb / value_s, mb / text_s,
                 value_s * 1e6 / paragraphs);
     if (sink == 0) return 1;
+  }
+  if (!bench_measures_and_drawings()) {
+    std::fprintf(stderr, "measures or drawing blocks unread, or the two readers disagree\n");
+    return 1;
   }
   return 0;
 }
