@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "best_time.hpp"
+#include "base/utf16.hpp"
 #include "crdt/doc.hpp"
 #include "crdt/text_model.hpp"
 
@@ -35,7 +36,7 @@ Story make_story(uint32_t runs) {
   uint32_t at = 0;
   for (uint32_t r = 0; r < runs; ++r) {
     const std::string run = kWords[rng() % 6];
-    const auto n = static_cast<uint32_t>(utf16_length(run));
+    const auto n = static_cast<uint32_t>(qmd::utf16_length(run));
     for (int k = 0; k < 5; ++k) {
       if (rng() % 5 < 3) continue;
       Value v = k == 0 || k == 4 ? Value(true)

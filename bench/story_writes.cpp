@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "best_time.hpp"
-#include "crdt/utf16.hpp"
+#include "base/utf16.hpp"
 #include "docx_edit/story_content.hpp"
 #include "docx_edit/story_writes.hpp"
 
@@ -32,7 +32,7 @@ std::vector<StoryOp> make_ops(uint32_t runs) {
       if (rng() % 5 < 3) continue;
       attributes.put(kNames[k], k == 1 ? crdt::Value("C" + std::to_string(rng() % 8)) : crdt::Value(true));
     }
-    const auto n = static_cast<uint32_t>(crdt::utf16_length(run));
+    const auto n = static_cast<uint32_t>(qmd::utf16_length(run));
     ops.push_back(story_op::InsertText{run, std::move(attributes), at});
     at += n;
     if (r % 10 == 9) ops.push_back(story_op::InsertEmbed{"image", {{"rId", crdt::Value("rId7")}}, {}, at++});

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "crdt/utf16.hpp"
+#include "base/utf16.hpp"
 #include "json/content.hpp"
 #include "json/script_text.hpp"
 #include "json/value_writer.hpp"
@@ -29,7 +29,7 @@ using qmd::fuzzing::member;
 void check_segments(const std::vector<seeding::SeededSegment>& segments) {
   if (segments.size() > 1) std::abort();
   for (const auto& s : segments) {
-    if (s.is_text() && s.length != qmd::crdt::utf16_length(s.text())) std::abort();
+    if (s.is_text() && s.length != qmd::utf16_length(s.text())) std::abort();
     if (!s.is_text() && s.length != 1) std::abort();
     for (const auto& a : s.attributes) {
       if (a.value.is_null()) std::abort();

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "crdt/utf16.hpp"
+#include "base/utf16.hpp"
 #include "docx_edit/comment_anchors.hpp"
 #include "docx_edit/editing_doc.hpp"
 #include "docx_edit/story_content.hpp"
@@ -57,7 +57,7 @@ std::vector<StoryOp> decode(Bytes& in) {
       case 0: {
         const std::string text = texts[in.next() % 7];
         const uint32_t index = in.index(near);
-        near = index + static_cast<uint32_t>(crdt::utf16_length(text));
+        near = index + static_cast<uint32_t>(qmd::utf16_length(text));
         ops.push_back(story_op::InsertText{text, attributes, index});
         break;
       }

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "crdt/doc_state.hpp"
-#include "crdt/utf16.hpp"
+#include "base/utf16.hpp"
 
 namespace qmd::crdt {
 

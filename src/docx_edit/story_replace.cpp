@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "crdt/utf16.hpp"
+#include "base/utf16.hpp"
 #include "docx_edit/editing_doc.hpp"
 
 namespace qmd::edit {
@@ -220,7 +220,7 @@ Result<ReplacedText, DocumentEditError> replace_story_text(EditingDoc&, crdt::Wr
   carried = overlapping != segments.end() ? segment_formatting(*overlapping) : formatting_at(segments, range.start);
 
   if (range.start < range.end) QMD_TRY(delete_story_range(txn, story, range.start, range.end, segments));
-  const uint64_t inserted = crdt::utf16_length(text);
+  const uint64_t inserted = qmd::utf16_length(text);
   if (!text.empty() && !story.insert(txn, range.start, text, insertion_attributes(carried)).ok()) {
     return make_err(write_failure(range.start, story.len(txn)));
   }
@@ -260,7 +260,7 @@ Result<ParagraphTextEdit, ParagraphEditFailure> replace_paragraph_story_text(
   if (old_text.empty() && new_text.empty()) return make_err(DocumentEditError{document_edit::EmptyRange{}});
 
   EditingDoc doc;
-  const uint32_t old_length = saturating_u32(crdt::utf16_length(old_text));
+  const uint32_t old_length = saturating_u32(qmd::utf16_length(old_text));
   {
     auto opened = doc.doc().write(doc.local_origin());
     if (!opened.ok()) return make_err(DocumentEditError{document_edit::InvalidUpdate{opened.error().message}});

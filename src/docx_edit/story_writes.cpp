@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "crdt/utf16.hpp"
+#include "base/utf16.hpp"
 #include "docx_edit/comment_anchors.hpp"
 #include "docx_edit/embed_records.hpp"
 #include "docx_edit/pilcrow_identity.hpp"
@@ -81,7 +81,7 @@ class StoryWriter {
   }
 
   void batch_text(story_op::InsertText& op) {
-    const crdt::Utf16Measure measure = crdt::measure_utf16(op.text);
+    const qmd::Utf16Measure measure = qmd::measure_utf16(op.text);
     const uint64_t n = measure.units;
     // Past 2^32 - 1 units the insertion fails when the batch is written; the cursor only has
     // to stay where it was meanwhile.

@@ -6,7 +6,7 @@
 
 #include "base/ascii.hpp"
 #include "base/utf8.hpp"
-#include "crdt/utf16.hpp"
+#include "base/utf16.hpp"
 #include "json/attribute_entries.hpp"
 #include "json/script_text.hpp"
 #include "seeding/drawing_payloads.hpp"
@@ -82,7 +82,7 @@ Value item_member_or_null(const Value& item, std::string_view key) { return copy
 
 SeededSegment seed_text_segment(std::string text, const SeededMarks& marks, std::optional<std::string> comment_id) {
   SeededSegment s;
-  const uint64_t units = crdt::utf16_length(text);
+  const uint64_t units = qmd::utf16_length(text);
   s.length = units > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
                                                           : static_cast<uint32_t>(units);
   s.content = std::move(text);

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "crdt/utf16.hpp"
+#include "base/utf16.hpp"
 #include "json/script_text.hpp"
 #include "seeding/inline_items.hpp"
 #include "seeding/json_lookup.hpp"
@@ -77,7 +77,7 @@ void append_run_record(std::optional<json::Array>& records, const Value& run, co
         breaks.emplace_back(json::make_object({{"offset", offset}, {"type", break_kind_text(*kind)}}));
         continue;
       }
-      offset += crdt::utf16_length(segments_text(seed_inline_item(item, {}, std::nullopt, table)));
+      offset += qmd::utf16_length(segments_text(seed_inline_item(item, {}, std::nullopt, table)));
     }
     record.put("breaks", std::move(breaks));
   }

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/unicode.hpp"
-#include "crdt/utf16.hpp"
+#include "base/utf16.hpp"
 #include "docx_edit/value_conversion.hpp"
 #include "seeding/json_lookup.hpp"
 
@@ -74,7 +74,7 @@ class InsertionBuilder {
   Status<std::string> flush() {
     if (pending_text_.empty()) return Ok{};
     edit::story_op::InsertText op;
-    const uint64_t length = crdt::utf16_length(pending_text_);
+    const uint64_t length = qmd::utf16_length(pending_text_);
     op.text = std::move(pending_text_);
     pending_text_.clear();
     QMD_TRY_ASSIGN(op.attributes, to_attribute_map(std::move(pending_attributes_)));

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "crdt/utf16.hpp"
+#include "base/utf16.hpp"
 #include "docx_source/control_metadata.hpp"
 #include "structured/structured_io.hpp"
 #include "structured_export/attribute_number.hpp"
@@ -55,7 +55,7 @@ class ControlContentWalk {
     const std::string kind = attribute_text(item.find("kind")).value_or(std::string());
     const crdt::Value* text = item.find("text");
     const std::string_view chars = text != nullptr && text->is_string() ? std::string_view(text->as_string()) : "";
-    const uint64_t length = kind == "text" ? crdt::utf16_length(chars) : 1;
+    const uint64_t length = kind == "text" ? qmd::utf16_length(chars) : 1;
 
     // Items at this position or before stand before the item, unless their path leads into it.
     std::vector<PackageOnlyInline> own;
@@ -116,7 +116,7 @@ class ControlContentWalk {
     uint64_t at = position_;
     bool cut = false;
     while (next_ < placed_.size() && first_position(next_) < end) {
-      const crdt::Utf8Prefix prefix = crdt::utf8_prefix_of_units(chars, first_position(next_) - at);
+      const qmd::Utf8Prefix prefix = qmd::utf8_prefix_of_units(chars, first_position(next_) - at);
       if (!piece(base, chars.substr(0, prefix.bytes))) return;
       chars.remove_prefix(prefix.bytes);
       at += prefix.units;

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "base/unicode.hpp"
-#include "crdt/utf16.hpp"
+#include "base/utf16.hpp"
 #include "structured/structured_io.hpp"
 #include "structured_export/attribute_number.hpp"
 #include "structured_export/block_walk.hpp"
@@ -197,7 +197,7 @@ class ParagraphWalk {
         if (!ctx_.advance(0, piece.size() + kInlineEstimate)) return false;
         // A part without tabs is its one piece, whose length is already known.
         const bool whole = first && tab == std::string_view::npos;
-        const uint32_t end = advanced(position, whole ? units : crdt::utf16_length(piece));
+        const uint32_t end = advanced(position, whole ? units : qmd::utf16_length(piece));
         if (final_piece) {
           append_last(base, structured::TextInline{std::string(piece)}, position, end);
         } else {
@@ -223,9 +223,9 @@ class ParagraphWalk {
                        package_only_[next_].position < uint64_t{position} + remaining;
       // A cut that would fall between the two halves of a character above U+FFFF moves to just
       // after it, so that both texts stay valid UTF-8; the item then follows that character.
-      const crdt::Utf8Prefix prefix =
-          cut ? crdt::utf8_prefix_of_units(rest, package_only_[next_].position - position)
-              : crdt::Utf8Prefix{rest.size(), remaining};
+      const qmd::Utf8Prefix prefix =
+          cut ? qmd::utf8_prefix_of_units(rest, package_only_[next_].position - position)
+              : qmd::Utf8Prefix{rest.size(), remaining};
       if (!text_part(rest.substr(0, prefix.bytes), prefix.units, position, base, !cut)) return;
       if (!cut || ctx_.stopped) return;
       remaining -= std::min(remaining, prefix.units);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "crdt/types.hpp"
-#include "crdt/utf16.hpp"
+#include "base/utf16.hpp"
 #include "crdt/value.hpp"
 
 namespace qmd::crdt::model {

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "crdt/utf16.hpp"
+#include "base/utf16.hpp"
 #include "crdt/value.hpp"
 
 namespace qmd::crdt {

@@ -6,7 +6,7 @@
 #include <random>
 #include <set>
 
-#include "crdt/utf16.hpp"
+#include "base/utf16.hpp"
 
 #include "docx_edit/pilcrow_identity.hpp"
 #include "fixture.hpp"
@@ -172,8 +172,8 @@ TEST(StoryWrites, BatchingChangesNothingButTheCost) {
       }
       if (kind < 6) {
         const std::string text = texts[pick(5)];
-        cursor = index + static_cast<uint32_t>(crdt::utf16_length(text));
-        length += static_cast<uint32_t>(crdt::utf16_length(text));
+        cursor = index + static_cast<uint32_t>(qmd::utf16_length(text));
+        length += static_cast<uint32_t>(qmd::utf16_length(text));
         if (!text.empty()) {
           for (const auto& [name, value] : attributes) names_used.insert(name);
         }
@@ -201,7 +201,7 @@ TEST(StoryWrites, BatchingChangesNothingButTheCost) {
       for (size_t i = 0; i < ops.size() && one_batch; ++i) {
         if (auto* t = std::get_if<story_op::InsertText>(&ops[i])) {
           if (c ? *c != t->index : t->index > len) one_batch = false;
-          const auto n = static_cast<uint32_t>(crdt::utf16_length(t->text));
+          const auto n = static_cast<uint32_t>(qmd::utf16_length(t->text));
           c = t->index + n;
           len += n;
         } else if (auto* e = std::get_if<story_op::InsertEmbed>(&ops[i])) {
@@ -262,7 +262,7 @@ void write_in_passes(EditingDoc& doc, const std::vector<StoryOp>& ops) {
   for (const StoryOp& op : ops) {
     const auto* text = std::get_if<story_op::InsertText>(&op);
     const auto* embed = std::get_if<story_op::InsertEmbed>(&op);
-    const uint32_t n = text ? static_cast<uint32_t>(crdt::utf16_length(text->text)) : 1;
+    const uint32_t n = text ? static_cast<uint32_t>(qmd::utf16_length(text->text)) : 1;
     if (n == 0) continue;
     for (const auto& [name, value] : text ? text->attributes : embed->attributes) {
       for (uint32_t u = 0; u < n; ++u) units_by_name[name].emplace_back(at + u, value);
@@ -321,7 +321,7 @@ TEST(StoryWrites, ABatchNumbersItsItemsAsSeparateFormattingPassesWould) {
       } else {
         const std::string text = texts[pick(6)];
         ops.push_back(story_op::InsertText{text, attributes, at});
-        at += static_cast<uint32_t>(crdt::utf16_length(text));
+        at += static_cast<uint32_t>(qmd::utf16_length(text));
       }
     }
     auto batched = doc_with({"body"});

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "crdt/utf16.hpp"
+#include "base/utf16.hpp"
 #include "docx_edit/editing_doc.hpp"
 #include "docx_edit/story_content.hpp"
 #include "docx_edit/story_writes.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "crdt/utf16.hpp"
+#include "base/utf16.hpp"
 #include "docx_edit/editing_doc.hpp"
 #include "docx_edit/story_content.hpp"
 #include "docx_edit/value_conversion.hpp"
@@ -43,7 +43,7 @@ inline std::vector<std::string> expected_reading(const SeededStory& story) {
       if (text.empty()) start = offset;
       attributes = a;
       text += s.text();
-      offset += static_cast<uint32_t>(crdt::utf16_length(s.text()));
+      offset += static_cast<uint32_t>(qmd::utf16_length(s.text()));
     } else {
       flush();
       out.push_back(std::to_string(offset) + " embed " + s.embed().kind + "|" + a);

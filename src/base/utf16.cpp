@@ -1,10 +1,10 @@
-#include "crdt/utf16.hpp"
+#include "base/utf16.hpp"
 
 #include <cstring>
 
 #include "base/utf8.hpp"
 
-namespace qmd::crdt {
+namespace qmd {
 
 namespace {
 
@@ -129,4 +129,4 @@ void append_utf8(std::string& out, const char16_t* units, size_t count) {
   }
 }
 
-}  // namespace qmd::crdt
+}  // namespace qmd

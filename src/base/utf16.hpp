@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qmd::crdt {
+namespace qmd {
 
 inline bool is_high_surrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 inline bool is_low_surrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
@@ -36,4 +36,4 @@ struct Utf8Prefix {
 };
 Utf8Prefix utf8_prefix_of_units(std::string_view utf8, uint64_t units);
 
-}  // namespace qmd::crdt
+}  // namespace qmd
