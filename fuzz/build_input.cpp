@@ -71,6 +71,7 @@ void cut_by_utf16(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace qmd;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto value = json::parse_value(text);
   if (!value.ok()) return 0;

@@ -197,7 +197,7 @@ TEST(Utf16Addressing, LongTextsCutAsWalked) {
   for (int i = 0; i < 400; ++i) long_text += i % 2 ? "\xF0\x9F\x98\x80" : "\xD7\x90";
   const Utf16Text long_indexed(long_text);
   for (uint64_t start : {0ull, 1ull, 2ull, 63ull, 64ull, 65ull, 255ull, 256ull, 599ull, 600ull}) {
-    for (uint64_t end : {0ull, 3ull, 64ull, 66ull, 129ull, 300ull, 599ull, 600ull, 601ull, kMax}) {
+    for (uint64_t end : {uint64_t{0}, uint64_t{3}, uint64_t{64}, uint64_t{66}, uint64_t{129}, uint64_t{300}, uint64_t{599}, uint64_t{600}, uint64_t{601}, kMax}) {
       ASSERT_EQ(long_indexed.slice(start, end), utf16_slice(long_text, start, end)) << start << ".." << end;
     }
   }
