@@ -238,6 +238,36 @@ TEST(ShapeBlocks, InlineShapeReadFromACopy) {
   EXPECT_FALSE(read_inline_shape_in(testing::normalised(R"("not a shape")")).ok());
 }
 
+// Groups nest as deep as the reader's bound allows, and are copied and destroyed at that depth;
+// one deeper is refused on both roads.
+TEST(ShapeBlocks, GroupsNestedToTheBound) {
+  // Built by code: a text this deep is refused by the parser before any record reader sees it.
+  const auto nested = [](int depth) {
+    json::Object leaf;
+    leaf.put("id", json::Value(uint64_t{0}));
+    json::Value shape(std::move(leaf));
+    for (int i = 0; i < depth; ++i) {
+      json::Object group;
+      group.put("id", json::Value(uint64_t{1}));
+      group.put("children", json::Value(json::Array{std::move(shape)}));
+      shape = json::Value(std::move(group));
+    }
+    return shape;
+  };
+  const json::Value within = nested(500);
+  auto deep = read_inline_shape_in(within);
+  ASSERT_TRUE(deep.ok()) << deep.error().to_string();
+  const ShapeBlockIn copy = *deep;
+  EXPECT_EQ(copy, *deep);
+  EXPECT_TRUE(read_shape_block_in(json::value_to_content(within)).ok());
+  const json::Value past = nested(520);
+  const auto outcome = [](const Result<ShapeBlockIn, json::ReadError>& read) {
+    return read.ok() ? std::string("read") : read.error().message;
+  };
+  EXPECT_EQ(outcome(read_inline_shape_in(past)), "recursion limit exceeded");
+  EXPECT_EQ(outcome(read_shape_block_in(json::value_to_content(past))), "recursion limit exceeded");
+}
+
 // Read, written, parsed and read again: the same record, every coordinate in its number form.
 TEST(ShapeBlocks, WrittenAndReadAgain) {
   for (const char* text : {
