@@ -1,9 +1,8 @@
-// The codecs of the drawing blocks, their parts and their measures, lowered once here, and the
-// readers of both roads.
+// The codecs of the drawing blocks and their measures, lowered once here, and the readers of
+// both roads.
 
 #include "build_input/drawing_blocks_json.hpp"
 
-QMD_BUILD_DRAWING_PARTS_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
 QMD_BUILD_DRAWING_BLOCKS_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
 
 namespace qmd::build_input {

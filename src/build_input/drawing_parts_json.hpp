@@ -71,7 +71,7 @@ inline auto describe_json(json::type_tag<TextBoxMarginsIn>) {
 
 }  // namespace qmd::build_input
 
-// Their codecs are lowered once, in drawing_blocks_json.cpp.
+// Their codecs are lowered once, in drawing_parts_json.cpp.
 #define QMD_BUILD_DRAWING_PARTS_JSON_RECORDS(X)                                             \
   X(::qmd::build_input::ShapeTransformIn) X(::qmd::build_input::ShapeFillIn)               \
   X(::qmd::build_input::ShapeStrokeIn) X(::qmd::build_input::CropIn)                       \
