@@ -1,16 +1,15 @@
-// The builder's input read from the value its encoder wrote: a paragraph's runs, from a
-// normalised value, beside the record reader of the same runs from their compact text.
+// The builder's input read from the value its encoder wrote, beside the record reader of the same
+// records from their compact text.
 //
 // `bench_build_input`: generated run lists of 1,000, 2,000 and 4,000 paragraphs' worth of runs
 // (five runs each: text with formatting, a comment and a widget, a tab with its leader, a field,
-// a line break, text in a tracked insertion). Prints, per scale, the runs, the MB of the compact
-// text of the value read, the value reader's and the text reader's MB/s and the value reader's
-// µs per paragraph (which should stay flat from 1x to 4x).
-//
-// Then measured lines and drawing blocks the same way: paragraph measures of three lines with
-// cluster advances, and drawing blocks (shapes of 20 path commands with fill, stroke, transform
-// and position, pictures with crop and rotation bounds), each at 1x, 2x and 4x with µs per
-// measure and per drawing block.
+// a line break, text in a tracked insertion), then lists of 1,000, 2,000 and 4,000 paragraph
+// blocks holding the same five runs each, with their attributes and a content control. Prints,
+// per scale, the records, the MB of the compact text of the value read, the value reader's and
+// the text reader's MB/s and the value reader's µs per paragraph (which should stay flat from 1x
+// to 4x). Then measured lines and drawing blocks the same way: paragraph measures of three lines
+// with cluster advances, shapes of 20 path commands with fill, stroke, transform and position,
+// and pictures with crop and rotation bounds, with µs per measure, per shape and per picture.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -18,6 +17,7 @@
 
 #include "best_time.hpp"
 #include "build_input/drawing_blocks_json.hpp"
+#include "build_input/paragraph_block_json.hpp"
 #include "build_input/run_records_json.hpp"
 #include "build_input/typeset_lines_json.hpp"
 #include "json/content.hpp"
@@ -25,10 +25,11 @@
 
 namespace {
 
+using qmd::build_input::ParagraphBlockIn;
 using qmd::build_input::RunIn;
 
 // One paragraph's five runs; positions as the encoder writes them, doubles that are whole.
-void append_paragraph(std::string& out, int i) {
+void append_runs(std::string& out, int i) {
   const std::string p = std::to_string(i * 40);
   out += R"({"kind":"text","text":"Paragraph )" + std::to_string(i) + R"( opens with some words","pmStart":)" + p +
          R"(.0,"pmEnd":)" + p + R"(.0,"bold":true,"fontFamily":"Calibri","fontSize":11.0,"color":"#1f1f1f",)"
@@ -43,14 +44,16 @@ void append_paragraph(std::string& out, int i) {
          R"("changeDate":"2024-01-01T00:00:00Z","changeRevisionId":9.0,"fontSize":10.5,"letterSpacing":0.2})";
 }
 
-std::string generated(int paragraphs) {
-  std::string out = "[";
-  for (int i = 0; i < paragraphs; ++i) {
-    if (i) out.push_back(',');
-    append_paragraph(out, i);
-  }
-  out.push_back(']');
-  return out;
+// One paragraph block around the same runs, as the encoder writes it.
+void append_block(std::string& out, int i) {
+  const std::string p = std::to_string(i * 40);
+  out += R"({"sdtGroups":[{"id":"sdt)" + std::to_string(i % 7) + R"(","sdtType":"richText","tag":"t","controlId":4.0}],)"
+         R"("id":)" + std::to_string(i) + R"(.0,"paraId":"1A2B3C4D","runs":[)";
+  append_runs(out, i);
+  out += R"(],"attrs":{"alignment":"both","spacing":{"before":6.0,"after":12.0,"line":1.15},)"
+         R"("indent":{"left":24.0,"firstLine":12.0},"tabs":[{"val":"right","pos":9360.0,"leader":"dot"}],)"
+         R"("keepNext":true,"styleId":"Body","defaultFontSize":11.0,"defaultFontFamily":"Calibri"},"pmStart":)" +
+         p + R"(.0,"pmEnd":)" + p + ".0}";
 }
 
 // One paragraph measure: three lines of twelve clusters each, positions whole as the encoder
@@ -102,9 +105,9 @@ void append_image(std::string& out, int i) {
 }
 
 template <class Append>
-std::string generated_list(int count, Append append) {
+std::string generated(int paragraphs, Append append) {
   std::string out = "[";
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < paragraphs; ++i) {
     if (i) out.push_back(',');
     append(out, i);
   }
@@ -112,102 +115,80 @@ std::string generated_list(int count, Append append) {
   return out;
 }
 
-// A list read from its normalised value, beside the text reader of the same records.
-struct ListTimes {
-  double mb = 0;
-  double value_s = 0;
-  double text_s = 0;
-};
-
-template <class T>
-bool time_list(const std::string& generated_text, ListTimes& times) {
-  auto parsed = qmd::json::parse_value(generated_text);
-  if (!parsed.ok()) return false;
+// One scale: the list read from its normalised value and from the value's compact text.
+template <class List, class Append, class ReadValue>
+bool measure(int paragraphs, Append append, ReadValue read_value) {
+  auto parsed = qmd::json::parse_value(generated(paragraphs, append));
+  if (!parsed.ok()) {
+    std::fprintf(stderr, "unparsed input: %s\n", parsed.error().to_string().c_str());
+    return false;
+  }
   qmd::json::Value value = std::move(parsed).value();
   qmd::json::normalize_integral_numbers(value);
+  // The compact text of the value read, which the text reader reads too.
   const std::string text = qmd::json::to_json_text(value);
-  auto first = qmd::json::read_json_value<std::vector<T>>(qmd::json::Value(value));
-  auto from_text = qmd::json::read_json_text<std::vector<T>>(text);
-  if (!first.ok() || !from_text.ok() || *first != *from_text) return false;
+  auto first = read_value(qmd::json::Value(value));
+  auto from_text = qmd::json::read_json_text<List>(text);
+  if (!first.ok() || !from_text.ok() || *first != *from_text) {
+    std::fprintf(stderr, "the two readers disagree\n");
+    return false;
+  }
+  // The value reader takes its value; each round gets a copy made before its clock starts.
   std::vector<qmd::json::Value> copies(5, value);
   size_t sink = 0;
   double value_s = 1e300;
   for (auto& copy : copies) {
-    value_s = std::min(value_s, best_seconds(1, [&] {
-      sink += qmd::json::read_json_value<std::vector<T>>(std::move(copy))->size();
-    }));
+    value_s = std::min(value_s, best_seconds(1, [&] { sink += read_value(std::move(copy))->size(); }));
   }
-  const double text_s = best_seconds(5, [&] { sink += qmd::json::read_json_text<std::vector<T>>(text)->size(); });
-  times.mb += static_cast<double>(text.size()) / 1e6;
-  times.value_s += value_s;
-  times.text_s += text_s;
-  return sink > 0;
+  const double text_s = best_seconds(5, [&] { sink += qmd::json::read_json_text<List>(text)->size(); });
+  const double mb = static_cast<double>(text.size()) / 1e6;
+  std::printf("%d %zu %.1f %.1f %.1f %.2f\n", paragraphs, first->size(), mb, mb / value_s, mb / text_s,
+              value_s * 1e6 / paragraphs);
+  return sink != 0;
 }
 
-// Measured lines and drawing blocks: per scale the records, the MB read, both readers' MB/s and
-// the value reader's µs per record.
-bool bench_measures_and_drawings() {
+bool run_lists() {
+  std::printf("paragraphs runs mb value_mb_s text_mb_s value_us_per_paragraph\n");
+  for (int paragraphs : {1000, 2000, 4000}) {
+    if (!measure<std::vector<RunIn>>(paragraphs, append_runs, qmd::build_input::read_run_list)) return false;
+  }
+  return true;
+}
+
+bool paragraph_block_lists() {
+  std::printf("blocks blocks mb value_mb_s text_mb_s value_us_per_block\n");
+  for (int blocks : {1000, 2000, 4000}) {
+    if (!measure<std::vector<ParagraphBlockIn>>(blocks, append_block, qmd::build_input::read_paragraph_block_list)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+template <class Record>
+qmd::Result<std::vector<Record>, qmd::json::ReadError> read_list(qmd::json::Value&& value) {
+  return qmd::json::read_json_value<std::vector<Record>>(std::move(value));
+}
+
+bool measure_and_drawing_lists() {
   using qmd::build_input::ImageBlockIn;
   using qmd::build_input::ParagraphExtentIn;
   using qmd::build_input::ShapeBlockIn;
-  std::printf("measures mb value_mb_s text_mb_s value_us_per_measure\n");
+  std::printf("measures measures mb value_mb_s text_mb_s value_us_per_measure\n");
   for (int measures : {1000, 2000, 4000}) {
-    ListTimes t;
-    if (!time_list<ParagraphExtentIn>(generated_list(measures, append_measure), t)) return false;
-    std::printf("%d %.1f %.1f %.1f %.2f\n", measures, t.mb, t.mb / t.value_s, t.mb / t.text_s,
-                t.value_s * 1e6 / measures);
+    if (!measure<std::vector<ParagraphExtentIn>>(measures, append_measure, read_list<ParagraphExtentIn>)) return false;
   }
-  std::printf("drawing_blocks mb value_mb_s text_mb_s value_us_per_block\n");
-  for (int blocks : {1000, 2000, 4000}) {
-    ListTimes t;
-    if (!time_list<ShapeBlockIn>(generated_list(blocks / 2, append_shape), t) ||
-        !time_list<ImageBlockIn>(generated_list(blocks / 2, append_image), t)) {
-      return false;
-    }
-    std::printf("%d %.1f %.1f %.1f %.2f\n", blocks, t.mb, t.mb / t.value_s, t.mb / t.text_s,
-                t.value_s * 1e6 / blocks);
+  std::printf("shapes shapes mb value_mb_s text_mb_s value_us_per_shape\n");
+  for (int shapes : {1000, 2000, 4000}) {
+    if (!measure<std::vector<ShapeBlockIn>>(shapes, append_shape, read_list<ShapeBlockIn>)) return false;
+  }
+  std::printf("images images mb value_mb_s text_mb_s value_us_per_image\n");
+  for (int images : {1000, 2000, 4000}) {
+    if (!measure<std::vector<ImageBlockIn>>(images, append_image, read_list<ImageBlockIn>)) return false;
   }
   return true;
 }
 
 }  // namespace
 
-int main() {
-  std::printf("paragraphs runs mb value_mb_s text_mb_s value_us_per_paragraph\n");
-  for (int paragraphs : {1000, 2000, 4000}) {
-    auto parsed = qmd::json::parse_value(generated(paragraphs));
-    if (!parsed.ok()) {
-      std::fprintf(stderr, "unparsed input: %s\n", parsed.error().to_string().c_str());
-      return 1;
-    }
-    qmd::json::Value value = std::move(parsed).value();
-    qmd::json::normalize_integral_numbers(value);
-    // The compact text of the value read, which the text reader reads too.
-    const std::string text = qmd::json::to_json_text(value);
-    auto first = qmd::build_input::read_run_list(qmd::json::Value(value));
-    auto from_text = qmd::json::read_json_text<std::vector<RunIn>>(text);
-    if (!first.ok() || !from_text.ok() || *first != *from_text) {
-      std::fprintf(stderr, "the two readers disagree\n");
-      return 1;
-    }
-    // The value reader takes its value; each round gets a copy made before its clock starts.
-    std::vector<qmd::json::Value> copies(5, value);
-    size_t round = 0, sink = 0;
-    double value_s = 1e300;
-    for (; round < copies.size(); ++round) {
-      value_s = std::min(value_s, best_seconds(1, [&] {
-        sink += qmd::build_input::read_run_list(std::move(copies[round]))->size();
-      }));
-    }
-    const double text_s = best_seconds(5, [&] { sink += qmd::json::read_json_text<std::vector<RunIn>>(text)->size(); });
-    const double mb = static_cast<double>(text.size()) / 1e6;
-    std::printf("%d %zu %.1f %.1f %.1f %.2f\n", paragraphs, first->size(), mb, mb / value_s, mb / text_s,
-                value_s * 1e6 / paragraphs);
-    if (sink == 0) return 1;
-  }
-  if (!bench_measures_and_drawings()) {
-    std::fprintf(stderr, "measures or drawing blocks unread, or the two readers disagree\n");
-    return 1;
-  }
-  return 0;
-}
+int main() { return run_lists() && paragraph_block_lists() && measure_and_drawing_lists() ? 0 : 1; }

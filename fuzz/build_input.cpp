@@ -1,15 +1,18 @@
 // The builder's input over hostile text: parsed to a value, its integral numbers normalised and
-// read as a paragraph's run list, the way the builder reads the value its encoder wrote. Every
-// input gives the runs or exactly one refusal; runs that read are written back and read again to
-// equal runs. The same value is read as every drawing block and measure on the block list's road
-// and as an inline shape on the painter's, under the same checks; a string is also cut by UTF-16
-// offsets, walked and indexed alike.
+// read as a paragraph's run list and as a list of paragraph blocks, the way the builder reads the
+// value its encoder wrote. Every input gives the records or exactly one refusal of the reading
+// rules' templates, the same as the reader of the value's content gives; records that read are
+// written back and read again to equal records. The same value is read as every drawing block
+// and measure on the block list's road and as an inline shape on the painter's, under the same
+// checks; a string is also cut by UTF-16 offsets, walked and indexed alike.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "build_input/drawing_blocks_json.hpp"
+#include "build_input/paragraph_block_json.hpp"
 #include "build_input/run_records_json.hpp"
 #include "build_input/typeset_lines_json.hpp"
 #include "build_input/utf16_text.hpp"
@@ -20,12 +23,51 @@ namespace {
 
 using namespace qmd;
 
+bool is_reading_refusal(std::string_view message) {
+  for (std::string_view start : {"missing field `", "duplicate field `", "invalid type: ", "invalid value: ",
+                                 "invalid length ", "unknown variant `"}) {
+    if (message.starts_with(start)) return true;
+  }
+  return false;
+}
+
+// The twin of the value reader: the same value copied into content and read there, in the
+// value reader's mode.
+template <class List>
+Result<List, json::ReadError> read_as_content(const json::Value& value) {
+  const json::Content content = json::value_to_content(value);
+  json::ReadContext ctx =
+      json::ReadContext::for_content(json::ReadMode::value, {}, content, json::kMaxModelNestingDepth);
+  List out;
+  auto read = json::Codec<List>::read(content, ctx, out);
+  if (!read.ok()) return Err<json::ReadError>{std::move(read).error()};
+  return out;
+}
+
+template <class List, class Read>
+void check_list(const json::Value& value, Read read) {
+  auto list = read(json::Value(value));
+  auto twin = read_as_content<List>(value);
+  if (list.ok() != twin.ok()) std::abort();
+  if (!list.ok()) {
+    if (list.error().has_position() || !is_reading_refusal(list.error().message)) std::abort();
+    if (list.error().message != twin.error().message) std::abort();
+    return;
+  }
+  if (!(*list == *twin)) std::abort();
+  auto again = json::parse_value(json::to_json_text(*list));
+  if (!again.ok()) std::abort();
+  json::normalize_integral_numbers(*again);
+  auto reread = read(std::move(*again));
+  if (!reread.ok() || !(*reread == *list)) std::abort();
+}
+
 // A record or one refusal without a position; a record written back and read again is equal.
 template <class T, class Read>
 void check_read(const json::Value& value, Read read) {
   auto first = read(value);
   if (!first.ok()) {
-    if (first.error().message.empty() || first.error().has_position()) std::abort();
+    if (first.error().has_position() || !is_reading_refusal(first.error().message)) std::abort();
     return;
   }
   auto again = json::parse_value(json::to_json_text(*first));
@@ -71,22 +113,13 @@ void cut_by_utf16(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace qmd;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto value = json::parse_value(text);
   if (!value.ok()) return 0;
   json::normalize_integral_numbers(*value);
+  check_list<std::vector<build_input::RunIn>>(*value, &build_input::read_run_list);
+  check_list<std::vector<build_input::ParagraphBlockIn>>(*value, &build_input::read_paragraph_block_list);
   read_drawing_records(*value);
   if (value->is_string()) cut_by_utf16(value->as_string());
-  auto runs = build_input::read_run_list(std::move(*value));
-  if (!runs.ok()) {
-    if (runs.error().message.empty() || runs.error().has_position()) std::abort();
-    return 0;
-  }
-  auto again = json::parse_value(json::to_json_text(*runs));
-  if (!again.ok()) std::abort();
-  json::normalize_integral_numbers(*again);
-  auto reread = build_input::read_run_list(std::move(*again));
-  if (!reread.ok() || !(*reread == *runs)) std::abort();
   return 0;
 }

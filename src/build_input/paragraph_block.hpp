@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "base/result.hpp"
 #include "build_input/paragraph_parts.hpp"
 #include "build_input/run_records.hpp"
-#include "json/json_error.hpp"
+#include "json/content.hpp"
 #include "json/value.hpp"
 
 namespace qmd::build_input {

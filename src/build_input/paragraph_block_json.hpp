@@ -5,20 +5,24 @@
 #include "build_input/paragraph_parts_json.hpp"
 #include "build_input/run_records_json.hpp"
 #include "json/record.hpp"
+#include "layout_input/paragraph_block_json.hpp"
 
 namespace qmd::build_input {
 
-// Only `id` may not be left off the array form.
+// The layout input's paragraph block names the keys and matches them, so that the two readers of
+// one block keep one key table. Only `id` may not be left off the array form.
 inline auto describe_json(json::type_tag<ParagraphBlockIn>) {
   using P = ParagraphBlockIn;
+  const auto& layout_block = json::description_of<layout::ParagraphBlock>();
   return json::record<P>("ParagraphBlockIn",
-      json::field(&P::sdt_groups, "sdtGroups").defaulted(),
-      json::field(&P::id, "id"),
-      json::field(&P::para_id, "paraId").may_be_left_off(),
-      json::field(&P::runs, "runs").defaulted(),
-      json::field(&P::attrs, "attrs").may_be_left_off(),
-      json::field(&P::pm_start, "pmStart").may_be_left_off(),
-      json::field(&P::pm_end, "pmEnd").may_be_left_off());
+      json::field(&P::sdt_groups, layout_block.key_at(0)).defaulted(),
+      json::field(&P::id, layout_block.key_at(1)),
+      json::field(&P::para_id, layout_block.key_at(2)).may_be_left_off(),
+      json::field(&P::runs, layout_block.key_at(3)).defaulted(),
+      json::field(&P::attrs, layout_block.key_at(4)).may_be_left_off(),
+      json::field(&P::pm_start, layout_block.key_at(5)).may_be_left_off(),
+      json::field(&P::pm_end, layout_block.key_at(6)).may_be_left_off())
+      .keys_matched_by(&layout::match_paragraph_block_field);
 }
 
 }  // namespace qmd::build_input

@@ -95,6 +95,8 @@ Content value_to_content(Value&& v);
 
 // The number of nodes (values at any depth) of content.
 size_t count_content_nodes(const Content& c);
+// The number of nodes (values at any depth) of a value.
+size_t count_value_nodes(const Value& v);
 // Whether arrays and objects nest deeper than `max_depth` levels in `v`.
 bool value_deeper_than(const Value& v, int max_depth);
 

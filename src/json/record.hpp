@@ -31,6 +31,9 @@
 //                             with .defaulted() so a missing key reads as the empty list)
 //   .left_out_when_false()    a bool member that writers put only while it is true (pair it
 //                             with .defaulted() so a missing key reads as false)
+// Record modifiers (chain them after json::record): .refusing_unknown_keys(), .counted_in_words(),
+// and .keys_matched_by(match), for a record that reads under another record's key table (its
+// keys taken with description_of<Other>().key_at(i)).
 // json::flatten(&R::member) puts a record's or tagged union's own keys in R's
 // object (unknown keys of R are offered to it); R then has no array form. A flattened
 // json::Boxed<T> member is empty while R's object carries nothing of T.
@@ -81,6 +84,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <concepts>
 #include <cstdint>
 #include <limits>
@@ -129,6 +133,10 @@ const TypeCodec& codec_of();
 // has no reader either.
 template <class T>
 concept Readable = requires(const Content& c, ReadContext& ctx, T& v) { Codec<T>::read(c, ctx, v); };
+// Whether T reads from node N: const Content, or a Value taken apart as it is read. A codec that
+// reads content alone reads a value converted to content (json/record_engine.hpp).
+template <class T, class N>
+concept ReadableFrom = requires(N& c, ReadContext& ctx, T& v) { Codec<T>::read(c, ctx, v); };
 
 template <>
 struct Codec<bool> {
@@ -136,10 +144,11 @@ struct Codec<bool> {
   template <class Sink>
   static bool write(Sink& s, const bool& v) { return write_bool(s, v); }
   static Value to_value(const bool& v) { return Value(v); }
-  static ReadStatus read(const Content& c, ReadContext& ctx, bool& out) {
-    if (c.incomplete) return detail::interrupted(ctx);
-    if (c.kind != Content::Kind::boolean) return detail::type_error(ctx, c, expecting());
-    out = c.boolean;
+  template <class N>
+  static ReadStatus read(N& c, ReadContext& ctx, bool& out) {
+    if (detail::cut_short(c)) return detail::interrupted(ctx);
+    if (detail::kind_of(c) != Value::Kind::boolean) return detail::type_error(ctx, c, expecting());
+    out = detail::bool_of(c);
     return Ok{};
   }
 };
@@ -150,12 +159,13 @@ struct Codec<double> {
   template <class Sink>
   static bool write(Sink& s, const double& v) { return write_double(s, v, s.exponent); }
   static Value to_value(const double& v) { return Value(v); }
-  static ReadStatus read(const Content& c, ReadContext& ctx, double& out) {
-    if (c.incomplete) return detail::interrupted(ctx);
-    switch (c.kind) {
-      case Content::Kind::floating: out = c.f64; return Ok{};
-      case Content::Kind::unsigned_integer: out = static_cast<double>(c.u64); return Ok{};
-      case Content::Kind::signed_integer: out = static_cast<double>(c.i64); return Ok{};
+  template <class N>
+  static ReadStatus read(N& c, ReadContext& ctx, double& out) {
+    if (detail::cut_short(c)) return detail::interrupted(ctx);
+    switch (detail::kind_of(c)) {
+      case Value::Kind::floating: out = detail::f64_of(c); return Ok{};
+      case Value::Kind::unsigned_integer: out = static_cast<double>(detail::u64_of(c)); return Ok{};
+      case Value::Kind::signed_integer: out = static_cast<double>(detail::i64_of(c)); return Ok{};
       default: return detail::type_error(ctx, c, expecting());
     }
   }
@@ -189,17 +199,20 @@ struct Codec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, boo
     if constexpr (std::is_signed_v<I>) return Value(static_cast<int64_t>(v));
     else return Value(static_cast<uint64_t>(v));
   }
-  static ReadStatus read(const Content& c, ReadContext& ctx, I& out) {
-    if (c.incomplete) return detail::interrupted(ctx);
-    if (c.kind == Content::Kind::unsigned_integer) {
-      if (c.u64 > static_cast<uint64_t>(std::numeric_limits<I>::max())) return detail::value_error(ctx, c, expecting());
-      out = static_cast<I>(c.u64);
+  template <class N>
+  static ReadStatus read(N& c, ReadContext& ctx, I& out) {
+    if (detail::cut_short(c)) return detail::interrupted(ctx);
+    if (detail::kind_of(c) == Value::Kind::unsigned_integer) {
+      const uint64_t u = detail::u64_of(c);
+      if (u > static_cast<uint64_t>(std::numeric_limits<I>::max())) return detail::value_error(ctx, c, expecting());
+      out = static_cast<I>(u);
       return Ok{};
     }
-    if (c.kind == Content::Kind::signed_integer) {
+    if (detail::kind_of(c) == Value::Kind::signed_integer) {
       if constexpr (std::is_signed_v<I>) {
-        if (c.i64 >= static_cast<int64_t>(std::numeric_limits<I>::min())) {
-          out = static_cast<I>(c.i64);
+        const int64_t i = detail::i64_of(c);
+        if (i >= static_cast<int64_t>(std::numeric_limits<I>::min())) {
+          out = static_cast<I>(i);
           return Ok{};
         }
       }
@@ -225,13 +238,14 @@ struct Codec<Usize> {
   template <class Sink>
   static bool write(Sink& s, const Usize& v) { return write_u64(s, v.value); }
   static Value to_value(const Usize& v) { return Value(v.value); }
-  static ReadStatus read(const Content& c, ReadContext& ctx, Usize& out) {
-    if (c.incomplete) return detail::interrupted(ctx);
-    if (c.kind == Content::Kind::unsigned_integer) {
-      out.value = c.u64;
+  template <class N>
+  static ReadStatus read(N& c, ReadContext& ctx, Usize& out) {
+    if (detail::cut_short(c)) return detail::interrupted(ctx);
+    if (detail::kind_of(c) == Value::Kind::unsigned_integer) {
+      out.value = detail::u64_of(c);
       return Ok{};
     }
-    if (c.kind == Content::Kind::signed_integer) return detail::value_error(ctx, c, expecting());
+    if (detail::kind_of(c) == Value::Kind::signed_integer) return detail::value_error(ctx, c, expecting());
     return detail::type_error(ctx, c, expecting());
   }
 };
@@ -242,10 +256,11 @@ struct Codec<std::string> {
   template <class Sink>
   static bool write(Sink& s, const std::string& v) { return write_string(s, v); }
   static Value to_value(const std::string& v) { return Value(v); }
-  static ReadStatus read(const Content& c, ReadContext& ctx, std::string& out) {
-    if (c.incomplete) return detail::interrupted(ctx);
-    if (c.kind != Content::Kind::string) return detail::type_error(ctx, c, expecting());
-    out = c.text;
+  template <class N>
+  static ReadStatus read(N& c, ReadContext& ctx, std::string& out) {
+    if (detail::cut_short(c)) return detail::interrupted(ctx);
+    if (detail::kind_of(c) != Value::Kind::string) return detail::type_error(ctx, c, expecting());
+    out = detail::take_text(c);
     return Ok{};
   }
 };
@@ -260,6 +275,10 @@ struct Codec<Value> {
   static ReadStatus read(const Content& c, ReadContext& ctx, Value& out) {
     if (c.incomplete) return detail::interrupted(ctx);
     out = content_to_value(c);
+    return Ok{};
+  }
+  static ReadStatus read(Value& v, ReadContext&, Value& out) {
+    out = std::move(v);
     return Ok{};
   }
 };
@@ -278,11 +297,12 @@ struct OptionalCodec {
   static Value to_value(const Optional& v) { return v ? Codec<T>::to_value(*v) : Value(); }
   // An array or object cut short by a syntax error is still read as far as it goes, as the
   // one-pass reader meets it, so that a refusal earlier in it wins there too.
-  static ReadStatus read(const Content& c, ReadContext& ctx, Optional& out)
-    requires Readable<T>
+  template <class N>
+  static ReadStatus read(N& c, ReadContext& ctx, Optional& out)
+    requires ReadableFrom<T, N>
   {
-    if (c.incomplete && !detail::is_container(c)) return detail::interrupted(ctx);
-    if (c.is_null()) {
+    if (detail::cut_short(c) && !detail::is_container(c)) return detail::interrupted(ctx);
+    if (detail::kind_of(c) == Value::Kind::null) {
       out.reset();
       return Ok{};
     }
@@ -328,20 +348,22 @@ struct ListCodec {
     for (const auto& e : v) a.push_back(Codec<T>::to_value(e));
     return Value(std::move(a));
   }
-  static ReadStatus read(const Content& c, ReadContext& ctx, List& out)
-    requires Readable<T>
+  template <class N>
+  static ReadStatus read(N& c, ReadContext& ctx, List& out)
+    requires ReadableFrom<T, N>
   {
-    if (c.incomplete && !detail::is_container(c)) return detail::interrupted(ctx);
-    if (c.kind != Content::Kind::array) return detail::type_error(ctx, c, expecting());
+    if (detail::cut_short(c) && !detail::is_container(c)) return detail::interrupted(ctx);
+    if (detail::kind_of(c) != Value::Kind::array) return detail::type_error(ctx, c, expecting());
     detail::DepthGuard guard(ctx);
-    if (guard.exceeded()) return detail::fail_at(ctx, std::string(messages::recursion_limit), c.begin + 1);
+    if (guard.exceeded()) return detail::fail_at(ctx, std::string(messages::recursion_limit), detail::begin_of(c) + 1);
     out.clear();
-    out.reserve(c.elements.size());
-    for (const Content& e : c.elements) {
+    auto& elements = detail::elements_of(c);
+    out.reserve(elements.size());
+    for (auto& e : elements) {
       auto r = Codec<T>::read(e, ctx, out.emplace_back());
-      if (!r) return Err<ReadError>{detail::place_after_member(ctx, std::move(r).error(), e.end, ']')};
+      if (!r) return Err<ReadError>{detail::place_after_member(ctx, std::move(r).error(), detail::end_of(e), ']')};
     }
-    if (c.incomplete) return detail::interrupted(ctx);
+    if (detail::cut_short(c)) return detail::interrupted(ctx);
     return Ok{};
   }
   // The same, element by element as the text is read.
@@ -382,21 +404,23 @@ struct Codec<std::map<std::string, T>> {
     for (const auto& [k, v] : m) o.append_sorted(k, Codec<T>::to_value(v));
     return Value(std::move(o));
   }
-  static ReadStatus read(const Content& c, ReadContext& ctx, std::map<std::string, T>& out)
-    requires Readable<T>
+  template <class N>
+  static ReadStatus read(N& c, ReadContext& ctx, std::map<std::string, T>& out)
+    requires ReadableFrom<T, N>
   {
-    if (c.incomplete && !detail::is_container(c)) return detail::interrupted(ctx);
-    if (c.kind != Content::Kind::object) return detail::type_error(ctx, c, expecting());
+    if (detail::cut_short(c) && !detail::is_container(c)) return detail::interrupted(ctx);
+    if (detail::kind_of(c) != Value::Kind::object) return detail::type_error(ctx, c, expecting());
     detail::DepthGuard guard(ctx);
-    if (guard.exceeded()) return detail::fail_at(ctx, std::string(messages::recursion_limit), c.begin + 1);
+    if (guard.exceeded()) return detail::fail_at(ctx, std::string(messages::recursion_limit), detail::begin_of(c) + 1);
     out.clear();
-    for (const ContentMember& m : c.members) {
+    for (auto& m : detail::members_of(c)) {
       T v{};
-      auto r = Codec<T>::read(m.value, ctx, v);
-      if (!r) return Err<ReadError>{detail::place_after_member(ctx, std::move(r).error(), m.value.end, '}')};
-      out.insert_or_assign(m.key, std::move(v));
+      auto& value = detail::value_of(m);
+      auto r = Codec<T>::read(value, ctx, v);
+      if (!r) return Err<ReadError>{detail::place_after_member(ctx, std::move(r).error(), detail::end_of(value), '}')};
+      out.insert_or_assign(std::string(detail::key_of(m)), std::move(v));
     }
-    if (c.incomplete) return detail::interrupted(ctx);
+    if (detail::cut_short(c)) return detail::interrupted(ctx);
     return Ok{};
   }
 };
@@ -408,7 +432,10 @@ struct Codec<Shared<T>> {
   template <class Sink>
   static bool write(Sink& s, const Shared<T>& v) { return Codec<T>::write(s, *v); }
   static Value to_value(const Shared<T>& v) { return Codec<T>::to_value(*v); }
-  static ReadStatus read(const Content& c, ReadContext& ctx, Shared<T>& out) {
+  template <class N>
+  static ReadStatus read(N& c, ReadContext& ctx, Shared<T>& out)
+    requires ReadableFrom<T, N>
+  {
     T value{};
     QMD_TRY(Codec<T>::read(c, ctx, value));
     out = Shared<T>(std::move(value));
@@ -545,6 +572,7 @@ struct RecordDescription {
   static constexpr bool has_flatten = (F::is_flatten || ...);
   bool refuses_unknown_keys = false;
   bool singular_when_one = false;
+  size_t (*matcher)(std::string_view key) = nullptr;
 
   // A key that names no member is refused ("unknown field `{}`, expected {}") instead of skipped.
   constexpr RecordDescription refusing_unknown_keys() const {
@@ -559,6 +587,23 @@ struct RecordDescription {
     return d;
   }
 
+  // The keys are another record's, matched by that record's matcher: a record read in two
+  // places under one key table keeps one table. The lowering checks that `match` gives each
+  // member's own position.
+  constexpr RecordDescription keys_matched_by(size_t (*match)(std::string_view key)) const {
+    RecordDescription d = *this;
+    d.matcher = match;
+    return d;
+  }
+
+  // The key of member `i` in declaration order; empty for a flattened member.
+  std::string_view key_at(size_t i) const {
+    std::string_view found;
+    size_t at = 0;
+    std::apply([&](const auto&... f) { ((at++ == i ? (void)(found = f.key) : (void)0), ...); }, fields);
+    return found;
+  }
+
   std::string expecting() const { return "struct " + std::string(name); }
   std::string length_expecting() const {
     const bool one = singular_when_one && size == 1;
@@ -567,6 +612,7 @@ struct RecordDescription {
 
   // The position of `key` in declaration order; `size` for a key that names no member.
   size_t match(std::string_view key) const {
+    if (matcher) return matcher(key);
     return match_impl(key, std::index_sequence_for<F...>{});
   }
 
@@ -864,8 +910,17 @@ constexpr TypeCodec make_plain_codec() {
   t.to_value = [](const void* v) { return Codec<T>::to_value(*static_cast<const T*>(v)); };
   if constexpr (Readable<T>) {
     t.read = [](const Content& c, ReadContext& ctx, void* out) { return Codec<T>::read(c, ctx, *static_cast<T*>(out)); };
+    if constexpr (ReadableFrom<T, Value>) {
+      t.read_value = [](Value& v, ReadContext& ctx, void* out) { return Codec<T>::read(v, ctx, *static_cast<T*>(out)); };
+    } else {
+      t.read_value = [](Value& v, ReadContext& ctx, void* out) {
+        const Content c = value_to_content(std::move(v));
+        return Codec<T>::read(c, ctx, *static_cast<T*>(out));
+      };
+    }
   } else {
     t.read = &refuse_unreadable;
+    t.read_value = [](Value& v, ReadContext& ctx, void*) -> ReadStatus { return type_error(ctx, v, "a readable type"); };
   }
   if constexpr (requires(TextCursor& text, ReadContext& ctx, T& v) { Codec<T>::read_text(text, ctx, v); }) {
     t.read_text = [](TextCursor& text, ReadContext& ctx, void* out) {
@@ -969,6 +1024,12 @@ struct LoweredCodec<T, RecordDescription<R, F...>> {
     table.has_flatten = RecordDescription<R, F...>::has_flatten;
     table.refuses_unknown_keys = d.refuses_unknown_keys;
     table.singular_when_one = d.singular_when_one;
+    table.matcher = d.matcher;
+    if (d.matcher) {
+      for (size_t k = 0; k < fields.size(); ++k) {
+        if (!fields[k].is_flatten && d.matcher(fields[k].key) != k) std::abort();  // a table out of step
+      }
+    }
     codec.kind = TypeCodec::Kind::record;
     codec.record = &table;
   }
@@ -1099,6 +1160,7 @@ struct Codec<T, std::enable_if_t<Described<T>>> {
   }
   static Value to_value(const T& v) { return codec_to_value(codec_of<T>(), &v); }
   static ReadStatus read(const Content& c, ReadContext& ctx, T& out) { return codec_read(codec_of<T>(), c, ctx, &out); }
+  static ReadStatus read(Value& v, ReadContext& ctx, T& out) { return codec_read_value(codec_of<T>(), v, ctx, &out); }
 };
 
 // ---------------------------------------------------------------------------
@@ -1176,27 +1238,25 @@ Result<T, ReadError> read_model_json_text(std::string_view text) {
   return detail::read_text_within<T>(text, kMaxModelNestingDepth);
 }
 
-// Reads T from a JSON value: the model's own form, or one built by code. The depth is checked
-// before anything recurses.
-template <class T>
-Result<T, ReadError> read_json_value(const Value& v) {
-  if (value_deeper_than(v, kMaxModelNestingDepth)) return detail::fail(std::string(messages::recursion_limit));
-  const Content c = value_to_content(v);
-  ReadContext ctx = ReadContext::for_content(ReadMode::value, {}, c, kMaxModelNestingDepth);
-  T out{};
-  QMD_TRY(Codec<T>::read(c, ctx, out));
-  return out;
-}
-
-// Reads T from a JSON value that the caller gives up: its strings are moved.
+// Reads T from a JSON value that the caller gives up, straight from the value: its strings and
+// held values are moved out, and no second tree is built. The depth is checked before anything
+// recurses.
 template <class T>
 Result<T, ReadError> read_json_value(Value&& v) {
   if (value_deeper_than(v, kMaxModelNestingDepth)) return detail::fail(std::string(messages::recursion_limit));
-  const Content c = value_to_content(std::move(v));
-  ReadContext ctx = ReadContext::for_content(ReadMode::value, {}, c, kMaxModelNestingDepth);
+  ReadContext ctx = ReadContext::for_value(v, kMaxModelNestingDepth);
   T out{};
-  QMD_TRY(Codec<T>::read(c, ctx, out));
+  QMD_TRY(codec_read_value(codec_of<T>(), v, ctx, &out));
   return out;
+}
+
+// Reads T from a JSON value the caller keeps: the model's own form, or one built by code. The
+// reader takes a copy apart.
+template <class T>
+Result<T, ReadError> read_json_value(const Value& v) {
+  // Checked before the copy, which recurses as deep as the value goes.
+  if (value_deeper_than(v, kMaxModelNestingDepth)) return detail::fail(std::string(messages::recursion_limit));
+  return read_json_value<T>(Value(v));
 }
 
 // Reads T from buffered content (the members a union has already taken apart), as deep as the

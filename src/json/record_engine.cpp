@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <span>
+#include <type_traits>
 #include <utility>
 
 #include "base/thread_scratch.hpp"
@@ -26,29 +28,35 @@ const void* flattened_content(const FieldEntry& f, const void* member) {
 }
 
 // The members of an object as a reader sees them: all of them, or those a parent set aside for a
-// flattened member; a union's tag left out.
+// flattened member; a union's tag left out. M is a member of parsed content (const
+// ContentMember) or of a value the reader takes apart (ObjectMember).
+template <class M>
 struct MemberView {
-  std::span<const ContentMember> all;
-  const std::span<const ContentMember* const>* picked = nullptr;
+  std::span<M> all;
+  const std::span<M* const>* picked = nullptr;
   std::string_view skip;
   bool incomplete = false;  // the object was cut short by a syntax error
 
   template <class Fn>
   ReadStatus each(Fn&& fn) const {
     if (picked) {
-      for (const ContentMember* m : *picked) {
-        if (!skip.empty() && m->key == skip) continue;
+      for (M* m : *picked) {
+        if (!skip.empty() && key_of(*m) == skip) continue;
         QMD_TRY(fn(*m));
       }
     } else {
-      for (const ContentMember& m : all) {
-        if (!skip.empty() && m.key == skip) continue;
+      for (M& m : all) {
+        if (!skip.empty() && key_of(m) == skip) continue;
         QMD_TRY(fn(m));
       }
     }
     return Ok{};
   }
 };
+
+// The node a member holds: const Content or Value.
+template <class M>
+using NodeOf = std::remove_reference_t<decltype(value_of(std::declval<M&>()))>;
 
 Err<ReadError> place_at(const ReadContext& ctx, ReadError e, size_t offset) {
   if (ctx.mode == ReadMode::text && !e.has_position()) e.position = position_of_offset(ctx.text, offset);
@@ -79,9 +87,10 @@ std::string union_expecting(const UnionTable& u) {
 
 // The members a record sets aside for its flattened member, in order; the few that most records
 // set aside need no allocation (runs, the most numerous records, flatten their formatting).
+template <class M>
 class SetAside {
  public:
-  void push_back(const ContentMember* m) {
+  void push_back(M* m) {
     if (size_ < kInline) {
       inline_[size_++] = m;
       return;
@@ -90,16 +99,16 @@ class SetAside {
     heap_.push_back(m);
     ++size_;
   }
-  std::span<const ContentMember* const> members() const {
-    return size_ <= kInline ? std::span<const ContentMember* const>(inline_, size_)
-                            : std::span<const ContentMember* const>(heap_);
+  std::span<M* const> members() const {
+    return size_ <= kInline ? std::span<M* const>(inline_, size_)
+                            : std::span<M* const>(heap_);
   }
 
  private:
   static constexpr size_t kInline = 16;
-  const ContentMember* inline_[kInline] = {};
+  M* inline_[kInline] = {};
   size_t size_ = 0;
-  std::vector<const ContentMember*> heap_;
+  std::vector<M*> heap_;
 };
 
 // Which members of a record were given; records of up to 64 members need no allocation.
@@ -300,10 +309,19 @@ Value enum_to_value(const EnumTable& e, const void* v) {
 // ---------------------------------------------------------------------------
 // Readers.
 
-ReadStatus read_field_at(const RecordTable& r, size_t index, const Content& c, ReadContext& ctx, void* out) {
+// Every reader below takes its node as N: const Content, read where it stands, or Value, taken
+// apart as it is read. The two give the same refusals; only content has offsets and repeated keys.
+template <class N>
+ReadStatus read_node(const TypeCodec& t, N& c, ReadContext& ctx, void* out);
+
+ReadStatus read_plain(const TypeCodec& t, const Content& c, ReadContext& ctx, void* out) { return t.read(c, ctx, out); }
+ReadStatus read_plain(const TypeCodec& t, Value& v, ReadContext& ctx, void* out) { return t.read_value(v, ctx, out); }
+
+template <class N>
+ReadStatus read_field_at(const RecordTable& r, size_t index, N& c, ReadContext& ctx, void* out) {
   const FieldEntry& f = r.fields[index];
   if (f.is_flatten) return Ok{};  // never matched by a key
-  return codec_read(f.codec(), c, ctx, member_of(out, f));
+  return read_node(f.codec(), c, ctx, member_of(out, f));
 }
 
 // Forward: the one-pass reader of member `index`.
@@ -324,19 +342,22 @@ size_t settle_missing(const RecordTable& r, const bool* seen, size_t from, bool 
   return n;
 }
 
-ReadStatus read_tagged_members(const UnionTable& u, const MemberView& view, size_t end, ReadContext& ctx,
+template <class M>
+ReadStatus read_tagged_members(const UnionTable& u, const MemberView<M>& view, size_t end, ReadContext& ctx,
                                void* out);
 
-ReadStatus read_record_members(const RecordTable& r, const MemberView& view, size_t end, ReadContext& ctx,
+template <class M>
+ReadStatus read_record_members(const RecordTable& r, const MemberView<M>& view, size_t end, ReadContext& ctx,
                                void* out);
 
 // Whether some member names one of the flattened type's keys (any member, for a record that
 // flattens a member of its own).
-bool names_flattened(const TypeCodec& codec, std::span<const ContentMember* const> rest) {
-  for (const ContentMember* m : rest) {
+template <class M>
+bool names_flattened(const TypeCodec& codec, std::span<M* const> rest) {
+  for (M* m : rest) {
     if (codec.kind != TypeCodec::Kind::record) {
-      if (m->key == codec.union_->tag) return true;
-    } else if (codec.record->has_flatten || codec.record->match(m->key) != codec.record->fields.size()) {
+      if (key_of(*m) == codec.union_->tag) return true;
+    } else if (codec.record->has_flatten || codec.record->match(key_of(*m)) != codec.record->fields.size()) {
       return true;
     }
   }
@@ -361,8 +382,9 @@ bool writes_a_member(const RecordTable& r, const void* v) {
 
 // Reads the flattened members of a record from the members no key of its own matched, as
 // buffered content; a refusal stands at the object's end.
-ReadStatus read_flattened(const RecordTable& r, std::span<const ContentMember* const> rest_span, size_t end,
-                          ReadContext& ctx, void* out) {
+template <class M>
+ReadStatus read_flattened(const RecordTable& r, std::span<M* const> rest_span, size_t end, ReadContext& ctx,
+                          void* out) {
   for (const FieldEntry& f : r.fields) {
     if (!f.is_flatten) continue;
     const TypeCodec& codec = f.codec();
@@ -375,7 +397,7 @@ ReadStatus read_flattened(const RecordTable& r, std::span<const ContentMember* c
     ReadStatus result = Ok{};
     {
       BufferedScope buffered(ctx);
-      const MemberView picked{{}, &rest_span, {}, false};
+      const MemberView<M> picked{{}, &rest_span, {}, false};
       if (codec.kind == TypeCodec::Kind::record) {
         result = read_record_members(*codec.record, picked, end, ctx, held);
       } else if (codec.union_->style != UnionStyle::internally_tagged) {
@@ -397,24 +419,26 @@ ReadStatus read_flattened(const RecordTable& r, std::span<const ContentMember* c
 }
 
 // Reads the record from object members; `end` is the object's end offset.
-ReadStatus read_record_members(const RecordTable& r, const MemberView& view, size_t end, ReadContext& ctx,
+template <class M>
+ReadStatus read_record_members(const RecordTable& r, const MemberView<M>& view, size_t end, ReadContext& ctx,
                                void* out) {
   const size_t n = r.fields.size();
   SeenSet seen_set(n + 1);
   bool* seen = seen_set.data();
-  SetAside rest;
-  QMD_TRY(view.each([&](const ContentMember& m) -> ReadStatus {
-    const size_t idx = r.match(m.key);
+  SetAside<M> rest;
+  QMD_TRY(view.each([&](M& m) -> ReadStatus {
+    const std::string_view key = key_of(m);
+    const size_t idx = r.match(key);
     if (idx == n) {
-      if (r.refuses_unknown_keys) return unknown_key(ctx, r, m.key, m.key_end);
-      if (m.value.incomplete) return interrupted(ctx);
+      if (r.refuses_unknown_keys) return unknown_key(ctx, r, key, key_end_of(m));
+      if (cut_short(value_of(m))) return interrupted(ctx);
       if (r.has_flatten) rest.push_back(&m);
       return Ok{};
     }
-    if (seen[idx]) return fail_at(ctx, messages::duplicate_field(m.key), m.key_end);
+    if (seen[idx]) return fail_at(ctx, messages::duplicate_field(key), key_end_of(m));
     seen[idx] = true;
-    auto st = read_field_at(r, idx, m.value, ctx, out);
-    if (!st) return Err<ReadError>{place_after_member(ctx, std::move(st).error(), m.value.end, '}')};
+    auto st = read_field_at(r, idx, value_of(m), ctx, out);
+    if (!st) return Err<ReadError>{place_after_member(ctx, std::move(st).error(), end_of(value_of(m)), '}')};
     return Ok{};
   }));
   if (view.incomplete) return interrupted(ctx);
@@ -425,8 +449,9 @@ ReadStatus read_record_members(const RecordTable& r, const MemberView& view, siz
 }
 
 // Reads the record from array elements, element i being member i.
-ReadStatus read_record_elements(const RecordTable& r, std::span<const Content> elements, size_t end,
-                                ReadContext& ctx, void* out, bool incomplete = false) {
+template <class N>
+ReadStatus read_record_elements(const RecordTable& r, std::span<N> elements, size_t end, ReadContext& ctx,
+                                void* out, bool incomplete = false) {
   if (r.has_flatten) {
     return fail(messages::invalid_type(Unexpected::of(Unexpected::Kind::sequence), record_expecting(r)));
   }
@@ -434,7 +459,7 @@ ReadStatus read_record_elements(const RecordTable& r, std::span<const Content> e
   const size_t n = std::min(elements.size(), size);
   for (size_t i = 0; i < n; ++i) {
     auto st = read_field_at(r, i, elements[i], ctx, out);
-    if (!st) return Err<ReadError>{place_after_member(ctx, std::move(st).error(), elements[i].end, ']')};
+    if (!st) return Err<ReadError>{place_after_member(ctx, std::move(st).error(), end_of(elements[i]), ']')};
   }
   if (incomplete && elements.size() <= size) return interrupted(ctx);
   if (elements.size() < size) {
@@ -446,7 +471,7 @@ ReadStatus read_record_elements(const RecordTable& r, std::span<const Content> e
   if (elements.size() > size) {
     switch (ctx.mode) {
       case ReadMode::text:
-        return fail_at(ctx, std::string(messages::trailing_characters), elements[size].begin + 1);
+        return fail_at(ctx, std::string(messages::trailing_characters), begin_of(elements[size]) + 1);
       case ReadMode::value:
         return fail(messages::invalid_length(elements.size(), "fewer elements in array"));
       case ReadMode::buffered:
@@ -456,22 +481,26 @@ ReadStatus read_record_elements(const RecordTable& r, std::span<const Content> e
   return Ok{};
 }
 
-ReadStatus read_record(const RecordTable& r, const Content& c, ReadContext& ctx, void* out) {
+template <class N>
+ReadStatus read_record(const RecordTable& r, N& c, ReadContext& ctx, void* out) {
   ++ctx.steps;
-  if (c.incomplete && !is_container(c)) return interrupted(ctx);
-  if (c.kind != Content::Kind::object && c.kind != Content::Kind::array) {
+  if (cut_short(c) && !is_container(c)) return interrupted(ctx);
+  if (kind_of(c) != Value::Kind::object && kind_of(c) != Value::Kind::array) {
     return type_error(ctx, c, record_expecting(r));
   }
   DepthGuard guard(ctx);
-  if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), c.begin + 1);
-  if (c.kind == Content::Kind::object) {
-    return read_record_members(r, MemberView{c.members, nullptr, {}, c.incomplete}, c.end, ctx, out);
+  if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), begin_of(c) + 1);
+  if (kind_of(c) == Value::Kind::object) {
+    const auto members = members_of(c);
+    using M = typename decltype(members)::element_type;
+    return read_record_members(r, MemberView<M>{members, nullptr, {}, cut_short(c)}, end_of(c), ctx, out);
   }
   if (r.has_flatten) return type_error(ctx, c, record_expecting(r));
-  return read_record_elements(r, c.elements, c.end, ctx, out, c.incomplete);
+  return read_record_elements(r, std::span(elements_of(c)), end_of(c), ctx, out, cut_short(c));
 }
 
-ReadStatus read_enum(const EnumTable& e, const Content& c, ReadContext& ctx, void* out) {
+template <class N>
+ReadStatus read_enum(const EnumTable& e, N& c, ReadContext& ctx, void* out) {
   auto find = [&](std::string_view s) -> const EnumEntry* {
     for (const EnumEntry& n : e.names) {
       if (n.name == s) return &n;
@@ -484,44 +513,48 @@ ReadStatus read_enum(const EnumTable& e, const Content& c, ReadContext& ctx, voi
     for (const EnumEntry& n : e.names) list.push_back(n.name);
     return messages::unknown_variant(s, list.data(), list.size());
   };
-  if (c.kind == Content::Kind::string) {
-    const EnumEntry* found = find(c.text);
-    if (!found) return fail_at(ctx, unknown(c.text), c.end);
+  if (kind_of(c) == Value::Kind::string) {
+    const EnumEntry* found = find(text_of(c));
+    if (!found) return fail_at(ctx, unknown(text_of(c)), end_of(c));
     e.set(out, found->value);
     return Ok{};
   }
   const bool expect_value = e.expected_value_when_direct && ctx.mode == ReadMode::text;
-  if (c.kind == Content::Kind::object) {
-    if (c.members.size() != 1) {
+  if (kind_of(c) == Value::Kind::object) {
+    const auto members = members_of(c);
+    if (members.size() != 1) {
       if (expect_value) {
-        return fail_at(ctx, std::string(messages::expected_value), c.members.empty() ? c.end : c.members[1].key_end);
+        return fail_at(ctx, std::string(messages::expected_value), members.empty() ? end_of(c) : key_end_of(members[1]));
       }
-      return fail_at(ctx, messages::invalid_value(c.unexpected(), "map with a single key"), c.end);
+      return fail_at(ctx, messages::invalid_value(unexpected_of(c), "map with a single key"), end_of(c));
     }
-    const ContentMember& m = c.members[0];
-    const EnumEntry* found = find(m.key);
-    if (!found) return fail_at(ctx, unknown(m.key), m.key_end);
-    const bool empty_map = m.value.kind == Content::Kind::object && m.value.members.empty();
+    auto& m = members[0];
+    const EnumEntry* found = find(key_of(m));
+    if (!found) return fail_at(ctx, unknown(key_of(m)), key_end_of(m));
+    auto& value = value_of(m);
+    const bool empty_map = kind_of(value) == Value::Kind::object && members_of(value).empty();
     const bool empty_map_unit = (e.empty_map_as_unit_when_buffered && ctx.mode != ReadMode::text) ||
                                 (e.empty_map_as_unit_only_in_union_content && ctx.mode == ReadMode::buffered);
-    const bool unit = m.value.is_null() || (empty_map && empty_map_unit);
-    if (!unit) return type_error(ctx, m.value, "unit");
+    const bool unit = kind_of(value) == Value::Kind::null || (empty_map && empty_map_unit);
+    if (!unit) return type_error(ctx, value, "unit");
     e.set(out, found->value);
     return Ok{};
   }
-  if (expect_value) return fail_at(ctx, std::string(messages::expected_value), c.begin + 1);
+  if (expect_value) return fail_at(ctx, std::string(messages::expected_value), begin_of(c) + 1);
   return type_error(ctx, c, "string or map");
 }
 
 // Reads the tag's value: a string naming an alternative, or a whole number taken as the
 // alternative's index unless only names are taken. Returns the alternative's index (a
 // fallback's for an unknown name).
-Result<size_t, ReadError> read_tag(const UnionTable& u, const Content& tag, bool names_only = false) {
+template <class N>
+Result<size_t, ReadError> read_tag(const UnionTable& u, const N& tag, bool names_only = false) {
   const auto& alts = u.alternatives;
   const size_t n = alts.size();
-  if (tag.kind == Content::Kind::string) {
+  if (kind_of(tag) == Value::Kind::string) {
+    const std::string_view text = text_of(tag);
     for (size_t k = 0; k < n; ++k) {
-      if (!alts[k].is_fallback && alts[k].name == tag.text) return k;
+      if (!alts[k].is_fallback && alts[k].name == text) return k;
     }
     for (size_t k = 0; k < n; ++k) {
       if (alts[k].is_fallback) return k;
@@ -530,27 +563,28 @@ Result<size_t, ReadError> read_tag(const UnionTable& u, const Content& tag, bool
     for (const AlternativeEntry& a : alts) {
       if (!a.is_fallback) listed.push_back(a.name);
     }
-    return fail(messages::unknown_variant(tag.text, listed.data(), listed.size()));
+    return fail(messages::unknown_variant(text, listed.data(), listed.size()));
   }
-  if (tag.kind == Content::Kind::unsigned_integer && !names_only && !u.names_only) {
-    if (tag.u64 < n) return static_cast<size_t>(tag.u64);
+  if (kind_of(tag) == Value::Kind::unsigned_integer && !names_only && !u.names_only) {
+    if (u64_of(tag) < n) return static_cast<size_t>(u64_of(tag));
     if (u.index_past_the_end_falls_back) {
       for (size_t k = 0; k < n; ++k) {
         if (alts[k].is_fallback) return k;
       }
     }
-    return fail(messages::invalid_value(tag.unexpected(), "variant index 0 <= i < " + std::to_string(n)));
+    return fail(messages::invalid_value(unexpected_of(tag), "variant index 0 <= i < " + std::to_string(n)));
   }
-  return fail(messages::invalid_type(tag.unexpected(), "variant identifier"));
+  return fail(messages::invalid_type(unexpected_of(tag), "variant identifier"));
 }
 
 ReadStatus emplace_default(const UnionTable& u, size_t i, void* out) {
   return u.emplace_read(out, i, [](void*, void*) -> ReadStatus { return Ok{}; }, nullptr);
 }
 
+template <class M>
 struct MembersFill {
   const RecordTable* record;
-  const MemberView* view;
+  const MemberView<M>* view;
   size_t end;
   ReadContext* ctx;
   static ReadStatus run(void* state, void* alt) {
@@ -559,9 +593,10 @@ struct MembersFill {
   }
 };
 
+template <class N>
 struct ElementsFill {
   const RecordTable* record;
-  std::span<const Content> elements;
+  std::span<N> elements;
   size_t end;
   ReadContext* ctx;
   static ReadStatus run(void* state, void* alt) {
@@ -570,112 +605,124 @@ struct ElementsFill {
   }
 };
 
+template <class N>
 struct CodecFill {
   const TypeCodec* codec;
-  const Content* content;
+  N* content;
   ReadContext* ctx;
   static ReadStatus run(void* state, void* alt) {
     auto* s = static_cast<CodecFill*>(state);
-    return codec_read(*s->codec, *s->content, *s->ctx, alt);
+    return read_node(*s->codec, *s->content, *s->ctx, alt);
   }
 };
 
 // The object form: the tag may stand anywhere and is read where it stands, so a bad tag is
 // refused before a second one is met; the alternative reads the other members.
-ReadStatus read_tagged_members(const UnionTable& u, const MemberView& view, size_t end, ReadContext& ctx,
+template <class M>
+ReadStatus read_tagged_members(const UnionTable& u, const MemberView<M>& view, size_t end, ReadContext& ctx,
                                void* out) {
   bool tagged = false;
   size_t index = 0;
-  QMD_TRY(view.each([&](const ContentMember& m) -> ReadStatus {
-    if (m.key != u.tag) return Ok{};
+  QMD_TRY(view.each([&](M& m) -> ReadStatus {
+    if (key_of(m) != u.tag) return Ok{};
     if (tagged) return fail(messages::duplicate_field(u.tag));
-    QMD_TRY_ASSIGN(index, read_tag(u, m.value));
+    QMD_TRY_ASSIGN(index, read_tag(u, value_of(m)));
     tagged = true;
     return Ok{};
   }));
   if (!tagged) return fail(messages::missing_field(u.tag));
   if (u.alternatives[index].is_fallback || u.alternatives[index].takes_any_body) return emplace_default(u, index, out);
-  MemberView rest = view;
+  MemberView<M> rest = view;
   rest.skip = u.tag;
-  MembersFill fill{u.alternatives[index].codec().record, &rest, end, &ctx};
-  return u.emplace_read(out, index, &MembersFill::run, &fill);
+  MembersFill<M> fill{u.alternatives[index].codec().record, &rest, end, &ctx};
+  return u.emplace_read(out, index, &MembersFill<M>::run, &fill);
 }
 
 // The array form: the tag first, then the alternative's array form.
-ReadStatus read_tagged_elements(const UnionTable& u, const Content& c, ReadContext& ctx, void* out) {
-  if (c.elements.empty()) return fail(messages::missing_field(u.tag));
-  QMD_TRY_ASSIGN(size_t index, read_tag(u, c.elements[0]));
-  std::span<const Content> rest = std::span<const Content>(c.elements).subspan(1);
+template <class N>
+ReadStatus read_tagged_elements(const UnionTable& u, N& c, ReadContext& ctx, void* out) {
+  const auto elements = std::span(elements_of(c));
+  if (elements.empty()) return fail(messages::missing_field(u.tag));
+  QMD_TRY_ASSIGN(size_t index, read_tag(u, elements[0]));
+  const auto rest = elements.subspan(1);
   if (u.alternatives[index].takes_any_body) return emplace_default(u, index, out);
   if (u.alternatives[index].is_fallback && !rest.empty()) {
     return fail(messages::invalid_length(rest.size(), messages::elements_in_sequence(0)));
   }
-  ElementsFill fill{u.alternatives[index].codec().record, rest, c.end, &ctx};
-  return u.emplace_read(out, index, &ElementsFill::run, &fill);
+  using E = typename decltype(elements)::element_type;
+  ElementsFill<E> fill{u.alternatives[index].codec().record, rest, end_of(c), &ctx};
+  return u.emplace_read(out, index, &ElementsFill<E>::run, &fill);
 }
 
 // An internally tagged union read straight from the text: the tag is taken where it stands, by
 // name only, and a refusal of it (or of the value's shape) is placed there; the alternative is
 // then read from the members or elements set aside, as buffered content.
-ReadStatus read_tagged_direct(const UnionTable& u, const Content& c, ReadContext& ctx, void* out) {
-  if (c.incomplete && !is_container(c)) return interrupted(ctx);
-  const auto read_tag_at = [&](const Content& tag) -> Result<size_t, ReadError> {
-    if (tag.incomplete) return interrupted(ctx);
+template <class N>
+ReadStatus read_tagged_direct(const UnionTable& u, N& c, ReadContext& ctx, void* out) {
+  if (cut_short(c) && !is_container(c)) return interrupted(ctx);
+  const auto read_tag_at = [&](const auto& tag) -> Result<size_t, ReadError> {
+    if (cut_short(tag)) return interrupted(ctx);
     auto index = read_tag(u, tag, true);
     if (!index) return place_at(ctx, std::move(index).error(), offset_after_look(tag));
     return index;
   };
-  if (c.kind == Content::Kind::array) {
-    if (c.elements.empty()) {
-      return c.incomplete ? interrupted(ctx) : fail_at(ctx, messages::missing_field(u.tag), c.end);
+  if (kind_of(c) == Value::Kind::array) {
+    const auto elements = std::span(elements_of(c));
+    if (elements.empty()) {
+      return cut_short(c) ? interrupted(ctx) : fail_at(ctx, messages::missing_field(u.tag), end_of(c));
     }
-    QMD_TRY_ASSIGN(size_t index, read_tag_at(c.elements[0]));
-    if (c.incomplete) return interrupted(ctx);
-    const std::span<const Content> rest = std::span<const Content>(c.elements).subspan(1);
+    QMD_TRY_ASSIGN(size_t index, read_tag_at(elements[0]));
+    if (cut_short(c)) return interrupted(ctx);
+    const auto rest = elements.subspan(1);
     BufferedScope buffered(ctx);
     if (u.alternatives[index].takes_any_body) return emplace_default(u, index, out);
     if (u.alternatives[index].is_fallback && !rest.empty()) {
       return fail(messages::invalid_length(rest.size(), messages::elements_in_sequence(0)));
     }
-    ElementsFill fill{u.alternatives[index].codec().record, rest, c.end, &ctx};
-    return u.emplace_read(out, index, &ElementsFill::run, &fill);
+    using E = typename decltype(elements)::element_type;
+    ElementsFill<E> fill{u.alternatives[index].codec().record, rest, end_of(c), &ctx};
+    return u.emplace_read(out, index, &ElementsFill<E>::run, &fill);
   }
-  if (c.kind != Content::Kind::object) return type_error(ctx, c, union_expecting(u));
+  if (kind_of(c) != Value::Kind::object) return type_error(ctx, c, union_expecting(u));
+  const auto members = members_of(c);
+  using M = typename decltype(members)::element_type;
   size_t index = 0;
   bool tagged = false;
-  for (const ContentMember& m : c.members) {
-    if (m.key != u.tag) {
-      if (m.value.incomplete) return interrupted(ctx);
+  for (M& m : members) {
+    if (key_of(m) != u.tag) {
+      if (cut_short(value_of(m))) return interrupted(ctx);
       continue;
     }
-    if (tagged) return fail_at(ctx, messages::duplicate_field(u.tag), m.key_end);
-    QMD_TRY_ASSIGN(index, read_tag_at(m.value));
+    if (tagged) return fail_at(ctx, messages::duplicate_field(u.tag), key_end_of(m));
+    QMD_TRY_ASSIGN(index, read_tag_at(value_of(m)));
     tagged = true;
   }
-  if (c.incomplete) return interrupted(ctx);
-  if (!tagged) return fail_at(ctx, messages::missing_field(u.tag), c.end);
+  if (cut_short(c)) return interrupted(ctx);
+  if (!tagged) return fail_at(ctx, messages::missing_field(u.tag), end_of(c));
   BufferedScope buffered(ctx);
   if (u.alternatives[index].is_fallback || u.alternatives[index].takes_any_body) {
     return emplace_default(u, index, out);
   }
-  const MemberView rest{c.members, nullptr, u.tag, false};
-  MembersFill fill{u.alternatives[index].codec().record, &rest, c.end, &ctx};
-  return u.emplace_read(out, index, &MembersFill::run, &fill);
+  const MemberView<M> rest{members, nullptr, u.tag, false};
+  MembersFill<M> fill{u.alternatives[index].codec().record, &rest, end_of(c), &ctx};
+  return u.emplace_read(out, index, &MembersFill<M>::run, &fill);
 }
 
 // A name alone (a unit alternative) or an object with one key, the alternative's name, whose
 // value the alternative reads.
-ReadStatus read_single_key(const UnionTable& u, const Content& c, ReadContext& ctx, void* out) {
+template <class N>
+ReadStatus read_single_key(const UnionTable& u, N& c, ReadContext& ctx, void* out) {
   std::string_view name;
-  const Content* value = nullptr;
-  if (c.kind == Content::Kind::string) {
-    name = c.text;
-  } else if (c.kind == Content::Kind::object) {
-    if (c.members.size() != 1) return fail(messages::invalid_value(c.unexpected(), "map with a single key"));
-    name = c.members[0].key;
-    value = &c.members[0].value;
+  N* value = nullptr;
+  if (kind_of(c) == Value::Kind::string) {
+    name = text_of(c);
+  } else if (kind_of(c) == Value::Kind::object) {
+    const auto members = members_of(c);
+    if (members.size() != 1) return fail(messages::invalid_value(unexpected_of(c), "map with a single key"));
+    name = key_of(members[0]);
+    value = &value_of(members[0]);
   } else {
-    return fail(messages::invalid_type(c.unexpected(), "string or map"));
+    return fail(messages::invalid_type(unexpected_of(c), "string or map"));
   }
   const size_t n = u.alternatives.size();
   std::vector<std::string_view> names;
@@ -688,41 +735,101 @@ ReadStatus read_single_key(const UnionTable& u, const Content& c, ReadContext& c
   if (index == n) return fail(messages::unknown_variant(name, names.data(), n));
   const AlternativeEntry& a = u.alternatives[index];
   if (a.is_unit) {
-    if (value && !value->is_null()) return fail(messages::invalid_type(value->unexpected(), "unit"));
+    if (value && kind_of(*value) != Value::Kind::null) {
+      return fail(messages::invalid_type(unexpected_of(*value), "unit"));
+    }
     return emplace_default(u, index, out);
   }
   if (!value) {
     return fail(messages::invalid_type(Unexpected::of(Unexpected::Kind::unit_variant), "newtype variant"));
   }
   if (!a.codec) return emplace_default(u, index, out);
-  CodecFill fill{&a.codec(), value, &ctx};
-  return u.emplace_read(out, index, &CodecFill::run, &fill);
+  CodecFill<N> fill{&a.codec(), value, &ctx};
+  return u.emplace_read(out, index, &CodecFill<N>::run, &fill);
 }
 
-ReadStatus read_union(const UnionTable& u, const Content& c, ReadContext& ctx, void* out) {
+template <class N>
+ReadStatus read_union(const UnionTable& u, N& c, ReadContext& ctx, void* out) {
   if (u.style == UnionStyle::untagged) {
-    for (size_t i = 0; i < u.alternatives.size(); ++i) {
-      // Retries stay linear in the input: past the step bound no alternative is tried.
-      if (ctx.steps > ctx.step_limit) break;
-      ++ctx.steps;
-      const AlternativeEntry& a = u.alternatives[i];
-      if (!a.codec) continue;
-      CodecFill fill{&a.codec(), &c, &ctx};
-      if (u.emplace_read(out, i, &CodecFill::run, &fill)) return Ok{};
+    if constexpr (std::is_same_v<N, Value>) {
+      // Each alternative is tried on the same value, which a read would take apart: they try
+      // it as content, made once.
+      const Content content = value_to_content(std::move(c));
+      return read_union(u, content, ctx, out);
+    } else {
+      for (size_t i = 0; i < u.alternatives.size(); ++i) {
+        // Retries stay linear in the input: past the step bound no alternative is tried.
+        if (ctx.steps > ctx.step_limit) break;
+        ++ctx.steps;
+        const AlternativeEntry& a = u.alternatives[i];
+        if (!a.codec) continue;
+        CodecFill<N> fill{&a.codec(), &c, &ctx};
+        if (u.emplace_read(out, i, &CodecFill<N>::run, &fill)) return Ok{};
+      }
+      return fail(messages::no_untagged_variant(u.name));
     }
-    return fail(messages::no_untagged_variant(u.name));
   }
   if (u.style == UnionStyle::single_key) return read_single_key(u, c, ctx, out);
-  if (c.kind == Content::Kind::object) {
-    return read_tagged_members(u, MemberView{c.members, nullptr, {}, false}, c.end, ctx, out);
+  if (kind_of(c) == Value::Kind::object) {
+    const auto members = members_of(c);
+    using M = typename decltype(members)::element_type;
+    return read_tagged_members(u, MemberView<M>{members, nullptr, {}, false}, end_of(c), ctx, out);
   }
-  if (c.kind == Content::Kind::array) return read_tagged_elements(u, c, ctx, out);
-  return fail(messages::invalid_type(c.unexpected(), union_expecting(u)));
+  if (kind_of(c) == Value::Kind::array) return read_tagged_elements(u, c, ctx, out);
+  return fail(messages::invalid_type(unexpected_of(c), union_expecting(u)));
+}
+
+template <class N>
+ReadStatus read_node(const TypeCodec& t, N& c, ReadContext& ctx, void* out) {
+  switch (t.kind) {
+    case TypeCodec::Kind::plain: return read_plain(t, c, ctx, out);
+    case TypeCodec::Kind::record: return read_record(*t.record, c, ctx, out);
+    case TypeCodec::Kind::enum_:
+      if (cut_short(c)) return interrupted(ctx);
+      return read_enum(*t.enum_, c, ctx, out);
+    case TypeCodec::Kind::union_: {
+      if (t.union_->names_only_when_direct && t.union_->style == UnionStyle::internally_tagged &&
+          ctx.mode != ReadMode::buffered) {
+        // Read as met: a refusal of the tag wins over a syntax error later in the value.
+        DepthGuard guard(ctx);
+        if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), begin_of(c) + 1);
+        return read_tagged_direct(*t.union_, c, ctx, out);
+      }
+      // A union takes its whole value before it looks at it.
+      if (cut_short(c)) return interrupted(ctx);
+      if (t.union_->style != UnionStyle::internally_tagged) {
+        // No level of its own: the alternative's reader counts the object.
+        BufferedScope buffered(ctx);
+        return read_union(*t.union_, c, ctx, out);
+      }
+      DepthGuard guard(ctx);
+      if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), begin_of(c) + 1);
+      BufferedScope buffered(ctx);
+      return read_union(*t.union_, c, ctx, out);
+    }
+  }
+  return Ok{};
 }
 
 }  // namespace
 
 namespace detail {
+
+Unexpected unexpected_of(const Value& v) {
+  Unexpected u;
+  switch (v.kind()) {
+    case Value::Kind::null: u.kind = Unexpected::Kind::null; break;
+    case Value::Kind::boolean: u.kind = Unexpected::Kind::boolean; u.b = v.as_bool(); break;
+    case Value::Kind::unsigned_integer: u.kind = Unexpected::Kind::unsigned_integer; u.u = v.as_u64(); break;
+    case Value::Kind::signed_integer: u.kind = Unexpected::Kind::signed_integer; u.i = v.as_i64(); break;
+    case Value::Kind::floating: u.kind = Unexpected::Kind::floating; u.d = v.as_f64_exact(); break;
+    case Value::Kind::string: u.kind = Unexpected::Kind::string; u.s = v.as_string(); break;
+    case Value::Kind::array: u.kind = Unexpected::Kind::sequence; break;
+    case Value::Kind::object: u.kind = Unexpected::Kind::map; break;
+  }
+  return u;
+}
+
 // A member type with a writer alone sits only in records that are never read back.
 ReadStatus refuse_unreadable(const Content& c, ReadContext& ctx, void*) {
   return type_error(ctx, c, "a readable type");
@@ -730,6 +837,7 @@ ReadStatus refuse_unreadable(const Content& c, ReadContext& ctx, void*) {
 }  // namespace detail
 
 size_t RecordTable::match(std::string_view key) const {
+  if (matcher) return matcher(key);
   for (size_t i = 0; i < fields.size(); ++i) {
     if (!fields[i].is_flatten && fields[i].key == key) return i;
   }
@@ -767,34 +875,11 @@ Value codec_to_value(const TypeCodec& t, const void* v) {
 }
 
 ReadStatus codec_read(const TypeCodec& t, const Content& c, ReadContext& ctx, void* out) {
-  switch (t.kind) {
-    case TypeCodec::Kind::plain: return t.read(c, ctx, out);
-    case TypeCodec::Kind::record: return read_record(*t.record, c, ctx, out);
-    case TypeCodec::Kind::enum_:
-      if (c.incomplete) return interrupted(ctx);
-      return read_enum(*t.enum_, c, ctx, out);
-    case TypeCodec::Kind::union_: {
-      if (t.union_->names_only_when_direct && t.union_->style == UnionStyle::internally_tagged &&
-          ctx.mode != ReadMode::buffered) {
-        // Read as met: a refusal of the tag wins over a syntax error later in the value.
-        DepthGuard guard(ctx);
-        if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), c.begin + 1);
-        return read_tagged_direct(*t.union_, c, ctx, out);
-      }
-      // A union takes its whole value before it looks at it.
-      if (c.incomplete) return interrupted(ctx);
-      if (t.union_->style != UnionStyle::internally_tagged) {
-        // No level of its own: the alternative's reader counts the object.
-        BufferedScope buffered(ctx);
-        return read_union(*t.union_, c, ctx, out);
-      }
-      DepthGuard guard(ctx);
-      if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), c.begin + 1);
-      BufferedScope buffered(ctx);
-      return read_union(*t.union_, c, ctx, out);
-    }
-  }
-  return Ok{};
+  return read_node(t, c, ctx, out);
+}
+
+ReadStatus codec_read_value(const TypeCodec& t, Value& v, ReadContext& ctx, void* out) {
+  return read_node(t, v, ctx, out);
 }
 
 
@@ -876,7 +961,7 @@ ReadStatus read_record_members_text(const RecordTable& r, TextCursor& text, Read
   std::vector<const ContentMember*> rest;
   rest.reserve(rest_members.size());
   for (const ContentMember& m : rest_members) rest.push_back(&m);
-  return read_flattened(r, rest, end, ctx, out);
+  return read_flattened<const ContentMember>(r, rest, end, ctx, out);
 }
 
 ReadStatus read_record_elements_text(const RecordTable& r, TextCursor& text, ReadContext& ctx, void* out) {
@@ -925,7 +1010,7 @@ ReadStatus codec_read_members(const TypeCodec& t, std::span<const ContentMember*
   ReadStatus result = Ok{};
   {
     BufferedScope buffered(ctx);
-    result = read_record_members(*t.record, MemberView{{}, &members, {}, false}, end, ctx, out);
+    result = read_record_members(*t.record, MemberView<const ContentMember>{{}, &members, {}, false}, end, ctx, out);
   }
   if (!result) return place_at(ctx, std::move(result).error(), end);
   return Ok{};

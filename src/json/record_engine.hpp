@@ -58,6 +58,13 @@ struct ReadContext {
     ctx.step_limit = kStepsPerNode * count_content_nodes(c) + kBaseSteps;
     return ctx;
   }
+  static ReadContext for_value(const Value& v, int max_depth) {
+    ReadContext ctx;
+    ctx.mode = ReadMode::value;
+    ctx.max_depth = max_depth;
+    ctx.step_limit = kStepsPerNode * count_value_nodes(v) + kBaseSteps;
+    return ctx;
+  }
   static constexpr uint64_t kStepsPerNode = 64;
   static constexpr uint64_t kBaseSteps = 4096;
 };
@@ -65,6 +72,42 @@ struct ReadContext {
 using ReadStatus = Result<Ok, ReadError>;
 
 namespace detail {
+
+// What a reader asks of the node it reads: content parsed from a text (offsets into it, maybe cut
+// short by a syntax error) or a value the caller gave up (no offsets, always whole; its strings
+// and held values are moved out, so a value is read once).
+inline Value::Kind kind_of(const Content& c) { return c.kind; }
+inline Value::Kind kind_of(const Value& v) { return v.kind(); }
+inline bool cut_short(const Content& c) { return c.incomplete; }
+inline bool cut_short(const Value&) { return false; }
+inline size_t begin_of(const Content& c) { return c.begin; }
+inline size_t begin_of(const Value&) { return 0; }
+inline size_t end_of(const Content& c) { return c.end; }
+inline size_t end_of(const Value&) { return 0; }
+inline bool bool_of(const Content& c) { return c.boolean; }
+inline bool bool_of(const Value& v) { return v.as_bool(); }
+inline uint64_t u64_of(const Content& c) { return c.u64; }
+inline uint64_t u64_of(const Value& v) { return v.as_u64(); }
+inline int64_t i64_of(const Content& c) { return c.i64; }
+inline int64_t i64_of(const Value& v) { return v.as_i64(); }
+inline double f64_of(const Content& c) { return c.f64; }
+inline double f64_of(const Value& v) { return v.as_f64_exact(); }
+inline std::string_view text_of(const Content& c) { return c.text; }
+inline std::string_view text_of(const Value& v) { return v.as_string(); }
+inline std::string take_text(const Content& c) { return c.text; }
+inline std::string take_text(Value& v) { return std::move(v.as_string()); }
+inline const std::vector<Content>& elements_of(const Content& c) { return c.elements; }
+inline Array& elements_of(Value& v) { return v.as_array(); }
+inline std::span<const ContentMember> members_of(const Content& c) { return c.members; }
+inline std::span<ObjectMember> members_of(Value& v) { return {v.as_object().begin(), v.as_object().end()}; }
+inline std::string_view key_of(const ContentMember& m) { return m.key; }
+inline std::string_view key_of(const ObjectMember& m) { return m.key; }
+inline size_t key_end_of(const ContentMember& m) { return m.key_end; }
+inline size_t key_end_of(const ObjectMember&) { return 0; }
+inline const Content& value_of(const ContentMember& m) { return m.value; }
+inline Value& value_of(ObjectMember& m) { return m.value; }
+inline Unexpected unexpected_of(const Content& c) { return c.unexpected(); }
+Unexpected unexpected_of(const Value& v);
 
 inline Err<ReadError> fail(std::string message) { return Err<ReadError>{ReadError{std::move(message), {}}}; }
 
@@ -76,12 +119,14 @@ inline Err<ReadError> fail_at(const ReadContext& ctx, std::string message, size_
 
 // Where the reader stands after content `c`: past a scalar that it had to take
 // to name it, before an array or object it only looked at.
-inline size_t offset_after_look(const Content& c) {
-  return (c.kind == Content::Kind::array || c.kind == Content::Kind::object) ? c.begin : c.end;
+template <class N>
+size_t offset_after_look(const N& c) {
+  return (kind_of(c) == Value::Kind::array || kind_of(c) == Value::Kind::object) ? begin_of(c) : end_of(c);
 }
 
-inline bool is_container(const Content& c) {
-  return c.kind == Content::Kind::array || c.kind == Content::Kind::object;
+template <class N>
+bool is_container(const N& c) {
+  return kind_of(c) == Value::Kind::array || kind_of(c) == Value::Kind::object;
 }
 
 inline Err<ReadError> interrupted(const ReadContext& ctx) {
@@ -89,12 +134,14 @@ inline Err<ReadError> interrupted(const ReadContext& ctx) {
   return Err<ReadError>{ReadError{std::string(messages::eof_value), {}}};
 }
 
-inline Err<ReadError> type_error(const ReadContext& ctx, const Content& c, std::string_view expected) {
-  return fail_at(ctx, messages::invalid_type(c.unexpected(), expected), offset_after_look(c));
+template <class N>
+Err<ReadError> type_error(const ReadContext& ctx, const N& c, std::string_view expected) {
+  return fail_at(ctx, messages::invalid_type(unexpected_of(c), expected), offset_after_look(c));
 }
 
-inline Err<ReadError> value_error(const ReadContext& ctx, const Content& c, std::string_view expected) {
-  return fail_at(ctx, messages::invalid_value(c.unexpected(), expected), offset_after_look(c));
+template <class N>
+Err<ReadError> value_error(const ReadContext& ctx, const N& c, std::string_view expected) {
+  return fail_at(ctx, messages::invalid_value(unexpected_of(c), expected), offset_after_look(c));
 }
 
 inline bool is_text_ws(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
@@ -222,6 +269,7 @@ struct RecordTable {
   bool has_flatten = false;
   bool refuses_unknown_keys = false;  // a key naming no member is refused, not skipped
   bool singular_when_one = false;     // a one-member array form is "with 1 element"
+  size_t (*matcher)(std::string_view key) = nullptr;  // another record's key table, when shared
   // The record's position of `key` in declaration order; fields.size() for a key naming none.
   size_t match(std::string_view key) const;
 };
@@ -287,6 +335,9 @@ struct TypeCodec {
   bool (*write)(ByteSink& s, const void* v) = nullptr;
   Value (*to_value)(const void* v) = nullptr;
   ReadStatus (*read)(const Content& c, ReadContext& ctx, void* out) = nullptr;
+  // Reads a value the caller gave up, taking what it holds; a codec that reads only content
+  // reads that node converted to content.
+  ReadStatus (*read_value)(Value& v, ReadContext& ctx, void* out) = nullptr;
   // Reads an array straight from the text, element by element (a list's codec); null for a
   // type whose value is always parsed whole first.
   ReadStatus (*read_text)(TextCursor& text, ReadContext& ctx, void* out) = nullptr;
@@ -297,6 +348,9 @@ std::string codec_expecting(const TypeCodec& t);
 bool codec_write(const TypeCodec& t, ByteSink& s, const void* v);
 Value codec_to_value(const TypeCodec& t, const void* v);
 ReadStatus codec_read(const TypeCodec& t, const Content& c, ReadContext& ctx, void* out);
+// The same straight from a value (value mode, or buffered inside a union), moving out what it
+// takes: no second tree is built.
+ReadStatus codec_read_value(const TypeCodec& t, Value& v, ReadContext& ctx, void* out);
 // Reads the value at the cursor in one pass (ctx in text mode over the cursor's text): records
 // and lists are read as their members and elements are met; every other value, a union's
 // among them, is parsed whole first and read from that content, which gives the same refusals

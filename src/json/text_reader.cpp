@@ -629,6 +629,22 @@ size_t count_content_nodes(const Content& root) {
   return n;
 }
 
+size_t count_value_nodes(const Value& root) {
+  size_t n = 0;
+  std::vector<const Value*> pending{&root};
+  while (!pending.empty()) {
+    const Value* v = pending.back();
+    pending.pop_back();
+    ++n;
+    if (v->is_array()) {
+      for (const Value& e : v->as_array()) pending.push_back(&e);
+    } else if (v->is_object()) {
+      for (const auto& m : v->as_object()) pending.push_back(&m.value);
+    }
+  }
+  return n;
+}
+
 bool value_deeper_than(const Value& root, int max_depth) {
   std::vector<std::pair<const Value*, int>> pending{{&root, 0}};
   while (!pending.empty()) {

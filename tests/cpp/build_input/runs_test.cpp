@@ -175,6 +175,8 @@ TEST(InlineWidget, RequiredKeysArraysAndItems) {
   };
   const std::string ok = R"(ok [{"kind":"text","text":"","inlineSdtWidget":)";
   expect_rows(widget, {
+      // The widget is written in the display list's form, which leaves an empty list of items
+      // out; read back, an absent list and an empty one are the same.
       {R"({"kind":"checkbox","groupId":"g","pos":7.0,"placeholder":"x"})", ok + R"({"kind":"checkbox","groupId":"g","pos":7}}])"},
       {R"({"kind":"k","pos":1})", "error: missing field `groupId`"},
       {R"({"kind":"k"})", "error: missing field `groupId`"},

@@ -156,8 +156,14 @@ std::string value_outcome(std::string_view text) {
   auto v = parse_value(text);
   if (!v.ok()) return "bad test input";
   auto r = read_json_value<T>(*v);
-  if (!r.ok()) return r.error().to_string();
-  return "ok " + to_json_text(*r);
+  const std::string outcome = r.ok() ? "ok " + to_json_text(*r) : r.error().to_string();
+  // Read straight from the value, which it takes apart, as from the value copied into content.
+  const Content content = value_to_content(*v);
+  ReadContext ctx = ReadContext::for_content(ReadMode::value, {}, content, kMaxModelNestingDepth);
+  T twin{};
+  auto read = Codec<T>::read(content, ctx, twin);
+  EXPECT_EQ(read.ok() ? "ok " + to_json_text(twin) : read.error().to_string(), outcome) << "as content: " << text;
+  return outcome;
 }
 
 struct Case {
