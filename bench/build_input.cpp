@@ -9,7 +9,8 @@
 // the text reader's MB/s and the value reader's µs per paragraph (which should stay flat from 1x
 // to 4x). Then measured lines and drawing blocks the same way: paragraph measures of three lines
 // with cluster advances, shapes of 20 path commands with fill, stroke, transform and position,
-// and pictures with crop and rotation bounds, with µs per measure, per shape and per picture.
+// and pictures with crop and rotation bounds (four times as many), with µs per measure, per shape
+// and per picture.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -182,8 +183,10 @@ bool measure_and_drawing_lists() {
   for (int shapes : {1000, 2000, 4000}) {
     if (!measure<std::vector<ShapeBlockIn>>(shapes, append_shape, read_list<ShapeBlockIn>)) return false;
   }
+  // A picture is a tenth of a shape's size: four times as many keep the list past the caches at 1x
+  // too, so that the scales compare reading and not where the list fits.
   std::printf("images images mb value_mb_s text_mb_s value_us_per_image\n");
-  for (int images : {1000, 2000, 4000}) {
+  for (int images : {4000, 8000, 16000}) {
     if (!measure<std::vector<ImageBlockIn>>(images, append_image, read_list<ImageBlockIn>)) return false;
   }
   return true;

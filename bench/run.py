@@ -23,8 +23,9 @@ then at 2x and 4x.
 and a layout input of 100,000 measured blocks read whole beside json.loads, then at 2x and 4x.
 build_input: run lists of 1,000, 2,000 and 4,000 paragraphs' worth of runs (five each, with
 formatting, widgets, leaders and links), then lists of as many paragraph blocks around the same runs,
-read from the normalised value the builder reads, beside the record reader of the same records from
-their compact text; the time per paragraph should stay flat.
+paragraph measures (three lines of cluster advances), shapes (20 path commands) and pictures, read
+from the normalised value the builder reads, beside the record reader of the same records from their
+compact text; the time per record should stay flat.
 content_writers: a long body's blocks written back as WordprocessingML, appended to one writer and
 built block by block, beside serialising the same part's parsed tree back to text.
 xml_number: the number form of XML attribute values over 10^6 doubles, beside Node's String(x) on
@@ -1042,8 +1043,8 @@ def run_build_input(bin_dir: Path) -> None:
     if not exe.exists():
         print("build_input: not built")
         return
-    print("build_input: runs and paragraph blocks read from the builder's normalised value beside the text reader"
-          " (MB/s of the compact text)")
+    print("build_input: runs, paragraph blocks, measures and drawing blocks read from the builder's normalised value"
+          " beside the text reader (MB/s of the compact text)")
     print(subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout, end="")
 
 
