@@ -7,15 +7,20 @@
 // blocks holding the same five runs each, with their attributes and a content control. Prints,
 // per scale, the records, the MB of the compact text of the value read, the value reader's and
 // the text reader's MB/s and the value reader's µs per paragraph (which should stay flat from 1x
-// to 4x).
+// to 4x). Then measured lines and drawing blocks the same way: paragraph measures of three lines
+// with cluster advances, shapes of 20 path commands with fill, stroke, transform and position,
+// and pictures with crop and rotation bounds (four times as many), with µs per measure, per shape
+// and per picture.
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "best_time.hpp"
+#include "build_input/drawing_blocks_json.hpp"
 #include "build_input/paragraph_block_json.hpp"
 #include "build_input/run_records_json.hpp"
+#include "build_input/typeset_lines_json.hpp"
 #include "json/content.hpp"
 #include "json/number_normalization.hpp"
 
@@ -50,6 +55,54 @@ void append_block(std::string& out, int i) {
          R"("indent":{"left":24.0,"firstLine":12.0},"tabs":[{"val":"right","pos":9360.0,"leader":"dot"}],)"
          R"("keepNext":true,"styleId":"Body","defaultFontSize":11.0,"defaultFontFamily":"Calibri"},"pmStart":)" +
          p + R"(.0,"pmEnd":)" + p + ".0}";
+}
+
+// One paragraph measure: three lines of twelve clusters each, positions whole as the encoder
+// writes them.
+void append_measure(std::string& out, int i) {
+  out += R"({"kind":"paragraph","lines":[)";
+  for (int line = 0; line < 3; ++line) {
+    if (line) out.push_back(',');
+    out += R"({"headRun":)" + std::to_string(line) + R"(.0,"headChar":0.0,"tailRun":)" + std::to_string(line) +
+           R"(.0,"tailChar":12.0,"width":312.5,"ascent":12.75,"descent":3.25,"lineHeight":18.4,"clusterAdvances":[)";
+    for (int c = 0; c < 12; ++c) {
+      if (c) out.push_back(',');
+      const std::string at = std::to_string(c);
+      out += R"({"runIndex":)" + std::to_string(line) + R"(.0,"startChar":)" + at + R"(.0,"endChar":)" +
+             std::to_string(c + 1) + R"(.0,"advance":6.25,"xOffset":)" + std::to_string(c * 6.25 + i % 7) +
+             R"(,"bidiLevel":0.0,"logicalOrder":)" + at + ".0}";
+    }
+    out += "]}";
+  }
+  out += R"(],"totalHeight":55.2})";
+}
+
+// A shape of 20 path commands, as the encoder writes a shape block.
+void append_shape(std::string& out, int i) {
+  out += R"({"kind":"shape","id":"shape-)" + std::to_string(i) + R"(","shapeType":"custom","geometryPath":[)";
+  for (int c = 0; c < 20; ++c) {
+    if (c) out.push_back(',');
+    const std::string x = std::to_string((c % 10) / 10.0);
+    switch (c % 4) {
+      case 0: out += R"({"type":"move","x":)" + x + R"(,"y":0.25})"; break;
+      case 1: out += R"({"type":"line","x":1.0,"y":)" + x + "}"; break;
+      case 2: out += R"({"type":"cubic","cp1x":0.1,"cp1y":0.2,"cp2x":0.3,"cp2y":0.4,"x":)" + x + R"(,"y":0.5})"; break;
+      default: out += R"({"type":"close"})"; break;
+    }
+  }
+  out += R"(],"fill":{"type":"solid","color":"#4472c4"},"stroke":{"color":"#2f528f","width":0.75,"cap":"flat"},)"
+         R"("transform":{"rotation":15.0,"flipH":false},"width":120.0,"height":80.0,"effects":[],)"
+         R"("position":{"horizontal":{"posOffset":914400.0,"relativeTo":"column"},"vertical":{"align":"top","relativeTo":"paragraph"},)"
+         R"("relativeHeight":251658240.0,"behindDoc":false},"wrapType":"square","wrapText":"bothSides","docStart":)" +
+         std::to_string(i * 3) + R"(.0,"docEnd":)" + std::to_string(i * 3 + 1) + ".0}";
+}
+
+void append_image(std::string& out, int i) {
+  out += R"({"kind":"image","id":)" + std::to_string(i) + R"(.0,"src":"rId)" + std::to_string(i % 50) +
+         R"(","width":240.0,"height":180.5,"alt":"A picture","rotationDeg":90.0,"rotationBounds":{"width":180.5,"height":240.0,"offsetX":-29.75,"offsetY":29.75},)"
+         R"("crop":{"top":0.1,"right":0.0,"bottom":0.05,"left":0.0},"effects":[{"kind":"shadow","blur":4.0}],)"
+         R"("outline":{"width":1.0,"color":"#000000"},"anchor":{"isAnchored":false},"pmStart":)" + std::to_string(i * 2) +
+         R"(.0,"pmEnd":)" + std::to_string(i * 2 + 1) + ".0}";
 }
 
 template <class Append>
@@ -113,6 +166,32 @@ bool paragraph_block_lists() {
   return true;
 }
 
+template <class Record>
+qmd::Result<std::vector<Record>, qmd::json::ReadError> read_list(qmd::json::Value&& value) {
+  return qmd::json::read_json_value<std::vector<Record>>(std::move(value));
+}
+
+bool measure_and_drawing_lists() {
+  using qmd::build_input::ImageBlockIn;
+  using qmd::build_input::ParagraphExtentIn;
+  using qmd::build_input::ShapeBlockIn;
+  std::printf("measures measures mb value_mb_s text_mb_s value_us_per_measure\n");
+  for (int measures : {1000, 2000, 4000}) {
+    if (!measure<std::vector<ParagraphExtentIn>>(measures, append_measure, read_list<ParagraphExtentIn>)) return false;
+  }
+  std::printf("shapes shapes mb value_mb_s text_mb_s value_us_per_shape\n");
+  for (int shapes : {1000, 2000, 4000}) {
+    if (!measure<std::vector<ShapeBlockIn>>(shapes, append_shape, read_list<ShapeBlockIn>)) return false;
+  }
+  // A picture is a tenth of a shape's size: four times as many keep the list past the caches at 1x
+  // too, so that the scales compare reading and not where the list fits.
+  std::printf("images images mb value_mb_s text_mb_s value_us_per_image\n");
+  for (int images : {4000, 8000, 16000}) {
+    if (!measure<std::vector<ImageBlockIn>>(images, append_image, read_list<ImageBlockIn>)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-int main() { return run_lists() && paragraph_block_lists() ? 0 : 1; }
+int main() { return run_lists() && paragraph_block_lists() && measure_and_drawing_lists() ? 0 : 1; }

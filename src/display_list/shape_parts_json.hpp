@@ -32,10 +32,12 @@ inline auto describe_json(json::type_tag<ShapeCubic>) {
 inline auto describe_json(json::type_tag<ShapeClose>) {
   return json::record<ShapeClose>("variant ShapePathCommand::Close");
 }
+// A command inside a primitive (or any union's content) may name its kind by position, 0 to 4;
+// one read straight from a value, as the inline shape a paragraph painter reads again, by name.
 inline auto describe_json(json::type_tag<ShapePathCommand>) {
   return json::tagged_union<ShapePathCommand>("ShapePathCommand", "type",
       json::variant<ShapeMove>("move"), json::variant<ShapeLine>("line"), json::variant<ShapeQuad>("quad"),
-      json::variant<ShapeCubic>("cubic"), json::variant<ShapeClose>("close"));
+      json::variant<ShapeCubic>("cubic"), json::variant<ShapeClose>("close")).tags_by_name_when_direct();
 }
 
 inline auto describe_json(json::type_tag<ShapeStrokePrimitive>) {
