@@ -98,7 +98,7 @@ auto describe_json(Tag) {
 
 }  // namespace qmd::docx
 
-// Their codecs are lowered once, in story_content_json.cpp.
+// Their codecs are lowered once, in story_items_json.cpp.
 #define QMD_CONTENT_CONTROL_PROPERTIES_JSON_RECORDS(X) \
   X(::qmd::docx::SdtListItem) \
   X(::qmd::docx::SdtDateState) \

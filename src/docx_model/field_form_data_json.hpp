@@ -31,7 +31,7 @@ auto describe_json(Tag) {
 
 }  // namespace qmd::docx
 
-// Their codecs are lowered once, in story_content_json.cpp.
+// Their codecs are lowered once, in run_json.cpp.
 #define QMD_FIELD_FORM_DATA_JSON_RECORDS(X) \
   X(::qmd::docx::FieldFormData)
 QMD_FIELD_FORM_DATA_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

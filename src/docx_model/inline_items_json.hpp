@@ -76,7 +76,7 @@ auto describe_json(Tag) {
 
 }  // namespace qmd::docx
 
-// Their codecs are lowered once, in story_content_json.cpp.
+// Their codecs are lowered once, in story_items_json.cpp.
 #define QMD_INLINE_ITEMS_JSON_RECORDS(X) \
   X(::qmd::docx::ContentPosition) \
   X(::qmd::docx::BookmarkStart) \

@@ -34,7 +34,7 @@ auto describe_json(Tag) {
 
 }  // namespace qmd::docx
 
-// Their codecs are lowered once, in story_content_json.cpp.
+// Their codecs are lowered once, in story_items_json.cpp.
 #define QMD_LIST_RENDERING_JSON_RECORDS(X) \
   X(::qmd::docx::ListRendering)
 QMD_LIST_RENDERING_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -16,7 +16,7 @@ auto describe_json(Tag) {
 
 }  // namespace qmd::docx
 
-// Their codecs are lowered once, in story_content_json.cpp.
+// Their codecs are lowered once, in story_items_json.cpp.
 #define QMD_RAW_ATTRIBUTE_JSON_RECORDS(X) \
   X(::qmd::docx::RawAttribute)
 QMD_RAW_ATTRIBUTE_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -129,7 +129,7 @@ auto describe_json(Tag) {
 
 }  // namespace qmd::docx
 
-// Their codecs are lowered once, in story_content_json.cpp.
+// Their codecs are lowered once, in run_json.cpp.
 #define QMD_RUN_JSON_RECORDS(X) \
   X(::qmd::docx::TextItem) \
   X(::qmd::docx::TabItem) \

@@ -279,7 +279,7 @@ struct Codec<docx::BlockContent> {
 
 }  // namespace qmd::json
 
-// Their codecs are lowered once, in story_content_json.cpp.
+// Lowered once: the inline level in story_inline_json.cpp, blocks in story_content_json.cpp.
 #define QMD_STORY_CONTENT_JSON_RECORDS(X) \
   X(::qmd::docx::StructuredFieldContent) \
   X(::qmd::docx::StructuredFieldTree) \
