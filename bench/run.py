@@ -368,12 +368,20 @@ def run_layout_envelope(bin_dir: Path) -> None:
     cases += [("tables %d deep" % d, lambda d=d: nested_table_envelope(d, 6000 // d)) for d in (1, 5, 20)]
     print("layout_input: envelopes of measured blocks of every kind (paragraphs, tables with nested cells, images,"
           " shapes, text boxes, charts, breaks) read whole beside json.loads of the same text (MB/s, higher is"
-          " better; peak MB of the read, the text not counted); then one table nested 1, 5 and 20 deep")
+          " better; peak MB of the read, the text not counted), and their top-level paragraphs written back beside"
+          " json.dumps of the same paragraphs; then one table nested 1, 5 and 20 deep")
     print(f"  {'envelope':<16}{'MB':>8}{'ours MB/s':>11}{'json MB/s':>11}{'ratio':>7}{'ours peak':>11}"
-          f"{'json peak':>11}{'ratio':>7}{'ms':>9}{'ns/block':>10}")
+          f"{'json peak':>11}{'ratio':>7}{'ms':>9}{'ns/block':>10}{'write MB/s':>12}{'dumps MB/s':>12}{'ratio':>7}")
     for label, make in cases:
         envelope = make()
         data = json.dumps(envelope, separators=(",", ":"), ensure_ascii=False).encode()
+        # The nested tables hold a handful of top-level paragraphs: their write figure would be noise.
+        peer_write = None
+        if label.endswith("blocks"):
+            paragraphs = [e["block"] for e in envelope["measured"] if e["block"]["kind"] == "paragraph"]
+            dumped_mb = len(json.dumps(paragraphs, separators=(",", ":"), ensure_ascii=False).encode()) / 1e6
+            peer_write = dumped_mb / best(lambda: json.dumps(paragraphs, separators=(",", ":"), ensure_ascii=False), 3)
+            del paragraphs
         del envelope
         mb = len(data) / 1e6
         peer_read = mb / best(lambda: json.loads(data), 3)
@@ -391,10 +399,11 @@ def run_layout_envelope(bin_dir: Path) -> None:
                                    check=True).stdout.split("\n")
         finally:
             os.unlink(path)
-        _, entries, _, read_ms, read, peak, _, _ = lines[1].split()
-        read, peak = float(read), float(peak)
+        _, entries, _, read_ms, read, peak, _, write = lines[1].split()
+        read, peak, write = float(read), float(peak), float(write)
         print(f"  {label:<16}{mb:>8.1f}{read:>11.1f}{peer_read:>11.1f}{read / peer_read:>7.1f}{peak:>11.1f}"
-              f"{peer_peak:>11.1f}{peak / peer_peak:>7.2f}{read_ms:>9}{float(read_ms) * 1e6 / int(entries):>10.0f}")
+              f"{peer_peak:>11.1f}{peak / peer_peak:>7.2f}{read_ms:>9}{float(read_ms) * 1e6 / int(entries):>10.0f}"
+              + (f"{write:>12.1f}{peer_write:>12.1f}{write / peer_write:>7.1f}" if peer_write else ""))
 
 
 def run_xml_parse(bin_dir: Path) -> None:
