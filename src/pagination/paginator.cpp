@@ -45,10 +45,12 @@ Result<Paginator, LayoutFailure> Paginator::create(const SectionSetup& first,
   return p;
 }
 
-double Paginator::column_count() const {
-  if (!columns || !(columns->count > 0)) return 1;
-  return columns->count;
+double column_count_of(const ColumnLayout* layout) {
+  if (!layout || !(layout->count > 0)) return 1;
+  return layout->count;
 }
+
+double Paginator::column_count() const { return column_count_of(columns.get()); }
 
 double Paginator::column_gap() const { return columns && columns->count > 0 ? columns->gap : 0; }
 

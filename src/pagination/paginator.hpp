@@ -27,6 +27,10 @@ using layout::LayoutPage;
 
 using FootnoteReservations = std::optional<std::map<std::string, double>>;
 
+// The number of columns a layout gives the geometry: none, or a count that is not above zero, is
+// one column.
+double column_count_of(const ColumnLayout* layout);
+
 // The flow state of one page.
 struct Region {
   size_t page = 0;           // index into the pages
