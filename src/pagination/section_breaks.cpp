@@ -23,7 +23,7 @@ bool is_odd(uint64_t value) { return (value & 1) != 0; }
 
 // Whether a section starting with `kind` begins a new page, which is when a restart may have to
 // align its parity.
-bool starts_new_page(SectionBreakKind kind, Paginator& paginator, double new_count, bool same_size) {
+bool starts_new_page(SectionBreakKind kind, const Paginator& paginator, double new_count, bool same_size) {
   switch (kind) {
     case SectionBreakKind::continuous:
       return !same_size;

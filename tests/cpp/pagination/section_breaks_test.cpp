@@ -114,6 +114,11 @@ TEST(SectionBreaks, StartingTheNextSection) {
        "p1[816x1056 m96/96 c3/12 s0: (96,96) (432,96) (96,396) (308,396) (520,396)] "
        "p2[816x1056 m50/50 c3/12 s1: (50,50)] "
        "| y=550 top=50 bottom=1006 col=0 column_top=50 width=230.667 section=1"},
+      {"continuous as the first block: the first page opened and stamped for the new section, its margins "
+       "deferred",
+       {section_break(), i100},
+       R"({"finalMargins":{"top":50,"right":50,"bottom":50,"left":50},"bodyBreakType":"continuous"})",
+       "p1[816x1056 m96/96 s1: (96,96)] | y=196 top=96 bottom=960 col=0 column_top=96 width=624 section=1"},
       {"continuous to another size opens a page", {i100, section_break(), i100},
        R"({"finalPageSize":{"w":612,"h":792},"bodyBreakType":"continuous"})",
        "p1[816x1056 m96/96 s0: (96,96)] p2[612x792 m96/96 s1: (96,96)] "
@@ -183,7 +188,8 @@ TEST(SectionBreaks, FillerInTheWrittenResult) {
   const std::string i100 = image(100);
   Flow f = run({i100, page_break(), i100, page_break(), i100, page_break(), i100, section_break(), i100},
                R"({"bodyBreakType":"evenPage"})");
-  const std::string text = write_layout_result({Size{816, 1056}, std::move(f.paginator.pages), std::nullopt, std::nullopt});
+  const std::string text =
+      write_layout_result({Size{816, 1056}, std::move(f.paginator.pages), std::nullopt, std::nullopt});
   const size_t filler = text.find(R"("parityFiller":true)");
   ASSERT_NE(filler, std::string::npos);
   EXPECT_EQ(text.find(R"("parityFiller")", filler + 1), std::string::npos);
@@ -293,8 +299,9 @@ TEST(SectionBreaks, ColumnCountsOfEveryValue) {
                "| y=596 top=96 bottom=596 col=2 column_top=396 width=-48 section=1"},
   };
   for (const Case& c : cases) {
-    const Flow f = run({image(300), section_break(), image(200), image(200), image(200)},
-                       R"({"columns":{"count":)" + std::string(c.count) + R"(,"gap":48},"bodyBreakType":"continuous"})");
+    const std::string options =
+        R"({"columns":{"count":)" + std::string(c.count) + R"(,"gap":48},"bodyBreakType":"continuous"})";
+    const Flow f = run({image(300), section_break(), image(200), image(200), image(200)}, options);
     EXPECT_FALSE(f.failure) << c.count;
     EXPECT_EQ(state(f), c.expected) << c.count;
   }
