@@ -125,7 +125,7 @@ Result<uint64_t, LayoutFailure> flow_section_break(size_t block_index, const Flo
       if (same && new_count == paginator.column_count()) {
         defer();
         if (!paginator.column_break()) {
-          // Still on the finished section's page: its columns take over from the next page.
+          // Still on the finished section's page: the new section's columns wait for the next page.
           paginator.set_pending_columns(setup.columns);
           moved_to_next_column = true;
         }
