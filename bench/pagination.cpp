@@ -7,15 +7,23 @@
 // beside the text's size. The 2,500-page text goes to <out.json> for bench/run.py, which times
 // Python's json.dumps of the same result read as a dict. Then the Paginator alone places 250,000,
 // 500,000 and 1,000,000 fragments in two-column sections: prints the fragments, milliseconds and
-// nanoseconds per fragment.
+// nanoseconds per fragment, first into memory the process must take from the system (timed before
+// anything else is allocated, the heap handing its memory back between rounds), then into memory
+// the process already holds (after the first round). Most of the first figure is the system
+// zeroing the pages that the fragments fill; each figure is taken alike at every scale, as one
+// scale placing into freed memory that a larger one must still map would look like a cost that
+// grows faster than the fragments.
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <malloc.h>
 
 #include "best_time.hpp"
 #include "counted_allocations.hpp"
@@ -178,6 +186,9 @@ double placing_seconds(size_t fragments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr size_t kPlaced[] = {250000, 500000, 1000000};
+  double from_system[3];
+  for (int i = 0; i < 3; ++i) from_system[i] = placing_seconds(kPlaced[i]);
   const Paragraphs paragraphs = make_paragraphs(70000);
   std::printf("scale pages MB measure_ms write_ms measure_MB/s write_MB/s peak_bytes text_bytes\n");
   for (size_t pages : {2500u, 5000u, 10000u}) {
@@ -206,10 +217,15 @@ int main(int argc, char** argv) {
       std::fclose(f);
     }
   }
-  std::printf("fragments ms ns_per_fragment\n");
-  for (size_t fragments : {250000u, 500000u, 1000000u}) {
-    const double seconds = placing_seconds(fragments);
-    std::printf("%zu %.2f %.1f\n", fragments, seconds * 1e3, seconds * 1e9 / static_cast<double>(fragments));
+  // Freed memory stays with the process from here on.
+  mallopt(M_TRIM_THRESHOLD, INT_MAX);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  std::printf("fragments ms ns_per_fragment held_ms held_ns_per_fragment\n");
+  for (int i = 0; i < 3; ++i) {
+    const double held = placing_seconds(kPlaced[i]);
+    const auto count = static_cast<double>(kPlaced[i]);
+    std::printf("%zu %.2f %.1f %.2f %.1f\n", kPlaced[i], from_system[i] * 1e3, from_system[i] * 1e9 / count,
+                held * 1e3, held * 1e9 / count);
   }
   return 0;
 }

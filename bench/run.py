@@ -23,7 +23,8 @@ json.loads (speed and peak memory), then one table nested 1, 5 and 20 deep, whos
 flat.
 pagination: layout results of 2,500, 5,000 and 10,000 pages of ten fragments measured and written,
 beside json.dumps of the same result as a dict, with the write's peak beside the text's size; then
-the Paginator placing 250,000, 500,000 and 1,000,000 fragments in two-column sections.
+the Paginator placing 250,000, 500,000 and 1,000,000 fragments in two-column sections, into memory
+taken from the system and into memory the process already holds.
 build_input: run lists of 1,000, 2,000 and 4,000 paragraphs' worth of runs (five each, with
 formatting, widgets, leaders and links), then lists of as many paragraph blocks around the same runs,
 paragraph measures (three lines of cluster advances), shapes (20 path commands) and pictures, read
@@ -353,9 +354,11 @@ def run_pagination(bin_dir: Path) -> None:
         print(f"  {int(pages):>7,}{float(mb):>8.1f}{float(measure_rate):>14.1f}{float(write_rate):>12.1f}"
               f"{peer:>12.1f}{float(write_rate) / peer:>7.1f}{float(write_ms) * 1e6 / int(pages):>15.0f}"
               f"{int(peak) / int(size):>13.4f}")
-    print("pagination: the Paginator alone placing fragments in two-column sections (at most 0.2 us each)")
-    for fragments, ms, ns in places:
-        print(f"  {int(fragments):>10,} fragments {float(ms):>9.1f} ms {float(ns):>7.1f} ns/fragment")
+    print("pagination: the Paginator alone placing fragments in two-column sections (at most 0.2 us each), into "
+          "memory taken from the system and into memory the process already holds")
+    for fragments, ms, ns, held_ms, held_ns in places:
+        print(f"  {int(fragments):>10,} fragments {float(ms):>9.1f} ms {float(ns):>7.1f} ns/fragment"
+              f"{float(held_ms):>9.1f} ms {float(held_ns):>7.1f} ns/fragment held")
 
 
 def run_layout_envelope(bin_dir: Path) -> None:

@@ -59,24 +59,22 @@ struct TableFragment : FragmentPlace {
   std::optional<double> clip_bottom;
 };
 
-struct ImageFragment : FragmentPlace {
+// An image, shape or chart: set only for one placed by its anchor.
+struct AnchoredFragmentPlace : FragmentPlace {
   std::optional<bool> is_anchored;
   std::optional<double> z_index;
 };
 
-struct ShapeFragment : FragmentPlace {
+struct ImageFragment : AnchoredFragmentPlace {};
+
+// A shape or chart also carries its block's document range.
+struct DrawingFragmentPlace : AnchoredFragmentPlace {
   std::optional<double> doc_start;
   std::optional<double> doc_end;
-  std::optional<bool> is_anchored;
-  std::optional<double> z_index;
 };
 
-struct ChartFragment : FragmentPlace {
-  std::optional<double> doc_start;
-  std::optional<double> doc_end;
-  std::optional<bool> is_anchored;
-  std::optional<double> z_index;
-};
+struct ShapeFragment : DrawingFragmentPlace {};
+struct ChartFragment : DrawingFragmentPlace {};
 
 struct TextBoxFragment : FragmentPlace {
   std::optional<bool> is_floating;

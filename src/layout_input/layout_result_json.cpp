@@ -418,19 +418,19 @@ class Writer {
   }
   void kind_keys(const ImageFragment& f) {
     height(f);
-    put_optional_bool(sink_, ",\"isAnchored\":", f.is_anchored);
-    put_optional_double(sink_, ",\"zIndex\":", f.z_index);
+    anchor_keys(f);
   }
-  template <class ShapeOrChart>
-  void drawing_keys(const ShapeOrChart& f) {
+  // A shape and a chart.
+  void kind_keys(const DrawingFragmentPlace& f) {
     height(f);
     put_optional_double(sink_, ",\"docStart\":", f.doc_start);
     put_optional_double(sink_, ",\"docEnd\":", f.doc_end);
+    anchor_keys(f);
+  }
+  void anchor_keys(const AnchoredFragmentPlace& f) {
     put_optional_bool(sink_, ",\"isAnchored\":", f.is_anchored);
     put_optional_double(sink_, ",\"zIndex\":", f.z_index);
   }
-  void kind_keys(const ShapeFragment& f) { drawing_keys(f); }
-  void kind_keys(const ChartFragment& f) { drawing_keys(f); }
   void kind_keys(const TextBoxFragment& f) {
     height(f);
     put_optional_bool(sink_, ",\"isFloating\":", f.is_floating);

@@ -1,5 +1,6 @@
 #include "pagination/paginator.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -12,8 +13,14 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// The larger of two lengths; a NaN loses to the other value.
-double larger(double a, double b) { return std::fmax(a, b); }
+// The larger of two lengths; a NaN loses to the other value. Exactly the C library's fmax (of
+// two equal values, zeros of either sign included, the second), without its call on every
+// placement.
+double larger(double a, double b) {
+  if (a > b) return a;
+  if (a <= b) return b;
+  return std::isnan(b) ? a : b;
+}
 
 PageMargins absolute(PageMargins margins) {
   margins.top = std::fabs(margins.top);
@@ -81,10 +88,17 @@ size_t Paginator::new_page() {
 
   const auto number = static_cast<uint32_t>(first_page_number + static_cast<uint32_t>(pages.size()));
   const double reserve = reserved_footnote_height(number);
-  // Pages of a section hold about as many fragments as the one before.
-  const size_t expected_fragments = pages.empty() ? 0 : pages.back().fragments.size();
+  // A page holds about as many fragments as the fuller of the two before it (a section's short
+  // last page says little of the next section's first). Half of that is reserved: a full page
+  // grows once, by the vector's doubling, to about its size, and a short one leaves little of its
+  // reservation untouched. Memory taken from the system costs more to fault in than placing the
+  // fragments that fill it.
+  const size_t count = pages.size();
+  const size_t expected_fragments =
+      count == 0 ? 0
+                 : std::max(pages[count - 1].fragments.size(), count > 1 ? pages[count - 2].fragments.size() : 0);
   LayoutPage& page = pages.emplace_back();
-  page.fragments.reserve(expected_fragments);
+  page.fragments.reserve(expected_fragments / 2 + 1);
   page.number = number;
   page.margins = margins;
   page.size = page_size;

@@ -143,9 +143,9 @@ TEST(LayoutResultWrite, EveryFragmentKindWithAndWithoutItsOptionalKeys) {
 
   ParagraphFragment paragraph_full{full, 0, 0, true, false};
   TableFragment table_full{full, 1, 3, false, true, true, 1, 12.5, 30};
-  ImageFragment image_full{full, true, -1};
-  ShapeFragment shape_full{full, 7, 8, true, 2147483647};
-  ChartFragment chart_full{full, 7, 8, false, 1};
+  ImageFragment image_full{{full, true, -1}};
+  ShapeFragment shape_full{{{full, true, 2147483647}, 7, 8}};
+  ChartFragment chart_full{{{full, false, 1}, 7, 8}};
   TextBoxFragment box_full{full, true, 1};
   struct Case {
     LayoutFragment fragment;
@@ -161,12 +161,12 @@ TEST(LayoutResultWrite, EveryFragmentKindWithAndWithoutItsOptionalKeys) {
       {table_full, R"({"kind":"table",)" + full_head +
                        R"(,"rowStart":1,"rowEnd":3,"height":40.0,"isFloating":false,"carriedFromPrev":true,)"
                        R"("carriedToNext":true,"headerRowCount":1.0,"clipTop":12.5,"clipBottom":30.0})"},
-      {ImageFragment{bare}, R"({"kind":"image",)" + bare_head + R"(,"height":40.0})"},
+      {ImageFragment{{bare}}, R"({"kind":"image",)" + bare_head + R"(,"height":40.0})"},
       {image_full, R"({"kind":"image",)" + full_head + R"(,"height":40.0,"isAnchored":true,"zIndex":-1.0})"},
-      {ShapeFragment{bare}, R"({"kind":"shape",)" + bare_head + R"(,"height":40.0})"},
+      {ShapeFragment{{{bare}}}, R"({"kind":"shape",)" + bare_head + R"(,"height":40.0})"},
       {shape_full, R"({"kind":"shape",)" + full_head +
                        R"(,"height":40.0,"docStart":7.0,"docEnd":8.0,"isAnchored":true,"zIndex":2147483647.0})"},
-      {ChartFragment{bare}, R"({"kind":"chart",)" + bare_head + R"(,"height":40.0})"},
+      {ChartFragment{{{bare}}}, R"({"kind":"chart",)" + bare_head + R"(,"height":40.0})"},
       {chart_full, R"({"kind":"chart",)" + full_head +
                        R"(,"height":40.0,"docStart":7.0,"docEnd":8.0,"isAnchored":false,"zIndex":1.0})"},
       {TextBoxFragment{bare}, R"({"kind":"textBox",)" + bare_head + R"(,"height":40.0})"},
@@ -186,8 +186,8 @@ TEST(LayoutResultWrite, EveryFragmentKindWithAndWithoutItsOptionalKeys) {
   EXPECT_EQ(out, R"("fragments":[)" + joined + "]");
   // Numbers that are not finite are the one null a result holds.
   std::string odd;
-  write_layout_fragment(odd, ImageFragment{FragmentPlace{BlockId(1e16), std::numeric_limits<double>::quiet_NaN(), 1e-6,
-                                                         -0.5, std::nullopt, std::nullopt, 0}});
+  write_layout_fragment(odd, ImageFragment{{FragmentPlace{BlockId(1e16), std::numeric_limits<double>::quiet_NaN(), 1e-6,
+                                                          -0.5, std::nullopt, std::nullopt, 0}}});
   EXPECT_EQ(odd, R"({"kind":"image","blockId":1e+16,"x":null,"y":1e-6,"width":-0.5,"height":0.0})");
 }
 
@@ -305,7 +305,7 @@ TEST(LayoutResultMeasure, EqualsTheWrittenSizeAndTheRecordsItStandsFor) {
     page.fragments.push_back(
         ParagraphFragment{{BlockId("p" + std::to_string(p)), 0, 0, 624}, 0, cut, false, true, &block_of(input),
                           &measure_of(input)});
-    page.fragments.push_back(ImageFragment{{BlockId(double(p))}, true, 1});
+    page.fragments.push_back(ImageFragment{{{BlockId(double(p))}, true, 1}});
     page.fragments.push_back(ParagraphFragment{{BlockId(1.0)}, cut, lines + 3, true, false, &block_of(input),
                                                &measure_of(input)});
     if (p > 0) {

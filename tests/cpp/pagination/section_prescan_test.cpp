@@ -93,9 +93,13 @@ TEST(KeepChains, RunsOfKeepWithNextParagraphs) {
     std::set<size_t> members;
   };
   const Case cases[] = {
-      {"three kept paragraphs before an image", std::string(kKeep) + kKeep + kKeep +
+      // The kept paragraph inside the table's cell is not a block of the list: the chain ends at 2.
+      {"three kept paragraphs before a table", std::string(kKeep) + kKeep + kKeep +
+           R"({"kind":"table","id":3,"rows":[{"id":1,"cells":[{"id":1,"blocks":[)" + kKeep + "]}]}]}" + kKeep,
+       {{0, KeepChain{true, 3, 0, 2}}, {4, KeepChain{false, 5, 4, 4}}}, {1, 2}},
+      {"a kept paragraph before an image", std::string(kKeep) +
            R"({"kind":"image","id":3,"src":"a","width":1,"height":1})",
-       {{0, KeepChain{true, 3, 0, 2}}}, {1, 2}},
+       {{0, KeepChain{true, 1, 0, 0}}}, {}},
       {"before a page break", std::string(kParagraph) + kKeep + R"({"kind":"pageBreak","id":2})" + kParagraph,
        {{1, KeepChain{false, 2, 1, 1}}}, {}},
       {"the last block", std::string(kParagraph) + kKeep, {{1, KeepChain{false, 2, 1, 1}}}, {}},
