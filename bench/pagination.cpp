@@ -12,7 +12,7 @@
 // prints the rows, milliseconds, nanoseconds per cell and the bytes allocated at the peak beside
 // the table's own. Last the hostile tables (one cell spanning 16384 columns and 32768 rows in a
 // one-row table; 32,768 rows each starting a cell that spans to the end; one cell of 100,000 lines
-// spanning 1,000 rows): milliseconds and peak bytes.
+// spanning 1,000 rows), laid out and given their grid columns: milliseconds and peak bytes.
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -26,6 +26,7 @@
 #include "counted_allocations.hpp"
 #include "layout_input/layout_result_io.hpp"
 #include "pagination/paginator.hpp"
+#include "pagination/row_breaks.hpp"
 #include "pagination/table_hooks.hpp"
 
 namespace {
@@ -223,7 +224,8 @@ struct TableRun {
   size_t pages = 0;
 };
 
-TableRun lay_out(const TableInput& t, int rounds) {
+// The hostile tables also take their grid columns, which is where spans once cost the most.
+TableRun lay_out(const TableInput& t, int rounds, bool with_grid = false) {
   using qmd::pagination::Paginator;
   const qmd::pagination::SectionSetup setup{PageMargins{96, 96, 96, 96, 48, 48}, nullptr, Size{816, 1056}};
   TableRun run;
@@ -237,6 +239,7 @@ TableRun lay_out(const TableInput& t, int rounds) {
     if (!created.ok()) std::abort();
     Paginator& paginator = kept.emplace(std::move(created).value());
     qmd::pagination::table_hook(t.table, t.measure, paginator);
+    if (with_grid && qmd::pagination::place_table_cells(t.table.rows).empty()) std::abort();
     run.seconds = std::min(run.seconds, seconds_since(start));
     run.peak = counted::g_peak - before;
     run.pages = paginator.pages.size();
@@ -333,7 +336,7 @@ int main(int argc, char** argv) {
       {"wide_cell", hostile_wide_cell}, {"spans_to_the_end", hostile_spans_to_the_end}, {"long_cell", hostile_long_cell}};
   for (const auto& [name, make] : hostile) {
     const TableInput t = make();
-    const TableRun run = lay_out(t, 1);
+    const TableRun run = lay_out(t, 1, true);
     std::printf("%s %.2f %zu\n", name, run.seconds * 1e3, run.peak);
   }
   return 0;
