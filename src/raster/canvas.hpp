@@ -38,6 +38,11 @@ struct Transform {
 
 enum class PathVerb : uint8_t { move, line, quad, cubic, close };
 
+// The smallest box holding a set of points.
+struct PathBox {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
 // Elements of a path; a quad takes two points, a cubic three, close none.
 class Path {
  public:
@@ -51,6 +56,9 @@ class Path {
   const std::vector<PathVerb>& verbs() const { return verbs_; }
   const std::vector<Point>& points() const { return points_; }
   bool empty() const { return verbs_.empty(); }
+  // The box of every point, control points included; none when there is no point or one is not
+  // finite.
+  std::optional<PathBox> bounds() const;
   // Whether the bounding box of the points can be formed: every point finite and the box's width
   // and height finite as 32-bit floats.
   bool has_bounds() const;
@@ -214,6 +222,12 @@ class CoverageReuse {
 // path, and coverage made is handed to it, and the pixels are the same bytes either way.
 void fill_small_path(Surface& target, const Path& path, const Color& color, const Transform& transform,
                      const Coverage& coverage, CoverageReuse* reuse = nullptr);
+
+// Whether a fill of a path inside `box` through `transform` may change a pixel of the target that
+// the columns let show: false only where it cannot, so that a caller who keeps the box of a path
+// it fills often can pass over the fills that show nowhere without looking at the path.
+bool fill_may_show(const Surface& target, const PathBox& box, const Transform& transform,
+                   const std::optional<ColumnRange>& columns);
 
 void fill_rect(Surface& target, float x, float y, float w, float h, const Paint& paint, const Transform& transform,
                const Mask* mask);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -236,6 +237,29 @@ std::optional<PixelSplit> split_at_pixel(const Transform& transform) {
   rest.tx = static_cast<float>(transform.tx - dx);
   rest.ty = static_cast<float>(transform.ty - dy);
   return PixelSplit{rest, dx, dy};
+}
+
+bool fill_may_show(const Surface& target, const PathBox& box, const Transform& transform,
+                   const std::optional<ColumnRange>& columns) {
+  const Affine m = Affine::from(transform);
+  Box device{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+             -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  for (const DPoint corner : {DPoint{box.x0, box.y0}, DPoint{box.x1, box.y0}, DPoint{box.x0, box.y1},
+                              DPoint{box.x1, box.y1}}) {
+    const DPoint p = m.apply(corner);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return true;  // the fill decides
+    device.x0 = std::min(device.x0, p.x), device.x1 = std::max(device.x1, p.x);
+    device.y0 = std::min(device.y0, p.y), device.y1 = std::max(device.y1, p.y);
+  }
+  double left = 0, right = target.width();
+  if (columns) {
+    if (!(columns->right > columns->left)) return false;
+    left = std::max(left, std::floor(columns->left));
+    right = std::min(right, std::ceil(columns->right));
+  }
+  // A pixel to spare: the points inside the box reach the device rounded otherwise than its corners.
+  return device.x1 + 1 > left && device.x0 - 1 < right && device.y1 + 1 > 0 &&
+         device.y0 - 1 < static_cast<double>(target.height());
 }
 
 void fill_small_path(Surface& target, const Path& path, const Color& color, const Transform& transform,

@@ -31,6 +31,7 @@ class GlyphOutlineCache {
     // In font units, y up, x already times the face's horizontal factor; none for a glyph
     // without contours (a space).
     std::optional<Path> path;
+    PathBox bounds;  // of the path, when there is one
     float units_per_em = 0;
   };
 

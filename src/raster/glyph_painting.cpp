@@ -102,10 +102,11 @@ Status<std::string> paint_glyph(const TextPaintContext& context, text::FontId fa
   const float scale = size / entry->units_per_em;
   QMD_TRY_ASSIGN(const float x, coordinate(placement.x, "glyph x"));
   QMD_TRY_ASSIGN(const float y, coordinate(placement.y, "glyph y"));
-  const Transform glyph = Transform::translate(x, y).after(Transform::scale(scale, -scale));
+  const Transform device = transform.after(Transform::translate(x, y).after(Transform::scale(scale, -scale)));
+  // A glyph outside the target or its paint clip costs a look at its box, not at its outline.
+  if (!fill_may_show(context.target, entry->bounds, device, context.columns)) return Ok{};
   GlyphCoverageReuse reuse(context.outlines.coverage(), face, placement.glyph);
-  fill_small_path(context.target, *entry->path, color, transform.after(glyph), Coverage{context.mask, context.columns},
-                  &reuse);
+  fill_small_path(context.target, *entry->path, color, device, Coverage{context.mask, context.columns}, &reuse);
   return Ok{};
 }
 
