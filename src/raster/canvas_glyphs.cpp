@@ -197,6 +197,10 @@ void composite(Surface& target, const CoverageView& made, double dx, double dy, 
     scratch.columns.resize(static_cast<size_t>(w));
     for (int32_t x = 0; x < w; ++x) scratch.columns[x] = column_coverage(*coverage.columns, int64_t{window.x0} + x);
   }
+  // Each row of a glyph is a line of the target of its own, apart from the others on a wide page:
+  // asked for at once, their misses overlap instead of following one another.
+  for (int32_t y = window.y0; y < window.y1; ++y)
+    __builtin_prefetch(target.words() + size_t(y) * target.width() + static_cast<size_t>(window.x0), 1);
   const Mask* mask = coverage.mask;
   for (int32_t y = 0; y < window.y1 - window.y0; ++y) {
     const uint8_t* source = made.bytes + (from_y + static_cast<size_t>(y)) * made.width + from_x;
