@@ -87,7 +87,6 @@ class Accumulator {
     }
   }
 
-
  private:
   int32_t w_ = 0, h_ = 0;
   std::vector<float> cells_;
