@@ -8,9 +8,9 @@
 // Two generations, as the shaper's cache keeps runs: a hit in the current one changes nothing, a
 // hit in the previous one moves the entry to the current one, and a full current generation
 // becomes the previous one, dropping the older at once. The bounds are on the whole cache, half
-// to each generation: entries, and bytes (coverage and entry records; the index of a generation
-// takes a further 16 bytes per entry of its bound). Coverage larger than a generation's bytes is
-// never kept. It sits in the outline cache and is used under the same lock, one thread at a time.
+// to each generation: entries, and bytes (coverage and entry records; the index of a generation,
+// 8 bytes a slot and two to four slots an entry of its bound, is made at its first entry).
+// Coverage larger than a generation's bytes is never kept. It sits in the outline cache and is used under the same lock, one thread at a time.
 #pragma once
 
 #include <cstddef>
