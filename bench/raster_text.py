@@ -6,7 +6,9 @@ document's next one (warm), at 2,500, 5,000 and 10,000 words. Painting is the re
 render of the same page without its primitives (the PNG encoding of the same surface; a page with
 ink encodes slower than a blank one, which leaves some encoding in the figure). Then 100,000
 one-word texts, each with a paintClip, on a 1024 and a 4096 px page: the time per text should not
-depend on the page's size (bench/text_painting.cpp times the painting alone)."""
+depend on the page's size. Painting is taken as the page less its first half, whose ink is the
+same: a blank page's encoding leaves the encoding of the ink in the figure, which grows with the
+page's area and not with its texts (bench/text_painting.cpp times the painting alone)."""
 import json
 import os
 import sys
@@ -101,18 +103,26 @@ def text_pages(face, word_count):
 
 
 def clipped_texts(face, side, count=100000):
-    all_words = words(count, seed=3)
+    """Two figures in us per text on a page of `count` clipped texts, the second half repeating the
+    first: painting alone, from the render of the whole page less the render of its first half
+    (the same ink, so the same encoding), and the render less a blank page's, as the first
+    version of this bench took it, which keeps the encoding of the ink (it grows with the page's
+    area, not with the texts)."""
+    all_words = words(count // 2, seed=3)
     primitives = []
     for i, word in enumerate(all_words):
         x = i * 37 % (side - 40)
         primitives.append({"kind": "text", "text": word, "x": x, "baselineY": 12 + i * 13 % (side - 20), "width": 30,
                            "font": "10px DejaVu Sans", "color": "#202020", "paintClip": {"x": x + 5, "w": 30}})
-    listed = qd.DisplayList.from_json(page_text(side, side, primitives))
+    whole = qd.DisplayList.from_json(page_text(side, side, primitives + primitives))
+    half = qd.DisplayList.from_json(page_text(side, side, primitives))
     blank = qd.DisplayList.from_json(page_text(side, side, []))
     doc = document(face)
-    doc.render_png(listed)
+    doc.render_png(whole)
     encode = best(lambda: doc.render_png(blank), 3)
-    return (best(lambda: doc.render_png(listed), 3) - encode) / count
+    whole_time = best(lambda: doc.render_png(whole), 3)
+    half_time = best(lambda: doc.render_png(half), 3)
+    return (whole_time - half_time) / (count // 2), (whole_time - encode) / count
 
 
 def main():
@@ -132,11 +142,13 @@ def main():
         glyphs, cold, warm, pillow = text_pages(face, n)
         pillow_text = f"{glyphs / pillow:>10,.0f}{pillow / warm:>12.2f}x" if pillow else f"{'missing':>10}{'':>13}"
         print(f"  {n:>6}{glyphs:>8,}{glyphs / cold:>11,.0f}{glyphs / warm:>11,.0f}{pillow_text}{cold / warm:>10.2f}x")
-    print("raster_text: 100,000 one-word texts, each with a paintClip, us per text")
+    print("raster_text: 100,000 one-word texts, each with a paintClip, us per text: painting (the page less its "
+          "first half), and render_png less a blank page's render")
     small, large = clipped_texts(face, 1024), clipped_texts(face, 4096)
-    print(f"  {'1024 x 1024':>12}{small * 1e6:>8.2f}")
-    print(f"  {'4096 x 4096':>12}{large * 1e6:>8.2f}{large / small:>8.2f}x")
-
+    print(f"  {'page':>12}{'painting':>10}{'ratio':>8}{'less blank':>12}{'ratio':>8}")
+    print(f"  {'1024 x 1024':>12}{small[0] * 1e6:>10.2f}{'':>8}{small[1] * 1e6:>12.2f}")
+    print(f"  {'4096 x 4096':>12}{large[0] * 1e6:>10.2f}{large[0] / small[0]:>7.2f}x{large[1] * 1e6:>12.2f}"
+          f"{large[1] / small[1]:>7.2f}x")
 
 if __name__ == "__main__":
     sys.exit(main())

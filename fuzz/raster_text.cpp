@@ -1,7 +1,8 @@
 // The text painters' outside input: font shorthands (with the per-render cache and the
 // upper-casing of painted text), and hostile faces whose outlines the glyph painters read, turn
-// into paths and fill. The first byte picks; the rest is a shorthand, a newline and a text, or
-// the bytes of a face.
+// into paths and fill, and the glyph coverage kept between pages, which must paint what coverage
+// made anew paints. The first byte picks; the rest is a shorthand, a newline and a text, or the
+// bytes of a face.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -68,6 +69,15 @@ void paint_with_face(std::string_view bytes) {
     run.size = size;
     (void)paint_glyph_run(context, run, nullptr);
   }
+
+  // The run again at a size whose coverage the cache now holds, beside a cache that holds none.
+  run.size = 9.5;
+  GlyphOutlineCache uncached(GlyphCoverageLimits{0, 0});
+  Surface warm(64, 64), made(64, 64);
+  RenderBudget warm_budget(64 * 64), made_budget(64 * 64);
+  const auto warm_painted = paint_glyph_run({warm, fonts, chains, outlines, shorthands, warm_budget, {}}, run, nullptr);
+  const auto made_painted = paint_glyph_run({made, fonts, chains, uncached, shorthands, made_budget, {}}, run, nullptr);
+  if (warm_painted.ok() != made_painted.ok() || warm.rgba_bytes() != made.rgba_bytes()) __builtin_trap();
 }
 
 }  // namespace

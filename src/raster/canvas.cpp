@@ -44,14 +44,20 @@ Path Path::rect(float x, float y, float w, float h) {
   return path;
 }
 
-bool Path::has_bounds() const {
-  if (points_.empty()) return false;
-  float l = points_[0].x, r = l, t = points_[0].y, b = t;
+std::optional<PathBox> Path::bounds() const {
+  if (points_.empty()) return std::nullopt;
+  PathBox box{points_[0].x, points_[0].y, points_[0].x, points_[0].y};
   for (const Point& p : points_) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
-    l = std::min(l, p.x), r = std::max(r, p.x), t = std::min(t, p.y), b = std::max(b, p.y);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
+    box.x0 = std::min(box.x0, p.x), box.x1 = std::max(box.x1, p.x);
+    box.y0 = std::min(box.y0, p.y), box.y1 = std::max(box.y1, p.y);
   }
-  return std::isfinite(r - l) && std::isfinite(b - t);
+  return box;
+}
+
+bool Path::has_bounds() const {
+  const auto box = bounds();
+  return box && std::isfinite(box->x1 - box->x0) && std::isfinite(box->y1 - box->y0);
 }
 
 PixelBox PixelBox::united(const PixelBox& o) const {

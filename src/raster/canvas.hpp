@@ -38,6 +38,11 @@ struct Transform {
 
 enum class PathVerb : uint8_t { move, line, quad, cubic, close };
 
+// The smallest box holding a set of points.
+struct PathBox {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
 // Elements of a path; a quad takes two points, a cubic three, close none.
 class Path {
  public:
@@ -51,6 +56,9 @@ class Path {
   const std::vector<PathVerb>& verbs() const { return verbs_; }
   const std::vector<Point>& points() const { return points_; }
   bool empty() const { return verbs_.empty(); }
+  // The box of every point, control points included; none when there is no point or one is not
+  // finite.
+  std::optional<PathBox> bounds() const;
   // Whether the bounding box of the points can be formed: every point finite and the box's width
   // and height finite as 32-bit floats.
   bool has_bounds() const;
@@ -176,12 +184,50 @@ uint8_t column_coverage(const ColumnRange& columns, int64_t x);
 // The largest side, in device pixels, of a fill that fill_small_path covers itself.
 inline constexpr double kMaxSmallFillSide = 256;
 
+// A transform as its whole-pixel translation (dx, dy) and the rest, whose translation lies in
+// [0, 1): a fill through `rest` covers the same bytes at every whole-pixel offset.
+struct PixelSplit {
+  Transform rest;
+  double dx = 0, dy = 0;
+};
+// None when the transform is not finite or not invertible (such a fill paints nothing).
+std::optional<PixelSplit> split_at_pixel(const Transform& transform);
+
+// A8 coverage over the pixels [x, x + width) × [y, y + height) of the space it was made in,
+// row after row.
+struct CoverageView {
+  int32_t x = 0, y = 0;
+  uint32_t width = 0, height = 0;
+  const uint8_t* bytes = nullptr;
+};
+
+// Where fill_small_path may keep the coverage it computes and find it again. The fill asks by the
+// rest of its transform; the store knows the path. A view it finds stays valid until its next
+// call.
+class CoverageReuse {
+ public:
+  virtual std::optional<CoverageView> find(const Transform& rest) = 0;
+  virtual void keep(const Transform& rest, const CoverageView& coverage) noexcept = 0;
+
+ protected:
+  ~CoverageReuse() = default;
+};
+
 // A solid non-zero fill the size of a glyph, by the canvas's own area-coverage scan converter
 // (canvas_glyphs.cpp), which spares each fill the platform's setup; a fill whose device box has a
 // side above kMaxSmallFillSide goes to fill_path. Where contours of one direction overlap, an
-// edge pixel's coverage is the sum of theirs, capped at full.
+// edge pixel's coverage is the sum of theirs, capped at full. The coverage is made for the whole
+// path through the rest of split_at_pixel, whatever the target, mask and columns let show, and
+// then composited: with `reuse`, coverage found there is composited without looking at the
+// path, and coverage made is handed to it, and the pixels are the same bytes either way.
 void fill_small_path(Surface& target, const Path& path, const Color& color, const Transform& transform,
-                     const Coverage& coverage);
+                     const Coverage& coverage, CoverageReuse* reuse = nullptr);
+
+// Whether a fill of a path inside `box` through `transform` may change a pixel of the target that
+// the columns let show: false only where it cannot, so that a caller who keeps the box of a path
+// it fills often can pass over the fills that show nowhere without looking at the path.
+bool fill_may_show(const Surface& target, const PathBox& box, const Transform& transform,
+                   const std::optional<ColumnRange>& columns);
 
 void fill_rect(Surface& target, float x, float y, float w, float h, const Paint& paint, const Transform& transform,
                const Mask* mask);

@@ -2,10 +2,15 @@
 // rasteriser costs a 10 px glyph some microseconds, many times what covering its few dozen
 // pixels does; here each line segment adds its signed area to an accumulation buffer over the
 // fill's device box, one prefix sum per row turns that into coverage, and the paint is composited
-// with the platform's byte arithmetic. Its twin is fill_path, which larger fills take and which
-// the tests compare it with.
+// with the platform's byte arithmetic. The coverage is always made for the whole path through the
+// transform less its whole-pixel translation, so that it is the same bytes wherever the fill
+// lands and whatever shows of it, and can be made once and composited many times. Its twin is
+// fill_path, which larger fills take and which the tests compare it with.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "base/thread_scratch.hpp"
@@ -17,40 +22,13 @@ namespace qmd::raster {
 
 namespace {
 
-// The accumulation buffer of the pixels [0, w) × [0, h) of a window, two spare columns wide.
+// The accumulation buffer of the pixels [0, w) × [0, h) of a fill's box, two spare columns wide.
+// Every edge lies within the box, which holds every point of the path.
 class Accumulator {
  public:
-  // `inside`: every edge will lie within the window, so none needs cutting.
-  void reset(int32_t w, int32_t h, bool inside) {
-    w_ = w, h_ = h, inside_ = inside;
+  void reset(int32_t w, int32_t h) {
+    w_ = w, h_ = h;
     cells_.assign(static_cast<size_t>(w + 2) * static_cast<size_t>(h), 0.0f);
-  }
-
-  // One edge in window coordinates: the parts above and below the window are dropped, the parts
-  // left and right of it are laid on its side, where they add the same to every pixel after them.
-  void edge(DPoint a, DPoint b) {
-    if (inside_) {
-      accumulate(a, b);
-      return;
-    }
-    if (a.y == b.y || !(std::max(a.y, b.y) > 0) || !(std::min(a.y, b.y) < h_)) return;
-    const auto at_y = [&](double y) { return DPoint{a.x + (b.x - a.x) * ((y - a.y) / (b.y - a.y)), y}; };
-    if (a.y < 0) a = at_y(0);
-    if (b.y < 0) b = at_y(0);
-    if (a.y > h_) a = at_y(h_);
-    if (b.y > h_) b = at_y(h_);
-    double cuts[2];
-    int n = 0;
-    for (const double x : {0.0, static_cast<double>(w_)}) {
-      if ((a.x - x) * (b.x - x) < 0) cuts[n++] = (x - a.x) / (b.x - a.x);
-    }
-    if (n == 2 && cuts[0] > cuts[1]) std::swap(cuts[0], cuts[1]);
-    DPoint from = a;
-    for (int k = 0; k <= n; ++k) {
-      const DPoint to = k < n ? a + (b - a) * cuts[k] : b;
-      accumulate(clamp_x(from), clamp_x(to));
-      from = to;
-    }
   }
 
   // The coverage bytes of row y: the running sum of its cells, its magnitude capped at one.
@@ -62,9 +40,6 @@ class Accumulator {
       out[x] = static_cast<uint8_t>(std::min(std::fabs(sum), 1.0f) * 255.0f + 0.5f);
     }
   }
-
- private:
-  DPoint clamp_x(DPoint p) const { return {std::clamp(p.x, 0.0, static_cast<double>(w_)), p.y}; }
 
   // The signed area the segment adds to each cell it crosses, row by row.
   void accumulate(DPoint p0, DPoint p1) {
@@ -112,8 +87,8 @@ class Accumulator {
     }
   }
 
+ private:
   int32_t w_ = 0, h_ = 0;
-  bool inside_ = false;
   std::vector<float> cells_;
 };
 
@@ -173,54 +148,68 @@ void for_each_edge(const Path& path, const Affine& m, Edge edge) {
   close();
 }
 
-}  // namespace
+// The farthest from the origin, in device pixels, that a small fill's box may lie in the space
+// of its rest transform: its bounds stay exact as floats and whole as int32_t. A path beyond
+// it (a hostile outline far from its origin, brought back by the translation) goes to fill_path.
+constexpr double kMaxRestReach = 16777216;
 
-void fill_small_path(Surface& target, const Path& path, const Color& color, const Transform& transform,
-                     const Coverage& coverage) {
-  const Affine m = Affine::from(transform);
-  if (path.empty() || !m.invertible()) return;
-  const auto device = device_bounds(path, m);
-  if (!device) return;
-  if (device->x1 - device->x0 > kMaxSmallFillSide || device->y1 - device->y0 > kMaxSmallFillSide) {
-    fill_path(target, path, color, transform, coverage);
-    return;
+// The pixels of the target that coverage over `box`, placed at the whole pixel (dx, dy), may
+// change through the columns; none when nothing shows.
+std::optional<PixelBox> shown_window(const Surface& target, const PixelBox& box, double dx, double dy,
+                                     const std::optional<ColumnRange>& columns) {
+  double left = std::max(dx + box.x0, 0.0), right = std::min(dx + box.x1, static_cast<double>(target.width()));
+  const double top = std::max(dy + box.y0, 0.0);
+  const double bottom = std::min(dy + box.y1, static_cast<double>(target.height()));
+  if (columns) {
+    if (!(columns->right > columns->left)) return std::nullopt;
+    left = std::max(left, std::floor(columns->left));
+    right = std::min(right, std::ceil(columns->right));
   }
-  double left = std::max(std::floor(device->x0), 0.0);
-  double right = std::min(std::ceil(device->x1), static_cast<double>(target.width()));
-  const double top = std::max(std::floor(device->y0), 0.0);
-  const double bottom = std::min(std::ceil(device->y1), static_cast<double>(target.height()));
-  if (coverage.columns) {
-    if (!(coverage.columns->right > coverage.columns->left)) return;
-    left = std::max(left, std::floor(coverage.columns->left));
-    right = std::min(right, std::ceil(coverage.columns->right));
-  }
-  if (!(right > left) || !(bottom > top)) return;
-  const auto [r, g, b, a] = premultiplied_bytes(color);
-  if (a == 0) return;
-  const auto x0 = static_cast<int32_t>(left), y0 = static_cast<int32_t>(top);
-  const auto w = static_cast<int32_t>(right - left), h = static_cast<int32_t>(bottom - top);
-  target.note_touched(PixelBox{x0, y0, x0 + w, y0 + h});
+  if (!(right > left) || !(bottom > top)) return std::nullopt;
+  return PixelBox{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
+                  static_cast<int32_t>(bottom)};
+}
 
-  GlyphScratch& scratch = thread_scratch<GlyphScratch>();
-  const bool inside = left <= device->x0 && right >= device->x1 && top <= device->y0 && bottom >= device->y1;
-  scratch.accumulator.reset(w, h, inside);
-  const DPoint origin{left, top};
-  for_each_edge(path, m, [&](DPoint p, DPoint q) { scratch.accumulator.edge(p - origin, q - origin); });
-  scratch.coverage.resize(static_cast<size_t>(w));
+// The coverage of the path through `m` over `box`, which holds all of its points.
+CoverageView cover(const Path& path, const Affine& m, const PixelBox& box, GlyphScratch& scratch) {
+  const int32_t w = box.x1 - box.x0, h = box.y1 - box.y0;
+  scratch.accumulator.reset(w, h);
+  const DPoint origin{static_cast<double>(box.x0), static_cast<double>(box.y0)};
+  for_each_edge(path, m, [&](DPoint p, DPoint q) { scratch.accumulator.accumulate(p - origin, q - origin); });
+  scratch.coverage.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int32_t y = 0; y < h; ++y)
+    scratch.accumulator.finish_row(y, scratch.coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(w));
+  return CoverageView{box.x0, box.y0, static_cast<uint32_t>(w), static_cast<uint32_t>(h), scratch.coverage.data()};
+}
+
+// The coverage placed at (dx, dy), through the mask and columns, in the colour's premultiplied
+// bytes, over the pixels of `window` (shown_window's).
+void composite(Surface& target, const CoverageView& made, double dx, double dy, const PixelBox& window,
+               const std::array<uint32_t, 4>& premultiplied, const Coverage& coverage, GlyphScratch& scratch) {
+  const auto [r, g, b, a] = premultiplied;
+  target.note_touched(window);
+  const int32_t w = window.x1 - window.x0;
+  // Within the window, where the coverage's first pixel lies on the target is a small whole number.
+  const auto from_x = static_cast<size_t>(window.x0 - static_cast<int64_t>(dx + made.x));
+  const auto from_y = static_cast<size_t>(window.y0 - static_cast<int64_t>(dy + made.y));
   if (coverage.columns) {
     scratch.columns.resize(static_cast<size_t>(w));
-    for (int32_t x = 0; x < w; ++x) scratch.columns[x] = column_coverage(*coverage.columns, int64_t{x0} + x);
+    for (int32_t x = 0; x < w; ++x) scratch.columns[x] = column_coverage(*coverage.columns, int64_t{window.x0} + x);
   }
+  // Each row of a glyph is a line of the target of its own, apart from the others on a wide page:
+  // asked for at once, their misses overlap instead of following one another.
+  for (int32_t y = window.y0; y < window.y1; ++y)
+    __builtin_prefetch(target.words() + size_t(y) * target.width() + static_cast<size_t>(window.x0), 1);
   const Mask* mask = coverage.mask;
-  for (int32_t y = 0; y < h; ++y) {
-    scratch.accumulator.finish_row(y, scratch.coverage.data());
-    const auto py = static_cast<uint32_t>(y0 + y);
-    uint32_t* pixels = target.words() + size_t{py} * target.width() + static_cast<size_t>(x0);
+  for (int32_t y = 0; y < window.y1 - window.y0; ++y) {
+    const uint8_t* source = made.bytes + (from_y + static_cast<size_t>(y)) * made.width + from_x;
+    const auto py = static_cast<uint32_t>(window.y0 + y);
+    uint32_t* pixels = target.words() + size_t{py} * target.width() + static_cast<size_t>(window.x0);
     for (int32_t x = 0; x < w; ++x) {
-      uint32_t c = scratch.coverage[x];
+      uint32_t c = source[x];
       if (c == 0) continue;
       if (mask || coverage.columns) {
-        const auto px = static_cast<uint32_t>(x0 + x);
+        const auto px = static_cast<uint32_t>(window.x0 + x);
         uint32_t m8 = 255;
         if (mask) m8 = px < mask->width() && py < mask->height() ? mask->at(px, py) : 0;
         if (coverage.columns) m8 = mask ? (scratch.columns[x] * m8 + 127) / 255 : scratch.columns[x];
@@ -238,6 +227,82 @@ void fill_small_path(Surface& target, const Path& path, const Color& color, cons
                   std::min(out_b, 255u);
     }
   }
+}
+
+}  // namespace
+
+std::optional<PixelSplit> split_at_pixel(const Transform& transform) {
+  if (!Affine::from(transform).invertible()) return std::nullopt;
+  const double dx = std::floor(static_cast<double>(transform.tx));
+  const double dy = std::floor(static_cast<double>(transform.ty));
+  // The fraction of a float is a float: the rest is exact.
+  Transform rest = transform;
+  rest.tx = static_cast<float>(transform.tx - dx);
+  rest.ty = static_cast<float>(transform.ty - dy);
+  return PixelSplit{rest, dx, dy};
+}
+
+bool fill_may_show(const Surface& target, const PathBox& box, const Transform& transform,
+                   const std::optional<ColumnRange>& columns) {
+  const Affine m = Affine::from(transform);
+  Box device{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+             -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  for (const DPoint corner : {DPoint{box.x0, box.y0}, DPoint{box.x1, box.y0}, DPoint{box.x0, box.y1},
+                              DPoint{box.x1, box.y1}}) {
+    const DPoint p = m.apply(corner);
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return true;  // the fill decides
+    device.x0 = std::min(device.x0, p.x), device.x1 = std::max(device.x1, p.x);
+    device.y0 = std::min(device.y0, p.y), device.y1 = std::max(device.y1, p.y);
+  }
+  double left = 0, right = target.width();
+  if (columns) {
+    if (!(columns->right > columns->left)) return false;
+    left = std::max(left, std::floor(columns->left));
+    right = std::min(right, std::ceil(columns->right));
+  }
+  // A pixel to spare: the points inside the box reach the device rounded otherwise than its corners.
+  return device.x1 + 1 > left && device.x0 - 1 < right && device.y1 + 1 > 0 &&
+         device.y0 - 1 < static_cast<double>(target.height());
+}
+
+void fill_small_path(Surface& target, const Path& path, const Color& color, const Transform& transform,
+                     const Coverage& coverage, CoverageReuse* reuse) {
+  if (path.empty()) return;
+  const std::array<uint32_t, 4> premultiplied = premultiplied_bytes(color);
+  if (premultiplied[3] == 0) return;
+  const auto split = split_at_pixel(transform);
+  if (!split) return;
+  const auto place = [&](const CoverageView& made) {
+    const PixelBox box{made.x, made.y, made.x + static_cast<int32_t>(made.width),
+                       made.y + static_cast<int32_t>(made.height)};
+    return shown_window(target, box, split->dx, split->dy, coverage.columns);
+  };
+  if (reuse) {
+    if (const auto found = reuse->find(split->rest)) {
+      if (const auto window = place(*found))
+        composite(target, *found, split->dx, split->dy, *window, premultiplied, coverage,
+                  thread_scratch<GlyphScratch>());
+      return;
+    }
+  }
+  const Affine m = Affine::from(split->rest);
+  const auto device = device_bounds(path, m);
+  if (!device) return;
+  if (device->x1 - device->x0 > kMaxSmallFillSide || device->y1 - device->y0 > kMaxSmallFillSide ||
+      !(std::max(std::fabs(device->x0), std::fabs(device->x1)) <= kMaxRestReach) ||
+      !(std::max(std::fabs(device->y0), std::fabs(device->y1)) <= kMaxRestReach)) {
+    fill_path(target, path, color, transform, coverage);
+    return;
+  }
+  const PixelBox box{static_cast<int32_t>(std::floor(device->x0)), static_cast<int32_t>(std::floor(device->y0)),
+                     static_cast<int32_t>(std::ceil(device->x1)), static_cast<int32_t>(std::ceil(device->y1))};
+  // Nothing is made for a fill that shows nowhere: a page of clipped text pays only for what shows.
+  const auto window = shown_window(target, box, split->dx, split->dy, coverage.columns);
+  if (!window) return;
+  GlyphScratch& scratch = thread_scratch<GlyphScratch>();
+  const CoverageView made = cover(path, m, box, scratch);
+  if (reuse) reuse->keep(split->rest, made);
+  composite(target, made, split->dx, split->dy, *window, premultiplied, coverage, scratch);
 }
 
 }  // namespace qmd::raster

@@ -72,6 +72,7 @@ Result<const GlyphOutlineCache::Entry*, std::string> GlyphOutlineCache::outline(
   if (!read.value().commands.empty()) {
     Path path = path_of(read.value().commands, store.find_face(face)->horizontal_factor());
     if (path.verbs().size() < 2 || !path.has_bounds()) return make_err(std::string(kNoDrawable));
+    entry.bounds = *path.bounds();
     entry.path = std::move(path);
   }
   bound_store_ = store.store_id();

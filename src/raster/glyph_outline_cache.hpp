@@ -1,5 +1,6 @@
 // The document's glyph outlines as paths, read from the font once and reused by every render:
-// (face, glyph) to the outline in font units, first in first out.
+// (face, glyph) to the outline in font units, first in first out; beside them, the coverage the
+// glyphs were filled with, for pages painted again.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 
 #include "base/result.hpp"
 #include "raster/canvas.hpp"
+#include "raster/glyph_coverage_cache.hpp"
 #include "text/font_store.hpp"
 
 namespace qmd::raster {
@@ -23,10 +25,13 @@ class GlyphOutlineCache {
   // oldest first, as past the entry bound; the one just stored always stays.
   static constexpr size_t kMaxPathBytes = size_t{64} << 20;
 
+  explicit GlyphOutlineCache(GlyphCoverageLimits coverage = {}) : coverage_(coverage) {}
+
   struct Entry {
     // In font units, y up, x already times the face's horizontal factor; none for a glyph
     // without contours (a space).
     std::optional<Path> path;
+    PathBox bounds;  // of the path, when there is one
     float units_per_em = 0;
   };
 
@@ -42,6 +47,9 @@ class GlyphOutlineCache {
   bool contains(text::FontId face, uint32_t glyph) const { return entries_.count(key_of(face, glyph)) != 0; }
   // Outlines read from a store: misses of the cache.
   uint64_t reads() const { return reads_; }
+  // The coverage of glyphs of the bound store's faces.
+  GlyphCoverageCache& coverage() { return coverage_; }
+  const GlyphCoverageCache& coverage() const { return coverage_; }
 
  private:
   static uint64_t key_of(text::FontId face, uint32_t glyph) { return uint64_t{face} << 32 | glyph; }
@@ -53,6 +61,7 @@ class GlyphOutlineCache {
   size_t path_bytes_ = 0;
   std::optional<uint64_t> bound_store_;
   uint64_t reads_ = 0;
+  GlyphCoverageCache coverage_;
 };
 
 }  // namespace qmd::raster

@@ -25,6 +25,24 @@ Result<float, std::string> coordinate(double value, std::string_view what) {
   return *narrowed;
 }
 
+// The coverage cache's entries of one glyph, for its fill.
+class GlyphCoverageReuse final : public CoverageReuse {
+ public:
+  GlyphCoverageReuse(GlyphCoverageCache& cache, text::FontId face, uint32_t glyph)
+      : cache_(cache), face_(face), glyph_(glyph) {}
+  std::optional<CoverageView> find(const Transform& rest) override {
+    return cache_.find(GlyphCoverageKey::of(face_, glyph_, rest));
+  }
+  void keep(const Transform& rest, const CoverageView& coverage) noexcept override {
+    cache_.keep(GlyphCoverageKey::of(face_, glyph_, rest), coverage);
+  }
+
+ private:
+  GlyphCoverageCache& cache_;
+  text::FontId face_;
+  uint32_t glyph_;
+};
+
 }  // namespace
 
 Result<float, std::string> optional_number_to_f32(const display::OptionalNumber& number, float absent) {
@@ -84,8 +102,11 @@ Status<std::string> paint_glyph(const TextPaintContext& context, text::FontId fa
   const float scale = size / entry->units_per_em;
   QMD_TRY_ASSIGN(const float x, coordinate(placement.x, "glyph x"));
   QMD_TRY_ASSIGN(const float y, coordinate(placement.y, "glyph y"));
-  const Transform glyph = Transform::translate(x, y).after(Transform::scale(scale, -scale));
-  fill_small_path(context.target, *entry->path, color, transform.after(glyph), Coverage{context.mask, context.columns});
+  const Transform device = transform.after(Transform::translate(x, y).after(Transform::scale(scale, -scale)));
+  // A glyph outside the target or its paint clip costs a look at its box, not at its outline.
+  if (!fill_may_show(context.target, entry->bounds, device, context.columns)) return Ok{};
+  GlyphCoverageReuse reuse(context.outlines.coverage(), face, placement.glyph);
+  fill_small_path(context.target, *entry->path, color, device, Coverage{context.mask, context.columns}, &reuse);
   return Ok{};
 }
 

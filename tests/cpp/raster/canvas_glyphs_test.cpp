@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "pixels.hpp"
 #include "raster/canvas.hpp"
@@ -70,6 +71,35 @@ TEST(SmallFill, CoversGlyphsAsThePlatformFillDoes) {
         if (p.size > 2 * kMaxSmallFillSide) EXPECT_EQ(d.most, 0) << "glyph " << glyph << " size " << p.size;
       }
     }
+  }
+}
+
+TEST(SmallFill, FillsJudgedUnableToShowPaintNothing) {
+  const auto dejavu = test::dejavu_sans();
+  if (!dejavu) GTEST_SKIP() << "DejaVu Sans is not installed";
+  text::FontStore store;
+  ASSERT_TRUE(store.register_face(*dejavu).ok());
+  GlyphOutlineCache cache;
+  const auto entry = cache.outline(store, 0, 36);  // A
+  ASSERT_TRUE(entry.ok() && entry.value()->path);
+  const Path& path = *entry.value()->path;
+  const float scale = 30.0f / entry.value()->units_per_em;
+  const Surface white = white_page(48, 48);
+  // A glyph swept across each side of the surface and of a column range, a third of a pixel at a time.
+  const std::optional<ColumnRange> ranges[] = {std::nullopt, ColumnRange{10.5, 30.25}};
+  for (const std::optional<ColumnRange>& columns : ranges) {
+    size_t culled = 0;
+    for (int step = 0; step < 300; ++step) {
+      const float at = -40 + static_cast<float>(step) / 3;
+      for (const Transform& t : {Transform{scale, 0, 0, -scale, at, 30}, Transform{scale, 0, 0, -scale, 10, at + 20}}) {
+        if (fill_may_show(white, entry.value()->bounds, t, columns)) continue;
+        ++culled;
+        Surface page = white_page(48, 48);
+        fill_small_path(page, path, Color{0, 0, 0, 1}, t, Coverage{nullptr, columns});
+        ASSERT_EQ(page.rgba_bytes(), white.rgba_bytes()) << at;
+      }
+    }
+    EXPECT_GT(culled, 100u);
   }
 }
 
