@@ -20,6 +20,9 @@ namespace messages {
 inline constexpr std::string_view kNoContentArea = "Paginator: page size and margins yield no content area";
 inline constexpr std::string_view kSectionNoContentArea =
     "Paginator: section page size and margins yield no content area";
+inline constexpr std::string_view kFloatingTableWithoutRows = "floating table without measurable rows";
+// Only a table with a floating position is handed to the floating hook.
+inline constexpr std::string_view kFloatingTableWithoutPosition = "floating table hook requires tblpPr";
 }  // namespace messages
 
 inline LayoutFailure invalid_input(std::string_view message) {

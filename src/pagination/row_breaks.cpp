@@ -1,0 +1,434 @@
+#include "pagination/row_breaks.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <queue>
+#include <string_view>
+#include <tuple>
+#include <variant>
+
+#include "layout_input/layout_envelope.hpp"
+
+namespace qmd::pagination {
+
+namespace {
+
+using layout::BlockExtent;
+using layout::LayoutBlock;
+using layout::ParagraphBlock;
+using layout::ParagraphExtent;
+using layout::TableBlock;
+using layout::TableCellExtent;
+using layout::TableExtent;
+
+constexpr double kNegativeInfinity = -std::numeric_limits<double>::infinity();
+
+// Columns a grid can address; a cursor beyond them is never occupied.
+constexpr uint64_t kColumnDomain = uint64_t{1} << 63;
+constexpr uint64_t kFirstDomain = uint64_t{1} << 15;
+
+uint64_t saturating_add(uint64_t a, uint64_t b) {
+  return a > std::numeric_limits<uint64_t>::max() - b ? std::numeric_limits<uint64_t>::max() : a + b;
+}
+
+// The columns that cells of earlier rows occupy in the current row: a counted cover over the
+// column range, nodes made only along the edges of the intervals added, so that memory grows with
+// the spanning cells and never with their widths, and the next free column is found in one
+// descent. The range doubles as far as the intervals reach, so its depth follows the columns used.
+class OccupiedColumns {
+ public:
+  OccupiedColumns() : nodes_(1) {}
+
+  void add(uint64_t first, uint64_t end, int32_t delta) {
+    end = std::min(end, kColumnDomain);
+    while (domain_ < end) {
+      // The old range becomes the left half of a new root, which keeps index 0.
+      nodes_.push_back(nodes_[0]);
+      nodes_[0] = Node{};
+      nodes_[0].child[0] = static_cast<uint32_t>(nodes_.size() - 1);
+      domain_ *= 2;
+    }
+    if (first < end) update(0, 0, domain_, first, end, delta);
+  }
+
+  uint64_t next_free(uint64_t column) const {
+    if (column >= domain_) return column;
+    const auto found = find(0, 0, domain_, column);
+    return found ? *found : domain_;
+  }
+
+ private:
+  struct Node {
+    uint32_t child[2] = {0, 0};  // 0: none (the root is nobody's child)
+    int32_t cover = 0;
+    bool full = false;
+  };
+
+  void update(uint32_t node, uint64_t low, uint64_t size, uint64_t first, uint64_t end, int32_t delta) {
+    if (end <= low || low + size <= first) return;
+    if (first <= low && low + size <= end) {
+      nodes_[node].cover += delta;
+    } else {
+      const uint64_t half = size / 2;
+      for (int side = 0; side < 2; ++side) {
+        if (nodes_[node].child[side] == 0) {
+          const auto index = static_cast<uint32_t>(nodes_.size());
+          nodes_.emplace_back();
+          nodes_[node].child[side] = index;
+        }
+        update(nodes_[node].child[side], low + side * half, half, first, end, delta);
+      }
+    }
+    const Node& n = nodes_[node];
+    nodes_[node].full = n.cover > 0 || (n.child[0] != 0 && n.child[1] != 0 && nodes_[n.child[0]].full &&
+                                        nodes_[n.child[1]].full);
+  }
+
+  // The depth is bounded by the 63 halvings of the column range.
+  std::optional<uint64_t> find(uint32_t node, uint64_t low, uint64_t size, uint64_t column) const {
+    const Node& n = nodes_[node];
+    if (n.full) return std::nullopt;
+    if (n.child[0] == 0 && n.child[1] == 0) return std::max(low, column);
+    const uint64_t half = size / 2;
+    if (column < low + half) {
+      if (auto left = find_child(n.child[0], low, half, column)) return left;
+    }
+    return find_child(n.child[1], low + half, half, std::max(column, low + half));
+  }
+
+  std::optional<uint64_t> find_child(uint32_t child, uint64_t low, uint64_t size, uint64_t column) const {
+    if (child == 0) return std::max(low, column);
+    return find(child, low, size, column);
+  }
+
+  std::vector<Node> nodes_;
+  uint64_t domain_ = kFirstDomain;
+};
+
+bool is(const std::optional<std::string>& value, std::string_view text) { return value && *value == text; }
+
+const ParagraphBlock* paragraph_of(const LayoutBlock* block) {
+  return block ? std::get_if<ParagraphBlock>(block) : nullptr;
+}
+
+const TableBlock* table_of(const LayoutBlock* block) {
+  if (!block) return nullptr;
+  const auto* boxed = std::get_if<json::Boxed<TableBlock>>(block);
+  return boxed && boxed->has_value() ? &**boxed : nullptr;
+}
+
+// A shape anchored with a wrap that lets text run through it stands outside the cell's flow.
+bool out_of_flow_shape(const LayoutBlock* block) {
+  if (!block) return false;
+  const auto* boxed = std::get_if<json::Boxed<layout::ShapeBlock>>(block);
+  if (!boxed || !boxed->has_value() || !(*boxed)->position) return false;
+  const auto& wrap = (*boxed)->wrap_type;
+  return !wrap || !(*wrap == "tight" || *wrap == "square" || *wrap == "through" || *wrap == "topAndBottom");
+}
+
+// The height an extent adds to the flow; none for breaks and unknown kinds.
+std::optional<double> flow_height(const BlockExtent& extent) {
+  return std::visit(
+      [](const auto& e) -> std::optional<double> {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, ParagraphExtent> || std::is_same_v<E, TableExtent>) {
+          return e.total_height;
+        } else if constexpr (requires { e.height; }) {
+          return e.height;
+        } else {
+          return std::nullopt;
+        }
+      },
+      static_cast<const BlockExtent::variant&>(extent));
+}
+
+double spacing_before(const ParagraphBlock& p) {
+  return p.attrs && p.attrs->spacing && p.attrs->spacing->before ? *p.attrs->spacing->before : 0;
+}
+double spacing_after(const ParagraphBlock& p) {
+  return p.attrs && p.attrs->spacing && p.attrs->spacing->after ? *p.attrs->spacing->after : 0;
+}
+
+double border_width(const json::Boxed<layout::CellBorders>& borders, bool top) {
+  if (!borders) return 0;
+  const auto& side = top ? borders->top : borders->bottom;
+  if (!side || is(side->style, "none") || is(side->style, "nil")) return 0;
+  return side->width ? *side->width : 1;
+}
+
+// The marks of one cell in the cell's own frame, moved by its border and alignment shift but not
+// yet by the row it is read for: the bottoms that may be cuts and the intervals no cut may cross.
+struct CellMarks {
+  size_t bottoms_begin = 0, bottoms_end = 0;
+  size_t intervals_begin = 0, intervals_end = 0;
+  uint64_t row = 0;
+  uint64_t last_row = 0;  // the last measured row the cell covers
+};
+
+struct Interval {
+  double top = 0;
+  double bottom = 0;
+};
+
+class CellWalker {
+ public:
+  std::vector<double> bottoms;
+  std::vector<Interval> intervals;
+
+  // Walks the cell's content twice, once for its bottoms and content height and once for its
+  // intervals: the two walks differ where a block and its extent differ in kind.
+  CellMarks walk(const TableCell& cell, const TableCellExtent& extent, uint64_t row, uint64_t row_span,
+                 const std::vector<double>& offsets) {
+    const double pad_top = cell.padding ? cell.padding->top : 0;
+    const double pad_bottom = cell.padding ? cell.padding->bottom : 0;
+    const double border_top = row == 0 ? border_width(cell.borders, true) : 0;
+    const double border_bottom = border_width(cell.borders, false);
+
+    CellMarks marks;
+    marks.row = row;
+    const size_t n = offsets.size() - 1;
+    const uint64_t end_row = std::min<uint64_t>(n, row + row_span);
+    marks.last_row = end_row - 1;
+
+    marks.bottoms_begin = bottoms.size();
+    const double content_height = first_pass(cell, extent, pad_top);
+    marks.bottoms_end = bottoms.size();
+
+    const double span = offsets[end_row] - offsets[row];
+    double shift = 0;
+    const bool center = is(cell.vertical_align, "center");
+    if ((center || is(cell.vertical_align, "bottom")) && extent.height < span - 0.5) {
+      const double free = std::max(0.0, span - (pad_top + border_top) - (pad_bottom + border_bottom) - content_height);
+      shift = center ? free / 2 : free;
+    }
+    for (size_t i = marks.bottoms_begin; i < marks.bottoms_end; ++i) bottoms[i] = bottoms[i] + border_top + shift;
+
+    marks.intervals_begin = intervals.size();
+    second_pass(cell, extent, pad_top);
+    marks.intervals_end = intervals.size();
+    for (size_t i = marks.intervals_begin; i < marks.intervals_end; ++i) {
+      intervals[i].top = intervals[i].top + border_top + shift;
+      intervals[i].bottom = intervals[i].bottom + border_top + shift;
+    }
+    return marks;
+  }
+
+ private:
+  static const LayoutBlock* block_at(const TableCell& cell, size_t k) {
+    return k < cell.blocks.size() ? &cell.blocks[k] : nullptr;
+  }
+
+  double first_pass(const TableCell& cell, const TableCellExtent& extent, double pad_top) {
+    double y = pad_top, pending = 0, float_bottom = 0;
+    for (size_t k = 0; k < extent.blocks.size(); ++k) {
+      const BlockExtent& e = extent.blocks[k];
+      const LayoutBlock* b = block_at(cell, k);
+      const auto* lines = std::get_if<ParagraphExtent>(&e);
+      if (const ParagraphBlock* p = paragraph_of(b); lines && p) {
+        y += std::max(pending, spacing_before(*p));
+        for (const auto& line : lines->lines) {
+          const double top = y + (line.float_skip_before ? *line.float_skip_before : 0);
+          const double bottom = top + line.line_height;
+          bottoms.push_back(bottom);
+          y = bottom;
+        }
+        pending = spacing_after(*p);
+        continue;
+      }
+      const auto* table_extent = std::get_if<TableExtent>(&e);
+      if (const TableBlock* t = table_of(b); table_extent && t) {
+        const TextOffset off = floating_table_text_offset(t->floating ? &*t->floating : nullptr, 0);
+        if (off.found) {
+          y += pending;
+          pending = 0;
+          const double bottom = y + off.offset + table_extent->total_height;
+          bottoms.push_back(bottom);
+          float_bottom = std::max(float_bottom, bottom);
+          continue;
+        }
+      }
+      if (out_of_flow_shape(b)) continue;
+      if (const auto height = flow_height(e)) {
+        y += pending + *height;
+        pending = 0;
+        bottoms.push_back(y);
+      }
+    }
+    return std::max(y + pending, float_bottom) - pad_top;
+  }
+
+  void second_pass(const TableCell& cell, const TableCellExtent& extent, double pad_top) {
+    double y = pad_top, pending = 0;
+    for (size_t k = 0; k < extent.blocks.size(); ++k) {
+      const BlockExtent& e = extent.blocks[k];
+      const auto height = flow_height(e);
+      if (!height) continue;
+      const LayoutBlock* b = block_at(cell, k);
+      if (const auto* lines = std::get_if<ParagraphExtent>(&e)) {
+        const ParagraphBlock* p = paragraph_of(b);
+        if (!p) continue;
+        y += std::max(pending, spacing_before(*p));
+        for (const auto& line : lines->lines) {
+          const double top = y + (line.float_skip_before ? *line.float_skip_before : 0);
+          const double bottom = top + line.line_height;
+          intervals.push_back({top, bottom});
+          y = bottom;
+        }
+        pending = spacing_after(*p);
+        continue;
+      }
+      if (const TableBlock* t = table_of(b)) {
+        const TextOffset off = floating_table_text_offset(t->floating ? &*t->floating : nullptr, 0);
+        if (off.found) {
+          y += pending;
+          pending = 0;
+          intervals.push_back({y + off.offset, y + off.offset + *height});
+          continue;
+        }
+      }
+      if (out_of_flow_shape(b)) continue;
+      const double top = y + pending;
+      y += pending + *height;
+      pending = 0;
+      intervals.push_back({top, y});
+    }
+  }
+};
+
+bool exact_row(std::span<const TableRow> rows, size_t p) {
+  return p < rows.size() && is(rows[p].height_rule, "exact") && rows[p].height.has_value();
+}
+
+// Keeps the candidates that some content lies below and that no interval crosses, ascending.
+void keep_cuts(std::vector<double>& candidates, std::vector<Interval>& crossing, double lowest_bottom,
+               std::vector<double>& out) {
+  std::sort(candidates.begin(), candidates.end());
+  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  std::sort(crossing.begin(), crossing.end(), [](const Interval& a, const Interval& b) { return a.top < b.top; });
+  // Open intervals merge only where they overlap: a shared end stays a place to cut.
+  size_t merged = 0;
+  for (size_t i = 0; i < crossing.size(); ++i) {
+    if (merged > 0 && crossing[i].top < crossing[merged - 1].bottom) {
+      crossing[merged - 1].bottom = std::max(crossing[merged - 1].bottom, crossing[i].bottom);
+    } else {
+      crossing[merged++] = crossing[i];
+    }
+  }
+  crossing.resize(merged);
+  size_t next = 0;
+  for (const double v : candidates) {
+    if (!(lowest_bottom > v)) break;  // ascending: every later candidate is as low
+    while (next + 1 < crossing.size() && crossing[next + 1].top < v) ++next;
+    const bool crossed = next < crossing.size() && crossing[next].top < v && v < crossing[next].bottom;
+    if (!crossed) out.push_back(v);
+  }
+}
+
+}  // namespace
+
+uint64_t span_of(const std::optional<double>& span, uint64_t cap) {
+  if (!span || !(*span >= 1)) return 1;
+  if (*span >= static_cast<double>(cap)) return cap;
+  return static_cast<uint64_t>(*span);
+}
+
+std::vector<CellPlacement> place_table_cells(std::span<const TableRow> rows) {
+  std::vector<CellPlacement> placements;
+  OccupiedColumns occupied;
+  // (row where the interval stops applying, first column, end column)
+  using Expiry = std::tuple<uint64_t, uint64_t, uint64_t>;
+  std::priority_queue<Expiry, std::vector<Expiry>, std::greater<>> expiries;
+  std::vector<Expiry> starting;
+  for (uint64_t r = 0; r < rows.size(); ++r) {
+    while (!expiries.empty() && std::get<0>(expiries.top()) <= r) {
+      occupied.add(std::get<1>(expiries.top()), std::get<2>(expiries.top()), -1);
+      expiries.pop();
+    }
+    const TableRow& row = rows[r];
+    uint64_t cursor = occupied.next_free(std::min(row.grid_before.value_or(0), kMaxGridOffset));
+    for (uint64_t i = 0; i < row.cells.size(); ++i) {
+      const TableCell& cell = row.cells[i];
+      if (cell.grid_start) cursor = std::max(cursor, std::min(*cell.grid_start, kMaxGridOffset));
+      const uint64_t col_span = span_of(cell.col_span, kMaxColSpan);
+      const uint64_t row_span = span_of(cell.row_span, kMaxRowSpan);
+      placements.push_back({r, i, cursor, col_span, row_span});
+      // Only rows that exist ever read an occupied column.
+      const uint64_t until = std::min<uint64_t>(r + row_span, rows.size());
+      if (row_span > 1 && r + 1 < until) starting.emplace_back(until, cursor, saturating_add(cursor, col_span));
+      cursor = occupied.next_free(saturating_add(cursor, col_span));
+    }
+    for (const Expiry& e : starting) {
+      occupied.add(std::get<1>(e), std::get<2>(e), 1);
+      expiries.push(e);
+    }
+    starting.clear();
+  }
+  return placements;
+}
+
+TextOffset floating_table_text_offset(const FloatingTablePosition* position, double fallback) {
+  if (!position || !is(position->vert_anchor, "text")) return {false, fallback};
+  const auto& horz = position->horz_anchor;
+  if (horz && !(*horz == "margin" || *horz == "text")) return {false, fallback};
+  if (position->tblp_x && !std::isfinite(*position->tblp_x)) return {false, fallback};
+  const auto& x_spec = position->tblp_x_spec;
+  if (x_spec && !(*x_spec == "left" || *x_spec == "center" || *x_spec == "right")) return {false, fallback};
+  if (position->tblp_y_spec) return {false, fallback};
+  if (!position->tblp_y || !std::isfinite(*position->tblp_y) || !(*position->tblp_y >= 0)) return {false, fallback};
+  return {true, *position->tblp_y};
+}
+
+RowBreaks compute_row_breaks(std::span<const TableRow> rows, std::span<const TableRowExtent> row_extents) {
+  RowBreaks out;
+  const size_t n = row_extents.size();
+  out.row_offsets.reserve(n + 1);
+  out.row_offsets.push_back(0);
+  for (const auto& extent : row_extents) out.row_offsets.push_back(out.row_offsets.back() + extent.height);
+  out.starts.reserve(n + 1);
+  out.starts.push_back(0);
+
+  CellWalker walker;
+  std::vector<CellMarks> active;
+  std::vector<double> candidates;
+  std::vector<Interval> crossing;
+  for (size_t p = 0; p < n; ++p) {
+    // Cells start covering at their own row, which is measured and holds them in both lists.
+    if (p < rows.size()) {
+      const auto& cells = rows[p].cells;
+      const auto& extents = row_extents[p].cells;
+      for (size_t i = 0; i < cells.size() && i < extents.size(); ++i) {
+        const uint64_t row_span = span_of(cells[i].row_span, kMaxRowSpan);
+        active.push_back(walker.walk(cells[i], extents[i], p, row_span, out.row_offsets));
+      }
+    }
+    const double h = row_extents[p].height;
+    if (!exact_row(rows, p)) {
+      candidates.clear();
+      crossing.clear();
+      double lowest_bottom = kNegativeInfinity;
+      for (const CellMarks& c : active) {
+        const double row_shift = out.row_offsets[p] - out.row_offsets[c.row];
+        for (size_t i = c.bottoms_begin; i < c.bottoms_end; ++i) {
+          const double v = walker.bottoms[i] - row_shift;
+          if (0 < v && v < h) candidates.push_back(v);
+        }
+        for (size_t i = c.intervals_begin; i < c.intervals_end; ++i) {
+          const double top = walker.intervals[i].top - row_shift;
+          const double bottom = walker.intervals[i].bottom - row_shift;
+          if (bottom > lowest_bottom) lowest_bottom = bottom;
+          // Only an interval reaching into the row can hold one of its candidates.
+          if (top < bottom && top < h && bottom > 0) crossing.push_back({top, bottom});
+        }
+      }
+      keep_cuts(candidates, crossing, lowest_bottom, out.points);
+    }
+    out.points.push_back(h);
+    out.starts.push_back(out.points.size());
+    std::erase_if(active, [p](const CellMarks& c) { return c.last_row <= p; });
+  }
+  return out;
+}
+
+}  // namespace qmd::pagination
