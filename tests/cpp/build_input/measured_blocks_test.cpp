@@ -198,24 +198,17 @@ json::Value nested_tables(int levels) {
   return block;
 }
 
-// The depth bound holds whatever limit the caller's value has: the deepest table that reads is
-// copied and destroyed with the default stack, and one level more is refused.
+// The depth bound holds whatever limit the caller's value has: each table takes six levels (its
+// object, rows, row, cells, cell, blocks) of the reader's 1,024 beside the outer list, so 170 read,
+// are copied and destroyed with the default stack, and one level more is refused.
 TEST(MeasuredBlocks, NestingStopsAtTheDepthBound) {
-  int deepest = 0;
-  for (int levels = 1; levels < 1000; ++levels) {
-    auto read = read_block_list(nested_tables(levels));
-    if (!read.ok()) {
-      EXPECT_EQ(read.error().message, json::messages::recursion_limit);
-      break;
-    }
-    deepest = levels;
-  }
-  EXPECT_EQ(deepest, 170);
-  auto read = read_block_list(nested_tables(deepest));
-  ASSERT_TRUE(read.ok());
+  constexpr int kDeepest = (json::kMaxModelNestingDepth - 1) / 6;
+  static_assert(kDeepest == 170);
+  auto read = read_block_list(nested_tables(kDeepest));
+  ASSERT_TRUE(read.ok()) << read.error().to_string();
   const std::vector<BlockIn> copy = *read;
   EXPECT_EQ(copy, *read);
-  auto refused = read_block_list(nested_tables(deepest + 1));
+  auto refused = read_block_list(nested_tables(kDeepest + 1));
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().to_string(), "recursion limit exceeded");
 }
