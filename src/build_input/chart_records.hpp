@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "build_input/paragraph_parts.hpp"
+#include "build_input/shared_parts.hpp"
 #include "json/content.hpp"
 #include "json/record.hpp"  // json::Usize, the index-sized integer a point index is read as
 #include "json/value.hpp"
@@ -160,10 +161,7 @@ struct ChartBlockIn {
   ChartIn chart;
   double width = 0;
   double height = 0;
-  std::optional<int64_t> doc_start;
-  std::optional<int64_t> doc_end;
-  std::optional<int64_t> pm_start;
-  std::optional<int64_t> pm_end;
+  DocRangeIn range;
   friend bool operator==(const ChartBlockIn&, const ChartBlockIn&) = default;
 };
 

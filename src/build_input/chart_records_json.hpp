@@ -4,6 +4,7 @@
 
 #include "build_input/chart_records.hpp"
 #include "build_input/paragraph_parts_json.hpp"
+#include "build_input/shared_parts_json.hpp"
 #include "json/record.hpp"
 
 namespace qmd::build_input {
@@ -159,16 +160,13 @@ inline auto describe_json(json::type_tag<ChartIn>) {
 // skipped: a placed chart's place comes with its fragment.
 inline auto describe_json(json::type_tag<ChartBlockIn>) {
   using B = ChartBlockIn;
-  return json::record<B>("ChartBlockIn",
+  return json::record_of<B>("ChartBlockIn",
       json::field(&B::sdt_groups, "sdtGroups").defaulted(),
       json::field(&B::id, "id"),
       json::field(&B::chart, "chart").defaulted(),
       json::field(&B::width, "width").defaulted(),
       json::field(&B::height, "height").defaulted(),
-      json::field(&B::doc_start, "docStart").may_be_left_off(),
-      json::field(&B::doc_end, "docEnd").may_be_left_off(),
-      json::field(&B::pm_start, "pmStart").may_be_left_off(),
-      json::field(&B::pm_end, "pmEnd").may_be_left_off());
+      doc_range_fields(&B::range));
 }
 
 }  // namespace qmd::build_input

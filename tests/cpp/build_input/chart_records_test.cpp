@@ -258,6 +258,8 @@ TEST(ChartBlocks, ChartAndBlock) {
       {R"({"id":1,"docStart":12.5})", "error: invalid type: floating point `12.5`, expected i64"},
       {R"({"id":1,"pmEnd":9223372036854775808})", "error: invalid value: integer `9223372036854775808`, expected i64"},
       {"[[],7]", R"(ok {"sdtGroups":[],"id":7,)" + block_tail},
+      {"[[],7,{},300,200,1,2,3,4]",
+       R"(ok {"sdtGroups":[],"id":7,"chart":)" + empty_chart + R"(,"width":300.0,"height":200.0,"docStart":1,"docEnd":2,"pmStart":3,"pmEnd":4})"},
       {"[]", "error: invalid length 1, expected struct ChartBlockIn with 9 elements"},
       {"[[]]", "error: invalid length 1, expected struct ChartBlockIn with 9 elements"},
       {"[[],1,{},0,0,null,null,null,null,null]", "error: invalid length 10, expected 9 elements in sequence"},

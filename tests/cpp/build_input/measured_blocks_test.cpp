@@ -84,6 +84,11 @@ TEST(MeasuredBlocks, BlockAndMeasureUnions) {
       {R"([["chart",[],4]])",
        R"(ok [{"kind":"chart","sdtGroups":[],"id":4,"chart":{"chartType":"","series":[],"plotGroups":[],"axisList":[]},"width":0.0,"height":0.0}])"},
       {R"([{"kind":"textBox","id":5}])", R"(ok [{"kind":"textBox","sdtGroups":[],"id":5,"content":[]}])"},
+      // The picture's look stands at its places of the array form.
+      {R"([["image",[],3,"a.png",10,20,"alt",null,null,0.5,90,true,false,[1,2,3,4],"h"]])",
+       R"(ok [{"kind":"image","sdtGroups":[],"id":3,"src":"a.png","width":10.0,"height":20.0,"alt":"alt","opacity":0.5,)"
+       R"("rotationDeg":90.0,"flipH":true,"flipV":false,"rotationBounds":{"width":1.0,"height":2.0,"offsetX":3.0,"offsetY":4.0},)"
+       R"("hlinkHref":"h","effects":[]}])"},
       {R"([{"kind":"sectionBreak","id":[],"runs":"x"},{"kind":"pageBreak"},{"kind":"columnBreak"},{"kind":"unsupported"},{"kind":"Paragraph","id":1},{"kind":""}])",
        R"(ok [{"kind":"unsupported"},{"kind":"unsupported"},{"kind":"unsupported"},{"kind":"unsupported"},{"kind":"unsupported"},{"kind":"unsupported"}])"},
       {R"([["pageBreak"]])", R"(ok [{"kind":"unsupported"}])"},
