@@ -10,7 +10,10 @@
 // to 4x). Then measured lines and drawing blocks the same way: paragraph measures of three lines
 // with cluster advances, shapes of 20 path commands with fill, stroke, transform and position,
 // and pictures with crop and rotation bounds (four times as many), with µs per measure, per shape
-// and per picture.
+// and per picture. Then measured-block lists: tables of 50 rows by 10 cells of one paragraph each
+// beside their measures (20, 40 and 80 tables), with µs per cell, and charts of 10 series of 1,000
+// points each in the chart model's own form (every series in the chart's list and in its one plot
+// group, as the model writes them; 10, 20 and 40 charts), with µs per chart point (10,000 a chart).
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -18,6 +21,7 @@
 
 #include "best_time.hpp"
 #include "build_input/drawing_blocks_json.hpp"
+#include "build_input/measured_blocks_json.hpp"
 #include "build_input/paragraph_block_json.hpp"
 #include "build_input/run_records_json.hpp"
 #include "build_input/typeset_lines_json.hpp"
@@ -105,6 +109,66 @@ void append_image(std::string& out, int i) {
          R"(.0,"pmEnd":)" + std::to_string(i * 2 + 1) + ".0}";
 }
 
+// A measured table of 50 rows by 10 cells, each cell one paragraph of one text run, as the encoder
+// writes it (the layout input's row heights and cell widths, which the builder skips, included).
+void append_table(std::string& out, int i) {
+  const std::string id = std::to_string(i);
+  out += R"({"block":{"kind":"table","id":"table-)" + id + R"(","rows":[)";
+  for (int r = 0; r < 50; ++r) {
+    if (r) out.push_back(',');
+    out += R"({"cells":[)";
+    for (int c = 0; c < 10; ++c) {
+      if (c) out.push_back(',');
+      const std::string at = std::to_string((i * 500 + r * 10 + c) * 12);
+      out += R"({"blocks":[{"kind":"paragraph","id":"c)" + std::to_string(r * 10 + c) +
+             R"(","runs":[{"kind":"text","text":"Cell text )" + std::to_string(c) + R"(","pmStart":)" + at +
+             R"(.0,"pmEnd":)" + at + R"(.0,"fontSize":10.0}],"pmStart":)" + at + R"(.0,"pmEnd":)" + at +
+             R"(.0}],"width":60.0,"widthType":"dxa","gridStart":)" + std::to_string(c) + R"(.0,"padding":[0,5.4,0,5.4]})";
+    }
+    out += R"(],"height":18.0,"isHeader":)" + std::string(r == 0 ? "true" : "false") + "}";
+  }
+  out += R"(],"columnWidths":[60,60,60,60,60,60,60,60,60,60],"justification":"center"},"measure":{"kind":"table","rows":[)";
+  for (int r = 0; r < 50; ++r) {
+    if (r) out.push_back(',');
+    out += R"({"cells":[)";
+    for (int c = 0; c < 10; ++c) {
+      if (c) out.push_back(',');
+      out += R"({"blocks":[{"kind":"paragraph","lines":[{"headRun":0.0,"headChar":0.0,"tailRun":0.0,"tailChar":11.0,)"
+             R"("width":48.5,"ascent":9.25,"descent":2.5,"lineHeight":13.8}],"totalHeight":13.8}],"width":60.0,"height":18.0})";
+    }
+    out += R"(],"height":18.0})";
+  }
+  out += R"(],"columnWidths":[60.0,60.0,60.0,60.0,60.0,60.0,60.0,60.0,60.0,60.0],"totalWidth":600.0,"totalHeight":900.0}})";
+}
+
+// One series of 1,000 points in the chart model's form.
+void append_series(std::string& out, int k) {
+  out += R"({"name":"Series )" + std::to_string(k) + R"(","categories":[)";
+  for (int p = 0; p < 1000; ++p) out += (p ? ",\"C" : "\"C") + std::to_string(p) + "\"";
+  out += R"(],"values":[)";
+  for (int p = 0; p < 1000; ++p) out += (p ? "," : "") + std::to_string(k * 10 + (p % 97) * 0.125);
+  out += R"(],"color":"#4472C4","index":)" + std::to_string(k) + R"(.0,"order":)" + std::to_string(k) +
+         R"(.0,"valueFormula":"Sheet1!$B$2:$B$1001","axisIds":["1","2"],"smooth":false})";
+}
+
+// A chart block of 10 series of 1,000 points, its payload in the chart model's form.
+void append_chart(std::string& out, int i) {
+  std::string series;
+  for (int k = 0; k < 10; ++k) {
+    if (k) series.push_back(',');
+    append_series(series, k);
+  }
+  out += R"({"block":{"kind":"chart","id":"chart-)" + std::to_string(i) +
+         R"(","width":480.0,"height":320.0,"chart":{"type":"chart","chartType":"line","title":"Trend",)"
+         R"("legend":{"position":"bottom","visible":true},"series":[)" + series +
+         R"(],"plotGroups":[{"chartType":"line","grouping":"standard","axisIds":["1","2"],"series":[)" + series +
+         R"(],"varyColors":false,"showDataLabels":false,"hiLowLines":false,"upDownBars":false,"marker":true}],)"
+         R"("axisList":[{"id":"1","axisType":"category","position":"bottom","reversed":false,"hidden":false,)"
+         R"("majorGridlines":false,"minorGridlines":false},{"id":"2","axisType":"value","position":"left","reversed":false,)"
+         R"("hidden":false,"majorGridlines":true,"minorGridlines":false,"numberFormat":"General"}],"relativeHeight":251658240.0}},)"
+         R"("measure":{"kind":"chart","width":480.0,"height":320.0}})";
+}
+
 template <class Append>
 std::string generated(int paragraphs, Append append) {
   std::string out = "[";
@@ -117,8 +181,10 @@ std::string generated(int paragraphs, Append append) {
 }
 
 // One scale: the list read from its normalised value and from the value's compact text.
+// The last figure is µs per item, an item being `units_per_record` parts of each record (the
+// cells of a table, the points of a chart).
 template <class List, class Append, class ReadValue>
-bool measure(int paragraphs, Append append, ReadValue read_value) {
+bool measure(int paragraphs, Append append, ReadValue read_value, int units_per_record = 1) {
   auto parsed = qmd::json::parse_value(generated(paragraphs, append));
   if (!parsed.ok()) {
     std::fprintf(stderr, "unparsed input: %s\n", parsed.error().to_string().c_str());
@@ -135,16 +201,17 @@ bool measure(int paragraphs, Append append, ReadValue read_value) {
     return false;
   }
   // The value reader takes its value; each round gets a copy made before its clock starts.
-  std::vector<qmd::json::Value> copies(5, value);
   size_t sink = 0;
   double value_s = 1e300;
-  for (auto& copy : copies) {
+  for (int round = 0; round < 5; ++round) {
+    qmd::json::Value copy = value;
     value_s = std::min(value_s, best_seconds(1, [&] { sink += read_value(std::move(copy))->size(); }));
   }
   const double text_s = best_seconds(5, [&] { sink += qmd::json::read_json_text<List>(text)->size(); });
   const double mb = static_cast<double>(text.size()) / 1e6;
-  std::printf("%d %zu %.1f %.1f %.1f %.2f\n", paragraphs, first->size(), mb, mb / value_s, mb / text_s,
-              value_s * 1e6 / paragraphs);
+  std::printf(units_per_record > 1 ? "%d %zu %.1f %.1f %.1f %.4f\n" : "%d %zu %.1f %.1f %.1f %.2f\n", paragraphs,
+              first->size(), mb, mb / value_s, mb / text_s,
+              value_s * 1e6 / (static_cast<double>(paragraphs) * units_per_record));
   return sink != 0;
 }
 
@@ -192,6 +259,22 @@ bool measure_and_drawing_lists() {
   return true;
 }
 
+bool table_and_chart_lists() {
+  using qmd::build_input::MeasuredBlockIn;
+  using qmd::build_input::read_measured_block_list;
+  std::printf("tables tables mb value_mb_s text_mb_s value_us_per_cell\n");
+  for (int tables : {20, 40, 80}) {
+    if (!measure<std::vector<MeasuredBlockIn>>(tables, append_table, read_measured_block_list, 500)) return false;
+  }
+  std::printf("charts charts mb value_mb_s text_mb_s value_us_per_point\n");
+  for (int charts : {10, 20, 40}) {
+    if (!measure<std::vector<MeasuredBlockIn>>(charts, append_chart, read_measured_block_list, 10000)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-int main() { return run_lists() && paragraph_block_lists() && measure_and_drawing_lists() ? 0 : 1; }
+int main() {
+  return run_lists() && paragraph_block_lists() && measure_and_drawing_lists() && table_and_chart_lists() ? 0 : 1;
+}

@@ -30,9 +30,10 @@ then generated envelopes of 40,000, 80,000 and 160,000 measured blocks read, lai
 driver and written, with pagination's time per unit and its peak beside the input records' size.
 build_input: run lists of 1,000, 2,000 and 4,000 paragraphs' worth of runs (five each, with
 formatting, widgets, leaders and links), then lists of as many paragraph blocks around the same runs,
-paragraph measures (three lines of cluster advances), shapes (20 path commands) and pictures, read
-from the normalised value the builder reads, beside the record reader of the same records from their
-compact text; the time per record should stay flat.
+paragraph measures (three lines of cluster advances), shapes (20 path commands), pictures, measured
+tables of 50 x 10 one-paragraph cells and charts of 10 series of 1,000 points, read from the
+normalised value the builder reads, beside the record reader of the same records from their compact
+text; the time per record (per cell, per chart point) should stay flat.
 content_writers: a long body's blocks written back as WordprocessingML, appended to one writer and
 built block by block, beside serialising the same part's parsed tree back to text.
 xml_number: the number form of XML attribute values over 10^6 doubles, beside Node's String(x) on
@@ -1049,7 +1050,8 @@ def run_build_input(bin_dir: Path) -> None:
     if not exe.exists():
         print("build_input: not built")
         return
-    print("build_input: runs, paragraph blocks, measures and drawing blocks read from the builder's normalised value"
+    print("build_input: runs, paragraph blocks, measures, drawing blocks, tables and charts read from the builder's"
+          " normalised value"
           " beside the text reader (MB/s of the compact text)")
     print(subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout, end="")
 

@@ -4,7 +4,9 @@
 // rules' templates, the same as the reader of the value's content gives; records that read are
 // written back and read again to equal records. The same value is read as every drawing block
 // and measure on the block list's road and as an inline shape on the painter's, under the same
-// checks; a string is also cut by UTF-16 offsets, walked and indexed alike.
+// checks; a string is also cut by UTF-16 offsets, walked and indexed alike. The value is also
+// read whole as a list of measured blocks, of blocks and of measures: tables nested in cells,
+// charts and drawings at any depth the reader allows, under the same checks.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "build_input/drawing_blocks_json.hpp"
+#include "build_input/measured_blocks_json.hpp"
 #include "build_input/paragraph_block_json.hpp"
 #include "build_input/run_records_json.hpp"
 #include "build_input/typeset_lines_json.hpp"
@@ -92,6 +95,9 @@ void read_drawing_records(const json::Value& value) {
   check_read<BoxExtentIn>(value, &in_union<BoxExtentIn>);
   check_read<ImageExtentIn>(value, &in_union<ImageExtentIn>);
   check_read<ParagraphExtentIn>(value, &in_union<ParagraphExtentIn>);
+  check_read<ChartBlockIn>(value, &in_union<ChartBlockIn>);
+  check_read<TableBlockIn>(value, &in_union<TableBlockIn>);
+  check_read<TableExtentIn>(value, &in_union<TableExtentIn>);
   // The two roads differ only in refusals: what both read is the same shape.
   auto block = in_union<ShapeBlockIn>(value);
   auto detached = read_inline_shape_in(value);
@@ -119,6 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   json::normalize_integral_numbers(*value);
   check_list<std::vector<build_input::RunIn>>(*value, &build_input::read_run_list);
   check_list<std::vector<build_input::ParagraphBlockIn>>(*value, &build_input::read_paragraph_block_list);
+  check_list<std::vector<build_input::MeasuredBlockIn>>(*value, &build_input::read_measured_block_list);
+  check_list<std::vector<build_input::BlockIn>>(*value, &build_input::read_block_list);
+  check_list<std::vector<build_input::MeasureIn>>(*value, &build_input::read_measure_list);
   read_drawing_records(*value);
   if (value->is_string()) cut_by_utf16(value->as_string());
   return 0;

@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """Prints a libFuzzer dictionary of the layout input's JSON keys and kind names, taken from the
 record descriptions themselves (argv[1], the src/ folder): every string literal that names a field,
-an alternative of a tagged union or a name of a string enum in the layout input's description
-headers. Each is offered as a quoted string, as an object key and as the kind member that tags a
-union, beside the JSON words and the brackets an envelope is made of."""
+an alternative of a tagged union or a name of a string enum in the description headers of the
+layout input and of the builder's input read back from it. Each is offered as a quoted string, as
+an object key and as the kind member that tags a union, beside the JSON words and the brackets an
+envelope is made of."""
 import glob
 import os
 import re
 import sys
 
-SOURCES = ["layout_input/*_json.hpp"]
+SOURCES = ["layout_input/*_json.hpp", "build_input/*_json.hpp"]
 # json::field(&R::m, "key"); the tag key of json::tagged_union<U>("Name", "kind", ...).
 KEY = re.compile(rb'(?:json::field\s*\(\s*&[A-Za-z_:]+\s*,\s*|tagged_union<[^>]*>\s*\(\s*"[A-Za-z]+"\s*,\s*)'
                  rb'"([A-Za-z_][A-Za-z0-9_]*)"')

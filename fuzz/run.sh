@@ -18,8 +18,8 @@ fi
 # Targets that read XML get a dictionary of the names the readers look for, generated from the
 # readers' sources; a target reads XML when it, or a helper of fuzz/ it includes, includes a
 # header of a layer that reads part XML. Targets that read the layout input (they include a
-# header of its layer) get a dictionary of its keys and kind names, generated from its record
-# descriptions.
+# header of its layer), or the builder's input read back from it, get a dictionary of their keys
+# and kind names, generated from their record descriptions.
 run_dir=$(mktemp -d)
 declare -A running=()  # pid -> target name
 stop_running() {
@@ -43,7 +43,7 @@ reads_xml() {
     "$src" $helpers 2>/dev/null
 }
 reads_layout_input() {
-  grep -q '^#include "layout_input/' "$here/$1.cpp" 2>/dev/null
+  grep -Eq '^#include "(layout_input|build_input)/' "$here/$1.cpp" 2>/dev/null
 }
 # One target in its own folder, its seeds generated there; its output goes to the folder's log.
 fuzz_one() {

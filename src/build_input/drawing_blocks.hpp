@@ -16,6 +16,7 @@
 #include "build_input/paragraph_block.hpp"
 #include "build_input/paragraph_parts.hpp"
 #include "build_input/run_records.hpp"
+#include "build_input/shared_parts.hpp"
 #include "build_input/typeset_lines.hpp"
 #include "display_list/shape_parts.hpp"
 #include "json/boxed.hpp"
@@ -51,10 +52,7 @@ struct ShapeBlockIn {
   std::optional<std::string> title;
   std::optional<std::string> description;
   std::optional<bool> hidden;
-  std::optional<int64_t> doc_start;
-  std::optional<int64_t> doc_end;
-  std::optional<int64_t> pm_start;  // stand in for a group member's missing doc_start
-  std::optional<int64_t> pm_end;
+  DocRangeIn range;
   json::Boxed<layout::ImageRunPosition> position;
   std::optional<bool> behind_doc;
   std::optional<std::string> wrap_type;
@@ -72,11 +70,7 @@ struct ImageBlockIn {
   std::optional<std::string> alt;
   std::optional<std::string> shape_type;
   std::optional<std::string> transform;
-  std::optional<double> opacity;
-  std::optional<double> rotation_deg;
-  std::optional<bool> flip_h;
-  std::optional<bool> flip_v;
-  std::optional<RotationBoundsIn> rotation_bounds;
+  PictureLookIn look;
   std::optional<std::string> hlink_href;
   std::optional<std::string> hlink_title;
   std::optional<bool> decorative;

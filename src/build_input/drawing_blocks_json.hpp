@@ -8,6 +8,7 @@
 #include "build_input/paragraph_block_json.hpp"
 #include "build_input/paragraph_parts_json.hpp"
 #include "build_input/run_records_json.hpp"
+#include "build_input/shared_parts_json.hpp"
 #include "build_input/typeset_lines_json.hpp"
 #include "display_list/shape_parts_json.hpp"
 #include "json/record.hpp"
@@ -19,7 +20,7 @@ namespace qmd::build_input {
 // shape) are skipped like any other.
 inline auto describe_json(json::type_tag<ShapeBlockIn>) {
   using S = ShapeBlockIn;
-  return json::record<S>("ShapeBlockIn",
+  return json::record_of<S>("ShapeBlockIn",
       json::field(&S::sdt_groups, "sdtGroups").defaulted(),
       json::field(&S::id, "id"),
       json::field(&S::shape_type, "shapeType").may_be_left_off(),
@@ -43,10 +44,7 @@ inline auto describe_json(json::type_tag<ShapeBlockIn>) {
       json::field(&S::title, "title").may_be_left_off(),
       json::field(&S::description, "description").may_be_left_off(),
       json::field(&S::hidden, "hidden").may_be_left_off(),
-      json::field(&S::doc_start, "docStart").may_be_left_off(),
-      json::field(&S::doc_end, "docEnd").may_be_left_off(),
-      json::field(&S::pm_start, "pmStart").may_be_left_off(),
-      json::field(&S::pm_end, "pmEnd").may_be_left_off(),
+      doc_range_fields(&S::range),
       json::field(&S::position, "position").may_be_left_off(),
       json::field(&S::behind_doc, "behindDoc").may_be_left_off(),
       json::field(&S::wrap_type, "wrapType").may_be_left_off());
@@ -55,7 +53,7 @@ inline auto describe_json(json::type_tag<ShapeBlockIn>) {
 // The layout input's `anchor` has no member here and is skipped.
 inline auto describe_json(json::type_tag<ImageBlockIn>) {
   using I = ImageBlockIn;
-  return json::record<I>("ImageBlockIn",
+  return json::record_of<I>("ImageBlockIn",
       json::field(&I::sdt_groups, "sdtGroups").defaulted(),
       json::field(&I::id, "id"),
       json::field(&I::src, "src").defaulted(),
@@ -64,11 +62,7 @@ inline auto describe_json(json::type_tag<ImageBlockIn>) {
       json::field(&I::alt, "alt").may_be_left_off(),
       json::field(&I::shape_type, "shapeType").may_be_left_off(),
       json::field(&I::transform, "transform").may_be_left_off(),
-      json::field(&I::opacity, "opacity").may_be_left_off(),
-      json::field(&I::rotation_deg, "rotationDeg").may_be_left_off(),
-      json::field(&I::flip_h, "flipH").may_be_left_off(),
-      json::field(&I::flip_v, "flipV").may_be_left_off(),
-      json::field(&I::rotation_bounds, "rotationBounds").may_be_left_off(),
+      picture_look_fields(&I::look),
       json::field(&I::hlink_href, "hlinkHref").may_be_left_off(),
       json::field(&I::hlink_title, "hlinkTitle").may_be_left_off(),
       json::field(&I::decorative, "decorative").may_be_left_off(),

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "build_input/shared_parts.hpp"
 #include "display_list/content_control_records.hpp"
 #include "json/content.hpp"
 #include "json/value.hpp"
@@ -136,15 +137,6 @@ struct AnchorPosIn {
   friend bool operator==(const AnchorPosIn&, const AnchorPosIn&) = default;
 };
 
-// The box a rotated picture occupies, in px.
-struct RotationBoundsIn {
-  std::optional<double> width;
-  std::optional<double> height;
-  std::optional<double> offset_x;
-  std::optional<double> offset_y;
-  friend bool operator==(const RotationBoundsIn&, const RotationBoundsIn&) = default;
-};
-
 // A picture among a paragraph's runs, in the line or floating beside it. `effects`, `outline` and
 // `inline_shape` are held as the layout input gave them; the painter reads the inline shape later.
 struct ImageRunIn {
@@ -162,11 +154,7 @@ struct ImageRunIn {
   std::optional<double> crop_right;
   std::optional<double> crop_bottom;
   std::optional<double> crop_left;
-  std::optional<double> opacity;
-  std::optional<double> rotation_deg;
-  std::optional<bool> flip_h;
-  std::optional<bool> flip_v;
-  std::optional<RotationBoundsIn> rotation_bounds;
+  PictureLookIn look;
   std::vector<json::Value> effects;
   std::optional<json::Value> outline;
   std::optional<bool> decorative;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "build_input/run_records.hpp"
+#include "build_input/shared_parts_json.hpp"
 #include "display_list/content_control_records_json.hpp"
 #include "json/record.hpp"
 
@@ -140,7 +141,7 @@ inline auto describe_json(json::type_tag<RotationBoundsIn>) {
 
 inline auto describe_json(json::type_tag<ImageRunIn>) {
   using I = ImageRunIn;
-  return json::record<I>("ImageRunIn",
+  return json::record_of<I>("ImageRunIn",
       json::field(&I::src, "src").defaulted(),
       json::field(&I::width, "width").defaulted(),
       json::field(&I::height, "height").defaulted(),
@@ -155,11 +156,7 @@ inline auto describe_json(json::type_tag<ImageRunIn>) {
       json::field(&I::crop_right, "cropRight").may_be_left_off(),
       json::field(&I::crop_bottom, "cropBottom").may_be_left_off(),
       json::field(&I::crop_left, "cropLeft").may_be_left_off(),
-      json::field(&I::opacity, "opacity").may_be_left_off(),
-      json::field(&I::rotation_deg, "rotationDeg").may_be_left_off(),
-      json::field(&I::flip_h, "flipH").may_be_left_off(),
-      json::field(&I::flip_v, "flipV").may_be_left_off(),
-      json::field(&I::rotation_bounds, "rotationBounds").may_be_left_off(),
+      picture_look_fields(&I::look),
       json::field(&I::effects, "effects").defaulted(),
       json::field(&I::outline, "outline").may_be_left_off(),
       json::field(&I::decorative, "decorative").may_be_left_off(),

@@ -1,0 +1,59 @@
+// The JSON descriptions of the records in build_input/measured_blocks.hpp.
+#pragma once
+
+#include "build_input/chart_records_json.hpp"
+#include "build_input/drawing_blocks_json.hpp"
+#include "build_input/measured_blocks.hpp"
+#include "build_input/paragraph_block_json.hpp"
+#include "build_input/table_records_json.hpp"
+#include "build_input/typeset_lines_json.hpp"
+#include "json/record.hpp"
+
+namespace qmd::build_input {
+
+inline auto describe_json(json::type_tag<UnsupportedBlockIn>) {
+  return json::record<UnsupportedBlockIn>("UnsupportedBlockIn");
+}
+
+inline auto describe_json(json::type_tag<UnsupportedMeasureIn>) {
+  return json::record<UnsupportedMeasureIn>("UnsupportedMeasureIn");
+}
+
+// The encoder always writes a kind as its name, so a number is refused wherever the union
+// stands (a cell's blocks included).
+inline auto describe_json(json::type_tag<BlockIn>) {
+  return json::tagged_union<BlockIn>("BlockIn", "kind",
+      json::variant<json::Boxed<ParagraphBlockIn>>("paragraph"),
+      json::variant<json::Boxed<TableBlockIn>>("table"),
+      json::variant<json::Boxed<ImageBlockIn>>("image"),
+      json::variant<json::Boxed<TextBoxBlockIn>>("textBox"),
+      json::variant<json::Boxed<ShapeBlockIn>>("shape"),
+      json::variant<json::Boxed<ChartBlockIn>>("chart"),
+      json::fallback<UnsupportedBlockIn>("unsupported")).tags_by_name_only();
+}
+
+inline auto describe_json(json::type_tag<MeasureIn>) {
+  return json::tagged_union<MeasureIn>("MeasureIn", "kind",
+      json::variant<ParagraphExtentIn>("paragraph"),
+      json::variant<TableExtentIn>("table"),
+      json::variant<ImageExtentIn>("image"),
+      json::variant<TextBoxExtentIn>("textBox"),
+      json::variant<BoxExtentIn>("shape"),
+      json::variant<BoxExtentIn>("chart"),
+      json::fallback<UnsupportedMeasureIn>("unsupported")).tags_by_name_only();
+}
+
+// Both members are needed, in the array form too; any other key is skipped.
+inline auto describe_json(json::type_tag<MeasuredBlockIn>) {
+  return json::record<MeasuredBlockIn>("MeasuredBlockIn",
+      json::field(&MeasuredBlockIn::block, "block"),
+      json::field(&MeasuredBlockIn::measure, "measure"));
+}
+
+}  // namespace qmd::build_input
+
+// Their codecs are lowered once, in measured_blocks_json.cpp.
+#define QMD_BUILD_MEASURED_BLOCKS_JSON_RECORDS(X)                                                           \
+  X(::qmd::build_input::UnsupportedBlockIn) X(::qmd::build_input::UnsupportedMeasureIn)                     \
+  X(::qmd::build_input::BlockIn) X(::qmd::build_input::MeasureIn) X(::qmd::build_input::MeasuredBlockIn)
+QMD_BUILD_MEASURED_BLOCKS_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -1,0 +1,70 @@
+// Parts: a plain struct of members that several records hold alike, each of its members read and
+// written under the holding record's own key at its place in that record's order, the array form
+// included (unlike json::flatten, which gathers a member's keys in the object and gives up the
+// array form).
+//
+//   struct DocRange { std::optional<int64_t> start, end; };
+//   struct Block { std::string name; DocRange range; };
+//   template <auto Range>  // a run of fields several descriptions splice in
+//   constexpr auto range_fields() { ... }
+//   json::record_of<Block>("Block", json::field(&Block::name, "name"),
+//       std::tuple(json::part_field(&Block::range, &DocRange::start, "start"),
+//                  json::part_field(&Block::range, &DocRange::end, "end")));
+#pragma once
+
+#include <string_view>
+#include <tuple>
+
+#include "json/record.hpp"
+
+namespace qmd::json {
+
+// A member of the part `part` of R, with the modifiers of a field of its own.
+template <class R, class P, class T>
+struct PartField {
+  using record_type = R;
+  using value_type = T;
+  static constexpr bool is_flatten = false;
+
+  P R::*part;
+  Field<P, T> inner;
+  std::string_view key;
+
+  constexpr PartField defaulted(T (*make)() = nullptr) const { return {part, inner.defaulted(make), key}; }
+  constexpr PartField may_be_left_off() const { return {part, inner.may_be_left_off(), key}; }
+  constexpr PartField null_when_absent() const { return {part, inner.null_when_absent(), key}; }
+};
+
+template <class R, class P, class T>
+constexpr PartField<R, P, T> part_field(P R::*part, T P::*member, std::string_view key) {
+  return PartField<R, P, T>{part, field(member, key), key};
+}
+
+// The part's member's entry, measured from the record that holds the part.
+template <class R, class P, class T>
+FieldEntry field_entry(const R& probe, const PartField<R, P, T>& f) {
+  const P& held = probe.*f.part;
+  FieldEntry e = detail::field_entry(held, f.inner);
+  e.offset += static_cast<size_t>(reinterpret_cast<const char*>(&held) - reinterpret_cast<const char*>(&probe));
+  return e;
+}
+
+namespace detail {
+template <class F>
+constexpr std::tuple<F> as_fields(F f) {
+  return std::tuple<F>(f);
+}
+template <class... F>
+constexpr std::tuple<F...> as_fields(std::tuple<F...> fields) {
+  return fields;
+}
+}  // namespace detail
+
+// json::record with runs of fields given as tuples, spliced where they stand.
+template <class R, class... G>
+constexpr auto record_of(std::string_view name, G... groups) {
+  return std::apply([name](auto... fields) { return record<R>(name, fields...); },
+                    std::tuple_cat(detail::as_fields(groups)...));
+}
+
+}  // namespace qmd::json
