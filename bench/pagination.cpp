@@ -113,7 +113,8 @@ Paragraphs make_paragraphs(size_t count) {
   return out;
 }
 
-LayoutResult make_result(const Paragraphs& paragraphs, size_t pages) {
+// `image_ids` holds one id a page: fragments refer to their blocks' ids.
+LayoutResult make_result(const Paragraphs& paragraphs, const std::vector<std::string>& image_ids, size_t pages) {
   LayoutResult result;
   result.page_size = {816, 1056};
   result.columns = ColumnLayout{2, 48};
@@ -147,7 +148,7 @@ LayoutResult make_result(const Paragraphs& paragraphs, size_t pages) {
     }
     for (int t = 0; t < 2; ++t) {
       TableFragment table;
-      table.block_id = BlockId(static_cast<double>(p * 2 + t));
+      table.block_id = static_cast<double>(p * 2 + t);
       table.x = 96;
       table.y = y;
       table.width = 624;
@@ -161,7 +162,7 @@ LayoutResult make_result(const Paragraphs& paragraphs, size_t pages) {
       y += 88.5;
     }
     ImageFragment image;
-    image.block_id = BlockId("img" + std::to_string(p));
+    image.block_id = image_ids[p];
     image.x = 308;
     image.y = 400.25;
     image.width = 200;
@@ -395,9 +396,11 @@ int main(int argc, char** argv) {
   double from_system[3];
   for (int i = 0; i < 3; ++i) from_system[i] = placing_seconds(kPlaced[i]);
   const Paragraphs paragraphs = make_paragraphs(70000);
+  std::vector<std::string> image_ids;
+  for (size_t p = 0; p < 10000; ++p) image_ids.push_back("img" + std::to_string(p));
   std::printf("scale pages MB measure_ms write_ms measure_MB/s write_MB/s peak_bytes text_bytes\n");
   for (size_t pages : {2500u, 5000u, 10000u}) {
-    const LayoutResult result = make_result(paragraphs, pages);
+    const LayoutResult result = make_result(paragraphs, image_ids, pages);
     uint64_t size = 0;
     const double measure = best_seconds(3, [&] { size = measure_layout_result(result); });
     std::string text;

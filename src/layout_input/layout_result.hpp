@@ -3,14 +3,15 @@
 //
 // A paragraph fragment refers to its block and measure instead of copying the runs its lines
 // show: the caller's lines may overlap without limit, so the shown runs are derived from the
-// block when the result is written (layout_input/resolved_line.hpp). The input that a result was
-// made from must outlive it.
+// block when the result is written (layout_input/resolved_line.hpp). Every fragment refers to
+// its block's id the same way. The input that a result was made from must outlive it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -26,9 +27,26 @@ namespace qmd::layout {
 // One column layout held by every page of its section, never copied per page.
 using SharedColumnLayout = std::shared_ptr<const ColumnLayout>;
 
+// A fragment's block id: a number, or a view of its block's text id. A block cut over many
+// pages gives as many fragments, so a copied text id would cost its length once per fragment.
+struct FragmentBlockId : std::variant<double, std::string_view> {
+  using variant::variant;
+  FragmentBlockId() : variant(0.0) {}
+  FragmentBlockId(const BlockId& id) {
+    if (const auto* number = std::get_if<double>(&id)) {
+      emplace<double>(*number);
+    } else {
+      emplace<std::string_view>(std::get<std::string>(id));
+    }
+  }
+  // A view of a temporary would outlive its text.
+  FragmentBlockId(BlockId&&) = delete;
+  FragmentBlockId(std::string&&) = delete;
+};
+
 // What every fragment carries; `x` and `y` are set where it is placed.
 struct FragmentPlace {
-  BlockId block_id;
+  FragmentBlockId block_id;
   double x = 0;
   double y = 0;
   double width = 0;

@@ -239,11 +239,11 @@ void put_optional_record(Sink& sink, std::string_view key, const std::optional<T
 }
 
 template <class Sink>
-void put_block_id(Sink& sink, const BlockId& id) {
+void put_block_id(Sink& sink, const FragmentBlockId& id) {
   if (const auto* number = std::get_if<double>(&id)) {
     put_double(sink, *number);
   } else {
-    json::write_string(sink, std::get<std::string>(id));
+    json::write_string(sink, std::get<std::string_view>(id));
   }
 }
 
@@ -343,7 +343,7 @@ class Writer {
     sink_.put(kKinds[f.index()]);
     const FragmentPlace& at = f.place();
     sink_.put(std::string_view(",\"blockId\":"));
-    put_block_id(sink_, at.block_id);
+    block_id(at.block_id);
     sink_.put(std::string_view(",\"x\":"));
     put_double(sink_, at.x);
     sink_.put(std::string_view(",\"y\":"));
@@ -456,6 +456,25 @@ class Writer {
     }
   }
 
+  // The fragments of a block cut over many pages follow one another, each with the block's id:
+  // a long id is measured once for all of them.
+  void block_id(const FragmentBlockId& id) {
+    if constexpr (kMeasuring<Sink>) {
+      const auto* text = std::get_if<std::string_view>(&id);
+      if (text && text->size() > kShortText) {
+        if (text->data() != id_seen_.data() || text->size() != id_seen_.size()) {
+          Counter counter{0, kLayoutExponent};
+          json::write_string(counter, *text);
+          id_seen_ = *text;
+          id_size_ = counter.count;
+        }
+        sink_.count += id_size_;
+        return;
+      }
+    }
+    put_block_id(sink_, id);
+  }
+
   // The memo of the paragraph whose lines are being written, kept until another paragraph's.
   void enter(const ParagraphBlock* block) {
     if (block == block_) return;
@@ -540,6 +559,8 @@ class Writer {
   uint64_t middle_steps_ = 0;
   const ColumnLayout* columns_seen_ = nullptr;
   uint64_t columns_size_ = 0;
+  std::string_view id_seen_;
+  uint64_t id_size_ = 0;
 };
 
 }  // namespace

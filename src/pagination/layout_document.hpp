@@ -14,8 +14,9 @@
 
 namespace qmd::pagination {
 
-// The pages, with the measured blocks their paragraph fragments refer to (their shown runs are
-// derived from the blocks when written); nothing else of the input is kept.
+// The pages, with the measured blocks their fragments refer to (every fragment's id is its
+// block's, and a paragraph's shown runs are derived from its block when written); nothing else
+// of the input is kept.
 struct DocumentLayout {
   std::shared_ptr<const std::vector<layout::MeasuredBlock>> measured;
   layout::LayoutResult result;

@@ -133,9 +133,9 @@ TEST(LayoutResultWrite, PageKeysOnlyWhenTheyCount) {
 }
 
 TEST(LayoutResultWrite, EveryFragmentKindWithAndWithoutItsOptionalKeys) {
-  const FragmentPlace bare{BlockId(std::string("p1")), 96, 100.5, 624, std::nullopt, std::nullopt, 40};
+  const FragmentPlace bare{"p1", 96, 100.5, 624, std::nullopt, std::nullopt, 40};
   FragmentPlace full = bare;
-  full.block_id = BlockId(3.0);
+  full.block_id = 3.0;
   full.pm_start = 4;
   full.pm_end = 9;
   const std::string bare_head = R"("blockId":"p1","x":96.0,"y":100.5,"width":624.0)";
@@ -186,7 +186,7 @@ TEST(LayoutResultWrite, EveryFragmentKindWithAndWithoutItsOptionalKeys) {
   EXPECT_EQ(out, R"("fragments":[)" + joined + "]");
   // Numbers that are not finite are the one null a result holds.
   std::string odd;
-  write_layout_fragment(odd, ImageFragment{{FragmentPlace{BlockId(1e16), std::numeric_limits<double>::quiet_NaN(), 1e-6,
+  write_layout_fragment(odd, ImageFragment{{FragmentPlace{1e16, std::numeric_limits<double>::quiet_NaN(), 1e-6,
                                                           -0.5, std::nullopt, std::nullopt, 0}}});
   EXPECT_EQ(odd, R"({"kind":"image","blockId":1e+16,"x":null,"y":1e-6,"width":-0.5,"height":0.0})");
 }
@@ -293,6 +293,11 @@ TEST(LayoutResultMeasure, EqualsTheWrittenSizeAndTheRecordsItStandsFor) {
   const auto shared_columns = std::make_shared<const ColumnLayout>(
       ColumnLayout{3, 12, false, std::nullopt, std::vector<ColumnDefinition>{{200.0, 12.0}, {}}});
   LayoutResult result{{816, 1056}, {}, ColumnLayout{3, 12}, 8};
+  // Ids short and long (long ones are measured once for the fragments that follow one another).
+  std::vector<std::string> names;
+  for (size_t p = 0; p < inputs.size(); ++p) {
+    names.push_back(p % 2 ? std::string(300, '"') + std::to_string(p) : "p" + std::to_string(p));
+  }
   for (size_t p = 0; p < inputs.size(); ++p) {
     LayoutPage page = default_page();
     page.number = static_cast<uint32_t>(p + 1);
@@ -303,13 +308,13 @@ TEST(LayoutResultMeasure, EqualsTheWrittenSizeAndTheRecordsItStandsFor) {
     // Two fragments of one paragraph, and one of an earlier page's paragraph between others.
     const uint64_t cut = lines / 2;
     page.fragments.push_back(
-        ParagraphFragment{{BlockId("p" + std::to_string(p)), 0, 0, 624}, 0, cut, false, true, &block_of(input),
+        ParagraphFragment{{names[p], 0, 0, 624}, 0, cut, false, true, &block_of(input),
                           &measure_of(input)});
-    page.fragments.push_back(ImageFragment{{{BlockId(double(p))}, true, 1}});
-    page.fragments.push_back(ParagraphFragment{{BlockId(1.0)}, cut, lines + 3, true, false, &block_of(input),
+    page.fragments.push_back(ImageFragment{{{double(p)}, true, 1}});
+    page.fragments.push_back(ParagraphFragment{{names[p]}, cut, lines + 3, true, false, &block_of(input),
                                                &measure_of(input)});
     if (p > 0) {
-      page.fragments.push_back(ParagraphFragment{{BlockId(2.0)}, 0, 2, std::nullopt, std::nullopt,
+      page.fragments.push_back(ParagraphFragment{{names[p - 1]}, 0, 2, std::nullopt, std::nullopt,
                                                  &block_of(inputs[p - 1]), &measure_of(inputs[p - 1])});
     }
     result.pages.push_back(std::move(page));
@@ -348,7 +353,7 @@ TEST(LayoutResultMeasure, OverlappingRowsAreMeasuredFromWhatWasCountedOnce) {
   for (size_t i = 0; i < runs; ++i) rows.push_back(row(i % 7, 1 + i, runs - 1, 299 - i));
   const Input input = paragraph(run_text, rows);
   LayoutPage page = default_page();
-  page.fragments.push_back(ParagraphFragment{{BlockId(1.0)}, 0, runs, false, false, &block_of(input),
+  page.fragments.push_back(ParagraphFragment{{1.0}, 0, runs, false, false, &block_of(input),
                                              &measure_of(input)});
   LayoutResult result{{816, 1056}, {page}, std::nullopt, std::nullopt};
   const uint64_t size = measure_layout_result(result);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -562,6 +563,48 @@ TEST(LayoutDocument, ColumnWalksEndAtOnce) {
     EXPECT_EQ(lay(column_walk("1e12", tail)).digest, three);
     EXPECT_EQ(lay(column_walk("1180591620717411303424", tail)).digest, three);
   }
+}
+
+// A paragraph and a table cut over thousands of pages, each with an id of 1 MB: every fragment
+// refers to its block's id (2 MB of input must not become gigabytes of pages), and the measure
+// of the written text counts the id once per fragment without walking it each time.
+TEST(LayoutDocument, FragmentsReferToTheirBlocksId) {
+  constexpr size_t kLines = 10000;
+  constexpr size_t kRows = 2000;
+  const std::string paragraph_id(size_t{1} << 20, 'p');
+  const std::string table_id(size_t{1} << 20, 't');
+  const std::string paragraph =
+      entry(R"({"kind":"paragraph","id":")" + paragraph_id + R"(","runs":[{"kind":"text","text":"a"}]})",
+            R"({"kind":"paragraph","lines":[)" + lines_of(std::vector<double>(kLines, 1000)) +
+                R"(],"totalHeight":1e7})");
+  const std::string table =
+      entry(R"({"kind":"table","id":")" + table_id + R"(","rows":[)" +
+                repeat(R"({"id":1,"cells":[{"id":1,"blocks":[]}]})", kRows) + "]}",
+            R"({"kind":"table","rows":[)" +
+                repeat(R"({"cells":[{"blocks":[],"width":1,"height":500}],"height":500})", kRows) +
+                R"(],"columnWidths":[],"totalWidth":624,"totalHeight":1e6})");
+  auto laid = layout_document(read_input({paragraph, table}));
+  ASSERT_TRUE(laid.ok()) << failure_text(laid.error());
+
+  const auto& blocks = *laid->measured;
+  const std::string& kept_paragraph = std::get<std::string>(std::get<layout::ParagraphBlock>(blocks[0].block).id);
+  const std::string& kept_table =
+      std::get<std::string>(std::get<json::Boxed<layout::TableBlock>>(blocks[1].block)->id);
+  size_t of_paragraph = 0;
+  size_t of_table = 0;
+  for (const layout::LayoutPage& page : laid->result.pages) {
+    for (const layout::LayoutFragment& fragment : page.fragments) {
+      const auto* id = std::get_if<std::string_view>(&fragment.place().block_id);
+      ASSERT_TRUE(id);
+      ASSERT_EQ(id->size(), size_t{1} << 20);
+      of_paragraph += id->data() == kept_paragraph.data();
+      of_table += id->data() == kept_table.data();
+    }
+  }
+  EXPECT_EQ(of_paragraph, kLines);
+  EXPECT_EQ(of_table, kRows);
+  EXPECT_EQ(laid->result.pages.size(), kLines + kRows);
+  EXPECT_GT(layout::measure_layout_result(laid->result), uint64_t{kLines + kRows} << 20);
 }
 
 }  // namespace
