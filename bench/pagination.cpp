@@ -7,7 +7,12 @@
 // beside the text's size. The 2,500-page text goes to <out.json> for bench/run.py, which times
 // Python's json.dumps of the same result read as a dict. Then the Paginator alone places 250,000,
 // 500,000 and 1,000,000 fragments in two-column sections: prints the fragments, milliseconds and
-// nanoseconds per fragment.
+// nanoseconds per fragment. Then tables of 20,000, 40,000 and 80,000 rows of ten cells (three
+// lines each, two header rows, a cell spanning three rows every 50 rows) laid out by the table hook:
+// prints the rows, milliseconds, nanoseconds per cell and the bytes allocated at the peak beside
+// the table's own. Last the hostile tables (one cell spanning 16384 columns and 32768 rows in a
+// one-row table; 32,768 rows each starting a cell that spans to the end; one cell of 100,000 lines
+// spanning 1,000 rows), laid out and given their grid columns: milliseconds and peak bytes.
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -21,6 +26,8 @@
 #include "counted_allocations.hpp"
 #include "layout_input/layout_result_io.hpp"
 #include "pagination/paginator.hpp"
+#include "pagination/row_breaks.hpp"
+#include "pagination/table_hooks.hpp"
 
 namespace {
 
@@ -175,6 +182,112 @@ double placing_seconds(size_t fragments) {
   return best;
 }
 
+// Cells of `lines` lines of `line_height` px, in rows of `cells` cells `row_height` px tall.
+struct TableInput {
+  TableBlock table;
+  TableExtent measure;
+};
+
+TableCell table_cell(double lines, double line_height, TableCellExtent& extent) {
+  TableCell cell;
+  cell.blocks.emplace_back(ParagraphBlock{});
+  ParagraphExtent paragraph;
+  paragraph.lines.resize(static_cast<size_t>(lines));
+  for (auto& line : paragraph.lines) line.line_height = line_height;
+  paragraph.total_height = lines * line_height;
+  extent.blocks.emplace_back(std::move(paragraph));
+  extent.height = paragraph.total_height;
+  return cell;
+}
+
+TableInput ordinary_table(size_t rows) {
+  TableInput t;
+  for (size_t r = 0; r < rows; ++r) {
+    TableRow& row = t.table.rows.emplace_back();
+    TableRowExtent& extent = t.measure.rows.emplace_back();
+    extent.height = 60;
+    if (r < 2) row.is_header = true;
+    for (size_t c = 0; c < 10; ++c) {
+      TableCell cell = table_cell(3, 20, extent.cells.emplace_back());
+      if (c == 0 && r % 50 == 10) cell.row_span = 3;
+      row.cells.push_back(std::move(cell));
+    }
+  }
+  t.measure.total_width = 600;
+  t.measure.total_height = 60.0 * static_cast<double>(rows);
+  return t;
+}
+
+struct TableRun {
+  double seconds = 0;
+  size_t peak = 0;
+  size_t pages = 0;
+};
+
+// The hostile tables also take their grid columns, which is where spans once cost the most.
+TableRun lay_out(const TableInput& t, int rounds, bool with_grid = false) {
+  using qmd::pagination::Paginator;
+  const qmd::pagination::SectionSetup setup{PageMargins{96, 96, 96, 96, 48, 48}, nullptr, Size{816, 1056}};
+  TableRun run;
+  run.seconds = 1e300;
+  for (int round = 0; round < rounds; ++round) {
+    std::optional<Paginator> kept;
+    const size_t before = counted::g_in_use;
+    counted::g_peak = before;
+    const auto start = std::chrono::steady_clock::now();
+    auto created = Paginator::create(setup, std::nullopt);
+    if (!created.ok()) std::abort();
+    Paginator& paginator = kept.emplace(std::move(created).value());
+    qmd::pagination::table_hook(t.table, t.measure, paginator);
+    if (with_grid && qmd::pagination::place_table_cells(t.table.rows).empty()) std::abort();
+    run.seconds = std::min(run.seconds, seconds_since(start));
+    run.peak = counted::g_peak - before;
+    run.pages = paginator.pages.size();
+  }
+  return run;
+}
+
+TableInput hostile_wide_cell() {
+  TableInput t;
+  TableRow& row = t.table.rows.emplace_back();
+  TableRowExtent& extent = t.measure.rows.emplace_back();
+  TableCell cell = table_cell(3, 20, extent.cells.emplace_back());
+  cell.col_span = 16384;
+  cell.row_span = 32768;
+  row.cells.push_back(std::move(cell));
+  extent.height = 60;
+  t.measure.total_height = 60;
+  return t;
+}
+
+TableInput hostile_spans_to_the_end() {
+  TableInput t;
+  constexpr size_t kRows = 32768;
+  for (size_t r = 0; r < kRows; ++r) {
+    TableRowExtent& extent = t.measure.rows.emplace_back();
+    TableCell cell = table_cell(1, 20, extent.cells.emplace_back());
+    cell.row_span = static_cast<double>(kRows - r);
+    t.table.rows.emplace_back().cells.push_back(std::move(cell));
+    extent.height = 20;
+  }
+  t.measure.total_height = 20.0 * kRows;
+  return t;
+}
+
+TableInput hostile_long_cell() {
+  TableInput t;
+  constexpr size_t kRows = 1000;
+  for (size_t r = 0; r < kRows; ++r) {
+    t.table.rows.emplace_back();
+    t.measure.rows.emplace_back().height = 200;
+  }
+  TableCell cell = table_cell(100000, 2, t.measure.rows[0].cells.emplace_back());
+  cell.row_span = kRows;
+  t.table.rows[0].cells.push_back(std::move(cell));
+  t.measure.total_height = 200.0 * kRows;
+  return t;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -210,6 +323,21 @@ int main(int argc, char** argv) {
   for (size_t fragments : {250000u, 500000u, 1000000u}) {
     const double seconds = placing_seconds(fragments);
     std::printf("%zu %.2f %.1f\n", fragments, seconds * 1e3, seconds * 1e9 / static_cast<double>(fragments));
+  }
+  std::printf("table_rows ms ns_per_cell peak_bytes pages\n");
+  for (size_t rows : {20000u, 40000u, 80000u}) {
+    const TableInput t = ordinary_table(rows);
+    const TableRun run = lay_out(t, 3);
+    std::printf("%zu %.2f %.1f %zu %zu\n", rows, run.seconds * 1e3, run.seconds * 1e9 / (10.0 * static_cast<double>(rows)),
+                run.peak, run.pages);
+  }
+  std::printf("hostile ms peak_bytes\n");
+  const std::pair<const char*, TableInput (*)()> hostile[] = {
+      {"wide_cell", hostile_wide_cell}, {"spans_to_the_end", hostile_spans_to_the_end}, {"long_cell", hostile_long_cell}};
+  for (const auto& [name, make] : hostile) {
+    const TableInput t = make();
+    const TableRun run = lay_out(t, 1, true);
+    std::printf("%s %.2f %zu\n", name, run.seconds * 1e3, run.peak);
   }
   return 0;
 }

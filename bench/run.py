@@ -23,7 +23,8 @@ json.loads (speed and peak memory), then one table nested 1, 5 and 20 deep, whos
 flat.
 pagination: layout results of 2,500, 5,000 and 10,000 pages of ten fragments measured and written,
 beside json.dumps of the same result as a dict, with the write's peak beside the text's size; then
-the Paginator placing 250,000, 500,000 and 1,000,000 fragments in two-column sections.
+the Paginator placing 250,000, 500,000 and 1,000,000 fragments in two-column sections; then tables
+of 20,000, 40,000 and 80,000 rows of ten cells laid out by the table hook, and three hostile tables.
 build_input: run lists of 1,000, 2,000 and 4,000 paragraphs' worth of runs (five each, with
 formatting, widgets, leaders and links), then lists of as many paragraph blocks around the same runs,
 paragraph measures (three lines of cluster advances), shapes (20 path commands) and pictures, read
@@ -343,7 +344,9 @@ def run_pagination(bin_dir: Path) -> None:
     del result
     rows = [line.split() for line in lines if line.strip()]
     split = next(i for i, r in enumerate(rows) if r[0] == "fragments")
-    writes, places = rows[1:split], rows[split + 1:]
+    tables = next(i for i, r in enumerate(rows) if r[0] == "table_rows")
+    hostile = next(i for i, r in enumerate(rows) if r[0] == "hostile")
+    writes, places = rows[1:split], rows[split + 1:tables]
     print("pagination: the layout result of 2,500, 5,000 and 10,000 pages of ten fragments (paragraphs with "
           "resolved lines, tables, images) measured and written, beside json.dumps of the 2,500 pages as a dict "
           "(MB/s; per-page figures close mean linear; peak = bytes the write allocates)")
@@ -356,6 +359,15 @@ def run_pagination(bin_dir: Path) -> None:
     print("pagination: the Paginator alone placing fragments in two-column sections (at most 0.2 us each)")
     for fragments, ms, ns in places:
         print(f"  {int(fragments):>10,} fragments {float(ms):>9.1f} ms {float(ns):>7.1f} ns/fragment")
+    print("pagination: tables of ten three-line cells per row (header rows, some row spans) laid out by the table "
+          "hook; no outside program paginates this input, so the figures are per unit (at most 1 us per cell, "
+          "2x and 4x within 15 % of linear)")
+    for table_rows, ms, ns, peak, pages in rows[tables + 1:hostile]:
+        print(f"  {int(table_rows):>7,} rows {float(ms):>9.1f} ms {float(ns):>7.1f} ns/cell {int(pages):>6,} pages "
+              f"peak {int(peak) / 1e6:>7.2f} MB")
+    print("pagination: hostile tables (the wide cell under 10 ms and 8 MB, the others under 10 s and 1 GiB)")
+    for name, ms, peak in rows[hostile + 1:]:
+        print(f"  {name:>18} {float(ms):>10.2f} ms peak {int(peak) / 1e6:>7.2f} MB")
 
 
 def run_layout_envelope(bin_dir: Path) -> None:

@@ -29,7 +29,7 @@ struct SectionHeight {
     double lines = 0;
     for (size_t i = 0; i < count; ++i) {
       const layout::TypesetRow& line = measure.lines[i];
-      const double height = finite_or_zero(line.float_skip_before) + line.line_height;
+      const double height = typeset_line_height(line);
       lines += height;
       total += height;
       if (!kept_whole && i >= 1 && i + 3 <= count) end_possible();
@@ -98,6 +98,10 @@ double paragraph_space_before(const layout::ParagraphBlock& paragraph) {
   const layout::ParagraphAttrs& attrs = *paragraph.attrs;
   if (is_empty_paragraph(paragraph) && !(attrs.spacing_explicit && attrs.spacing_explicit->before == true)) return 0;
   return finite_or_zero(attrs.spacing->before);
+}
+
+double typeset_line_height(const layout::TypesetRow& line) {
+  return finite_or_zero(line.float_skip_before) + line.line_height;
 }
 
 double paragraph_space_after(const layout::ParagraphBlock& paragraph) {

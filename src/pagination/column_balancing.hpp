@@ -17,6 +17,9 @@ bool is_empty_paragraph(const layout::ParagraphBlock& paragraph);
 // caller marked it explicit. A value that is not a finite number counts as absent.
 double paragraph_space_before(const layout::ParagraphBlock& paragraph);
 double paragraph_space_after(const layout::ParagraphBlock& paragraph);
+// A line's height in the flow: its float skip (when a finite number) and its line height, the
+// latter taken as given.
+double typeset_line_height(const layout::TypesetRow& line);
 
 // Blocks [start, end) are the section; an end past the blocks counts as their count. Its only
 // effect is a lowered bottom of the current region (the first page is opened when there is none).

@@ -96,8 +96,7 @@ struct Paginator {
   // The current region, opening the first page when there is none.
   Region& region_or_new_page();
   LayoutPage& page_of(const Region& region) { return pages[region.page]; }
-
- private:
+  // The region moves to the top of its next column; the caller has checked that there is one.
   void advance_column(Region& region);
 };
 

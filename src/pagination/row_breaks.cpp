@@ -7,6 +7,7 @@
 #include <queue>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <variant>
 
 #include "layout_input/layout_envelope.hpp"
@@ -165,6 +166,12 @@ struct CellMarks {
   size_t intervals_begin = 0, intervals_end = 0;
   uint64_t row = 0;
   uint64_t last_row = 0;  // the last measured row the cell covers
+  // Numbers all, bottoms ascending, interval tops and bottoms ascending: the marks that fall in a
+  // row are then one slice of each list, found by halving (moving every mark by the same amount
+  // keeps their order).
+  bool ordered = false;
+  double highest_bottom = -std::numeric_limits<double>::infinity();  // of bottoms and intervals, numbers only
+  size_t size() const { return (bottoms_end - bottoms_begin) + (intervals_end - intervals_begin); }
 };
 
 struct Interval {
@@ -212,10 +219,53 @@ class CellWalker {
       intervals[i].top = intervals[i].top + border_top + shift;
       intervals[i].bottom = intervals[i].bottom + border_top + shift;
     }
+    marks.ordered = ordered(marks);
+    for (size_t i = marks.bottoms_begin; i < marks.bottoms_end; ++i) {
+      if (bottoms[i] > marks.highest_bottom) marks.highest_bottom = bottoms[i];
+    }
+    for (size_t i = marks.intervals_begin; i < marks.intervals_end; ++i) {
+      if (intervals[i].bottom > marks.highest_bottom) marks.highest_bottom = intervals[i].bottom;
+    }
+    live_ += marks.size();
     return marks;
   }
 
+  void release(const CellMarks& marks) { live_ -= marks.size(); }
+
+  // Drops the marks of the cells no longer active once they are most of what is held, so that
+  // memory follows the active cells; `active` is in the order its marks were made.
+  void compact(std::vector<CellMarks>& active) {
+    if (bottoms.size() + intervals.size() < 2 * live_ + 4096) return;
+    size_t b = 0, i = 0;
+    for (CellMarks& c : active) {
+      std::copy(bottoms.begin() + c.bottoms_begin, bottoms.begin() + c.bottoms_end, bottoms.begin() + b);
+      c.bottoms_end = b + (c.bottoms_end - c.bottoms_begin);
+      c.bottoms_begin = std::exchange(b, c.bottoms_end);
+      std::copy(intervals.begin() + c.intervals_begin, intervals.begin() + c.intervals_end, intervals.begin() + i);
+      c.intervals_end = i + (c.intervals_end - c.intervals_begin);
+      c.intervals_begin = std::exchange(i, c.intervals_end);
+    }
+    bottoms.resize(b);
+    intervals.resize(i);
+  }
+
  private:
+  bool ordered(const CellMarks& m) const {
+    for (size_t i = m.bottoms_begin; i < m.bottoms_end; ++i) {
+      if (std::isnan(bottoms[i]) || (i > m.bottoms_begin && !(bottoms[i - 1] <= bottoms[i]))) return false;
+    }
+    for (size_t i = m.intervals_begin; i < m.intervals_end; ++i) {
+      const Interval& v = intervals[i];
+      if (std::isnan(v.top) || std::isnan(v.bottom)) return false;
+      if (i > m.intervals_begin && !(intervals[i - 1].top <= v.top && intervals[i - 1].bottom <= v.bottom)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  size_t live_ = 0;
+
   static const LayoutBlock* block_at(const TableCell& cell, size_t k) {
     return k < cell.blocks.size() ? &cell.blocks[k] : nullptr;
   }
@@ -393,6 +443,11 @@ RowBreaks compute_row_breaks(std::span<const TableRow> rows, std::span<const Tab
   std::vector<CellMarks> active;
   std::vector<double> candidates;
   std::vector<Interval> crossing;
+  // Rows of finite heights of at least 0: a cell's marks then only rise through the rows below
+  // its own, and once none reaches below a row's top the cell can add nothing to later rows
+  // (cuts and crossing intervals lie below the top, and a lowest bottom above it keeps no cut).
+  bool descending = std::isfinite(out.row_offsets.back());
+  for (const auto& extent : row_extents) descending = descending && extent.height >= 0;
   for (size_t p = 0; p < n; ++p) {
     // Cells start covering at their own row, which is measured and holds them in both lists.
     if (p < rows.size()) {
@@ -410,11 +465,29 @@ RowBreaks compute_row_breaks(std::span<const TableRow> rows, std::span<const Tab
       double lowest_bottom = kNegativeInfinity;
       for (const CellMarks& c : active) {
         const double row_shift = out.row_offsets[p] - out.row_offsets[c.row];
-        for (size_t i = c.bottoms_begin; i < c.bottoms_end; ++i) {
+        size_t bottoms_begin = c.bottoms_begin, bottoms_end = c.bottoms_end;
+        size_t intervals_begin = c.intervals_begin, intervals_end = c.intervals_end;
+        if (c.ordered && std::isfinite(row_shift) && c.intervals_end > c.intervals_begin) {
+          const auto* b = walker.bottoms.data();
+          const auto* v = walker.intervals.data();
+          bottoms_begin = std::partition_point(b + bottoms_begin, b + bottoms_end,
+                                               [&](double x) { return !(x - row_shift > 0); }) - b;
+          bottoms_end = std::partition_point(b + bottoms_begin, b + bottoms_end,
+                                             [&](double x) { return x - row_shift < h; }) - b;
+          // The lowest bottom is the last one; only intervals reaching into the row are read.
+          const double last = v[intervals_end - 1].bottom - row_shift;
+          if (last > lowest_bottom) lowest_bottom = last;
+          intervals_begin = std::partition_point(v + intervals_begin, v + intervals_end, [&](const Interval& x) {
+                              return !(x.bottom - row_shift > 0);
+                            }) - v;
+          intervals_end = std::partition_point(v + intervals_begin, v + intervals_end,
+                                               [&](const Interval& x) { return x.top - row_shift < h; }) - v;
+        }
+        for (size_t i = bottoms_begin; i < bottoms_end; ++i) {
           const double v = walker.bottoms[i] - row_shift;
           if (0 < v && v < h) candidates.push_back(v);
         }
-        for (size_t i = c.intervals_begin; i < c.intervals_end; ++i) {
+        for (size_t i = intervals_begin; i < intervals_end; ++i) {
           const double top = walker.intervals[i].top - row_shift;
           const double bottom = walker.intervals[i].bottom - row_shift;
           if (bottom > lowest_bottom) lowest_bottom = bottom;
@@ -426,7 +499,14 @@ RowBreaks compute_row_breaks(std::span<const TableRow> rows, std::span<const Tab
     }
     out.points.push_back(h);
     out.starts.push_back(out.points.size());
-    std::erase_if(active, [p](const CellMarks& c) { return c.last_row <= p; });
+    std::erase_if(active, [&](const CellMarks& c) {
+      const bool spent = descending && p + 1 < n &&
+                         c.highest_bottom - (out.row_offsets[p + 1] - out.row_offsets[c.row]) <= 0;
+      if (c.last_row > p && !spent) return false;
+      walker.release(c);
+      return true;
+    });
+    walker.compact(active);
   }
   return out;
 }

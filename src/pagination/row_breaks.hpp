@@ -56,6 +56,7 @@ uint64_t span_of(const std::optional<double>& span, uint64_t cap);
 // Every cell of every row, in row and cell order, at its grid column.
 std::vector<CellPlacement> place_table_cells(std::span<const TableRow> rows);
 
+// Reads of each cell only the row it starts in and the rows it spans: grid columns do not enter.
 RowBreaks compute_row_breaks(std::span<const TableRow> rows, std::span<const TableRowExtent> row_extents);
 
 // Whether a table floats at the distance `tblpY` below the text position; the offset, or the

@@ -263,13 +263,14 @@ TEST(CellPlacement, RowSpansOccupyLaterRows) {
   rows[1].cells = {cell(1, 1), cell(1, 1)};
   rows[2].cells = {cell(1, 1), cell(1, 1)};
   rows[2].grid_before = 1;
-  rows[3].cells = {cell(1, 1)};
+  rows[3].cells = {cell(1, 1), cell(1, 1)};
   rows[3].cells[0].grid_start = std::numeric_limits<uint64_t>::max();
+  rows[3].grid_before = std::numeric_limits<uint64_t>::max();
   const std::vector<CellPlacement> expected = {
       {0, 0, 0, 2, 3}, {0, 1, 2, 1, 1}, {0, 2, 3, 1, 2},  // columns 0, 1 and 3 held below
       {1, 0, 2, 1, 1}, {1, 1, 4, 1, 1},                   // row 1 skips 0-1 and 3
       {2, 0, 2, 1, 1}, {2, 1, 3, 1, 1},                   // gridBefore 1 lands in the span
-      {3, 0, 16384, 1, 1},                                // a grid start capped
+      {3, 0, 16384, 1, 1}, {3, 1, 16385, 1, 1},           // grid offsets capped
   };
   EXPECT_EQ(place_table_cells(rows), expected);
 }
@@ -494,8 +495,10 @@ Breaks breaks(const std::vector<TableRow>& rows, const std::vector<TableRowExten
         }
       }
     }
-    std::vector<double> kept;
-    for (const double v : candidates) {
+    // The row's height, the first candidate, stays even when it is not a number.
+    std::vector<double> kept{h};
+    for (size_t i = 1; i < candidates.size(); ++i) {
+      const double v = candidates[i];
       bool below = false, crossed = false;
       for (const auto& [top, bottom] : intervals) {
         if (bottom > v) below = true;
@@ -544,6 +547,9 @@ class Generator {
   bool chance(int one_in) { return pick(1, one_in) == 1; }
   double length() {
     static const double kLengths[] = {0, 10, 15, 20, 30, 0.1, 1.0 / 3, 45.5, 60, 100, -5};
+    // Now and then a length no envelope text gives, to hold both sides to the same arithmetic.
+    static const double kOdd[] = {kNaN, kInf, -kInf, 1e308, -0.0};
+    if (chance(40)) return kOdd[pick(0, 4)];
     return kLengths[pick(0, 10)];
   }
   std::optional<double> span() {
@@ -653,7 +659,7 @@ std::vector<uint64_t> bits(const std::vector<double>& values) {
 
 TEST(RowBreaks, SameAsThePlainRulesOnGeneratedTables) {
   Generator generate(20261216);
-  for (int i = 0; i < 4000; ++i) {
+  for (int i = 0; i < 6000; ++i) {
     const Table t = generate.table();
     const plain::Breaks expected = plain::breaks(t.rows, t.extents);
     const RowBreaks got = t.breaks();

@@ -91,9 +91,9 @@ std::string json_number(double v) {
 }
 
 // A table fragment's text: "blockId" 7 and width 400 of the tables above.
-std::string frag(double x, double y, const std::string& rest) {
-  return R"({"kind":"table","blockId":7.0,"x":)" + json_number(x) + R"(,"y":)" + json_number(y) +
-         R"(,"width":400.0,)" + rest + "}";
+std::string frag(double x, double y, const std::string& rest, double width = 400) {
+  return R"({"kind":"table","blockId":7.0,"x":)" + json_number(x) + R"(,"y":)" + json_number(y) + R"(,"width":)" +
+         json_number(width) + "," + rest + "}";
 }
 constexpr const char* kFiller = R"({"kind":"image","blockId":0.0,"x":96.0,"y":50.0,"width":0.0,"height":100.0})";
 
@@ -246,6 +246,40 @@ TEST(FloatingTableHook, PushesContentBelowIt) {
                           R"("height":50.0,"isFloating":true}])"
                           "\n");
   EXPECT_EQ(p.current_region().y, 240);
+}
+
+TEST(FloatingTableHook, OverAWholeTableItMovesToTheNextPage) {
+  // A whole in-flow table of 700 px cannot fit below a page-anchored one at 300 on this page.
+  const Table whole = read_table({{700, 100}});
+  const Table floating = read_table({{100, 100}}, R"(,"floating":{"vertAnchor":"page","tblpY":300})", 624);
+  Paginator p = paginator(864);
+  table_hook(whole.block(), whole.measure(), p);
+  ASSERT_TRUE(floating_table_hook(floating.block(), floating.measure(), p, 624).ok());
+  EXPECT_EQ(pages(p), "p1:\"fragments\":[" +
+                          frag(96, 50, R"("rowStart":0,"rowEnd":1,"height":700.0,"carriedFromPrev":false,)"
+                                       R"("carriedToNext":false)") +
+                          "]\np2:\"fragments\":[" +
+                          R"({"kind":"table","blockId":7.0,"x":96.0,"y":300.0,"width":624.0,"rowStart":0,"rowEnd":1,)"
+                          R"("height":100.0,"isFloating":true}])"
+                          "\n");
+  EXPECT_EQ(p.current_region().y, 400);
+}
+
+TEST(FloatingTableHook, BelowTheTextItRunsOnAsATable) {
+  // Anchored 50 below the text, it reaches past the region: it is cut as a table from there.
+  const Table t = read_table({{100, 100}, {100, 100}},
+                             R"(,"floating":{"vertAnchor":"text","tblpY":50,"bottomFromText":10})", 624);
+  Paginator p = paginator(250);
+  filler(p, 100);
+  ASSERT_TRUE(floating_table_hook(t.block(), t.measure(), p, 624).ok());
+  EXPECT_EQ(pages(p), "p1:\"fragments\":[" + std::string(kFiller) + "," +
+                          frag(96, 200, R"("rowStart":0,"rowEnd":1,"height":100.0,"isFloating":true,)"
+                                        R"("carriedFromPrev":false,"carriedToNext":true)", 624) +
+                          "]\np2:\"fragments\":[" +
+                          frag(96, 50, R"("rowStart":1,"rowEnd":2,"height":100.0,"isFloating":true,)"
+                                       R"("carriedFromPrev":true,"carriedToNext":false)", 624) +
+                          "]\n");
+  EXPECT_EQ(p.current_region().y, 160);
 }
 
 TEST(FloatingTableHook, TallerThanARegionIsAnOrdinaryTable) {
