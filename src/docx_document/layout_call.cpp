@@ -21,6 +21,12 @@ EngineError layout_failure_error(const pagination::LayoutFailure& failure) {
   return EngineError{engine_error::LayoutInput{which, failure.message}};
 }
 
+Result<pagination::DocumentLayout, EngineError> paginate(layout::Input input) {
+  auto laid_out = pagination::layout_document(std::move(input));
+  if (!laid_out.ok()) return make_err(layout_failure_error(laid_out.error()));
+  return std::move(laid_out).value();
+}
+
 LayoutRecord write_layout_record(const layout::LayoutResult& result) {
   return {layout::write_layout_result(result), result.pages.size()};
 }

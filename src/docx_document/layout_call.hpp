@@ -12,6 +12,7 @@
 #include "docx_document/engine_error.hpp"
 #include "layout_input/layout_envelope.hpp"
 #include "layout_input/layout_result.hpp"
+#include "pagination/layout_document.hpp"
 #include "pagination/layout_failure.hpp"
 
 namespace qmd::document {
@@ -27,6 +28,10 @@ Result<layout::Input, EngineError> read_layout_call_input(std::string_view text)
 
 // "invalid: {}" or "unsupported: {}" once raised.
 EngineError layout_failure_error(const pagination::LayoutFailure& failure);
+
+// The pages of the input, which it consumes; a refusal as the engine failure. Touches nothing of
+// Python or of any document, so it runs without the interpreter lock.
+Result<pagination::DocumentLayout, EngineError> paginate(layout::Input input);
 
 // The result's text is measured first and allocated once: a result too large for memory throws
 // std::bad_alloc before any of it is written.
