@@ -13,6 +13,13 @@
 // the table's own. Last the hostile tables (one cell spanning 16384 columns and 32768 rows in a
 // one-row table; 32,768 rows each starting a cell that spans to the end; one cell of 100,000 lines
 // spanning 1,000 rows), laid out and given their grid columns: milliseconds and peak bytes.
+//
+// `bench_pagination --envelope <envelope.json>...`: layout inputs of measured blocks of every kind
+// (made by bench/_layout_envelopes.py), each read, laid out by the layout driver and its result
+// written; prints per file the blocks, the units of pagination work (a table counted as its cells,
+// at any depth), the MB, the read, pagination and write milliseconds, the pagination ns per unit,
+// the bytes the input records hold, the bytes pagination allocates at its peak above them, and
+// the result's MB.
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -24,10 +31,13 @@
 
 #include "best_time.hpp"
 #include "counted_allocations.hpp"
+#include "layout_input/layout_envelope_io.hpp"
 #include "layout_input/layout_result_io.hpp"
+#include "pagination/layout_document.hpp"
 #include "pagination/paginator.hpp"
 #include "pagination/row_breaks.hpp"
 #include "pagination/table_hooks.hpp"
+#include "whole_file.hpp"
 
 namespace {
 
@@ -288,9 +298,90 @@ TableInput hostile_long_cell() {
   return t;
 }
 
+// Blocks, a table counted as its cells at any depth: what pagination's cost is in proportion to.
+size_t work_units(const std::vector<LayoutBlock>& blocks);
+
+size_t work_units_of(const LayoutBlock& block) {
+  const auto* table = std::get_if<qmd::json::Boxed<TableBlock>>(&block);
+  if (!table || !*table) return 1;
+  size_t units = 0;
+  for (const TableRow& row : (*table)->rows) {
+    for (const TableCell& cell : row.cells) units += 1 + work_units(cell.blocks);
+  }
+  return units;
+}
+
+size_t work_units(const std::vector<LayoutBlock>& blocks) {
+  size_t units = 0;
+  for (const LayoutBlock& block : blocks) {
+    if (std::holds_alternative<qmd::json::Boxed<TableBlock>>(block)) units += work_units_of(block);
+  }
+  return units;
+}
+
+int envelope_run(int count, char** paths) {
+  std::printf("file blocks units mb read_ms paginate_ms write_ms ns_per_unit input_bytes paginate_peak_bytes "
+              "result_mb\n");
+  for (int i = 0; i < count; ++i) {
+    const std::string text = read_whole_file(paths[i]);
+    const auto read = [&] {
+      auto input = qmd::layout::read_layout_input(text);
+      if (!input.ok()) {
+        std::fprintf(stderr, "unreadable input: %s\n", input.error().to_string().c_str());
+        std::exit(1);
+      }
+      return std::move(input).value();
+    };
+    const double read_s = best_seconds(3, [&] { read(); });
+    size_t blocks = 0;
+    size_t units = 0;
+    double paginate_s = 1e300;
+    std::optional<qmd::pagination::DocumentLayout> laid;
+    for (int round = 0; round < 3; ++round) {
+      laid.reset();
+      Input input = read();
+      blocks = input.measured.size();
+      units = 0;
+      for (const MeasuredBlock& entry : input.measured) units += work_units_of(entry.block);
+      const auto start = std::chrono::steady_clock::now();
+      auto result = qmd::pagination::layout_document(std::move(input));
+      paginate_s = std::min(paginate_s, seconds_since(start));
+      if (!result.ok()) {
+        std::fprintf(stderr, "layout failed: %s\n", result.error().message.c_str());
+        return 1;
+      }
+      laid.emplace(std::move(result).value());
+    }
+    std::string written;
+    const double write_s = best_seconds(3, [&] {
+      written.clear();
+      written.shrink_to_fit();
+      written = write_layout_result(laid->result);
+    });
+    const double result_mb = static_cast<double>(written.size()) / 1e6;
+    laid.reset();
+    written.clear();
+    written.shrink_to_fit();
+    // The input's records, then pagination's own peak above them: pages, fragments, the plan.
+    const size_t before_read = counted::g_in_use;
+    Input input = read();
+    const size_t input_bytes = counted::g_in_use - before_read;
+    const size_t before = counted::g_in_use;
+    counted::g_peak = before;
+    auto result = qmd::pagination::layout_document(std::move(input));
+    const size_t peak = counted::g_peak - before;
+    if (!result.ok()) return 1;
+    std::printf("%d %zu %zu %.1f %.1f %.1f %.1f %.1f %zu %zu %.1f\n", i, blocks, units,
+                static_cast<double>(text.size()) / 1e6, read_s * 1e3, paginate_s * 1e3, write_s * 1e3,
+                paginate_s * 1e9 / static_cast<double>(units), input_bytes, peak, result_mb);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--envelope") return argc < 3 ? 2 : envelope_run(argc - 2, argv + 2);
   const Paragraphs paragraphs = make_paragraphs(70000);
   std::printf("scale pages MB measure_ms write_ms measure_MB/s write_MB/s peak_bytes text_bytes\n");
   for (size_t pages : {2500u, 5000u, 10000u}) {

@@ -24,7 +24,9 @@ flat.
 pagination: layout results of 2,500, 5,000 and 10,000 pages of ten fragments measured and written,
 beside json.dumps of the same result as a dict, with the write's peak beside the text's size; then
 the Paginator placing 250,000, 500,000 and 1,000,000 fragments in two-column sections; then tables
-of 20,000, 40,000 and 80,000 rows of ten cells laid out by the table hook, and three hostile tables.
+of 20,000, 40,000 and 80,000 rows of ten cells laid out by the table hook, and three hostile tables;
+then generated envelopes of 40,000, 80,000 and 160,000 measured blocks read, laid out by the layout
+driver and written, with pagination's time per unit and its peak beside the input records' size.
 build_input: run lists of 1,000, 2,000 and 4,000 paragraphs' worth of runs (five each, with
 formatting, widgets, leaders and links), then lists of as many paragraph blocks around the same runs,
 paragraph measures (three lines of cluster advances), shapes (20 path commands) and pictures, read
@@ -371,6 +373,45 @@ def run_pagination(bin_dir: Path) -> None:
     print("pagination: hostile tables (the wide cell under 10 ms and 8 MB, the others under 10 s and 1 GiB)")
     for name, ms, peak in rows[hostile + 1:]:
         print(f"  {name:>18} {float(ms):>10.2f} ms peak {int(peak) / 1e6:>7.2f} MB")
+
+
+def run_pagination_envelopes(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_pagination"
+    if not exe.exists():
+        return
+    paths = []
+    try:
+        for n in (40000, 80000, 160000):
+            data = json.dumps(layout_envelope(n), separators=(",", ":"), ensure_ascii=False).encode()
+            with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as f:
+                f.write(data)
+                paths.append(f.name)
+            del data
+        lines = subprocess.run([str(exe), "--envelope", *paths], capture_output=True, text=True,
+                               check=True).stdout.split("\n")
+    finally:
+        for path in paths:
+            os.unlink(path)
+    rows = [line.split() for line in lines[1:] if line.strip()]
+    print("pagination: generated envelopes (paragraphs with keep and widow settings, tables with header rows and "
+          "spans, inline and anchored images, sections of two and three columns, page and section breaks) read, "
+          "laid out and written; no outside program paginates this input, so the figures are per unit (a table "
+          "counted as its cells): pagination at most 2 us per unit, its peak at most the input records' size, each "
+          "time at 2x and 4x within 15 % of linear")
+    print(f"  {'blocks':>8}{'units':>9}{'MB':>7}{'read ms':>10}{'layout ms':>11}{'write ms':>10}{'layout/read':>13}"
+          f"{'write/read':>12}{'ns/unit':>9}{'input MB':>10}{'peak MB':>9}{'peak/input':>12}")
+    base = None
+    for _, blocks, units, mb, read_ms, layout_ms, write_ms, ns, input_bytes, peak, _ in rows:
+        read_ms, layout_ms, write_ms = float(read_ms), float(layout_ms), float(write_ms)
+        print(f"  {int(blocks):>8,}{int(units):>9,}{float(mb):>7.1f}{read_ms:>10.1f}{layout_ms:>11.1f}"
+              f"{write_ms:>10.1f}{layout_ms / read_ms:>13.3f}{write_ms / read_ms:>12.3f}{float(ns):>9.0f}"
+              f"{int(input_bytes) / 1e6:>10.1f}{int(peak) / 1e6:>9.1f}{int(peak) / int(input_bytes):>12.3f}")
+        per_unit = (read_ms / int(units), layout_ms / int(units), write_ms / int(units))
+        base = base or per_unit
+    if base and len(rows) == 3:
+        scale = [tuple(float(r[k]) / int(r[2]) / base[j] for j, k in enumerate((4, 5, 6))) for r in rows]
+        print("  time per unit against 1x (read, layout, write): " +
+              ", ".join(f"{2 ** i}x {a:.2f} {b:.2f} {c:.2f}" for i, (a, b, c) in enumerate(scale)))
 
 
 def run_layout_envelope(bin_dir: Path) -> None:
@@ -1030,6 +1071,7 @@ def main():
     run_layout_input(Path(bench_dir))
     run_layout_envelope(Path(bench_dir))
     run_pagination(Path(bench_dir))
+    run_pagination_envelopes(Path(bench_dir))
     run_build_input(Path(bench_dir))
     run_xml_parse(Path(bench_dir))
     run_content_writers(Path(bench_dir))

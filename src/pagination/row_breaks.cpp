@@ -446,8 +446,8 @@ RowBreaks compute_row_breaks(std::span<const TableRow> rows, std::span<const Tab
   // Rows of finite heights of at least 0: a cell's marks then only rise through the rows below
   // its own, and once none reaches below a row's top the cell can add nothing to later rows
   // (cuts and crossing intervals lie below the top, and a lowest bottom above it keeps no cut).
-  bool descending = std::isfinite(out.row_offsets.back());
-  for (const auto& extent : row_extents) descending = descending && extent.height >= 0;
+  bool marks_only_rise = std::isfinite(out.row_offsets.back());
+  for (const auto& extent : row_extents) marks_only_rise = marks_only_rise && extent.height >= 0;
   for (size_t p = 0; p < n; ++p) {
     // Cells start covering at their own row, which is measured and holds them in both lists.
     if (p < rows.size()) {
@@ -500,7 +500,7 @@ RowBreaks compute_row_breaks(std::span<const TableRow> rows, std::span<const Tab
     out.points.push_back(h);
     out.starts.push_back(out.points.size());
     std::erase_if(active, [&](const CellMarks& c) {
-      const bool spent = descending && p + 1 < n &&
+      const bool spent = marks_only_rise && p + 1 < n &&
                          c.highest_bottom - (out.row_offsets[p + 1] - out.row_offsets[c.row]) <= 0;
       if (c.last_row > p && !spent) return false;
       walker.release(c);

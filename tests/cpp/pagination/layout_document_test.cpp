@@ -447,6 +447,8 @@ TEST(LayoutDocument, Breaks) {
       {"a column break in the last column opens a page",
        envelope({lines(1, 20), column_break(), lines(1, 20), column_break(), lines(1, 20)}, two_columns),
        "#1: P0-1@96,96h20 P0-1@432,96h20 #2: P0-1@96,96h20"},
+      {"a count of 1.5 allows a second column, of 416 px",
+       envelope({column_break(), lines(1, 20)}, R"({"columns":{"count":1.5,"gap":0}})"), "#1: P0-1@512,96h20"},
       {"in an empty first column it still moves on", envelope({column_break(), lines(1, 20)}, two_columns),
        "#1: P0-1@432,96h20"},
       {"the space after before a column break reduces the space before after it",
@@ -528,6 +530,9 @@ TEST(LayoutDocument, FragmentPositions) {
       {"a head run past the runs takes the block's start",
        cut(paragraph(runs + R"(,"pmStart":1)", line(0, 0, 0, 2, 20) + "," + line(5, 0, 0, 5, 20))),
        "#1: I@96,96h844 P0-1@96,940h20 pm1:12 #2: P1-2@96,96h20 pm1:15"},
+      {"fractional and negative positions flow through as they are",
+       cut(paragraph(runs + R"(,"pmStart":-2.5,"pmEnd":99.25)", line(0, 0, 0, 1, 20) + "," + line(0, 1, 0, 2, 20))),
+       "#1: I@96,96h844 P0-1@96,940h20 pm-2.5:11 #2: P1-2@96,96h20 pm11:99.25"},
       {"an end not after the start is one past it", cut(paragraph(runs, line(0, 2, 0, 2, 20) + "," + line(0, 2, 0, 0, 20))),
        "#1: I@96,96h844 P0-1@96,940h20 pm12:13 #2: P1-2@96,96h20 pm12:13"},
   });
