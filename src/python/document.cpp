@@ -659,6 +659,9 @@ PyObject* document_layout(PyObject* self, PyObject* const* args, Py_ssize_t narg
   // Read whole, with the interpreter lock held, before any page is laid out.
   auto input = document::read_layout_call_input(std::string_view(text, static_cast<size_t>(size)));
   if (!input.ok()) return raise_engine_error(input.error());
+  // The records hold copies of what they need: the text json.dumps made goes before the pages
+  // and their text are made.
+  dumped = PyRef();
   auto laid_out = without_gil([&] { return document::paginate(std::move(input).value()); });
   if (!laid_out.ok()) return raise_engine_error(laid_out.error());
   // Written with the lock held, measured before it is allocated: a result too large for memory

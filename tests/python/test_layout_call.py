@@ -285,10 +285,9 @@ def test_a_setter_is_refused_while_another_thread_paginates(blank_document):
     text = json.dumps(long_envelope(40_000, 7))
     seen = None
     for _ in range(20):
-        done = threading.Event()
-        worker = threading.Thread(target=lambda: (blank_document.layout(text), done.set()))
+        worker = threading.Thread(target=blank_document.layout, args=(text,))
         worker.start()
-        while not done.is_set() and seen is None:
+        while worker.is_alive() and seen is None:
             try:
                 blank_document.author = "someone"
             except RuntimeError as error:
