@@ -435,6 +435,11 @@ TEST(LayoutDocument, ObjectsInTheFlowAndAnchored) {
        envelope({para({20}, after10), object("chart", 10, 20, R"(,"position":{},"behindDoc":true)")}),
        "#1: P0-1@96,96h20 C@96,126h20"},
   });
+  // The stacking order as written.
+  const std::string text =
+      lay(envelope({anchored(R"(,"behindDoc":true)"), anchored(R"(,"relativeHeight":5000000000)")})).text;
+  EXPECT_NE(text.find(R"("isAnchored":true,"zIndex":-1.0})"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("isAnchored":true,"zIndex":2147483647.0})"), std::string::npos) << text;
 }
 
 TEST(LayoutDocument, Breaks) {
