@@ -104,7 +104,10 @@ exported with the limits at their maxima at 1x, 2x and 4x beside python-docx bui
 paragraphs' runs and formatting as dictionaries, pandoc's JSON AST and mammoth; and
 render_png, a page of 2,000 rectangles, lines and decorations rendered beside Pillow's ImageDraw
 and PNG save, the PNG encoder beside Pillow's save of the same pixels, and (from bench_render_page)
-100,000 clipped primitives on growing pages and 1,000 to 4,000 primitives on one, per primitive.
+100,000 clipped primitives on growing pages and 1,000 to 4,000 primitives on one, per primitive;
+layout_call, Document.layout on the generated envelopes of 40,000, 80,000 and 160,000 blocks, given
+as text and as a dict, beside json.loads of the same text and json.dumps of the same dict, with
+the ratios, the peaks and the time per block at 2x and 4x.
 """
 import json
 import os

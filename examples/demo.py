@@ -1,5 +1,6 @@
 """Reads a Word document through the module's views: its structure, its sections' page setup,
-its first paragraphs with their runs' formatting, its tables, headers and footers.
+its first paragraphs with their runs' formatting, its tables, headers and footers; then lays its
+body out on pages from a stand-in measure of its paragraphs and tables.
 
     python examples/demo.py               # a sample report this script builds itself
     python examples/demo.py report.docx   # your own documents
@@ -208,6 +209,7 @@ def main():
         sample = qd.Document.open(sample_docx())
         show_document(sample)
         show_exports(sample)
+        show_layout(sample)
         show_save(sample)
         show_edit(sample)
     for path in args:
@@ -222,6 +224,10 @@ def main():
             show_exports(doc)
         except (qd.ExportError, qd.EditError) as error:
             print(f"  export refused: {type(error).__name__}: {error}")
+        try:
+            show_layout(doc)
+        except (qd.ExportError, qd.EditError, qd.LayoutError) as error:
+            print(f"  layout refused: {type(error).__name__}: {error}")
         try:
             show_save(doc)
             show_edit(doc)
@@ -251,6 +257,141 @@ def show_exports(doc):
         found = doc.find_content_controls({"kind": "tag", "tag": tags[0]})["controls"]
         print(f"  find_content_controls({{'kind': 'tag', 'tag': {tags[0]!r}}}): "
               f"{[c['controlId'] for c in found]}")
+
+
+# ---- Pagination: the caller measures, the engine places ----
+
+PX_PER_TWIP = 96 / 1440
+PARAGRAPH_KINDS = ("paragraph", "heading", "listItem")
+
+
+class StandInMeasure:
+    """Measures the way a real caller would with its fonts, but crudely: every character is half
+    an em wide and every line 1.2 em high, lines broken wherever the width runs out. The engine
+    measures nothing; it places what it is told."""
+
+    def __init__(self):
+        self.position = 0  # the document position each block and run starts at
+        self.count = 0
+
+    def next_id(self, prefix):
+        self.count += 1
+        return f"{prefix}{self.count}"
+
+    def paragraph(self, inlines, width, size_px):
+        runs = []
+        start = self.position
+        for inline in inlines:
+            if inline["kind"] == "text" and inline["text"]:
+                text = inline["text"]
+                runs.append({"kind": "text", "text": text, "pmStart": self.position,
+                             "pmEnd": self.position + len(text), "fontSize": size_px * 0.75})
+                self.position += len(text)
+            elif inline["kind"] == "tab":
+                runs.append({"kind": "tab", "width": 48, "pmStart": self.position, "pmEnd": self.position + 1})
+                self.position += 1
+        self.position += 1
+        # Every character (a tab counts as one) by its run and its place in the run.
+        places = [(r, c) for r, run in enumerate(runs) for c in range(len(run.get("text", " ")))]
+        advance, height = size_px / 2, round(size_px * 1.2)
+        per_line = max(1, int(width // advance))
+        lines = []
+        for first in range(0, max(len(places), 1), per_line):
+            chunk = places[first:first + per_line] or [(0, -1)]
+            (head_run, head_char), (tail_run, tail_char) = chunk[0], chunk[-1]
+            lines.append({"headRun": head_run, "headChar": max(head_char, 0), "tailRun": tail_run,
+                          "tailChar": tail_char + 1, "width": len(places[first:first + per_line]) * advance,
+                          "ascent": round(height * 0.8), "descent": height - round(height * 0.8),
+                          "lineHeight": height})
+        block = {"kind": "paragraph", "id": self.next_id("p"), "runs": runs, "pmStart": start,
+                 "pmEnd": self.position, "attrs": {"spacing": {"after": 8}}}
+        return block, {"kind": "paragraph", "lines": lines, "totalHeight": height * len(lines)}
+
+    def story_block(self, block, width):
+        """The block and its measure, or None for a kind this stand-in leaves out."""
+        if block["kind"] in PARAGRAPH_KINDS:
+            size = 21.33 if block["kind"] == "heading" else 14.67
+            return self.paragraph(block["paragraph"]["inlines"], width, size)
+        if block["kind"] == "table":
+            return self.table(block["table"], width)
+        return None
+
+    def table(self, table, width):
+        column = width / max(table["gridColumns"], 1)
+        rows, extents = [], []
+        for row in table["rows"]:
+            cells, cell_extents = [], []
+            for cell in row["cells"]:
+                cell_width = column * cell["gridSpan"]
+                made = [self.story_block(b, cell_width - 14) for b in cell["blocks"]]
+                made = [m for m in made if m]
+                height = sum(m[1].get("totalHeight", 0) for m in made)
+                cells.append({"id": self.next_id("c"), "blocks": [m[0] for m in made], "width": cell_width,
+                              "colSpan": cell["gridSpan"], "padding": {"top": 0, "right": 7, "bottom": 0, "left": 7}})
+                cell_extents.append({"blocks": [m[1] for m in made], "width": cell_width, "height": height,
+                                     "colSpan": cell["gridSpan"]})
+            rows.append({"id": self.next_id("r"), "cells": cells, "isHeader": row["header"]})
+            extents.append({"cells": cell_extents, "height": max([e["height"] for e in cell_extents], default=0)})
+        widths = [column] * table["gridColumns"]
+        block = {"kind": "table", "id": self.next_id("t"), "rows": rows, "columnWidths": widths, "width": width}
+        return block, {"kind": "table", "rows": extents, "columnWidths": widths, "totalWidth": width,
+                       "totalHeight": sum(e["height"] for e in extents)}
+
+
+def page_setup(section):
+    """A section's page size and margins in px, Letter with 1-inch margins where it states none
+    (or where there is no section)."""
+    def px(name, default):
+        twips = getattr(section, name, None)
+        return round((default if twips is None else twips) * PX_PER_TWIP, 2)
+    size = {"w": px("page_width", 12240), "h": px("page_height", 15840)}
+    margins = {"top": px("margin_top", 1440), "right": px("margin_right", 1440),
+               "bottom": px("margin_bottom", 1440), "left": px("margin_left", 1440)}
+    return size, margins
+
+
+def layout_envelope(doc):
+    """The body's paragraphs and tables, in order, each with its stand-in measure; page and section
+    breaks as break blocks, each section break stating the page of the section it ends."""
+    sections = [page_setup(s) for s in doc.sections()] or [page_setup(None)]
+    body = next(s for s in doc.export_structured(revision_view="accepted")["stories"] if s["story"] == "body")
+    measure = StandInMeasure()
+    measured, section = [], 0
+    for block in body["blocks"]:
+        size, margins = sections[min(section, len(sections) - 1)]
+        made = measure.story_block(block, size["w"] - margins["left"] - margins["right"])
+        if made:
+            measured.append({"block": made[0], "measure": made[1]})
+        if block["kind"] in PARAGRAPH_KINDS and any(i["kind"] == "break" and i.get("breakType") == "page"
+                                                    for i in block["paragraph"]["inlines"]):
+            measured.append({"block": {"kind": "pageBreak", "id": measure.next_id("b")},
+                             "measure": {"kind": "pageBreak"}})
+        if block["kind"] == "sectionBreak":
+            measured.append({"block": {"kind": "sectionBreak", "id": measure.next_id("s"),
+                                       "type": block.get("breakType") or "nextPage", "pageSize": size,
+                                       "margins": margins}, "measure": {"kind": "sectionBreak"}})
+            section += 1
+    (first_size, first_margins), (last_size, last_margins) = sections[0], sections[-1]
+    return {"measured": measured, "options": {"pageSize": first_size, "margins": first_margins,
+                                              "finalPageSize": last_size, "finalMargins": last_margins}}
+
+
+def show_layout(doc):
+    """Lays the body out with the stand-in measure and shows where the first page's pieces went."""
+    envelope = layout_envelope(doc)
+    layout = doc.layout(envelope)
+    print(f"\n  layout() of {len(envelope['measured'])} measured blocks: {layout!r}")
+    first = layout.to_dict()["pages"][0]
+    print(f"  page 1, {first['size']['w']} x {first['size']['h']} px, fragments:")
+    for fragment in first["fragments"]:
+        where = f"x {fragment['x']:.0f}, y {fragment['y']:.0f}, {fragment['width']:.0f} x {fragment['height']:.0f} px"
+        if fragment["kind"] == "paragraph":
+            shown = "".join(s["text"] for l in fragment.get("resolvedLines", []) for s in l["segments"])
+            print(f"    paragraph {fragment['blockId']}, lines {fragment['fromLine']}..{fragment['toLine']}, "
+                  f"{where}: {shown[:40]!r}")
+        else:
+            rows = f", rows {fragment['rowStart']}..{fragment['rowEnd']}" if fragment["kind"] == "table" else ""
+            print(f"    {fragment['kind']} {fragment['blockId']}{rows}, {where}")
 
 
 def show_save(doc):

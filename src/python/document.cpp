@@ -25,6 +25,7 @@
 #include "python/entry_guard.hpp"
 #include "python/exceptions.hpp"
 #include "python/json_bridge.hpp"
+#include "python/layout_object.hpp"
 #include "python/result_objects.hpp"
 #include "python/test_hooks.hpp"
 #include "python/module_classes.hpp"
@@ -658,7 +659,14 @@ PyObject* document_layout(PyObject* self, PyObject* const* args, Py_ssize_t narg
   // Read whole, with the interpreter lock held, before any page is laid out.
   auto input = document::read_layout_call_input(std::string_view(text, static_cast<size_t>(size)));
   if (!input.ok()) return raise_engine_error(input.error());
-  return raise_not_implemented("Document.layout");
+  // The records hold copies of what they need: the text json.dumps made goes before the pages
+  // and their text are made.
+  dumped = PyRef();
+  auto laid_out = without_gil([&] { return document::paginate(std::move(input).value()); });
+  if (!laid_out.ok()) return raise_engine_error(laid_out.error());
+  // Written with the lock held, measured before it is allocated: a result too large for memory
+  // raises MemoryError here, before any of it is written.
+  return new_layout_object(document::write_layout_record(laid_out.value().result));
 }
 
 PyObject* document_render_png(PyObject* self, PyObject* const* args, Py_ssize_t nargs,

@@ -1,10 +1,10 @@
-// Layout, DisplayList and Png. Their records are filled by the engine layers that produce them;
-// until those land (Layout), instances cannot come into being and the members only name
-// themselves.
+// Layout, DisplayList and Png: each wraps the engine record of the call that made it and never
+// refers back to a Document.
 #include <fmt/format.h>
 
 #include <array>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "display_list/display_page.hpp"
@@ -14,6 +14,7 @@
 #include "python/entry_guard.hpp"
 #include "python/exceptions.hpp"
 #include "python/json_bridge.hpp"
+#include "python/layout_object.hpp"
 #include "python/module_classes.hpp"
 #include "python/os_error_raise.hpp"
 #include "python/png_object.hpp"
@@ -22,32 +23,6 @@ namespace qmd::python {
 
 namespace {
 
-struct PendingRecord {};
-
-std::string member_name(PyObject* self, std::string_view member) {
-  PyRef type_name = PyRef::steal(PyType_GetName(Py_TYPE(self)));
-  const char* utf8 = type_name ? PyUnicode_AsUTF8AndSize(type_name.get(), nullptr) : nullptr;
-  if (!utf8) {
-    PyErr_Clear();
-    utf8 = "?";
-  }
-  return fmt::format("{}.{}", utf8, member);
-}
-
-// The closure is the member's qualified name.
-PyObject* pending_property(PyObject*, void* closure) {
-  return raise_not_implemented(static_cast<const char*>(closure));
-}
-PyObject* pending_repr(PyObject* self) {
-  return raise_not_implemented(member_name(self, "__repr__"));
-}
-Py_ssize_t pending_len(PyObject* self) {
-  raise_not_implemented(member_name(self, "__len__"));
-  return -1;
-}
-
-#define QMD_PENDING(owner, name) \
-  {name, guard_getter<pending_property>, nullptr, nullptr, const_cast<char*>(owner "." name)}
 #define QMD_GETSET_END {nullptr, nullptr, nullptr, nullptr, nullptr}
 #define QMD_FASTCALL(f) \
   reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(guard_fastcall<f>))
@@ -60,23 +35,53 @@ constexpr const char kWriteDoc[] = QMD_DOC("write($self, path)", "");
 constexpr const char kFromJsonDoc[] = QMD_DOC(
     "from_json(text)", "Adopt a display list produced elsewhere, so it can be rasterized here.");
 
-template <ModuleClass C>
+PyObject* new_str(const std::string& text) {
+  return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+}
+
+// The stored text through json.loads, a new dict on every call. `Text` gives the object's text.
+template <ModuleClass C, const std::string& (*Text)(PyObject*)>
 PyObject* to_dict(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   static const Signature sig(module_class_name(C), kToDictDoc);
   std::array<PyObject*, 0> a;
   if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
-  return raise_not_implemented(member_name(self, "to_dict"));
+  PyRef json_module = import_json_module();
+  if (!json_module) return nullptr;
+  return json_loads_with_module(json_module.get(), Text(self)).release();
 }
 
-template <ModuleClass C>
+// The stored bytes go through the file writer of save_path: a temporary file renamed over the
+// target, so a failed write leaves the target as it was. The lock is released for the file
+// operation only.
+template <ModuleClass C, const std::string& (*Bytes)(PyObject*)>
 PyObject* write(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   static const Signature sig(module_class_name(C), kWriteDoc);
   std::array<PyObject*, 1> a;
   if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
   PathArg path;
   if (!path_arg(a[0], "path", path)) return nullptr;
-  return raise_not_implemented(member_name(self, "write"));
+  const std::string& bytes = Bytes(self);
+  auto written = without_gil([&] { return replace_whole_file(path.encoded, bytes); });
+  if (!written.ok()) return raise_file_error(written.error(), path.text.get());
+  Py_RETURN_NONE;
 }
+
+// ---- Layout ----
+
+const document::LayoutRecord& layout_of(PyObject* self) { return payload_of<document::LayoutRecord>(self); }
+const std::string& layout_text(PyObject* self) { return layout_of(self).json; }
+
+PyObject* layout_json(PyObject* self, void*) { return new_str(layout_text(self)); }
+
+PyObject* layout_pages(PyObject* self, void*) { return PyLong_FromUnsignedLongLong(layout_of(self).pages); }
+
+// The display list joins the layout once pagination builds it.
+PyObject* layout_display_list(PyObject*, void*) { return raise_not_implemented("Layout.display_list"); }
+
+// A page count too large for the length slot cannot be, since every page is a record in memory.
+Py_ssize_t layout_len(PyObject* self) { return static_cast<Py_ssize_t>(layout_of(self).pages); }
+
+PyObject* layout_repr(PyObject* self) { return new_str(fmt::format("Layout(pages={})", layout_of(self).pages)); }
 
 // ---- DisplayList ----
 
@@ -95,10 +100,9 @@ PyObject* display_list_from_json(PyObject*, PyObject* const* args, Py_ssize_t na
   return new_display_list_object(std::move(read).value());
 }
 
-PyObject* display_list_json(PyObject* self, void*) {
-  const std::string& text = display_list_of(self).json();
-  return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
-}
+const std::string& display_list_text(PyObject* self) { return display_list_of(self).json(); }
+
+PyObject* display_list_json(PyObject* self, void*) { return new_str(display_list_text(self)); }
 
 PyObject* display_list_primitives(PyObject* self, void*) {
   return PyLong_FromUnsignedLongLong(display_list_of(self).page_primitive_count());
@@ -110,44 +114,22 @@ PyObject* display_list_contract_version(PyObject* self, void*) {
   return PyLong_FromUnsignedLong(*version);
 }
 
-PyObject* display_list_to_dict(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  static const Signature sig("DisplayList", kToDictDoc);
-  std::array<PyObject*, 0> a;
-  if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
-  PyRef json_module = import_json_module();
-  if (!json_module) return nullptr;
-  return json_loads_with_module(json_module.get(), display_list_of(self).json()).release();
-}
-
-// The text goes through the file writer of save_path: a temporary file renamed over the target,
-// so a failed write leaves the target as it was.
-PyObject* display_list_write(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  static const Signature sig("DisplayList", kWriteDoc);
-  std::array<PyObject*, 1> a;
-  if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
-  PathArg path;
-  if (!path_arg(a[0], "path", path)) return nullptr;
-  const std::string& text = display_list_of(self).json();
-  auto written = without_gil([&] { return replace_whole_file(path.encoded, text); });
-  if (!written.ok()) return raise_file_error(written.error(), path.text.get());
-  Py_RETURN_NONE;
-}
-
 Py_ssize_t display_list_len(PyObject* self) { return static_cast<Py_ssize_t>(display_list_of(self).pages().size()); }
 
 PyObject* display_list_repr(PyObject* self) {
   const display::DisplayList& list = display_list_of(self);
-  const std::string text =
-      fmt::format("DisplayList(pages={}, primitives={})", list.pages().size(), list.page_primitive_count());
-  return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+  return new_str(fmt::format("DisplayList(pages={}, primitives={})", list.pages().size(),
+                             list.page_primitive_count()));
 }
 
 // ---- Png ----
 
 const document::RenderedPng& png_of(PyObject* self) { return payload_of<document::RenderedPng>(self); }
 
+const std::string& png_data(PyObject* self) { return png_of(self).bytes; }
+
 PyObject* png_bytes(PyObject* self, void*) {
-  const std::string& bytes = png_of(self).bytes;
+  const std::string& bytes = png_data(self);
   return PyBytes_FromStringAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size()));
 }
 
@@ -155,32 +137,20 @@ PyObject* png_skipped_images(PyObject* self, void*) {
   return PyLong_FromUnsignedLongLong(png_of(self).skipped_images);
 }
 
-// Through the same file writer as DisplayList.write.
-PyObject* png_write(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  static const Signature sig("Png", kWriteDoc);
-  std::array<PyObject*, 1> a;
-  if (!sig.bind(args, nargs, kwnames, a)) return nullptr;
-  PathArg path;
-  if (!path_arg(a[0], "path", path)) return nullptr;
-  const std::string& bytes = png_of(self).bytes;
-  auto written = without_gil([&] { return replace_whole_file(path.encoded, bytes); });
-  if (!written.ok()) return raise_file_error(written.error(), path.text.get());
-  Py_RETURN_NONE;
-}
-
 Py_ssize_t png_len(PyObject* self) { return static_cast<Py_ssize_t>(png_of(self).bytes.size()); }
 
 PyObject* png_repr(PyObject* self) {
   const document::RenderedPng& png = png_of(self);
-  const std::string text = fmt::format("Png(bytes={}, skipped_images={})", png.bytes.size(), png.skipped_images);
-  return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+  return new_str(fmt::format("Png(bytes={}, skipped_images={})", png.bytes.size(), png.skipped_images));
 }
 
 // ---- Members of each class ----
 
 PyGetSetDef kLayoutProperties[] = {
-    QMD_PENDING("Layout", "pages"), QMD_PENDING("Layout", "display_list"),
-    QMD_PENDING("Layout", "json"), QMD_GETSET_END,
+    {"pages", guard_getter<layout_pages>, nullptr, nullptr, nullptr},
+    {"display_list", guard_getter<layout_display_list>, nullptr, nullptr, nullptr},
+    {"json", guard_getter<layout_json>, nullptr, nullptr, nullptr},
+    QMD_GETSET_END,
 };
 PyGetSetDef kDisplayListProperties[] = {
     {"contract_version", guard_getter<display_list_contract_version>, nullptr, nullptr, nullptr},
@@ -195,36 +165,41 @@ PyGetSetDef kPngProperties[] = {
 };
 
 PyMethodDef kLayoutMethods[] = {
-    {"to_dict", QMD_FASTCALL(to_dict<ModuleClass::Layout>), kMethod, kToDictDoc},
-    {"write", QMD_FASTCALL(write<ModuleClass::Layout>), kMethod, kWriteDoc},
+    {"to_dict", QMD_FASTCALL((to_dict<ModuleClass::Layout, layout_text>)), kMethod, kToDictDoc},
+    {"write", QMD_FASTCALL((write<ModuleClass::Layout, layout_text>)), kMethod, kWriteDoc},
     {nullptr, nullptr, 0, nullptr},
 };
 PyMethodDef kDisplayListMethods[] = {
     {"from_json", QMD_FASTCALL(display_list_from_json), kMethod | METH_STATIC, kFromJsonDoc},
-    {"to_dict", QMD_FASTCALL(display_list_to_dict), kMethod, kToDictDoc},
-    {"write", QMD_FASTCALL(display_list_write), kMethod, kWriteDoc},
+    {"to_dict", QMD_FASTCALL((to_dict<ModuleClass::DisplayList, display_list_text>)), kMethod, kToDictDoc},
+    {"write", QMD_FASTCALL((write<ModuleClass::DisplayList, display_list_text>)), kMethod, kWriteDoc},
     {nullptr, nullptr, 0, nullptr},
 };
 PyMethodDef kPngMethods[] = {
-    {"write", QMD_FASTCALL(png_write), kMethod, kWriteDoc},
+    {"write", QMD_FASTCALL((write<ModuleClass::Png, png_data>)), kMethod, kWriteDoc},
     {nullptr, nullptr, 0, nullptr},
 };
 
 // ---- Specs ----
 
-// The instance layout and slots of a class whose record has landed.
+// The instance layout and slots of a class.
 struct InstanceSlots {
-  int basicsize = static_cast<int>(sizeof(ClassObject<PendingRecord>));
-  destructor dealloc = dealloc_instance<PendingRecord>;
-  reprfunc repr = guard_unary<pending_repr>;
-  lenfunc len = guard_length<pending_len>;
+  int basicsize = 0;
+  destructor dealloc = nullptr;
+  reprfunc repr = nullptr;
+  lenfunc len = nullptr;
 };
 
-constexpr InstanceSlots kDisplayListSlots{static_cast<int>(sizeof(ClassObject<display::DisplayList>)),
-                                          dealloc_instance<display::DisplayList>, guard_unary<display_list_repr>,
-                                          guard_length<display_list_len>};
-constexpr InstanceSlots kPngSlots{static_cast<int>(sizeof(ClassObject<document::RenderedPng>)),
-                                  dealloc_instance<document::RenderedPng>, guard_unary<png_repr>, guard_length<png_len>};
+template <class Payload, auto Repr, auto Len>
+constexpr InstanceSlots instance_slots() {
+  return {static_cast<int>(sizeof(ClassObject<Payload>)), dealloc_instance<Payload>, guard_unary<Repr>,
+          guard_length<Len>};
+}
+
+constexpr InstanceSlots kLayoutSlots = instance_slots<document::LayoutRecord, layout_repr, layout_len>();
+constexpr InstanceSlots kDisplayListSlots =
+    instance_slots<display::DisplayList, display_list_repr, display_list_len>();
+constexpr InstanceSlots kPngSlots = instance_slots<document::RenderedPng, png_repr, png_len>();
 
 struct ClassTable {
   const char* qualified_name;
@@ -243,7 +218,7 @@ const std::array<ClassTable, kCount> kClasses{{
     {}, {}, {}, {}, {}, {}, {}, {},
     {"quillmere_docx.Layout",
      "A paginated document: the page boxes plus the display list that paints them.",
-     kLayoutProperties, kLayoutMethods, true},
+     kLayoutProperties, kLayoutMethods, true, kLayoutSlots},
     {"quillmere_docx.DisplayList", "A paginated document as the renderer's drawing contract.",
      kDisplayListProperties, kDisplayListMethods, true, kDisplayListSlots},
     {"quillmere_docx.Png",
@@ -272,6 +247,10 @@ BuiltSpec build_spec(const ClassTable& t) {
 }
 
 }  // namespace
+
+PyObject* new_layout_object(document::LayoutRecord value) {
+  return new_instance<document::LayoutRecord>(ModuleClass::Layout, std::move(value));
+}
 
 PyObject* new_display_list_object(display::DisplayList value) {
   return new_instance<display::DisplayList>(ModuleClass::DisplayList, std::move(value));

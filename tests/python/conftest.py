@@ -23,6 +23,14 @@ def package(entries):
     return buf.getvalue()
 
 
+def reaches_pagination(document, envelope):
+    """The envelope reads: pagination lays it out or refuses it, never the reader."""
+    try:
+        return document.layout(envelope)
+    except qd.LayoutError:
+        return None
+
+
 @pytest.fixture
 def blank_document():
     """A Document opened from a package whose body is empty."""

@@ -1,7 +1,6 @@
 """Binding and conversion of arguments: the interpreter's wordings, the argument notes, the
-limits dictionary and the path forms. Methods whose engine has not landed end in
-NotImplementedError once their arguments are accepted; the opening methods reach the opener,
-which refuses the bytes used here with ParseError."""
+limits dictionary and the path forms. The opening methods reach the opener, which refuses the
+bytes used here with ParseError."""
 import os
 import pathlib
 
@@ -9,7 +8,6 @@ import pytest
 
 import _quillmere_docx as qd
 
-NOT_YET = NotImplementedError
 REFUSED = qd.ParseError  # the opener's answer to bytes that are no package
 
 
@@ -228,8 +226,7 @@ def test_accepted_registrations_reach_the_engine(blank_document):
     lambda d: d.layout('{"measured": []}'),
 ])
 def test_accepted_calls_reach_the_engine(blank_document, call):
-    with pytest.raises(NOT_YET):
-        call(blank_document)
+    assert isinstance(call(blank_document), qd.Layout)
 
 
 def test_a_str_query_reaches_the_query_reader_as_json(blank_document):
@@ -257,12 +254,6 @@ def test_accepted_save_arguments_save(blank_document, tmp_path):
                                modified_by="")
     blank_document.save_path(pathlib.Path(tmp_path / "out.docx"))
     assert (tmp_path / "out.docx").exists()
-
-
-def test_not_implemented_names_the_method(blank_document):
-    error = raised(lambda: blank_document.layout('{"measured": []}'))
-    assert type(error) is NotImplementedError
-    assert str(error) == "Document.layout is not implemented yet"
 
 
 # ---- Parse limits ----

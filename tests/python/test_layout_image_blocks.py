@@ -1,11 +1,12 @@
 """Image blocks read through Document.layout: every refusal is one ValueError with the reader's
-message and its line and column; a block that reads goes on to pagination, which has not landed
-(NotImplementedError)."""
+message and its line and column; a block that reads goes on to pagination, which lays it out or
+refuses it (LayoutError)."""
 import json
 
 import pytest
 
-NOT_YET = NotImplementedError
+from conftest import reaches_pagination
+
 IMAGE_EXTENT = {"kind": "image", "width": 10, "height": 5}
 LEAST = {"kind": "image", "id": 1, "src": "a", "width": 10, "height": 5}
 
@@ -39,8 +40,7 @@ READS = [
 
 @pytest.mark.parametrize("block", READS)
 def test_image_blocks_that_read(blank_document, block):
-    with pytest.raises(NOT_YET):
-        blank_document.layout(envelope_text(block))
+    reaches_pagination(blank_document, envelope_text(block))
 
 
 REFUSALS = [

@@ -1,11 +1,12 @@
 """Document.layout reads its whole input before anything is laid out: every refusal is one
 ValueError, "invalid layout input: " and the reader's message with its line and column; an input
-that reads goes on to pagination, which has not landed (NotImplementedError)."""
+that reads goes on to pagination, which lays it out or refuses it (LayoutError)."""
 import json
 
 import pytest
 
-NOT_YET = NotImplementedError
+from conftest import reaches_pagination
+
 PAGE_BREAK = {"kind": "pageBreak", "id": "p"}
 BREAK_EXTENT = {"kind": "pageBreak"}
 
@@ -62,8 +63,7 @@ def test_envelope_refusals(blank_document, envelope, message):
     {"measured": [], "x": [{"y": [1, {}]}]}, '  {"measured":[]}  \n',
 ])
 def test_envelopes_that_read(blank_document, envelope):
-    with pytest.raises(NOT_YET):
-        blank_document.layout(envelope)
+    reaches_pagination(blank_document, envelope)
 
 
 def test_a_lone_surrogate_is_refused(blank_document):
@@ -74,9 +74,8 @@ def test_a_lone_surrogate_is_refused(blank_document):
 
 
 def test_surrogate_pairs_decode(blank_document):
-    with pytest.raises(NOT_YET):
-        blank_document.layout({"measured": [{"block": {"kind": "pageBreak", "id": "\U0001F600"},
-                                             "measure": BREAK_EXTENT}]})
+    reaches_pagination(blank_document, {"measured": [{"block": {"kind": "pageBreak", "id": "\U0001F600"},
+                                                      "measure": BREAK_EXTENT}]})
 
 
 def test_bytes_go_to_json_dumps(blank_document):
@@ -120,8 +119,7 @@ def test_blocks(blank_document, block, message):
     # A failure inside a block stands at the block's closing brace or bracket.
     text = '{"measured":[{"block":' + block_text(block) + ',"measure":{"kind":"pageBreak"}}]}'
     if message is None:
-        with pytest.raises(NOT_YET):
-            blank_document.layout(text)
+        reaches_pagination(blank_document, text)
     else:
         assert refusal(blank_document, text) == placed(message, 22 + len(block_text(block)))
 
@@ -144,8 +142,7 @@ MEASURE_ROWS = [
 def test_measures(blank_document, measure, message):
     text = '{"measured":[{"block":{"kind":"pageBreak","id":1},"measure":' + block_text(measure) + "}]}"
     if message is None:
-        with pytest.raises(NOT_YET):
-            blank_document.layout(text)
+        reaches_pagination(blank_document, text)
     else:
         # Past the measure's closing brace or bracket and the entry's own.
         assert refusal(blank_document, text) == placed(message, len(text) - 2)

@@ -1,12 +1,13 @@
 """Paragraph blocks, their runs, image runs and shapes read through Document.layout: every refusal
 is one ValueError with the reader's message and its line and column, at the end of the block that
-holds the fault; a block that reads goes on to pagination, which has not landed
-(NotImplementedError)."""
+holds the fault; a block that reads goes on to pagination, which lays it out or refuses it
+(LayoutError)."""
 import json
 
 import pytest
 
-NOT_YET = NotImplementedError
+from conftest import reaches_pagination
+
 PREFIX = '{"measured":[{"block":'
 PARAGRAPH_EXTENT = '{"kind":"paragraph","lines":[],"totalHeight":0}'
 SHAPE_EXTENT = '{"kind":"shape","width":10,"height":5}'
@@ -82,8 +83,7 @@ PARAGRAPHS_THAT_READ = [
 @pytest.mark.parametrize("block", PARAGRAPHS_THAT_READ)
 def test_blocks_that_read(blank_document, block):
     measure = SHAPE_EXTENT if compact(block).startswith('{"kind":"shape"') else PARAGRAPH_EXTENT
-    with pytest.raises(NOT_YET):
-        blank_document.layout(envelope_text(block, measure))
+    reaches_pagination(blank_document, envelope_text(block, measure))
 
 
 REFUSALS = [
@@ -168,7 +168,6 @@ def test_nesting_stops_at_the_text_limit(blank_document):
             block = {"id": 1, "runs": [{**IMAGE, "inlineShape": shape}]}
         return {"kind": "paragraph", **block}
 
-    with pytest.raises(NOT_YET):
-        blank_document.layout(envelope_text(nested(24, 1)))
+    reaches_pagination(blank_document, envelope_text(nested(24, 1)))
     assert refusal(blank_document, nested(24, 2)).startswith(
         "invalid layout input: recursion limit exceeded at line 1 column ")

@@ -1,12 +1,13 @@
 """Tables, table extents, text boxes and charts read through Document.layout: every refusal is one
 ValueError with the reader's message and its line and column, at the end of the block or measure
-that holds the fault however deep in its cells; an envelope that reads goes on to pagination,
-which has not landed (NotImplementedError)."""
+that holds the fault however deep in its cells; an envelope that reads goes on to pagination, which
+lays it out or refuses it (LayoutError)."""
 import json
 
 import pytest
 
-NOT_YET = NotImplementedError
+from conftest import reaches_pagination
+
 PREFIX = '{"measured":[{"block":'
 BREAK = '{"kind":"pageBreak","id":1}'
 BREAK_EXTENT = '{"kind":"pageBreak"}'
@@ -83,8 +84,7 @@ BLOCKS_THAT_READ = [
 
 @pytest.mark.parametrize("block", BLOCKS_THAT_READ)
 def test_blocks_that_read(blank_document, block):
-    with pytest.raises(NOT_YET):
-        blank_document.layout(envelope_text(block))
+    reaches_pagination(blank_document, envelope_text(block))
 
 
 BLOCK_REFUSALS = [
@@ -172,8 +172,7 @@ MEASURES_THAT_READ = [
 
 @pytest.mark.parametrize("measure", MEASURES_THAT_READ)
 def test_measures_that_read(blank_document, measure):
-    with pytest.raises(NOT_YET):
-        blank_document.layout(envelope_text(BREAK, measure))
+    reaches_pagination(blank_document, envelope_text(BREAK, measure))
 
 
 MEASURE_REFUSALS = [
@@ -212,11 +211,9 @@ def test_tables_nest_to_the_text_limit(blank_document):
     # Each table adds six levels (block, rows, row, cells, cell, blocks) to the four around the
     # first block: the 21st table's rows stand at level 125, and a row with a cell there reaches
     # the 128th level, at that cell's opening brace.
-    with pytest.raises(NOT_YET):
-        blank_document.layout(envelope_text(nested_tables(21)))
+    reaches_pagination(blank_document, envelope_text(nested_tables(21)))
     deepest = envelope_text(nested_tables(21)).replace('"rows":[]', '"rows":[{"id":1,"cells":[]}]')
-    with pytest.raises(NOT_YET):
-        blank_document.layout(deepest)
+    reaches_pagination(blank_document, deepest)
     one_more = envelope_text(nested_tables(22))
     cell_brace = one_more.index('{"id":1,"blocks":[{"kind":"table","id":22')
     assert refusal(blank_document, one_more) == placed("recursion limit exceeded", cell_brace + 1)
