@@ -89,7 +89,7 @@ constexpr size_t kBlocksPerPiece = 1024;
 std::vector<std::optional<SeededParagraph>> seed_paragraphs_ahead(const SeedContext& context,
                                                                   std::span<const Value> blocks) {
   std::vector<std::optional<SeededParagraph>> out;
-  if (blocks.size() < 2 * kBlocksPerPiece || usable_cores() < 2) return out;
+  if (!context.paragraphs_ahead || blocks.size() < 2 * kBlocksPerPiece || usable_cores() < 2) return out;
   static const FieldOrderTexts kNoTexts;
   const FieldOrderTexts& table = context.field_order_texts ? *context.field_order_texts : kNoTexts;
   out.resize(blocks.size());

@@ -20,6 +20,7 @@
 #include "opc/zip_container.hpp"
 #include "seeding/document_seeding.hpp"
 #include "seeding/field_order_texts.hpp"
+#include "seeding/story_block_seeding.hpp"
 #include "support/xml_fixture.hpp"
 #include "seeding_packages.hpp"
 #include "story_readings.hpp"
@@ -268,6 +269,20 @@ TEST(DocumentSeedingPackages, ALongBodySeedsAlikeOnAnyNumberOfThreads) {
   EXPECT_EQ(seeding_readout(threads.value()), expected);
   EXPECT_EQ(seeding_readout(whole_form.value()), expected);
   EXPECT_EQ(threads->story_sources.raw_blocks.size(), one_thread->story_sources.raw_blocks.size());
+
+  // The paragraphs seeded ahead, in pieces, are the ones seeded as they are met.
+  const json::Value form = docx::whole_document_to_value(model.package);
+  const json::Value* content = form.as_object().find("document")->as_object().find("content");
+  const auto story_readout = [&](bool ahead) {
+    SeedContext context = new_seed_context(threads->context.styles);
+    context.paragraphs_ahead = ahead;
+    seed_story_blocks(context, "body", content->as_array(), StoryBlockOptions{.break_embeds = true});
+    SeededDocument d;
+    d.context = std::move(context);
+    d.working_block = std::move(d.context.working);
+    return seeding_readout(d);
+  };
+  EXPECT_EQ(story_readout(true), story_readout(false));
 }
 
 }  // namespace
