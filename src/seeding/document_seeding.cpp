@@ -5,7 +5,10 @@
 #include <span>
 #include <string_view>
 
+#include "base/split_across_cores.hpp"
+#include "base/worker_threads.hpp"
 #include "docx_model/numbering_json.hpp"
+#include "docx_model/story_content_json.hpp"
 #include "docx_model/parsed_document_json.hpp"
 #include "docx_source/story_ids.hpp"
 #include "docx_source/story_sources.hpp"
@@ -73,9 +76,32 @@ std::string note_story_id(const NoteList& list, std::string_view id_text) {
   return std::string(list.prefix) + ":" + std::string(id_text);
 }
 
-json::Value root_value(const docx::ParsedDocument& document) {
+// Below this many body blocks the form is built on the calling thread alone.
+constexpr size_t kBlocksPerPiece = 2048;
+
+// The body's blocks in their JSON form, each as the whole document's form holds it: pieces of
+// the list are built at once on the cores to be had, each block alone, so which thread builds
+// one changes nothing.
+json::Array body_blocks_value(const std::vector<docx::BlockContent>& blocks) {
+  json::Array out(blocks.size());
+  split_across_cores(blocks.size(), kBlocksPerPiece, usable_cores(), [&](size_t first, size_t last, size_t) {
+    for (size_t i = first; i < last; ++i) out[i] = json::to_json_value(blocks[i]);
+  });
+  return out;
+}
+
+// The document's JSON form. The body's blocks, most of a document, are built apart from the
+// rest and put where the whole form holds them; `document` has them back before this returns.
+json::Value root_value(docx::ParsedDocument& document) {
+  std::vector<docx::BlockContent>& content = document.package.document.content;
+  std::vector<docx::BlockContent> blocks = std::move(content);
+  content.clear();
+  json::Value package = docx::whole_document_to_value(document.package);
+  content = std::move(blocks);
+  json::Value* body = package.is_object() ? package.as_object().find("document") : nullptr;
+  if (body != nullptr && body->is_object()) body->as_object().put("content", json::Value(body_blocks_value(content)));
   json::Object root;
-  root.put("package", docx::whole_document_to_value(document.package));
+  root.put("package", std::move(package));
   if (document.template_variables)
     json::put_string_list_field_value(root, "templateVariables", document.template_variables);
   if (document.warnings) json::put_string_list_field_value(root, "warnings", document.warnings);

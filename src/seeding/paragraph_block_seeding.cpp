@@ -219,7 +219,8 @@ void collect_move_keys(const Value& value, std::set<std::string, std::less<>>& k
 
 void seed_paragraph_block(SeedContext& context, size_t story_index, std::span<const Value> blocks,
                           const Value& paragraph, uint64_t index, const std::string& key, bool given_blocks,
-                          bool break_embeds, const BlockCounters& counters, FieldResultBlockMap& field_results) {
+                          bool break_embeds, const BlockCounters& counters, FieldResultBlockMap& field_results,
+                          SeededParagraph* prepared) {
   // A paragraph makes no story of its own, so the reference stays valid throughout.
   SeededStory& story = context.stories[story_index];
   const std::string& story_id = story.story_id;
@@ -236,7 +237,8 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, std::span<co
   std::vector<uint32_t> break_offsets;
   append_break_embeds(story, split.leading, break_offsets);
 
-  SeededParagraph seeded = seed_paragraph(paragraph, context.styles, order_texts(context));
+  SeededParagraph seeded =
+      prepared != nullptr ? std::move(*prepared) : seed_paragraph(paragraph, context.styles, order_texts(context));
   const uint32_t start = story_length(story);
   std::vector<uint32_t> starts{0};
   starts.reserve(seeded.segments.size() + 1);

@@ -224,6 +224,9 @@ struct SeedContext {
   std::map<std::string, std::vector<BlockIdentity>, std::less<>> paragraph_ids;
   // (story id, paragraph key) of the paragraphs holding a run with tracked property changes.
   std::set<std::pair<std::string, std::string>, std::less<>> tracked_run_formatting;
+  // Whether a long story's paragraphs are seeded ahead, in pieces on several threads; without,
+  // each is seeded as it is met. The stories are the same either way.
+  bool paragraphs_ahead = true;
 };
 
 // A context with nothing seeded yet, no theme, no field-order texts and mode 12.

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/split_across_cores.hpp"
+#include "base/worker_threads.hpp"
 #include "docx_source/story_ids.hpp"
 #include "seeding/block_seeding.hpp"
 #include "seeding/json_lookup.hpp"
@@ -75,6 +77,29 @@ void compute_range_groups(SeededStory& story) {
   }
 }
 
+bool is_paragraph(const Value& block) { return is_string_equal(member(block, "type"), "paragraph"); }
+
+// Below this many blocks a story's paragraphs are seeded one by one as they are met.
+constexpr size_t kBlocksPerPiece = 1024;
+
+// The story's paragraphs seeded ahead, in pieces at once on the cores to be had: a paragraph's
+// segments depend only on the paragraph and the styles, which nothing changes while the story's
+// own blocks are seeded (a table's cells set their overlay and put it back). Nothing for a story
+// too short to split.
+std::vector<std::optional<SeededParagraph>> seed_paragraphs_ahead(const SeedContext& context,
+                                                                  std::span<const Value> blocks) {
+  std::vector<std::optional<SeededParagraph>> out;
+  if (!context.paragraphs_ahead || blocks.size() < 2 * kBlocksPerPiece || usable_cores() < 2) return out;
+  static const FieldOrderTexts kNoTexts;
+  const FieldOrderTexts& table = context.field_order_texts ? *context.field_order_texts : kNoTexts;
+  out.resize(blocks.size());
+  split_across_cores(blocks.size(), kBlocksPerPiece, usable_cores(), [&](size_t first, size_t last, size_t) {
+    for (size_t i = first; i < last; ++i)
+      if (is_paragraph(blocks[i])) out[i] = seed_paragraph(blocks[i], context.styles, table);
+  });
+  return out;
+}
+
 }  // namespace
 
 std::optional<std::vector<SourceStep>> child_source_path(const SeedContext& context, std::string_view parent,
@@ -133,6 +158,7 @@ void seed_story_blocks(SeedContext& context, std::string story_id, std::span<con
   bool has_raw = false;
   LastBlock last = LastBlock::unset;
   FieldResultBlockMap field_results;
+  std::vector<std::optional<SeededParagraph>> ahead = seed_paragraphs_ahead(context, blocks);
 
   for (uint64_t i = 0; i < blocks.size(); ++i) {
     const Value& block = blocks[i];
@@ -151,8 +177,10 @@ void seed_story_blocks(SeedContext& context, std::string story_id, std::span<con
       const std::string* para_id = string_of(member(block, "paraId"));
       identities.emplace_back(para_id != nullptr && !para_id->empty() ? BlockIdentity(*key)
                                                                       : BlockIdentity(block_identity::None{}));
+      SeededParagraph* prepared = i < ahead.size() && ahead[i] ? &*ahead[i] : nullptr;
       seed_paragraph_block(context, story_index, blocks, block, i, *key, given_blocks, options.break_embeds, counters,
-                           field_results);
+                           field_results, prepared);
+      if (prepared != nullptr) ahead[i].reset();
       last = LastBlock::paragraph;
     } else if (type != nullptr && *type == "table") {
       identities.emplace_back(block_identity::None{});
