@@ -13,11 +13,12 @@ CMAKE_COMMON := -G Ninja -DQMD_BUILD_MODULE=OFF
 # Line tables only: enough for sanitizer and debugger backtraces, and the record templates
 # compile in about two thirds of the time and memory that full debug information costs.
 DEBUG_INFO := -g1
-# The test programs' own units are optimised less than the engine's libraries (which keep the
+# The release tree's test programs are optimised less than the engine's libraries (which keep the
 # tree's flags): optimising the record templates each test unit instantiates was most of its time.
-# Under the sanitizers they are not optimised at all and share a precompiled header per suite.
+# The sanitizer trees keep -O1 for them (at -O0 the record templates' frames overflow the stack
+# in the depth tests) and share a precompiled header per suite.
 RELEASE_TESTS := -DQMD_TEST_CXX_FLAGS=-O1
-SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS=-O0 -DQMD_TEST_PCH=ON
+SANITIZER_TESTS := -DQMD_TEST_PCH=ON
 # Builds a tree and notes its span and jobs beside it: scripts/compile_figures judges an object's
 # compile time only when its build ran no more jobs than cores.
 BUILD_TREE = started=$$(date +%s%N) && cmake --build $(1) -j $(JOBS) && \
