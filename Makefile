@@ -18,7 +18,7 @@ DEBUG_INFO := -g1
 # The sanitizer trees keep -O1 for them (at -O0 the record templates' frames overflow the stack
 # in the depth tests) and share a precompiled header per suite.
 RELEASE_TESTS := -DQMD_TEST_CXX_FLAGS=-O1
-SANITIZER_TESTS := -DQMD_TEST_PCH=ON
+SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS= -DQMD_TEST_PCH=ON
 # Builds a tree and notes its span and jobs beside it: scripts/compile_figures judges an object's
 # compile time only when its build ran no more jobs than cores.
 BUILD_TREE = started=$$(date +%s%N) && cmake --build $(1) -j $(JOBS) && \
