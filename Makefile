@@ -4,12 +4,21 @@ JOBS ?= $(shell scripts/jobs)
 # Paths relative to the checkout, so fresh clones on the same machine share the compiler cache.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
+# The clang trees precompile the test suites' common headers; the cache serves the units that use
+# them only when it overlooks the header's time stamps and the compiler's predefined macros.
+export CCACHE_SLOPPINESS := pch_defines,time_macros
 FUZZ_SECONDS ?= 20
 VENV := .venv
 CMAKE_COMMON := -G Ninja -DQMD_BUILD_MODULE=OFF
 # Line tables only: enough for sanitizer and debugger backtraces, and the record templates
 # compile in about two thirds of the time and memory that full debug information costs.
 DEBUG_INFO := -g1
+# The release tree's test programs are optimised less than the engine's libraries (which keep the
+# tree's flags): optimising the record templates each test unit instantiates was most of its time.
+# The sanitizer trees keep -O1 for them (at -O0 the record templates' frames overflow the stack
+# in the depth tests) and share a precompiled header per suite.
+RELEASE_TESTS := -DQMD_TEST_CXX_FLAGS=-O1
+SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS= -DQMD_TEST_PCH=ON
 # Builds a tree and notes its span and jobs beside it: scripts/compile_figures judges an object's
 # compile time only when its build ran no more jobs than cores.
 BUILD_TREE = started=$$(date +%s%N) && cmake --build $(1) -j $(JOBS) && \
@@ -34,14 +43,15 @@ check-layers:
 
 build:
 	cmake -S . -B build/release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMD_BUILD_BENCH=ON \
-	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG"
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG" $(RELEASE_TESTS)
 	$(call BUILD_TREE,build/release)
 
 # One clang tree under ASan+UBSan serves the sanitizer tests and the libFuzzer targets: the
-# engine is compiled once for both (the coverage instrumentation costs the tests nothing).
+# engine is compiled once for both (the tests' own units go without the coverage instrumentation).
 build-asan:
 	cmake -S . -B build/sanitize $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQMD_BUILD_FUZZ=ON \
-	  -DQMD_BUILD_TESTS=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-O1 $(DEBUG_INFO)"
+	  -DQMD_BUILD_TESTS=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-O1 $(DEBUG_INFO)" \
+	  $(SANITIZER_TESTS)
 	$(call BUILD_TREE,build/sanitize)
 
 build-fuzz: build-asan
@@ -79,7 +89,7 @@ TSAN_TESTS := qmd_docx_read_tests qmd_structured_export_tests qmd_docx_write_tes
 build-tsan:
 	cmake -S . -B build/tsan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQMD_BUILD_TESTS=ON -DQMD_FUZZ_REPLAY=ON \
 	  -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-O1 $(DEBUG_INFO) -fsanitize=thread" \
-	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread $(SANITIZER_TESTS)
 	cmake --build build/tsan -j $(JOBS) --target $(TSAN_TESTS) qmd_main_story_replay
 
 test-tsan: build-tsan

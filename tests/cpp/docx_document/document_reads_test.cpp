@@ -125,9 +125,9 @@ bool expect_reads(const std::string& name, const std::string& bytes) {
   auto opened = open_document(bytes, opc::ParseLimits{});
   if (!opened.ok()) return false;
   for (uint32_t max_bytes : {8388608u, 1024u, 4096u}) {
-    EXPECT_EQ(testing::document_read_problem(**opened, max_bytes), "") << name << " at max_bytes " << max_bytes;
+    EXPECT_EQ(qmd::testing::document_read_problem(**opened, max_bytes), "") << name << " at max_bytes " << max_bytes;
   }
-  EXPECT_EQ(testing::differential_problem(**opened), "") << name;
+  EXPECT_EQ(qmd::testing::differential_problem(**opened), "") << name;
   return true;
 }
 

@@ -11,8 +11,8 @@
 #include "docx_model/parsed_document_json.hpp"
 #include "docx_model/story_content_json.hpp"
 #include "json/value_writer.hpp"
-#include "support/chart_reads.hpp"
 #include "support/property_record_helpers.hpp"
+#include "support/record_rows.hpp"
 
 namespace qmd::docx {
 
@@ -21,9 +21,9 @@ namespace {
 using testing::expect_round_trip;
 using testing::FieldGenerator;
 using ModelRun = docx::Run;  // gtest's fixtures have a member named Run
-using chart_reads::Case;
-using chart_reads::expect_reads;
-using chart_reads::From;
+using testing::Case;
+using testing::expect_reads;
+using From = testing::ReadFrom;
 
 const char* const kMinimalChart = R"({"type":"chart","chartType":"bar","series":[],"plotGroups":[]})";
 

@@ -11,25 +11,15 @@
 #include "json/record.hpp"
 #include "layout_input/layout_options_io.hpp"
 #include "layout_input/layout_options_json.hpp"
+#include "support/layout_reading.hpp"
 
 namespace qmd::layout {
 namespace {
-
-template <class T>
-std::string outcome(const ReadResult<T>& r) {
-  return r.ok() ? "ok" : r.error().to_string();
-}
 
 LayoutOptions options_of(std::string_view text) {
   auto r = read_layout_options(text);
   EXPECT_TRUE(r.ok()) << text << ": " << outcome(r);
   return r.ok() ? *r : LayoutOptions{};
-}
-
-json::Content buffered(std::string_view text) {
-  auto c = json::parse_content(text);
-  EXPECT_TRUE(c.ok()) << text;
-  return c.ok() ? std::move(c).value() : json::Content{};
 }
 
 struct Refusal {

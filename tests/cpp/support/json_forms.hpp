@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "json/content.hpp"
 #include "json/record.hpp"
 #include "json/value_writer.hpp"
@@ -17,27 +18,38 @@ using namespace qmd::docx;
 
 enum class ReadFrom { value, text, content };
 
-// "ok " and the record's compact text, or the reader's message.
+// A record read from a JSON text by one reader; the value and buffered-content readers read what
+// the text parses as, or end with the parser's refusal.
 template <class T>
-std::string read_outcome(std::string_view text, ReadFrom from = ReadFrom::value) {
-  auto outcome = [](const Result<T, json::ReadError>& r) {
-    return r.ok() ? "ok " + json::to_json_text(*r) : r.error().message;
-  };
+Result<T, json::ReadError> read_through(ReadFrom from, std::string_view text) {
   switch (from) {
-    case ReadFrom::value: {
-      auto v = json::parse_value(text);
-      if (!v.ok()) return "bad test input";
-      return outcome(json::read_json_value<T>(*v));
-    }
-    case ReadFrom::text:
-      return outcome(json::read_json_text<T>(text));
+    case ReadFrom::text: return json::read_json_text<T>(text);
     case ReadFrom::content: {
       auto c = json::parse_content(text);
-      if (!c.ok()) return "bad test input";
-      return outcome(json::read_json_content<T>(*c));
+      if (!c.ok()) return make_err(c.error());
+      return json::read_json_content<T>(*c);
     }
+    case ReadFrom::value: break;
   }
-  return "bad test input";
+  auto v = json::parse_value(text);
+  if (!v.ok()) return make_err(v.error());
+  return json::read_json_value<T>(*v);
+}
+
+// Whether an outcome also gives the read record's value form, keys sorted by bytes.
+enum class SortedForm { omitted, shown };
+
+// "ok " and the record's compact text, or the reader's message. With the sorted form shown, a
+// read is followed by " | " and the value form's text where that differs from the compact text.
+template <class T>
+std::string read_outcome(std::string_view text, ReadFrom from = ReadFrom::value,
+                         SortedForm sorted = SortedForm::omitted) {
+  auto read = read_through<T>(from, text);
+  if (!read.ok()) return read.error().message;
+  const std::string compact = json::to_json_text(*read);
+  if (sorted == SortedForm::omitted) return "ok " + compact;
+  const std::string value_form = json::value_to_text(json::to_json_value(*read));
+  return value_form == compact ? "ok " + compact : "ok " + compact + " | " + value_form;
 }
 
 // The compact text, its exact size, and the reads back from the text, the value form and

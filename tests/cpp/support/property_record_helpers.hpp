@@ -1,5 +1,5 @@
-// Shared checks of the property-record tests: read outcomes as text and round
-// trips through every JSON form.
+// Shared checks of the property-record tests: read outcomes as text, and random field values for
+// round trips through every JSON form (support/json_forms.hpp).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "json/record.hpp"
+#include "support/json_forms.hpp"
 
 namespace qmd::testing {
 
@@ -37,25 +38,6 @@ std::string read_from_content(std::string_view text) {
   auto r = json::read_json_content<T>(*c);
   if (!r.ok()) return r.error().to_string();
   return "ok " + json::to_json_text(*r);
-}
-
-// Compact text, value and buffered content each read back to the record, and
-// the size counter agrees with the text.
-template <class T>
-void expect_round_trip(const T& record) {
-  const std::string text = json::to_json_text(record);
-  EXPECT_EQ(json::json_size(record), text.size()) << text;
-  auto from_text = json::read_json_text<T>(text);
-  ASSERT_TRUE(from_text.ok()) << from_text.error().to_string() << " in " << text;
-  EXPECT_EQ(*from_text, record) << text;
-  auto from_value = json::read_json_value<T>(json::to_json_value(record));
-  ASSERT_TRUE(from_value.ok()) << from_value.error().to_string() << " in " << text;
-  EXPECT_EQ(*from_value, record) << text;
-  auto content = json::parse_content(text);
-  ASSERT_TRUE(content.ok());
-  auto from_content = json::read_json_content<T>(*content);
-  ASSERT_TRUE(from_content.ok()) << from_content.error().to_string();
-  EXPECT_EQ(*from_content, record) << text;
 }
 
 // Random field values: absent about half of the time. A test that needs other texts or numbers
