@@ -169,6 +169,11 @@ json::ReadStatus read_primitive_text(json::TextCursor& text, json::ReadContext& 
 // The loop of the lists' one-pass reader (json::ListCodec::read_text), its elements read by
 // read_primitive_text instead of through the element type's codec, which reads only arrays so.
 json::ReadStatus read_primitive_list_text(json::TextCursor& text, json::ReadContext& ctx, std::vector<Primitive>& out) {
+  if (text.skip_ws() != '[') {
+    return json::read_parsed_text(text, ctx, &out, [](const json::Content& c, json::ReadContext& x, void* o) {
+      return json::Codec<std::vector<Primitive>>::read(c, x, *static_cast<std::vector<Primitive>*>(o));
+    });
+  }
   const size_t begin = text.index();
   QMD_TRY(text.open());
   json::detail::DepthGuard guard(ctx);

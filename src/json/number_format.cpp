@@ -80,7 +80,17 @@ size_t format_compact_double(double x, char* buf, ExponentSign sign) {
     std::memcpy(buf, out.data, out.n);
     return out.n;
   }
-  const ShortestDigits d = shortest_digits(std::fabs(x));
+  const double magnitude = std::fabs(x);
+  if (magnitude < 9007199254740992.0 && magnitude == std::floor(magnitude)) {
+    // A whole number below 2^53: its shortest digits are its own, laid out as "123.0".
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(magnitude));
+    out.append(digits, r.ptr);
+    out.append(".0");
+    std::memcpy(buf, out.data, out.n);
+    return out.n;
+  }
+  const ShortestDigits d = shortest_digits(magnitude);
   const int e = d.point - 1;  // decimal exponent of the first digit
   if (e < -5 || e > 15) {
     append_exponent_form(out, d, sign == ExponentSign::always);

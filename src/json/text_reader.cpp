@@ -3,8 +3,10 @@
 // column of that byte counted from 1; a failure after taking bytes reports the
 // number of bytes taken on the line; at the end of the text, the line's length.
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "base/ascii.hpp"
@@ -103,6 +105,16 @@ class TextParser {
     return r;
   }
 
+  // The string whose opening quote is at the index.
+  Result<Ok, ReadError> string_value(std::string& out) {
+    ++i_;
+    return parse_string(out);
+  }
+  Result<Ok, ReadError> string_view_value(std::string& room, std::string_view& out) {
+    ++i_;
+    return parse_string_view(room, out);
+  }
+
   // Takes the `[` or `{` at the index, one level deeper.
   Result<Ok, ReadError> open_container() {
     QMD_TRY(enter());
@@ -129,8 +141,30 @@ class TextParser {
   }
 
   // Before an object's next member: reads its key, or returns false once the closing brace is
-  // taken.
+  // taken. The key is a slice of the text, or of `room` when it holds an escape.
+  Result<bool, ReadError> next_key(bool first, std::string& room, std::string_view& key) {
+    QMD_TRY_ASSIGN(const bool more, before_key(first));
+    if (!more) return false;
+    QMD_TRY(parse_string_view(room, key));
+    return true;
+  }
+
   Result<bool, ReadError> next_key(bool first, std::string& key) {
+    QMD_TRY_ASSIGN(const bool more, before_key(first));
+    if (!more) return false;
+    QMD_TRY(parse_string(key));
+    return true;
+  }
+
+  // The number whose sign or first digit is at the index.
+  Result<Ok, ReadError> number_value(TextNumber& out) {
+    if (s_[i_] != '-') return parse_number(true, out);
+    ++i_;
+    return parse_number(false, out);
+  }
+
+  // Up to a key's opening quote, taken: false once the closing brace is taken instead.
+  Result<bool, ReadError> before_key(bool first) {
     int c = skip_ws();
     if (c < 0) return peek_error(messages::eof_object);
     if (c == '}') {
@@ -146,7 +180,6 @@ class TextParser {
     }
     if (c != '"') return peek_error(messages::key_must_be_string);
     ++i_;
-    QMD_TRY(parse_string(key));
     return true;
   }
 
@@ -229,7 +262,8 @@ class TextParser {
 
   bool digit_at(size_t k) const { return k < s_.size() && s_[k] >= '0' && s_[k] <= '9'; }
 
-  Result<Ok, ReadError> parse_number(bool positive, Content& out) {
+  template <class Number>
+  Result<Ok, ReadError> parse_number(bool positive, Number& out) {
     const size_t start = positive ? i_ : i_ - 1;
     if (i_ >= s_.size()) return error(messages::eof_value);
     const char first = s_[i_];
@@ -265,7 +299,13 @@ class TextParser {
     const size_t digits_begin = positive ? start : start + 1;
     if (!is_float) {
       uint64_t mag = 0;
-      auto r = std::from_chars(s_.data() + digits_begin, s_.data() + int_end, mag);
+      // Nineteen digits never overflow; longer runs are checked.
+      std::from_chars_result r{s_.data() + int_end, std::errc()};
+      if (int_end - digits_begin <= 19) {
+        for (size_t k = digits_begin; k < int_end; ++k) mag = mag * 10 + static_cast<uint64_t>(s_[k] - '0');
+      } else {
+        r = std::from_chars(s_.data() + digits_begin, s_.data() + int_end, mag);
+      }
       if (r.ec == std::errc()) {
         if (positive) {
           out.kind = Content::Kind::unsigned_integer;
@@ -288,10 +328,16 @@ class TextParser {
     return finish_double(start, out);
   }
 
-  Result<Ok, ReadError> finish_double(size_t start, Content& out) {
+  template <class Number>
+  Result<Ok, ReadError> finish_double(size_t start, Number& out) {
     double d = 0;
     const char* b = s_.data() + start;
     const char* e = s_.data() + i_;
+    if (exact_by_one_operation(b, e, d)) {
+      out.kind = Content::Kind::floating;
+      out.f64 = d;
+      return Ok{};
+    }
     auto r = std::from_chars(b, e, d);
     if (r.ec == std::errc::result_out_of_range) {
       if (magnitude_exponent(b, e) > 0) return error(messages::number_out_of_range);
@@ -303,6 +349,44 @@ class TextParser {
     out.kind = Content::Kind::floating;
     out.f64 = d;
     return Ok{};
+  }
+
+  // A well-formed number whose significant digits fit 2^53 and whose decimal exponent is at most
+  // 22 either way: both are exact doubles, so one multiplication or division rounds the value
+  // correctly, the result from_chars gives. False for any other number.
+  static bool exact_by_one_operation(const char* b, const char* e, double& out) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = *b == '-';
+    if (negative) ++b;
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int64_t exponent = 0;
+    bool fraction = false;
+    for (; b < e && *b != 'e' && *b != 'E'; ++b) {
+      if (*b == '.') {
+        fraction = true;
+        continue;
+      }
+      if (fraction) --exponent;
+      if (mantissa == 0 && *b == '0') continue;  // leading zeros are not significant
+      if (++digits > 19) return false;
+      mantissa = mantissa * 10 + static_cast<uint64_t>(*b - '0');
+    }
+    if (b < e) {
+      ++b;
+      bool minus = false;
+      if (*b == '+' || *b == '-') minus = *b++ == '-';
+      if (e - b > 4) return false;
+      int64_t written = 0;
+      for (; b < e; ++b) written = written * 10 + (*b - '0');
+      exponent += minus ? -written : written;
+    }
+    if (mantissa > (uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
+    double d = static_cast<double>(mantissa);
+    d = exponent < 0 ? d / kPowers[-exponent] : d * kPowers[exponent];
+    out = negative ? -d : d;
+    return true;
   }
 
   // Decimal exponent of the first significant digit of a well-formed number
@@ -387,19 +471,61 @@ class TextParser {
     return Ok{};
   }
 
+  // The first byte at or past `k` that ends a string's plain run (a quote, a backslash, a control
+  // character), or the end of the text; `seen` takes the run's bytes' high bits. Eight bytes are
+  // looked at a time: the lowest byte a word flags is always a stop byte.
+  size_t plain_run_end(size_t k, unsigned char& seen) const {
+    if constexpr (std::endian::native == std::endian::little) {
+      constexpr uint64_t kOnes = 0x0101010101010101ull;
+      constexpr uint64_t kHighs = 0x8080808080808080ull;
+      while (s_.size() - k >= 8) {
+        uint64_t w;
+        std::memcpy(&w, s_.data() + k, 8);
+        const uint64_t quote = w ^ (kOnes * '"');
+        const uint64_t slash = w ^ (kOnes * '\\');
+        const uint64_t stops =
+            (((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash) | ((w - kOnes * 0x20) & ~w)) & kHighs;
+        if (stops) {
+          const int at = std::countr_zero(stops) / 8;
+          if (at && (w & kHighs & (~uint64_t{0} >> (64 - 8 * at)))) seen |= 0x80;
+          return k + static_cast<size_t>(at);
+        }
+        if (w & kHighs) seen |= 0x80;
+        k += 8;
+      }
+    }
+    while (k < s_.size()) {
+      const unsigned char c = static_cast<unsigned char>(s_[k]);
+      if (c == '"' || c == '\\' || c < 0x20) break;
+      seen |= c;
+      ++k;
+    }
+    return k;
+  }
+
+  // After the opening quote, a string without escapes as a slice of the text; one with an escape
+  // decoded into `room`. Leaves the index past the closing quote.
+  Result<Ok, ReadError> parse_string_view(std::string& room, std::string_view& out) {
+    unsigned char seen = 0;
+    const size_t run = plain_run_end(i_, seen);
+    if (run < s_.size() && s_[run] == '"') {
+      out = s_.substr(i_, run - i_);
+      i_ = run + 1;
+      if ((seen & 0x80) && !valid_utf8(out)) return error(messages::invalid_unicode);
+      return Ok{};
+    }
+    QMD_TRY(parse_string(room));
+    out = room;
+    return Ok{};
+  }
+
   // After the opening quote; leaves the index past the closing quote.
   Result<Ok, ReadError> parse_string(std::string& out) {
     out.clear();
     // Only a string with a byte past ASCII (read or escaped) needs its UTF-8 checked.
     unsigned char seen = 0;
     for (;;) {
-      size_t run = i_;
-      while (run < s_.size()) {
-        unsigned char c = static_cast<unsigned char>(s_[run]);
-        if (c == '"' || c == '\\' || c < 0x20) break;
-        seen |= c;
-        ++run;
-      }
+      const size_t run = plain_run_end(i_, seen);
       out.append(s_.data() + i_, run - i_);
       i_ = run;
       if (i_ >= s_.size()) return error(messages::eof_string);
@@ -683,12 +809,6 @@ Result<Value, ReadError> parse_value(std::string_view text) {
 }
 
 // The cursor takes each step with a parser resumed where it stands.
-int TextCursor::skip_ws() {
-  TextParser p(text_, index_, depth_);
-  const int c = p.skip_ws();
-  index_ = p.index();
-  return c;
-}
 
 Result<Ok, ReadError> TextCursor::open() {
   TextParser p(text_, index_, depth_);
@@ -741,6 +861,38 @@ std::optional<ReadError> TextCursor::parse_value(Content& out) {
   index_ = p.index();
   if (stacks.elements.capacity() > kKeptRoom) stacks.elements = {};
   if (stacks.members.capacity() > kKeptRoom) stacks.members = {};
+  if (!r) return std::move(r).error();
+  return std::nullopt;
+}
+
+Result<bool, ReadError> TextCursor::next_key(bool first, std::string& room, std::string_view& key) {
+  TextParser p(text_, index_, depth_);
+  auto more = p.next_key(first, room, key);
+  index_ = p.index();
+  if (more && !*more) --depth_;
+  return more;
+}
+
+std::optional<ReadError> TextCursor::number_value(TextNumber& out) {
+  TextParser p(text_, index_, depth_);
+  auto r = p.number_value(out);
+  index_ = p.index();
+  if (!r) return std::move(r).error();
+  return std::nullopt;
+}
+
+std::optional<ReadError> TextCursor::string_value(std::string& room, std::string_view& out) {
+  TextParser p(text_, index_, depth_);
+  auto r = p.string_view_value(room, out);
+  index_ = p.index();
+  if (!r) return std::move(r).error();
+  return std::nullopt;
+}
+
+std::optional<ReadError> TextCursor::string_value(std::string& out) {
+  TextParser p(text_, index_, depth_);
+  auto r = p.string_value(out);
+  index_ = p.index();
   if (!r) return std::move(r).error();
   return std::nullopt;
 }
