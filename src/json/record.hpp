@@ -1084,6 +1084,7 @@ template <class T, class R, class... F>
 struct LoweredCodec<T, RecordDescription<R, F...>> {
   std::array<FieldEntry, sizeof...(F)> fields{};
   std::array<uint16_t, sizeof...(F)> settled{};
+  std::string written_keys;  // every member's `,"key":`, which the entries view
   RecordTable table;
   TypeCodec codec;
 
@@ -1094,6 +1095,19 @@ struct LoweredCodec<T, RecordDescription<R, F...>> {
     const T probe{};
     size_t i = 0;
     std::apply([&](const auto&... f) { ((fields[i++] = field_entry(probe, f)), ...); }, d.fields);
+    std::array<size_t, sizeof...(F) + 1> key_ends{};
+    for (size_t k = 0; k < fields.size(); ++k) {
+      if (!fields[k].is_flatten) {
+        written_keys.push_back(',');
+        TextSink sink{written_keys};
+        write_string(sink, fields[k].key);
+        written_keys.push_back(':');
+      }
+      key_ends[k + 1] = written_keys.size();
+    }
+    for (size_t k = 0; k < fields.size(); ++k) {
+      fields[k].written_key = std::string_view(written_keys).substr(key_ends[k], key_ends[k + 1] - key_ends[k]);
+    }
     size_t settled_count = 0;
     for (size_t k = 0; k < fields.size(); ++k) {
       const FieldEntry& f = fields[k];

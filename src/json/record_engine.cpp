@@ -3,6 +3,7 @@
 #include "json/record_text_reader.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <span>
@@ -145,24 +146,39 @@ bool put_key(OpenObject<ByteSink>& o, std::string_view key) {
   if (!text || std::any_of(key.begin(), key.end(), [](char c) { return detail::needs_escape(static_cast<unsigned char>(c)); })) {
     return o.key(key);
   }
-  if (o.has_member) text->push_back(',');
+  char piece[64];
+  if (key.size() > sizeof piece - 4) return o.key(key);
+  size_t n = 0;
+  if (o.has_member) piece[n++] = ',';
   o.has_member = true;
-  text->push_back('"');
-  text->append(key);
-  text->append("\":", 2);
+  piece[n++] = '"';
+  std::memcpy(piece + n, key.data(), key.size());
+  n += key.size();
+  piece[n++] = '"';
+  piece[n++] = ':';
+  text->append(piece, n);
   return true;
 }
 
 bool write_union_flat(OpenObject<ByteSink>& o, const UnionTable& u, const void* v);
 
+// A member's key: its `,"key":` in one piece when writing text; piece by piece when counting,
+// where a budget stops at the first byte past it.
+bool put_member_key(OpenObject<ByteSink>& o, const FieldEntry& f) {
+  if (!o.sink.text() || f.written_key.empty()) return o.key(f.key);
+  o.sink.text()->append(f.written_key.substr(o.has_member ? 0 : 1));
+  o.has_member = true;
+  return true;
+}
+
 // The members of a record into an open object.
 bool write_record_fields(OpenObject<ByteSink>& o, const RecordTable& r, const void* v) {
   for (const FieldEntry& f : r.fields) {
     const void* m = member_of(v, f);
-    const TypeCodec& codec = f.codec();
     if (f.is_flatten) {
       const void* held = flattened_content(f, m);
       if (!held) continue;
+      const TypeCodec& codec = f.codec();
       const bool ok = codec.kind == TypeCodec::Kind::record ? write_record_fields(o, *codec.record, held)
                                                             : write_union_flat(o, *codec.union_, held);
       if (!ok) return false;
@@ -170,10 +186,10 @@ bool write_record_fields(OpenObject<ByteSink>& o, const RecordTable& r, const vo
     }
     if (!f.present(m, f.omit_empty)) {
       if (!f.absent_as_null) continue;
-      if (!put_key(o, f.key) || !write_null(o.sink)) return false;
+      if (!put_member_key(o, f) || !write_null(o.sink)) return false;
       continue;
     }
-    if (!put_key(o, f.key) || !codec_write(codec, o.sink, m)) return false;
+    if (!put_member_key(o, f) || !codec_write(f.codec(), o.sink, m)) return false;
   }
   return true;
 }
@@ -377,11 +393,21 @@ size_t settle_missing(const RecordTable& r, const bool* seen, size_t from, bool 
   return n;
 }
 
-// The position of `key` in `r`, tried first at `next`: writers put a record's members in
-// declaration order, so most keys name the member after the one read before.
+// The position of `key` in `r`, looked for first from `next` on: writers put a record's members
+// in declaration order, so most keys name a member after the one read before.
 size_t match_from(const RecordTable& r, std::string_view key, size_t next) {
-  if (next < r.fields.size() && !r.fields[next].is_flatten && same_key(r.fields[next].key, key)) return next;
-  return r.match(key);
+  const size_t n = r.fields.size();
+  if (r.matcher) {
+    if (next < n && !r.fields[next].is_flatten && same_key(r.fields[next].key, key)) return next;
+    return r.matcher(key);
+  }
+  for (size_t i = next; i < n; ++i) {
+    if (!r.fields[i].is_flatten && same_key(r.fields[i].key, key)) return i;
+  }
+  for (size_t i = 0; i < next && i < n; ++i) {
+    if (!r.fields[i].is_flatten && same_key(r.fields[i].key, key)) return i;
+  }
+  return n;
 }
 
 template <class M>
@@ -979,11 +1005,12 @@ ReadStatus skip_text_rest(TextCursor& text, bool object, bool first, std::string
 // (codec_read_split_members_text).
 struct RestRecord {
   const RecordTable* table = nullptr;
-  void* member = nullptr;           // the record, or the box that holds it when `box` is set
-  const FieldEntry* box = nullptr;  // the flattened member's entry, for one held out of line
-  bool settled_unmet = false;       // its missing members are settled even when none of its keys came
-  void* into = nullptr;             // the record being read, once one of its keys came
-  size_t next = 0;                  // the member after the last one read
+  void* member = nullptr;                  // the record, or what holds it when `fill` is set
+  void* (*fill)(void* member) = nullptr;   // makes the record in its holder when its first key comes
+  void (*empty)(void* member) = nullptr;   // empties a holder whose record would write nothing
+  bool settled_unmet = false;              // settled even when none of its keys came
+  void* into = nullptr;                    // the record being read, once one of its keys came
+  size_t next = 0;                         // the member after the last one read
 };
 
 // How the members of an object are met: from its first, or after a union's tag (which may not
@@ -1016,11 +1043,12 @@ ReadStatus read_rest_member(RestRecord& rest, bool* seen, std::string_view key, 
   }
   if (seen[idx]) return fail_at(ctx, messages::duplicate_field(key), key_end);
   seen[idx] = true;
-  if (!rest.into) rest.into = rest.box ? rest.box->box_fill(rest.member) : rest.member;
+  if (!rest.into) rest.into = rest.fill ? rest.fill(rest.member) : rest.member;
   return read_field_text(e, idx, text, ctx, rest.into);
 }
 
-// As read_flattened settles a flattened member once the record's own are settled.
+// As read_flattened settles a flattened member once the record's own are settled (a record made
+// by `fill` only when one of its keys came).
 ReadStatus settle_rest(RestRecord& rest, const bool* seen, size_t end, ReadContext& ctx) {
   if (!rest.into && rest.settled_unmet) rest.into = rest.member;
   if (rest.into) {
@@ -1029,7 +1057,7 @@ ReadStatus settle_rest(RestRecord& rest, const bool* seen, size_t end, ReadConte
     if (missing != e.fields.size()) return fail_at(ctx, messages::missing_field(e.fields[missing].key), end);
   }
   // A box holds nothing that would write nothing.
-  if (rest.box && (!rest.into || !writes_a_member(*rest.table, rest.into))) rest.box->box_empty(rest.member);
+  if (rest.empty && (!rest.into || !writes_a_member(*rest.table, rest.into))) rest.empty(rest.member);
   return Ok{};
 }
 
@@ -1048,7 +1076,7 @@ ReadStatus read_record_members_text(const RecordTable& r, TextCursor& text, Read
     const FieldEntry& f = flattened_field(r);
     const TypeCodec& codec = f.codec();
     if (codec.kind == TypeCodec::Kind::record && !codec.record->has_flatten) {
-      flattened = RestRecord{codec.record, member_of(out, f), f.box_fill ? &f : nullptr, !f.box_fill, nullptr};
+      flattened = RestRecord{codec.record, member_of(out, f), f.box_fill, f.box_empty, !f.box_fill};
       at.rest = &flattened;
     }
   }
@@ -1308,15 +1336,13 @@ ReadStatus read_parsed_text(TextCursor& text, ReadContext& ctx, void* out,
 
 ReadStatus codec_read_split_members_text(TextCursor& text, ReadContext& ctx, std::string_view tag,
                                          const TypeCodec& own, void* own_out, const TypeCodec& extra,
-                                         void* extra_out, bool& extra_read) {
+                                         void* extra_holder, void* (*make_extra)(void* holder)) {
   if (own.kind != TypeCodec::Kind::record || extra.kind != TypeCodec::Kind::record) {
     return fail(std::string(messages::expected_value));
   }
   if (own.record->has_flatten || extra.record->has_flatten) return fail(std::string(messages::expected_value));
-  RestRecord rest{extra.record, extra_out};
-  QMD_TRY(read_record_members_text(*own.record, text, ctx, own_out, MembersAt{false, tag, &rest}));
-  extra_read = rest.into != nullptr;
-  return Ok{};
+  RestRecord rest{extra.record, extra_holder, make_extra};
+  return read_record_members_text(*own.record, text, ctx, own_out, MembersAt{false, tag, &rest});
 }
 
 }  // namespace qmd::json

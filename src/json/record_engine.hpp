@@ -245,6 +245,9 @@ using CodecRef = const TypeCodec& (*)();
 
 struct FieldEntry {
   std::string_view key;
+  // The text writers' `,"key":` for the member, its comma dropped before a record's first; empty
+  // for a flattened member.
+  std::string_view written_key;
   size_t offset = 0;  // of the member in the record
   CodecRef codec = nullptr;
   // Whether writers put the member: an optional that holds a value, a list unless it is empty

@@ -46,14 +46,34 @@ class TextCursor {
   // Takes the `[` or `{` that skip_ws found; refused past the nesting bound.
   Result<Ok, ReadError> open();
   // Before each element of an open array: its separator, or the closing bracket (false).
-  Result<bool, ReadError> next_element(bool first);
+  Result<bool, ReadError> next_element(bool first) {
+    const size_t at = index_;
+    int c = skip_ws();
+    if (c == ',' && !first) {
+      ++index_;
+      c = skip_ws();
+      if (c >= 0 && c != ']') return true;
+    } else if (c == ']') {
+      ++index_;
+      --depth_;
+      return false;
+    } else if (first && c >= 0) {
+      return true;
+    }
+    index_ = at;
+    return refused_element(first);
+  }
   // Before each member of an open object: its separator and key (into `key`, the index then
   // just past the key's closing quote), or the closing brace (false).
   Result<bool, ReadError> next_key(bool first, std::string& key);
   // The same, the key a slice of the text, or of `room` when it holds an escape.
   Result<bool, ReadError> next_key(bool first, std::string& room, std::string_view& key);
   // The colon after a key.
-  Result<Ok, ReadError> colon();
+  Result<Ok, ReadError> colon() {
+    if (skip_ws() != ':') return refused_colon();
+    ++index_;
+    return Ok{};
+  }
   // One whole value into `out`, its offsets those of the text. A syntax error is returned, and
   // `out` keeps what was read of the value, marked incomplete as the text reader marks it.
   std::optional<ReadError> parse_value(Content& out);
@@ -66,6 +86,10 @@ class TextCursor {
   std::optional<ReadError> number_value(TextNumber& out);
 
  private:
+  // The refusals of next_element and colon, taken by the text reader's own steps.
+  Result<bool, ReadError> refused_element(bool first);
+  Result<Ok, ReadError> refused_colon();
+
   std::string_view text_;
   size_t index_ = 0;
   int depth_ = 0;  // open arrays and objects

@@ -262,50 +262,71 @@ class TextParser {
 
   bool digit_at(size_t k) const { return k < s_.size() && s_[k] >= '0' && s_[k] <= '9'; }
 
+  // The significant digits of a number as its scan takes them: up to 19 of them exactly, with the
+  // decimal exponent of the last one.
+  struct Significand {
+    uint64_t digits = 0;
+    int count = 0;
+    int64_t exponent = 0;
+    bool exact = true;
+    void take(char c, bool fraction) {
+      if (fraction) --exponent;
+      if (digits == 0 && c == '0') return;  // leading zeros are not significant
+      if (++count > 19) {
+        exact = false;
+        return;
+      }
+      digits = digits * 10 + static_cast<uint64_t>(c - '0');
+    }
+  };
+
+  // Takes the digits from the index on into `sig`.
+  void take_digits(Significand& sig, bool fraction) {
+    while (digit_at(i_)) sig.take(s_[i_++], fraction);
+  }
+
   template <class Number>
   Result<Ok, ReadError> parse_number(bool positive, Number& out) {
     const size_t start = positive ? i_ : i_ - 1;
     if (i_ >= s_.size()) return error(messages::eof_value);
+    Significand sig;
     const char first = s_[i_];
     if (first == '0') {
       ++i_;
       if (digit_at(i_)) return peek_error(messages::invalid_number);
     } else if (first >= '1' && first <= '9') {
-      while (digit_at(i_)) ++i_;
+      take_digits(sig, false);
     } else {
       ++i_;
       return error(messages::invalid_number);
     }
-    const size_t int_end = i_;
     bool is_float = false;
     if (i_ < s_.size() && s_[i_] == '.') {
       is_float = true;
       ++i_;
       if (i_ >= s_.size()) return peek_error(messages::eof_value);
       if (!digit_at(i_)) return peek_error(messages::invalid_number);
-      while (digit_at(i_)) ++i_;
+      take_digits(sig, true);
     }
     if (i_ < s_.size() && (s_[i_] == 'e' || s_[i_] == 'E')) {
       is_float = true;
       ++i_;
-      if (i_ < s_.size() && (s_[i_] == '+' || s_[i_] == '-')) ++i_;
+      bool minus = false;
+      if (i_ < s_.size() && (s_[i_] == '+' || s_[i_] == '-')) minus = s_[i_++] == '-';
       if (i_ >= s_.size()) return error(messages::eof_value);
       if (!digit_at(i_)) {
         ++i_;
         return error(messages::invalid_number);
       }
-      while (digit_at(i_)) ++i_;
+      int64_t written = 0;
+      for (; digit_at(i_); ++i_) written = std::min<int64_t>(written * 10 + (s_[i_] - '0'), int64_t{1} << 40);
+      sig.exponent += minus ? -written : written;
     }
-    const size_t digits_begin = positive ? start : start + 1;
     if (!is_float) {
-      uint64_t mag = 0;
-      // Nineteen digits never overflow; longer runs are checked.
-      std::from_chars_result r{s_.data() + int_end, std::errc()};
-      if (int_end - digits_begin <= 19) {
-        for (size_t k = digits_begin; k < int_end; ++k) mag = mag * 10 + static_cast<uint64_t>(s_[k] - '0');
-      } else {
-        r = std::from_chars(s_.data() + digits_begin, s_.data() + int_end, mag);
-      }
+      uint64_t mag = sig.digits;
+      // Nineteen digits never overflow; a longer run is checked.
+      std::from_chars_result r{nullptr, std::errc()};
+      if (!sig.exact) r = std::from_chars(s_.data() + (positive ? start : start + 1), s_.data() + i_, mag);
       if (r.ec == std::errc()) {
         if (positive) {
           out.kind = Content::Kind::unsigned_integer;
@@ -325,6 +346,17 @@ class TextParser {
       }
       // Too large for a 64-bit integer: read as a double below.
     }
+    // Significant digits that fit 2^53 and a decimal exponent of at most 22 either way are both
+    // exact doubles: one multiplication or division rounds the value correctly, as from_chars does.
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (sig.exact && sig.digits <= (uint64_t{1} << 53) && sig.exponent >= -22 && sig.exponent <= 22) {
+      const double d = sig.exponent < 0 ? static_cast<double>(sig.digits) / kPowers[-sig.exponent]
+                                         : static_cast<double>(sig.digits) * kPowers[sig.exponent];
+      out.kind = Content::Kind::floating;
+      out.f64 = positive ? d : -d;
+      return Ok{};
+    }
     return finish_double(start, out);
   }
 
@@ -333,11 +365,6 @@ class TextParser {
     double d = 0;
     const char* b = s_.data() + start;
     const char* e = s_.data() + i_;
-    if (exact_by_one_operation(b, e, d)) {
-      out.kind = Content::Kind::floating;
-      out.f64 = d;
-      return Ok{};
-    }
     auto r = std::from_chars(b, e, d);
     if (r.ec == std::errc::result_out_of_range) {
       if (magnitude_exponent(b, e) > 0) return error(messages::number_out_of_range);
@@ -349,44 +376,6 @@ class TextParser {
     out.kind = Content::Kind::floating;
     out.f64 = d;
     return Ok{};
-  }
-
-  // A well-formed number whose significant digits fit 2^53 and whose decimal exponent is at most
-  // 22 either way: both are exact doubles, so one multiplication or division rounds the value
-  // correctly, the result from_chars gives. False for any other number.
-  static bool exact_by_one_operation(const char* b, const char* e, double& out) {
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const bool negative = *b == '-';
-    if (negative) ++b;
-    uint64_t mantissa = 0;
-    int digits = 0;
-    int64_t exponent = 0;
-    bool fraction = false;
-    for (; b < e && *b != 'e' && *b != 'E'; ++b) {
-      if (*b == '.') {
-        fraction = true;
-        continue;
-      }
-      if (fraction) --exponent;
-      if (mantissa == 0 && *b == '0') continue;  // leading zeros are not significant
-      if (++digits > 19) return false;
-      mantissa = mantissa * 10 + static_cast<uint64_t>(*b - '0');
-    }
-    if (b < e) {
-      ++b;
-      bool minus = false;
-      if (*b == '+' || *b == '-') minus = *b++ == '-';
-      if (e - b > 4) return false;
-      int64_t written = 0;
-      for (; b < e; ++b) written = written * 10 + (*b - '0');
-      exponent += minus ? -written : written;
-    }
-    if (mantissa > (uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
-    double d = static_cast<double>(mantissa);
-    d = exponent < 0 ? d / kPowers[-exponent] : d * kPowers[exponent];
-    out = negative ? -d : d;
-    return true;
   }
 
   // Decimal exponent of the first significant digit of a well-formed number
@@ -818,7 +807,7 @@ Result<Ok, ReadError> TextCursor::open() {
   return Ok{};
 }
 
-Result<bool, ReadError> TextCursor::next_element(bool first) {
+Result<bool, ReadError> TextCursor::refused_element(bool first) {
   TextParser p(text_, index_, depth_);
   auto more = p.next_element(first);
   index_ = p.index();
@@ -834,7 +823,7 @@ Result<bool, ReadError> TextCursor::next_key(bool first, std::string& key) {
   return more;
 }
 
-Result<Ok, ReadError> TextCursor::colon() {
+Result<Ok, ReadError> TextCursor::refused_colon() {
   TextParser p(text_, index_, depth_);
   auto r = p.take_colon();
   index_ = p.index();
