@@ -1,7 +1,9 @@
 // The layout input reader on hostile bytes: the bytes give an Input or exactly one refusal with
 // its place in the text (line 1 or more), deep nesting included; what reads, read again, gives the
 // same records, and every paragraph, run and shape in it (in table cells, text boxes, shapes and
-// image runs as well), written back, reads to the same record.
+// image runs as well), written back, reads to the same record. The reader of the whole parsed
+// text agrees: the same records, or the same message at the same place (the one-pass reader
+// takes every block, extent and run whose kind comes first straight from the text).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +13,8 @@
 #include <vector>
 
 #include "json/content.hpp"
+#include "json/record.hpp"
+#include "layout_input/layout_envelope_json.hpp"
 #include "layout_input/layout_envelope_io.hpp"
 #include "layout_input/paragraph_block_io.hpp"
 
@@ -86,6 +90,9 @@ void check_block(const LayoutBlock& block) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto input = read_layout_input(text);
+  auto whole = qmd::json::read_json_text<Input>(text);
+  if (whole.ok() != input.ok()) std::abort();
+  if (input.ok() ? !(*whole == *input) : whole.error().to_string() != input.error().to_string()) std::abort();
   if (!input.ok()) {
     const qmd::json::ReadError& e = input.error();
     if (e.message.empty() || !e.has_position()) std::abort();

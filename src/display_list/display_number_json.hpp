@@ -42,6 +42,22 @@ struct Codec<display::DisplayNumber> {
       default: return detail::type_error(ctx, c, expecting());
     }
   }
+  // A number is taken from the text without a parsed node; any other value is refused as read.
+  static ReadStatus read_text(TextCursor& text, ReadContext& ctx, display::DisplayNumber& out) {
+    if (!detail::starts_number(text.skip_ws())) {
+      return read_parsed_text(text, ctx, &out, [](const Content& c, ReadContext& x, void* o) {
+        return read(c, x, *static_cast<display::DisplayNumber*>(o));
+      });
+    }
+    TextNumber n;
+    if (std::optional<ReadError> syntax = text.number_value(n)) return Err<ReadError>{std::move(*syntax)};
+    switch (n.kind) {
+      case Content::Kind::unsigned_integer: out = display::DisplayNumber::from_unsigned(n.u64); break;
+      case Content::Kind::signed_integer: out = display::DisplayNumber::from_signed(n.i64); break;
+      default: out = display::DisplayNumber::from_double(n.f64); break;
+    }
+    return Ok{};
+  }
 };
 
 template <>
@@ -54,6 +70,19 @@ struct Codec<display::HeldString> {
     if (c.incomplete) return detail::interrupted(ctx);
     if (c.kind != Content::Kind::string) return detail::type_error(ctx, c, expecting());
     out = display::HeldString(c.text);
+    return Ok{};
+  }
+  // A string is held straight from the text, or from the room its escapes were decoded in.
+  static ReadStatus read_text(TextCursor& text, ReadContext& ctx, display::HeldString& out) {
+    if (text.skip_ws() != '"') {
+      return read_parsed_text(text, ctx, &out, [](const Content& c, ReadContext& x, void* o) {
+        return read(c, x, *static_cast<display::HeldString*>(o));
+      });
+    }
+    thread_local std::string room;
+    std::string_view value;
+    if (std::optional<ReadError> syntax = text.string_value(room, value)) return Err<ReadError>{std::move(*syntax)};
+    out = display::HeldString(value);
     return Ok{};
   }
 };

@@ -4,6 +4,7 @@
 #include "display_list/primitive_json.hpp"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "json/record_text_reader.hpp"
@@ -61,8 +62,9 @@ json::ReadStatus read_primitive_in_order(json::TextCursor& text, json::ReadConte
   json::detail::BufferedScope buffered(ctx);
   json::detail::DepthGuard guard(ctx);
   if (guard.exceeded()) return refused();
-  std::string key;
-  QMD_TRY_ASSIGN(const bool more, text.next_key(true, key));
+  std::string room;
+  std::string_view key;
+  QMD_TRY_ASSIGN(const bool more, text.next_key(true, room, key));
   if (!more || key != "kind") return refused();
   QMD_TRY(text.colon());
   json::Content tag;
@@ -70,11 +72,12 @@ json::ReadStatus read_primitive_in_order(json::TextCursor& text, json::ReadConte
   auto index = kind_of(tag);
   if (!index.ok()) return refused();
   Primitive read;
-  PrimitiveMetadata metadata;
-  bool has_metadata = false;
-  QMD_TRY(json::codec_read_split_members_text(text, ctx, "kind", kind_codec(*index), emplace_kind(read.kind, *index),
-                                              json::codec_of<PrimitiveMetadata>(), &metadata, has_metadata));
-  if (has_metadata) read.metadata = std::move(metadata);
+  // Most primitives carry no metadata: the bundle is made when its first key comes.
+  std::optional<PrimitiveMetadata> metadata;
+  QMD_TRY(json::codec_read_split_members_text(
+      text, ctx, "kind", kind_codec(*index), emplace_kind(read.kind, *index), json::codec_of<PrimitiveMetadata>(),
+      &metadata, [](void* holder) -> void* { return &static_cast<std::optional<PrimitiveMetadata>*>(holder)->emplace(); }));
+  if (metadata) read.metadata = std::move(*metadata);
   out = std::move(read);
   return Ok{};
 }
@@ -169,6 +172,11 @@ json::ReadStatus read_primitive_text(json::TextCursor& text, json::ReadContext& 
 // The loop of the lists' one-pass reader (json::ListCodec::read_text), its elements read by
 // read_primitive_text instead of through the element type's codec, which reads only arrays so.
 json::ReadStatus read_primitive_list_text(json::TextCursor& text, json::ReadContext& ctx, std::vector<Primitive>& out) {
+  if (text.skip_ws() != '[') {
+    return json::read_parsed_text(text, ctx, &out, [](const json::Content& c, json::ReadContext& x, void* o) {
+      return json::Codec<std::vector<Primitive>>::read(c, x, *static_cast<std::vector<Primitive>*>(o));
+    });
+  }
   const size_t begin = text.index();
   QMD_TRY(text.open());
   json::detail::DepthGuard guard(ctx);

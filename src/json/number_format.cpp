@@ -6,7 +6,33 @@
 
 namespace qmd::json {
 
+namespace {
+
+// The digits of a magnitude below 10^11 that a decimal of at most four fraction digits gives
+// exactly when read: the fewest such fraction digits are its shortest form. At that size a unit in
+// the last place is below 10^-4, so at each scale at most one decimal reads as the magnitude, and
+// at the scales tried before the last the product is within a few hundredths of it, so rounding
+// finds it; the division checks it.
+bool few_decimal_digits(double magnitude, ShortestDigits& d) {
+  static constexpr double kScales[] = {1, 10, 100, 1000, 10000};
+  if (!(magnitude < 1e11) || magnitude == 0) return false;
+  for (int k = 0; k <= 4; ++k) {
+    const double scaled = std::round(magnitude * kScales[k]);
+    if (scaled / kScales[k] != magnitude) continue;
+    const auto r = std::to_chars(d.digits, d.digits + sizeof d.digits, static_cast<uint64_t>(scaled));
+    d.count = static_cast<int>(r.ptr - d.digits);
+    d.point = d.count - k;
+    while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 ShortestDigits shortest_digits(double magnitude) {
+  ShortestDigits few;
+  if (few_decimal_digits(magnitude, few)) return few;
   // Scientific to_chars gives the shortest round-trip form "d.ddde[+-]xx".
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);

@@ -143,6 +143,11 @@ concept Readable = requires(const Content& c, ReadContext& ctx, T& v) { Codec<T>
 template <class T, class N>
 concept ReadableFrom = requires(N& c, ReadContext& ctx, T& v) { Codec<T>::read(c, ctx, v); };
 
+namespace detail {
+// Whether the byte `skip_ws` gave starts a number.
+constexpr bool starts_number(int next) { return next == '-' || (next >= '0' && next <= '9'); }
+}  // namespace detail
+
 template <>
 struct Codec<bool> {
   static std::string_view expecting() { return "a boolean"; }
@@ -173,6 +178,22 @@ struct Codec<double> {
       case Value::Kind::signed_integer: out = static_cast<double>(detail::i64_of(c)); return Ok{};
       default: return detail::type_error(ctx, c, expecting());
     }
+  }
+  // A number is taken from the text without a parsed node; any other value is refused as read.
+  static ReadStatus read_text(TextCursor& text, ReadContext& ctx, double& out) {
+    TextNumber n;
+    if (!detail::starts_number(text.skip_ws())) {
+      return read_parsed_text(text, ctx, &out, [](const Content& c, ReadContext& x, void* o) {
+        return read(c, x, *static_cast<double*>(o));
+      });
+    }
+    if (std::optional<ReadError> syntax = text.number_value(n)) return Err<ReadError>{std::move(*syntax)};
+    switch (n.kind) {
+      case Value::Kind::unsigned_integer: out = static_cast<double>(n.u64); break;
+      case Value::Kind::signed_integer: out = static_cast<double>(n.i64); break;
+      default: out = n.f64; break;
+    }
+    return Ok{};
   }
 };
 
@@ -225,6 +246,31 @@ struct Codec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, boo
     }
     return detail::type_error(ctx, c, expecting());
   }
+  // An integer in range is taken from the text without a parsed node; any other value, or a
+  // number the type refuses, is read again as parsed content, which refuses it in place.
+  static ReadStatus read_text(TextCursor& text, ReadContext& ctx, I& out) {
+    const auto read_parsed = [&] {
+      return read_parsed_text(text, ctx, &out, [](const Content& c, ReadContext& x, void* o) {
+        return read(c, x, *static_cast<I*>(o));
+      });
+    };
+    if (!detail::starts_number(text.skip_ws())) return read_parsed();
+    const TextCursor start = text;
+    TextNumber n;
+    if (std::optional<ReadError> syntax = text.number_value(n)) return Err<ReadError>{std::move(*syntax)};
+    if (n.kind == Value::Kind::unsigned_integer && n.u64 <= static_cast<uint64_t>(std::numeric_limits<I>::max())) {
+      out = static_cast<I>(n.u64);
+      return Ok{};
+    }
+    if constexpr (std::is_signed_v<I>) {
+      if (n.kind == Value::Kind::signed_integer && n.i64 >= static_cast<int64_t>(std::numeric_limits<I>::min())) {
+        out = static_cast<I>(n.i64);
+        return Ok{};
+      }
+    }
+    text = start;
+    return read_parsed();
+  }
 };
 
 // An index-sized unsigned integer: the range of u64, refused under the name
@@ -266,6 +312,16 @@ struct Codec<std::string> {
     if (detail::cut_short(c)) return detail::interrupted(ctx);
     if (detail::kind_of(c) != Value::Kind::string) return detail::type_error(ctx, c, expecting());
     out = detail::take_text(c);
+    return Ok{};
+  }
+  // A string is decoded from the text into the member itself.
+  static ReadStatus read_text(TextCursor& text, ReadContext& ctx, std::string& out) {
+    if (text.skip_ws() != '"') {
+      return read_parsed_text(text, ctx, &out, [](const Content& c, ReadContext& x, void* o) {
+        return read(c, x, *static_cast<std::string*>(o));
+      });
+    }
+    if (std::optional<ReadError> syntax = text.string_value(out)) return Err<ReadError>{std::move(*syntax)};
     return Ok{};
   }
 };
@@ -316,12 +372,19 @@ struct OptionalCodec {
     if (!r) out.reset();
     return r;
   }
-  // A present list read element by element as the text is read, not parsed whole first.
+  // A present value read as its type reads it from the text (a record or list as it is met),
+  // not parsed whole first.
   static ReadStatus read_text(TextCursor& text, ReadContext& ctx, Optional& out)
-    requires Readable<T> && requires(TextCursor& t, ReadContext& c, T& v) { Codec<T>::read_text(t, c, v); }
+    requires Readable<T>
   {
+    if (text.skip_ws() == 'n') {
+      Content null;
+      if (std::optional<ReadError> syntax = text.parse_value(null)) return Err<ReadError>{std::move(*syntax)};
+      out.reset();
+      return Ok{};
+    }
     T& inner = out.emplace();
-    auto r = Codec<T>::read_text(text, ctx, inner);
+    auto r = codec_read_text(codec_of<T>(), text, ctx, &inner);
     if (!r) out.reset();
     return r;
   }
@@ -375,6 +438,11 @@ struct ListCodec {
   static ReadStatus read_text(TextCursor& text, ReadContext& ctx, List& out)
     requires Readable<T>
   {
+    if (text.skip_ws() != '[') {
+      return read_parsed_text(text, ctx, &out, [](const Content& c, ReadContext& x, void* o) {
+        return read(c, x, *static_cast<List*>(o));
+      });
+    }
     const size_t begin = text.index();
     QMD_TRY(text.open());
     detail::DepthGuard guard(ctx);
@@ -1015,17 +1083,42 @@ FieldEntry field_entry(const R& probe, const FlattenField<R, T>& f) {
 template <class T, class R, class... F>
 struct LoweredCodec<T, RecordDescription<R, F...>> {
   std::array<FieldEntry, sizeof...(F)> fields{};
+  std::array<uint16_t, sizeof...(F)> settled{};
+  std::string written_keys;  // every member's `,"key":`, which the entries view
   RecordTable table;
   TypeCodec codec;
 
   LoweredCodec() {
+    static_assert(sizeof...(F) <= UINT16_MAX, "a record's members are counted in 16 bits");
     const auto& d = description_of<T>();
     // Member offsets are measured on a default record, which every described record has.
     const T probe{};
     size_t i = 0;
     std::apply([&](const auto&... f) { ((fields[i++] = field_entry(probe, f)), ...); }, d.fields);
+    std::array<size_t, sizeof...(F) + 1> key_ends{};
+    for (size_t k = 0; k < fields.size(); ++k) {
+      if (!fields[k].is_flatten) {
+        written_keys.push_back(',');
+        TextSink sink{written_keys};
+        write_string(sink, fields[k].key);
+        written_keys.push_back(':');
+      }
+      key_ends[k + 1] = written_keys.size();
+    }
+    for (size_t k = 0; k < fields.size(); ++k) {
+      fields[k].written_key = std::string_view(written_keys).substr(key_ends[k], key_ends[k + 1] - key_ends[k]);
+    }
+    size_t settled_count = 0;
+    for (size_t k = 0; k < fields.size(); ++k) {
+      const FieldEntry& f = fields[k];
+      if (f.is_flatten) continue;
+      if (f.presence == Presence::required || (f.presence == Presence::defaulted && f.make_default)) {
+        settled[settled_count++] = static_cast<uint16_t>(k);
+      }
+    }
     table.name = d.name;
     table.fields = fields;
+    table.settled = std::span<const uint16_t>(settled.data(), settled_count);
     table.has_flatten = RecordDescription<R, F...>::has_flatten;
     table.refuses_unknown_keys = d.refuses_unknown_keys;
     table.singular_when_one = d.singular_when_one;

@@ -3,6 +3,7 @@
 #include "json/record_text_reader.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <span>
@@ -17,6 +18,15 @@ namespace qmd::json {
 namespace {
 
 using namespace detail;
+
+// Keys are short: compared in place, their first bytes settling most.
+bool same_key(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
 
 const void* member_of(const void* record, const FieldEntry& f) {
   return static_cast<const char*>(record) + f.offset;
@@ -129,16 +139,46 @@ class SeenSet {
 // ---------------------------------------------------------------------------
 // Writers.
 
+// The comma, the key and the colon of a member. Written as text, a key that needs no escape (as
+// every described key) goes in one piece.
+bool put_key(OpenObject<ByteSink>& o, std::string_view key) {
+  std::string* text = o.sink.text();
+  if (!text || std::any_of(key.begin(), key.end(), [](char c) { return detail::needs_escape(static_cast<unsigned char>(c)); })) {
+    return o.key(key);
+  }
+  char piece[64];
+  if (key.size() > sizeof piece - 4) return o.key(key);
+  size_t n = 0;
+  if (o.has_member) piece[n++] = ',';
+  o.has_member = true;
+  piece[n++] = '"';
+  std::memcpy(piece + n, key.data(), key.size());
+  n += key.size();
+  piece[n++] = '"';
+  piece[n++] = ':';
+  text->append(piece, n);
+  return true;
+}
+
 bool write_union_flat(OpenObject<ByteSink>& o, const UnionTable& u, const void* v);
+
+// A member's key: its `,"key":` in one piece when writing text; piece by piece when counting,
+// where a budget stops at the first byte past it.
+bool put_member_key(OpenObject<ByteSink>& o, const FieldEntry& f) {
+  if (!o.sink.text() || f.written_key.empty()) return o.key(f.key);
+  o.sink.text()->append(f.written_key.substr(o.has_member ? 0 : 1));
+  o.has_member = true;
+  return true;
+}
 
 // The members of a record into an open object.
 bool write_record_fields(OpenObject<ByteSink>& o, const RecordTable& r, const void* v) {
   for (const FieldEntry& f : r.fields) {
     const void* m = member_of(v, f);
-    const TypeCodec& codec = f.codec();
     if (f.is_flatten) {
       const void* held = flattened_content(f, m);
       if (!held) continue;
+      const TypeCodec& codec = f.codec();
       const bool ok = codec.kind == TypeCodec::Kind::record ? write_record_fields(o, *codec.record, held)
                                                             : write_union_flat(o, *codec.union_, held);
       if (!ok) return false;
@@ -146,10 +186,10 @@ bool write_record_fields(OpenObject<ByteSink>& o, const RecordTable& r, const vo
     }
     if (!f.present(m, f.omit_empty)) {
       if (!f.absent_as_null) continue;
-      if (!o.key(f.key) || !write_null(o.sink)) return false;
+      if (!put_member_key(o, f) || !write_null(o.sink)) return false;
       continue;
     }
-    if (!o.key(f.key) || !codec_write(codec, o.sink, m)) return false;
+    if (!put_member_key(o, f) || !codec_write(f.codec(), o.sink, m)) return false;
   }
   return true;
 }
@@ -158,7 +198,7 @@ bool write_union_flat(OpenObject<ByteSink>& o, const UnionTable& u, const void* 
   const size_t i = u.index(v);
   const AlternativeEntry& a = u.alternatives[i];
   if (!a.is_record) return false;
-  return o.key(u.tag) && write_string(o.sink, a.name) && write_record_fields(o, *a.codec().record, u.get(v, i));
+  return put_key(o, u.tag) && write_string(o.sink, a.name) && write_record_fields(o, *a.codec().record, u.get(v, i));
 }
 
 bool write_record(ByteSink& s, const RecordTable& r, const void* v) {
@@ -187,7 +227,7 @@ bool write_union(ByteSink& s, const UnionTable& u, const void* v) {
       if (!a.is_record) return false;
       if (!s.put('{')) return false;
       OpenObject<ByteSink> o{s};
-      if (!o.key(u.tag) || !write_string(s, a.name)) return false;
+      if (!put_key(o, u.tag) || !write_string(s, a.name)) return false;
       if (!write_record_fields(o, *a.codec().record, alt)) return false;
       return s.put('}');
     }
@@ -333,12 +373,39 @@ ReadStatus read_field_text(const RecordTable& r, size_t index, TextCursor& text,
 // first required member missing, or the member count.
 size_t settle_missing(const RecordTable& r, const bool* seen, size_t from, bool array_form, void* out) {
   const size_t n = r.fields.size();
+  if (!array_form && from == 0) {
+    // Only the members a missing key concerns.
+    for (const uint16_t i : r.settled) {
+      const FieldEntry& f = r.fields[i];
+      if (seen[i]) continue;
+      if (f.presence == Presence::required) return i;
+      f.assign_default(member_of(out, f), f.make_default);
+    }
+    return n;
+  }
   for (size_t i = 0; i < n; ++i) {
     const FieldEntry& f = r.fields[i];
     if (f.is_flatten || seen[i] || i < from) continue;
     const bool may_be_missing = array_form ? f.left_off : f.presence != Presence::required;
     if (!may_be_missing) return i;
     if (f.presence == Presence::defaulted && f.make_default) f.assign_default(member_of(out, f), f.make_default);
+  }
+  return n;
+}
+
+// The position of `key` in `r`, looked for first from `next` on: writers put a record's members
+// in declaration order, so most keys name a member after the one read before.
+size_t match_from(const RecordTable& r, std::string_view key, size_t next) {
+  const size_t n = r.fields.size();
+  if (r.matcher) {
+    if (next < n && !r.fields[next].is_flatten && same_key(r.fields[next].key, key)) return next;
+    return r.matcher(key);
+  }
+  for (size_t i = next; i < n; ++i) {
+    if (!r.fields[i].is_flatten && same_key(r.fields[i].key, key)) return i;
+  }
+  for (size_t i = 0; i < next && i < n; ++i) {
+    if (!r.fields[i].is_flatten && same_key(r.fields[i].key, key)) return i;
   }
   return n;
 }
@@ -427,9 +494,11 @@ ReadStatus read_record_members(const RecordTable& r, const MemberView<M>& view, 
   SeenSet seen_set(n + 1);
   bool* seen = seen_set.data();
   SetAside<M> rest;
+  size_t next = 0;
   QMD_TRY(view.each([&](M& m) -> ReadStatus {
     const std::string_view key = key_of(m);
-    const size_t idx = r.match(key);
+    const size_t idx = match_from(r, key, next);
+    next = idx + 1;
     if (idx == n) {
       if (r.refuses_unknown_keys) return unknown_key(ctx, r, key, key_end_of(m));
       if (cut_short(value_of(m))) return interrupted(ctx);
@@ -840,7 +909,7 @@ ReadStatus refuse_unreadable(const Content& c, ReadContext& ctx, void*) {
 size_t RecordTable::match(std::string_view key) const {
   if (matcher) return matcher(key);
   for (size_t i = 0; i < fields.size(); ++i) {
-    if (!fields[i].is_flatten && fields[i].key == key) return i;
+    if (!fields[i].is_flatten && same_key(fields[i].key, key)) return i;
   }
   return fields.size();
 }
@@ -884,12 +953,24 @@ ReadStatus codec_read_value(const TypeCodec& t, Value& v, ReadContext& ctx, void
 }
 
 
+
 // ---------------------------------------------------------------------------
 // Reading in one pass over the text. Each step mirrors the reader of content above on the tree
 // one parse of the whole text would give, in the same order, so that the refusals and their
 // positions are the same; only values that a reader must see whole are parsed before reading.
+//
+// An internally tagged union's value is one of those, and the most numerous (every block, extent
+// and run of a layout input). Its fast twin, read_tagged_in_order, reads a value whose tag comes
+// first straight from the text in buffered mode, which accepts and reads what the content's
+// reader accepts and reads; any refusal on the way is answered by reading the value again,
+// parsed whole, with the exact reader, so the twin's refusals carry no promise of message or
+// position and cost no scan for one. Text read in buffered mode is always a fast twin's: a union
+// met inside one is read the same way, and its refusal goes up to the union that began, the one
+// that reads again, so a value is read at most twice.
 
 namespace {
+
+ReadStatus skip_text_rest(TextCursor& text, bool object, bool first, std::string_view tag = {});
 
 // Takes a value that nothing reads, checked as the text reader checks it but not kept, so that
 // an unknown member costs no parsed copy of itself.
@@ -901,62 +982,157 @@ ReadStatus skip_text_value(TextCursor& text) {
     return Ok{};
   }
   QMD_TRY(text.open());
-  std::string key;
-  for (bool first = true;; first = false) {
-    QMD_TRY_ASSIGN(const bool more, next == '[' ? text.next_element(first) : text.next_key(first, key));
+  return skip_text_rest(text, next == '{', true);
+}
+
+// The rest of an open object or array taken unread; a union's tag that comes again is refused.
+ReadStatus skip_text_rest(TextCursor& text, bool object, bool first, std::string_view tag) {
+  std::string room;
+  std::string_view key;
+  for (;; first = false) {
+    QMD_TRY_ASSIGN(const bool more, object ? text.next_key(first, room, key) : text.next_element(first));
     if (!more) return Ok{};
-    if (next == '{') QMD_TRY(text.colon());
+    if (object) {
+      if (!tag.empty() && key == tag) return fail(messages::duplicate_field(tag));
+      QMD_TRY(text.colon());
+    }
     QMD_TRY(skip_text_value(text));
   }
 }
 
-ReadStatus read_record_members_text(const RecordTable& r, TextCursor& text, ReadContext& ctx, void* out) {
+// The members a record's own keys do not name, read straight into another record as they are
+// met: a flattened record's, in a fast twin, or a primitive's metadata
+// (codec_read_split_members_text).
+struct RestRecord {
+  const RecordTable* table = nullptr;
+  void* member = nullptr;                  // the record, or what holds it when `fill` is set
+  void* (*fill)(void* member) = nullptr;   // makes the record in its holder when its first key comes
+  void (*empty)(void* member) = nullptr;   // empties a holder whose record would write nothing
+  bool settled_unmet = false;              // settled even when none of its keys came
+  void* into = nullptr;                    // the record being read, once one of its keys came
+  size_t next = 0;                         // the member after the last one read
+};
+
+// How the members of an object are met: from its first, or after a union's tag (which may not
+// come again); those naming none of the record's keys dropped, or read into a rest record.
+struct MembersAt {
+  bool first = true;
+  std::string_view tag;
+  RestRecord* rest = nullptr;
+};
+
+ReadStatus read_field_text(const RecordTable& r, size_t index, TextCursor& text, ReadContext& ctx, void* out) {
+  const FieldEntry& f = r.fields[index];
+  return codec_read_text(f.codec(), text, ctx, member_of(out, f));
+}
+
+const FieldEntry& flattened_field(const RecordTable& r) {
+  size_t i = 0;
+  while (!r.fields[i].is_flatten) ++i;
+  return r.fields[i];
+}
+
+ReadStatus read_rest_member(RestRecord& rest, bool* seen, std::string_view key, size_t key_end, TextCursor& text,
+                            ReadContext& ctx) {
+  const RecordTable& e = *rest.table;
+  const size_t idx = match_from(e, key, rest.next);
+  rest.next = idx + 1;
+  if (idx == e.fields.size()) {
+    if (e.refuses_unknown_keys) return unknown_key(ctx, e, key, key_end);
+    return skip_text_value(text);
+  }
+  if (seen[idx]) return fail_at(ctx, messages::duplicate_field(key), key_end);
+  seen[idx] = true;
+  if (!rest.into) rest.into = rest.fill ? rest.fill(rest.member) : rest.member;
+  return read_field_text(e, idx, text, ctx, rest.into);
+}
+
+// As read_flattened settles a flattened member once the record's own are settled (a record made
+// by `fill` only when one of its keys came).
+ReadStatus settle_rest(RestRecord& rest, const bool* seen, size_t end, ReadContext& ctx) {
+  if (!rest.into && rest.settled_unmet) rest.into = rest.member;
+  if (rest.into) {
+    const RecordTable& e = *rest.table;
+    const size_t missing = settle_missing(e, seen, 0, false, rest.into);
+    if (missing != e.fields.size()) return fail_at(ctx, messages::missing_field(e.fields[missing].key), end);
+  }
+  // A box holds nothing that would write nothing.
+  if (rest.empty && (!rest.into || !writes_a_member(*rest.table, rest.into))) rest.empty(rest.member);
+  return Ok{};
+}
+
+// The members of an object whose opening brace the cursor has taken.
+ReadStatus read_record_members_text(const RecordTable& r, TextCursor& text, ReadContext& ctx, void* out,
+                                    MembersAt at = {}) {
   const size_t n = r.fields.size();
   SeenSet seen_set(n + 1);
   bool* seen = seen_set.data();
-  // The members a flattened member reads: the only ones held as parsed values.
-  std::vector<ContentMember> rest_members;
-  std::string key;
-  for (bool first = true;; first = false) {
-    QMD_TRY_ASSIGN(const bool more, text.next_key(first, key));
+  // A fast twin reads a flattened record's members straight, as they come; the exact reader
+  // holds them as parsed values (the only members it holds) and reads them once the record's own
+  // are settled, which is what orders its refusals. A flattened union, or a record flattening
+  // one of its own, is held in both.
+  RestRecord flattened;
+  if (r.has_flatten && !at.rest && ctx.mode == ReadMode::buffered) {
+    const FieldEntry& f = flattened_field(r);
+    const TypeCodec& codec = f.codec();
+    if (codec.kind == TypeCodec::Kind::record && !codec.record->has_flatten) {
+      flattened = RestRecord{codec.record, member_of(out, f), f.box_fill, f.box_empty, !f.box_fill};
+      at.rest = &flattened;
+    }
+  }
+  const bool holds_rest = r.has_flatten && !at.rest;
+  SeenSet rest_seen(at.rest ? at.rest->table->fields.size() + 1 : 0);
+  std::vector<ContentMember> held;
+  std::string room;
+  std::string_view key;
+  size_t next = 0;
+  for (;; at.first = false) {
+    QMD_TRY_ASSIGN(const bool more, text.next_key(at.first, room, key));
     if (!more) break;
     const size_t key_end = text.index();
-    const size_t idx = r.match(key);
+    if (!at.tag.empty() && same_key(key, at.tag)) return fail_at(ctx, messages::duplicate_field(at.tag), key_end);
+    const size_t idx = match_from(r, key, next);
+    next = idx + 1;
     if (idx == n) {
       if (r.refuses_unknown_keys) return unknown_key(ctx, r, key, key_end);
       QMD_TRY(text.colon());
-      if (!r.has_flatten) {
+      if (at.rest) {
+        QMD_TRY(read_rest_member(*at.rest, rest_seen.data(), key, key_end, text, ctx));
+      } else if (holds_rest) {
+        ContentMember m;
+        if (std::optional<ReadError> syntax = text.parse_value(m.value)) return Err<ReadError>{std::move(*syntax)};
+        m.key = key;
+        m.key_end = key_end;
+        held.push_back(std::move(m));
+      } else {
         QMD_TRY(skip_text_value(text));
-        continue;
       }
-      ContentMember m;
-      if (std::optional<ReadError> syntax = text.parse_value(m.value)) return Err<ReadError>{std::move(*syntax)};
-      m.key = key;
-      m.key_end = key_end;
-      rest_members.push_back(std::move(m));
       continue;
     }
     if (seen[idx]) return fail_at(ctx, messages::duplicate_field(key), key_end);
     seen[idx] = true;
     QMD_TRY(text.colon());
-    const FieldEntry& f = r.fields[idx];
-    auto st = codec_read_text(f.codec(), text, ctx, member_of(out, f));
+    auto st = read_field_text(r, idx, text, ctx, out);
     if (!st) return Err<ReadError>{place_after_member(ctx, std::move(st).error(), text.index(), '}')};
   }
   const size_t end = text.index();
   const size_t missing = settle_missing(r, seen, 0, false, out);
   if (missing != n) return fail_at(ctx, messages::missing_field(r.fields[missing].key), end);
-  if (!r.has_flatten) return Ok{};
+  if (at.rest) return settle_rest(*at.rest, rest_seen.data(), end, ctx);
+  if (!holds_rest) return Ok{};
   std::vector<const ContentMember*> rest;
-  rest.reserve(rest_members.size());
-  for (const ContentMember& m : rest_members) rest.push_back(&m);
+  rest.reserve(held.size());
+  for (const ContentMember& m : held) rest.push_back(&m);
   return read_flattened<const ContentMember>(r, rest, end, ctx, out);
 }
 
-ReadStatus read_record_elements_text(const RecordTable& r, TextCursor& text, ReadContext& ctx, void* out) {
+// The elements of an array whose opening bracket the cursor has taken (and, after a union's tag,
+// its first element: `first` false).
+ReadStatus read_record_elements_text(const RecordTable& r, TextCursor& text, ReadContext& ctx, void* out,
+                                     bool first = true) {
   const size_t size = r.fields.size();
   size_t count = 0;
-  for (bool first = true;; first = false) {
+  for (;; first = false) {
     QMD_TRY_ASSIGN(const bool more, text.next_element(first));
     if (!more) break;
     if (count == size) return fail_at(ctx, std::string(messages::trailing_characters), text.index() + 1);
@@ -974,11 +1150,6 @@ ReadStatus read_record_elements_text(const RecordTable& r, TextCursor& text, Rea
   return Ok{};
 }
 
-ReadStatus read_field_text(const RecordTable& r, size_t index, TextCursor& text, ReadContext& ctx, void* out) {
-  const FieldEntry& f = r.fields[index];
-  return codec_read_text(f.codec(), text, ctx, member_of(out, f));
-}
-
 ReadStatus read_record_text(const RecordTable& r, TextCursor& text, ReadContext& ctx, void* out) {
   ++ctx.steps;
   const bool object = text.skip_ws() == '{';
@@ -987,6 +1158,96 @@ ReadStatus read_record_text(const RecordTable& r, TextCursor& text, ReadContext&
   DepthGuard guard(ctx);
   if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), begin + 1);
   return object ? read_record_members_text(r, text, ctx, out) : read_record_elements_text(r, text, ctx, out);
+}
+
+// An alternative read from the rest of its union's object or array, the tag taken.
+struct InOrderFill {
+  const RecordTable* record;
+  TextCursor* text;
+  ReadContext* ctx;
+  bool object;
+  std::string_view tag;
+  static ReadStatus run(void* state, void* alt) {
+    auto* s = static_cast<InOrderFill*>(state);
+    if (s->object) return read_record_members_text(*s->record, *s->text, *s->ctx, alt, MembersAt{false, s->tag});
+    // A record with a flattened member has no array form.
+    if (s->record->has_flatten) return fail(std::string(messages::expected_value));
+    return read_record_elements_text(*s->record, *s->text, *s->ctx, alt, false);
+  }
+};
+
+// The fast twin of an internally tagged union read from its parsed value (read in buffered mode;
+// see above): `in_order` is false, and the cursor where it stood, unless the value is an object
+// whose first key is the tag or an array with a first element.
+ReadStatus read_tagged_in_order(const UnionTable& u, TextCursor& text, ReadContext& ctx, void* out, bool names_only,
+                                bool& in_order) {
+  in_order = false;
+  const int next = text.skip_ws();
+  if (next != '{' && next != '[') return Ok{};
+  const bool object = next == '{';
+  const TextCursor start = text;
+  QMD_TRY(text.open());
+  DepthGuard guard(ctx);
+  if (guard.exceeded()) return fail(std::string(messages::recursion_limit));
+  if (object) {
+    std::string room;
+    std::string_view key;
+    QMD_TRY_ASSIGN(const bool more, text.next_key(true, room, key));
+    if (!more || key != u.tag) {
+      text = start;
+      return Ok{};
+    }
+    QMD_TRY(text.colon());
+  } else {
+    QMD_TRY_ASSIGN(const bool more, text.next_element(true));
+    if (!more) {
+      text = start;
+      return Ok{};
+    }
+  }
+  in_order = true;
+  Content tag;
+  if (std::optional<ReadError> syntax = text.parse_value(tag)) return Err<ReadError>{std::move(*syntax)};
+  QMD_TRY_ASSIGN(const size_t index, read_tag(u, tag, names_only));
+  const AlternativeEntry& a = u.alternatives[index];
+  if (a.takes_any_body || (a.is_fallback && object)) {
+    QMD_TRY(skip_text_rest(text, object, false, u.tag));
+    return emplace_default(u, index, out);
+  }
+  if (a.is_fallback) {
+    QMD_TRY_ASSIGN(const bool more, text.next_element(false));
+    if (more) return fail(std::string(messages::trailing_characters));
+    return emplace_default(u, index, out);
+  }
+  InOrderFill fill{a.codec().record, &text, &ctx, object, u.tag};
+  return u.emplace_read(out, index, &InOrderFill::run, &fill);
+}
+
+// An internally tagged union at the cursor: its fast twin first, then, for a value out of order
+// or refused, the exact reader on the value parsed whole. Inside a fast twin a refusal goes up.
+ReadStatus read_tagged_text(const TypeCodec& t, TextCursor& text, ReadContext& ctx, void* out) {
+  const UnionTable& u = *t.union_;
+  bool in_order = false;
+  if (ctx.mode == ReadMode::buffered) {
+    QMD_TRY(read_tagged_in_order(u, text, ctx, out, false, in_order));
+    if (in_order) return Ok{};
+    return codec_read_parsed_text(t, text, ctx, out);
+  }
+  TextCursor probe = text;
+  const uint64_t steps = ctx.steps;
+  ReadStatus fast = Ok{};
+  {
+    BufferedScope buffered(ctx);
+    // Straight from the text the tag must be a name where the union says so, as the exact
+    // reader has it.
+    fast = read_tagged_in_order(u, probe, ctx, out, u.names_only_when_direct, in_order);
+  }
+  if (fast && in_order) {
+    text = probe;
+    return Ok{};
+  }
+  ctx.steps = steps;
+  return codec_read_parsed_text(t, text, ctx, out);
 }
 
 }  // namespace
@@ -1017,9 +1278,13 @@ ReadStatus codec_read_text(const TypeCodec& t, TextCursor& text, ReadContext& ct
       if (next == '{' || (next == '[' && !t.record->has_flatten)) return read_record_text(*t.record, text, ctx, out);
       break;
     case TypeCodec::Kind::plain:
-      if (t.read_text && next == '[') return t.read_text(text, ctx, out);
+      if (t.read_text) return t.read_text(text, ctx, out);
       break;
     case TypeCodec::Kind::union_:
+      if (t.union_->style == UnionStyle::internally_tagged && (next == '{' || next == '[')) {
+        return read_tagged_text(t, text, ctx, out);
+      }
+      break;
     case TypeCodec::Kind::enum_:
       break;
   }
@@ -1028,23 +1293,23 @@ ReadStatus codec_read_text(const TypeCodec& t, TextCursor& text, ReadContext& ct
 
 namespace {
 
-ReadStatus read_parsed_into(const TypeCodec& t, TextCursor& text, ReadContext& ctx, void* out, Content& c) {
+template <class Read>
+ReadStatus read_parsed_into(TextCursor& text, ReadContext& ctx, Content& c, Read&& read) {
   const std::optional<ReadError> syntax = text.parse_value(c);
   const ReadError* saved = ctx.syntax_error;
   if (syntax) ctx.syntax_error = &*syntax;
-  ReadStatus r = codec_read(t, c, ctx, out);
+  ReadStatus r = read(c);
   ctx.syntax_error = saved;
   if (r && syntax) return Err<ReadError>{*syntax};
   return r;
 }
 
-}  // namespace
-
-ReadStatus codec_read_parsed_text(const TypeCodec& t, TextCursor& text, ReadContext& ctx, void* out) {
+template <class Read>
+ReadStatus read_parsed(TextCursor& text, ReadContext& ctx, Read&& read) {
   const int next = text.skip_ws();
   if (next == '[' || next == '{') {
     Content c;
-    return read_parsed_into(t, text, ctx, out, c);
+    return read_parsed_into(text, ctx, c, read);
   }
   // Most values read this way are scalars, every member of every primitive among them: one node
   // per thread serves them all, its text keeping its room from one string to the next. No read
@@ -1053,55 +1318,31 @@ ReadStatus codec_read_parsed_text(const TypeCodec& t, TextCursor& text, ReadCont
   thread_local Content scalar;
   scalar.kind = Content::Kind::null;
   scalar.incomplete = false;
-  ReadStatus r = read_parsed_into(t, text, ctx, out, scalar);
+  ReadStatus r = read_parsed_into(text, ctx, scalar, read);
   if (scalar.text.capacity() > kKeptRoom) std::string().swap(scalar.text);
   return r;
 }
 
+}  // namespace
+
+ReadStatus codec_read_parsed_text(const TypeCodec& t, TextCursor& text, ReadContext& ctx, void* out) {
+  return read_parsed(text, ctx, [&](const Content& c) { return codec_read(t, c, ctx, out); });
+}
+
+ReadStatus read_parsed_text(TextCursor& text, ReadContext& ctx, void* out,
+                            ReadStatus (*read)(const Content& c, ReadContext& ctx, void* out)) {
+  return read_parsed(text, ctx, [&](const Content& c) { return read(c, ctx, out); });
+}
+
 ReadStatus codec_read_split_members_text(TextCursor& text, ReadContext& ctx, std::string_view tag,
                                          const TypeCodec& own, void* own_out, const TypeCodec& extra,
-                                         void* extra_out, bool& extra_read) {
+                                         void* extra_holder, void* (*make_extra)(void* holder)) {
   if (own.kind != TypeCodec::Kind::record || extra.kind != TypeCodec::Kind::record) {
     return fail(std::string(messages::expected_value));
   }
-  const RecordTable& r = *own.record;
-  const RecordTable& e = *extra.record;
-  if (r.has_flatten || e.has_flatten) return fail(std::string(messages::expected_value));
-  SeenSet own_seen(r.fields.size() + 1);
-  SeenSet extra_seen(e.fields.size() + 1);
-  extra_read = false;
-  std::string key;
-  for (;;) {
-    QMD_TRY_ASSIGN(const bool more, text.next_key(false, key));
-    if (!more) break;
-    if (key == tag) return fail(messages::duplicate_field(tag));
-    QMD_TRY(text.colon());
-    const RecordTable* table = &r;
-    void* into = own_out;
-    bool* seen = own_seen.data();
-    size_t idx = r.match(key);
-    if (idx == r.fields.size()) {
-      table = &e;
-      into = extra_out;
-      seen = extra_seen.data();
-      idx = e.match(key);
-      if (idx == e.fields.size()) {
-        QMD_TRY(skip_text_value(text));
-        continue;
-      }
-      extra_read = true;
-    }
-    if (seen[idx]) return fail(messages::duplicate_field(key));
-    seen[idx] = true;
-    const FieldEntry& f = table->fields[idx];
-    QMD_TRY(codec_read_text(f.codec(), text, ctx, member_of(into, f)));
-  }
-  const size_t missing = settle_missing(r, own_seen.data(), 0, false, own_out);
-  if (missing != r.fields.size()) return fail(messages::missing_field(r.fields[missing].key));
-  if (extra_read && settle_missing(e, extra_seen.data(), 0, false, extra_out) != e.fields.size()) {
-    return fail(std::string(messages::expected_value));
-  }
-  return Ok{};
+  if (own.record->has_flatten || extra.record->has_flatten) return fail(std::string(messages::expected_value));
+  RestRecord rest{extra.record, extra_holder, make_extra};
+  return read_record_members_text(*own.record, text, ctx, own_out, MembersAt{false, tag, &rest});
 }
 
 }  // namespace qmd::json

@@ -212,6 +212,9 @@ class ByteSink {
     }
     return false;
   }
+  // The text written to, for a writer that puts several pieces at once; null while counting,
+  // where each piece is counted as it is put.
+  std::string* text() const { return mode_ == Mode::text ? text_ : nullptr; }
 
  private:
   enum class Mode : uint8_t { text, count, budget };
@@ -242,6 +245,9 @@ using CodecRef = const TypeCodec& (*)();
 
 struct FieldEntry {
   std::string_view key;
+  // The text writers' `,"key":` for the member, its comma dropped before a record's first; empty
+  // for a flattened member.
+  std::string_view written_key;
   size_t offset = 0;  // of the member in the record
   CodecRef codec = nullptr;
   // Whether writers put the member: an optional that holds a value, a list unless it is empty
@@ -270,6 +276,9 @@ struct RecordTable {
   bool refuses_unknown_keys = false;  // a key naming no member is refused, not skipped
   bool singular_when_one = false;     // a one-member array form is "with 1 element"
   size_t (*matcher)(std::string_view key) = nullptr;  // another record's key table, when shared
+  // The members a missing key concerns, in order: the required ones and those defaulted by a
+  // function. Reading an object settles only these.
+  std::span<const uint16_t> settled;
   // The record's position of `key` in declaration order; fields.size() for a key naming none.
   size_t match(std::string_view key) const;
 };
@@ -338,8 +347,9 @@ struct TypeCodec {
   // Reads a value the caller gave up, taking what it holds; a codec that reads only content
   // reads that node converted to content.
   ReadStatus (*read_value)(Value& v, ReadContext& ctx, void* out) = nullptr;
-  // Reads an array straight from the text, element by element (a list's codec); null for a
-  // type whose value is always parsed whole first.
+  // Reads the value at the cursor straight from the text (a list's elements as they come, a
+  // present optional as its type reads, a string without a parsed copy), any value it does not
+  // take so parsed whole and read as content; null for a type whose value is always parsed whole.
   ReadStatus (*read_text)(TextCursor& text, ReadContext& ctx, void* out) = nullptr;
 };
 
@@ -352,10 +362,15 @@ ReadStatus codec_read(const TypeCodec& t, const Content& c, ReadContext& ctx, vo
 // takes: no second tree is built.
 ReadStatus codec_read_value(const TypeCodec& t, Value& v, ReadContext& ctx, void* out);
 // Reads the value at the cursor in one pass (ctx in text mode over the cursor's text): records
-// and lists are read as their members and elements are met; every other value, a union's
-// among them, is parsed whole first and read from that content, which gives the same refusals
-// at the same positions as reading the content of the whole text.
+// and lists are read as their members and elements are met; every other value is parsed whole
+// first and read from that content, which gives the same refusals at the same positions as
+// reading the content of the whole text. An internally tagged union whose tag comes first is read
+// straight, in the content's mode, and parsed whole only to answer a refusal.
 ReadStatus codec_read_text(const TypeCodec& t, TextCursor& text, ReadContext& ctx, void* out);
+// The value at the cursor parsed whole, then read by `read` as content of the text: how a codec's
+// read_text takes a value it does not read straight.
+ReadStatus read_parsed_text(TextCursor& text, ReadContext& ctx, void* out,
+                            ReadStatus (*read)(const Content& c, ReadContext& ctx, void* out));
 
 // A record read from some members of an object that another reader holds (those a primitive's
 // kind left for its metadata): read in buffered mode as the record's object form, members naming

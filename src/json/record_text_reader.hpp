@@ -16,12 +16,14 @@ ReadStatus codec_read_parsed_text(const TypeCodec& t, TextCursor& text, ReadCont
 
 // The rest of an object at the cursor, its opening brace and first member already taken by the
 // caller (an internally tagged value's tag, whose key `tag` may not come again): `own`'s keys
-// read into `own_out`, the other keys of `extra` into `extra_out`, any other key's value checked
-// and skipped, then the closing brace. Both are records. `extra_read` says whether a key of
-// `extra` was met. This serves a fast path only: its refusals carry no promise of message or
-// position, and the caller answers them by reading the value again with its exact reader.
+// read into `own_out`, the other keys of `extra` into the record `make_extra` makes in
+// `extra_holder` when the first of them comes (none made when none comes), any other key's value
+// checked and skipped, then the closing brace. Both are records. This is the one-pass member
+// reader of record_engine.cpp, read in buffered mode: it serves a fast path only, its refusals
+// carry no promise of message or position, and the caller answers them by reading the value
+// again with its exact reader.
 ReadStatus codec_read_split_members_text(TextCursor& text, ReadContext& ctx, std::string_view tag,
                                          const TypeCodec& own, void* own_out, const TypeCodec& extra,
-                                         void* extra_out, bool& extra_read);
+                                         void* extra_holder, void* (*make_extra)(void* holder));
 
 }  // namespace qmd::json

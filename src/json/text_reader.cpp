@@ -3,8 +3,10 @@
 // column of that byte counted from 1; a failure after taking bytes reports the
 // number of bytes taken on the line; at the end of the text, the line's length.
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "base/ascii.hpp"
@@ -103,6 +105,16 @@ class TextParser {
     return r;
   }
 
+  // The string whose opening quote is at the index.
+  Result<Ok, ReadError> string_value(std::string& out) {
+    ++i_;
+    return parse_string(out);
+  }
+  Result<Ok, ReadError> string_view_value(std::string& room, std::string_view& out) {
+    ++i_;
+    return parse_string_view(room, out);
+  }
+
   // Takes the `[` or `{` at the index, one level deeper.
   Result<Ok, ReadError> open_container() {
     QMD_TRY(enter());
@@ -129,8 +141,30 @@ class TextParser {
   }
 
   // Before an object's next member: reads its key, or returns false once the closing brace is
-  // taken.
+  // taken. The key is a slice of the text, or of `room` when it holds an escape.
+  Result<bool, ReadError> next_key(bool first, std::string& room, std::string_view& key) {
+    QMD_TRY_ASSIGN(const bool more, before_key(first));
+    if (!more) return false;
+    QMD_TRY(parse_string_view(room, key));
+    return true;
+  }
+
   Result<bool, ReadError> next_key(bool first, std::string& key) {
+    QMD_TRY_ASSIGN(const bool more, before_key(first));
+    if (!more) return false;
+    QMD_TRY(parse_string(key));
+    return true;
+  }
+
+  // The number whose sign or first digit is at the index.
+  Result<Ok, ReadError> number_value(TextNumber& out) {
+    if (s_[i_] != '-') return parse_number(true, out);
+    ++i_;
+    return parse_number(false, out);
+  }
+
+  // Up to a key's opening quote, taken: false once the closing brace is taken instead.
+  Result<bool, ReadError> before_key(bool first) {
     int c = skip_ws();
     if (c < 0) return peek_error(messages::eof_object);
     if (c == '}') {
@@ -146,7 +180,6 @@ class TextParser {
     }
     if (c != '"') return peek_error(messages::key_must_be_string);
     ++i_;
-    QMD_TRY(parse_string(key));
     return true;
   }
 
@@ -229,43 +262,71 @@ class TextParser {
 
   bool digit_at(size_t k) const { return k < s_.size() && s_[k] >= '0' && s_[k] <= '9'; }
 
-  Result<Ok, ReadError> parse_number(bool positive, Content& out) {
+  // The significant digits of a number as its scan takes them: up to 19 of them exactly, with the
+  // decimal exponent of the last one.
+  struct Significand {
+    uint64_t digits = 0;
+    int count = 0;
+    int64_t exponent = 0;
+    bool exact = true;
+    void take(char c, bool fraction) {
+      if (fraction) --exponent;
+      if (digits == 0 && c == '0') return;  // leading zeros are not significant
+      if (++count > 19) {
+        exact = false;
+        return;
+      }
+      digits = digits * 10 + static_cast<uint64_t>(c - '0');
+    }
+  };
+
+  // Takes the digits from the index on into `sig`.
+  void take_digits(Significand& sig, bool fraction) {
+    while (digit_at(i_)) sig.take(s_[i_++], fraction);
+  }
+
+  template <class Number>
+  Result<Ok, ReadError> parse_number(bool positive, Number& out) {
     const size_t start = positive ? i_ : i_ - 1;
     if (i_ >= s_.size()) return error(messages::eof_value);
+    Significand sig;
     const char first = s_[i_];
     if (first == '0') {
       ++i_;
       if (digit_at(i_)) return peek_error(messages::invalid_number);
     } else if (first >= '1' && first <= '9') {
-      while (digit_at(i_)) ++i_;
+      take_digits(sig, false);
     } else {
       ++i_;
       return error(messages::invalid_number);
     }
-    const size_t int_end = i_;
     bool is_float = false;
     if (i_ < s_.size() && s_[i_] == '.') {
       is_float = true;
       ++i_;
       if (i_ >= s_.size()) return peek_error(messages::eof_value);
       if (!digit_at(i_)) return peek_error(messages::invalid_number);
-      while (digit_at(i_)) ++i_;
+      take_digits(sig, true);
     }
     if (i_ < s_.size() && (s_[i_] == 'e' || s_[i_] == 'E')) {
       is_float = true;
       ++i_;
-      if (i_ < s_.size() && (s_[i_] == '+' || s_[i_] == '-')) ++i_;
+      bool minus = false;
+      if (i_ < s_.size() && (s_[i_] == '+' || s_[i_] == '-')) minus = s_[i_++] == '-';
       if (i_ >= s_.size()) return error(messages::eof_value);
       if (!digit_at(i_)) {
         ++i_;
         return error(messages::invalid_number);
       }
-      while (digit_at(i_)) ++i_;
+      int64_t written = 0;
+      for (; digit_at(i_); ++i_) written = std::min<int64_t>(written * 10 + (s_[i_] - '0'), int64_t{1} << 40);
+      sig.exponent += minus ? -written : written;
     }
-    const size_t digits_begin = positive ? start : start + 1;
     if (!is_float) {
-      uint64_t mag = 0;
-      auto r = std::from_chars(s_.data() + digits_begin, s_.data() + int_end, mag);
+      uint64_t mag = sig.digits;
+      // Nineteen digits never overflow; a longer run is checked.
+      std::from_chars_result r{nullptr, std::errc()};
+      if (!sig.exact) r = std::from_chars(s_.data() + (positive ? start : start + 1), s_.data() + i_, mag);
       if (r.ec == std::errc()) {
         if (positive) {
           out.kind = Content::Kind::unsigned_integer;
@@ -285,10 +346,22 @@ class TextParser {
       }
       // Too large for a 64-bit integer: read as a double below.
     }
+    // Significant digits that fit 2^53 and a decimal exponent of at most 22 either way are both
+    // exact doubles: one multiplication or division rounds the value correctly, as from_chars does.
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (sig.exact && sig.digits <= (uint64_t{1} << 53) && sig.exponent >= -22 && sig.exponent <= 22) {
+      const double d = sig.exponent < 0 ? static_cast<double>(sig.digits) / kPowers[-sig.exponent]
+                                         : static_cast<double>(sig.digits) * kPowers[sig.exponent];
+      out.kind = Content::Kind::floating;
+      out.f64 = positive ? d : -d;
+      return Ok{};
+    }
     return finish_double(start, out);
   }
 
-  Result<Ok, ReadError> finish_double(size_t start, Content& out) {
+  template <class Number>
+  Result<Ok, ReadError> finish_double(size_t start, Number& out) {
     double d = 0;
     const char* b = s_.data() + start;
     const char* e = s_.data() + i_;
@@ -387,19 +460,61 @@ class TextParser {
     return Ok{};
   }
 
+  // The first byte at or past `k` that ends a string's plain run (a quote, a backslash, a control
+  // character), or the end of the text; `seen` takes the run's bytes' high bits. Eight bytes are
+  // looked at a time: the lowest byte a word flags is always a stop byte.
+  size_t plain_run_end(size_t k, unsigned char& seen) const {
+    if constexpr (std::endian::native == std::endian::little) {
+      constexpr uint64_t kOnes = 0x0101010101010101ull;
+      constexpr uint64_t kHighs = 0x8080808080808080ull;
+      while (s_.size() - k >= 8) {
+        uint64_t w;
+        std::memcpy(&w, s_.data() + k, 8);
+        const uint64_t quote = w ^ (kOnes * '"');
+        const uint64_t slash = w ^ (kOnes * '\\');
+        const uint64_t stops =
+            (((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash) | ((w - kOnes * 0x20) & ~w)) & kHighs;
+        if (stops) {
+          const int at = std::countr_zero(stops) / 8;
+          if (at && (w & kHighs & (~uint64_t{0} >> (64 - 8 * at)))) seen |= 0x80;
+          return k + static_cast<size_t>(at);
+        }
+        if (w & kHighs) seen |= 0x80;
+        k += 8;
+      }
+    }
+    while (k < s_.size()) {
+      const unsigned char c = static_cast<unsigned char>(s_[k]);
+      if (c == '"' || c == '\\' || c < 0x20) break;
+      seen |= c;
+      ++k;
+    }
+    return k;
+  }
+
+  // After the opening quote, a string without escapes as a slice of the text; one with an escape
+  // decoded into `room`. Leaves the index past the closing quote.
+  Result<Ok, ReadError> parse_string_view(std::string& room, std::string_view& out) {
+    unsigned char seen = 0;
+    const size_t run = plain_run_end(i_, seen);
+    if (run < s_.size() && s_[run] == '"') {
+      out = s_.substr(i_, run - i_);
+      i_ = run + 1;
+      if ((seen & 0x80) && !valid_utf8(out)) return error(messages::invalid_unicode);
+      return Ok{};
+    }
+    QMD_TRY(parse_string(room));
+    out = room;
+    return Ok{};
+  }
+
   // After the opening quote; leaves the index past the closing quote.
   Result<Ok, ReadError> parse_string(std::string& out) {
     out.clear();
     // Only a string with a byte past ASCII (read or escaped) needs its UTF-8 checked.
     unsigned char seen = 0;
     for (;;) {
-      size_t run = i_;
-      while (run < s_.size()) {
-        unsigned char c = static_cast<unsigned char>(s_[run]);
-        if (c == '"' || c == '\\' || c < 0x20) break;
-        seen |= c;
-        ++run;
-      }
+      const size_t run = plain_run_end(i_, seen);
       out.append(s_.data() + i_, run - i_);
       i_ = run;
       if (i_ >= s_.size()) return error(messages::eof_string);
@@ -683,12 +798,6 @@ Result<Value, ReadError> parse_value(std::string_view text) {
 }
 
 // The cursor takes each step with a parser resumed where it stands.
-int TextCursor::skip_ws() {
-  TextParser p(text_, index_, depth_);
-  const int c = p.skip_ws();
-  index_ = p.index();
-  return c;
-}
 
 Result<Ok, ReadError> TextCursor::open() {
   TextParser p(text_, index_, depth_);
@@ -698,7 +807,7 @@ Result<Ok, ReadError> TextCursor::open() {
   return Ok{};
 }
 
-Result<bool, ReadError> TextCursor::next_element(bool first) {
+Result<bool, ReadError> TextCursor::refused_element(bool first) {
   TextParser p(text_, index_, depth_);
   auto more = p.next_element(first);
   index_ = p.index();
@@ -714,7 +823,7 @@ Result<bool, ReadError> TextCursor::next_key(bool first, std::string& key) {
   return more;
 }
 
-Result<Ok, ReadError> TextCursor::colon() {
+Result<Ok, ReadError> TextCursor::refused_colon() {
   TextParser p(text_, index_, depth_);
   auto r = p.take_colon();
   index_ = p.index();
@@ -741,6 +850,38 @@ std::optional<ReadError> TextCursor::parse_value(Content& out) {
   index_ = p.index();
   if (stacks.elements.capacity() > kKeptRoom) stacks.elements = {};
   if (stacks.members.capacity() > kKeptRoom) stacks.members = {};
+  if (!r) return std::move(r).error();
+  return std::nullopt;
+}
+
+Result<bool, ReadError> TextCursor::next_key(bool first, std::string& room, std::string_view& key) {
+  TextParser p(text_, index_, depth_);
+  auto more = p.next_key(first, room, key);
+  index_ = p.index();
+  if (more && !*more) --depth_;
+  return more;
+}
+
+std::optional<ReadError> TextCursor::number_value(TextNumber& out) {
+  TextParser p(text_, index_, depth_);
+  auto r = p.number_value(out);
+  index_ = p.index();
+  if (!r) return std::move(r).error();
+  return std::nullopt;
+}
+
+std::optional<ReadError> TextCursor::string_value(std::string& room, std::string_view& out) {
+  TextParser p(text_, index_, depth_);
+  auto r = p.string_view_value(room, out);
+  index_ = p.index();
+  if (!r) return std::move(r).error();
+  return std::nullopt;
+}
+
+std::optional<ReadError> TextCursor::string_value(std::string& out) {
+  TextParser p(text_, index_, depth_);
+  auto r = p.string_value(out);
+  index_ = p.index();
   if (!r) return std::move(r).error();
   return std::nullopt;
 }

@@ -7,9 +7,11 @@
 // size by construction.
 #pragma once
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -70,6 +72,26 @@ inline constexpr std::string_view kBudgetErrorText = "limit";
 namespace detail {
 inline constexpr char kHex[] = "0123456789abcdef";
 inline bool needs_escape(unsigned char c) { return c == '"' || c == '\\' || c < 0x20; }
+
+// The first byte at or past `i` that needs an escape, or the size. Eight bytes are looked at a
+// time: the lowest byte a word flags always needs one.
+inline size_t next_escape(std::string_view s, size_t i) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    for (; s.size() - i >= 8; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      const uint64_t quote = w ^ (kOnes * '"');
+      const uint64_t slash = w ^ (kOnes * '\\');
+      const uint64_t hits =
+          (((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash) | ((w - kOnes * 0x20) & ~w)) & kHighs;
+      if (hits) return i + static_cast<size_t>(std::countr_zero(hits) / 8);
+    }
+  }
+  while (i < s.size() && !needs_escape(static_cast<unsigned char>(s[i]))) ++i;
+  return i;
+}
 }  // namespace detail
 
 // The inside of a JSON string, without its quotes: quote and backslash escaped, \b \t \n \f \r,
@@ -79,9 +101,8 @@ inline bool needs_escape(unsigned char c) { return c == '"' || c == '\\' || c < 
 template <class Sink>
 bool write_string_body(Sink& sink, std::string_view s) {
   size_t run = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
+  for (size_t i = detail::next_escape(s, 0); i < s.size(); i = detail::next_escape(s, i + 1)) {
     const auto c = static_cast<unsigned char>(s[i]);
-    if (!detail::needs_escape(c)) continue;
     if (i > run && !sink.put(s.substr(run, i - run))) return false;
     char esc[6] = {'\\', 0, 0, 0, 0, 0};
     size_t n = 2;

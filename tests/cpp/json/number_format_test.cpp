@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "json/number_format.hpp"
 
@@ -106,6 +112,39 @@ TEST(NumberFormat, ShortestDigitsReadBack) {
     }
     x *= 1.4142135623730951;
     if (!std::isfinite(x)) break;
+  }
+}
+
+// The digits the general search gives: to_chars' shortest scientific form, trailing zeros dropped.
+std::string searched_digits(double magnitude) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+  const std::string s(buf, r.ptr);
+  std::string digits;
+  size_t e = s.find('e');
+  for (size_t i = 0; i < e; ++i) {
+    if (s[i] != '.') digits += s[i];
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  return digits + " point " + std::to_string(std::stoi(s.substr(e + 1)) + 1);
+}
+
+TEST(NumberFormat, ShortDecimalsTakeTheSearchsDigits) {
+  // Values of few decimals are found without the general search; at and around the sizes where
+  // that stops, and over random doubles, it gives the search's digits.
+  std::vector<double> values = {0.0625, 0.1, 0.3, 110.5, 14.667, 160.25, 19.2, 57.599999999999994, 1e10, 99999999999.9999,
+                                99999999999.999, 1e11, 12345678901.2345, 0.00015, 5e-324, 4503599627370497.0, 2.5e-5};
+  std::mt19937_64 rng(11);
+  for (int i = 0; i < 20000; ++i) {
+    const double scale = std::pow(10.0, static_cast<double>(rng() % 16) - 5);
+    values.push_back(static_cast<double>(rng() % 100000000) / 10000.0 * scale);
+    values.push_back(std::bit_cast<double>((rng() >> 2) | 0x3000000000000000ull));
+  }
+  for (const double v : values) {
+    const ShortestDigits d = shortest_digits(v);
+    EXPECT_EQ(std::string(d.digits, static_cast<size_t>(d.count)) + " point " + std::to_string(d.point),
+              searched_digits(v))
+        << v;
   }
 }
 

@@ -537,3 +537,72 @@ TEST(ValueForm, NestingPastTheKeptBuffersWritesAlike) {
 }
 
 }  // namespace qmd::json::test
+
+namespace qmd::json::test {
+
+// Unions read in one pass: a value whose tag comes first is read straight from the text, any
+// other value, and any refusal, by the reader of the value parsed whole; text_outcome holds the
+// two roads to the same records and the same refusals at the same places.
+struct BoxedRun {
+  std::string text;
+  Boxed<RunProps> props;
+  friend bool operator==(const BoxedRun&, const BoxedRun&) = default;
+};
+inline auto describe_json(type_tag<BoxedRun>) {
+  return record<BoxedRun>("BoxedRun", field(&BoxedRun::text, "text"), flatten(&BoxedRun::props));
+}
+struct Group {
+  std::vector<Item> items;
+  Ints counts;
+  friend bool operator==(const Group&, const Group&) = default;
+};
+inline auto describe_json(type_tag<Group>) {
+  return record<Group>("Group", field(&Group::items, "items"), field(&Group::counts, "counts").defaulted());
+}
+struct Piece : std::variant<TextRun, BoxedRun, Group, UnknownItem> {
+  using variant::variant;
+};
+inline auto describe_json(type_tag<Piece>) {
+  return tagged_union<Piece>("Piece", "kind", variant<TextRun>("text"), variant<BoxedRun>("boxed"),
+                             variant<Group>("group"), fallback<UnknownItem>("unknown"))
+      .tags_by_name_when_direct();
+}
+
+TEST(OnePass, UnionsReadStraightOrParsedReadAlike) {
+  const Case cases[] = {
+      {R"([{"kind":"text","text":"a\"\u00e9","bold":true,"size":2}])",
+       R"(ok [{"kind":"text","text":"a\"é","bold":true,"size":2.0}])"},
+      {R"([{"text":"a","kind":"text","size":-0.0}])", R"(ok [{"kind":"text","text":"a","size":-0.0}])"},
+      {R"([{"kind":"text","text":"a","kind":"text"}])", "duplicate field `kind` at line 1 column 33"},
+      // The record's own refusals come before its flattened member's, wherever they stand.
+      {R"([{"kind":"text","size":"x"}])", "missing field `text` at line 1 column 28"},
+      {R"([{"kind":"text","size":"x","text":"a"}])",
+       "invalid type: string \"x\", expected f64 at line 1 column 39"},
+      {R"([{"kind":"text","text":"a","bold":true,"bold":false}])", "duplicate field `bold` at line 1 column 53"},
+      {R"([["text","a"]])", "invalid type: sequence, expected struct TextRun at line 1 column 14"},
+      // A box whose keys write nothing stays empty.
+      {R"([{"kind":"boxed","text":"a","bold":null},{"kind":"boxed","size":1,"text":"b"}])",
+       R"(ok [{"kind":"boxed","text":"a"},{"kind":"boxed","text":"b","size":1.0}])"},
+      {R"([{"kind":"zz","a":[1,{"b":"\n"}],"kinds":1},["yy"]])", R"(ok [{"kind":"unknown"},{"kind":"unknown"}])"},
+      {R"([{"kind":"zz","a":1,"kind":"text"}])", "duplicate field `kind` at line 1 column 26"},
+      {R"([["yy",1]])", "invalid length 1, expected 0 elements in sequence at line 1 column 10"},
+      {R"([{"kind":"text","text":"a\q"}])", "invalid escape at line 1 column 27"},
+      {R"([{"kind":"text","text":"a"},{"kind":"text","text":"b"])", "expected `,` or `}` at line 1 column 54"},
+      // Straight from the text the tag is a name; inside a union's value an index selects.
+      {R"([{"kind":0,"text":"a"}])", "invalid type: integer `0`, expected variant identifier at line 1 column 10"},
+      {R"([{"kind":"group","items":[{"kind":1},["text","b",null]],"counts":{"a":7,"c":255}}])",
+       R"(ok [{"kind":"group","items":[{"kind":"tab"},{"kind":"text","text":"b"}],"counts":{"a":7,"b":0,"c":255}}])"},
+      {R"([{"kind":"group","items":[{"kind":"text"}]}])", "missing field `text` at line 1 column 44"},
+      {R"([{"kind":"group","items":[],"counts":{"a":-1}}])",
+       "invalid value: integer `-1`, expected u32 at line 1 column 47"},
+      {R"([{"kind":"group","items":[],"counts":{"a":1,"c":256}}])",
+       "invalid value: integer `256`, expected u8 at line 1 column 54"},
+      {R"([{"kind":"group","items":[],"counts":{"a":1.0}}])",
+       "invalid type: floating point `1.0`, expected u32 at line 1 column 48"},
+      {R"([{"kind":"group","items":[],"counts":{"a":4294967295,"b":-9223372036854775808}}])",
+       R"(ok [{"kind":"group","items":[],"counts":{"a":4294967295,"b":-9223372036854775808,"c":0}}])"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_outcome<std::vector<Piece>>(c.text), c.outcome) << c.text;
+}
+
+}  // namespace qmd::json::test

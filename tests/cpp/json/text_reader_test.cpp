@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "json/content.hpp"
 #include "json/value_writer.hpp"
@@ -86,6 +91,48 @@ TEST(TextReader, ValuesAndNumberKinds) {
   EXPECT_EQ(v->as_array()[0].kind(), Value::Kind::unsigned_integer);
   EXPECT_EQ(v->as_array()[1].kind(), Value::Kind::signed_integer);
   EXPECT_EQ(v->as_array()[2].kind(), Value::Kind::floating);
+}
+
+TEST(TextReader, DecimalsReadAsFromCharsReadsThem) {
+  // Numbers of few digits are read by one exact operation; every number reads to from_chars' value.
+  std::mt19937_64 rng(5);
+  std::vector<std::string> texts = {"0.0625", "-0.0", "0.000", "9007199254740993.0", "9007199254740992.5", "1e22",
+                                    "1e23", "1.5e-22", "123456789012345678.9", "0.1e1", "-12.75e+3", "4e-5"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string digits = std::to_string(rng() >> (rng() % 64));
+    std::string t = (rng() % 2 ? "-" : "") + digits.substr(0, 1);
+    if (rng() % 2) {
+      const std::string fraction = (rng() % 3 ? "" : std::string(rng() % 4, '0')) + digits.substr(1);
+      t += "." + (fraction.empty() ? "5" : fraction);
+    }
+    if (rng() % 3 == 0) t += (rng() % 2 ? "e-" : "e") + std::to_string(rng() % 30);
+    if (t.find_first_of(".e") == std::string::npos) t += ".5";
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    auto c = parse_content(t);
+    ASSERT_TRUE(c.ok()) << t;
+    ASSERT_EQ(c->kind, Content::Kind::floating) << t;
+    double expected = 0;
+    std::from_chars(t.data(), t.data() + t.size(), expected);
+    EXPECT_EQ(std::bit_cast<uint64_t>(c->f64), std::bit_cast<uint64_t>(expected)) << t;
+  }
+}
+
+TEST(TextReader, StringsOfEveryLengthStopAtTheirFirstSpecialByte) {
+  // Strings are scanned several bytes at a time: a stop at any place of a word is found there.
+  for (size_t n = 0; n < 20; ++n) {
+    const std::string plain(n, 'a');
+    EXPECT_EQ(read_error("\"" + plain + "\\n" + plain + "\""), "ok: \"" + plain + "\\n" + plain + "\"") << n;
+    EXPECT_EQ(read_error("\"" + plain + "\xc3\xa9\""), "ok: \"" + plain + "\xc3\xa9\"") << n;
+    EXPECT_EQ(read_error("\"" + plain + "\xc3\""), "invalid unicode code point at line 1 column " + std::to_string(n + 3))
+        << n;
+    EXPECT_EQ(read_error("[\"" + plain + "\t\"]"),
+              "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " +
+                  std::to_string(n + 3))
+        << n;
+    EXPECT_EQ(read_error("\"" + plain), "EOF while parsing a string at line 1 column " + std::to_string(n + 1)) << n;
+  }
 }
 
 TEST(TextReader, NestingIsBoundedAt127Levels) {
