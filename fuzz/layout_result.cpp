@@ -12,19 +12,16 @@
 #include "json/content.hpp"
 #include "layout_input/layout_envelope_io.hpp"
 #include "layout_input/layout_result_io.hpp"
+#include "input_paginator.hpp"
 #include "pagination/paginator.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace qmd::layout;
   auto input = read_layout_input(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!input.ok()) return 0;
-  const qmd::pagination::SectionSetup setup{
-      input->options.margins.value_or(PageMargins{96, 96, 96, 96, std::nullopt, std::nullopt}),
-      input->options.columns ? std::make_shared<const ColumnLayout>(*input->options.columns) : nullptr,
-      input->options.page_size.value_or(Size{816, 1056})};
-  auto created = qmd::pagination::Paginator::create(setup, input->options.footnote_reserved_heights);
-  if (!created.ok()) return 0;
-  qmd::pagination::Paginator paginator = std::move(created).value();
+  auto made = qmd::fuzz::input_paginator(input->options);
+  if (!made) return 0;
+  qmd::pagination::Paginator& paginator = *made;
   for (const MeasuredBlock& entry : input->measured) {
     const auto* block = std::get_if<ParagraphBlock>(&entry.block);
     const auto* measure = std::get_if<ParagraphExtent>(&entry.measure);
