@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "build_input/measured_blocks.hpp"
-#include "json/record.hpp"
+#include "json/record.hpp"  // json::Usize, the index-sized integer section indexes are read as
 #include "json/value.hpp"
 
 namespace qmd::build_input {

@@ -13,7 +13,7 @@
 
 #include "build_input/measured_blocks.hpp"
 #include "build_input/shared_parts.hpp"
-#include "json/record.hpp"
+#include "json/record.hpp"  // json::Usize, the index-sized integer line and row ranges are read as
 #include "json/value.hpp"
 
 namespace qmd::build_input {
