@@ -8,7 +8,6 @@
 #include "build_input/page_records_json.hpp"
 #include "json/value.hpp"
 #include "layout_input/layout_options_io.hpp"
-#include "layout_input/layout_options_json.hpp"
 #include "read_rows.hpp"
 
 namespace qmd::build_input {
