@@ -14,12 +14,18 @@
 // beside their measures (20, 40 and 80 tables), with µs per cell, and charts of 10 series of 1,000
 // points each in the chart model's own form (every series in the chart's list and in its one plot
 // group, as the model writes them; 10, 20 and 40 charts), with µs per chart point (10,000 a chart).
+// Last, whole inputs as the encoder builds them: 500, 1,000 and 2,000 pages of 40 fragments each
+// (38 paragraph lines, a picture and a shape) with their measured blocks, a footnote area a page,
+// and the header and footer value, read by read_build_input, with µs per page (which should stay
+// flat from 1x to 4x) and the MB/s to set beside the paragraph blocks' above and beside parsing the
+// same compact text into a value.
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "best_time.hpp"
+#include "build_input/build_input_wire.hpp"
 #include "build_input/drawing_blocks_json.hpp"
 #include "build_input/measured_blocks_json.hpp"
 #include "build_input/paragraph_block_json.hpp"
@@ -180,18 +186,25 @@ std::string generated(int paragraphs, Append append) {
   return out;
 }
 
+// The value the builder reads: the text parsed, its integral numbers made integers.
+bool normalised_value(const std::string& text, qmd::json::Value& out) {
+  auto parsed = qmd::json::parse_value(text);
+  if (!parsed.ok()) {
+    std::fprintf(stderr, "unparsed input: %s\n", parsed.error().to_string().c_str());
+    return false;
+  }
+  out = std::move(parsed).value();
+  qmd::json::normalize_integral_numbers(out);
+  return true;
+}
+
 // One scale: the list read from its normalised value and from the value's compact text.
 // The last figure is µs per item, an item being `units_per_record` parts of each record (the
 // cells of a table, the points of a chart).
 template <class List, class Append, class ReadValue>
 bool measure(int paragraphs, Append append, ReadValue read_value, int units_per_record = 1) {
-  auto parsed = qmd::json::parse_value(generated(paragraphs, append));
-  if (!parsed.ok()) {
-    std::fprintf(stderr, "unparsed input: %s\n", parsed.error().to_string().c_str());
-    return false;
-  }
-  qmd::json::Value value = std::move(parsed).value();
-  qmd::json::normalize_integral_numbers(value);
+  qmd::json::Value value;
+  if (!normalised_value(generated(paragraphs, append), value)) return false;
   // The compact text of the value read, which the text reader reads too.
   const std::string text = qmd::json::to_json_text(value);
   auto first = read_value(qmd::json::Value(value));
@@ -273,8 +286,105 @@ bool table_and_chart_lists() {
   return true;
 }
 
+// One page's fragments, its measured blocks appended to `measured`, as the encoder writes them.
+void append_page(std::string& out, std::string& measured, int page) {
+  const std::string n = std::to_string(page);
+  out += R"({"number":)" + std::to_string(page + 1) + R"(.0,"pageLabel":")" + std::to_string(page + 1) +
+         R"(","sectionIndex":0.0,"sectionPageIndex":)" + n + R"(.0,"size":{"w":816.0,"h":1056.0},)"
+         R"("margins":{"top":96.0,"right":96.0,"bottom":96.0,"left":96.0,"header":48.0,"footer":48.0},)"
+         R"("headerFooterRefs":{"headerDefault":"rId1","footerDefault":"rId2"},"orientation":"portrait",)"
+         R"("columns":{"count":1.0,"gap":36.0},"noteAreas":[{"kind":"footnote","y":980.0,"height":28.0,"columns":1.0,)"
+         R"("notes":[{"id":)" + n + R"(.0,"blocks":[{"kind":"paragraph","id":"fn)" + n +
+         R"(","runs":[{"kind":"text","text":"A note.","fontSize":9.0}]}],"measures":[{"kind":"paragraph",)"
+         R"("lines":[{"width":40.0,"ascent":8.0,"lineHeight":12.0}],"totalHeight":12.0}],"height":12.0,)"
+         R"("anchorDocStart":)" + n + R"(.0,"displayLabel":"1"}],"pageIndex":)" + n + R"(.0}],"fragments":[)";
+  for (int f = 0; f < 40; ++f) {
+    const std::string id = n + "-" + std::to_string(f);
+    const std::string y = std::to_string(96 + f * 20);
+    if (f) out.push_back(',');
+    if (!measured.empty()) measured.push_back(',');
+    if (f == 38) {
+      out += R"({"kind":"image","blockId":)" + n + R"(.0,"x":96.0,"y":)" + y +
+             R"(.0,"width":240.0,"height":180.5,"isAnchored":false,"pmStart":4.0,"pmEnd":5.0})";
+      measured += R"({"block":)";
+      append_image(measured, page);
+      measured += R"(,"measure":{"kind":"image","width":240.0,"height":180.5}})";
+    } else if (f == 39) {
+      out += R"({"kind":"shape","blockId":"shape-)" + n + R"(","x":300.0,"y":)" + y +
+             R"(.0,"width":120.0,"height":80.0,"docStart":7.0,"docEnd":8.0,"isAnchored":true,"zIndex":3.0})";
+      measured += R"({"block":)";
+      append_shape(measured, page);
+      measured += R"(,"measure":{"kind":"shape","width":120.0,"height":80.0}})";
+    } else {
+      out += R"({"kind":"paragraph","blockId":")" + id + R"(","x":96.0,"y":)" + y +
+             R"(.0,"width":624.0,"height":18.4,"fromLine":0.0,"toLine":1.0,"pmStart":)" + std::to_string(f * 40) +
+             R"(.0,"pmEnd":)" + std::to_string(f * 40 + 39) + R"(.0,"resolvedLines":[]})";
+      measured += R"({"block":{"kind":"paragraph","id":")" + id +
+                  R"(","runs":[{"kind":"text","text":"One line of body text on the page.","fontSize":11.0,)"
+                  R"("fontFamily":"Calibri","pmStart":0.0,"pmEnd":33.0}],"attrs":{"spacing":{"after":8.0}}},)"
+                  R"("measure":{"kind":"paragraph","lines":[{"headRun":0.0,"headChar":0.0,"tailRun":0.0,"tailChar":33.0,)"
+                  R"("width":310.5,"ascent":11.25,"descent":3.0,"lineHeight":18.4}],"totalHeight":18.4}})";
+    }
+  }
+  out += "]}";
+}
+
+std::string whole_input(int pages) {
+  std::string layout;
+  std::string measured;
+  for (int page = 0; page < pages; ++page) {
+    if (page) layout.push_back(',');
+    append_page(layout, measured, page);
+  }
+  return R"({"measured":[)" + measured + R"(],"options":{"contractVersion":1.0,"pageSize":{"w":816.0,"h":1056.0}},)"
+         R"("layout":{"pageSize":{"w":816.0,"h":1056.0},"pageGap":24.0,"pages":[)" + layout + R"(]},)"
+         R"("headersFooters":{"titlePg":false,"headerDistance":48.0,"footerDistance":48.0,)"
+         R"("watermark":{"kind":"text","text":"DRAFT","fontSize":72.0,"layout":"diagonal"},"variants":[)"
+         R"({"rId":"rId1","kind":"header","measured":[{"block":{"kind":"paragraph","id":"h","runs":[{"kind":"field",)"
+         R"("fieldType":"PAGE","fallback":"1"}]},"measure":{"kind":"paragraph","totalHeight":14.0}}],"height":14.0,)"
+         R"("fieldWidths":[{"pmStart":1.0,"fallbackWidth":7.0,"perPage":[7.0,7.0,14.0]}]},{"rId":"rId2","kind":"footer"}]},)"
+         R"("fontChains":{"Calibri":[1.0,2.0]},"commentAuthors":[{"id":"a","name":"Ann","paletteIndex":1.0}],)"
+         R"("commentThreads":[{"id":1.0,"authorId":"a","text":"Check","replies":[{"text":"Done"}]}]})";
+}
+
+bool whole_inputs() {
+  std::printf("pages fragments mb value_mb_s parse_mb_s value_us_per_page\n");
+  for (int pages : {500, 1000, 2000}) {
+    qmd::json::Value value;
+    if (!normalised_value(whole_input(pages), value)) return false;
+    const std::string text = qmd::json::to_json_text(value);
+    const double mb = static_cast<double>(text.size()) / 1e6;
+    size_t fragments = 0;
+    double value_s = 1e300;
+    for (int round = 0; round < 5; ++round) {
+      qmd::json::Value copy = value;
+      bool ok = true;
+      value_s = std::min(value_s, best_seconds(1, [&] {
+        auto read = qmd::build_input::read_build_input(std::move(copy));
+        ok = read.ok() && read->headers_footers.has_value();
+        if (!ok) {
+          std::fprintf(stderr, "refused: %s\n", read.ok() ? "no header and footer input" : read.error().to_string().c_str());
+          return;
+        }
+        fragments = 0;
+        for (const auto& page : read->layout.pages) fragments += page.fragments.size();
+      }));
+      if (!ok) return false;
+    }
+    // The yardstick: parsing the same compact text into a value, which the encoder never does.
+    size_t sink = 0;
+    const double parse_s = best_seconds(3, [&] { sink += qmd::json::parse_value(text).ok(); });
+    std::printf("%d %zu %.1f %.1f %.1f %.2f\n", pages, fragments, mb, mb / value_s, sink ? mb / parse_s : 0.0,
+                value_s * 1e6 / pages);
+  }
+  return true;
+}
+
 }  // namespace
 
 int main() {
-  return run_lists() && paragraph_block_lists() && measure_and_drawing_lists() && table_and_chart_lists() ? 0 : 1;
+  return run_lists() && paragraph_block_lists() && measure_and_drawing_lists() && table_and_chart_lists() &&
+                 whole_inputs()
+             ? 0
+             : 1;
 }

@@ -33,7 +33,9 @@ formatting, widgets, leaders and links), then lists of as many paragraph blocks 
 paragraph measures (three lines of cluster advances), shapes (20 path commands), pictures, measured
 tables of 50 x 10 one-paragraph cells and charts of 10 series of 1,000 points, read from the
 normalised value the builder reads, beside the record reader of the same records from their compact
-text; the time per record (per cell, per chart point) should stay flat.
+text; the time per record (per cell, per chart point) should stay flat. Then whole build inputs of
+500, 1,000 and 2,000 pages of 40 fragments with their measured blocks, note areas and header and
+footer input, beside parsing their compact text; the time per page should stay flat.
 content_writers: a long body's blocks written back as WordprocessingML, appended to one writer and
 built block by block, beside serialising the same part's parsed tree back to text.
 xml_number: the number form of XML attribute values over 10^6 doubles, beside Node's String(x) on
@@ -1053,8 +1055,8 @@ def run_build_input(bin_dir: Path) -> None:
     if not exe.exists():
         print("build_input: not built")
         return
-    print("build_input: runs, paragraph blocks, measures, drawing blocks, tables and charts read from the builder's"
-          " normalised value"
+    print("build_input: runs, paragraph blocks, measures, drawing blocks, tables, charts and whole inputs read from"
+          " the builder's normalised value"
           " beside the text reader (MB/s of the compact text)")
     print(subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout, end="")
 

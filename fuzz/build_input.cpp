@@ -6,15 +6,22 @@
 // and measure on the block list's road and as an inline shape on the painter's, under the same
 // checks; a string is also cut by UTF-16 offsets, walked and indexed alike. The value is also
 // read whole as a list of measured blocks, of blocks and of measures: tables nested in cells,
-// charts and drawings at any depth the reader allows, under the same checks.
+// charts and drawings at any depth the reader allows, under the same checks. Last it is read as
+// the whole input: pages with their fragments and note areas, both readings of the header and
+// footer value, watermarks and comment data; a refusal is one message of the templates, and what
+// reads has both header and footer readings or neither. Its options are read as render options,
+// which never fail and leave the options as they were.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
+#include "build_input/build_input_wire.hpp"
 #include "build_input/drawing_blocks_json.hpp"
 #include "build_input/measured_blocks_json.hpp"
+#include "build_input/page_furniture_json.hpp"
+#include "build_input/page_records_json.hpp"
 #include "build_input/paragraph_block_json.hpp"
 #include "build_input/run_records_json.hpp"
 #include "build_input/typeset_lines_json.hpp"
@@ -116,6 +123,23 @@ void cut_by_utf16(std::string_view text) {
   }
 }
 
+void read_whole_input(const json::Value& value) {
+  // The page side alone, on the list roads, written back and read again.
+  check_list<std::vector<build_input::FragmentIn>>(value, &build_input::read_fragment_in_list);
+  check_list<std::vector<build_input::PageIn>>(value, &build_input::read_page_in_list);
+  check_list<std::vector<build_input::NoteAreaIn>>(value, &build_input::read_note_area_in_list);
+  check_list<std::vector<build_input::CommentThreadIn>>(value, &build_input::read_comment_thread_in_list);
+  auto wire = build_input::read_build_input(json::Value(value));
+  if (!wire.ok()) {
+    if (wire.error().has_position() || !is_reading_refusal(wire.error().message)) std::abort();
+    return;
+  }
+  if (wire->headers_footers.has_value() != wire->headers_footers_content.has_value()) std::abort();
+  const json::Value options = wire->options;
+  (void)build_input::read_render_options(wire->options);
+  if (!(options == wire->options)) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -129,6 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check_list<std::vector<build_input::BlockIn>>(*value, &build_input::read_block_list);
   check_list<std::vector<build_input::MeasureIn>>(*value, &build_input::read_measure_list);
   read_drawing_records(*value);
+  read_whole_input(*value);
   if (value->is_string()) cut_by_utf16(value->as_string());
   return 0;
 }

@@ -1,0 +1,184 @@
+// The JSON descriptions of the records in build_input/page_furniture.hpp. Only a header or
+// footer variant's `rId` and `kind` and a field width's `pmStart` and `fallbackWidth` are
+// required; every other member may be left off the end of the array form.
+#pragma once
+
+#include <tuple>
+
+#include "build_input/measured_blocks_json.hpp"
+#include "build_input/page_furniture.hpp"
+#include "json/record.hpp"
+
+namespace qmd::build_input {
+
+inline auto describe_json(json::type_tag<TextWatermarkIn>) {
+  using W = TextWatermarkIn;
+  return json::record<W>("TextWatermarkIn",
+      json::field(&W::text, "text").defaulted(),
+      json::field(&W::font, "font").may_be_left_off(),
+      json::field(&W::color, "color").may_be_left_off(),
+      json::field(&W::semitransparent, "semitransparent").may_be_left_off(),
+      json::field(&W::layout, "layout").may_be_left_off(),
+      json::field(&W::font_size, "fontSize").may_be_left_off(),
+      json::field(&W::decorative, "decorative").may_be_left_off());
+}
+
+inline auto describe_json(json::type_tag<PictureWatermarkIn>) {
+  using W = PictureWatermarkIn;
+  return json::record<W>("PictureWatermarkIn",
+      json::field(&W::data_url, "dataUrl").may_be_left_off(),
+      json::field(&W::rel_id, "relId").may_be_left_off(),
+      json::field(&W::scale, "scale").may_be_left_off(),
+      json::field(&W::washout, "washout").may_be_left_off(),
+      json::field(&W::width_emu, "widthEmu").may_be_left_off(),
+      json::field(&W::height_emu, "heightEmu").may_be_left_off(),
+      json::field(&W::decorative, "decorative").may_be_left_off());
+}
+
+// The kind is read before any member of the record: an unknown one is named whatever else is bad.
+inline auto describe_json(json::type_tag<WatermarkIn>) {
+  return json::tagged_union<WatermarkIn>("WatermarkIn", "kind",
+      json::variant<TextWatermarkIn>("text"),
+      json::variant<PictureWatermarkIn>("picture")).tags_by_name_only();
+}
+
+inline auto describe_json(json::type_tag<HfKind>) {
+  return json::string_enum<HfKind>("HfKind", {{HfKind::header, "header"}, {HfKind::footer, "footer"}});
+}
+
+inline auto describe_json(json::type_tag<HfVariantType>) {
+  return json::string_enum<HfVariantType>("HfVariantType",
+      {{HfVariantType::default_page, "default"}, {HfVariantType::first_page, "first"},
+       {HfVariantType::even_page, "even"}});
+}
+
+template <class R>
+constexpr auto field_width_fields() {
+  return std::tuple(json::field(&R::pm_start, "pmStart"),
+                    json::field(&R::fallback_width, "fallbackWidth"),
+                    json::field(&R::per_page, "perPage").defaulted());
+}
+
+inline auto describe_json(json::type_tag<FieldWidthsIn>) {
+  return json::record_of<FieldWidthsIn>("FieldWidthsIn", field_width_fields<FieldWidthsIn>());
+}
+
+inline auto describe_json(json::type_tag<HfFieldWidthContentIn>) {
+  return json::record_of<HfFieldWidthContentIn>("HfFieldWidthContentIn", field_width_fields<HfFieldWidthContentIn>());
+}
+
+// A missing `type` is the default variant; a null one is refused.
+inline auto describe_json(json::type_tag<HfVariantIn>) {
+  using V = HfVariantIn;
+  return json::record<V>("HfVariantIn",
+      json::field(&V::r_id, "rId"),
+      json::field(&V::kind, "kind"),
+      json::field(&V::type, "type").defaulted(),
+      json::field(&V::section_index, "sectionIndex").may_be_left_off(),
+      json::field(&V::measured, "measured").defaulted(),
+      json::field(&V::height, "height").may_be_left_off(),
+      json::field(&V::flow_height, "flowHeight").may_be_left_off(),
+      json::field(&V::visual_top, "visualTop").may_be_left_off(),
+      json::field(&V::field_widths, "fieldWidths").defaulted());
+}
+
+inline auto describe_json(json::type_tag<HeadersFootersIn>) {
+  using H = HeadersFootersIn;
+  return json::record<H>("HeadersFootersIn",
+      json::field(&H::title_pg, "titlePg").may_be_left_off(),
+      json::field(&H::even_and_odd_headers, "evenAndOddHeaders").may_be_left_off(),
+      json::field(&H::title_page_sections, "titlePageSections").defaulted(),
+      json::field(&H::even_and_odd_sections, "evenAndOddSections").defaulted(),
+      json::field(&H::header_distance, "headerDistance").may_be_left_off(),
+      json::field(&H::footer_distance, "footerDistance").may_be_left_off(),
+      json::field(&H::watermark, "watermark").may_be_left_off(),
+      json::field(&H::variants, "variants").defaulted());
+}
+
+inline auto describe_json(json::type_tag<HfVariantContentIn>) {
+  using V = HfVariantContentIn;
+  return json::record<V>("HfVariantContentIn",
+      json::field(&V::r_id, "rId"),
+      json::field(&V::kind, "kind"),
+      json::field(&V::measured, "measured").defaulted(),
+      json::field(&V::height, "height").may_be_left_off(),
+      json::field(&V::flow_height, "flowHeight").may_be_left_off(),
+      json::field(&V::field_widths, "fieldWidths").defaulted());
+}
+
+inline auto describe_json(json::type_tag<HeadersFootersContentIn>) {
+  using H = HeadersFootersContentIn;
+  return json::record<H>("HeadersFootersContentIn",
+      json::field(&H::header_distance, "headerDistance").may_be_left_off(),
+      json::field(&H::footer_distance, "footerDistance").may_be_left_off(),
+      json::field(&H::variants, "variants").defaulted());
+}
+
+inline auto describe_json(json::type_tag<PageBorderSpecIn>) {
+  using S = PageBorderSpecIn;
+  return json::record<S>("PageBorderSpecIn",
+      json::field(&S::style, "style").may_be_left_off(),
+      json::field(&S::color, "color").may_be_left_off(),
+      json::field(&S::size, "size").may_be_left_off(),
+      json::field(&S::space, "space").may_be_left_off());
+}
+
+inline auto describe_json(json::type_tag<PageBordersIn>) {
+  using B = PageBordersIn;
+  return json::record<B>("PageBordersIn",
+      json::field(&B::top, "top").may_be_left_off(),
+      json::field(&B::right, "right").may_be_left_off(),
+      json::field(&B::bottom, "bottom").may_be_left_off(),
+      json::field(&B::left, "left").may_be_left_off(),
+      json::field(&B::display, "display").may_be_left_off(),
+      json::field(&B::offset_from, "offsetFrom").may_be_left_off(),
+      json::field(&B::z_order, "zOrder").may_be_left_off());
+}
+
+// Every other key of the options (the layout options the encoder writes there) is skipped.
+inline auto describe_json(json::type_tag<RenderOptionsIn>) {
+  return json::record<RenderOptionsIn>("RenderOptionsIn",
+      json::field(&RenderOptionsIn::page_borders, "pageBorders").may_be_left_off());
+}
+
+inline auto describe_json(json::type_tag<CommentAuthorIn>) {
+  using A = CommentAuthorIn;
+  return json::record<A>("CommentAuthorIn",
+      json::field(&A::id, "id").may_be_left_off(),
+      json::field(&A::name, "name").may_be_left_off(),
+      json::field(&A::palette_index, "paletteIndex").may_be_left_off(),
+      json::field(&A::color, "color").may_be_left_off());
+}
+
+inline auto describe_json(json::type_tag<CommentReplyIn>) {
+  using R = CommentReplyIn;
+  return json::record<R>("CommentReplyIn",
+      json::field(&R::author_name, "authorName").may_be_left_off(),
+      json::field(&R::date, "date").may_be_left_off(),
+      json::field(&R::text, "text").may_be_left_off());
+}
+
+inline auto describe_json(json::type_tag<CommentThreadIn>) {
+  using T = CommentThreadIn;
+  return json::record<T>("CommentThreadIn",
+      json::field(&T::id, "id").may_be_left_off(),
+      json::field(&T::author_id, "authorId").may_be_left_off(),
+      json::field(&T::author_name, "authorName").may_be_left_off(),
+      json::field(&T::date, "date").may_be_left_off(),
+      json::field(&T::text, "text").may_be_left_off(),
+      json::field(&T::replies, "replies").defaulted());
+}
+
+}  // namespace qmd::build_input
+
+// Their codecs are lowered once, in page_furniture_json.cpp.
+#define QMD_BUILD_PAGE_FURNITURE_JSON_RECORDS(X)                                                              \
+  X(::qmd::build_input::TextWatermarkIn) X(::qmd::build_input::PictureWatermarkIn)                            \
+  X(::qmd::build_input::WatermarkIn) X(::qmd::build_input::HfKind) X(::qmd::build_input::HfVariantType)       \
+  X(::qmd::build_input::FieldWidthsIn) X(::qmd::build_input::HfFieldWidthContentIn)                           \
+  X(::qmd::build_input::HfVariantIn) X(::qmd::build_input::HeadersFootersIn)                                  \
+  X(::qmd::build_input::HfVariantContentIn) X(::qmd::build_input::HeadersFootersContentIn)                    \
+  X(::qmd::build_input::PageBorderSpecIn) X(::qmd::build_input::PageBordersIn)                                \
+  X(::qmd::build_input::RenderOptionsIn) X(::qmd::build_input::CommentAuthorIn)                               \
+  X(::qmd::build_input::CommentReplyIn) X(::qmd::build_input::CommentThreadIn)
+QMD_BUILD_PAGE_FURNITURE_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)
