@@ -1,17 +1,12 @@
-// The codecs of the page furniture's records, lowered once here, and their readers.
+// The codecs of watermarks, page borders, render options and comment threads, lowered once here,
+// and their readers.
 
 #include "build_input/page_furniture_json.hpp"
 
-QMD_BUILD_PAGE_FURNITURE_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
+QMD_BUILD_OTHER_FURNITURE_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
 
 namespace qmd::build_input {
 
-Result<HeadersFootersIn, json::ReadError> read_headers_footers_in(json::Value&& value) {
-  return json::read_json_value<HeadersFootersIn>(std::move(value));
-}
-Result<HeadersFootersContentIn, json::ReadError> read_headers_footers_content_in(json::Value&& value) {
-  return json::read_json_value<HeadersFootersContentIn>(std::move(value));
-}
 Result<WatermarkIn, json::ReadError> read_watermark_in(json::Value&& value) {
   return json::read_json_value<WatermarkIn>(std::move(value));
 }

@@ -172,13 +172,19 @@ inline auto describe_json(json::type_tag<CommentThreadIn>) {
 }  // namespace qmd::build_input
 
 // Their codecs are lowered once, in page_furniture_json.cpp.
-#define QMD_BUILD_PAGE_FURNITURE_JSON_RECORDS(X)                                                              \
-  X(::qmd::build_input::TextWatermarkIn) X(::qmd::build_input::PictureWatermarkIn)                            \
-  X(::qmd::build_input::WatermarkIn) X(::qmd::build_input::HfKind) X(::qmd::build_input::HfVariantType)       \
+// Lowered in two units (headers and footers, then the rest), each well under the time a unit may
+// take to compile.
+#define QMD_BUILD_HEADER_FOOTER_JSON_RECORDS(X)                                                               \
+  X(::qmd::build_input::HfKind) X(::qmd::build_input::HfVariantType)                                          \
   X(::qmd::build_input::FieldWidthsIn) X(::qmd::build_input::HfFieldWidthContentIn)                           \
   X(::qmd::build_input::HfVariantIn) X(::qmd::build_input::HeadersFootersIn)                                  \
-  X(::qmd::build_input::HfVariantContentIn) X(::qmd::build_input::HeadersFootersContentIn)                    \
-  X(::qmd::build_input::PageBorderSpecIn) X(::qmd::build_input::PageBordersIn)                                \
-  X(::qmd::build_input::RenderOptionsIn) X(::qmd::build_input::CommentAuthorIn)                               \
-  X(::qmd::build_input::CommentReplyIn) X(::qmd::build_input::CommentThreadIn)
+  X(::qmd::build_input::HfVariantContentIn) X(::qmd::build_input::HeadersFootersContentIn)
+#define QMD_BUILD_OTHER_FURNITURE_JSON_RECORDS(X)                                                             \
+  X(::qmd::build_input::TextWatermarkIn) X(::qmd::build_input::PictureWatermarkIn)                            \
+  X(::qmd::build_input::WatermarkIn) X(::qmd::build_input::PageBorderSpecIn)                                  \
+  X(::qmd::build_input::PageBordersIn) X(::qmd::build_input::RenderOptionsIn)                                 \
+  X(::qmd::build_input::CommentAuthorIn) X(::qmd::build_input::CommentReplyIn)                                \
+  X(::qmd::build_input::CommentThreadIn)
+#define QMD_BUILD_PAGE_FURNITURE_JSON_RECORDS(X) \
+  QMD_BUILD_HEADER_FOOTER_JSON_RECORDS(X) QMD_BUILD_OTHER_FURNITURE_JSON_RECORDS(X)
 QMD_BUILD_PAGE_FURNITURE_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)
