@@ -196,17 +196,18 @@ inline auto describe_json(json::type_tag<LayoutIn>) {
 }  // namespace qmd::build_input
 
 // Their codecs are lowered once, in page_records_json.cpp.
-// Lowered in two units (the fragments, then the pages around them), each well under the time a
+// Lowered in three units (the fragments, the parts of a page, the pages), each well under the time a
 // unit may take to compile.
 #define QMD_BUILD_PAGE_FRAGMENT_JSON_RECORDS(X)                                                             \
   X(::qmd::build_input::ParagraphFragmentIn) X(::qmd::build_input::TableFragmentIn)                         \
   X(::qmd::build_input::ImageFragmentIn) X(::qmd::build_input::TextBoxFragmentIn)                           \
   X(::qmd::build_input::ShapeFragmentIn) X(::qmd::build_input::ChartFragmentIn)                             \
   X(::qmd::build_input::UnsupportedFragmentIn) X(::qmd::build_input::FragmentIn)
-#define QMD_BUILD_PAGE_LAYOUT_JSON_RECORDS(X)                                                               \
+#define QMD_BUILD_PAGE_PARTS_JSON_RECORDS(X)                                                                \
   X(::qmd::build_input::NoteItemIn) X(::qmd::build_input::NoteAreaIn) X(::qmd::build_input::SizeIn)         \
   X(::qmd::build_input::MarginsIn) X(::qmd::build_input::PageHeaderFooterRefsIn)                            \
-  X(::qmd::build_input::ColumnSpecIn) X(::qmd::build_input::ColumnLayoutIn) X(::qmd::build_input::PageIn)   \
-  X(::qmd::build_input::LayoutIn)
-#define QMD_BUILD_PAGE_RECORDS_JSON_RECORDS(X) QMD_BUILD_PAGE_FRAGMENT_JSON_RECORDS(X) QMD_BUILD_PAGE_LAYOUT_JSON_RECORDS(X)
+  X(::qmd::build_input::ColumnSpecIn) X(::qmd::build_input::ColumnLayoutIn)
+#define QMD_BUILD_PAGE_LAYOUT_JSON_RECORDS(X) X(::qmd::build_input::PageIn) X(::qmd::build_input::LayoutIn)
+#define QMD_BUILD_PAGE_RECORDS_JSON_RECORDS(X) \
+  QMD_BUILD_PAGE_FRAGMENT_JSON_RECORDS(X) QMD_BUILD_PAGE_PARTS_JSON_RECORDS(X) QMD_BUILD_PAGE_LAYOUT_JSON_RECORDS(X)
 QMD_BUILD_PAGE_RECORDS_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)
