@@ -3,6 +3,8 @@
 #include "json/record_text_reader.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -1061,6 +1063,28 @@ ReadStatus settle_rest(RestRecord& rest, const bool* seen, size_t end, ReadConte
   return Ok{};
 }
 
+// Whether no key of `rest` names a member of `own`: then a key that the rest record expects next
+// is its own, found without searching `own` first. Tables live as long as the program; the
+// answers for the last pairs met are kept.
+bool keys_apart(const RecordTable& own, const RecordTable& rest) {
+  struct Pair {
+    const RecordTable* own = nullptr;
+    const RecordTable* rest = nullptr;
+    bool apart = false;
+  };
+  [[gnu::tls_model("initial-exec")]] thread_local std::array<Pair, 16> pairs;
+  const auto slot = ((reinterpret_cast<uintptr_t>(&own) ^ (reinterpret_cast<uintptr_t>(&rest) >> 3)) >> 3) % pairs.size();
+  Pair& p = pairs[slot];
+  if (p.own != &own || p.rest != &rest) {
+    bool apart = true;
+    for (const FieldEntry& f : rest.fields) {
+      if (!f.is_flatten && own.match(f.key) != own.fields.size()) apart = false;
+    }
+    p = Pair{&own, &rest, apart};
+  }
+  return p.apart;
+}
+
 // The members of an object whose opening brace the cursor has taken.
 ReadStatus read_record_members_text(const RecordTable& r, TextCursor& text, ReadContext& ctx, void* out,
                                     MembersAt at = {}) {
@@ -1086,12 +1110,24 @@ ReadStatus read_record_members_text(const RecordTable& r, TextCursor& text, Read
   std::string room;
   std::string_view key;
   size_t next = 0;
+  int rest_apart = -1;  // keys_apart(r, rest), asked when first needed
   for (;; at.first = false) {
     QMD_TRY_ASSIGN(const bool more, text.next_key(at.first, room, key));
     if (!more) break;
     const size_t key_end = text.index();
     if (!at.tag.empty() && same_key(key, at.tag)) return fail_at(ctx, messages::duplicate_field(at.tag), key_end);
-    const size_t idx = match_from(r, key, next);
+    size_t idx = n;
+    if (next < n && !r.fields[next].is_flatten && same_key(r.fields[next].key, key)) {
+      idx = next;
+    } else if (at.rest && at.rest->next < at.rest->table->fields.size() &&
+               !at.rest->table->fields[at.rest->next].is_flatten &&
+               same_key(at.rest->table->fields[at.rest->next].key, key)) {
+      // The key the rest record expects next: its own unless `r` names it too.
+      if (rest_apart < 0) rest_apart = keys_apart(r, *at.rest->table) ? 1 : 0;
+      if (!rest_apart) idx = match_from(r, key, next);
+    } else {
+      idx = match_from(r, key, next);
+    }
     next = idx + 1;
     if (idx == n) {
       if (r.refuses_unknown_keys) return unknown_key(ctx, r, key, key_end);

@@ -855,6 +855,38 @@ std::optional<ReadError> TextCursor::parse_value(Content& out) {
 }
 
 Result<bool, ReadError> TextCursor::next_key(bool first, std::string& room, std::string_view& key) {
+  // Most keys are short runs of plain ASCII after a comma: taken here as a slice, without the
+  // parser's steps. Anything else (an escape, a byte past ASCII, a control character, a refusal)
+  // is taken by the parser from where the member began.
+  const char* s = text_.data();
+  const size_t n = text_.size();
+  size_t k = index_;
+  while (k < n && is_ws(s[k])) ++k;
+  if (k < n && s[k] == '}') {
+    index_ = k + 1;
+    --depth_;
+    return false;
+  }
+  if (!first && k < n && s[k] == ',') {
+    ++k;
+    while (k < n && is_ws(s[k])) ++k;
+  } else if (!first) {
+    k = n;
+  }
+  if (k < n && s[k] == '"') {
+    const size_t begin = k + 1;
+    size_t e = begin;
+    while (e < n) {
+      const auto c = static_cast<unsigned char>(s[e]);
+      if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+      ++e;
+    }
+    if (e < n && s[e] == '"') {
+      key = text_.substr(begin, e - begin);
+      index_ = e + 1;
+      return true;
+    }
+  }
   TextParser p(text_, index_, depth_);
   auto more = p.next_key(first, room, key);
   index_ = p.index();
