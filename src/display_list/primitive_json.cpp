@@ -3,6 +3,7 @@
 
 #include "display_list/primitive_json.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
@@ -67,18 +68,21 @@ json::ReadStatus read_primitive_in_order(json::TextCursor& text, json::ReadConte
   QMD_TRY_ASSIGN(const bool more, text.next_key(true, room, key));
   if (!more || key != "kind") return refused();
   QMD_TRY(text.colon());
-  json::Content tag;
-  if (text.parse_value(tag)) return refused();
-  auto index = kind_of(tag);
-  if (!index.ok()) return refused();
-  Primitive read;
+  // A tag that is not a string is refused by the exact reader.
+  if (text.skip_ws() != '"') return refused();
+  std::string_view name;
+  if (text.string_value(room, name)) return refused();
+  const auto known = std::find(kKindNames.begin(), kKindNames.end(), name);
+  if (known == kKindNames.end()) return refused();
+  const auto index = static_cast<size_t>(known - kKindNames.begin());
+  // Read in place: a refusal leaves a part read in `out`, which the exact reader then replaces
+  // whole or, refusing too, fails the list it was in.
   // Most primitives carry no metadata: the bundle is made when its first key comes.
   std::optional<PrimitiveMetadata> metadata;
   QMD_TRY(json::codec_read_split_members_text(
-      text, ctx, "kind", kind_codec(*index), emplace_kind(read.kind, *index), json::codec_of<PrimitiveMetadata>(),
+      text, ctx, "kind", kind_codec(index), emplace_kind(out.kind, index), json::codec_of<PrimitiveMetadata>(),
       &metadata, [](void* holder) -> void* { return &static_cast<std::optional<PrimitiveMetadata>*>(holder)->emplace(); }));
-  if (metadata) read.metadata = std::move(*metadata);
-  out = std::move(read);
+  out.metadata = metadata ? HeldMetadata(std::move(*metadata)) : HeldMetadata();
   return Ok{};
 }
 

@@ -895,6 +895,36 @@ Result<bool, ReadError> TextCursor::next_key(bool first, std::string& room, std:
 }
 
 std::optional<ReadError> TextCursor::number_value(TextNumber& out) {
+  // A plain number (no sign, no leading zero, no exponent, at most 15 digits) is read here as
+  // the parser reads it (its digits fit a double exactly, and one division by an exact power of
+  // ten rounds a fraction correctly); any other is left to the parser.
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const auto digit = [this](size_t k) { return k < text_.size() && text_[k] >= '0' && text_[k] <= '9'; };
+  size_t k = index_;
+  if (digit(k) && text_[k] != '0') {
+    uint64_t digits = 0;
+    int count = 0;
+    for (; digit(k) && count < 16; ++k, ++count) digits = digits * 10 + static_cast<uint64_t>(text_[k] - '0');
+    int fraction = 0;
+    if (k < text_.size() && text_[k] == '.') {
+      for (++k; digit(k) && count < 16; ++k, ++count, ++fraction) {
+        digits = digits * 10 + static_cast<uint64_t>(text_[k] - '0');
+      }
+    }
+    const bool ends = k >= text_.size() || (text_[k] != '.' && text_[k] != 'e' && text_[k] != 'E' && !digit(k));
+    if (count <= 15 && ends && (fraction > 0 || text_[k - 1] != '.')) {
+      if (fraction == 0) {
+        out.kind = Value::Kind::unsigned_integer;
+        out.u64 = digits;
+      } else {
+        out.kind = Value::Kind::floating;
+        out.f64 = static_cast<double>(digits) / kPowers[fraction];
+      }
+      index_ = k;
+      return std::nullopt;
+    }
+  }
   TextParser p(text_, index_, depth_);
   auto r = p.number_value(out);
   index_ = p.index();
