@@ -115,6 +115,17 @@ class TextParser {
     return parse_string_view(room, out);
   }
 
+  // The string whose opening quote is at the index, when it is plain ASCII up to its closing
+  // quote: taken as a slice of the text (true); any other string is left untaken.
+  bool plain_ascii_string(std::string_view& out) {
+    unsigned char seen = 0;
+    const size_t run = plain_run_end(i_ + 1, seen);
+    if (run >= s_.size() || s_[run] != '"' || (seen & 0x80)) return false;
+    out = s_.substr(i_ + 1, run - i_ - 1);
+    i_ = run + 1;
+    return true;
+  }
+
   // Takes the `[` or `{` at the index, one level deeper.
   Result<Ok, ReadError> open_container() {
     QMD_TRY(enter());
@@ -934,6 +945,10 @@ std::optional<ReadError> TextCursor::number_value(TextNumber& out) {
 
 std::optional<ReadError> TextCursor::string_value(std::string& room, std::string_view& out) {
   TextParser p(text_, index_, depth_);
+  if (p.plain_ascii_string(out)) {
+    index_ = p.index();
+    return std::nullopt;
+  }
   auto r = p.string_view_value(room, out);
   index_ = p.index();
   if (!r) return std::move(r).error();

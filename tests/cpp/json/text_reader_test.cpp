@@ -179,6 +179,10 @@ std::string walk_with_cursor(std::string_view text) {
       out += std::to_string(static_cast<int>(n.kind)) + ":";
       out += n.kind == Value::Kind::floating ? std::to_string(std::bit_cast<uint64_t>(n.f64))
                                              : std::to_string(n.u64) + "/" + std::to_string(n.i64);
+    } else if (next == '"') {
+      std::string_view value;
+      if (auto e = cursor.string_value(room, value)) return e->to_string();
+      out += "'" + std::string(value) + "'";
     } else {
       Content c;
       if (auto e = cursor.parse_value(c)) return e->to_string();
@@ -199,6 +203,8 @@ std::string walk_parsed(std::string_view text) {
       out += m.value.kind == Content::Kind::floating
                  ? std::to_string(std::bit_cast<uint64_t>(m.value.f64))
                  : std::to_string(m.value.u64) + "/" + std::to_string(m.value.i64);
+    } else if (m.value.kind == Content::Kind::string) {
+      out += "'" + m.value.text + "'";
     }
     out += "@" + std::to_string(m.value.end) + " ";
   }
@@ -213,7 +219,8 @@ TEST(TextReader, CursorStepsMatchTheReader) {
       R"({"a":1.})", R"({"a":1.e5})", R"({"a":01})", R"({"a":1.5.3})", R"({"a":12x})", R"({"a":5)",
       R"({"a":1,})", R"({"a":1 "b":2})", R"({,"a":1})", R"({"a)", R"({"a\u0062":1,"c":2})",
       "{\"\xc3\xa9\":1}", "{\"\xc3\":1}", "{\"a\x01\":1}", R"({ })", R"({"a":[1,{"b":2}],"c":"x"})",
-      R"({"a":1, "b":2,"b":3})", R"({"a":1}  )", R"({"a":1 ,
+      R"({"a":1, "b":2,"b":3})", R"({"a":1}  )", R"({"a":"plain text of some length","b":"","c":"x\"y"})",
+      "{\"a\":\"caf\xc3\xa9\",\"b\":\"\xc3\"}", "{\"a\":\"tab\there\"}", R"({"a":"\u00e9\ud83d\ude00"})", R"({"a":"open)", R"({"a":1 ,
   "b" :2})",
   };
   for (const char* text : texts) EXPECT_EQ(walk_with_cursor(text), walk_parsed(text)) << text;
