@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
 #include <utility>
 
+#include "base/thread_scratch.hpp"
 #include "json/record_text_reader.hpp"
 
 QMD_PRIMITIVE_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
@@ -185,12 +187,45 @@ json::ReadStatus read_primitive_list_text(json::TextCursor& text, json::ReadCont
   QMD_TRY(text.open());
   json::detail::DepthGuard guard(ctx);
   if (guard.exceeded()) return json::detail::fail_at(ctx, std::string(json::messages::recursion_limit), begin + 1);
-  out.clear();
+  // The elements are gathered in the thread's room, kept from one list to the next, and moved
+  // once into a list of their exact count: a list grown by doubling would move each about twice
+  // and then be cut to its length. A list met while the room is in use is read straight into
+  // its own.
+  struct Room {
+    std::vector<Primitive> elements;
+    bool in_use = false;
+  };
+  // Empties the room however the list ends, giving back more than an ordinary page needs.
+  struct Taken {
+    Room* room;
+    ~Taken() {
+      if (!room) return;
+      constexpr size_t kKeptRoom = 4096;
+      if (room->elements.capacity() > kKeptRoom) {
+        std::vector<Primitive>().swap(room->elements);
+      } else {
+        room->elements.clear();
+      }
+      room->in_use = false;
+    }
+  };
+  Room& room = thread_scratch<Room>();
+  const Taken taken{room.in_use ? nullptr : &room};
+  std::vector<Primitive>& into = taken.room ? room.elements : out;
+  into.clear();
+  room.in_use = true;
+  const auto done = [&](json::ReadStatus status) {
+    if (status && taken.room) out.assign(std::make_move_iterator(into.begin()), std::make_move_iterator(into.end()));
+    return status;
+  };
   for (bool first = true;; first = false) {
-    QMD_TRY_ASSIGN(const bool more, text.next_element(first));
-    if (!more) return Ok{};
-    auto r = read_primitive_text(text, ctx, out.emplace_back());
-    if (!r) return Err<json::ReadError>{json::detail::place_after_member(ctx, std::move(r).error(), text.index(), ']')};
+    auto more = text.next_element(first);
+    if (!more) return done(more.take_error());
+    if (!*more) return done(Ok{});
+    auto r = read_primitive_text(text, ctx, into.emplace_back());
+    if (!r) {
+      return done(Err<json::ReadError>{json::detail::place_after_member(ctx, std::move(r).error(), text.index(), ']')});
+    }
   }
 }
 

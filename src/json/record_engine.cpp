@@ -1034,10 +1034,11 @@ const FieldEntry& flattened_field(const RecordTable& r) {
   return r.fields[i];
 }
 
+// `idx` is the key's place in the rest record when the caller found it, else past its end.
 ReadStatus read_rest_member(RestRecord& rest, bool* seen, std::string_view key, size_t key_end, TextCursor& text,
-                            ReadContext& ctx) {
+                            ReadContext& ctx, size_t found = SIZE_MAX) {
   const RecordTable& e = *rest.table;
-  const size_t idx = match_from(e, key, rest.next);
+  const size_t idx = found < e.fields.size() ? found : match_from(e, key, rest.next);
   rest.next = idx + 1;
   if (idx == e.fields.size()) {
     if (e.refuses_unknown_keys) return unknown_key(ctx, e, key, key_end);
@@ -1063,8 +1064,8 @@ ReadStatus settle_rest(RestRecord& rest, const bool* seen, size_t end, ReadConte
   return Ok{};
 }
 
-// Whether no key of `rest` names a member of `own`: then a key that the rest record expects next
-// is its own, found without searching `own` first. Tables live as long as the program; the
+// Whether no key of `rest` names a member of `own`: then a key that `rest` names is its own,
+// found without searching `own` first. Tables live as long as the program; the
 // answers for the last pairs met are kept.
 bool keys_apart(const RecordTable& own, const RecordTable& rest) {
   struct Pair {
@@ -1117,14 +1118,15 @@ ReadStatus read_record_members_text(const RecordTable& r, TextCursor& text, Read
     const size_t key_end = text.index();
     if (!at.tag.empty() && same_key(key, at.tag)) return fail_at(ctx, messages::duplicate_field(at.tag), key_end);
     size_t idx = n;
+    size_t rest_idx = SIZE_MAX;
     if (next < n && !r.fields[next].is_flatten && same_key(r.fields[next].key, key)) {
       idx = next;
-    } else if (at.rest && at.rest->next < at.rest->table->fields.size() &&
-               !at.rest->table->fields[at.rest->next].is_flatten &&
-               same_key(at.rest->table->fields[at.rest->next].key, key)) {
-      // The key the rest record expects next: its own unless `r` names it too.
+    } else if (at.rest) {
+      // When no key of the rest record names one of `r`'s, a key it names is its own, found
+      // without searching `r` first.
       if (rest_apart < 0) rest_apart = keys_apart(r, *at.rest->table) ? 1 : 0;
-      if (!rest_apart) idx = match_from(r, key, next);
+      if (rest_apart) rest_idx = match_from(*at.rest->table, key, at.rest->next);
+      if (rest_idx >= at.rest->table->fields.size()) idx = match_from(r, key, next);
     } else {
       idx = match_from(r, key, next);
     }
@@ -1133,7 +1135,7 @@ ReadStatus read_record_members_text(const RecordTable& r, TextCursor& text, Read
       if (r.refuses_unknown_keys) return unknown_key(ctx, r, key, key_end);
       QMD_TRY(text.colon());
       if (at.rest) {
-        QMD_TRY(read_rest_member(*at.rest, rest_seen.data(), key, key_end, text, ctx));
+        QMD_TRY(read_rest_member(*at.rest, rest_seen.data(), key, key_end, text, ctx, rest_idx));
       } else if (holds_rest) {
         ContentMember m;
         if (std::optional<ReadError> syntax = text.parse_value(m.value)) return Err<ReadError>{std::move(*syntax)};
