@@ -1034,6 +1034,44 @@ const FieldEntry& flattened_field(const RecordTable& r) {
   return r.fields[i];
 }
 
+// The place of `key` in a record of many members, looked up in an index of its keys that the
+// thread makes the first time it meets the record (kept for the last records met): the members a
+// writer leaves out make a search from the last key read a long one in such a record.
+size_t indexed_match(const RecordTable& r, std::string_view key, size_t next) {
+  const size_t n = r.fields.size();
+  if (next < n && !r.fields[next].is_flatten && same_key(r.fields[next].key, key)) return next;
+  constexpr size_t kSlots = 256;
+  constexpr uint8_t kEmpty = 0xff;
+  if (r.matcher || n >= kSlots / 2) return match_from(r, key, next);
+  const auto slot_of = [](std::string_view k) {
+    size_t h = k.size();
+    for (const char c : k) h = h * 31 + static_cast<unsigned char>(c);
+    return h % kSlots;
+  };
+  struct Index {
+    const RecordTable* table = nullptr;
+    std::array<uint8_t, kSlots> slots{};
+  };
+  using Indexes = std::array<Index, 4>;
+  Indexes& indexes = thread_scratch<Indexes>();
+  Index& index = indexes[(reinterpret_cast<uintptr_t>(&r) >> 4) % indexes.size()];
+  if (index.table != &r) {
+    index.table = &r;
+    index.slots.fill(kEmpty);
+    for (size_t i = 0; i < n; ++i) {
+      if (r.fields[i].is_flatten) continue;
+      size_t at = slot_of(r.fields[i].key);
+      while (index.slots[at] != kEmpty) at = (at + 1) % kSlots;
+      index.slots[at] = static_cast<uint8_t>(i);
+    }
+  }
+  for (size_t at = slot_of(key);; at = (at + 1) % kSlots) {
+    const uint8_t i = index.slots[at];
+    if (i == kEmpty) return n;
+    if (same_key(r.fields[i].key, key)) return i;
+  }
+}
+
 // `idx` is the key's place in the rest record when the caller found it, else past its end.
 ReadStatus read_rest_member(RestRecord& rest, bool* seen, std::string_view key, size_t key_end, TextCursor& text,
                             ReadContext& ctx, size_t found = SIZE_MAX) {
@@ -1073,7 +1111,8 @@ bool keys_apart(const RecordTable& own, const RecordTable& rest) {
     const RecordTable* rest = nullptr;
     bool apart = false;
   };
-  [[gnu::tls_model("initial-exec")]] thread_local std::array<Pair, 16> pairs;
+  using Pairs = std::array<Pair, 16>;
+  Pairs& pairs = thread_scratch<Pairs>();
   const auto slot = ((reinterpret_cast<uintptr_t>(&own) ^ (reinterpret_cast<uintptr_t>(&rest) >> 3)) >> 3) % pairs.size();
   Pair& p = pairs[slot];
   if (p.own != &own || p.rest != &rest) {
@@ -1125,7 +1164,7 @@ ReadStatus read_record_members_text(const RecordTable& r, TextCursor& text, Read
       // When no key of the rest record names one of `r`'s, a key it names is its own, found
       // without searching `r` first.
       if (rest_apart < 0) rest_apart = keys_apart(r, *at.rest->table) ? 1 : 0;
-      if (rest_apart) rest_idx = match_from(*at.rest->table, key, at.rest->next);
+      if (rest_apart) rest_idx = indexed_match(*at.rest->table, key, at.rest->next);
       if (rest_idx >= at.rest->table->fields.size()) idx = match_from(r, key, next);
     } else {
       idx = match_from(r, key, next);
