@@ -21,11 +21,28 @@ namespace {
 
 using namespace detail;
 
-// Keys are short: compared in place, their first bytes settling most.
+// Keys are short: compared in place a word at a time, the last word overlapping the one before.
 bool same_key(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* p = a.data();
+  const char* q = b.data();
+  const auto word_at = [](const char* s, size_t at, auto word) {
+    std::memcpy(&word, s + at, sizeof word);
+    return word;
+  };
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) {
+      if (word_at(p, i, uint64_t{}) != word_at(q, i, uint64_t{})) return false;
+    }
+    return word_at(p, n - 8, uint64_t{}) == word_at(q, n - 8, uint64_t{});
+  }
+  if (n >= 4) {
+    return word_at(p, 0, uint32_t{}) == word_at(q, 0, uint32_t{}) &&
+           word_at(p, n - 4, uint32_t{}) == word_at(q, n - 4, uint32_t{});
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (p[i] != q[i]) return false;
   }
   return true;
 }
