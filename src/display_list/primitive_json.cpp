@@ -92,9 +92,17 @@ json::ReadStatus read_primitive_in_order(json::TextCursor& text, json::ReadConte
 
 bool write_primitive(json::ByteSink& sink, const Primitive& primitive) {
   const size_t index = primitive.kind.index();
-  if (!sink.put('{')) return false;
   json::OpenObject<json::ByteSink> object{sink};
-  if (!object.key("kind") || !json::write_string(sink, kKindNames[index])) return false;
+  if (std::string* text = sink.text()) {
+    // Written as text, the opening and the tag go in one piece (the names need no escape).
+    static constexpr std::array<std::string_view, 7> kOpenings = {
+        R"({"kind":"text")",  R"({"kind":"glyphRun")", R"({"kind":"rect")",      R"({"kind":"line")",
+        R"({"kind":"image")", R"({"kind":"shape")",    R"({"kind":"decoration")"};
+    text->append(kOpenings[index]);
+    object.has_member = true;
+  } else if (!sink.put('{') || !object.key("kind") || !json::write_string(sink, kKindNames[index])) {
+    return false;
+  }
   const void* fields = std::visit([](const auto& k) -> const void* { return &*k; }, primitive.kind);
   if (!json::codec_write_members(kind_codec(index), object, fields)) return false;
   if (!write_primitive_metadata(primitive.metadata, object)) return false;
