@@ -1409,7 +1409,7 @@ ReadStatus read_parsed(TextCursor& text, ReadContext& ctx, Read&& read) {
   // per thread serves them all, its text keeping its room from one string to the next. No read
   // of a scalar's content comes back here, so the node is never in use twice.
   constexpr size_t kKeptRoom = 4096;
-  thread_local Content scalar;
+  Content& scalar = thread_scratch<Content>();
   scalar.kind = Content::Kind::null;
   scalar.incomplete = false;
   ReadStatus r = read_parsed_into(text, ctx, scalar, read);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/ascii.hpp"
+#include "base/thread_scratch.hpp"
 #include "base/utf8.hpp"
 #include "json/content.hpp"
 #include "json/text_cursor.hpp"
@@ -855,7 +856,7 @@ std::optional<ReadError> TextCursor::parse_value(Content& out) {
     if (!r) return std::move(r).error();
     return std::nullopt;
   }
-  thread_local ParseStacks stacks;
+  ParseStacks& stacks = thread_scratch<ParseStacks>();
   TextParser p(text_, index_, depth_, &stacks);
   auto r = p.parse_value(out);
   index_ = p.index();
