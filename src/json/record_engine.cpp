@@ -1380,6 +1380,21 @@ ReadStatus codec_read_text(const TypeCodec& t, TextCursor& text, ReadContext& ct
       }
       break;
     case TypeCodec::Kind::enum_:
+      // A string naming a value is taken as a slice of the text; any other value is read parsed,
+      // with the refusals that reading has.
+      if (next == '"') {
+        TextCursor probe = text;
+        std::string room;
+        std::string_view name;
+        if (!probe.string_value(room, name)) {
+          for (const EnumEntry& entry : t.enum_->names) {
+            if (entry.name != name) continue;
+            t.enum_->set(out, entry.value);
+            text = probe;
+            return Ok{};
+          }
+        }
+      }
       break;
   }
   return codec_read_parsed_text(t, text, ctx, out);
