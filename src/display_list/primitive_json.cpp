@@ -3,10 +3,13 @@
 
 #include "display_list/primitive_json.hpp"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
 #include <utility>
 
+#include "base/thread_scratch.hpp"
 #include "json/record_text_reader.hpp"
 
 QMD_PRIMITIVE_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
@@ -67,18 +70,21 @@ json::ReadStatus read_primitive_in_order(json::TextCursor& text, json::ReadConte
   QMD_TRY_ASSIGN(const bool more, text.next_key(true, room, key));
   if (!more || key != "kind") return refused();
   QMD_TRY(text.colon());
-  json::Content tag;
-  if (text.parse_value(tag)) return refused();
-  auto index = kind_of(tag);
-  if (!index.ok()) return refused();
-  Primitive read;
+  // A tag that is not a string is refused by the exact reader.
+  if (text.skip_ws() != '"') return refused();
+  std::string_view name;
+  if (text.string_value(room, name)) return refused();
+  const auto known = std::find(kKindNames.begin(), kKindNames.end(), name);
+  if (known == kKindNames.end()) return refused();
+  const auto index = static_cast<size_t>(known - kKindNames.begin());
+  // Read in place: a refusal leaves a part read in `out`, which the exact reader then replaces
+  // whole or, refusing too, fails the list it was in.
   // Most primitives carry no metadata: the bundle is made when its first key comes.
   std::optional<PrimitiveMetadata> metadata;
   QMD_TRY(json::codec_read_split_members_text(
-      text, ctx, "kind", kind_codec(*index), emplace_kind(read.kind, *index), json::codec_of<PrimitiveMetadata>(),
+      text, ctx, "kind", kind_codec(index), emplace_kind(out.kind, index), json::codec_of<PrimitiveMetadata>(),
       &metadata, [](void* holder) -> void* { return &static_cast<std::optional<PrimitiveMetadata>*>(holder)->emplace(); }));
-  if (metadata) read.metadata = std::move(*metadata);
-  out = std::move(read);
+  out.metadata = metadata ? HeldMetadata(std::move(*metadata)) : HeldMetadata();
   return Ok{};
 }
 
@@ -86,9 +92,17 @@ json::ReadStatus read_primitive_in_order(json::TextCursor& text, json::ReadConte
 
 bool write_primitive(json::ByteSink& sink, const Primitive& primitive) {
   const size_t index = primitive.kind.index();
-  if (!sink.put('{')) return false;
   json::OpenObject<json::ByteSink> object{sink};
-  if (!object.key("kind") || !json::write_string(sink, kKindNames[index])) return false;
+  if (std::string* text = sink.text()) {
+    // Written as text, the opening and the tag go in one piece (the names need no escape).
+    static constexpr std::array<std::string_view, 7> kOpenings = {
+        R"({"kind":"text")",  R"({"kind":"glyphRun")", R"({"kind":"rect")",      R"({"kind":"line")",
+        R"({"kind":"image")", R"({"kind":"shape")",    R"({"kind":"decoration")"};
+    text->append(kOpenings[index]);
+    object.has_member = true;
+  } else if (!sink.put('{') || !object.key("kind") || !json::write_string(sink, kKindNames[index])) {
+    return false;
+  }
   const void* fields = std::visit([](const auto& k) -> const void* { return &*k; }, primitive.kind);
   if (!json::codec_write_members(kind_codec(index), object, fields)) return false;
   if (!write_primitive_metadata(primitive.metadata, object)) return false;
@@ -181,12 +195,45 @@ json::ReadStatus read_primitive_list_text(json::TextCursor& text, json::ReadCont
   QMD_TRY(text.open());
   json::detail::DepthGuard guard(ctx);
   if (guard.exceeded()) return json::detail::fail_at(ctx, std::string(json::messages::recursion_limit), begin + 1);
-  out.clear();
+  // The elements are gathered in the thread's room, kept from one list to the next, and moved
+  // once into a list of their exact count: a list grown by doubling would move each about twice
+  // and then be cut to its length. A list met while the room is in use is read straight into
+  // its own.
+  struct Room {
+    std::vector<Primitive> elements;
+    bool in_use = false;
+  };
+  // Empties the room however the list ends, giving back more than an ordinary page needs.
+  struct Taken {
+    Room* room;
+    ~Taken() {
+      if (!room) return;
+      constexpr size_t kKeptRoom = 4096;
+      if (room->elements.capacity() > kKeptRoom) {
+        std::vector<Primitive>().swap(room->elements);
+      } else {
+        room->elements.clear();
+      }
+      room->in_use = false;
+    }
+  };
+  Room& room = thread_scratch<Room>();
+  const Taken taken{room.in_use ? nullptr : &room};
+  std::vector<Primitive>& into = taken.room ? room.elements : out;
+  into.clear();
+  room.in_use = true;
+  const auto done = [&](json::ReadStatus status) {
+    if (status && taken.room) out.assign(std::make_move_iterator(into.begin()), std::make_move_iterator(into.end()));
+    return status;
+  };
   for (bool first = true;; first = false) {
-    QMD_TRY_ASSIGN(const bool more, text.next_element(first));
-    if (!more) return Ok{};
-    auto r = read_primitive_text(text, ctx, out.emplace_back());
-    if (!r) return Err<json::ReadError>{json::detail::place_after_member(ctx, std::move(r).error(), text.index(), ']')};
+    auto more = text.next_element(first);
+    if (!more) return done(more.take_error());
+    if (!*more) return done(Ok{});
+    auto r = read_primitive_text(text, ctx, into.emplace_back());
+    if (!r) {
+      return done(Err<json::ReadError>{json::detail::place_after_member(ctx, std::move(r).error(), text.index(), ']')});
+    }
   }
 }
 

@@ -17,7 +17,9 @@ bool few_decimal_digits(double magnitude, ShortestDigits& d) {
   static constexpr double kScales[] = {1, 10, 100, 1000, 10000};
   if (!(magnitude < 1e11) || magnitude == 0) return false;
   for (int k = 0; k <= 4; ++k) {
-    const double scaled = std::round(magnitude * kScales[k]);
+    // Below 10^15 the product plus a half truncates as std::round would round it, except just
+    // under a half, where neither result passes the check below.
+    const double scaled = static_cast<double>(static_cast<uint64_t>(magnitude * kScales[k] + 0.5));
     if (scaled / kScales[k] != magnitude) continue;
     const auto r = std::to_chars(d.digits, d.digits + sizeof d.digits, static_cast<uint64_t>(scaled));
     d.count = static_cast<int>(r.ptr - d.digits);

@@ -3,6 +3,8 @@
 #include "json/record_text_reader.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -19,11 +21,28 @@ namespace {
 
 using namespace detail;
 
-// Keys are short: compared in place, their first bytes settling most.
+// Keys are short: compared in place a word at a time, the last word overlapping the one before.
 bool same_key(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* p = a.data();
+  const char* q = b.data();
+  const auto word_at = [](const char* s, size_t at, auto word) {
+    std::memcpy(&word, s + at, sizeof word);
+    return word;
+  };
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) {
+      if (word_at(p, i, uint64_t{}) != word_at(q, i, uint64_t{})) return false;
+    }
+    return word_at(p, n - 8, uint64_t{}) == word_at(q, n - 8, uint64_t{});
+  }
+  if (n >= 4) {
+    return word_at(p, 0, uint32_t{}) == word_at(q, 0, uint32_t{}) &&
+           word_at(p, n - 4, uint32_t{}) == word_at(q, n - 4, uint32_t{});
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (p[i] != q[i]) return false;
   }
   return true;
 }
@@ -1032,10 +1051,49 @@ const FieldEntry& flattened_field(const RecordTable& r) {
   return r.fields[i];
 }
 
+// The place of `key` in a record of many members, looked up in an index of its keys that the
+// thread makes the first time it meets the record (kept for the last records met): the members a
+// writer leaves out make a search from the last key read a long one in such a record.
+size_t indexed_match(const RecordTable& r, std::string_view key, size_t next) {
+  const size_t n = r.fields.size();
+  if (next < n && !r.fields[next].is_flatten && same_key(r.fields[next].key, key)) return next;
+  constexpr size_t kSlots = 256;
+  constexpr uint8_t kEmpty = 0xff;
+  if (r.matcher || n >= kSlots / 2) return match_from(r, key, next);
+  const auto slot_of = [](std::string_view k) {
+    size_t h = k.size();
+    for (const char c : k) h = h * 31 + static_cast<unsigned char>(c);
+    return h % kSlots;
+  };
+  struct Index {
+    const RecordTable* table = nullptr;
+    std::array<uint8_t, kSlots> slots{};
+  };
+  using Indexes = std::array<Index, 4>;
+  Indexes& indexes = thread_scratch<Indexes>();
+  Index& index = indexes[(reinterpret_cast<uintptr_t>(&r) >> 4) % indexes.size()];
+  if (index.table != &r) {
+    index.table = &r;
+    index.slots.fill(kEmpty);
+    for (size_t i = 0; i < n; ++i) {
+      if (r.fields[i].is_flatten) continue;
+      size_t at = slot_of(r.fields[i].key);
+      while (index.slots[at] != kEmpty) at = (at + 1) % kSlots;
+      index.slots[at] = static_cast<uint8_t>(i);
+    }
+  }
+  for (size_t at = slot_of(key);; at = (at + 1) % kSlots) {
+    const uint8_t i = index.slots[at];
+    if (i == kEmpty) return n;
+    if (same_key(r.fields[i].key, key)) return i;
+  }
+}
+
+// `idx` is the key's place in the rest record when the caller found it, else past its end.
 ReadStatus read_rest_member(RestRecord& rest, bool* seen, std::string_view key, size_t key_end, TextCursor& text,
-                            ReadContext& ctx) {
+                            ReadContext& ctx, size_t found = SIZE_MAX) {
   const RecordTable& e = *rest.table;
-  const size_t idx = match_from(e, key, rest.next);
+  const size_t idx = found < e.fields.size() ? found : match_from(e, key, rest.next);
   rest.next = idx + 1;
   if (idx == e.fields.size()) {
     if (e.refuses_unknown_keys) return unknown_key(ctx, e, key, key_end);
@@ -1059,6 +1117,29 @@ ReadStatus settle_rest(RestRecord& rest, const bool* seen, size_t end, ReadConte
   // A box holds nothing that would write nothing.
   if (rest.empty && (!rest.into || !writes_a_member(*rest.table, rest.into))) rest.empty(rest.member);
   return Ok{};
+}
+
+// Whether no key of `rest` names a member of `own`: then a key that `rest` names is its own,
+// found without searching `own` first. Tables live as long as the program; the
+// answers for the last pairs met are kept.
+bool keys_apart(const RecordTable& own, const RecordTable& rest) {
+  struct Pair {
+    const RecordTable* own = nullptr;
+    const RecordTable* rest = nullptr;
+    bool apart = false;
+  };
+  using Pairs = std::array<Pair, 16>;
+  Pairs& pairs = thread_scratch<Pairs>();
+  const auto slot = ((reinterpret_cast<uintptr_t>(&own) ^ (reinterpret_cast<uintptr_t>(&rest) >> 3)) >> 3) % pairs.size();
+  Pair& p = pairs[slot];
+  if (p.own != &own || p.rest != &rest) {
+    bool apart = true;
+    for (const FieldEntry& f : rest.fields) {
+      if (!f.is_flatten && own.match(f.key) != own.fields.size()) apart = false;
+    }
+    p = Pair{&own, &rest, apart};
+  }
+  return p.apart;
 }
 
 // The members of an object whose opening brace the cursor has taken.
@@ -1086,18 +1167,31 @@ ReadStatus read_record_members_text(const RecordTable& r, TextCursor& text, Read
   std::string room;
   std::string_view key;
   size_t next = 0;
+  int rest_apart = -1;  // keys_apart(r, rest), asked when first needed
   for (;; at.first = false) {
     QMD_TRY_ASSIGN(const bool more, text.next_key(at.first, room, key));
     if (!more) break;
     const size_t key_end = text.index();
     if (!at.tag.empty() && same_key(key, at.tag)) return fail_at(ctx, messages::duplicate_field(at.tag), key_end);
-    const size_t idx = match_from(r, key, next);
+    size_t idx = n;
+    size_t rest_idx = SIZE_MAX;
+    if (next < n && !r.fields[next].is_flatten && same_key(r.fields[next].key, key)) {
+      idx = next;
+    } else if (at.rest) {
+      // When no key of the rest record names one of `r`'s, a key it names is its own, found
+      // without searching `r` first.
+      if (rest_apart < 0) rest_apart = keys_apart(r, *at.rest->table) ? 1 : 0;
+      if (rest_apart) rest_idx = indexed_match(*at.rest->table, key, at.rest->next);
+      if (rest_idx >= at.rest->table->fields.size()) idx = match_from(r, key, next);
+    } else {
+      idx = match_from(r, key, next);
+    }
     next = idx + 1;
     if (idx == n) {
       if (r.refuses_unknown_keys) return unknown_key(ctx, r, key, key_end);
       QMD_TRY(text.colon());
       if (at.rest) {
-        QMD_TRY(read_rest_member(*at.rest, rest_seen.data(), key, key_end, text, ctx));
+        QMD_TRY(read_rest_member(*at.rest, rest_seen.data(), key, key_end, text, ctx, rest_idx));
       } else if (holds_rest) {
         ContentMember m;
         if (std::optional<ReadError> syntax = text.parse_value(m.value)) return Err<ReadError>{std::move(*syntax)};
@@ -1286,6 +1380,21 @@ ReadStatus codec_read_text(const TypeCodec& t, TextCursor& text, ReadContext& ct
       }
       break;
     case TypeCodec::Kind::enum_:
+      // A string naming a value is taken as a slice of the text; any other value is read parsed,
+      // with the refusals that reading has.
+      if (next == '"') {
+        TextCursor probe = text;
+        std::string room;
+        std::string_view name;
+        if (!probe.string_value(room, name)) {
+          for (const EnumEntry& entry : t.enum_->names) {
+            if (entry.name != name) continue;
+            t.enum_->set(out, entry.value);
+            text = probe;
+            return Ok{};
+          }
+        }
+      }
       break;
   }
   return codec_read_parsed_text(t, text, ctx, out);
@@ -1315,7 +1424,7 @@ ReadStatus read_parsed(TextCursor& text, ReadContext& ctx, Read&& read) {
   // per thread serves them all, its text keeping its room from one string to the next. No read
   // of a scalar's content comes back here, so the node is never in use twice.
   constexpr size_t kKeptRoom = 4096;
-  thread_local Content scalar;
+  Content& scalar = thread_scratch<Content>();
   scalar.kind = Content::Kind::null;
   scalar.incomplete = false;
   ReadStatus r = read_parsed_into(text, ctx, scalar, read);

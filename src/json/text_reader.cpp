@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/ascii.hpp"
+#include "base/thread_scratch.hpp"
 #include "base/utf8.hpp"
 #include "json/content.hpp"
 #include "json/text_cursor.hpp"
@@ -113,6 +114,17 @@ class TextParser {
   Result<Ok, ReadError> string_view_value(std::string& room, std::string_view& out) {
     ++i_;
     return parse_string_view(room, out);
+  }
+
+  // The string whose opening quote is at the index, when it is plain ASCII up to its closing
+  // quote: taken as a slice of the text (true); any other string is left untaken.
+  bool plain_ascii_string(std::string_view& out) {
+    unsigned char seen = 0;
+    const size_t run = plain_run_end(i_ + 1, seen);
+    if (run >= s_.size() || s_[run] != '"' || (seen & 0x80)) return false;
+    out = s_.substr(i_ + 1, run - i_ - 1);
+    i_ = run + 1;
+    return true;
   }
 
   // Takes the `[` or `{` at the index, one level deeper.
@@ -844,7 +856,7 @@ std::optional<ReadError> TextCursor::parse_value(Content& out) {
     if (!r) return std::move(r).error();
     return std::nullopt;
   }
-  thread_local ParseStacks stacks;
+  ParseStacks& stacks = thread_scratch<ParseStacks>();
   TextParser p(text_, index_, depth_, &stacks);
   auto r = p.parse_value(out);
   index_ = p.index();
@@ -855,6 +867,38 @@ std::optional<ReadError> TextCursor::parse_value(Content& out) {
 }
 
 Result<bool, ReadError> TextCursor::next_key(bool first, std::string& room, std::string_view& key) {
+  // Most keys are short runs of plain ASCII after a comma: taken here as a slice, without the
+  // parser's steps. Anything else (an escape, a byte past ASCII, a control character, a refusal)
+  // is taken by the parser from where the member began.
+  const char* s = text_.data();
+  const size_t n = text_.size();
+  size_t k = index_;
+  while (k < n && is_ws(s[k])) ++k;
+  if (k < n && s[k] == '}') {
+    index_ = k + 1;
+    --depth_;
+    return false;
+  }
+  if (!first && k < n && s[k] == ',') {
+    ++k;
+    while (k < n && is_ws(s[k])) ++k;
+  } else if (!first) {
+    k = n;
+  }
+  if (k < n && s[k] == '"') {
+    const size_t begin = k + 1;
+    size_t e = begin;
+    while (e < n) {
+      const auto c = static_cast<unsigned char>(s[e]);
+      if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+      ++e;
+    }
+    if (e < n && s[e] == '"') {
+      key = text_.substr(begin, e - begin);
+      index_ = e + 1;
+      return true;
+    }
+  }
   TextParser p(text_, index_, depth_);
   auto more = p.next_key(first, room, key);
   index_ = p.index();
@@ -863,6 +907,36 @@ Result<bool, ReadError> TextCursor::next_key(bool first, std::string& room, std:
 }
 
 std::optional<ReadError> TextCursor::number_value(TextNumber& out) {
+  // A plain number (no sign, no leading zero, no exponent, at most 15 digits) is read here as
+  // the parser reads it (its digits fit a double exactly, and one division by an exact power of
+  // ten rounds a fraction correctly); any other is left to the parser.
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const auto digit = [this](size_t k) { return k < text_.size() && text_[k] >= '0' && text_[k] <= '9'; };
+  size_t k = index_;
+  if (digit(k) && text_[k] != '0') {
+    uint64_t digits = 0;
+    int count = 0;
+    for (; digit(k) && count < 16; ++k, ++count) digits = digits * 10 + static_cast<uint64_t>(text_[k] - '0');
+    int fraction = 0;
+    if (k < text_.size() && text_[k] == '.') {
+      for (++k; digit(k) && count < 16; ++k, ++count, ++fraction) {
+        digits = digits * 10 + static_cast<uint64_t>(text_[k] - '0');
+      }
+    }
+    const bool ends = k >= text_.size() || (text_[k] != '.' && text_[k] != 'e' && text_[k] != 'E' && !digit(k));
+    if (count <= 15 && ends && (fraction > 0 || text_[k - 1] != '.')) {
+      if (fraction == 0) {
+        out.kind = Value::Kind::unsigned_integer;
+        out.u64 = digits;
+      } else {
+        out.kind = Value::Kind::floating;
+        out.f64 = static_cast<double>(digits) / kPowers[fraction];
+      }
+      index_ = k;
+      return std::nullopt;
+    }
+  }
   TextParser p(text_, index_, depth_);
   auto r = p.number_value(out);
   index_ = p.index();
@@ -872,6 +946,10 @@ std::optional<ReadError> TextCursor::number_value(TextNumber& out) {
 
 std::optional<ReadError> TextCursor::string_value(std::string& room, std::string_view& out) {
   TextParser p(text_, index_, depth_);
+  if (p.plain_ascii_string(out)) {
+    index_ = p.index();
+    return std::nullopt;
+  }
   auto r = p.string_view_value(room, out);
   index_ = p.index();
   if (!r) return std::move(r).error();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "json/content.hpp"
+#include "json/text_cursor.hpp"
 #include "json/value_writer.hpp"
 
 namespace qmd::json {
@@ -155,6 +156,74 @@ TEST(TextReader, ContentKeepsOrderRepeatsAndOffsets) {
   EXPECT_EQ(c->members[1].key_end, 11u);
   EXPECT_EQ(c->members[1].value.begin, 12u);
   EXPECT_EQ(c->end, 20u);
+}
+
+// A cursor walking an object's keys and numbers takes the steps the text reader takes: the same
+// keys, kinds, values and end offsets, and the same refusals at the same positions.
+std::string walk_with_cursor(std::string_view text) {
+  TextCursor cursor(text);
+  if (auto open = cursor.open(); !open) return open.error().to_string();
+  std::string out;
+  std::string room;
+  std::string_view key;
+  for (bool first = true;; first = false) {
+    auto more = cursor.next_key(first, room, key);
+    if (!more) return more.error().to_string();
+    if (!*more) return out + "end " + std::to_string(cursor.index());
+    if (auto colon = cursor.colon(); !colon) return colon.error().to_string();
+    out += std::string(key) + "=";
+    const int next = cursor.skip_ws();
+    if (next == '-' || (next >= '0' && next <= '9')) {
+      TextNumber n;
+      if (auto e = cursor.number_value(n)) return e->to_string();
+      out += std::to_string(static_cast<int>(n.kind)) + ":";
+      out += n.kind == Value::Kind::floating ? std::to_string(std::bit_cast<uint64_t>(n.f64))
+                                             : std::to_string(n.u64) + "/" + std::to_string(n.i64);
+    } else if (next == '"') {
+      std::string_view value;
+      if (auto e = cursor.string_value(room, value)) return e->to_string();
+      out += "'" + std::string(value) + "'";
+    } else {
+      Content c;
+      if (auto e = cursor.parse_value(c)) return e->to_string();
+    }
+    out += "@" + std::to_string(cursor.index()) + " ";
+  }
+}
+
+std::string walk_parsed(std::string_view text) {
+  auto c = parse_content(text);
+  if (!c) return c.error().to_string();
+  std::string out;
+  for (const ContentMember& m : c->members) {
+    out += m.key + "=";
+    if (m.value.kind == Content::Kind::unsigned_integer || m.value.kind == Content::Kind::signed_integer ||
+        m.value.kind == Content::Kind::floating) {
+      out += std::to_string(static_cast<int>(m.value.kind)) + ":";
+      out += m.value.kind == Content::Kind::floating
+                 ? std::to_string(std::bit_cast<uint64_t>(m.value.f64))
+                 : std::to_string(m.value.u64) + "/" + std::to_string(m.value.i64);
+    } else if (m.value.kind == Content::Kind::string) {
+      out += "'" + m.value.text + "'";
+    }
+    out += "@" + std::to_string(m.value.end) + " ";
+  }
+  return out + "end " + std::to_string(c->end);
+}
+
+TEST(TextReader, CursorStepsMatchTheReader) {
+  const char* texts[] = {
+      R"({"a":7,"bc":160.25, "d" : 110.5 ,"e":999999999999999,"f":9999999999999999})",
+      R"({"a":123456789012.345,"b":1.05,"c":1.50,"d":12345678901234.5,"e":1234567890123.45})",
+      R"({"a":9007199254740993,"b":1234567890123456.5,"c":0.5,"d":0,"e":-3,"f":1.5e2,"g":7E1})",
+      R"({"a":1.})", R"({"a":1.e5})", R"({"a":01})", R"({"a":1.5.3})", R"({"a":12x})", R"({"a":5)",
+      R"({"a":1,})", R"({"a":1 "b":2})", R"({,"a":1})", R"({"a)", R"({"a\u0062":1,"c":2})",
+      "{\"\xc3\xa9\":1}", "{\"\xc3\":1}", "{\"a\x01\":1}", R"({ })", R"({"a":[1,{"b":2}],"c":"x"})",
+      R"({"a":1, "b":2,"b":3})", R"({"a":1}  )", R"({"a":"plain text of some length","b":"","c":"x\"y"})",
+      "{\"a\":\"caf\xc3\xa9\",\"b\":\"\xc3\"}", "{\"a\":\"tab\there\"}", R"({"a":"\u00e9\ud83d\ude00"})", R"({"a":"open)", R"({"a":1 ,
+  "b" :2})",
+  };
+  for (const char* text : texts) EXPECT_EQ(walk_with_cursor(text), walk_parsed(text)) << text;
 }
 
 }  // namespace
