@@ -123,13 +123,43 @@ Value fragments_value(const std::vector<layout::LayoutFragment>& fragments, Reso
   return Value(std::move(out));
 }
 
+// A cell measure's spans are null when absent, in tables at any depth: the walk keeps its own
+// stack, so a deep nesting costs no call depth.
+void null_absent_spans(const layout::TableExtent& table, Value& written) {
+  std::vector<std::pair<const layout::TableExtent*, Value*>> pending{{&table, &written}};
+  while (!pending.empty()) {
+    const auto [extent, value] = pending.back();
+    pending.pop_back();
+    Value* rows = value->as_object().find("rows");
+    if (!rows || !rows->is_array() || rows->as_array().size() != extent->rows.size()) continue;
+    for (size_t r = 0; r < extent->rows.size(); ++r) {
+      Value* cells = rows->as_array()[r].as_object().find("cells");
+      const auto& cell_extents = extent->rows[r].cells;
+      if (!cells || !cells->is_array() || cells->as_array().size() != cell_extents.size()) continue;
+      for (size_t c = 0; c < cell_extents.size(); ++c) {
+        Object& cell = cells->as_array()[c].as_object();
+        if (!cell.find("colSpan")) cell.put("colSpan", Value());
+        if (!cell.find("rowSpan")) cell.put("rowSpan", Value());
+        Value* blocks = cell.find("blocks");
+        const auto& block_extents = cell_extents[c].blocks;
+        if (!blocks || !blocks->is_array() || blocks->as_array().size() != block_extents.size()) continue;
+        for (size_t b = 0; b < block_extents.size(); ++b) {
+          if (const auto* inner = std::get_if<layout::TableExtent>(&block_extents[b])) {
+            pending.emplace_back(inner, &blocks->as_array()[b]);
+          }
+        }
+      }
+    }
+  }
+}
+
 Value measured_value(const std::vector<layout::MeasuredBlock>& measured) {
   Array out;
   out.reserve(measured.size());
   for (const layout::MeasuredBlock& entry : measured) {
     Object o;
     o.put("block", json::to_json_value(entry.block));
-    o.put("measure", json::to_json_value(entry.measure));
+    o.put("measure", encode_block_extent(entry.measure));
     out.emplace_back(std::move(o));
   }
   return Value(std::move(out));
@@ -174,6 +204,12 @@ Value encode_size(const layout::Size& size) {
   o.put("w", Value::floating(size.w));
   o.put("h", Value::floating(size.h));
   return Value(std::move(o));
+}
+
+Value encode_block_extent(const layout::BlockExtent& extent) {
+  Value value = json::to_json_value(extent);
+  if (const auto* table = std::get_if<layout::TableExtent>(&extent)) null_absent_spans(*table, value);
+  return value;
 }
 
 Value encode_page_margins(const layout::PageMargins& margins) { return json::to_json_value(margins); }

@@ -50,6 +50,9 @@ Result<build_input::BuildInputWire, std::string> encode_resident_layout(const Re
 // Integral floats up to 2^63 in magnitude become integers, at every depth.
 void normalise_json_numbers(json::Value& value);
 
+// A block's measure as the layout input writes it, a table cell's absent spans null.
+json::Value encode_block_extent(const layout::BlockExtent& extent);
+
 // The writers of the layout's pages, for the encoder and its tests.
 json::Value encode_size(const layout::Size& size);
 json::Value encode_page_margins(const layout::PageMargins& margins);
