@@ -18,6 +18,15 @@
 #include "layout_input/layout_envelope_io.hpp"
 #include "pagination/layout_document.hpp"
 
+// The address sanitizer reserves terabytes of shadow memory: there the child runs unlimited.
+#if defined(__SANITIZE_ADDRESS__)
+#define QMD_ADDRESS_SPACE_UNLIMITED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QMD_ADDRESS_SPACE_UNLIMITED 1
+#endif
+#endif
+
 namespace qmd::display_builder {
 namespace {
 
@@ -181,8 +190,10 @@ TEST(EncodedPages, OverlappingLinesCostNothingOnTheLayoutRoad) {
   const pid_t child = fork();
   ASSERT_NE(child, -1);
   if (child == 0) {
+#ifndef QMD_ADDRESS_SPACE_UNLIMITED
     const rlimit limit{1ull << 30, 1ull << 30};
     setrlimit(RLIMIT_AS, &limit);
+#endif
     auto laid_out = pagination::layout_document(overlapping_lines(20000, 20000));
     if (!laid_out.ok()) _exit(2);
     const auto& l = *laid_out;
