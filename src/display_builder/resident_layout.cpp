@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <new>
 #include <utility>
 #include <variant>
 
@@ -153,6 +156,36 @@ void null_absent_spans(const layout::TableExtent& table, Value& written) {
   }
 }
 
+// The bytes of the copies of the sections' column layouts that the pages repeat, each layout
+// sized once however many pages hold it. Every other member of the value is the size of the
+// records it comes from.
+uint64_t repeated_column_bytes(const layout::LayoutResult& result) {
+  constexpr uint64_t kMember = sizeof(json::ObjectMember);
+  const layout::ColumnLayout* seen = nullptr;
+  uint64_t size = 0;
+  uint64_t total = 0;
+  for (const layout::LayoutPage& page : result.pages) {
+    if (!page.columns || page.columns->count <= 1) continue;
+    if (page.columns.get() != seen) {
+      seen = page.columns.get();
+      const uint64_t definitions = seen->columns ? seen->columns->size() : 0;
+      size = 5 * kMember + definitions * (sizeof(Value) + 2 * kMember);
+    }
+    total += size;
+    if (total > static_cast<uint64_t>(PTRDIFF_MAX)) throw std::bad_alloc();
+  }
+  return total;
+}
+
+// A value too large to hold fails with std::bad_alloc before anything large is built: the
+// repeated copies are asked for at once, then given back for the value to take piece by piece.
+void ensure_room_for_copies(const layout::LayoutResult& result) {
+  const uint64_t bytes = repeated_column_bytes(result);
+  if (bytes == 0) return;
+  void* room = ::operator new(static_cast<size_t>(bytes));
+  ::operator delete(room);
+}
+
 Value measured_value(const std::vector<layout::MeasuredBlock>& measured) {
   Array out;
   out.reserve(measured.size());
@@ -285,6 +318,7 @@ Value encode_layout(const layout::LayoutResult& result, ResolvedLines lines) {
 Result<Value, std::string> encode_resident_value(const ResidentLayout& resident, std::string_view display_extras,
                                                  ResolvedLines lines) {
   QMD_TRY_ASSIGN(Object top, parse_display_extras(display_extras));
+  ensure_room_for_copies(resident.result);
   top.put("measured", measured_value(resident.measured));
   top.put("options", options_value(resident.options));
   top.put("layout", encode_layout(resident.result, lines));

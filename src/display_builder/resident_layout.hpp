@@ -38,7 +38,8 @@ struct ResidentLayout {
 enum class ResolvedLines : bool { left_out, written };
 
 // The value before it is read back: the display extras with "measured", "options" and "layout"
-// set over them, numbers normalised. Fails only on display extras that are not one JSON object.
+// set over them, numbers normalised. Fails only on display extras that are not one JSON object;
+// a value too large to allocate throws std::bad_alloc before it is built.
 Result<json::Value, std::string> encode_resident_value(const ResidentLayout& resident, std::string_view display_extras,
                                                         ResolvedLines lines = ResolvedLines::left_out);
 

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -184,26 +185,77 @@ TEST(EncodedPages, BuildInputIgnoresTheResolvedLines) {
   EXPECT_EQ(left_out->layout.pages.at(0).fragments.size(), 6u);
 }
 
-// 20,000 runs under 20,000 lines that each show them all: the lines left out, the round trip
-// stays the size of its input, well inside 1 GiB of address space.
-TEST(EncodedPages, OverlappingLinesCostNothingOnTheLayoutRoad) {
+// Runs `body` in a child limited to 1 GiB of address space; gives its exit code.
+template <class Body>
+int in_limited_child(Body&& body) {
   const pid_t child = fork();
-  ASSERT_NE(child, -1);
+  if (child == -1) return -1;
   if (child == 0) {
 #ifndef QMD_ADDRESS_SPACE_UNLIMITED
     const rlimit limit{1ull << 30, 1ull << 30};
     setrlimit(RLIMIT_AS, &limit);
 #endif
-    auto laid_out = pagination::layout_document(overlapping_lines(20000, 20000));
-    if (!laid_out.ok()) _exit(2);
-    const auto& l = *laid_out;
-    auto read = encode_resident_layout({*l.measured, l.options, l.result}, "{}");
-    _exit(read.ok() && read->measured.size() == 1 ? 0 : 3);
+    _exit(body());
   }
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -2;
+  return WEXITSTATUS(status);
+}
+
+// 20,000 runs under 20,000 lines that each show them all: the lines left out, the round trip
+// stays the size of its input, well inside 1 GiB of address space.
+TEST(EncodedPages, OverlappingLinesCostNothingOnTheLayoutRoad) {
+  EXPECT_EQ(in_limited_child([] {
+              auto laid_out = pagination::layout_document(overlapping_lines(20000, 20000));
+              if (!laid_out.ok()) return 2;
+              const auto& l = *laid_out;
+              auto read = encode_resident_layout({*l.measured, l.options, l.result}, "{}");
+              return read.ok() && read->measured.size() == 1 ? 0 : 3;
+            }),
+            0);
+}
+
+// A section's column layout stands once in the records and once on each of its pages in the
+// value: a layout of many column definitions over many pages is too large to build, and fails
+// before it is built.
+TEST(EncodedPages, RepeatedColumnsTooLargeFailBeforeTheyAreBuilt) {
+  std::string definitions;
+  for (int i = 0; i < 400000; ++i) definitions += i ? R"(,{"width":1})" : R"({"width":1})";
+  std::string entries;
+  for (int i = 0; i < 100; ++i) {
+    entries += std::string(i ? "," : "") +
+               R"({"block":{"kind":"paragraph","id":1,"runs":[{"kind":"text","text":"a"}]},)"
+               R"("measure":{"kind":"paragraph","lines":[{"headRun":0,"headChar":0,"tailRun":0,"tailChar":1,)"
+               R"("width":1,"ascent":1,"descent":1,"lineHeight":800}],"totalHeight":800}})";
+  }
+  auto input = layout::read_layout_input(R"({"measured":[)" + entries + R"(],"options":{"columns":{"count":2,)"
+                                         R"("gap":10,"columns":[)" + definitions + "]}}}");
+  ASSERT_TRUE(input.ok()) << input.error().to_string();
+  auto laid_out = pagination::layout_document(std::move(input).value());
+  ASSERT_TRUE(laid_out.ok());
+  const auto& l = *laid_out;
+  ASSERT_GE(l.result.pages.size(), 40u);
+  ASSERT_TRUE(l.result.pages[0].columns);
+  // The child's peak resident size grows by little more than the options' one copy.
+  const auto peak_kb = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+  };
+  const int code = in_limited_child([&] {
+    const long before = peak_kb();
+    try {
+      auto read = encode_resident_layout({*l.measured, l.options, l.result}, "{}");
+      return read.ok() ? 0 : 1;
+    } catch (const std::bad_alloc&) {
+      return peak_kb() - before < 200 * 1024 ? 7 : 8;
+    }
+  });
+#ifdef QMD_ADDRESS_SPACE_UNLIMITED
+  EXPECT_TRUE(code == 7 || code == 0) << code;
+#else
+  EXPECT_EQ(code, 7);
+#endif
 }
 
 }  // namespace
