@@ -3,7 +3,9 @@
 // failure of that round trip fails the layout with its text; nothing of the input remains.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <variant>
 
 #include "base/result.hpp"
 #include "build_input/build_input_wire.hpp"
@@ -21,7 +23,15 @@ struct DisplayLayout {
   build_input::BuildInputWire build_input;
 };
 
-Result<DisplayLayout, pagination::LayoutFailure> layout_document(layout::Input input,
-                                                                 std::string_view display_extras = kLayoutDisplayExtras);
+// The round trip's one failure text, raised as it is.
+struct RoundTripFailure {
+  std::string message;
+  friend bool operator==(const RoundTripFailure&, const RoundTripFailure&) = default;
+};
+
+using LayoutRoadFailure = std::variant<pagination::LayoutFailure, RoundTripFailure>;
+
+Result<DisplayLayout, LayoutRoadFailure> layout_document(layout::Input input,
+                                                         std::string_view display_extras = kLayoutDisplayExtras);
 
 }  // namespace qmd::display_builder

@@ -30,7 +30,9 @@ std::string outcome(const std::string& entry) {
   auto input = layout::read_layout_input(R"({"measured":[)" + entry + "]}");
   if (!input.ok()) return "input refused: " + input.error().to_string();
   auto laid_out = layout_document(std::move(input).value());
-  return laid_out.ok() ? "ok" : laid_out.error().message;
+  if (laid_out.ok()) return "ok";
+  if (const auto* failure = std::get_if<RoundTripFailure>(&laid_out.error())) return failure->message;
+  return "pagination: " + std::get<pagination::LayoutFailure>(laid_out.error()).message;
 }
 
 TEST(LayoutDocument, PassThroughRefusals) {
