@@ -106,6 +106,22 @@ TEST(EncodedRecords, MeasuredBlockKeySets) {
        R"("rows":[{"cells":[{"blocks":[],"colSpan":null,"height":2,"rowSpan":3,"width":2}],"height":2}],)"
        R"("totalHeight":2,"totalWidth":2}],"colSpan":null,"height":5,"rowSpan":null,"width":5},{"blocks":[],)"
        R"("colSpan":2,"height":5,"rowSpan":null,"width":5}],"height":5}],"totalHeight":5,"totalWidth":10}})"},
+      // A false synthetic fallback and a present, empty list of advances are written.
+      {R"({"kind":"paragraph","id":1,"runs":[{"kind":"text","text":"a"}]})",
+       R"({"kind":"paragraph","lines":[{"headRun":0,"headChar":0,"tailRun":0,"tailChar":1,"width":1,"ascent":1,)"
+       R"("descent":1,"lineHeight":1,"syntheticFallback":false,"runAdvances":[]}],"totalHeight":1})",
+       R"({"block":{"id":1,"kind":"paragraph","runs":[{"kind":"text","text":"a"}]},"measure":{"kind":"paragraph",)"
+       R"("lines":[{"ascent":1,"descent":1,"headChar":0,"headRun":0,"lineHeight":1,"runAdvances":[],)"
+       R"("syntheticFallback":false,"tailChar":1,"tailRun":0,"width":1}],"totalHeight":1}})"},
+      // Groups nest their children to any depth; only the block has a kind.
+      {R"({"kind":"shape","id":"s","shapeType":"group","geometryPath":[],"width":4,"height":4,"children":[)"
+       R"({"id":"a","shapeType":"group","geometryPath":[],"width":2,"height":2,"children":[)"
+       R"({"id":"b","shapeType":"rect","geometryPath":[{"type":"close"}],"width":1,"height":1,"children":[]}]}]})",
+       R"({"kind":"shape","width":4,"height":4,"innerMeasures":[]})",
+       R"({"block":{"children":[{"children":[{"children":[],"geometryPath":[{"type":"close"}],"height":1,"id":"b",)"
+       R"("shapeType":"rect","width":1}],"geometryPath":[],"height":2,"id":"a","shapeType":"group","width":2}],)"
+       R"("geometryPath":[],"height":4,"id":"s","kind":"shape","shapeType":"group","width":4},)"
+       R"("measure":{"height":4,"innerMeasures":[],"kind":"shape","width":4}})"},
       // "relativeHeight" is an unsigned integer.
       {R"({"kind":"image","id":"i","src":"a","width":10,"height":10,"anchor":{"isAnchored":true,"relativeHeight":5}})",
        R"({"kind":"image","width":10,"height":10})",
