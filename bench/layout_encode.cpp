@@ -4,7 +4,8 @@
 // back as the builder's input. Prints, per scale, the time of pagination and of the round trip,
 // the round trip's µs per paragraph fragment with its block (at most 25, and flat within 15 % from
 // 1x to 4x), the ratio of each scale's per-fragment cost to the first's, and the round trip's peak
-// memory beside the compact text size of the value it reads.
+// memory beside the compact text size of the value it reads; beside them, as the peer, the time of
+// parsing that compact text into a value, which the round trip never does.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "best_time.hpp"
 #include "counted_allocations.hpp"
 #include "display_builder/resident_layout.hpp"
+#include "json/content.hpp"
 #include "json/value_writer.hpp"
 #include "layout_input/layout_envelope_io.hpp"
 #include "pagination/layout_document.hpp"
@@ -51,6 +53,7 @@ struct Figures {
   size_t fragments = 0;
   size_t peak = 0;
   size_t text_size = 0;
+  double parse = 0;
 };
 
 Figures measure(int pages) {
@@ -77,7 +80,11 @@ Figures measure(int pages) {
                  return display_builder::encode_resident_layout({*l.measured, l.options, l.result}, "{}");
                }).peak;
       auto value = display_builder::encode_resident_value({*l.measured, l.options, l.result}, "{}");
-      f.text_size = json::value_to_text(*value).size();
+      const std::string compact = json::value_to_text(*value);
+      f.text_size = compact.size();
+      f.parse = best_seconds(3, [&] {
+        if (!json::parse_value(compact).ok()) std::abort();
+      });
     }
   }
   return f;
@@ -87,16 +94,16 @@ Figures measure(int pages) {
 
 int main() {
   std::printf("layout_encode: pages of %d paragraph fragments, paginated, then encoded and read back\n", kPerPage);
-  std::printf("%8s %10s %12s %12s %14s %8s %12s %12s\n", "pages", "fragments", "paginate ms", "encode ms",
-              "us/fragment", "ratio", "peak MB", "text MB");
+  std::printf("%8s %10s %12s %12s %14s %8s %12s %12s %14s\n", "pages", "fragments", "paginate ms", "encode ms",
+              "us/fragment", "ratio", "peak MB", "text MB", "parse text ms");
   double first = 0;
   for (const int pages : {500, 1000, 2000}) {
     const Figures f = measure(pages);
     const double per = f.round_trip * 1e6 / static_cast<double>(f.fragments);
     if (first == 0) first = per;
-    std::printf("%8d %10zu %12.1f %12.1f %14.2f %8.2f %12.1f %12.1f\n", pages, f.fragments, f.paginate * 1e3,
-                f.round_trip * 1e3, per, per / first, static_cast<double>(f.peak) / 1e6,
-                static_cast<double>(f.text_size) / 1e6);
+    std::printf("%8d %10zu %12.1f %12.1f %14.2f %8.2f %12.1f %12.1f %14.1f\n", pages, f.fragments,
+                f.paginate * 1e3, f.round_trip * 1e3, per, per / first, static_cast<double>(f.peak) / 1e6,
+                static_cast<double>(f.text_size) / 1e6, f.parse * 1e3);
   }
   return 0;
 }
