@@ -36,6 +36,10 @@ normalised value the builder reads, beside the record reader of the same records
 text; the time per record (per cell, per chart point) should stay flat. Then whole build inputs of
 500, 1,000 and 2,000 pages of 40 fragments with their measured blocks, note areas and header and
 footer input, beside parsing their compact text; the time per page should stay flat.
+layout_encode: envelopes of 500, 1,000 and 2,000 pages of 40 paragraph fragments paginated, then
+the resident layout written over the display extras "{}" and read back as the builder's input: the
+two times, the round trip's us per fragment (at most 25, flat within 15 % from 1x to 4x) and its
+peak memory beside the compact text size of the value it reads.
 content_writers: a long body's blocks written back as WordprocessingML, appended to one writer and
 built block by block, beside serialising the same part's parsed tree back to text.
 xml_number: the number form of XML attribute values over 10^6 doubles, beside Node's String(x) on
@@ -1061,6 +1065,14 @@ def run_build_input(bin_dir: Path) -> None:
     print(subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout, end="")
 
 
+def run_layout_encode(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_layout_encode"
+    if not exe.exists():
+        print("layout_encode: not built")
+        return
+    print(subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout, end="")
+
+
 def run_python_benches() -> None:
     # Benchmarks of the installed module run in the interpreter that runs this script (the
     # project's .venv under `make bench`), each printing its own comparison. Names starting with
@@ -1080,6 +1092,7 @@ def main():
     run_pagination(Path(bench_dir))
     run_pagination_envelopes(Path(bench_dir))
     run_build_input(Path(bench_dir))
+    run_layout_encode(Path(bench_dir))
     run_xml_parse(Path(bench_dir))
     run_content_writers(Path(bench_dir))
     run_styles_numbering(Path(bench_dir))

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "layout_input/layout_envelope_io.hpp"
 #include "layout_input/layout_result_io.hpp"
@@ -21,10 +22,13 @@ EngineError layout_failure_error(const pagination::LayoutFailure& failure) {
   return EngineError{engine_error::LayoutInput{which, failure.message}};
 }
 
-Result<pagination::DocumentLayout, EngineError> paginate(layout::Input input) {
-  auto laid_out = pagination::layout_document(std::move(input));
-  if (!laid_out.ok()) return make_err(layout_failure_error(laid_out.error()));
-  return std::move(laid_out).value();
+Result<display_builder::DisplayLayout, EngineError> paginate(layout::Input input) {
+  auto laid_out = display_builder::layout_document(std::move(input));
+  if (laid_out.ok()) return std::move(laid_out).value();
+  if (const auto* failure = std::get_if<pagination::LayoutFailure>(&laid_out.error())) {
+    return make_err(layout_failure_error(*failure));
+  }
+  return make_err(EngineError{engine_error::LayoutFailed{std::get<display_builder::RoundTripFailure>(laid_out.error()).message}});
 }
 
 LayoutRecord write_layout_record(const layout::LayoutResult& result) {

@@ -1,6 +1,7 @@
 // The engine side of Document.layout: the layout input read from its JSON text, every refusal
 // one invalid-input failure holding the reader's message and its place in the text; a pagination
-// refusal as the engine failure that Python raises as LayoutError; and the result written once
+// refusal as the engine failure that Python raises as LayoutError, and so is a failed round trip
+// of the pages into the display list's input, with its own text; and the result written once
 // into the text a Layout keeps.
 #pragma once
 
@@ -9,10 +10,10 @@
 #include <string_view>
 
 #include "base/result.hpp"
+#include "display_builder/layout_document.hpp"
 #include "docx_document/engine_error.hpp"
 #include "layout_input/layout_envelope.hpp"
 #include "layout_input/layout_result.hpp"
-#include "pagination/layout_document.hpp"
 #include "pagination/layout_failure.hpp"
 
 namespace qmd::document {
@@ -29,9 +30,10 @@ Result<layout::Input, EngineError> read_layout_call_input(std::string_view text)
 // "invalid: {}" or "unsupported: {}" once raised.
 EngineError layout_failure_error(const pagination::LayoutFailure& failure);
 
-// The pages of the input, which it consumes; a refusal as the engine failure. Touches nothing of
-// Python or of any document, so it runs without the interpreter lock.
-Result<pagination::DocumentLayout, EngineError> paginate(layout::Input input);
+// The pages of the input, which it consumes, with the display list's input read back from them; a
+// refusal as the engine failure. Touches nothing of Python or of any document, so it runs without
+// the interpreter lock.
+Result<display_builder::DisplayLayout, EngineError> paginate(layout::Input input);
 
 // The result's text is measured first and allocated once: a result too large for memory throws
 // std::bad_alloc before any of it is written.

@@ -50,7 +50,7 @@ Result<DocumentLayout, LayoutFailure> layout_document(layout::Input input) {
   KeepChains chains = collect_keep_chains(blocks);
 
   QMD_TRY_ASSIGN(Paginator paginator, Paginator::create(scan.setups.front(), options.footnote_reserved_heights));
-  auto restarts = std::move(options.section_page_restarts).value_or(std::vector<std::optional<SectionPageRestart>>{});
+  auto restarts = options.section_page_restarts.value_or(std::vector<std::optional<SectionPageRestart>>{});
   // A restart of the first section aligns the numbering from the first page on.
   if (!restarts.empty() && restarts.front()) {
     paginator.new_page();
@@ -66,9 +66,10 @@ Result<DocumentLayout, LayoutFailure> layout_document(layout::Input input) {
   DocumentLayout out;
   out.result.page_size = page_size;
   out.result.pages = std::move(paginator.pages);
-  out.result.columns = std::move(options.columns);
+  out.result.columns = options.columns;
   out.result.page_gap = options.page_gap;
   out.measured = std::move(measured);
+  out.options = std::move(options);
   return out;
 }
 

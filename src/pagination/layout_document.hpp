@@ -15,10 +15,11 @@
 namespace qmd::pagination {
 
 // The pages, with the measured blocks their fragments refer to (every fragment's id is its
-// block's, and a paragraph's shown runs are derived from its block when written); nothing else
-// of the input is kept.
+// block's, and a paragraph's shown runs are derived from its block when written), and the options
+// they were laid out under, which the display list's input carries as given.
 struct DocumentLayout {
   std::shared_ptr<const std::vector<layout::MeasuredBlock>> measured;
+  layout::LayoutOptions options;
   layout::LayoutResult result;
 };
 
