@@ -131,7 +131,8 @@ class _Maker:
         paragraph, measure = self.paragraph(width=180, keep=False, runs=(1, 3))
         del paragraph["kind"]
         block = {"kind": "shape", "id": self.next_id("s"), "shapeType": "rect",
-                 "geometryPath": [{"moveTo": [0, 0]}, {"lineTo": [200, 0]}, {"lineTo": [200, 100]}, {"close": True}],
+                 "geometryPath": [{"type": "move", "x": 0, "y": 0}, {"type": "line", "x": 1, "y": 0},
+                                  {"type": "line", "x": 1, "y": 1}, {"type": "close"}],
                  "fill": {"color": "#4472C4"}, "stroke": {"color": "#2F528F", "width": 1}, "width": 200,
                  "height": 100, "innerText": [paragraph], "innerMeasures": [measure], "children": [],
                  "position": POSITION, "wrapType": "square", "pmStart": self.pm, "pmEnd": self.pm + 1}
