@@ -2,6 +2,7 @@
 // image runs placed against the page, its margins, the paragraph or the line.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "build_input/drawing_blocks.hpp"
@@ -33,6 +34,10 @@ void paint_anchored_image(std::vector<display::Primitive>& primitives, const bui
                           const build_input::ImageRunIn& run, const PageFrame& frame, double anchor_y);
 
 enum class AnchorLayer { behind_text, in_front_of_text };
+
+// The layer of an image run that floats (a floating wrap type, or shown as a float): behind the
+// text for the wrap type "behind", else in front; none for a run in the line.
+std::optional<AnchorLayer> anchored_image_layer(const build_input::ImageRunIn& run);
 
 // The paragraph's anchored image runs of one layer, in run order.
 void paint_paragraph_anchored_images(std::vector<display::Primitive>& primitives,
