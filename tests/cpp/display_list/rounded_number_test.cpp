@@ -1,0 +1,47 @@
+// Computed numbers stored to the thousandth in the smallest form that holds them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "display_list/display_number_json.hpp"
+#include "display_list/rounded_number.hpp"
+#include "json/record.hpp"
+
+namespace qmd::display {
+namespace {
+
+TEST(RoundedNumber, ThousandthsHalvesAwayFromZeroInTheirForm) {
+  struct Case {
+    double value;
+    std::string written;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {12.34567, "12.346"},
+      {2.0004, "2"},
+      {-0.0001, "0"},
+      {-0.0, "0"},
+      {0.0005, "0.001"},
+      {-0.0005, "-0.001"},
+      {-7.0, "-7"},
+      {123456789012.5, "123456789012.5"},
+      {8e15, "8000000000000000"},
+      {9e15, "9000000000000000.0"},  // integral, but not held as an integer from here on
+      {1e300, "1e300"},
+      {1e306, "0"},  // its thousandths are not finite
+      {inf, "0"},
+      {-inf, "0"},
+      {std::nan(""), "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(json::to_json_text(rounded_display_number(c.value)), c.written);
+  }
+  EXPECT_EQ(rounded_display_number(5).form(), DisplayNumber::Form::unsigned_integer);
+  EXPECT_EQ(rounded_display_number(-5).form(), DisplayNumber::Form::negative_integer);
+}
+
+}  // namespace
+}  // namespace qmd::display
