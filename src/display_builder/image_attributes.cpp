@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/unicode.hpp"
+#include "display_builder/display_values.hpp"
 #include "display_builder/hyperlink_target.hpp"
 #include "display_list/rounded_number.hpp"
 #include "json/number_format.hpp"
@@ -99,6 +100,26 @@ void apply_picture_look(display::PrimitiveMetadata& metadata, const build_input:
   metadata.effects = effects;
 }
 
+// What runs and blocks fill alike.
+display::ImagePrimitive picture_primitive(std::string_view src, double x, double y, double w, double h,
+                                          const build_input::PictureLookIn& look,
+                                          const std::optional<std::string>& transform,
+                                          const std::optional<std::string>& alt, std::optional<bool> decorative) {
+  display::ImagePrimitive image;
+  image.relId = src;
+  image.x = display::rounded_display_number(x);
+  image.y = display::rounded_display_number(y);
+  image.w = display::rounded_display_number(w);
+  image.h = display::rounded_display_number(h);
+  const display::DisplayNumber rotation =
+      display::rounded_display_number(look.rotation_deg ? *look.rotation_deg : rotation_from_transform(transform));
+  if (rotation != display::DisplayNumber::from_unsigned(0)) image.rotationDeg = rotation;
+  if (look.opacity) image.opacity = display::rounded_display_number(*look.opacity);
+  image.decorative = decorative.value_or(false);
+  if (alt && !alt->empty()) image.altText = std::string(first_characters(*alt, kAltTextCharacters));
+  return image;
+}
+
 }  // namespace
 
 double rotation_from_transform(const std::optional<std::string>& transform) {
@@ -177,6 +198,20 @@ void image_block_attributes(display::PrimitiveMetadata& metadata, const build_in
   apply_picture_look(metadata, block.look, block.transform, block.shape_type, block.effects, x, y, block.width,
                      block.height);
   metadata.border = free_value_of(block.outline);
+}
+
+display::ImagePrimitive image_run_picture(const build_input::ImageRunIn& run, double x, double y, double w, double h) {
+  display::ImagePrimitive image = picture_primitive(run.src, x, y, w, h, run.look, run.transform, run.alt, run.decorative);
+  if (std::optional<display::Crop> crop = image_run_crop(run)) image.crop = *crop;
+  return image;
+}
+
+display::ImagePrimitive image_block_picture(const build_input::ImageBlockIn& block, double x, double y, double w,
+                                            double h) {
+  display::ImagePrimitive image =
+      picture_primitive(block.src, x, y, w, h, block.look, block.transform, block.alt, block.decorative);
+  if (std::optional<display::Crop> crop = image_block_crop(block)) image.crop = *crop;
+  return image;
 }
 
 std::optional<display::Crop> image_block_crop(const build_input::ImageBlockIn& block) {

@@ -10,6 +10,7 @@
 #include "build_input/drawing_blocks.hpp"
 #include "build_input/run_records.hpp"
 #include "build_input/shared_parts.hpp"
+#include "display_list/primitive.hpp"
 #include "display_list/primitive_metadata.hpp"
 #include "display_list/shape_parts.hpp"
 #include "display_list/table_records.hpp"
@@ -52,5 +53,12 @@ void image_block_attributes(display::PrimitiveMetadata& metadata, const build_in
 
 // The block's crop with absent sides 0; none only when the block has no crop.
 std::optional<display::Crop> image_block_crop(const build_input::ImageBlockIn& block);
+
+// A picture's drawing fields on the box (x, y, w, h): its source, the box, the rotation (the
+// given angle, else the transform text's; left out when it rounds to 0), opacity, decorative,
+// crop and the alternative text cut to its first characters. The metadata is the caller's.
+display::ImagePrimitive image_run_picture(const build_input::ImageRunIn& run, double x, double y, double w, double h);
+display::ImagePrimitive image_block_picture(const build_input::ImageBlockIn& block, double x, double y, double w,
+                                            double h);
 
 }  // namespace qmd::display_builder

@@ -1,7 +1,6 @@
 #include "display_builder/image_painting.hpp"
 
 #include <algorithm>
-#include <span>
 #include <string_view>
 #include <utility>
 
@@ -13,27 +12,6 @@
 
 namespace qmd::display_builder {
 namespace {
-
-// The picture's drawing fields that runs and blocks fill alike. The rotation is the given angle,
-// else the one the transform text gives; an angle that rounds to 0 is left out.
-display::ImagePrimitive picture_primitive(std::string_view src, double x, double y, double w, double h,
-                                          const build_input::PictureLookIn& look,
-                                          const std::optional<std::string>& transform,
-                                          const std::optional<std::string>& alt, std::optional<bool> decorative) {
-  display::ImagePrimitive image;
-  image.relId = src;
-  image.x = display::rounded_display_number(x);
-  image.y = display::rounded_display_number(y);
-  image.w = display::rounded_display_number(w);
-  image.h = display::rounded_display_number(h);
-  const display::DisplayNumber rotation =
-      display::rounded_display_number(look.rotation_deg ? *look.rotation_deg : rotation_from_transform(transform));
-  if (rotation != display::DisplayNumber::from_unsigned(0)) image.rotationDeg = rotation;
-  if (look.opacity) image.opacity = display::rounded_display_number(*look.opacity);
-  image.decorative = decorative.value_or(false);
-  if (alt && !alt->empty()) image.altText = std::string(first_characters(*alt, kAltTextCharacters));
-  return image;
-}
 
 void append_picture(std::vector<display::Primitive>& primitives, display::ImagePrimitive image,
                     display::PrimitiveMetadata metadata) {
@@ -83,19 +61,19 @@ void paint_image_fragment(const build_input::ImageFragmentIn& fragment, const bu
   metadata.docStart = fragment.pm_start;
   metadata.docEnd = fragment.pm_end;
   if (!block) {
-    append_picture(primitives,
-                   picture_primitive({}, box.x, box.y, box.width, box.height, {}, std::nullopt, std::nullopt, false),
-                   std::move(metadata));
+    display::ImagePrimitive image;
+    image.x = display::rounded_display_number(box.x);
+    image.y = display::rounded_display_number(box.y);
+    image.w = display::rounded_display_number(box.width);
+    image.h = display::rounded_display_number(box.height);
+    append_picture(primitives, std::move(image), std::move(metadata));
     return;
   }
   if (!metadata.docStart) metadata.docStart = block->pm_start;
   if (!metadata.docEnd) metadata.docEnd = block->pm_end;
   set_sdt_groups(metadata, block->sdt_groups);
   image_block_attributes(metadata, *block, box.x, box.y);
-  display::ImagePrimitive image = picture_primitive(block->src, box.x, box.y, box.width, box.height, block->look,
-                                                    block->transform, block->alt, block->decorative);
-  if (std::optional<display::Crop> crop = image_block_crop(*block)) image.crop = *crop;
-  append_picture(primitives, std::move(image), std::move(metadata));
+  append_picture(primitives, image_block_picture(*block, box.x, box.y, box.width, box.height), std::move(metadata));
 }
 
 void paint_anchored_image(std::vector<display::Primitive>& primitives, const build_input::ParagraphBlockIn& paragraph,
@@ -123,10 +101,7 @@ void paint_anchored_image(std::vector<display::Primitive>& primitives, const bui
   set_block_identity(metadata, paragraph.id);
   set_sdt_groups(metadata, paragraph.sdt_groups);
   transform_list(metadata, run, x, y);
-  display::ImagePrimitive image =
-      picture_primitive(run.src, x, y, w, h, run.look, run.transform, run.alt, run.decorative);
-  if (std::optional<display::Crop> crop = image_run_crop(run)) image.crop = *crop;
-  append_picture(primitives, std::move(image), std::move(metadata));
+  append_picture(primitives, image_run_picture(run, x, y, w, h), std::move(metadata));
 }
 
 void paint_paragraph_anchored_images(std::vector<display::Primitive>& primitives,
