@@ -1,11 +1,13 @@
 // Content-control listings over fuzzed packages: the open, the seeding, the linked session and the
-// listing with every default. A listing is whole or refused, lists the same bytes twice, and
-// every kept control matches a query for its own control id.
+// listing with every default. A listing is whole or refused, lists the same bytes twice, answers
+// as the reference road does (the same text or the same refusal), and every kept control matches
+// a query for its own control id.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "control_listing/control_listing.hpp"
 #include "docx_source/part_index.hpp"
@@ -13,12 +15,26 @@
 
 namespace {
 
+// The refusal of a listing as one text, to compare the two roads by.
+std::string failure_text(const qmd::listing::ListingFailure& failure) {
+  if (const auto* refused = std::get_if<qmd::structured::ExportFailure>(&failure))
+    return "refused " + std::to_string(static_cast<int>(refused->code)) + " " + refused->message;
+  return "failed " + std::get<qmd::listing::SessionFailure>(failure).message;
+}
+
 std::optional<std::string> listing_text(std::string_view bytes) {
   auto package = open_fuzz_package(bytes);
   if (!package) return std::nullopt;
+  const bool needs_session = qmd::listing::listing_needs_session(package->entries);
   const qmd::source::PackagePartIndex index = qmd::source::package_part_index(std::move(package->entries));
-  auto listed = qmd::listing::read_content_controls(std::move(package->opened.model), index, {}, nullptr);
-  if (!listed.ok()) return std::nullopt;
+  auto listed = qmd::listing::read_content_controls(package->opened.model, index, {}, nullptr, needs_session);
+  auto reference = qmd::listing::read_content_controls_reference(std::move(package->opened.model), index, {}, nullptr);
+  if (listed.ok() != reference.ok()) __builtin_trap();
+  if (!listed.ok()) {
+    if (failure_text(listed.error()) != failure_text(reference.error())) __builtin_trap();
+    return std::nullopt;
+  }
+  if (qmd::listing::write_listing(listed.value()) != qmd::listing::write_listing(reference.value())) __builtin_trap();
   for (const qmd::listing::ControlSnapshot& c : listed.value().controls) {
     if (!qmd::listing::query_matches(qmd::listing::IdQuery{c.control_id}, c)) __builtin_trap();
     if (c.multi_line.has_value() != (c.control_type == "plainText")) __builtin_trap();

@@ -300,7 +300,8 @@ Result<ContentControlListing, ListingFailure> read_content_controls(const docx::
     if (!listing.ok()) return make_err(ListingFailure(std::move(listing).error()));
     return std::move(listing).value();
   }
-  auto seeded = seeding::seed_document(model, &index);
+  // The listing reads the properties' JSON text only for its members.
+  auto seeded = seeding::seed_document(model, &index, seeding::ItemOrder::sorted);
   if (!seeded.ok()) return make_err(ListingFailure(SessionFailure{std::move(seeded).error()}));
   edit::EditingDoc doc;
   auto opened = open_linked_session(doc, std::move(seeded).value());

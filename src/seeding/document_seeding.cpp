@@ -263,7 +263,7 @@ uint8_t compatibility_mode_of(const json::Value* settings) {
 }
 
 Result<SeededDocument, std::string> seed_document(docx::ParsedDocument document,
-                                                  const source::PackagePartIndex* part_index) {
+                                                  const source::PackagePartIndex* part_index, ItemOrder item_order) {
   // No media bytes enter the JSON form.
   document.package.media_entries.clear();
   FontNames fonts;
@@ -273,7 +273,7 @@ Result<SeededDocument, std::string> seed_document(docx::ParsedDocument document,
   }
   const json::Value root = root_value(document);
   auto field_order_texts = std::make_shared<FieldOrderTexts>();
-  if (collect_fonts_finding_ordered(root, fonts)) {
+  if (collect_fonts_finding_ordered(root, fonts) && item_order == ItemOrder::model) {
     QMD_TRY_ASSIGN(*field_order_texts, build_field_order_texts(document));
   }
   std::vector<std::pair<std::string, opc::Relationship>> relationship_entries =

@@ -52,8 +52,16 @@ struct SeededDocument {
 // form has no package ("parsed DOCX has no package"); everything else of an unexpected shape is
 // skipped or defaulted. The comment stories are seeded, the controls counted and the story
 // sources completed only when `part_index` is given; the seeded stories are the same either way.
+//
+// Items whose payload is JSON text (shapes, charts, fields, content-control properties) keep the
+// model's member order only with `ItemOrder::model`, which writes and reads the whole model once
+// more and so is the largest fixed cost of seeding a document with controls. A caller that reads
+// those texts only for their members, never for their bytes, may take `ItemOrder::sorted`: the
+// same stories, with each such text's members sorted by key, and no failure but a missing package.
+enum class ItemOrder : uint8_t { model, sorted };
 Result<SeededDocument, std::string> seed_document(docx::ParsedDocument document,
-                                                  const source::PackagePartIndex* part_index);
+                                                  const source::PackagePartIndex* part_index,
+                                                  ItemOrder item_order = ItemOrder::model);
 
 // The seeding after the model is in its JSON form: `root` holds the document's JSON form under
 // "package" and, optionally, its "warnings". Leaves the relationship entries and fonts empty.

@@ -86,6 +86,35 @@ std::string every_story_package() {
           R"x(hyperlink" Target="https://example.com/a(b)" TargetMode="External"/>)x");
 }
 
+// Controls whose properties carry members of every kind: a multi-line plain text, a drop-down
+// with its items, a date bound to data, a checkbox, and controls holding a field and a nested
+// control, inline and as blocks. Their properties reach the listing as JSON text.
+std::string controls_of_every_property() {
+  auto control = [](std::string_view properties, std::string_view content) {
+    return "<w:sdt><w:sdtPr>" + std::string(properties) + "</w:sdtPr><w:sdtContent>" + std::string(content) +
+           "</w:sdtContent></w:sdt>";
+  };
+  const std::string run = "<w:r><w:t>v</w:t></w:r>";
+  const std::string field = R"(<w:fldSimple w:instr="DATE \@ &quot;d MMMM&quot;"><w:r><w:t>1 May</w:t></w:r></w:fldSimple>)";
+  const std::string body =
+      "<w:p>" +
+      control(R"(<w:alias w:val="Multi"/><w:tag w:val="m"/><w:id w:val="7"/><w:lock w:val="sdtLocked"/><w:text w:multiLine="1"/>)",
+              run) +
+      control(R"(<w:tag w:val="d"/><w:dropDownList w:lastValue="b"><w:listItem w:displayText="A" w:value="a"/>)"
+              R"(<w:listItem w:displayText="B" w:value="b"/></w:dropDownList>)",
+              run) +
+      control(R"(<w:tag w:val="dt"/><w:dataBinding w:xpath="/r[1]/d[1]" w:storeItemID="{00000000-0000-0000-0000-000000000001}"/>)"
+              R"(<w:date w:fullDate="2024-05-01T00:00:00Z"><w:dateFormat w:val="d MMMM"/><w:lid w:val="en-GB"/></w:date>)",
+              run) +
+      control(R"(<w:tag w:val="f"/><w:showingPlcHdr/>)", field) +
+      control(R"(<w:tag w:val="outer"/><w:lock w:val="contentLocked"/>)",
+              run + control(R"(<w:tag w:val="inner"/><w:text/>)", run)) +
+      "</w:p>" +
+      control(R"(<w:tag w:val="block"/><w:dropDownList><w:listItem w:value="x"/></w:dropDownList>)",
+              para("one") + "<w:p>" + field + "</w:p>");
+  return package_of(body);
+}
+
 std::string nested_tables(int depth) {
   std::string inner = para("level " + std::to_string(depth));
   for (int i = 0; i < depth; ++i) inner = "<w:tbl><w:tr><w:tc>" + inner + "<w:p/></w:tc></w:tr></w:tbl>";
@@ -135,6 +164,7 @@ TEST(DocumentReads, PackagesWrittenHere) {
   const std::vector<std::pair<std::string, std::string>> packages = {
       {"empty body", package_of("")},
       {"every story", every_story_package()},
+      {"controls of every property", controls_of_every_property()},
       {"tables nested 18 deep", nested_tables(18)},
       {"tables nested 40 deep", nested_tables(40)},
       {"inline controls nested 40 deep", nested_inline_controls(40)},

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "docx_document/content_control_listing.hpp"
@@ -174,6 +175,14 @@ inline std::string differential_problem(const document::OpenedDocument& doc) {
       if (std::string problem = road_difference(doc, request); !problem.empty())
         return problem + " " + std::to_string(under) + " bytes under the whole export";
     }
+  }
+  // The listings at the default limits and at each limit that refuses a listing with controls.
+  for (auto [max_controls, max_bytes] : {std::pair{10000u, 8388608u}, std::pair{1u, 8388608u}, std::pair{10000u, 1024u}}) {
+    listing::ListingOptions options;
+    options.max_controls = max_controls;
+    options.max_bytes = max_bytes;
+    if (std::string problem = listing_road_difference(doc, options, nullptr); !problem.empty())
+      return problem + " at maxControls " + std::to_string(max_controls) + " maxBytes " + std::to_string(max_bytes);
   }
   for (bool every_story : {false, true}) {
     listing::ListingOptions options;
