@@ -19,11 +19,8 @@ Result<DisplayLayout, LayoutRoadFailure> layout_document(layout::Input input, st
   auto build_input =
       encode_resident_layout({*laid_out.measured, laid_out.options, laid_out.result}, display_extras);
   if (!build_input.ok()) return Err{LayoutRoadFailure(RoundTripFailure{build_input.error()})};
-  // The pages alone are written out later; the measured blocks are in the builder's input now.
-  laid_out.measured.reset();
-  DisplayLayout out{std::move(laid_out.result), {}};
-  out.display_list = build_display_list(*build_input, thread_font_store());
-  return out;
+  display::DisplayListRecords display_list = build_display_list(*build_input, thread_font_store());
+  return DisplayLayout{std::move(laid_out), std::move(display_list)};
 }
 
 }  // namespace qmd::display_builder

@@ -20,10 +20,10 @@ namespace qmd::display_builder {
 // The display extras of `Document.layout`: nothing beyond what the encoder writes.
 inline constexpr std::string_view kLayoutDisplayExtras = "{}";
 
-// What the road keeps: the pages and the display list. The measured blocks and the builder's
-// input are released as soon as the next step no longer needs them.
+// What the road keeps: the pages (with the measured blocks their fragments refer to) and the
+// display list. The builder's input is released once the list is built.
 struct DisplayLayout {
-  layout::LayoutResult result;
+  pagination::DocumentLayout laid_out;
   display::DisplayListRecords display_list;
 };
 

@@ -32,9 +32,9 @@ Result<display_builder::DisplayLayout, EngineError> paginate(layout::Input input
 }
 
 LayoutRecord write_layout_record(display_builder::DisplayLayout laid_out) {
-  std::string json = layout::write_layout_result(laid_out.result);
-  const uint64_t pages = laid_out.result.pages.size();
-  laid_out.result = layout::LayoutResult();
+  std::string json = layout::write_layout_result(laid_out.laid_out.result);
+  const uint64_t pages = laid_out.laid_out.result.pages.size();
+  laid_out.laid_out = pagination::DocumentLayout();
   return {std::move(json), pages, display::DisplayList::from_records(std::move(laid_out.display_list))};
 }
 
