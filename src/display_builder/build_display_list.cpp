@@ -108,55 +108,83 @@ bool is_in_front_run(const ImageRunIn& run) {
   return run.display_mode == "float" && wrap != "behind";
 }
 
+bool is_anchored_run(const build_input::RunIn& run) {
+  const auto* image = std::get_if<ImageRunIn>(&run);
+  return image && (is_behind_run(*image) || is_in_front_run(*image));
+}
+
 // A paragraph split over pages shows each anchored picture once: on the fragment holding the
 // first line that covers the run, or, for a run no line covers, on the paragraph's first
-// fragment. The first covering line of every run is found once per paragraph, each run visited
-// once however the lines overlap.
+// fragment. Each paragraph's anchored runs are sorted by that line once, each run visited once
+// however the lines overlap, so a fragment finds its own without walking the paragraph's runs.
 class AnchorOwners {
  public:
-  bool paints(const ParagraphFragmentIn& fragment, const MeasuredBlockIn& entry, size_t run) {
-    const std::vector<size_t>& lines = first_lines(entry);
-    const size_t line = run < lines.size() ? lines[run] : kNoLine;
-    if (line == kNoLine) return fragment.carried_from_prev != true;
-    return fragment.from_line <= line && line < fragment.to_line;
+  // The anchored runs `fragment` shows, in run order; valid until the next call.
+  const std::vector<size_t>& runs_of(const ParagraphFragmentIn& fragment, const MeasuredBlockIn& entry) {
+    const Anchored& anchored = anchored_of(entry);
+    owned_.clear();
+    const auto first = std::lower_bound(anchored.by_line.begin(), anchored.by_line.end(),
+                                        std::pair<size_t, size_t>(fragment.from_line, 0));
+    for (auto it = first; it != anchored.by_line.end() && it->first < fragment.to_line; ++it) {
+      owned_.push_back(it->second);
+    }
+    if (fragment.carried_from_prev != true) owned_.insert(owned_.end(), anchored.uncovered.begin(), anchored.uncovered.end());
+    std::sort(owned_.begin(), owned_.end());
+    return owned_;
   }
 
  private:
-  static constexpr size_t kNoLine = std::numeric_limits<size_t>::max();
+  struct Anchored {
+    std::vector<std::pair<size_t, size_t>> by_line;  // (first covering line, run), ascending
+    std::vector<size_t> uncovered;                   // runs no line covers, in run order
+  };
 
-  const std::vector<size_t>& first_lines(const MeasuredBlockIn& entry) {
-    auto [slot, added] = owners_.try_emplace(&entry);
+  const Anchored& anchored_of(const MeasuredBlockIn& entry) {
+    auto [slot, added] = cache_.try_emplace(&entry);
     if (added) slot->second = compute(entry);
     return slot->second;
   }
 
-  static std::vector<size_t> compute(const MeasuredBlockIn& entry) {
-    const size_t runs = paragraph_block_of(&entry)->runs.size();
-    std::vector<size_t> first(runs, kNoLine);
-    const auto* measure = measure_as<build_input::ParagraphExtentIn>(&entry);
-    if (!measure) return first;
-    // next[r]: the first run at or after r that no line has covered yet.
-    std::vector<size_t> next(runs + 1);
-    for (size_t r = 0; r <= runs; ++r) next[r] = r;
-    const auto find = [&next](size_t r) {
-      while (next[r] != r) {
-        next[r] = next[next[r]];
-        r = next[r];
-      }
-      return r;
-    };
-    for (size_t line = 0; line < measure->lines.size(); ++line) {
-      const build_input::LineRuns covered = build_input::line_runs(measure->lines[line], runs);
-      const size_t end = covered.first + covered.count;
-      for (size_t r = find(covered.first); r < end; r = find(r + 1)) {
-        first[r] = line;
-        next[r] = r + 1;
+  static Anchored compute(const MeasuredBlockIn& entry) {
+    constexpr size_t kNoLine = std::numeric_limits<size_t>::max();
+    const std::vector<build_input::RunIn>& runs = paragraph_block_of(&entry)->runs;
+    Anchored out;
+    if (std::none_of(runs.begin(), runs.end(), is_anchored_run)) return out;
+    std::vector<size_t> first(runs.size(), kNoLine);
+    if (const auto* measure = measure_as<build_input::ParagraphExtentIn>(&entry)) {
+      // next[r]: the first run at or after r that no line has covered yet.
+      std::vector<size_t> next(runs.size() + 1);
+      for (size_t r = 0; r <= runs.size(); ++r) next[r] = r;
+      const auto find = [&next](size_t r) {
+        while (next[r] != r) {
+          next[r] = next[next[r]];
+          r = next[r];
+        }
+        return r;
+      };
+      for (size_t line = 0; line < measure->lines.size(); ++line) {
+        const build_input::LineRuns covered = build_input::line_runs(measure->lines[line], runs.size());
+        const size_t end = covered.first + covered.count;
+        for (size_t r = find(covered.first); r < end; r = find(r + 1)) {
+          first[r] = line;
+          next[r] = r + 1;
+        }
       }
     }
-    return first;
+    for (size_t r = 0; r < runs.size(); ++r) {
+      if (!is_anchored_run(runs[r])) continue;
+      if (first[r] == kNoLine) {
+        out.uncovered.push_back(r);
+      } else {
+        out.by_line.emplace_back(first[r], r);
+      }
+    }
+    std::sort(out.by_line.begin(), out.by_line.end());
+    return out;
   }
 
-  std::unordered_map<const MeasuredBlockIn*, std::vector<size_t>> owners_;
+  std::unordered_map<const MeasuredBlockIn*, Anchored> cache_;
+  std::vector<size_t> owned_;
 };
 
 // One object beneath the body: an anchored picture of a paragraph or a shape standing behind it.
@@ -186,9 +214,9 @@ struct PageWalk {
     const auto* fragment = std::get_if<ParagraphFragmentIn>(&page.fragments[i]);
     const ParagraphBlockIn* block = paragraph_block_of(entries[i]);
     if (!fragment || !block) return;
-    for (size_t r = 0; r < block->runs.size(); ++r) {
-      const auto* run = std::get_if<ImageRunIn>(&block->runs[r]);
-      if (run && take(*run) && owners.paints(*fragment, *entries[i], r)) paint(*fragment, *block, *run);
+    for (const size_t r : owners.runs_of(*fragment, *entries[i])) {
+      const auto& run = std::get<ImageRunIn>(block->runs[r]);
+      if (take(run)) paint(*fragment, *block, run);
     }
   }
 
