@@ -1,6 +1,6 @@
 // The layout road to the display list: generated envelopes of 500, 1,000 and 2,000 two-column
-// pages, each page 40 one-line paragraphs and, in the second form, 4 pictures standing as blocks,
-// paginated, written as the builder's input and read back, then built into the display list.
+// pages, each page 80 one-line paragraphs (40 a column) and, in the second form, 4 pictures
+// standing as blocks, paginated, written as the builder's input and read back, then built into the display list.
 // Prints, per scale, the three times; the build's µs per page of the form without pictures (the
 // page loop with its bounds, column line and paragraph dispatch: at most 10) and its µs per
 // picture fragment (the difference the pictures make: at most 10); the ratio of each scale's
@@ -24,11 +24,11 @@ namespace {
 
 using namespace qmd;
 
-constexpr int kParagraphsPerPage = 40;
+constexpr int kParagraphsPerPage = 80;
 constexpr int kPicturesPerPage = 4;
 
-// 20 lines of 21.5 px fill one column of a letter page with inch margins; a picture is one more
-// line's height.
+// 40 lines of 21.5 px fill one column of a letter page with inch margins; two pictures of 1 px
+// still fit beside them.
 std::string envelope(int pages, bool pictures) {
   std::string out = R"({"measured":[)";
   for (int page = 0; page < pages; ++page) {

@@ -40,7 +40,7 @@ layout_encode: envelopes of 500, 1,000 and 2,000 pages of 40 paragraph fragments
 the resident layout written over the display extras "{}" and read back as the builder's input: the
 two times, the round trip's us per fragment (at most 25, flat within 15 % from 1x to 4x) and its
 peak memory beside the compact text size of the value it reads.
-layout_build: envelopes of 500, 1,000 and 2,000 two-column pages of 40 paragraphs, with and without
+layout_build: envelopes of 500, 1,000 and 2,000 two-column pages of 80 paragraphs, with and without
 4 pictures a page, paginated, encoded and read back, then built into the display list: the three
 times, the build's us per page (at most 10) and per picture fragment (at most 10), the per-page
 ratio to the first scale (flat within 15 %), beside writing the built list's JSON text.

@@ -119,10 +119,15 @@ bool is_anchored_run(const build_input::RunIn& run) {
 // however the lines overlap, so a fragment finds its own without walking the paragraph's runs.
 class AnchorOwners {
  public:
+  explicit AnchorOwners(const std::vector<MeasuredBlockIn>& measured)
+      : measured_(measured), slots_(measured.size(), kUnread) {}
+
   // The anchored runs `fragment` shows, in run order; valid until the next call.
   const std::vector<size_t>& runs_of(const ParagraphFragmentIn& fragment, const MeasuredBlockIn& entry) {
-    const Anchored& anchored = anchored_of(entry);
     owned_.clear();
+    const Anchored* found = anchored_of(entry);
+    if (!found) return owned_;
+    const Anchored& anchored = *found;
     const auto first = std::lower_bound(anchored.by_line.begin(), anchored.by_line.end(),
                                         std::pair<size_t, size_t>(fragment.from_line, 0));
     for (auto it = first; it != anchored.by_line.end() && it->first < fragment.to_line; ++it) {
@@ -139,10 +144,22 @@ class AnchorOwners {
     std::vector<size_t> uncovered;                   // runs no line covers, in run order
   };
 
-  const Anchored& anchored_of(const MeasuredBlockIn& entry) {
-    auto [slot, added] = cache_.try_emplace(&entry);
-    if (added) slot->second = compute(entry);
-    return slot->second;
+  static constexpr uint32_t kUnread = std::numeric_limits<uint32_t>::max();
+  static constexpr uint32_t kNone = kUnread - 1;
+
+  // Null for a paragraph without anchored pictures, the common case, which costs one slot.
+  const Anchored* anchored_of(const MeasuredBlockIn& entry) {
+    uint32_t& slot = slots_[static_cast<size_t>(&entry - measured_.data())];
+    if (slot == kUnread) {
+      Anchored anchored = compute(entry);
+      if (anchored.by_line.empty() && anchored.uncovered.empty()) {
+        slot = kNone;
+      } else {
+        slot = static_cast<uint32_t>(anchored_.size());
+        anchored_.push_back(std::move(anchored));
+      }
+    }
+    return slot == kNone ? nullptr : &anchored_[slot];
   }
 
   static Anchored compute(const MeasuredBlockIn& entry) {
@@ -183,7 +200,9 @@ class AnchorOwners {
     return out;
   }
 
-  std::unordered_map<const MeasuredBlockIn*, Anchored> cache_;
+  const std::vector<MeasuredBlockIn>& measured_;
+  std::vector<uint32_t> slots_;  // by position in `measured`: unread, none, or the place in `anchored_`
+  std::vector<Anchored> anchored_;
   std::vector<size_t> owned_;
 };
 
@@ -373,7 +392,7 @@ display::DisplayListRecords build_display_list(const BuildInputWire& input, text
   }
   const std::optional<build_input::PageBordersIn> borders = build_input::read_render_options(input.options).page_borders;
   const BlockIndex index = index_blocks(input.measured);
-  AnchorOwners owners;
+  AnchorOwners owners(input.measured);
 
   display::DisplayListRecords list;
   list.contractVersion = input.contract_version;
