@@ -1,6 +1,5 @@
 #include "python/exceptions.hpp"
 
-
 #include <array>
 
 #include "python/entry_guard.hpp"
