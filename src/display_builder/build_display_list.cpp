@@ -33,13 +33,6 @@ using build_input::ShapeBlockIn;
 using build_input::ShapeFragmentIn;
 using display::Primitive;
 
-// String ids, by far the most common, are looked up without making a text.
-struct IdHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-using BlockIndex = std::unordered_map<std::string, const MeasuredBlockIn*, IdHash, std::equal_to<>>;
-
 template <class T>
 const T* block_as(const MeasuredBlockIn* entry) {
   if (!entry) return nullptr;
@@ -68,21 +61,66 @@ const json::Value& block_id_of(const BlockIn& block) {
       block);
 }
 
-BlockIndex index_blocks(const std::vector<MeasuredBlockIn>& measured) {
-  BlockIndex index;
-  index.reserve(measured.size());
-  for (const MeasuredBlockIn& entry : measured) {
-    if (std::holds_alternative<build_input::UnsupportedBlockIn>(entry.block)) continue;
-    index.try_emplace(display_to_string(block_id_of(entry.block)), &entry);  // the first of an id wins
+// Blocks by the text of their id, first of an id wins: one open-addressed table of entry
+// positions, the keys read in place from string ids (by far the most common) and held apart only
+// for ids of other kinds. Built once per call; a lookup hashes the fragment's id once.
+class BlockIndex {
+ public:
+  explicit BlockIndex(const std::vector<MeasuredBlockIn>& measured) : measured_(measured) {
+    size_t other = 0;
+    for (const MeasuredBlockIn& entry : measured) other += !block_id_of(entry.block).is_string();
+    other_texts_.reserve(other);  // never grows past this: the views below stay valid
+    keys_.reserve(measured.size());
+    for (const MeasuredBlockIn& entry : measured) {
+      const json::Value& id = block_id_of(entry.block);
+      if (id.is_string()) {
+        keys_.push_back(id.as_string());
+      } else {
+        other_texts_.push_back(display_to_string(id));
+        keys_.push_back(other_texts_.back());
+      }
+    }
+    size_t capacity = 16;
+    while (capacity < measured.size() * 2) capacity *= 2;
+    slots_.assign(capacity, kEmpty);
+    for (size_t i = 0; i < measured.size(); ++i) {
+      if (std::holds_alternative<build_input::UnsupportedBlockIn>(measured[i].block)) continue;
+      size_t at = slot_for(keys_[i]);
+      if (slots_[at] == kEmpty) {
+        slots_[at] = i;
+        ++indexed_;
+      }
+    }
   }
-  return index;
-}
 
-const MeasuredBlockIn* find_block(const BlockIndex& index, const json::Value& block_id) {
-  if (index.empty()) return nullptr;
-  const auto found = block_id.is_string() ? index.find(block_id.as_string()) : index.find(display_to_string(block_id));
-  return found == index.end() ? nullptr : found->second;
-}
+  const MeasuredBlockIn* find(const json::Value& block_id) const {
+    if (indexed_ == 0) return nullptr;
+    if (block_id.is_string()) return found(block_id.as_string());
+    return found(display_to_string(block_id));
+  }
+
+ private:
+  static constexpr size_t kEmpty = std::numeric_limits<size_t>::max();
+
+  // The slot holding `key`, else the empty slot where it would go.
+  size_t slot_for(std::string_view key) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = std::hash<std::string_view>{}(key) & mask;; at = (at + 1) & mask) {
+      if (slots_[at] == kEmpty || keys_[slots_[at]] == key) return at;
+    }
+  }
+
+  const MeasuredBlockIn* found(std::string_view key) const {
+    const size_t held = slots_[slot_for(key)];
+    return held == kEmpty ? nullptr : &measured_[held];
+  }
+
+  const std::vector<MeasuredBlockIn>& measured_;
+  std::vector<std::string> other_texts_;
+  std::vector<std::string_view> keys_;  // by position in `measured`
+  std::vector<size_t> slots_;           // positions in `measured`, or empty; at most half full
+  size_t indexed_ = 0;
+};
 
 const json::Value& fragment_block_id(const FragmentIn& fragment) {
   return std::visit(
@@ -391,7 +429,7 @@ display::DisplayListRecords build_display_list(const BuildInputWire& input, text
     for (const auto& [key, ids] : input.font_chains) chains->chains.emplace(key, ids);
   }
   const std::optional<build_input::PageBordersIn> borders = build_input::read_render_options(input.options).page_borders;
-  const BlockIndex index = index_blocks(input.measured);
+  const BlockIndex index(input.measured);
   AnchorOwners owners(input.measured);
 
   display::DisplayListRecords list;
@@ -411,7 +449,7 @@ display::DisplayListRecords build_display_list(const BuildInputWire& input, text
       if (auto border = painters.page_border(*borders, page, context.page_number)) out.pageBorders.push_back(*border);
     }
     entries.clear();
-    for (const FragmentIn& fragment : page.fragments) entries.push_back(find_block(index, fragment_block_id(fragment)));
+    for (const FragmentIn& fragment : page.fragments) entries.push_back(index.find(fragment_block_id(fragment)));
     const PageFrame frame = page_frame(page);
     PageWalk walk{input, painters, owners, page, context, frame, entries, out.primitives};
     walk.paint_behind_text();

@@ -184,6 +184,11 @@ TEST(PageLoop, FragmentsFindTheirBlockByIdText) {
     const std::string painted = built.log.empty() ? "" : built.log[0].substr(0, built.log[0].find(" prev"));
     EXPECT_EQ(painted, row.painted) << row.block_id << " / " << row.fragment_id;
   }
+  // A block of a kind the builder does not draw is never indexed: it hides no later block.
+  const std::string page_break = R"({"block":{"kind":"pageBreak","id":"p"},"measure":{"kind":"pageBreak"}})";
+  const Built built = build(input(page_break + "," + paragraph(R"("p")"), page(paragraph_at(R"("p")", 96))));
+  ASSERT_EQ(built.log.size(), 1u);
+  EXPECT_EQ(built.log[0], "paragraph #1 prev=- next=- at 96,96");
 }
 
 TEST(PageLoop, DispatchesEachKindAndTheFirstBlockOfAnIdWins) {
