@@ -3,6 +3,7 @@
 // the painters themselves draw.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,11 @@ PainterTable recording_painters() {
   };
   t.watermark = [](const build_input::WatermarkIn&, const build_input::PageIn&,
                    std::vector<display::Primitive>&) { g_log.push_back("watermark"); };
+  t.page_border = [](const build_input::PageBordersIn& borders, const build_input::PageIn&,
+                     uint64_t number) -> std::optional<display::PageBorderPrimitive> {
+    g_log.push_back("border " + borders.display.value_or("-") + " of page " + std::to_string(number));
+    return display::PageBorderPrimitive{};
+  };
   t.choose_hf = [](const build_input::HeadersFootersIn&, const build_input::PageIn&, build_input::HfKind kind,
                    uint64_t number) -> const build_input::HfVariantIn* {
     g_log.push_back(std::string(kind == build_input::HfKind::header ? "header" : "footer") + " of page " +
@@ -311,7 +317,8 @@ TEST(PageLoop, PageMembersContextAndFurniture) {
   const std::string filler = page("", R"(,"parityFiller":true,"noteAreas":[{"kind":"footnote"}])");
   const Built built =
       build(input("", numbered + "," + filler,
-                  R"(,"headersFooters":{"watermark":{"kind":"text","text":"DRAFT"}},"fontChains":{"k":[0]})"));
+                  R"(,"headersFooters":{"watermark":{"kind":"text","text":"DRAFT"}},"fontChains":{"k":[0]},)"
+                  R"("options":{"pageBorders":{"display":"allPages"}})"));
   ASSERT_EQ(built.list.pages.size(), 2u);
   const display::DisplayPage& first = built.list.pages[0];
   EXPECT_EQ(first.pageIndex, 0u);
@@ -325,12 +332,14 @@ TEST(PageLoop, PageMembersContextAndFurniture) {
   EXPECT_EQ(first.background, "#ffeedd");
   EXPECT_EQ(built.list.pages[1].pageIndex, 1u);
   EXPECT_FALSE(built.list.pages[1].pageLabel);
-  // The watermark is drawn on the parity filler too; its header and footer are not chosen. The
-  // page number is the page's own, else its position plus 1.
-  const std::vector<std::string> expected = {"watermark", "header of page 7", "footer of page 7", "watermark",
+  // The watermark and the page border are drawn on the parity filler too; its header and footer
+  // are not chosen. The page number is the page's own, else its position plus 1.
+  const std::vector<std::string> expected = {"watermark",        "border allPages of page 7", "header of page 7",
+                                             "footer of page 7", "watermark", "border allPages of page 2",
                                              "notes footnote"};
   EXPECT_EQ(built.log, expected);
   EXPECT_EQ(built.list.pages[1].noteAreas.size(), 1u);
+  EXPECT_EQ(built.list.pages[1].pageBorders.size(), 1u);
 }
 
 TEST(PageLoop, OnlyFontChainsMakeAShapingContext) {
