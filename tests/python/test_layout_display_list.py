@@ -18,7 +18,7 @@ CONTENT = {"x": 96, "y": 96, "width": 624, "height": 864}
 
 # The picture painters are not merged into this branch yet: the checks of what they draw fail
 # until they are, and are expected to.
-PICTURES_PENDING = pytest.mark.xfail(reason="picture painters not merged yet", strict=True)
+PICTURES_PENDING = pytest.mark.xfail(reason="picture painters not merged yet", strict=True, raises=AssertionError)
 
 
 def paragraph(block_id, lines=1, runs=None, line=LINE):
