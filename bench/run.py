@@ -40,6 +40,10 @@ layout_encode: envelopes of 500, 1,000 and 2,000 pages of 40 paragraph fragments
 the resident layout written over the display extras "{}" and read back as the builder's input: the
 two times, the round trip's us per fragment (at most 25, flat within 15 % from 1x to 4x) and its
 peak memory beside the compact text size of the value it reads.
+layout_build: envelopes of 500, 1,000 and 2,000 two-column pages of 80 paragraphs, with and without
+4 pictures a page, paginated, encoded and read back, then built into the display list: the three
+times, the build's us per page (at most 10) and per picture fragment (at most 10), the per-page
+ratio to the first scale (flat within 15 %), beside writing the built list's JSON text.
 content_writers: a long body's blocks written back as WordprocessingML, appended to one writer and
 built block by block, beside serialising the same part's parsed tree back to text.
 xml_number: the number form of XML attribute values over 10^6 doubles, beside Node's String(x) on
@@ -1073,6 +1077,14 @@ def run_layout_encode(bin_dir: Path) -> None:
     print(subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout, end="")
 
 
+def run_layout_build(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_layout_build"
+    if not exe.exists():
+        print("layout_build: not built")
+        return
+    print(subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout, end="")
+
+
 def run_python_benches() -> None:
     # Benchmarks of the installed module run in the interpreter that runs this script (the
     # project's .venv under `make bench`), each printing its own comparison. Names starting with
@@ -1093,6 +1105,7 @@ def main():
     run_pagination_envelopes(Path(bench_dir))
     run_build_input(Path(bench_dir))
     run_layout_encode(Path(bench_dir))
+    run_layout_build(Path(bench_dir))
     run_xml_parse(Path(bench_dir))
     run_content_writers(Path(bench_dir))
     run_styles_numbering(Path(bench_dir))

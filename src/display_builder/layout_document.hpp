@@ -1,6 +1,7 @@
-// The layout road as the display list needs it: pagination of the layout input, then the
-// resident layout written over the display extras and read back as the builder's input. A
-// failure of that round trip fails the layout with its text; nothing of the input remains.
+// The layout road: pagination of the layout input, the resident layout written over the display
+// extras and read back as the builder's input, then the display list built from it with the
+// calling thread's font store. A failure of the round trip fails the layout with its text;
+// nothing of the input remains.
 #pragma once
 
 #include <string>
@@ -8,19 +9,22 @@
 #include <variant>
 
 #include "base/result.hpp"
-#include "build_input/build_input_wire.hpp"
+#include "display_list/display_page.hpp"
 #include "layout_input/layout_envelope.hpp"
 #include "pagination/layout_document.hpp"
 #include "pagination/layout_failure.hpp"
+#include "text/font_store.hpp"
 
 namespace qmd::display_builder {
 
 // The display extras of `Document.layout`: nothing beyond what the encoder writes.
 inline constexpr std::string_view kLayoutDisplayExtras = "{}";
 
+// What the road keeps: the pages (with the measured blocks their fragments refer to) and the
+// display list. The builder's input is released once the list is built.
 struct DisplayLayout {
   pagination::DocumentLayout laid_out;
-  build_input::BuildInputWire build_input;
+  display::DisplayListRecords display_list;
 };
 
 // The round trip's one failure text, raised as it is.
@@ -30,6 +34,11 @@ struct RoundTripFailure {
 };
 
 using LayoutRoadFailure = std::variant<pagination::LayoutFailure, RoundTripFailure>;
+
+// The calling thread's font store: made empty the first time the thread lays out a document and
+// kept for the thread's life. Nothing registers a face into it, so the display list of a layout
+// never depends on the fonts a document was given.
+text::FontStore& thread_font_store();
 
 Result<DisplayLayout, LayoutRoadFailure> layout_document(layout::Input input,
                                                          std::string_view display_extras = kLayoutDisplayExtras);

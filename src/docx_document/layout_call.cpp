@@ -31,8 +31,11 @@ Result<display_builder::DisplayLayout, EngineError> paginate(layout::Input input
   return make_err(EngineError{engine_error::LayoutFailed{std::get<display_builder::RoundTripFailure>(laid_out.error()).message}});
 }
 
-LayoutRecord write_layout_record(const layout::LayoutResult& result) {
-  return {layout::write_layout_result(result), result.pages.size()};
+LayoutRecord write_layout_record(display_builder::DisplayLayout laid_out) {
+  std::string json = layout::write_layout_result(laid_out.laid_out.result);
+  const uint64_t pages = laid_out.laid_out.result.pages.size();
+  laid_out.laid_out = pagination::DocumentLayout();
+  return {std::move(json), pages, display::DisplayList::from_records(std::move(laid_out.display_list))};
 }
 
 }  // namespace qmd::document

@@ -11,6 +11,7 @@
 
 #include "base/result.hpp"
 #include "display_builder/layout_document.hpp"
+#include "display_list/display_page.hpp"
 #include "docx_document/engine_error.hpp"
 #include "layout_input/layout_envelope.hpp"
 #include "layout_input/layout_result.hpp"
@@ -18,11 +19,12 @@
 
 namespace qmd::document {
 
-// What a Python Layout holds: the layout result as compact JSON, written once, and the number of
-// its pages. It refers to nothing of the input or the document it came from.
+// What a Python Layout holds: the layout result as compact JSON, written once, the number of its
+// pages and the display list. It refers to nothing of the input or the document it came from.
 struct LayoutRecord {
   std::string json;
   uint64_t pages = 0;
+  display::DisplayList display_list;
 };
 
 Result<layout::Input, EngineError> read_layout_call_input(std::string_view text);
@@ -36,7 +38,8 @@ EngineError layout_failure_error(const pagination::LayoutFailure& failure);
 Result<display_builder::DisplayLayout, EngineError> paginate(layout::Input input);
 
 // The result's text is measured first and allocated once: a result too large for memory throws
-// std::bad_alloc before any of it is written.
-LayoutRecord write_layout_record(const layout::LayoutResult& result);
+// std::bad_alloc before any of it is written. The pages go once written, before the display
+// list's text is.
+LayoutRecord write_layout_record(display_builder::DisplayLayout laid_out);
 
 }  // namespace qmd::document

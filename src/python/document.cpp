@@ -666,7 +666,7 @@ PyObject* document_layout(PyObject* self, PyObject* const* args, Py_ssize_t narg
   if (!laid_out.ok()) return raise_engine_error(laid_out.error());
   // Written with the lock held, measured before it is allocated: a result too large for memory
   // raises MemoryError here, before any of it is written.
-  return new_layout_object(document::write_layout_record(laid_out.value().laid_out.result));
+  return new_layout_object(document::write_layout_record(std::move(laid_out).value()));
 }
 
 PyObject* document_render_png(PyObject* self, PyObject* const* args, Py_ssize_t nargs,

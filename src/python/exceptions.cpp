@@ -1,7 +1,5 @@
 #include "python/exceptions.hpp"
 
-#include <fmt/format.h>
-
 #include <array>
 
 #include "python/entry_guard.hpp"
@@ -73,10 +71,6 @@ PyObject* raise_message(PyObject* type, std::string_view message) {
       PyUnicode_FromStringAndSize(message.data(), static_cast<Py_ssize_t>(message.size())));
   if (text) PyErr_SetObject(type, text.get());
   return nullptr;
-}
-
-PyObject* raise_not_implemented(std::string_view what) {
-  return raise_message(PyExc_NotImplementedError, fmt::format("{} is not implemented yet", what));
 }
 
 void raise_from_current_exception() noexcept {

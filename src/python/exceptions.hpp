@@ -42,7 +42,4 @@ PyObject* exception_class(ExceptionClass c);
 // Sets `type(message)` as the current error; always gives nullptr for a `return`.
 PyObject* raise_message(PyObject* type, std::string_view message);
 
-// NotImplementedError "{what} is not implemented yet": the engine behind `what` lands later.
-PyObject* raise_not_implemented(std::string_view what);
-
 }  // namespace qmd::python

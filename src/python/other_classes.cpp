@@ -75,8 +75,8 @@ PyObject* layout_json(PyObject* self, void*) { return new_str(layout_text(self))
 
 PyObject* layout_pages(PyObject* self, void*) { return PyLong_FromUnsignedLongLong(layout_of(self).pages); }
 
-// The display list joins the layout once pagination builds it.
-PyObject* layout_display_list(PyObject*, void*) { return raise_not_implemented("Layout.display_list"); }
+// A deep copy at every access: what is done with one copy reaches neither the Layout nor another.
+PyObject* layout_display_list(PyObject* self, void*) { return new_display_list_object(layout_of(self).display_list); }
 
 // A page count too large for the length slot cannot be, since every page is a record in memory.
 Py_ssize_t layout_len(PyObject* self) { return static_cast<Py_ssize_t>(layout_of(self).pages); }

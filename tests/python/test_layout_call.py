@@ -128,11 +128,6 @@ def test_accessors_make_new_objects_and_nothing_can_be_set(blank_document):
         type(layout)()
 
 
-def test_the_display_list_is_not_built_yet(blank_document):
-    with pytest.raises(NotImplementedError, match=r"^Layout\.display_list is not implemented yet$"):
-        blank_document.layout({"measured": []}).display_list
-
-
 def test_page_count_and_key_order(blank_document):
     tall = envelope(paragraph("p", lines=100), paragraph("q", lines=3), {"block": {"kind": "pageBreak", "id": 9},
                                                                         "measure": {"kind": "pageBreak"}},

@@ -22,7 +22,7 @@ Outcome lay_out(std::string_view envelope) {
   if (!input.ok()) return {engine_error_display(input.error()), 0, engine_error_exception(input.error())};
   auto laid_out = paginate(std::move(input).value());
   if (!laid_out.ok()) return {engine_error_display(laid_out.error()), 0, engine_error_exception(laid_out.error())};
-  LayoutRecord record = write_layout_record(laid_out.value().laid_out.result);
+  LayoutRecord record = write_layout_record(std::move(laid_out).value());
   return {std::move(record.json), record.pages, std::nullopt};
 }
 

@@ -1,0 +1,481 @@
+#include "display_builder/build_display_list.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "display_list/rounded_number.hpp"
+#include "display_builder/page_bounds.hpp"
+#include "json/value_writer.hpp"
+
+namespace qmd::display_builder {
+
+namespace {
+
+using build_input::BlockIn;
+using build_input::BuildInputWire;
+using build_input::FragmentIn;
+using build_input::ImageRunIn;
+using build_input::MeasuredBlockIn;
+using build_input::PageIn;
+using build_input::ParaBordersIn;
+using build_input::ParagraphBlockIn;
+using build_input::ParagraphFragmentIn;
+using build_input::ShapeBlockIn;
+using build_input::ShapeFragmentIn;
+using display::Primitive;
+
+template <class T>
+const T* block_as(const MeasuredBlockIn* entry) {
+  if (!entry) return nullptr;
+  const auto* boxed = std::get_if<json::Boxed<T>>(&entry->block);
+  return boxed ? &**boxed : nullptr;
+}
+
+template <class T>
+const T* measure_as(const MeasuredBlockIn* entry) {
+  return entry ? std::get_if<T>(&entry->measure) : nullptr;
+}
+
+const ShapeBlockIn* shape_block_of(const MeasuredBlockIn* entry) { return block_as<ShapeBlockIn>(entry); }
+const ParagraphBlockIn* paragraph_block_of(const MeasuredBlockIn* entry) { return block_as<ParagraphBlockIn>(entry); }
+
+const json::Value& block_id_of(const BlockIn& block) {
+  return std::visit(
+      [](const auto& held) -> const json::Value& {
+        if constexpr (std::is_same_v<std::decay_t<decltype(held)>, build_input::UnsupportedBlockIn>) {
+          static const json::Value kNull;
+          return kNull;
+        } else {
+          return held->id;
+        }
+      },
+      block);
+}
+
+// Blocks by the text of their id, first of an id wins: one open-addressed table of entry
+// positions, the keys read in place from string ids (by far the most common) and held apart only
+// for ids of other kinds. Built once per call; a lookup hashes the fragment's id once.
+class BlockIndex {
+ public:
+  explicit BlockIndex(const std::vector<MeasuredBlockIn>& measured) : measured_(measured) {
+    size_t other = 0;
+    for (const MeasuredBlockIn& entry : measured) other += !block_id_of(entry.block).is_string();
+    other_texts_.reserve(other);  // never grows past this: the views below stay valid
+    keys_.reserve(measured.size());
+    for (const MeasuredBlockIn& entry : measured) {
+      const json::Value& id = block_id_of(entry.block);
+      if (id.is_string()) {
+        keys_.push_back(id.as_string());
+      } else {
+        other_texts_.push_back(display_to_string(id));
+        keys_.push_back(other_texts_.back());
+      }
+    }
+    size_t capacity = 16;
+    while (capacity < measured.size() * 2) capacity *= 2;
+    slots_.assign(capacity, kEmpty);
+    for (size_t i = 0; i < measured.size(); ++i) {
+      if (std::holds_alternative<build_input::UnsupportedBlockIn>(measured[i].block)) continue;
+      size_t at = slot_for(keys_[i]);
+      if (slots_[at] == kEmpty) {
+        slots_[at] = i;
+        ++indexed_;
+      }
+    }
+  }
+
+  const MeasuredBlockIn* find(const json::Value& block_id) const {
+    if (indexed_ == 0) return nullptr;
+    if (block_id.is_string()) return found(block_id.as_string());
+    return found(display_to_string(block_id));
+  }
+
+ private:
+  static constexpr size_t kEmpty = std::numeric_limits<size_t>::max();
+
+  // The slot holding `key`, else the empty slot where it would go.
+  size_t slot_for(std::string_view key) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = std::hash<std::string_view>{}(key) & mask;; at = (at + 1) & mask) {
+      if (slots_[at] == kEmpty || keys_[slots_[at]] == key) return at;
+    }
+  }
+
+  const MeasuredBlockIn* found(std::string_view key) const {
+    const size_t held = slots_[slot_for(key)];
+    return held == kEmpty ? nullptr : &measured_[held];
+  }
+
+  const std::vector<MeasuredBlockIn>& measured_;
+  std::vector<std::string> other_texts_;
+  std::vector<std::string_view> keys_;  // by position in `measured`
+  std::vector<size_t> slots_;           // positions in `measured`, or empty; at most half full
+  size_t indexed_ = 0;
+};
+
+const json::Value& fragment_block_id(const FragmentIn& fragment) {
+  return std::visit(
+      [](const auto& held) -> const json::Value& {
+        if constexpr (std::is_same_v<std::decay_t<decltype(held)>, build_input::UnsupportedFragmentIn>) {
+          static const json::Value kNull;
+          return kNull;
+        } else {
+          return held.box.block_id;
+        }
+      },
+      fragment);
+}
+
+bool is_shape_behind_text(const ShapeBlockIn& shape) { return shape.position && shape.behind_doc == true; }
+
+bool is_behind_run(const ImageRunIn& run) { return run.wrap_type == "behind"; }
+
+bool is_in_front_run(const ImageRunIn& run) {
+  if (!run.wrap_type) return run.display_mode == "float";
+  const std::string_view wrap = *run.wrap_type;
+  if (wrap == "tight" || wrap == "through" || wrap == "inFront" || wrap == "square") return true;
+  return run.display_mode == "float" && wrap != "behind";
+}
+
+bool is_anchored_run(const build_input::RunIn& run) {
+  const auto* image = std::get_if<ImageRunIn>(&run);
+  return image && (is_behind_run(*image) || is_in_front_run(*image));
+}
+
+// A paragraph split over pages shows each anchored picture once: on the fragment holding the
+// first line that covers the run, or, for a run no line covers, on the paragraph's first
+// fragment. Each paragraph's anchored runs are sorted by that line once, each run visited once
+// however the lines overlap, so a fragment finds its own without walking the paragraph's runs.
+class AnchorOwners {
+ public:
+  explicit AnchorOwners(const std::vector<MeasuredBlockIn>& measured)
+      : measured_(measured), slots_(measured.size(), kUnread) {}
+
+  // The anchored runs `fragment` shows, in run order; valid until the next call.
+  const std::vector<size_t>& runs_of(const ParagraphFragmentIn& fragment, const MeasuredBlockIn& entry) {
+    owned_.clear();
+    const Anchored* found = anchored_of(entry);
+    if (!found) return owned_;
+    const Anchored& anchored = *found;
+    const auto first = std::lower_bound(anchored.by_line.begin(), anchored.by_line.end(),
+                                        std::pair<size_t, size_t>(fragment.from_line, 0));
+    for (auto it = first; it != anchored.by_line.end() && it->first < fragment.to_line; ++it) {
+      owned_.push_back(it->second);
+    }
+    if (fragment.carried_from_prev != true) owned_.insert(owned_.end(), anchored.uncovered.begin(), anchored.uncovered.end());
+    std::sort(owned_.begin(), owned_.end());
+    return owned_;
+  }
+
+ private:
+  struct Anchored {
+    std::vector<std::pair<size_t, size_t>> by_line;  // (first covering line, run), ascending
+    std::vector<size_t> uncovered;                   // runs no line covers, in run order
+  };
+
+  static constexpr uint32_t kUnread = std::numeric_limits<uint32_t>::max();
+  static constexpr uint32_t kNone = kUnread - 1;
+
+  // Null for a paragraph without anchored pictures, the common case, which costs one slot.
+  const Anchored* anchored_of(const MeasuredBlockIn& entry) {
+    uint32_t& slot = slots_[static_cast<size_t>(&entry - measured_.data())];
+    if (slot == kUnread) {
+      Anchored anchored = compute(entry);
+      if (anchored.by_line.empty() && anchored.uncovered.empty()) {
+        slot = kNone;
+      } else {
+        slot = static_cast<uint32_t>(anchored_.size());
+        anchored_.push_back(std::move(anchored));
+      }
+    }
+    return slot == kNone ? nullptr : &anchored_[slot];
+  }
+
+  static Anchored compute(const MeasuredBlockIn& entry) {
+    constexpr size_t kNoLine = std::numeric_limits<size_t>::max();
+    const std::vector<build_input::RunIn>& runs = paragraph_block_of(&entry)->runs;
+    Anchored out;
+    if (std::none_of(runs.begin(), runs.end(), is_anchored_run)) return out;
+    std::vector<size_t> first(runs.size(), kNoLine);
+    if (const auto* measure = measure_as<build_input::ParagraphExtentIn>(&entry)) {
+      // next[r]: the first run at or after r that no line has covered yet.
+      std::vector<size_t> next(runs.size() + 1);
+      for (size_t r = 0; r <= runs.size(); ++r) next[r] = r;
+      const auto find = [&next](size_t r) {
+        while (next[r] != r) {
+          next[r] = next[next[r]];
+          r = next[r];
+        }
+        return r;
+      };
+      for (size_t line = 0; line < measure->lines.size(); ++line) {
+        const build_input::LineRuns covered = build_input::line_runs(measure->lines[line], runs.size());
+        const size_t end = covered.first + covered.count;
+        for (size_t r = find(covered.first); r < end; r = find(r + 1)) {
+          first[r] = line;
+          next[r] = r + 1;
+        }
+      }
+    }
+    for (size_t r = 0; r < runs.size(); ++r) {
+      if (!is_anchored_run(runs[r])) continue;
+      if (first[r] == kNoLine) {
+        out.uncovered.push_back(r);
+      } else {
+        out.by_line.emplace_back(first[r], r);
+      }
+    }
+    std::sort(out.by_line.begin(), out.by_line.end());
+    return out;
+  }
+
+  const std::vector<MeasuredBlockIn>& measured_;
+  std::vector<uint32_t> slots_;  // by position in `measured`: unread, none, or the place in `anchored_`
+  std::vector<Anchored> anchored_;
+  std::vector<size_t> owned_;
+};
+
+// One object beneath the body: an anchored picture of a paragraph or a shape standing behind it.
+struct BehindEntry {
+  uint64_t stacking = 0;
+  int64_t position = std::numeric_limits<int64_t>::max();
+  const ParagraphBlockIn* paragraph = nullptr;  // with `run` and `anchor_y`; else the shape's
+  const ImageRunIn* run = nullptr;
+  double anchor_y = 0;
+  const ShapeFragmentIn* shape_fragment = nullptr;
+  const ShapeBlockIn* shape = nullptr;
+};
+
+struct PageWalk {
+  const BuildInputWire& input;
+  const PainterTable& painters;
+  AnchorOwners& owners;
+  const PageIn& page;
+  const PagePaintContext& context;
+  const PageFrame& frame;
+  const std::vector<const MeasuredBlockIn*>& entries;  // of the page's fragments, by position
+  std::vector<Primitive>& primitives;
+
+  // Calls `paint(fragment, block, run)` for each anchored picture the fragment shows, in run order.
+  template <class Take, class Paint>
+  void each_anchored_run(size_t i, Take take, Paint paint) {
+    const auto* fragment = std::get_if<ParagraphFragmentIn>(&page.fragments[i]);
+    const ParagraphBlockIn* block = paragraph_block_of(entries[i]);
+    if (!fragment || !block) return;
+    for (const size_t r : owners.runs_of(*fragment, *entries[i])) {
+      const auto& run = std::get<ImageRunIn>(block->runs[r]);
+      if (take(run)) paint(*fragment, *block, run);
+    }
+  }
+
+  void paint_behind_text() {
+    std::vector<BehindEntry> behind;
+    for (size_t i = 0; i < page.fragments.size(); ++i) {
+      each_anchored_run(i, is_behind_run,
+                        [&](const ParagraphFragmentIn& fragment, const ParagraphBlockIn& block, const ImageRunIn& run) {
+                          BehindEntry entry;
+                          entry.stacking = run.position ? run.position->relative_height.value_or(0) : 0;
+                          if (run.pm_start) entry.position = *run.pm_start;
+                          entry.paragraph = &block;
+                          entry.run = &run;
+                          entry.anchor_y = fragment.box.y;
+                          behind.push_back(entry);
+                        });
+      const auto* fragment = std::get_if<ShapeFragmentIn>(&page.fragments[i]);
+      const ShapeBlockIn* shape = shape_block_of(entries[i]);
+      if (!fragment || !shape || !is_shape_behind_text(*shape)) continue;
+      BehindEntry entry;
+      entry.stacking = shape->relative_height.value_or(0);
+      const std::optional<int64_t> at = fragment->range.pm_start ? fragment->range.pm_start : shape->range.pm_start;
+      if (at) entry.position = *at;
+      entry.shape_fragment = fragment;
+      entry.shape = shape;
+      behind.push_back(entry);
+    }
+    std::stable_sort(behind.begin(), behind.end(), [](const BehindEntry& a, const BehindEntry& b) {
+      return a.stacking != b.stacking ? a.stacking < b.stacking : a.position < b.position;
+    });
+    for (const BehindEntry& entry : behind) {
+      if (entry.run) {
+        painters.anchored_image(primitives, *entry.paragraph, *entry.run, frame, entry.anchor_y);
+      } else {
+        painters.shape(primitives, *entry.shape_fragment, *entry.shape, context);
+      }
+    }
+  }
+
+  const ParaBordersIn* next_borders(size_t i) const {
+    if (i + 1 >= page.fragments.size() || !std::holds_alternative<ParagraphFragmentIn>(page.fragments[i + 1])) {
+      return nullptr;
+    }
+    const ParagraphBlockIn* next = paragraph_block_of(entries[i + 1]);
+    return next && next->attrs && next->attrs->borders ? &*next->attrs->borders : nullptr;
+  }
+
+  void paint_body() {
+    // The borders of the paragraph painted last, so that consecutive paragraphs join theirs; any
+    // other fragment between them breaks the join. A page starts with none.
+    const ParaBordersIn* carried = nullptr;
+    for (size_t i = 0; i < page.fragments.size(); ++i) {
+      const MeasuredBlockIn* entry = entries[i];
+      const ParaBordersIn* after = nullptr;
+      std::visit(
+          [&](const auto& fragment) {
+            using F = std::decay_t<decltype(fragment)>;
+            if constexpr (std::is_same_v<F, ParagraphFragmentIn>) {
+              const auto* block = paragraph_block_of(entry);
+              const auto* measure = measure_as<build_input::ParagraphExtentIn>(entry);
+              if (!block || !measure) return;
+              painters.paragraph(primitives, fragment, *block, *measure, context, carried, fragment.box.x,
+                                 fragment.box.y, next_borders(i), true);
+              after = block->attrs && block->attrs->borders ? &*block->attrs->borders : nullptr;
+            } else if constexpr (std::is_same_v<F, build_input::TableFragmentIn>) {
+              const auto* block = block_as<build_input::TableBlockIn>(entry);
+              const auto* measure = measure_as<build_input::TableExtentIn>(entry);
+              if (block && measure) painters.table(primitives, fragment, *block, *measure, context);
+            } else if constexpr (std::is_same_v<F, build_input::ImageFragmentIn>) {
+              painters.image(fragment, block_as<build_input::ImageBlockIn>(entry), primitives);
+            } else if constexpr (std::is_same_v<F, build_input::TextBoxFragmentIn>) {
+              const auto* block = block_as<build_input::TextBoxBlockIn>(entry);
+              const auto* measure = measure_as<build_input::TextBoxExtentIn>(entry);
+              if (block && measure) painters.text_box(primitives, fragment, *block, measure->inner_measures, context);
+            } else if constexpr (std::is_same_v<F, ShapeFragmentIn>) {
+              const auto* block = shape_block_of(entry);
+              if (block && !is_shape_behind_text(*block)) painters.shape(primitives, fragment, *block, context);
+            } else if constexpr (std::is_same_v<F, build_input::ChartFragmentIn>) {
+              const auto* block = block_as<build_input::ChartBlockIn>(entry);
+              if (block) painters.chart(primitives, fragment, *block);
+            }
+          },
+          static_cast<const FragmentIn::variant&>(page.fragments[i]));
+      carried = after;
+    }
+  }
+
+  void paint_in_front() {
+    for (size_t i = 0; i < page.fragments.size(); ++i) {
+      each_anchored_run(i, is_in_front_run,
+                        [&](const ParagraphFragmentIn& fragment, const ParagraphBlockIn& block, const ImageRunIn& run) {
+                          painters.anchored_image(primitives, block, run, frame, fragment.box.y);
+                        });
+    }
+  }
+
+  void paint_headers_footers(display::DisplayPage& out) {
+    if (!input.headers_footers || page.parity_filler == true) return;
+    const build_input::HeadersFootersIn& headers_footers = *input.headers_footers;
+    std::optional<display::HfRegion>* regions[] = {&out.header, &out.footer};
+    const build_input::HfKind kinds[] = {build_input::HfKind::header, build_input::HfKind::footer};
+    for (size_t k = 0; k < 2; ++k) {
+      const build_input::HfVariantIn* variant = painters.choose_hf(headers_footers, page, kinds[k], context.page_number);
+      if (variant) *regions[k] = painters.place_hf(*variant, kinds[k], headers_footers, page);
+    }
+    if (!input.headers_footers_content) return;
+    for (std::optional<display::HfRegion>* region : regions) {
+      if (*region) {
+        painters.hf_content(**region, *input.headers_footers_content, page, context.page_index, context.page_count,
+                            context.font_chains);
+      }
+    }
+  }
+};
+
+PageFrame page_frame(const PageIn& page) {
+  return {page.size.w,
+          page.size.h,
+          page.margins.left,
+          page.margins.top,
+          page.size.w - page.margins.left - page.margins.right,
+          page.size.h - page.margins.top - page.margins.bottom};
+}
+
+void run_comment_pass(display::DisplayListRecords& list, const BuildInputWire& input, const PainterTable& painters) {
+  const std::unordered_set<int64_t> resolved(input.resolved_comment_ids.begin(), input.resolved_comment_ids.end());
+  const CommentContext context{resolved, input.comment_authors, input.comment_threads};
+  for (display::DisplayPage& page : list.pages) {
+    painters.comment_pass(page.primitives, context);
+    if (page.header) painters.comment_pass(page.header->primitives, context);
+    if (page.footer) painters.comment_pass(page.footer->primitives, context);
+    for (display::NoteRegion& area : page.noteAreas) {
+      painters.comment_pass(area.separatorPrimitives, context);
+      painters.comment_pass(area.primitives, context);
+    }
+  }
+}
+
+}  // namespace
+
+std::string display_to_string(const json::Value& value) {
+  if (value.is_string()) return std::string(value.as_string());
+  return json::value_to_text(value);
+}
+
+display::DisplayListRecords build_display_list(const BuildInputWire& input, text::FontStore& font_store,
+                                               const PainterTable& painters) {
+  std::optional<FontChainTable> chains;
+  if (!input.font_chains.empty()) {
+    chains.emplace();
+    chains->store = &font_store;
+    chains->chains.reserve(input.font_chains.size());
+    for (const auto& [key, ids] : input.font_chains) chains->chains.emplace(key, ids);
+  }
+  const std::optional<build_input::PageBordersIn> borders = build_input::read_render_options(input.options).page_borders;
+  const BlockIndex index(input.measured);
+  AnchorOwners owners(input.measured);
+
+  display::DisplayListRecords list;
+  list.contractVersion = input.contract_version;
+  const std::vector<PageIn>& pages = input.layout.pages;
+  list.pages.reserve(pages.size());
+  std::vector<const MeasuredBlockIn*> entries;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const PageIn& page = pages[i];
+    const PagePaintContext context{page.page_label, page.number.value_or(static_cast<uint64_t>(i) + 1), i,
+                                   pages.size(), chains ? &*chains : nullptr, nullptr};
+    display::DisplayPage out;
+    if (input.headers_footers && input.headers_footers->watermark) {
+      painters.watermark(*input.headers_footers->watermark, page, out.primitives);
+    }
+    if (borders) {
+      if (auto border = painters.page_border(*borders, page, context.page_number)) out.pageBorders.push_back(*border);
+    }
+    entries.clear();
+    for (const FragmentIn& fragment : page.fragments) entries.push_back(index.find(fragment_block_id(fragment)));
+    const PageFrame frame = page_frame(page);
+    PageWalk walk{input, painters, owners, page, context, frame, entries, out.primitives};
+    walk.paint_behind_text();
+    walk.paint_body();
+    walk.paint_in_front();
+    paint_column_separators(page, out.primitives);
+    walk.paint_headers_footers(out);
+    out.noteAreas.reserve(page.note_areas.size());
+    for (const build_input::NoteAreaIn& area : page.note_areas) {
+      out.noteAreas.push_back(painters.note_area(area, page, context));
+    }
+    out.pageIndex = i;
+    out.width = display::rounded_display_number(page.size.w);
+    out.height = display::rounded_display_number(page.size.h);
+    out.contentBounds = page_content_bounds(page);
+    out.columnBounds = page_column_bounds(page);
+    out.sectionId = page.section_id;
+    out.sectionIndex = page.section_index;
+    out.sectionPageIndex = page.section_page_index;
+    out.sectionPageNumber = page.section_page_number;
+    out.pageLabel = page.page_label;
+    out.background = page.background;
+    list.pages.push_back(std::move(out));
+  }
+  run_comment_pass(list, input, painters);
+  return list;
+}
+
+}  // namespace qmd::display_builder

@@ -1,0 +1,54 @@
+// What a page carries besides its body: the watermark, the page border, the header and footer
+// regions, the note areas, and the comment pass over everything painted. None of them fails.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+#include "build_input/page_furniture.hpp"
+#include "build_input/page_records.hpp"
+#include "display_builder/page_paint_context.hpp"
+#include "display_list/display_page.hpp"
+#include "display_list/primitive.hpp"
+
+namespace qmd::display_builder {
+
+// Zero or one primitive, appended; drawn on parity fillers too.
+void paint_watermark(const build_input::WatermarkIn& watermark, const build_input::PageIn& page,
+                     std::vector<display::Primitive>& primitives);
+
+// `page_number` is the page context's: the borders may be shown on the first page only, or not on it.
+std::optional<display::PageBorderPrimitive> paint_page_border(const build_input::PageBordersIn& borders,
+                                                              const build_input::PageIn& page,
+                                                              uint64_t page_number);
+
+// The variant of `kind` for the page, or null: the page then has no region of that kind.
+const build_input::HfVariantIn* choose_hf_variant(const build_input::HeadersFootersIn& headers_footers,
+                                                  const build_input::PageIn& page, build_input::HfKind kind,
+                                                  uint64_t page_number);
+
+// The region of the chosen variant, with no primitives yet.
+display::HfRegion place_hf_region(const build_input::HfVariantIn& variant, build_input::HfKind kind,
+                                  const build_input::HeadersFootersIn& headers_footers,
+                                  const build_input::PageIn& page);
+
+void paint_hf_content(display::HfRegion& region, const build_input::HeadersFootersContentIn& content,
+                      const build_input::PageIn& page, uint64_t page_index, uint64_t page_count,
+                      const FontChainTable* font_chains);
+
+display::NoteRegion layout_note_area(const build_input::NoteAreaIn& area, const build_input::PageIn& page,
+                                     const PagePaintContext& context);
+
+// What the comment pass reads; it lives for one build.
+struct CommentContext {
+  const std::unordered_set<int64_t>& resolved_comment_ids;
+  const std::vector<build_input::CommentAuthorIn>& comment_authors;
+  const std::vector<build_input::CommentThreadIn>& comment_threads;
+};
+
+// Keeps, in order, the primitives the comment rules keep, with their comment metadata stamped.
+void apply_comment_pass(std::vector<display::Primitive>& primitives, const CommentContext& context);
+
+}  // namespace qmd::display_builder
