@@ -1,0 +1,38 @@
+#include "display_builder/display_rounding.hpp"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdint>
+
+namespace qmd::display_builder {
+
+display::DisplayNumber display_number(double v) {
+  if (!std::isfinite(v)) return display::DisplayNumber::from_unsigned(0);
+  // Past 2^52 every double is integral already: scaling would only lose it to infinity.
+  const double r = std::fabs(v) < 4503599627370496.0 ? std::round(v * 1000) / 1000 : v;
+  if (r == 0) return display::DisplayNumber::from_unsigned(0);  // -0 too
+  if (std::fabs(r) < 9e15 && std::trunc(r) == r) return display::DisplayNumber::from_signed(static_cast<int64_t>(r));
+  return display::DisplayNumber::from_double(r);
+}
+
+std::string display_number_text(const display::DisplayNumber& n) {
+  using Form = display::DisplayNumber::Form;
+  switch (n.form()) {
+    case Form::unsigned_integer: return fmt::format("{}", n.as_unsigned());
+    case Form::negative_integer: return fmt::format("{}", n.as_negative());
+    case Form::floating: return fmt::format("{}", n.as_double_exact());
+  }
+  return "0";
+}
+
+double round_whole(double v) { return std::round(v); }
+
+int64_t position_plus(int64_t base, uint64_t offset) {
+  const uint64_t room = base < 0 ? static_cast<uint64_t>(INT64_MAX) + static_cast<uint64_t>(-(base + 1)) + 1
+                                 : static_cast<uint64_t>(INT64_MAX - base);
+  if (offset > room) return INT64_MAX;
+  return static_cast<int64_t>(static_cast<uint64_t>(base) + offset);
+}
+
+}  // namespace qmd::display_builder
