@@ -2,6 +2,7 @@
 // and justification of its lines, the order of measured and estimated pieces, carets and stamps.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -329,6 +330,37 @@ TEST(ParagraphPainting, FragmentStamps) {
     EXPECT_EQ(pick(prim, {"blockKey", "paraId", "fromLine", "sdt", "sdtPath"}),
               R"(blockKey="p" paraId="1A" fromLine=- sdt={"depth":2,"groupId":"b","sdtType":"richText","tag":"t"} )"
               R"(sdtPath=[{"depth":1,"groupId":"a","sdtType":"group"},{"depth":2,"groupId":"b","sdtType":"richText","tag":"t"}])");
+  }
+}
+
+TEST(ParagraphPainting, FieldValuesOfThePage) {
+  const std::string runs =
+      R"([{"kind":"field","fieldType":"PAGE","pmStart":3,"fallback":"1"},{"kind":"text","text":"/"},)"
+      R"({"kind":"field","fieldType":"NUMPAGES","pmStart":4,"instruction":"NUMPAGES \\* Arabic"},)"
+      R"({"kind":"field","fieldType":"DATE","fallback":"today"}])";
+  FieldWidthTable widths;
+  widths[4] = FieldWidths{7, {1, 2, 9}};
+  struct Row {
+    std::optional<std::string> label;
+    const FieldWidthTable* widths;
+    Strings expected;
+  };
+  const std::vector<Row> rows = {
+      // Estimated: the page's own texts share the line's width by their characters.
+      {"iv", nullptr, {"text=\"iv\" width=10", "text=\"/\" width=5", "text=\"12\" width=10", "text=\"today\" width=25"}},
+      // A field measured per page keeps that width; the fallback width is what the others lose.
+      {std::nullopt, &widths, {"text=\"3\" width=6.143", "text=\"/\" width=6.143", "text=\"12\" width=9", "text=\"today\" width=30.714"}},
+  };
+  for (const Row& row : rows) {
+    Paint p;
+    p.block = R"({"id":"p","runs":)" + runs + "}";
+    p.lines = "[" + line(0, 0, 3, 0) + "]";
+    p.context.page_label = row.label;
+    p.context.page_number = 3;
+    p.context.page_index = 2;
+    p.context.page_count = 12;
+    p.context.field_widths = row.widths;
+    EXPECT_EQ(p.run().picked({"text", "width"}), row.expected);
   }
 }
 
