@@ -111,29 +111,13 @@ void paint_borders(std::vector<display::Primitive>& primitives, const build_inpu
   if (borders.bar) paint_border_edge(primitives, *borders.bar, x - 8, y, x - 8, y + height);
 }
 
-// The fragment's positions, paragraph, line range and content controls on everything it drew.
-void stamp_fragment(std::vector<display::Primitive>& primitives, size_t first,
-                    const build_input::ParagraphFragmentIn& fragment, const build_input::ParagraphBlockIn& block,
-                    bool stamp_line_range) {
-  std::optional<display::SdtAttrs> innermost;
-  std::vector<display::SdtAttrs> path;
-  if (!block.sdt_groups.empty()) {
-    innermost = sdt_attrs_from_group(block.sdt_groups.back(), block.sdt_groups.size());
-    path = sdt_path_from_groups(block.sdt_groups);
-  }
+// The fragment's positions, paragraph, line range and content controls on everything it drew:
+// what the painter made itself carries them from the start and is passed over.
+void stamp_fragment(std::vector<display::Primitive>& primitives, size_t first, const FragmentStamp& stamp) {
   for (size_t i = first; i < primitives.size(); ++i) {
+    if (stamp.carried_by(primitives[i].metadata)) continue;
     display::PrimitiveMetadata m = primitives[i].metadata.value();
-    if (fragment.pm_start) m.fragmentDocStart = fragment.pm_start;
-    if (fragment.pm_end) m.fragmentDocEnd = fragment.pm_end;
-    if (block.para_id) m.paraId = *block.para_id;
-    if (stamp_line_range) {
-      m.fromLine = fragment.from_line.value;
-      m.toLine = fragment.to_line.value;
-    }
-    if (innermost) {
-      m.sdt = *innermost;
-      m.sdtPath = path;
-    }
+    stamp.apply(m);
     primitives[i].metadata = display::HeldMetadata(std::move(m));
   }
 }
@@ -149,9 +133,22 @@ void paint_paragraph_fragment(std::vector<display::Primitive>& primitives,
   const size_t first = primitives.size();
   const ParaAttrsIn* attrs = block.attrs ? &*block.attrs : nullptr;
   const BlockIdentity identity = block_identity_of(fragment.box.block_id);
-  auto own_metadata = [&identity]() {
+  FragmentStamp stamp;
+  stamp.fragment_doc_start = fragment.pm_start;
+  stamp.fragment_doc_end = fragment.pm_end;
+  if (block.para_id) stamp.para_id = &*block.para_id;
+  if (stamp_line_range) {
+    stamp.from_line = fragment.from_line.value;
+    stamp.to_line = fragment.to_line.value;
+  }
+  if (!block.sdt_groups.empty()) {
+    stamp.sdt = sdt_attrs_from_group(block.sdt_groups.back(), block.sdt_groups.size());
+    stamp.sdt_path = sdt_path_from_groups(block.sdt_groups);
+  }
+  auto own_metadata = [&identity, &stamp]() {
     display::PrimitiveMetadata m;
     apply_block_identity(m, identity);
+    stamp.apply(m);
     return m;
   };
   const double width = fragment.box.width;
@@ -343,6 +340,7 @@ void paint_paragraph_fragment(std::vector<display::Primitive>& primitives,
           paint.auto_space_de = auto_space_de;
           paint.auto_space_dn = auto_space_dn;
           paint.field = item.field;
+          paint.stamp = &stamp;
           paint.x = pen_x;
           paint.baseline_y = baseline;
           paint.advance = advance;
@@ -400,7 +398,7 @@ void paint_paragraph_fragment(std::vector<display::Primitive>& primitives,
     }
   }
 
-  stamp_fragment(primitives, first, fragment, block, stamp_line_range);
+  stamp_fragment(primitives, first, stamp);
 }
 
 }  // namespace qmd::display_builder

@@ -91,6 +91,7 @@ display::PrimitiveMetadata run_metadata(const TextRunItem& item) {
       m.lang = *lang.latin;
     }
   }
+  if (item.stamp) item.stamp->apply(m);
   if (item.field) {
     display::FieldMetadata field;
     field.category = item.field->field_type;
@@ -102,7 +103,7 @@ display::PrimitiveMetadata run_metadata(const TextRunItem& item) {
 }
 
 display::Primitive decoration(display::DecorationKind kind, double x, double y, double w, double h,
-                              std::string_view color, const display::PrimitiveMetadata& m) {
+                              std::string_view color, const display::HeldMetadata& m) {
   display::DecorationPrimitive d;
   d.deco = kind;
   d.x = display_number(x);
@@ -125,6 +126,38 @@ BlockIdentity block_identity_of(const json::Value& id) {
     default: break;
   }
   return out;
+}
+
+void FragmentStamp::apply(display::PrimitiveMetadata& m) const {
+  if (fragment_doc_start) m.fragmentDocStart = fragment_doc_start;
+  if (fragment_doc_end) m.fragmentDocEnd = fragment_doc_end;
+  if (para_id) m.paraId = *para_id;
+  if (from_line) m.fromLine = from_line;
+  if (to_line) m.toLine = to_line;
+  if (sdt) {
+    m.sdt = *sdt;
+    m.sdtPath = sdt_path;
+  }
+}
+
+namespace {
+
+template <class Bundle>
+bool carries_leading_keys(const FragmentStamp& s, const Bundle& m) {
+  return (!s.fragment_doc_start || m.fragmentDocStart == s.fragment_doc_start) &&
+         (!s.fragment_doc_end || m.fragmentDocEnd == s.fragment_doc_end) &&
+         (!s.para_id || (m.paraId && *m.paraId == *s.para_id)) && (!s.from_line || m.fromLine == s.from_line) &&
+         (!s.to_line || m.toLine == s.to_line);
+}
+
+}  // namespace
+
+bool FragmentStamp::carried_by(const display::HeldMetadata& held) const {
+  if (const display::LeadingMetadata* leading = held.leading()) return !sdt && carries_leading_keys(*this, *leading);
+  if (const display::PrimitiveMetadata* whole = held.whole()) {
+    return carries_leading_keys(*this, *whole) && (!sdt || (whole->sdt && *whole->sdt == *sdt && whole->sdtPath == sdt_path));
+  }
+  return !fragment_doc_start && !fragment_doc_end && !para_id && !from_line && !to_line && !sdt;
 }
 
 void apply_block_identity(display::PrimitiveMetadata& m, const BlockIdentity& block) {
@@ -150,12 +183,14 @@ void paint_text_run(std::vector<display::Primitive>& primitives, const TextRunIt
   if (flag(run.superscript)) b -= 0.4 * s;
   if (flag(run.subscript)) b += 0.2 * s;
   const display::PrimitiveMetadata m = run_metadata(item);
+  // Made once and copied: a copy of the held form costs only the keys it holds.
+  const display::HeldMetadata held(m);
   const double line_height = item.line_bottom - item.line_top;
 
   if (run.highlight) {
     display::Primitive wash =
         decoration(display::DecorationKind::highlight, item.x, b - 0.8 * s, item.advance, 0.8 * s + 0.2 * s,
-                   *run.highlight, {});
+                   *run.highlight, display::HeldMetadata());
     display::PrimitiveMetadata hm = m;
     display::HighlightSliceMetadata slice;
     if (item.measured) {
@@ -171,15 +206,15 @@ void paint_text_run(std::vector<display::Primitive>& primitives, const TextRunIt
   }
   if (run.comment_ids && !run.comment_ids->empty()) {
     primitives.push_back(decoration(display::DecorationKind::comment_range, item.x, item.line_top, item.advance,
-                                    line_height, kCommentWash, m));
+                                    line_height, kCommentWash, held));
   }
   if (flag(run.is_insertion)) {
     primitives.push_back(decoration(display::DecorationKind::highlight, item.x, item.line_top, item.advance,
-                                    line_height, kInsertionWash, m));
+                                    line_height, kInsertionWash, held));
   }
   if (flag(run.is_deletion)) {
     primitives.push_back(decoration(display::DecorationKind::highlight, item.x, item.line_top, item.advance,
-                                    line_height, kDeletionWash, m));
+                                    line_height, kDeletionWash, held));
   }
 
   const std::string color = run_color(run);
@@ -209,16 +244,20 @@ void paint_text_run(std::vector<display::Primitive>& primitives, const TextRunIt
   if (auto effect = text_effect_name(run)) t.textShadow = std::move(*effect);
   if (run.emphasis_mark) t.emphasisMark = *run.emphasis_mark;
   if (run.text_effect) t.textEffect = *run.text_effect;
-  display::PrimitiveMetadata tm = m;
-  if (run.modern_effects) tm.modernEffects = *run.modern_effects;
-  primitives.push_back(display::Primitive{display::OutOfLine<display::TextRunPrimitive>(std::move(t)), std::move(tm)});
+  display::HeldMetadata text_metadata = held;
+  if (run.modern_effects) {
+    display::PrimitiveMetadata tm = m;
+    tm.modernEffects = *run.modern_effects;
+    text_metadata = display::HeldMetadata(std::move(tm));
+  }
+  primitives.push_back(display::Primitive{display::OutOfLine<display::TextRunPrimitive>(std::move(t)), std::move(text_metadata)});
 
   const double thickness = text_line_thickness(s);
   if (auto underline = run_underline_decoration(run, m, item.x, b, item.advance)) {
     primitives.push_back(std::move(*underline));
   } else if (flag(run.is_insertion) || flag(run.hidden)) {
     display::Primitive line = decoration(display::DecorationKind::underline, item.x, b + underline_drop(s),
-                                         item.advance, thickness, flag(run.is_insertion) ? kInsertionColor : color, m);
+                                         item.advance, thickness, flag(run.is_insertion) ? kInsertionColor : color, held);
     auto& d = *std::get<display::OutOfLine<display::DecorationPrimitive>>(line.kind);
     if (flag(run.is_insertion)) {
       d.dashed = true;
@@ -229,7 +268,7 @@ void paint_text_run(std::vector<display::Primitive>& primitives, const TextRunIt
   }
   if (flag(run.strike) || flag(run.is_deletion)) {
     primitives.push_back(decoration(display::DecorationKind::strike, item.x, b - round_whole(0.3 * s), item.advance,
-                                    thickness, color, m));
+                                    thickness, color, held));
   }
 }
 

@@ -25,6 +25,22 @@ BlockIdentity block_identity_of(const json::Value& id);
 // Sets the identity's key on a bundle.
 void apply_block_identity(display::PrimitiveMetadata& m, const BlockIdentity& block);
 
+// What a paragraph fragment marks on everything it draws: its positions, its paragraph, its line
+// range and the content controls around it. Keys it does not set are left as they are.
+struct FragmentStamp {
+  std::optional<int64_t> fragment_doc_start;
+  std::optional<int64_t> fragment_doc_end;
+  const std::string* para_id = nullptr;
+  std::optional<uint64_t> from_line;
+  std::optional<uint64_t> to_line;
+  std::optional<display::SdtAttrs> sdt;
+  std::vector<display::SdtAttrs> sdt_path;
+
+  void apply(display::PrimitiveMetadata& m) const;
+  // True when the metadata already carries every key the stamp sets, as the stamp sets it.
+  bool carried_by(const display::HeldMetadata& held) const;
+};
+
 struct TextRunItem {
   std::string_view text;
   const build_input::RunPropertiesIn* run = nullptr;  // never null when painted
@@ -42,6 +58,7 @@ struct TextRunItem {
   bool auto_space_de = true;
   bool auto_space_dn = true;
   const build_input::FieldRunIn* field = nullptr;  // the field whose value the text shows
+  const FragmentStamp* stamp = nullptr;             // set on the run's metadata as it is made
   double x = 0;
   double baseline_y = 0;
   double advance = 0;
