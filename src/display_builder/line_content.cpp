@@ -24,6 +24,10 @@ using build_input::TextRunIn;
 constexpr double kDefaultTabWidth = 48;
 // Texts shorter than this are cut by walking them from their start; longer ones are indexed once.
 constexpr size_t kIndexedText = 256;
+// What a fragment may cost: this many times its paragraph's text bytes and runs, and at least the
+// floor, which no paragraph of a sound measure comes near.
+constexpr uint64_t kCostPerParagraphUnit = 4;
+constexpr uint64_t kCostFloor = 1 << 20;
 
 bool flag(const std::optional<bool>& b) { return b.value_or(false); }
 
@@ -192,6 +196,14 @@ std::optional<FieldPageWidth> field_page_width(const FieldRunIn& field, const Pa
 LineContentBuilder::LineContentBuilder(const build_input::ParagraphBlockIn& block, const PagePaintContext& page,
                                        const LineSetting& setting)
     : block_(block), page_(page), setting_(setting) {
+  uint64_t paragraph = 0;
+  for (const RunIn& run : block.runs) {
+    paragraph += 1;
+    if (const auto* text = std::get_if<TextRunIn>(&run)) paragraph += text->text.size();
+    if (const auto* field = std::get_if<FieldRunIn>(&run); field && field->fallback) paragraph += field->fallback->size();
+  }
+  if (page.page_label) paragraph += page.page_label->size();
+  budget_ = std::max(kCostFloor, paragraph * kCostPerParagraphUnit);
   page_number_ = std::to_string(page.page_number);
   page_count_ = std::to_string(page.page_count);
   if (block.attrs) {
@@ -214,6 +226,15 @@ LineContentBuilder::RunText LineContentBuilder::run_text(size_t run_index, std::
   auto found = long_texts_.find(run_index);
   if (found == long_texts_.end()) found = long_texts_.emplace(run_index, build_input::Utf16Text(text)).first;
   return {found->second.slice(start, end), found->second.units()};
+}
+
+bool LineContentBuilder::charge(uint64_t amount) {
+  if (amount > budget_) {
+    budget_ = 0;
+    return false;
+  }
+  budget_ -= amount;
+  return true;
 }
 
 std::optional<double> LineContentBuilder::rule_width(std::optional<int64_t> pm_start) const {
@@ -252,6 +273,7 @@ void LineContentBuilder::measured_items(std::span<const build_input::LinePiece> 
   items_.reserve(pieces.size());
   for (const build_input::LinePiece& piece : pieces) {
     const RunIn& run = block_.runs[piece.run_index];
+    if (!charge(1)) break;
     LineItem item;
     item.level = piece.bidi_level;
     item.logical_order = piece.logical_order;
@@ -262,6 +284,7 @@ void LineContentBuilder::measured_items(std::span<const build_input::LinePiece> 
     if (const auto* text = std::get_if<TextRunIn>(&run)) {
       item.run = &text->properties;
       item.text = run_text(piece.run_index, text->text, piece.start_char, piece.end_char).slice;
+      if (!charge(item.text.size())) break;
       if (text->pm_start) {
         item.pm_start = position_plus(*text->pm_start, piece.start_char);
         item.pm_end = position_plus(*text->pm_start, piece.end_char);
@@ -290,6 +313,7 @@ void LineContentBuilder::measured_items(std::span<const build_input::LinePiece> 
       item.run = &field->properties;
       item.field = field;
       item.text = field_display_text(*field, page_, page_number_, page_count_);
+      if (!charge(item.text.size())) break;
       item.pm_start = field->pm_start;
       item.pm_end = field->pm_end;
       if (auto page_width = field_page_width(*field, page_)) item.advance = page_width->width;
@@ -308,6 +332,7 @@ void LineContentBuilder::estimated_pieces(const build_input::LineIn& line, LineC
   double page_widths = 0;
   for (size_t r = runs.first; r < runs.first + runs.count; ++r) {
     const RunIn& run = block_.runs[r];
+    if (!charge(1)) break;
     Piece piece;
     piece.run = &run;
     piece.properties = properties_of(run);
@@ -317,6 +342,7 @@ void LineContentBuilder::estimated_pieces(const build_input::LineIn& line, LineC
       const uint64_t start = std::min(range.start, cut.units);
       const uint64_t end = std::max(std::min(range.end, cut.units), start);
       if (start != range.start || end != range.end) cut.slice = run_text(r, text->text, start, end).slice;
+      if (!charge(cut.slice.size())) break;
       piece.text = cut.slice;
       piece.joins_levels = true;
       if (start == 0 && end == cut.units) {
@@ -365,6 +391,7 @@ void LineContentBuilder::estimated_pieces(const build_input::LineIn& line, LineC
       piece.pm_start = field->pm_start;
       piece.pm_end = field->pm_end;
       piece.text = field_display_text(*field, page_, page_number_, page_count_);
+      if (!charge(piece.text.size())) break;
       piece.joins_levels = true;
       if (auto page_width = field_page_width(*field, page_)) {
         piece.fixed = true;
@@ -448,9 +475,10 @@ void LineContentBuilder::finish(const LineContent& content, double per_space) {
   reorder_by_levels(items_);
 }
 
-std::optional<int64_t> LineContentBuilder::first_line_break(const build_input::LineIn& line) const {
+std::optional<int64_t> LineContentBuilder::first_line_break(const build_input::LineIn& line) {
   const build_input::LineRuns runs = build_input::line_runs(line, block_.runs.size());
   for (size_t r = runs.first; r < runs.first + runs.count; ++r) {
+    if (!charge(1)) break;
     if (const auto* br = std::get_if<LineBreakRunIn>(&block_.runs[r]); br && br->pm_start) return br->pm_start;
   }
   return std::nullopt;

@@ -86,7 +86,11 @@ struct LineContent {
 };
 
 // Builds one line after another of one fragment; its working lists are reused from line to line,
-// and a long run's text is indexed once for all the lines that cut it.
+// and a long run's text is indexed once for all the lines that cut it. Lines of a sound measure
+// share out the paragraph's runs and text; a measure whose lines or entries take the same text
+// over and over could make a fragment cost (and draw) the text many times over, so the text a
+// fragment may take is bounded by a multiple of the paragraph's own, and what lies past that bound
+// is not drawn.
 class LineContentBuilder {
  public:
   LineContentBuilder(const build_input::ParagraphBlockIn& block, const PagePaintContext& page,
@@ -100,7 +104,7 @@ class LineContentBuilder {
   std::span<const LineItem> items() const { return items_; }
 
   // The position of the line's first line break that has one.
-  std::optional<int64_t> first_line_break(const build_input::LineIn& line) const;
+  std::optional<int64_t> first_line_break(const build_input::LineIn& line);
 
  private:
   struct Piece {
@@ -126,6 +130,8 @@ class LineContentBuilder {
   void measured_items(std::span<const build_input::LinePiece> pieces);
   void estimated_pieces(const build_input::LineIn& line, LineContent& content);
   std::optional<double> rule_width(std::optional<int64_t> pm_start) const;
+  // Takes `amount` from what the fragment may still cost; false, taking nothing, once it is spent.
+  bool charge(uint64_t amount);
 
   const build_input::ParagraphBlockIn& block_;
   const PagePaintContext& page_;
@@ -139,6 +145,7 @@ class LineContentBuilder {
   std::vector<LineItem> items_;
   std::string joined_;
   std::vector<uint8_t> levels_;
+  uint64_t budget_ = 0;
 };
 
 }  // namespace qmd::display_builder

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "display_builder/paragraph_painting.hpp"
@@ -361,6 +362,57 @@ TEST(ParagraphPainting, FieldValuesOfThePage) {
     p.context.page_count = 12;
     p.context.field_widths = row.widths;
     EXPECT_EQ(p.run().picked({"text", "width"}), row.expected);
+  }
+}
+
+// Whatever a measure says, a fragment draws at most a few times its paragraph's text, and odd
+// numbers and ranges draw less instead of failing.
+TEST(ParagraphPainting, HostileMeasuresDrawLess) {
+  const std::string long_text(100000, 'x');
+  auto text_bytes = [](const Painted& out) {
+    size_t bytes = 0;
+    for (const auto& p : out.primitives) {
+      if (const auto* t = std::get_if<display::OutOfLine<display::TextRunPrimitive>>(&p.kind)) bytes += (*t)->text.size();
+    }
+    return bytes;
+  };
+  std::string overlapping = "[";
+  std::string repeated_records = R"([{"headRun":0,"tailRun":0,"tailChar":100000,"width":50,"runAdvances":[)";
+  for (int i = 0; i < 2000; ++i) {
+    overlapping += (i ? "," : "") + line(0, 0, 0, 100000);
+    repeated_records += std::string(i ? "," : "") + R"({"runIndex":0,"startChar":0,"endChar":100000,"advance":1})";
+  }
+  for (const std::string& lines : {overlapping + "]", repeated_records + "]}]"}) {
+    Paint p;
+    p.block = R"({"id":"p","runs":[{"kind":"text","text":")" + long_text + R"("}]})";
+    p.lines = lines;
+    p.fragment = R"({"blockId":"p","x":0,"y":0,"width":100,"height":16,"fromLine":0,"toLine":2000,"pmStart":0})";
+    const Painted out = p.run();
+    EXPECT_GT(text_bytes(out), 0u);
+    EXPECT_LE(text_bytes(out), size_t{1} << 20);
+  }
+  struct Row {
+    std::string lines;
+    std::string fragment_lines;
+    Strings expected;
+  };
+  const std::vector<Row> rows = {
+      {"[" + line(0, 0, 0, 3) + "]", R"("fromLine":3,"toLine":1)", {}},
+      {"[" + line(0, 0, 0, 3) + "]", R"("fromLine":0,"toLine":9)", {R"(text="abc" x=0 width=50 baselineY=12)"}},
+      {"[" + line(1, 0, 0, 3) + "]", R"("fromLine":0,"toLine":1)", {R"(text="" x=0 width=0 baselineY=12)"}},
+      {"[" + line(0, 5, 0, 18446744073709551615.0) + "]", R"("fromLine":0,"toLine":1)", {R"(text="" x=0 width=0 baselineY=12)"}},
+      {"[" + line(0, 0, 0, 3, R"(,"bidiSlices":[{"runIndex":4,"startChar":0,"endChar":3,"advance":9}])") + "]",
+       R"("fromLine":0,"toLine":1)", {R"(text="abc" x=0 width=50 baselineY=12)"}},
+      // Extreme but finite numbers are written as they come; a sum past them becomes 0.
+      {R"([{"tailChar":3,"width":1e308,"ascent":1e308,"floatSkipBefore":1e308,"leftOffset":-1e308}])",
+       R"("fromLine":0,"toLine":1)", {R"(text="abc" x=-1e308 width=1e308 baselineY=0)"}},
+  };
+  for (const Row& row : rows) {
+    Paint p;
+    p.block = R"({"id":"p","runs":[{"kind":"text","text":"abc"}]})";
+    p.lines = row.lines;
+    p.fragment = R"({"blockId":"p","x":0,"y":0,"width":100,"height":16,"pmStart":0,)" + row.fragment_lines + "}";
+    EXPECT_EQ(p.run().picked({"text", "x", "width", "baselineY"}), row.expected) << row.lines;
   }
 }
 
