@@ -400,7 +400,7 @@ TEST(ParagraphPainting, HostileMeasuresDrawLess) {
       {"[" + line(0, 0, 0, 3) + "]", R"("fromLine":3,"toLine":1)", {}},
       {"[" + line(0, 0, 0, 3) + "]", R"("fromLine":0,"toLine":9)", {R"(text="abc" x=0 width=50 baselineY=12)"}},
       {"[" + line(1, 0, 0, 3) + "]", R"("fromLine":0,"toLine":1)", {R"(text="" x=0 width=0 baselineY=12)"}},
-      {"[" + line(0, 5, 0, 18446744073709551615.0) + "]", R"("fromLine":0,"toLine":1)", {R"(text="" x=0 width=0 baselineY=12)"}},
+      {R"([{"headChar":5,"tailChar":18446744073709551615,"width":50,"ascent":12,"lineHeight":16}])", R"("fromLine":0,"toLine":1)", {R"(text="" x=0 width=0 baselineY=12)"}},
       {"[" + line(0, 0, 0, 3, R"(,"bidiSlices":[{"runIndex":4,"startChar":0,"endChar":3,"advance":9}])") + "]",
        R"("fromLine":0,"toLine":1)", {R"(text="abc" x=0 width=50 baselineY=12)"}},
       // Extreme but finite numbers are written as they come; a sum past them becomes 0.
