@@ -1,29 +1,31 @@
-// Every number a painter writes into the display list: rounded to thousandths, an integral value
-// held as an integer, a value that is not finite as 0. Readers keep what they read as it was.
+// The one rounding of every number the builder stores in a display list: to thousandths, halves
+// away from zero, in double; a negative zero becomes 0, an integral value below 9e15 in magnitude
+// is held as an integer, and a value that is not finite as the integer 0.
 #pragma once
 
-#include <optional>
-#include <string>
+#include <cmath>
+#include <cstdint>
 
 #include "display_list/display_number.hpp"
 
 namespace qmd::display_builder {
 
-display::DisplayNumber display_number(double v);
+inline constexpr double kIntegralDisplayLimit = 9e15;
 
-inline display::OptionalNumber display_number(std::optional<double> v) {
-  if (!v) return std::nullopt;
-  return display_number(*v);
+inline double round_thousandths(double value) {
+  if (!std::isfinite(value)) return 0;
+  const double scaled = std::round(value * 1000);  // std::round takes halves away from zero
+  const double rounded = scaled / 1000;
+  if (!std::isfinite(rounded)) return 0;  // a value near the double's end overflows when scaled
+  return rounded == 0 ? 0 : rounded;
 }
 
-// The number as JSON writes it: "16" for an integral one, else the shortest decimal text that
-// reads back as the same value ("14.667").
-std::string display_number_text(const display::DisplayNumber& n);
-
-// Rounded to a whole number, halves away from zero, the number staying a float.
-double round_whole(double v);
-
-// `base` + `offset` as a document position, held at the largest one instead of overflowing.
-int64_t position_plus(int64_t base, uint64_t offset);
+inline display::DisplayNumber display_number(double value) {
+  const double rounded = round_thousandths(value);
+  if (std::fabs(rounded) < kIntegralDisplayLimit && rounded == std::trunc(rounded)) {
+    return display::DisplayNumber::from_signed(static_cast<int64_t>(rounded));
+  }
+  return display::DisplayNumber::from_double(rounded);
+}
 
 }  // namespace qmd::display_builder

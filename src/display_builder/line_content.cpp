@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "base/utf8.hpp"
-#include "display_builder/display_rounding.hpp"
+#include "display_builder/paint_numbers.hpp"
 #include "text/bidi.hpp"
 #include "text/font_family.hpp"
 

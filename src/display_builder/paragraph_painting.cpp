@@ -8,7 +8,7 @@
 
 #include "base/utf8.hpp"
 #include "display_builder/border_lines.hpp"
-#include "display_builder/display_rounding.hpp"
+#include "display_builder/paint_numbers.hpp"
 #include "display_builder/line_content.hpp"
 #include "display_builder/run_paint_attributes.hpp"
 #include "display_builder/sdt_stamping.hpp"

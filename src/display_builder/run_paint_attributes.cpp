@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "display_builder/border_lines.hpp"
-#include "display_builder/display_rounding.hpp"
+#include "display_builder/paint_numbers.hpp"
 
 namespace qmd::display_builder {
 

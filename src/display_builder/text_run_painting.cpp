@@ -6,7 +6,7 @@
 
 #include "base/unicode.hpp"
 #include "base/utf8.hpp"
-#include "display_builder/display_rounding.hpp"
+#include "display_builder/paint_numbers.hpp"
 #include "display_builder/hyperlink_target.hpp"
 #include "display_builder/run_paint_attributes.hpp"
 

@@ -403,9 +403,9 @@ TEST(ParagraphPainting, HostileMeasuresDrawLess) {
       {R"([{"headChar":5,"tailChar":18446744073709551615,"width":50,"ascent":12,"lineHeight":16}])", R"("fromLine":0,"toLine":1)", {R"(text="" x=0 width=0 baselineY=12)"}},
       {"[" + line(0, 0, 0, 3, R"(,"bidiSlices":[{"runIndex":4,"startChar":0,"endChar":3,"advance":9}])") + "]",
        R"("fromLine":0,"toLine":1)", {R"(text="abc" x=0 width=50 baselineY=12)"}},
-      // Extreme but finite numbers are written as they come; a sum past them becomes 0.
+      // Numbers that overflow when scaled to thousandths, and sums past the double's end, become 0.
       {R"([{"tailChar":3,"width":1e308,"ascent":1e308,"floatSkipBefore":1e308,"leftOffset":-1e308}])",
-       R"("fromLine":0,"toLine":1)", {R"(text="abc" x=-1e308 width=1e308 baselineY=0)"}},
+       R"("fromLine":0,"toLine":1)", {R"(text="abc" x=0 width=0 baselineY=0)"}},
   };
   for (const Row& row : rows) {
     Paint p;

@@ -1,20 +1,10 @@
-#include "display_builder/display_rounding.hpp"
+#include "display_builder/paint_numbers.hpp"
 
 #include <fmt/format.h>
 
 #include <cmath>
-#include <cstdint>
 
 namespace qmd::display_builder {
-
-display::DisplayNumber display_number(double v) {
-  if (!std::isfinite(v)) return display::DisplayNumber::from_unsigned(0);
-  // Past 2^52 every double is integral already: scaling would only lose it to infinity.
-  const double r = std::fabs(v) < 4503599627370496.0 ? std::round(v * 1000) / 1000 : v;
-  if (r == 0) return display::DisplayNumber::from_unsigned(0);  // -0 too
-  if (std::fabs(r) < 9e15 && std::trunc(r) == r) return display::DisplayNumber::from_signed(static_cast<int64_t>(r));
-  return display::DisplayNumber::from_double(r);
-}
 
 std::string display_number_text(const display::DisplayNumber& n) {
   using Form = display::DisplayNumber::Form;
