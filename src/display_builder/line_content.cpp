@@ -356,7 +356,6 @@ void LineContentBuilder::estimated_pieces(const build_input::LineIn& line, LineC
         piece.pm_end = text->pm_end;
       }
       if (auto rule = rule_width(piece.pm_start)) {
-        piece.fixed = true;
         piece.width = flag(text->properties.hidden) ? 0 : *rule + 2;
         fixed += piece.width;
       } else {
@@ -369,7 +368,6 @@ void LineContentBuilder::estimated_pieces(const build_input::LineIn& line, LineC
       piece.kind = LineItemKind::tab;
       piece.pm_start = tab->pm_start;
       piece.pm_end = tab->pm_end;
-      piece.fixed = true;
       piece.width = tab->width.value_or(kDefaultTabWidth);
       fixed += piece.width;
     } else if (const auto* image = std::get_if<ImageRunIn>(&run)) {
@@ -377,7 +375,6 @@ void LineContentBuilder::estimated_pieces(const build_input::LineIn& line, LineC
       piece.pm_start = image->pm_start;
       piece.pm_end = image->pm_end;
       piece.floating = floats(*image);
-      piece.fixed = true;
       if (!piece.floating) {
         piece.width = image_width(*image);
         fixed += piece.width;
@@ -394,7 +391,6 @@ void LineContentBuilder::estimated_pieces(const build_input::LineIn& line, LineC
       if (!charge(piece.text.size())) break;
       piece.joins_levels = true;
       if (auto page_width = field_page_width(*field, page_)) {
-        piece.fixed = true;
         piece.width = page_width->width;
         fallback += page_width->fallback;
         page_widths += page_width->width;

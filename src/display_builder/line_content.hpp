@@ -115,11 +115,10 @@ class LineContentBuilder {
     std::string_view text;
     std::optional<int64_t> pm_start;
     std::optional<int64_t> pm_end;
-    double width = 0;              // estimated text width, or the fixed width
-    bool fixed = false;            // not scaled: tabs, images, rules and fields measured per page
+    double width = 0;              // estimated text width, or the fixed width of the others
     bool joins_levels = false;     // text and field pieces take part in the levels
     bool floating = false;
-    bool justifies = false;        // its spaces take the justification's extra
+    bool justifies = false;        // estimated and scaled; its spaces take the justification's extra
   };
 
   struct RunText {
