@@ -305,6 +305,12 @@ TEST(ParagraphPainting, EstimatedWidthsAndLevels) {
       // the other 252 px.
       {R"({"id":"p","runs":[{"kind":"text","text":"abcdefghi","fontSize":10.5},{"kind":"tab"}]})",
        R"({"headRun":0,"tailRun":1,"width":300,"ascent":12,"lineHeight":16})", {"text=\"abcdefghi\" x=10 width=252"}},
+      // A floating picture takes no room; a block one takes room but leaves the pen; an inline one
+      // moves it.
+      {R"({"id":"p","runs":[{"kind":"image","src":"a","width":30,"height":5,"wrapType":"square"},)"
+       R"({"kind":"image","src":"b","width":20,"height":5,"displayMode":"block"},)"
+       R"({"kind":"image","src":"c","width":10,"height":5},{"kind":"text","text":"ab"}]})",
+       R"({"headRun":0,"tailRun":3,"tailChar":2,"width":50,"ascent":12,"lineHeight":16})", {"text=\"ab\" x=20 width=20"}},
       // Latin then Hebrew in a right-to-left paragraph: split by level, shared by characters, the
       // Hebrew stretch standing to the left.
       {R"({"id":"p","runs":[{"kind":"text","text":"ab \u05d0\u05d1\u05d2"}],"attrs":{"bidi":true,"alignment":"left"}})",
