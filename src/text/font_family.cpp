@@ -5,6 +5,7 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "base/utf8.hpp"
@@ -78,6 +79,17 @@ std::string full_upper_case(std::string_view text) {
   // Texts past ICU's 32-bit lengths are not painted: the glyph budget refuses them first.
   if (text.size() > static_cast<size_t>(INT32_MAX / 4)) return {};
   return case_mapped(text, u_strToUpper, 0);
+}
+
+size_t full_upper_case_length(std::string_view text) {
+  // ASCII capitals map one to one: most texts need no mapping at all.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return text.size();
+  }
+  const std::string upper = full_upper_case(text);
+  size_t count = 0;
+  for (char c : upper) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
 }
 
 }  // namespace qmd::text

@@ -2,6 +2,7 @@
 // under and the painters look a run's font up by, and the upper-casing of painted capitals.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,9 @@ std::string font_chain_key(std::string_view family, bool bold, bool italic);
 // become several (sharp s becomes SS). Bytes that are not UTF-8 become U+FFFD. A text of more
 // than a quarter of INT32_MAX bytes, past what the mapping can hold, gives an empty text.
 std::string full_upper_case(std::string_view text);
+
+// The number of characters of `full_upper_case(text)`, for sharing a width among capitals: one
+// character may count two or three.
+size_t full_upper_case_length(std::string_view text);
 
 }  // namespace qmd::text

@@ -37,5 +37,12 @@ TEST(FontFamily, FullUpperCaseMayLengthenTheText) {
   for (const auto& [text, upper] : cases) EXPECT_EQ(full_upper_case(text), upper) << text;
 }
 
+TEST(FontFamily, FullUpperCaseLengthCountsCharacters) {
+  const std::pair<std::string_view, size_t> cases[] = {
+      {"straße", 7}, {"ß", 2}, {"ΐ", 3}, {"abc", 3}, {"אב", 2}, {"😀", 1}, {"", 0},
+  };
+  for (const auto& [text, length] : cases) EXPECT_EQ(full_upper_case_length(text), length) << text;
+}
+
 }  // namespace
 }  // namespace qmd::text

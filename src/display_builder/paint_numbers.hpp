@@ -1,0 +1,28 @@
+// The painters' other numbers: optional display numbers, a display number as text (a CSS font
+// size), whole-pixel rounding and document positions moved by UTF-16 offsets.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "display_builder/display_rounding.hpp"
+
+namespace qmd::display_builder {
+
+inline display::OptionalNumber display_number(std::optional<double> v) {
+  if (!v) return std::nullopt;
+  return display_number(*v);
+}
+
+// As JSON writes it: "16" for an integral number, else the shortest decimal text that reads back
+// as the same value ("14.667").
+std::string display_number_text(const display::DisplayNumber& n);
+
+// Rounded to a whole number, halves away from zero, the number staying a float.
+double round_whole(double v);
+
+// `base` + `offset` as a document position, held at the largest one instead of overflowing.
+int64_t position_plus(int64_t base, uint64_t offset);
+
+}  // namespace qmd::display_builder
