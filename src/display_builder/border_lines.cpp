@@ -68,7 +68,7 @@ std::optional<std::vector<display::DisplayNumber>> border_dash_pattern(Style sty
   }
   std::vector<display::DisplayNumber> out;
   out.reserve(dash.size());
-  for (double d : dash) out.push_back(display_number(d));
+  for (double d : dash) out.push_back(display::rounded_display_number(d));
   return out;
 }
 
@@ -79,11 +79,11 @@ void paint_border_edge(std::vector<display::Primitive>& primitives, const build_
   const Style style = border_style_name(edge.style ? std::optional<std::string_view>(*edge.style) : std::nullopt);
   const double w = edge.width.value_or(1);
   display::LinePrimitive line;
-  line.x1 = display_number(x1);
-  line.y1 = display_number(y1);
-  line.x2 = display_number(x2);
-  line.y2 = display_number(y2);
-  line.strokeWidth = display_number(w);
+  line.x1 = display::rounded_display_number(x1);
+  line.y1 = display::rounded_display_number(y1);
+  line.x2 = display::rounded_display_number(x2);
+  line.y2 = display::rounded_display_number(y2);
+  line.strokeWidth = display::rounded_display_number(w);
   line.color = edge.color ? std::string_view(*edge.color) : std::string_view("#000000");
   if (auto dash = border_dash_pattern(style, w)) line.dash = std::move(*dash);
   line.role = display::LineRole::border;

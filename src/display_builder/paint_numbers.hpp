@@ -1,4 +1,4 @@
-// The painters' other numbers: optional display numbers, a display number as text (a CSS font
+// The painters' other numbers: a display number as text (a CSS font
 // size), whole-pixel rounding and document positions moved by UTF-16 offsets.
 #pragma once
 
@@ -6,14 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "display_builder/display_rounding.hpp"
+#include "display_list/rounded_number.hpp"
 
 namespace qmd::display_builder {
-
-inline display::OptionalNumber display_number(std::optional<double> v) {
-  if (!v) return std::nullopt;
-  return display_number(*v);
-}
 
 // As JSON writes it: "16" for an integral number, else the shortest decimal text that reads back
 // as the same value ("14.667").

@@ -1,29 +1,12 @@
 // Painters the page loop already calls whose drawing is still to come: each paints nothing.
 #include "display_builder/fragment_painters.hpp"
-#include "display_builder/image_painting.hpp"
 #include "display_builder/page_furniture_painters.hpp"
-#include "display_builder/paragraph_painting.hpp"
 
 namespace qmd::display_builder {
-
-void paint_paragraph_fragment(std::vector<display::Primitive>&, const build_input::ParagraphFragmentIn&,
-                              const build_input::ParagraphBlockIn&, const build_input::ParagraphExtentIn&,
-                              const PagePaintContext&, const build_input::ParaBordersIn*, double, double,
-                              const build_input::ParaBordersIn*, bool) {}
 
 void paint_table_fragment(std::vector<display::Primitive>&, const build_input::TableFragmentIn&,
                           const build_input::TableBlockIn&, const build_input::TableExtentIn&,
                           const PagePaintContext&) {}
-
-void paint_text_box(std::vector<display::Primitive>&, const build_input::TextBoxFragmentIn&,
-                    const build_input::TextBoxBlockIn&, std::span<const build_input::ParagraphExtentIn>,
-                    const PagePaintContext&) {}
-
-void paint_shape(std::vector<display::Primitive>&, const build_input::ShapeFragmentIn&,
-                 const build_input::ShapeBlockIn&, const PagePaintContext&) {}
-
-void paint_chart(std::vector<display::Primitive>&, const build_input::ChartFragmentIn&,
-                 const build_input::ChartBlockIn&) {}
 
 void paint_watermark(const build_input::WatermarkIn&, const build_input::PageIn&, std::vector<display::Primitive>&) {}
 

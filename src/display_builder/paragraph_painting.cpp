@@ -72,9 +72,9 @@ display::Primitive text_primitive(std::string_view text, double x, double baseli
                                   std::string_view color, display::PrimitiveMetadata m) {
   display::TextRunPrimitive t;
   t.text = text;
-  t.x = display_number(x);
-  t.baselineY = display_number(baseline);
-  t.width = display_number(width);
+  t.x = display::rounded_display_number(x);
+  t.baselineY = display::rounded_display_number(baseline);
+  t.width = display::rounded_display_number(width);
   t.font = font;
   t.color = color;
   return display::Primitive{display::OutOfLine<display::TextRunPrimitive>(std::move(t)), std::move(m)};
@@ -179,10 +179,10 @@ void paint_paragraph_fragment(std::vector<display::Primitive>& primitives,
   if (mark.info) {
     mark_record = structural_revision_from(*mark.info, display::StructuralRevisionScope::pmark, mark.kind);
     display::RectPrimitive bar;
-    bar.x = display_number(origin_x - 10);
-    bar.y = display_number(origin_y);
-    bar.w = display_number(2.0);
-    bar.h = display_number(height);
+    bar.x = display::rounded_display_number(origin_x - 10);
+    bar.y = display::rounded_display_number(origin_y);
+    bar.w = display::rounded_display_number(2.0);
+    bar.h = display::rounded_display_number(height);
     bar.fill = mark.color;
     display::PrimitiveMetadata m = own_metadata();
     m.structuralRevision = *mark_record;
@@ -190,10 +190,10 @@ void paint_paragraph_fragment(std::vector<display::Primitive>& primitives,
   }
   if (attrs && attrs->shading) {
     display::RectPrimitive shade;
-    shade.x = display_number(origin_x);
-    shade.y = display_number(origin_y);
-    shade.w = display_number(width);
-    shade.h = display_number(height);
+    shade.x = display::rounded_display_number(origin_x);
+    shade.y = display::rounded_display_number(origin_y);
+    shade.w = display::rounded_display_number(width);
+    shade.h = display::rounded_display_number(height);
     shade.fill = *attrs->shading;
     display::PrimitiveMetadata m = own_metadata();
     m.docStart = fragment.pm_start;
@@ -312,7 +312,7 @@ void paint_paragraph_fragment(std::vector<display::Primitive>& primitives,
       }
       if (extra > 0 && spaces > 0) {
         per_space = extra / static_cast<double>(spaces);
-        word_spacing = display_number(per_space);
+        word_spacing = display::rounded_display_number(per_space);
       }
     }
     lines.finish(content, per_space);
@@ -388,10 +388,10 @@ void paint_paragraph_fragment(std::vector<display::Primitive>& primitives,
     if (mark.kind == display::StructuralRevisionKind::del) {
       display::DecorationPrimitive strike;
       strike.deco = display::DecorationKind::strike;
-      strike.x = display_number(pen_x + 2);
-      strike.y = display_number(baseline - 4);
-      strike.w = display_number(8.0);
-      strike.h = display_number(1.0);
+      strike.x = display::rounded_display_number(pen_x + 2);
+      strike.y = display::rounded_display_number(baseline - 4);
+      strike.w = display::rounded_display_number(8.0);
+      strike.h = display::rounded_display_number(1.0);
       strike.color = kDeletionColor;
       primitives.push_back(
           display::Primitive{display::OutOfLine<display::DecorationPrimitive>(std::move(strike)), std::move(m)});

@@ -29,7 +29,7 @@ std::string font_shorthand(const build_input::RunPropertiesIn& run) {
   if (flag(run.italic)) out += "italic ";
   if (flag(run.small_caps)) out += "small-caps ";
   out += flag(run.bold) ? "700 " : "400 ";
-  out += display_number_text(display_number(run_font_px(run)));
+  out += display_number_text(display::rounded_display_number(run_font_px(run)));
   out += "px ";
   out += run.font_family ? std::string_view(*run.font_family) : std::string_view("Calibri");
   out += ", sans-serif";
@@ -75,10 +75,10 @@ std::optional<display::Primitive> run_underline_decoration(const build_input::Ru
   const double s = run_font_px(run);
   display::DecorationPrimitive d;
   d.deco = display::DecorationKind::underline;
-  d.x = display_number(x);
-  d.y = display_number(b + underline_drop(s));
-  d.w = display_number(width);
-  d.h = display_number(text_line_thickness(s));
+  d.x = display::rounded_display_number(x);
+  d.y = display::rounded_display_number(b + underline_drop(s));
+  d.w = display::rounded_display_number(width);
+  d.h = display::rounded_display_number(text_line_thickness(s));
   d.color = color;
   d.dashed = style == display::BorderLineStyle::dashed || style == display::BorderLineStyle::dashDot ||
              style == display::BorderLineStyle::dashDotDot;

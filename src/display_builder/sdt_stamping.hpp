@@ -7,15 +7,11 @@
 #include <vector>
 
 #include "build_input/paragraph_parts.hpp"
+#include "display_builder/block_stamps.hpp"
 #include "display_list/content_control_records.hpp"
 #include "display_list/primitive.hpp"
 
 namespace qmd::display_builder {
-
-display::SdtAttrs sdt_attrs_from_group(const build_input::SdtGroupIn& group, uint64_t depth);
-
-// Outermost first, at depth 1.
-std::vector<display::SdtAttrs> sdt_path_from_groups(std::span<const build_input::SdtGroupIn> groups);
 
 // Marks the primitives from `first` to the end with the innermost group and the whole path. Lines
 // are left alone, and so is a primitive that already has an innermost group: the painter of the

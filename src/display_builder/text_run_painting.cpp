@@ -6,6 +6,7 @@
 
 #include "base/unicode.hpp"
 #include "base/utf8.hpp"
+#include "display_builder/display_values.hpp"
 #include "display_builder/paint_numbers.hpp"
 #include "display_builder/hyperlink_target.hpp"
 #include "display_builder/run_paint_attributes.hpp"
@@ -26,7 +27,7 @@ bool flag(const std::optional<bool>& b) { return b.value_or(false); }
 
 std::optional<std::string> cut_text(const std::optional<std::string>& text) {
   if (!text || text->empty()) return std::nullopt;
-  return std::string(first_code_points(*text, kFieldTextLimit));
+  return std::string(first_characters(*text, kFieldTextLimit));
 }
 
 // The last character of a text, U+FFFD for a byte that does not end a well-formed one.
@@ -106,10 +107,10 @@ display::Primitive decoration(display::DecorationKind kind, double x, double y, 
                               std::string_view color, const display::HeldMetadata& m) {
   display::DecorationPrimitive d;
   d.deco = kind;
-  d.x = display_number(x);
-  d.y = display_number(y);
-  d.w = display_number(w);
-  d.h = display_number(h);
+  d.x = display::rounded_display_number(x);
+  d.y = display::rounded_display_number(y);
+  d.w = display::rounded_display_number(w);
+  d.h = display::rounded_display_number(h);
   d.color = color;
   return display::Primitive{display::OutOfLine<display::DecorationPrimitive>(std::move(d)), m};
 }
@@ -121,7 +122,7 @@ BlockIdentity block_identity_of(const json::Value& id) {
   switch (id.kind()) {
     case json::Value::Kind::unsigned_integer: out.block_id = display::DisplayNumber::from_unsigned(id.as_u64()); break;
     case json::Value::Kind::signed_integer: out.block_id = display::DisplayNumber::from_signed(id.as_i64()); break;
-    case json::Value::Kind::floating: out.block_id = display_number(id.as_f64_exact()); break;
+    case json::Value::Kind::floating: out.block_id = display::rounded_display_number(id.as_f64_exact()); break;
     case json::Value::Kind::string: out.block_key = id.as_string(); break;
     default: break;
   }
@@ -165,16 +166,6 @@ void apply_block_identity(display::PrimitiveMetadata& m, const BlockIdentity& bl
   if (block.block_key) m.blockKey = *block.block_key;
 }
 
-std::string_view first_code_points(std::string_view text, size_t limit) {
-  size_t count = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (count == limit) return text.substr(0, i);
-    ++count;
-  }
-  return text;
-}
-
 void paint_text_run(std::vector<display::Primitive>& primitives, const TextRunItem& item) {
   const build_input::RunPropertiesIn& run = *item.run;
   const double s = run_font_px(run);
@@ -197,8 +188,8 @@ void paint_text_run(std::vector<display::Primitive>& primitives, const TextRunIt
       slice.sourceStart = item.start_char;
       slice.sourceEnd = item.end_char;
     }
-    slice.ascent = display_number(0.8 * s);
-    slice.descent = display_number(0.2 * s);
+    slice.ascent = display::rounded_display_number(0.8 * s);
+    slice.descent = display::rounded_display_number(0.2 * s);
     slice.includesTrailingWhitespace = ends_in_white_space(item.text);
     hm.highlightSlice = std::move(slice);
     wash.metadata = display::HeldMetadata(std::move(hm));
@@ -220,22 +211,22 @@ void paint_text_run(std::vector<display::Primitive>& primitives, const TextRunIt
   const std::string color = run_color(run);
   display::TextRunPrimitive t;
   t.text = item.text;
-  t.x = display_number(item.x);
-  t.baselineY = display_number(b);
-  t.width = display_number(item.advance);
+  t.x = display::rounded_display_number(item.x);
+  t.baselineY = display::rounded_display_number(b);
+  t.width = display::rounded_display_number(item.advance);
   if (item.synthetic_fallback) {
     display::ClipRect clip;
-    clip.x = display_number(item.x);
-    clip.w = display_number(item.advance);
+    clip.x = display::rounded_display_number(item.x);
+    clip.w = display::rounded_display_number(item.advance);
     t.paintClip = std::move(clip);
   }
   t.font = font_shorthand(run);
   t.color = color;
-  t.letterSpacing = display_number(run.letter_spacing);
+  t.letterSpacing = display::rounded_display_number(run.letter_spacing);
   t.wordSpacing = item.word_spacing;
   if (item.level % 2 == 1) t.rtl = true;
   if (run.horizontal_scale && std::fabs(*run.horizontal_scale - 100) > 2.220446049250313e-16) {
-    t.horizontalScale = display_number(*run.horizontal_scale);
+    t.horizontalScale = display::rounded_display_number(*run.horizontal_scale);
   }
   t.allCaps = flag(run.all_caps);
   t.smallCaps = flag(run.small_caps);

@@ -69,7 +69,4 @@ struct TextRunItem {
 // Until shaped glyph runs come, every text is one text primitive with a CSS font.
 void paint_text_run(std::vector<display::Primitive>& primitives, const TextRunItem& item);
 
-// The first `limit` characters of a text, never cutting one in two.
-std::string_view first_code_points(std::string_view text, size_t limit);
-
 }  // namespace qmd::display_builder

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "display_list/display_number.hpp"
 
@@ -23,6 +24,12 @@ inline DisplayNumber rounded_display_number(double value) {
     return DisplayNumber::from_signed(static_cast<int64_t>(rounded));
   }
   return DisplayNumber::from_double(rounded);
+}
+
+// Absent stays absent.
+inline OptionalNumber rounded_display_number(std::optional<double> value) {
+  if (!value) return std::nullopt;
+  return rounded_display_number(*value);
 }
 
 }  // namespace qmd::display
