@@ -134,7 +134,8 @@ std::optional<display::ShapeStrokePrimitive> plain_stroke(const build_input::Sha
   return out;
 }
 
-std::optional<display::ShapeTransformPrimitive> plain_transform(const std::optional<build_input::ShapeTransformIn>& in) {
+std::optional<display::ShapeTransformPrimitive> plain_transform(
+    const std::optional<build_input::ShapeTransformIn>& in) {
   if (!in) return std::nullopt;
   display::ShapeTransformPrimitive out;
   // NaN is not 0, so it is taken (and stored as 0).

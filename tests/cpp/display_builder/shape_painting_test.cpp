@@ -209,9 +209,11 @@ TEST(ShapePainting, PaintTransformAndMetadataRows) {
       {"hidden false", [](auto& b, auto&) { b.hidden = false; }, R"(,"decorative":true,"blockKey":"s"})"},
       {"hidden true", [](auto& b, auto&) { b.hidden = true; },
        R"(,"decorative":true,"blockKey":"s","hiddenObject":true})"},
-      {"scene g1", [](auto& b, auto&) { b.scene = json::Value(json::make_object({{"root", json::make_object({{"id", "g1"}})}})); },
+      {"scene g1",
+       [](auto& b, auto&) { b.scene = json::Value(json::make_object({{"root", json::make_object({{"id", "g1"}})}})); },
        R"(,"decorative":true,"blockKey":"s","groupId":"g1","drawingScene":{"root":{"id":"g1"}}})"},
-      {"scene 7", [](auto& b, auto&) { b.scene = json::Value(json::make_object({{"root", json::make_object({{"id", 7}})}})); },
+      {"scene 7",
+       [](auto& b, auto&) { b.scene = json::Value(json::make_object({{"root", json::make_object({{"id", 7}})}})); },
        R"(,"decorative":true,"blockKey":"s","drawingScene":{"root":{"id":7}}})"},
       {"scene not an object", [](auto& b, auto&) { b.scene = json::Value("root"); },
        R"(,"decorative":true,"blockKey":"s","drawingScene":"root"})"},
@@ -342,7 +344,9 @@ TEST(ShapePainting, TextBodyAnchors) {
     block.inner_measures = {measure(20, 2), measure(30, 3)};
     json::Object props = json::make_object(
         {{"margins", json::make_object({{"top", 5}, {"bottom", 5}, {"left", 4}, {"right", "6"}})}});
-    if (!c.anchor.empty()) props = json::make_object({{"margins", props.find("margins")->as_object()}, {"anchor", c.anchor}});
+    if (!c.anchor.empty()) {
+      props = json::make_object({{"margins", props.find("margins")->as_object()}, {"anchor", c.anchor}});
+    }
     block.text_body_properties = json::Value(std::move(props));
     std::vector<display::Primitive> primitives;
     paint_shape(primitives, shape_at(10, 20, 100, c.height), block, PagePaintContext{});
@@ -450,7 +454,8 @@ std::vector<std::string> painted_box(const build_input::TextBoxFragmentIn& fragm
 TEST(TextBoxPainting, OutlineAlongTheMiddleInsideTheBox) {
   build_input::TextBoxBlockIn block;
   block.outline_width = 2;
-  const std::string edge = R"("strokeWidth":2,"color":"#000000","role":"border","borderStyle":"solid","borderOwner":"textBox"})";
+  const std::string edge =
+      R"("strokeWidth":2,"color":"#000000","role":"border","borderStyle":"solid","borderOwner":"textBox"})";
   EXPECT_EQ(painted_box(box_at(0, 0, 200, 100), block),
             (std::vector<std::string>{
                 R"({"kind":"line","x1":1,"y1":1,"x2":199,"y2":1,)" + edge,
@@ -554,8 +559,9 @@ TEST(AnchoredDrawing, PlacedByItsAnchorOrAtTheStorysY) {
   build_input::ShapeBlockIn block;
   block.id = json::Value(9);
   block.range.pm_start = 2;
-  EXPECT_EQ(placed(block, 1), std::vector<std::string>{R"({"kind":"shape","x":96,"y":40,"w":30,"h":20,)"
-                                                       R"("geometryPath":[],"decorative":true,"docStart":2,"blockId":9})"});
+  EXPECT_EQ(placed(block, 1),
+            std::vector<std::string>{R"({"kind":"shape","x":96,"y":40,"w":30,"h":20,)"
+                                     R"("geometryPath":[],"decorative":true,"docStart":2,"blockId":9})"});
 
   layout::ImageRunPosition simple;
   simple.use_simple_pos = true;
@@ -573,12 +579,14 @@ TEST(AnchoredDrawing, PlacedByItsAnchorOrAtTheStorysY) {
     pagination::AnchorFrame frame{816, 1056, 96, 48, 72, 72, 96, 40, 672, 0, page_number % 2 == 1};
     const pagination::AnchorPoint expected = pagination::resolve_anchor_frame(outside, frame, 30, 20);
     const std::string shape = placed(block, page_number)[0];
-    EXPECT_NE(shape.find(R"("x":)" + std::to_string(static_cast<int>(expected.x)) + ","), std::string::npos) << shape;
+    const std::string x = R"("x":)" + std::to_string(static_cast<int>(expected.x)) + ",";
+    EXPECT_NE(shape.find(x), std::string::npos) << shape;
   }
   pagination::AnchorFrame odd{816, 1056, 96, 48, 72, 72, 96, 40, 672, 0, true};
   pagination::AnchorFrame even = odd;
   even.odd_page = false;
-  EXPECT_NE(pagination::resolve_anchor_frame(outside, odd, 30, 20), pagination::resolve_anchor_frame(outside, even, 30, 20));
+  EXPECT_NE(pagination::resolve_anchor_frame(outside, odd, 30, 20),
+            pagination::resolve_anchor_frame(outside, even, 30, 20));
 }
 
 }  // namespace
