@@ -7,6 +7,7 @@
 #include "display_builder/block_stamps.hpp"
 #include "display_builder/chart_geometry_input.hpp"
 #include "display_builder/chart_item_sink.hpp"
+#include "display_builder/display_values.hpp"
 #include "drawingml/chart_geometry.hpp"
 #include "json/number_format.hpp"
 
@@ -37,7 +38,7 @@ size_t category_count(const build_input::ChartSeriesIn& s) {
 
 // "<title>, <type name>, <n> series, <m> categories", over the chart's own series or, when it has
 // none, over the series of every plot group.
-std::string accessible_label(const build_input::ChartIn& chart) {
+std::string accessible_label(const build_input::ChartIn& chart, std::string_view title) {
   size_t series = 0;
   size_t categories = 0;
   auto count = [&](const std::vector<build_input::ChartSeriesIn>& list) {
@@ -49,7 +50,7 @@ std::string accessible_label(const build_input::ChartIn& chart) {
   } else {
     for (const build_input::ChartPlotGroupIn& g : chart.plot_groups) count(g.series);
   }
-  std::string label = chart.title && !chart.title->empty() ? *chart.title : "Untitled chart";
+  std::string label(title.empty() ? std::string_view("Untitled chart") : title);
   label += ", ";
   label += chart_type_name(chart);
   label += ", ";
@@ -76,9 +77,12 @@ display::PrimitiveMetadata chart_metadata(const build_input::ChartFragmentIn& fr
   metadata.docEnd = first_present({f.doc_end, f.pm_end, b.doc_end, b.pm_end});
   set_block_identity(metadata, fragment.box.block_id);
   set_sdt_groups(metadata, block.sdt_groups);
-  metadata.chart = display::ChartA11yAttrs{accessible_label(chart)};
-  if (chart.title) metadata.ariaLabel = *chart.title;
-  if (chart.description) metadata.ariaDescription = *chart.description;
+  // Every primitive of the chart but its lines holds these texts, up to the geometry's 100,000: they
+  // are cut as a picture's alternative text is, or a long title would be paid for per item.
+  const std::string_view title = chart.title ? first_characters(*chart.title, kAltTextCharacters) : "";
+  metadata.chart = display::ChartA11yAttrs{accessible_label(chart, title)};
+  if (chart.title) metadata.ariaLabel = std::string(title);
+  if (chart.description) metadata.ariaDescription = std::string(first_characters(*chart.description, kAltTextCharacters));
   if (chart.decorative.value_or(false)) metadata.decorative = true;
   return metadata;
 }

@@ -249,6 +249,25 @@ TEST(ChartPainting, BaseMetadataRows) {
   }
 }
 
+// Every primitive but the lines holds the title twice and the description: long ones are cut to
+// 2048 characters, as a picture's alternative text is.
+TEST(ChartPainting, LongTitlesAndDescriptionsAreCut) {
+  std::string long_text;
+  for (int i = 0; i < 3000; ++i) long_text += "\xc3\xa9";
+  const std::string kept = long_text.substr(0, 2 * 2048);
+  ChartIn chart;
+  chart.chart_type = "pie";
+  chart.title = long_text;
+  chart.description = long_text + "!";
+  const std::vector<display::Primitive> primitives = painted(chart);
+  ASSERT_FALSE(primitives.empty());
+  const display::PrimitiveMetadata metadata = metadata_of(primitives.front());
+  ASSERT_TRUE(metadata.chart && metadata.ariaLabel && metadata.ariaDescription);
+  EXPECT_EQ(metadata.chart->label, kept + ", pie chart, 0 series, 0 categories");
+  EXPECT_EQ(*metadata.ariaLabel, kept);
+  EXPECT_EQ(*metadata.ariaDescription, kept);
+}
+
 TEST(ChartPainting, BoxFromTheFragmentElseTheBlock) {
   struct Case {
     const char* name;
