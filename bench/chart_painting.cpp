@@ -101,7 +101,8 @@ int main() {
       std::printf("  %-7s %7zu %9zu %13.2f %13.2f %12.1f %9.2fx %11.2fx\n", type, series_count, primitives.size(),
                   geometry * 1e3, painter * 1e3, painter * 1e9 / static_cast<double>(primitives.size()),
                   painter / geometry, ns_per_point / first_ns_per_point);
-      if (primitives.size() != items) std::printf("  (painter %zu primitives, geometry %zu items)\n", primitives.size(), items);
+      if (primitives.size() != items)
+        std::printf("  (painter %zu primitives, geometry %zu items)\n", primitives.size(), items);
     }
   }
   return 0;

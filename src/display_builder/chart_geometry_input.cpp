@@ -167,7 +167,9 @@ ChartDescription::ChartDescription(const build_input::ChartIn& chart) {
                                             chart.legend->overlay};
     input_.legend_style = text_style(chart.legend->text);
   }
-  if (chart.axes && chart.axes->value) input_.value_axis = chart::ChartValueAxisBounds{chart.axes->value->min, chart.axes->value->max};
+  if (chart.axes && chart.axes->value) {
+    input_.value_axis = chart::ChartValueAxisBounds{chart.axes->value->min, chart.axes->value->max};
+  }
 
   for (const build_input::ChartSeriesIn& s : chart.series) series_.push_back(convert_series(s, nullptr));
   input_.series = std::span<const chart::ChartSeriesInput>(series_.data(), series_.size());

@@ -84,9 +84,10 @@ display::ShapePrimitive shape_primitive(chart::ChartPathItem& item, bool decorat
   for (const chart::GeometryPathCommand& command : item.commands) shape.geometryPath.push_back(shape_command(command));
   // The geometry has no absent fill of its own: an empty one is none.
   if (!item.fill.empty()) shape.fill = std::move(item.fill);
-  if (item.stroke)
-    shape.stroke = display::ShapeStrokePrimitive{std::move(item.stroke->color), rounded_display_number(item.stroke->width),
-                                                 std::nullopt};
+  if (item.stroke) {
+    shape.stroke = display::ShapeStrokePrimitive{std::move(item.stroke->color),
+                                                 rounded_display_number(item.stroke->width), std::nullopt};
+  }
   shape.decorative = decorative;
   return shape;
 }

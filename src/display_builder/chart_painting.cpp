@@ -17,7 +17,9 @@ namespace {
 std::string_view chart_type_name(const build_input::ChartIn& chart) {
   if (chart.plot_groups.size() >= 2) return "combo chart";
   std::string_view type = chart.chart_type;
-  if (chart.plot_groups.size() == 1 && chart.plot_groups.front().chart_type) type = *chart.plot_groups.front().chart_type;
+  if (chart.plot_groups.size() == 1 && chart.plot_groups.front().chart_type) {
+    type = *chart.plot_groups.front().chart_type;
+  }
   struct Name {
     std::string_view type, name;
   };
@@ -82,7 +84,9 @@ display::PrimitiveMetadata chart_metadata(const build_input::ChartFragmentIn& fr
   const std::string_view title = chart.title ? first_characters(*chart.title, kAltTextCharacters) : "";
   metadata.chart = display::ChartA11yAttrs{accessible_label(chart, title)};
   if (chart.title) metadata.ariaLabel = std::string(title);
-  if (chart.description) metadata.ariaDescription = std::string(first_characters(*chart.description, kAltTextCharacters));
+  if (chart.description) {
+    metadata.ariaDescription = std::string(first_characters(*chart.description, kAltTextCharacters));
+  }
   if (chart.decorative.value_or(false)) metadata.decorative = true;
   return metadata;
 }

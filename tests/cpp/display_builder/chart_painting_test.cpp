@@ -244,8 +244,8 @@ TEST(ChartPainting, BaseMetadataRows) {
     c.change(block, fragment);
     const std::vector<display::Primitive> primitives = painted(block, fragment);
     ASSERT_FALSE(primitives.empty()) << c.name;
-    EXPECT_EQ(written(primitives.front()), R"({"kind":"rect","x":0,"y":0,"w":480,"h":320,"fill":"#FFFFFF")" + c.expected)
-        << c.name;
+    const std::string background = R"({"kind":"rect","x":0,"y":0,"w":480,"h":320,"fill":"#FFFFFF")";
+    EXPECT_EQ(written(primitives.front()), background + c.expected) << c.name;
   }
 }
 
@@ -746,8 +746,8 @@ const std::vector<std::pair<std::string, std::function<void(ChartIn&)>>>& golden
       {"radar",
        [](ChartIn& c) {
          value_axes(c, 0, 10);
-         c.plot_groups = {group("radar", {series({8, 4, 6, 2}, {"Speed", "Range", "Cost", "Weight"}), series({3, 9, 5, 7})},
-                                {"c", "v"})};
+         c.plot_groups = {group(
+             "radar", {series({8, 4, 6, 2}, {"Speed", "Range", "Cost", "Weight"}), series({3, 9, 5, 7})}, {"c", "v"})};
        }},
       {"area",
        [](ChartIn& c) {
