@@ -806,7 +806,7 @@ const std::vector<std::pair<std::string, std::function<void(ChartIn&)>>>& golden
 }
 
 // One item in a form both sides reach: its kind letter, its texts compared exactly and its numbers
-// compared to 0.001 px.
+// to 0.001 px (with room for the golden text's own rounding of what a centred text is placed from).
 struct ComparableItem {
   std::string kind;
   std::vector<std::string> texts;
