@@ -59,6 +59,9 @@ ordinary ones, ones naming one 2 MB layout part and ones whose drawing part has 
 one element; the time per diagram should stay flat (no outside program reads these, so no peer).
 chart_geometry: chart_geometry over 1,000 generated charts at 1x, 2x and 4x points per series;
 the time per item should stay flat (no outside program draws these geometries, so no peer).
+chart_painting: paint_chart on column and line charts of 10, 20 and 40 series of 1,000 points,
+beside chart_geometry alone on the same charts; the painter should cost at most twice the geometry
+and stay flat per point from 1x to 4x.
 font_store: the outlines of every glyph of DejaVu Sans in glyphs per second, beside fontTools'
 recording pen over the same glyphs; the face choice over a mixed-script text of 1, 2 and 4 MB with
 a two-face chain and warm caches, in ns per character.
@@ -856,6 +859,14 @@ def run_chart_geometry(bin_dir: Path) -> None:
     print(subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout, end="")
 
 
+def run_chart_painting(bin_dir: Path) -> None:
+    exe = bin_dir / "bench_chart_painting"
+    if not exe.exists():
+        print("chart_painting: not built")
+        return
+    print(subprocess.run([str(exe)], check=True, capture_output=True, text=True).stdout, end="")
+
+
 def fonttools_outlines_per_second(path):
     """Glyphs per second of fontTools' recording pen over every glyph of the face, best of 3."""
     try:
@@ -1122,6 +1133,7 @@ def main():
     run_canonical_digest(Path(bench_dir))
     run_zip_writer(Path(bench_dir))
     run_chart_geometry(Path(bench_dir))
+    run_chart_painting(Path(bench_dir))
     run_font_store(Path(bench_dir))
     run_text_shaping(Path(bench_dir))
     run_raster_canvas(Path(bench_dir))

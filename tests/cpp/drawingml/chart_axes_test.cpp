@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "chart_fixtures.hpp"
+#include "support/chart_fixtures.hpp"
 #include "drawingml/chart_axis_margins.hpp"
 #include "drawingml/chart_number_format.hpp"
 

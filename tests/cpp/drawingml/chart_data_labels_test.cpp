@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "chart_fixtures.hpp"
+#include "support/chart_fixtures.hpp"
 
 namespace qmd::drawingml::chart {
 namespace {

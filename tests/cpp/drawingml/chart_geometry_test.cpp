@@ -9,13 +9,12 @@
 #include <fstream>
 #include <functional>
 #include <limits>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "chart_fixtures.hpp"
+#include "support/chart_fixtures.hpp"
 #include "chart_generator.hpp"
-#include "chart_geometry_fixtures.hpp"
+#include "support/chart_geometry_fixtures.hpp"
 #include "drawingml/chart_legend.hpp"
 #include "drawingml/chart_shared.hpp"
 
@@ -172,13 +171,6 @@ const std::vector<std::pair<std::string, std::function<void(ChartBuilder&)>>>& g
   return charts;
 }
 
-const std::map<std::string, std::string>& golden_streams() {
-  static const std::map<std::string, std::string> streams = {
-#include "chart_geometry_golden.inc"
-  };
-  return streams;
-}
-
 // Every item of a chart: at most 100,000, finite coordinates, texts of at most 120
 // characters in a box wider than 0; the background first, the title second, the legend last.
 void check_invariants(const ChartGeometryInput& input, const ChartRect& frame, const RecordingSink& sink,
@@ -244,9 +236,9 @@ TEST(ChartGeometry, GoldenStreamPerKind) {
     check_invariants(input, kFrame, sink, name);
     const std::string got = testing::golden_items(sink.items);
     regenerated += "{" + testing::golden_string(name) + ", R\"json(" + got + ")json\"},\n";
-    const auto it = golden_streams().find(name);
+    const auto it = testing::golden_streams().find(name);
     if (write_to) continue;
-    ASSERT_NE(it, golden_streams().end()) << name;
+    ASSERT_NE(it, testing::golden_streams().end()) << name;
     EXPECT_EQ(got, it->second) << name;
   }
   if (write_to) std::ofstream(write_to) << regenerated;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "chart_fixtures.hpp"
+#include "support/chart_fixtures.hpp"
 #include "drawingml/chart_layout.hpp"
 #include "drawingml/chart_shared.hpp"
 

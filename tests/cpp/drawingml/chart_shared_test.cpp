@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "chart_fixtures.hpp"
+#include "support/chart_fixtures.hpp"
 #include "drawingml/chart_data_labels.hpp"
 #include "drawingml/preset_frame.hpp"
 

@@ -1,10 +1,12 @@
-// Whole charts for the geometry tests: a builder that owns every list the input borrows, and a
-// compact text of an item stream for golden comparisons.
+// Whole charts for the geometry tests: a builder that owns every list the input borrows, a
+// compact text of an item stream for golden comparisons, and the golden streams of one chart per
+// kind (the geometry's tests build those charts; the display-list builder's tests paint the same).
 #pragma once
 
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -142,6 +144,15 @@ inline std::string golden_items(const std::vector<ChartItem>& items) {
     out += line + (k + 1 < items.size() ? ",\n" : "\n");
   }
   return out + "]";
+}
+
+// The item stream of each golden chart, by the chart's name. QMD_CHART_GOLDEN_WRITE=<file> makes
+// the geometry's test write them anew.
+inline const std::map<std::string, std::string>& golden_streams() {
+  static const std::map<std::string, std::string> streams = {
+#include "chart_geometry_golden.inc"
+  };
+  return streams;
 }
 
 }  // namespace qmd::drawingml::chart::testing
