@@ -22,10 +22,7 @@ struct RecordHeader {
   GlyphCoverageKey key;
   int32_t x = 0, y = 0;
   uint32_t width = 0, height = 0;
-  uint32_t live = 0;
-  uint32_t spare = 0;
 };
-constexpr size_t kLiveAt = offsetof(RecordHeader, live);
 // Records start at multiples of this, so that a slot's 32-bit place reaches a pool of 32 GiB.
 constexpr size_t kRecordAlign = 8;
 static_assert(sizeof(RecordHeader) % kRecordAlign == 0);
@@ -69,27 +66,25 @@ std::optional<size_t> GlyphCoverageCache::Generation::find(const GlyphCoverageKe
   for (size_t at = tag & mask;; at = (at + 1) & mask) {
     const Slot& slot = slots[at];
     if (slot.place == 0) return std::nullopt;
-    if (slot.tag != tag) continue;
-    const size_t record = size_t{slot.place - 1} * kRecordAlign;
-    const uint8_t* header = pool.data() + record;
-    uint32_t alive = 0;
-    std::memcpy(&alive, header + kLiveAt, sizeof alive);
-    if (alive != 0 && std::memcmp(header, &key, sizeof key) == 0) return record;
+    if (slot.tag == tag && std::memcmp(pool.data() + record_of(slot), &key, sizeof key) == 0) return at;
   }
 }
 
-CoverageView GlyphCoverageCache::Generation::view(size_t record) const {
+size_t GlyphCoverageCache::Generation::record_of(const Slot& slot) { return size_t{slot.place - 1} * kRecordAlign; }
+
+CoverageView GlyphCoverageCache::Generation::view(size_t at) const {
+  const size_t record = record_of(slots[at]);
   RecordHeader header;
   std::memcpy(&header, pool.data() + record, sizeof header);
   return CoverageView{header.x, header.y, header.width, header.height, pool.data() + record + sizeof header};
 }
 
-void GlyphCoverageCache::Generation::drop(size_t record) {
-  const CoverageView old = view(record);
-  const uint32_t dead = 0;
-  std::memcpy(pool.data() + record + kLiveAt, &dead, sizeof dead);
+// The slot keeps its place, so that the probes through it still go on, under a tag its key never
+// has: no search finds the record again.
+void GlyphCoverageCache::Generation::drop(size_t at) {
+  bytes -= accounted(view(at));
+  slots[at].tag = ~slots[at].tag;
   --live;
-  bytes -= accounted(old);
 }
 
 // Twice the slots, each filed record placed again: a failure to allocate leaves the index as it
@@ -113,7 +108,7 @@ void GlyphCoverageCache::Generation::add(const GlyphCoverageKey& key, uint32_t t
   if (pool.capacity() == 0) pool.reserve(kFirstPoolBytes);
   const size_t record = pool.size();
   const size_t size = accounted(coverage);
-  const RecordHeader header{key, coverage.x, coverage.y, coverage.width, coverage.height, 1, 0};
+  const RecordHeader header{key, coverage.x, coverage.y, coverage.width, coverage.height};
   const size_t coverage_size = size_t{coverage.width} * coverage.height;
   pool.resize(record + size);
   std::memcpy(pool.data() + record, &header, sizeof header);

@@ -65,11 +65,11 @@ class GlyphCoverageCache {
   const GlyphCoverageCounters& counters() const { return counters_; }
 
  private:
-  // Open addressing over the hashes and one pool of records, each a header (key, box, whether it
-  // still lives) followed at once by its coverage: a page painted again from a large cache reads
-  // one slot and one place of the pool for a glyph, not a record and its bytes apart. A current
-  // generation only gains entries and a previous one only loses them (a moved entry leaves a dead
-  // record behind), so nothing is filed twice, unlinked or freed alone.
+  // Open addressing over the hashes and one pool of records, each a header (key and box) followed
+  // at once by its coverage: a page painted again from a large cache reads one slot and one place
+  // of the pool for a glyph, not a record and its bytes apart. A current generation only gains
+  // entries and a previous one only loses them (a moved entry leaves its slot and record behind,
+  // dead), so nothing is filed twice, unlinked or freed alone.
   struct Generation {
     struct Slot {
       uint32_t tag = 0;    // the hash's upper half, which also chooses the first slot probed
@@ -81,10 +81,11 @@ class GlyphCoverageCache {
     size_t live = 0;
     size_t bytes = 0;
 
-    // The offset of the live record of `key`, if one is filed.
+    // The slot of the live record of `key`, if one is filed.
     std::optional<size_t> find(const GlyphCoverageKey& key, uint32_t tag) const;
-    CoverageView view(size_t record) const;
-    void drop(size_t record);
+    static size_t record_of(const Slot& slot);
+    CoverageView view(size_t slot) const;
+    void drop(size_t slot);
     // The caller has checked that the generation has room: its index then keeps at most half its
     // slots taken, growing first when it must, up to `max_slots`.
     void add(const GlyphCoverageKey& key, uint32_t tag, const CoverageView& coverage, size_t max_slots);
