@@ -34,6 +34,8 @@ SIZE, LINE_HEIGHT, WORDS_PER_LINE, WIDTH = 10, 13, 24, 1600
 # The lines painted this many times over on the page that the page with them once is taken from:
 # the painting of four copies stands well above the noise in a render of one.
 COPIES = 5
+# Rounds of the 10,000-word page; a smaller page has as many more as it is shorter, so that each
+# size runs about as long and meets the machine's quiet spells as often.
 ROUNDS = 7
 
 
@@ -108,7 +110,7 @@ def text_pages(face, word_count):
     warm_doc.render_png(copies)
     # Rounds alternate, so that a busy spell of the machine falls on every figure alike.
     fresh_once = warm_once = warm_copies = warm_blank = float("inf")
-    for _ in range(ROUNDS):
+    for _ in range(ROUNDS * 10000 // word_count):
         fresh = document(face)
         fresh_once = min(fresh_once, seconds(lambda: fresh.render_png(once)))
         warm_once = min(warm_once, seconds(lambda: warm_doc.render_png(once)))
