@@ -8,9 +8,11 @@
 // Two generations, as the shaper's cache keeps runs: a hit in the current one changes nothing, a
 // hit in the previous one moves the entry to the current one, and a full current generation
 // becomes the previous one, dropping the older at once. The bounds are on the whole cache, half
-// to each generation: entries, and bytes (coverage and entry records; the index of a generation,
-// 8 bytes a slot and two to four slots an entry of its bound, is made at its first entry).
-// Coverage larger than a generation's bytes is never kept. It sits in the outline cache and is used under the same lock, one thread at a time.
+// to each generation: entries, and bytes (each entry's record: its key and box, then its coverage,
+// as the pool holds them). A generation's index, 8 bytes a slot and at least two slots an entry,
+// grows with its entries up to four slots an entry of its bound. Coverage larger than a
+// generation's bytes is never kept. It sits in the outline cache and is used under the same lock,
+// one thread at a time.
 #pragma once
 
 #include <cstddef>
@@ -63,37 +65,37 @@ class GlyphCoverageCache {
   const GlyphCoverageCounters& counters() const { return counters_; }
 
  private:
-  struct Entry {
-    GlyphCoverageKey key;
-    uint64_t hash = 0;
-    size_t at = 0;  // in the generation's pool
-    int32_t x = 0, y = 0;
-    uint32_t width = 0, height = 0;
-    bool live = false;
-  };
-  // Open addressing over the hashes and one pool of coverage bytes: a current generation only
-  // gains entries and a previous one only loses them (a moved entry leaves a dead place behind),
-  // so nothing is filed twice, unlinked or freed alone.
+  // Open addressing over the hashes and one pool of records, each a header (key and box) followed
+  // at once by its coverage: a page painted again from a large cache reads one slot and one place
+  // of the pool for a glyph, not a record and its bytes apart. A current generation only gains
+  // entries and a previous one only loses them (a moved entry leaves its slot and record behind,
+  // dead), so nothing is filed twice, unlinked or freed alone.
   struct Generation {
     struct Slot {
-      uint32_t tag = 0;
-      uint32_t place = 0;  // 1 + the entry's index; 0 when empty
+      uint32_t tag = 0;    // the hash's upper half, which also chooses the first slot probed
+      uint32_t place = 0;  // 1 + the record's offset in the pool in units of its alignment; 0 when empty
     };
     std::vector<Slot> slots;
-    std::vector<Entry> entries;
     std::vector<uint8_t> pool;
+    size_t filed = 0;  // records in the pool, live or not
     size_t live = 0;
     size_t bytes = 0;
 
-    Entry* find(const GlyphCoverageKey& key, uint64_t hash);
-    CoverageView view(const Entry& entry) const;
-    void add(const GlyphCoverageKey& key, uint64_t hash, const CoverageView& coverage, size_t slot_count);
+    // The slot of the live record of `key`, if one is filed.
+    std::optional<size_t> find(const GlyphCoverageKey& key, uint32_t tag) const;
+    static size_t record_of(const Slot& slot);
+    CoverageView view(size_t slot) const;
+    void drop(size_t slot);
+    // The caller has checked that the generation has room: its index then keeps at most half its
+    // slots taken, growing first when it must, up to `max_slots`.
+    void add(const GlyphCoverageKey& key, uint32_t tag, const CoverageView& coverage, size_t max_slots);
+    void grow_index(size_t max_slots);
   };
-  void file(const GlyphCoverageKey& key, uint64_t hash, const CoverageView& coverage);
+  void file(const GlyphCoverageKey& key, uint32_t tag, const CoverageView& coverage);
 
   size_t generation_entries_;
   size_t generation_bytes_;
-  size_t slot_count_;  // a power of two, at least twice the entries of a generation
+  size_t slot_count_;  // a power of two, at least twice the entries of a generation: its index's largest size
   Generation current_;
   Generation previous_;
   // What a hit in the previous generation is copied to before it is filed: filing may drop it.

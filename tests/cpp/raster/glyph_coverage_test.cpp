@@ -158,5 +158,51 @@ TEST(GlyphCoverage, GenerationsMoveHitsAndDropTheOlderAtOnce) {
   EXPECT_EQ(bounded.bytes(), GlyphCoverageCache::accounted(one.view));
 }
 
+// Far more entries than the index's first size, each of its own size and bytes, some empty: every
+// one is found with its own box and bytes after the index has grown several times, in the
+// current generation and, after a rotation, in the previous one, from which each moves back.
+TEST(GlyphCoverage, EveryEntryIsFoundAfterTheIndexGrows) {
+  constexpr uint32_t kCount = 20000;
+  const auto made = [](uint32_t i) {
+    Made m(static_cast<uint8_t>(i * 7 + 1), i % 9, 1 + i % 5);  // width 0 every ninth
+    m.view.x = static_cast<int32_t>(i % 13) - 6;
+    m.view.y = static_cast<int32_t>(i % 11);
+    return m;
+  };
+  const auto expect_found = [&](GlyphCoverageCache& cache, uint32_t i) {
+    const Made want = made(i);
+    const auto held = cache.find(key(i, 0.125f * static_cast<float>(i % 8)));
+    ASSERT_TRUE(held) << i;
+    EXPECT_EQ(held->x, want.view.x) << i;
+    EXPECT_EQ(held->y, want.view.y) << i;
+    ASSERT_EQ(held->width, want.view.width) << i;
+    ASSERT_EQ(held->height, want.view.height) << i;
+    EXPECT_EQ(std::vector<uint8_t>(held->bytes, held->bytes + want.bytes.size()), want.bytes) << i;
+  };
+  GlyphCoverageCache cache(GlyphCoverageLimits{2 * kCount, size_t{64} << 20});
+  size_t bytes = 0;
+  for (uint32_t i = 0; i < kCount; ++i) {
+    const Made m = made(i);
+    const GlyphCoverageKey k = key(i, 0.125f * static_cast<float>(i % 8));
+    ASSERT_FALSE(cache.find(k)) << i;
+    cache.keep(k, m.view);
+    bytes += GlyphCoverageCache::accounted(m.view);
+  }
+  EXPECT_EQ(cache.entries(), kCount);
+  EXPECT_EQ(cache.bytes(), bytes);
+  EXPECT_EQ(cache.counters().rotations, 0u);
+  for (uint32_t i = 0; i < kCount; ++i) expect_found(cache, i);
+  EXPECT_FALSE(cache.find(key(kCount)));
+
+  const Made extra(5, 2, 2);
+  cache.keep(key(kCount), extra.view);  // the current generation is full: it becomes the previous one
+  EXPECT_EQ(cache.counters().rotations, 1u);
+  for (uint32_t i = kCount; i-- > 0;) expect_found(cache, i);  // each moved back in turn
+  // The last move found the current generation full again: nothing was lost by either rotation.
+  EXPECT_EQ(cache.counters().rotations, 2u);
+  EXPECT_EQ(cache.entries(), kCount + 1);
+  EXPECT_TRUE(cache.find(key(kCount)));
+}
+
 }  // namespace
 }  // namespace qmd::raster
