@@ -16,9 +16,7 @@ LINE = {"headRun": 0, "headChar": 0, "tailRun": 0, "tailChar": 1, "width": 5, "a
         "lineHeight": 20}
 CONTENT = {"x": 96, "y": 96, "width": 624, "height": 864}
 
-# The picture painters are not merged into this branch yet: the checks of what they draw fail
-# until they are, and are expected to.
-PICTURES_PENDING = pytest.mark.xfail(reason="picture painters not merged yet", strict=True, raises=AssertionError)
+DEJAVU_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
 
 def paragraph(block_id, lines=1, runs=None, line=LINE):
@@ -127,6 +125,9 @@ def inked(pixel):
 
 
 def test_render_png_draws_the_separator_along_its_line(blank_document):
+    # The paragraph's text is painted too, with the default family's chain.
+    with open(DEJAVU_SANS, "rb") as face:
+        blank_document.register_font("Calibri", face.read())
     listed = blank_document.layout(two_columns(paragraph("p"))).display_list
     image = Image.open(io.BytesIO(blank_document.render_png(listed, 0).bytes)).convert("RGBA")
     # Half a pixel wide on x 408: a quarter of each of the two pixels beside it, grey.
@@ -135,13 +136,11 @@ def test_render_png_draws_the_separator_along_its_line(blank_document):
     assert not inked(image.getpixel((408, 95))) and not inked(image.getpixel((408, 960)))
 
 
-@PICTURES_PENDING
 def test_an_image_block_is_painted_into_its_box(blank_document):
     page = pages_of(blank_document.layout(envelope(image_block())))[0]
     assert [(p["relId"], p["x"], p["y"], p["w"], p["h"]) for p in images_of(page)] == [("rIdPic", 96, 96, 100, 50)]
 
 
-@PICTURES_PENDING
 def test_render_png_shows_the_registered_picture_in_its_box(blank_document):
     red = io.BytesIO()
     Image.new("RGBA", (4, 4), (255, 0, 0, 255)).save(red, "PNG")
@@ -151,7 +150,6 @@ def test_render_png_shows_the_registered_picture_in_its_box(blank_document):
     assert image.getpixel((146, 121))[:3] == (255, 0, 0)
 
 
-@PICTURES_PENDING
 def test_anchored_runs_behind_then_in_front_in_their_order(blank_document):
     runs = [anchored_run("front", "square", 1), anchored_run("behind-high", "behind", 9),
             anchored_run("behind-low", "behind", 2), {"kind": "text", "text": "a"}]
@@ -160,7 +158,6 @@ def test_anchored_runs_behind_then_in_front_in_their_order(blank_document):
     assert [p["relId"] for p in images_of(page)] == ["behind-low", "behind-high", "front"]
 
 
-@PICTURES_PENDING
 def test_a_split_paragraph_draws_its_anchored_picture_once_on_the_page_of_its_line(blank_document):
     runs = [{"kind": "text", "text": "a"}, anchored_run("pic", "behind", 1)]
     lines = [LINE] * 60 + [dict(LINE, headRun=1, tailRun=1)]
