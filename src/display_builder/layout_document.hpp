@@ -4,6 +4,7 @@
 // nothing of the input remains.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -22,8 +23,10 @@ inline constexpr std::string_view kLayoutDisplayExtras = "{}";
 
 // What the road keeps: the pages (with the measured blocks their fragments refer to) and the
 // display list. The builder's input is released once the list is built.
+// The layout result as its compact JSON text, the number of its pages, and the display list.
 struct DisplayLayout {
-  pagination::DocumentLayout laid_out;
+  std::string layout_json;
+  uint64_t pages = 0;
   display::DisplayListRecords display_list;
 };
 

@@ -5,7 +5,6 @@
 #include <variant>
 
 #include "layout_input/layout_envelope_io.hpp"
-#include "layout_input/layout_result_io.hpp"
 
 namespace qmd::document {
 
@@ -32,10 +31,8 @@ Result<display_builder::DisplayLayout, EngineError> paginate(layout::Input input
 }
 
 LayoutRecord write_layout_record(display_builder::DisplayLayout laid_out) {
-  std::string json = layout::write_layout_result(laid_out.laid_out.result);
-  const uint64_t pages = laid_out.laid_out.result.pages.size();
-  laid_out.laid_out = pagination::DocumentLayout();
-  return {std::move(json), pages, display::DisplayList::from_records(std::move(laid_out.display_list))};
+  return {std::move(laid_out.layout_json), laid_out.pages,
+          display::DisplayList::from_records(std::move(laid_out.display_list))};
 }
 
 }  // namespace qmd::document

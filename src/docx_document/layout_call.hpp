@@ -32,14 +32,12 @@ Result<layout::Input, EngineError> read_layout_call_input(std::string_view text)
 // "invalid: {}" or "unsupported: {}" once raised.
 EngineError layout_failure_error(const pagination::LayoutFailure& failure);
 
-// The pages of the input, which it consumes, with the display list's input read back from them; a
-// refusal as the engine failure. Touches nothing of Python or of any document, so it runs without
+// The pages of the input, which it consumes, as the layout's text and the display list; a refusal
+// as the engine failure; a layout text too large for memory as std::bad_alloc. Touches nothing of Python or of any document, so it runs without
 // the interpreter lock.
 Result<display_builder::DisplayLayout, EngineError> paginate(layout::Input input);
 
-// The result's text is measured first and allocated once: a result too large for memory throws
-// std::bad_alloc before any of it is written. The pages go once written, before the display
-// list's text is.
+// The display list's text is written here, with the layout's text written on the road.
 LayoutRecord write_layout_record(display_builder::DisplayLayout laid_out);
 
 }  // namespace qmd::document

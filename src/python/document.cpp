@@ -664,8 +664,8 @@ PyObject* document_layout(PyObject* self, PyObject* const* args, Py_ssize_t narg
   dumped = PyRef();
   auto laid_out = without_gil([&] { return document::paginate(std::move(input).value()); });
   if (!laid_out.ok()) return raise_engine_error(laid_out.error());
-  // Written with the lock held, measured before it is allocated: a result too large for memory
-  // raises MemoryError here, before any of it is written.
+  // A layout text too large for memory was refused on the road, measured before it was allocated,
+  // and raises MemoryError.
   return new_layout_object(document::write_layout_record(std::move(laid_out).value()));
 }
 
