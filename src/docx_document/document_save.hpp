@@ -37,6 +37,9 @@ void restore_source_identities(std::vector<docx::BlockContent>& blocks, const Sy
 // something, the save fails with UnsavableEdit and writes nothing.
 Result<std::string, EngineError> save_document(const OpenedDocument& document, const SaveOptions& options);
 
+// The full rewrite from the model, kept for the tests that compare the roads.
+Result<std::string, EngineError> save_full_road(const OpenedDocument& document, const SaveOptions& options);
+
 // Every entry of the stored package with its contents inflated again.
 Result<std::vector<opc::PackageEntry>, EngineError> inflated_entries(const opc::StoredPackage& package);
 

@@ -27,7 +27,7 @@ auto describe_json(Tag) {
 
 }  // namespace qmd::docx
 
-// Their codecs are lowered once, in formatting_json.cpp.
+// Their codecs are lowered once, in block_formatting_json.cpp.
 #define QMD_NOTE_PROPERTIES_JSON_RECORDS(X) \
   X(::qmd::docx::NoteSeparatorReference) \
   X(::qmd::docx::NoteProperties)

@@ -44,7 +44,7 @@ inline Result<json::CanonicalValue, json::CanonicalError> header_footer_to_json_
 
 }  // namespace qmd::docx
 
-// Their codecs are lowered once, in document_json.cpp.
+// Their codecs are lowered once, in package_json.cpp.
 #define QMD_NOTES_HEADERS_JSON_RECORDS(X) \
   X(::qmd::docx::Note) \
   X(::qmd::docx::HeaderFooter)

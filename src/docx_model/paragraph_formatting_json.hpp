@@ -58,7 +58,7 @@ auto describe_json(Tag) {
 
 }  // namespace qmd::docx
 
-// Their codecs are lowered once, in formatting_json.cpp.
+// Their codecs are lowered once, in block_formatting_json.cpp.
 #define QMD_PARAGRAPH_FORMATTING_JSON_RECORDS(X) \
   X(::qmd::docx::ParagraphFormatting)
 QMD_PARAGRAPH_FORMATTING_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

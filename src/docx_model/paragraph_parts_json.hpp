@@ -45,7 +45,7 @@ auto describe_json(Tag) {
 
 }  // namespace qmd::docx
 
-// Their codecs are lowered once, in formatting_json.cpp.
+// Their codecs are lowered once, in block_formatting_json.cpp.
 #define QMD_PARAGRAPH_PARTS_JSON_RECORDS(X) \
   X(::qmd::docx::TabStop) \
   X(::qmd::docx::SpacingExplicit) \

@@ -59,7 +59,7 @@ inline std::string whole_document_to_json_text(const DocumentPackage& package) {
 
 }  // namespace qmd::docx
 
-// Their codecs are lowered once, in document_json.cpp.
+// Their codecs are lowered once, in package_json.cpp.
 #define QMD_PARSED_DOCUMENT_JSON_RECORDS(X) \
   X(::qmd::docx::DocumentPackage) \
   X(::qmd::docx::ParsedDocument)

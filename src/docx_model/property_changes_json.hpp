@@ -58,7 +58,7 @@ auto describe_json(Tag) {
 
 }  // namespace qmd::docx
 
-// Their codecs are lowered once, in formatting_json.cpp.
+// Their codecs are lowered once, in block_formatting_json.cpp.
 #define QMD_PROPERTY_CHANGES_JSON_RECORDS(X) \
   X(::qmd::docx::TableStructuralChangeInfo) \
   X(::qmd::docx::ParagraphPropertyChange) \

@@ -63,7 +63,7 @@ auto describe_json(Tag) {
 
 }  // namespace qmd::docx
 
-// Their codecs are lowered once, in formatting_json.cpp.
+// Their codecs are lowered once, in block_formatting_json.cpp.
 #define QMD_ROW_CELL_FORMATTING_JSON_RECORDS(X) \
   X(::qmd::docx::ConditionalFormatStyle) \
   X(::qmd::docx::TableRowFormatting) \

@@ -105,7 +105,7 @@ struct Codec<docx::StoryReferenceList> {
 
 }  // namespace qmd::json
 
-// Their codecs are lowered once, in formatting_json.cpp.
+// Their codecs are lowered once, in block_formatting_json.cpp.
 #define QMD_SECTION_PARTS_JSON_RECORDS(X) \
   X(::qmd::docx::Column) \
   X(::qmd::docx::LineNumbering) \

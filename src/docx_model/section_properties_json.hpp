@@ -49,7 +49,7 @@ auto describe_json(Tag) {
 
 }  // namespace qmd::docx
 
-// Their codecs are lowered once, in formatting_json.cpp.
+// Their codecs are lowered once, in block_formatting_json.cpp.
 #define QMD_SECTION_PROPERTIES_JSON_RECORDS(X) \
   X(::qmd::docx::SectionProperties)
 QMD_SECTION_PROPERTIES_JSON_RECORDS(QMD_DECLARE_JSON_CODEC)

@@ -77,7 +77,7 @@ auto describe_json(Tag) {
 
 }  // namespace qmd::docx
 
-// Their codecs are lowered once, in formatting_json.cpp.
+// Their codecs are lowered once, in block_formatting_json.cpp.
 #define QMD_TABLE_FORMATTING_JSON_RECORDS(X) \
   X(::qmd::docx::TableMeasurement) \
   X(::qmd::docx::CellMargins) \

@@ -50,21 +50,35 @@ FieldEntry field_entry(const R& probe, const PartField<R, P, T>& f) {
 }
 
 namespace detail {
-template <class F>
-constexpr std::tuple<F> as_fields(F f) {
-  return std::tuple<F>(f);
-}
+template <class G>
+inline constexpr bool is_field_run = false;
 template <class... F>
-constexpr std::tuple<F...> as_fields(std::tuple<F...> fields) {
-  return fields;
-}
+inline constexpr bool is_field_run<std::tuple<F...>> = true;
+
+// Takes the groups apart one at a time, the fields gathered so far carried as the class's own
+// list: concatenating the runs as tuples cost several seconds in every unit that included a
+// record of a couple of dozen members.
+template <class R, class... Done>
+struct FieldSplicer {
+  static constexpr auto splice(std::string_view name, Done... done) { return record<R>(name, done...); }
+
+  template <class G, class... Rest>
+  static constexpr auto splice(std::string_view name, Done... done, G group, Rest... rest) {
+    if constexpr (is_field_run<G>) {
+      return std::apply(
+          [&](auto... run) { return FieldSplicer<R, Done..., decltype(run)...>::splice(name, done..., run..., rest...); },
+          group);
+    } else {
+      return FieldSplicer<R, Done..., G>::splice(name, done..., group, rest...);
+    }
+  }
+};
 }  // namespace detail
 
 // json::record with runs of fields given as tuples, spliced where they stand.
 template <class R, class... G>
 constexpr auto record_of(std::string_view name, G... groups) {
-  return std::apply([name](auto... fields) { return record<R>(name, fields...); },
-                    std::tuple_cat(detail::as_fields(groups)...));
+  return detail::FieldSplicer<R>::splice(name, groups...);
 }
 
 }  // namespace qmd::json

@@ -637,10 +637,43 @@ constexpr FlattenField<R, T> flatten(T R::*member) {
   return FlattenField<R, T>{member};
 }
 
+namespace detail {
+template <size_t I, class E>
+struct ListSlot {
+  E item;
+};
+
+template <class Seq, class... E>
+struct ListSlots;
+
+template <size_t... I, class... E>
+struct ListSlots<std::index_sequence<I...>, E...> : ListSlot<I, E>... {
+  constexpr explicit ListSlots(E... items) : ListSlot<I, E>{items}... {}
+
+  template <class Fn>
+  constexpr decltype(auto) apply(Fn&& fn) const {
+    return fn(static_cast<const ListSlot<I, E>&>(*this).item...);
+  }
+};
+}  // namespace detail
+
+// The fields of a record or the alternatives of a union, held in order. A std::tuple of a couple
+// of dozen fields cost every unit that included a description seconds of its constructors'
+// constraints; this holds them without any.
+template <class... E>
+struct DescriptionList : detail::ListSlots<std::index_sequence_for<E...>, E...> {
+  using detail::ListSlots<std::index_sequence_for<E...>, E...>::ListSlots;
+};
+
+template <size_t I, class E>
+constexpr const E& item_at(const detail::ListSlot<I, E>& slot) {
+  return slot.item;
+}
+
 template <class R, class... F>
 struct RecordDescription {
   std::string_view name;
-  std::tuple<F...> fields;
+  DescriptionList<F...> fields;
   static constexpr size_t size = sizeof...(F);
   static constexpr bool has_flatten = (F::is_flatten || ...);
   bool refuses_unknown_keys = false;
@@ -673,7 +706,7 @@ struct RecordDescription {
   std::string_view key_at(size_t i) const {
     std::string_view found;
     size_t at = 0;
-    std::apply([&](const auto&... f) { ((at++ == i ? (void)(found = f.key) : (void)0), ...); }, fields);
+    fields.apply([&](const auto&... f) { ((at++ == i ? (void)(found = f.key) : (void)0), ...); });
     return found;
   }
 
@@ -693,7 +726,7 @@ struct RecordDescription {
   size_t match_impl(std::string_view key, std::index_sequence<I...>) const {
     (void)key;  // a record without members never looks at it
     size_t found = size;
-    (void)((found == size && !std::tuple_element_t<I, std::tuple<F...>>::is_flatten && std::get<I>(fields).key == key
+    (void)((found == size && !F::is_flatten && item_at<I>(fields).key == key
           ? (found = I, true)
           : false) ||
      ...);
@@ -708,7 +741,7 @@ constexpr RecordDescription<R, F...> record(std::string_view name, F... fields) 
   static_assert(std::is_default_constructible_v<R>, "a described record must be default-constructible");
   static_assert((std::is_same_v<typename F::record_type, R> && ...), "every field must be a member of the record");
   static_assert((size_t{F::is_flatten} + ... + 0) <= 1, "a record flattens at most one member");
-  return RecordDescription<R, F...>{name, std::tuple<F...>(fields...)};
+  return RecordDescription<R, F...>{name, DescriptionList<F...>(fields...)};
 }
 
 template <class T>
@@ -876,7 +909,7 @@ struct UnionDescription {
   UnionStyle style;
   std::string_view name;
   std::string_view tag;  // internally tagged: "type" or "kind"
-  std::tuple<A...> alternatives;
+  DescriptionList<A...> alternatives;
   bool names_only_when_direct = false;
   bool names_only = false;
   bool index_past_the_end_falls_back = false;
@@ -921,14 +954,14 @@ constexpr UnionDescription<U, A...> tagged_union(std::string_view name, std::str
                 "list the alternatives in the order of the variant's types");
   static_assert((detail::is_described_record<unboxed_t<typename A::type>>() && ...),
                 "every alternative of a tagged union must be a described record (or one held in a json::Boxed)");
-  return UnionDescription<U, A...>{UnionStyle::internally_tagged, name, tag, std::tuple<A...>(alternatives...)};
+  return UnionDescription<U, A...>{UnionStyle::internally_tagged, name, tag, DescriptionList<A...>(alternatives...)};
 }
 
 template <class U, class... A>
 constexpr UnionDescription<U, A...> untagged(std::string_view name, A... alternatives) {
   static_assert(std::is_same_v<detail::std_variant_of<U>, std::variant<typename A::type...>>,
                 "list the alternatives in the order of the variant's types");
-  return UnionDescription<U, A...>{UnionStyle::untagged, name, {}, std::tuple<A...>(alternatives...)};
+  return UnionDescription<U, A...>{UnionStyle::untagged, name, {}, DescriptionList<A...>(alternatives...)};
 }
 
 // A union written as an object with one key, the alternative's name, holding
@@ -937,7 +970,7 @@ template <class U, class... A>
 constexpr UnionDescription<U, A...> single_key_union(std::string_view name, A... alternatives) {
   static_assert(std::is_same_v<detail::std_variant_of<U>, std::variant<typename A::type...>>,
                 "list the alternatives in the order of the variant's types");
-  return UnionDescription<U, A...>{UnionStyle::single_key, name, {}, std::tuple<A...>(alternatives...)};
+  return UnionDescription<U, A...>{UnionStyle::single_key, name, {}, DescriptionList<A...>(alternatives...)};
 }
 
 
@@ -1094,7 +1127,7 @@ struct LoweredCodec<T, RecordDescription<R, F...>> {
     // Member offsets are measured on a default record, which every described record has.
     const T probe{};
     size_t i = 0;
-    std::apply([&](const auto&... f) { ((fields[i++] = field_entry(probe, f)), ...); }, d.fields);
+    d.fields.apply([&](const auto&... f) { ((fields[i++] = field_entry(probe, f)), ...); });
     std::array<size_t, sizeof...(F) + 1> key_ends{};
     for (size_t k = 0; k < fields.size(); ++k) {
       if (!fields[k].is_flatten) {
@@ -1201,7 +1234,7 @@ struct LoweredCodec<T, UnionDescription<U, A...>> {
     const auto& d = description_of<T>();
     using V = std_variant_of<T>;
     [&]<size_t... I>(std::index_sequence<I...>) {
-      ((alternatives[I] = alternative_entry<std::variant_alternative_t<I, V>>(std::get<I>(d.alternatives))), ...);
+      ((alternatives[I] = alternative_entry<std::variant_alternative_t<I, V>>(item_at<I>(d.alternatives))), ...);
     }(std::index_sequence_for<A...>{});
     table.style = d.style;
     table.name = d.name;

@@ -50,4 +50,4 @@ json::ReadStatus read_schema_version(const json::Content& c, json::ReadContext& 
 
 }  // namespace qmd::structured::detail
 
-QMD_STRUCTURED_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
+QMD_STRUCTURED_INLINE_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)

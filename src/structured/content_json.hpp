@@ -572,8 +572,10 @@ auto describe_json(Tag) {
 
 }  // namespace qmd::structured
 
-// Their codecs are lowered once, in structured/content_json.cpp.
-#define QMD_STRUCTURED_JSON_RECORDS(X)          \
+// Their codecs are lowered once, in two units so that neither compiles them all: the anchors and
+// inlines in structured/content_json.cpp, the blocks and the content in content_blocks_json.cpp.
+#define QMD_STRUCTURED_JSON_RECORDS(X) QMD_STRUCTURED_INLINE_JSON_RECORDS(X) QMD_STRUCTURED_BLOCK_JSON_RECORDS(X)
+#define QMD_STRUCTURED_INLINE_JSON_RECORDS(X)   \
   X(::qmd::structured::TextPosition)            \
   X(::qmd::structured::TextRange)               \
   X(::qmd::structured::ParagraphAnchor)         \
@@ -608,7 +610,8 @@ auto describe_json(Tag) {
   X(::qmd::structured::ContentControlInline)    \
   X(::qmd::structured::UnsupportedInline)       \
   X(::qmd::structured::InlineKind)              \
-  X(::qmd::structured::Inline)                  \
+  X(::qmd::structured::Inline)
+#define QMD_STRUCTURED_BLOCK_JSON_RECORDS(X)    \
   X(::qmd::structured::ParagraphData)           \
   X(::qmd::structured::DirectOutline)           \
   X(::qmd::structured::StyleOutline)            \

@@ -1,0 +1,81 @@
+// The full rewrite of a document from its model, beside the patching save of document_save.cpp:
+// it copies the whole package into the writer's request, which the patching road never does.
+#include "docx_document/document_save.hpp"
+
+#include <utility>
+
+#include "docx_read/paragraph_rewrite.hpp"
+#include "docx_write/save_driver.hpp"
+#include "docx_write/save_request.hpp"
+
+namespace qmd::document {
+
+namespace {
+
+template <class T>
+std::vector<T> copy_or_empty(const std::optional<std::vector<T>>& list) {
+  return list ? *list : std::vector<T>{};
+}
+
+docx::SaveRequest save_request(const OpenedDocument& document, const SaveOptions& options) {
+  const docx::DocumentPackage& package = document.model.package;
+  docx::ParsedDocumentBody body = package.document;
+  if (!document.synthetic_identities.empty()) restore_source_identities(body.content, document.synthetic_identities);
+
+  docx::SaveRequest request;
+  // The sections are taken after the restoration, so that they share the restored blocks.
+  request.body.sections = working_sections(body);
+  request.body.content = std::move(body.content);
+  request.body.final_section_properties = std::move(body.final_section_properties);
+  request.body.custom_root_bindings = std::move(body.custom_root_bindings);
+  request.body.comments = std::move(body.comments);
+  request.determinism_seed = document.source_sha256;
+  request.now = options.now.value_or(document.timestamp);
+  request.header_entries = copy_or_empty(package.header_entries);
+  request.footer_entries = copy_or_empty(package.footer_entries);
+  request.footnotes = copy_or_empty(package.footnotes);
+  request.endnotes = copy_or_empty(package.endnotes);
+  request.footnote_separators = copy_or_empty(package.footnote_separators);
+  request.endnote_separators = copy_or_empty(package.endnote_separators);
+  request.relationship_entries = package.relationship_entries;
+  request.numbering = package.numbering;
+  if (options.modified_by && !options.modified_by->empty()) request.modified_by = options.modified_by;
+  request.update_modified_date = options.update_modified_date;
+  return request;
+}
+
+}  // namespace
+
+Result<std::vector<opc::PackageEntry>, EngineError> inflated_entries(const opc::StoredPackage& package) {
+  std::vector<opc::PackageEntry> entries;
+  entries.reserve(package.size());
+  for (size_t i = 0; i < package.size(); ++i) {
+    auto bytes = package.inflate(i);
+    if (!bytes.ok()) return make_err(EngineError{engine_error::Package{std::move(bytes).error()}});
+    entries.push_back(opc::PackageEntry{package[i].name, std::move(bytes).value()});
+  }
+  return entries;
+}
+
+void restore_source_identities(std::vector<docx::BlockContent>& blocks, const SyntheticIdentities& identities) {
+  uint64_t ordinal = 0;
+  auto restore = [&](json::Shared<docx::Paragraph>& p) {
+    const auto it = identities.find(ordinal++);
+    if (it == identities.end() || p->para_id != it->second.assigned) return false;
+    docx::Paragraph changed = *p;
+    changed.para_id = it->second.source;
+    changed.repeated_para_id = true;
+    p = json::Shared<docx::Paragraph>(std::move(changed));
+    return true;
+  };
+  docx::rewrite_paragraphs(blocks, restore);
+}
+
+Result<std::string, EngineError> save_full_road(const OpenedDocument& document, const SaveOptions& options) {
+  QMD_TRY_ASSIGN(const std::vector<opc::PackageEntry> entries, inflated_entries(document.package_entries));
+  auto saved = docx::save_selective(save_request(document, options), entries);
+  if (!saved.ok()) return make_err(EngineError{engine_error::Package{std::move(saved).error()}});
+  return std::move(saved).value();
+}
+
+}  // namespace qmd::document
