@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
   }
-  const size_t pages = laid->laid_out.result.pages.size();
+  const size_t pages = laid->pages;
+  if (laid->layout_json.empty()) std::abort();
   if (laid->display_list.pages.size() != pages) std::abort();
   const auto list = qmd::display::DisplayList::from_records(std::move(laid->display_list));
   auto again = qmd::display::DisplayList::from_json(list.json());
