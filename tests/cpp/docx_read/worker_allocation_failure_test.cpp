@@ -147,7 +147,9 @@ TEST(WorkerAllocationFailure, MainStoryReadOnWorkers) {
 #ifdef QMD_NO_ALLOCATION_HOOK
   GTEST_SKIP() << "no allocation hook under ThreadSanitizer";
 #endif
-  if (usable_cores() < 2) GTEST_SKIP() << "no worker threads on one core";
+  // The read hands its stretches to three workers only when three cores are spare: with fewer,
+  // the few it starts may be given nothing that allocates.
+  if (usable_cores() < 4) GTEST_SKIP() << "fewer than three spare cores for the read's workers";
   const std::string part = small_body();
   const opc::ParseLimits limits;
   const std::string one_thread = testing::main_story_streamed(part, limits, false);
