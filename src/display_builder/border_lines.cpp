@@ -72,23 +72,30 @@ std::optional<std::vector<display::DisplayNumber>> border_dash_pattern(Style sty
   return out;
 }
 
-void paint_border_edge(std::vector<display::Primitive>& primitives, const build_input::BorderEdgeIn& edge, double x1,
-                       double y1, double x2, double y2) {
-  if (edge.style && (*edge.style == "nil" || *edge.style == "none")) return;
-  if (edge.width && *edge.width == 0) return;
-  const Style style = border_style_name(edge.style ? std::optional<std::string_view>(*edge.style) : std::nullopt);
-  const double w = edge.width.value_or(1);
+display::LinePrimitive border_line(double x1, double y1, double x2, double y2, double width, std::string_view color,
+                                   const std::optional<std::string>& style_name, display::BorderOwner owner) {
+  const Style style = border_style_name(style_name ? std::optional<std::string_view>(*style_name) : std::nullopt);
   display::LinePrimitive line;
   line.x1 = display::rounded_display_number(x1);
   line.y1 = display::rounded_display_number(y1);
   line.x2 = display::rounded_display_number(x2);
   line.y2 = display::rounded_display_number(y2);
-  line.strokeWidth = display::rounded_display_number(w);
-  line.color = edge.color ? std::string_view(*edge.color) : std::string_view("#000000");
-  if (auto dash = border_dash_pattern(style, w)) line.dash = std::move(*dash);
+  line.strokeWidth = display::rounded_display_number(width);
+  line.color = color;
+  if (auto dash = border_dash_pattern(style, width)) line.dash = std::move(*dash);
   line.role = display::LineRole::border;
-  line.borderOwner = display::BorderOwner::paragraph;
+  line.borderOwner = owner;
   line.borderStyle = style;
+  return line;
+}
+
+void paint_border_edge(std::vector<display::Primitive>& primitives, const build_input::BorderEdgeIn& edge, double x1,
+                       double y1, double x2, double y2) {
+  if (edge.style && (*edge.style == "nil" || *edge.style == "none")) return;
+  if (edge.width && *edge.width == 0) return;
+  const std::string_view color = edge.color ? std::string_view(*edge.color) : std::string_view("#000000");
+  display::LinePrimitive line =
+      border_line(x1, y1, x2, y2, edge.width.value_or(1), color, edge.style, display::BorderOwner::paragraph);
   primitives.push_back(display::Primitive{display::OutOfLine<display::LinePrimitive>(std::move(line)), {}});
 }
 

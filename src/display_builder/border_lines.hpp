@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,11 @@ display::BorderLineStyle border_style_name(std::optional<std::string_view> style
 
 // The dash array of the four dashed styles, scaled by the width (at least 1); none for the others.
 std::optional<std::vector<display::DisplayNumber>> border_dash_pattern(display::BorderLineStyle style, double width);
+
+// A border line from (x1, y1) to (x2, y2) in the named style (its dashes scaled by `width`),
+// drawn for `owner`. It carries no metadata of its own.
+display::LinePrimitive border_line(double x1, double y1, double x2, double y2, double width, std::string_view color,
+                                   const std::optional<std::string>& style_name, display::BorderOwner owner);
 
 // One line from (x1, y1) to (x2, y2), or nothing for a "nil" or "none" style or a width of 0. The
 // line carries no metadata of its own.

@@ -222,22 +222,9 @@ struct OutlineContext {
 
 // One side of a text box's outline: a border line of the box's style along the outline's middle.
 void paint_text_box_outline_edge(const OutlineContext& outline, double x1, double y1, double x2, double y2) {
-  display::LinePrimitive line;
-  line.x1 = rounded_display_number(x1);
-  line.y1 = rounded_display_number(y1);
-  line.x2 = rounded_display_number(x2);
-  line.y2 = rounded_display_number(y2);
-  line.strokeWidth = rounded_display_number(outline.width);
-  line.color = outline.color;
-  const std::optional<std::string>& style_name = outline.block.outline_style;
-  const display::BorderLineStyle style =
-      border_style_name(style_name ? std::optional<std::string_view>(*style_name) : std::nullopt);
-  if (auto dash = border_dash_pattern(style, outline.width)) line.dash = std::move(*dash);
-  line.role = display::LineRole::border;
-  line.borderOwner = display::BorderOwner::textBox;
-  line.borderStyle = style;
   display::Primitive primitive;
-  primitive.kind = display::OutOfLine<display::LinePrimitive>(std::move(line));
+  primitive.kind = display::OutOfLine<display::LinePrimitive>(border_line(
+      x1, y1, x2, y2, outline.width, outline.color, outline.block.outline_style, display::BorderOwner::textBox));
   outline.primitives.push_back(std::move(primitive));
 }
 
