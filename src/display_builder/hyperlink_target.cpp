@@ -17,28 +17,28 @@ char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - '
 
 }  // namespace
 
+// Reads the text as it stands: tabs and line breaks are passed over where they are, and they are
+// among the leading controls skipped, so no cleaned copy is made.
 bool hyperlink_target_accepted(std::string_view href) {
-  std::string cleaned;
-  cleaned.reserve(href.size());
-  for (char c : href) {
-    if (c != '\t' && c != '\n' && c != '\r') cleaned.push_back(c);
+  size_t i = 0;
+  while (i < href.size() && static_cast<unsigned char>(href[i]) <= 0x20) ++i;
+  if (i == href.size()) return false;
+  std::array<char, 6> scheme{};
+  size_t length = 0;
+  bool is_scheme = true;
+  for (; i < href.size() && href[i] != ':'; ++i) {
+    const char c = href[i];
+    if (c == '\t' || c == '\n' || c == '\r') continue;
+    if (length == 0 ? !is_ascii_letter(c) : !is_scheme_char(c)) is_scheme = false;
+    if (length < scheme.size()) scheme[length] = ascii_lower(c);
+    ++length;
   }
-  size_t start = 0;
-  while (start < cleaned.size() && static_cast<unsigned char>(cleaned[start]) <= 0x20) ++start;
-  std::string_view text = std::string_view(cleaned).substr(start);
-  if (text.empty()) return false;
-  size_t colon = text.find(':');
-  if (colon == std::string_view::npos || colon == 0) return true;
-  std::string_view scheme = text.substr(0, colon);
-  if (!is_ascii_letter(scheme.front())) return true;
-  for (char c : scheme) {
-    if (!is_scheme_char(c)) return true;
-  }
+  // No colon, a colon first, or other characters before it: a relative or internal target.
+  if (i == href.size() || length == 0 || !is_scheme) return true;
+  if (length > scheme.size()) return false;
+  const std::string_view name(scheme.data(), length);
   for (std::string_view accepted : kAcceptedSchemes) {
-    if (accepted.size() != scheme.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < scheme.size() && same; ++i) same = ascii_lower(scheme[i]) == accepted[i];
-    if (same) return true;
+    if (name == accepted) return true;
   }
   return false;
 }

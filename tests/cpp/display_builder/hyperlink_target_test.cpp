@@ -29,6 +29,9 @@ TEST(HyperlinkTarget, AcceptsRelativeTargetsAndFiveSchemesOnly) {
       {"tel:+100", true},
       {"ftp://example.test", true},
       {"sms:+100", false},
+      {"mailtos:x", false},
+      {"averyverylongscheme:x", false},
+      {"ht\ttps://example.test", true},
       {"1abc:x", true},
       {"\x01\x02vbscript:x", false},
   };
