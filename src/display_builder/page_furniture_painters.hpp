@@ -24,6 +24,9 @@ std::optional<display::PageBorderPrimitive> paint_page_border(const build_input:
                                                               const build_input::PageIn& page,
                                                               uint64_t page_number);
 
+// One side of a page border: absent when the side is absent or draws nothing ("nil", "none").
+std::optional<display::PageBorderSide> page_border_side(const std::optional<build_input::PageBorderSpecIn>& side);
+
 // The variant of `kind` for the page, or null: the page then has no region of that kind.
 const build_input::HfVariantIn* choose_hf_variant(const build_input::HeadersFootersIn& headers_footers,
                                                   const build_input::PageIn& page, build_input::HfKind kind,

@@ -8,13 +8,6 @@ void paint_table_fragment(std::vector<display::Primitive>&, const build_input::T
                           const build_input::TableBlockIn&, const build_input::TableExtentIn&,
                           const PagePaintContext&) {}
 
-void paint_watermark(const build_input::WatermarkIn&, const build_input::PageIn&, std::vector<display::Primitive>&) {}
-
-std::optional<display::PageBorderPrimitive> paint_page_border(const build_input::PageBordersIn&,
-                                                              const build_input::PageIn&, uint64_t) {
-  return std::nullopt;
-}
-
 const build_input::HfVariantIn* choose_hf_variant(const build_input::HeadersFootersIn&, const build_input::PageIn&,
                                                   build_input::HfKind, uint64_t) {
   return nullptr;

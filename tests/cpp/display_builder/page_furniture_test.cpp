@@ -1,0 +1,147 @@
+// Page borders and the watermark, read from the build input's JSON forms and written back as the
+// display list writes them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "build_input/page_furniture_json.hpp"
+#include "display_builder/page_furniture_painters.hpp"
+#include "display_list/display_page_json.hpp"
+#include "paint_fixtures.hpp"
+
+namespace qmd::display_builder {
+namespace {
+
+using testing::read_input;
+
+// Letter size with one-inch margins.
+const char* const kPage = R"({"size": {"w": 816, "h": 1056}, "margins": {"top": 96, "right": 96, "bottom": 96, "left": 96}})";
+
+std::string border_text(const std::string& borders, const std::string& page = kPage, uint64_t page_number = 1) {
+  const auto b = read_input<build_input::PageBordersIn>(borders);
+  const auto border = paint_page_border(b, read_input<build_input::PageIn>(page), page_number);
+  return border ? json::to_json_text(*border) : "none";
+}
+
+TEST(PageBorder, PlacementAndSides) {
+  const struct {
+    std::string borders;
+    std::string expected;
+  } cases[] = {
+      {R"({"top": {"style": "single", "size": 4, "space": 24}})",
+       R"({"x":96,"y":64,"w":624,"h":896,"zOrder":"front","top":{"width":1,"color":"#000000","style":"solid"}})"},
+      {R"({"top": {"style": "single", "size": 4, "space": 24}, "offsetFrom": "page"})",
+       R"({"x":0,"y":32,"w":816,"h":1024,"zOrder":"front","top":{"width":1,"color":"#000000","style":"solid"}})"},
+      {R"({"top": {"space": 200}})",
+       R"({"x":96,"y":0,"w":624,"h":960,"zOrder":"front","top":{"width":1,"color":"#000000","style":"solid"}})"},
+      {R"({"left": {"style": "double", "size": 4}, "right": {"style": "double", "size": 36}, "zOrder": "back"})",
+       R"({"x":96,"y":96,"w":624,"h":864,"zOrder":"back","right":{"width":6,"color":"#000000","style":"double"},)"
+       R"("left":{"width":3,"color":"#000000","style":"double"}})"},
+      {R"({"top": {"style": "none", "space": 10}, "right": {"style": "nil"}, "bottom": {"style": "none"},)"
+       R"( "left": {"style": "none"}})",
+       "none"},
+      // A side that draws nothing still moves the box by its distance.
+      {R"({"top": {"style": "none", "space": 24}, "bottom": {"style": "dashSmallGap", "size": 12}, "zOrder": "Back"})",
+       R"({"x":96,"y":64,"w":624,"h":896,"zOrder":"front","bottom":{"width":2,"color":"#000000","style":"dashed"}})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(border_text(c.borders), c.expected) << c.borders;
+}
+
+TEST(PageBorder, StyleWordsAndColours) {
+  const struct {
+    std::string side;
+    std::string expected;
+  } cases[] = {
+      {R"({"style": "triple"})", R"({"width":3,"color":"#000000","style":"double"})"},
+      {R"({"style": "dotted", "color": "1565c0"})", R"({"width":1,"color":"#1565c0","style":"dotted"})"},
+      {R"({"style": "threeDEmboss", "color": "AUTO"})", R"({"width":1,"color":"#000000","style":"ridge"})"},
+      {R"({"style": "threeDEngrave", "color": "auto"})", R"({"width":1,"color":"#000000","style":"groove"})"},
+      {R"({"style": "inset", "color": "red"})", R"({"width":1,"color":"red","style":"inset"})"},
+      {R"({"style": "outset", "color": {"auto": true, "rgb": "00FF00"}})", R"({"width":1,"color":"#000000","style":"outset"})"},
+      {R"({"style": "wave", "color": {"rgb": "00FF00"}})", R"({"width":1,"color":"#00FF00","style":"solid"})"},
+      {R"({"color": {"rgb": 7}})", R"({"width":1,"color":"#000000","style":"solid"})"},
+      {R"({"color": 12})", R"({"width":1,"color":"#000000","style":"solid"})"},
+      {R"({"color": "#abc"})", R"({"width":1,"color":"#abc","style":"solid"})"},
+      {R"j({"color": "rgb(1, 2, 3)"})j", R"j({"width":1,"color":"rgb(1, 2, 3)","style":"solid"})j"},
+      {R"({"color": "abcdeg"})", R"({"width":1,"color":"abcdeg","style":"solid"})"},
+      {R"({"color": ""})", R"({"width":1,"color":"","style":"solid"})"},
+      {R"({"size": 24})", R"({"width":4,"color":"#000000","style":"solid"})"},
+      {R"({"size": 13})", R"({"width":2.167,"color":"#000000","style":"solid"})"},
+  };
+  for (const auto& c : cases) {
+    const auto side = page_border_side(read_input<build_input::PageBorderSpecIn>(c.side));
+    ASSERT_TRUE(side) << c.side;
+    EXPECT_EQ(json::to_json_text(*side), c.expected) << c.side;
+  }
+}
+
+TEST(PageBorder, DisplayRuleFollowsPageNumbers) {
+  const std::string first = R"({"top": {}, "display": "firstPage"})";
+  const std::string not_first = R"({"top": {}, "display": "notFirstPage"})";
+  for (uint64_t n : {5, 6, 7}) EXPECT_EQ(border_text(first, kPage, n), "none") << n;
+  EXPECT_NE(border_text(first, kPage, 1), "none");
+  EXPECT_EQ(border_text(not_first, kPage, 1), "none");
+  EXPECT_NE(border_text(not_first, kPage, 2), "none");
+  EXPECT_NE(border_text(R"({"top": {}, "display": "sometimes"})", kPage, 1), "none");
+}
+
+std::vector<std::string> watermark(const std::string& mark, const std::string& page = kPage) {
+  std::vector<display::Primitive> primitives;
+  paint_watermark(read_input<build_input::WatermarkIn>(mark), read_input<build_input::PageIn>(page), primitives);
+  return testing::written(primitives);
+}
+
+TEST(Watermark, TextSizesAndPlacement) {
+  const struct {
+    std::string mark;
+    std::string expected;
+  } cases[] = {
+      {R"({"kind": "text", "text": "DRAFT", "layout": "diagonal"})",
+       R"({"kind":"text","text":"DRAFT","x":129,"baselineY":564,"width":558,"font":"700 180px Calibri, sans-serif",)"
+       R"("color":"#C0C0C0","opacity":0.85,"rotationDeg":-45,"decorative":true})"},
+      {R"({"kind": "text", "text": "DRAFT", "layout": "horizontal", "semitransparent": true, "font": "Arial",)"
+       R"( "color": "red", "decorative": false})",
+       R"({"kind":"text","text":"DRAFT","x":129,"baselineY":564,"width":558,"font":"700 180px Arial, sans-serif",)"
+       R"("color":"red","opacity":0.5,"decorative":false})"},
+      {R"({"kind": "text", "text": "0123456789012345678901234567890123456789"})",
+       R"({"kind":"text","text":"0123456789012345678901234567890123456789","x":96,"baselineY":533.032,"width":624,)"
+       R"("font":"700 25.161px Calibri, sans-serif","color":"#C0C0C0","opacity":0.85,"decorative":true})"},
+      {R"({"kind": "text", "text": "OK", "fontSize": 300})",
+       R"({"kind":"text","text":"OK","x":160,"baselineY":608,"width":496,"font":"700 400px Calibri, sans-serif",)"
+       R"("color":"#C0C0C0","opacity":0.85,"decorative":true})"},
+      // Zero and negative sizes are ignored; a text of spaces counts one character.
+      {R"({"kind": "text", "text": "   ", "fontSize": -4})",
+       R"({"kind":"text","text":"   ","x":352.2,"baselineY":564,"width":111.6,"font":"700 180px Calibri, sans-serif",)"
+       R"("color":"#C0C0C0","opacity":0.85,"decorative":true})"},
+      {R"({"kind": "text", "text": ""})", ""},
+      // Pictures are centred on the page; their default is a square of three quarters of the text width.
+      {R"({"kind": "picture", "relId": "rId4", "widthEmu": 914400, "scale": 2})",
+       R"({"kind":"image","relId":"rId4","x":312,"y":432,"w":192,"h":192,"decorative":true})"},
+      {R"({"kind": "picture", "dataUrl": "data:image/png;base64,AA==", "relId": "rId4", "washout": true,)"
+       R"( "decorative": false})",
+       R"({"kind":"image","relId":"data:image/png;base64,AA==","x":174,"y":294,"w":468,"h":468,"opacity":0.5,)"
+       R"j("filter":"brightness(1.4) contrast(0.4)"})j"},
+      {R"({"kind": "picture", "relId": "rId4", "washout": false, "widthEmu": 0, "heightEmu": 4762})",
+       R"({"kind":"image","relId":"rId4","x":174,"y":294,"w":468,"h":468,"decorative":true})"},
+      {R"({"kind": "picture", "dataUrl": "", "relId": "rId4"})", ""},
+      {R"({"kind": "picture"})", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(testing::joined(watermark(c.mark)), c.expected.empty() ? "" : c.expected + "\n")
+      << c.mark;
+}
+
+TEST(Watermark, LongTextIsCutBeforeSizing) {
+  std::string text;
+  for (int i = 0; i < 1500; ++i) text += "é";
+  for (int i = 0; i < 1500; ++i) text += "x";
+  const auto out = watermark(R"({"kind": "text", "text": ")" + text + R"("})");
+  ASSERT_EQ(out.size(), 1u);
+  const std::string kept = text.substr(0, 1500 * 2 + 548);
+  EXPECT_NE(out[0].find(R"("text":")" + kept + R"(")"), std::string::npos);
+  // 624 / (2048 × 0.62) is under the smallest size.
+  EXPECT_NE(out[0].find(R"("font":"700 24px Calibri, sans-serif")"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qmd::display_builder
