@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -53,5 +54,11 @@ struct CommentContext {
 
 // Keeps, in order, the primitives the comment rules keep, with their comment metadata stamped.
 void apply_comment_pass(std::vector<display::Primitive>& primitives, const CommentContext& context);
+
+// Stamps one primitive's comment record and colours; false when the primitive is to be dropped.
+bool annotate_comment_primitive(display::Primitive& primitive, const CommentContext& context);
+
+// The author's own colour, else the palette's entry for the author.
+std::string author_color(const build_input::CommentAuthorIn& author);
 
 }  // namespace qmd::display_builder

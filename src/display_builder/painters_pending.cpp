@@ -26,6 +26,4 @@ display::NoteRegion layout_note_area(const build_input::NoteAreaIn&, const build
   return {};
 }
 
-void apply_comment_pass(std::vector<display::Primitive>&, const CommentContext&) {}
-
 }  // namespace qmd::display_builder

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "build_input/page_furniture_json.hpp"
@@ -141,6 +142,110 @@ TEST(Watermark, LongTextIsCutBeforeSizing) {
   EXPECT_NE(out[0].find(R"("text":")" + kept + R"(")"), std::string::npos);
   // 624 / (2048 × 0.62) is under the smallest size.
   EXPECT_NE(out[0].find(R"("font":"700 24px Calibri, sans-serif")"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qmd::display_builder
+
+namespace qmd::display_builder {
+namespace {
+
+struct Comments {
+  std::unordered_set<int64_t> resolved;
+  std::vector<build_input::CommentAuthorIn> authors;
+  std::vector<build_input::CommentThreadIn> threads;
+  CommentContext context() const { return {resolved, authors, threads}; }
+};
+
+std::vector<display::Primitive> primitives_of(const std::vector<std::string>& texts) {
+  std::vector<display::Primitive> out;
+  for (const std::string& t : texts) out.push_back(testing::read_input<display::Primitive>(t));
+  return out;
+}
+
+build_input::CommentAuthorIn author(std::optional<std::string> id, std::optional<std::string> color,
+                                    std::optional<uint64_t> palette = std::nullopt,
+                                    std::optional<std::string> name = std::nullopt) {
+  return {std::move(id), std::move(name), palette, std::move(color)};
+}
+
+const char* const kWash1 = R"({"kind":"decoration","deco":"comment-range","x":0,"y":0,"w":5,"h":5,"color":"#ffff00","commentIds":["1"]})";
+const char* const kText1 = R"({"kind":"text","text":"a","x":0,"baselineY":0,"width":5,"font":"10px A","color":"#000","commentIds":["1"]})";
+
+TEST(CommentPass, ResolvedWashesGoAndTextsStay) {
+  Comments c;
+  c.resolved = {1};
+  auto page = primitives_of({kWash1, kText1, R"({"kind":"line","x1":0,"y1":0,"x2":1,"y2":1,"strokeWidth":1,"color":"#000"})"});
+  apply_comment_pass(page, c.context());
+  EXPECT_EQ(testing::joined(testing::written(page)),
+            R"({"kind":"text","text":"a","x":0,"baselineY":0,"width":5,"font":"10px A","color":"#000","commentIds":["1"],)"
+            R"("comment":{"status":"resolved"}})"
+            "\n"
+            R"({"kind":"line","x1":0,"y1":0,"x2":1,"y2":1,"strokeWidth":1,"color":"#000"})"
+            "\n");
+}
+
+TEST(CommentPass, StatusAndWashColour) {
+  const struct {
+    std::vector<std::string> ids;
+    std::optional<std::string> author_color;
+    std::string status;
+    std::string wash;
+  } cases[] = {
+      {{"1", "2"}, "#1565C0", "active", "rgba(21, 101, 192, 0.15)"},
+      {{}, "1565c0", "active", "rgba(21, 101, 192, 0.15)"},
+      {{" 1"}, "#fff", "active", "#fff"},
+      {{"1"}, "blue", "resolved", "-"},
+      {{"7a"}, std::nullopt, "active", "rgba(198, 124, 0, 0.15)"},
+  };
+  for (const auto& k : cases) {
+    Comments c;
+    c.resolved = {1};
+    c.authors = {author("zz", k.author_color)};  // the single entry matches every commented primitive
+    std::string ids;
+    for (const std::string& id : k.ids) ids += (ids.empty() ? "\"" : ",\"") + id + "\"";
+    auto page = primitives_of({R"({"kind":"decoration","deco":"comment-range","x":0,"y":0,"w":5,"h":5,"color":"#ff0",)"
+                               R"("commentIds":[)" + ids + "]}"});
+    const bool kept = annotate_comment_primitive(page[0], c.context());
+    EXPECT_EQ(kept ? testing::pick(page[0], {"color"}) : "color=-", k.wash == "-" ? "color=-" : "color=\"" + k.wash + "\"") << ids;
+    if (kept) {
+      EXPECT_NE(testing::written(page)[0].find(R"("status":")" + k.status + R"(","authorId":"zz")"), std::string::npos)
+          << testing::written(page)[0];
+    }
+  }
+}
+
+TEST(CommentPass, AuthorsThreadsAndRevisionColours) {
+  Comments c;
+  c.authors = {author("5", std::nullopt, 9, "Ann"), author("6", std::nullopt, std::nullopt, "Bob")};
+  build_input::CommentThreadIn thread;
+  thread.id = 6;
+  thread.author_id = "u6";
+  thread.text = std::string(600, 'x');
+  for (int i = 0; i < 20; ++i) thread.replies.push_back({"R" + std::to_string(i), std::nullopt, "t"});
+  c.threads = {thread};
+  auto page = primitives_of({
+      R"({"kind":"text","text":"a","x":0,"baselineY":0,"width":5,"font":"10px A","color":"#000","commentIds":["x","6"]})",
+      R"({"kind":"decoration","deco":"underline","x":0,"y":0,"w":5,"h":1,"color":"#000",)"
+      R"("revision":{"author":"Ann","date":"","revisionId":"1","kind":"ins"}})",
+      R"({"kind":"decoration","deco":"strike","x":0,"y":0,"w":5,"h":1,"color":"#000",)"
+      R"("revision":{"author":"6","date":"","revisionId":"1","kind":"del"}})",
+      R"({"kind":"decoration","deco":"highlight","x":0,"y":0,"w":5,"h":1,"color":"#000",)"
+      R"("revision":{"author":"Ann","date":"","revisionId":"1","kind":"ins"}})",
+  });
+  apply_comment_pass(page, c.context());
+  ASSERT_EQ(page.size(), 4u);
+  const display::WholeMetadata m(page[0].metadata);
+  ASSERT_TRUE(m.get()->comment);
+  const display::CommentMetadata& comment = *m.get()->comment;
+  EXPECT_EQ(comment.authorId, "6");  // the entry's id wins over the thread's
+  EXPECT_EQ(comment.color, "#c67c00");
+  EXPECT_EQ(comment.replyCount, 20u);
+  EXPECT_EQ(comment.replies.size(), 16u);
+  EXPECT_EQ(comment.text->size(), 512u);
+  EXPECT_EQ(testing::pick(page[1], {"color"}), R"(color="#1565c0")");
+  EXPECT_EQ(testing::pick(page[2], {"color"}), R"(color="#c67c00")");
+  EXPECT_EQ(testing::pick(page[3], {"color"}), R"(color="#000")");
 }
 
 }  // namespace
