@@ -33,6 +33,9 @@ const build_input::HfVariantIn* choose_hf_variant(const build_input::HeadersFoot
                                                   const build_input::PageIn& page, build_input::HfKind kind,
                                                   uint64_t page_number);
 
+// A measured block's height as the stories of headers, footers and notes stack it.
+double measure_height(const build_input::MeasureIn& measure);
+
 // The region of the chosen variant, with no primitives yet.
 display::HfRegion place_hf_region(const build_input::HfVariantIn& variant, build_input::HfKind kind,
                                   const build_input::HeadersFootersIn& headers_footers,

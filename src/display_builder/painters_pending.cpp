@@ -8,16 +8,6 @@ void paint_table_fragment(std::vector<display::Primitive>&, const build_input::T
                           const build_input::TableBlockIn&, const build_input::TableExtentIn&,
                           const PagePaintContext&) {}
 
-const build_input::HfVariantIn* choose_hf_variant(const build_input::HeadersFootersIn&, const build_input::PageIn&,
-                                                  build_input::HfKind, uint64_t) {
-  return nullptr;
-}
-
-display::HfRegion place_hf_region(const build_input::HfVariantIn&, build_input::HfKind,
-                                  const build_input::HeadersFootersIn&, const build_input::PageIn&) {
-  return {};
-}
-
 void paint_hf_content(display::HfRegion&, const build_input::HeadersFootersContentIn&, const build_input::PageIn&,
                       uint64_t, uint64_t, const FontChainTable*) {}
 

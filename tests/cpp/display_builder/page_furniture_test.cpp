@@ -250,3 +250,86 @@ TEST(CommentPass, AuthorsThreadsAndRevisionColours) {
 
 }  // namespace
 }  // namespace qmd::display_builder
+
+namespace qmd::display_builder {
+namespace {
+
+// The rId of the header (or footer) variant chosen for a page, or "-".
+std::string chosen(const std::string& headers_footers, const std::string& page, uint64_t page_number,
+                   build_input::HfKind kind = build_input::HfKind::header) {
+  const auto hf = testing::read_input<build_input::HeadersFootersIn>(headers_footers);
+  const auto* variant = choose_hf_variant(hf, testing::read_input<build_input::PageIn>(page), kind, page_number);
+  return variant ? variant->r_id : "-";
+}
+
+TEST(HeaderFooterVariant, Choice) {
+  const std::string defaults = R"({"kind": "header", "rId": "d1"}, {"kind": "header", "rId": "d2"})";
+  const std::string first = R"({"kind": "header", "type": "first", "rId": "f"})";
+  const std::string even = R"({"kind": "header", "type": "even", "rId": "e"})";
+  const struct {
+    std::string hf;
+    std::string page;
+    uint64_t number;
+    std::string expected;
+  } cases[] = {
+      // A title page without a first variant has none; the later of two equal variants wins.
+      {R"({"titlePg": true, "variants": [)" + defaults + "]}", "{}", 1, "-"},
+      {R"({"titlePg": true, "variants": [)" + defaults + "]}", "{}", 2, "d2"},
+      // Without a section page index, page numbers 0 and 1 are both first pages.
+      {R"({"titlePg": true, "variants": [)" + defaults + "," + first + "]}", "{}", 0, "f"},
+      {R"({"titlePg": true, "variants": [)" + defaults + "," + first + "]}", R"({"sectionPageIndex": 1})", 1, "d2"},
+      // A section listed as having a title page has one even when the flag is off.
+      {R"({"titlePageSections": [2], "variants": [)" + defaults + "," + first + "]}", R"({"sectionIndex": 2})", 1, "f"},
+      {R"({"titlePageSections": [2], "variants": [)" + defaults + "," + first + "]}", R"({"sectionIndex": 3})", 1, "d2"},
+      {R"({"evenAndOddHeaders": true, "variants": [)" + defaults + "," + even + "]}", "{}", 2, "e"},
+      {R"({"evenAndOddHeaders": true, "variants": [)" + defaults + "," + even + "]}", "{}", 3, "d2"},
+      {R"({"evenAndOddHeaders": true, "variants": [)" + defaults + "]}", "{}", 2, "d2"},
+      {R"({"evenAndOddSections": [1], "variants": [)" + defaults + "," + even + "]}", R"({"sectionIndex": 1})", 4, "e"},
+      // A variant of a section never fits a page of no section.
+      {R"({"variants": [{"kind": "header", "rId": "s", "sectionIndex": 0}]})", "{}", 1, "-"},
+      {R"({"variants": [{"kind": "header", "rId": "s", "sectionIndex": 0}]})", R"({"sectionIndex": 0})", 1, "s"},
+      // References are followed whatever the variant's type; a first page's reference that names
+      // nothing leaves the page without a header.
+      {R"({"titlePg": true, "variants": [)" + defaults + "," + first + "]}",
+       R"({"headerFooterRefs": {"headerFirst": "d1"}})", 1, "d1"},
+      {R"({"titlePg": true, "variants": [)" + defaults + "," + first + "]}",
+       R"({"headerFooterRefs": {"headerFirst": "zz"}})", 1, "-"},
+      {R"({"variants": [)" + defaults + "]}", R"({"headerFooterRefs": {"headerDefault": "zz"}})", 5, "d2"},
+      {R"({"variants": [)" + defaults + "]}", R"({"headerFooterRefs": {"headerDefault": "d1"}})", 5, "d1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(chosen(c.hf, c.page, c.number), c.expected) << c.hf << " " << c.page << " " << c.number;
+  EXPECT_EQ(chosen(R"({"variants": [)" + defaults + "]}", "{}", 1, build_input::HfKind::footer), "-");
+}
+
+TEST(HeaderFooterVariant, Bands) {
+  const struct {
+    std::string hf;
+    std::string variant;
+    std::string page;
+    std::string expected;
+  } cases[] = {
+      {"{}", R"({"kind": "header", "rId": "h"})", "{}", R"({"rId":"h","kind":"header","y":48,"height":24,"primitives":[]})"},
+      {"{}", R"({"kind": "header", "rId": "h", "visualTop": -10, "flowHeight": 30, "height": 99})", "{}",
+       R"({"rId":"h","kind":"header","y":38,"height":40,"primitives":[]})"},
+      {"{}", R"({"kind": "header", "rId": "h", "visualTop": 5, "height": 30})", R"({"margins": {"header": 20}})",
+       R"({"rId":"h","kind":"header","y":25,"height":30,"primitives":[]})"},
+      {R"({"headerDistance": 10})",
+       R"({"kind": "header", "rId": "h", "measured": [{"block": {"kind": "image", "id": 1}, "measure": {"kind": "image", "width": 1, "height": 30}},)"
+       R"( {"block": {"kind": "image", "id": 2}, "measure": {"kind": "image", "width": 1, "height": 12.5}}]})",
+       R"({"margins": {"header": 20}})", R"({"rId":"h","kind":"header","y":10,"height":42.5,"primitives":[]})"},
+      {R"({"footerDistance": 48})", R"({"kind": "footer", "rId": "f", "height": 10})", R"({"size": {"w": 816, "h": 1056}})",
+       R"({"rId":"f","kind":"footer","y":984,"height":24,"primitives":[]})"},
+      {"{}", R"({"kind": "footer", "rId": "f", "height": 40})", R"({"size": {"w": 816, "h": 1056}, "margins": {"footer": 30}})",
+       R"({"rId":"f","kind":"footer","y":986,"height":40,"primitives":[]})"},
+  };
+  for (const auto& c : cases) {
+    const auto variant = testing::read_input<build_input::HfVariantIn>(c.variant);
+    const display::HfRegion region = place_hf_region(variant, variant.kind,
+                                                     testing::read_input<build_input::HeadersFootersIn>(c.hf),
+                                                     testing::read_input<build_input::PageIn>(c.page));
+    EXPECT_EQ(json::to_json_text(region), c.expected) << c.variant;
+  }
+}
+
+}  // namespace
+}  // namespace qmd::display_builder
