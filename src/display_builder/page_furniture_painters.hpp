@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -44,6 +45,11 @@ display::HfRegion place_hf_region(const build_input::HfVariantIn& variant, build
 void paint_hf_content(display::HfRegion& region, const build_input::HeadersFootersContentIn& content,
                       const build_input::PageIn& page, uint64_t page_index, uint64_t page_count,
                       const FontChainTable* font_chains);
+
+// One note's blocks stacked from (x, y) in a column `width` wide, each primitive but lines tagged
+// "<kind>-<id>" when the note has an id; the height the note takes.
+double paint_note(std::vector<display::Primitive>& primitives, const build_input::NoteItemIn& note,
+                  std::string_view kind, const PagePaintContext& context, double x, double y, double width);
 
 display::NoteRegion layout_note_area(const build_input::NoteAreaIn& area, const build_input::PageIn& page,
                                      const PagePaintContext& context);

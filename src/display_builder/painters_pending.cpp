@@ -11,9 +11,4 @@ void paint_table_fragment(std::vector<display::Primitive>&, const build_input::T
 void paint_hf_content(display::HfRegion&, const build_input::HeadersFootersContentIn&, const build_input::PageIn&,
                       uint64_t, uint64_t, const FontChainTable*) {}
 
-display::NoteRegion layout_note_area(const build_input::NoteAreaIn&, const build_input::PageIn&,
-                                     const PagePaintContext&) {
-  return {};
-}
-
 }  // namespace qmd::display_builder

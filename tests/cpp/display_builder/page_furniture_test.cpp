@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "build_input/page_furniture_json.hpp"
+#include "display_builder/body_paragraphs.hpp"
 #include "display_builder/page_furniture_painters.hpp"
+#include "display_list/rounded_number.hpp"
 #include "display_list/display_page_json.hpp"
 #include "paint_fixtures.hpp"
 
@@ -329,6 +331,118 @@ TEST(HeaderFooterVariant, Bands) {
                                                      testing::read_input<build_input::PageIn>(c.page));
     EXPECT_EQ(json::to_json_text(region), c.expected) << c.variant;
   }
+}
+
+}  // namespace
+}  // namespace qmd::display_builder
+
+namespace qmd::display_builder {
+namespace {
+
+// Each paragraph of a note becomes one rectangle at the place and size the note gives it.
+void paragraph_as_rect(std::vector<display::Primitive>& primitives, const build_input::ParagraphFragmentIn& fragment,
+                       const build_input::ParagraphBlockIn&, const build_input::ParagraphExtentIn&,
+                       const PagePaintContext&, const build_input::ParaBordersIn*, double, double,
+                       const build_input::ParaBordersIn*, bool) {
+  display::RectPrimitive rect;
+  rect.x = display::rounded_display_number(fragment.box.x);
+  rect.y = display::rounded_display_number(fragment.box.y);
+  rect.w = display::rounded_display_number(fragment.box.width);
+  rect.h = display::rounded_display_number(fragment.box.height);
+  primitives.push_back({display::OutOfLine<display::RectPrimitive>(std::move(rect)), {}});
+}
+
+class NoteAreas : public ::testing::Test {
+ protected:
+  NoteAreas() : saved_(body_paragraph_painter()) { body_paragraph_painter() = &paragraph_as_rect; }
+  ~NoteAreas() override { body_paragraph_painter() = saved_; }
+
+  // A note of one paragraph block `height` high, with a declared height of `height` too.
+  static std::string note(int id, double height) {
+    const std::string h = std::to_string(height);
+    return R"({"id": )" + std::to_string(id) + R"(, "height": )" + h +
+           R"(, "blocks": [{"kind": "paragraph", "id": 1}], "measures": [{"kind": "paragraph", "lines": [], "totalHeight": )" +
+           h + "}]}";
+  }
+
+  static std::string region(const std::string& area) {
+    const display::NoteRegion r =
+        layout_note_area(testing::read_input<build_input::NoteAreaIn>(area), testing::read_input<build_input::PageIn>(kPage),
+                         PagePaintContext{});
+    return json::to_json_text(r);
+  }
+
+ private:
+  ParagraphPainter saved_;
+};
+
+TEST_F(NoteAreas, PlacementSeparatorAndColumns) {
+  const struct {
+    std::string area;
+    std::string expected;
+  } cases[] = {
+      {R"({"height": 120, "notes": [)" + note(1, 20) + "]}",
+       R"({"height":120,"separatorPrimitives":[{"kind":"line","x1":96,"y1":840,"x2":304,"y2":840,"strokeWidth":1,)"
+       R"("color":"#000000"}],"primitives":[{"kind":"rect","x":96,"y":852,"w":624,"h":20,"fill":"","groupId":"footnote-1"}],)"
+       R"("noteIds":[1]})"},
+      {R"({"kind": "endnote", "y": 500, "columns": 2, "notes": [)" + note(1, 30) + "," + note(2, 30) + "," + note(3, 30) + "," +
+           note(4, 30) + "]}",
+       R"({"kind":"endnote","y":500,"columns":2,"separatorPrimitives":[{"kind":"line","x1":96,"y1":500,"x2":304,"y2":500,)"
+       R"("strokeWidth":1,"color":"#000000"}],"primitives":[{"kind":"rect","x":96,"y":512,"w":300,"h":30,"fill":"","groupId":"endnote-1"},)"
+       R"({"kind":"rect","x":96,"y":542,"w":300,"h":30,"fill":"","groupId":"endnote-2"},)"
+       R"({"kind":"rect","x":420,"y":512,"w":300,"h":30,"fill":"","groupId":"endnote-3"},)"
+       R"({"kind":"rect","x":420,"y":542,"w":300,"h":30,"fill":"","groupId":"endnote-4"}],"noteIds":[1,2,3,4]})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(region(c.area), c.expected) << c.area;
+}
+
+TEST_F(NoteAreas, BalancingAndLabels) {
+  // 100 and 10 in two columns: the target is 55, and the second note's middle passes it.
+  const std::string tall = region(R"({"y": 0, "columns": 2, "notes": [)" + note(1, 100) + "," + note(2, 10) + "]}");
+  EXPECT_NE(tall.find(R"({"kind":"rect","x":420,"y":12,"w":300,"h":10,"fill":"","groupId":"footnote-2"})"), std::string::npos) << tall;
+  const std::string three = region(R"({"y": 0, "columns": 3, "notes": [)" + note(1, 10) + "]}");
+  EXPECT_NE(three.find(R"("x":96,"y":12,"w":192,"h":10)"), std::string::npos) << three;
+  const std::string none = region(R"({"y": 0, "columns": 0, "notes": [)" + note(1, 10) + "]}");
+  EXPECT_NE(none.find(R"("x":96,"y":12,"w":624,"h":10)"), std::string::npos) << none;
+
+  const std::string label(100, 'L');
+  const std::string listed = region(R"({"y": 0, "notes": [{"id": 4, "displayLabel": ")" + label +
+                                    R"("}, {"id": 5}, {"anchorDocStart": 3, "displayLabel": ""}]})");
+  EXPECT_NE(listed.find(R"("noteIds":[4,5],"notes":[{"id":4,"label":")" + label.substr(0, 64) + R"("},{"anchorDocStart":3}])"),
+            std::string::npos)
+      << listed;
+}
+
+TEST_F(NoteAreas, NoteContent) {
+  // Spacing before moves a paragraph and the next one below it; a third block without a measure
+  // is not drawn; a table measure beside a paragraph block draws nothing and takes no room.
+  const std::string blocks =
+      R"([{"kind": "paragraph", "id": 1, "attrs": {"spacing": {"before": 6}}}, {"kind": "paragraph", "id": 2},)"
+      R"( {"kind": "paragraph", "id": 3}, {"kind": "paragraph", "id": 4}])";
+  const std::string measures =
+      R"([{"kind": "paragraph", "lines": [], "totalHeight": 20}, {"kind": "table", "rows": [], "columnWidths": [],)"
+      R"( "totalWidth": 5, "totalHeight": 7}, {"kind": "paragraph", "lines": [], "totalHeight": 4}])";
+  std::vector<display::Primitive> primitives = {
+      testing::read_input<display::Primitive>(R"({"kind":"rect","x":0,"y":0,"w":1,"h":1,"fill":"","groupId":"footnote-3"})")};
+  const auto item = testing::read_input<build_input::NoteItemIn>(R"({"id": 12, "blocks": )" + blocks +
+                                                                  R"(, "measures": )" + measures + "}");
+  EXPECT_EQ(paint_note(primitives, item, "endnote", PagePaintContext{}, 10, 100, 50), 30);
+  EXPECT_EQ(testing::joined(testing::written(primitives)),
+            R"({"kind":"rect","x":0,"y":0,"w":1,"h":1,"fill":"","groupId":"footnote-3"})"
+            "\n"
+            R"({"kind":"rect","x":10,"y":106,"w":50,"h":20,"fill":"","groupId":"endnote-12"})"
+            "\n"
+            R"({"kind":"rect","x":10,"y":126,"w":50,"h":4,"fill":"","groupId":"endnote-12"})"
+            "\n");
+
+  const auto declared = [](const std::string& note_text) {
+    std::vector<display::Primitive> out;
+    return paint_note(out, testing::read_input<build_input::NoteItemIn>(note_text), "footnote", PagePaintContext{}, 0, 0, 9);
+  };
+  EXPECT_EQ(declared(R"({"height": 40, "blocks": [{"kind": "paragraph", "id": 1}], "measures": [{"kind": "paragraph", "lines": [], "totalHeight": 30}]})"), 40);
+  EXPECT_EQ(declared(R"({"height": 40, "blocks": [{"kind": "paragraph", "id": 1}], "measures": [{"kind": "paragraph", "lines": [], "totalHeight": 50}]})"), 50);
+  EXPECT_EQ(declared(R"({"height": 7})"), 7);
+  EXPECT_EQ(declared("{}"), 0);
 }
 
 }  // namespace
