@@ -389,15 +389,6 @@ struct PageWalk {
   }
 };
 
-PageFrame page_frame(const PageIn& page) {
-  return {page.size.w,
-          page.size.h,
-          page.margins.left,
-          page.margins.top,
-          page.size.w - page.margins.left - page.margins.right,
-          page.size.h - page.margins.top - page.margins.bottom};
-}
-
 void run_comment_pass(display::DisplayListRecords& list, const BuildInputWire& input, const PainterTable& painters) {
   const std::unordered_set<int64_t> resolved(input.resolved_comment_ids.begin(), input.resolved_comment_ids.end());
   const CommentContext context{resolved, input.comment_authors, input.comment_threads};

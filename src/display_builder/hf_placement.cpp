@@ -66,6 +66,19 @@ double measure_height(const build_input::MeasureIn& measure) {
       static_cast<const build_input::MeasureIn::variant&>(measure));
 }
 
+double hf_story_height(const std::optional<double>& flow_height, const std::optional<double>& height,
+                       const std::vector<build_input::MeasuredBlockIn>& measured) {
+  if (flow_height) return *flow_height;
+  if (height) return *height;
+  double sum = 0;
+  for (const build_input::MeasuredBlockIn& block : measured) sum += measure_height(block.measure);
+  return sum;
+}
+
+double hf_distance(const std::optional<double>& given, const std::optional<double>& page_margin) {
+  return given ? *given : page_margin.value_or(kDefaultHfDistance);
+}
+
 const HfVariantIn* choose_hf_variant(const build_input::HeadersFootersIn& hf, const build_input::PageIn& page,
                                      HfKind kind, uint64_t page_number) {
   const bool title = listed(hf.title_page_sections, page.section_index) || hf.title_pg.value_or(false);
@@ -94,14 +107,7 @@ const HfVariantIn* choose_hf_variant(const build_input::HeadersFootersIn& hf, co
 
 display::HfRegion place_hf_region(const HfVariantIn& variant, HfKind kind, const build_input::HeadersFootersIn& hf,
                                   const build_input::PageIn& page) {
-  double story = 0;
-  if (variant.flow_height) {
-    story = *variant.flow_height;
-  } else if (variant.height) {
-    story = *variant.height;
-  } else {
-    for (const build_input::MeasuredBlockIn& block : variant.measured) story += measure_height(block.measure);
-  }
+  const double story = hf_story_height(variant.flow_height, variant.height, variant.measured);
   const double visual_top = variant.visual_top.value_or(0);
   const double band = std::max(story - std::min(visual_top, 0.0), kSmallestHfBand);
 
@@ -109,11 +115,11 @@ display::HfRegion place_hf_region(const HfVariantIn& variant, HfKind kind, const
   region.rId = variant.r_id;
   region.height = display::rounded_display_number(band);
   if (kind == HfKind::header) {
-    const double distance = hf.header_distance ? *hf.header_distance : page.margins.header.value_or(kDefaultHfDistance);
+    const double distance = hf_distance(hf.header_distance, page.margins.header);
     region.kind = display::HfRegionKind::header;
     region.y = display::rounded_display_number(distance + visual_top);
   } else {
-    const double distance = hf.footer_distance ? *hf.footer_distance : page.margins.footer.value_or(kDefaultHfDistance);
+    const double distance = hf_distance(hf.footer_distance, page.margins.footer);
     region.kind = display::HfRegionKind::footer;
     region.y = display::rounded_display_number(page.size.h - distance - band);
   }

@@ -49,6 +49,15 @@ bool keeps_on_page(const std::optional<std::string>& wrap_type) {
 
 }  // namespace
 
+PageFrame page_frame(const build_input::PageIn& page) {
+  return {page.size.w,
+          page.size.h,
+          page.margins.left,
+          page.margins.top,
+          page.size.w - page.margins.left - page.margins.right,
+          page.size.h - page.margins.top - page.margins.bottom};
+}
+
 std::optional<AnchorLayer> anchored_image_layer(const build_input::ImageRunIn& run) {
   if (!is_floating_wrap(run.wrap_type) && run.display_mode != "float") return std::nullopt;
   return run.wrap_type == "behind" ? AnchorLayer::behind_text : AnchorLayer::in_front_of_text;

@@ -23,6 +23,8 @@ struct PageFrame {
   double content_height = 0;  // page height less the top and bottom margins
 };
 
+PageFrame page_frame(const build_input::PageIn& page);
+
 // One image primitive on the fragment's box. `block` is the fragment's block when that block is an
 // image, else null: the picture is still painted, with an empty source.
 void paint_image_fragment(const build_input::ImageFragmentIn& fragment, const build_input::ImageBlockIn* block,

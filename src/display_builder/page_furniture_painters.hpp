@@ -37,6 +37,13 @@ const build_input::HfVariantIn* choose_hf_variant(const build_input::HeadersFoot
 // A measured block's height as the stories of headers, footers and notes stack it.
 double measure_height(const build_input::MeasureIn& measure);
 
+// A header or footer story's height: its flow height, else its height, else its blocks' heights.
+double hf_story_height(const std::optional<double>& flow_height, const std::optional<double>& height,
+                       const std::vector<build_input::MeasuredBlockIn>& measured);
+
+// A header's or footer's distance from its page edge: the given one, else the page's, else 48 px.
+double hf_distance(const std::optional<double>& given, const std::optional<double>& page_margin);
+
 // The region of the chosen variant, with no primitives yet.
 display::HfRegion place_hf_region(const build_input::HfVariantIn& variant, build_input::HfKind kind,
                                   const build_input::HeadersFootersIn& headers_footers,

@@ -8,7 +8,4 @@ void paint_table_fragment(std::vector<display::Primitive>&, const build_input::T
                           const build_input::TableBlockIn&, const build_input::TableExtentIn&,
                           const PagePaintContext&) {}
 
-void paint_hf_content(display::HfRegion&, const build_input::HeadersFootersContentIn&, const build_input::PageIn&,
-                      uint64_t, uint64_t, const FontChainTable*) {}
-
 }  // namespace qmd::display_builder

@@ -447,3 +447,66 @@ TEST_F(NoteAreas, NoteContent) {
 
 }  // namespace
 }  // namespace qmd::display_builder
+
+namespace qmd::display_builder {
+namespace {
+
+class HeaderFooterStories : public ::testing::Test {
+ protected:
+  HeaderFooterStories() : saved_(body_paragraph_painter()) { body_paragraph_painter() = &paragraph_as_rect; }
+  ~HeaderFooterStories() override { body_paragraph_painter() = saved_; }
+
+  static std::string paragraph(double height, double before = 0, double after = 0) {
+    return R"({"block": {"kind": "paragraph", "id": 1, "attrs": {"spacing": {"before": )" + std::to_string(before) +
+           R"(, "after": )" + std::to_string(after) + R"(}}}, "measure": {"kind": "paragraph", "lines": [], "totalHeight": )" +
+           std::to_string(height) + "}}";
+  }
+
+  // The primitives of the story of the region `r_id` of `kind`, one line each, position keys only.
+  static std::vector<std::string> story(const std::string& variants, const std::string& r_id = "h",
+                                        display::HfRegionKind kind = display::HfRegionKind::header) {
+    display::HfRegion region;
+    region.rId = r_id;
+    region.kind = kind;
+    region.primitives.push_back({display::OutOfLine<display::RectPrimitive>(display::RectPrimitive{}), {}});
+    const auto content = testing::read_input<build_input::HeadersFootersContentIn>(R"({"variants": )" + variants + "}");
+    paint_hf_content(region, content, testing::read_input<build_input::PageIn>(kPage), 0, 1, nullptr);
+    return testing::pick_all(region.primitives, {"kind", "x", "y", "w", "h"});
+  }
+
+ private:
+  ParagraphPainter saved_;
+};
+
+TEST_F(HeaderFooterStories, SpacingCollapsesAndStoriesStartAtTheirDistance) {
+  // After 12 then before 6: a gap of 12. A chart neither draws nor takes room.
+  EXPECT_EQ(story(R"([{"rId": "h", "kind": "header", "measured": [)" + paragraph(32, 0, 12) + "," +
+                  R"({"block": {"kind": "chart", "id": 3}, "measure": {"kind": "chart", "width": 10, "height": 50}},)" +
+                  paragraph(26, 6) + "]}]"),
+            (std::vector<std::string>{R"(kind="rect" x=96 y=48 w=624 h=20)", R"(kind="rect" x=96 y=80 w=624 h=20)"}));
+  EXPECT_EQ(story(R"([{"rId": "h", "kind": "header", "measured": [)" + paragraph(5, 10) + "]}]"),
+            (std::vector<std::string>{R"(kind="rect" x=96 y=58 w=624 h=0)"}));
+  // A footer's story of 30 ends at the default distance above the page's foot; the later of two
+  // variants of one id is drawn; a variant of the other kind is not.
+  EXPECT_EQ(story(R"([{"rId": "f", "kind": "footer", "flowHeight": 30, "measured": [)" + paragraph(1) + "]}," +
+                      R"({"rId": "f", "kind": "footer", "flowHeight": 30, "measured": [)" + paragraph(30) + "]}," +
+                      R"({"rId": "f", "kind": "header", "measured": [)" + paragraph(2) + "]}]",
+                  "f", display::HfRegionKind::footer),
+            (std::vector<std::string>{R"(kind="rect" x=96 y=978 w=624 h=30)"}));
+  EXPECT_TRUE(story(R"([{"rId": "other", "kind": "header", "measured": [)" + paragraph(5) + "]}]").empty());
+}
+
+TEST_F(HeaderFooterStories, FloatingAndInlineObjects) {
+  const std::string inline_box =
+      R"({"block": {"kind": "textBox", "id": 5, "fillColor": "#eee", "content": []}, "measure": {"kind": "textBox", "width": 50, "height": 40, "innerMeasures": []}})";
+  const std::string floating_box =
+      R"({"block": {"kind": "textBox", "id": 6, "fillColor": "#eee", "content": [], "wrapType": "square"}, "measure": {"kind": "textBox", "width": 50, "height": 40, "innerMeasures": []}})";
+  EXPECT_EQ(story(R"([{"rId": "h", "kind": "header", "measured": [)" + paragraph(10, 0, 8) + "," + inline_box + "," +
+                  paragraph(10) + "," + floating_box + "," + paragraph(10) + "]}]"),
+            (std::vector<std::string>{R"(kind="rect" x=96 y=48 w=624 h=2)", R"(kind="rect" x=96 y=58 w=50 h=40)",
+                                      R"(kind="rect" x=96 y=98 w=624 h=10)", R"(kind="rect" x=96 y=108 w=50 h=40)",
+                                      R"(kind="rect" x=96 y=108 w=624 h=10)"}));
+}
+
+}  // namespace
+}  // namespace qmd::display_builder
