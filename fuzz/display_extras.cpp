@@ -1,15 +1,20 @@
 // The display extras over hostile text: a fixed small layout (a paragraph on one page) written
-// over them and read back as the builder's input. Every input gives the builder's input, with the
-// layout's own block and page whatever the extras held under their keys, or one text with one of
-// the round trip's five beginnings: a refusal of the extras ends with where the text went wrong,
-// and a refusal of the value is one of the reading rules' templates.
+// over them and read back as the builder's input, then built into a display list with whatever
+// page furniture the extras carry. Every input gives the builder's input, with the layout's own
+// block and page whatever the extras held under their keys, and a display list whose text reads
+// back to the same list; or one text with one of the round trip's five beginnings: a refusal of
+// the extras ends with where the text went wrong, and a refusal of the value is one of the
+// reading rules' templates.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <regex>
 #include <string_view>
 
+#include "display_builder/build_display_list.hpp"
 #include "display_builder/resident_layout.hpp"
+#include "display_list/display_page.hpp"
+#include "text/font_store.hpp"
 #include "layout_input/layout_envelope_io.hpp"
 #include "pagination/layout_document.hpp"
 
@@ -47,6 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto read = display_builder::encode_resident_layout({*l.measured, l.options, l.result}, extras);
   if (read.ok()) {
     if (read->measured.size() != 1 || read->layout.pages.size() != 1 || !read->options.is_object()) abort();
+    static text::FontStore fonts;
+    const display::DisplayList list = display::DisplayList::from_records(display_builder::build_display_list(*read, fonts));
+    if (list.pages().size() != 1) abort();
+    auto again = display::DisplayList::from_json(list.json());
+    if (!again.ok() || again->json() != list.json()) abort();
     return 0;
   }
   const std::string& text = read.error();

@@ -8,9 +8,11 @@
 
 #include "build_input/page_furniture_json.hpp"
 #include "display_builder/body_paragraphs.hpp"
+#include "display_builder/layout_document.hpp"
 #include "display_builder/page_furniture_painters.hpp"
 #include "display_list/rounded_number.hpp"
 #include "display_list/display_page_json.hpp"
+#include "layout_input/layout_envelope_io.hpp"
 #include "paint_fixtures.hpp"
 
 namespace qmd::display_builder {
@@ -506,6 +508,47 @@ TEST_F(HeaderFooterStories, FloatingAndInlineObjects) {
             (std::vector<std::string>{R"(kind="rect" x=96 y=48 w=624 h=2)", R"(kind="rect" x=96 y=58 w=50 h=40)",
                                       R"(kind="rect" x=96 y=98 w=624 h=10)", R"(kind="rect" x=96 y=108 w=50 h=40)",
                                       R"(kind="rect" x=96 y=108 w=624 h=10)"}));
+}
+
+}  // namespace
+}  // namespace qmd::display_builder
+
+
+namespace qmd::display_builder {
+namespace {
+
+// A page with everything the extras can carry: the order of the page's parts and the list's
+// reading back byte for byte.
+TEST(PageFurniture, OrderOnAPageAndReadingBack) {
+  const std::string line =
+      R"({"headRun":0,"headChar":0,"tailRun":0,"tailChar":2,"width":5,"ascent":8,"descent":2,"lineHeight":12})";
+  auto input = layout::read_layout_input(
+      R"({"measured":[{"block":{"kind":"paragraph","id":"p","runs":[{"kind":"text","text":"ab","pmStart":1}]},)"
+      R"("measure":{"kind":"paragraph","lines":[)" + line + R"(],"totalHeight":12}}]})");
+  ASSERT_TRUE(input.ok());
+  const std::string story =
+      R"("measured":[{"block":{"kind":"paragraph","id":"hp","runs":[{"kind":"text","text":"ab","pmStart":1}]},)"
+      R"("measure":{"kind":"paragraph","lines":[)" + line + R"(],"totalHeight":12}}])";
+  const std::string extras =
+      R"({"headersFooters":{"watermark":{"kind":"text","text":"DRAFT"},"variants":[)"
+      R"({"rId":"h","kind":"header",)" + story + R"(},{"rId":"f","kind":"footer",)" + story + R"(}]}})";
+  auto laid_out = layout_document(std::move(input).value(), extras);
+  ASSERT_TRUE(laid_out.ok());
+  const display::DisplayListRecords& list = laid_out->display_list;
+  ASSERT_EQ(list.pages.size(), 1u);
+  const display::DisplayPage& page = list.pages[0];
+  ASSERT_FALSE(page.primitives.empty());
+  EXPECT_EQ(testing::pick(page.primitives[0], {"kind", "text"}), R"(kind="text" text="DRAFT")");
+  ASSERT_TRUE(page.header && page.footer);
+  EXPECT_FALSE(page.header->primitives.empty());
+  EXPECT_FALSE(page.footer->primitives.empty());
+  const std::string text = json::to_json_text(list);
+  EXPECT_LT(text.find(R"("header":)"), text.find(R"("footer":)"));
+
+  const display::DisplayList held = display::DisplayList::from_records(list);
+  auto again = display::DisplayList::from_json(held.json());
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again->json(), held.json());
 }
 
 }  // namespace
