@@ -1,4 +1,5 @@
-// Page borders and the watermark, read from the build input's JSON forms and written back as the
+// The page furniture: borders, the watermark, header and footer variants and their stories, note
+// areas and the comment pass, read from the build input's JSON forms and written back as the
 // display list writes them.
 #include <gtest/gtest.h>
 
