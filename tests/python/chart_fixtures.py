@@ -70,7 +70,8 @@ def chart_package(chart_parts):
                 )
                 data = data.replace(b"</Relationships>", rels.encode() + b"</Relationships>")
             elif item.filename == "word/document.xml":
-                data = re.sub(rb"(<w:p>|<w:p [^>]*>)(.*?Charts follow)", rb"\1" + placed_chart() + rb"\2", data, count=1)
+                data = re.sub(rb"(<w:p>|<w:p [^>]*>)(.*?Charts follow)", rb"\1" + placed_chart() + rb"\2", data,
+                              count=1)
             z.writestr(item, data)
         for n, part in zip(numbers, chart_parts):
             z.writestr(f"word/charts/chart{n}.xml", part)

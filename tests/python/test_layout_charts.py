@@ -9,7 +9,16 @@ from openpyxl.xml.functions import tostring
 
 import _quillmere_docx as qd
 import chart_fixtures
-from layout_envelopes import chart, envelope, fragments_of, ink_box, of_kind, pages_of, register_default_family, rendered
+from layout_envelopes import (
+    chart,
+    envelope,
+    fragments_of,
+    ink_box,
+    of_kind,
+    pages_of,
+    register_default_family,
+    rendered,
+)
 
 ITEM_BUDGET = 100_000
 
@@ -67,8 +76,8 @@ def test_every_primitive_but_the_lines_carries_the_chart(blank_document, model_c
     # The title and the legend are drawn: a pie's legend names its slices, the others their series.
     legend = chart_fixtures.CATEGORIES if name == "pie" else [f"{name} 0", f"{name} 1"]
     assert {f"Sales by {name}", *legend} <= {p["text"] for p in of_kind(primitives, "text")}
-    expected = {"chart": {"label": f"Sales by {name}, {label}, 2 series, 3 categories"}, "ariaLabel": f"Sales by {name}",
-                "blockId": 9, "docStart": 4, "docEnd": 5, "sdt": {"depth": 1, "groupId": "c", "sdtType": "richText"}}
+    expected = {"chart": {"label": f"Sales by {name}, {label}, 2 series, 3 categories"},
+                "ariaLabel": f"Sales by {name}", "blockId": 9, "docStart": 4, "docEnd": 5, "sdt": {"depth": 1, "groupId": "c", "sdtType": "richText"}}
     for p in primitives:
         if p["kind"] == "line":
             assert not set(p) & set(expected), p
@@ -94,5 +103,5 @@ def test_render_png_keeps_the_chart_s_ink_in_its_box(blank_document, model_chart
         image = rendered(blank_document, layout.display_list)
         inked = ink_box(image)
         assert inked is not None, name
-        assert box[0] <= inked[0] and box[1] <= inked[1] and inked[2] <= box[2] and inked[3] <= box[3], (name, inked,
-                                                                                                          box)
+        inside = box[0] <= inked[0] and box[1] <= inked[1] and inked[2] <= box[2] and inked[3] <= box[3]
+        assert inside, (name, inked, box)

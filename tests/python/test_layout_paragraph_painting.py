@@ -3,8 +3,6 @@ run advances, or nothing to go by) gives text primitives at the place, size and 
 says, stamped with its fragment; mixed-direction text without slices stands in the order of its
 levels; markers, justification, the paragraph's own marks and its runs' lines; the display list
 reads back as itself; and a page rendered with DejaVu Sans keeps its ink in its lines."""
-import json
-
 from hypothesis import HealthCheck, given, settings
 from hypothesis import strategies as st
 
@@ -28,10 +26,6 @@ LINE = {"headRun": 0, "headChar": 0, "tailRun": 0, "tailChar": 11, "width": 66, 
 
 def texts_of(layout):
     return of_kind(pages_of(layout)[0]["primitives"], "text")
-
-
-def placed(texts):
-    return [(t["text"], t["x"], t["width"]) for t in texts]
 
 
 MEASURED_LINES = [
