@@ -1,11 +1,7 @@
 """Charts written by openpyxl, zipped with python-docx output: the package opens, and the chart
 entries of the opened model (read through the development hook) hold what the charts say."""
-import io
 import math
-import re
-import zipfile
 
-import docx
 import pytest
 from openpyxl.chart import (
     AreaChart,
@@ -16,49 +12,17 @@ from openpyxl.chart import (
     PieChart,
     RadarChart,
     ScatterChart,
-    Series,
     StockChart,
 )
-from openpyxl.chart.data_source import AxDataSource, NumData, NumVal, StrData, StrRef, StrVal
 from openpyxl.chart.surface_chart import SurfaceChart3D
 from openpyxl.xml.functions import tostring
 
 import _quillmere_docx as qd
+import chart_fixtures
+from chart_fixtures import CATEGORIES, series
 
-CATEGORIES = ["Q1", "Q2", "Q3"]
 VALUES = [1.5, None, 3.0]  # None: a point the cache leaves out
 PALETTE = ["#4472C4", "#ED7D31", "#A5A5A5"]
-CHART_URI = "http://schemas.openxmlformats.org/drawingml/2006/chart"
-CHART_REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart"
-CHART_TYPE = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml"
-
-
-def number_cache(values):
-    points = [NumVal(idx=i, v=v) for i, v in enumerate(values) if v is not None]
-    return NumData(pt=points, ptCount=len(values), formatCode="General")
-
-
-def text_categories(texts):
-    cache = StrData(pt=[StrVal(idx=i, v=t) for i, t in enumerate(texts)], ptCount=len(texts))
-    return AxDataSource(strRef=StrRef(f="Sheet1!$A$2:$A$4", strCache=cache))
-
-
-def series(title, column, values=VALUES, xy=False, bubble=False):
-    s = Series(
-        f"Sheet1!${column}$2:${column}$4",
-        xvalues="Sheet1!$A$2:$A$4" if xy else None,
-        zvalues="Sheet1!$D$2:$D$4" if bubble else None,
-        title=title,
-    )
-    if xy:
-        s.xVal.numRef.numCache = number_cache([10, 20, 30])
-        s.yVal.numRef.numCache = number_cache(values)
-        if bubble:
-            s.bubbleSize.numRef.numCache = number_cache([4, 5, 6])
-    else:
-        s.val.numRef.numCache = number_cache(values)
-        s.cat = text_categories(CATEGORIES)
-    return s
 
 
 def bar(direction):
@@ -89,54 +53,14 @@ def chart_xml(name, make):
     xy = name in ("scatter", "bubble")
     columns = ["B", "C", "D"] if name == "stock" else ["B", "C"]
     for i, column in enumerate(columns):
-        chart.series.append(series(f"{name} {i}", column, xy=xy, bubble=name == "bubble"))
+        chart.series.append(series(f"{name} {i}", column, VALUES, xy=xy, bubble=name == "bubble"))
     if hasattr(chart, "x_axis") and name not in ("pie", "doughnut"):
         chart.x_axis.title = "Quarter"
     return tostring(chart._write())
 
 
 def chart_package():
-    document = docx.Document()
-    document.add_paragraph("Charts follow.")
-    document.add_paragraph("The end.")
-    buf = io.BytesIO()
-    document.save(buf)
-    source = zipfile.ZipFile(io.BytesIO(buf.getvalue()))
-    out = io.BytesIO()
-    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
-        for item in source.infolist():
-            data = source.read(item.filename)
-            if item.filename == "[Content_Types].xml":
-                overrides = "".join(
-                    f'<Override PartName="/word/charts/chart{n}.xml" ContentType="{CHART_TYPE}"/>'
-                    for n in range(1, len(KINDS) + 1)
-                )
-                data = data.replace(b"</Types>", overrides.encode() + b"</Types>")
-            elif item.filename == "word/_rels/document.xml.rels":
-                rels = "".join(
-                    f'<Relationship Id="rIdChart{n}" Type="{CHART_REL}" Target="charts/chart{n}.xml"/>'
-                    for n in range(1, len(KINDS) + 1)
-                )
-                data = data.replace(b"</Relationships>", rels.encode() + b"</Relationships>")
-            elif item.filename == "word/document.xml":
-                data = re.sub(rb"(<w:p>|<w:p [^>]*>)(.*?Charts follow)", rb"\1" + placed_chart() + rb"\2", data, count=1)
-            z.writestr(item, data)
-        for n, (name, make, *_rest) in enumerate(KINDS, start=1):
-            z.writestr(f"word/charts/chart{n}.xml", chart_xml(name, make))
-    return out.getvalue()
-
-
-def placed_chart():
-    """A run placing the first chart inline, as Word writes one."""
-    return (
-        '<w:r><w:drawing><wp:inline xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" '
-        'distT="0" distB="0" distL="0" distR="0"><wp:extent cx="5486400" cy="3200400"/>'
-        '<wp:docPr id="1" name="Chart 1"/>'
-        '<a:graphic xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main">'
-        f'<a:graphicData uri="{CHART_URI}"><c:chart xmlns:c="{CHART_URI}" '
-        'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" r:id="rIdChart1"/>'
-        "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>"
-    ).encode()
+    return chart_fixtures.chart_package([chart_xml(name, make) for name, make, *_rest in KINDS])
 
 
 @pytest.fixture(scope="module")

@@ -11,18 +11,9 @@ from PIL import Image
 import _quillmere_docx as qd
 import font_fixtures
 from conftest import MINIMAL_DOCUMENT, package
+from layout_envelopes import LINE, envelope, inked, pages_of, paragraph, register_default_family, rendered
 
-LINE = {"headRun": 0, "headChar": 0, "tailRun": 0, "tailChar": 1, "width": 5, "ascent": 8, "descent": 2,
-        "lineHeight": 20}
 CONTENT = {"x": 96, "y": 96, "width": 624, "height": 864}
-
-DEJAVU_SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
-
-
-def paragraph(block_id, lines=1, runs=None, line=LINE):
-    block = {"kind": "paragraph", "id": block_id, "runs": runs or [{"kind": "text", "text": "a"}]}
-    return {"block": block, "measure": {"kind": "paragraph", "lines": [line] * lines,
-                                        "totalHeight": lines * line["lineHeight"]}}
 
 
 def image_block(block_id="i", src="rIdPic", width=100, height=50):
@@ -37,19 +28,8 @@ def anchored_run(src, wrap, relative_height, **more):
                          "vertical": {"relativeTo": "page", "posOffset": 0}}, **more}
 
 
-def envelope(*entries, **options):
-    out = {"measured": list(entries)}
-    if options:
-        out["options"] = options
-    return out
-
-
 def two_columns(*entries):
     return envelope(*entries, columns={"count": 2, "gap": 48, "separator": True})
-
-
-def pages_of(layout):
-    return layout.display_list.to_dict()["pages"]
 
 
 def lines_of(page):
@@ -120,16 +100,11 @@ def test_the_text_reads_back_as_itself(blank_document, entries, options):
     assert qd.DisplayList.from_json(listed.json).json == listed.json
 
 
-def inked(pixel):
-    return max(pixel[:3]) < 224
-
-
 def test_render_png_draws_the_separator_along_its_line(blank_document):
     # The paragraph's text is painted too, with the default family's chain.
-    with open(DEJAVU_SANS, "rb") as face:
-        blank_document.register_font("Calibri", face.read())
+    register_default_family(blank_document)
     listed = blank_document.layout(two_columns(paragraph("p"))).display_list
-    image = Image.open(io.BytesIO(blank_document.render_png(listed, 0).bytes)).convert("RGBA")
+    image = rendered(blank_document, listed)
     # Half a pixel wide on x 408: a quarter of each of the two pixels beside it, grey.
     for y in (96, 300, 700, 959):
         assert [inked(image.getpixel((x, y))) for x in range(405, 411)] == [False, False, True, True, False, False]
@@ -146,7 +121,7 @@ def test_render_png_shows_the_registered_picture_in_its_box(blank_document):
     Image.new("RGBA", (4, 4), (255, 0, 0, 255)).save(red, "PNG")
     blank_document.register_image("rIdPic", red.getvalue())
     listed = blank_document.layout(two_columns(image_block())).display_list
-    image = Image.open(io.BytesIO(blank_document.render_png(listed, 0).bytes)).convert("RGBA")
+    image = rendered(blank_document, listed)
     assert image.getpixel((146, 121))[:3] == (255, 0, 0)
 
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display_builder/paragraph_painting.hpp"
+#include "display_builder/sdt_stamping.hpp"
 #include "paint_fixtures.hpp"
 
 namespace qmd::display_builder {
@@ -337,6 +338,36 @@ TEST(ParagraphPainting, FragmentStamps) {
     EXPECT_EQ(pick(prim, {"blockKey", "paraId", "fromLine", "sdt", "sdtPath"}),
               R"(blockKey="p" paraId="1A" fromLine=- sdt={"depth":2,"groupId":"b","sdtType":"richText","tag":"t"} )"
               R"(sdtPath=[{"depth":1,"groupId":"a","sdtType":"group"},{"depth":2,"groupId":"b","sdtType":"richText","tag":"t"}])");
+  }
+}
+
+// The paragraph's own stamp reaches its border lines too, where a containing block's stamp passes
+// lines by; and a containing block stamping afterwards leaves the paragraph's controls in place,
+// reaching only what nothing stamped.
+TEST(ParagraphPainting, OwnControlsOutrankTheContainingBlocks) {
+  const auto outer = read_input<std::vector<build_input::SdtGroupIn>>(R"([{"id":"cell","sdtType":"group"}])");
+  const std::string own = R"(,"sdtGroups":[{"id":"a","sdtType":"richText"}])";
+  const std::string own_sdt = R"(sdt={"depth":1,"groupId":"a","sdtType":"richText"})";
+  const std::string outer_sdt = R"(sdt={"depth":1,"groupId":"cell","sdtType":"group"})";
+  struct Row {
+    std::string groups;
+    Strings expected;
+  };
+  const std::vector<Row> rows = {
+      {own, {R"(kind="line" )" + own_sdt, R"(kind="text" )" + own_sdt}},
+      {"", {R"(kind="line" sdt=-)", R"(kind="text" )" + outer_sdt}},
+  };
+  for (const Row& row : rows) {
+    Paint p;
+    p.block = R"({"id":"p","runs":[{"kind":"text","text":"x"}],"attrs":{"borders":{"top":{}}})" + row.groups + "}";
+    p.lines = "[" + line(0, 0, 0, 1) + "]";
+    Painted out = p.run();
+    apply_sdt_groups(out.primitives, 0, outer);
+    EXPECT_EQ(out.picked({"kind", "sdt"}), row.expected) << row.groups;
+    if (row.groups.empty()) continue;
+    for (const auto& prim : out.primitives) {
+      EXPECT_EQ(pick(prim, {"sdtPath"}), R"(sdtPath=[{"depth":1,"groupId":"a","sdtType":"richText"}])");
+    }
   }
 }
 
