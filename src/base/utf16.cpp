@@ -115,17 +115,46 @@ uint64_t append_utf16(std::vector<char16_t>& out, std::string_view utf8) {
   return out.size() - before;
 }
 
+// Story texts are read back through here a chunk at a time: the bytes are counted first and
+// written in place, not appended one push at a time.
 void append_utf8(std::string& out, const char16_t* units, size_t count) {
+  // A pair's two units give four bytes, a lone surrogate U+FFFD's three.
+  size_t bytes = 0;
   for (size_t i = 0; i < count; ++i) {
     const char16_t u = units[i];
+    bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
     if (is_high_surrogate(u) && i + 1 < count && is_low_surrogate(units[i + 1])) {
-      qmd::append_utf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00));
+      ++bytes;
+      ++i;
+    }
+  }
+  const size_t before = out.size();
+  out.resize(before + bytes);
+  char* w = out.data() + before;
+  for (size_t i = 0; i < count; ++i) {
+    const char16_t u = units[i];
+    if (u < 0x80) {
+      *w++ = static_cast<char>(u);
+      continue;
+    }
+    char32_t cp = u;
+    if (is_high_surrogate(u) && i + 1 < count && is_low_surrogate(units[i + 1])) {
+      cp = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00);
       ++i;
     } else if (is_high_surrogate(u) || is_low_surrogate(u)) {
-      qmd::append_utf8(out, kReplacement);
-    } else {
-      qmd::append_utf8(out, u);
+      cp = kReplacement;
     }
+    if (cp < 0x800) {
+      *w++ = static_cast<char>(0xC0 | (cp >> 6));
+    } else if (cp < 0x10000) {
+      *w++ = static_cast<char>(0xE0 | (cp >> 12));
+      *w++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    } else {
+      *w++ = static_cast<char>(0xF0 | (cp >> 18));
+      *w++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *w++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    *w++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
 

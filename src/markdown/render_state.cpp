@@ -30,6 +30,17 @@ bool RenderState::charge(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && within_limit()) {
     const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80 && !skip_leading_space) {
+      // Past leading space every ASCII byte counts one, so a run of them is charged at once, up
+      // to the byte that first goes past the limit, where a count byte by byte stops as well.
+      size_t run = 1;
+      while (i + run < text.size() && static_cast<unsigned char>(text[i + run]) < 0x80) ++run;
+      const uint64_t room = limit - (accepted + estimate);
+      const uint64_t take = run <= room ? run : room + 1;
+      estimate += take;
+      i += static_cast<size_t>(take);
+      continue;
+    }
     if (b < 0x80) {
       ++i;
       if (b == ' ' || (b >= '\t' && b <= '\r')) {

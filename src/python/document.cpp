@@ -26,6 +26,7 @@
 #include "python/exceptions.hpp"
 #include "python/json_bridge.hpp"
 #include "python/layout_object.hpp"
+#include "python/markdown_objects.hpp"
 #include "python/result_objects.hpp"
 #include "python/test_hooks.hpp"
 #include "python/module_classes.hpp"
@@ -525,10 +526,23 @@ using ExportEntry = Result<std::string, EngineError> (*)(const OpenedDocument&,
                                                         const structured_export::ExportRequest&,
                                                         document::ExportRoad);
 
-PyObject* run_export(PyObject* self, ExportEntry entry, const structured_export::ExportRequest& request) {
+template <ExportEntry Entry>
+PyObject* run_export(PyObject* self, const structured_export::ExportRequest& request) {
   const OpenedDocument& state = state_of(self);
   const document::ExportRoad road = export_road_of_thread();
-  return result_of(without_gil([&] { return entry(state, request, road); }), road);
+  if constexpr (Entry == &document::export_markdown) {
+    // The Markdown export's objects are made from its record: its Markdown is never written
+    // into JSON text and read back.
+    if (road == document::ExportRoad::current) {
+      auto parts = without_gil([&]() -> Result<MarkdownParts, EngineError> {
+        QMD_TRY_ASSIGN(markdown::MarkdownResult rendered, document::export_markdown_result(state, request));
+        return markdown_parts(std::move(rendered));
+      });
+      if (!parts.ok()) return raise_engine_error(parts.error());
+      return markdown_objects(parts.value()).release();
+    }
+  }
+  return result_of(without_gil([&] { return Entry(state, request, road); }), road);
 }
 
 template <const char* Doc, ExportEntry Entry>
@@ -563,7 +577,7 @@ PyObject* document_export(PyObject* self, PyObject* const* args, Py_ssize_t narg
   for (size_t i = 0; i < kRevisionViews.size(); ++i)
     if (kRevisionViews[i] == revision_view) request.revision_view = static_cast<structured::RevisionView>(i);
   request.include_formatting = include_formatting;
-  return run_export(self, Entry, request);
+  return run_export<Entry>(self, request);
 }
 
 listing::ListingOptions listing_options(const std::optional<std::vector<std::string>>& stories,

@@ -29,13 +29,38 @@ std::vector<SeededSegment> as_hyperlink(const Value& element, const StyleContext
   return seed_hyperlink(element, nullptr, context.styles, {}, table);
 }
 
+// The break records of a run's elements; returns the number of segments they give.
+uint32_t breaks_in(std::span<const Value> elements, uint32_t base, BreakContext context,
+                   const std::optional<RevisionMark>& revision, const FormattingKeyTable& table,
+                   std::vector<BreakRecord>& out) {
+  uint32_t n = 0;
+  for (const Value& element : elements) {
+    if (const auto kind = break_kind(element)) {
+      out.push_back({base + n, *kind, context, revision, std::nullopt});
+    } else {
+      n += segment_count(seed_inline_item(element, {}, std::nullopt, table).size());
+    }
+  }
+  return n;
+}
+
+// The same records for a caller that needs no segment count: what follows the run's last break
+// is not seeded to be counted, so a run without breaks, as most are, is only looked at.
+void append_run_breaks(const Value& run, uint32_t base, BreakContext context, const FormattingKeyTable& table,
+                       std::vector<BreakRecord>& out) {
+  std::span<const Value> elements = elements_of(member(run, "content"));
+  size_t end = elements.size();
+  while (end > 0 && !break_kind(elements[end - 1])) --end;
+  if (end > 0) breaks_in(elements.first(end), base, context, std::nullopt, table, out);
+}
+
 void locate(const Value& item, uint32_t base, const StyleContext& context, const FormattingKeyTable& table,
             std::vector<BreakRecord>& out, bool top_level, bool inside_control) {
   const std::string* type_text = string_of(member(item, "type"));
   if (type_text == nullptr) return;
   const std::string_view type = *type_text;
   if (type == "run") {
-    locate_run_breaks(item, base, BreakContext::plain, std::nullopt, table, out);
+    append_run_breaks(item, base, BreakContext::plain, table, out);
   } else if (type == "hyperlink") {
     uint32_t n = 0;
     for (const Value& child : elements_of(member(item, "children"))) {
@@ -55,7 +80,7 @@ void locate(const Value& item, uint32_t base, const StyleContext& context, const
     const size_t start = out.size();
     auto runs_of = [&](const Value* list) {
       for (const Value& element : elements_of(list)) {
-        if (has_type(element, "run")) locate_run_breaks(element, base, BreakContext::field, std::nullopt, table, out);
+        if (has_type(element, "run")) append_run_breaks(element, base, BreakContext::field, table, out);
       }
     };
     if (type == "simpleField") {
@@ -145,15 +170,7 @@ std::pair<std::vector<std::vector<uint32_t>>, size_t> reversed_control_paths(con
 uint32_t locate_run_breaks(const Value& run, uint32_t base, BreakContext context,
                            const std::optional<RevisionMark>& revision, const FormattingKeyTable& table,
                            std::vector<BreakRecord>& out) {
-  uint32_t n = 0;
-  for (const Value& element : elements_of(member(run, "content"))) {
-    if (const auto kind = break_kind(element)) {
-      out.push_back({base + n, *kind, context, revision, std::nullopt});
-    } else {
-      n += segment_count(seed_inline_item(element, {}, std::nullopt, table).size());
-    }
-  }
-  return n;
+  return breaks_in(elements_of(member(run, "content")), base, context, revision, table, out);
 }
 
 void locate_content_breaks(const Value& item, uint32_t base, const StyleContext& context,

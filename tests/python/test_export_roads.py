@@ -140,3 +140,26 @@ def test_a_long_package_without_controls_lists_as_the_reference_road():
     for stories in (None, ["headers"]):
         assert_roads_agree(lambda: document.list_content_controls(stories=stories), ("list", stories))
     assert_roads_agree(lambda: document.find_content_controls({"kind": "tag", "tag": "t"}), "find")
+
+
+def test_markdown_anchors_of_every_kind_answer_as_the_reference_road():
+    # The Markdown export's objects are made from its record, its paragraph and table anchors
+    # directly and the others through their text: each kind is met here, with Markdown that the
+    # text road would escape.
+    W14 = "http://schemas.microsoft.com/office/word/2010/wordml"
+    cell = '<w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc>'
+    body = (f'<w:p w14:paraId="0A000001"><w:r><w:t xml:space="preserve">"quoted" \\ back\tslash é 中 😀</w:t></w:r></w:p>'
+            '<w:p w14:paraId="0A000002"><w:r><w:t>twice</w:t></w:r></w:p>'
+            '<w:p w14:paraId="0A000002"><w:r><w:t>again</w:t></w:r></w:p>'
+            f'<w:tbl><w:tr>{cell}{cell}</w:tr></w:tbl>'
+            '<w:sdt><w:sdtPr><w:id w:val="7"/><w:tag w:val="t"/></w:sdtPr><w:sdtContent>'
+            '<w:p><w:r><w:t>inside</w:t></w:r></w:p></w:sdtContent></w:sdt>'
+            '<w:p><w:r><w:t>no id</w:t></w:r></w:p>')
+    document = qd.Document.open(package([("word/document.xml", (
+        f'<w:document xmlns:w="{W}" xmlns:w14="{W14}"><w:body>{body}</w:body></w:document>').encode())]))
+    kinds = set()
+    for view in VIEWS:
+        result = document.export_markdown(revision_view=view)
+        kinds |= {a["anchor"]["kind"] for a in result["anchors"]}
+        assert_roads_agree(lambda: document.export_markdown(revision_view=view), view)
+    assert {"paragraph", "table", "control"} <= kinds, kinds

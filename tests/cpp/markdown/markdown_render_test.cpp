@@ -117,6 +117,18 @@ TEST(MarkdownRenderState, TheEstimateIsALowerBoundThatSkipsLeadingWhiteSpace) {
   const uint64_t stopped = state.estimate;
   EXPECT_FALSE(state.charge(std::string(1000, 'x')));
   EXPECT_EQ(state.estimate, stopped);  // nothing more is charged once the block cannot fit
+
+  // A long ASCII text stops one byte past the limit, as a count byte by byte would, and a limit
+  // at the top of the range counts every byte.
+  RenderState run;
+  run.limit = 8;
+  run.accepted = 3;
+  EXPECT_FALSE(run.charge("ab cdefghij"));
+  EXPECT_EQ(run.estimate, 6u);
+  RenderState unbounded;
+  unbounded.limit = UINT64_MAX;
+  EXPECT_TRUE(unbounded.charge("abc \xc3\xa9 def"));
+  EXPECT_EQ(unbounded.estimate, 10u);
 }
 
 TEST(MarkdownRender, TheResultIsWrittenWithItsKeysInOrder) {
