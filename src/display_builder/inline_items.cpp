@@ -261,8 +261,9 @@ double InlineItemPainter::paint_image(std::vector<display::Primitive>& primitive
   metadata.docEnd = item.pm_end;
   metadata.logicalOrder = item.logical_order;
   metadata.bidiLevel = item.level;
-  primitives.push_back(with_metadata(display::OutOfLine<display::ImagePrimitive>(image_run_picture(image, pen_x, y, w, h)),
-                                     std::move(metadata)));
+  display::ImagePrimitive picture = image_run_picture(image, pen_x, y, w, h);
+  primitives.push_back(
+      with_metadata(display::OutOfLine<display::ImagePrimitive>(std::move(picture)), std::move(metadata)));
   return moved;
 }
 
