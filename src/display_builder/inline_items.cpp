@@ -185,17 +185,15 @@ InlineItemPainter::InlineItemPainter(const build_input::ParagraphBlockIn& block,
     : block_(block), lines_(lines), context_(context), origin_x_(origin_x), left_edge_(left_edge) {}
 
 bool InlineItemPainter::first_draw(size_t run_index) {
-  if (run_index >= block_.runs.size()) return false;
-  if (drawn_.empty()) drawn_.resize(block_.runs.size());
-  if (drawn_[run_index]) return false;
-  drawn_[run_index] = true;
-  return true;
+  return run_index < block_.runs.size() && drawn_.insert(run_index).second;
 }
 
 BuiltInLeader InlineItemPainter::leader_from_stops(double pen_x) {
   if (!block_.attrs || !block_.attrs->tabs) return BuiltInLeader::none;
   if (!stops_ready_) {
     stops_ready_ = true;
+    // Made again for each fragment of the paragraph: what it costs counts with the fragment's text.
+    if (!lines_.charge(block_.attrs->tabs->size())) return BuiltInLeader::none;
     for (const build_input::TabStopIn& stop : *block_.attrs->tabs) {
       if ((stop.val && *stop.val == "clear") || !stop.pos || std::isnan(*stop.pos)) continue;
       if (!stop.leader || *stop.leader == "none") continue;

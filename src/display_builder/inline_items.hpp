@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -75,7 +76,9 @@ class InlineItemPainter {
   const PagePaintContext& context_;
   double origin_x_;
   double left_edge_;
-  std::vector<bool> drawn_;                    // by run index, made on the first draw
+  // Run indices drawn: few (tabs and pictures), and a set costs what they cost, where a flag per
+  // run would cost the paragraph's run count in every fragment of it.
+  std::unordered_set<size_t> drawn_;
   std::vector<std::pair<double, BuiltInLeader>> stops_;  // stops that name a leader, by px, then list order
   bool stops_ready_ = false;
 };

@@ -107,6 +107,9 @@ class LineContentBuilder {
   // The position of the line's first line break that has one.
   std::optional<int64_t> first_line_break(const build_input::LineIn& line);
 
+  // Takes `amount` from what the fragment may still cost; false, taking nothing, once it is spent.
+  bool charge(uint64_t amount);
+
   // The horizontal rule a text item stands for: the one with the item's positions.
   const layout::HorizontalRule* rule_of(const LineItem& item) const;
   // A rule's width on the paragraph's room, between 0 and that room.
@@ -148,8 +151,6 @@ class LineContentBuilder {
   void estimated_pieces(const build_input::LineIn& line, LineContent& content);
   // The rule with both positions, else the first with the start alone.
   const layout::HorizontalRule* rule_at(std::optional<int64_t> pm_start, std::optional<int64_t> pm_end) const;
-  // Takes `amount` from what the fragment may still cost; false, taking nothing, once it is spent.
-  bool charge(uint64_t amount);
 
   const build_input::ParagraphBlockIn& block_;
   const PagePaintContext& page_;
