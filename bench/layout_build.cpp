@@ -6,6 +6,11 @@
 // picture fragment (the difference the pictures make: at most 10); the ratio of each scale's
 // per-page cost to the first's (flat within 15 % from 1x to 4x); and, as the peer, the time of
 // writing the built list's JSON text, which the build never does.
+//
+// Then drawing pages at the same scales: pages of 8 shapes (20 path commands, a fill, a stroke
+// and a text body of two paragraphs) and pages of 8 text boxes (a background, an outline and two
+// paragraphs): the build's µs per shape or text box (at most 20, flat within 15 %), beside writing
+// the built list's JSON text.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -93,6 +98,126 @@ Figures measure(int pages, bool pictures) {
   return f;
 }
 
+// Drawing pages: one column of 8 drawings of 200 by 100 a page, nothing else on it.
+constexpr int kDrawingsPerPage = 8;
+
+enum class Drawing { shape, text_box };
+
+// Two one-line paragraphs, as a shape's text body or a text box's content, and their measures.
+std::string drawing_paragraphs(int n, std::string& measures) {
+  std::string paragraphs;
+  measures.clear();
+  for (int k = 0; k < 2; ++k) {
+    if (k) {
+      paragraphs += ',';
+      measures += ',';
+    }
+    paragraphs += R"({"id":"d)" + std::to_string(n) + "-" + std::to_string(k) + R"(","pmStart":)" +
+                  std::to_string(n * 40 + k * 20) +
+                  R"(,"runs":[{"kind":"text","text":"Words in a drawing","fontSize":11}]})";
+    measures += R"({"lines":[{"headRun":0,"headChar":0,"tailRun":0,"tailChar":18,"width":120,"ascent":12,)"
+                R"("descent":3.5,"lineHeight":21.5}],"totalHeight":21.5})";
+  }
+  return paragraphs;
+}
+
+// A closed outline of 20 commands: a move, nine lines, nine curves and the close.
+std::string twenty_commands() {
+  std::string out = R"([{"type":"move","x":0,"y":0.5})";
+  for (int i = 1; i <= 9; ++i) {
+    const double t = i / 9.0;
+    out += R"(,{"type":"line","x":)" + std::to_string(t * 0.5) + R"(,"y":)" + std::to_string(0.5 - t * 0.5) + "}";
+  }
+  for (int i = 1; i <= 9; ++i) {
+    const double t = i / 9.0;
+    out += R"(,{"type":"cubic","cp1x":)" + std::to_string(0.5 + t * 0.2) + R"(,"cp1y":0.1,"cp2x":0.9,"cp2y":)" +
+           std::to_string(t * 0.8) + R"(,"x":)" + std::to_string(1 - t * 0.5) + R"(,"y":)" + std::to_string(t) + "}";
+  }
+  return out + R"(,{"type":"close"}])";
+}
+
+std::string drawing_envelope(int pages, Drawing drawing) {
+  const std::string path = twenty_commands();
+  std::string measures;
+  std::string out = R"({"measured":[)";
+  for (int n = 0; n < pages * kDrawingsPerPage; ++n) {
+    if (n) out += ',';
+    const std::string paragraphs = drawing_paragraphs(n, measures);
+    const std::string place = R"(,"pmStart":)" + std::to_string(n * 40) + R"(,"pmEnd":)" + std::to_string(n * 40 + 39);
+    if (drawing == Drawing::shape) {
+      out += R"({"block":{"kind":"shape","id":"s)" + std::to_string(n) + R"(","shapeType":"custom","geometryPath":)" +
+             path + R"(,"fill":{"type":"solid","color":"#4472c4"},"stroke":{"color":"#2f528f","width":1.5},)"
+             R"("width":200,"height":100,"innerText":[)" + paragraphs + R"(],"innerMeasures":[)" + measures +
+             R"(],"textBodyProperties":{"anchor":"middle"},"children":[])" + place +
+             R"(},"measure":{"kind":"shape","width":200,"height":100,"innerMeasures":[)" + measures + "]}}";
+    } else {
+      out += R"({"block":{"kind":"textBox","id":"b)" + std::to_string(n) +
+             R"(","width":200,"height":100,"fillColor":"#ffffff","outlineWidth":0.75,"outlineColor":"#000000",)"
+             R"("content":[)" + paragraphs + "]" + place +
+             R"(},"measure":{"kind":"textBox","width":200,"height":100,"innerMeasures":[)" + measures + "]}}";
+    }
+  }
+  out += R"(],"options":{"pageSize":{"w":816,"h":1056},"margins":{"top":96,"right":96,"bottom":96,"left":96}}})";
+  return out;
+}
+
+struct DrawingFigures {
+  double build = 1e300;
+  double write = 0;
+  size_t pages = 0;
+  size_t drawings = 0;
+};
+
+DrawingFigures measure_drawings(int pages, Drawing drawing) {
+  const std::string text = drawing_envelope(pages, drawing);
+  DrawingFigures f;
+  text::FontStore store;
+  for (int round = 0; round < 3; ++round) {
+    auto input = layout::read_layout_input(text);
+    if (!input.ok()) std::abort();
+    auto laid_out = pagination::layout_document(std::move(input).value());
+    if (!laid_out.ok()) std::abort();
+    const auto& l = *laid_out;
+    auto read = display_builder::encode_resident_layout({*l.measured, l.options, l.result}, "{}");
+    if (!read.ok()) std::abort();
+    const auto start = std::chrono::steady_clock::now();
+    display::DisplayListRecords list = display_builder::build_display_list(*read, store);
+    f.build = std::min(f.build, seconds_since(start));
+    f.pages = list.pages.size();
+    f.drawings = 0;
+    for (const auto& page : read->layout.pages) {
+      for (const auto& fragment : page.fragments) {
+        f.drawings += std::holds_alternative<build_input::ShapeFragmentIn>(fragment) ||
+                      std::holds_alternative<build_input::TextBoxFragmentIn>(fragment);
+      }
+    }
+    if (round == 0) {
+      f.write = best_seconds(1, [&] {
+        if (display::DisplayList::from_records(list).json().empty()) std::abort();
+      });
+    }
+  }
+  return f;
+}
+
+void drawing_pages() {
+  std::printf("layout_build: pages of %d shapes (20 path commands, fill, stroke, two-paragraph text body) and of %d "
+              "text boxes (background, outline, two paragraphs), built\n",
+              kDrawingsPerPage, kDrawingsPerPage);
+  std::printf("%9s %6s %9s %9s %12s %8s %14s\n", "drawing", "pages", "drawings", "build ms", "us/drawing", "ratio",
+              "write list ms");
+  for (const Drawing drawing : {Drawing::shape, Drawing::text_box}) {
+    double first = 0;
+    for (const int pages : {500, 1000, 2000}) {
+      const DrawingFigures f = measure_drawings(pages, drawing);
+      const double per_drawing = f.build * 1e6 / static_cast<double>(std::max<size_t>(f.drawings, 1));
+      if (first == 0) first = per_drawing;
+      std::printf("%9s %6zu %9zu %9.2f %12.2f %8.2f %14.1f\n", drawing == Drawing::shape ? "shape" : "text box",
+                  f.pages, f.drawings, f.build * 1e3, per_drawing, per_drawing / first, f.write * 1e3);
+    }
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -114,5 +239,6 @@ int main() {
                 with.paginate * 1e3, with.encode * 1e3, plain.build * 1e3, with.build * 1e3, per_page, per_picture,
                 per_page / first, with.write * 1e3);
   }
+  drawing_pages();
   return 0;
 }

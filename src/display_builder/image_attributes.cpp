@@ -173,14 +173,18 @@ void transform_list(display::PrimitiveMetadata& metadata, const build_input::Ima
   apply_image_hyperlink(metadata, run.hyperlink, run.hlink_href);
   apply_picture_look(metadata, run.look, run.transform, run.shape_type, run.effects, x, y, run.width, run.height);
   if (run.outline) metadata.border = *run.outline;
+  if (std::optional<display::Revision> revision = image_run_revision(run)) metadata.revision = std::move(*revision);
+}
+
+std::optional<display::Revision> image_run_revision(const build_input::ImageRunIn& run) {
   const bool inserted = run.is_insertion.value_or(false);
-  if (!inserted && !run.is_deletion.value_or(false)) return;
+  if (!inserted && !run.is_deletion.value_or(false)) return std::nullopt;
   display::Revision revision;
   revision.author = run.change_author.value_or("");
   revision.date = run.change_date.value_or("");
   if (run.change_revision_id) json::append_plain_decimal(revision.revisionId, *run.change_revision_id);
   revision.kind = inserted ? display::RevisionKind::ins : display::RevisionKind::del;
-  metadata.revision = std::move(revision);
+  return revision;
 }
 
 std::optional<display::Crop> image_run_crop(const build_input::ImageRunIn& run) {

@@ -43,6 +43,10 @@ std::optional<display::ContentFrame> content_frame_box(const std::optional<build
 // primitive whose bounding box has its corner at (x, y), unrounded. Other keys are left alone.
 void transform_list(display::PrimitiveMetadata& metadata, const build_input::ImageRunIn& run, double x, double y);
 
+// The run's tracked change: inserted before deleted, the number of the change as plain decimal
+// text; none when the run is neither.
+std::optional<display::Revision> image_run_revision(const build_input::ImageRunIn& run);
+
 // The run's crop; none when its four sides are all 0 or absent.
 std::optional<display::Crop> image_run_crop(const build_input::ImageRunIn& run);
 

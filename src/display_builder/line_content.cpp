@@ -211,9 +211,14 @@ LineContentBuilder::LineContentBuilder(const build_input::ParagraphBlockIn& bloc
     for (size_t i = 0; i < rules.size(); ++i) {
       // Positions are whole numbers; a rule at any other can stand for no piece.
       const double p = rules[i].pm_start;
-      if (std::trunc(p) == p && std::fabs(p) < 9e18) rules_.emplace_back(static_cast<int64_t>(p), i);
+      const double end = rules[i].pm_end;
+      if (std::trunc(p) == p && std::fabs(p) < 9e18) {
+        rules_.push_back({static_cast<int64_t>(p), std::isnan(end) ? HUGE_VAL : end, i});
+      }
     }
-    std::stable_sort(rules_.begin(), rules_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(rules_.begin(), rules_.end(), [](const RuleKey& a, const RuleKey& b) {
+      return a.start != b.start ? a.start < b.start : a.end != b.end ? a.end < b.end : a.index < b.index;
+    });
   }
 }
 
@@ -237,16 +242,80 @@ bool LineContentBuilder::charge(uint64_t amount) {
   return true;
 }
 
-std::optional<double> LineContentBuilder::rule_width(std::optional<int64_t> pm_start) const {
-  if (rules_.empty() || !pm_start) return std::nullopt;
-  const auto found = std::lower_bound(rules_.begin(), rules_.end(), *pm_start,
-                                      [](const auto& r, int64_t p) { return r.first < p; });
-  if (found == rules_.end() || found->first != *pm_start) return std::nullopt;
-  const layout::HorizontalRule& rule = block_.attrs->horizontal_rules[found->second];
+const layout::HorizontalRule* LineContentBuilder::rule_at(std::optional<int64_t> pm_start,
+                                                          std::optional<int64_t> pm_end) const {
+  if (rules_.empty() || !pm_start) return nullptr;
+  const auto by_start = [](const RuleKey& r, int64_t p) { return r.start < p; };
+  auto found = std::lower_bound(rules_.begin(), rules_.end(), *pm_start, by_start);
+  if (found == rules_.end() || found->start != *pm_start) return nullptr;
+  if (pm_end) {
+    const double end = static_cast<double>(*pm_end);
+    const auto exact = std::lower_bound(found, rules_.end(), end, [&](const RuleKey& r, double e) {
+      return r.start == *pm_start && r.end < e;
+    });
+    if (exact != rules_.end() && exact->start == *pm_start && exact->end == end) found = exact;
+  }
+  return &block_.attrs->horizontal_rules[found->index];
+}
+
+const layout::HorizontalRule* LineContentBuilder::rule_of(const LineItem& item) const {
+  const layout::HorizontalRule* rule = rule_at(item.pm_start, item.pm_end);
+  if (!rule || !item.pm_end || rule->pm_end != static_cast<double>(*item.pm_end)) return nullptr;
+  return rule;
+}
+
+double LineContentBuilder::rule_width(const layout::HorizontalRule& rule) const {
   const double room = setting_.rule_room;
-  double w = rule.width_percent ? *rule.width_percent * room / 100 : rule.width.value_or(room);
-  w = std::min(room, std::max(w, 0.0));
-  return w;
+  const double w = rule.width_percent ? *rule.width_percent * room / 100 : rule.width.value_or(room);
+  return std::min(room, std::max(w, 0.0));
+}
+
+bool LineContentBuilder::rule_alone(const build_input::LineIn& line, int64_t rule_start) {
+  const build_input::LineRuns runs = build_input::line_runs(line, block_.runs.size());
+  for (size_t r = runs.first; r < runs.first + runs.count; ++r) {
+    if (!charge(1)) return false;
+    const RunIn& run = block_.runs[r];
+    std::optional<int64_t> at;
+    if (const auto* text = std::get_if<TextRunIn>(&run)) {
+      const TextPiece piece = text_piece(line, r, *text);
+      if (piece.pm_start == rule_start || piece.text.empty() || flag(text->properties.hidden)) continue;
+      return false;
+    }
+    if (const auto* tab = std::get_if<TabRunIn>(&run)) {
+      at = tab->pm_start;
+    } else if (const auto* image = std::get_if<ImageRunIn>(&run)) {
+      at = image->pm_start;
+    } else if (const auto* br = std::get_if<LineBreakRunIn>(&run)) {
+      at = br->pm_start;
+    } else if (const auto* field = std::get_if<FieldRunIn>(&run)) {
+      at = field->pm_start;
+    } else {
+      continue;
+    }
+    if (at != rule_start) return false;
+  }
+  return true;
+}
+
+LineContentBuilder::TextPiece LineContentBuilder::text_piece(const build_input::LineIn& line, size_t r,
+                                                             const TextRunIn& text) {
+  const build_input::Utf16Range range = build_input::line_range_in_run(line, r);
+  RunText cut = run_text(r, text.text, range.start, range.end);
+  const uint64_t start = std::min(range.start, cut.units);
+  const uint64_t end = std::max(std::min(range.end, cut.units), start);
+  if (start != range.start || end != range.end) cut.slice = run_text(r, text.text, start, end).slice;
+  TextPiece piece{cut.slice, std::nullopt, std::nullopt};
+  if (start == 0 && end == cut.units) {
+    piece.pm_start = text.pm_start;
+    piece.pm_end = text.pm_end;
+    if (!piece.pm_end && text.pm_start) piece.pm_end = position_plus(*text.pm_start, cut.units);
+  } else if (text.pm_start) {
+    piece.pm_start = position_plus(*text.pm_start, start);
+    piece.pm_end = position_plus(*text.pm_start, end);
+  } else {
+    piece.pm_end = text.pm_end;
+  }
+  return piece;
 }
 
 LineContent LineContentBuilder::prepare(const build_input::LineIn& line) {
@@ -281,6 +350,7 @@ void LineContentBuilder::measured_items(std::span<const build_input::LinePiece> 
     item.start_char = piece.start_char;
     item.end_char = piece.end_char;
     item.measured = true;
+    item.run_index = piece.run_index;
     if (const auto* text = std::get_if<TextRunIn>(&run)) {
       item.run = &text->properties;
       item.text = run_text(piece.run_index, text->text, piece.start_char, piece.end_char).slice;
@@ -335,28 +405,17 @@ void LineContentBuilder::estimated_pieces(const build_input::LineIn& line, LineC
     if (!charge(1)) break;
     Piece piece;
     piece.run = &run;
+    piece.run_index = r;
     piece.properties = properties_of(run);
     if (const auto* text = std::get_if<TextRunIn>(&run)) {
-      const build_input::Utf16Range range = build_input::line_range_in_run(line, r);
-      RunText cut = run_text(r, text->text, range.start, range.end);
-      const uint64_t start = std::min(range.start, cut.units);
-      const uint64_t end = std::max(std::min(range.end, cut.units), start);
-      if (start != range.start || end != range.end) cut.slice = run_text(r, text->text, start, end).slice;
-      if (!charge(cut.slice.size())) break;
-      piece.text = cut.slice;
+      const TextPiece cut = text_piece(line, r, *text);
+      if (!charge(cut.text.size())) break;
+      piece.text = cut.text;
       piece.joins_levels = true;
-      if (start == 0 && end == cut.units) {
-        piece.pm_start = text->pm_start;
-        piece.pm_end = text->pm_end;
-        if (!piece.pm_end && text->pm_start) piece.pm_end = position_plus(*text->pm_start, cut.units);
-      } else if (text->pm_start) {
-        piece.pm_start = position_plus(*text->pm_start, start);
-        piece.pm_end = position_plus(*text->pm_start, end);
-      } else {
-        piece.pm_end = text->pm_end;
-      }
-      if (auto rule = rule_width(piece.pm_start)) {
-        piece.width = flag(text->properties.hidden) ? 0 : *rule + 2;
+      piece.pm_start = cut.pm_start;
+      piece.pm_end = cut.pm_end;
+      if (const layout::HorizontalRule* rule = rule_at(piece.pm_start, piece.pm_end)) {
+        piece.width = flag(text->properties.hidden) ? 0 : rule_width(*rule) + 2;
         fixed += piece.width;
       } else {
         piece.width = estimate_text_width(piece.text, text->properties, setting_.default_size_pt);
@@ -459,6 +518,7 @@ void LineContentBuilder::finish(const LineContent& content, double per_space) {
     item.pm_start = piece.pm_start;
     item.pm_end = piece.pm_end;
     item.advance = piece.width;
+    item.run_index = piece.run_index;
     if (piece.kind == LineItemKind::tab) {
       item.run = piece.properties;
       item.logical_order = piece.properties->logical_order;

@@ -38,6 +38,7 @@ struct LineItem {
   uint64_t start_char = 0;
   uint64_t end_char = 0;
   double advance = 0;
+  size_t run_index = 0;  // tab and image items: the run they stand for
 };
 
 // What the paragraph painter decides once for all lines of a fragment and the line content reads.
@@ -106,12 +107,25 @@ class LineContentBuilder {
   // The position of the line's first line break that has one.
   std::optional<int64_t> first_line_break(const build_input::LineIn& line);
 
+  // Takes `amount` from what the fragment may still cost; false, taking nothing, once it is spent.
+  bool charge(uint64_t amount);
+
+  // The horizontal rule a text item stands for: the one with the item's positions.
+  const layout::HorizontalRule* rule_of(const LineItem& item) const;
+  // A rule's width on the paragraph's room, between 0 and that room.
+  double rule_width(const layout::HorizontalRule& rule) const;
+  double rule_room() const { return setting_.rule_room; }
+  // Whether a rule at `rule_start` stands alone on the line: every other piece has its position
+  // or is text that is empty or hidden.
+  bool rule_alone(const build_input::LineIn& line, int64_t rule_start);
+
  private:
   struct Piece {
     LineItemKind kind = LineItemKind::text;
     const build_input::RunIn* run = nullptr;
     const build_input::RunPropertiesIn* properties = nullptr;
     const build_input::FieldRunIn* field = nullptr;
+    size_t run_index = 0;
     std::string_view text;
     std::optional<int64_t> pm_start;
     std::optional<int64_t> pm_end;
@@ -126,18 +140,29 @@ class LineContentBuilder {
     uint64_t units = 0;
   };
   RunText run_text(size_t run_index, std::string_view text, uint64_t start, uint64_t end);
+  // The part of text run `r` the line takes, with its positions.
+  struct TextPiece {
+    std::string_view text;
+    std::optional<int64_t> pm_start;
+    std::optional<int64_t> pm_end;
+  };
+  TextPiece text_piece(const build_input::LineIn& line, size_t r, const build_input::TextRunIn& run);
   void measured_items(std::span<const build_input::LinePiece> pieces);
   void estimated_pieces(const build_input::LineIn& line, LineContent& content);
-  std::optional<double> rule_width(std::optional<int64_t> pm_start) const;
-  // Takes `amount` from what the fragment may still cost; false, taking nothing, once it is spent.
-  bool charge(uint64_t amount);
+  // The rule with both positions, else the first with the start alone.
+  const layout::HorizontalRule* rule_at(std::optional<int64_t> pm_start, std::optional<int64_t> pm_end) const;
 
   const build_input::ParagraphBlockIn& block_;
   const PagePaintContext& page_;
   LineSetting setting_;
   std::string page_number_;
   std::string page_count_;
-  std::vector<std::pair<int64_t, size_t>> rules_;  // by position
+  struct RuleKey {
+    int64_t start;
+    double end;  // one that is not a number sorts last and matches no item
+    size_t index;
+  };
+  std::vector<RuleKey> rules_;  // by start, then end, then list order
   std::unordered_map<size_t, build_input::Utf16Text> long_texts_;
   std::vector<build_input::LinePiece> measured_;
   std::vector<Piece> pieces_;

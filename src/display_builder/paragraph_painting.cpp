@@ -8,6 +8,7 @@
 
 #include "base/utf8.hpp"
 #include "display_builder/border_lines.hpp"
+#include "display_builder/inline_items.hpp"
 #include "display_builder/paint_numbers.hpp"
 #include "display_builder/line_content.hpp"
 #include "display_builder/run_paint_attributes.hpp"
@@ -211,6 +212,7 @@ void paint_paragraph_fragment(std::vector<display::Primitive>& primitives,
   setting.default_size_pt = default_size_pt;
   setting.rule_room = std::max(width - physical_left - physical_right, 0.0);
   LineContentBuilder lines(block, context, setting);
+  InlineItemPainter inline_items(block, lines, context, origin_x, origin_x + physical_left);
   const RunPropertiesIn unstyled;
   const std::string plain_font = font_shorthand(unstyled);
   const bool ends_with_break =
@@ -318,11 +320,16 @@ void paint_paragraph_fragment(std::vector<display::Primitive>& primitives,
     lines.finish(content, per_space);
 
     bool positioned = false;
+    const InlineLine here{&line, line_top, baseline};
     for (const LineItem& item : lines.items()) {
       switch (item.kind) {
         case LineItemKind::text: {
           double advance = item.advance;
           if (item.measured && item.text == " ") advance += per_space;
+          if (const auto rule = inline_items.paint_rule(primitives, item, pen_x, here)) {
+            pen_x = rule->pen_x;
+            if (rule->hidden) advance = 0;
+          }
           TextRunItem paint;
           paint.text = item.text;
           paint.run = item.run;
@@ -352,18 +359,13 @@ void paint_paragraph_fragment(std::vector<display::Primitive>& primitives,
           break;
         }
         case LineItemKind::tab:
-          // Leaders come with the tab painter; until then a tab only moves the pen.
+          inline_items.paint_tab(primitives, item, pen_x, baseline);
           if (item.pm_start) positioned = true;
           pen_x += item.advance;
           break;
-        case LineItemKind::image: {
-          // Inline pictures and shapes are drawn by their own painter; they take their room here.
-          const auto& image = *item.image;
-          const bool block_like = (image.display_mode && *image.display_mode == "block") ||
-                                  (image.wrap_type && *image.wrap_type == "topAndBottom");
-          if (!block_like) pen_x += item.advance;
+        case LineItemKind::image:
+          pen_x += inline_items.paint_image(primitives, item, pen_x, here);
           break;
-        }
         case LineItemKind::line_break: break;
       }
     }

@@ -13,6 +13,7 @@
 #include "build_input/paragraph_block_json.hpp"
 #include "build_input/run_records_json.hpp"
 #include "build_input/typeset_lines_json.hpp"
+#include "display_builder/paragraph_painting.hpp"
 #include "display_list/primitive_json.hpp"
 #include "json/number_normalization.hpp"
 #include "json/record.hpp"
@@ -61,6 +62,42 @@ inline std::vector<std::string> pick_all(const std::vector<display::Primitive>& 
   std::vector<std::string> out;
   for (const display::Primitive& p : primitives) out.push_back(pick(p, keys));
   return out;
+}
+
+struct Painted {
+  std::vector<display::Primitive> primitives;
+  std::vector<std::string> picked(std::initializer_list<std::string_view> keys) const {
+    return pick_all(primitives, keys);
+  }
+};
+
+// One paragraph fragment painted from the JSON texts of its block, its measure's lines and its
+// fragment.
+struct Paint {
+  std::string block;
+  std::string lines;  // the measure's lines, as a JSON array
+  std::string fragment = R"({"blockId":"p","x":10,"y":20,"width":200,"height":30,"fromLine":0,"toLine":1,"pmStart":0,"pmEnd":20})";
+  const build_input::ParaBordersIn* previous = nullptr;
+  const build_input::ParaBordersIn* next = nullptr;
+  bool stamp_line_range = true;
+  PagePaintContext context;
+
+  Painted run() const {
+    const auto b = read_input<build_input::ParagraphBlockIn>(block);
+    const auto m = read_input<build_input::ParagraphExtentIn>(R"({"lines":)" + lines + R"(,"totalHeight":30})");
+    const auto f = read_input<build_input::ParagraphFragmentIn>(fragment);
+    Painted out;
+    paint_paragraph_fragment(out.primitives, f, b, m, context, previous, f.box.x, f.box.y, next, stamp_line_range);
+    return out;
+  }
+};
+
+// One line from run `head_run` at `head` to run `tail_run` at `tail`, 50 px wide, ascent 12, 16
+// high, with extra keys.
+inline std::string line(int head_run, int head, int tail_run, int tail, const std::string& extra = "") {
+  return R"({"headRun":)" + std::to_string(head_run) + R"(,"headChar":)" + std::to_string(head) + R"(,"tailRun":)" +
+         std::to_string(tail_run) + R"(,"tailChar":)" + std::to_string(tail) +
+         R"(,"width":50,"ascent":12,"lineHeight":16)" + extra + "}";
 }
 
 }  // namespace qmd::display_builder::testing

@@ -14,41 +14,12 @@
 namespace qmd::display_builder {
 namespace {
 
+using testing::line;
+using testing::Paint;
+using testing::Painted;
 using testing::pick;
-using testing::pick_all;
 using testing::read_input;
 using Strings = std::vector<std::string>;
-
-struct Painted {
-  std::vector<display::Primitive> primitives;
-  Strings picked(std::initializer_list<std::string_view> keys) const { return pick_all(primitives, keys); }
-};
-
-struct Paint {
-  std::string block;
-  std::string lines;  // the measure's lines, as a JSON array
-  std::string fragment = R"({"blockId":"p","x":10,"y":20,"width":200,"height":30,"fromLine":0,"toLine":1,"pmStart":0,"pmEnd":20})";
-  const build_input::ParaBordersIn* previous = nullptr;
-  const build_input::ParaBordersIn* next = nullptr;
-  bool stamp_line_range = true;
-  PagePaintContext context;
-
-  Painted run() const {
-    const auto b = read_input<build_input::ParagraphBlockIn>(block);
-    const auto m = read_input<build_input::ParagraphExtentIn>(R"({"lines":)" + lines + R"(,"totalHeight":30})");
-    const auto f = read_input<build_input::ParagraphFragmentIn>(fragment);
-    Painted out;
-    paint_paragraph_fragment(out.primitives, f, b, m, context, previous, f.box.x, f.box.y, next, stamp_line_range);
-    return out;
-  }
-};
-
-// One line over run 0 from `head` to `tail`, 50 px wide, ascent 12, 16 high, with extra keys.
-std::string line(int head_run, int head, int tail_run, int tail, const std::string& extra = "") {
-  return R"({"headRun":)" + std::to_string(head_run) + R"(,"headChar":)" + std::to_string(head) + R"(,"tailRun":)" +
-         std::to_string(tail_run) + R"(,"tailChar":)" + std::to_string(tail) +
-         R"(,"width":50,"ascent":12,"lineHeight":16)" + extra + "}";
-}
 
 const std::string kFrame = "kind x y w h x1 y1 x2 y2 fill color";
 
@@ -305,24 +276,25 @@ TEST(ParagraphPainting, EstimatedWidthsAndLevels) {
       // 9 characters at 10.5 pt (14 px) are 126 px; beside a 48 px tab on a 300 px line they take
       // the other 252 px.
       {R"({"id":"p","runs":[{"kind":"text","text":"abcdefghi","fontSize":10.5},{"kind":"tab"}]})",
-       R"({"headRun":0,"tailRun":1,"width":300,"ascent":12,"lineHeight":16})", {"text=\"abcdefghi\" x=10 width=252"}},
+       R"({"headRun":0,"tailRun":1,"width":300,"ascent":12,"lineHeight":16})", {"text=\"abcdefghi\" relId=- x=10 width=252"}},
       // A floating picture takes no room; a block one takes room but leaves the pen; an inline one
       // moves it.
       {R"({"id":"p","runs":[{"kind":"image","src":"a","width":30,"height":5,"wrapType":"square"},)"
        R"({"kind":"image","src":"b","width":20,"height":5,"displayMode":"block"},)"
        R"({"kind":"image","src":"c","width":10,"height":5},{"kind":"text","text":"ab"}]})",
-       R"({"headRun":0,"tailRun":3,"tailChar":2,"width":50,"ascent":12,"lineHeight":16})", {"text=\"ab\" x=20 width=20"}},
+       R"({"headRun":0,"tailRun":3,"tailChar":2,"width":50,"ascent":12,"lineHeight":16})",
+       {"text=- relId=\"b\" x=10 width=-", "text=- relId=\"c\" x=10 width=-", "text=\"ab\" relId=- x=20 width=20"}},
       // Latin then Hebrew in a right-to-left paragraph: split by level, shared by characters, the
       // Hebrew stretch standing to the left.
       {R"({"id":"p","runs":[{"kind":"text","text":"ab \u05d0\u05d1\u05d2"}],"attrs":{"bidi":true,"alignment":"left"}})",
        R"({"headRun":0,"tailRun":0,"tailChar":6,"width":60,"ascent":12,"lineHeight":16})",
-       {"text=\" אבג\" x=10 width=40", "text=\"ab\" x=50 width=20"}},
+       {"text=\" אבג\" relId=- x=10 width=40", "text=\"ab\" relId=- x=50 width=20"}},
   };
   for (const Row& row : rows) {
     Paint p;
     p.block = row.block;
     p.lines = "[" + row.line + "]";
-    EXPECT_EQ(p.run().picked({"text", "x", "width"}), row.expected) << row.block;
+    EXPECT_EQ(p.run().picked({"text", "relId", "x", "width"}), row.expected) << row.block;
   }
 }
 
