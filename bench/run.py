@@ -43,7 +43,9 @@ peak memory beside the compact text size of the value it reads.
 layout_build: envelopes of 500, 1,000 and 2,000 two-column pages of 80 paragraphs, with and without
 4 pictures a page, paginated, encoded and read back, then built into the display list: the three
 times, the build's us per page (at most 10) and per picture fragment (at most 10), the per-page
-ratio to the first scale (flat within 15 %), beside writing the built list's JSON text.
+ratio to the first scale (flat within 15 %), beside writing the built list's JSON text. Then
+glyph-run building of 10,000 Latin paragraphs whose chain is DejaVu Sans (the build with the chain
+less the build without it), beside the shaper alone on the same texts: at most 1.5 times.
 content_writers: a long body's blocks written back as WordprocessingML, appended to one writer and
 built block by block, beside serialising the same part's parsed tree back to text.
 xml_number: the number form of XML attribute values over 10^6 doubles, beside Node's String(x) on

@@ -11,6 +11,7 @@
 #include "base/utf8.hpp"
 #include "display_builder/paint_numbers.hpp"
 #include "display_builder/run_paint_attributes.hpp"
+#include "display_list/rounded_number.hpp"
 #include "text/face_choice.hpp"
 #include "text/font_family.hpp"
 #include "text/text_shaping.hpp"
@@ -81,27 +82,36 @@ struct FaceSegment {
   size_t byte_start = 0;
   size_t byte_end = 0;
   uint64_t unit_start = 0;
-  uint64_t unit_end = 0;
+  uint64_t unit_end = 0;  // left uncounted for the logically last, which ends where the item does
   text::FontId face = 0;
 };
 
-// The item's stretches in logical order, and the byte offsets (ascending) of the characters that
-// auto spacing widens; `spacing` stays empty unless `letters` or `digits` is set.
-void cut_face_segments(std::string_view item_text, const text::FontStore& store, std::span<const text::FontId> chain,
-                       bool letters, bool digits, std::vector<FaceSegment>& segments, std::vector<size_t>& spacing) {
-  const bool spaced = letters || digits;
+// The item's stretches in logical order, all but the last in `earlier` (text of one face, the
+// usual case, allocates nothing), and the byte offsets (ascending) of the characters that auto
+// spacing widens; `spacing` stays empty unless `letters` or `digits` is set.
+FaceSegment cut_face_segments(std::string_view item_text, const text::FontStore& store,
+                              std::span<const text::FontId> chain, bool letters, bool digits,
+                              std::vector<FaceSegment>& earlier, std::vector<size_t>& spacing) {
+  // A chain of one face draws every character with it, mapped or not; and ASCII holds no East
+  // Asian character for auto spacing to look at. Such text is one stretch whatever it holds.
+  const bool one_face = chain.size() == 1;
+  const bool spaced = (letters || digits) &&
+                      !std::all_of(item_text.begin(), item_text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  FaceSegment current{0, item_text.size(), 0, 0, chain[0]};
+  if (one_face && !spaced) return current;
   uint64_t units = 0;
   size_t previous_at = 0;
   SpaceClass previous = SpaceClass::other;
   for (size_t at = 0; at < item_text.size();) {
     const Utf8Char c = char_at(item_text, at);
-    const text::FontId face = text::font_store_face_for_char(store, chain, c.code_point).font;
-    if (segments.empty() || segments.back().face != face) {
-      if (!segments.empty()) {
-        segments.back().byte_end = at;
-        segments.back().unit_end = units;
-      }
-      segments.push_back(FaceSegment{at, at, units, units, face});
+    const text::FontId face = one_face ? chain[0] : text::font_store_face_for_char(store, chain, c.code_point).font;
+    if (at == 0) {
+      current.face = face;
+    } else if (face != current.face) {
+      current.byte_end = at;
+      current.unit_end = units;
+      earlier.push_back(current);
+      current = FaceSegment{at, item_text.size(), units, units, face};
     }
     if (spaced) {
       const SpaceClass now = space_class(c.code_point);
@@ -112,12 +122,12 @@ void cut_face_segments(std::string_view item_text, const text::FontStore& store,
     units += utf16_units(c.code_point);
     at += c.length;
   }
-  segments.back().byte_end = item_text.size();
-  segments.back().unit_end = units;
+  current.unit_end = units;
+  return current;
 }
 
-// A rounded value as the plain float that glyph runs hold.
-double plain_number(double v) { return display::rounded_display_number(v).to_double(); }
+// A display number's value as the plain float that glyph runs hold.
+double plain_number(double v) { return display::rounded_display_value(v); }
 
 // Rounded half away from zero and held within an unsigned 32-bit count; not-a-number is 0.
 double whole_count(double v) {
@@ -208,15 +218,17 @@ bool paint_glyph_runs(std::vector<display::Primitive>& primitives, const TextRun
 
   std::vector<FaceSegment> segments;
   std::vector<size_t> spacing;
-  cut_face_segments(item.text, store, chain->second, letters, digits, segments, spacing);
+  const FaceSegment last = cut_face_segments(item.text, store, chain->second, letters, digits, segments, spacing);
+  const size_t count = segments.size() + 1;
+  auto segment_at = [&](size_t index) -> const FaceSegment& { return index + 1 == count ? last : segments[index]; };
 
   const double word_spacing = item.word_spacing ? item.word_spacing->to_double() : 0;
   const std::optional<uint8_t> level = item.measured ? std::optional<uint8_t>(item.level) : std::nullopt;
   const size_t first = primitives.size();
   double pen = 0;
-  for (size_t k = 0; k < segments.size(); ++k) {
-    const size_t index = rtl ? segments.size() - 1 - k : k;
-    const FaceSegment& segment = segments[index];
+  for (size_t k = 0; k < count; ++k) {
+    const size_t index = rtl ? count - 1 - k : k;
+    const FaceSegment& segment = segment_at(index);
     const std::string_view segment_text =
         item.text.substr(segment.byte_start, segment.byte_end - segment.byte_start);
     auto shaped = text::shape_text(store, segment.face, segment_text, features, size, direction, std::nullopt);
@@ -243,7 +255,7 @@ bool paint_glyph_runs(std::vector<display::Primitive>& primitives, const TextRun
                                             plain_number(advance), item.logical_order, level});
       pen += advance;
     }
-    primitives.push_back(glyph_run_of(item, paint, segment, index + 1 == segments.size(), std::move(placed)));
+    primitives.push_back(glyph_run_of(item, paint, segment, index + 1 == count, std::move(placed)));
   }
   // A measured item ends where the line placed its end: its last glyph takes up the difference.
   if (item.measured) {
