@@ -24,7 +24,6 @@
 namespace qmd::display_builder {
 namespace {
 
-using testing::read_input;
 using Strings = std::vector<std::string>;
 using Chains = std::map<std::string, std::vector<text::FontId>>;
 
@@ -38,9 +37,7 @@ std::string number(double v) {
   return std::string(buf, end);
 }
 
-build_input::RunPropertiesIn run(const std::string& properties) {
-  return read_input<build_input::TextRunIn>(R"({"text":"",)" + properties.substr(1)).properties;
-}
+using testing::run_properties;
 
 // Each glyph run as `font "text" x/advance ... docStart-docEnd`, each text run as its CSS font;
 // washes and lines are left out.
@@ -78,21 +75,14 @@ class GlyphRuns : public ::testing::Test {
     table.store = &store_;
     for (const auto& [key, ids] : chains) table.chains.emplace(key, ids);
     const build_input::RunPropertiesIn props =
-        run(properties == "{}" ? R"({"fontFamily":"Test","fontSize":12})"
-                               : R"({"fontFamily":"Test","fontSize":12,)" + properties.substr(1));
+        run_properties(properties == "{}" ? R"({"fontFamily":"Test","fontSize":12})"
+                                          : R"({"fontFamily":"Test","fontSize":12,)" + properties.substr(1));
     item.text = text;
     item.run = &props;
     item.font_chains = &table;
     if (!item.pm_start) item.pm_start = 10;
     if (!item.pm_end) item.pm_end = 10 + static_cast<int64_t>(text.size());
-    item.x = 10;
-    item.baseline_y = 100;
-    if (item.advance == 0) item.advance = 40;
-    item.line_top = 80;
-    item.line_bottom = 110;
-    std::vector<display::Primitive> out;
-    paint_text_run(out, item);
-    return out;
+    return testing::painted_in_line(item);
   }
 
   text::FontStore store_;
@@ -163,13 +153,11 @@ TEST_F(GlyphRuns, FaceSegmentsInVisualOrder) {
     EXPECT_EQ(drawn(paint(row.text, "{}", item)), row.expected) << row.text << " level " << int(row.level);
   }
   // Without positions only the logically last stretch takes the item's end.
-  TextRunItem no_start;
-  no_start.pm_start = std::nullopt;
   const std::vector<display::Primitive> painted = [&] {
     FontChainTable table;
     table.store = &store_;
     table.chains.emplace("test|false|false", std::vector<text::FontId>{kLatin, kHan});
-    const build_input::RunPropertiesIn props = run(R"({"fontFamily":"Test"})");
+    const build_input::RunPropertiesIn props = run_properties(R"({"fontFamily":"Test"})");
     TextRunItem item;
     item.text = "A\u4E2D";
     item.run = &props;
@@ -219,6 +207,8 @@ TEST_F(GlyphRuns, Advances) {
       // A measured item ends at its advance: the last glyph drawn takes up the difference, whatever
       // the letter spacing; an estimated one keeps the shaped advances.
       {"Abcde", "{}", measured, {"face0 \"Abcde\" 10/9.6 19.6/9.6 29.2/9.6 38.8/9.6 48.4/11.6 10-15"}},
+      {"Abcde", R"({"fontSize":12.05})", measured,
+       {"face0 \"Abcde\" 10/9.64 19.64/9.64 29.28/9.64 38.92/9.64 48.56/11.44 10-15"}},  // 50 over 48.2
       {"Abcde", R"({"letterSpacing":2})", measured, {"face0 \"Abcde\" 10/9.6 19.6/9.6 29.2/9.6 38.8/9.6 48.4/11.6 10-15"}},
       {"Abcde", "{}", {}, {"face0 \"Abcde\" 10/9.6 19.6/9.6 29.2/9.6 38.8/9.6 48.4/9.6 10-15"}},
       {"Ab\u4E2D", "{}", measured_rtl, {"face1 \"\u4E2D\" 10/16 12-15", "face0 \"Ab\" 26/9.6 35.6/24.4 10-12"}},
@@ -273,6 +263,9 @@ TEST_F(GlyphRuns, RecordAndMetadata) {
                              R"({"superscript":true,"horizontalScale":150,"letterSpacing":3,"color":"#112233",)"
                              R"("modernEffects":{"glow":1},"hyperlink":{"href":"https://e.test/"},"logicalOrder":9})",
                              item);
+  // Every run of the item carries the effects.
+  EXPECT_EQ(testing::pick_all(paint("A\u4E2D", R"({"modernEffects":{"glow":1}})"), {"fontId", "modernEffects"}),
+            (Strings{R"(fontId=0 modernEffects={"glow":1})", R"(fontId=1 modernEffects={"glow":1})"}));
   ASSERT_EQ(painted.size(), 1u);
   EXPECT_EQ(json::to_json_text(painted[0]),
             R"({"kind":"glyphRun","fontId":0,"size":12.0,"color":"#112233","text":"Ab","glyphs":[)"
