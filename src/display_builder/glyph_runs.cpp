@@ -259,9 +259,9 @@ bool paint_glyph_runs(std::vector<display::Primitive>& primitives, const TextRun
   }
   // A measured item ends where the line placed its end: its last glyph takes up the difference.
   if (item.measured) {
-    auto& last = *std::get<display::OutOfLine<display::GlyphRunPrimitive>>(primitives.back().kind);
-    if (!last.glyphs.empty()) {
-      display::PlacedGlyph& glyph = last.glyphs.back();
+    auto& last_run = *std::get<display::OutOfLine<display::GlyphRunPrimitive>>(primitives.back().kind);
+    if (!last_run.glyphs.empty()) {
+      display::PlacedGlyph& glyph = last_run.glyphs.back();
       glyph.advance = plain_number(glyph.advance + item.advance - pen);
     }
   }
