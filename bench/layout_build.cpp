@@ -11,12 +11,21 @@
 // and a text body of two paragraphs) and pages of 8 text boxes (a background, an outline and two
 // paragraphs): the build's µs per shape or text box (at most 20, flat within 15 %), beside writing
 // the built list's JSON text.
+//
+// Then, with DejaVu Sans registered and named by the builder's input as the chain of the runs'
+// family, glyph-run building of 10,000 one-line Latin paragraphs (the build with the chain less the
+// build without it) beside the shaper alone on the same texts, face, size and features: at most
+// 1.5 times the shaping; the whole chained build's ratio beside it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "best_time.hpp"
 #include "display_builder/build_display_list.hpp"
@@ -24,6 +33,8 @@
 #include "display_list/display_page.hpp"
 #include "layout_input/layout_envelope_io.hpp"
 #include "pagination/layout_document.hpp"
+#include "text/font_store.hpp"
+#include "text/text_shaping.hpp"
 
 namespace {
 
@@ -196,6 +207,85 @@ DrawingFigures measure_drawings(int pages, Drawing drawing) {
         if (display::DisplayList::from_records(list).json().empty()) std::abort();
       });
     }
+//
+constexpr int kShapedParagraphs = 10000;
+constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// A different line for each paragraph, so that the store's cache of shaped runs serves none.
+std::string latin_line(int n) { return "Line " + std::to_string(n) + " holds a few plain Latin words"; }
+
+std::string latin_envelope() {
+  std::string out = R"({"measured":[)";
+  for (int n = 0; n < kShapedParagraphs; ++n) {
+    if (n) out += ',';
+    const std::string text = latin_line(n);
+    out += R"({"block":{"kind":"paragraph","id":"p)" + std::to_string(n) + R"(","pmStart":)" + std::to_string(n * 50) +
+           R"(,"runs":[{"kind":"text","text":")" + text + R"("}]},)"
+           R"("measure":{"kind":"paragraph","lines":[{"headRun":0,"headChar":0,"tailRun":0,"tailChar":)" +
+           std::to_string(text.size()) + R"(,"width":300,"ascent":12,"descent":3.5,"lineHeight":21.5}],"totalHeight":21.5}})";
+  }
+  out += "]}";
+  return out;
+}
+
+struct GlyphFigures {
+  double plain = 1e300;    // the build without chains: every text a text run
+  double chained = 1e300;  // the build with the chain
+  double shaping = 1e300;  // the shaper alone on the same texts
+  size_t glyph_runs = 0;
+};
+
+size_t count_glyph_runs(const display::DisplayListRecords& list) {
+  size_t n = 0;
+  for (const auto& page : list.pages) {
+    for (const auto& p : page.primitives) n += std::holds_alternative<display::OutOfLine<display::GlyphRunPrimitive>>(p.kind);
+  }
+  return n;
+}
+
+// Every round starts from an empty store: the face's coverage and the shaped runs are cold in
+// both, as they are for the first layout of a document.
+GlyphFigures measure_glyph_runs(const std::string& face) {
+  auto input = layout::read_layout_input(latin_envelope());
+  if (!input.ok()) std::abort();
+  auto laid_out = pagination::layout_document(std::move(input).value());
+  if (!laid_out.ok()) std::abort();
+  auto read = display_builder::encode_resident_layout({*laid_out->measured, laid_out->options, laid_out->result}, "{}");
+  if (!read.ok()) std::abort();
+  std::vector<std::string> texts;
+  for (int n = 0; n < kShapedParagraphs; ++n) texts.push_back(latin_line(n));
+  // A run without a size is 11 pt, and without a kerning threshold it is shaped with kerning off.
+  const float size = static_cast<float>(11 * 96.0 / 72.0);
+  const text::FontFeature kerning_off{{'k', 'e', 'r', 'n'}, 0};
+
+  GlyphFigures f;
+  for (int round = 0; round < 3; ++round) {
+    read->font_chains.clear();
+    text::FontStore unused;
+    auto start = std::chrono::steady_clock::now();
+    display::DisplayListRecords plain = display_builder::build_display_list(*read, unused);
+    f.plain = std::min(f.plain, seconds_since(start));
+
+    text::FontStore store;
+    const text::FontId id = store.register_face(face).value();
+    read->font_chains = {{"calibri|false|false", {id}}};
+    start = std::chrono::steady_clock::now();
+    display::DisplayListRecords chained = display_builder::build_display_list(*read, store);
+    f.chained = std::min(f.chained, seconds_since(start));
+    f.glyph_runs = count_glyph_runs(chained);
+
+    text::FontStore alone;
+    const text::FontId alone_id = alone.register_face(face).value();
+    start = std::chrono::steady_clock::now();
+    size_t glyphs = 0;
+    for (const std::string& t : texts) {
+      glyphs += text::shape_text(alone, alone_id, t, std::span(&kerning_off, 1), size, text::RunDirection::LeftToRight,
+                                 std::nullopt)
+                    .value()
+                    .size();
+    }
+    f.shaping = std::min(f.shaping, seconds_since(start));
+    if (glyphs == 0 || plain.pages.empty()) std::abort();
   }
   return f;
 }
@@ -216,6 +306,23 @@ void drawing_pages() {
                   f.pages, f.drawings, f.build * 1e3, per_drawing, per_drawing / first, f.write * 1e3);
     }
   }
+//
+void print_glyph_runs() {
+  std::ifstream in(kDejaVuSans, std::ios::binary);
+  if (!in) {
+    std::printf("glyph runs: DejaVu Sans is not installed\n");
+    return;
+  }
+  const std::string face((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const GlyphFigures f = measure_glyph_runs(face);
+  std::printf("glyph runs: %d one-line Latin paragraphs with DejaVu Sans as their chain, beside the shaper alone\n",
+              kShapedParagraphs);
+  std::printf("%11s %14s %15s %14s %15s %8s %14s\n", "glyph runs", "build ms", "chained ms", "shaping ms",
+              "glyph runs ms", "ratio", "whole ratio");
+  // The glyph runs' share: what the chain adds to the build, less the text runs it no longer makes.
+  const double glyph_runs = std::max(0.0, f.chained - f.plain);
+  std::printf("%11zu %14.1f %15.1f %14.1f %15.1f %8.2f %14.2f\n", f.glyph_runs, f.plain * 1e3, f.chained * 1e3,
+              f.shaping * 1e3, glyph_runs * 1e3, glyph_runs / f.shaping, f.chained / f.shaping);
 }
 
 }  // namespace
@@ -240,5 +347,6 @@ int main() {
                 per_page / first, with.write * 1e3);
   }
   drawing_pages();
+  print_glyph_runs();
   return 0;
 }

@@ -46,7 +46,9 @@ times, the build's us per page (at most 10) and per picture fragment (at most 10
 ratio to the first scale (flat within 15 %), beside writing the built list's JSON text. Then pages
 of 8 shapes (20 path commands, a fill, a stroke, a two-paragraph text body) and pages of 8 text
 boxes at the same scales: the build's us per drawing (at most 20, flat within 15 %), beside writing
-the built list's JSON text.
+the built list's JSON text. Then glyph-run building of 10,000 Latin paragraphs whose chain is
+DejaVu Sans (the build with the chain less the build without it), beside the shaper alone on the
+same texts: at most 1.5 times.
 content_writers: a long body's blocks written back as WordprocessingML, appended to one writer and
 built block by block, beside serialising the same part's parsed tree back to text.
 xml_number: the number form of XML attribute values over 10^6 doubles, beside Node's String(x) on

@@ -7,6 +7,7 @@
 #include "base/unicode.hpp"
 #include "base/utf8.hpp"
 #include "display_builder/display_values.hpp"
+#include "display_builder/glyph_runs.hpp"
 #include "display_builder/paint_numbers.hpp"
 #include "display_builder/hyperlink_target.hpp"
 #include "display_builder/run_paint_attributes.hpp"
@@ -209,39 +210,42 @@ void paint_text_run(std::vector<display::Primitive>& primitives, const TextRunIt
   }
 
   const std::string color = run_color(run);
-  display::TextRunPrimitive t;
-  t.text = item.text;
-  t.x = display::rounded_display_number(item.x);
-  t.baselineY = display::rounded_display_number(b);
-  t.width = display::rounded_display_number(item.advance);
-  if (item.synthetic_fallback) {
-    display::ClipRect clip;
-    clip.x = display::rounded_display_number(item.x);
-    clip.w = display::rounded_display_number(item.advance);
-    t.paintClip = std::move(clip);
+  if (!paint_glyph_runs(primitives, item, GlyphRunPaint{s, b, color, &m})) {
+    display::TextRunPrimitive t;
+    t.text = item.text;
+    t.x = display::rounded_display_number(item.x);
+    t.baselineY = display::rounded_display_number(b);
+    t.width = display::rounded_display_number(item.advance);
+    if (item.synthetic_fallback) {
+      display::ClipRect clip;
+      clip.x = display::rounded_display_number(item.x);
+      clip.w = display::rounded_display_number(item.advance);
+      t.paintClip = std::move(clip);
+    }
+    t.font = font_shorthand(run);
+    t.color = color;
+    t.letterSpacing = display::rounded_display_number(run.letter_spacing);
+    t.wordSpacing = item.word_spacing;
+    if (item.level % 2 == 1) t.rtl = true;
+    if (run.horizontal_scale && std::fabs(*run.horizontal_scale - 100) > 2.220446049250313e-16) {
+      t.horizontalScale = display::rounded_display_number(*run.horizontal_scale);
+    }
+    t.allCaps = flag(run.all_caps);
+    t.smallCaps = flag(run.small_caps);
+    t.hidden = flag(run.hidden);
+    t.textOutline = flag(run.text_outline);
+    if (auto effect = text_effect_name(run)) t.textShadow = std::move(*effect);
+    if (run.emphasis_mark) t.emphasisMark = *run.emphasis_mark;
+    if (run.text_effect) t.textEffect = *run.text_effect;
+    display::HeldMetadata text_metadata = held;
+    if (run.modern_effects) {
+      display::PrimitiveMetadata tm = m;
+      tm.modernEffects = *run.modern_effects;
+      text_metadata = display::HeldMetadata(std::move(tm));
+    }
+    primitives.push_back(
+        display::Primitive{display::OutOfLine<display::TextRunPrimitive>(std::move(t)), std::move(text_metadata)});
   }
-  t.font = font_shorthand(run);
-  t.color = color;
-  t.letterSpacing = display::rounded_display_number(run.letter_spacing);
-  t.wordSpacing = item.word_spacing;
-  if (item.level % 2 == 1) t.rtl = true;
-  if (run.horizontal_scale && std::fabs(*run.horizontal_scale - 100) > 2.220446049250313e-16) {
-    t.horizontalScale = display::rounded_display_number(*run.horizontal_scale);
-  }
-  t.allCaps = flag(run.all_caps);
-  t.smallCaps = flag(run.small_caps);
-  t.hidden = flag(run.hidden);
-  t.textOutline = flag(run.text_outline);
-  if (auto effect = text_effect_name(run)) t.textShadow = std::move(*effect);
-  if (run.emphasis_mark) t.emphasisMark = *run.emphasis_mark;
-  if (run.text_effect) t.textEffect = *run.text_effect;
-  display::HeldMetadata text_metadata = held;
-  if (run.modern_effects) {
-    display::PrimitiveMetadata tm = m;
-    tm.modernEffects = *run.modern_effects;
-    text_metadata = display::HeldMetadata(std::move(tm));
-  }
-  primitives.push_back(display::Primitive{display::OutOfLine<display::TextRunPrimitive>(std::move(t)), std::move(text_metadata)});
 
   const double thickness = text_line_thickness(s);
   if (auto underline = run_underline_decoration(run, m, item.x, b, item.advance)) {

@@ -66,7 +66,8 @@ struct TextRunItem {
   double line_bottom = 0;
 };
 
-// Until shaped glyph runs come, every text is one text primitive with a CSS font.
+// The text as glyph runs when the item has a chain of faces that can shape it, else as one text
+// primitive with a CSS font.
 void paint_text_run(std::vector<display::Primitive>& primitives, const TextRunItem& item);
 
 }  // namespace qmd::display_builder

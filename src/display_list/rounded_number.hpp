@@ -15,11 +15,31 @@ namespace qmd::display {
 // an int64 exactly.
 inline constexpr double kIntegralDisplayLimit = 9e15;
 
-// value × 1000 rounded half away from zero, ÷ 1000: −0 gives 0, a value that is not finite (or
-// whose thousandths are not) gives 0.
+// std::round, without the library call it is at baseline x86-64: every glyph of a page rounds
+// three numbers. From 2^52 on every double is integral already.
+inline double round_half_away_from_zero(double x) {
+  if (!(std::fabs(x) < 4503599627370496.0)) return x;
+  double whole = static_cast<double>(static_cast<int64_t>(x));
+  const double rest = x - whole;  // exact
+  if (rest >= 0.5) {
+    whole += 1;
+  } else if (rest <= -0.5) {
+    whole -= 1;
+  }
+  return whole;
+}
+
+// value × 1000 rounded half away from zero, ÷ 1000, as a plain double: −0 and a value that is not
+// finite (or whose thousandths are not) give 0.
+inline double rounded_display_value(double value) {
+  const double rounded = round_half_away_from_zero(value * 1000.0) / 1000.0;
+  return std::isfinite(rounded) && rounded != 0 ? rounded : 0.0;
+}
+
+// The same value in the smallest form that holds it.
 inline DisplayNumber rounded_display_number(double value) {
-  const double rounded = std::round(value * 1000.0) / 1000.0;
-  if (!std::isfinite(rounded) || rounded == 0) return DisplayNumber::from_unsigned(0);
+  const double rounded = rounded_display_value(value);
+  if (rounded == 0) return DisplayNumber::from_unsigned(0);
   if (std::fabs(rounded) < kIntegralDisplayLimit && std::trunc(rounded) == rounded) {
     return DisplayNumber::from_signed(static_cast<int64_t>(rounded));
   }

@@ -69,7 +69,15 @@ std::string case_mapped(std::string_view text, MapCase map_case, size_t reserve_
 }  // namespace
 
 std::string font_chain_key(std::string_view family, bool bold, bool italic) {
-  std::string key = case_mapped(family, u_strToLower, 12);
+  // ASCII lowers to ASCII letter by letter in the full mapping too: most families need no ICU.
+  const bool ascii = std::all_of(family.begin(), family.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::string key;
+  if (ascii) {
+    key.reserve(family.size() + 12);
+    for (const char c : family) key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  } else {
+    key = case_mapped(family, u_strToLower, 12);
+  }
   key += bold ? "|true|" : "|false|";
   key += italic ? "true" : "false";
   return key;

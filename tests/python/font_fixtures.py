@@ -123,6 +123,22 @@ def rect_face_x():
     return _glyf_font({0x78: "x"}, {"x": _box(1000, 1000)}, units_per_em=2000, advance=2000)
 
 
+# Han characters of the square Han face: three of the unified block and one beyond U+FFFF.
+HAN_SQUARES = (0x4E00, 0x4E2D, 0x6587, 0x20000)
+
+
+def latin_squares_face():
+    """Squares for the ASCII letters and digits only, each 600 units of 1000 wide."""
+    letters = [*range(0x41, 0x5B), *range(0x61, 0x7B), *range(0x30, 0x3A)]
+    return _glyf_font({c: f"u{c:04X}" for c in letters}, {f"u{c:04X}": SQUARE for c in letters})
+
+
+def han_squares_face():
+    """Squares for HAN_SQUARES only, each a full em wide."""
+    return _glyf_font({c: f"u{c:04X}" for c in HAN_SQUARES}, {f"u{c:04X}": SQUARE for c in HAN_SQUARES},
+                      advance=1000)
+
+
 def many_points_face(glyphs=130, points=60000):
     """A small file whose glyphs are huge outlines, as a hostile face may hold: `glyphs` simple
     glyphs after .notdef and space, each one contour of `points` points all at the origin,
@@ -211,6 +227,8 @@ def fixtures():
         "cff.otf": cff_face(),
         "rects.ttf": rect_face(),
         "rects_x.ttf": rect_face_x(),
+        "latin_squares.ttf": latin_squares_face(),
+        "han_squares.ttf": han_squares_face(),
         "many_points.ttf": many_points_face(),
         "short_head.ttf": _with_head(a, lambda head: head[:53]),
         "upem_zero.ttf": _with_head(a, lambda head: head[:18] + b"\0\0" + head[20:]),

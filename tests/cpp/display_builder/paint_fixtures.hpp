@@ -14,6 +14,7 @@
 #include "build_input/run_records_json.hpp"
 #include "build_input/typeset_lines_json.hpp"
 #include "display_builder/paragraph_painting.hpp"
+#include "display_builder/text_run_painting.hpp"
 #include "display_list/primitive_json.hpp"
 #include "json/number_normalization.hpp"
 #include "json/record.hpp"
@@ -30,6 +31,25 @@ T read_input(std::string_view text) {
   auto read = json::read_json_value<T>(std::move(v));
   EXPECT_TRUE(read.ok()) << text << ": " << (read.ok() ? "" : read.error().to_string());
   return read.ok() ? std::move(*read) : T{};
+}
+
+// A run's properties from the members of a text run as JSON, "{}" for none.
+inline build_input::RunPropertiesIn run_properties(const std::string& properties) {
+  const std::string text = R"~({"text":"")~" + std::string(properties == "{}" ? "}" : "," + properties.substr(1));
+  return read_input<build_input::TextRunIn>(text).properties;
+}
+
+// `item` painted at x 10 on baseline 100, 40 px wide unless it says otherwise, in the line from 80
+// to 110.
+inline std::vector<display::Primitive> painted_in_line(TextRunItem item) {
+  item.x = 10;
+  item.baseline_y = 100;
+  if (item.advance == 0) item.advance = 40;
+  item.line_top = 80;
+  item.line_bottom = 110;
+  std::vector<display::Primitive> out;
+  paint_text_run(out, item);
+  return out;
 }
 
 inline std::vector<std::string> written(const std::vector<display::Primitive>& primitives, size_t from = 0) {

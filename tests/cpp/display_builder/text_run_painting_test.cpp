@@ -16,23 +16,13 @@ using testing::pick_all;
 using testing::read_input;
 using Strings = std::vector<std::string>;
 
-build_input::RunPropertiesIn run(const std::string& properties) {
-  std::string text = R"~({"text":"")~" + std::string(properties == "{}" ? "}" : "," + properties.substr(1));
-  return read_input<build_input::TextRunIn>(text).properties;
-}
+build_input::RunPropertiesIn run(const std::string& properties) { return testing::run_properties(properties); }
 
 // The item "ab" at x 10 on baseline 100, 40 px wide, in the line from 80 to 110.
 std::vector<display::Primitive> painted(const build_input::RunPropertiesIn& properties, TextRunItem item = {}) {
   if (item.text.empty()) item.text = "ab";
   item.run = &properties;
-  item.x = 10;
-  item.baseline_y = 100;
-  if (item.advance == 0) item.advance = 40;
-  item.line_top = 80;
-  item.line_bottom = 110;
-  std::vector<display::Primitive> out;
-  paint_text_run(out, item);
-  return out;
+  return testing::painted_in_line(item);
 }
 
 TEST(TextRunPainting, SizesAndBaselines) {

@@ -39,6 +39,14 @@ TEST(RoundedNumber, ThousandthsHalvesAwayFromZeroInTheirForm) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(json::to_json_text(rounded_display_number(c.value)), c.written);
   }
+  // The rounding without the library call gives std::round's value, halves and their neighbours
+  // included, wherever a double still has a fraction.
+  for (const double base : {0.0, 1.0, 2.5, 1e6, 4503599627370495.0, 9007199254740992.0}) {
+    for (const double v : {base, base + 0.5, base - 0.5, std::nextafter(base + 0.5, 0.0),
+                           std::nextafter(base + 0.5, 1e300), base + 0.49999999999999994}) {
+      for (const double x : {v, -v}) EXPECT_EQ(round_half_away_from_zero(x), std::round(x)) << x;
+    }
+  }
   EXPECT_EQ(rounded_display_number(5).form(), DisplayNumber::Form::unsigned_integer);
   EXPECT_EQ(rounded_display_number(-5).form(), DisplayNumber::Form::negative_integer);
 }

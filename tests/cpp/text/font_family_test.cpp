@@ -22,6 +22,12 @@ TEST(FontFamily, ChainKeyLowersByTheFullMapping) {
   EXPECT_EQ(font_chain_key("X", false, true), "x|false|true");
   EXPECT_EQ(font_chain_key("ΟΔΟΣ", true, true), "οδος|true|true");  // final sigma
   EXPECT_EQ(font_chain_key("İ", false, false), "i\u0307|false|false");
+  // ASCII families are lowered without ICU: the same bytes as the mapping gives them, which a
+  // family with one character past ASCII still takes.
+  std::string ascii;
+  for (int c = 0; c < 0x80; ++c) ascii += static_cast<char>(c);
+  EXPECT_EQ(font_chain_key(ascii, false, false),
+            font_chain_key(ascii + "\u00E9", false, false).replace(ascii.size(), 2, ""));
 }
 
 TEST(FontFamily, FullUpperCaseMayLengthenTheText) {
