@@ -466,13 +466,13 @@ def document_pictures(doc, package):
     return pictures
 
 
-def layout_envelope(doc, pictures=None):
-    """The body's paragraphs, tables and pictures, in order, each with its stand-in measure; page
-    and section breaks as break blocks, each section break stating the page of the section it
-    ends. `pictures` maps relationship ids to bytes, for the pictures' sizes."""
+def layout_envelope(doc, pictures=None, measure=None):
+    """The body's paragraphs, tables and pictures, in order, each with its stand-in measure (or
+    the one given); page and section breaks as break blocks, each section break stating the page
+    of the section it ends. `pictures` maps relationship ids to bytes, for the pictures' sizes."""
     sections = [page_setup(s) for s in doc.sections()] or [page_setup(None)]
     sizes = {rel_id: picture_png_size(data) for rel_id, data in (pictures or {}).items()}
-    measure = StandInMeasure()
+    measure = measure or StandInMeasure()
     measured, section = [], 0
     for block in body_story(doc)["blocks"]:
         size, margins = sections[min(section, len(sections) - 1)]
