@@ -445,6 +445,10 @@ def body_story(doc):
     return next(s for s in doc.export_structured(revision_view="accepted")["stories"] if s["story"] == "body")
 
 
+# The most bytes register_image keeps for one id; a larger picture is not read at all.
+MAX_PICTURE_BYTES = 33_554_432
+
+
 def document_pictures(doc, package):
     """The bytes of every body picture the export names with its media part, by relationship id,
     read from the package; a package that is not a readable zip gives none."""
@@ -458,7 +462,8 @@ def document_pictures(doc, package):
         with zipfile.ZipFile(io.BytesIO(package)) as z:
             for rel_id, part in named.items():
                 try:
-                    pictures[rel_id] = z.read(part)
+                    if z.getinfo(part).file_size <= MAX_PICTURE_BYTES:
+                        pictures[rel_id] = z.read(part)
                 except (KeyError, zipfile.BadZipFile, NotImplementedError, RuntimeError, ValueError):
                     pass  # a picture the package cannot give is left unregistered
     except zipfile.BadZipFile:
