@@ -1,9 +1,12 @@
 """Reads a Word document through the module's views: its structure, its sections' page setup,
 its first paragraphs with their runs' formatting, its tables, headers and footers; then lays its
-body out on pages from a stand-in measure of its paragraphs and tables.
+body out on pages from a stand-in measure of its paragraphs, tables and pictures, and renders
+every page to a PNG with DejaVu Sans and the document's own pictures.
 
     python examples/demo.py               # a sample report this script builds itself
     python examples/demo.py report.docx   # your own documents
+    python examples/demo.py --out DIR     # write the page PNGs into DIR (else beside each
+                                          # document; the sample's into the current folder)
     python examples/demo.py --api         # also list the module's classes, exceptions, constants
     python examples/demo.py --write-sample report.docx   # save the sample report, then read it
 
@@ -13,10 +16,12 @@ one paragraph's text is replaced, the edit saved to another new file and read ba
 import inspect
 import io
 import os
+import struct
 import sys
 import tempfile
 import textwrap
 import zipfile
+import zlib
 
 import _quillmere_docx as qd
 
@@ -71,13 +76,46 @@ def describe_exception(cls):
 SAMPLE_NAMESPACES = (
     'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" '
     'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" '
-    'xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml"')
+    'xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml" '
+    'xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" '
+    'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" '
+    'xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture"')
 RELATIONSHIPS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+EMU_PER_PX = 9525
+
+
+def png_bytes(width, height, pixel):
+    """A PNG of opaque RGB pixels, pixel(x, y) giving each one's (r, g, b)."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    rows = b"".join(b"\0" + bytes(c for x in range(width) for c in pixel(x, y)) for y in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
+def sample_chart_png():
+    """The sample's picture: three bars, blue, orange and green, on a pale ground."""
+    bars = ((16, 80, (31, 78, 121)), (80, 48, (230, 126, 34)), (144, 20, (39, 174, 96)))
+    def pixel(x, y):
+        for left, top, colour in bars:
+            if left <= x < left + 48 and y >= top:
+                return colour
+        return (240, 244, 248)
+    return png_bytes(208, 128, pixel)
+
+
+def picture_png_size(data):
+    """A PNG's width and height from its header, or None for anything else."""
+    if len(data) >= 24 and data[:8] == b"\x89PNG\r\n\x1a\n" and data[12:16] == b"IHDR":
+        return struct.unpack(">II", data[16:24])
+    return None
 
 
 def sample_docx():
     """A small report built here from XML text: two sections, styled and formatted runs, a
-    table with a merged cell, a page break, a header and a footer holding a content control."""
+    table with a merged cell, a picture drawn here, a page break, a header and a footer holding
+    a content control."""
     def p(text, pid, ppr="", rpr=""):
         rpr = f"<w:rPr>{rpr}</w:rPr>" if rpr else ""
         return (f'<w:p w14:paraId="{pid}">{ppr}<w:r>{rpr}'
@@ -104,6 +142,13 @@ def sample_docx():
           f'{cell("1,311", "10000009")}</w:tr>'
           + '<w:tr>' + cell("South", "1000000A")
           + cell("not reported", "1000000B", '<w:gridSpan w:val="2"/>') + "</w:tr></w:tbl>"
+        + '<w:p w14:paraId="1000000F"><w:r><w:drawing><wp:inline>'
+          f'<wp:extent cx="{208 * EMU_PER_PX}" cy="{128 * EMU_PER_PX}"/>'
+          '<wp:docPr id="1" name="Picture 1" descr="Quarterly bars"/><a:graphic>'
+          '<a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture"><pic:pic>'
+          '<pic:nvPicPr><pic:cNvPr id="1" name="bars.png"/><pic:cNvPicPr/></pic:nvPicPr>'
+          '<pic:blipFill><a:blip r:embed="rId3"/></pic:blipFill><pic:spPr/></pic:pic>'
+          "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>"
         + p("The appendix follows in landscape.", "1000000C",
             '<w:pPr><w:sectPr><w:headerReference w:type="default" r:id="rId1"/>'
             '<w:footerReference w:type="default" r:id="rId2"/>'
@@ -124,6 +169,7 @@ def sample_docx():
         '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
         f'<Relationship Id="rId1" Type="{RELATIONSHIPS}/header" Target="header1.xml"/>'
         f'<Relationship Id="rId2" Type="{RELATIONSHIPS}/footer" Target="footer1.xml"/>'
+        f'<Relationship Id="rId3" Type="{RELATIONSHIPS}/image" Target="media/image1.png"/>'
         "</Relationships>")
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as z:
@@ -131,6 +177,7 @@ def sample_docx():
         z.writestr("word/_rels/document.xml.rels", rels)
         z.writestr("word/header1.xml", header)
         z.writestr("word/footer1.xml", footer)
+        z.writestr("word/media/image1.png", sample_chart_png())
     return buffer.getvalue()
 
 
@@ -196,26 +243,38 @@ def main():
     if "--api" in args:
         args.remove("--api")
         show_api()
-    if "--write-sample" in args:
-        at = args.index("--write-sample")
-        if at + 1 == len(args):
-            sys.exit("--write-sample needs a path")
-        with open(args[at + 1], "wb") as f:
-            f.write(sample_docx())
-        del args[at]
+    out_dir = None
+    for option in ("--write-sample", "--out"):
+        if option in args:
+            at = args.index(option)
+            if at + 1 == len(args):
+                sys.exit(f"{option} needs a path")
+            value = args.pop(at + 1)
+            del args[at]
+            if option == "--out":
+                out_dir = value
+                os.makedirs(out_dir, exist_ok=True)
+            else:
+                with open(value, "wb") as f:
+                    f.write(sample_docx())
+                args.insert(0, value)
     if not args:
         print("\nA sample report built by this demo (give a .docx path to read your own; "
               "--api lists the module):")
-        sample = qd.Document.open(sample_docx())
+        package = sample_docx()
+        sample = qd.Document.open(package)
         show_document(sample)
         show_exports(sample)
-        show_layout(sample)
+        pictures = document_pictures(sample, package)
+        render_pages(sample, show_layout(sample, pictures), pictures, "sample-report", out_dir or os.curdir)
         show_save(sample)
         show_edit(sample)
     for path in args:
         print(f"\nOpening {path}:")
         try:
-            doc = qd.Document.open_path(path)
+            with open(path, "rb") as f:
+                package = f.read()
+            doc = qd.Document.open(package)
         except (qd.ParseError, OSError) as error:
             print(f"  refused: {type(error).__name__}: {error}")
             continue
@@ -225,9 +284,14 @@ def main():
         except (qd.ExportError, qd.EditError) as error:
             print(f"  export refused: {type(error).__name__}: {error}")
         try:
-            show_layout(doc)
+            pictures = document_pictures(doc, package)
+            layout = show_layout(doc, pictures)
+            stem = os.path.splitext(os.path.basename(path))[0]
+            render_pages(doc, layout, pictures, stem, out_dir or os.path.dirname(os.path.abspath(path)))
         except (qd.ExportError, qd.EditError, qd.LayoutError) as error:
             print(f"  layout refused: {type(error).__name__}: {error}")
+        except (qd.RenderError, OSError) as error:
+            print(f"  rendering refused: {type(error).__name__}: {error}")
         try:
             show_save(doc)
             show_edit(doc)
@@ -267,8 +331,9 @@ PARAGRAPH_KINDS = ("paragraph", "heading", "listItem")
 
 class StandInMeasure:
     """Measures the way a real caller would with its fonts, but crudely: every character is half
-    an em wide and every line 1.2 em high, lines broken wherever the width runs out. The engine
-    measures nothing; it places what it is told."""
+    an em wide and every line 1.2 em high, lines broken wherever the width runs out; bold and
+    italic marks are passed on so that the right faces paint them. The engine measures nothing;
+    it places what it is told."""
 
     def __init__(self):
         self.position = 0  # the document position each block and run starts at
@@ -284,8 +349,11 @@ class StandInMeasure:
         for inline in inlines:
             if inline["kind"] == "text" and inline["text"]:
                 text = inline["text"]
-                runs.append({"kind": "text", "text": text, "pmStart": self.position,
-                             "pmEnd": self.position + len(text), "fontSize": size_px * 0.75})
+                run = {"kind": "text", "text": text, "pmStart": self.position,
+                       "pmEnd": self.position + len(text), "fontSize": size_px * 0.75}
+                marks = {mark["kind"] for mark in inline.get("marks", [])}
+                run.update({mark: True for mark in ("bold", "italic") if mark in marks})
+                runs.append(run)
                 self.position += len(text)
             elif inline["kind"] == "tab":
                 runs.append({"kind": "tab", "width": 48, "pmStart": self.position, "pmEnd": self.position + 1})
@@ -293,19 +361,42 @@ class StandInMeasure:
         self.position += 1
         # Every character (a tab counts as one) by its run and its place in the run.
         places = [(r, c) for r, run in enumerate(runs) for c in range(len(run.get("text", " ")))]
-        advance, height = size_px / 2, round(size_px * 1.2)
-        per_line = max(1, int(width // advance))
-        lines = []
-        for first in range(0, max(len(places), 1), per_line):
-            chunk = places[first:first + per_line] or [(0, -1)]
-            (head_run, head_char), (tail_run, tail_char) = chunk[0], chunk[-1]
-            lines.append({"headRun": head_run, "headChar": max(head_char, 0), "tailRun": tail_run,
-                          "tailChar": tail_char + 1, "width": len(places[first:first + per_line]) * advance,
-                          "ascent": round(height * 0.8), "descent": height - round(height * 0.8),
-                          "lineHeight": height})
+        height = round(size_px * 1.2)
+        lines, first, line_width = [], 0, 0.0
+        for at in range(len(places) + 1):
+            r, c = places[at] if at < len(places) else (0, 0)
+            advance = 0.0 if at == len(places) else self.advance(runs[r].get("text", " ")[c], size_px, runs[r])
+            if at == len(places) or (at > first and line_width + advance > width):
+                chunk = places[first:at] or [(0, -1)]
+                (head_run, head_char), (tail_run, tail_char) = chunk[0], chunk[-1]
+                lines.append({"headRun": head_run, "headChar": max(head_char, 0), "tailRun": tail_run,
+                              "tailChar": tail_char + 1, "width": round(line_width, 2),
+                              "ascent": round(height * 0.8), "descent": height - round(height * 0.8),
+                              "lineHeight": height})
+                first, line_width = at, 0.0
+            line_width += advance
         block = {"kind": "paragraph", "id": self.next_id("p"), "runs": runs, "pmStart": start,
                  "pmEnd": self.position, "attrs": {"spacing": {"after": 8}}}
         return block, {"kind": "paragraph", "lines": lines, "totalHeight": height * len(lines)}
+
+    def advance(self, char, size_px, run):
+        """A character's advance in px: half the font size, whatever the character."""
+        return size_px / 2
+
+    def pictures(self, inlines, width, sizes):
+        """An image block for every picture the export names by a relationship id, at its PNG's
+        own pixel size (or 192 x 144 for a picture the demo cannot size), shrunk to the width."""
+        made = []
+        for inline in inlines:
+            rel_id = inline.get("relationshipId") if inline["kind"] == "image" else None
+            if not rel_id:
+                continue
+            w, h = sizes.get(rel_id) or (192, 144)
+            scale = min(1, width / w) if w else 1
+            w, h = round(w * scale, 2), round(h * scale, 2)
+            made.append(({"kind": "image", "id": self.next_id("i"), "src": rel_id, "width": w, "height": h},
+                         {"kind": "image", "width": w, "height": h}))
+        return made
 
     def story_block(self, block, width):
         """The block and its measure, or None for a kind this stand-in leaves out."""
@@ -350,18 +441,53 @@ def page_setup(section):
     return size, margins
 
 
-def layout_envelope(doc):
-    """The body's paragraphs and tables, in order, each with its stand-in measure; page and section
-    breaks as break blocks, each section break stating the page of the section it ends."""
+def body_story(doc):
+    return next(s for s in doc.export_structured(revision_view="accepted")["stories"] if s["story"] == "body")
+
+
+# The most bytes register_image keeps for one id; a larger picture is not read at all.
+MAX_PICTURE_BYTES = 33_554_432
+
+
+def document_pictures(doc, package):
+    """The bytes of every body picture the export names with its media part, by relationship id,
+    read from the package; a package that is not a readable zip gives none."""
+    named = {}
+    for block in body_story(doc)["blocks"]:
+        for inline in block.get("paragraph", {}).get("inlines", []):
+            if inline["kind"] == "image" and inline.get("relationshipId") and inline.get("part"):
+                named[inline["relationshipId"]] = inline["part"]
+    pictures = {}
+    try:
+        with zipfile.ZipFile(io.BytesIO(package)) as z:
+            for rel_id, part in named.items():
+                try:
+                    if z.getinfo(part).file_size <= MAX_PICTURE_BYTES:
+                        pictures[rel_id] = z.read(part)
+                except (KeyError, zipfile.BadZipFile, NotImplementedError, RuntimeError, ValueError):
+                    pass  # a picture the package cannot give is left unregistered
+    except zipfile.BadZipFile:
+        pass
+    return pictures
+
+
+def layout_envelope(doc, pictures=None, measure=None):
+    """The body's paragraphs, tables and pictures, in order, each with its stand-in measure (or
+    the one given); page and section breaks as break blocks, each section break stating the page
+    of the section it ends. `pictures` maps relationship ids to bytes, for the pictures' sizes."""
     sections = [page_setup(s) for s in doc.sections()] or [page_setup(None)]
-    body = next(s for s in doc.export_structured(revision_view="accepted")["stories"] if s["story"] == "body")
-    measure = StandInMeasure()
+    sizes = {rel_id: picture_png_size(data) for rel_id, data in (pictures or {}).items()}
+    measure = measure or StandInMeasure()
     measured, section = [], 0
-    for block in body["blocks"]:
+    for block in body_story(doc)["blocks"]:
         size, margins = sections[min(section, len(sections) - 1)]
-        made = measure.story_block(block, size["w"] - margins["left"] - margins["right"])
-        if made:
+        width = size["w"] - margins["left"] - margins["right"]
+        inlines = block["paragraph"]["inlines"] if block["kind"] in PARAGRAPH_KINDS else []
+        images = measure.pictures(inlines, width, sizes)
+        made = measure.story_block(block, width)
+        if made and (not images or any(i["kind"] == "text" and i["text"] for i in inlines)):
             measured.append({"block": made[0], "measure": made[1]})
+        measured += [{"block": b, "measure": m} for b, m in images]
         if block["kind"] in PARAGRAPH_KINDS and any(i["kind"] == "break" and i.get("breakType") == "page"
                                                     for i in block["paragraph"]["inlines"]):
             measured.append({"block": {"kind": "pageBreak", "id": measure.next_id("b")},
@@ -376,9 +502,10 @@ def layout_envelope(doc):
                                               "finalPageSize": last_size, "finalMargins": last_margins}}
 
 
-def show_layout(doc):
-    """Lays the body out with the stand-in measure and shows where the first page's pieces went."""
-    envelope = layout_envelope(doc)
+def show_layout(doc, pictures=None):
+    """Lays the body out with the stand-in measure, shows where the first page's pieces went and
+    returns the layout."""
+    envelope = layout_envelope(doc, pictures)
     layout = doc.layout(envelope)
     print(f"\n  layout() of {len(envelope['measured'])} measured blocks: {layout!r}")
     first = layout.to_dict()["pages"][0]
@@ -392,6 +519,54 @@ def show_layout(doc):
         else:
             rows = f", rows {fragment['rowStart']}..{fragment['rowEnd']}" if fragment["kind"] == "table" else ""
             print(f"    {fragment['kind']} {fragment['blockId']}{rows}, {where}")
+    return layout
+
+
+# ---- Rendering: the caller registers faces and pictures, the engine paints ----
+
+DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans{}.ttf"
+FACES = (("", False, False), ("-Bold", True, False), ("-Oblique", False, True),
+         ("-BoldOblique", True, True))
+# The family the display list names for text whose runs name none.
+DEFAULT_FAMILY = "Calibri"
+
+
+def register_faces(doc):
+    """DejaVu Sans in its four styles under the default family; the faces missing here are
+    named, and their text is not painted."""
+    missing = []
+    for suffix, bold, italic in FACES:
+        try:
+            with open(DEJAVU.format(suffix), "rb") as face:
+                doc.register_font(DEFAULT_FAMILY, face.read(), bold=bold, italic=italic)
+        except OSError:
+            missing.append(DEJAVU.format(suffix))
+    return missing
+
+
+def render_pages(doc, layout, pictures, stem, out_dir):
+    """Renders every page of the layout's display list to `<stem>-page<N>.png` in out_dir and
+    returns the paths written."""
+    missing = register_faces(doc)
+    if missing:
+        print(f"  faces not found, their text is not painted: {', '.join(missing)}")
+    for rel_id, data in pictures.items():
+        doc.register_image(rel_id, data)
+    listed = layout.display_list
+    pages = listed.to_dict()["pages"]
+    print(f"\n  render_png() of {len(pages)} pages, text in DejaVu Sans registered as {DEFAULT_FAMILY!r}, "
+          f"{len(pictures)} pictures registered; the line breaks come from the demo's stand-in measure "
+          "(half an em a character), not the engine's:")
+    written = []
+    for number, page in enumerate(pages, start=1):
+        png = doc.render_png(listed, number - 1)
+        path = os.path.join(out_dir, f"{stem}-page{number}.png")
+        png.write(path)
+        written.append(path)
+        width, height = picture_png_size(png.bytes)
+        print(f"    page {number}: {len(page['primitives'])} primitives, PNG {width} x {height} px "
+              f"({len(png.bytes)} bytes), skipped_images {png.skipped_images} -> {path}")
+    return written
 
 
 def show_save(doc):
