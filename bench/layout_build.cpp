@@ -207,7 +207,28 @@ DrawingFigures measure_drawings(int pages, Drawing drawing) {
         if (display::DisplayList::from_records(list).json().empty()) std::abort();
       });
     }
-//
+  }
+  return f;
+}
+
+void drawing_pages() {
+  std::printf("layout_build: pages of %d shapes (20 path commands, fill, stroke, two-paragraph text body) and of %d "
+              "text boxes (background, outline, two paragraphs), built\n",
+              kDrawingsPerPage, kDrawingsPerPage);
+  std::printf("%9s %6s %9s %9s %12s %8s %14s\n", "drawing", "pages", "drawings", "build ms", "us/drawing", "ratio",
+              "write list ms");
+  for (const Drawing drawing : {Drawing::shape, Drawing::text_box}) {
+    double first = 0;
+    for (const int pages : {500, 1000, 2000}) {
+      const DrawingFigures f = measure_drawings(pages, drawing);
+      const double per_drawing = f.build * 1e6 / static_cast<double>(std::max<size_t>(f.drawings, 1));
+      if (first == 0) first = per_drawing;
+      std::printf("%9s %6zu %9zu %9.2f %12.2f %8.2f %14.1f\n", drawing == Drawing::shape ? "shape" : "text box",
+                  f.pages, f.drawings, f.build * 1e3, per_drawing, per_drawing / first, f.write * 1e3);
+    }
+  }
+}
+
 constexpr int kShapedParagraphs = 10000;
 constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -290,23 +311,6 @@ GlyphFigures measure_glyph_runs(const std::string& face) {
   return f;
 }
 
-void drawing_pages() {
-  std::printf("layout_build: pages of %d shapes (20 path commands, fill, stroke, two-paragraph text body) and of %d "
-              "text boxes (background, outline, two paragraphs), built\n",
-              kDrawingsPerPage, kDrawingsPerPage);
-  std::printf("%9s %6s %9s %9s %12s %8s %14s\n", "drawing", "pages", "drawings", "build ms", "us/drawing", "ratio",
-              "write list ms");
-  for (const Drawing drawing : {Drawing::shape, Drawing::text_box}) {
-    double first = 0;
-    for (const int pages : {500, 1000, 2000}) {
-      const DrawingFigures f = measure_drawings(pages, drawing);
-      const double per_drawing = f.build * 1e6 / static_cast<double>(std::max<size_t>(f.drawings, 1));
-      if (first == 0) first = per_drawing;
-      std::printf("%9s %6zu %9zu %9.2f %12.2f %8.2f %14.1f\n", drawing == Drawing::shape ? "shape" : "text box",
-                  f.pages, f.drawings, f.build * 1e3, per_drawing, per_drawing / first, f.write * 1e3);
-    }
-  }
-//
 void print_glyph_runs() {
   std::ifstream in(kDejaVuSans, std::ios::binary);
   if (!in) {
