@@ -117,7 +117,7 @@ class BlockIndex {
  public:
   explicit BlockIndex(const std::vector<MeasuredBlockIn>& measured) : measured_(measured) {
     constexpr size_t kAhead = 8;
-    keys_.resize(measured.size());
+    keys_.reserve(measured.size());
     for (size_t i = 0; i < measured.size(); ++i) {
       if (i + kAhead < measured.size()) {
         __builtin_prefetch(block_address(measured[i + kAhead].block));
@@ -126,9 +126,9 @@ class BlockIndex {
           __builtin_prefetch(reinterpret_cast<const char*>(&ahead->attrs + 1) - 1);
         }
       }
+      Key& key = keys_.emplace_back();
       // A block of a kind the builder does not draw is never found: it hides no later block.
       if (std::holds_alternative<build_input::UnsupportedBlockIn>(measured[i].block)) continue;
-      Key& key = keys_[i];
       const json::Value& id = block_id_of(measured[i].block);
       key.offset = texts_.size();
       if (id.is_string()) {
