@@ -111,8 +111,8 @@ bool may_leave_the_body(const MeasuredBlockIn& entry) {
 // told is likely and, when that block is the one its key leads to, hashes nothing.
 //
 // The blocks are large and lie scattered over the heap, and the table is larger than a core's
-// cache: both are read ahead in one pass, so that the misses overlap instead of following one
-// another, fragment by fragment, in the page loop.
+// cache: both are read ahead, a pass each, so that their misses overlap here instead of following
+// one another, fragment by fragment, in the page loop.
 class BlockIndex {
  public:
   explicit BlockIndex(const std::vector<MeasuredBlockIn>& measured) : measured_(measured) {
