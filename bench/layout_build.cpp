@@ -1,11 +1,12 @@
 // The layout road to the display list: generated envelopes of 500, 1,000 and 2,000 two-column
 // pages, each page 80 one-line paragraphs (40 a column) and, in the second form, 4 pictures
 // standing as blocks, paginated, written as the builder's input and read back, then built into the display list.
-// Prints, per scale, the three times; the build's µs per page of the form without pictures (the
-// page loop with its bounds, column line and paragraph dispatch: at most 10) and its µs per
-// picture fragment (the difference the pictures make: at most 10); the ratio of each scale's
-// per-page cost to the first's (flat within 15 % from 1x to 4x); and, as the peer, the time of
-// writing the built list's JSON text, which the build never does.
+// Prints, per scale, the three times; the build's µs per page of the form without pictures with
+// the paragraphs left unpainted (the page loop with its bounds, column line and dispatch: at most
+// 10) and with them painted; its µs per picture fragment (the difference the pictures make: at
+// most 10); the ratio of each scale's loop cost per page to the first's (flat within 15 % from 1x
+// to 4x); and, as the peer, the time of writing the built list's JSON text, which the build
+// never does.
 //
 // Then drawing pages at the same scales: pages of 8 shapes (20 path commands, a fill, a stroke
 // and a text body of two paragraphs) and pages of 8 text boxes (a background, an outline and two
@@ -71,10 +72,21 @@ struct Figures {
   double paginate = 1e300;
   double encode = 1e300;
   double build = 1e300;
+  double loop = 1e300;  // the same build with the paragraph painter left out
   double write = 0;
   size_t pages = 0;
   size_t pictures = 0;
 };
+
+// The dispatch table of the engine with a paragraph painter that draws nothing.
+display_builder::PainterTable loop_only() {
+  display_builder::PainterTable table;
+  table.paragraph = [](std::vector<display::Primitive>&, const build_input::ParagraphFragmentIn&,
+                       const build_input::ParagraphBlockIn&, const build_input::ParagraphExtentIn&,
+                       const display_builder::PagePaintContext&, const build_input::ParaBordersIn*, double, double,
+                       const build_input::ParaBordersIn*, bool) {};
+  return table;
+}
 
 Figures measure(int pages, bool pictures) {
   const std::string text = envelope(pages, pictures);
@@ -95,6 +107,10 @@ Figures measure(int pages, bool pictures) {
     start = std::chrono::steady_clock::now();
     display::DisplayListRecords list = display_builder::build_display_list(*read, store);
     f.build = std::min(f.build, seconds_since(start));
+    static const display_builder::PainterTable kLoopOnly = loop_only();
+    start = std::chrono::steady_clock::now();
+    if (display_builder::build_display_list(*read, store, kLoopOnly).pages.size() != list.pages.size()) std::abort();
+    f.loop = std::min(f.loop, seconds_since(start));
     f.pages = list.pages.size();
     f.pictures = 0;
     for (const auto& page : read->layout.pages) {
@@ -335,20 +351,21 @@ int main() {
   std::printf("layout_build: two-column pages of %d paragraphs, with and without %d pictures a page: paginated, "
               "encoded and read back, built\n",
               kParagraphsPerPage, kPicturesPerPage);
-  std::printf("%6s %9s %12s %10s %9s %9s %12s %12s %8s %14s\n", "pages", "pictures", "paginate ms", "encode ms",
-              "build ms", "+pics ms", "us/page", "us/picture", "ratio", "write list ms");
+  std::printf("%6s %9s %12s %10s %9s %9s %13s %12s %12s %8s %14s\n", "pages", "pictures", "paginate ms",
+              "encode ms", "build ms", "+pics ms", "loop us/page", "us/page", "us/picture", "ratio", "write list ms");
   double first = 0;
   for (const int pages : {500, 1000, 2000}) {
     const Figures plain = measure(pages, false);
     const Figures with = measure(pages, true);
     const double per_page = plain.build * 1e6 / static_cast<double>(plain.pages);
+    const double loop_per_page = plain.loop * 1e6 / static_cast<double>(plain.pages);
     const double per_picture =
         std::max(0.0, with.build - plain.build * static_cast<double>(with.pages) / static_cast<double>(plain.pages)) *
         1e6 / static_cast<double>(std::max<size_t>(with.pictures, 1));
-    if (first == 0) first = per_page;
-    std::printf("%6zu %9zu %12.1f %10.1f %9.2f %9.2f %12.2f %12.2f %8.2f %14.1f\n", with.pages, with.pictures,
-                with.paginate * 1e3, with.encode * 1e3, plain.build * 1e3, with.build * 1e3, per_page, per_picture,
-                per_page / first, with.write * 1e3);
+    if (first == 0) first = loop_per_page;
+    std::printf("%6zu %9zu %12.1f %10.1f %9.2f %9.2f %13.2f %12.2f %12.2f %8.2f %14.1f\n", with.pages, with.pictures,
+                with.paginate * 1e3, with.encode * 1e3, plain.build * 1e3, with.build * 1e3, loop_per_page, per_page,
+                per_picture, loop_per_page / first, with.write * 1e3);
   }
   drawing_pages();
   print_glyph_runs();

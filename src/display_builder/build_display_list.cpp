@@ -61,80 +61,6 @@ const json::Value& block_id_of(const BlockIn& block) {
       block);
 }
 
-// Blocks by the text of their id, first of an id wins: one open-addressed table of entry
-// positions, the keys read in place from string ids (by far the most common) and held apart only
-// for ids of other kinds. Built once per call; a lookup hashes the fragment's id once.
-class BlockIndex {
- public:
-  explicit BlockIndex(const std::vector<MeasuredBlockIn>& measured) : measured_(measured) {
-    size_t other = 0;
-    for (const MeasuredBlockIn& entry : measured) other += !block_id_of(entry.block).is_string();
-    other_texts_.reserve(other);  // never grows past this: the views below stay valid
-    keys_.reserve(measured.size());
-    for (const MeasuredBlockIn& entry : measured) {
-      const json::Value& id = block_id_of(entry.block);
-      if (id.is_string()) {
-        keys_.push_back(id.as_string());
-      } else {
-        other_texts_.push_back(display_to_string(id));
-        keys_.push_back(other_texts_.back());
-      }
-    }
-    size_t capacity = 16;
-    while (capacity < measured.size() * 2) capacity *= 2;
-    slots_.assign(capacity, kEmpty);
-    for (size_t i = 0; i < measured.size(); ++i) {
-      if (std::holds_alternative<build_input::UnsupportedBlockIn>(measured[i].block)) continue;
-      size_t at = slot_for(keys_[i]);
-      if (slots_[at] == kEmpty) {
-        slots_[at] = i;
-        ++indexed_;
-      }
-    }
-  }
-
-  const MeasuredBlockIn* find(const json::Value& block_id) const {
-    if (indexed_ == 0) return nullptr;
-    if (block_id.is_string()) return found(block_id.as_string());
-    return found(display_to_string(block_id));
-  }
-
- private:
-  static constexpr size_t kEmpty = std::numeric_limits<size_t>::max();
-
-  // The slot holding `key`, else the empty slot where it would go.
-  size_t slot_for(std::string_view key) const {
-    const size_t mask = slots_.size() - 1;
-    for (size_t at = std::hash<std::string_view>{}(key) & mask;; at = (at + 1) & mask) {
-      if (slots_[at] == kEmpty || keys_[slots_[at]] == key) return at;
-    }
-  }
-
-  const MeasuredBlockIn* found(std::string_view key) const {
-    const size_t held = slots_[slot_for(key)];
-    return held == kEmpty ? nullptr : &measured_[held];
-  }
-
-  const std::vector<MeasuredBlockIn>& measured_;
-  std::vector<std::string> other_texts_;
-  std::vector<std::string_view> keys_;  // by position in `measured`
-  std::vector<size_t> slots_;           // positions in `measured`, or empty; at most half full
-  size_t indexed_ = 0;
-};
-
-const json::Value& fragment_block_id(const FragmentIn& fragment) {
-  return std::visit(
-      [](const auto& held) -> const json::Value& {
-        if constexpr (std::is_same_v<std::decay_t<decltype(held)>, build_input::UnsupportedFragmentIn>) {
-          static const json::Value kNull;
-          return kNull;
-        } else {
-          return held.box.block_id;
-        }
-      },
-      fragment);
-}
-
 bool is_shape_behind_text(const ShapeBlockIn& shape) { return shape.position && shape.behind_doc == true; }
 
 bool is_behind_run(const ImageRunIn& run) { return run.wrap_type == "behind"; }
@@ -149,6 +75,151 @@ bool is_in_front_run(const ImageRunIn& run) {
 bool is_anchored_run(const build_input::RunIn& run) {
   const auto* image = std::get_if<ImageRunIn>(&run);
   return image && (is_behind_run(*image) || is_in_front_run(*image));
+}
+
+// The block itself, for reading ahead; null for a kind the builder does not draw.
+const void* block_address(const BlockIn& block) {
+  return std::visit(
+      [](const auto& held) -> const void* {
+        if constexpr (std::is_same_v<std::decay_t<decltype(held)>, build_input::UnsupportedBlockIn>) {
+          return nullptr;
+        } else {
+          return held.operator->();
+        }
+      },
+      block);
+}
+
+const ParaBordersIn* borders_of(const ParagraphBlockIn* block) {
+  return block && block->attrs && block->attrs->borders ? &*block->attrs->borders : nullptr;
+}
+
+// Whether the block may paint beneath or above the body: a paragraph holding anchored pictures, a
+// shape standing behind the text.
+bool may_leave_the_body(const MeasuredBlockIn& entry) {
+  if (const ParagraphBlockIn* paragraph = paragraph_block_of(&entry)) {
+    return std::any_of(paragraph->runs.begin(), paragraph->runs.end(), is_anchored_run);
+  }
+  const ShapeBlockIn* shape = shape_block_of(&entry);
+  return shape && is_shape_behind_text(*shape);
+}
+
+// Blocks by the text of their id, first of an id wins, with what the page loop itself reads of
+// each block. Each key is copied once, with its hash, into one buffer (string ids as they are,
+// other ids as their compact text), so neither probing nor a lookup reaches back into the blocks.
+// Pages list their fragments in the order of the blocks, so a lookup first tries the block it is
+// told is likely and, when that block is the one its key leads to, hashes nothing.
+//
+// The blocks are large and lie scattered over the heap, and the table is larger than a core's
+// cache: both are read ahead, a pass each, so that their misses overlap here instead of following
+// one another, fragment by fragment, in the page loop.
+class BlockIndex {
+ public:
+  explicit BlockIndex(const std::vector<MeasuredBlockIn>& measured) : measured_(measured) {
+    constexpr size_t kAhead = 8;
+    keys_.reserve(measured.size());
+    for (size_t i = 0; i < measured.size(); ++i) {
+      if (i + kAhead < measured.size()) {
+        __builtin_prefetch(block_address(measured[i + kAhead].block));
+        // An optional's flag follows its value: a paragraph's attributes are far from its id.
+        if (const ParagraphBlockIn* ahead = paragraph_block_of(&measured[i + kAhead])) {
+          __builtin_prefetch(reinterpret_cast<const char*>(&ahead->attrs + 1) - 1);
+        }
+      }
+      Key& key = keys_.emplace_back();
+      // A block of a kind the builder does not draw is never found: it hides no later block.
+      if (std::holds_alternative<build_input::UnsupportedBlockIn>(measured[i].block)) continue;
+      const json::Value& id = block_id_of(measured[i].block);
+      key.offset = texts_.size();
+      if (id.is_string()) {
+        texts_ += id.as_string();
+      } else {
+        texts_ += display_to_string(id);
+      }
+      key.size = texts_.size() - key.offset;
+      key.hash = std::hash<std::string_view>{}(text_of(key));
+      key.indexed = true;
+      key.layers = may_leave_the_body(measured[i]);
+      key.borders = borders_of(paragraph_block_of(&measured[i]));
+    }
+    size_t capacity = 16;
+    while (capacity * 2 < measured.size() * 3) capacity *= 2;
+    slots_.assign(capacity, kEmpty);
+    const size_t mask = capacity - 1;
+    for (size_t i = 0; i < keys_.size(); ++i) {
+      if (i + 2 * kAhead < keys_.size()) __builtin_prefetch(&slots_[keys_[i + 2 * kAhead].hash & mask]);
+      Key& key = keys_[i];
+      if (!key.indexed) continue;
+      size_t& slot = slots_[slot_for(text_of(key), key.hash)];
+      if (slot == kEmpty) {
+        slot = i;
+        key.first = true;
+      }
+    }
+  }
+
+  // The entry `block_id` leads to, else null. `likely` (any number) is tried before the table.
+  const MeasuredBlockIn* find(const json::Value& block_id, size_t likely) const {
+    if (block_id.is_string()) return found(block_id.as_string(), likely);
+    return found(display_to_string(block_id), likely);
+  }
+
+  // Whether a found block may paint beneath or above the body.
+  bool layers(const MeasuredBlockIn& found) const { return key_of(found).layers; }
+  // A found paragraph's borders; null for other blocks.
+  const ParaBordersIn* borders(const MeasuredBlockIn& found) const { return key_of(found).borders; }
+
+ private:
+  static constexpr size_t kEmpty = std::numeric_limits<size_t>::max();
+
+  struct Key {
+    size_t offset = 0;
+    size_t size = 0;
+    size_t hash = 0;
+    const ParaBordersIn* borders = nullptr;
+    bool indexed = false;
+    bool first = false;  // the entry its text leads to
+    bool layers = false;
+  };
+
+  const Key& key_of(const MeasuredBlockIn& found) const {
+    return keys_[static_cast<size_t>(&found - measured_.data())];
+  }
+
+  std::string_view text_of(const Key& key) const { return std::string_view(texts_).substr(key.offset, key.size); }
+
+  // The slot holding `key`, else the empty slot where it would go.
+  size_t slot_for(std::string_view key, size_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+      const size_t held = slots_[at];
+      if (held == kEmpty || (keys_[held].hash == hash && text_of(keys_[held]) == key)) return at;
+    }
+  }
+
+  const MeasuredBlockIn* found(std::string_view key, size_t likely) const {
+    if (likely < keys_.size() && keys_[likely].first && text_of(keys_[likely]) == key) return &measured_[likely];
+    const size_t held = slots_[slot_for(key, std::hash<std::string_view>{}(key))];
+    return held == kEmpty ? nullptr : &measured_[held];
+  }
+
+  const std::vector<MeasuredBlockIn>& measured_;
+  std::string texts_;          // the keys one after another
+  std::vector<Key> keys_;      // by position in `measured`
+  std::vector<size_t> slots_;  // positions in `measured`, or empty; at most two thirds full
+};
+
+const json::Value& fragment_block_id(const FragmentIn& fragment) {
+  return std::visit(
+      [](const auto& held) -> const json::Value& {
+        if constexpr (std::is_same_v<std::decay_t<decltype(held)>, build_input::UnsupportedFragmentIn>) {
+          static const json::Value kNull;
+          return kNull;
+        } else {
+          return held.box.block_id;
+        }
+      },
+      fragment);
 }
 
 // A paragraph split over pages shows each anchored picture once: on the fragment holding the
@@ -255,14 +326,41 @@ struct BehindEntry {
   const ShapeBlockIn* shape = nullptr;
 };
 
+// The blocks of a page's fragments, found once for the three passes over them.
+struct PageBlocks {
+  std::vector<const MeasuredBlockIn*> entries;  // by fragment position
+  // The fragments that may paint beneath or above the body, ascending: paragraphs holding
+  // anchored pictures and shapes standing behind the text. Most pages have none.
+  std::vector<size_t> layered;
+  size_t next = 0;  // where the block of the next fragment most likely stands: pages follow the blocks
+
+  void find(const PageIn& page, const std::vector<MeasuredBlockIn>& measured, const BlockIndex& index) {
+    entries.clear();
+    layered.clear();
+    for (const FragmentIn& fragment : page.fragments) {
+      const json::Value& id = fragment_block_id(fragment);
+      // A paragraph carried over from the page before is the block last found.
+      const auto* paragraph = std::get_if<ParagraphFragmentIn>(&fragment);
+      const size_t likely = paragraph && paragraph->carried_from_prev == true && next > 0 ? next - 1 : next;
+      const MeasuredBlockIn* entry = index.find(id, likely);
+      entries.push_back(entry);
+      if (!entry) continue;
+      next = static_cast<size_t>(entry - measured.data()) + 1;
+      if (index.layers(*entry)) layered.push_back(entries.size() - 1);
+    }
+  }
+};
+
 struct PageWalk {
   const BuildInputWire& input;
   const PainterTable& painters;
   AnchorOwners& owners;
+  const BlockIndex& index;
   const PageIn& page;
   const PagePaintContext& context;
   const PageFrame& frame;
   const std::vector<const MeasuredBlockIn*>& entries;  // of the page's fragments, by position
+  const std::vector<size_t>& layered;
   std::vector<Primitive>& primitives;
 
   // Calls `paint(fragment, block, run)` for each anchored picture the fragment shows, in run order.
@@ -279,7 +377,7 @@ struct PageWalk {
 
   void paint_behind_text() {
     std::vector<BehindEntry> behind;
-    for (size_t i = 0; i < page.fragments.size(); ++i) {
+    for (const size_t i : layered) {
       each_anchored_run(i, is_behind_run,
                         [&](const ParagraphFragmentIn& fragment, const ParagraphBlockIn& block, const ImageRunIn& run) {
                           BehindEntry entry;
@@ -317,8 +415,7 @@ struct PageWalk {
     if (i + 1 >= page.fragments.size() || !std::holds_alternative<ParagraphFragmentIn>(page.fragments[i + 1])) {
       return nullptr;
     }
-    const ParagraphBlockIn* next = paragraph_block_of(entries[i + 1]);
-    return next && next->attrs && next->attrs->borders ? &*next->attrs->borders : nullptr;
+    return entries[i + 1] ? index.borders(*entries[i + 1]) : nullptr;
   }
 
   void paint_body() {
@@ -337,7 +434,7 @@ struct PageWalk {
               if (!block || !measure) return;
               painters.paragraph(primitives, fragment, *block, *measure, context, carried, fragment.box.x,
                                  fragment.box.y, next_borders(i), true);
-              after = block->attrs && block->attrs->borders ? &*block->attrs->borders : nullptr;
+              after = index.borders(*entry);
             } else if constexpr (std::is_same_v<F, build_input::TableFragmentIn>) {
               const auto* block = block_as<build_input::TableBlockIn>(entry);
               const auto* measure = measure_as<build_input::TableExtentIn>(entry);
@@ -362,7 +459,7 @@ struct PageWalk {
   }
 
   void paint_in_front() {
-    for (size_t i = 0; i < page.fragments.size(); ++i) {
+    for (const size_t i : layered) {
       each_anchored_run(i, is_in_front_run,
                         [&](const ParagraphFragmentIn& fragment, const ParagraphBlockIn& block, const ImageRunIn& run) {
                           painters.anchored_image(primitives, block, run, frame, fragment.box.y);
@@ -422,12 +519,12 @@ display::DisplayListRecords build_display_list(const BuildInputWire& input, text
   const std::optional<build_input::PageBordersIn> borders = build_input::read_render_options(input.options).page_borders;
   const BlockIndex index(input.measured);
   AnchorOwners owners(input.measured);
+  PageBlocks blocks;
 
   display::DisplayListRecords list;
   list.contractVersion = input.contract_version;
   const std::vector<PageIn>& pages = input.layout.pages;
   list.pages.reserve(pages.size());
-  std::vector<const MeasuredBlockIn*> entries;
   for (size_t i = 0; i < pages.size(); ++i) {
     const PageIn& page = pages[i];
     const PagePaintContext context{page.page_label, page.number.value_or(static_cast<uint64_t>(i) + 1), i,
@@ -439,10 +536,9 @@ display::DisplayListRecords build_display_list(const BuildInputWire& input, text
     if (borders) {
       if (auto border = painters.page_border(*borders, page, context.page_number)) out.pageBorders.push_back(*border);
     }
-    entries.clear();
-    for (const FragmentIn& fragment : page.fragments) entries.push_back(index.find(fragment_block_id(fragment)));
+    blocks.find(page, input.measured, index);
     const PageFrame frame = page_frame(page);
-    PageWalk walk{input, painters, owners, page, context, frame, entries, out.primitives};
+    PageWalk walk{input, painters, owners, index, page, context, frame, blocks.entries, blocks.layered, out.primitives};
     walk.paint_behind_text();
     walk.paint_body();
     walk.paint_in_front();

@@ -230,6 +230,19 @@ TEST(PageLoop, DispatchesEachKindAndTheFirstBlockOfAnIdWins) {
   EXPECT_EQ(built.log, expected);
 }
 
+// Fragments follow the blocks, so the block after the last one found is tried first: a later
+// block of the same id standing there must not win over the first.
+TEST(PageLoop, TheBlockAfterTheLastFoundNeverHidesTheFirstOfAnId) {
+  const std::string measured = paragraph(R"("d")") + "," + paragraph(R"("x")") + "," + paragraph(R"("d")") + "," +
+                               paragraph(R"("y")");
+  const Built built = build(input(
+      measured, page(paragraph_at(R"("x")", 0) + "," + paragraph_at(R"("d")", 20)) + "," +
+                    page(paragraph_at(R"("d")", 0, 0, 1, R"(,"carriedFromPrev":true)") + "," + paragraph_at(R"("y")", 20))));
+  const std::vector<std::string> expected = {"paragraph #1 prev=- next=- at 96,0", "paragraph #0 prev=- next=- at 96,20",
+                                             "paragraph #0 prev=- next=- at 96,0", "paragraph #3 prev=- next=- at 96,20"};
+  EXPECT_EQ(built.log, expected);
+}
+
 TEST(PageLoop, BordersCarryOverOnlyBetweenAdjacentParagraphs) {
   const std::string measured = bordered(R"("a")", "A") + "," + bordered(R"("b")", "B") + "," +
                                bordered(R"("c")", "C") + "," + bordered(R"("d")", "D") + "," + paragraph(R"("e")");
