@@ -6,8 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +16,7 @@
 #include "display_builder/build_display_list.hpp"
 #include "display_builder/resident_layout.hpp"
 #include "display_list/display_page.hpp"
+#include "installed_faces.hpp"
 #include "layout_input/layout_envelope_io.hpp"
 #include "pagination/layout_document.hpp"
 #include "text/font_family.hpp"
@@ -31,9 +31,9 @@ struct Faces {
 
   Faces() {
     for (const char* name : {"DejaVuSansMono.ttf", "DejaVuSans.ttf"}) {
-      std::ifstream in(std::string("/usr/share/fonts/truetype/dejavu/") + name, std::ios::binary);
-      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (auto id = store.register_face(bytes); id.ok()) chain.push_back(*id);
+      const std::optional<std::string> bytes = qmd::fuzzing::dejavu_face(name);
+      if (!bytes) continue;
+      if (auto id = store.register_face(*bytes); id.ok()) chain.push_back(*id);
     }
   }
 };

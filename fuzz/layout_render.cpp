@@ -6,14 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "display_builder/layout_document.hpp"
+#include "installed_faces.hpp"
 #include "layout_input/layout_envelope_io.hpp"
 #include "raster/image_registry.hpp"
 #include "raster/render_page.hpp"
@@ -25,16 +24,6 @@ namespace {
 
 constexpr uint32_t kMaxSide = 512;
 
-const std::optional<std::string>& dejavu_sans() {
-  static const std::optional<std::string> bytes = []() -> std::optional<std::string> {
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }();
-  return bytes;
-}
 
 }  // namespace
 
@@ -51,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static text::FontStore fonts;
   static raster::FontChainMap chains = [] {
     raster::FontChainMap made;
-    if (dejavu_sans() && fonts.register_face(*dejavu_sans()).ok()) {
+    if (fuzzing::dejavu_sans() && fonts.register_face(*fuzzing::dejavu_sans()).ok()) {
       for (bool bold : {false, true})
         for (bool italic : {false, true}) made[text::font_chain_key("Calibri", bold, italic)].push_back(0);
     }

@@ -7,13 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "display_list/display_page.hpp"
+#include "installed_faces.hpp"
 #include "raster/image_registry.hpp"
 #include "raster/render_page.hpp"
 #include "text/font_family.hpp"
@@ -25,17 +24,6 @@ namespace {
 constexpr uint32_t kMaxSide = 512;
 constexpr size_t kMaxPages = 4;
 
-// The face's bytes, read once; none when it is not installed.
-const std::optional<std::string>& dejavu_sans() {
-  static const std::optional<std::string> bytes = []() -> std::optional<std::string> {
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }();
-  return bytes;
-}
 
 // A 2 × 2 bottom-up 24-bit BMP: red and green on each row.
 constexpr std::string_view kPicture(
@@ -51,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!list.ok()) return 0;
   text::FontStore fonts;
   raster::FontChainMap chains;
-  if (dejavu_sans() && fonts.register_face(*dejavu_sans()).ok()) {
+  if (fuzzing::dejavu_sans() && fonts.register_face(*fuzzing::dejavu_sans()).ok()) {
     for (bool bold : {false, true})
       for (bool italic : {false, true}) chains[text::font_chain_key("DejaVu Sans", bold, italic)].push_back(0);
   }
