@@ -15,13 +15,26 @@ namespace qmd::display {
 // an int64 exactly.
 inline constexpr double kIntegralDisplayLimit = 9e15;
 
+// std::round without its library call, which was a good part of a chart item's cost: from 2^52 up
+// a double is whole already, and below it the truncation through an int64 and the remainder are
+// exact. NaN comes back as it went in.
+inline double rounded_half_away(double value) {
+  if (!(std::fabs(value) < 0x1p52)) return value;
+  const double whole = static_cast<double>(static_cast<int64_t>(value));
+  const double rest = value - whole;
+  if (rest >= 0.5) return whole + 1;
+  if (rest <= -0.5) return whole - 1;
+  return whole;
+}
+
 // value × 1000 rounded half away from zero, ÷ 1000: −0 gives 0, a value that is not finite (or
 // whose thousandths are not) gives 0.
 inline DisplayNumber rounded_display_number(double value) {
-  const double rounded = std::round(value * 1000.0) / 1000.0;
+  const double rounded = rounded_half_away(value * 1000.0) / 1000.0;
   if (!std::isfinite(rounded) || rounded == 0) return DisplayNumber::from_unsigned(0);
-  if (std::fabs(rounded) < kIntegralDisplayLimit && std::trunc(rounded) == rounded) {
-    return DisplayNumber::from_signed(static_cast<int64_t>(rounded));
+  if (std::fabs(rounded) < kIntegralDisplayLimit) {
+    const int64_t integral = static_cast<int64_t>(rounded);
+    if (static_cast<double>(integral) == rounded) return DisplayNumber::from_signed(integral);
   }
   return DisplayNumber::from_double(rounded);
 }
