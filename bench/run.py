@@ -43,7 +43,9 @@ peak memory beside the compact text size of the value it reads.
 layout_build: envelopes of 500, 1,000 and 2,000 two-column pages of 80 paragraphs, with and without
 4 pictures a page, paginated, encoded and read back, then built into the display list: the three
 times, the build's us per page (at most 10) and per picture fragment (at most 10), the per-page
-ratio to the first scale (flat within 15 %), beside writing the built list's JSON text.
+ratio to the first scale (flat within 15 %), beside writing the built list's JSON text; then 4 pages
+of one column or line chart of 10, 20 and 40 series of 1,000 points, the build beside the chart
+geometry alone on the same charts (at most twice it, flat per point within 15 %).
 content_writers: a long body's blocks written back as WordprocessingML, appended to one writer and
 built block by block, beside serialising the same part's parsed tree back to text.
 xml_number: the number form of XML attribute values over 10^6 doubles, beside Node's String(x) on
