@@ -17,10 +17,15 @@
 // family, glyph-run building of 10,000 one-line Latin paragraphs (the build with the chain less the
 // build without it) beside the shaper alone on the same texts, face, size and features: at most
 // 1.5 times the shaping; the whole chained build's ratio beside it.
+//
+// Then chart pages: one column or line chart a page of 10, 20 and 40 series of 1,000 points,
+// through the same road, the build's time beside the chart geometry alone on the same charts (the
+// build should cost at most twice the geometry, and per point stay flat from 1x to 4x).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <span>
@@ -30,8 +35,10 @@
 
 #include "best_time.hpp"
 #include "display_builder/build_display_list.hpp"
+#include "display_builder/chart_geometry_input.hpp"
 #include "display_builder/resident_layout.hpp"
 #include "display_list/display_page.hpp"
+#include "drawingml/chart_geometry.hpp"
 #include "layout_input/layout_envelope_io.hpp"
 #include "pagination/layout_document.hpp"
 #include "text/font_store.hpp"
@@ -345,6 +352,128 @@ void print_glyph_runs() {
               f.shaping * 1e3, glyph_runs * 1e3, glyph_runs / f.shaping, f.chained / f.shaping);
 }
 
+// The chart pages, apart from the text pages above.
+namespace charts {
+
+constexpr int kChartPages = 4;
+constexpr int kPointsPerSeries = 1000;
+
+// One chart a page: 600 by 800 px leaves no room for a second in the 864 px of a letter page.
+std::string chart_envelope(const char* type, int series) {
+  std::string categories = "[";
+  for (int i = 0; i < kPointsPerSeries; ++i) categories += (i ? ",\"C" : "\"C") + std::to_string(i) + '"';
+  categories += ']';
+  std::string out = R"({"measured":[)";
+  for (int page = 0; page < kChartPages; ++page) {
+    if (page) out += ',';
+    out += R"({"block":{"kind":"chart","id":"c)" + std::to_string(page) + R"(","pmStart":)" + std::to_string(page * 2) +
+           R"(,"chart":{"chartType":")" + type + R"(","title":"Series of )" + type +
+           R"(","legend":{"position":"bottom"},"axisList":[{"id":"c","axisType":"cat"},)"
+           R"({"id":"v","majorGridlines":true}],"plotGroups":[{"chartType":")" + type +
+           R"(","marker":false,"axisIds":["c","v"],"series":[)";
+    for (int s = 0; s < series; ++s) {
+      out += (s ? R"(,{"name":"S)" : R"({"name":"S)") + std::to_string(s) + '"';
+      if (s == 0) out += R"(,"categories":)" + categories;
+      out += R"(,"values":[)";
+      for (int i = 0; i < kPointsPerSeries; ++i) {
+        if (i) out += ',';
+        out += std::to_string((i * 7 + s * 13) % 101);
+      }
+      out += "]}";
+    }
+    out += R"(]}]},"width":600,"height":800},"measure":{"kind":"chart","width":600,"height":800}})";
+  }
+  out += R"(],"options":{"pageSize":{"w":816,"h":1056},"margins":{"top":96,"right":96,"bottom":96,"left":96}}})";
+  return out;
+}
+
+class CountingSink : public drawingml::chart::ChartSink {
+ public:
+  void chart_item(drawingml::chart::ChartItem) override { ++items; }
+  size_t items = 0;
+};
+
+struct ChartFigures {
+  double build = 1e300;
+  double geometry = 1e300;
+  size_t pages = 0;
+  size_t items = 0;
+  size_t primitives = 0;
+};
+
+ChartFigures measure_charts(const char* type, int series) {
+  const std::string text = chart_envelope(type, series);
+  ChartFigures f;
+  text::FontStore store;
+  auto input = layout::read_layout_input(text);
+  if (!input.ok()) std::abort();
+  auto laid_out = pagination::layout_document(std::move(input).value());
+  if (!laid_out.ok()) std::abort();
+  const auto& l = *laid_out;
+  auto read = display_builder::encode_resident_layout({*l.measured, l.options, l.result}, "{}");
+  if (!read.ok()) std::abort();
+  // The geometry alone draws each placed chart into its fragment's box, from the same input.
+  // A description is neither copied nor moved: each is made in its place.
+  struct Placed {
+    Placed(const build_input::ChartIn& chart, drawingml::chart::ChartRect box)
+        : description(display_builder::build_chart_geometry_input(chart)), frame(box) {}
+    display_builder::ChartDescription description;
+    drawingml::chart::ChartRect frame;
+  };
+  std::deque<Placed> placed;
+  for (const auto& page : read->layout.pages) {
+    for (const auto& fragment : page.fragments) {
+      const auto* chart = std::get_if<build_input::ChartFragmentIn>(&fragment);
+      if (!chart) continue;
+      for (const auto& measured : read->measured) {
+        const auto* block = std::get_if<json::Boxed<build_input::ChartBlockIn>>(&measured.block);
+        if (block && (*block)->id == chart->box.block_id) {
+          placed.emplace_back((*block)->chart, drawingml::chart::ChartRect{chart->box.x, chart->box.y,
+                                                                            chart->box.width, chart->box.height});
+        }
+      }
+    }
+  }
+  // Rounds of the two alternate, so that both see the same load of a shared machine.
+  for (int round = 0; round < 5; ++round) {
+    f.geometry = std::min(f.geometry, best_seconds(1, [&] {
+                            CountingSink sink;
+                            for (const Placed& p : placed) drawingml::chart::chart_geometry(p.description.input(), p.frame, sink);
+                            f.items = sink.items;
+                          }));
+    auto start = std::chrono::steady_clock::now();
+    display::DisplayListRecords list = display_builder::build_display_list(*read, store);
+    f.build = std::min(f.build, seconds_since(start));
+    f.pages = list.pages.size();
+    f.primitives = 0;
+    for (const auto& page : list.pages) f.primitives += page.primitives.size();
+  }
+  if (placed.size() != kChartPages) std::abort();
+  return f;
+}
+
+void print_chart_pages() {
+  std::printf("\nlayout_build charts: %d pages of one chart, %d points a series, the build beside the chart geometry "
+              "alone\n",
+              kChartPages, kPointsPerSeries);
+  std::printf("%7s %7s %6s %11s %11s %11s %9s %12s %8s\n", "kind", "series", "pages", "primitives", "build ms",
+              "geometry ms", "build/", "ns/point", "ratio");
+  std::printf("%7s %7s %6s %11s %11s %11s %9s %12s %8s\n", "", "", "", "", "", "", "geometry", "(build)", "vs 1x");
+  for (const char* type : {"column", "line"}) {
+    double first = 0;
+    for (const int series : {10, 20, 40}) {
+      const ChartFigures f = measure_charts(type, series);
+      const double per_point = f.build * 1e9 / (static_cast<double>(kChartPages) * series * kPointsPerSeries);
+      if (first == 0) first = per_point;
+      std::printf("%7s %7d %6zu %11zu %11.2f %11.2f %8.2fx %12.1f %7.2fx\n", type, series, f.pages, f.primitives,
+                  f.build * 1e3, f.geometry * 1e3, f.build / f.geometry, per_point, per_point / first);
+      if (f.primitives < f.items) std::printf("  (%zu primitives for %zu geometry items)\n", f.primitives, f.items);
+    }
+  }
+}
+
+}  // namespace charts
+
 }  // namespace
 
 int main() {
@@ -369,5 +498,6 @@ int main() {
   }
   drawing_pages();
   print_glyph_runs();
+  charts::print_chart_pages();
   return 0;
 }

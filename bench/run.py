@@ -49,6 +49,8 @@ boxes at the same scales: the build's us per drawing (at most 20, flat within 15
 the built list's JSON text. Then glyph-run building of 10,000 Latin paragraphs whose chain is
 DejaVu Sans (the build with the chain less the build without it), beside the shaper alone on the
 same texts: at most 1.5 times.
+Then 4 pages of one column or line chart of 10, 20 and 40 series of 1,000 points, the build beside
+the chart geometry alone on the same charts (at most twice it, flat per point within 15 %).
 content_writers: a long body's blocks written back as WordprocessingML, appended to one writer and
 built block by block, beside serialising the same part's parsed tree back to text.
 xml_number: the number form of XML attribute values over 10^6 doubles, beside Node's String(x) on

@@ -34,17 +34,19 @@ display::ShapePathCommand shape_command(const chart::GeometryPathCommand& comman
       static_cast<const chart::GeometryPathCommand::variant&>(command));
 }
 
-display::RectPrimitive rect_primitive(const chart::ChartRectItem& item) {
-  display::RectPrimitive rect;
+// Each kind's record is made in its box, not moved there.
+display::OutOfLine<display::RectPrimitive> rect_primitive(const chart::ChartRectItem& item) {
+  display::OutOfLine<display::RectPrimitive> held;
+  display::RectPrimitive& rect = held.emplace();
   rect.x = rounded_display_number(item.x);
   rect.y = rounded_display_number(item.y);
   rect.w = rounded_display_number(item.width);
   rect.h = rounded_display_number(item.height);
   rect.fill = item.fill;
-  return rect;
+  return held;
 }
 
-display::TextRunPrimitive text_primitive(const chart::ChartTextItem& item) {
+display::OutOfLine<display::TextRunPrimitive> text_primitive(const chart::ChartTextItem& item) {
   double x = item.x;
   double width = item.box_width;
   if (item.centred) {
@@ -52,7 +54,8 @@ display::TextRunPrimitive text_primitive(const chart::ChartTextItem& item) {
     width = chart::estimated_text_width(item.text, item.size, item.letter_spacing);
     x += (item.box_width - width) * 0.5;
   }
-  display::TextRunPrimitive text;
+  display::OutOfLine<display::TextRunPrimitive> held;
+  display::TextRunPrimitive& text = held.emplace();
   text.text = item.text;
   text.x = rounded_display_number(x);
   text.baselineY = rounded_display_number(item.y);
@@ -60,22 +63,24 @@ display::TextRunPrimitive text_primitive(const chart::ChartTextItem& item) {
   text.font = chart_font_text(item.italic, item.weight, item.size, item.font);
   text.color = item.color;
   if (item.letter_spacing != 0) text.letterSpacing = rounded_display_number(item.letter_spacing);
-  return text;
+  return held;
 }
 
-display::LinePrimitive line_primitive(const chart::ChartLineItem& item) {
-  display::LinePrimitive line;
+display::OutOfLine<display::LinePrimitive> line_primitive(const chart::ChartLineItem& item) {
+  display::OutOfLine<display::LinePrimitive> held;
+  display::LinePrimitive& line = held.emplace();
   line.x1 = rounded_display_number(item.x1);
   line.y1 = rounded_display_number(item.y1);
   line.x2 = rounded_display_number(item.x2);
   line.y2 = rounded_display_number(item.y2);
   line.strokeWidth = rounded_display_number(item.stroke_width);
   line.color = item.stroke;
-  return line;
+  return held;
 }
 
-display::ShapePrimitive shape_primitive(chart::ChartPathItem& item, bool decorative) {
-  display::ShapePrimitive shape;
+display::OutOfLine<display::ShapePrimitive> shape_primitive(chart::ChartPathItem& item, bool decorative) {
+  display::OutOfLine<display::ShapePrimitive> held;
+  display::ShapePrimitive& shape = held.emplace();
   shape.x = rounded_display_number(item.x);
   shape.y = rounded_display_number(item.y);
   shape.w = rounded_display_number(item.width);
@@ -89,7 +94,7 @@ display::ShapePrimitive shape_primitive(chart::ChartPathItem& item, bool decorat
                                                  rounded_display_number(item.stroke->width), std::nullopt};
   }
   shape.decorative = decorative;
-  return shape;
+  return held;
 }
 
 display::HeldMetadata without_decorative(display::PrimitiveMetadata metadata) {
@@ -116,23 +121,16 @@ ChartItemSink::ChartItemSink(std::vector<display::Primitive>& primitives, const 
       decorative_(base.decorative.value_or(false)) {}
 
 void ChartItemSink::chart_item(chart::ChartItem item) {
-  display::Primitive primitive;
   if (auto* rect = std::get_if<chart::ChartRectItem>(&item)) {
-    primitive.kind = display::OutOfLine<display::RectPrimitive>(rect_primitive(*rect));
-    primitive.metadata = metadata_;
+    primitives_.push_back({rect_primitive(*rect), metadata_});
   } else if (auto* text = std::get_if<chart::ChartTextItem>(&item)) {
-    primitive.kind = display::OutOfLine<display::TextRunPrimitive>(text_primitive(*text));
-    primitive.metadata = metadata_;
+    primitives_.push_back({text_primitive(*text), metadata_});
   } else if (auto* line = std::get_if<chart::ChartLineItem>(&item)) {
     // Lines carry no metadata at all, the chart's identity included.
-    primitive.kind = display::OutOfLine<display::LinePrimitive>(line_primitive(*line));
+    primitives_.push_back({line_primitive(*line), {}});
   } else if (auto* path = std::get_if<chart::ChartPathItem>(&item)) {
-    primitive.kind = display::OutOfLine<display::ShapePrimitive>(shape_primitive(*path, decorative_));
-    primitive.metadata = shape_metadata_;
-  } else {
-    return;
+    primitives_.push_back({shape_primitive(*path, decorative_), shape_metadata_});
   }
-  primitives_.push_back(std::move(primitive));
 }
 
 }  // namespace qmd::display_builder

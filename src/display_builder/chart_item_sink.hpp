@@ -14,9 +14,9 @@
 
 namespace qmd::display_builder {
 
-// The receiver handed to the geometry for one chart on one page. Every primitive but a line gets
-// its own copy of the chart's metadata; a shape takes the chart's "decorative" as its own flag
-// instead of as a metadata key.
+// The receiver handed to the geometry for one chart on one page. Every primitive but a line holds
+// the chart's metadata, made once and shared; a shape takes the chart's "decorative" as its own
+// flag instead of as a metadata key.
 class ChartItemSink final : public drawingml::chart::ChartSink {
  public:
   ChartItemSink(std::vector<display::Primitive>& primitives, const display::PrimitiveMetadata& base);

@@ -79,8 +79,9 @@ display::PrimitiveMetadata chart_metadata(const build_input::ChartFragmentIn& fr
   metadata.docEnd = first_present({f.doc_end, f.pm_end, b.doc_end, b.pm_end});
   set_block_identity(metadata, fragment.box.block_id);
   set_sdt_groups(metadata, block.sdt_groups);
-  // Every primitive of the chart but its lines holds these texts, up to the geometry's 100,000: they
-  // are cut as a picture's alternative text is, or a long title would be paid for per item.
+  // Every primitive of the chart but its lines carries these texts, up to the geometry's 100,000: the
+  // list holds them once, but its JSON text writes them with each, so they are cut as a picture's
+  // alternative text is, or a long title would be paid for per item there.
   const std::string_view title = chart.title ? first_characters(*chart.title, kAltTextCharacters) : "";
   metadata.chart = display::ChartA11yAttrs{accessible_label(chart, title)};
   if (chart.title) metadata.ariaLabel = std::string(title);

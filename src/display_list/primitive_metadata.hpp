@@ -5,6 +5,8 @@
 // most primitives carry a few keys or none.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -119,14 +121,19 @@ struct LeadingMetadata {
 
 // The metadata as a primitive holds it: none, the leading keys alone, or the whole bundle, in one
 // pointer whose low bit says which form it points to. Made from a bundle, it takes the smallest
-// form that holds every present key, so two equal bundles are held alike. Copies are deep.
+// form that holds every present key, so two equal bundles are held alike. A held form is never
+// changed once made, so copies share it, counted: a painter that stamps one bundle on every
+// primitive of a figure (a chart's thousands of items) pays for the bundle once, not per primitive.
+// The count is atomic, as pages built on workers may share a bundle with the caller's thread.
 class HeldMetadata {
  public:
   HeldMetadata() noexcept = default;
   HeldMetadata(PrimitiveMetadata metadata);  // NOLINT: converts as an optional bundle does
-  HeldMetadata(const HeldMetadata& other) : held_(copy_of(other)) {}
+  HeldMetadata(const HeldMetadata& other) noexcept : held_(other.held_) {
+    if (Count* count = holders()) count->fetch_add(1, std::memory_order_relaxed);
+  }
   HeldMetadata(HeldMetadata&& other) noexcept : held_(std::exchange(other.held_, 0)) {}
-  HeldMetadata& operator=(const HeldMetadata& other) {
+  HeldMetadata& operator=(const HeldMetadata& other) noexcept {
     if (this != &other) *this = HeldMetadata(other);
     return *this;
   }
@@ -134,33 +141,48 @@ class HeldMetadata {
     std::swap(held_, other.held_);
     return *this;
   }
-  ~HeldMetadata() {
-    delete leading();
-    delete whole();
-  }
+  ~HeldMetadata() { release(); }
 
   bool has_value() const { return held_ != 0; }
   explicit operator bool() const { return has_value(); }
   // The bundle itself, made whole.
   PrimitiveMetadata value() const;
   const LeadingMetadata* leading() const {
-    return (held_ & kWhole) ? nullptr : reinterpret_cast<const LeadingMetadata*>(held_);
+    return (held_ && !(held_ & kWhole)) ? &reinterpret_cast<const Shared<LeadingMetadata>*>(held_)->form : nullptr;
   }
   const PrimitiveMetadata* whole() const {
-    return (held_ & kWhole) ? reinterpret_cast<const PrimitiveMetadata*>(held_ & ~kWhole) : nullptr;
+    return (held_ & kWhole) ? &reinterpret_cast<const Shared<PrimitiveMetadata>*>(held_ & ~kWhole)->form : nullptr;
   }
   friend bool operator==(const HeldMetadata& a, const HeldMetadata& b) {
+    if (a.held_ == b.held_) return true;
     if (a.leading() || b.leading()) return a.leading() && b.leading() && *a.leading() == *b.leading();
     if (a.whole() || b.whole()) return a.whole() && b.whole() && *a.whole() == *b.whole();
     return true;
   }
 
  private:
+  using Count = std::atomic<size_t>;
+  template <class Form>
+  struct Shared {
+    explicit Shared(Form f) : form(std::move(f)) {}
+    Count holders{1};
+    Form form;
+  };
   static constexpr uintptr_t kWhole = 1;
-  static uintptr_t copy_of(const HeldMetadata& other) {
-    if (const LeadingMetadata* leading = other.leading()) return reinterpret_cast<uintptr_t>(new LeadingMetadata(*leading));
-    if (const PrimitiveMetadata* whole = other.whole()) return reinterpret_cast<uintptr_t>(new PrimitiveMetadata(*whole)) | kWhole;
-    return 0;
+  static_assert(alignof(Shared<LeadingMetadata>) > kWhole && alignof(Shared<PrimitiveMetadata>) > kWhole);
+
+  Count* holders() const noexcept {
+    if (held_ & kWhole) return &reinterpret_cast<Shared<PrimitiveMetadata>*>(held_ & ~kWhole)->holders;
+    return held_ ? &reinterpret_cast<Shared<LeadingMetadata>*>(held_)->holders : nullptr;
+  }
+  void release() noexcept {
+    Count* count = holders();
+    if (!count || count->fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    if (held_ & kWhole) {
+      delete reinterpret_cast<Shared<PrimitiveMetadata>*>(held_ & ~kWhole);
+    } else {
+      delete reinterpret_cast<Shared<LeadingMetadata>*>(held_);
+    }
   }
 
   uintptr_t held_ = 0;

@@ -71,11 +71,11 @@ HeldMetadata::HeldMetadata(PrimitiveMetadata metadata) {
   LeadingMetadata leading;
   move_leading_keys(metadata, leading);
   if (metadata.empty()) {
-    held_ = reinterpret_cast<uintptr_t>(new LeadingMetadata(std::move(leading)));
+    held_ = reinterpret_cast<uintptr_t>(new Shared<LeadingMetadata>(std::move(leading)));
     return;
   }
   move_leading_keys(leading, metadata);
-  held_ = reinterpret_cast<uintptr_t>(new PrimitiveMetadata(std::move(metadata))) | kWhole;
+  held_ = reinterpret_cast<uintptr_t>(new Shared<PrimitiveMetadata>(std::move(metadata))) | kWhole;
 }
 
 WholeMetadata::WholeMetadata(const HeldMetadata& held) {

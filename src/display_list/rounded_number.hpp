@@ -15,17 +15,15 @@ namespace qmd::display {
 // an int64 exactly.
 inline constexpr double kIntegralDisplayLimit = 9e15;
 
-// std::round, without the library call it is at baseline x86-64: every glyph of a page rounds
-// three numbers. From 2^52 on every double is integral already.
+// std::round without its library call, which was a good part of a chart item's and a glyph's
+// cost: from 2^52 up a double is whole already, and below it the truncation through an int64 and
+// the remainder are exact. NaN comes back as it went in.
 inline double round_half_away_from_zero(double x) {
-  if (!(std::fabs(x) < 4503599627370496.0)) return x;
-  double whole = static_cast<double>(static_cast<int64_t>(x));
-  const double rest = x - whole;  // exact
-  if (rest >= 0.5) {
-    whole += 1;
-  } else if (rest <= -0.5) {
-    whole -= 1;
-  }
+  if (!(std::fabs(x) < 0x1p52)) return x;
+  const double whole = static_cast<double>(static_cast<int64_t>(x));
+  const double rest = x - whole;
+  if (rest >= 0.5) return whole + 1;
+  if (rest <= -0.5) return whole - 1;
   return whole;
 }
 
@@ -40,8 +38,9 @@ inline double rounded_display_value(double value) {
 inline DisplayNumber rounded_display_number(double value) {
   const double rounded = rounded_display_value(value);
   if (rounded == 0) return DisplayNumber::from_unsigned(0);
-  if (std::fabs(rounded) < kIntegralDisplayLimit && std::trunc(rounded) == rounded) {
-    return DisplayNumber::from_signed(static_cast<int64_t>(rounded));
+  if (std::fabs(rounded) < kIntegralDisplayLimit) {
+    const int64_t integral = static_cast<int64_t>(rounded);
+    if (static_cast<double>(integral) == rounded) return DisplayNumber::from_signed(integral);
   }
   return DisplayNumber::from_double(rounded);
 }

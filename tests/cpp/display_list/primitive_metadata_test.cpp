@@ -2,6 +2,7 @@
 // writes back, the free-form values, the depth bound, and a round trip of generated bundles.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -296,6 +297,14 @@ TEST(PrimitiveMetadata, HeldInTheSmallestFormThatKeepsEveryKey) {
     EXPECT_EQ(held.whole() != nullptr, m == &whole);
     EXPECT_EQ(held.value(), *m);
     EXPECT_EQ(written(held), primitive_text(*m));
+    // A copy shares the held form and outlives the holder it came from.
+    std::optional<HeldMetadata> first(held);
+    const HeldMetadata copy = *first;
+    EXPECT_EQ(copy.whole() ? static_cast<const void*>(copy.whole()) : copy.leading(),
+              first->whole() ? static_cast<const void*>(first->whole()) : first->leading());
+    first.reset();
+    EXPECT_EQ(copy.value(), *m);
+    EXPECT_EQ(written(copy), primitive_text(*m));
   }
 
   Generator gen(78);

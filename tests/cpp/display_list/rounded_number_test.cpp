@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "display_list/display_number_json.hpp"
@@ -49,6 +51,31 @@ TEST(RoundedNumber, ThousandthsHalvesAwayFromZeroInTheirForm) {
   }
   EXPECT_EQ(rounded_display_number(5).form(), DisplayNumber::Form::unsigned_integer);
   EXPECT_EQ(rounded_display_number(-5).form(), DisplayNumber::Form::negative_integer);
+}
+
+// The library's half-away-from-zero rounding, to the bit, where a hand-made one goes wrong: just
+// under a half, at halves of either sign, at the edge of whole doubles, and over random bits.
+TEST(RoundedNumber, RoundsAsTheLibraryDoes) {
+  const auto agrees = [](double v) {
+    const double want = std::round(v);
+    const double got = round_half_away_from_zero(v);
+    return std::isnan(want) ? std::isnan(got) : want == got;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double v : {0.49999999999999994, 0.5, 1.5, 2.5, 2.4999999999999996, 0x1p52 - 0.5, 0x1p52 - 1, 0x1p52,
+                   0x1p51 + 0.5, 0x1p53 + 2, 1e300, inf, std::nan(""), 0.0}) {
+    EXPECT_TRUE(agrees(v)) << v;
+    EXPECT_TRUE(agrees(-v)) << -v;
+  }
+  std::mt19937_64 gen(92);
+  std::uniform_real_distribution<double> span(-1e7, 1e7);
+  for (int k = 0; k < 100000; ++k) {
+    const uint64_t bits = gen();
+    double any = 0;
+    std::memcpy(&any, &bits, sizeof any);
+    const double half = std::floor(span(gen)) + 0.5;
+    for (double v : {any, half, std::nextafter(half, 0.0), std::nextafter(half, inf)}) ASSERT_TRUE(agrees(v)) << v;
+  }
 }
 
 }  // namespace
