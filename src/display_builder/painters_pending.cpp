@@ -4,10 +4,6 @@
 
 namespace qmd::display_builder {
 
-void paint_table_fragment(std::vector<display::Primitive>&, const build_input::TableFragmentIn&,
-                          const build_input::TableBlockIn&, const build_input::TableExtentIn&,
-                          const PagePaintContext&) {}
-
 void paint_watermark(const build_input::WatermarkIn&, const build_input::PageIn&, std::vector<display::Primitive>&) {}
 
 std::optional<display::PageBorderPrimitive> paint_page_border(const build_input::PageBordersIn&,
