@@ -3,6 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <initializer_list>
 #include <string>
@@ -61,6 +64,23 @@ inline std::vector<std::string> pick_all(const std::vector<display::Primitive>& 
   std::vector<std::string> out;
   for (const display::Primitive& p : primitives) out.push_back(pick(p, keys));
   return out;
+}
+
+// Runs `body` in a child limited to 1 GiB of address space; gives its exit code.
+template <class Body>
+int in_limited_child(Body&& body) {
+  const pid_t child = fork();
+  if (child == -1) return -1;
+  if (child == 0) {
+#ifndef QMD_ADDRESS_SPACE_UNLIMITED
+    const rlimit limit{1ull << 30, 1ull << 30};
+    setrlimit(RLIMIT_AS, &limit);
+#endif
+    _exit(body());
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -2;
+  return WEXITSTATUS(status);
 }
 
 }  // namespace qmd::display_builder::testing

@@ -350,5 +350,36 @@ TEST(TablePainting, NestedTablesKnowTheirParent) {
   EXPECT_EQ(tables, (Strings{R"("outer"<-)", R"("mid"<"outer")", R"("inner"<"mid")"}));
 }
 
+
+// Spans and a header count from the whole unsigned ranges cost what the table holds: every row
+// repeats as a header, the spanning cell covers the measured rows and columns, and the cells after
+// it stand past the grid, 0 wide; all of it well inside 1 GiB of address space.
+TEST(TablePainting, HostileSpansAndHeaderCountsCostWhatTheTableHolds) {
+  Table t;
+  t.block = R"({"id":"t","rows":[{"cells":[{"background":"a","colSpan":4294967295,"rowSpan":4294967295}]},)"
+            R"({"cells":[{"background":"b"}]},{"cells":[{"background":"c"}]}]})";
+  t.measure = R"({"rows":[{"height":10},{"height":10},{"height":10}],"columnWidths":[20,20]})";
+  t.fragment = R"({"blockId":"t","rowStart":1,"rowEnd":3,"carriedFromPrev":true,"headerRowCount":18446744073709551615})";
+  const Strings expected = {
+      R"(fill="a" x=0 y=0 w=40 h=30 cell={"cellId":"t-r0-c0","col":0,"colSpan":4294967295,"isHeader":true,"repeatedHeader":true,"row":0,"rowSpan":4294967295})",
+      R"(fill="b" x=40 y=10 w=0 h=10 cell={"cellId":"t-r1-c4294967295","col":4294967295,"colSpan":1,"isHeader":true,"repeatedHeader":true,"row":1,"rowSpan":1})",
+      R"(fill="c" x=40 y=20 w=0 h=10 cell={"cellId":"t-r2-c4294967295","col":4294967295,"colSpan":1,"isHeader":true,"repeatedHeader":true,"row":2,"rowSpan":1})",
+      R"(fill="b" x=40 y=30 w=0 h=10 cell={"cellId":"t-r1-c4294967295","col":4294967295,"colSpan":1,"isHeader":true,"repeatedHeader":true,"row":1,"rowSpan":1})",
+      R"(fill="c" x=40 y=40 w=0 h=10 cell={"cellId":"t-r2-c4294967295","col":4294967295,"colSpan":1,"isHeader":true,"repeatedHeader":true,"row":2,"rowSpan":1})",
+  };
+  EXPECT_EQ(testing::in_limited_child([&] {
+              const Painted out = t.run();
+              if (out.picked({"fill", "x", "y", "w", "h", "cell"}) != expected) return 1;
+              return pick(out.primitives[0], {"table"}) ==
+                             R"(table={"columnCount":2,"headerRowCount":18446744073709551615,"rowCount":3,"rowEnd":3,"rowStart":1,"tableId":"t"})"
+                         ? 0
+                         : 2;
+            }),
+            0);
+  // The same, seen in this process.
+  const Painted out = t.run();
+  EXPECT_EQ(out.picked({"fill", "x", "y", "w", "h", "cell"}), expected);
+}
+
 }  // namespace
 }  // namespace qmd::display_builder
