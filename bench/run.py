@@ -43,7 +43,9 @@ peak memory beside the compact text size of the value it reads.
 layout_build: envelopes of 500, 1,000 and 2,000 two-column pages of 80 paragraphs, with and without
 4 pictures a page, paginated, encoded and read back, then built into the display list: the three
 times, the build's us per page (at most 10) and per picture fragment (at most 10), the per-page
-ratio to the first scale (flat within 15 %), beside writing the built list's JSON text.
+ratio to the first scale (flat within 15 %), beside writing the built list's JSON text; then 250,
+500 and 1,000 tables of 50 x 10 cells (one one-line paragraph a cell): the build's us per cell (at
+most 25) and its ratio to the first scale (flat within 15 %).
 content_writers: a long body's blocks written back as WordprocessingML, appended to one writer and
 built block by block, beside serialising the same part's parsed tree back to text.
 xml_number: the number form of XML attribute values over 10^6 doubles, beside Node's String(x) on
