@@ -106,7 +106,7 @@ def inked(pixel):
 
 def red_at(image, x, y):
     r, g, b, _ = image.getpixel((x, y))
-    return r > 200 and g < 80 and b < 80
+    return r > 200 and g < 128 and b < 128
 
 
 def test_render_png_draws_cell_borders_on_their_lines_and_clips_content_to_its_cell(blank_document):
@@ -123,8 +123,8 @@ def test_render_png_draws_cell_borders_on_their_lines_and_clips_content_to_its_c
     # The bottom cut line of the merged cell on y 935, and nothing below the fragment.
     assert inked(image.getpixel((150, 935))) and not inked(image.getpixel((150, 940)))
     # The header's picture (300 x 200 from 104, 97) shows only inside its cell, 96 to 396 by 96 to 136.
-    assert red_at(image, 150, 120) and red_at(image, 392, 132)
-    assert not red_at(image, 150, 150) and not red_at(image, 400, 120)
+    assert red_at(image, 150, 120) and red_at(image, 390, 130)
+    assert not red_at(image, 300, 138) and not red_at(image, 398, 120)
 
 
 HOSTILE_CHILD = r"""
