@@ -324,5 +324,27 @@ TEST(CellFloatingImages, LayersAndPlaces) {
             "x=10 y=150 w=120 h=40 rotationDeg=- altText=\"" + alt.substr(0, 2048) + "\"");
 }
 
+
+TEST(CellContent, PicturesStackBelowTheSpacingAfterAParagraph) {
+  const WatchParagraphs watch;
+  const auto primitives =
+      paint_one_cell("", paragraph("a", R"({"spacing":{"after":10}})") + R"(,{"kind":"image","id":"i","src":"rId1"})",
+                     paragraph_measure(20) + R"(,{"kind":"image","width":10,"height":10})");
+  ASSERT_EQ(primitives.size(), 2u);
+  EXPECT_EQ(pick(primitives[1], {"kind", "x", "y"}), R"(kind="image" x=107 y=230)");
+}
+
+// The nested table's cell clip (from x 107, 150 wide) narrowed to the outer cell's (100 to 150),
+// under the outer cell's id.
+TEST(CellContent, NestedClipsAreNarrowedToTheOuterCell) {
+  const auto primitives = paint_one_cell(
+      "", R"({"kind":"table","id":"n","rows":[{"cells":[{"background":"#eee"}]}]})",
+      R"({"kind":"table","totalWidth":150,"totalHeight":10,"columnWidths":[150],"rows":[{"height":10,"cells":[{}]}]})");
+  ASSERT_EQ(primitives.size(), 1u);
+  EXPECT_EQ(pick(primitives[0], {"x", "cell", "clipGroup"}),
+            R"(x=107 cell={"cellId":"n-r0-c0","col":0,"colSpan":1,"row":0,"rowSpan":1} )"
+            R"(clipGroup={"clip":{"h":10,"w":43,"x":107,"y":200},"id":"clip-t-r0-c0"})");
+}
+
 }  // namespace
 }  // namespace qmd::display_builder
