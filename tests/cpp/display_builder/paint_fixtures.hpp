@@ -66,6 +66,15 @@ inline std::vector<std::string> pick_all(const std::vector<display::Primitive>& 
   return out;
 }
 
+// AddressSanitizer reserves terabytes of shadow memory: under it the child runs unlimited.
+#if defined(__SANITIZE_ADDRESS__)
+#define QMD_ADDRESS_SPACE_UNLIMITED
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QMD_ADDRESS_SPACE_UNLIMITED
+#endif
+#endif
+
 // Runs `body` in a child limited to 1 GiB of address space; gives its exit code.
 template <class Body>
 int in_limited_child(Body&& body) {
