@@ -8,6 +8,10 @@
 // to 4x); and, as the peer, the time of writing the built list's JSON text, which the build
 // never does.
 //
+// Then table pages: 250, 500 and 1,000 tables of 50 rows by 10 cells, one one-line paragraph a
+// cell, each table split over two pages: the build's µs per cell with its paragraph (at most 25)
+// and the ratio of each scale's per-cell cost to the first's (flat within 15 %).
+//
 // Then drawing pages at the same scales: pages of 8 shapes (20 path commands, a fill, a stroke
 // and a text body of two paragraphs) and pages of 8 text boxes (a background, an outline and two
 // paragraphs): the build's µs per shape or text box (at most 20, flat within 15 %), beside writing
@@ -75,6 +79,46 @@ std::string envelope(int pages, bool pictures) {
   return out;
 }
 
+constexpr int kTableRows = 50;
+constexpr int kTableColumns = 10;
+
+// Each cell holds one measured line of 21.5 px: a table of 50 rows is 1,075 px high and breaks
+// once over the 864 px of a letter page's content.
+std::string table_envelope(int tables) {
+  std::string out = R"({"measured":[)";
+  for (int t = 0; t < tables; ++t) {
+    if (t) out += ',';
+    std::string rows, extents;
+    for (int r = 0; r < kTableRows; ++r) {
+      if (r) {
+        rows += ',';
+        extents += ',';
+      }
+      rows += R"({"id":)" + std::to_string(r) + R"(,"cells":[)";
+      extents += R"({"height":21.5,"cells":[)";
+      for (int c = 0; c < kTableColumns; ++c) {
+        if (c) {
+          rows += ',';
+          extents += ',';
+        }
+        const int n = (t * kTableRows + r) * kTableColumns + c;
+        rows += R"({"id":"c)" + std::to_string(n) + R"(","blocks":[{"kind":"paragraph","id":"p)" + std::to_string(n) +
+                R"(","pmStart":)" + std::to_string(n * 10) +
+                R"(,"runs":[{"kind":"text","text":"Cell text","fontSize":11}]}]})";
+        extents += R"({"width":62.4,"height":21.5,"blocks":[{"kind":"paragraph","lines":[{"headRun":0,"headChar":0,)"
+                   R"("tailRun":0,"tailChar":9,"width":50,"ascent":12,"descent":3.5,"lineHeight":21.5}],"totalHeight":21.5}]})";
+      }
+      rows += "]}";
+      extents += "]}";
+    }
+    out += R"({"block":{"kind":"table","id":"t)" + std::to_string(t) + R"(","rows":[)" + rows +
+           R"(]},"measure":{"kind":"table","rows":[)" + extents +
+           R"(],"columnWidths":[62.4,62.4,62.4,62.4,62.4,62.4,62.4,62.4,62.4,62.4],"totalWidth":624,"totalHeight":1075}})";
+  }
+  out += R"(],"options":{"pageSize":{"w":816,"h":1056},"margins":{"top":96,"right":96,"bottom":96,"left":96}}})";
+  return out;
+}
+
 struct Figures {
   double paginate = 1e300;
   double encode = 1e300;
@@ -95,8 +139,7 @@ display_builder::PainterTable loop_only() {
   return table;
 }
 
-Figures measure(int pages, bool pictures) {
-  const std::string text = envelope(pages, pictures);
+Figures measure_envelope(const std::string& text) {
   Figures f;
   text::FontStore store;
   for (int round = 0; round < 3; ++round) {
@@ -119,7 +162,7 @@ Figures measure(int pages, bool pictures) {
     if (display_builder::build_display_list(*read, store, kLoopOnly).pages.size() != list.pages.size()) std::abort();
     f.loop = std::min(f.loop, seconds_since(start));
     f.pages = list.pages.size();
-    f.pictures = 0;
+    f.pictures = 0;  // image fragments
     for (const auto& page : read->layout.pages) {
       for (const auto& fragment : page.fragments) f.pictures += std::holds_alternative<build_input::ImageFragmentIn>(fragment);
     }
@@ -131,6 +174,8 @@ Figures measure(int pages, bool pictures) {
   }
   return f;
 }
+
+Figures measure(int pages, bool pictures) { return measure_envelope(envelope(pages, pictures)); }
 
 // Drawing pages: one column of 8 drawings of 200 by 100 a page, nothing else on it.
 constexpr int kDrawingsPerPage = 8;
@@ -495,6 +540,18 @@ int main() {
     std::printf("%6zu %9zu %12.1f %10.1f %9.2f %9.2f %13.2f %12.2f %12.2f %8.2f %14.1f\n", with.pages, with.pictures,
                 with.paginate * 1e3, with.encode * 1e3, plain.build * 1e3, with.build * 1e3, loop_per_page, per_page,
                 per_picture, loop_per_page / first, with.write * 1e3);
+  }
+  std::printf("layout_build: tables of %d rows by %d cells, one one-line paragraph a cell\n", kTableRows, kTableColumns);
+  std::printf("%7s %7s %8s %12s %10s %9s %12s %8s %14s\n", "tables", "pages", "cells", "paginate ms", "encode ms",
+              "build ms", "us/cell", "ratio", "write list ms");
+  double first_cell = 0;
+  for (const int tables : {250, 500, 1000}) {
+    const Figures f = measure_envelope(table_envelope(tables));
+    const double cells = static_cast<double>(tables) * kTableRows * kTableColumns;
+    const double per_cell = f.build * 1e6 / cells;
+    if (first_cell == 0) first_cell = per_cell;
+    std::printf("%7d %7zu %8.0f %12.1f %10.1f %9.2f %12.2f %8.2f %14.1f\n", tables, f.pages, cells, f.paginate * 1e3,
+                f.encode * 1e3, f.build * 1e3, per_cell, per_cell / first_cell, f.write * 1e3);
   }
   drawing_pages();
   print_glyph_runs();

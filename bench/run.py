@@ -51,6 +51,8 @@ DejaVu Sans (the build with the chain less the build without it), beside the sha
 same texts: at most 1.5 times.
 Then 4 pages of one column or line chart of 10, 20 and 40 series of 1,000 points, the build beside
 the chart geometry alone on the same charts (at most twice it, flat per point within 15 %).
+Then 250, 500 and 1,000 tables of 50 x 10 cells (one one-line paragraph a cell): the build's us per
+cell (at most 25) and its ratio to the first scale (flat within 15 %).
 content_writers: a long body's blocks written back as WordprocessingML, appended to one writer and
 built block by block, beside serialising the same part's parsed tree back to text.
 xml_number: the number form of XML attribute values over 10^6 doubles, beside Node's String(x) on

@@ -1,5 +1,6 @@
-// The paragraph painter as shape text bodies and text boxes reach it: through one replaceable
-// entry, so that the placement of their paragraphs can be watched apart from what paragraphs draw.
+// The paragraph painter as shape text bodies, text boxes and table cells reach it: through one
+// replaceable entry, so that the placement of their paragraphs can be watched apart from what
+// paragraphs draw.
 #pragma once
 
 #include "display_builder/paragraph_painting.hpp"

@@ -47,14 +47,7 @@ bool is_decimal_number(std::string_view text) {
 }
 
 // The finite value of a decimal number text, else 0 (1e400 included).
-double finite_decimal_or_zero(std::string_view text) {
-  if (!is_decimal_number(text)) return 0;
-  if (text.front() == '+') text.remove_prefix(1);  // the reader takes no plus sign
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return 0;
-  return value;
-}
+double finite_decimal_or_zero(std::string_view text) { return decimal_number(text).value_or(0); }
 
 // Whether `needle` (which holds no space) occurs in `text` once its spaces are removed.
 bool contains_ignoring_spaces(std::string_view text, std::string_view needle) {
@@ -121,6 +114,15 @@ display::ImagePrimitive picture_primitive(std::string_view src, double x, double
 }
 
 }  // namespace
+
+std::optional<double> decimal_number(std::string_view text) {
+  if (!is_decimal_number(text)) return std::nullopt;
+  if (text.front() == '+') text.remove_prefix(1);  // the reader takes no plus sign
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
 
 double rotation_from_transform(const std::optional<std::string>& transform) {
   if (!transform) return 0;

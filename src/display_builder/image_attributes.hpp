@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "build_input/drawing_blocks.hpp"
 #include "build_input/run_records.hpp"
@@ -16,6 +17,10 @@
 #include "display_list/table_records.hpp"
 
 namespace qmd::display_builder {
+
+// The value of a decimal number text (an optional sign, digits with an optional fraction, an
+// optional exponent, nothing else); none for other text and for a value past the finite range.
+std::optional<double> decimal_number(std::string_view text);
 
 // Degrees in [0, 360) from the number between the first "rotate(" and the next "deg"; 0 without
 // them, or when that text (trimmed) is not a finite decimal number.

@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
-#include <queue>
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <variant>
 
 #include "layout_input/layout_envelope.hpp"
+#include "pagination/occupied_columns.hpp"
 
 namespace qmd::pagination {
 
@@ -25,88 +23,6 @@ using layout::TableCellExtent;
 using layout::TableExtent;
 
 constexpr double kNegativeInfinity = -std::numeric_limits<double>::infinity();
-
-// Columns a grid can address; a cursor beyond them is never occupied.
-constexpr uint64_t kColumnDomain = uint64_t{1} << 63;
-constexpr uint64_t kFirstDomain = uint64_t{1} << 15;
-
-uint64_t saturating_add(uint64_t a, uint64_t b) {
-  return a > std::numeric_limits<uint64_t>::max() - b ? std::numeric_limits<uint64_t>::max() : a + b;
-}
-
-// The columns that cells of earlier rows occupy in the current row: a counted cover over the
-// column range, nodes made only along the edges of the intervals added, so that memory grows with
-// the spanning cells and never with their widths, and the next free column is found in one
-// descent. The range doubles as far as the intervals reach, so its depth follows the columns used.
-class OccupiedColumns {
- public:
-  OccupiedColumns() : nodes_(1) {}
-
-  void add(uint64_t first, uint64_t end, int32_t delta) {
-    end = std::min(end, kColumnDomain);
-    while (domain_ < end) {
-      // The old range becomes the left half of a new root, which keeps index 0.
-      nodes_.push_back(nodes_[0]);
-      nodes_[0] = Node{};
-      nodes_[0].child[0] = static_cast<uint32_t>(nodes_.size() - 1);
-      domain_ *= 2;
-    }
-    if (first < end) update(0, 0, domain_, first, end, delta);
-  }
-
-  uint64_t next_free(uint64_t column) const {
-    if (column >= domain_) return column;
-    const auto found = find(0, 0, domain_, column);
-    return found ? *found : domain_;
-  }
-
- private:
-  struct Node {
-    uint32_t child[2] = {0, 0};  // 0: none (the root is nobody's child)
-    int32_t cover = 0;
-    bool full = false;
-  };
-
-  void update(uint32_t node, uint64_t low, uint64_t size, uint64_t first, uint64_t end, int32_t delta) {
-    if (end <= low || low + size <= first) return;
-    if (first <= low && low + size <= end) {
-      nodes_[node].cover += delta;
-    } else {
-      const uint64_t half = size / 2;
-      for (int side = 0; side < 2; ++side) {
-        if (nodes_[node].child[side] == 0) {
-          const auto index = static_cast<uint32_t>(nodes_.size());
-          nodes_.emplace_back();
-          nodes_[node].child[side] = index;
-        }
-        update(nodes_[node].child[side], low + side * half, half, first, end, delta);
-      }
-    }
-    const Node& n = nodes_[node];
-    nodes_[node].full = n.cover > 0 || (n.child[0] != 0 && n.child[1] != 0 && nodes_[n.child[0]].full &&
-                                        nodes_[n.child[1]].full);
-  }
-
-  // The depth is bounded by the 63 halvings of the column range.
-  std::optional<uint64_t> find(uint32_t node, uint64_t low, uint64_t size, uint64_t column) const {
-    const Node& n = nodes_[node];
-    if (n.full) return std::nullopt;
-    if (n.child[0] == 0 && n.child[1] == 0) return std::max(low, column);
-    const uint64_t half = size / 2;
-    if (column < low + half) {
-      if (auto left = find_child(n.child[0], low, half, column)) return left;
-    }
-    return find_child(n.child[1], low + half, half, std::max(column, low + half));
-  }
-
-  std::optional<uint64_t> find_child(uint32_t child, uint64_t low, uint64_t size, uint64_t column) const {
-    if (child == 0) return std::max(low, column);
-    return find(child, low, size, column);
-  }
-
-  std::vector<Node> nodes_;
-  uint64_t domain_ = kFirstDomain;
-};
 
 bool is(const std::optional<std::string>& value, std::string_view text) { return value && *value == text; }
 
@@ -386,18 +302,11 @@ uint64_t span_of(const std::optional<double>& span, uint64_t cap) {
 
 std::vector<CellPlacement> place_table_cells(std::span<const TableRow> rows) {
   std::vector<CellPlacement> placements;
-  OccupiedColumns occupied;
-  // (row where the interval stops applying, first column, end column)
-  using Expiry = std::tuple<uint64_t, uint64_t, uint64_t>;
-  std::priority_queue<Expiry, std::vector<Expiry>, std::greater<>> expiries;
-  std::vector<Expiry> starting;
+  SpanningCells spanning;
   for (uint64_t r = 0; r < rows.size(); ++r) {
-    while (!expiries.empty() && std::get<0>(expiries.top()) <= r) {
-      occupied.add(std::get<1>(expiries.top()), std::get<2>(expiries.top()), -1);
-      expiries.pop();
-    }
+    spanning.start_row(r);
     const TableRow& row = rows[r];
-    uint64_t cursor = occupied.next_free(std::min(row.grid_before.value_or(0), kMaxGridOffset));
+    uint64_t cursor = spanning.next_free(std::min(row.grid_before.value_or(0), kMaxGridOffset));
     for (uint64_t i = 0; i < row.cells.size(); ++i) {
       const TableCell& cell = row.cells[i];
       if (cell.grid_start) cursor = std::max(cursor, std::min(*cell.grid_start, kMaxGridOffset));
@@ -406,14 +315,9 @@ std::vector<CellPlacement> place_table_cells(std::span<const TableRow> rows) {
       placements.push_back({r, i, cursor, col_span, row_span});
       // Only rows that exist ever read an occupied column.
       const uint64_t until = std::min<uint64_t>(r + row_span, rows.size());
-      if (row_span > 1 && r + 1 < until) starting.emplace_back(until, cursor, saturating_add(cursor, col_span));
-      cursor = occupied.next_free(saturating_add(cursor, col_span));
+      if (row_span > 1 && r + 1 < until) spanning.hold(until, cursor, saturating_add(cursor, col_span));
+      cursor = spanning.next_free(saturating_add(cursor, col_span));
     }
-    for (const Expiry& e : starting) {
-      occupied.add(std::get<1>(e), std::get<2>(e), 1);
-      expiries.push(e);
-    }
-    starting.clear();
   }
   return placements;
 }

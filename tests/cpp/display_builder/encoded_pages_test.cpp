@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "display_builder/resident_layout.hpp"
+#include "paint_fixtures.hpp"
 #include "json/value_writer.hpp"
 #include "layout_input/layout_envelope_io.hpp"
 #include "pagination/layout_document.hpp"
@@ -30,6 +31,8 @@
 
 namespace qmd::display_builder {
 namespace {
+
+using testing::in_limited_child;
 
 std::string text(const json::Value& v) { return json::value_to_text(v); }
 
@@ -183,23 +186,6 @@ TEST(EncodedPages, BuildInputIgnoresTheResolvedLines) {
   ASSERT_TRUE(written.ok()) << written.error();
   EXPECT_EQ(*left_out, *written);
   EXPECT_EQ(left_out->layout.pages.at(0).fragments.size(), 6u);
-}
-
-// Runs `body` in a child limited to 1 GiB of address space; gives its exit code.
-template <class Body>
-int in_limited_child(Body&& body) {
-  const pid_t child = fork();
-  if (child == -1) return -1;
-  if (child == 0) {
-#ifndef QMD_ADDRESS_SPACE_UNLIMITED
-    const rlimit limit{1ull << 30, 1ull << 30};
-    setrlimit(RLIMIT_AS, &limit);
-#endif
-    _exit(body());
-  }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -2;
-  return WEXITSTATUS(status);
 }
 
 // 20,000 runs under 20,000 lines that each show them all: the lines left out, the round trip

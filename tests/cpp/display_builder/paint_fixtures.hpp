@@ -3,6 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <initializer_list>
 #include <string>
@@ -118,6 +121,32 @@ inline std::string line(int head_run, int head, int tail_run, int tail, const st
   return R"({"headRun":)" + std::to_string(head_run) + R"(,"headChar":)" + std::to_string(head) + R"(,"tailRun":)" +
          std::to_string(tail_run) + R"(,"tailChar":)" + std::to_string(tail) +
          R"(,"width":50,"ascent":12,"lineHeight":16)" + extra + "}";
+}
+
+// AddressSanitizer reserves terabytes of shadow memory: under it the child runs unlimited.
+#if defined(__SANITIZE_ADDRESS__)
+#define QMD_ADDRESS_SPACE_UNLIMITED
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QMD_ADDRESS_SPACE_UNLIMITED
+#endif
+#endif
+
+// Runs `body` in a child limited to 1 GiB of address space; gives its exit code.
+template <class Body>
+int in_limited_child(Body&& body) {
+  const pid_t child = fork();
+  if (child == -1) return -1;
+  if (child == 0) {
+#ifndef QMD_ADDRESS_SPACE_UNLIMITED
+    const rlimit limit{1ull << 30, 1ull << 30};
+    setrlimit(RLIMIT_AS, &limit);
+#endif
+    _exit(body());
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -2;
+  return WEXITSTATUS(status);
 }
 
 }  // namespace qmd::display_builder::testing
