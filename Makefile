@@ -16,9 +16,10 @@ DEBUG_INFO := -g1
 # The release tree's test programs are optimised less than the engine's libraries (which keep the
 # tree's flags): optimising the record templates each test unit instantiates was most of its time.
 # The sanitizer trees keep -O1 for them (at -O0 the record templates' frames overflow the stack
-# in the depth tests) and share a precompiled header per suite.
+# in the depth tests) and share a precompiled header per suite; there each engine layer's units
+# share one too (a third of a heavy unit's time was parsing the model's headers).
 RELEASE_TESTS := -DQMD_TEST_CXX_FLAGS=-O1
-SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS= -DQMD_TEST_PCH=ON
+SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS= -DQMD_TEST_PCH=ON -DQMD_LAYER_PCH=ON
 # Builds a tree and notes its span and jobs beside it: scripts/compile_figures judges an object's
 # compile time only when its build ran no more jobs than cores.
 BUILD_TREE = started=$$(date +%s%N) && cmake --build $(1) -j $(JOBS) && \
