@@ -77,12 +77,7 @@ def test_every_page_is_a_png_of_its_page_size(sample_pages):
     assert len(sample_pages) == 3
 
 
-@pytest.mark.parametrize("name", [
-    "heading",
-    "image",
-    pytest.param("table", marks=pytest.mark.xfail(
-        strict=False, reason="table cells are painted by the table painter, not merged in this branch")),
-])
+@pytest.mark.parametrize("name", ["heading", "image", "table"])
 def test_ink_inside_the_laid_out_boxes(sample_pages, name):
     index, box = sample_boxes()[name]
     image = Image.open(io.BytesIO(sample_pages[f"sample-report-page{index + 1}.png"])).convert("RGB")
