@@ -50,6 +50,10 @@
 
 namespace {
 
+// The end of an envelope of letter pages with one-inch margins.
+constexpr const char* kLetterPageEnd =
+    R"(],"options":{"pageSize":{"w":816,"h":1056},"margins":{"top":96,"right":96,"bottom":96,"left":96}}})";
+
 using namespace qmd;
 
 constexpr int kParagraphsPerPage = 80;
@@ -115,7 +119,7 @@ std::string table_envelope(int tables) {
            R"(]},"measure":{"kind":"table","rows":[)" + extents +
            R"(],"columnWidths":[62.4,62.4,62.4,62.4,62.4,62.4,62.4,62.4,62.4,62.4],"totalWidth":624,"totalHeight":1075}})";
   }
-  out += R"(],"options":{"pageSize":{"w":816,"h":1056},"margins":{"top":96,"right":96,"bottom":96,"left":96}}})";
+  out += kLetterPageEnd;
   return out;
 }
 
@@ -236,7 +240,7 @@ std::string drawing_envelope(int pages, Drawing drawing) {
              R"(},"measure":{"kind":"textBox","width":200,"height":100,"innerMeasures":[)" + measures + "]}}";
     }
   }
-  out += R"(],"options":{"pageSize":{"w":816,"h":1056},"margins":{"top":96,"right":96,"bottom":96,"left":96}}})";
+  out += kLetterPageEnd;
   return out;
 }
 
@@ -428,7 +432,7 @@ std::string chart_envelope(const char* type, int series) {
     }
     out += R"(]}]},"width":600,"height":800},"measure":{"kind":"chart","width":600,"height":800}})";
   }
-  out += R"(],"options":{"pageSize":{"w":816,"h":1056},"margins":{"top":96,"right":96,"bottom":96,"left":96}}})";
+  out += kLetterPageEnd;
   return out;
 }
 

@@ -141,14 +141,10 @@ void record_paragraph(std::vector<display::Primitive>& primitives, const build_i
 
 class WatchParagraphs {
  public:
-  WatchParagraphs() : saved_(body_paragraph_painter()) {
-    body_paragraph_painter() = &record_paragraph;
-    paragraph_calls().clear();
-  }
-  ~WatchParagraphs() { body_paragraph_painter() = saved_; }
+  WatchParagraphs() { paragraph_calls().clear(); }
 
  private:
-  ParagraphPainter saved_;
+  testing::SwappedParagraphPainter swap_{&record_paragraph};
 };
 
 std::string paragraph(const std::string& id, const std::string& attrs = "") {

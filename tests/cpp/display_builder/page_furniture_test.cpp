@@ -357,8 +357,6 @@ void paragraph_as_rect(std::vector<display::Primitive>& primitives, const build_
 
 class NoteAreas : public ::testing::Test {
  protected:
-  NoteAreas() : saved_(body_paragraph_painter()) { body_paragraph_painter() = &paragraph_as_rect; }
-  ~NoteAreas() override { body_paragraph_painter() = saved_; }
 
   // A note of one paragraph block `height` high, with a declared height of `height` too.
   static std::string note(int id, double height) {
@@ -376,7 +374,7 @@ class NoteAreas : public ::testing::Test {
   }
 
  private:
-  ParagraphPainter saved_;
+  testing::SwappedParagraphPainter swap_{&paragraph_as_rect};
 };
 
 TEST_F(NoteAreas, PlacementSeparatorAndColumns) {
@@ -456,8 +454,6 @@ namespace {
 
 class HeaderFooterStories : public ::testing::Test {
  protected:
-  HeaderFooterStories() : saved_(body_paragraph_painter()) { body_paragraph_painter() = &paragraph_as_rect; }
-  ~HeaderFooterStories() override { body_paragraph_painter() = saved_; }
 
   static std::string paragraph(double height, double before = 0, double after = 0) {
     return R"({"block": {"kind": "paragraph", "id": 1, "attrs": {"spacing": {"before": )" + std::to_string(before) +
@@ -478,7 +474,7 @@ class HeaderFooterStories : public ::testing::Test {
   }
 
  private:
-  ParagraphPainter saved_;
+  testing::SwappedParagraphPainter swap_{&paragraph_as_rect};
 };
 
 TEST_F(HeaderFooterStories, SpacingCollapsesAndStoriesStartAtTheirDistance) {

@@ -16,6 +16,7 @@
 #include "build_input/paragraph_block_json.hpp"
 #include "build_input/run_records_json.hpp"
 #include "build_input/typeset_lines_json.hpp"
+#include "display_builder/body_paragraphs.hpp"
 #include "display_builder/paragraph_painting.hpp"
 #include "display_builder/text_run_painting.hpp"
 #include "display_list/primitive_json.hpp"
@@ -148,5 +149,20 @@ int in_limited_child(Body&& body) {
   if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -2;
   return WEXITSTATUS(status);
 }
+
+// Puts `painter` in the paragraph painter's place for the life of the value, so that a test sees
+// where shapes, cells, notes and stories place their paragraphs apart from what paragraphs draw.
+class SwappedParagraphPainter {
+ public:
+  explicit SwappedParagraphPainter(ParagraphPainter painter) : saved_(body_paragraph_painter()) {
+    body_paragraph_painter() = painter;
+  }
+  ~SwappedParagraphPainter() { body_paragraph_painter() = saved_; }
+  SwappedParagraphPainter(const SwappedParagraphPainter&) = delete;
+  SwappedParagraphPainter& operator=(const SwappedParagraphPainter&) = delete;
+
+ private:
+  ParagraphPainter saved_;
+};
 
 }  // namespace qmd::display_builder::testing

@@ -19,6 +19,7 @@
 #include "display_list/primitive_json.hpp"
 #include "json/record.hpp"
 #include "pagination/anchored_placement.hpp"
+#include "paint_fixtures.hpp"
 
 namespace qmd::display_builder {
 namespace {
@@ -74,14 +75,10 @@ void record_paragraph(std::vector<display::Primitive>&, const build_input::Parag
 // Puts the recorder in the paragraph painter's place for one test.
 class WatchParagraphs {
  public:
-  WatchParagraphs() : saved_(body_paragraph_painter()) {
-    body_paragraph_painter() = &record_paragraph;
-    paragraph_calls().clear();
-  }
-  ~WatchParagraphs() { body_paragraph_painter() = saved_; }
+  WatchParagraphs() { paragraph_calls().clear(); }
 
  private:
-  ParagraphPainter saved_;
+  testing::SwappedParagraphPainter swap_{&record_paragraph};
 };
 
 build_input::ShapeFragmentIn shape_at(double x, double y, double w, double h, json::Value id = json::Value("s")) {
