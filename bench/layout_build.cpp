@@ -8,6 +8,10 @@
 // to 4x); and, as the peer, the time of writing the built list's JSON text, which the build
 // never does.
 //
+// Then paragraph pages: 10,000, 20,000 and 40,000 paragraphs of 3 lines and 5 runs, their lines
+// measured run by run and left to the estimate apart: the build's µs per paragraph fragment (at
+// most 15 measured and 30 estimated, flat within 15 %).
+//
 // Then table pages: 250, 500 and 1,000 tables of 50 rows by 10 cells, one one-line paragraph a
 // cell, each table split over two pages: the build's µs per cell with its paragraph (at most 25)
 // and the ratio of each scale's per-cell cost to the first's (flat within 15 %).
@@ -131,6 +135,7 @@ struct Figures {
   double write = 0;
   size_t pages = 0;
   size_t pictures = 0;
+  size_t paragraphs = 0;  // paragraph fragments
 };
 
 // The dispatch table of the engine with a paragraph painter that draws nothing.
@@ -167,8 +172,12 @@ Figures measure_envelope(const std::string& text) {
     f.loop = std::min(f.loop, seconds_since(start));
     f.pages = list.pages.size();
     f.pictures = 0;  // image fragments
+    f.paragraphs = 0;
     for (const auto& page : read->layout.pages) {
-      for (const auto& fragment : page.fragments) f.pictures += std::holds_alternative<build_input::ImageFragmentIn>(fragment);
+      for (const auto& fragment : page.fragments) {
+        f.pictures += std::holds_alternative<build_input::ImageFragmentIn>(fragment);
+        f.paragraphs += std::holds_alternative<build_input::ParagraphFragmentIn>(fragment);
+      }
     }
     if (round == 0) {
       f.write = best_seconds(1, [&] {
@@ -180,6 +189,63 @@ Figures measure_envelope(const std::string& text) {
 }
 
 Figures measure(int pages, bool pictures) { return measure_envelope(envelope(pages, pictures)); }
+
+// Paragraph pages: paragraphs of 5 runs of 12 characters over 3 lines of 20, their lines measured
+// run by run (each run's advance on the line given) or left to the builder's estimate.
+constexpr int kRunsPerParagraph = 5;
+constexpr int kRunCharacters = 12;
+constexpr int kLineCharacters = 20;
+
+std::string paragraph_envelope(int paragraphs, bool measured) {
+  std::string runs;
+  for (int r = 0; r < kRunsPerParagraph; ++r) {
+    runs += std::string(r ? "," : "") + R"({"kind":"text","text":"word word )" + static_cast<char>('a' + r) + R"(b"})";
+  }
+  std::string lines;
+  for (int l = 0; l < 3; ++l) {
+    const int from = l * kLineCharacters, to = from + kLineCharacters;
+    lines += std::string(l ? "," : "") + R"({"headRun":)" + std::to_string(from / kRunCharacters) + R"(,"headChar":)" +
+             std::to_string(from % kRunCharacters) + R"(,"tailRun":)" + std::to_string((to - 1) / kRunCharacters) +
+             R"(,"tailChar":)" + std::to_string((to - 1) % kRunCharacters + 1) +
+             R"(,"width":120,"ascent":12,"descent":3.5,"lineHeight":20)";
+    if (measured) {
+      lines += R"(,"runAdvances":[)";
+      for (int r = from / kRunCharacters; r * kRunCharacters < to; ++r) {
+        const int start = std::max(from, r * kRunCharacters) - r * kRunCharacters;
+        const int end = std::min(to, (r + 1) * kRunCharacters) - r * kRunCharacters;
+        lines += std::string(r == from / kRunCharacters ? "" : ",") + R"({"runIndex":)" + std::to_string(r) +
+                 R"(,"startChar":)" + std::to_string(start) + R"(,"endChar":)" + std::to_string(end) +
+                 R"(,"advance":)" + std::to_string(6 * (end - start)) + "}";
+      }
+      lines += "]";
+    }
+    lines += "}";
+  }
+  std::string out = R"({"measured":[)";
+  for (int n = 0; n < paragraphs; ++n) {
+    if (n) out += ',';
+    out += R"({"block":{"kind":"paragraph","id":"p)" + std::to_string(n) + R"(","pmStart":)" + std::to_string(n * 62) +
+           R"(,"runs":[)" + runs + R"(]},"measure":{"kind":"paragraph","lines":[)" + lines + R"(],"totalHeight":60}})";
+  }
+  return out + kLetterPageEnd;
+}
+
+void print_paragraph_pages() {
+  std::printf("layout_build: paragraphs of %d runs over 3 lines, measured run by run or estimated\n",
+              kRunsPerParagraph);
+  std::printf("%9s %11s %8s %12s %10s %9s %15s %8s\n", "lines", "paragraphs", "pages", "fragments", "encode ms",
+              "build ms", "us/fragment", "ratio");
+  for (const bool measured : {true, false}) {
+    double first = 0;
+    for (const int paragraphs : {10000, 20000, 40000}) {
+      const Figures f = measure_envelope(paragraph_envelope(paragraphs, measured));
+      const double per_fragment = f.build * 1e6 / static_cast<double>(std::max<size_t>(f.paragraphs, 1));
+      if (first == 0) first = per_fragment;
+      std::printf("%9s %11d %8zu %12zu %10.1f %9.2f %15.2f %8.2f\n", measured ? "measured" : "estimated", paragraphs,
+                  f.pages, f.paragraphs, f.encode * 1e3, f.build * 1e3, per_fragment, per_fragment / first);
+    }
+  }
+}
 
 // Drawing pages: one column of 8 drawings of 200 by 100 a page, nothing else on it.
 constexpr int kDrawingsPerPage = 8;
@@ -557,6 +623,7 @@ int main() {
     std::printf("%7d %7zu %8.0f %12.1f %10.1f %9.2f %12.2f %8.2f %14.1f\n", tables, f.pages, cells, f.paginate * 1e3,
                 f.encode * 1e3, f.build * 1e3, per_cell, per_cell / first_cell, f.write * 1e3);
   }
+  print_paragraph_pages();
   drawing_pages();
   print_glyph_runs();
   charts::print_chart_pages();
