@@ -148,10 +148,6 @@ void turn_primitive(const Turn& turn, display::PrimitiveKind& kind) {
       kind);
 }
 
-bool is_line(const display::Primitive& primitive) {
-  return std::holds_alternative<display::OutOfLine<display::LinePrimitive>>(primitive.kind);
-}
-
 }  // namespace
 
 VerticalExtent primitive_vertical_extent(const display::Primitive& primitive) {
@@ -187,14 +183,14 @@ void clip_cell_primitives(std::vector<display::Primitive>& primitives, size_t fi
     const VerticalExtent extent = primitive_vertical_extent(p);
     if (extent.bottom < band_top || extent.top > band_bottom) continue;
     if (!is_line(p) && (!keep_document_positions || cell)) {
-      display::PrimitiveMetadata m = p.metadata.value();
-      if (!keep_document_positions) {
-        m.docStart.reset();
-        m.docEnd.reset();
-        m.paraId.reset();
-      }
-      if (cell) m.cell = *cell;
-      p.metadata = display::HeldMetadata(std::move(m));
+      edit_metadata(p, [&](display::PrimitiveMetadata& m) {
+        if (!keep_document_positions) {
+          m.docStart.reset();
+          m.docEnd.reset();
+          m.paraId.reset();
+        }
+        if (cell) m.cell = *cell;
+      });
     }
     if (kept != i) primitives[kept] = std::move(p);
     ++kept;

@@ -130,7 +130,7 @@ std::string author_color(const build_input::CommentAuthorIn& author) {
 }
 
 bool annotate_comment_primitive(display::Primitive& primitive, const CommentContext& context) {
-  if (std::holds_alternative<display::OutOfLine<display::LinePrimitive>>(primitive.kind) || !primitive.metadata) {
+  if (display::is_line(primitive) || !primitive.metadata) {
     return true;
   }
   auto* decoration = std::get_if<display::OutOfLine<display::DecorationPrimitive>>(&primitive.kind);

@@ -149,11 +149,11 @@ std::pair<double, double> inline_size(const ImageRunIn& image) {
   const bool linked = image.hyperlink || image.hlink_href;
   const std::optional<display::Revision> revision = image_run_revision(image);
   for (size_t i = first; i < primitives.size(); ++i) {
-    display::PrimitiveMetadata m = primitives[i].metadata.value();
-    m.inlineShapeAtom = true;
-    if (linked) apply_image_hyperlink(m, image.hyperlink, image.hlink_href);
-    if (revision) m.revision = *revision;
-    primitives[i].metadata = display::HeldMetadata(std::move(m));
+    display::edit_metadata(primitives[i], [&](display::PrimitiveMetadata& m) {
+      m.inlineShapeAtom = true;
+      if (linked) apply_image_hyperlink(m, image.hyperlink, image.hlink_href);
+      if (revision) m.revision = *revision;
+    });
   }
   return true;
 }

@@ -36,10 +36,10 @@ void paint_note_image(std::vector<display::Primitive>& primitives, const build_i
   paint_image_fragment(fragment, &block, primitives);
   if (block.sdt_groups.empty()) return;
   for (size_t i = before; i < primitives.size(); ++i) {
-    display::PrimitiveMetadata metadata = primitives[i].metadata.value();
-    metadata.sdt = {};
-    metadata.sdtPath.clear();
-    primitives[i].metadata = display::HeldMetadata(std::move(metadata));
+    display::edit_metadata(primitives[i], [](display::PrimitiveMetadata& m) {
+      m.sdt = {};
+      m.sdtPath.clear();
+    });
   }
 }
 
@@ -109,10 +109,8 @@ double paint_note_block(std::vector<display::Primitive>& primitives, const Block
 
 void set_group_id(std::vector<display::Primitive>& primitives, size_t from, const std::string& group) {
   for (size_t i = from; i < primitives.size(); ++i) {
-    if (std::holds_alternative<display::OutOfLine<display::LinePrimitive>>(primitives[i].kind)) continue;
-    display::PrimitiveMetadata metadata = primitives[i].metadata.value();
-    metadata.groupId = group;
-    primitives[i].metadata = display::HeldMetadata(std::move(metadata));
+    if (display::is_line(primitives[i])) continue;
+    display::edit_metadata(primitives[i], [&](display::PrimitiveMetadata& m) { m.groupId = group; });
   }
 }
 

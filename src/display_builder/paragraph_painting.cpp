@@ -117,9 +117,7 @@ void paint_borders(std::vector<display::Primitive>& primitives, const build_inpu
 void stamp_fragment(std::vector<display::Primitive>& primitives, size_t first, const FragmentStamp& stamp) {
   for (size_t i = first; i < primitives.size(); ++i) {
     if (stamp.carried_by(primitives[i].metadata)) continue;
-    display::PrimitiveMetadata m = primitives[i].metadata.value();
-    stamp.apply(m);
-    primitives[i].metadata = display::HeldMetadata(std::move(m));
+    display::edit_metadata(primitives[i], [&](display::PrimitiveMetadata& m) { stamp.apply(m); });
   }
 }
 

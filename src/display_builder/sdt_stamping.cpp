@@ -11,12 +11,12 @@ void apply_sdt_groups(std::vector<display::Primitive>& primitives, size_t first,
   const std::vector<display::SdtAttrs> path = sdt_path_from_groups(groups);
   for (size_t i = first; i < primitives.size(); ++i) {
     display::Primitive& p = primitives[i];
-    if (std::holds_alternative<display::OutOfLine<display::LinePrimitive>>(p.kind)) continue;
+    if (display::is_line(p)) continue;
     if (const display::PrimitiveMetadata* whole = p.metadata.whole(); whole && whole->sdt) continue;
-    display::PrimitiveMetadata m = p.metadata.value();
-    m.sdt = innermost;
-    m.sdtPath = path;
-    p.metadata = display::HeldMetadata(std::move(m));
+    display::edit_metadata(p, [&](display::PrimitiveMetadata& m) {
+      m.sdt = innermost;
+      m.sdtPath = path;
+    });
   }
 }
 

@@ -23,20 +23,9 @@ namespace {
 
 using display::rounded_display_number;
 
-bool is_line(const display::Primitive& p) {
-  return std::holds_alternative<display::OutOfLine<display::LinePrimitive>>(p.kind);
-}
-
 const display::LinePrimitive* line_of(const display::Primitive& p) {
   const auto* line = std::get_if<display::OutOfLine<display::LinePrimitive>>(&p.kind);
   return line && line->has_value() ? &**line : nullptr;
-}
-
-template <class Edit>
-void edit_metadata(display::Primitive& p, Edit&& edit) {
-  display::PrimitiveMetadata m = p.metadata.value();
-  edit(m);
-  p.metadata = display::HeldMetadata(std::move(m));
 }
 
 const display::PrimitiveMetadata* whole_metadata(const display::Primitive& p) { return p.metadata.whole(); }

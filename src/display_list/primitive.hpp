@@ -141,4 +141,15 @@ struct Primitive {
   friend bool operator==(const Primitive&, const Primitive&) = default;
 };
 
+// Lines carry no metadata of their own making: painters that stamp metadata pass them by.
+inline bool is_line(const Primitive& p) { return std::holds_alternative<OutOfLine<LinePrimitive>>(p.kind); }
+
+// The primitive's metadata made whole, changed by `edit` and held again in its smallest form.
+template <class Edit>
+void edit_metadata(Primitive& p, Edit&& edit) {
+  PrimitiveMetadata m = p.metadata.value();
+  edit(m);
+  p.metadata = HeldMetadata(std::move(m));
+}
+
 }  // namespace qmd::display
