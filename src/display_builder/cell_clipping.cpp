@@ -175,13 +175,9 @@ VerticalExtent primitive_vertical_extent(const display::Primitive& primitive) {
 
 void clip_cell_primitives(std::vector<display::Primitive>& primitives, size_t first, bool keep_document_positions,
                           const display::TableCellRef* cell, double band_top, double band_bottom) {
-  if (first >= primitives.size()) return;
-  // One compaction pass: each kept primitive moves down once, over the ones removed before it.
-  size_t kept = first;
-  for (size_t i = first; i < primitives.size(); ++i) {
-    display::Primitive& p = primitives[i];
+  display::keep_primitives_if(primitives, first, [&](display::Primitive& p) {
     const VerticalExtent extent = primitive_vertical_extent(p);
-    if (extent.bottom < band_top || extent.top > band_bottom) continue;
+    if (extent.bottom < band_top || extent.top > band_bottom) return false;
     if (!is_line(p) && (!keep_document_positions || cell)) {
       edit_metadata(p, [&](display::PrimitiveMetadata& m) {
         if (!keep_document_positions) {
@@ -192,10 +188,8 @@ void clip_cell_primitives(std::vector<display::Primitive>& primitives, size_t fi
         if (cell) m.cell = *cell;
       });
     }
-    if (kept != i) primitives[kept] = std::move(p);
-    ++kept;
-  }
-  primitives.erase(primitives.begin() + static_cast<std::ptrdiff_t>(kept), primitives.end());
+    return true;
+  });
 }
 
 Box rotate_cell_box(const CellFrame& frame, const Box& box) {

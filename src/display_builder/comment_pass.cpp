@@ -163,16 +163,8 @@ bool annotate_comment_primitive(display::Primitive& primitive, const CommentCont
 }
 
 void apply_comment_pass(std::vector<display::Primitive>& primitives, const CommentContext& context) {
-  size_t kept = 0;
-  for (size_t i = 0; i < primitives.size(); ++i) {
-    if (!annotate_comment_primitive(primitives[i], context)) {
-      primitives[i] = display::Primitive();  // released at once, not at the end of the pass
-      continue;
-    }
-    if (kept != i) primitives[kept] = std::move(primitives[i]);
-    ++kept;
-  }
-  primitives.resize(kept);
+  display::keep_primitives_if(primitives, 0,
+                              [&](display::Primitive& p) { return annotate_comment_primitive(p, context); });
 }
 
 }  // namespace qmd::display_builder

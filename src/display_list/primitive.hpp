@@ -152,4 +152,21 @@ void edit_metadata(Primitive& p, Edit&& edit) {
   p.metadata = HeldMetadata(std::move(m));
 }
 
+// Keeps, in order and in place, the primitives from `first` on for which `keep` (which may change
+// them) says true. Each kept one moves down once; a dropped one is released at once, so a pass over
+// a large page never holds two copies of what it drops.
+template <class Keep>
+void keep_primitives_if(std::vector<Primitive>& primitives, size_t first, Keep&& keep) {
+  size_t kept = first;
+  for (size_t i = first; i < primitives.size(); ++i) {
+    if (!keep(primitives[i])) {
+      primitives[i] = Primitive();
+      continue;
+    }
+    if (kept != i) primitives[kept] = std::move(primitives[i]);
+    ++kept;
+  }
+  if (kept < primitives.size()) primitives.resize(kept);
+}
+
 }  // namespace qmd::display
