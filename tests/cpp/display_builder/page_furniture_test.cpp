@@ -11,7 +11,6 @@
 #include "display_builder/body_paragraphs.hpp"
 #include "display_builder/layout_document.hpp"
 #include "display_builder/page_furniture_painters.hpp"
-#include "display_list/rounded_number.hpp"
 #include "display_list/display_page_json.hpp"
 #include "layout_input/layout_envelope_io.hpp"
 #include "paint_fixtures.hpp"
@@ -342,18 +341,7 @@ TEST(HeaderFooterVariant, Bands) {
 namespace qmd::display_builder {
 namespace {
 
-// Each paragraph of a note becomes one rectangle at the place and size the note gives it.
-void paragraph_as_rect(std::vector<display::Primitive>& primitives, const build_input::ParagraphFragmentIn& fragment,
-                       const build_input::ParagraphBlockIn&, const build_input::ParagraphExtentIn&,
-                       const PagePaintContext&, const build_input::ParaBordersIn*, double, double,
-                       const build_input::ParaBordersIn*, bool) {
-  display::RectPrimitive rect;
-  rect.x = display::rounded_display_number(fragment.box.x);
-  rect.y = display::rounded_display_number(fragment.box.y);
-  rect.w = display::rounded_display_number(fragment.box.width);
-  rect.h = display::rounded_display_number(fragment.box.height);
-  primitives.push_back({display::OutOfLine<display::RectPrimitive>(std::move(rect)), {}});
-}
+using testing::paragraph_as_rect;
 
 class NoteAreas : public ::testing::Test {
  protected:

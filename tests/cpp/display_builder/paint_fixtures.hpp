@@ -20,6 +20,7 @@
 #include "display_builder/paragraph_painting.hpp"
 #include "display_builder/text_run_painting.hpp"
 #include "display_list/primitive_json.hpp"
+#include "display_list/rounded_number.hpp"
 #include "json/number_normalization.hpp"
 #include "json/record.hpp"
 #include "json/value_writer.hpp"
@@ -148,6 +149,19 @@ int in_limited_child(Body&& body) {
   int status = 0;
   if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -2;
   return WEXITSTATUS(status);
+}
+
+// A paragraph painter that draws each fragment as one rectangle at the place and size it is given.
+inline void paragraph_as_rect(std::vector<display::Primitive>& primitives, const build_input::ParagraphFragmentIn& fragment,
+                              const build_input::ParagraphBlockIn&, const build_input::ParagraphExtentIn&,
+                              const PagePaintContext&, const build_input::ParaBordersIn*, double, double,
+                              const build_input::ParaBordersIn*, bool) {
+  display::RectPrimitive rect;
+  rect.x = display::rounded_display_number(fragment.box.x);
+  rect.y = display::rounded_display_number(fragment.box.y);
+  rect.w = display::rounded_display_number(fragment.box.width);
+  rect.h = display::rounded_display_number(fragment.box.height);
+  primitives.push_back({display::OutOfLine<display::RectPrimitive>(std::move(rect)), {}});
 }
 
 // Puts `painter` in the paragraph painter's place for the life of the value, so that a test sees
