@@ -418,7 +418,8 @@ GlyphFigures measure_glyph_runs(const std::string& face) {
   const text::FontFeature kerning_off{{'k', 'e', 'r', 'n'}, 0};
 
   GlyphFigures f;
-  for (int round = 0; round < 3; ++round) {
+  // The least of five rounds: the figure is a ratio of short times, each taken on a shared machine.
+  for (int round = 0; round < 5; ++round) {
     read->font_chains.clear();
     text::FontStore unused;
     auto start = std::chrono::steady_clock::now();

@@ -154,7 +154,7 @@ double spacing_room(std::span<const size_t> spacing, size_t from, size_t to, flo
 }
 
 display::Primitive glyph_run_of(const TextRunItem& item, const GlyphRunPaint& paint, const FaceSegment& segment,
-                                bool logically_last, std::vector<display::PlacedGlyph> glyphs) {
+                                bool logically_last, std::string font, std::vector<display::PlacedGlyph> glyphs) {
   const build_input::RunPropertiesIn& run = *item.run;
   display::GlyphRunPrimitive g;
   g.fontId = segment.face;
@@ -175,18 +175,19 @@ display::Primitive glyph_run_of(const TextRunItem& item, const GlyphRunPaint& pa
   }
   if (auto effect = text_effect_name(run)) g.textShadow = std::move(*effect);
 
-  display::PrimitiveMetadata m = *paint.metadata;
-  m.docStart = std::nullopt;
-  m.docEnd = std::nullopt;
-  if (item.pm_start) {
-    m.docStart = position_plus(*item.pm_start, segment.unit_start);
-    m.docEnd = position_plus(*item.pm_start, segment.unit_end);
-  }
-  if (logically_last) m.docEnd = item.pm_end;
-  m.fallbackFont = font_shorthand(run);
-  if (run.modern_effects) m.modernEffects = *run.modern_effects;
-  return display::Primitive{display::OutOfLine<display::GlyphRunPrimitive>(std::move(g)),
-                            display::HeldMetadata(std::move(m))};
+  // The fallback font is past the leading keys: the run's bundle is held whole.
+  auto metadata = display::HeldMetadata::whole_edited(*paint.metadata, [&](display::PrimitiveMetadata& m) {
+    m.docStart = std::nullopt;
+    m.docEnd = std::nullopt;
+    if (item.pm_start) {
+      m.docStart = position_plus(*item.pm_start, segment.unit_start);
+      m.docEnd = position_plus(*item.pm_start, segment.unit_end);
+    }
+    if (logically_last) m.docEnd = item.pm_end;
+    m.fallbackFont = std::move(font);
+    if (run.modern_effects) m.modernEffects = *run.modern_effects;
+  });
+  return display::Primitive{display::OutOfLine<display::GlyphRunPrimitive>(std::move(g)), std::move(metadata)};
 }
 
 }  // namespace
@@ -224,6 +225,10 @@ bool paint_glyph_runs(std::vector<display::Primitive>& primitives, const TextRun
 
   const double word_spacing = item.word_spacing ? item.word_spacing->to_double() : 0;
   const std::optional<uint8_t> level = item.measured ? std::optional<uint8_t>(item.level) : std::nullopt;
+  // Formatted once for the item: every glyph run of it names the same fallback.
+  std::string font = font_shorthand(run);
+  // Most glyphs sit on the baseline itself.
+  const double baseline = plain_number(paint.baseline);
   const size_t first = primitives.size();
   double pen = 0;
   for (size_t k = 0; k < count; ++k) {
@@ -251,11 +256,12 @@ bool paint_glyph_runs(std::vector<display::Primitive>& primitives, const TextRun
         advance += spacing_room(spacing, segment.byte_start + cluster, segment.byte_start + next, room);
       }
       placed.push_back(display::PlacedGlyph{glyph.glyph_id, plain_number(item.x + pen + glyph.x_offset),
-                                            plain_number(paint.baseline - glyph.y_offset), glyph.cluster,
-                                            plain_number(advance), item.logical_order, level});
+                                            glyph.y_offset == 0 ? baseline : plain_number(paint.baseline - glyph.y_offset),
+                                            glyph.cluster, plain_number(advance), item.logical_order, level});
       pen += advance;
     }
-    primitives.push_back(glyph_run_of(item, paint, segment, index + 1 == count, std::move(placed)));
+    primitives.push_back(glyph_run_of(item, paint, segment, index + 1 == count,
+                                      k + 1 == count ? std::move(font) : font, std::move(placed)));
   }
   // A measured item ends where the line placed its end: its last glyph takes up the difference.
   if (item.measured) {

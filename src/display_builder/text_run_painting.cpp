@@ -1,6 +1,7 @@
 #include "display_builder/text_run_painting.hpp"
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -175,8 +176,13 @@ void paint_text_run(std::vector<display::Primitive>& primitives, const TextRunIt
   if (flag(run.superscript)) b -= 0.4 * s;
   if (flag(run.subscript)) b += 0.2 * s;
   const display::PrimitiveMetadata m = run_metadata(item);
-  // Made once and copied: a copy of the held form costs only the keys it holds.
-  const display::HeldMetadata held(m);
+  // Made once, when something first draws with it, and copied: a copy of the held form costs only
+  // the keys it holds. Glyph runs alone never make it: they hold a bundle of their own.
+  std::optional<display::HeldMetadata> held_once;
+  auto held = [&]() -> const display::HeldMetadata& {
+    if (!held_once) held_once.emplace(m);
+    return *held_once;
+  };
   const double line_height = item.line_bottom - item.line_top;
 
   if (run.highlight) {
@@ -198,15 +204,15 @@ void paint_text_run(std::vector<display::Primitive>& primitives, const TextRunIt
   }
   if (run.comment_ids && !run.comment_ids->empty()) {
     primitives.push_back(decoration(display::DecorationKind::comment_range, item.x, item.line_top, item.advance,
-                                    line_height, kCommentWash, held));
+                                    line_height, kCommentWash, held()));
   }
   if (flag(run.is_insertion)) {
     primitives.push_back(decoration(display::DecorationKind::highlight, item.x, item.line_top, item.advance,
-                                    line_height, kInsertionWash, held));
+                                    line_height, kInsertionWash, held()));
   }
   if (flag(run.is_deletion)) {
     primitives.push_back(decoration(display::DecorationKind::highlight, item.x, item.line_top, item.advance,
-                                    line_height, kDeletionWash, held));
+                                    line_height, kDeletionWash, held()));
   }
 
   const std::string color = run_color(run);
@@ -237,11 +243,13 @@ void paint_text_run(std::vector<display::Primitive>& primitives, const TextRunIt
     if (auto effect = text_effect_name(run)) t.textShadow = std::move(*effect);
     if (run.emphasis_mark) t.emphasisMark = *run.emphasis_mark;
     if (run.text_effect) t.textEffect = *run.text_effect;
-    display::HeldMetadata text_metadata = held;
+    display::HeldMetadata text_metadata;
     if (run.modern_effects) {
       display::PrimitiveMetadata tm = m;
       tm.modernEffects = *run.modern_effects;
       text_metadata = display::HeldMetadata(std::move(tm));
+    } else {
+      text_metadata = held();
     }
     primitives.push_back(
         display::Primitive{display::OutOfLine<display::TextRunPrimitive>(std::move(t)), std::move(text_metadata)});
@@ -252,7 +260,7 @@ void paint_text_run(std::vector<display::Primitive>& primitives, const TextRunIt
     primitives.push_back(std::move(*underline));
   } else if (flag(run.is_insertion) || flag(run.hidden)) {
     display::Primitive line = decoration(display::DecorationKind::underline, item.x, b + underline_drop(s),
-                                         item.advance, thickness, flag(run.is_insertion) ? kInsertionColor : color, held);
+                                         item.advance, thickness, flag(run.is_insertion) ? kInsertionColor : color, held());
     auto& d = *std::get<display::OutOfLine<display::DecorationPrimitive>>(line.kind);
     if (flag(run.is_insertion)) {
       d.dashed = true;
@@ -263,7 +271,7 @@ void paint_text_run(std::vector<display::Primitive>& primitives, const TextRunIt
   }
   if (flag(run.strike) || flag(run.is_deletion)) {
     primitives.push_back(decoration(display::DecorationKind::strike, item.x, b - round_whole(0.3 * s), item.advance,
-                                    thickness, color, held));
+                                    thickness, color, held()));
   }
 }
 

@@ -143,6 +143,18 @@ class HeldMetadata {
   }
   ~HeldMetadata() { release(); }
 
+  // `base` changed by `edit`, held whole at once: for a painter that adds a key past the leading
+  // ones (so the whole form is the smallest that holds it) to a copy of a bundle, the copy made in
+  // place instead of searched for its smallest form and moved there.
+  template <class Edit>
+  static HeldMetadata whole_edited(const PrimitiveMetadata& base, Edit&& edit) {
+    auto* shared = new Shared<PrimitiveMetadata>(base);
+    HeldMetadata out;  // owns it before the edit runs, which may throw
+    out.held_ = reinterpret_cast<uintptr_t>(shared) | kWhole;
+    edit(shared->form);
+    return out;
+  }
+
   bool has_value() const { return held_ != 0; }
   explicit operator bool() const { return has_value(); }
   // The bundle itself, made whole.

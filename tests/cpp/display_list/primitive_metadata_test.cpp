@@ -306,6 +306,13 @@ TEST(PrimitiveMetadata, HeldInTheSmallestFormThatKeepsEveryKey) {
     EXPECT_EQ(copy.value(), *m);
     EXPECT_EQ(written(copy), primitive_text(*m));
   }
+  // Edited whole in place: the same as the edited bundle held, the bundle it came from untouched.
+  const HeldMetadata edited =
+      HeldMetadata::whole_edited(leading, [](PrimitiveMetadata& m) { m.href = std::string("#a"); });
+  ASSERT_NE(edited.whole(), nullptr);
+  EXPECT_EQ(edited, HeldMetadata(whole));
+  EXPECT_EQ(written(edited), primitive_text(whole));
+  EXPECT_FALSE(leading.href);
 
   Generator gen(78);
   for (int k = 0; k < 500; ++k) {
