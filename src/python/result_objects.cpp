@@ -20,8 +20,10 @@ int hex_value(char c) {
   return -1;
 }
 
-PyObject* number_object(const std::string& text) {
-  if (text.find_first_of(".eE") != std::string::npos) {
+}  // namespace
+
+PyObject* number_object(std::string_view text) {
+  if (text.find_first_of(".eE") != std::string_view::npos) {
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error == std::errc() && end == text.data() + text.size()) return PyFloat_FromDouble(value);
@@ -32,10 +34,8 @@ PyObject* number_object(const std::string& text) {
   long long value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error == std::errc() && end == text.data() + text.size()) return PyLong_FromLongLong(value);
-  return PyLong_FromString(text.c_str(), nullptr, 10);
+  return PyLong_FromString(std::string(text).c_str(), nullptr, 10);
 }
-
-}  // namespace
 
 ResultObjects::~ResultObjects() {
   for (Open& o : open_) {

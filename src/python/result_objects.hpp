@@ -65,4 +65,8 @@ class ResultObjects {
 // (DocxError, which only a fault of the engine's writers can cause).
 PyRef result_objects(std::string_view text);
 
+// What json.loads gives of one number's text: a float when it has a fraction or an exponent, else
+// an int. A new reference, or null with the Python error set.
+PyObject* number_object(std::string_view text);
+
 }  // namespace qmd::python
