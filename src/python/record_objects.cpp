@@ -116,13 +116,11 @@ class Builder {
     return static_cast<const char*>(record) + f.offset;
   }
 
-  bool put(PyObject* dict, std::string_view key, PyObject* value) {
-    if (value == nullptr) return false;
-    PyObject* k = name(key);
-    const bool set = k != nullptr && PyDict_SetItem(dict, k, value) == 0;
-    Py_XDECREF(k);
-    Py_DECREF(value);
-    return set;
+  bool put(PyObject* dict, std::string_view key, PyObject* made) {
+    const PyRef value = PyRef::steal(made);
+    if (!value) return false;
+    const PyRef k = PyRef::steal(name(key));
+    return k && PyDict_SetItem(dict, k.get(), value.get()) == 0;
   }
 
   // The members as write_record_fields puts them: declaration order, flattened members' keys in
@@ -305,15 +303,9 @@ const std::unordered_map<const json::TypeCodec*, PlainBuilder>& plain_builders()
 
 template <class T>
 PyRef objects_of(const T& record) {
-  // A tree, as in result_objects: the collector has no cycle to find while it is built.
-  const int collecting = PyGC_Disable();
-  PyRef built;
-  {
-    Builder builder;
-    built = PyRef::steal(builder.value(json::codec_of<T>(), &record));
-  }
-  if (collecting) PyGC_Enable();
-  return built;
+  const CollectorPause paused;
+  Builder builder;
+  return PyRef::steal(builder.value(json::codec_of<T>(), &record));
 }
 
 }  // namespace

@@ -231,18 +231,11 @@ PyRef ResultObjects::finish() {
 }
 
 PyRef result_objects(std::string_view text) {
-  // A result is a tree, so building it can make no cycle for the collector to find; left
-  // running, the collector would walk the growing result again and again as its containers are
-  // made, which took more time than building them. The lock is held throughout, so no other
-  // thread sees the collector paused.
-  const int collecting = PyGC_Disable();
-  PyRef built;
-  {
-    ResultObjects objects;
-    if (objects.put(text)) built = objects.finish();
-  }
-  if (collecting) PyGC_Enable();
-  return built;
+  // Left running, the collector took more time walking the growing result than building it.
+  const CollectorPause paused;
+  ResultObjects objects;
+  if (!objects.put(text)) return {};
+  return objects.finish();
 }
 
 }  // namespace qmd::python

@@ -19,6 +19,23 @@
 
 namespace qmd::python {
 
+// Pauses the cyclic collector while a result is built, up to the end of the scope however it is
+// left (a C++ exception included). A result is a tree, so building it can make no cycle for the
+// collector to find; left running, the collector would walk the growing result again and again
+// as its containers are made. The lock is held throughout, so no other thread sees it paused.
+class CollectorPause {
+ public:
+  CollectorPause() : collecting_(PyGC_Disable()) {}
+  CollectorPause(const CollectorPause&) = delete;
+  CollectorPause& operator=(const CollectorPause&) = delete;
+  ~CollectorPause() {
+    if (collecting_) PyGC_Enable();
+  }
+
+ private:
+  int collecting_;
+};
+
 class ResultObjects {
  public:
   ResultObjects() = default;
