@@ -8,6 +8,7 @@ import threading
 import pytest
 
 import _quillmere_docx as qd
+import fixture_corpus
 from conftest import package
 from test_export_roads import ALL_STORIES, VIEWS, assert_roads_agree, strictly_equal, with_reference_road
 
@@ -114,6 +115,21 @@ def test_listings_answer_as_the_reference_road(rich_document):
             assert_roads_agree(lambda: rich_document.list_content_controls(**options), ("list", options))
         for query in ({"kind": "tag", "tag": "inline-tag"}, {"kind": "alias", "alias": "Head"}, {"kind": "tag", "tag": "none"}):
             assert_roads_agree(lambda: rich_document.find_content_controls(query, stories=stories), ("find", query))
+
+
+@pytest.mark.runs_last
+def test_every_opened_package_cut_short_in_each_view_answers_as_the_reference_road():
+    # The reference-road sweep over the session's packages cuts them short in one view; the walk
+    # meets a cut result's records in the other two here (the whole ones are swept there).
+    opened = fixture_corpus.opened_packages()
+    assert opened, "the session opened no package"
+    for where, document, data, _ in opened:
+        if len(data) > 2_000_000:
+            continue  # the generated long documents
+        for view in VIEWS[1:]:
+            for max_blocks, max_bytes in ((5, 8388608), (10000, 1024)):
+                options = dict(revision_view=view, stories=ALL_STORIES, max_blocks=max_blocks, max_bytes=max_bytes)
+                assert_roads_agree(lambda: document.export_structured(**options), (where, options))
 
 
 @pytest.mark.parametrize("depth", [20, 60])
