@@ -12,7 +12,9 @@ Flat figures per paragraph mean linear. Already at 1x the export reaches max_byt
 blocks, and stops truncated (its result is never larger than the limit; the one pass is cut
 where a pass keeping room for the truncation diagnostic would have stopped), so the walk's share stays the same at 2x and 4x while the
 open, the seeding and the story's projection grow with the document; the time per block built is
-printed too. python-docx reads paragraphs, then tables (its walk of both in document order is
+printed too. Last, four threads export one opened document (--threads-size paragraphs) at once:
+their peak above the open's beside one export's, and whether every result equals one thread's.
+python-docx reads paragraphs, then tables (its walk of both in document order is
 quadratic)."""
 import argparse
 import os
@@ -85,6 +87,32 @@ print(json.dumps({"open_seconds": opened - started, "seconds": finished - starte
 """ % {"stories": STORIES}
 
 
+# Four threads export the one opened document at once; their results must equal one thread's, key
+# order and number types included (compared as json.dumps writes them, after the peak is taken).
+THREADS = r"""
+import json, sys, threading
+path, count = sys.argv[1], int(sys.argv[2])
+import _quillmere_docx as qd
+doc = qd.Document.open_path(path, limits=RAISED_LIMITS)
+open_peak = peak_kib()
+results = [None] * count
+def export(i):
+    results[i] = doc.export_structured(revision_view="accepted", stories=%(stories)r, max_blocks=1000000,
+                                       max_bytes=67108864)
+threads = [threading.Thread(target=export, args=(i,)) for i in range(count)]
+for t in threads:
+    t.start()
+for t in threads:
+    t.join()
+peak = peak_kib()
+texts = {json.dumps(r) for r in results}
+del results
+alone = json.dumps(doc.export_structured(revision_view="accepted", stories=%(stories)r, max_blocks=1000000,
+                                         max_bytes=67108864))
+print(json.dumps({"open_peak_kib": open_peak, "peak_kib": peak, "identical": texts == {alone}}))
+""" % {"stories": STORIES}
+
+
 def ms(seconds):
     return f"{seconds * 1000:.0f} ms"
 
@@ -96,6 +124,8 @@ def main():
     ap.add_argument("--runs", type=int, default=1, help="fresh processes per side and size; the best counts")
     ap.add_argument("--peer-timeout", type=float, default=900,
                     help="seconds a peer may take on one size before it is stopped")
+    ap.add_argument("--threads-size", type=int, default=25_000,
+                    help="paragraphs of the document four threads export at once (0: none)")
     ap.add_argument("--no-peers", action="store_true", help="our figures alone")
     args = ap.parse_args()
     pandoc = None if args.no_peers else peers.pandoc_program()
@@ -132,6 +162,11 @@ def main():
                 print(f"  {n:>10}{name:>13}{ms(r['open_seconds']):>11}{total:>20}{r['blocks']:>9}"
                       f"{str(r['truncated']):>11}{r['seconds'] * 1e6 / max(1, r['blocks']):>10.1f}"
                       f"{r['peak_kib'] / 1024:>7.0f} MiB{speed if r is ours else '':>8}")
+        threads = None
+        if args.threads_size:
+            path = os.path.join(tmp, "threads.docx")
+            build_package(path, args.threads_size)
+            threads = (fresh_process.run(THREADS, path, 1), fresh_process.run(THREADS, path, 4))
     print("  beside pandoc -f docx -t json and mammoth.convert_to_markdown (whole process s, peak MiB, "
           "peer / ours); ours inside the process: the export to the dictionary s, us per body paragraph, "
           "the open's peak MiB and the peak after the export (its ratio to the open's)")
@@ -144,6 +179,12 @@ def main():
                  f"{ours['open_peak_kib'] / 1024:>7.0f}{ours['peak_kib'] / 1024:>7.0f}"
                  f" ({ours['peak_kib'] / ours['open_peak_kib']:.2f}x)")
         print(line)
+
+    if threads:
+        one, four = ((r["peak_kib"] - r["open_peak_kib"]) / 1024 for r in threads)
+        print(f"  four threads exporting one opened {args.threads_size:,}-paragraph document at once: peak above the "
+              f"open's {four:.0f} MiB beside one export's {one:.0f} MiB ({four / max(one, 1):.1f}x); results "
+              f"{'identical' if threads[1]['identical'] else 'DIFFERENT'} to one thread's")
 
 
 if __name__ == "__main__":

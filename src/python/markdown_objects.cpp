@@ -97,11 +97,8 @@ MarkdownParts markdown_parts(markdown::MarkdownResult result) {
 }
 
 PyRef markdown_objects(const MarkdownParts& parts) {
-  // A tree again, as in result_objects: the collector has no cycle to find while it is built.
-  const int collecting = PyGC_Disable();
-  PyRef built = build(parts);
-  if (collecting) PyGC_Enable();
-  return built;
+  const CollectorPause paused;
+  return build(parts);
 }
 
 }  // namespace qmd::python

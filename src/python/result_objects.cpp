@@ -20,8 +20,10 @@ int hex_value(char c) {
   return -1;
 }
 
-PyObject* number_object(const std::string& text) {
-  if (text.find_first_of(".eE") != std::string::npos) {
+}  // namespace
+
+PyObject* number_object(std::string_view text) {
+  if (text.find_first_of(".eE") != std::string_view::npos) {
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error == std::errc() && end == text.data() + text.size()) return PyFloat_FromDouble(value);
@@ -32,10 +34,8 @@ PyObject* number_object(const std::string& text) {
   long long value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error == std::errc() && end == text.data() + text.size()) return PyLong_FromLongLong(value);
-  return PyLong_FromString(text.c_str(), nullptr, 10);
+  return PyLong_FromString(std::string(text).c_str(), nullptr, 10);
 }
-
-}  // namespace
 
 ResultObjects::~ResultObjects() {
   for (Open& o : open_) {
@@ -231,18 +231,11 @@ PyRef ResultObjects::finish() {
 }
 
 PyRef result_objects(std::string_view text) {
-  // A result is a tree, so building it can make no cycle for the collector to find; left
-  // running, the collector would walk the growing result again and again as its containers are
-  // made, which took more time than building them. The lock is held throughout, so no other
-  // thread sees the collector paused.
-  const int collecting = PyGC_Disable();
-  PyRef built;
-  {
-    ResultObjects objects;
-    if (objects.put(text)) built = objects.finish();
-  }
-  if (collecting) PyGC_Enable();
-  return built;
+  // Left running, the collector took more time walking the growing result than building it.
+  const CollectorPause paused;
+  ResultObjects objects;
+  if (!objects.put(text)) return {};
+  return objects.finish();
 }
 
 }  // namespace qmd::python

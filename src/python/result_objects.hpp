@@ -19,6 +19,23 @@
 
 namespace qmd::python {
 
+// Pauses the cyclic collector while a result is built, up to the end of the scope however it is
+// left (a C++ exception included). A result is a tree, so building it can make no cycle for the
+// collector to find; left running, the collector would walk the growing result again and again
+// as its containers are made. The lock is held throughout, so no other thread sees it paused.
+class CollectorPause {
+ public:
+  CollectorPause() : collecting_(PyGC_Disable()) {}
+  CollectorPause(const CollectorPause&) = delete;
+  CollectorPause& operator=(const CollectorPause&) = delete;
+  ~CollectorPause() {
+    if (collecting_) PyGC_Enable();
+  }
+
+ private:
+  int collecting_;
+};
+
 class ResultObjects {
  public:
   ResultObjects() = default;
@@ -64,5 +81,9 @@ class ResultObjects {
 // The objects of one whole compact JSON text; null with the Python error set when it does not read
 // (DocxError, which only a fault of the engine's writers can cause).
 PyRef result_objects(std::string_view text);
+
+// What json.loads gives of one number's text: a float when it has a fraction or an exponent, else
+// an int. A new reference, or null with the Python error set.
+PyObject* number_object(std::string_view text);
 
 }  // namespace qmd::python

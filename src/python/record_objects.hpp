@@ -1,0 +1,22 @@
+// The Python objects of a described record, built straight from the record by walking its JSON
+// description, with no JSON text in between. The objects are the ones `json.loads` gives of the
+// record's compact text (the text writers of json/record_engine.cpp are its twin): dictionaries
+// in the text's key order, with the members the writers leave out left out; a number the text
+// spells with a fraction or an exponent a float and any other an int; each key and name one
+// shared str per result. result_objects builds the same from the text, and the differential tests
+// check the two against json.loads. Needs the interpreter lock throughout.
+#pragma once
+
+#include <Python.h>
+
+#include "control_listing/control_records.hpp"
+#include "python/py_ref.hpp"
+#include "structured/content.hpp"
+
+namespace qmd::python {
+
+// Null with the Python error set when building failed.
+PyRef structured_content_objects(const structured::DocxStructuredContent& content);
+PyRef control_listing_objects(const listing::ContentControlListing& listing);
+
+}  // namespace qmd::python

@@ -1,0 +1,173 @@
+"""export_structured and the content-control listings build their objects from the records: they
+must be what the reference road's JSON text reads as through json.loads, key order and value types
+included, in every revision view, with every story, whole and cut short by each limit; past the
+walk's depth bound the rest of a result is built from its text, and must read the same. Four
+threads exporting one document at once get what one thread gets."""
+import threading
+
+import pytest
+
+import _quillmere_docx as qd
+import fixture_corpus
+from conftest import package
+from test_export_roads import ALL_STORIES, VIEWS, assert_roads_agree, strictly_equal, with_reference_road
+
+pytestmark = pytest.mark.skipif(with_reference_road is None,
+                                reason="module installed without test hooks (use `make install`)")
+
+W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
+R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+W14 = "http://schemas.microsoft.com/office/word/2010/wordml"
+NS = f'xmlns:w="{W}" xmlns:r="{R}" xmlns:w14="{W14}"'
+REL = R + "/"
+
+
+def part(root, content):
+    return f"<{root} {NS}>{content}</{root}>".encode()
+
+
+def para(text, pid=None, props="", runs=""):
+    attr = f' w14:paraId="{pid}"' if pid else ""
+    return f'<w:p{attr}>{props}<w:r><w:t xml:space="preserve">{text}</w:t></w:r>{runs}</w:p>'
+
+
+def sdt(number, tag, alias, content, lock=""):
+    lock_xml = f'<w:lock w:val="{lock}"/>' if lock else ""
+    return (f'<w:sdt><w:sdtPr><w:alias w:val="{alias}"/><w:tag w:val="{tag}"/><w:id w:val="{number}"/>'
+            f"{lock_xml}</w:sdtPr><w:sdtContent>{content}</w:sdtContent></w:sdt>")
+
+
+def rich_package():
+    """Every story kind, tracked changes, a link, a field, merged cells, block and inline controls,
+    a mid-body section break, and text the text writer escapes or leaves beyond ASCII."""
+    escaped = '"quoted" \\ back&#x9;tab é 中 😀 &lt;&amp;&gt;'
+    cells = ('<w:tc><w:tcPr><w:gridSpan w:val="2"/><w:vMerge w:val="restart"/></w:tcPr>' + para("merged") + "</w:tc>"
+             '<w:tc>' + para("plain cell") + "</w:tc>")
+    continued = ('<w:tc><w:tcPr><w:gridSpan w:val="2"/><w:vMerge/></w:tcPr><w:p/></w:tc>'
+                 '<w:tc>' + para("second row") + "</w:tc>")
+    body = "".join([
+        para(escaped, "0A000001"),
+        '<w:p w14:paraId="0A000002"><w:pPr><w:pStyle w:val="Heading1"/></w:pPr><w:r><w:t>Heading</w:t></w:r></w:p>',
+        '<w:p w14:paraId="0A000003"><w:r><w:t xml:space="preserve">kept </w:t></w:r>'
+        '<w:ins w:id="1" w:author="Ann" w:date="2020-01-02T00:00:00Z"><w:r><w:t>inserted</w:t></w:r></w:ins>'
+        '<w:del w:id="2" w:author="Bob"><w:r><w:delText>deleted</w:delText></w:r></w:del>'
+        '<w:r><w:rPr><w:b/><w:i/><w:u w:val="single"/><w:strike/><w:vertAlign w:val="superscript"/></w:rPr>'
+        '<w:t>marked</w:t></w:r><w:r><w:tab/><w:br/></w:r>'
+        '<w:hyperlink r:id="rIdLink"><w:r><w:t>link</w:t></w:r></w:hyperlink>'
+        '<w:fldSimple w:instr=" PAGE "><w:r><w:t>7</w:t></w:r></w:fldSimple>'
+        '<w:r><w:footnoteReference w:id="1"/></w:r><w:r><w:endnoteReference w:id="1"/></w:r>'
+        '<w:commentRangeStart w:id="3"/><w:r><w:t>commented</w:t></w:r><w:commentRangeEnd w:id="3"/>'
+        '<w:r><w:commentReference w:id="3"/></w:r></w:p>',
+        f"<w:tbl><w:tblGrid><w:gridCol/><w:gridCol/><w:gridCol/></w:tblGrid><w:tr>{cells}</w:tr><w:tr>{continued}</w:tr></w:tbl>",
+        sdt(11, "block-tag", "Block", para("inside a block control", "0A000004"), lock="sdtContentLocked"),
+        '<w:p w14:paraId="0A000005"><w:r><w:t xml:space="preserve">before </w:t></w:r>'
+        + sdt(12, "inline-tag", "Inline", '<w:r><w:t>inline value</w:t></w:r>') + "</w:p>",
+        '<w:p w14:paraId="0A000006"><w:pPr><w:sectPr><w:headerReference w:type="default" r:id="rIdH"/>'
+        '<w:type w:val="nextPage"/></w:sectPr></w:pPr><w:r><w:t>end of section one</w:t></w:r></w:p>',
+        "".join(para(f"filler {i} \u0001 control", f"0B{i:06X}") for i in range(12)),
+        '<w:sectPr><w:headerReference w:type="default" r:id="rIdH"/><w:footerReference w:type="first" r:id="rIdF"/>'
+        "<w:titlePg/></w:sectPr>",
+    ])
+    rels = [("rIdH", "header", "header1.xml"), ("rIdF", "footer", "footer1.xml"), ("rIdFn", "footnotes", "footnotes.xml"),
+            ("rIdEn", "endnotes", "endnotes.xml"), ("rIdCm", "comments", "comments.xml")]
+    rels_xml = "".join(f'<Relationship Id="{i}" Type="{REL}{t}" Target="{target}"/>' for i, t, target in rels)
+    rels_xml += f'<Relationship Id="rIdLink" Type="{REL}hyperlink" Target="https://example.com/a?b=c&amp;d" TargetMode="External"/>'
+    return package([
+        ("word/document.xml", part("w:document", f"<w:body>{body}</w:body>")),
+        ("word/_rels/document.xml.rels",
+         f'<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">{rels_xml}'
+         "</Relationships>".encode()),
+        ("word/header1.xml", part("w:hdr", para("Header é") + sdt(13, "header-tag", "Head", para("in header")))),
+        ("word/footer1.xml", part("w:ftr", para("First-page footer"))),
+        ("word/footnotes.xml", part("w:footnotes", f'<w:footnote w:id="1">{para("A footnote")}</w:footnote>')),
+        ("word/endnotes.xml", part("w:endnotes", f'<w:endnote w:id="1">{para("An endnote")}</w:endnote>')),
+        ("word/comments.xml", part("w:comments", '<w:comment w:id="3" w:author="Ann" w:initials="A" '
+                                   f'w:date="2020-01-02T00:00:00Z">{para("Why? 😀")}</w:comment>')),
+    ])
+
+
+@pytest.fixture(scope="module")
+def rich_document():
+    return qd.Document.open(rich_package())
+
+
+def test_a_rich_document_answers_as_the_reference_road_whole_and_cut_short(rich_document):
+    whole = rich_document.export_structured(revision_view="markup", stories=ALL_STORIES)
+    assert {s["kind"] for s in whole["stories"]} == {"body", "header", "footer", "footnote", "endnote", "comment"}
+    # Byte limits from the smallest allowed up past the whole result, so the cut falls in several
+    # stories; block limits that cut the body and a cell.
+    limits = [(10000, 8388608)] + [(10000, m) for m in (1024, 1500, 2200, 3000, 4500)] + [(b, 8388608) for b in (1, 2, 4, 9)]
+    for view in VIEWS:
+        for stories in (None, ALL_STORIES):
+            for max_blocks, max_bytes in limits:
+                options = dict(revision_view=view, stories=stories, max_blocks=max_blocks, max_bytes=max_bytes)
+                assert_roads_agree(lambda: rich_document.export_structured(**options), options)
+    truncated = rich_document.export_structured(revision_view="markup", stories=ALL_STORIES, max_bytes=1500)
+    assert truncated["truncated"]
+
+
+def test_listings_answer_as_the_reference_road(rich_document):
+    listed = rich_document.list_content_controls(stories=ALL_STORIES)
+    assert {c["tag"] for c in listed["controls"]} == {"block-tag", "inline-tag", "header-tag"}
+    for stories in (None, ALL_STORIES, ["headers"]):
+        for max_controls, max_bytes in ((10000, 8388608), (1, 8388608), (10000, 1024)):
+            options = dict(stories=stories, max_controls=max_controls, max_bytes=max_bytes)
+            assert_roads_agree(lambda: rich_document.list_content_controls(**options), ("list", options))
+        for query in ({"kind": "tag", "tag": "inline-tag"}, {"kind": "alias", "alias": "Head"}, {"kind": "tag", "tag": "none"}):
+            assert_roads_agree(lambda: rich_document.find_content_controls(query, stories=stories), ("find", query))
+
+
+@pytest.mark.runs_last
+def test_every_opened_package_cut_short_in_each_view_answers_as_the_reference_road():
+    # The reference-road sweep over the session's packages cuts them short in one view; the walk
+    # meets a cut result's records in the other two here (the whole ones are swept there).
+    opened = fixture_corpus.opened_packages()
+    assert opened, "the session opened no package"
+    for where, document, data, _ in opened:
+        if len(data) > 2_000_000:
+            continue  # the generated long documents
+        for view in VIEWS[1:]:
+            for max_blocks, max_bytes in ((5, 8388608), (10000, 1024)):
+                options = dict(revision_view=view, stories=ALL_STORIES, max_blocks=max_blocks, max_bytes=max_bytes)
+                assert_roads_agree(lambda: document.export_structured(**options), (where, options))
+
+
+@pytest.mark.parametrize("depth", [20, 60])
+def test_tables_nested_past_the_walk_bound_read_as_the_reference_road(depth):
+    # Each nested table is seven values deep; at 60 the walk hands its deepest part to the text
+    # reader, at 20 it builds all of it.
+    inner = para("deepest")
+    for level in range(depth):
+        inner = f"<w:tbl><w:tr><w:tc>{inner}</w:tc></w:tr></w:tbl>" + para(f"after {level}")
+    document = qd.Document.open(package([("word/document.xml", part("w:document", f"<w:body>{inner}</w:body>"))]),
+                                limits={"max_xml_depth": 1000})
+    for view in VIEWS:
+        assert_roads_agree(lambda: document.export_structured(revision_view=view), (depth, view))
+
+
+def test_four_threads_exporting_one_document_get_what_one_thread_gets():
+    body = "".join(para(f"paragraph {i} é", f"0C{i:06X}") for i in range(3000))
+    document = qd.Document.open(package([("word/document.xml", part("w:document", f"<w:body>{body}</w:body>"))]))
+    calls = [lambda: document.export_structured(revision_view="accepted", stories=ALL_STORIES),
+             lambda: document.export_markdown(revision_view="accepted"),
+             lambda: document.list_content_controls()]
+    alone = [call() for call in calls]
+    start = threading.Barrier(4)
+    results = [None] * 4
+    failures = []
+
+    def work(slot):
+        try:
+            start.wait()
+            results[slot] = [call() for call in calls]
+        except BaseException as error:  # handed to the waiting test
+            failures.append(error)
+
+    threads = [threading.Thread(target=work, args=(slot,)) for slot in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert not failures, failures
+    for got in results:
+        assert all(strictly_equal(a, b) for a, b in zip(got, alone))
