@@ -17,8 +17,11 @@ DEBUG_INFO := -g1
 # tree's flags): optimising the record templates each test unit instantiates was most of its time.
 # The sanitizer trees keep -O1 for them (at -O0 the record templates' frames overflow the stack
 # in the depth tests) and share a precompiled header per suite; there each engine layer's units
-# share one too (a third of a heavy unit's time was parsing the model's headers).
-RELEASE_TESTS := -DQMD_TEST_CXX_FLAGS=-O1
+# share one too (a third of a heavy unit's time was parsing the model's headers). The release
+# tree's suites of eight units or more share one as well (a quarter of a test unit's time; g++'s
+# header is a file of some 250 MB, which a smaller suite does not earn back); its engine layers
+# do not, where optimising at -O2 leaves the header's parse a tenth of a unit.
+RELEASE_TESTS := -DQMD_TEST_CXX_FLAGS=-O1 -DQMD_TEST_PCH=ON -DQMD_PCH_MIN_UNITS=8
 SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS= -DQMD_TEST_PCH=ON -DQMD_LAYER_PCH=ON
 # Builds a tree and notes its span and jobs beside it: scripts/compile_figures judges an object's
 # compile time only when its build ran no more jobs than cores.

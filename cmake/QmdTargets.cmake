@@ -30,12 +30,18 @@ endfunction()
 # elsewhere. With FOLLOW a project header (found in one of the folders, or beside the file that
 # includes it) is read in turn, so it counts for every unit that reaches it through others (an
 # engine unit includes its own header, which brings the layer's heavy ones); a header beside its
-# includer is named by its full path. Fewer than three units get none.
+# includer is named by its full path. Fewer units than QMD_PCH_MIN_UNITS (three at least) get
+# none: the precompiled header costs about as much as a heavy unit, and g++'s is a file of a few
+# hundred megabytes.
 function(qmd_common_headers out)
   cmake_parse_arguments(PARSE_ARGV 1 COMMON "" "" "FIRST;FOLLOW;UNITS")
   set(_units_list ${COMMON_UNITS})
   list(LENGTH _units_list _units)
-  if(_units LESS 3)
+  set(_fewest 3)
+  if(QMD_PCH_MIN_UNITS GREATER _fewest)
+    set(_fewest ${QMD_PCH_MIN_UNITS})
+  endif()
+  if(_units LESS _fewest)
     set(${out} "" PARENT_SCOPE)
     return()
   endif()
