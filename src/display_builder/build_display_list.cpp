@@ -1,9 +1,11 @@
 #include "display_builder/build_display_list.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -12,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/name_hash.hpp"
 #include "display_list/rounded_number.hpp"
 #include "display_builder/page_bounds.hpp"
 #include "json/value_writer.hpp"
@@ -105,57 +108,49 @@ bool may_leave_the_body(const MeasuredBlockIn& entry) {
 }
 
 // Blocks by the text of their id, first of an id wins, with what the page loop itself reads of
-// each block. Each key is copied once, with its hash, into one buffer (string ids as they are,
-// other ids as their compact text), so neither probing nor a lookup reaches back into the blocks.
+// each block. Each key is copied once into one buffer (string ids as they are, other ids as their
+// compact text), and each slot of the table keeps the upper half of its key's hash beside the
+// position, so neither probing nor a lookup reaches back into the blocks or into other keys.
 // Pages list their fragments in the order of the blocks, so a lookup first tries the block it is
-// told is likely and, when that block is the one its key leads to, hashes nothing.
+// told is likely and, when that block is the one its key leads to, hashes nothing. A key lies at
+// most a bounded number of slots past its home, so a lookup of a key absent from the table stops
+// there.
 //
 // The blocks are large and lie scattered over the heap, and the table is larger than a core's
-// cache: both are read ahead, a pass each, so that their misses overlap here instead of following
-// one another, fragment by fragment, in the page loop.
+// cache: the one pass over the blocks runs three steps apart, so that their misses overlap instead
+// of following one another. A block's lines (its id, where its runs are, whether it has
+// attributes) are asked for first; some blocks later its key is copied and hashed, and its slot
+// and runs are asked for; some blocks later again it is read for the page loop and inserted.
 class BlockIndex {
  public:
   explicit BlockIndex(const std::vector<MeasuredBlockIn>& measured) : measured_(measured) {
-    constexpr size_t kAhead = 8;
-    keys_.reserve(measured.size());
-    for (size_t i = 0; i < measured.size(); ++i) {
-      if (i + kAhead < measured.size()) {
-        __builtin_prefetch(block_address(measured[i + kAhead].block));
-        // An optional's flag follows its value: a paragraph's attributes are far from its id.
-        if (const ParagraphBlockIn* ahead = paragraph_block_of(&measured[i + kAhead])) {
-          __builtin_prefetch(reinterpret_cast<const char*>(&ahead->attrs + 1) - 1);
-        }
-      }
-      Key& key = keys_.emplace_back();
-      // A block of a kind the builder does not draw is never found: it hides no later block.
-      if (std::holds_alternative<build_input::UnsupportedBlockIn>(measured[i].block)) continue;
-      const json::Value& id = block_id_of(measured[i].block);
-      key.offset = texts_.size();
-      if (id.is_string()) {
-        texts_ += id.as_string();
-      } else {
-        texts_ += display_to_string(id);
-      }
-      key.size = texts_.size() - key.offset;
-      key.hash = std::hash<std::string_view>{}(text_of(key));
-      key.indexed = true;
-      key.layers = may_leave_the_body(measured[i]);
-      key.borders = borders_of(paragraph_block_of(&measured[i]));
-    }
+    // Positions are held in 32 bits: a list that long is far beyond any memory.
+    if (measured.size() >= kEmpty) throw std::bad_alloc();
+    const size_t count = measured.size();
+    keys_.resize(count + 1);
+    texts_.reserve(count * kTypicalKey);
     size_t capacity = 16;
-    while (capacity * 2 < measured.size() * 3) capacity *= 2;
-    slots_.assign(capacity, kEmpty);
+    while (capacity * 2 < count * 3) capacity *= 2;
+    slots_.assign(capacity, Slot{});
     const size_t mask = capacity - 1;
-    for (size_t i = 0; i < keys_.size(); ++i) {
-      if (i + 2 * kAhead < keys_.size()) __builtin_prefetch(&slots_[keys_[i + 2 * kAhead].hash & mask]);
+    std::array<size_t, kSteps> hashes{};  // of the keys copied but not yet inserted
+    bool crowded = false;
+    for (size_t at = 0; at < count + kStep; ++at) {
+      if (at + kStep < count) read_ahead(measured[at + kStep]);
+      if (at < count) {
+        hashes[at % kSteps] = copy_key(at);
+        __builtin_prefetch(&slots_[hashes[at % kSteps] & mask]);
+        read_runs_ahead(measured[at]);
+      }
+      if (at < kStep) continue;
+      const size_t i = at - kStep;
       Key& key = keys_[i];
       if (!key.indexed) continue;
-      size_t& slot = slots_[slot_for(text_of(key), key.hash)];
-      if (slot == kEmpty) {
-        slot = i;
-        key.first = true;
-      }
+      key.layers = may_leave_the_body(measured[i]);
+      key.bordered = borders_of(paragraph_block_of(&measured[i])) != nullptr;
+      if (!crowded) crowded = !insert(i, hashes[i % kSteps], kCrowded);
     }
+    if (crowded) insert_seeded();
   }
 
   // The entry `block_id` leads to, else null. `likely` (any number) is tried before the table.
@@ -165,48 +160,139 @@ class BlockIndex {
   }
 
   // Whether a found block may paint beneath or above the body.
-  bool layers(const MeasuredBlockIn& found) const { return key_of(found).layers; }
-  // A found paragraph's borders; null for other blocks.
-  const ParaBordersIn* borders(const MeasuredBlockIn& found) const { return key_of(found).borders; }
-
- private:
-  static constexpr size_t kEmpty = std::numeric_limits<size_t>::max();
-
-  struct Key {
-    size_t offset = 0;
-    size_t size = 0;
-    size_t hash = 0;
-    const ParaBordersIn* borders = nullptr;
-    bool indexed = false;
-    bool first = false;  // the entry its text leads to
-    bool layers = false;
-  };
-
-  const Key& key_of(const MeasuredBlockIn& found) const {
-    return keys_[static_cast<size_t>(&found - measured_.data())];
+  bool layers(const MeasuredBlockIn& found) const { return keys_[position_of(found)].layers; }
+  // A found paragraph's borders; null for other blocks. Few paragraphs have any: the block itself
+  // is read only for those.
+  const ParaBordersIn* borders(const MeasuredBlockIn& found) const {
+    return keys_[position_of(found)].bordered ? borders_of(paragraph_block_of(&found)) : nullptr;
   }
 
-  std::string_view text_of(const Key& key) const { return std::string_view(texts_).substr(key.offset, key.size); }
+ private:
+  static constexpr uint32_t kEmpty = std::numeric_limits<uint32_t>::max();
+  static constexpr size_t kTypicalKey = 8;
+  static constexpr int kOffsetBits = 60;
+  static constexpr uint64_t kOffsetMask = (uint64_t{1} << kOffsetBits) - 1;
+  static constexpr size_t kStep = 8;        // blocks between the steps of the pass
+  static constexpr size_t kSteps = 2 * kStep;  // a power of two above kStep
+  // Far beyond what the fast hash gives ids that were not chosen to collide.
+  static constexpr size_t kCrowded = 256;
 
-  // The slot holding `key`, else the empty slot where it would go.
-  size_t slot_for(std::string_view key, size_t hash) const {
-    const size_t mask = slots_.size() - 1;
-    for (size_t at = hash & mask;; at = (at + 1) & mask) {
-      const size_t held = slots_[at];
-      if (held == kEmpty || (keys_[held].hash == hash && text_of(keys_[held]) == key)) return at;
+  struct Key {
+    uint64_t offset : kOffsetBits = 0;  // its text runs up to the next key's offset
+    uint64_t indexed : 1 = 0;
+    uint64_t first : 1 = 0;  // the entry its text leads to
+    uint64_t layers : 1 = 0;
+    uint64_t bordered : 1 = 0;
+  };
+
+  struct Slot {
+    uint32_t position = kEmpty;  // in `measured`
+    uint32_t check = 0;          // the upper half of the key's hash
+  };
+
+  static uint32_t check_of(size_t hash) { return static_cast<uint32_t>(static_cast<uint64_t>(hash) >> 32); }
+
+  // Copies block `i`'s key after the others and returns its hash; 0 for a block never found.
+  size_t copy_key(size_t i) {
+    Key& key = keys_[i];
+    size_t hash = 0;
+    // A block of a kind the builder does not draw is never found: it hides no later block.
+    if (!std::holds_alternative<build_input::UnsupportedBlockIn>(measured_[i].block)) {
+      const json::Value& id = block_id_of(measured_[i].block);
+      if (id.is_string()) {
+        texts_ += id.as_string();
+      } else {
+        texts_ += display_to_string(id);
+      }
+      key.indexed = true;
+      hash = std::hash<std::string_view>{}(std::string_view(texts_).substr(key.offset));
+    }
+    keys_[i + 1].offset = texts_.size() & kOffsetMask;  // no text reaches 2^60 bytes
+    return hash;
+  }
+
+  // The lines of a block that the index reads: its id, where its runs are, and, for a paragraph,
+  // whether it has attributes (an optional's flag follows its value, far from the id).
+  static void read_ahead(const MeasuredBlockIn& entry) {
+    const void* block = block_address(entry.block);
+    if (!block) return;
+    __builtin_prefetch(block);
+    if (const ParagraphBlockIn* paragraph = paragraph_block_of(&entry)) {
+      __builtin_prefetch(&paragraph->runs);
+      __builtin_prefetch(reinterpret_cast<const char*>(&paragraph->attrs + 1) - 1);
     }
   }
 
+  // A paragraph's first run, whose kind is its last byte.
+  static void read_runs_ahead(const MeasuredBlockIn& entry) {
+    const ParagraphBlockIn* paragraph = paragraph_block_of(&entry);
+    if (paragraph && !paragraph->runs.empty()) {
+      __builtin_prefetch(reinterpret_cast<const char*>(paragraph->runs.data() + 1) - 1);
+    }
+  }
+
+  size_t position_of(const MeasuredBlockIn& found) const { return static_cast<size_t>(&found - measured_.data()); }
+
+  std::string_view text_of(size_t position) const {
+    const size_t offset = keys_[position].offset;
+    return std::string_view(texts_).substr(offset, keys_[position + 1].offset - offset);
+  }
+
+  // Inserts key `i` unless an earlier key has its text; false, having changed nothing, when the
+  // slot it would take lies more than `reach` slots past its home.
+  [[gnu::always_inline]] bool insert(size_t i, size_t hash, size_t reach) {
+    const size_t mask = slots_.size() - 1;
+    const uint32_t check = check_of(hash);
+    const std::string_view key = text_of(i);
+    for (size_t step = 0; step <= reach; ++step) {
+      Slot& held = slots_[(hash + step) & mask];
+      if (held.position == kEmpty) {
+        held = Slot{static_cast<uint32_t>(i), check};
+        keys_[i].first = true;
+        longest_ = std::max(longest_, step);
+        return true;
+      }
+      if (held.check == check && text_of(held.position) == key) return true;
+    }
+    return false;
+  }
+
+  // The fast hash is fixed, so a file can choose ids that share slots: when one lands too far
+  // from its home, the table is filled again under the seeded hash, which no file can aim at.
+  void insert_seeded() {
+    seeded_ = true;
+    longest_ = 0;
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    for (size_t i = 0; i + 1 < keys_.size(); ++i) {
+      keys_[i].first = false;
+      if (keys_[i].indexed) insert(i, hash_of(text_of(i)), slots_.size());
+    }
+  }
+
+  size_t hash_of(std::string_view key) const {
+    return seeded_ ? static_cast<size_t>(name_hash(key)) : std::hash<std::string_view>{}(key);
+  }
+
   const MeasuredBlockIn* found(std::string_view key, size_t likely) const {
-    if (likely < keys_.size() && keys_[likely].first && text_of(keys_[likely]) == key) return &measured_[likely];
-    const size_t held = slots_[slot_for(key, std::hash<std::string_view>{}(key))];
-    return held == kEmpty ? nullptr : &measured_[held];
+    if (likely < measured_.size() && keys_[likely].first && text_of(likely) == key) return &measured_[likely];
+    // No key lies further from its home than the longest step taken.
+    const size_t mask = slots_.size() - 1;
+    const size_t hash = hash_of(key);
+    const uint32_t check = check_of(hash);
+    for (size_t step = 0; step <= longest_; ++step) {
+      const Slot& held = slots_[(hash + step) & mask];
+      if (held.position == kEmpty) return nullptr;
+      if (held.check == check && text_of(held.position) == key) return &measured_[held.position];
+    }
+    return nullptr;
   }
 
   const std::vector<MeasuredBlockIn>& measured_;
-  std::string texts_;          // the keys one after another
-  std::vector<Key> keys_;      // by position in `measured`
-  std::vector<size_t> slots_;  // positions in `measured`, or empty; at most two thirds full
+  std::string texts_;        // the keys one after another
+  std::vector<Key> keys_;    // by position in `measured`, and where the last key ends
+  std::vector<Slot> slots_;  // at most two thirds full
+  size_t longest_ = 0;       // the furthest any key lies from its home slot
+  bool seeded_ = false;      // whether the slots follow the seeded hash
 };
 
 const json::Value& fragment_block_id(const FragmentIn& fragment) {
