@@ -117,16 +117,16 @@ class StoryWriter {
     return Ok{};
   }
 
-  // Every unit goes in with its attributes: one delta writes the whole batch. The formatting
-  // passes that write_then_format runs are only counted, and their items numbered, so the
-  // document ends exactly as it would after them.
+  // Every unit goes in with its attributes: one bulk insertion writes the whole batch, embeds
+  // filled. The formatting passes that write_then_format runs are only counted, and their items
+  // numbered, so the document ends exactly as it would after them.
   Status<DocumentEditError> write_formatted(WriteBatch& batch) {
     // Per attribute name: whether some unit sets it, which is when its pass would change a unit.
     std::map<std::string, bool, std::less<>> names;
-    std::vector<crdt::DeltaOp> delta;
-    delta.reserve(batch.insertions.size() + 1);  // `previous` points into it
-    lead_in(delta, batch);
+    std::vector<crdt::BulkInsert> pieces;
+    pieces.reserve(batch.insertions.size());  // `previous` points into it
     const crdt::ValueMap* previous = nullptr;
+    size_t next_embed = 0;
     for (BatchedInsertion& insertion : batch.insertions) {
       if (previous == nullptr || !crdt::identical(*previous, insertion.attributes)) {
         for (const auto& [name, value] : insertion.attributes) {
@@ -134,18 +134,24 @@ class StoryWriter {
           it->second = it->second || !value.is_null();
         }
       }
-      crdt::DeltaOp* last = delta.empty() ? nullptr : &delta.back();
-      if (!insertion.embed && last && last->kind == crdt::DeltaOp::Kind::insert_text &&
-          crdt::identical(last->attributes, insertion.attributes)) {
+      crdt::BulkInsert* last = pieces.empty() ? nullptr : &pieces.back();
+      if (!insertion.embed && last && !last->embed && crdt::identical(last->attributes, insertion.attributes)) {
         last->text.append(insertion.text);
       } else if (insertion.embed) {
-        delta.push_back(crdt::DeltaOp::insert_map(std::move(insertion.attributes)));
+        PendingEmbed& embed = batch.embeds[next_embed++];
+        std::vector<std::pair<std::string, crdt::Value>> entries;
+        entries.reserve(embed.payload.size() + 1);
+        entries.emplace_back("_kind", crdt::Value(std::move(embed.kind)));
+        for (auto& entry : embed.payload) entries.push_back(std::move(entry));
+        pieces.push_back(crdt::BulkInsert::map(std::move(insertion.attributes), std::move(entries)));
       } else {
-        delta.push_back(crdt::DeltaOp::insert(std::move(insertion.text), std::move(insertion.attributes)));
+        pieces.push_back(crdt::BulkInsert::run(std::move(insertion.text), std::move(insertion.attributes)));
       }
-      previous = &delta.back().attributes;
+      previous = &pieces.back().attributes;
     }
-    QMD_TRY(insert_batch(batch, delta));
+    const uint32_t length = story_.len(txn_);
+    if (!story_.insert_bulk(txn_, batch.start, pieces).ok()) return make_err(failure(batch.start, length));
+    ++counts_->insertion_deltas;
     uint32_t changing = 0;
     for (const auto& [name, sets] : names) changing += sets ? 1 : 0;
     counts_->formatting_deltas += static_cast<uint32_t>(names.size());
