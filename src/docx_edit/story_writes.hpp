@@ -47,4 +47,12 @@ struct StoryWrite {
 // control with a value; then writes each story in order in one transaction of `origin`.
 Status<DocumentEditError> apply_story_ops(EditingDoc& doc, std::vector<StoryWrite> stories, EditOrigin origin);
 
+// The operations a fresh story stands for.
+std::vector<StoryOp> fresh_story_operations(FreshStory story);
+
+// The same for fresh stories, each written whole: its paragraph end removed, its pieces in one
+// bulk insertion, its comments added. The document ends, and a failure reads, exactly as
+// apply_story_ops of the same content as operations; texts not all well-formed go that road.
+Status<DocumentEditError> apply_fresh_stories(EditingDoc& doc, std::vector<FreshStory> stories, EditOrigin origin);
+
 }  // namespace qmd::edit

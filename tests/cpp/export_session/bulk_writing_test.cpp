@@ -13,7 +13,9 @@
 #include "docx_edit/comment_anchors.hpp"
 #include "docx_edit/pilcrow_identity.hpp"
 #include "docx_edit/story_content.hpp"
+#include "docx_edit/story_writes.hpp"
 #include "export_session/story_writing.hpp"
+#include "seeding/story_insertions.hpp"
 #include "seeding/document_seeding.hpp"
 #include "seeding/seeding_packages.hpp"
 #include "support/crdt_state.hpp"
@@ -71,21 +73,34 @@ void write_stepwise(crdt::WriteTxn& txn, const std::string& story_id, std::vecto
   flush();
 }
 
-std::string written_state(const std::string& bytes, bool bulk) {
+enum class Road { stepwise, story_ops, fresh };
+
+std::string written_state(const std::string& bytes, Road road) {
   const source::PackagePartIndex index = seeding::testing::part_index_of(bytes);
   auto seeded = seeding::seed_document(seeding::testing::open_bytes(bytes).model, &index);
   EXPECT_TRUE(seeded.ok());
   if (!seeded.ok()) return {};
-  auto built = build_insertions(std::move(seeded.value().context.stories));
-  EXPECT_TRUE(built.ok());
-  if (!built.ok()) return {};
+  std::vector<seeding::SeededStory>& stories = seeded.value().context.stories;
   edit::EditingDoc doc;
-  if (bulk) {
-    EXPECT_TRUE(write_seeded_stories(doc, std::move(built.value())).ok());
+  if (road == Road::fresh) {
+    auto built = build_stories(std::move(stories));
+    EXPECT_TRUE(built.ok() && write_seeded_stories(doc, std::move(built.value())).ok());
   } else {
-    EXPECT_TRUE(edit::create_stories(doc, built.value().story_ids).ok());
-    auto txn = std::move(doc.doc().write(doc.origin_bytes(edit::EditOrigin::Local))).value();
-    for (edit::StoryWrite& story : built.value().writes) write_stepwise(txn, story.story_id, std::move(story.ops));
+    std::vector<std::string> ids;
+    std::vector<edit::StoryWrite> writes;
+    for (seeding::SeededStory& story : stories) {
+      ids.push_back(story.story_id);
+      auto built = seeding::build_story_insertions(std::move(story));
+      EXPECT_TRUE(built.ok());
+      if (built.ok()) writes.push_back({std::move(built.value().story_id), std::move(built.value().ops)});
+    }
+    EXPECT_TRUE(edit::create_stories(doc, ids).ok());
+    if (road == Road::story_ops) {
+      EXPECT_TRUE(edit::apply_story_ops(doc, std::move(writes), edit::EditOrigin::Local).ok());
+    } else {
+      auto txn = std::move(doc.doc().write(doc.origin_bytes(edit::EditOrigin::Local))).value();
+      for (edit::StoryWrite& story : writes) write_stepwise(txn, story.story_id, std::move(story.ops));
+    }
   }
   const std::string_view roots[] = {edit::kStoriesRoot, edit::kCommentsRoot, edit::kParagraphIdsRoot,
                                     edit::kSourceParagraphIdsRoot};
@@ -120,9 +135,10 @@ TEST(BulkWriting, LeavesTheDocumentTheItemByItemRoadLeft) {
       seeding::testing::package_bytes("<w:p/>"),
       seeding::testing::package_bytes(seeding::testing::nested_tables(6, paragraph("deep")))};
   for (size_t i = 0; i < packages.size(); ++i) {
-    const std::string stepwise = written_state(packages[i], false);
+    const std::string stepwise = written_state(packages[i], Road::stepwise);
     EXPECT_NE(stepwise.find("embed"), std::string::npos);
-    EXPECT_EQ(written_state(packages[i], true), stepwise) << "package " << i;
+    EXPECT_EQ(written_state(packages[i], Road::story_ops), stepwise) << "package " << i;
+    EXPECT_EQ(written_state(packages[i], Road::fresh), stepwise) << "package " << i;
   }
 }
 
