@@ -4,7 +4,8 @@
 // Consecutive insertions are batched: they become one delta, the inserted embeds are filled
 // afterwards, and formatting costs one pass per attribute name, so a story of many runs costs a
 // handful of document operations rather than one per run. When every text of a batch is
-// well-formed UTF-8 the units go in already formatted and the passes cost only their numbering.
+// well-formed UTF-8 the batch is one bulk insertion, units already formatted and embeds filled
+// in the same call, and the passes cost only their numbering.
 #pragma once
 
 #include <cstdint>
