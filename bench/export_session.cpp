@@ -1,6 +1,6 @@
 // The export session beside the bare writing of the same seeded stories, for each package named
 // on the command line (bench/run.py passes the long generated document at 1x, 2x and 4x): the
-// seeding, the insertion lists written into a fresh editing document and nothing more, and
+// seeding, the seeded stories written into a fresh editing document and nothing more, and
 // open_editing_session, which writes the same and forms the session's records. Prints per
 // package: stories, seeding, bare-write, session and drop milliseconds (best of four rounds, each
 // going first in two; every round seeds afresh, since both consume the seeding, and both drop
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
       auto bare_write = [&](seeding::SeededDocument d) {
         auto bare = std::make_unique<edit::EditingDoc>();
         const auto begin = std::chrono::steady_clock::now();
-        auto built = session::build_insertions(std::move(d.context.stories));
+        auto built = session::build_stories(std::move(d.context.stories));
         if (!built.ok() || !session::write_seeded_stories(*bare, std::move(built.value())).ok()) return false;
         // The session drops what it does not keep of the seeding; so does the bare write.
         { seeding::SeededDocument dropped = std::move(d); }

@@ -1,6 +1,7 @@
 // The shared document's text on libFuzzer's bytes: read as a run of edits, done on
 // the text and on the naive model, which must agree (lengths, chunks, the surrogate
-// test, relative positions made along the way); read as relative-position bytes,
+// test, relative positions made along the way); read as one bulk insertion, which must
+// leave the document its delta and entry-by-entry road leaves; read as relative-position bytes,
 // which must decode without harm and, when they decode, encode back to themselves.
 #include <algorithm>
 #include <cstddef>
@@ -19,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto again = position->encode();
     if (again.size() != size || !std::equal(again.begin(), again.end(), bytes.begin())) std::abort();
   }
-  const std::string failure = qmd::crdt::model::run_text_differential(bytes);
+  std::string failure = qmd::crdt::model::run_text_differential(bytes);
+  if (failure.empty()) failure = qmd::crdt::model::run_bulk_differential(bytes);
   if (!failure.empty()) {
     std::fprintf(stderr, "%s\n", failure.c_str());
     std::abort();

@@ -99,6 +99,19 @@ void DocState::note_key(uint32_t type, std::string_view key) {
   if (node.changed) node.changed_keys.emplace_back(key);
 }
 
+Slot& DocState::put_item(uint32_t map, std::string key) {
+  bool inserted = false;
+  auto [slot, stored_key] = types[map].entries.emplace(std::move(key), inserted);
+  if (!inserted) {
+    ++deleted_in_txn;
+    if (slot->nested != kNone) delete_type(slot->nested);
+    *slot = Slot{};
+  }
+  slot->clock = take_clocks(1);
+  note_key(map, stored_key);
+  return *slot;
+}
+
 bool DocState::subscribed(uint64_t token) const {
   return std::any_of(update_observers.begin(), update_observers.end(), [&](auto& r) { return r.token == token; }) ||
          std::any_of(deep_observers.begin(), deep_observers.end(), [&](auto& r) { return r.token == token; });

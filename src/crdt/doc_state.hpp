@@ -190,6 +190,9 @@ struct DocState {
   std::optional<uint32_t> nested_of_clock(uint64_t clock) const;
   void note_change(uint32_t type);
   void note_key(uint32_t type, std::string_view key);
+  // Puts a new item under `key` of the map `map` and returns its slot; what the key held before
+  // is deleted.
+  Slot& put_item(uint32_t map, std::string key);
   bool subscribed(uint64_t token) const;
   void unsubscribe(uint64_t token);
 };

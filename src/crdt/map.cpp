@@ -20,24 +20,6 @@ std::optional<Map> Entry::map() const {
   return Map(nested_);
 }
 
-namespace {
-
-// Puts a new item under `key` and returns its slot; what the key held before is deleted.
-Slot& put_item(DocState& d, uint32_t map, TypeNode& node, std::string key) {
-  bool inserted = false;
-  auto [slot, stored_key] = node.entries.emplace(std::move(key), inserted);
-  if (!inserted) {
-    ++d.deleted_in_txn;
-    if (slot->nested != kNone) d.delete_type(slot->nested);
-    *slot = Slot{};
-  }
-  slot->clock = d.take_clocks(1);
-  d.note_key(map, stored_key);
-  return *slot;
-}
-
-}  // namespace
-
 Entry Map::make_entry(const DocState& d, const Slot& slot) {
   Entry e;
   e.id_ = {d.client, slot.clock};
@@ -74,17 +56,17 @@ std::vector<std::pair<std::string, Entry>> Map::entries(const Txn& txn) const {
 }
 
 Status<CrdtError> Map::insert(WriteTxn& txn, std::string key, Value value) {
-  QMD_TRY_ASSIGN(TypeNode * n, detail::writable_node(txn, ref_));
-  put_item(*detail::state_of(txn), ref_.index, *n, std::move(key)).value = std::move(value);
+  QMD_TRY(detail::writable_node(txn, ref_));
+  detail::state_of(txn)->put_item(ref_.index, std::move(key)).value = std::move(value);
   return Ok{};
 }
 
 namespace {
 Result<detail::TypeRef, CrdtError> insert_nested(WriteTxn& txn, detail::TypeRef map, std::string key, TypeKind kind) {
-  QMD_TRY_ASSIGN(TypeNode * n, detail::writable_node(txn, map));
+  QMD_TRY(detail::writable_node(txn, map));
   DocState& d = *detail::state_of(txn);
   std::string name = key;
-  Slot& slot = put_item(d, map.index, *n, std::move(key));
+  Slot& slot = d.put_item(map.index, std::move(key));
   slot.nested = d.new_nested(kind, map.index, slot.clock, std::move(name));
   return detail::TypeRef{d.serial, slot.nested};
 }

@@ -281,6 +281,25 @@ Status<CrdtError> Text::record_formatting_items(WriteTxn& txn, uint32_t items) {
   return Ok{};
 }
 
+Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<BulkInsert> pieces) {
+  std::vector<Step> steps;
+  steps.reserve(pieces.size() + 1);
+  steps.push_back({Kind::retain, index, {}, nullptr});
+  for (const BulkInsert& p : pieces) {
+    steps.push_back(p.embed ? Step{Kind::insert_map, 0, {}, &p.attributes} : Step{Kind::insert_text, 0, p.text, &p.attributes});
+  }
+  QMD_TRY_ASSIGN(const std::vector<uint32_t> embeds, apply_steps(txn, ref_, steps));
+  // The maps were made by this transaction: nothing else can have written or deleted them.
+  DocState& d = *detail::state_of(txn);
+  size_t next = 0;
+  for (BulkInsert& p : pieces) {
+    if (!p.embed) continue;
+    const uint32_t map = embeds[next++];
+    for (auto& [key, value] : p.entries) d.put_item(map, std::move(key)).value = std::move(value);
+  }
+  return Ok{};
+}
+
 std::vector<Chunk> Text::chunks(const Txn& txn) const { return chunks(txn, 0, UINT32_MAX); }
 
 std::vector<Chunk> Text::chunks(const Txn& txn, uint32_t from, uint32_t to) const {

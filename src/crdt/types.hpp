@@ -101,6 +101,20 @@ struct DeltaOp {
   static DeltaOp remove(uint32_t n) { return {Kind::remove, n, {}, {}}; }
 };
 
+// One piece of a bulk insertion: a run of text, or an embedded map with the entries it is
+// filled with.
+struct BulkInsert {
+  std::string text;     // a run: UTF-8
+  ValueMap attributes;  // null values are not stored
+  bool embed = false;
+  std::vector<std::pair<std::string, Value>> entries;  // an embed's entries, put in this order
+
+  static BulkInsert run(std::string text, ValueMap attributes) { return {std::move(text), std::move(attributes), false, {}}; }
+  static BulkInsert map(ValueMap attributes, std::vector<std::pair<std::string, Value>> entries) {
+    return {{}, std::move(attributes), true, std::move(entries)};
+  }
+};
+
 struct Chunk;
 struct RelativePosition;
 enum class Assoc : uint8_t;
@@ -158,6 +172,11 @@ class Text : public SharedType {
   // into the insertion they would have followed calls it where the passes would have run, so
   // that every item made afterwards is numbered as it would have been.
   Status<CrdtError> record_formatting_items(WriteTxn& txn, uint32_t items);
+  // Inserts the pieces in order at `index` in one pass over the text, then fills each embedded
+  // map with its entries, map after map, taking them: the document ends exactly as after one
+  // delta of the pieces followed by a Map::insert of every entry. Checked whole before anything
+  // is written, like a delta.
+  Status<CrdtError> insert_bulk(WriteTxn& txn, uint32_t index, std::span<BulkInsert> pieces);
 
   // Runs of adjacent characters with the same attributes, and embeds, in order.
   std::vector<Chunk> chunks(const Txn& txn) const;

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "crdt/types.hpp"
 #include "crdt/value.hpp"
 
 namespace qmd::edit::story_op {
@@ -43,4 +44,15 @@ struct AddComment {
 
 namespace qmd::edit {
 using StoryOp = std::variant<story_op::InsertText, story_op::Delete, story_op::InsertEmbed, story_op::AddComment>;
+
+// The whole content of a story that holds only the paragraph end it was made with, written at
+// once: the pieces from the start (each embed's entries are "_kind" and then its payload), then
+// the comments. As operations it reads: the removal of that paragraph end, each piece inserted
+// where the one before ended, each comment added.
+struct FreshStory {
+  std::string story_id;
+  std::vector<crdt::BulkInsert> pieces;
+  bool well_formed = true;  // every text of the pieces is well-formed UTF-8
+  std::vector<story_op::AddComment> comments;
+};
 }  // namespace qmd::edit

@@ -1,5 +1,7 @@
 #include "docx_edit/story_writes.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <span>
@@ -117,16 +119,16 @@ class StoryWriter {
     return Ok{};
   }
 
-  // Every unit goes in with its attributes: one delta writes the whole batch. The formatting
-  // passes that write_then_format runs are only counted, and their items numbered, so the
-  // document ends exactly as it would after them.
+  // Every unit goes in with its attributes: one bulk insertion writes the whole batch, embeds
+  // filled. The formatting passes that write_then_format runs are only counted, and their items
+  // numbered, so the document ends exactly as it would after them.
   Status<DocumentEditError> write_formatted(WriteBatch& batch) {
     // Per attribute name: whether some unit sets it, which is when its pass would change a unit.
     std::map<std::string, bool, std::less<>> names;
-    std::vector<crdt::DeltaOp> delta;
-    delta.reserve(batch.insertions.size() + 1);  // `previous` points into it
-    lead_in(delta, batch);
+    std::vector<crdt::BulkInsert> pieces;
+    pieces.reserve(batch.insertions.size());  // `previous` points into it
     const crdt::ValueMap* previous = nullptr;
+    size_t next_embed = 0;
     for (BatchedInsertion& insertion : batch.insertions) {
       if (previous == nullptr || !crdt::identical(*previous, insertion.attributes)) {
         for (const auto& [name, value] : insertion.attributes) {
@@ -134,18 +136,24 @@ class StoryWriter {
           it->second = it->second || !value.is_null();
         }
       }
-      crdt::DeltaOp* last = delta.empty() ? nullptr : &delta.back();
-      if (!insertion.embed && last && last->kind == crdt::DeltaOp::Kind::insert_text &&
-          crdt::identical(last->attributes, insertion.attributes)) {
+      crdt::BulkInsert* last = pieces.empty() ? nullptr : &pieces.back();
+      if (!insertion.embed && last && !last->embed && crdt::identical(last->attributes, insertion.attributes)) {
         last->text.append(insertion.text);
       } else if (insertion.embed) {
-        delta.push_back(crdt::DeltaOp::insert_map(std::move(insertion.attributes)));
+        PendingEmbed& embed = batch.embeds[next_embed++];
+        std::vector<std::pair<std::string, crdt::Value>> entries;
+        entries.reserve(embed.payload.size() + 1);
+        entries.emplace_back("_kind", crdt::Value(std::move(embed.kind)));
+        for (auto& entry : embed.payload) entries.push_back(std::move(entry));
+        pieces.push_back(crdt::BulkInsert::map(std::move(insertion.attributes), std::move(entries)));
       } else {
-        delta.push_back(crdt::DeltaOp::insert(std::move(insertion.text), std::move(insertion.attributes)));
+        pieces.push_back(crdt::BulkInsert::run(std::move(insertion.text), std::move(insertion.attributes)));
       }
-      previous = &delta.back().attributes;
+      previous = &pieces.back().attributes;
     }
-    QMD_TRY(insert_batch(batch, delta));
+    const uint32_t length = story_.len(txn_);
+    if (!story_.insert_bulk(txn_, batch.start, pieces).ok()) return make_err(failure(batch.start, length));
+    ++counts_->insertion_deltas;
     uint32_t changing = 0;
     for (const auto& [name, sets] : names) changing += sets ? 1 : 0;
     counts_->formatting_deltas += static_cast<uint32_t>(names.size());
@@ -241,7 +249,100 @@ class StoryWriter {
   WriteBatch batch_;
 };
 
+// Whether an inserted embed of `kind` with `payload` keeps the value of every text content
+// control it is or holds.
+template <class Payload>
+bool keeps_control_values(crdt::Value kind, const Payload& payload) {
+  EmbedRecord record;
+  for (const auto& [name, value] : payload) record.put(name, &value);
+  record.put_kind(std::move(kind));
+  return text_control_values_preserved(EmbedRecord{}, record);
+}
+
+Result<crdt::WriteTxn, DocumentEditError> open_write(EditingDoc& doc, EditOrigin origin) {
+  auto opened = doc.doc().write(doc.origin_bytes(origin));
+  // Only an edit started while another one is open meets a transaction already open.
+  if (!opened.ok()) return make_err(DocumentEditError{document_edit::InvalidUpdate{opened.error().message}});
+  return std::move(opened).value();
+}
+
+// What StoryWriter does with a fresh story's operations, without them: the removal is one
+// direct operation, the pieces one batch of well-formed insertions, each comment one direct
+// operation.
+Status<DocumentEditError> write_fresh_story(crdt::WriteTxn& txn, FreshStory story) {
+  if (!story.well_formed) {
+    const std::string story_id = story.story_id;
+    return write_story_ops(txn, story_id, fresh_story_operations(std::move(story)));
+  }
+  auto found = story_text(txn, story.story_id);
+  if (!found.ok()) return make_err(lift_story_edit_error(std::move(found).error()));
+  crdt::Text& text = found.value();
+  const uint32_t length = text.len(txn);
+  if (length < 1 || !text.remove(txn, 0, 1).ok()) return make_err(DocumentEditError{IndexOutsideStory{1, length}});
+  if (!story.pieces.empty()) {
+    // Per attribute name: whether some unit sets it, which is when its formatting pass would
+    // change a unit.
+    std::map<std::string, bool, std::less<>> names;
+    const crdt::ValueMap* previous = nullptr;
+    for (crdt::BulkInsert& piece : story.pieces) {
+      if (piece.embed && !piece.entries.empty() && piece.entries.front().second.is_string() &&
+          piece.entries.front().second.as_string() == kPilcrowKind) {
+        std::erase_if(piece.entries, [](const auto& e) { return !keep_identity_attribute(e.first, e.second); });
+      }
+      if (previous == nullptr || !crdt::identical(*previous, piece.attributes)) {
+        for (const auto& [name, value] : piece.attributes) {
+          auto it = names.try_emplace(name, false).first;
+          it->second = it->second || !value.is_null();
+        }
+      }
+      previous = &piece.attributes;
+    }
+    const uint32_t before = text.len(txn);
+    if (!text.insert_bulk(txn, 0, story.pieces).ok()) return make_err(DocumentEditError{IndexOutsideStory{0, before}});
+    uint32_t changing = 0;
+    for (const auto& [name, sets] : names) changing += sets ? 1 : 0;
+    if (!text.record_formatting_items(txn, changing).ok()) {
+      return make_err(DocumentEditError{IndexOutsideStory{0, text.len(txn)}});
+    }
+  }
+  for (story_op::AddComment& comment : story.comments) {
+    QMD_TRY(add_anchored_comment(text, story.story_id, txn, std::move(comment)));
+  }
+  return Ok{};
+}
+
 }  // namespace
+
+std::vector<StoryOp> fresh_story_operations(FreshStory story) {
+  std::vector<StoryOp> ops;
+  ops.reserve(story.pieces.size() + story.comments.size() + 1);
+  ops.emplace_back(story_op::Delete{0, 1});
+  uint32_t position = 0;
+  auto advance = [&position](uint64_t units) {
+    position = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{position} + units, UINT32_MAX));
+  };
+  for (crdt::BulkInsert& piece : story.pieces) {
+    const uint32_t index = position;
+    if (!piece.embed) {
+      advance(qmd::utf16_length(piece.text));
+      ops.emplace_back(story_op::InsertText{std::move(piece.text), std::move(piece.attributes), index});
+      continue;
+    }
+    story_op::InsertEmbed op;
+    auto entries = piece.entries.begin();
+    if (entries != piece.entries.end()) {
+      if (entries->second.is_string()) op.kind = entries->second.as_string();
+      ++entries;
+    }
+    op.payload.assign(std::make_move_iterator(entries), std::make_move_iterator(piece.entries.end()));
+    op.attributes = std::move(piece.attributes);
+    op.index = index;
+    ops.emplace_back(std::move(op));
+    advance(1);
+  }
+  for (story_op::AddComment& comment : story.comments) ops.emplace_back(std::move(comment));
+  return ops;
+}
 
 bool is_insertion_boundary(const crdt::Text& story, const crdt::Txn& txn, uint32_t index) {
   return index <= story.len(txn) && !story.splits_surrogate_pair(txn, index);
@@ -260,19 +361,28 @@ Status<DocumentEditError> apply_story_ops(EditingDoc& doc, std::vector<StoryWrit
   for (const StoryWrite& story : stories) {
     for (const StoryOp& op : story.ops) {
       const auto* embed = std::get_if<story_op::InsertEmbed>(&op);
-      if (!embed) continue;
-      EmbedRecord record;
-      for (const auto& [name, value] : embed->payload) record.put(name, &value);
-      record.put_kind(crdt::Value(embed->kind));
-      if (!text_control_values_preserved(EmbedRecord{}, record)) {
+      if (embed && !keeps_control_values(crdt::Value(embed->kind), embed->payload)) {
         return make_err(DocumentEditError{document_edit::TextControlContent{}});
       }
     }
   }
-  auto opened = doc.doc().write(doc.origin_bytes(origin));
-  // Only an edit started while another one is open meets a transaction already open.
-  if (!opened.ok()) return make_err(DocumentEditError{document_edit::InvalidUpdate{opened.error().message}});
-  for (StoryWrite& story : stories) QMD_TRY(write_story_ops(opened.value(), story.story_id, std::move(story.ops)));
+  QMD_TRY_ASSIGN(crdt::WriteTxn txn, open_write(doc, origin));
+  for (StoryWrite& story : stories) QMD_TRY(write_story_ops(txn, story.story_id, std::move(story.ops)));
+  return Ok{};
+}
+
+Status<DocumentEditError> apply_fresh_stories(EditingDoc& doc, std::vector<FreshStory> stories, EditOrigin origin) {
+  for (const FreshStory& story : stories) {
+    for (const crdt::BulkInsert& piece : story.pieces) {
+      if (!piece.embed || piece.entries.empty()) continue;
+      const std::span<const std::pair<std::string, crdt::Value>> payload(piece.entries);
+      if (!keeps_control_values(piece.entries.front().second, payload.subspan(1))) {
+        return make_err(DocumentEditError{document_edit::TextControlContent{}});
+      }
+    }
+  }
+  QMD_TRY_ASSIGN(crdt::WriteTxn txn, open_write(doc, origin));
+  for (FreshStory& story : stories) QMD_TRY(write_fresh_story(txn, std::move(story)));
   return Ok{};
 }
 

@@ -4,7 +4,8 @@
 // Consecutive insertions are batched: they become one delta, the inserted embeds are filled
 // afterwards, and formatting costs one pass per attribute name, so a story of many runs costs a
 // handful of document operations rather than one per run. When every text of a batch is
-// well-formed UTF-8 the units go in already formatted and the passes cost only their numbering.
+// well-formed UTF-8 the batch is one bulk insertion, units already formatted and embeds filled
+// in the same call, and the passes cost only their numbering.
 #pragma once
 
 #include <cstdint>
@@ -46,5 +47,13 @@ struct StoryWrite {
 // Refuses, before anything is written, an inserted embed that is or holds a text content
 // control with a value; then writes each story in order in one transaction of `origin`.
 Status<DocumentEditError> apply_story_ops(EditingDoc& doc, std::vector<StoryWrite> stories, EditOrigin origin);
+
+// The operations a fresh story stands for.
+std::vector<StoryOp> fresh_story_operations(FreshStory story);
+
+// The same for fresh stories, each written whole: its paragraph end removed, its pieces in one
+// bulk insertion, its comments added. The document ends, and a failure reads, exactly as
+// apply_story_ops of the same content as operations; texts not all well-formed go that road.
+Status<DocumentEditError> apply_fresh_stories(EditingDoc& doc, std::vector<FreshStory> stories, EditOrigin origin);
 
 }  // namespace qmd::edit

@@ -25,7 +25,7 @@ Result<ScratchStory, std::string> seed_scratch_story(edit::EditingDoc& scratch, 
   seeding::SeedContext context = scratch_context(session);
   context.current_story_id = story_id;
   seeding::seed_story_blocks(context, std::move(story_id), blocks, seeding::StoryBlockOptions{});
-  QMD_TRY_ASSIGN(BuiltInsertions built, build_insertions(std::move(context.stories)));
+  QMD_TRY_ASSIGN(BuiltStories built, build_stories(std::move(context.stories)));
   ScratchStory out;
   out.story_ids = built.story_ids;
   QMD_TRY(write_seeded_stories(scratch, std::move(built)));

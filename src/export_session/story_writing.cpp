@@ -6,25 +6,24 @@
 
 namespace qmd::session {
 
-Result<BuiltInsertions, std::string> build_insertions(std::vector<seeding::SeededStory> stories) {
-  BuiltInsertions out;
+Result<BuiltStories, std::string> build_stories(std::vector<seeding::SeededStory> stories) {
+  BuiltStories out;
   out.story_ids.reserve(stories.size());
-  out.writes.reserve(stories.size());
+  out.stories.reserve(stories.size());
   for (seeding::SeededStory& story : stories) {
     out.story_ids.push_back(story.story_id);
-    QMD_TRY_ASSIGN(seeding::StoryInsertions insertions, seeding::build_story_insertions(std::move(story)));
-    for (const edit::StoryOp& op : insertions.ops)
-      if (const auto* comment = std::get_if<edit::story_op::AddComment>(&op)) out.comment_ids.insert(comment->id);
-    out.fonts.merge(insertions.fonts);
-    out.writes.push_back({std::move(insertions.story_id), std::move(insertions.ops)});
+    QMD_TRY_ASSIGN(seeding::FreshStoryContent content, seeding::build_fresh_story(std::move(story)));
+    for (const edit::story_op::AddComment& comment : content.story.comments) out.comment_ids.insert(comment.id);
+    out.fonts.merge(content.fonts);
+    out.stories.push_back(std::move(content.story));
   }
   return out;
 }
 
-Status<std::string> write_seeded_stories(edit::EditingDoc& doc, BuiltInsertions built) {
+Status<std::string> write_seeded_stories(edit::EditingDoc& doc, BuiltStories built) {
   if (auto created = edit::create_stories(doc, built.story_ids); !created.ok())
     return make_err(edit::story_edit_error_display(created.error()));
-  if (auto applied = edit::apply_story_ops(doc, std::move(built.writes), edit::EditOrigin::Local); !applied.ok())
+  if (auto applied = edit::apply_fresh_stories(doc, std::move(built.stories), edit::EditOrigin::Local); !applied.ok())
     return make_err(edit::edit_error_display(applied.error()));
   return Ok{};
 }

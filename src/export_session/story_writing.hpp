@@ -1,5 +1,5 @@
-// Seeded stories written into an editing document: every insertion list is built before
-// anything is written, so a story whose list fails leaves the document as it was.
+// Seeded stories written into an editing document: every story's content is built before
+// anything is written, so a story whose content fails leaves the document as it was.
 #pragma once
 
 #include <functional>
@@ -15,18 +15,18 @@
 
 namespace qmd::session {
 
-struct BuiltInsertions {
+struct BuiltStories {
   std::vector<std::string> story_ids;  // seeding order
-  std::vector<edit::StoryWrite> writes;
-  // The comment records the lists write into the root "comments".
+  std::vector<edit::FreshStory> stories;
+  // The comment records the stories write into the root "comments".
   std::set<std::string, std::less<>> comment_ids;
   seeding::FontNames fonts;
 };
 
-Result<BuiltInsertions, std::string> build_insertions(std::vector<seeding::SeededStory> stories);
+Result<BuiltStories, std::string> build_stories(std::vector<seeding::SeededStory> stories);
 
-// Creates the stories, then writes them under the local origin; the failure is the edit error's
-// message.
-Status<std::string> write_seeded_stories(edit::EditingDoc& doc, BuiltInsertions built);
+// Creates the stories, then writes each whole under the local origin; the failure is the edit
+// error's message.
+Status<std::string> write_seeded_stories(edit::EditingDoc& doc, BuiltStories built);
 
 }  // namespace qmd::session

@@ -38,9 +38,40 @@ uint32_t advanced(uint32_t position, uint64_t length) {
   return static_cast<uint32_t>(std::min<uint64_t>(next, std::numeric_limits<uint32_t>::max()));
 }
 
+// Where an InsertionBuilder puts what it builds: story operations, or the pieces of a fresh story.
+struct OpSink {
+  static constexpr bool kKindFirst = false;
+  std::vector<edit::StoryOp> ops{edit::story_op::Delete{0, 1}};
+
+  void reserve(size_t n) { ops.reserve(ops.size() + n); }
+  void text(std::string text, crdt::ValueMap attributes, uint32_t index) {
+    ops.emplace_back(edit::story_op::InsertText{std::move(text), std::move(attributes), index});
+  }
+  void embed(std::string kind, std::vector<std::pair<std::string, crdt::Value>> payload, crdt::ValueMap attributes,
+             uint32_t index) {
+    ops.emplace_back(edit::story_op::InsertEmbed{std::move(kind), std::move(payload), std::move(attributes), index});
+  }
+};
+
+struct PieceSink {
+  static constexpr bool kKindFirst = true;  // the embed's entries begin with its "_kind"
+  edit::FreshStory story;
+
+  void reserve(size_t n) { story.pieces.reserve(story.pieces.size() + n); }
+  void text(std::string text, crdt::ValueMap attributes, uint32_t) {
+    story.well_formed = story.well_formed && qmd::measure_utf16(text).well_formed;
+    story.pieces.push_back(crdt::BulkInsert::run(std::move(text), std::move(attributes)));
+  }
+  void embed(std::string, std::vector<std::pair<std::string, crdt::Value>> entries, crdt::ValueMap attributes,
+             uint32_t) {
+    story.pieces.push_back(crdt::BulkInsert::map(std::move(attributes), std::move(entries)));
+  }
+};
+
+template <class Sink>
 class InsertionBuilder {
  public:
-  explicit InsertionBuilder(FontNames& fonts) : fonts_(fonts) {}
+  InsertionBuilder(FontNames& fonts, Sink& sink) : fonts_(fonts), sink_(sink) {}
 
   Status<std::string> add(SeededSegment& segment) {
     if (segment.is_text()) {
@@ -58,14 +89,13 @@ class InsertionBuilder {
     SeededEmbed& embed = std::get<SeededEmbed>(segment.content);
     collect_object_fonts(embed.payload);
     QMD_TRY(flush());
-    edit::story_op::InsertEmbed op;
-    op.kind = std::move(embed.kind);
-    op.payload.reserve(embed.payload.size());
+    std::vector<std::pair<std::string, crdt::Value>> entries;
+    entries.reserve(embed.payload.size() + (Sink::kKindFirst ? 1 : 0));
+    if constexpr (Sink::kKindFirst) entries.emplace_back("_kind", crdt::Value(embed.kind));
     QMD_TRY(convert_members(embed.payload,
-                            [&](std::string key, crdt::Value v) { op.payload.emplace_back(std::move(key), std::move(v)); }));
-    QMD_TRY_ASSIGN(op.attributes, to_attribute_map(std::move(segment.attributes)));
-    op.index = position_;
-    ops_.emplace_back(std::move(op));
+                            [&](std::string key, crdt::Value v) { entries.emplace_back(std::move(key), std::move(v)); }));
+    QMD_TRY_ASSIGN(crdt::ValueMap attributes, to_attribute_map(std::move(segment.attributes)));
+    sink_.embed(std::move(embed.kind), std::move(entries), std::move(attributes), position_);
     position_ = advanced(position_, 1);
     return Ok{};
   }
@@ -73,22 +103,15 @@ class InsertionBuilder {
   // An empty pending run keeps its attributes: the next text segment is not compared with them.
   Status<std::string> flush() {
     if (pending_text_.empty()) return Ok{};
-    edit::story_op::InsertText op;
     const uint64_t length = qmd::utf16_length(pending_text_);
-    op.text = std::move(pending_text_);
+    std::string text = std::move(pending_text_);
     pending_text_.clear();
-    QMD_TRY_ASSIGN(op.attributes, to_attribute_map(std::move(pending_attributes_)));
+    QMD_TRY_ASSIGN(crdt::ValueMap attributes, to_attribute_map(std::move(pending_attributes_)));
     pending_attributes_ = json::Object();
-    op.index = position_;
-    ops_.emplace_back(std::move(op));
+    sink_.text(std::move(text), std::move(attributes), position_);
     position_ = advanced(position_, length);
     return Ok{};
   }
-
-  // Room for one op per segment at most, so the list is never moved as it grows.
-  void reserve(size_t segments) { ops_.reserve(ops_.size() + segments); }
-
-  std::vector<edit::StoryOp>& ops() { return ops_; }
 
  private:
   void collect_object_fonts(const json::Object& object) {
@@ -99,11 +122,39 @@ class InsertionBuilder {
   }
 
   FontNames& fonts_;
-  std::vector<edit::StoryOp> ops_{edit::story_op::Delete{0, 1}};
+  Sink& sink_;
   uint32_t position_ = 0;
   std::string pending_text_;
   json::Object pending_attributes_;
 };
+
+// Every segment through the builder into `sink`, each freed once used; the story's comment
+// groups come back.
+template <class Sink>
+Status<std::string> build_into(SeededStory& story, FontNames& fonts, Sink& sink) {
+  InsertionBuilder<Sink> builder(fonts, sink);
+  // Room for one op per segment at most, so the list is never moved as it grows.
+  sink.reserve(story.segments.size());
+  for (SeededSegment& segment : story.segments) {
+    QMD_TRY(builder.add(segment));
+    // What the op did not take is freed while it is still in cache, not in one walk at the end.
+    { SeededSegment consumed = std::move(segment); }
+  }
+  return builder.flush();
+}
+
+std::vector<edit::story_op::AddComment> comment_ops(std::vector<RangeGroup>& groups) {
+  std::vector<edit::story_op::AddComment> out;
+  out.reserve(groups.size());
+  for (RangeGroup& group : groups) {
+    edit::story_op::AddComment op;
+    op.id = std::move(group.key);
+    op.ranges.reserve(group.ranges.size());
+    for (const StoryRange& r : group.ranges) op.ranges.emplace_back(r.start, r.end);
+    out.push_back(std::move(op));
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -115,23 +166,21 @@ void add_font_name(std::string_view name, FontNames& fonts) {
 Result<StoryInsertions, std::string> build_story_insertions(SeededStory story) {
   StoryInsertions out;
   out.story_id = std::move(story.story_id);
-  InsertionBuilder builder(out.fonts);
-  builder.reserve(story.segments.size());
-  for (SeededSegment& segment : story.segments) {
-    QMD_TRY(builder.add(segment));
-    // What the op did not take is freed while it is still in cache, not in one walk at the end.
-    { SeededSegment consumed = std::move(segment); }
-  }
-  QMD_TRY(builder.flush());
-  out.ops = std::move(builder.ops());
+  OpSink sink;
+  QMD_TRY(build_into(story, out.fonts, sink));
+  out.ops = std::move(sink.ops);
   out.ops.reserve(out.ops.size() + story.range_groups.size());
-  for (RangeGroup& group : story.range_groups) {
-    edit::story_op::AddComment op;
-    op.id = std::move(group.key);
-    op.ranges.reserve(group.ranges.size());
-    for (const StoryRange& r : group.ranges) op.ranges.emplace_back(r.start, r.end);
-    out.ops.emplace_back(std::move(op));
-  }
+  for (edit::story_op::AddComment& op : comment_ops(story.range_groups)) out.ops.emplace_back(std::move(op));
+  return out;
+}
+
+Result<FreshStoryContent, std::string> build_fresh_story(SeededStory story) {
+  FreshStoryContent out;
+  PieceSink sink;
+  QMD_TRY(build_into(story, out.fonts, sink));
+  out.story = std::move(sink.story);
+  out.story.story_id = std::move(story.story_id);
+  out.story.comments = comment_ops(story.range_groups);
   return out;
 }
 

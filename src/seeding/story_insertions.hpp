@@ -30,6 +30,13 @@ struct StoryInsertions {
 // document cannot hold (an integer above 2^63 - 1), and then keeps nothing.
 Result<StoryInsertions, std::string> build_story_insertions(SeededStory story);
 
+// The same content as one fresh story: the pieces the operations insert, the comments they add.
+struct FreshStoryContent {
+  edit::FreshStory story;
+  FontNames fonts;
+};
+Result<FreshStoryContent, std::string> build_fresh_story(SeededStory story);
+
 // The families an entry names when its key is "fontFamily", "markerFontFamily" or
 // "listMarkerFontFamily": the value itself when a string, else its "ascii", "hAnsi", "eastAsia"
 // and "cs" strings; each trimmed of Unicode white space and kept when something is left.

@@ -13,8 +13,8 @@ TEST(TextDifferential, RandomEditsAgreeWithTheNaiveModel) {
   for (int run = 0; run < 1500; ++run) {
     std::vector<uint8_t> bytes(64 + rng() % 900);
     for (auto& b : bytes) b = static_cast<uint8_t>(rng());
-    const std::string failure = model::run_text_differential(bytes);
-    ASSERT_EQ(failure, "") << "run " << run;
+    ASSERT_EQ(model::run_text_differential(bytes), "") << "run " << run;
+    ASSERT_EQ(model::run_bulk_differential(bytes), "") << "run " << run;
   }
 }
 

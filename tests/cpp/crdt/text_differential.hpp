@@ -15,6 +15,7 @@
 
 #include "crdt/doc.hpp"
 #include "crdt/text_model.hpp"
+#include "support/crdt_state.hpp"
 
 namespace qmd::crdt::model {
 
@@ -187,6 +188,65 @@ inline std::string run_text_differential(std::span<const uint8_t> data) {
              std::to_string(model.resolve(expected));
     }
   }
+  return {};
+}
+
+// A random bulk insertion, read from `data`, into a text that random edits left with
+// tombstones, against the road it stands for: one delta of the pieces, then every embed's
+// entries put one by one. Both must agree on failing and leave the same document.
+inline std::string run_bulk_differential(std::span<const uint8_t> data) {
+  static constexpr const char* kEntryKeys[] = {"_kind", "id", "a", "b"};
+  ByteSource in(data);
+  std::vector<DeltaOp> edits;
+  for (uint32_t n = in.below(4); n > 0; --n) edits.push_back(DeltaOp::insert(random_text(in), random_attributes(in)));
+  const uint32_t removed_at = in.below(4), removed = in.below(3), at_pick = in.below(12);
+  std::vector<BulkInsert> pieces;
+  for (uint32_t n = in.below(8); n > 0; --n) {
+    if (in.below(3) == 0) {
+      std::vector<std::pair<std::string, Value>> entries;
+      for (uint32_t k = in.below(4); k > 0; --k) entries.emplace_back(kEntryKeys[in.below(4)], palette_value(in.below(8)));
+      pieces.push_back(BulkInsert::map(random_attributes(in), std::move(entries)));
+    } else {
+      pieces.push_back(BulkInsert::run(random_text(in), random_attributes(in)));
+    }
+  }
+  Doc bulk("differential", 0xFFE0000000000001ull), stepwise("differential", 0xFFE0000000000001ull);
+  uint32_t at = 0;
+  auto prepared = [&](Doc& doc) {
+    auto txn = std::move(doc.write("setup")).value();
+    Text text = *doc.root_map("stories").insert_text(txn, "body");
+    (void)text.apply_delta(txn, edits);
+    const uint32_t from = std::min(removed_at, text.len(txn));
+    (void)text.remove(txn, from, std::min(removed, text.len(txn) - from));
+    at = std::min(text.len(txn) + 1, at_pick);  // now and then past the end
+    return text;
+  };
+  Text bulk_text = prepared(bulk), stepwise_text = prepared(stepwise);
+  bool bulk_ok = false, stepwise_ok = false;
+  {
+    auto txn = std::move(bulk.write("w")).value();
+    std::vector<BulkInsert> taken = pieces;
+    bulk_ok = bulk_text.insert_bulk(txn, at, taken).ok();
+  }
+  {
+    auto txn = std::move(stepwise.write("w")).value();
+    std::vector<DeltaOp> delta{DeltaOp::retain(at)};
+    for (const BulkInsert& p : pieces)
+      delta.push_back(p.embed ? DeltaOp::insert_map(p.attributes) : DeltaOp::insert(p.text, p.attributes));
+    auto maps = stepwise_text.apply_delta(txn, delta);
+    stepwise_ok = maps.ok();
+    size_t next = 0;
+    for (const BulkInsert& p : pieces) {
+      if (!p.embed || !maps.ok()) continue;
+      for (const auto& [key, value] : p.entries)
+        if (!maps.value()[next].insert(txn, key, value).ok()) return "an entry was refused";
+      ++next;
+    }
+  }
+  if (bulk_ok != stepwise_ok) return "the bulk insertion and its delta disagree on failing";
+  const std::string_view roots[] = {"stories"};
+  if (testing::crdt_state(bulk, roots) != testing::crdt_state(stepwise, roots)) return "the bulk insertion left another document";
+  if (testing::next_item_clock(bulk) != testing::next_item_clock(stepwise)) return "the bulk insertion took other clocks";
   return {};
 }
 

@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "crdt/fixture.hpp"
+#include "support/crdt_state.hpp"
 
 namespace qmd::crdt {
 namespace {
@@ -181,6 +182,74 @@ TEST_F(TextTest, AWindowGivesTheChunksThatOverlapIt) {
       {3, 3, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(spelled(text.chunks(doc.read(), c.from, c.to)), c.chunks) << c.from << ".." << c.to;
+}
+
+// One bulk insertion and the road it stands for (one delta, then each embed's entries put one
+// by one) leave the same document: the same units, items, attributes, entries and next clock.
+TEST(BulkInsertion, EndsAsOneDeltaAndItsEntriesPutOneByOne) {
+  const auto pieces = [] {
+    std::vector<BulkInsert> p;
+    p.push_back(BulkInsert::run("ab", ValueMap{{"bold", true}, {"gone", nullptr}}));
+    p.push_back(BulkInsert::run("c\xF0\x9F\x98\x80", ValueMap{{"bold", true}}));  // joins its neighbour
+    p.push_back(BulkInsert::map(ValueMap{{"ins", nullptr}}, {{"_kind", Value("pilcrow")}, {"id", Value(7)}}));
+    p.push_back(BulkInsert::run("", ValueMap{{"italic", true}}));
+    // A key given twice: the second item replaces the first.
+    p.push_back(BulkInsert::map({}, {{"b", Value("x")}, {"a", Value(ValueMap{{"k", Value(1.5)}})}, {"b", Value("y")}}));
+    p.push_back(BulkInsert::run("d", {}));
+    return p;
+  };
+  const std::string_view roots[] = {"stories"};
+  auto prepared = [](Doc& doc) {
+    auto txn = std::move(doc.write("setup")).value();
+    Text text = *doc.root_map("stories").insert_text(txn, "body");
+    must(text.insert(txn, 0, "xyz"));
+    must(text.remove(txn, 1, 1));  // a tombstone where the pieces go
+    return text;
+  };
+  for (uint32_t index : {0u, 1u, 2u}) {
+    Doc bulk{"guid", kClient}, stepwise{"guid", kClient};
+    Text bulk_text = prepared(bulk), stepwise_text = prepared(stepwise);
+    {
+      auto txn = std::move(bulk.write("w")).value();
+      auto p = pieces();
+      must(bulk_text.insert_bulk(txn, index, p));
+    }
+    {
+      auto txn = std::move(stepwise.write("w")).value();
+      auto p = pieces();
+      std::vector<DeltaOp> delta{DeltaOp::retain(index)};
+      for (BulkInsert& piece : p)
+        delta.push_back(piece.embed ? DeltaOp::insert_map(piece.attributes) : DeltaOp::insert(piece.text, piece.attributes));
+      auto maps = stepwise_text.apply_delta(txn, delta);
+      ASSERT_TRUE(maps.ok());
+      ASSERT_EQ(maps.value().size(), 2u);
+      size_t next = 0;
+      for (BulkInsert& piece : p) {
+        if (!piece.embed) continue;
+        for (auto& [key, value] : piece.entries) must(maps.value()[next].insert(txn, key, value));
+        ++next;
+      }
+    }
+    EXPECT_EQ(testing::crdt_state(bulk, roots), testing::crdt_state(stepwise, roots)) << "at " << index;
+    EXPECT_EQ(testing::next_item_clock(bulk), testing::next_item_clock(stepwise));
+  }
+}
+
+TEST_F(TextTest, ABulkInsertionBeyondTheTextChangesNothing) {
+  {
+    auto txn = write();
+    must(text.insert(txn, 0, "ab"));
+  }
+  const std::string_view roots[] = {"stories"};
+  const std::string before = testing::crdt_state(doc, roots);
+  std::vector<BulkInsert> p;
+  p.push_back(BulkInsert::map({}, {{"_kind", Value("x")}}));
+  auto txn = write();
+  const auto refused = text.insert_bulk(txn, 3, p);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message, errors::index_out_of_range(3, 2).message);
+  txn.commit();
+  EXPECT_EQ(testing::crdt_state(doc, roots), before);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "docx_edit/embed_records.hpp"
 #include "docx_edit/story_content.hpp"
 #include "fixture.hpp"
+#include "support/crdt_state.hpp"
 
 namespace qmd::edit {
 namespace {
@@ -233,6 +234,62 @@ TEST(Stories, InsertedEmbedsMayNotCarryATextControlValue) {
   accepted.push_back({"body", {story_op::InsertEmbed{"blockSdt", {{"content", Value(without_value)}}, {}, 0}}});
   must(apply_story_ops(*doc, std::move(accepted), EditOrigin::Agent));
   EXPECT_EQ(doc->revision(), revision + 1);
+}
+
+// A fresh story written whole and the same content written as its operations leave the same
+// document and fail alike: well-formed runs (one bulk insertion), a text that is not
+// well-formed (the operations' road), a pilcrow's identity entries filtered, comments
+// anchored, a text control value refused, a missing story, nothing to insert.
+TEST(Stories, AFreshStoryIsWrittenAsItsOperationsWould) {
+  const crdt::Array holding_value{Value(0.0), Value(0.0), Value(node("sdt", {{"value", Value("typed")}}))};
+  auto pilcrow = [](std::string origin) {
+    return crdt::BulkInsert::map(ValueMap{{"ins", nullptr}}, {{"_kind", Value("pilcrow")}, {"paraOrigin", Value(std::move(origin))},
+                                                               {"pStyle", Value("Quote")}});
+  };
+  auto comment = [](uint32_t start, uint32_t end) {
+    story_op::AddComment c;
+    c.id = "7";
+    c.ranges = {{start, end}};
+    c.author = "Ann";
+    return c;
+  };
+  struct Case {
+    std::string story_id;
+    std::vector<crdt::BulkInsert> pieces;
+    bool well_formed = true;
+    std::vector<story_op::AddComment> comments;
+    std::string outcome = "ok";
+  };
+  std::vector<Case> cases;
+  cases.push_back({"body",
+                   {crdt::BulkInsert::run("ab", ValueMap{{"bold", true}}), crdt::BulkInsert::run("c", ValueMap{{"bold", true}}),
+                    pilcrow("imported"), crdt::BulkInsert::run("d", ValueMap{{"bold", nullptr}, {"i", true}}), pilcrow("synthetic")},
+                   true,
+                   {comment(1, 3)}});
+  cases.push_back({"body",
+                   {crdt::BulkInsert::run("x\xFF", ValueMap{{"bold", true}}), crdt::BulkInsert::run("y", {}), pilcrow("x")},
+                   false,
+                   {comment(0, 2)}});
+  cases.push_back({"body",
+                   {crdt::BulkInsert::map({}, {{"_kind", Value("blockSdt")}, {"content", Value(holding_value)}})},
+                   true,
+                   {},
+                   "a text content control holds its text as content; fill it with setContentControlText"});
+  cases.push_back({"missing", {crdt::BulkInsert::run("x", {})}, true, {}, "story missing was not found"});
+  cases.push_back({"body", {}});
+  const std::string_view roots[] = {kStoriesRoot, kCommentsRoot};
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    auto fresh = doc_with({"body"});
+    auto by_ops = doc_with({"body"});
+    std::vector<FreshStory> stories{{cases[i].story_id, cases[i].pieces, cases[i].well_formed, cases[i].comments}};
+    std::vector<StoryWrite> writes{{cases[i].story_id, fresh_story_operations(stories[0])}};
+    const std::string outcome = failure(apply_story_ops(*by_ops, std::move(writes), EditOrigin::Local));
+    EXPECT_EQ(outcome, cases[i].outcome);
+    EXPECT_EQ(failure(apply_fresh_stories(*fresh, std::move(stories), EditOrigin::Local)), outcome);
+    EXPECT_EQ(qmd::testing::crdt_state(fresh->doc(), roots), qmd::testing::crdt_state(by_ops->doc(), roots));
+    EXPECT_EQ(qmd::testing::next_item_clock(fresh->doc()), qmd::testing::next_item_clock(by_ops->doc()));
+  }
 }
 
 TEST(Stories, ApplyingStoryOpsStopsAtTheFirstFailingStory) {
