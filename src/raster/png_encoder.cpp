@@ -1,7 +1,5 @@
 #include "raster/png_encoder.hpp"
 
-#include <libdeflate.h>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -17,14 +15,12 @@
 #include <vector>
 
 #include "base/crc32.hpp"
+#include "raster/png_deflate.hpp"
 
 namespace qmd::raster {
 
 namespace {
 
-// libdeflate's fast level: the bytes depend only on the input, and a page's rows compress at
-// several hundred MB/s.
-constexpr int kDeflateLevel = 1;
 constexpr size_t kIdatChunkBytes = 65536;
 constexpr size_t kBytesPerPixel = 4;
 constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -216,10 +212,6 @@ void put_chunk(std::string& out, std::string_view type, std::string_view data) {
   put_u32(out, crc32_of(std::string_view(out).substr(start)));
 }
 
-struct CompressorDeleter {
-  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
-
 }  // namespace
 
 uint8_t demultiply_channel(uint8_t c, uint8_t a) { return demultiply_table()[a * 256u + c]; }
@@ -254,14 +246,10 @@ std::string encode_png(const Surface& surface) {
     write_filtered(filter, current, prior, row_bytes, line + 1);
     std::swap(current, prior);
   }
-  std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(libdeflate_alloc_compressor(kDeflateLevel));
-  if (!compressor) throw std::bad_alloc();
-  const size_t room = libdeflate_zlib_compress_bound(compressor.get(), filtered_size);
-  std::unique_ptr<char[]> stream(new char[room]);
-  const size_t stream_size = libdeflate_zlib_compress(compressor.get(), filtered.get(), filtered_size, stream.get(), room);
-  // The bound always suffices; a zero size would only mean it did not.
-  if (stream_size == 0) throw std::bad_alloc();
+  std::string stream;
+  append_zlib_stream({filtered.get(), filtered_size}, stream);
   filtered.reset();
+  const size_t stream_size = stream.size();
 
   std::string png;
   png.reserve(kSignature.size() + 25 + stream_size + (stream_size / kIdatChunkBytes + 1) * 12 + 12);
@@ -271,7 +259,7 @@ std::string encode_png(const Surface& surface) {
   put_u32(header, height);
   header += std::string_view("\x08\x06\x00\x00\x00", 5);  // depth 8, RGBA, deflate, adaptive, no interlace
   put_chunk(png, "IHDR", header);
-  const std::string_view data(stream.get(), stream_size);
+  const std::string_view data(stream);
   for (size_t at = 0; at < data.size(); at += kIdatChunkBytes) put_chunk(png, "IDAT", data.substr(at, kIdatChunkBytes));
   put_chunk(png, "IEND", {});
   return png;
