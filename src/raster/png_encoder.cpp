@@ -239,8 +239,16 @@ std::string encode_png(const Surface& surface) {
   uint8_t* prior = rows.data() + row_bytes;
   std::fill_n(prior, row_bytes, 0);
   for (uint32_t y = 0; y < height; ++y) {
-    straight_row(surface, y, current);
     uint8_t* line = filtered.get() + size_t{y} * (row_bytes + 1);
+    // A row of the same pixels as the one above, most of a page, is Up's zeros: the trial would
+    // stop at Up's score of 0, and `prior` already holds its straight bytes.
+    const uint32_t* words = surface.words() + size_t{y} * width;
+    if (y > 0 && std::memcmp(words, words - width, row_bytes) == 0) {
+      line[0] = static_cast<uint8_t>(PngFilter::up);
+      std::memset(line + 1, 0, row_bytes);
+      continue;
+    }
+    straight_row(surface, y, current);
     const PngFilter filter = row_filter(current, prior, row_bytes);
     line[0] = static_cast<uint8_t>(filter);
     write_filtered(filter, current, prior, row_bytes, line + 1);
