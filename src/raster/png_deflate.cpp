@@ -80,6 +80,15 @@ size_t run_length(const uint8_t* p, uint8_t value, size_t limit) {
   size_t n = 0;
 #if defined(__SSE2__)
   const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
+  const auto equal16 = [&](size_t at) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), wanted);
+  };
+  // Four vectors a step while all agree: most runs are a blank row's zeros.
+  for (; n + 64 <= limit; n += 64) {
+    const __m128i all = _mm_and_si128(_mm_and_si128(equal16(n), equal16(n + 16)),
+                                      _mm_and_si128(equal16(n + 32), equal16(n + 48)));
+    if (_mm_movemask_epi8(all) != 0xffff) break;
+  }
   for (; n + 16 <= limit; n += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n));
     const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
@@ -231,12 +240,12 @@ void write_block(const std::vector<uint32_t>& tokens, bool final, BitWriter& bit
       bits.put(code.lit_codes[t], code.lit_lengths[t]);
       continue;
     }
+    // Each code with its extra bits in one put: at most 15 + 5 and 15 + 13 bits.
     const uint32_t length = ((t >> 15) & 0xff) + 3, distance = (t & 0x7fff) + 1;
     const uint8_t lc = kCodes.length[length - 3], dc = distance_code(distance);
-    bits.put(code.lit_codes[257 + lc], code.lit_lengths[257 + lc]);
-    bits.put(length - kLengthBase[lc], kLengthExtra[lc]);
-    bits.put(code.dist_codes[dc], code.dist_lengths[dc]);
-    bits.put(distance - kDistBase[dc], kDistExtra[dc]);
+    const unsigned ll = code.lit_lengths[257 + lc], dl = code.dist_lengths[dc];
+    bits.put(code.lit_codes[257 + lc] | (length - kLengthBase[lc]) << ll, ll + kLengthExtra[lc]);
+    bits.put(code.dist_codes[dc] | (distance - kDistBase[dc]) << dl, dl + kDistExtra[dc]);
   }
   bits.put(code.lit_codes[kEndOfBlock], code.lit_lengths[kEndOfBlock]);
 }
