@@ -20,6 +20,9 @@ constexpr size_t kMinRun = 3;
 constexpr size_t kMinHashMatch = 4;
 constexpr size_t kMaxMatch = 258;
 constexpr size_t kWindow = 32768;
+// The room the stream starts with: the window behind and a few pages' rows ahead, so that the
+// window is moved back once every several rows.
+constexpr size_t kWindowBytes = 8 * kWindow;
 constexpr unsigned kHashBits = 15;
 // Tokens per block: enough that a block's header is small beside it, few enough that the codes
 // follow the page from margin to text.
@@ -135,9 +138,10 @@ void canonical_codes(const uint8_t* lengths, size_t count, uint16_t* codes) {
   }
 }
 
+// Bits into bytes, the pending bits kept by the stream between blocks.
 class BitWriter {
  public:
-  explicit BitWriter(std::string& out) : out_(out) {}
+  BitWriter(std::string& out, uint64_t& pending, unsigned& filled) : out_(out), pending_(pending), filled_(filled) {}
   // At most 32 bits a call.
   void put(uint32_t bits, unsigned count) {
     pending_ |= uint64_t{bits} << filled_;
@@ -157,8 +161,8 @@ class BitWriter {
 
  private:
   std::string& out_;
-  uint64_t pending_ = 0;
-  unsigned filled_ = 0;
+  uint64_t& pending_;
+  unsigned& filled_;
 };
 
 struct Code {
@@ -312,53 +316,92 @@ void deflate_code_lengths(std::span<const uint32_t> counts, unsigned limit, std:
 }
 
 
-void append_zlib_stream(std::span<const uint8_t> data, std::string& out) {
-  out += std::string_view("\x78\x01", 2);  // deflate, 32 KiB window, no dictionary
-  BitWriter bits(out);
-  const uint8_t* p = data.data();
-  const size_t n = data.size();
-  // Positions + 1 of the last four-byte group with each hash; 0 is none. Past 32-bit positions
-  // only runs are matched.
-  const bool hashed = n < std::numeric_limits<uint32_t>::max();
-  std::vector<uint32_t> last_seen(size_t{1} << kHashBits, 0);
-  std::vector<uint32_t> tokens;
-  tokens.reserve(kBlockTokens);
-  size_t i = 0;
-  do {
-    tokens.clear();
-    while (i < n && tokens.size() < kBlockTokens) {
-      const size_t limit = std::min(n - i, kMaxMatch);
-      if (i > 0 && p[i] == p[i - 1]) {
-        const size_t run = run_length(p + i, p[i - 1], limit);
-        if (run >= kMinRun) {
-          tokens.push_back(match_token(run, 1));
-          i += run;
-          continue;
-        }
+ZlibStreamWriter::ZlibStreamWriter(std::string& out)
+    : out_(out), window_(kWindowBytes), last_seen_(size_t{1} << kHashBits, 0) {
+  out_ += std::string_view("\x78\x01", 2);  // deflate, 32 KiB window, no dictionary
+  tokens_.reserve(kBlockTokens);
+}
+
+uint8_t* ZlibStreamWriter::room(size_t size) {
+  if (end_ - base_ + size > window_.size()) {
+    // Only the window behind the next byte to match is kept; everything committed is matched.
+    const size_t keep_from = std::max(base_, next_ > kWindow ? next_ - kWindow : size_t{0});
+    const size_t kept = end_ - keep_from;
+    std::memmove(window_.data(), window_.data() + (keep_from - base_), kept);
+    base_ = keep_from;
+    if (kept + size > window_.size()) window_.resize(kept + size);
+  }
+  return window_.data() + (end_ - base_);
+}
+
+void ZlibStreamWriter::commit(size_t size) {
+  adler_ = libdeflate_adler32(adler_, window_.data() + (end_ - base_), size);
+  end_ += size;
+  match_committed();
+}
+
+void ZlibStreamWriter::match_committed() {
+  const uint8_t* w = window_.data();
+  BitWriter bits(out_, bits_pending_, bits_filled_);
+  size_t i = next_;
+  while (i < end_) {
+    if (tokens_.size() == kBlockTokens) {
+      write_block(tokens_, false, bits);
+      tokens_.clear();
+    }
+    const uint8_t* at = w + (i - base_);
+    const size_t limit = std::min(end_ - i, kMaxMatch);
+    if (i > 0 && at[0] == at[-1]) {
+      const size_t run = run_length(at, at[-1], limit);
+      if (run >= kMinRun) {
+        tokens_.push_back(match_token(run, 1));
+        i += run;
+        continue;
       }
-      if (limit >= kMinHashMatch && hashed) {
-        const uint32_t group = load32(p + i);
-        uint32_t& slot = last_seen[(group * 2654435761u) >> (32 - kHashBits)];
-        const size_t seen = slot;
-        slot = static_cast<uint32_t>(i + 1);
-        if (seen && i + 1 - seen <= kWindow && load32(p + seen - 1) == group) {
-          const size_t length = kMinHashMatch + common_length(p + seen - 1 + kMinHashMatch, p + i + kMinHashMatch,
-                                                              limit - kMinHashMatch);
-          tokens.push_back(match_token(length, i + 1 - seen));
+    }
+    // Past 32-bit positions only runs are matched.
+    if (limit >= kMinHashMatch && i < std::numeric_limits<uint32_t>::max()) {
+      const uint32_t group = load32(at);
+      uint32_t& slot = last_seen_[(group * 2654435761u) >> (32 - kHashBits)];
+      const size_t seen = slot;
+      slot = static_cast<uint32_t>(i + 1);
+      // Within the window, the earlier group is still held: the window keeps 32 KiB behind.
+      if (seen && i + 1 - seen <= kWindow) {
+        const uint8_t* earlier = w + (seen - 1 - base_);
+        if (load32(earlier) == group) {
+          const size_t length =
+              kMinHashMatch + common_length(earlier + kMinHashMatch, at + kMinHashMatch, limit - kMinHashMatch);
+          tokens_.push_back(match_token(length, i + 1 - seen));
           i += length;
           continue;
         }
       }
-      tokens.push_back(p[i]);
-      ++i;
     }
-    write_block(tokens, i == n, bits);
-  } while (i < n);
+    tokens_.push_back(*at);
+    ++i;
+  }
+  next_ = i;
+}
+
+void ZlibStreamWriter::finish() {
+  BitWriter bits(out_, bits_pending_, bits_filled_);
+  write_block(tokens_, true, bits);
+  tokens_.clear();
   bits.flush_to_byte();
-  const uint32_t adler = libdeflate_adler32(1, p, n);
-  const char trailer[4] = {static_cast<char>(adler >> 24), static_cast<char>(adler >> 16),
-                           static_cast<char>(adler >> 8), static_cast<char>(adler)};
-  out.append(trailer, 4);
+  const char trailer[4] = {static_cast<char>(adler_ >> 24), static_cast<char>(adler_ >> 16),
+                           static_cast<char>(adler_ >> 8), static_cast<char>(adler_)};
+  out_.append(trailer, 4);
+}
+
+void append_zlib_stream(std::span<const uint8_t> data, std::string& out) {
+  constexpr size_t kPiece = 65536;
+  ZlibStreamWriter stream(out);
+  for (size_t at = 0; at < data.size(); at += kPiece) {
+    const size_t size = std::min(kPiece, data.size() - at);
+    std::memcpy(stream.room(size), data.data() + at, size);
+    stream.commit(size);
+  }
+  stream.finish();
 }
 
 }  // namespace qmd::raster

@@ -5,9 +5,11 @@
 // hashes. The tokens go out in dynamic Huffman blocks. The bytes depend only on the input.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace qmd::raster {
 
@@ -16,7 +18,37 @@ namespace qmd::raster {
 // depend only on the counts. `limit` leaves room for every symbol (2^limit at least their count).
 void deflate_code_lengths(std::span<const uint32_t> counts, unsigned limit, std::span<uint8_t> lengths);
 
-// Appends the zlib stream of `data` (header, deflate blocks, Adler-32) to `out`.
+// A zlib stream written as its bytes come, so that a page's rows never stand in memory whole:
+// each piece (a filtered row) is written into room() and handed over with commit(). Matches reach
+// back into the 32 KiB before a piece but never past the end of what was committed, so the
+// bytes depend on the input and on how it was cut into pieces.
+class ZlibStreamWriter {
+ public:
+  // Writes the stream's header to `out`, which the writer appends to until finish().
+  explicit ZlibStreamWriter(std::string& out);
+  // Room for the next `size` bytes, valid until commit().
+  uint8_t* room(size_t size);
+  // The first `size` bytes of the room are the stream's next bytes.
+  void commit(size_t size);
+  // The last block and the Adler-32 of every committed byte; nothing may follow.
+  void finish();
+
+ private:
+  void match_committed();
+
+  std::string& out_;
+  uint64_t bits_pending_ = 0;
+  unsigned bits_filled_ = 0;
+  // Bytes from position base_ on, up to end_ (all committed); matching has reached next_.
+  std::vector<uint8_t> window_;
+  size_t base_ = 0, end_ = 0, next_ = 0;
+  // Positions + 1 of the last four-byte group with each hash; 0 is none.
+  std::vector<uint32_t> last_seen_;
+  std::vector<uint32_t> tokens_;
+  uint32_t adler_ = 1;
+};
+
+// Appends the zlib stream of `data` to `out`, committed in pieces of 64 KiB.
 void append_zlib_stream(std::span<const uint8_t> data, std::string& out);
 
 }  // namespace qmd::raster

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <new>
 #include <string_view>
 #include <vector>
 
@@ -229,34 +228,31 @@ PngFilter choose_png_filter(std::span<const uint8_t> row, std::span<const uint8_
 std::string encode_png(const Surface& surface) {
   const uint32_t width = surface.width(), height = surface.height();
   const size_t row_bytes = size_t{width} * kBytesPerPixel;
-  // Each row behind its filter byte, then compressed whole: one zlib stream.
-  // Neither buffer is cleared first: every filtered byte is written, and of the stream's room only
-  // what the stream fills is ever touched.
-  const size_t filtered_size = (row_bytes + 1) * height;
-  std::unique_ptr<uint8_t[]> filtered(new uint8_t[filtered_size]);
+  // Each row behind its filter byte, compressed as it is filtered into one zlib stream.
+  std::string stream;
+  ZlibStreamWriter deflate(stream);
   std::vector<uint8_t> rows(2 * row_bytes);
   uint8_t* current = rows.data();
   uint8_t* prior = rows.data() + row_bytes;
   std::fill_n(prior, row_bytes, 0);
   for (uint32_t y = 0; y < height; ++y) {
-    uint8_t* line = filtered.get() + size_t{y} * (row_bytes + 1);
+    uint8_t* line = deflate.room(row_bytes + 1);
     // A row of the same pixels as the one above, most of a page, is Up's zeros: the trial would
     // stop at Up's score of 0, and `prior` already holds its straight bytes.
     const uint32_t* words = surface.words() + size_t{y} * width;
     if (y > 0 && std::memcmp(words, words - width, row_bytes) == 0) {
       line[0] = static_cast<uint8_t>(PngFilter::up);
       std::memset(line + 1, 0, row_bytes);
-      continue;
+    } else {
+      straight_row(surface, y, current);
+      const PngFilter filter = row_filter(current, prior, row_bytes);
+      line[0] = static_cast<uint8_t>(filter);
+      write_filtered(filter, current, prior, row_bytes, line + 1);
+      std::swap(current, prior);
     }
-    straight_row(surface, y, current);
-    const PngFilter filter = row_filter(current, prior, row_bytes);
-    line[0] = static_cast<uint8_t>(filter);
-    write_filtered(filter, current, prior, row_bytes, line + 1);
-    std::swap(current, prior);
+    deflate.commit(row_bytes + 1);
   }
-  std::string stream;
-  append_zlib_stream({filtered.get(), filtered_size}, stream);
-  filtered.reset();
+  deflate.finish();
   const size_t stream_size = stream.size();
 
   std::string png;

@@ -2,6 +2,8 @@
 #include <libdeflate.h>
 
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +77,31 @@ TEST(PngDeflate, RoundTripsThroughAnOutsideDecoder) {
     append_zlib_stream(c.data, again);
     EXPECT_EQ(again, "prefix" + stream) << c.name;
   }
+}
+
+// Pieces of every size, empty ones and ones larger than the writer's room included, matched
+// against the window they leave behind.
+TEST(PngDeflate, PiecesOfAnySizeRoundTrip) {
+  Bytes data = page_rows(200, 3264);
+  const Bytes tail = noise(400'000, 5, 4);
+  data.insert(data.end(), tail.begin(), tail.end());
+  data.insert(data.end(), data.begin(), data.begin() + 500'000);
+  const size_t sizes[] = {1, 0, 3265, 70'001, 7, 300'000};
+  const auto written = [&] {
+    std::string stream;
+    ZlibStreamWriter writer(stream);
+    for (size_t at = 0, k = 0; at < data.size(); ++k) {
+      const size_t size = std::min(sizes[k % std::size(sizes)], data.size() - at);
+      std::memcpy(writer.room(size), data.data() + at, size);
+      writer.commit(size);
+      at += size;
+    }
+    writer.finish();
+    return stream;
+  };
+  const std::string stream = written();
+  EXPECT_EQ(inflated(stream, data.size()), data);
+  EXPECT_EQ(written(), stream);
 }
 
 // Counts growing as Fibonacci's numbers make Huffman's code as deep as there are symbols: the
