@@ -2,6 +2,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <algorithm>
@@ -103,6 +104,61 @@ __m128i paeth16(__m128i a, __m128i b, __m128i c) {
 }
 #endif
 
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#define QMD_PNG_AVX2 1
+// The scores of bytes i.. in steps of 32, added to `totals` (Up, Sub, Average, Paeth) as the
+// vector loop below adds them, where the processor has AVX2; returns where it stopped.
+#define QMD_AVX2 __attribute__((target("avx2")))
+QMD_AVX2 __m256i load32(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+QMD_AVX2 void add_magnitudes(__m256i& sum, __m256i filtered) {
+  const __m256i zero = _mm256_setzero_si256();
+  sum = _mm256_add_epi64(sum, _mm256_sad_epu8(_mm256_min_epu8(filtered, _mm256_sub_epi8(zero, filtered)), zero));
+}
+
+// paeth_lanes in sixteen 16-bit lanes.
+QMD_AVX2 __m256i paeth_lanes_wide(__m256i a, __m256i b, __m256i c) {
+  const __m256i d1 = _mm256_sub_epi16(b, c), d2 = _mm256_sub_epi16(a, c);
+  const __m256i pa = _mm256_abs_epi16(d1), pb = _mm256_abs_epi16(d2), pc = _mm256_abs_epi16(_mm256_add_epi16(d1, d2));
+  const __m256i not_a = _mm256_or_si256(_mm256_cmpgt_epi16(pa, pb), _mm256_cmpgt_epi16(pa, pc));
+  const __m256i b_or_c = _mm256_blendv_epi8(b, c, _mm256_cmpgt_epi16(pb, pc));
+  return _mm256_blendv_epi8(a, b_or_c, not_a);
+}
+
+// The scores of bytes i.. in steps of 32, added to `totals` (Up, Sub, Average, Paeth) as the
+// 16-byte loop adds them, where the processor has AVX2; returns where it stopped.
+QMD_AVX2 size_t score_filters_avx2(const uint8_t* row, const uint8_t* prior, size_t i, size_t n, uint32_t* totals) {
+  const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi8(1);
+  __m256i sums[4] = {zero, zero, zero, zero};
+  for (; i + 32 <= n; i += 32) {
+    const __m256i x = load32(row + i), a = load32(row + i - kBytesPerPixel), b = load32(prior + i),
+                  c = load32(prior + i - kBytesPerPixel);
+    add_magnitudes(sums[0], _mm256_sub_epi8(x, b));
+    add_magnitudes(sums[1], _mm256_sub_epi8(x, a));
+    const __m256i floor_mean = _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), one));
+    add_magnitudes(sums[2], _mm256_sub_epi8(x, floor_mean));
+    // Widened and packed within each 128-bit lane, which keeps the bytes in their order.
+    const __m256i low = paeth_lanes_wide(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero),
+                                         _mm256_unpacklo_epi8(c, zero));
+    const __m256i high = paeth_lanes_wide(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero),
+                                          _mm256_unpackhi_epi8(c, zero));
+    add_magnitudes(sums[3], _mm256_sub_epi8(x, _mm256_packus_epi16(low, high)));
+  }
+  for (int k = 0; k < 4; ++k) {
+    alignas(32) uint64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums[k]);
+    totals[k] += static_cast<uint32_t>(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
+  }
+  return i;
+}
+#undef QMD_AVX2
+
+bool has_avx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
 // The four candidates' scores in one pass over the row; a row of at most 2^16 bytes keeps each
 // under 2^24. The loops hold no branch on the data, so that the compiler can run them in vectors.
 struct Scores {
@@ -119,6 +175,13 @@ Scores score_filters(const uint8_t* row, const uint8_t* prior, size_t n) {
   }
   uint32_t up = 0, sub = 0, average = 0, paeth = 0;
   size_t i = first;
+#if defined(QMD_PNG_AVX2)
+  if (has_avx2()) {
+    uint32_t wide[4] = {0, 0, 0, 0};
+    i = score_filters_avx2(row, prior, i, n, wide);
+    up += wide[0], sub += wide[1], average += wide[2], paeth += wide[3];
+  }
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
   __m128i sums[4] = {zero, zero, zero, zero};
