@@ -10,11 +10,11 @@ page; the median of five runs in this process, pinned to one core, split into th
 layout, every page rendered) with its peak. The split inside those calls comes from the C++
 companion bench_render_split (QMD_BENCH_DIR, default build/release/bench) on the same envelope,
 faces and pictures: reading the envelope, pagination, encoding the pages as the builder's input,
-the layout's text, building, the list, rasterising and PNG encoding, the median of five runs. Beside it, LibreOffice headless converting the same
-files to PDF, one document per invocation and the ten-document set in one: Debian's Writer
-writes no PNG from a text document, so PDF is its nearest headless rendering. Targets: at most
-20 ms a page for ours, flat within 15 % from 10 to 40 pages, and 10x faster a page than
-LibreOffice's figure."""
+the layout's text, building, the list, rasterising and PNG encoding, the median of five runs,
+with the PNG bytes per page. Beside it, LibreOffice headless converting the same files to PDF,
+one document per invocation and the ten-document set in one: Debian's Writer writes no PNG from
+a text document, so PDF is its nearest headless rendering. Targets: at most 20 ms a page for
+ours, flat within 15 % from 10 to 40 pages, and 10x faster a page than LibreOffice's figure."""
 import io
 import json
 import os
