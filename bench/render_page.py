@@ -7,12 +7,16 @@ fontTools (tables built before timing), then `layout`, `display_list` and `rende
 page; the median of five runs in this process, pinned to one core, split into the layout call
 (pagination, encoding and building the display list), the display list's copy and the rendering
 (rasterising and PNG encoding together), and the whole process per document (open, envelope,
-layout, every page rendered) with its peak. Beside it, LibreOffice headless converting the same
-files to PDF, one document per invocation and the ten-document set in one: Debian's Writer
-writes no PNG from a text document, so PDF is its nearest headless rendering. Targets: at most
-20 ms a page for ours, flat within 15 % from 10 to 40 pages, and 10x faster a page than
-LibreOffice's figure."""
+layout, every page rendered) with its peak. The split inside those calls comes from the C++
+companion bench_render_split (QMD_BENCH_DIR, default build/release/bench) on the same envelope,
+faces and pictures: reading the envelope, pagination, encoding the pages as the builder's input,
+the layout's text, building, the list, rasterising and PNG encoding, the median of five runs,
+with the PNG bytes per page. Beside it, LibreOffice headless converting the same files to PDF,
+one document per invocation and the ten-document set in one: Debian's Writer writes no PNG from
+a text document, so PDF is its nearest headless rendering. Targets: at most 20 ms a page for
+ours, flat within 15 % from 10 to 40 pages, and 10x faster a page than LibreOffice's figure."""
 import io
+import json
 import os
 import re
 import shutil
@@ -97,6 +101,26 @@ def document_of(folder, pages):
     return path
 
 
+def split_of(path, folder):
+    """The C++ companion's seconds per step for the document's whole road, on the envelope,
+    faces and pictures this benchmark uses; None when it is not built."""
+    exe = Path(os.environ.get("QMD_BENCH_DIR", HERE.parent / "build/release/bench")) / "bench_render_split"
+    if not exe.exists():
+        return None
+    package = path.read_bytes()
+    doc = qd.Document.open(package)
+    pictures = demo.document_pictures(doc, package)
+    envelope = folder / f"{path.stem}-envelope.json"
+    envelope.write_text(json.dumps(demo.layout_envelope(doc, pictures, FaceMeasure())))
+    args = [str(exe), str(envelope), demo.DEFAULT_FAMILY, *(demo.DEJAVU.format(s) for s, _, _ in demo.FACES)]
+    for n, (rel_id, data) in enumerate(pictures.items()):
+        picture = folder / f"{path.stem}-picture{n}"
+        picture.write_bytes(data)
+        args += [rel_id, str(picture)]
+    out = subprocess.run(args, check=True, capture_output=True, text=True).stdout.split()
+    return {k: float(v) if k != "png_digest" else v for k, v in zip(out[::2], out[1::2])}
+
+
 def timed_road(path):
     """One run of the road in this process: the phases' seconds and the page count."""
     times = {}
@@ -174,8 +198,18 @@ def main():
                   f"the face tables), peak RSS {whole['peak_kib'] / 1024:.1f} MiB")
         spread = (max(per_page.values()) - min(per_page.values())) / min(per_page.values())
         print(f"  ours per page from {PAGES[0]} to {PAGES[-1]} pages varies {spread * 100:.1f} % (target <= 15 %)")
-        print("  the split inside layout (pagination, encoding, building) and inside render_png "
-              "(rasterising, PNG encoding) is not measured here: no C++ companion for it yet")
+        print("  split by step from the C++ companion bench_render_split on the same envelopes, faces and "
+              "pictures (median of five runs, ms/page):")
+        for pages in PAGES:
+            split = split_of(folder / f"report-{pages}.docx", folder)
+            if split is None:
+                print("    bench_render_split not built: no split")
+                break
+            count = split.pop("pages")
+            png_bytes, digest = split.pop("png_bytes"), split.pop("png_digest")
+            steps = ", ".join(f"{k.replace('_', ' ')} {v / count * 1e3:.2f}" for k, v in split.items())
+            print(f"    {count:.0f} pages: {steps}; total {sum(split.values()) / count * 1e3:.2f}; "
+                  f"PNG {png_bytes / count / 1024:.1f} KiB/page (digest {digest})")
         if not soffice:
             print("  LibreOffice: soffice is not installed; no peer figure")
             return

@@ -82,6 +82,11 @@ void Mask::clear(const PixelBox& box) {
 Surface::Surface(uint32_t width, uint32_t height)
     : width_(width), height_(height), words_(size_t{width} * height) {}
 
+Surface::Surface(uint32_t width, uint32_t height, Color color)
+    : width_(width), height_(height), words_(size_t{width} * height, premultiplied_word(color)) {
+  note_touched({0, 0, static_cast<int32_t>(width_), static_cast<int32_t>(height_)});
+}
+
 std::array<uint8_t, 4> Surface::pixel(uint32_t x, uint32_t y) const {
   const uint32_t w = words_[size_t{y} * width_ + x];
   return {static_cast<uint8_t>(w >> 16), static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w),
@@ -110,9 +115,13 @@ std::array<uint32_t, 4> premultiplied_bytes(const Color& color) {
   return {channel(color.r), channel(color.g), channel(color.b), a};
 }
 
-void Surface::fill(Color color) {
+uint32_t premultiplied_word(const Color& color) {
   const auto [r, g, b, a] = premultiplied_bytes(color);
-  std::fill(words_.begin(), words_.end(), a << 24 | r << 16 | g << 8 | b);
+  return a << 24 | r << 16 | g << 8 | b;
+}
+
+void Surface::fill(Color color) {
+  std::fill(words_.begin(), words_.end(), premultiplied_word(color));
   note_touched({0, 0, static_cast<int32_t>(width_), static_cast<int32_t>(height_)});
 }
 

@@ -136,6 +136,8 @@ class Mask {
 class Surface {
  public:
   Surface(uint32_t width, uint32_t height);
+  // A surface of one colour, written once: as fill() on a new surface, without clearing it first.
+  Surface(uint32_t width, uint32_t height, Color color);
   uint32_t width() const { return width_; }
   uint32_t height() const { return height_; }
   // Premultiplied red, green, blue, alpha of one pixel.

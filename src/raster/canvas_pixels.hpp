@@ -14,6 +14,8 @@ uint32_t unit_byte(float v);
 // A colour as premultiplied bytes (red, green, blue, alpha): each channel and the alpha rounded to
 // a byte, then c × a / 255 rounded half up, the same arithmetic as the decoded images'.
 std::array<uint32_t, 4> premultiplied_bytes(const Color& color);
+// The same as one of the surface's words, 0xAARRGGBB.
+uint32_t premultiplied_word(const Color& color);
 
 // a × b / 255 rounded to the nearest byte, for a and b bytes.
 inline uint32_t mul_un8(uint32_t a, uint32_t b) {

@@ -1,9 +1,8 @@
 #include "raster/png_encoder.hpp"
 
-#include <libdeflate.h>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <algorithm>
@@ -12,19 +11,16 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <new>
 #include <string_view>
 #include <vector>
 
 #include "base/crc32.hpp"
+#include "raster/png_deflate.hpp"
 
 namespace qmd::raster {
 
 namespace {
 
-// libdeflate's fast level: the bytes depend only on the input, and a page's rows compress at
-// several hundred MB/s.
-constexpr int kDeflateLevel = 1;
 constexpr size_t kIdatChunkBytes = 65536;
 constexpr size_t kBytesPerPixel = 4;
 constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -108,6 +104,61 @@ __m128i paeth16(__m128i a, __m128i b, __m128i c) {
 }
 #endif
 
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#define QMD_PNG_AVX2 1
+// The scores of bytes i.. in steps of 32, added to `totals` (Up, Sub, Average, Paeth) as the
+// vector loop below adds them, where the processor has AVX2; returns where it stopped.
+#define QMD_AVX2 __attribute__((target("avx2")))
+QMD_AVX2 __m256i load32(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+QMD_AVX2 void add_magnitudes(__m256i& sum, __m256i filtered) {
+  const __m256i zero = _mm256_setzero_si256();
+  sum = _mm256_add_epi64(sum, _mm256_sad_epu8(_mm256_min_epu8(filtered, _mm256_sub_epi8(zero, filtered)), zero));
+}
+
+// paeth_lanes in sixteen 16-bit lanes.
+QMD_AVX2 __m256i paeth_lanes_wide(__m256i a, __m256i b, __m256i c) {
+  const __m256i d1 = _mm256_sub_epi16(b, c), d2 = _mm256_sub_epi16(a, c);
+  const __m256i pa = _mm256_abs_epi16(d1), pb = _mm256_abs_epi16(d2), pc = _mm256_abs_epi16(_mm256_add_epi16(d1, d2));
+  const __m256i not_a = _mm256_or_si256(_mm256_cmpgt_epi16(pa, pb), _mm256_cmpgt_epi16(pa, pc));
+  const __m256i b_or_c = _mm256_blendv_epi8(b, c, _mm256_cmpgt_epi16(pb, pc));
+  return _mm256_blendv_epi8(a, b_or_c, not_a);
+}
+
+// The scores of bytes i.. in steps of 32, added to `totals` (Up, Sub, Average, Paeth) as the
+// 16-byte loop adds them, where the processor has AVX2; returns where it stopped.
+QMD_AVX2 size_t score_filters_avx2(const uint8_t* row, const uint8_t* prior, size_t i, size_t n, uint32_t* totals) {
+  const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi8(1);
+  __m256i sums[4] = {zero, zero, zero, zero};
+  for (; i + 32 <= n; i += 32) {
+    const __m256i x = load32(row + i), a = load32(row + i - kBytesPerPixel), b = load32(prior + i),
+                  c = load32(prior + i - kBytesPerPixel);
+    add_magnitudes(sums[0], _mm256_sub_epi8(x, b));
+    add_magnitudes(sums[1], _mm256_sub_epi8(x, a));
+    const __m256i floor_mean = _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), one));
+    add_magnitudes(sums[2], _mm256_sub_epi8(x, floor_mean));
+    // Widened and packed within each 128-bit lane, which keeps the bytes in their order.
+    const __m256i low = paeth_lanes_wide(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero),
+                                         _mm256_unpacklo_epi8(c, zero));
+    const __m256i high = paeth_lanes_wide(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero),
+                                          _mm256_unpackhi_epi8(c, zero));
+    add_magnitudes(sums[3], _mm256_sub_epi8(x, _mm256_packus_epi16(low, high)));
+  }
+  for (int k = 0; k < 4; ++k) {
+    alignas(32) uint64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums[k]);
+    totals[k] += static_cast<uint32_t>(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
+  }
+  return i;
+}
+#undef QMD_AVX2
+
+bool has_avx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
 // The four candidates' scores in one pass over the row; a row of at most 2^16 bytes keeps each
 // under 2^24. The loops hold no branch on the data, so that the compiler can run them in vectors.
 struct Scores {
@@ -124,6 +175,13 @@ Scores score_filters(const uint8_t* row, const uint8_t* prior, size_t n) {
   }
   uint32_t up = 0, sub = 0, average = 0, paeth = 0;
   size_t i = first;
+#if defined(QMD_PNG_AVX2)
+  if (has_avx2()) {
+    uint32_t wide[4] = {0, 0, 0, 0};
+    i = score_filters_avx2(row, prior, i, n, wide);
+    up += wide[0], sub += wide[1], average += wide[2], paeth += wide[3];
+  }
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
   __m128i sums[4] = {zero, zero, zero, zero};
@@ -216,10 +274,6 @@ void put_chunk(std::string& out, std::string_view type, std::string_view data) {
   put_u32(out, crc32_of(std::string_view(out).substr(start)));
 }
 
-struct CompressorDeleter {
-  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
-
 }  // namespace
 
 uint8_t demultiply_channel(uint8_t c, uint8_t a) { return demultiply_table()[a * 256u + c]; }
@@ -237,31 +291,32 @@ PngFilter choose_png_filter(std::span<const uint8_t> row, std::span<const uint8_
 std::string encode_png(const Surface& surface) {
   const uint32_t width = surface.width(), height = surface.height();
   const size_t row_bytes = size_t{width} * kBytesPerPixel;
-  // Each row behind its filter byte, then compressed whole: one zlib stream.
-  // Neither buffer is cleared first: every filtered byte is written, and of the stream's room only
-  // what the stream fills is ever touched.
-  const size_t filtered_size = (row_bytes + 1) * height;
-  std::unique_ptr<uint8_t[]> filtered(new uint8_t[filtered_size]);
+  // Each row behind its filter byte, compressed as it is filtered into one zlib stream.
+  std::string stream;
+  ZlibStreamWriter deflate(stream);
   std::vector<uint8_t> rows(2 * row_bytes);
   uint8_t* current = rows.data();
   uint8_t* prior = rows.data() + row_bytes;
   std::fill_n(prior, row_bytes, 0);
   for (uint32_t y = 0; y < height; ++y) {
-    straight_row(surface, y, current);
-    uint8_t* line = filtered.get() + size_t{y} * (row_bytes + 1);
-    const PngFilter filter = row_filter(current, prior, row_bytes);
-    line[0] = static_cast<uint8_t>(filter);
-    write_filtered(filter, current, prior, row_bytes, line + 1);
-    std::swap(current, prior);
+    uint8_t* line = deflate.room(row_bytes + 1);
+    // A row of the same pixels as the one above, most of a page, is Up's zeros: the trial would
+    // stop at Up's score of 0, and `prior` already holds its straight bytes.
+    const uint32_t* words = surface.words() + size_t{y} * width;
+    if (y > 0 && std::memcmp(words, words - width, row_bytes) == 0) {
+      line[0] = static_cast<uint8_t>(PngFilter::up);
+      std::memset(line + 1, 0, row_bytes);
+    } else {
+      straight_row(surface, y, current);
+      const PngFilter filter = row_filter(current, prior, row_bytes);
+      line[0] = static_cast<uint8_t>(filter);
+      write_filtered(filter, current, prior, row_bytes, line + 1);
+      std::swap(current, prior);
+    }
+    deflate.commit(row_bytes + 1);
   }
-  std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(libdeflate_alloc_compressor(kDeflateLevel));
-  if (!compressor) throw std::bad_alloc();
-  const size_t room = libdeflate_zlib_compress_bound(compressor.get(), filtered_size);
-  std::unique_ptr<char[]> stream(new char[room]);
-  const size_t stream_size = libdeflate_zlib_compress(compressor.get(), filtered.get(), filtered_size, stream.get(), room);
-  // The bound always suffices; a zero size would only mean it did not.
-  if (stream_size == 0) throw std::bad_alloc();
-  filtered.reset();
+  deflate.finish();
+  const size_t stream_size = stream.size();
 
   std::string png;
   png.reserve(kSignature.size() + 25 + stream_size + (stream_size / kIdatChunkBytes + 1) * 12 + 12);
@@ -271,7 +326,7 @@ std::string encode_png(const Surface& surface) {
   put_u32(header, height);
   header += std::string_view("\x08\x06\x00\x00\x00", 5);  // depth 8, RGBA, deflate, adaptive, no interlace
   put_chunk(png, "IHDR", header);
-  const std::string_view data(stream.get(), stream_size);
+  const std::string_view data(stream);
   for (size_t at = 0; at < data.size(); at += kIdatChunkBytes) put_chunk(png, "IDAT", data.substr(at, kIdatChunkBytes));
   put_chunk(png, "IEND", {});
   return png;

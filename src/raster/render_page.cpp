@@ -198,9 +198,8 @@ Result<PaintedPage, std::string> paint_page(const display::DisplayPage& page, Re
   const uint32_t w = *width, h = *height;
   if (w > kMaxPixmapDim || h > kMaxPixmapDim) return make_err(messages::side_cap(w, h));
   if (uint64_t{w} * h > kMaxPixmapPixels) return make_err(messages::pixel_cap(w, h));
-  PaintedPage painted{Surface(w, h)};
+  PaintedPage painted{Surface(w, h, Color{1, 1, 1, 1})};
   Surface& surface = painted.surface;
-  surface.fill(Color{1, 1, 1, 1});
   RenderContext context(uint64_t{w} * h);
   if (page.background) {
     auto color = parse_color(*page.background);

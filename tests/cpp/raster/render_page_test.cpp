@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -379,6 +380,44 @@ TEST(PngEncoder, FilterTrialOrderAndTies) {
       {B{1, 1, 1, 1, 1, 1, 1, 1}, B{1, 1, 1, 1, 0, 0, 0, 0}, PngFilter::paeth},  // equal scores: the later wins
   };
   for (const Case& c : cases) EXPECT_EQ(choose_png_filter(c.row, c.prior), c.chosen);
+}
+
+// The trial as written, byte by byte: the vector paths must choose as it does on rows of every
+// length and content.
+PngFilter reference_filter(const std::vector<uint8_t>& row, const std::vector<uint8_t>& prior) {
+  const auto magnitude = [](int v) { return static_cast<uint64_t>(std::abs(static_cast<int8_t>(static_cast<uint8_t>(v)))); };
+  uint64_t scores[4] = {0, 0, 0, 0};  // Up, Sub, Average, Paeth
+  for (size_t i = 0; i < row.size(); ++i) {
+    const int x = row[i], a = i >= 4 ? row[i - 4] : 0, b = prior[i], c = i >= 4 ? prior[i - 4] : 0;
+    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    scores[0] += magnitude(x - b);
+    scores[1] += magnitude(x - a);
+    scores[2] += magnitude(x - (a + b) / 2);
+    scores[3] += magnitude(x - (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
+  }
+  const PngFilter order[4] = {PngFilter::up, PngFilter::sub, PngFilter::average, PngFilter::paeth};
+  size_t best = 0;
+  for (size_t k = 1; k < 4 && scores[best] != 0; ++k)
+    if (scores[k] <= scores[best]) best = k;
+  return order[best];
+}
+
+TEST(PngEncoder, FilterChoiceMatchesTheTrialAsWritten) {
+  uint32_t seed = 11;
+  const auto next = [&](uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>((seed >> 16) % range);
+  };
+  for (size_t length : {4u, 8u, 36u, 100u, 260u, 3264u, 4004u})
+    for (uint32_t range : {2u, 16u, 256u})
+      for (int round = 0; round < 20; ++round) {
+        std::vector<uint8_t> row(length), prior(length);
+        for (size_t i = 0; i < length; ++i) {
+          prior[i] = next(range);
+          row[i] = round % 2 ? static_cast<uint8_t>(prior[i] + next(3)) : next(range);
+        }
+        EXPECT_EQ(choose_png_filter(row, prior), reference_filter(row, prior)) << length << "/" << range;
+      }
 }
 
 TEST(PngEncoder, ChunksAreIhdrIdatIend) {

@@ -1,0 +1,407 @@
+#include "raster/png_deflate.hpp"
+
+#include <libdeflate.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace qmd::raster {
+
+namespace {
+
+constexpr size_t kMinRun = 3;
+constexpr size_t kMinHashMatch = 4;
+constexpr size_t kMaxMatch = 258;
+constexpr size_t kWindow = 32768;
+// The room the stream starts with: the window behind and a few pages' rows ahead, so that the
+// window is moved back once every several rows.
+constexpr size_t kWindowBytes = 8 * kWindow;
+constexpr unsigned kHashBits = 15;
+// Tokens per block: enough that a block's header is small beside it, few enough that the codes
+// follow the page from margin to text.
+constexpr size_t kBlockTokens = size_t{1} << 16;
+constexpr size_t kLitLenSymbols = 286, kDistSymbols = 30, kCodeLengthSymbols = 19;
+constexpr unsigned kMaxCodeBits = 15, kMaxCodeLengthBits = 7;
+constexpr uint16_t kEndOfBlock = 256;
+constexpr uint32_t kMatchFlag = 0x80000000u;
+
+constexpr std::array<uint16_t, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                                  31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::array<uint8_t, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                  2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr std::array<uint16_t, 30> kDistBase = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
+                                                33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
+                                                1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr std::array<uint8_t, 30> kDistExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                                6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr std::array<uint8_t, kCodeLengthSymbols> kCodeLengthOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                                      11, 4,  12, 3, 13, 2, 14, 1, 15};
+
+// The code of a length (3..258) by length − 3, and of a distance by distance − 1: directly below
+// 256, else by (distance − 1) / 128.
+struct CodeTables {
+  std::array<uint8_t, 256> length{};
+  std::array<uint8_t, 256> near_distance{};
+  std::array<uint8_t, 256> far_distance{};
+};
+
+constexpr CodeTables make_code_tables() {
+  CodeTables t;
+  for (size_t code = 0; code < kLengthBase.size(); ++code)
+    for (size_t len = kLengthBase[code]; len < kLengthBase[code] + (size_t{1} << kLengthExtra[code]) && len <= kMaxMatch; ++len)
+      t.length[len - 3] = static_cast<uint8_t>(code);
+  t.length[kMaxMatch - 3] = 28;  // 258 has a code of its own, not 284's last value
+  for (size_t code = 0; code < kDistBase.size(); ++code)
+    for (size_t d = kDistBase[code]; d < kDistBase[code] + (size_t{1} << kDistExtra[code]); ++d) {
+      if (d - 1 < 256) t.near_distance[d - 1] = static_cast<uint8_t>(code);
+      t.far_distance[(d - 1) >> 7] = static_cast<uint8_t>(code);
+    }
+  return t;
+}
+constexpr CodeTables kCodes = make_code_tables();
+
+uint8_t distance_code(uint32_t distance) {
+  const uint32_t d = distance - 1;
+  return d < 256 ? kCodes.near_distance[d] : kCodes.far_distance[d >> 7];
+}
+
+uint32_t load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// How many of the bytes at p, at most `limit`, equal `value`.
+size_t run_length(const uint8_t* p, uint8_t value, size_t limit) {
+  size_t n = 0;
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
+  const auto equal16 = [&](size_t at) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), wanted);
+  };
+  // Four vectors a step while all agree: most runs are a blank row's zeros.
+  for (; n + 64 <= limit; n += 64) {
+    const __m128i all = _mm_and_si128(_mm_and_si128(equal16(n), equal16(n + 16)),
+                                      _mm_and_si128(equal16(n + 32), equal16(n + 48)));
+    if (_mm_movemask_epi8(all) != 0xffff) break;
+  }
+  for (; n + 16 <= limit; n += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n));
+    const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+    if (equal != 0xffffu) return n + static_cast<size_t>(__builtin_ctz(~equal));
+  }
+#endif
+  while (n < limit && p[n] == value) ++n;
+  return n;
+}
+
+// How many of the bytes at a and b, at most `limit`, agree.
+size_t common_length(const uint8_t* a, const uint8_t* b, size_t limit) {
+  size_t n = 0;
+#if defined(__SSE2__)
+  for (; n + 16 <= limit; n += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + n));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + n));
+    const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+    if (equal != 0xffffu) return n + static_cast<size_t>(__builtin_ctz(~equal));
+  }
+#endif
+  while (n < limit && a[n] == b[n]) ++n;
+  return n;
+}
+
+
+// The canonical codes of `lengths`, bit-reversed: deflate writes Huffman codes from their top bit
+// into a stream read from each byte's lowest bit.
+void canonical_codes(const uint8_t* lengths, size_t count, uint16_t* codes) {
+  std::array<uint16_t, kMaxCodeBits + 2> per_length{}, next{};
+  for (size_t s = 0; s < count; ++s) ++per_length[lengths[s]];
+  per_length[0] = 0;
+  uint32_t code = 0;
+  for (unsigned len = 1; len <= kMaxCodeBits; ++len) {
+    code = (code + per_length[len - 1]) << 1;
+    next[len] = static_cast<uint16_t>(code);
+  }
+  for (size_t s = 0; s < count; ++s) {
+    const unsigned len = lengths[s];
+    if (!len) continue;
+    uint32_t c = next[len]++, reversed = 0;
+    for (unsigned b = 0; b < len; ++b, c >>= 1) reversed = reversed << 1 | (c & 1);
+    codes[s] = static_cast<uint16_t>(reversed);
+  }
+}
+
+// Bits into bytes, the pending bits kept by the stream between blocks.
+class BitWriter {
+ public:
+  BitWriter(std::string& out, uint64_t& pending, unsigned& filled) : out_(out), pending_(pending), filled_(filled) {}
+  // At most 32 bits a call.
+  void put(uint32_t bits, unsigned count) {
+    pending_ |= uint64_t{bits} << filled_;
+    filled_ += count;
+    if (filled_ >= 32) {
+      const char bytes[4] = {static_cast<char>(pending_), static_cast<char>(pending_ >> 8),
+                             static_cast<char>(pending_ >> 16), static_cast<char>(pending_ >> 24)};
+      out_.append(bytes, 4);
+      pending_ >>= 32;
+      filled_ -= 32;
+    }
+  }
+  void flush_to_byte() {
+    for (; filled_ > 0; filled_ = filled_ > 8 ? filled_ - 8 : 0, pending_ >>= 8)
+      out_.push_back(static_cast<char>(pending_));
+  }
+
+ private:
+  std::string& out_;
+  uint64_t& pending_;
+  unsigned& filled_;
+};
+
+struct Code {
+  std::array<uint8_t, kLitLenSymbols> lit_lengths{};
+  std::array<uint16_t, kLitLenSymbols> lit_codes{};
+  std::array<uint8_t, kDistSymbols> dist_lengths{};
+  std::array<uint16_t, kDistSymbols> dist_codes{};
+};
+
+// The code lengths of both alphabets as code-length symbols: runs of zeros as 17 and 18, repeats
+// of a length as 16. Each entry is the symbol and its extra bits' value.
+std::vector<std::pair<uint8_t, uint8_t>> code_length_symbols(const uint8_t* lengths, size_t count) {
+  std::vector<std::pair<uint8_t, uint8_t>> out;
+  for (size_t i = 0; i < count;) {
+    const uint8_t value = lengths[i];
+    size_t run = 1;
+    while (i + run < count && lengths[i + run] == value) ++run;
+    i += run;
+    if (value == 0) {
+      for (; run >= 11; run -= std::min<size_t>(run, 138)) out.emplace_back(18, std::min<size_t>(run, 138) - 11);
+      if (run >= 3) out.emplace_back(17, run - 3), run = 0;
+      for (; run > 0; --run) out.emplace_back(0, 0);
+      continue;
+    }
+    out.emplace_back(value, 0), --run;
+    for (; run >= 3; run -= std::min<size_t>(run, 6)) out.emplace_back(16, std::min<size_t>(run, 6) - 3);
+    for (; run > 0; --run) out.emplace_back(value, 0);
+  }
+  return out;
+}
+
+void write_block(const std::vector<uint32_t>& tokens, bool final, BitWriter& bits) {
+  std::array<uint32_t, kLitLenSymbols> lit_freq{};
+  std::array<uint32_t, kDistSymbols> dist_freq{};
+  for (const uint32_t t : tokens) {
+    if (t & kMatchFlag) {
+      ++lit_freq[257 + kCodes.length[(t >> 15) & 0xff]];
+      ++dist_freq[distance_code((t & 0x7fff) + 1)];
+    } else {
+      ++lit_freq[t];
+    }
+  }
+  lit_freq[kEndOfBlock] = 1;
+  Code code;
+  deflate_code_lengths(lit_freq, kMaxCodeBits, code.lit_lengths);
+  deflate_code_lengths(dist_freq, kMaxCodeBits, code.dist_lengths);
+  canonical_codes(code.lit_lengths.data(), kLitLenSymbols, code.lit_codes.data());
+  canonical_codes(code.dist_lengths.data(), kDistSymbols, code.dist_codes.data());
+
+  size_t hlit = kLitLenSymbols, hdist = kDistSymbols;
+  while (hlit > 257 && !code.lit_lengths[hlit - 1]) --hlit;
+  while (hdist > 1 && !code.dist_lengths[hdist - 1]) --hdist;
+  std::array<uint8_t, kLitLenSymbols + kDistSymbols> all{};
+  std::copy_n(code.lit_lengths.begin(), hlit, all.begin());
+  std::copy_n(code.dist_lengths.begin(), hdist, all.begin() + hlit);
+  const auto symbols = code_length_symbols(all.data(), hlit + hdist);
+  std::array<uint32_t, kCodeLengthSymbols> cl_freq{};
+  for (const auto& [symbol, extra] : symbols) ++cl_freq[symbol];
+  std::array<uint8_t, kCodeLengthSymbols> cl_lengths{};
+  std::array<uint16_t, kCodeLengthSymbols> cl_codes{};
+  deflate_code_lengths(cl_freq, kMaxCodeLengthBits, cl_lengths);
+  canonical_codes(cl_lengths.data(), kCodeLengthSymbols, cl_codes.data());
+  size_t hclen = kCodeLengthSymbols;
+  while (hclen > 4 && !cl_lengths[kCodeLengthOrder[hclen - 1]]) --hclen;
+
+  bits.put(final ? 1 : 0, 1);
+  bits.put(2, 2);  // dynamic Huffman codes
+  bits.put(static_cast<uint32_t>(hlit - 257), 5);
+  bits.put(static_cast<uint32_t>(hdist - 1), 5);
+  bits.put(static_cast<uint32_t>(hclen - 4), 4);
+  for (size_t i = 0; i < hclen; ++i) bits.put(cl_lengths[kCodeLengthOrder[i]], 3);
+  static constexpr std::array<uint8_t, 3> kRepeatBits = {2, 3, 7};  // symbols 16, 17, 18
+  for (const auto& [symbol, extra] : symbols) {
+    bits.put(cl_codes[symbol], cl_lengths[symbol]);
+    if (symbol >= 16) bits.put(extra, kRepeatBits[symbol - 16]);
+  }
+  for (const uint32_t t : tokens) {
+    if (!(t & kMatchFlag)) {
+      bits.put(code.lit_codes[t], code.lit_lengths[t]);
+      continue;
+    }
+    // Each code with its extra bits in one put: at most 15 + 5 and 15 + 13 bits.
+    const uint32_t length = ((t >> 15) & 0xff) + 3, distance = (t & 0x7fff) + 1;
+    const uint8_t lc = kCodes.length[length - 3], dc = distance_code(distance);
+    const unsigned ll = code.lit_lengths[257 + lc], dl = code.dist_lengths[dc];
+    bits.put(code.lit_codes[257 + lc] | (length - kLengthBase[lc]) << ll, ll + kLengthExtra[lc]);
+    bits.put(code.dist_codes[dc] | (distance - kDistBase[dc]) << dl, dl + kDistExtra[dc]);
+  }
+  bits.put(code.lit_codes[kEndOfBlock], code.lit_lengths[kEndOfBlock]);
+}
+
+uint32_t match_token(size_t length, size_t distance) {
+  return kMatchFlag | static_cast<uint32_t>(length - 3) << 15 | static_cast<uint32_t>(distance - 1);
+}
+
+}  // namespace
+
+// Huffman's lengths over the used symbols (at least two, the lowest unused ones standing in with
+// weight 0), the longest cut to `limit` with the code kept complete, then handed out again by
+// count, the least frequent taking the longest codes. Ties go by symbol.
+void deflate_code_lengths(std::span<const uint32_t> counts, unsigned limit, std::span<uint8_t> lengths) {
+  const uint32_t* freq = counts.data();
+  const size_t count = std::min(counts.size(), lengths.size());
+  uint8_t* out = lengths.data();
+  std::fill_n(out, count, uint8_t{0});
+  std::vector<std::pair<uint32_t, uint16_t>> used;
+  for (size_t s = 0; s < count; ++s)
+    if (freq[s]) used.emplace_back(freq[s], static_cast<uint16_t>(s));
+  for (size_t s = 0; used.size() < 2 && s < count; ++s)
+    if (!freq[s]) used.emplace_back(0, static_cast<uint16_t>(s));
+  std::sort(used.begin(), used.end());
+  const size_t m = used.size();
+  if (m < 2) {
+    if (m == 1) out[used[0].second] = 1;
+    return;
+  }
+  // Leaves 0..m−1 in weight order, inner nodes m..2m−2 made in weight order too: the two
+  // lightest of the next leaf and the next unused inner node, the leaf first on a tie.
+  std::vector<uint64_t> weight(2 * m - 1);
+  std::vector<uint32_t> parent(2 * m - 1), depth(2 * m - 1, 0);
+  for (size_t i = 0; i < m; ++i) weight[i] = used[i].first;
+  size_t leaf = 0, inner = m;
+  for (size_t k = m; k < 2 * m - 1; ++k) {
+    size_t pick[2];
+    for (size_t& p : pick) p = leaf < m && (inner >= k || weight[leaf] <= weight[inner]) ? leaf++ : inner++;
+    weight[k] = weight[pick[0]] + weight[pick[1]];
+    parent[pick[0]] = parent[pick[1]] = static_cast<uint32_t>(k);
+  }
+  std::vector<uint32_t> per_length(std::max<size_t>(m, limit) + 1, 0);
+  for (size_t k = 2 * m - 1; k-- > 0;) {
+    if (k != 2 * m - 2) depth[k] = depth[parent[k]] + 1;
+    if (k < m) ++per_length[std::min<uint32_t>(depth[k], limit)];
+  }
+  // Cutting codes to `limit` overfills the code; each round takes one code of `limit` bits out
+  // and splits a shorter one in two, until the code is complete again.
+  uint64_t total = 0;
+  for (unsigned len = 1; len <= limit; ++len) total += uint64_t{per_length[len]} << (limit - len);
+  while (total > (uint64_t{1} << limit)) {
+    --per_length[limit];
+    for (unsigned len = limit - 1; len > 0; --len)
+      if (per_length[len]) {
+        --per_length[len];
+        per_length[len + 1] += 2;
+        break;
+      }
+    --total;
+  }
+  size_t next = 0;
+  for (unsigned len = limit; len > 0; --len)
+    for (uint32_t i = 0; i < per_length[len]; ++i) out[used[next++].second] = static_cast<uint8_t>(len);
+}
+
+
+ZlibStreamWriter::ZlibStreamWriter(std::string& out)
+    : out_(out), window_(kWindowBytes), last_seen_(size_t{1} << kHashBits, 0) {
+  out_ += std::string_view("\x78\x01", 2);  // deflate, 32 KiB window, no dictionary
+  tokens_.reserve(kBlockTokens);
+}
+
+uint8_t* ZlibStreamWriter::room(size_t size) {
+  if (end_ - base_ + size > window_.size()) {
+    // Only the window behind the next byte to match is kept; everything committed is matched.
+    const size_t keep_from = std::max(base_, next_ > kWindow ? next_ - kWindow : size_t{0});
+    const size_t kept = end_ - keep_from;
+    std::memmove(window_.data(), window_.data() + (keep_from - base_), kept);
+    base_ = keep_from;
+    if (kept + size > window_.size()) window_.resize(kept + size);
+  }
+  return window_.data() + (end_ - base_);
+}
+
+void ZlibStreamWriter::commit(size_t size) {
+  adler_ = libdeflate_adler32(adler_, window_.data() + (end_ - base_), size);
+  end_ += size;
+  match_committed();
+}
+
+void ZlibStreamWriter::match_committed() {
+  const uint8_t* w = window_.data();
+  BitWriter bits(out_, bits_pending_, bits_filled_);
+  size_t i = next_;
+  while (i < end_) {
+    if (tokens_.size() == kBlockTokens) {
+      write_block(tokens_, false, bits);
+      tokens_.clear();
+    }
+    const uint8_t* at = w + (i - base_);
+    const size_t limit = std::min(end_ - i, kMaxMatch);
+    if (i > 0 && at[0] == at[-1]) {
+      const size_t run = run_length(at, at[-1], limit);
+      if (run >= kMinRun) {
+        tokens_.push_back(match_token(run, 1));
+        i += run;
+        continue;
+      }
+    }
+    // Past 32-bit positions only runs are matched.
+    if (limit >= kMinHashMatch && i < std::numeric_limits<uint32_t>::max()) {
+      const uint32_t group = load32(at);
+      uint32_t& slot = last_seen_[(group * 2654435761u) >> (32 - kHashBits)];
+      const size_t seen = slot;
+      slot = static_cast<uint32_t>(i + 1);
+      // Within the window, the earlier group is still held: the window keeps 32 KiB behind.
+      if (seen && i + 1 - seen <= kWindow) {
+        const uint8_t* earlier = w + (seen - 1 - base_);
+        if (load32(earlier) == group) {
+          const size_t length =
+              kMinHashMatch + common_length(earlier + kMinHashMatch, at + kMinHashMatch, limit - kMinHashMatch);
+          tokens_.push_back(match_token(length, i + 1 - seen));
+          i += length;
+          continue;
+        }
+      }
+    }
+    tokens_.push_back(*at);
+    ++i;
+  }
+  next_ = i;
+}
+
+void ZlibStreamWriter::finish() {
+  BitWriter bits(out_, bits_pending_, bits_filled_);
+  write_block(tokens_, true, bits);
+  tokens_.clear();
+  bits.flush_to_byte();
+  const char trailer[4] = {static_cast<char>(adler_ >> 24), static_cast<char>(adler_ >> 16),
+                           static_cast<char>(adler_ >> 8), static_cast<char>(adler_)};
+  out_.append(trailer, 4);
+}
+
+void append_zlib_stream(std::span<const uint8_t> data, std::string& out) {
+  constexpr size_t kPiece = 65536;
+  ZlibStreamWriter stream(out);
+  for (size_t at = 0; at < data.size(); at += kPiece) {
+    const size_t size = std::min(kPiece, data.size() - at);
+    std::memcpy(stream.room(size), data.data() + at, size);
+    stream.commit(size);
+  }
+  stream.finish();
+}
+
+}  // namespace qmd::raster

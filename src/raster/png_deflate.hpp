@@ -1,0 +1,54 @@
+// The zlib stream of a page's filtered rows. Filtered rows are mostly runs of one byte (a blank
+// row filters to zeros), which a general compressor walks byte by byte even at its fastest level:
+// here a run is found with vector compares and written as matches at distance 1, and only the
+// bytes between runs are matched greedily against earlier ones through a table of four-byte
+// hashes. The tokens go out in dynamic Huffman blocks. The bytes depend only on the input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qmd::raster {
+
+// Code lengths of at most `limit` bits for the symbols' counts, forming a complete prefix code
+// (at least two symbols get a code, unused ones standing in when fewer were used); the lengths
+// depend only on the counts. `limit` leaves room for every symbol (2^limit at least their count).
+void deflate_code_lengths(std::span<const uint32_t> counts, unsigned limit, std::span<uint8_t> lengths);
+
+// A zlib stream written as its bytes come, so that a page's rows never stand in memory whole:
+// each piece (a filtered row) is written into room() and handed over with commit(). Matches reach
+// back into the 32 KiB before a piece but never past the end of what was committed, so the
+// bytes depend on the input and on how it was cut into pieces.
+class ZlibStreamWriter {
+ public:
+  // Writes the stream's header to `out`, which the writer appends to until finish().
+  explicit ZlibStreamWriter(std::string& out);
+  // Room for the next `size` bytes, valid until commit().
+  uint8_t* room(size_t size);
+  // The first `size` bytes of the room are the stream's next bytes.
+  void commit(size_t size);
+  // The last block and the Adler-32 of every committed byte; nothing may follow.
+  void finish();
+
+ private:
+  void match_committed();
+
+  std::string& out_;
+  uint64_t bits_pending_ = 0;
+  unsigned bits_filled_ = 0;
+  // Bytes from position base_ on, up to end_ (all committed); matching has reached next_.
+  std::vector<uint8_t> window_;
+  size_t base_ = 0, end_ = 0, next_ = 0;
+  // Positions + 1 of the last four-byte group with each hash; 0 is none.
+  std::vector<uint32_t> last_seen_;
+  std::vector<uint32_t> tokens_;
+  uint32_t adler_ = 1;
+};
+
+// Appends the zlib stream of `data` to `out`, committed in pieces of 64 KiB.
+void append_zlib_stream(std::span<const uint8_t> data, std::string& out);
+
+}  // namespace qmd::raster
