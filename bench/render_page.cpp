@@ -24,15 +24,6 @@ namespace {
 
 using namespace qmd;
 
-struct Stores {
-  text::FontStore fonts;
-  raster::FontChainMap chains;
-  raster::ImageRegistry images;
-  raster::GlyphOutlineCache outlines;
-  raster::DecodedImageCache decoded;
-  raster::RenderStores view() { return {fonts, chains, images, outlines, decoded}; }
-};
-
 display::DisplayList list_of(uint32_t width, uint32_t height, const std::string& primitives) {
   const std::string text = "{\"pages\":[{\"pageIndex\":0,\"width\":" + std::to_string(width) +
                            ",\"height\":" + std::to_string(height) + ",\"primitives\":[" + primitives + "]}]}";
@@ -45,7 +36,7 @@ display::DisplayList list_of(uint32_t width, uint32_t height, const std::string&
 }
 
 double paint_seconds(const display::DisplayList& list, int rounds) {
-  Stores stores;
+  raster::OwnedRenderStores stores;
   raster::RenderStores view = stores.view();
   return best_seconds(rounds, [&] {
     auto painted = raster::paint_page(list.pages()[0], view);

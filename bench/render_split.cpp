@@ -47,15 +47,6 @@ std::string file_text(const char* path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-struct Stores {
-  text::FontStore fonts;
-  raster::FontChainMap chains;
-  raster::ImageRegistry images;
-  raster::GlyphOutlineCache outlines;
-  raster::DecodedImageCache decoded;
-  raster::RenderStores view() { return {fonts, chains, images, outlines, decoded}; }
-};
-
 // The steps in the order they run, each a slot of one run's seconds.
 enum Step { kRead, kPaginate, kEncode, kResultText, kBuild, kList, kRaster, kPng, kSteps };
 constexpr const char* kStepNames[kSteps] = {"read",     "pagination", "encoding", "result_text",
@@ -69,7 +60,7 @@ struct Run {
 };
 
 // One run of the road: the envelope to every page's PNG.
-Run run_road(const std::string& envelope, Stores& stores) {
+Run run_road(const std::string& envelope, raster::OwnedRenderStores& stores) {
   Run run;
   auto start = std::chrono::steady_clock::now();
   const auto lap = [&](Step step) {
@@ -125,7 +116,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string envelope = file_text(argv[1]);
-  Stores stores;
+  raster::OwnedRenderStores stores;
   const bool styles[4][2] = {{false, false}, {true, false}, {false, true}, {true, true}};
   for (int i = 0; i < 4; ++i) {
     auto id = stores.fonts.register_face(file_text(argv[3 + i]));

@@ -35,6 +35,17 @@ struct RenderStores {
   DecodedImageCache& decoded_images;
 };
 
+// The registrations and caches owned in one place, for a caller that renders outside a document
+// (a benchmark, a test): empty until it registers faces, chains or images.
+struct OwnedRenderStores {
+  text::FontStore fonts;
+  FontChainMap chains;
+  ImageRegistry images;
+  GlyphOutlineCache outlines;
+  DecodedImageCache decoded;
+  RenderStores view() { return {fonts, chains, images, outlines, decoded}; }
+};
+
 // The layer a primitive is painted in, which is where its images are looked up: the body, a
 // header or footer (by the region's relationship id) or the footnotes or endnotes.
 using PaintScope = ImageScopeOfPage;

@@ -21,15 +21,6 @@ using testing::kWhite;
 using testing::Rgba;
 using testing::white_page;
 
-struct Stores {
-  text::FontStore fonts;
-  FontChainMap chains;
-  ImageRegistry images;
-  GlyphOutlineCache outlines;
-  DecodedImageCache decoded;
-  RenderStores view() { return {fonts, chains, images, outlines, decoded}; }
-};
-
 // A page of the given size holding the primitives (a JSON array's inside) and any further keys.
 std::string page_json(std::string_view width, std::string_view height, std::string_view primitives,
                       std::string_view more = "") {
@@ -44,7 +35,7 @@ display::DisplayList list_of(const std::string& page) {
 }
 
 Result<PaintedPage, std::string> paint(const std::string& page) {
-  Stores stores;
+  OwnedRenderStores stores;
   RenderStores view = stores.view();
   const display::DisplayList list = list_of(page);
   if (list.pages().empty()) return make_err(std::string("no page"));
