@@ -175,6 +175,12 @@ std::optional<uint32_t> next_free_para_id(std::string_view seed, const UsedParaI
 
 // --- Namespace scopes -----------------------------------------------------------------------
 
+// A prefix an identity may be written with. One that starts with '/' reads back as the tag's
+// closing mark, so the identity written with it, and every attribute after it, would be lost.
+namespace {
+bool writable_prefix(std::string_view prefix) { return !prefix.starts_with('/'); }
+}  // namespace
+
 void NamespaceScopes::push(std::string_view text, const LexicalTag& tag) {
   const size_t depth = scope_starts_.size();
   scope_starts_.push_back(scope_prefixes_.size());
@@ -191,7 +197,9 @@ void NamespaceScopes::push(std::string_view text, const LexicalTag& tag) {
       w14_bindings_.erase(order_of(chain.back()));
     }
     chain.push_back({trim_unicode_white_space(a.value_in(text)), depth, i});
-    if (chain.back().name == kW14Namespace) w14_bindings_.emplace(order_of(chain.back()), prefix);
+    if (chain.back().name == kW14Namespace && writable_prefix(prefix)) {
+      w14_bindings_.emplace(order_of(chain.back()), prefix);
+    }
     scope_prefixes_.push_back(prefix);
   }
 }
@@ -210,7 +218,7 @@ void NamespaceScopes::pop() {
     if (chain.empty()) {
       mark_w14p(prefix, false);
       chains_.erase(it);
-    } else if (chain.back().name == kW14Namespace) {
+    } else if (chain.back().name == kW14Namespace && writable_prefix(prefix)) {
       w14_bindings_.emplace(order_of(chain.back()), prefix);
     }
   }

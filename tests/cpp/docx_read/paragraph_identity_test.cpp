@@ -373,6 +373,9 @@ TEST(RepairXmlParaIds, ReachesW14ThroughAnotherPrefixOrAFreshOne) {
        {{0, "0000000A"}}, true,
        "<d xmlns:w14='" + kW14 + "'>" + other + "><x xmlns:w14p0='u'/><w:p" + fresh0 +
            "/></w:body></d>"},
+      {"a prefix the tag would end at is passed over",
+       "<d xmlns:w14='urn:other'><x xmlns:/='" + kW14 + "'><w:p/></x></d>", {{0, "0000000A"}},
+       false, "<d xmlns:w14='urn:other'><x xmlns:/='" + kW14 + "'><w:p" + fresh0 + "/></x></d>"},
       {"root binds w14 elsewhere", "<d xmlns:w14='urn:other'><w:p/></d>", {{0, "0000000A"}},
        true, std::nullopt},
       {"root binds w14 elsewhere, no declaring", "<d xmlns:w14='urn:other'><w:p/></d>",
