@@ -30,9 +30,9 @@ endfunction()
 # elsewhere. With FOLLOW a project header (found in one of the folders, or beside the file that
 # includes it) is read in turn, so it counts for every unit that reaches it through others (an
 # engine unit includes its own header, which brings the layer's heavy ones); a header beside its
-# includer is named by its full path. Fewer units than QMD_PCH_MIN_UNITS (three at least) get
-# none: the precompiled header costs about as much as a heavy unit, and g++'s is a file of a few
-# hundred megabytes.
+# includer is named from the followed folder that holds it. Fewer units than QMD_PCH_MIN_UNITS
+# (three at least) get none: the precompiled header costs about as much as a heavy unit, and
+# g++'s is a file of a few hundred megabytes.
 function(qmd_common_headers out)
   cmake_parse_arguments(PARSE_ARGV 1 COMMON "" "" "FIRST;FOLLOW;UNITS")
   set(_units_list ${COMMON_UNITS})
@@ -62,7 +62,18 @@ function(qmd_common_headers out)
             get_filename_component(_dir "${_file}" DIRECTORY)
             if(EXISTS "${_dir}/${_name}")
               set(_path "${_dir}/${_name}")
+              # Named from the folder that holds it, as the units' include path finds it: a
+              # checkout's own path in the generated header would make every clone's precompiled
+              # header, and every unit that reads it, a miss in the compiler cache.
               set(_header "${_path}")
+              foreach(_folder IN LISTS COMMON_FOLLOW)
+                string(FIND "${_path}" "${_folder}/" _at)
+                if(_at EQUAL 0)
+                  file(RELATIVE_PATH _relative "${_folder}" "${_path}")
+                  set(_header "\"${_relative}\"")
+                  break()
+                endif()
+              endforeach()
             endif()
           else()
             foreach(_folder IN LISTS COMMON_FOLLOW)
