@@ -20,8 +20,10 @@ DEBUG_INFO := -g1
 # share one too (a third of a heavy unit's time was parsing the model's headers). The release
 # tree's suites of eight units or more share one as well (a quarter of a test unit's time; g++'s
 # header is a file of some 250 MB, which a smaller suite does not earn back); its engine layers
-# do not, where optimising at -O2 leaves the header's parse a tenth of a unit.
-RELEASE_TESTS := -DQMD_TEST_CXX_FLAGS=-O1 -DQMD_TEST_PCH=ON -DQMD_PCH_MIN_UNITS=8
+# do not, where optimising at -O2 leaves the header's parse a tenth of a unit. The display
+# builder's suite precompiles nothing: its units took as long with its header as without, and g++
+# spent about 27 s writing that header (twice the time of parsing it), the slowest object of the tree.
+RELEASE_TESTS := -DQMD_TEST_CXX_FLAGS=-O1 -DQMD_TEST_PCH=ON -DQMD_PCH_MIN_UNITS=8 -DQMD_TEST_PCH_SKIP=display_builder
 SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS= -DQMD_TEST_PCH=ON -DQMD_LAYER_PCH=ON
 # Builds a tree and notes its span and jobs beside it: scripts/compile_figures judges an object's
 # compile time only when its build ran no more jobs than cores.
