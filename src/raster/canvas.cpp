@@ -79,12 +79,27 @@ void Mask::clear(const PixelBox& box) {
   for (int32_t y = cut.y0; y < cut.y1; ++y) std::fill_n(row(static_cast<uint32_t>(y)) + cut.x0, cut.x1 - cut.x0, 0);
 }
 
-Surface::Surface(uint32_t width, uint32_t height)
-    : width_(width), height_(height), words_(size_t{width} * height) {}
+namespace {
+
+// Every word set to `word`: by memset when its four bytes agree (transparent black and opaque
+// white, most surfaces), which stores whole vectors where a loop of words may not.
+void fill_words(uint32_t* words, size_t count, uint32_t word) {
+  if (word == (word & 0xffu) * 0x01010101u) {
+    std::memset(words, static_cast<int>(word & 0xffu), count * sizeof(uint32_t));
+    return;
+  }
+  std::fill_n(words, count, word);
+}
+
+}  // namespace
+
+Surface::Surface(uint32_t width, uint32_t height) : width_(width), height_(height), words_(size_t{width} * height) {
+  fill_words(words_.data(), words_.size(), 0);
+}
 
 Surface::Surface(uint32_t width, uint32_t height, Color color)
-    : width_(width), height_(height), words_(size_t{width} * height, premultiplied_word(color)) {
-  note_touched({0, 0, static_cast<int32_t>(width_), static_cast<int32_t>(height_)});
+    : width_(width), height_(height), words_(size_t{width} * height) {
+  fill(color);
 }
 
 std::array<uint8_t, 4> Surface::pixel(uint32_t x, uint32_t y) const {
@@ -121,7 +136,7 @@ uint32_t premultiplied_word(const Color& color) {
 }
 
 void Surface::fill(Color color) {
-  std::fill(words_.begin(), words_.end(), premultiplied_word(color));
+  fill_words(words_.data(), words_.size(), premultiplied_word(color));
   note_touched({0, 0, static_cast<int32_t>(width_), static_cast<int32_t>(height_)});
 }
 

@@ -9,7 +9,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -133,6 +135,27 @@ class Mask {
 
 // Premultiplied RGBA, transparent black at first. Sides are 1..kMaxSurfaceSide (the caller checks
 // its caps before it makes one).
+// An allocator that leaves a new element uninitialised where std::vector would zero it: a page's
+// words are written whole, by one fill, before anything reads them, so they are written once.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  UninitializedAllocator() = default;
+  template <class U>
+  UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 class Surface {
  public:
   Surface(uint32_t width, uint32_t height);
@@ -162,7 +185,7 @@ class Surface {
 
  private:
   uint32_t width_, height_;
-  std::vector<uint32_t> words_;
+  std::vector<uint32_t, UninitializedAllocator<uint32_t>> words_;
   PixelBox touched_;
 };
 
