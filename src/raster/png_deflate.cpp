@@ -138,32 +138,55 @@ void canonical_codes(const uint8_t* lengths, size_t count, uint16_t* codes) {
   }
 }
 
-// Bits into bytes, the pending bits kept by the stream between blocks.
+// Bits into bytes, the pending bits kept by the stream between blocks. The room for the most
+// bytes a writer can give is made in `out` at once, so that a put is a store and no call; the room
+// left unused is given back when the writer goes.
 class BitWriter {
  public:
-  BitWriter(std::string& out, uint64_t& pending, unsigned& filled) : out_(out), pending_(pending), filled_(filled) {}
+  BitWriter(std::string& out, uint64_t& pending, unsigned& filled, size_t max_bytes)
+      : out_(out), kept_pending_(pending), kept_filled_(filled), pending_(pending), filled_(filled) {
+    const size_t start = out_.size();
+    out_.resize(start + max_bytes);
+    cursor_ = out_.data() + start;
+  }
+  BitWriter(const BitWriter&) = delete;
+  BitWriter& operator=(const BitWriter&) = delete;
+  ~BitWriter() {
+    out_.resize(static_cast<size_t>(cursor_ - out_.data()));
+    kept_pending_ = pending_, kept_filled_ = filled_;
+  }
+
   // At most 32 bits a call.
   void put(uint32_t bits, unsigned count) {
     pending_ |= uint64_t{bits} << filled_;
     filled_ += count;
     if (filled_ >= 32) {
-      const char bytes[4] = {static_cast<char>(pending_), static_cast<char>(pending_ >> 8),
-                             static_cast<char>(pending_ >> 16), static_cast<char>(pending_ >> 24)};
-      out_.append(bytes, 4);
+      cursor_[0] = static_cast<char>(pending_), cursor_[1] = static_cast<char>(pending_ >> 8);
+      cursor_[2] = static_cast<char>(pending_ >> 16), cursor_[3] = static_cast<char>(pending_ >> 24);
+      cursor_ += 4;
       pending_ >>= 32;
       filled_ -= 32;
     }
   }
   void flush_to_byte() {
     for (; filled_ > 0; filled_ = filled_ > 8 ? filled_ - 8 : 0, pending_ >>= 8)
-      out_.push_back(static_cast<char>(pending_));
+      *cursor_++ = static_cast<char>(pending_);
   }
 
  private:
   std::string& out_;
-  uint64_t& pending_;
-  unsigned& filled_;
+  // The stream's pending bits, worked on in copies that the bytes written cannot alias.
+  uint64_t& kept_pending_;
+  unsigned& kept_filled_;
+  uint64_t pending_;
+  unsigned filled_;
+  char* cursor_;
 };
+
+// The most bytes a block of `tokens` tokens writes: its header (3 + 14 bits, 19 code-length
+// lengths of 3 bits, at most 316 code-length symbols of 7 + 7 bits), a match of at most
+// 15 + 5 + 15 + 13 bits a token, the end of the block, and the pending bits it may complete.
+constexpr size_t max_block_bytes(size_t tokens) { return (17 + 19 * 3 + 316 * 14 + 48 * tokens + 15) / 8 + 16; }
 
 struct Code {
   std::array<uint8_t, kLitLenSymbols> lit_lengths{};
@@ -194,7 +217,8 @@ std::vector<std::pair<uint8_t, uint8_t>> code_length_symbols(const uint8_t* leng
   return out;
 }
 
-void write_block(const std::vector<uint32_t>& tokens, bool final, BitWriter& bits) {
+void write_block(const std::vector<uint32_t>& tokens, bool final, std::string& out, uint64_t& pending, unsigned& filled) {
+  BitWriter bits(out, pending, filled, max_block_bytes(tokens.size()));
   std::array<uint32_t, kLitLenSymbols> lit_freq{};
   std::array<uint32_t, kDistSymbols> dist_freq{};
   for (const uint32_t t : tokens) {
@@ -342,13 +366,9 @@ void ZlibStreamWriter::commit(size_t size) {
 
 void ZlibStreamWriter::match_committed() {
   const uint8_t* w = window_.data();
-  BitWriter bits(out_, bits_pending_, bits_filled_);
   size_t i = next_;
   while (i < end_) {
-    if (tokens_.size() == kBlockTokens) {
-      write_block(tokens_, false, bits);
-      tokens_.clear();
-    }
+    if (tokens_.size() == kBlockTokens) flush_full_block();
     const uint8_t* at = w + (i - base_);
     const size_t limit = std::min(end_ - i, kMaxMatch);
     if (i > 0 && at[0] == at[-1]) {
@@ -383,11 +403,48 @@ void ZlibStreamWriter::match_committed() {
   next_ = i;
 }
 
-void ZlibStreamWriter::finish() {
-  BitWriter bits(out_, bits_pending_, bits_filled_);
-  write_block(tokens_, true, bits);
+void ZlibStreamWriter::flush_full_block() {
+  write_block(tokens_, false, out_, bits_pending_, bits_filled_);
   tokens_.clear();
-  bits.flush_to_byte();
+}
+
+void ZlibStreamWriter::push_token(uint32_t token) {
+  if (tokens_.size() == kBlockTokens) flush_full_block();
+  tokens_.push_back(token);
+}
+
+void ZlibStreamWriter::commit_blank_piece(uint8_t first, size_t zeros) {
+  if (first == 0 || next_ != end_) {
+    uint8_t* at = room(zeros + 1);
+    at[0] = first;
+    std::memset(at + 1, 0, zeros);
+    commit(zeros + 1);
+    return;
+  }
+  uint8_t* at = room(zeros + 1);
+  at[0] = first;
+  std::memset(at + 1, 0, zeros);
+  // Adler-32 of the byte and the zeros: each zero adds the unchanged first sum to the second.
+  constexpr uint64_t kAdlerModulus = 65521;
+  const uint64_t a = ((adler_ & 0xffff) + first) % kAdlerModulus;
+  const uint64_t b = ((adler_ >> 16) + a + (zeros % kAdlerModulus) * a) % kAdlerModulus;
+  adler_ = static_cast<uint32_t>(b << 16 | a);
+  end_ += zeros + 1;
+  next_ = end_;
+  // The byte and the first zero as literals (the zero follows a byte that is not one), the rest
+  // as runs at distance 1.
+  push_token(first);
+  if (zeros == 0) return;
+  push_token(0);
+  size_t left = zeros - 1;
+  for (; left >= kMinRun; left -= std::min(left, kMaxMatch)) push_token(match_token(std::min(left, kMaxMatch), 1));
+  for (; left > 0; --left) push_token(0);
+}
+
+void ZlibStreamWriter::finish() {
+  write_block(tokens_, true, out_, bits_pending_, bits_filled_);
+  tokens_.clear();
+  BitWriter(out_, bits_pending_, bits_filled_, 8).flush_to_byte();
   const char trailer[4] = {static_cast<char>(adler_ >> 24), static_cast<char>(adler_ >> 16),
                            static_cast<char>(adler_ >> 8), static_cast<char>(adler_)};
   out_.append(trailer, 4);

@@ -30,11 +30,16 @@ class ZlibStreamWriter {
   uint8_t* room(size_t size);
   // The first `size` bytes of the room are the stream's next bytes.
   void commit(size_t size);
+  // A piece of `first` and `zeros` zero bytes (a blank row behind its filter byte), committed
+  // without being scanned: the byte and the zeros go out as literals and runs at distance 1.
+  void commit_blank_piece(uint8_t first, size_t zeros);
   // The last block and the Adler-32 of every committed byte; nothing may follow.
   void finish();
 
  private:
   void match_committed();
+  void flush_full_block();
+  void push_token(uint32_t token);
 
   std::string& out_;
   uint64_t bits_pending_ = 0;

@@ -299,20 +299,20 @@ std::string encode_png(const Surface& surface) {
   uint8_t* prior = rows.data() + row_bytes;
   std::fill_n(prior, row_bytes, 0);
   for (uint32_t y = 0; y < height; ++y) {
-    uint8_t* line = deflate.room(row_bytes + 1);
     // A row of the same pixels as the one above, most of a page, is Up's zeros: the trial would
-    // stop at Up's score of 0, and `prior` already holds its straight bytes.
+    // stop at Up's score of 0, `prior` already holds its straight bytes, and the zeros need no
+    // scan for matches.
     const uint32_t* words = surface.words() + size_t{y} * width;
     if (y > 0 && std::memcmp(words, words - width, row_bytes) == 0) {
-      line[0] = static_cast<uint8_t>(PngFilter::up);
-      std::memset(line + 1, 0, row_bytes);
-    } else {
-      straight_row(surface, y, current);
-      const PngFilter filter = row_filter(current, prior, row_bytes);
-      line[0] = static_cast<uint8_t>(filter);
-      write_filtered(filter, current, prior, row_bytes, line + 1);
-      std::swap(current, prior);
+      deflate.commit_blank_piece(static_cast<uint8_t>(PngFilter::up), row_bytes);
+      continue;
     }
+    uint8_t* line = deflate.room(row_bytes + 1);
+    straight_row(surface, y, current);
+    const PngFilter filter = row_filter(current, prior, row_bytes);
+    line[0] = static_cast<uint8_t>(filter);
+    write_filtered(filter, current, prior, row_bytes, line + 1);
+    std::swap(current, prior);
     deflate.commit(row_bytes + 1);
   }
   deflate.finish();

@@ -104,6 +104,35 @@ TEST(PngDeflate, PiecesOfAnySizeRoundTrip) {
   EXPECT_EQ(written(), stream);
 }
 
+// Blank pieces (a byte and zeros, never scanned) between scanned ones: through blocks' ends, with
+// zero counts around the shortest run and the longest match and past Adler-32's modulus, and a
+// first byte of 0, which is scanned as any piece.
+TEST(PngDeflate, BlankPiecesRoundTripAmongScannedOnes) {
+  const size_t zero_counts[] = {0, 1, 2, 3, 4, 258, 259, 260, 3264};
+  const Bytes scanned = page_rows(3, 3264);
+  Bytes data;
+  const auto written = [&](bool record) {
+    std::string stream;
+    ZlibStreamWriter writer(stream);
+    for (size_t k = 0; k < 20'000; ++k) {
+      const size_t zeros = k == 10 ? 200'000 : zero_counts[k % std::size(zero_counts)];
+      const auto first = static_cast<uint8_t>(k % 13 == 0 ? 0 : 2);
+      writer.commit_blank_piece(first, zeros);
+      if (record) data.push_back(first), data.insert(data.end(), zeros, 0);
+      if (k % 50 == 0) {
+        std::memcpy(writer.room(scanned.size()), scanned.data(), scanned.size());
+        writer.commit(scanned.size());
+        if (record) data.insert(data.end(), scanned.begin(), scanned.end());
+      }
+    }
+    writer.finish();
+    return stream;
+  };
+  const std::string stream = written(true);
+  EXPECT_EQ(inflated(stream, data.size()), data);
+  EXPECT_EQ(written(false), stream);
+}
+
 // Counts growing as Fibonacci's numbers make Huffman's code as deep as there are symbols: the
 // limit must cut it and keep the code complete (Kraft's sum exactly 1).
 TEST(PngDeflate, CodeLengthsStayWithinTheLimitAndComplete) {
