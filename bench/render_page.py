@@ -15,6 +15,7 @@ with the PNG bytes per page. Beside it, LibreOffice headless converting the same
 one document per invocation and the ten-document set in one: Debian's Writer writes no PNG from
 a text document, so PDF is its nearest headless rendering. Targets: at most 20 ms a page for
 ours, flat within 15 % from 10 to 40 pages, and 10x faster a page than LibreOffice's figure."""
+import argparse
 import io
 import json
 import os
@@ -173,10 +174,13 @@ def soffice_seconds(soffice, files, folder):
 
 
 def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--no-peers", action="store_true", help="our figures alone")
+    args = ap.parse_args()
     core = min(os.sched_getaffinity(0))
     os.sched_setaffinity(0, {core})  # one core, for ours and the peer alike (children inherit it)
     FaceMeasure.load()
-    soffice = shutil.which("soffice")
+    soffice = None if args.no_peers else shutil.which("soffice")
     print(f"render_page: the road from .docx to PNG per page, one core (cpu {core}), median of {RUNS} runs")
     with tempfile.TemporaryDirectory() as tmp:
         folder = Path(tmp)
@@ -211,7 +215,8 @@ def main():
             print(f"    {count:.0f} pages: {steps}; total {sum(split.values()) / count * 1e3:.2f}; "
                   f"PNG {png_bytes / count / 1024:.1f} KiB/page (digest {digest})")
         if not soffice:
-            print("  LibreOffice: soffice is not installed; no peer figure")
+            print("  LibreOffice: " + ("left out (--no-peers)" if args.no_peers else "soffice is not installed") +
+                  "; no peer figure")
             return
         print("  LibreOffice headless converts to PDF (its Writer writes no PNG from a text document: "
               "PDF is its nearest headless rendering)")

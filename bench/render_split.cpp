@@ -6,7 +6,9 @@
 // faces registered under <family> in their four styles and the pictures under their relationship
 // ids in the body, as the demo registers them. Prints one line of "<name> <value>" pairs: the page
 // count, the median of the five runs of each step in seconds for the whole document, the PNG
-// bytes of all pages and a digest of them (equal on every run, or the companion fails).
+// bytes of all pages and a digest of them (equal on every run, or the companion fails). With
+// QMD_SPLIT_PNG_DIR set, the first run's pages are also written there as page<N>.png, so that the
+// pixels of two builds can be decoded and compared.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -60,7 +62,7 @@ struct Run {
 };
 
 // One run of the road: the envelope to every page's PNG.
-Run run_road(const std::string& envelope, raster::OwnedRenderStores& stores) {
+Run run_road(const std::string& envelope, raster::OwnedRenderStores& stores, const char* png_dir) {
   Run run;
   auto start = std::chrono::steady_clock::now();
   const auto lap = [&](Step step) {
@@ -95,6 +97,10 @@ Run run_road(const std::string& envelope, raster::OwnedRenderStores& stores) {
     lap(kPng);
     run.png_bytes += png.size();
     for (const char c : png) run.digest = (run.digest ^ static_cast<uint8_t>(c)) * 1099511628211u;
+    if (png_dir) {
+      const std::string path = std::string(png_dir) + "/page" + std::to_string(run.pages++) + ".png";
+      std::ofstream(path, std::ios::binary).write(png.data(), static_cast<std::streamsize>(png.size()));
+    }
     start = std::chrono::steady_clock::now();  // the digest is not the road's
   }
   run.pages = list.pages().size();
@@ -127,7 +133,7 @@ int main(int argc, char** argv) {
     stores.images.put(raster::image_scope_key(raster::ImageScope::Body, {}, argv[i]), file_text(argv[i + 1]));
 
   std::vector<Run> runs;
-  for (int i = 0; i < kRuns; ++i) runs.push_back(run_road(envelope, stores));
+  for (int i = 0; i < kRuns; ++i) runs.push_back(run_road(envelope, stores, i == 0 ? std::getenv("QMD_SPLIT_PNG_DIR") : nullptr));
   for (const Run& run : runs)
     if (run.digest != runs[0].digest || run.pages != runs[0].pages) fail("the PNG bytes changed between runs");
   std::printf("pages %zu", runs[0].pages);
