@@ -9,6 +9,7 @@
 
 #include "build_input/paragraph_parts.hpp"
 #include "build_input/run_records.hpp"
+#include "json/boxed.hpp"
 #include "json/content.hpp"
 #include "json/value.hpp"
 
@@ -19,7 +20,9 @@ struct ParagraphBlockIn {
   json::Value id;                      // held as the layout input gave it; null apart from absent
   std::optional<std::string> para_id;
   std::vector<RunIn> runs;
-  std::optional<ParaAttrsIn> attrs;
+  // Boxed: the attributes are far larger than the rest, which the page loop reads for every
+  // paragraph, and most paragraphs have none.
+  json::Boxed<ParaAttrsIn> attrs;
   std::optional<int64_t> pm_start;
   std::optional<int64_t> pm_end;
   friend bool operator==(const ParagraphBlockIn&, const ParagraphBlockIn&) = default;

@@ -80,17 +80,12 @@ bool is_anchored_run(const build_input::RunIn& run) {
   return image && (is_behind_run(*image) || is_in_front_run(*image));
 }
 
-// The block itself, for reading ahead; null for a kind the builder does not draw.
-const void* block_address(const BlockIn& block) {
-  return std::visit(
-      [](const auto& held) -> const void* {
-        if constexpr (std::is_same_v<std::decay_t<decltype(held)>, build_input::UnsupportedBlockIn>) {
-          return nullptr;
-        } else {
-          return held.operator->();
-        }
-      },
-      block);
+// Asks for every line of `object`, which spans at most two.
+template <class T>
+void read_ahead_of(const T& object) {
+  static_assert(sizeof(T) <= 64);
+  __builtin_prefetch(&object);
+  __builtin_prefetch(reinterpret_cast<const char*>(&object + 1) - 1);
 }
 
 const ParaBordersIn* borders_of(const ParagraphBlockIn* block) {
@@ -211,15 +206,14 @@ class BlockIndex {
     return hash;
   }
 
-  // The lines of a block that the index reads: its id, where its runs are, and, for a paragraph,
-  // whether it has attributes (an optional's flag follows its value, far from the id).
+  // The lines of a block that the index reads: its id, where its runs are and, for a paragraph,
+  // whether it has attributes. A block may start anywhere in a line, so each member's own lines
+  // are asked for.
   static void read_ahead(const MeasuredBlockIn& entry) {
-    const void* block = block_address(entry.block);
-    if (!block) return;
-    __builtin_prefetch(block);
+    read_ahead_of(block_id_of(entry.block));
     if (const ParagraphBlockIn* paragraph = paragraph_block_of(&entry)) {
-      __builtin_prefetch(&paragraph->runs);
-      __builtin_prefetch(reinterpret_cast<const char*>(&paragraph->attrs + 1) - 1);
+      read_ahead_of(paragraph->runs);
+      read_ahead_of(paragraph->attrs);
     }
   }
 
