@@ -21,11 +21,11 @@ namespace qmd::seeding {
 // A story offset or length; no story reaches 2^32 units, and one that would stops there.
 inline uint32_t saturating_units(uint64_t n) { return n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n); }
 
-// `counters` are the story's, already past this paragraph's key; `blocks` is the story's whole
-// block list, in which fields whose result spans the following blocks find those blocks' keys.
+// `counters` are the story's, already past this paragraph's key; `blocks` are the story's
+// blocks, in which fields whose result spans the following blocks find those blocks' keys.
 // `prepared`, when given, is seed_paragraph's result for the paragraph under the context's styles,
 // made ahead; it is taken.
-void seed_paragraph_block(SeedContext& context, size_t story_index, std::span<const json::Value> blocks,
+void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSource& blocks,
                           const json::Value& paragraph, uint64_t index, const std::string& key, bool given_blocks,
                           bool break_embeds, const BlockCounters& counters, FieldResultBlockMap& field_results,
                           SeededParagraph* prepared = nullptr);

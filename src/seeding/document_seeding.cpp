@@ -1,6 +1,8 @@
 #include "seeding/document_seeding.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <span>
 #include <string_view>
@@ -76,30 +78,14 @@ std::string note_story_id(const NoteList& list, std::string_view id_text) {
   return std::string(list.prefix) + ":" + std::string(id_text);
 }
 
-// Below this many body blocks the form is built on the calling thread alone.
-constexpr size_t kBlocksPerPiece = 2048;
-
-// The body's blocks in their JSON form, each as the whole document's form holds it: pieces of
-// the list are built at once on the cores to be had, each block alone, so which thread builds
-// one changes nothing.
-json::Array body_blocks_value(const std::vector<docx::BlockContent>& blocks) {
-  json::Array out(blocks.size());
-  split_across_cores(blocks.size(), kBlocksPerPiece, usable_cores(), [&](size_t first, size_t last, size_t) {
-    for (size_t i = first; i < last; ++i) out[i] = json::to_json_value(blocks[i]);
-  });
-  return out;
-}
-
-// The document's JSON form. The body's blocks, most of a document, are built apart from the
-// rest and put where the whole form holds them; `document` has them back before this returns.
+// The document's JSON form without the body's blocks, which are made a window at a time as
+// the body is seeded (BodyWindows): the form of a long body is most of the whole form.
 json::Value root_value(docx::ParsedDocument& document) {
   std::vector<docx::BlockContent>& content = document.package.document.content;
   std::vector<docx::BlockContent> blocks = std::move(content);
   content.clear();
   json::Value package = docx::whole_document_to_value(document.package);
   content = std::move(blocks);
-  json::Value* body = package.is_object() ? package.as_object().find("document") : nullptr;
-  if (body != nullptr && body->is_object()) body->as_object().put("content", json::Value(body_blocks_value(content)));
   json::Object root;
   root.put("package", std::move(package));
   if (document.template_variables)
@@ -182,16 +168,25 @@ SeedStyles styles_of(const json::Value* styles) {
 std::span<const json::Value> content_of(const json::Value* holder) { return elements_of(member(holder, "content")); }
 
 // Seeds one top-level story and adds its id and those of the stories made inside it to `seeded`.
-void seed_top_level(SeedContext& context, std::vector<TopLevelStory>& top, std::set<std::string, std::less<>>& seeded,
-                    TopLevelStory story, std::vector<SourceStep> path, std::span<const json::Value> blocks,
-                    StoryBlockOptions options) {
+Status<std::string> seed_top_level(SeedContext& context, std::vector<TopLevelStory>& top,
+                                   std::set<std::string, std::less<>>& seeded, TopLevelStory story,
+                                   std::vector<SourceStep> path, StoryBlockSource& blocks, StoryBlockOptions options) {
   context.current_story_id = story.story_id;
   context.source_paths.insert_or_assign(story.story_id, std::move(path));
   std::string id = story.story_id;
   top.push_back(std::move(story));
   const size_t first = context.stories.size();
-  seed_story_blocks(context, std::move(id), blocks, options);
+  QMD_TRY(seed_story_blocks(context, std::move(id), blocks, options));
   for (size_t i = first; i < context.stories.size(); ++i) seeded.insert(context.stories[i].story_id);
+  return Ok{};
+}
+
+void seed_top_level(SeedContext& context, std::vector<TopLevelStory>& top, std::set<std::string, std::less<>>& seeded,
+                    TopLevelStory story, std::vector<SourceStep> path, std::span<const json::Value> blocks,
+                    StoryBlockOptions options) {
+  HeldBlocks held(blocks);
+  // Held values need no making: this cannot fail.
+  (void)seed_top_level(context, top, seeded, std::move(story), std::move(path), held, options);
 }
 
 source::SourcePathStep to_source_step(const SourceStep& step) {
@@ -251,6 +246,69 @@ bool collect_fonts_finding_ordered(const json::Value& root, FontNames& fonts) {
   return ordered;
 }
 
+// Below this many body blocks a window's form is built on the calling thread alone.
+constexpr size_t kBlocksPerPiece = 2048;
+
+// The body's blocks in their JSON form, each as the whole document's form would hold it, made a
+// window at a time: the pieces of a window on the cores to be had, each block alone, so which
+// thread builds one changes nothing. Each window is walked for the fonts it names as it is made;
+// the first holding an item whose members keep the model's order calls `on_ordered` before any
+// of its blocks is seeded, so the field-order table is in place for every block that reads it.
+class BodyWindows final : public StoryBlockSource {
+ public:
+  BodyWindows(const std::vector<docx::BlockContent>& blocks, size_t window_blocks, FontNames& fonts,
+              std::function<Status<std::string>()> on_ordered)
+      : blocks_(blocks), window_blocks_(std::max<size_t>(window_blocks, 1)), fonts_(fonts),
+        on_ordered_(std::move(on_ordered)) {}
+
+  size_t size() const override { return blocks_.size(); }
+
+  Result<std::span<const json::Value>, std::string> window(size_t first) override {
+    // The seeded window's values go before the next is made, so one window is held at a time.
+    values_.clear();
+    const size_t count = std::min(window_blocks_, blocks_.size() - first);
+    values_.resize(count);
+    first_ = first;
+    std::vector<FontNames> piece_fonts(std::max<size_t>(usable_cores(), 1));
+    std::vector<char> piece_ordered(piece_fonts.size(), 0);
+    split_across_cores(count, kBlocksPerPiece, piece_fonts.size(), [&](size_t begin, size_t end, size_t piece) {
+      for (size_t i = begin; i < end; ++i) {
+        values_[i] = json::to_json_value(blocks_[first + i]);
+        if (collect_fonts_finding_ordered(values_[i], piece_fonts[piece])) piece_ordered[piece] = 1;
+      }
+    });
+    for (FontNames& names : piece_fonts) fonts_.merge(names);
+    const bool ordered = std::find(piece_ordered.begin(), piece_ordered.end(), 1) != piece_ordered.end();
+    if (ordered && on_ordered_) {
+      QMD_TRY(on_ordered_());
+      on_ordered_ = nullptr;
+    }
+    return std::span<const json::Value>(values_);
+  }
+
+  const json::Value& ahead(size_t index) override {
+    if (index >= first_ && index - first_ < values_.size()) return values_[index - first_];
+    lookahead_ = json::to_json_value(blocks_[index]);
+    return lookahead_;
+  }
+
+ private:
+  const std::vector<docx::BlockContent>& blocks_;
+  size_t window_blocks_;
+  FontNames& fonts_;
+  std::function<Status<std::string>()> on_ordered_;
+  std::vector<json::Value> values_;
+  size_t first_ = 0;
+  json::Value lookahead_;
+};
+
+// The seeding after the model is in its JSON form; the body's blocks are read from `body_blocks`
+// when given, from the form otherwise.
+Result<SeededDocument, std::string> seed_form(const json::Value& root,
+                                              std::shared_ptr<const FieldOrderTexts> field_order_texts,
+                                              const source::PackagePartIndex* part_index,
+                                              StoryBlockSource* body_blocks);
+
 }  // namespace
 
 uint8_t compatibility_mode_of(const json::Value* settings) {
@@ -263,7 +321,8 @@ uint8_t compatibility_mode_of(const json::Value* settings) {
 }
 
 Result<SeededDocument, std::string> seed_document(docx::ParsedDocument document,
-                                                  const source::PackagePartIndex* part_index, ItemOrder item_order) {
+                                                  const source::PackagePartIndex* part_index, ItemOrder item_order,
+                                                  size_t window_blocks) {
   // No media bytes enter the JSON form.
   document.package.media_entries.clear();
   FontNames fonts;
@@ -272,16 +331,19 @@ Result<SeededDocument, std::string> seed_document(docx::ParsedDocument document,
     if (font.alt_name) add_font_name(*font.alt_name, fonts);
   }
   const json::Value root = root_value(document);
+  // Filled, at most once, before the first block that reads it is seeded; the context shares it.
   auto field_order_texts = std::make_shared<FieldOrderTexts>();
-  if (collect_fonts_finding_ordered(root, fonts) && item_order == ItemOrder::model) {
+  bool texts_built = item_order != ItemOrder::model;
+  const auto build_texts = [&]() -> Status<std::string> {
+    if (texts_built) return Ok{};
+    texts_built = true;
     QMD_TRY_ASSIGN(*field_order_texts, build_field_order_texts(document));
-  }
-  std::vector<std::pair<std::string, opc::Relationship>> relationship_entries =
-      std::move(document.package.relationship_entries);
-  // From here on only the JSON form is read.
-  { docx::ParsedDocument dropped = std::move(document); }
-  QMD_TRY_ASSIGN(SeededDocument out, seed_document_json(root, std::move(field_order_texts), part_index));
-  out.relationship_entries = std::move(relationship_entries);
+    return Ok{};
+  };
+  if (collect_fonts_finding_ordered(root, fonts)) QMD_TRY(build_texts());
+  BodyWindows body(document.package.document.content, window_blocks, fonts, build_texts);
+  QMD_TRY_ASSIGN(SeededDocument out, seed_form(root, field_order_texts, part_index, &body));
+  out.relationship_entries = std::move(document.package.relationship_entries);
   out.fonts.merge(fonts);
   return out;
 }
@@ -289,6 +351,15 @@ Result<SeededDocument, std::string> seed_document(docx::ParsedDocument document,
 Result<SeededDocument, std::string> seed_document_json(const json::Value& root,
                                                        std::shared_ptr<const FieldOrderTexts> field_order_texts,
                                                        const source::PackagePartIndex* part_index) {
+  return seed_form(root, std::move(field_order_texts), part_index, nullptr);
+}
+
+namespace {
+
+Result<SeededDocument, std::string> seed_form(const json::Value& root,
+                                              std::shared_ptr<const FieldOrderTexts> field_order_texts,
+                                              const source::PackagePartIndex* part_index,
+                                              StoryBlockSource* body_blocks) {
   SeededDocument out;
   const json::Value* package = member(root, "package");
   if (package == nullptr) return make_err(std::string("parsed DOCX has no package"));
@@ -320,9 +391,10 @@ Result<SeededDocument, std::string> seed_document_json(const json::Value& root,
   // Every story id seeded so far, nested ones included: a later top-level story of the same id
   // is not seeded again.
   std::set<std::string, std::less<>> seeded;
-  seed_top_level(context, out.top_level_stories, seeded, {"body", SeedStoryKind::body, std::nullopt},
-                 {source_step::Body{}}, content_of(body),
-                 StoryBlockOptions{.break_embeds = true, .trailing_paragraph = true, .range_groups = true});
+  HeldBlocks held_body(content_of(body));
+  QMD_TRY(seed_top_level(context, out.top_level_stories, seeded, {"body", SeedStoryKind::body, std::nullopt},
+                         {source_step::Body{}}, body_blocks != nullptr ? *body_blocks : held_body,
+                         StoryBlockOptions{.break_embeds = true, .trailing_paragraph = true, .range_groups = true}));
   for (const HeaderFooterList& list : kHeaderFooterLists) {
     for (const json::Value& entry : elements_of(member(package, list.key))) {
       const std::string* id = header_footer_id(entry);
@@ -361,4 +433,5 @@ Result<SeededDocument, std::string> seed_document_json(const json::Value& root,
   return out;
 }
 
+}  // namespace
 }  // namespace qmd::seeding

@@ -58,10 +58,15 @@ struct SeededDocument {
 // more and so is the largest fixed cost of seeding a document with controls. A caller that reads
 // those texts only for their members, never for their bytes, may take `ItemOrder::sorted`: the
 // same stories, with each such text's members sorted by key, and no failure but a missing package.
+//
+// The body's blocks are put in their JSON form `window_blocks` at a time, each window dropped
+// once seeded, so the form of the whole body is never held; the seeding is the same at any size.
 enum class ItemOrder : uint8_t { model, sorted };
+inline constexpr size_t kBodyWindowBlocks = 16384;
 Result<SeededDocument, std::string> seed_document(docx::ParsedDocument document,
                                                   const source::PackagePartIndex* part_index,
-                                                  ItemOrder item_order = ItemOrder::model);
+                                                  ItemOrder item_order = ItemOrder::model,
+                                                  size_t window_blocks = kBodyWindowBlocks);
 
 // The seeding after the model is in its JSON form: `root` holds the document's JSON form under
 // "package" and, optionally, its "warnings". Leaves the relationship entries and fonts empty.

@@ -98,7 +98,7 @@ std::optional<size_t> field_result_span(const json::Object& payload) {
   return blocks->elements.size();
 }
 
-void mark_field_result_blocks(std::vector<SeededSegment>& segments, std::span<const Value> blocks, uint64_t index,
+void mark_field_result_blocks(std::vector<SeededSegment>& segments, StoryBlockSource& blocks, uint64_t index,
                               const std::string& story_id, const BlockCounters& counters,
                               FieldResultBlockMap& field_results) {
   for (SeededSegment& segment : segments) {
@@ -109,9 +109,10 @@ void mark_field_result_blocks(std::vector<SeededSegment>& segments, std::span<co
     BlockCounters ahead = counters;
     json::Array keys;
     for (uint64_t b = index + 1; b <= index + *span; ++b) {
-      std::optional<std::string> key = block_key(ahead, story_id, blocks[b]);
+      const Value& block = blocks.ahead(b);
+      std::optional<std::string> key = block_key(ahead, story_id, block);
       if (!key) continue;
-      if (is_string_equal(member(blocks[b], "type"), "table")) field_results.insert_or_assign(b, *key);
+      if (is_string_equal(member(block, "type"), "table")) field_results.insert_or_assign(b, *key);
       keys.emplace_back(std::move(*key));
     }
     if (!keys.empty()) payload.put("fieldResultBlocks", Value(std::move(keys)));
@@ -217,7 +218,7 @@ void collect_move_keys(const Value& value, std::set<std::string, std::less<>>& k
   });
 }
 
-void seed_paragraph_block(SeedContext& context, size_t story_index, std::span<const Value> blocks,
+void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSource& blocks,
                           const Value& paragraph, uint64_t index, const std::string& key, bool given_blocks,
                           bool break_embeds, const BlockCounters& counters, FieldResultBlockMap& field_results,
                           SeededParagraph* prepared) {

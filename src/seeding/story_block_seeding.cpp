@@ -146,11 +146,19 @@ uint32_t story_length(SeededStory& story) {
 
 void seed_story_blocks(SeedContext& context, std::string story_id, std::span<const Value> blocks,
                        StoryBlockOptions options) {
+  HeldBlocks held(blocks);
+  // Held values need no making: this cannot fail.
+  (void)seed_story_blocks(context, std::move(story_id), held, options);
+}
+
+Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id, StoryBlockSource& source,
+                                      StoryBlockOptions options) {
   // Nested calls append stories of their own, so this one is reached by index only.
   const size_t story_index = context.stories.size();
   context.stories.push_back(SeededStory{story_id, {}, {}, 0, 0});
-  const bool given_blocks = !blocks.empty();
-  if (!given_blocks) blocks = std::span<const Value>(&synthetic_paragraph(), 1);
+  const bool given_blocks = source.size() != 0;
+  HeldBlocks synthetic(std::span<const Value>(&synthetic_paragraph(), 1));
+  StoryBlockSource& blocks = given_blocks ? source : synthetic;
 
   BlockCounters counters;
   std::vector<BlockIdentity> identities;
@@ -158,10 +166,18 @@ void seed_story_blocks(SeedContext& context, std::string story_id, std::span<con
   bool has_raw = false;
   LastBlock last = LastBlock::unset;
   FieldResultBlockMap field_results;
-  std::vector<std::optional<SeededParagraph>> ahead = seed_paragraphs_ahead(context, blocks);
+  std::span<const Value> window;
+  uint64_t window_first = 0;
+  std::vector<std::optional<SeededParagraph>> ahead;
 
   for (uint64_t i = 0; i < blocks.size(); ++i) {
-    const Value& block = blocks[i];
+    if (i == window_first + window.size()) {
+      QMD_TRY_ASSIGN(window, blocks.window(i));
+      window_first = i;
+      ahead = seed_paragraphs_ahead(context, window);
+    }
+    const uint64_t at = i - window_first;
+    const Value& block = window[at];
     const uint64_t table_number = counters.tables;
     std::optional<std::string> key = block_key(counters, story_id, block);
     if (!key) {
@@ -177,10 +193,10 @@ void seed_story_blocks(SeedContext& context, std::string story_id, std::span<con
       const std::string* para_id = string_of(member(block, "paraId"));
       identities.emplace_back(para_id != nullptr && !para_id->empty() ? BlockIdentity(*key)
                                                                       : BlockIdentity(block_identity::None{}));
-      SeededParagraph* prepared = i < ahead.size() && ahead[i] ? &*ahead[i] : nullptr;
+      SeededParagraph* prepared = at < ahead.size() && ahead[at] ? &*ahead[at] : nullptr;
       seed_paragraph_block(context, story_index, blocks, block, i, *key, given_blocks, options.break_embeds, counters,
                            field_results, prepared);
-      if (prepared != nullptr) ahead[i].reset();
+      if (prepared != nullptr) ahead[at].reset();
       last = LastBlock::paragraph;
     } else if (type != nullptr && *type == "table") {
       identities.emplace_back(block_identity::None{});
@@ -201,6 +217,7 @@ void seed_story_blocks(SeedContext& context, std::string story_id, std::span<con
     seed_trailing_paragraph(context, story_index, counters);
   }
   if (options.range_groups) compute_range_groups(context.stories[story_index]);
+  return Ok{};
 }
 
 }  // namespace qmd::seeding

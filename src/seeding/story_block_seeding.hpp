@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "json/value.hpp"
 #include "seeding/seed_context.hpp"
 
@@ -34,10 +35,41 @@ struct BlockCounters {
 // Block index of a table in its story to the key of the field whose result covers it.
 using FieldResultBlockMap = std::map<uint64_t, std::string>;
 
+// A story's blocks as seeding reads them: in order, a window of values at a time, each value
+// seeded once and then no longer needed; a block past the window is asked for only for its key.
+class StoryBlockSource {
+ public:
+  virtual ~StoryBlockSource() = default;
+  virtual size_t size() const = 0;
+  // The values of the blocks from `first` on, at least one, valid until the next window; the
+  // previous window's values are no longer read. Fails only as making the values does.
+  virtual Result<std::span<const json::Value>, std::string> window(size_t first) = 0;
+  // The value of block `index`, past the current window or inside it, for its key and type;
+  // valid until the next call of either.
+  virtual const json::Value& ahead(size_t index) = 0;
+};
+
+// Blocks already in their JSON form, all in one window.
+class HeldBlocks final : public StoryBlockSource {
+ public:
+  explicit HeldBlocks(std::span<const json::Value> blocks) : blocks_(blocks) {}
+  size_t size() const override { return blocks_.size(); }
+  Result<std::span<const json::Value>, std::string> window(size_t first) override { return blocks_.subspan(first); }
+  const json::Value& ahead(size_t index) override { return blocks_[index]; }
+
+ private:
+  std::span<const json::Value> blocks_;
+};
+
 // Appends the story and every cell and control story inside it to `context.stories`. An empty
 // block list seeds one synthetic paragraph. Never fails.
 void seed_story_blocks(SeedContext& context, std::string story_id, std::span<const json::Value> blocks,
                        StoryBlockOptions options);
+
+// The same from a source whose windows are made as they are reached; fails only as the source
+// does, leaving the context part-seeded.
+Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id, StoryBlockSource& blocks,
+                                      StoryBlockOptions options);
 
 // The block's key (a paragraph's own "paraId" or "{story}:p{n}", "{story}:t{n}", "{story}:sdt{n}";
 // none for raw XML), advancing the counters.

@@ -86,4 +86,26 @@ inline std::vector<std::string> story_texts(const SeedContext& context) {
   return out;
 }
 
+// Everything seeding leaves of its stories and their paragraphs, as text.
+inline std::vector<std::string> seeding_readout(const SeededDocument& d) {
+  std::vector<std::string> out = story_texts(d.context);
+  for (const SeededStory& s : d.context.stories)
+    for (const RangeGroup& g : s.range_groups)
+      for (const StoryRange& r : g.ranges)
+        out.push_back(s.story_id + " range " + g.key + " " + std::to_string(r.start) + "-" + std::to_string(r.end));
+  for (const ParagraphRecord& p : d.context.paragraphs)
+    out.push_back(p.top_story_id + " paragraph " + p.key + " " + p.source_para_id.value_or("-") + " " +
+                  std::to_string(p.source_ordinal.value_or(UINT32_MAX)));
+  for (const AnchorRecord& a : d.working_block.anchors)
+    out.push_back(a.story_id + " anchor " + a.paragraph_key + " " + std::to_string(a.offset));
+  for (const BreakEmbedRecord& b : d.working_block.break_embeds)
+    out.push_back(b.story_id + " break " + b.paragraph_key + " " + std::to_string(b.offset));
+  for (const RawBlockRecord& r : d.working_block.raw_blocks) out.push_back(r.story_id + " raw " + r.xml);
+  for (const auto& [story, origins] : d.working_block.block_origins)
+    for (const BlockOrigin& o : origins) out.push_back(story + " origin " + std::to_string(o.real) + std::to_string(o.index));
+  for (const std::string& key : d.working_block.move_keys) out.push_back("move " + key);
+  for (const auto& [story, paragraph] : d.context.tracked_run_formatting) out.push_back("tracked " + story + " " + paragraph);
+  return out;
+}
+
 }  // namespace qmd::seeding::testing
