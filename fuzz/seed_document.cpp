@@ -1,14 +1,18 @@
 // Whole-document seeding on opened packages: the open, the seeding with the package's part
 // index, and every story's insertion list. Every seeded story id must be unique, or writing
-// the stories into an editing document would fail.
+// the stories into an editing document would fail. The body's blocks, put in their JSON form a
+// few at a time, must seed the stories the whole document's form seeds.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 
+#include "docx_model/parsed_document_json.hpp"
 #include "docx_source/part_index.hpp"
 #include "seeding/document_seeding.hpp"
+#include "seeding/field_order_texts.hpp"
 #include "opened_package.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -16,8 +20,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto package = open_fuzz_package(bytes);
   if (!package) return 0;
   const qmd::source::PackagePartIndex index = qmd::source::package_part_index(std::move(package->entries));
-  auto seeded = qmd::seeding::seed_document(std::move(package->opened.model), &index);
+  const qmd::docx::ParsedDocument& model = package->opened.model;
+  auto seeded = qmd::seeding::seed_document(model, &index, qmd::seeding::ItemOrder::model, 3);
   if (!seeded.ok()) return 0;
+  auto order_texts = qmd::seeding::build_field_order_texts(model);
+  if (order_texts.ok()) {
+    qmd::json::Object root;
+    qmd::docx::ParsedDocument bare = model;
+    bare.package.media_entries.clear();
+    root.put("package", qmd::docx::whole_document_to_value(bare.package));
+    auto whole = qmd::seeding::seed_document_json(
+        qmd::json::Value(std::move(root)),
+        std::make_shared<const qmd::seeding::FieldOrderTexts>(std::move(order_texts.value())), &index);
+    if (!whole.ok() || whole->context.stories.size() != seeded->context.stories.size()) __builtin_trap();
+    for (size_t i = 0; i < whole->context.stories.size(); ++i) {
+      const qmd::seeding::SeededStory& a = whole->context.stories[i];
+      const qmd::seeding::SeededStory& b = seeded->context.stories[i];
+      if (a.story_id != b.story_id || a.segments != b.segments || a.range_groups != b.range_groups) __builtin_trap();
+    }
+  }
   std::set<std::string, std::less<>> ids;
   for (qmd::seeding::SeededStory& story : seeded.value().context.stories) {
     if (!ids.insert(story.story_id).second) __builtin_trap();
