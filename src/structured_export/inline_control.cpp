@@ -5,7 +5,6 @@
 
 #include "base/utf16.hpp"
 #include "docx_source/control_metadata.hpp"
-#include "structured/structured_io.hpp"
 #include "structured_export/attribute_number.hpp"
 #include "structured_export/block_walk.hpp"
 #include "structured_export/embed_export.hpp"
@@ -159,7 +158,7 @@ class ControlContentWalk {
         export_embed(ctx_, state_, kind, payload, std::move(base), std::move(child_id), std::move(own), depth_ + 1);
     if (!std::holds_alternative<structured::FieldInline>(nested.content) &&
         !std::holds_alternative<structured::ContentControlInline>(nested.content)) {
-      ctx_.advance(0, structured::inline_json_size(nested));
+      ctx_.advance(0, measured_size(ctx_, nested));
     }
     out_.push_back(std::move(nested));
     return true;

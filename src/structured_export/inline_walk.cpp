@@ -10,7 +10,6 @@
 
 #include "base/unicode.hpp"
 #include "base/utf16.hpp"
-#include "structured/structured_io.hpp"
 #include "structured_export/attribute_number.hpp"
 #include "structured_export/block_walk.hpp"
 #include "structured_export/embed_export.hpp"
@@ -258,7 +257,7 @@ class ParagraphWalk {
     // A field and a content control charge their own bytes, nested content included.
     if (!std::holds_alternative<structured::FieldInline>(result.content) &&
         !std::holds_alternative<structured::ContentControlInline>(result.content)) {
-      ctx_.advance(0, structured::inline_json_size(result));
+      ctx_.advance(0, measured_size(ctx_, result));
     }
     out_.push_back(std::move(result));
   }
@@ -333,7 +332,7 @@ std::optional<structured::Inline> project_package_only_item(WalkContext& ctx, co
     result.content = structured::BreakInline{mark.kind == seeding::BreakKind::column ? structured::BreakType::column
                                                                                       : structured::BreakType::page};
   }
-  ctx.advance(0, structured::inline_json_size(result));
+  ctx.advance(0, measured_size(ctx, result));
   return result;
 }
 

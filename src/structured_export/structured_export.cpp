@@ -196,10 +196,11 @@ bool export_plan(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn, 
 
 structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const ExportOptions& options,
                                                   bool keep_notice_room, ProjectionCache& projections,
-                                                  NoticeRoomWatch* watch) {
+                                                  NoticeRoomWatch* watch, RecordMeasure measure) {
   // Held for the whole pass, so the session's records stay as they are meanwhile.
   const std::shared_ptr<const session::SessionData> data = session::session_data(doc);
   WalkContext ctx(options, data.get());
+  ctx.measure = measure;
   ctx.bytes_counted = envelope_size(ctx.result);
   const uint64_t notice_room = structured::diagnostic_json_size(truncation_diagnostic(kStoppedBeforeLargeStory)) + 1;
   if (keep_notice_room) ctx.bytes_counted += notice_room;
@@ -282,8 +283,9 @@ Result<structured::DocxStructuredContent, ExportError> export_structured_content
   if (!opened.ok()) return make_err(ExportError{StepFailure{std::move(opened).error()}});
 
   ProjectionCache projections(doc);
-  structured::DocxStructuredContent result = assemble_export(doc, options, false, projections);
-  if (result.truncated) result = assemble_export(doc, options, true, projections);
+  structured::DocxStructuredContent result =
+      assemble_export(doc, options, false, projections, nullptr, RecordMeasure::generic);
+  if (result.truncated) result = assemble_export(doc, options, true, projections, nullptr, RecordMeasure::generic);
   return result;
 }
 

@@ -43,11 +43,12 @@ struct NoticeRoomWatch {
 // it fills `watch`, when given. The projections are shared by the passes of one export.
 structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const ExportOptions& options,
                                                   bool keep_notice_room, ProjectionCache& projections,
-                                                  NoticeRoomWatch* watch = nullptr);
+                                                  NoticeRoomWatch* watch = nullptr,
+                                                  RecordMeasure measure = RecordMeasure::hand_written);
 
 // The export as it was before the single-pass assembly: a truncated first pass is followed by a
-// second whole pass. Kept only as the reference the differential tests compare the export with;
-// it goes once the new road has proven itself.
+// second whole pass, measuring with the generic record walker. Kept only as the reference the
+// differential tests compare the export with; it goes once the new road has proven itself.
 Result<structured::DocxStructuredContent, ExportError> export_structured_content_reference(
     docx::ParsedDocument model, const std::vector<opc::PackageEntry>& entries, const ExportRequest& request);
 

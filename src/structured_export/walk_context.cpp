@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "structured/structured_io.hpp"
+#include "structured_export/record_sizes.hpp"
 
 namespace qmd::structured_export {
 
@@ -24,10 +25,10 @@ uint64_t count_of(const CodeCounts& counts, structured::DiagnosticCode code) {
 }
 
 // Size of `kept` as appended after `already` diagnostics of the result.
-uint64_t diagnostics_size(const std::vector<Diagnostic>& kept, size_t already) {
+uint64_t diagnostics_size(const WalkContext& ctx, const std::vector<Diagnostic>& kept, size_t already) {
   uint64_t size = 0;
   for (size_t i = 0; i < kept.size(); ++i) {
-    size = saturating_add(size, structured::diagnostic_json_size(kept[i]) + (already + i > 0 ? 1 : 0));
+    size = saturating_add(size, measured_size(ctx, kept[i]) + (already + i > 0 ? 1 : 0));
   }
   return size;
 }
@@ -71,6 +72,22 @@ std::string child_id(const std::string& parent, char kind, size_t index) {
 }
 
 }  // namespace
+
+uint64_t measured_size(const WalkContext& ctx, const Block& block) {
+  if (ctx.measure == RecordMeasure::hand_written) return block_size(block);
+  json::JsonSizeCounter counter;
+  structured::block_json_size(block, counter);
+  return counter.count;
+}
+
+uint64_t measured_size(const WalkContext& ctx, const Inline& item) {
+  return ctx.measure == RecordMeasure::hand_written ? inline_size(item) : structured::inline_json_size(item);
+}
+
+uint64_t measured_size(const WalkContext& ctx, const Diagnostic& diagnostic) {
+  return ctx.measure == RecordMeasure::hand_written ? diagnostic_size(diagnostic)
+                                                    : structured::diagnostic_json_size(diagnostic);
+}
 
 const structured::ParagraphData* paragraph_of(const Block& block) {
   if (const auto* p = std::get_if<structured::ParagraphBlock>(&block.body)) return &p->paragraph;
@@ -174,7 +191,7 @@ CappedDiagnostics cap_diagnostics(const WalkContext& ctx, std::vector<Diagnostic
 bool flush_diagnostics(WalkContext& ctx) {
   if (ctx.stopped) return false;
   CappedDiagnostics capped = cap_diagnostics(ctx, std::exchange(ctx.pending, {}));
-  const uint64_t size = diagnostics_size(capped.kept, ctx.result.diagnostics.size());
+  const uint64_t size = diagnostics_size(ctx, capped.kept, ctx.result.diagnostics.size());
   ctx.pending_blocks = 0;
   ctx.pending_bytes = 0;
   ctx.pending_counts.clear();
@@ -207,9 +224,8 @@ void emit_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level
   CappedDiagnostics capped;
   if (diagnosed) capped = cap_diagnostics(ctx, std::move(emitted.diagnostics));
 
-  json::JsonSizeCounter counter;
-  structured::block_json_size(emitted.block, counter);
-  uint64_t size = saturating_add(counter.count, diagnostics_size(capped.kept, ctx.result.diagnostics.size()));
+  uint64_t size =
+      saturating_add(measured_size(ctx, emitted.block), diagnostics_size(ctx, capped.kept, ctx.result.diagnostics.size()));
   if (block_index > 0) size = saturating_add(size, 1);
   ctx.pending_blocks = 0;
   ctx.pending_bytes = 0;

@@ -38,6 +38,11 @@ struct SectionEntry {
 
 using CodeCounts = std::map<structured::DiagnosticCode, uint64_t>;
 
+// How a pass measures what it emits: by the hand-written sizes (structured_export/record_sizes.hpp)
+// or by the generic record walker they mirror, which the reference road keeps so that the
+// differential tests compare the two on every export.
+enum class RecordMeasure : uint8_t { hand_written, generic };
+
 // How much of a pass's result stood at one moment: a pass only ever appends stories, blocks to
 // its last story and diagnostics, so this is the result as it was then.
 struct ResultMark {
@@ -85,6 +90,7 @@ struct WalkContext {
   // Handed by the inline walk to the next field inline, which takes them out.
   std::vector<ResultPiece> pending_result_pieces;
 
+  RecordMeasure measure = RecordMeasure::hand_written;
   bool stopped = false;
   bool revision_content_excluded = false;
   bool story_too_large = false;
@@ -113,6 +119,11 @@ struct WalkContext {
   // Adds to the pending blocks and bytes; false, with the pass stopped, when they no longer fit.
   bool advance(uint64_t blocks, uint64_t bytes);
 };
+
+// The exact compact size of an emitted record, by the pass's measure.
+uint64_t measured_size(const WalkContext& ctx, const structured::Block& block);
+uint64_t measured_size(const WalkContext& ctx, const structured::Inline& item);
+uint64_t measured_size(const WalkContext& ctx, const structured::Diagnostic& diagnostic);
 
 // The read budget for a count already made against `max_bytes`.
 uint64_t read_budget(uint64_t max_bytes, uint64_t bytes_counted);

@@ -1,0 +1,251 @@
+#include "structured_export/record_sizes.hpp"
+
+#include <string_view>
+#include <vector>
+
+#include "json/text_writer.hpp"
+#include "structured/content_json.hpp"
+
+namespace qmd::structured_export {
+
+namespace {
+
+using namespace structured;
+
+// `"key":` opening an object, and `,"key":` after a member.
+constexpr uint64_t first_key(std::string_view key) { return key.size() + 3; }
+constexpr uint64_t next_key(std::string_view key) { return key.size() + 4; }
+// `{"kind":"name"`, and the closing brace: a tagged object before its own members.
+constexpr uint64_t tagged(std::string_view name) { return 2 + first_key("kind") + name.size() + 2; }
+// `,"kind":"name"`: a flattened tag after the record's own members.
+constexpr uint64_t flattened_tag(std::string_view name) { return next_key("kind") + name.size() + 2; }
+constexpr uint64_t kNull = 4;
+
+// As json::write_string writes it: two-character escapes for the quote, the backslash and
+// \b \t \n \f \r, six characters for any other control byte.
+uint64_t text(std::string_view s) {
+  uint64_t size = s.size() + 2;
+  for (size_t i = json::detail::next_escape(s, 0); i < s.size(); i = json::detail::next_escape(s, i + 1)) {
+    switch (s[i]) {
+      case '"': case '\\': case '\b': case '\t': case '\n': case '\f': case '\r': size += 1; break;
+      default: size += 5;
+    }
+  }
+  return size;
+}
+
+uint64_t text(const std::string& s) { return text(std::string_view(s)); }
+uint64_t text(const std::optional<std::string>& s) { return s ? text(*s) : kNull; }
+
+uint64_t number(uint64_t v) {
+  uint64_t digits = 1;
+  for (; v >= 10; v /= 10) ++digits;
+  return digits;
+}
+
+uint64_t boolean(bool b) { return b ? 4 : 5; }
+
+template <NamedEnum E>
+uint64_t name(E v) {
+  return name_of(v).size() + 2;
+}
+
+template <class T, class F>
+uint64_t list(const std::vector<T>& items, F&& size_of) {
+  uint64_t size = 2 + (items.empty() ? 0 : items.size() - 1);
+  for (const T& item : items) size += size_of(item);
+  return size;
+}
+
+uint64_t position(const TextPosition& p) {
+  return 2 + first_key("paraId") + text(p.para_id) + next_key("offset") + number(p.offset);
+}
+
+uint64_t anchor(const Anchor& a) {
+  if (const auto* p = std::get_if<ParagraphAnchor>(&a)) {
+    return tagged("paragraph") + next_key("story") + text(p->story) + next_key("paraId") + text(p->para_id);
+  }
+  if (const auto* r = std::get_if<TextRange>(&a)) {
+    return tagged("range") + next_key("story") + text(r->story) + next_key("start") + position(r->start) +
+           next_key("end") + position(r->end) + next_key("view") + name(r->view);
+  }
+  if (const auto* t = std::get_if<TableAnchor>(&a)) {
+    return tagged("table") + next_key("story") + text(t->story) + next_key("tableIndex") + number(t->table_index);
+  }
+  if (const auto* c = std::get_if<ControlAnchor>(&a)) {
+    return tagged("control") + next_key("story") + text(c->story) + next_key("controlId") + text(c->control_id);
+  }
+  if (const auto* s = std::get_if<SourcePartAnchor>(&a)) {
+    return tagged("sourcePart") + next_key("part") + text(s->part) + next_key("partSha256") + text(s->part_sha256) +
+           next_key("path") + list(s->path, [](uint32_t i) { return number(i); });
+  }
+  const auto& u = std::get<UnlocatedAnchor>(a);
+  return tagged("unlocated") + next_key("story") + text(u.story) + next_key("reason") + name(u.reason);
+}
+
+uint64_t control(const ControlMetadata& c) {
+  return 2 + first_key("controlId") + text(c.control_id) + next_key("ooxmlId") + text(c.ooxml_id) +
+         next_key("controlType") + text(c.control_type) + next_key("tag") + text(c.tag) + next_key("alias") +
+         text(c.alias) + next_key("lock") + text(c.lock) + next_key("showingPlaceholder") +
+         boolean(c.showing_placeholder) + next_key("dataBound") + boolean(c.data_bound);
+}
+
+uint64_t mark(const FormattingMark& m) {
+  switch (m.index()) {
+    case 0: return tagged("bold");
+    case 1: return tagged("italic");
+    case 2: return tagged("underline") + next_key("style") + text(std::get<UnderlineMark>(m).style);
+    case 3: return tagged("strike");
+    case 4: return tagged("subscript");
+    case 5: return tagged("superscript");
+    default: return tagged("hidden");
+  }
+}
+
+uint64_t revision(const Revision& r) {
+  return 2 + first_key("kind") + name(r.kind) + next_key("id") + text(r.id) + next_key("author") + text(r.author) +
+         next_key("date") + text(r.date);
+}
+
+uint64_t link(const std::optional<Link>& l) {
+  return l ? 2 + first_key("href") + text(l->href) + next_key("title") + text(l->title) : kNull;
+}
+
+uint64_t inlines(const std::vector<Inline>& items) { return list(items, inline_size); }
+uint64_t blocks(const std::vector<Block>& items) { return list(items, block_size); }
+
+uint64_t cached_result(const CachedResult& r) {
+  if (const auto* i = std::get_if<InlineResult>(&r)) return tagged("inline") + next_key("inlines") + inlines(i->inlines);
+  if (const auto* b = std::get_if<BlocksResult>(&r)) return tagged("blocks") + next_key("blocks") + blocks(b->blocks);
+  return tagged("missing");
+}
+
+uint64_t inline_kind(const InlineKind& k) {
+  switch (k.index()) {
+    case 0: return flattened_tag("text") + next_key("text") + text(std::get<TextInline>(k).text);
+    case 1: return flattened_tag("tab");
+    case 2: return flattened_tag("break") + next_key("breakType") + name(std::get<BreakInline>(k).break_type);
+    case 3: {
+      const auto& n = std::get<NoteReferenceInline>(k);
+      return flattened_tag("noteReference") + next_key("noteKind") + name(n.note_kind) + next_key("noteId") +
+             text(n.note_id) + next_key("story") + text(n.story);
+    }
+    case 4: {
+      const auto& c = std::get<CommentReferenceInline>(k);
+      return flattened_tag("commentReference") + next_key("commentId") + text(c.comment_id) + next_key("story") +
+             text(c.story);
+    }
+    case 5: {
+      const auto& f = std::get<FieldInline>(k);
+      return flattened_tag("field") + next_key("fieldType") + text(f.field_type) + next_key("instruction") +
+             text(f.instruction) + next_key("cachedResult") + cached_result(f.cached_result) + next_key("dirty") +
+             boolean(f.dirty) + next_key("locked") + boolean(f.locked);
+    }
+    case 6: {
+      const auto& i = std::get<ImageInline>(k);
+      return flattened_tag("image") + next_key("altText") + text(i.alt_text) + next_key("relationshipId") +
+             text(i.relationship_id) + next_key("part") + text(i.part) + next_key("externalTarget") +
+             text(i.external_target);
+    }
+    case 7: {
+      const auto& c = std::get<ContentControlInline>(k);
+      return flattened_tag("contentControl") + next_key("control") + control(c.control) + next_key("inlines") +
+             inlines(c.inlines);
+    }
+    default: {
+      const auto& u = std::get<UnsupportedInline>(k);
+      return flattened_tag("unsupported") + next_key("element") + text(u.element) + next_key("altText") +
+             text(u.alt_text);
+    }
+  }
+}
+
+uint64_t paragraph(const ParagraphData& p) {
+  return 2 + first_key("styleId") + text(p.style_id) + next_key("inlines") + inlines(p.inlines);
+}
+
+uint64_t outline_source(const OutlineSource& s) {
+  if (const auto* style = std::get_if<StyleOutline>(&s)) return tagged("style") + next_key("styleId") + text(style->style_id);
+  if (const auto* builtin = std::get_if<BuiltinStyleOutline>(&s)) {
+    return tagged("builtinStyleId") + next_key("styleId") + text(builtin->style_id);
+  }
+  return std::holds_alternative<DirectOutline>(s) ? tagged("direct") : tagged("documentDefault");
+}
+
+uint64_t heading(const HeadingInfo& h) {
+  return 2 + first_key("outlineLevel") + number(h.outline_level) + next_key("source") + outline_source(h.source);
+}
+
+uint64_t list_info(const ListInfo& l) {
+  return 2 + first_key("numId") + text(l.num_id) + next_key("abstractNumId") + text(l.abstract_num_id) +
+         next_key("level") + number(l.level) + next_key("format") + text(l.format) + next_key("marker") +
+         text(l.marker) + next_key("suffix") + name(l.suffix) + next_key("markerHidden") + boolean(l.marker_hidden);
+}
+
+uint64_t cell(const TableCell& c) {
+  const uint64_t origin = c.merge_origin ? 2 + first_key("row") + number(c.merge_origin->row) + next_key("column") +
+                                               number(c.merge_origin->column)
+                                         : kNull;
+  return 2 + first_key("anchor") + anchor(c.anchor) + next_key("story") + text(c.story) + next_key("column") +
+         number(c.column) + next_key("gridSpan") + number(c.grid_span) + next_key("rowSpan") + number(c.row_span) +
+         next_key("verticalMerge") + name(c.vertical_merge) + next_key("mergeOrigin") + origin + next_key("blocks") +
+         blocks(c.blocks);
+}
+
+uint64_t row(const TableRow& r) {
+  return 2 + first_key("header") + boolean(r.header) + next_key("gridBefore") + number(r.grid_before) +
+         next_key("gridAfter") + number(r.grid_after) + next_key("cells") + list(r.cells, cell);
+}
+
+uint64_t block_body(const BlockBody& b) {
+  switch (b.index()) {
+    case 0: return flattened_tag("paragraph") + next_key("paragraph") + paragraph(std::get<ParagraphBlock>(b).paragraph);
+    case 1: {
+      const auto& h = std::get<HeadingBlock>(b);
+      return flattened_tag("heading") + next_key("paragraph") + paragraph(h.paragraph) + next_key("heading") +
+             heading(h.heading);
+    }
+    case 2: {
+      const auto& l = std::get<ListItemBlock>(b);
+      return flattened_tag("listItem") + next_key("paragraph") + paragraph(l.paragraph) + next_key("list") +
+             list_info(l.list) + next_key("heading") + (l.heading ? heading(*l.heading) : kNull);
+    }
+    case 3: {
+      const TableData& t = std::get<TableBlock>(b).table;
+      return flattened_tag("table") + next_key("table") + 2 + first_key("gridColumns") + number(t.grid_columns) +
+             next_key("rows") + list(t.rows, row);
+    }
+    case 4: {
+      const auto& c = std::get<ContentControlBlock>(b);
+      return flattened_tag("contentControl") + next_key("control") + control(c.control) + next_key("story") +
+             text(c.story) + next_key("blocks") + blocks(c.blocks);
+    }
+    case 5: {
+      const auto& s = std::get<SectionBreakBlock>(b);
+      return flattened_tag("sectionBreak") + next_key("sectionIndex") + number(s.section_index) +
+             next_key("breakType") + name(s.break_type);
+    }
+    case 6: return flattened_tag("break") + next_key("breakType") + name(std::get<BreakBlock>(b).break_type);
+    default: return flattened_tag("unsupported") + next_key("element") + text(std::get<UnsupportedBlock>(b).element);
+  }
+}
+
+}  // namespace
+
+uint64_t inline_size(const Inline& item) {
+  const uint64_t marks = item.marks ? list(*item.marks, mark) : kNull;
+  return 2 + first_key("id") + text(item.id) + next_key("anchor") + anchor(item.anchor) + next_key("marks") + marks +
+         next_key("link") + link(item.link) + next_key("revisions") + list(item.revisions, revision) +
+         inline_kind(item.content);
+}
+
+uint64_t block_size(const Block& block) {
+  return 2 + first_key("id") + text(block.id) + next_key("anchor") + anchor(block.anchor) + block_body(block.body);
+}
+
+uint64_t diagnostic_size(const Diagnostic& d) {
+  return 2 + first_key("code") + name(d.code) + next_key("severity") + name(d.severity) + next_key("anchor") +
+         (d.anchor ? anchor(*d.anchor) : kNull) + next_key("message") + text(d.message);
+}
+
+}  // namespace qmd::structured_export

@@ -1,0 +1,19 @@
+// Exact sizes of the compact JSON form of the export's blocks, inlines and diagnostics, written
+// out by hand. Every emitted block is measured against maxBytes, and the generic record walker
+// (structured::block_json_size and its kin in structured/structured_io.hpp, its twin) spends
+// most of that in its tables and sink calls; these count the same bytes straight from the
+// records. A differential test holds them equal to the twin for every record kind, and the
+// structured-content fuzz target compares them on every block it reads.
+#pragma once
+
+#include <cstdint>
+
+#include "structured/content.hpp"
+
+namespace qmd::structured_export {
+
+uint64_t block_size(const structured::Block& block);
+uint64_t inline_size(const structured::Inline& item);
+uint64_t diagnostic_size(const structured::Diagnostic& diagnostic);
+
+}  // namespace qmd::structured_export

@@ -1,0 +1,90 @@
+// The hand-written sizes of the export's records against the generic record walker they mirror:
+// equal on generated records of every kind, and an export measured either way gives the same
+// result at every byte limit, so a truncated export stops at the same block.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "json/record.hpp"
+#include "seeding/seeding_packages.hpp"
+#include "story_selection_fixtures.hpp"
+#include "structured/structured_io.hpp"
+#include "structured_export/record_sizes.hpp"
+#include "support/structured_generator.hpp"
+
+namespace qmd::structured_export {
+namespace {
+
+using seeding::testing::nested_tables;
+using seeding::testing::paragraph;
+using structured::testing::SeededChoices;
+using structured::testing::StructuredGenerator;
+
+TEST(RecordSizes, GeneratedRecordsMeasureAsTheGenericWalkerCounts) {
+  for (uint64_t seed = 1; seed <= 400; ++seed) {
+    SCOPED_TRACE(seed);
+    SeededChoices choices(seed);
+    StructuredGenerator<SeededChoices> gen(choices, 4);
+    const structured::ExportStory story = gen.story();
+    for (const structured::Block& block : story.blocks) {
+      json::JsonSizeCounter counter;
+      structured::block_json_size(block, counter);
+      ASSERT_EQ(block_size(block), counter.count) << json::to_json_text(block);
+    }
+    const structured::Inline item = gen.inline_item(0);
+    ASSERT_EQ(inline_size(item), structured::inline_json_size(item)) << json::to_json_text(item);
+    const structured::Diagnostic diagnostic = gen.diagnostic();
+    ASSERT_EQ(diagnostic_size(diagnostic), structured::diagnostic_json_size(diagnostic));
+  }
+}
+
+// A body with what the walk turns into every sized record: nested tables, a block and an inline
+// content control, a link, a field, tracked changes and text that needs escapes or is not ASCII.
+std::string mixed_package() {
+  const std::string run_text = R"(<w:r><w:t xml:space="preserve">say "hi" \ caf&#233; &#x4E2D;&#x6587;	end</w:t></w:r>)";
+  std::string body = R"(<w:p w14:paraId="00000001">)" + run_text + "</w:p>";
+  body += nested_tables(3, paragraph("deep cell", "00000002"));
+  body += R"(<w:sdt><w:sdtPr><w:alias w:val="A &quot;box&quot;"/><w:tag w:val="t1"/><w:id w:val="7"/></w:sdtPr>)"
+          R"(<w:sdtContent>)" + paragraph("inside control", "00000003") + "</w:sdtContent></w:sdt>";
+  body += R"(<w:p w14:paraId="00000004"><w:hyperlink r:id="rId9"><w:r><w:t>linked</w:t></w:r></w:hyperlink>)"
+          R"(<w:sdt><w:sdtPr><w:tag w:val="inline"/></w:sdtPr><w:sdtContent><w:r><w:t>in</w:t></w:r></w:sdtContent></w:sdt>)"
+          R"(<w:fldSimple w:instr=" PAGE \* MERGEFORMAT "><w:r><w:t>3</w:t></w:r></w:fldSimple></w:p>)";
+  body += R"(<w:p w14:paraId="00000005"><w:ins w:id="1" w:author="Ann" w:date="2024-01-01T00:00:00Z"><w:r><w:t>added</w:t></w:r></w:ins>)"
+          R"(<w:del w:id="2" w:author="Bo&#x1;b"><w:r><w:delText>gone</w:delText></w:r></w:del><w:r><w:tab/><w:t>x</w:t></w:r></w:p>)";
+  return seeding::testing::package_bytes(
+      body, {{"rId9", "hyperlink", "https://example.invalid/caf\xC3\xA9", true}});
+}
+
+TEST(RecordSizes, AnExportMeasuredEitherWayIsTheSameAndStopsAtTheSameBlockAtEveryLimit) {
+  edit::EditingDoc doc;
+  ASSERT_TRUE(selection_testing::open_session(doc, mixed_package()));
+  for (const auto view : {structured::RevisionView::accepted, structured::RevisionView::original,
+                          structured::RevisionView::markup}) {
+    ExportOptions options = selection_testing::options({structured::StoryCategory::body});
+    options.revision_view = view;
+    const auto assemble = [&](RecordMeasure measure) {
+      ProjectionCache projections(doc);
+      return assemble_export(doc, options, false, projections, nullptr, measure);
+    };
+    const structured::DocxStructuredContent whole = assemble(RecordMeasure::hand_written);
+    ASSERT_FALSE(whole.truncated);
+    ASSERT_GE(whole.stories.at(0).blocks.size(), 5u);
+    EXPECT_TRUE(whole == assemble(RecordMeasure::generic));
+    // The markup view holds the insertion and the deletion both; one sweep there covers every
+    // record kind the others give.
+    if (view != structured::RevisionView::markup) continue;
+    const uint64_t full = structured_content_json(whole).size();
+    size_t truncations = 0;
+    for (uint64_t limit = 0; limit <= full; ++limit) {
+      SCOPED_TRACE(limit);
+      options.max_bytes = limit;
+      const structured::DocxStructuredContent ours = assemble(RecordMeasure::hand_written);
+      ASSERT_TRUE(ours == assemble(RecordMeasure::generic));
+      truncations += ours.truncated;
+    }
+    EXPECT_GT(truncations, 0u);
+  }
+}
+
+}  // namespace
+}  // namespace qmd::structured_export
