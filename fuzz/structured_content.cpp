@@ -3,6 +3,8 @@
 // that reads to the same record and writes to the same bytes, measured exactly.
 // Odd: the rest chooses records of every kind; each measures as long as it is written, fits a
 // budget of exactly its size and fails one a byte smaller, and reads back to itself.
+// Both ways, every block, inline and diagnostic measures the same by the export's hand-written
+// sizes as by the generic walker.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 
 #include "json/record.hpp"
 #include "structured/structured_io.hpp"
+#include "structured_export/record_sizes.hpp"
 #include "support/structured_generator.hpp"
 
 namespace {
@@ -20,6 +23,18 @@ namespace structured = qmd::structured;
 
 void require(bool ok) {
   if (!ok) std::abort();
+}
+
+void check_export_sizes(const structured::Block& block) {
+  json::JsonSizeCounter counter;
+  structured::block_json_size(block, counter);
+  require(qmd::structured_export::block_size(block) == counter.count);
+}
+void check_export_sizes(const structured::Inline& item) {
+  require(qmd::structured_export::inline_size(item) == structured::inline_json_size(item));
+}
+void check_export_sizes(const structured::Diagnostic& diagnostic) {
+  require(qmd::structured_export::diagnostic_size(diagnostic) == structured::diagnostic_json_size(diagnostic));
 }
 
 template <class T>
@@ -48,6 +63,10 @@ void read_text(std::string_view text) {
   std::string written;
   structured::write_structured_content(*read, written);
   require(json::json_size(*read) == written.size());
+  for (const structured::ExportStory& story : read->stories) {
+    for (const structured::Block& block : story.blocks) check_export_sizes(block);
+  }
+  for (const structured::Diagnostic& diagnostic : read->diagnostics) check_export_sizes(diagnostic);
   auto again = structured::read_structured_content(written);
   require(again.ok() && *again == *read);
   std::string rewritten;
@@ -69,9 +88,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   structured::testing::ByteChoices choices{{data + 1, size - 1}};
   structured::testing::StructuredGenerator<structured::testing::ByteChoices> gen(choices, 4);
   check_record(gen.root());
-  check_record(gen.block(0));
-  check_record(gen.inline_item(0));
-  check_record(gen.diagnostic());
+  const structured::Block block = gen.block(0);
+  const structured::Inline item = gen.inline_item(0);
+  const structured::Diagnostic diagnostic = gen.diagnostic();
+  check_record(block);
+  check_record(item);
+  check_record(diagnostic);
+  check_export_sizes(block);
+  check_export_sizes(item);
+  check_export_sizes(diagnostic);
   check_record(gen.story());
   return 0;
 }

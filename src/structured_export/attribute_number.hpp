@@ -9,10 +9,43 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "crdt/value.hpp"
 
 namespace qmd::structured_export {
+
+// A paragraph mark's plain entries as the editing document holds them: each key with a pointer
+// to its value, valid until the next write to the document. An export writes nothing to the
+// document it reads, so its projections see every mark without copying the values (run
+// boundaries and recorded formatting are large). A map built whole is held instead.
+class MarkAttributes {
+ public:
+  MarkAttributes() = default;
+  explicit MarkAttributes(crdt::ValueMap held) : held_(std::move(held)) {}
+
+  // A key given again keeps its last value.
+  void add(std::string key, const crdt::Value* value);
+  const crdt::Value* find(std::string_view key) const;
+
+ private:
+  std::vector<std::pair<std::string, const crdt::Value*>> seen_;  // sorted by key bytes
+  crdt::ValueMap held_;
+};
+
+// Attributes read by key, from a map or from a mark's entries; either converts to it, so one
+// reader serves both.
+class AttributeLookup {
+ public:
+  AttributeLookup(const crdt::ValueMap& map) : map_(&map) {}
+  AttributeLookup(const MarkAttributes& mark) : mark_(&mark) {}
+  const crdt::Value* find(std::string_view key) const { return map_ != nullptr ? map_->find(key) : mark_->find(key); }
+
+ private:
+  const crdt::ValueMap* map_ = nullptr;
+  const MarkAttributes* mark_ = nullptr;
+};
 
 // An optional sign, then digits with an optional fraction and exponent, or "inf", "infinity" or
 // "nan" in any letter case. No surrounding white space and no hexadecimal.
@@ -20,7 +53,7 @@ std::optional<double> parse_decimal_text(std::string_view text);
 
 // Absent for a missing value and for every other kind.
 std::optional<double> attribute_number(const crdt::Value* value);
-std::optional<double> attribute_number(const crdt::ValueMap& map, std::string_view key);
+std::optional<double> attribute_number(AttributeLookup map, std::string_view key);
 
 // A number read as above made whole, for ids and indices: the fraction cut toward zero, values
 // past either end of the signed 64-bit range clamped to it, NaN as 0.

@@ -28,7 +28,7 @@ std::string number_key(double v) {
   return out;
 }
 
-const std::string* text_of(const crdt::ValueMap& map, std::string_view key) {
+const std::string* text_of(AttributeLookup map, std::string_view key) {
   const crdt::Value* v = map.find(key);
   return v != nullptr && v->is_string() ? &v->as_string() : nullptr;
 }
@@ -211,7 +211,7 @@ std::optional<InstanceLevels> instance_levels(const docx::NumberingIndex& index,
   return result;
 }
 
-ListMarkerOutcome resolve_list_marker(const crdt::ValueMap& mark, ListMarkerState& state) {
+ListMarkerOutcome resolve_list_marker(AttributeLookup mark, ListMarkerState& state) {
   const std::string* marker = text_of(mark, "listMarker");
   const crdt::Value* num_pr = mark.find("numPr");
   const std::optional<double> num_id =

@@ -17,6 +17,7 @@
 #include "crdt/value.hpp"
 #include "docx_model/numbering.hpp"
 #include "docx_read/numbering_reader.hpp"
+#include "structured_export/attribute_number.hpp"
 
 namespace qmd::structured_export {
 
@@ -65,7 +66,7 @@ class ListMarkerState {
 };
 
 // The marker of one list paragraph from its mark attributes; counts it when it is numbered.
-ListMarkerOutcome resolve_list_marker(const crdt::ValueMap& mark, ListMarkerState& state);
+ListMarkerOutcome resolve_list_marker(AttributeLookup mark, ListMarkerState& state);
 
 // The format that the placeholder "%n" (n from 1 to 9) of a marker text stands for.
 std::optional<std::string> level_placeholder_format(std::string_view marker, const std::vector<std::string>& level_formats,

@@ -38,26 +38,29 @@ constexpr std::array<std::string_view, 11> kRenderedFormats = {
     "none",        "bullet",      "decimal",      "upperRoman",   "lowerRoman",  "upperLetter",
     "lowerLetter", "decimalZero", "decimalZero3", "decimalZero4", "decimalZero5"};
 
-const crdt::ValueMap* map_member(const crdt::ValueMap& map, std::string_view key) {
+const crdt::ValueMap* map_member(AttributeLookup map, std::string_view key) {
   const crdt::Value* v = map.find(key);
   return v != nullptr && v->is_map() ? &v->as_map() : nullptr;
 }
 
-const std::string* text_member(const crdt::ValueMap& map, std::string_view key) {
+const std::string* text_member(AttributeLookup map, std::string_view key) {
   const crdt::Value* v = map.find(key);
   return v != nullptr && v->is_string() ? &v->as_string() : nullptr;
 }
 
-bool is_true(const crdt::ValueMap& map, std::string_view key) {
+bool is_true(AttributeLookup map, std::string_view key) {
   const crdt::Value* v = map.find(key);
   return v != nullptr && v->is_bool() && v->as_bool();
 }
 
 // A number or an integer; a text does not count.
-std::optional<double> numeric_member(const crdt::ValueMap* map, std::string_view key) {
-  const crdt::Value* v = map != nullptr ? map->find(key) : nullptr;
+std::optional<double> numeric_value(const crdt::Value* v) {
   if (v == nullptr || !(v->is_number() || v->is_integer())) return std::nullopt;
   return attribute_number(v);
+}
+
+std::optional<double> numeric_member(const crdt::ValueMap* map, std::string_view key) {
+  return numeric_value(map != nullptr ? map->find(key) : nullptr);
 }
 
 std::optional<double> style_outline_level(const json::Value* style) {
@@ -78,7 +81,7 @@ bool boundaries_moved(RevisionView view, const ParagraphInput& p) {
   return false;
 }
 
-bool marks_rebuildable(const crdt::ValueMap& mark) {
+bool marks_rebuildable(AttributeLookup mark) {
   const crdt::Value* boundaries = mark.find("_originalRunBoundaries");
   if (boundaries == nullptr || !boundaries->is_array() || boundaries->as_array().empty()) return false;
   bool cleared = false;
@@ -96,7 +99,7 @@ bool marks_rebuildable(const crdt::ValueMap& mark) {
   return cleared;
 }
 
-std::optional<structured::ListInfo> list_info(WalkContext& ctx, const crdt::ValueMap& mark,
+std::optional<structured::ListInfo> list_info(WalkContext& ctx, AttributeLookup mark,
                                               const structured::Anchor& anchor, ListMarkerState& markers) {
   const crdt::ValueMap* num_pr = map_member(mark, "numPr");
   const crdt::Value* num_id_value = num_pr != nullptr ? num_pr->find("numId") : nullptr;
@@ -194,8 +197,8 @@ bool formatting_value_differs(const crdt::ValueMap& earlier, const crdt::ValueMa
   return !(*a == *b);
 }
 
-HeadingInputs heading_inputs(const crdt::ValueMap& mark) {
-  return {numeric_member(&mark, "outlineLevel"), numeric_member(map_member(mark, "_originalFormatting"), "outlineLevel")};
+HeadingInputs heading_inputs(AttributeLookup mark) {
+  return {numeric_value(mark.find("outlineLevel")), numeric_member(map_member(mark, "_originalFormatting"), "outlineLevel")};
 }
 
 std::optional<structured::HeadingInfo> resolve_heading(std::optional<double> direct, std::optional<double> recorded,
@@ -250,7 +253,7 @@ Classification classify_paragraph(WalkContext& ctx, const ParagraphInput& p, con
                                   ListMarkerState& markers) {
   const RevisionView view = ctx.options.revision_view;
   const bool formatting = ctx.options.include_formatting;
-  const crdt::ValueMap& mark = p.accepted.mark_attributes;
+  const MarkAttributes& mark = p.accepted.mark_attributes;
   const std::optional<std::string> original_style = p.original != nullptr ? p.original->style : std::nullopt;
 
   if (boundaries_moved(view, p)) return unsupported_paragraph_block(ctx, anchor, "w:p", std::string(kBoundaryMessage));

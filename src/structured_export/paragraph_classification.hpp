@@ -58,7 +58,7 @@ struct HeadingInputs {
   std::optional<double> recorded;
 };
 // Levels given as numbers only: a text "outlineLevel" does not count here.
-HeadingInputs heading_inputs(const crdt::ValueMap& mark);
+HeadingInputs heading_inputs(AttributeLookup mark);
 
 std::optional<structured::HeadingInfo> resolve_heading(std::optional<double> direct, std::optional<double> recorded,
                                                        const std::optional<std::string>& style_id,

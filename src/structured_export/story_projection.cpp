@@ -38,7 +38,7 @@ const crdt::Value* plain_value(const std::optional<crdt::Map>& map, const crdt::
 
 const crdt::Value* text_value(const crdt::Value* v) { return v != nullptr && v->is_string() ? v : nullptr; }
 
-std::optional<std::string> style_of(const crdt::ValueMap& mark, ProjectionView view) {
+std::optional<std::string> style_of(const MarkAttributes& mark, ProjectionView view) {
   if (view == ProjectionView::original) {
     const crdt::Value* change = mark.find("pPrChange");
     if (change != nullptr && change->is_array() && !change->as_array().empty() && change->as_array()[0].is_map()) {
@@ -56,7 +56,7 @@ std::optional<std::string> style_of(const crdt::ValueMap& mark, ProjectionView v
   return std::nullopt;
 }
 
-bool has_run_property_changes(const crdt::ValueMap& mark) {
+bool has_run_property_changes(const MarkAttributes& mark) {
   const crdt::Value* boundaries = mark.find("_originalRunBoundaries");
   if (boundaries == nullptr || !boundaries->is_array()) return false;
   for (const crdt::Value& entry : boundaries->as_array()) {
@@ -116,8 +116,8 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
     const bool is_tracked = present(insertion) || present(deletion);
     const bool hidden = present(view == ProjectionView::accepted ? deletion : insertion);
     if (s.kind == edit::StorySegment::Kind::pilcrow) {
-      // The mark's plain entries are copied once, straight into the attributes; every key read
-      // from the mark below but "paraId" is among them.
+      // The mark's plain entries are seen in place, not copied; every key read from the mark
+      // below but "paraId" is among them.
       if (s.map) {
         for (auto& [key, entry] : s.map->entries(txn)) {
           const crdt::Value* value = entry.value();
@@ -125,11 +125,11 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
           if (key == "paraId") {
             current.paragraph_id = text_or_empty(value);
           } else {
-            current.mark_attributes.put(std::move(key), *value);
+            current.mark_attributes.add(std::move(key), value);
           }
         }
       }
-      const crdt::ValueMap& mark = current.mark_attributes;
+      const MarkAttributes& mark = current.mark_attributes;
       const bool property_insertion = present(mark.find("pPrIns"));
       const bool property_deletion = present(mark.find("pPrDel"));
       current.mark_tracked = is_tracked || property_insertion || property_deletion;

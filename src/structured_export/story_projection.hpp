@@ -16,6 +16,7 @@
 #include "crdt/doc.hpp"
 #include "docx_edit/editing_doc.hpp"
 #include "export_session/export_session.hpp"
+#include "structured_export/attribute_number.hpp"
 
 namespace qmd::structured_export {
 
@@ -58,7 +59,7 @@ struct ParagraphProjection {
   std::vector<TrackedRange> tracked_ranges;
   std::vector<InlineEmbed> inline_embeds;
   std::optional<std::string> style;
-  crdt::ValueMap mark_attributes;  // without "_kind" and "paraId"
+  MarkAttributes mark_attributes;  // without "_kind" and "paraId"
   bool mark_tracked = false;
   // The mark's own insertion or deletion: its item's "ins" or its "pPrIns" (the deletion: "del"
   // or "pPrDel") present.

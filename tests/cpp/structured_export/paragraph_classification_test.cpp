@@ -35,7 +35,7 @@ ExportOptions options(RevisionView view, bool formatting = true) {
 ParagraphProjection projection(ValueMap mark, std::optional<std::string> style = std::nullopt) {
   ParagraphProjection p;
   p.paragraph_id = "P1";
-  p.mark_attributes = std::move(mark);
+  p.mark_attributes = MarkAttributes(std::move(mark));
   p.style = std::move(style);
   return p;
 }
