@@ -25,6 +25,7 @@ class MarkAttributes {
   MarkAttributes() = default;
   explicit MarkAttributes(crdt::ValueMap held) : held_(std::move(held)) {}
 
+  void reserve(size_t n) { seen_.reserve(n); }
   // A key given again keeps its last value.
   void add(std::string key, const crdt::Value* value);
   const crdt::Value* find(std::string_view key) const;

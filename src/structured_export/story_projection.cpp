@@ -119,7 +119,9 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
       // The mark's plain entries are seen in place, not copied; every key read from the mark
       // below but "paraId" is among them.
       if (s.map) {
-        for (auto& [key, entry] : s.map->entries(txn)) {
+        auto mark_entries = s.map->entries(txn);
+        current.mark_attributes.reserve(mark_entries.size());
+        for (auto& [key, entry] : mark_entries) {
           const crdt::Value* value = entry.value();
           if (value == nullptr || key == "_kind") continue;
           if (key == "paraId") {
