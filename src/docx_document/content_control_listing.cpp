@@ -16,7 +16,7 @@ Result<listing::ContentControlListing, EngineError> list_document_control_record
   const source::PackagePartIndex index = source::package_part_index(std::move(entries));
   auto listed = road == ExportRoad::current
                     ? listing::read_content_controls(state.model, index, options, query, needs_session)
-                    : listing::read_content_controls_reference(state.model, index, options, query);
+                    : listing::read_content_controls_reference(model_copy(state), index, options, query);
   if (!listed.ok()) {
     if (const auto* refused = std::get_if<structured::ExportFailure>(&listed.error())) return make_err(export_refusal(*refused));
     const auto& failed = std::get<listing::SessionFailure>(listed.error());

@@ -25,11 +25,6 @@ struct SaveOptions {
   std::optional<std::vector<std::string>> changed_paragraph_ids;  // absent: the document's record
 };
 
-// Gives the paragraphs whose synthetic identity is still the one the opening assigned their
-// source identity back, marked as repeating again; an edited identity stays. Paragraphs are
-// numbered as the opening numbered them.
-void restore_source_identities(std::vector<docx::BlockContent>& blocks, const SyntheticIdentities& identities);
-
 // The package bytes, or the save's failure. Every part the edits since the open left alone is
 // written as the source package stores it, compressed bytes and all, in its source place; the
 // core properties change only as the options ask. After replace_text the main part is patched

@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "docx_read/paragraph_rewrite.hpp"
 #include "docx_write/save_driver.hpp"
 #include "docx_write/save_request.hpp"
 
@@ -55,20 +54,6 @@ Result<std::vector<opc::PackageEntry>, EngineError> inflated_entries(const opc::
     entries.push_back(opc::PackageEntry{package[i].name, std::move(bytes).value()});
   }
   return entries;
-}
-
-void restore_source_identities(std::vector<docx::BlockContent>& blocks, const SyntheticIdentities& identities) {
-  uint64_t ordinal = 0;
-  auto restore = [&](json::Shared<docx::Paragraph>& p) {
-    const auto it = identities.find(ordinal++);
-    if (it == identities.end() || p->para_id != it->second.assigned) return false;
-    docx::Paragraph changed = *p;
-    changed.para_id = it->second.source;
-    changed.repeated_para_id = true;
-    p = json::Shared<docx::Paragraph>(std::move(changed));
-    return true;
-  };
-  docx::rewrite_paragraphs(blocks, restore);
 }
 
 Result<std::string, EngineError> save_full_road(const OpenedDocument& document, const SaveOptions& options) {

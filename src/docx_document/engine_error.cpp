@@ -77,6 +77,12 @@ constexpr std::array<ExceptionClass, std::variant_size_v<decltype(EngineError::k
 
 }  // namespace
 
+EngineError::EngineError(const EngineError& other) = default;
+EngineError::EngineError(EngineError&& other) noexcept = default;
+EngineError& EngineError::operator=(const EngineError& other) = default;
+EngineError& EngineError::operator=(EngineError&& other) noexcept = default;
+EngineError::~EngineError() = default;
+
 std::string engine_error_display(const EngineError& e) { return std::visit(Describe{}, e.kind); }
 
 ExceptionClass engine_error_exception(const EngineError& e) {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "docx_edit/edit_error.hpp"
@@ -102,14 +104,27 @@ struct ExportRefused {
 
 struct EngineError {
   // The index of each alternative is the kind's number.
-  std::variant<engine_error::Package, engine_error::StoryEdit, engine_error::EditRejected,
-               engine_error::LayoutInput, engine_error::LayoutFailed,
-               engine_error::ParagraphNotFound, engine_error::DuplicateParagraphId,
-               engine_error::NotPlainParagraph, engine_error::InvalidArgument,
-               engine_error::InvalidInput, engine_error::RegistrationLimit,
-               engine_error::RenderSideCap, engine_error::RenderPixelCap,
-               engine_error::RenderFailed, engine_error::ExportRefused, engine_error::UnsavableEdit>
-      kind;
+  using Kind = std::variant<engine_error::Package, engine_error::StoryEdit, engine_error::EditRejected,
+                            engine_error::LayoutInput, engine_error::LayoutFailed,
+                            engine_error::ParagraphNotFound, engine_error::DuplicateParagraphId,
+                            engine_error::NotPlainParagraph, engine_error::InvalidArgument,
+                            engine_error::InvalidInput, engine_error::RegistrationLimit,
+                            engine_error::RenderSideCap, engine_error::RenderPixelCap,
+                            engine_error::RenderFailed, engine_error::ExportRefused,
+                            engine_error::UnsavableEdit>;
+
+  // Built from one kind; copied, moved and destroyed in engine_error.cpp alone, so that the
+  // units returning an error do not each compile the visits over every kind.
+  template <class K>
+    requires(!std::is_same_v<std::remove_cvref_t<K>, EngineError> && std::is_constructible_v<Kind, K &&>)
+  EngineError(K&& k) : kind(std::forward<K>(k)) {}
+  EngineError(const EngineError& other);
+  EngineError(EngineError&& other) noexcept;
+  EngineError& operator=(const EngineError& other);
+  EngineError& operator=(EngineError&& other) noexcept;
+  ~EngineError();
+
+  Kind kind;
 };
 
 // The exception class each kind is raised as. The module maps these to Python objects.

@@ -57,6 +57,11 @@ SyntheticIdentities assign_synthetic_identities(
     std::vector<docx::BlockContent>& blocks,
     const std::function<docx::UsedParaIds()>& identities_in_use);
 
+// Gives the paragraphs whose synthetic identity is still the one the opening assigned their
+// source identity back, marked as repeating again; an edited identity stays. Paragraphs are
+// numbered as the opening numbered them.
+void restore_source_identities(std::vector<docx::BlockContent>& blocks, const SyntheticIdentities& identities);
+
 // The body's sections as block lists: each section's range of the body's blocks turned into a
 // list sharing them (section_blocks). Absent when the body has none.
 std::optional<std::vector<docx::Section>> working_sections(
@@ -83,6 +88,13 @@ inline constexpr std::string_view kDefaultAuthor = "python";
 inline constexpr std::string_view kDefaultTimestamp = "1970-01-01T00:00:00.000Z";
 
 struct OpenedDocument {
+  // Made and destroyed in one unit of their own: the model, the stores and the caches are costly
+  // to build and tear down in every unit that holds a document.
+  OpenedDocument();
+  ~OpenedDocument();
+  OpenedDocument(const OpenedDocument&) = delete;
+  OpenedDocument& operator=(const OpenedDocument&) = delete;
+
   docx::ParsedDocument model;
   // Every file of the source package, in archive order, kept as the package's compressed bytes
   // and inflated again where a caller needs a part; never changes after opening.
@@ -122,6 +134,10 @@ struct OpenedDocument {
 
   const std::vector<std::string>& changed_paragraph_ids() const { return changed_paragraphs; }
 };
+
+// A copy of the document's model, for the calls that take one of their own. Made in one unit
+// so that the model's copy is compiled once.
+docx::ParsedDocument model_copy(const OpenedDocument& document);
 
 // What a Document asks of the opener: every story and the template variables, no canonical
 // digest (its value would hold the whole package once more), no source ordinals, and the

@@ -26,8 +26,8 @@ Result<structured::DocxStructuredContent, EngineError> export_structured_content
   if (!checked.ok()) return make_err(engine_error_of(std::move(checked).error()));
   QMD_TRY_ASSIGN(const std::vector<opc::PackageEntry> entries, inflated_entries(document.package_entries));
   auto exported = road == ExportRoad::current
-                      ? structured_export::export_structured_content(document.model, entries, request)
-                      : structured_export::export_structured_content_reference(document.model, entries, request);
+                      ? structured_export::export_structured_content(model_copy(document), entries, request)
+                      : structured_export::export_structured_content_reference(model_copy(document), entries, request);
   if (!exported.ok()) return make_err(engine_error_of(std::move(exported).error()));
   return std::move(exported).value();
 }
