@@ -36,6 +36,7 @@
 #include "python/py_ref.hpp"
 #include "python/py_values.hpp"
 #include "python/view_objects.hpp"
+#include "python/document_exports.hpp"
 
 namespace qmd::python {
 
@@ -513,41 +514,6 @@ std::optional<std::vector<structured::StoryCategory>> story_categories(
   return out;
 }
 
-// The reference road's result: the engine's compact JSON text read by json.loads, the oracle the
-// differential tests hold the objects built from the records against.
-PyObject* reference_result(Result<std::string, EngineError> made) {
-  if (!made.ok()) return raise_engine_error(made.error());
-  return json_loads_text(JsonWriteResult(std::move(made).value())).release();
-}
-
-// Both exports return compact JSON text from the engine on the reference road; only which engine
-// entry runs differs.
-using ExportEntry = Result<std::string, EngineError> (*)(const OpenedDocument&,
-                                                        const structured_export::ExportRequest&,
-                                                        document::ExportRoad);
-
-// The engine work runs without the interpreter lock; the result's objects are then built from
-// its record under the lock, never written into JSON text and read back.
-template <ExportEntry Entry>
-PyObject* run_export(PyObject* self, const structured_export::ExportRequest& request) {
-  const OpenedDocument& state = state_of(self);
-  const document::ExportRoad road = export_road_of_thread();
-  if (road == document::ExportRoad::reference)
-    return reference_result(without_gil([&] { return Entry(state, request, road); }));
-  if constexpr (Entry == &document::export_markdown) {
-    auto parts = without_gil([&]() -> Result<MarkdownParts, EngineError> {
-      QMD_TRY_ASSIGN(markdown::MarkdownResult rendered, document::export_markdown_result(state, request));
-      return markdown_parts(std::move(rendered));
-    });
-    if (!parts.ok()) return raise_engine_error(parts.error());
-    return markdown_objects(parts.value()).release();
-  } else {
-    auto content = without_gil([&] { return document::export_structured_content(state, request); });
-    if (!content.ok()) return raise_engine_error(content.error());
-    return structured_content_objects(content.value()).release();
-  }
-}
-
 template <const char* Doc, ExportEntry Entry>
 PyObject* document_export(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                           PyObject* kwnames) {
@@ -596,17 +562,6 @@ listing::ListingOptions listing_options(const std::optional<std::vector<std::str
   options.max_controls = max_controls;
   options.max_bytes = max_bytes;
   return options;
-}
-
-PyObject* list_controls(PyObject* self, const listing::ListingOptions& options,
-                        const listing::ContentControlQuery* query) {
-  const OpenedDocument& state = state_of(self);
-  const document::ExportRoad road = export_road_of_thread();
-  if (road == document::ExportRoad::reference)
-    return reference_result(without_gil([&] { return document::list_document_controls(state, options, query, road); }));
-  auto listed = without_gil([&] { return document::list_document_control_records(state, options, query); });
-  if (!listed.ok()) return raise_engine_error(listed.error());
-  return control_listing_objects(listed.value()).release();
 }
 
 PyObject* document_list_content_controls(PyObject* self, PyObject* const* args,
