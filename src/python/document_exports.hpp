@@ -11,7 +11,6 @@
 #include "docx_document/engine_error.hpp"
 #include "docx_document/opened_document.hpp"
 #include "docx_document/structured_export_call.hpp"
-#include "structured_export/export_options.hpp"
 
 namespace qmd::python {
 
