@@ -44,6 +44,15 @@ struct DocumentPackage {
   std::vector<std::pair<std::string, opc::SharedMediaEntry>> media_entries;
   // Each chart part read, under its path and under the path without "word/".
   ChartEntries chart_entries;
+
+  // Defined once (parsed_document*.cpp): a copy of the whole model instantiated in every unit
+  // that hands a model on by value was the heaviest part of those units.
+  DocumentPackage();
+  DocumentPackage(const DocumentPackage&);
+  DocumentPackage(DocumentPackage&&) noexcept;
+  DocumentPackage& operator=(const DocumentPackage&);
+  DocumentPackage& operator=(DocumentPackage&&) noexcept;
+  ~DocumentPackage();
 };
 
 struct ParsedDocument {

@@ -15,7 +15,7 @@
 #include "docx_model/fixed_tag.hpp"
 #include "docx_model/inline_list.hpp"
 #include "docx_model/run_property_change.hpp"
-#include "docx_model/special_members.hpp"
+#include "base/special_members.hpp"
 #include "docx_model/text_formatting.hpp"
 
 namespace qmd::docx {

@@ -28,7 +28,7 @@
 #include "docx_model/row_cell_formatting.hpp"
 #include "docx_model/run.hpp"
 #include "docx_model/section_properties.hpp"
-#include "docx_model/special_members.hpp"
+#include "base/special_members.hpp"
 #include "docx_model/table_formatting.hpp"
 #include "docx_model/text_formatting.hpp"
 #include "docx_model/tracked_change_info.hpp"

@@ -46,6 +46,16 @@ struct SeededDocument {
   // The families the font table and the document's formatting name; the stories' own follow
   // from their insertion lists.
   FontNames fonts;
+
+  // Defined once (seeded_document.cpp): the members' destruction is a deep nest of records that
+  // every caller holding a seeded document would otherwise compile again. Never copied: a
+  // session takes its seeded document over.
+  SeededDocument();
+  SeededDocument(const SeededDocument&) = delete;
+  SeededDocument(SeededDocument&&) noexcept;
+  SeededDocument& operator=(const SeededDocument&) = delete;
+  SeededDocument& operator=(SeededDocument&&) noexcept;
+  ~SeededDocument();
 };
 
 // Fails only when the model's text does not read back ("... at line {} column {}") or the JSON

@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/special_members.hpp"
+
 namespace qmd::structured {
 
 // ---------------------------------------------------------------------------
@@ -105,7 +107,7 @@ struct UnlocatedAnchor {
 };
 
 struct Anchor : std::variant<ParagraphAnchor, TextRange, TableAnchor, ControlAnchor, SourcePartAnchor, UnlocatedAnchor> {
-  using variant::variant;
+  QMD_UNION_MEMBERS_DECLARED(Anchor);
 };
 
 // ---------------------------------------------------------------------------
@@ -184,7 +186,7 @@ struct BlocksResult {
 };
 
 struct CachedResult : std::variant<MissingResult, InlineResult, BlocksResult> {
-  using variant::variant;
+  QMD_UNION_MEMBERS_DECLARED(CachedResult);
 };
 
 struct TextInline {
@@ -235,7 +237,7 @@ struct UnsupportedInline {
 
 struct InlineKind : std::variant<TextInline, TabInline, BreakInline, NoteReferenceInline, CommentReferenceInline,
                                  FieldInline, ImageInline, ContentControlInline, UnsupportedInline> {
-  using variant::variant;
+  QMD_UNION_MEMBERS_DECLARED(InlineKind);
 };
 
 struct Inline {
@@ -365,7 +367,7 @@ struct UnsupportedBlock {
 
 struct BlockBody : std::variant<ParagraphBlock, HeadingBlock, ListItemBlock, TableBlock, ContentControlBlock,
                                 SectionBreakBlock, BreakBlock, UnsupportedBlock> {
-  using variant::variant;
+  QMD_UNION_MEMBERS_DECLARED(BlockBody);
 };
 
 struct Block {
