@@ -47,6 +47,14 @@ Value merge_font_family(const Value* base_family, const json::Object& overlay) {
 
 SeededMark mark(std::string name) { return SeededMark{std::move(name), {}}; }
 
+// A mark of several attributes is sized once for them: every run makes its marks afresh, and a
+// list grown one attribute at a time moved its pairs up to four times.
+SeededMark mark(std::string name, size_t attributes) {
+  SeededMark m{std::move(name), {}};
+  m.attributes.reserve(attributes);
+  return m;
+}
+
 void add_attribute(SeededMark& m, std::string key, const Value* v) {
   m.attributes.emplace_back(std::move(key), copy_or_null(v));
 }
@@ -160,7 +168,7 @@ SeededMarks formatting_marks(const Value* formatting) {
   if (set("bold")) marks.push_back(mark("bold"));
   if (set("italic")) marks.push_back(mark("italic"));
   if (const Value* u = member(f, "underline"); u != nullptr && u->is_object() && !is_string_equal(member(u, "style"), "none")) {
-    SeededMark m = mark("underline");
+    SeededMark m = mark("underline", 2);
     add_attribute(m, "style", member(u, "style"));
     add_attribute(m, "color", member(u, "color"));
     marks.push_back(std::move(m));
@@ -171,7 +179,7 @@ SeededMarks formatting_marks(const Value* formatting) {
     marks.push_back(std::move(m));
   }
   if (const Value* c = member(f, "color"); c != nullptr && c->is_object() && !is_truthy(member(c, "auto"))) {
-    SeededMark m = mark("textColor");
+    SeededMark m = mark("textColor", 4);
     for (std::string_view key : {"rgb", "themeColor", "themeTint", "themeShade"}) add_attribute(m, std::string(key), member(c, key));
     marks.push_back(std::move(m));
   }
@@ -181,13 +189,13 @@ SeededMarks formatting_marks(const Value* formatting) {
     marks.push_back(std::move(m));
   }
   if (has("fontSize") || has("fontSizeCs")) {
-    SeededMark m = mark("fontSize");
+    SeededMark m = mark("fontSize", 2);
     add_attribute(m, "size", member(f, "fontSize"));
     add_attribute(m, "sizeCs", member(f, "fontSizeCs"));
     marks.push_back(std::move(m));
   }
   if (const Value* family = member(f, "fontFamily"); family != nullptr && family->is_object()) {
-    SeededMark m = mark("fontFamily");
+    SeededMark m = mark("fontFamily", 2 * kFontSlots.size());
     for (const auto& [slot, theme] : kFontSlots) add_attribute(m, std::string(slot), member(family, slot));
     for (const auto& [slot, theme] : kFontSlots) add_attribute(m, std::string(theme), member(family, theme));
     marks.push_back(std::move(m));
@@ -207,7 +215,7 @@ SeededMarks formatting_marks(const Value* formatting) {
     marks.push_back(mark("snapToGrid"));
   }
   if (has("spacing") || has("position") || has("scale") || has("kerning")) {
-    SeededMark m = mark("characterSpacing");
+    SeededMark m = mark("characterSpacing", 4);
     for (std::string_view key : {"spacing", "position", "scale", "kerning"}) add_attribute(m, std::string(key), member(f, key));
     marks.push_back(std::move(m));
   }

@@ -27,19 +27,46 @@ json::Array segments_to_json(const std::vector<SeededSegment>& segments) {
   return out;
 }
 
+namespace {
+
+// The pairs as write_pairs_object writes them, appended to `out`.
+void append_pairs_object(std::string& out, const std::vector<std::pair<std::string, json::Value>>& pairs) {
+  out.push_back('{');
+  json::TextSink sink{out};
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    if (i) out.push_back(',');
+    json::write_string(sink, pairs[i].first);
+    out.push_back(':');
+    out += json::write_compact_json(pairs[i].second);
+  }
+  out.push_back('}');
+}
+
+}  // namespace
+
 std::vector<std::string> marks_keys(const std::vector<SeededSegment>& segments) {
   std::vector<std::string> keys;
   keys.reserve(segments.size());
+  // Every run asks for its keys, so each entry is written in place into a text kept from the
+  // segment before rather than joined from temporaries.
   std::vector<std::string> entries;
   for (const SeededSegment& s : segments) {
-    entries.clear();
+    size_t used = 0;
     for (const SeededMark& m : s.marks) {
       if (m.name == "comment" || m.name == "hyperlink") continue;
-      entries.push_back(m.name + ":" + write_pairs_object(m.attributes));
+      if (used == entries.size()) entries.emplace_back();
+      std::string& entry = entries[used++];
+      entry.assign(m.name);
+      entry.push_back(':');
+      append_pairs_object(entry, m.attributes);
     }
-    std::sort(entries.begin(), entries.end());
+    if (used == 1) {
+      keys.push_back(std::move(entries.front()));
+      continue;
+    }
+    std::sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(used));
     std::string key;
-    for (size_t i = 0; i < entries.size(); ++i) {
+    for (size_t i = 0; i < used; ++i) {
       if (i) key.push_back('|');
       key += entries[i];
     }
@@ -49,15 +76,8 @@ std::vector<std::string> marks_keys(const std::vector<SeededSegment>& segments) 
 }
 
 std::string write_pairs_object(const std::vector<std::pair<std::string, json::Value>>& pairs) {
-  std::string out = "{";
-  json::TextSink sink{out};
-  for (size_t i = 0; i < pairs.size(); ++i) {
-    if (i) out.push_back(',');
-    json::write_string(sink, pairs[i].first);
-    out.push_back(':');
-    out += json::write_compact_json(pairs[i].second);
-  }
-  out.push_back('}');
+  std::string out;
+  append_pairs_object(out, pairs);
   return out;
 }
 
