@@ -50,16 +50,13 @@ void append_run_record(std::optional<json::Array>& records, const Value& run, co
       return;
     }
   }
-  json::Object record;
-  const std::vector<std::string> keys = marks_keys(segments);
+  std::vector<std::string> keys = marks_keys(segments);
   for (const std::string& key : keys) {
     if (key != keys.front()) {
       records.reset();
       return;
     }
   }
-  if (!keys.empty()) record.put("marksKey", keys.front());
-  record.put("text", segments_text(segments));
 
   const std::span<const Value> content = elements_of(member(run, "content"));
   json::Array note_marks;
@@ -68,7 +65,8 @@ void append_run_record(std::optional<json::Array>& records, const Value& run, co
     if (const auto kind = note_mark_kind(item)) note_marks.emplace_back(*kind);
     has_break = has_break || break_kind(item).has_value();
   }
-  if (!note_marks.empty()) record.put("noteMarks", std::move(note_marks));
+  // Every run makes a record, so its members go in already in key order, each at the end.
+  json::Object record;
   if (has_break) {
     json::Array breaks;
     uint64_t offset = 0;
@@ -79,10 +77,13 @@ void append_run_record(std::optional<json::Array>& records, const Value& run, co
       }
       offset += qmd::utf16_length(segments_text(seed_inline_item(item, {}, std::nullopt, table)));
     }
-    record.put("breaks", std::move(breaks));
+    record.append_sorted("breaks", std::move(breaks));
   }
-  if (const Value* formatting = member(run, "formatting")) record.put("formatting", *formatting);
-  if (const Value* changes = member(run, "propertyChanges")) record.put("propertyChanges", *changes);
+  if (const Value* formatting = member(run, "formatting")) record.append_sorted("formatting", *formatting);
+  if (!keys.empty()) record.append_sorted("marksKey", std::move(keys.front()));
+  if (!note_marks.empty()) record.append_sorted("noteMarks", std::move(note_marks));
+  if (const Value* changes = member(run, "propertyChanges")) record.append_sorted("propertyChanges", *changes);
+  record.append_sorted("text", segments_text(segments));
   records->emplace_back(std::move(record));
 }
 
