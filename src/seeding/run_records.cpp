@@ -50,7 +50,7 @@ void append_run_record(std::optional<json::Array>& records, const Value& run, co
       return;
     }
   }
-  std::vector<std::string> keys = marks_keys(segments);
+  const std::vector<std::string> keys = marks_keys(segments);
   for (const std::string& key : keys) {
     if (key != keys.front()) {
       records.reset();
@@ -80,7 +80,7 @@ void append_run_record(std::optional<json::Array>& records, const Value& run, co
     record.append_sorted("breaks", std::move(breaks));
   }
   if (const Value* formatting = member(run, "formatting")) record.append_sorted("formatting", *formatting);
-  if (!keys.empty()) record.append_sorted("marksKey", std::move(keys.front()));
+  if (!keys.empty()) record.append_sorted("marksKey", keys.front());
   if (!note_marks.empty()) record.append_sorted("noteMarks", std::move(note_marks));
   if (const Value* changes = member(run, "propertyChanges")) record.append_sorted("propertyChanges", *changes);
   record.append_sorted("text", segments_text(segments));

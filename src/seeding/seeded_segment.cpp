@@ -60,8 +60,10 @@ std::vector<std::string> marks_keys(const std::vector<SeededSegment>& segments) 
       entry.push_back(':');
       append_pairs_object(entry, m.attributes);
     }
+    // A key is copied out at its own length: a run's record keeps it as long as the document's
+    // seeding lasts, and the entry's spare room would go with it.
     if (used == 1) {
-      keys.push_back(std::move(entries.front()));
+      keys.push_back(entries.front());
       continue;
     }
     std::sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(used));
