@@ -48,7 +48,7 @@ Value merge_font_family(const Value* base_family, const json::Object& overlay) {
 SeededMark mark(std::string name) { return SeededMark{std::move(name), {}}; }
 
 // A mark of several attributes is sized once for them: every run makes its marks afresh, and a
-// list grown one attribute at a time moved its pairs up to four times.
+// list grown one attribute at a time was reallocated up to four times.
 SeededMark mark(std::string name, size_t attributes) {
   SeededMark m{std::move(name), {}};
   m.attributes.reserve(attributes);
