@@ -197,6 +197,9 @@ Result<ContentControlListing, ExportFailure> assemble_listing(WalkResult walk, c
   listing.complete = listing.diagnostics.empty();
 
   std::map<uint8_t, uint64_t> omitted;
+  // Only an anchored control diagnostic asks whether its control was kept.
+  const bool anchored_diagnostics = std::any_of(walk.control_diagnostics.begin(), walk.control_diagnostics.end(),
+                                                [](const structured::Diagnostic& d) { return d.anchor.has_value(); });
   std::unordered_set<structured::Anchor, AnchorHash> kept_anchors;
   for (ControlEntry& e : walk.entries) {
     if (!e.listable || e.category == kNoCategory) continue;
@@ -205,7 +208,7 @@ Result<ContentControlListing, ExportFailure> assemble_listing(WalkResult walk, c
       continue;
     }
     if (query && !query_matches(*query, e.snapshot)) continue;
-    kept_anchors.insert(e.snapshot.anchor);
+    if (anchored_diagnostics) kept_anchors.insert(e.snapshot.anchor);
     listing.controls.push_back(std::move(e.snapshot));
   }
   for (const auto& [category, count] : omitted) {

@@ -55,8 +55,10 @@ std::optional<std::string> string_of(const crdt::Value* v) {
 // The plain members of an embedded map; members holding shared types are left out.
 crdt::ValueMap snapshot_of(const crdt::Map& map, const crdt::Txn& txn) {
   crdt::ValueMap out;
-  for (auto& [key, entry] : map.entries(txn))
-    if (entry.value()) out.put(key, *entry.value());
+  auto entries = map.entries(txn);
+  out.reserve(entries.size());
+  for (auto& [key, entry] : entries)
+    if (entry.value()) out.put(std::move(key), *entry.value());
   return out;
 }
 
@@ -246,8 +248,25 @@ class StoryReader {
         reason = UnavailableReason::non_text_content;
       }
     }
-    // The payload outlives the registration: nested items are read from the entry's copy.
-    const crdt::Array nested_items = items;
+    // The payload moves into the entry, which a nested read may move again: the nested controls'
+    // payloads are taken out first, one step per item so that the visits fall as they would.
+    struct NestedStep {
+      crdt::ValueMap payload;
+      bool tracked = false;
+    };
+    std::vector<std::optional<NestedStep>> nested_steps;
+    nested_steps.reserve(items.size());
+    for (const crdt::Value& item : items) {
+      std::optional<NestedStep>& step = nested_steps.emplace_back();
+      if (!item.is_map()) continue;
+      const crdt::ValueMap& m = item.as_map();
+      if (string_of(m.find("kind")) != "sdt") continue;
+      const crdt::Value* attrs = m.find("attrs");
+      if (attrs && attrs->is_map() && has_value(attrs->as_map().find("del"))) continue;
+      const crdt::Value* nested_payload = m.find("payload");
+      step = NestedStep{nested_payload && nested_payload->is_map() ? nested_payload->as_map() : crdt::ValueMap{},
+                        is_tracked_item(m)};
+    }
     Registration r{std::move(properties), story_id, category_, listable_, std::move(anchor), tracked,
                    std::move(payload), std::move(key)};
     const size_t index = register_control(state_, std::move(r), chain);
@@ -256,16 +275,10 @@ class StoryReader {
     ParentChain inner = chain;
     inner.push_back({own_id, state_.entries[index].snapshot.lock});
     uint64_t nested = 0;
-    for (const crdt::Value& item : nested_items) {
+    for (std::optional<NestedStep>& step : nested_steps) {
       QMD_TRY(visit(state_));
-      if (!item.is_map()) continue;
-      const crdt::ValueMap& m = item.as_map();
-      if (string_of(m.find("kind")) != "sdt") continue;
-      const crdt::Value* attrs = m.find("attrs");
-      if (attrs && attrs->is_map() && has_value(attrs->as_map().find("del"))) continue;
-      const crdt::Value* nested_payload = m.find("payload");
-      crdt::ValueMap p = nested_payload && nested_payload->is_map() ? nested_payload->as_map() : crdt::ValueMap{};
-      QMD_TRY(read_inline(story_id, NestedInline{}, std::move(p), tracked || is_tracked_item(m),
+      if (!step) continue;
+      QMD_TRY(read_inline(story_id, NestedInline{}, std::move(step->payload), tracked || step->tracked,
                           source::child_control_id(own_id, nested), inner, depth + 1, std::nullopt, source_para_id));
       ++nested;
     }

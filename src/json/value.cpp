@@ -105,9 +105,12 @@ bool Object::erase(std::string_view key) {
 }
 
 Object make_object(std::initializer_list<std::pair<std::string_view, Value>> members) {
-  Object o;
-  for (const auto& [k, v] : members) o.put(std::string(k), v);
-  return o;
+  // Gathered, then sorted once: put one at a time, each member out of key order shifted every
+  // member placed after it (a content control's properties are fourteen of them).
+  std::vector<ObjectMember> buffer;
+  buffer.reserve(members.size());
+  for (const auto& [k, v] : members) buffer.push_back(ObjectMember{std::string(k), v});
+  return Object::from_member_buffer(buffer);
 }
 
 }  // namespace qmd::json
