@@ -45,6 +45,15 @@ TEST(Value, FromMembersSortsAndKeepsTheLastRepeat) {
   EXPECT_EQ(o.begin()->key, "0");
 }
 
+TEST(Value, MakeObjectSortsItsMembersAndKeepsTheLastRepeat) {
+  const Object o = make_object({{"tag", 1}, {"alias", 2}, {"id", 3}, {"tag", 4}, {"", 5}, {"alias", Value()}});
+  std::vector<std::string> keys;
+  for (const ObjectMember& m : o) keys.push_back(m.key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"", "alias", "id", "tag"}));
+  EXPECT_EQ(o.find("tag")->as_u64(), 4u);
+  EXPECT_TRUE(o.find("alias")->is_null());
+}
+
 // A few members and many take different ways through the sort and the lookup; both must agree.
 TEST(Value, SmallAndLargeObjectsSortKeepTheLastRepeatAndFind) {
   for (const size_t distinct : {size_t{3}, size_t{8}, size_t{40}}) {
