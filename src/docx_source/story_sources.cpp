@@ -260,13 +260,20 @@ class SourceBuilder {
       return;
     }
     if (doc->empty()) return;
-    const std::string digest = opc::package_sha256_hex(e->data());
     const XmlElement& root = doc->root();
-    if (path == kCommentsPart) comment_pass(root, digest);
+    if (path == kCommentsPart) comment_pass(root, digest_of(path, *e));
     PathWalker walker;
     PathTrie located;
-    for (const RawBlock& b : blocks) locate_raw_block(root, path, digest, b, walker, located);
-    if (wider_parts_.contains(path)) control_scan(root, path, digest, located);
+    for (const RawBlock& b : blocks) locate_raw_block(root, path, digest_of(path, *e), b, walker, located);
+    if (wider_parts_.contains(path)) control_scan(root, path, located);
+  }
+
+  // A part's digest is taken when an anchor first needs it: a part whose every control the
+  // seeding holds needs none, and hashing it was a good share of listing its controls.
+  const std::string& digest_of(const std::string& path, const opc::PackageEntry& e) {
+    auto it = digests_.find(path);
+    if (it == digests_.end()) it = digests_.emplace(path, opc::package_sha256_hex(e.data())).first;
+    return it->second;
   }
 
   void scan_raw_copy(const XmlElement& raw_root, const RawBlock& b) {
@@ -345,13 +352,12 @@ class SourceBuilder {
     slots[static_cast<size_t>(b.ordinal)] = structured::SourcePartAnchor{path, digest, element_path};
   }
 
-  void control_scan(const XmlElement& root, const std::string& path, const std::string& digest,
-                    const PathTrie& located) {
+  void control_scan(const XmlElement& root, const std::string& path, const PathTrie& located) {
     const bool story_part = story_parts_.contains(path);
     for (SourceControl& control : find_source_controls(root)) {
       ControlKey key{path, control_properties_key(xml::child_by_local_name(control.element->children, "sdtPr"))};
       if (!located.covers(control.element_path)) {
-        found_[key].push_back(structured::SourcePartAnchor{path, digest, control.element_path});
+        found_[key].push_back(control.element_path);
         if (story_part) occurrences_[key].push_back(ControlOccurrence{control.paragraph_id, control.facts});
       }
       if (story_part) merge_facts(s_.control_facts[key], control.facts);
@@ -371,8 +377,13 @@ class SourceBuilder {
       const uint64_t have = anchors.size();
       if (want >= have) continue;
       s_.extra_source_control_count += have - want;
-      if (want == 0)
-        for (structured::Anchor& a : anchors) s_.extra_source_controls.push_back(std::move(a));
+      if (want == 0) {
+        const opc::PackageEntry* part = entry(key.first);
+        if (part == nullptr) continue;  // never so: the part was read to find these controls
+        const std::string& digest = digest_of(key.first, *part);
+        for (std::vector<uint32_t>& path : anchors)
+          s_.extra_source_controls.push_back(structured::SourcePartAnchor{key.first, digest, std::move(path)});
+      }
     }
     for (const SeededComment& c : s_.seeded_comments) {
       if (s_.comment_anchors.contains(c.id)) continue;
@@ -392,7 +403,9 @@ class SourceBuilder {
   uint64_t raw_block_count_ = 0;
   std::set<std::string, std::less<>> story_parts_;
   std::set<std::string, std::less<>> wider_parts_;
-  std::map<ControlKey, std::vector<structured::Anchor>> found_;
+  // The element paths of the controls no raw block holds, by part and properties.
+  std::map<ControlKey, std::vector<std::vector<uint32_t>>> found_;
+  std::map<std::string, std::string, std::less<>> digests_;
   std::map<ControlKey, std::vector<ControlOccurrence>> occurrences_;
 };
 
