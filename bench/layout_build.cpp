@@ -3,10 +3,10 @@
 // standing as blocks, paginated, written as the builder's input and read back, then built into the display list.
 // Prints, per scale, the three times; the build's µs per page of the form without pictures with
 // the paragraphs left unpainted (the page loop with its bounds, column line and dispatch: at most
-// 10) and with them painted; its µs per picture fragment (the difference the pictures make: at
-// most 10); the ratio of each scale's loop cost per page to the first's (flat within 15 % from 1x
-// to 4x); and, as the peer, the time of writing the built list's JSON text, which the build
-// never does.
+// 10) and with them painted; its µs per picture fragment (the difference the pictures make to the
+// loop: at most 10); the ratio of each scale's loop cost per page to the first's (flat within 15 %
+// from 1x to 4x); and, as the peer, the time of writing the built list's JSON text, which the build
+// never does. `bench_layout_build pages [counts]` measures these rows alone.
 //
 // Then paragraph pages: 10,000, 20,000 and 40,000 paragraphs of 3 lines and 5 runs, their lines
 // measured run by run and left to the estimate apart: the build's µs per paragraph fragment (at
@@ -38,6 +38,7 @@
 #include <iterator>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -138,6 +139,8 @@ struct Figures {
   size_t paragraphs = 0;  // paragraph fragments
 };
 
+constexpr int kLoopRuns = 3;
+
 // The dispatch table of the engine with a paragraph painter that draws nothing.
 display_builder::PainterTable loop_only() {
   display_builder::PainterTable table;
@@ -166,10 +169,15 @@ Figures measure_envelope(const std::string& text) {
     start = std::chrono::steady_clock::now();
     display::DisplayListRecords list = display_builder::build_display_list(*read, store);
     f.build = std::min(f.build, seconds_since(start));
+    // The loop's figure is short beside the round's: it takes the least of a few runs, and the
+    // list it made is freed after the clock stops, as the whole build's is.
     static const display_builder::PainterTable kLoopOnly = loop_only();
-    start = std::chrono::steady_clock::now();
-    if (display_builder::build_display_list(*read, store, kLoopOnly).pages.size() != list.pages.size()) std::abort();
-    f.loop = std::min(f.loop, seconds_since(start));
+    for (int run = 0; run < kLoopRuns; ++run) {
+      start = std::chrono::steady_clock::now();
+      const display::DisplayListRecords loop = display_builder::build_display_list(*read, store, kLoopOnly);
+      f.loop = std::min(f.loop, seconds_since(start));
+      if (loop.pages.size() != list.pages.size()) std::abort();
+    }
     f.pages = list.pages.size();
     f.pictures = 0;  // image fragments
     f.paragraphs = 0;
@@ -590,28 +598,42 @@ void print_chart_pages() {
 
 }  // namespace charts
 
-}  // namespace
-
-int main() {
+void print_pages(const std::vector<int>& scales) {
   std::printf("layout_build: two-column pages of %d paragraphs, with and without %d pictures a page: paginated, "
               "encoded and read back, built\n",
               kParagraphsPerPage, kPicturesPerPage);
   std::printf("%6s %9s %12s %10s %9s %9s %13s %12s %12s %8s %14s\n", "pages", "pictures", "paginate ms",
               "encode ms", "build ms", "+pics ms", "loop us/page", "us/page", "us/picture", "ratio", "write list ms");
   double first = 0;
-  for (const int pages : {500, 1000, 2000}) {
+  for (const int pages : scales) {
     const Figures plain = measure(pages, false);
     const Figures with = measure(pages, true);
     const double per_page = plain.build * 1e6 / static_cast<double>(plain.pages);
     const double loop_per_page = plain.loop * 1e6 / static_cast<double>(plain.pages);
+    // What the pictures add to the loop: both builds leave the paragraphs unpainted, so the
+    // difference is not lost in theirs.
     const double per_picture =
-        std::max(0.0, with.build - plain.build * static_cast<double>(with.pages) / static_cast<double>(plain.pages)) *
+        std::max(0.0, with.loop - plain.loop * static_cast<double>(with.pages) / static_cast<double>(plain.pages)) *
         1e6 / static_cast<double>(std::max<size_t>(with.pictures, 1));
     if (first == 0) first = loop_per_page;
     std::printf("%6zu %9zu %12.1f %10.1f %9.2f %9.2f %13.2f %12.2f %12.2f %8.2f %14.1f\n", with.pages, with.pictures,
                 with.paginate * 1e3, with.encode * 1e3, plain.build * 1e3, with.build * 1e3, loop_per_page, per_page,
                 per_picture, loop_per_page / first, with.write * 1e3);
   }
+}
+
+}  // namespace
+
+// With the argument "pages", only the page rows are measured, at the page counts that follow it
+// if any (a small count suits a profiler).
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "pages") {
+    std::vector<int> scales;
+    for (int a = 2; a < argc; ++a) scales.push_back(std::max(1, std::atoi(argv[a])));
+    print_pages(scales.empty() ? std::vector<int>{500, 1000, 2000} : scales);
+    return 0;
+  }
+  print_pages({500, 1000, 2000});
   std::printf("layout_build: tables of %d rows by %d cells, one one-line paragraph a cell\n", kTableRows, kTableColumns);
   std::printf("%7s %7s %8s %12s %10s %9s %12s %8s %14s\n", "tables", "pages", "cells", "paginate ms", "encode ms",
               "build ms", "us/cell", "ratio", "write list ms");

@@ -42,8 +42,10 @@ two times, the round trip's us per fragment (at most 25, flat within 15 % from 1
 peak memory beside the compact text size of the value it reads.
 layout_build: envelopes of 500, 1,000 and 2,000 two-column pages of 80 paragraphs, with and without
 4 pictures a page, paginated, encoded and read back, then built into the display list: the three
-times, the build's us per page (at most 10) and per picture fragment (at most 10), the per-page
-ratio to the first scale (flat within 15 %), beside writing the built list's JSON text. Then pages
+times, the build's us per page (at most 10) and per picture fragment (what the pictures add to the
+loop with the paragraphs unpainted: at most 10), the per-page ratio to the first scale (flat within
+15 %), beside writing the built list's JSON text; `bench_layout_build pages [counts]` runs these
+rows alone. Then pages
 of 8 shapes (20 path commands, a fill, a stroke, a two-paragraph text body) and pages of 8 text
 boxes at the same scales: the build's us per drawing (at most 20, flat within 15 %), beside writing
 the built list's JSON text. Then glyph-run building of 10,000 Latin paragraphs whose chain is
