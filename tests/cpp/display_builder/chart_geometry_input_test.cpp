@@ -27,13 +27,6 @@ namespace {
 
 using namespace chart_testing;
 namespace chart = drawingml::chart;
-using build_input::ChartAxisIn;
-using build_input::ChartBlockIn;
-using build_input::ChartDataLabelsIn;
-using build_input::ChartFragmentIn;
-using build_input::ChartIn;
-using build_input::ChartPlotGroupIn;
-using build_input::ChartSeriesIn;
 
 // ---- The description the geometry reads. ----
 
