@@ -625,12 +625,16 @@ void print_pages(const std::vector<int>& scales) {
 }  // namespace
 
 // With the argument "pages", only the page rows are measured, at the page counts that follow it
-// if any (a small count suits a profiler).
+// if any (a small count suits a profiler); with "glyphs", only the glyph-run row.
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "pages") {
     std::vector<int> scales;
     for (int a = 2; a < argc; ++a) scales.push_back(std::max(1, std::atoi(argv[a])));
     print_pages(scales.empty() ? std::vector<int>{500, 1000, 2000} : scales);
+    return 0;
+  }
+  if (argc > 1 && std::string_view(argv[1]) == "glyphs") {
+    print_glyph_runs();
     return 0;
   }
   print_pages({500, 1000, 2000});
