@@ -70,3 +70,4 @@ def pytest_sessionfinish(session):
     folder = os.environ.get("QMD_WRITE_OPENED_PACKAGES")
     if folder:
         fixture_corpus.write_recorded(folder)
+    fixture_corpus.write_session_packages()

@@ -6,9 +6,17 @@ behind as tests are added.
 and the limits, then calls the module's own method, so every test sees the module's results and
 exceptions unchanged. Tests marked `runs_last` are moved behind every other test, so they see
 what the whole session opened; run alone, they see only the packages their own module opens.
+
+A session spread over processes (pytest-xdist) cannot hand its packages to a test of the same
+session, so `make test` runs in two: the other tests first, each process leaving what it opened
+in the folder QMD_SESSION_PACKAGES names, then the `runs_last` tests, which read that folder
+besides what they open themselves. Those tests take a `shard` and sweep one SHARDS-th of the
+packages each, so that they too are spread over the processes.
 """
+import base64
 import functools
 import hashlib
+import json
 import os
 
 import _quillmere_docx as qd
@@ -46,11 +54,61 @@ def start_recording():
     qd.Document.open = staticmethod(open_and_remember)
 
 
-def opened_packages():
+SHARDS = 8
+
+
+def _session_folder():
+    return os.environ.get("QMD_SESSION_PACKAGES")
+
+
+def write_session_packages():
+    """Leaves what this process opened in the session folder, one file a package, for the
+    `runs_last` tests of a later run to read."""
+    folder = _session_folder()
+    if not folder:
+        return
+    os.makedirs(folder, exist_ok=True)
+    for key, (data, limits, test) in _opened.items():
+        path = os.path.join(folder, key + ".json")
+        if os.path.exists(path):
+            continue
+        # Written aside and renamed: another process may be leaving the same package.
+        aside = f"{path}.{os.getpid()}"
+        with open(aside, "w") as f:
+            json.dump({"data": base64.b64encode(data).decode(), "limits": limits, "test": test}, f)
+        os.replace(aside, path)
+
+
+_left_earlier = None  # what earlier processes left in the session folder, read once
+
+
+def _recorded():
+    global _left_earlier
+    if _left_earlier is None:
+        _left_earlier = {}
+        folder = _session_folder()
+        if folder and os.path.isdir(folder):
+            for name in sorted(os.listdir(folder)):
+                if name.endswith(".json"):
+                    with open(os.path.join(folder, name)) as f:
+                        entry = json.load(f)
+                    _left_earlier[name[:-5]] = (base64.b64decode(entry["data"]), entry["limits"], entry["test"])
+    recorded = dict(_left_earlier)
+    recorded.update((key, value) for key, value in _opened.items() if key not in recorded)
+    return list(recorded.values())
+
+
+def recorded_count():
+    return len(_recorded())
+
+
+def opened_packages(shard=None):
     """(where, document, bytes, limits) for each recorded package that opens, in the order they
-    were first opened; `where` names the test that opened it."""
+    were first opened (those of earlier processes first in the order of their digests); `where`
+    names the test that opened it. With `shard`, every SHARDS-th of them from that one."""
     found = []
-    for data, limits, test in list(_opened.values()):
+    recorded = _recorded()
+    for data, limits, test in recorded if shard is None else recorded[shard::SHARDS]:
         try:
             document = _module_open(data, limits=limits)
         except (qd.DocxError, ValueError, TypeError, OverflowError):

@@ -4,6 +4,7 @@ whole exports."""
 import pytest
 
 import _quillmere_docx as qd
+import fixture_corpus
 import test_structured_export as exports
 import test_structured_walks as walks
 from conftest import package
@@ -117,14 +118,13 @@ def test_max_bytes_sweep_keeps_a_prefix_within_the_limit(name):
 
 
 @pytest.mark.runs_last
-def test_limits_and_repeats_hold_over_every_opened_package():
+@pytest.mark.parametrize("shard", range(fixture_corpus.SHARDS))
+def test_limits_and_repeats_hold_over_every_opened_package(shard):
     """Over every package the session opened, in every view: the same export twice gives the same
     bytes, max_blocks equal to the block count (nested blocks included) is complete and one less
     truncates, and a result under a byte limit stays within it as a prefix of the whole export."""
-    import fixture_corpus
-
-    opened = fixture_corpus.opened_packages()
-    assert opened, "the session opened no package"
+    opened = fixture_corpus.opened_packages(shard)
+    assert fixture_corpus.recorded_count(), "the session opened no package"
     for where, doc, data, _ in opened:
         if len(data) > 2_000_000:
             continue  # the generated long documents; their limits are covered by the benchmarks

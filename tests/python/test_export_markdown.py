@@ -67,9 +67,10 @@ def assert_controls_found_by_tag(document, where):
 
 
 @pytest.mark.runs_last
-def test_every_opened_package_exports_markdown_as_its_export_renders():
-    opened = fixture_corpus.opened_packages()
-    assert opened, "the session opened no package"
+@pytest.mark.parametrize("shard", range(fixture_corpus.SHARDS))
+def test_every_opened_package_exports_markdown_as_its_export_renders(shard):
+    opened = fixture_corpus.opened_packages(shard)
+    assert fixture_corpus.recorded_count(), "the session opened no package"
     for where, document, _, _ in opened:
         for view in VIEWS:
             # The body whole, and every story under a limit small enough to truncate most of them.

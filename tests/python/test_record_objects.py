@@ -118,11 +118,12 @@ def test_listings_answer_as_the_reference_road(rich_document):
 
 
 @pytest.mark.runs_last
-def test_every_opened_package_cut_short_in_each_view_answers_as_the_reference_road():
+@pytest.mark.parametrize("shard", range(fixture_corpus.SHARDS))
+def test_every_opened_package_cut_short_in_each_view_answers_as_the_reference_road(shard):
     # The reference-road sweep over the session's packages cuts them short in one view; the walk
     # meets a cut result's records in the other two here (the whole ones are swept there).
-    opened = fixture_corpus.opened_packages()
-    assert opened, "the session opened no package"
+    opened = fixture_corpus.opened_packages(shard)
+    assert fixture_corpus.recorded_count(), "the session opened no package"
     for where, document, data, _ in opened:
         if len(data) > 2_000_000:
             continue  # the generated long documents
