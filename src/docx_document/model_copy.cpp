@@ -1,5 +1,5 @@
-// The copy of a document's model, compiled here once rather than in every unit that hands a
-// model of its own to a call.
+// The calls that take a model of their own copy the document's whole model through this one
+// function, so that each such copy stands out where it is made.
 #include "docx_document/opened_document.hpp"
 
 namespace qmd::document {

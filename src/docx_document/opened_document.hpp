@@ -135,8 +135,7 @@ struct OpenedDocument {
   const std::vector<std::string>& changed_paragraph_ids() const { return changed_paragraphs; }
 };
 
-// A copy of the document's model, for the calls that take one of their own. Made in one unit
-// so that the model's copy is compiled once.
+// A copy of the document's whole model, for the calls that take one of their own.
 docx::ParsedDocument model_copy(const OpenedDocument& document);
 
 // What a Document asks of the opener: every story and the template variables, no canonical

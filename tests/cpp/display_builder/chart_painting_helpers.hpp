@@ -14,6 +14,7 @@
 #include "display_list/primitive.hpp"
 #include "display_list/primitive_json.hpp"
 #include "json/record.hpp"
+#include "primitive_read_back.hpp"
 
 namespace qmd::display_builder::chart_testing {
 
@@ -28,14 +29,7 @@ using build_input::ChartSeriesIn;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// Every primitive the painter makes reads back from its text and writes the same bytes.
-inline std::string written(const display::Primitive& primitive) {
-  const std::string text = json::to_json_text(primitive);
-  auto read = json::read_json_text<display::Primitive>(text);
-  EXPECT_TRUE(read.ok()) << text;
-  if (read.ok()) EXPECT_EQ(json::to_json_text(read.value()), text);
-  return text;
-}
+using testing::written;
 
 inline ChartSeriesIn series(std::vector<double> values, std::vector<std::string> categories = {}) {
   ChartSeriesIn s;

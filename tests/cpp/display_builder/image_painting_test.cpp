@@ -14,18 +14,12 @@
 #include "display_list/primitive.hpp"
 #include "display_list/primitive_json.hpp"
 #include "json/record.hpp"
+#include "primitive_read_back.hpp"
 
 namespace qmd::display_builder {
 namespace {
 
-// Every picture the painters make reads back from its text and writes the same bytes.
-std::string written(const display::Primitive& primitive) {
-  const std::string text = json::to_json_text(primitive);
-  auto read = json::read_json_text<display::Primitive>(text);
-  EXPECT_TRUE(read.ok()) << text;
-  if (read.ok()) EXPECT_EQ(json::to_json_text(read.value()), text);
-  return text;
-}
+using testing::written;
 
 const display::ImagePrimitive& image_of(const display::Primitive& primitive) {
   return *std::get<display::OutOfLine<display::ImagePrimitive>>(primitive.kind);

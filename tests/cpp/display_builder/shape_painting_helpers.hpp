@@ -20,19 +20,13 @@
 #include "json/record.hpp"
 #include "pagination/anchored_placement.hpp"
 #include "paint_fixtures.hpp"
+#include "primitive_read_back.hpp"
 
 namespace qmd::display_builder::shape_testing {
 
 using display::DisplayNumber;
 
-// Every primitive the painters make reads back from its text and writes the same bytes.
-inline std::string written(const display::Primitive& primitive) {
-  const std::string text = json::to_json_text(primitive);
-  auto read = json::read_json_text<display::Primitive>(text);
-  EXPECT_TRUE(read.ok()) << text;
-  if (read.ok()) EXPECT_EQ(json::to_json_text(read.value()), text);
-  return text;
-}
+using testing::written;
 
 inline std::vector<std::string> all_written(const std::vector<display::Primitive>& primitives) {
   std::vector<std::string> out;
