@@ -7,7 +7,6 @@ export CCACHE_NOHASHDIR := true
 # The clang trees precompile the test suites' common headers; the cache serves the units that use
 # them only when it overlooks the header's time stamps and the compiler's predefined macros.
 export CCACHE_SLOPPINESS := pch_defines,time_macros
-FUZZ_SECONDS ?= 20
 VENV := .venv
 CMAKE_COMMON := -G Ninja -DQMD_BUILD_MODULE=OFF
 # Line tables only: enough for sanitizer and debugger backtraces, and the record templates

@@ -5,10 +5,14 @@
 # own log; the first failure prints its log, stops the targets still running and fails the run.
 set -euo pipefail
 bin_dir=${1:?usage: fuzz/run.sh <folder of fuzz_* executables>}
-seconds=${FUZZ_SECONDS:-20}
 here=$(cd "$(dirname "$0")" && pwd)
 jobs=${FUZZ_JOBS:-$("$here/../scripts/jobs")}
 ((jobs >= 1)) || jobs=1
+# Twenty seconds a target where eight run at once; where fewer run, each target's turn shrinks with
+# them (never under five seconds), so that the phase takes about the same three minutes anywhere.
+default_seconds=$((jobs >= 8 ? 20 : jobs * 20 / 8))
+((default_seconds >= 5)) || default_seconds=5
+seconds=${FUZZ_SECONDS:-$default_seconds}
 shopt -s nullglob
 targets=("$bin_dir"/fuzz_*)
 if ((${#targets[@]} == 0)); then
