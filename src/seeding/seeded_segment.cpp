@@ -43,7 +43,8 @@ bool same_values(const json::Value& a, const json::Value& b, int depth) {
     case Kind::boolean: return a.as_bool() == b.as_bool();
     case Kind::unsigned_integer: return a.as_u64() == b.as_u64();
     case Kind::signed_integer: return a.as_i64() == b.as_i64();
-    case Kind::floating: return std::bit_cast<uint64_t>(a.as_f64_exact()) == std::bit_cast<uint64_t>(b.as_f64_exact());
+    case Kind::floating:
+      return std::bit_cast<uint64_t>(a.as_f64_exact()) == std::bit_cast<uint64_t>(b.as_f64_exact());
     case Kind::string: return a.as_string() == b.as_string();
     case Kind::array: {
       if (depth == 0 || a.as_array().size() != b.as_array().size()) return false;

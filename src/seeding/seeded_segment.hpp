@@ -65,10 +65,9 @@ bool memo_worthy(const SeededMarks& marks);
 bool memo_worthy(const json::Value& value);
 bool memo_worthy(const json::Object& object);
 
-// What was derived from the last few keys met, kept per thread (thread_scratch), one type per
-// derivation. A document's runs repeat a handful
-// of formattings, and deriving marks, attributes or keys from them looks up, sorts, copies and
-// writes every member each time.
+// What was derived from the last few keys met, kept per thread (thread_scratch) with one type
+// per derivation. A document's runs repeat a handful of formattings, and deriving marks,
+// attributes or keys from them looks up, sorts, copies and writes every member each time.
 template <class Key, class T, size_t N = 8>
 class Memo {
  public:
