@@ -135,6 +135,9 @@ Result<crdt::Value, ValueConversionError> json_to_crdt_value(json::Value v) {
   QMD_TRY_ASSIGN(crdt::Value root, scalar_to_crdt(v));
   if (!v.is_array() && !v.is_object()) return root;
   std::vector<Frame> stack;
+  // Room for the nesting of ordinary payloads, so that opening a container seldom moves the
+  // frames below it (each holding the containers being filled).
+  stack.reserve(8);
   // Each container is sized once, from the value it is converted from.
   auto open = [&stack](json::Value* source, std::string key) {
     Frame& f = stack.emplace_back(Frame{source, 0, {}, {}, std::move(key)});

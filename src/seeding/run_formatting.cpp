@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/ascii.hpp"
+#include "base/thread_scratch.hpp"
 #include "json/attribute_entries.hpp"
 #include "seeding/json_lookup.hpp"
 #include "seeding/object_merge.hpp"
@@ -158,10 +159,10 @@ std::optional<Value> merge_run_formatting(const Value* base, const Value* overla
       }));
 }
 
-SeededMarks formatting_marks(const Value* formatting) {
+namespace {
+
+SeededMarks derive_marks(const Value& f) {
   SeededMarks marks;
-  if (formatting == nullptr || !formatting->is_object()) return marks;
-  const Value& f = *formatting;
   auto has = [&](std::string_view key) { return member(f, key) != nullptr; };
   auto set = [&](std::string_view key) { return is_truthy(member(f, key)); };
 
@@ -242,6 +243,18 @@ SeededMarks formatting_marks(const Value* formatting) {
   return marks;
 }
 
+}  // namespace
+
+SeededMarks formatting_marks(const Value* formatting) {
+  if (formatting == nullptr || !formatting->is_object()) return {};
+  struct MarksMemo : Memo<Value, SeededMarks> {};
+  MarksMemo& memo = thread_scratch<MarksMemo>();
+  if (const SeededMarks* known = memo.find(*formatting)) return *known;
+  SeededMarks marks = derive_marks(*formatting);
+  memo.keep(*formatting, marks);
+  return marks;
+}
+
 bool is_hyperlink_style_name(std::string_view name) {
   return equals_ignoring_ascii_case(name, "hyperlink") || equals_ignoring_ascii_case(name, "FollowedHyperlink");
 }
@@ -278,7 +291,9 @@ SeededMarks run_marks(const Value& run, const Value* base, const StyleTable& sty
   return marks;
 }
 
-json::Object marks_to_attributes(const SeededMarks& marks) {
+namespace {
+
+json::Object derive_attributes(const SeededMarks& marks) {
   std::vector<json::ObjectMember> members;
   members.reserve(marks.size());
   for (const SeededMark& m : marks) {
@@ -313,6 +328,17 @@ json::Object marks_to_attributes(const SeededMarks& marks) {
     if (!m.value.is_null()) kept.append_sorted(std::move(m.key), std::move(m.value));
   }
   return kept;
+}
+
+}  // namespace
+
+json::Object marks_to_attributes(const SeededMarks& marks) {
+  struct AttributesMemo : Memo<SeededMarks, json::Object> {};
+  AttributesMemo& memo = thread_scratch<AttributesMemo>();
+  if (const json::Object* known = memo.find(marks)) return *known;
+  json::Object attributes = derive_attributes(marks);
+  memo.keep(marks, attributes);
+  return attributes;
 }
 
 SeededSegment make_embed_segment(std::string_view kind, json::Object payload, const SeededMarks& marks,

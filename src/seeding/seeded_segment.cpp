@@ -1,7 +1,9 @@
 #include "seeding/seeded_segment.hpp"
 
 #include <algorithm>
+#include <bit>
 
+#include "base/thread_scratch.hpp"
 #include "json/script_text.hpp"
 #include "json/text_writer.hpp"
 #include "json/value_writer.hpp"
@@ -29,6 +31,106 @@ json::Array segments_to_json(const std::vector<SeededSegment>& segments) {
 
 namespace {
 
+constexpr int kMemoDepth = 4;
+constexpr size_t kMemoValues = 64;
+constexpr size_t kMemoStringBytes = 256;
+
+bool same_values(const json::Value& a, const json::Value& b, int depth) {
+  using Kind = json::Value::Kind;
+  if (a.kind() != b.kind()) return false;
+  switch (a.kind()) {
+    case Kind::null: return true;
+    case Kind::boolean: return a.as_bool() == b.as_bool();
+    case Kind::unsigned_integer: return a.as_u64() == b.as_u64();
+    case Kind::signed_integer: return a.as_i64() == b.as_i64();
+    case Kind::floating:
+      return std::bit_cast<uint64_t>(a.as_f64_exact()) == std::bit_cast<uint64_t>(b.as_f64_exact());
+    case Kind::string: return a.as_string() == b.as_string();
+    case Kind::array: {
+      if (depth == 0 || a.as_array().size() != b.as_array().size()) return false;
+      for (size_t i = 0; i < a.as_array().size(); ++i)
+        if (!same_values(a.as_array()[i], b.as_array()[i], depth - 1)) return false;
+      return true;
+    }
+    case Kind::object: {
+      const json::Object& x = a.as_object();
+      const json::Object& y = b.as_object();
+      if (depth == 0 || x.size() != y.size()) return false;
+      for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j)
+        if (i->key != j->key || !same_values(i->value, j->value, depth - 1)) return false;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Counts the values and checks the strings of `v` against the memo's bounds; false past them.
+bool within_memo_bounds(const json::Value& v, int depth, size_t& values) {
+  if (++values > kMemoValues) return false;
+  if (v.is_string()) return v.as_string().size() <= kMemoStringBytes;
+  if (v.is_array()) {
+    if (depth == 0) return false;
+    for (const json::Value& e : v.as_array())
+      if (!within_memo_bounds(e, depth - 1, values)) return false;
+  } else if (v.is_object()) {
+    if (depth == 0) return false;
+    for (const json::ObjectMember& m : v.as_object())
+      if (m.key.size() > kMemoStringBytes || !within_memo_bounds(m.value, depth - 1, values)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool identical(const json::Value& a, const json::Value& b) { return same_values(a, b, kMemoDepth); }
+
+bool identical(const json::Object& a, const json::Object& b) {
+  if (a.size() != b.size()) return false;
+  for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+    if (i->key != j->key || !same_values(i->value, j->value, kMemoDepth)) return false;
+  return true;
+}
+
+bool identical(const SeededMarks& a, const SeededMarks& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const SeededMark& x = a[i];
+    const SeededMark& y = b[i];
+    if (x.name != y.name || x.attributes.size() != y.attributes.size()) return false;
+    for (size_t k = 0; k < x.attributes.size(); ++k) {
+      if (x.attributes[k].first != y.attributes[k].first ||
+          !same_values(x.attributes[k].second, y.attributes[k].second, kMemoDepth))
+        return false;
+    }
+  }
+  return true;
+}
+
+bool memo_worthy(const json::Value& value) {
+  size_t values = 0;
+  return within_memo_bounds(value, kMemoDepth, values);
+}
+
+bool memo_worthy(const json::Object& object) {
+  size_t values = 0;
+  for (const json::ObjectMember& m : object)
+    if (m.key.size() > kMemoStringBytes || !within_memo_bounds(m.value, kMemoDepth, values)) return false;
+  return true;
+}
+
+bool memo_worthy(const SeededMarks& marks) {
+  if (marks.size() > kMemoValues) return false;
+  size_t values = 0;
+  for (const SeededMark& m : marks) {
+    if (m.name.size() > kMemoStringBytes) return false;
+    for (const auto& [key, value] : m.attributes)
+      if (key.size() > kMemoStringBytes || !within_memo_bounds(value, kMemoDepth, values)) return false;
+  }
+  return true;
+}
+
+namespace {
+
 // The pairs as write_pairs_object writes them, appended to `out`.
 void append_pairs_object(std::string& out, const std::vector<std::pair<std::string, json::Value>>& pairs) {
   out.push_back('{');
@@ -50,7 +152,13 @@ std::vector<std::string> marks_keys(const std::vector<SeededSegment>& segments) 
   // Every run asks for its keys, so each entry is written in place into a text kept from the
   // segment before rather than joined from temporaries.
   std::vector<std::string> entries;
+  struct KeysMemo : Memo<SeededMarks, std::string> {};
+  KeysMemo& memo = thread_scratch<KeysMemo>();
   for (const SeededSegment& s : segments) {
+    if (const std::string* known = memo.find(s.marks)) {
+      keys.push_back(*known);
+      continue;
+    }
     size_t used = 0;
     for (const SeededMark& m : s.marks) {
       if (m.name == "comment" || m.name == "hyperlink") continue;
@@ -64,6 +172,7 @@ std::vector<std::string> marks_keys(const std::vector<SeededSegment>& segments) 
     // seeding lasts, and the entry's spare room would go with it.
     if (used == 1) {
       keys.push_back(entries.front());
+      memo.keep(s.marks, keys.back());
       continue;
     }
     std::sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(used));
@@ -72,6 +181,7 @@ std::vector<std::string> marks_keys(const std::vector<SeededSegment>& segments) 
       if (i) key.push_back('|');
       key += entries[i];
     }
+    memo.keep(s.marks, key);
     keys.push_back(std::move(key));
   }
   return keys;

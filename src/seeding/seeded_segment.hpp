@@ -2,6 +2,8 @@
 // attribute map it will carry in a story, and the text forms that compare and key them.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -49,6 +51,45 @@ struct SeededSegment {
 // From the compact text of a record the document holds to the script-style text of the same
 // record with its members in document order. Ordered by key bytes, so nothing leaks hash order.
 using FormattingKeyTable = std::map<std::string, std::string, std::less<>>;
+
+// Whether two mark lists, values or objects are the same down to the bits of every number (-0
+// and 0 differ, as their texts do), so that whatever is derived from one stands for the other.
+// Values nested deeper than a mark's ordinary attributes never compare the same.
+bool identical(const SeededMarks& a, const SeededMarks& b);
+bool identical(const json::Value& a, const json::Value& b);
+bool identical(const json::Object& a, const json::Object& b);
+
+// Whether a key is small enough to be kept by a Memo: its few strings short, its values shallow.
+// A run's marks or formatting in a hostile document may be large, and a memo outlives the call.
+bool memo_worthy(const SeededMarks& marks);
+bool memo_worthy(const json::Value& value);
+bool memo_worthy(const json::Object& object);
+
+// What was derived from the last few keys met, kept per thread (thread_scratch) with one type
+// per derivation. A document's runs repeat a handful of formattings, and deriving marks,
+// attributes or keys from them looks up, sorts, copies and writes every member each time.
+template <class Key, class T, size_t N = 8>
+class Memo {
+ public:
+  const T* find(const Key& key) const {
+    for (size_t i = 0; i < used_; ++i)
+      if (identical(entries_[i].first, key)) return &entries_[i].second;
+    return nullptr;
+  }
+  void keep(const Key& key, const T& derived) {
+    if (!memo_worthy(key)) return;
+    auto& slot = entries_[next_];
+    slot.first = key;
+    slot.second = derived;
+    next_ = (next_ + 1) % N;
+    if (used_ < N) ++used_;
+  }
+
+ private:
+  std::array<std::pair<Key, T>, N> entries_;
+  size_t used_ = 0;
+  size_t next_ = 0;
+};
 
 // One object per segment: "kind", "text" or "embedKind" and "payload", and "attributes".
 json::Array segments_to_json(const std::vector<SeededSegment>& segments);

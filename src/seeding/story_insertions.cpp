@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <utility>
 
+#include "base/thread_scratch.hpp"
 #include "base/unicode.hpp"
 #include "base/utf16.hpp"
 #include "docx_edit/value_conversion.hpp"
@@ -25,9 +27,16 @@ Status<std::string> convert_members(json::Object& members, Put&& put) {
   return Ok{};
 }
 
+// Text runs of a story mostly carry a few attribute maps over and over.
 Result<crdt::ValueMap, std::string> to_attribute_map(json::Object attributes) {
+  struct AttributeMapMemo : Memo<json::Object, crdt::ValueMap> {};
+  AttributeMapMemo& memo = thread_scratch<AttributeMapMemo>();
+  if (const crdt::ValueMap* known = memo.find(attributes)) return *known;
+  std::optional<json::Object> kept;
+  if (memo_worthy(attributes)) kept = attributes;
   crdt::ValueMap map;
   QMD_TRY(convert_members(attributes, [&](std::string key, crdt::Value v) { map.put(std::move(key), std::move(v)); }));
+  if (kept) memo.keep(*kept, map);
   return map;
 }
 

@@ -1,7 +1,10 @@
 // Run formatting layered over its defaults and styles, its marks, and the attribute map.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "json/content.hpp"
 #include "json/value_writer.hpp"
@@ -208,6 +211,26 @@ TEST(RunFormatting, EmbedSegmentsCarryTheirRunsMarks) {
   const SeededSegment bare = make_embed_segment("image", json::Object(), {}, std::nullopt, 1);
   EXPECT_TRUE(bare.attributes.empty());
   EXPECT_TRUE(bare.marks.empty());
+}
+
+// The marks and attributes of a formatting met again are what a fresh derivation gives, and a
+// formatting that differs only in a number's kind or sign is never served the other's.
+TEST(RunFormatting, RepeatedFormattingsDeriveWhatFreshOnesDo) {
+  const char* formattings[] = {"{\"bold\":true,\"fontSize\":0.0}", "{\"bold\":true,\"fontSize\":-0.0}",
+                               "{\"bold\":true,\"fontSize\":0}", "{\"bold\":true,\"fontSize\":0.0}"};
+  std::vector<std::string> first;
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < std::size(formattings); ++i) {
+      const Value f = parsed(formattings[i]);
+      const SeededMarks marks = formatting_marks(&f);
+      const std::string text = marks_text(marks) + " " + json::value_to_text(Value(marks_to_attributes(marks)));
+      if (round == 0) first.push_back(text);
+      else EXPECT_EQ(text, first[i]) << formattings[i];
+    }
+  }
+  EXPECT_EQ(first[0], first[3]);
+  EXPECT_NE(first[0], first[1]);
+  EXPECT_NE(first[0], first[2]);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The output of seeding and its text forms: segment JSON, marks keys, formatting keys.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "json/content.hpp"
 #include "json/value_writer.hpp"
 #include "seeding/seeded_segment.hpp"
@@ -68,6 +70,47 @@ TEST(SeededSegments, SourceOrdinalsGoAtEveryDepth) {
   Value v = parsed("{\"sourceOrdinal\":1,\"a\":[{\"sourceOrdinal\":2,\"b\":{\"sourceOrdinal\":3}}],\"c\":\"sourceOrdinal\"}");
   strip_source_ordinal(v);
   EXPECT_EQ(json::value_to_text(v), "{\"a\":[{\"b\":{}}],\"c\":\"sourceOrdinal\"}");
+}
+
+// What the memos stand on: two keys are identical only when every text written from them is the
+// same, so a number's kind and sign and a member's order all count.
+TEST(SeededSegments, IdenticalKeysWriteTheSameText) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"{\"size\":24}", "{\"size\":24}", true},
+      {"{\"size\":24}", "{\"size\":24.0}", false},
+      {"{\"size\":0.0}", "{\"size\":-0.0}", false},
+      {"{\"size\":1}", "{\"size\":-1}", false},
+      {"{\"a\":{\"b\":[1,\"x\"]}}", "{\"a\":{\"b\":[1,\"x\"]}}", true},
+      {"{\"a\":{\"b\":[1,\"x\"]}}", "{\"a\":{\"b\":[1,\"y\"]}}", false},
+      {"{\"a\":null}", "{}", false},
+      {"[[[[[1]]]]]", "[[[[[1]]]]]", false},  // deeper than any mark: never the same
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(identical(parsed(c.a), parsed(c.b)), c.same) << c.a << " " << c.b;
+    const SeededMarks a{{"m", {{"v", parsed(c.a)}}}};
+    const SeededMarks b{{"m", {{"v", parsed(c.b)}}}};
+    EXPECT_EQ(identical(a, b), c.same) << c.a << " " << c.b;
+  }
+  EXPECT_FALSE(identical(SeededMarks{{"bold", {}}}, SeededMarks{{"italic", {}}}));
+  EXPECT_FALSE(identical(SeededMarks{{"bold", {}}}, SeededMarks{{"bold", {}}, {"italic", {}}}));
+}
+
+TEST(SeededSegments, MemoKeepsOnlySmallKeysAndTheLatestFew) {
+  Memo<json::Value, int, 2> memo;
+  memo.keep(parsed("{\"a\":1}"), 1);
+  memo.keep(parsed("{\"a\":\"" + std::string(300, 'x') + "\"}"), 2);  // a long string is not kept
+  memo.keep(parsed("[[[[[1]]]]]"), 3);                                  // nor a deep value
+  ASSERT_NE(memo.find(parsed("{\"a\":1}")), nullptr);
+  EXPECT_EQ(*memo.find(parsed("{\"a\":1}")), 1);
+  EXPECT_EQ(memo.find(parsed("{\"a\":1.0}")), nullptr);
+  memo.keep(parsed("{\"b\":1}"), 4);
+  memo.keep(parsed("{\"c\":1}"), 5);  // the oldest goes
+  EXPECT_EQ(memo.find(parsed("{\"a\":1}")), nullptr);
+  EXPECT_EQ(*memo.find(parsed("{\"c\":1}")), 5);
 }
 
 }  // namespace
