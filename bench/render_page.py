@@ -11,7 +11,8 @@ layout, every page rendered) with its peak. The split inside those calls comes f
 companion bench_render_split (QMD_BENCH_DIR, default build/release/bench) on the same envelope,
 faces and pictures: reading the envelope, pagination, encoding the pages as the builder's input,
 the layout's text, building, the list, rasterising and PNG encoding, the median of five runs,
-with the PNG bytes per page. Beside it, LibreOffice headless converting the same files to PDF,
+with the PNG bytes per page. The five runs of the three lengths take turns, on the highest core
+allowed. Beside it, LibreOffice headless converting the same files to PDF,
 one document per invocation and the ten-document set in one: Debian's Writer writes no PNG from
 a text document, so PDF is its nearest headless rendering. Targets: at most 20 ms a page for
 ours, flat within 15 % from 10 to 40 pages, and 10x faster a page than LibreOffice's figure."""
@@ -177,7 +178,8 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--no-peers", action="store_true", help="our figures alone")
     args = ap.parse_args()
-    core = min(os.sched_getaffinity(0))
+    # The highest core allowed: the lowest is where the system's own work mostly lands.
+    core = max(os.sched_getaffinity(0))
     os.sched_setaffinity(0, {core})  # one core, for ours and the peer alike (children inherit it)
     FaceMeasure.load()
     soffice = None if args.no_peers else shutil.which("soffice")
@@ -185,9 +187,15 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         folder = Path(tmp)
         per_page, wholes = {}, {}
+        paths = {pages: document_of(folder, pages) for pages in PAGES}
+        # The runs of the three lengths take turns, so that a spell of a busy machine weighs on
+        # each length alike instead of on whichever was being timed.
+        rounds = {pages: [] for pages in PAGES}
+        for _ in range(RUNS):
+            for pages in PAGES:
+                rounds[pages].append(timed_road(paths[pages]))
         for pages in PAGES:
-            path = document_of(folder, pages)
-            runs = [timed_road(path) for _ in range(RUNS)]
+            path, runs = paths[pages], rounds[pages]
             count = runs[0][1]
             phases = {k: statistics.median(r[0][k] for r in runs) for k in runs[0][0]}
             road = phases["layout"] + phases["display_list"] + phases["render_png"]

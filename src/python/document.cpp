@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -32,6 +33,7 @@
 #include "python/module_classes.hpp"
 #include "python/os_error_raise.hpp"
 #include "python/parse_limits_dict.hpp"
+#include "python/plain_json_text.hpp"
 #include "python/png_object.hpp"
 #include "python/py_ref.hpp"
 #include "python/py_values.hpp"
@@ -620,24 +622,35 @@ PyObject* document_layout(PyObject* self, PyObject* const* args, Py_ssize_t narg
   DocumentBorrow borrow(self, kShared);
   if (!borrow.held()) return nullptr;
   // A str is the envelope's text; anything else, and a str that is not valid UTF-8, goes
-  // through json.dumps.
+  // through json.dumps, whose text for plain values is written here without it.
   PyRef dumped;
+  std::optional<std::string> plain;
   if (!PyUnicode_Check(a[0]) || !PyUnicode_AsUTF8AndSize(a[0], nullptr)) {
     PyErr_Clear();
     PyRef json = import_json_module();
     if (!json) return nullptr;
-    dumped = json_dumps_object(json.get(), a[0]);
-    if (!dumped) return nullptr;
+    plain = plain_json_text(json.get(), a[0]);
+    if (!plain) {
+      dumped = json_dumps_object(json.get(), a[0]);
+      if (!dumped) return nullptr;
+    }
   }
-  Py_ssize_t size = 0;
-  const char* text = PyUnicode_AsUTF8AndSize(dumped ? dumped.get() : a[0], &size);
-  if (!text) return nullptr;
+  std::string_view text;
+  if (plain) {
+    text = *plain;
+  } else {
+    Py_ssize_t size = 0;
+    const char* chars = PyUnicode_AsUTF8AndSize(dumped ? dumped.get() : a[0], &size);
+    if (!chars) return nullptr;
+    text = std::string_view(chars, static_cast<size_t>(size));
+  }
   // Read whole, with the interpreter lock held, before any page is laid out.
-  auto input = document::read_layout_call_input(std::string_view(text, static_cast<size_t>(size)));
+  auto input = document::read_layout_call_input(text);
   if (!input.ok()) return raise_engine_error(input.error());
   // The records hold copies of what they need: the text json.dumps made goes before the pages
   // and their text are made.
   dumped = PyRef();
+  plain.reset();
   auto laid_out = without_gil([&] { return document::paginate(std::move(input).value()); });
   if (!laid_out.ok()) return raise_engine_error(laid_out.error());
   // A layout text too large for memory was refused on the road, measured before it was allocated,

@@ -34,7 +34,8 @@ PyRef json_loads_with_module(PyObject* json_module, std::string_view text);
 // A writer failure raises DocxError without importing json; text goes through `json.loads`.
 PyRef json_loads_text(const JsonWriteResult& written);
 
-// `module.dumps(obj)` with the module's default settings.
+// `module.dumps(obj)` with the module's default settings. Document.layout writes the same text
+// for plain values itself (plain_json_text.hpp, its twin, held to the same bytes by a test).
 PyRef json_dumps_object(PyObject* json_module, PyObject* obj);
 
 // Appends `text` as a JSON string literal.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@
 #include "python/json_bridge.hpp"
 #include "python/module_classes.hpp"
 #include "python/parse_limits_dict.hpp"
+#include "python/plain_json_text.hpp"
 #include "python/py_ref.hpp"
 #include "python/result_objects.hpp"
 #include "python/view_objects.hpp"
@@ -460,6 +462,15 @@ PyObject* registrations(PyObject*, PyObject* document) {
                        static_cast<Py_ssize_t>(state->font_store.face_count()), images.get());
 }
 
+// The text Document.layout reads for `obj` without json.dumps, or None where dumps writes it.
+PyObject* plain_json_text_of(PyObject*, PyObject* obj) {
+  PyRef json = import_json_module();
+  if (!json) return nullptr;
+  const std::optional<std::string> text = plain_json_text(json.get(), obj);
+  if (!text) Py_RETURN_NONE;
+  return PyUnicode_FromStringAndSize(text->data(), static_cast<Py_ssize_t>(text->size()));
+}
+
 #define QMD_HOOK(name, f, flags)                                                           \
   PyMethodDef {                                                                            \
     name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(guard_binary<f>)), \
@@ -484,6 +495,7 @@ PyMethodDef kHooks[] = {
     QMD_HOOK("_registrations_for_tests", registrations, METH_O),
     QMD_HOOK("_with_reference_road_for_tests", with_reference_road, METH_O),
     QMD_HOOK("_result_objects_for_tests", result_objects_of, METH_O),
+    QMD_HOOK("_plain_json_text_for_tests", plain_json_text_of, METH_O),
 };
 
 }  // namespace

@@ -92,10 +92,37 @@ class Accumulator {
   std::vector<float> cells_;
 };
 
+// Source over, through coverage `c`, as the platform composites a solid colour.
+inline uint32_t over(const std::array<uint32_t, 4>& premultiplied, uint32_t c, uint32_t d) {
+  const auto [r, g, b, a] = premultiplied;
+  const uint32_t sa = mul_un8(a, c), keep = 255 - sa;
+  const uint32_t out_a = sa + mul_un8(d >> 24, keep);
+  const uint32_t out_r = mul_un8(r, c) + mul_un8((d >> 16) & 0xFF, keep);
+  const uint32_t out_g = mul_un8(g, c) + mul_un8((d >> 8) & 0xFF, keep);
+  const uint32_t out_b = mul_un8(b, c) + mul_un8(d & 0xFF, keep);
+  return std::min(out_a, 255u) << 24 | std::min(out_r, 255u) << 16 | std::min(out_g, 255u) << 8 |
+         std::min(out_b, 255u);
+}
+
+constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
+
 struct GlyphScratch {
   Accumulator accumulator;
   std::vector<uint8_t> coverage;
   std::vector<uint8_t> columns;
+  // over() onto opaque white, where most text lands, for every coverage of the colour last asked
+  // for: a page's text is mostly one colour.
+  std::array<uint32_t, 4> white_colour{};
+  bool white_ready = false;
+  std::array<uint32_t, 256> over_white{};
+
+  const std::array<uint32_t, 256>& onto_white(const std::array<uint32_t, 4>& premultiplied) {
+    if (!white_ready || white_colour != premultiplied) {
+      for (uint32_t c = 0; c < 256; ++c) over_white[c] = over(premultiplied, c, kOpaqueWhite);
+      white_colour = premultiplied, white_ready = true;
+    }
+    return over_white;
+  }
 };
 
 // Every edge of the path in device space, each subpath closed, curves cut as fill_path cuts them.
@@ -186,7 +213,6 @@ CoverageView cover(const Path& path, const Affine& m, const PixelBox& box, Glyph
 // bytes, over the pixels of `window` (shown_window's).
 void composite(Surface& target, const CoverageView& made, double dx, double dy, const PixelBox& window,
                const std::array<uint32_t, 4>& premultiplied, const Coverage& coverage, GlyphScratch& scratch) {
-  const auto [r, g, b, a] = premultiplied;
   target.note_touched(window);
   const int32_t w = window.x1 - window.x0;
   // Within the window, where the coverage's first pixel lies on the target is a small whole number.
@@ -201,6 +227,20 @@ void composite(Surface& target, const CoverageView& made, double dx, double dy, 
   for (int32_t y = window.y0; y < window.y1; ++y)
     __builtin_prefetch(target.words() + size_t(y) * target.width() + static_cast<size_t>(window.x0), 1);
   const Mask* mask = coverage.mask;
+  if (!mask && !coverage.columns) {
+    const std::array<uint32_t, 256>& onto_white = scratch.onto_white(premultiplied);
+    for (int32_t y = 0; y < window.y1 - window.y0; ++y) {
+      const uint8_t* source = made.bytes + (from_y + static_cast<size_t>(y)) * made.width + from_x;
+      uint32_t* pixels = target.words() + size_t(window.y0 + y) * target.width() + static_cast<size_t>(window.x0);
+      for (int32_t x = 0; x < w; ++x) {
+        const uint32_t c = source[x];
+        if (c == 0) continue;
+        const uint32_t d = pixels[x];
+        pixels[x] = d == kOpaqueWhite ? onto_white[c] : over(premultiplied, c, d);
+      }
+    }
+    return;
+  }
   for (int32_t y = 0; y < window.y1 - window.y0; ++y) {
     const uint8_t* source = made.bytes + (from_y + static_cast<size_t>(y)) * made.width + from_x;
     const auto py = static_cast<uint32_t>(window.y0 + y);
@@ -216,15 +256,7 @@ void composite(Surface& target, const CoverageView& made, double dx, double dy, 
         c = (c * m8 + 127) / 255;
         if (c == 0) continue;
       }
-      // Source over, through the coverage, as the platform composites a solid colour.
-      const uint32_t sa = mul_un8(a, c), keep = 255 - sa;
-      const uint32_t d = pixels[x];
-      const uint32_t out_a = sa + mul_un8(d >> 24, keep);
-      const uint32_t out_r = mul_un8(r, c) + mul_un8((d >> 16) & 0xFF, keep);
-      const uint32_t out_g = mul_un8(g, c) + mul_un8((d >> 8) & 0xFF, keep);
-      const uint32_t out_b = mul_un8(b, c) + mul_un8(d & 0xFF, keep);
-      pixels[x] = std::min(out_a, 255u) << 24 | std::min(out_r, 255u) << 16 | std::min(out_g, 255u) << 8 |
-                  std::min(out_b, 255u);
+      pixels[x] = over(premultiplied, c, pixels[x]);
     }
   }
 }

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace qmd::raster {
@@ -168,6 +170,20 @@ class BitWriter {
       filled_ -= 32;
     }
   }
+  // The whole bytes of the pending bits written, leaving fewer than 8 pending; needs 8 bytes of
+  // room at the cursor.
+  void settle() {
+    store_pending();
+    cursor_ += filled_ >> 3;
+    pending_ >>= filled_ & ~7u;  // at most 56: fewer than 64 bits are ever pending
+    filled_ &= 7;
+  }
+  // At most 56 bits, after settle() or another put_settled(); settles again.
+  void put_settled(uint64_t bits, unsigned count) {
+    pending_ |= bits << filled_;
+    filled_ += count;
+    settle();
+  }
   void flush_to_byte() {
     for (; filled_ > 0; filled_ = filled_ > 8 ? filled_ - 8 : 0, pending_ >>= 8)
       *cursor_++ = static_cast<char>(pending_);
@@ -181,6 +197,15 @@ class BitWriter {
   uint64_t pending_;
   unsigned filled_;
   char* cursor_;
+
+  // All eight bytes of the pending bits at the cursor, the bytes past them to be written again.
+  void store_pending() {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(cursor_, &pending_, 8);
+    } else {
+      for (int i = 0; i < 8; ++i) cursor_[i] = static_cast<char>(pending_ >> (8 * i));
+    }
+  }
 };
 
 // The most bytes a block of `tokens` tokens writes: its header (3 + 14 bits, 19 code-length
@@ -217,18 +242,14 @@ std::vector<std::pair<uint8_t, uint8_t>> code_length_symbols(const uint8_t* leng
   return out;
 }
 
-void write_block(const std::vector<uint32_t>& tokens, bool final, std::string& out, uint64_t& pending, unsigned& filled) {
+// `counts` holds the block's symbols as its tokens were made: the literal/length symbols, then
+// the distance symbols. Counting them there, where each token's kind is already known, spares
+// the block a pass over its tokens that mispredicts the kind at every change.
+void write_block(const std::vector<uint32_t>& tokens, std::span<uint32_t> counts, bool final, std::string& out,
+                 uint64_t& pending, unsigned& filled) {
   BitWriter bits(out, pending, filled, max_block_bytes(tokens.size()));
-  std::array<uint32_t, kLitLenSymbols> lit_freq{};
-  std::array<uint32_t, kDistSymbols> dist_freq{};
-  for (const uint32_t t : tokens) {
-    if (t & kMatchFlag) {
-      ++lit_freq[257 + kCodes.length[(t >> 15) & 0xff]];
-      ++dist_freq[distance_code((t & 0x7fff) + 1)];
-    } else {
-      ++lit_freq[t];
-    }
-  }
+  const std::span<uint32_t> lit_freq = counts.first(kLitLenSymbols);
+  const std::span<uint32_t> dist_freq = counts.subspan(kLitLenSymbols, kDistSymbols);
   lit_freq[kEndOfBlock] = 1;
   Code code;
   deflate_code_lengths(lit_freq, kMaxCodeBits, code.lit_lengths);
@@ -263,23 +284,38 @@ void write_block(const std::vector<uint32_t>& tokens, bool final, std::string& o
     bits.put(cl_codes[symbol], cl_lengths[symbol]);
     if (symbol >= 16) bits.put(extra, kRepeatBits[symbol - 16]);
   }
+  // A token's codes and extra bits in one put of at most 15 + 5 + 15 + 13 bits, with no branch on
+  // its kind: literals and matches alternate too irregularly to be predicted. A literal's byte
+  // read as a match is a length and a distance with codes of their own, masked away.
+  bits.settle();
   for (const uint32_t t : tokens) {
-    if (!(t & kMatchFlag)) {
-      bits.put(code.lit_codes[t], code.lit_lengths[t]);
-      continue;
-    }
-    // Each code with its extra bits in one put: at most 15 + 5 and 15 + 13 bits.
+    const uint64_t match = t & kMatchFlag ? ~uint64_t{0} : 0;
     const uint32_t length = ((t >> 15) & 0xff) + 3, distance = (t & 0x7fff) + 1;
     const uint8_t lc = kCodes.length[length - 3], dc = distance_code(distance);
-    const unsigned ll = code.lit_lengths[257 + lc], dl = code.dist_lengths[dc];
-    bits.put(code.lit_codes[257 + lc] | (length - kLengthBase[lc]) << ll, ll + kLengthExtra[lc]);
-    bits.put(code.dist_codes[dc] | (distance - kDistBase[dc]) << dl, dl + kDistExtra[dc]);
+    const uint32_t symbol = match ? 257u + lc : t;
+    const unsigned ll = code.lit_lengths[symbol], dl = code.dist_lengths[dc];
+    const unsigned length_extra = kLengthExtra[lc] & static_cast<unsigned>(match);
+    const uint64_t head = code.lit_codes[symbol] | (uint64_t{length - kLengthBase[lc]} << ll & match);
+    const uint64_t tail = (code.dist_codes[dc] | uint64_t{distance - kDistBase[dc]} << dl) & match;
+    const unsigned tail_bits = (dl + kDistExtra[dc]) & static_cast<unsigned>(match);
+    bits.put_settled(head | tail << (ll + length_extra), ll + length_extra + tail_bits);
   }
   bits.put(code.lit_codes[kEndOfBlock], code.lit_lengths[kEndOfBlock]);
 }
 
 uint32_t match_token(size_t length, size_t distance) {
   return kMatchFlag | static_cast<uint32_t>(length - 3) << 15 | static_cast<uint32_t>(distance - 1);
+}
+
+void add_literal(std::vector<uint32_t>& tokens, uint32_t* counts, uint8_t byte) {
+  tokens.push_back(byte);
+  ++counts[byte];
+}
+
+void add_match(std::vector<uint32_t>& tokens, uint32_t* counts, size_t length, size_t distance) {
+  tokens.push_back(match_token(length, distance));
+  ++counts[257 + kCodes.length[length - 3]];
+  ++counts[kLitLenSymbols + distance_code(static_cast<uint32_t>(distance))];
 }
 
 }  // namespace
@@ -341,7 +377,7 @@ void deflate_code_lengths(std::span<const uint32_t> counts, unsigned limit, std:
 
 
 ZlibStreamWriter::ZlibStreamWriter(std::string& out)
-    : out_(out), window_(kWindowBytes), last_seen_(size_t{1} << kHashBits, 0) {
+    : out_(out), window_(kWindowBytes), last_seen_(size_t{1} << kHashBits, 0), counts_(kLitLenSymbols + kDistSymbols, 0) {
   out_ += std::string_view("\x78\x01", 2);  // deflate, 32 KiB window, no dictionary
   tokens_.reserve(kBlockTokens);
 }
@@ -374,7 +410,7 @@ void ZlibStreamWriter::match_committed() {
     if (i > 0 && at[0] == at[-1]) {
       const size_t run = run_length(at, at[-1], limit);
       if (run >= kMinRun) {
-        tokens_.push_back(match_token(run, 1));
+        add_match(tokens_, counts_.data(), run, 1);
         i += run;
         continue;
       }
@@ -391,26 +427,32 @@ void ZlibStreamWriter::match_committed() {
         if (load32(earlier) == group) {
           const size_t length =
               kMinHashMatch + common_length(earlier + kMinHashMatch, at + kMinHashMatch, limit - kMinHashMatch);
-          tokens_.push_back(match_token(length, i + 1 - seen));
+          add_match(tokens_, counts_.data(), length, i + 1 - seen);
           i += length;
           continue;
         }
       }
     }
-    tokens_.push_back(*at);
+    add_literal(tokens_, counts_.data(), *at);
     ++i;
   }
   next_ = i;
 }
 
 void ZlibStreamWriter::flush_full_block() {
-  write_block(tokens_, false, out_, bits_pending_, bits_filled_);
+  write_block(tokens_, counts_, false, out_, bits_pending_, bits_filled_);
   tokens_.clear();
+  std::fill(counts_.begin(), counts_.end(), 0u);
 }
 
-void ZlibStreamWriter::push_token(uint32_t token) {
+void ZlibStreamWriter::push_literal(uint8_t byte) {
   if (tokens_.size() == kBlockTokens) flush_full_block();
-  tokens_.push_back(token);
+  add_literal(tokens_, counts_.data(), byte);
+}
+
+void ZlibStreamWriter::push_match(size_t length, size_t distance) {
+  if (tokens_.size() == kBlockTokens) flush_full_block();
+  add_match(tokens_, counts_.data(), length, distance);
 }
 
 void ZlibStreamWriter::commit_blank_piece(uint8_t first, size_t zeros) {
@@ -433,17 +475,18 @@ void ZlibStreamWriter::commit_blank_piece(uint8_t first, size_t zeros) {
   next_ = end_;
   // The byte and the first zero as literals (the zero follows a byte that is not one), the rest
   // as runs at distance 1.
-  push_token(first);
+  push_literal(first);
   if (zeros == 0) return;
-  push_token(0);
+  push_literal(0);
   size_t left = zeros - 1;
-  for (; left >= kMinRun; left -= std::min(left, kMaxMatch)) push_token(match_token(std::min(left, kMaxMatch), 1));
-  for (; left > 0; --left) push_token(0);
+  for (; left >= kMinRun; left -= std::min(left, kMaxMatch)) push_match(std::min(left, kMaxMatch), 1);
+  for (; left > 0; --left) push_literal(0);
 }
 
 void ZlibStreamWriter::finish() {
-  write_block(tokens_, true, out_, bits_pending_, bits_filled_);
+  write_block(tokens_, counts_, true, out_, bits_pending_, bits_filled_);
   tokens_.clear();
+  std::fill(counts_.begin(), counts_.end(), 0u);
   BitWriter(out_, bits_pending_, bits_filled_, 8).flush_to_byte();
   const char trailer[4] = {static_cast<char>(adler_ >> 24), static_cast<char>(adler_ >> 16),
                            static_cast<char>(adler_ >> 8), static_cast<char>(adler_)};

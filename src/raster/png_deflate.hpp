@@ -39,7 +39,8 @@ class ZlibStreamWriter {
  private:
   void match_committed();
   void flush_full_block();
-  void push_token(uint32_t token);
+  void push_literal(uint8_t byte);
+  void push_match(size_t length, size_t distance);
 
   std::string& out_;
   uint64_t bits_pending_ = 0;
@@ -50,6 +51,8 @@ class ZlibStreamWriter {
   // Positions + 1 of the last four-byte group with each hash; 0 is none.
   std::vector<uint32_t> last_seen_;
   std::vector<uint32_t> tokens_;
+  // The symbols of the tokens not yet written: literal/length ones, then distance ones.
+  std::vector<uint32_t> counts_;
   uint32_t adler_ = 1;
 };
 
