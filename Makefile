@@ -110,12 +110,13 @@ test-fuzz: build-fuzz
 
 # The Python tests run spread over JOBS processes, in two runs: first every test but those that
 # sweep what the whole session opened, whose processes leave what they opened in a folder; then
-# those sweeps, which read it, each split into shards that are spread over the processes too.
+# those sweeps, which read it, each split into shards that are spread over the processes too. An
+# idle process takes tests queued for a busy one, since the shards and the tests differ in cost.
 SESSION_PACKAGES := build/session-packages
 test-python:
 	rm -rf $(SESSION_PACKAGES)
-	QMD_SESSION_PACKAGES=$(SESSION_PACKAGES) $(VENV)/bin/python -m pytest -q -n $(JOBS) -m "not runs_last" tests/python
-	QMD_SESSION_PACKAGES=$(SESSION_PACKAGES) $(VENV)/bin/python -m pytest -q -n $(JOBS) -m runs_last tests/python
+	QMD_SESSION_PACKAGES=$(SESSION_PACKAGES) $(VENV)/bin/python -m pytest -q -n $(JOBS) --dist worksteal -m "not runs_last" tests/python
+	QMD_SESSION_PACKAGES=$(SESSION_PACKAGES) $(VENV)/bin/python -m pytest -q -n $(JOBS) --dist worksteal -m runs_last tests/python
 
 bench: build install
 	$(VENV)/bin/python bench/run.py build/release/bench

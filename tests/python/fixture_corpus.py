@@ -54,7 +54,7 @@ def start_recording():
     qd.Document.open = staticmethod(open_and_remember)
 
 
-SHARDS = 8
+SHARDS = 16
 
 
 def _session_folder():
