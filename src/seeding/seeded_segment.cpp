@@ -35,6 +35,16 @@ constexpr int kMemoDepth = 4;
 constexpr size_t kMemoValues = 64;
 constexpr size_t kMemoStringBytes = 256;
 
+bool same_values(const json::Value& a, const json::Value& b, int depth);
+
+// Members compared at `depth`: the depth of their values, one below the object's.
+bool same_members(const json::Object& x, const json::Object& y, int depth) {
+  if (x.size() != y.size()) return false;
+  for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j)
+    if (i->key != j->key || !same_values(i->value, j->value, depth)) return false;
+  return true;
+}
+
 bool same_values(const json::Value& a, const json::Value& b, int depth) {
   using Kind = json::Value::Kind;
   if (a.kind() != b.kind()) return false;
@@ -52,16 +62,18 @@ bool same_values(const json::Value& a, const json::Value& b, int depth) {
         if (!same_values(a.as_array()[i], b.as_array()[i], depth - 1)) return false;
       return true;
     }
-    case Kind::object: {
-      const json::Object& x = a.as_object();
-      const json::Object& y = b.as_object();
-      if (depth == 0 || x.size() != y.size()) return false;
-      for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j)
-        if (i->key != j->key || !same_values(i->value, j->value, depth - 1)) return false;
-      return true;
-    }
+    case Kind::object: return depth != 0 && same_members(a.as_object(), b.as_object(), depth - 1);
   }
   return false;
+}
+
+bool within_memo_bounds(const json::Value& v, int depth, size_t& values);
+
+// The members' keys and values (at `depth`) within the memo's bounds, counted into `values`.
+bool members_within_memo_bounds(const json::Object& object, int depth, size_t& values) {
+  for (const json::ObjectMember& m : object)
+    if (m.key.size() > kMemoStringBytes || !within_memo_bounds(m.value, depth, values)) return false;
+  return true;
 }
 
 // Counts the values and checks the strings of `v` against the memo's bounds; false past them.
@@ -74,8 +86,7 @@ bool within_memo_bounds(const json::Value& v, int depth, size_t& values) {
       if (!within_memo_bounds(e, depth - 1, values)) return false;
   } else if (v.is_object()) {
     if (depth == 0) return false;
-    for (const json::ObjectMember& m : v.as_object())
-      if (m.key.size() > kMemoStringBytes || !within_memo_bounds(m.value, depth - 1, values)) return false;
+    return members_within_memo_bounds(v.as_object(), depth - 1, values);
   }
   return true;
 }
@@ -84,12 +95,7 @@ bool within_memo_bounds(const json::Value& v, int depth, size_t& values) {
 
 bool identical(const json::Value& a, const json::Value& b) { return same_values(a, b, kMemoDepth); }
 
-bool identical(const json::Object& a, const json::Object& b) {
-  if (a.size() != b.size()) return false;
-  for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
-    if (i->key != j->key || !same_values(i->value, j->value, kMemoDepth)) return false;
-  return true;
-}
+bool identical(const json::Object& a, const json::Object& b) { return same_members(a, b, kMemoDepth); }
 
 bool identical(const SeededMarks& a, const SeededMarks& b) {
   if (a.size() != b.size()) return false;
@@ -113,9 +119,7 @@ bool memo_worthy(const json::Value& value) {
 
 bool memo_worthy(const json::Object& object) {
   size_t values = 0;
-  for (const json::ObjectMember& m : object)
-    if (m.key.size() > kMemoStringBytes || !within_memo_bounds(m.value, kMemoDepth, values)) return false;
-  return true;
+  return members_within_memo_bounds(object, kMemoDepth, values);
 }
 
 bool memo_worthy(const SeededMarks& marks) {
