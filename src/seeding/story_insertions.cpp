@@ -203,10 +203,14 @@ void collect_entry_fonts(std::string_view key, const json::Value& value, FontNam
     if (const std::string* name = string_of(member(value, slot))) add_font_name(*name, fonts);
 }
 
-void collect_value_fonts(const json::Value& value, FontNames& fonts) {
-  // Most values are scalars, met once per attribute of every segment: no stack for them.
-  if (!value.is_array() && !value.is_object()) return;
-  // An explicit stack: attribute values and payloads nest as deep as the model does.
+namespace {
+
+// Attribute values and payloads are shallow: a record or a list of records. Up to this depth a
+// container is walked by recursion, which takes no list of its own; below it an explicit stack,
+// since values nest as deep as the model does.
+constexpr int kRecursiveDepth = 12;
+
+void collect_fonts_with_stack(const json::Value& value, FontNames& fonts) {
   std::vector<const json::Value*> pending{&value};
   while (!pending.empty()) {
     const json::Value* v = pending.back();
@@ -220,6 +224,30 @@ void collect_value_fonts(const json::Value& value, FontNames& fonts) {
       }
     }
   }
+}
+
+void collect_container_fonts(const json::Value& value, FontNames& fonts, int depth) {
+  if (depth == kRecursiveDepth) {
+    collect_fonts_with_stack(value, fonts);
+    return;
+  }
+  if (value.is_array()) {
+    for (const json::Value& e : value.as_array())
+      if (e.is_array() || e.is_object()) collect_container_fonts(e, fonts, depth + 1);
+    return;
+  }
+  for (const json::ObjectMember& m : value.as_object()) {
+    collect_entry_fonts(m.key, m.value, fonts);
+    if (m.value.is_array() || m.value.is_object()) collect_container_fonts(m.value, fonts, depth + 1);
+  }
+}
+
+}  // namespace
+
+void collect_value_fonts(const json::Value& value, FontNames& fonts) {
+  // Most values are scalars, met once per attribute of every segment.
+  if (!value.is_array() && !value.is_object()) return;
+  collect_container_fonts(value, fonts, 0);
 }
 
 }  // namespace qmd::seeding
