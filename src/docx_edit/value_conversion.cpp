@@ -48,8 +48,8 @@ json::Value scalar_to_json(const crdt::Value& v) {
 
 }  // namespace
 
-// Both conversions walk with a stack of their own: stored values nest as deep as their
-// writers made them, and the walk must not spend the call stack on it.
+// Stored values nest as deep as their writers made them, and no walk may spend the call stack on
+// that: this one keeps a stack of its own, the other one below its first few levels.
 json::Value crdt_value_to_json(const crdt::Value& v) {
   struct Frame {
     const crdt::Value* source;
@@ -120,9 +120,8 @@ Result<crdt::Value, ValueConversionError> scalar_to_crdt(json::Value& v) {
   return crdt::Value(nullptr);
 }
 
-}  // namespace
-
-Result<crdt::Value, ValueConversionError> json_to_crdt_value(json::Value v) {
+// The explicit stack's road, for what lies below the depth the recursive one takes.
+Result<crdt::Value, ValueConversionError> convert_with_stack(json::Value& v) {
   // Containers are filled after their elements are converted, innermost first: a stored map
   // is only put into, never changed in place.
   struct Frame {
@@ -185,6 +184,63 @@ Result<crdt::Value, ValueConversionError> json_to_crdt_value(json::Value v) {
       f.members.put(std::move(key), std::move(converted));
     }
   }
+}
+
+// A payload's values are shallow: most are scalars, the rest a record or a list of records. Up to
+// this depth a container is converted by recursion, which needs no frames of its own; a deeper
+// one goes to the explicit stack, so hostile nesting still spends no call stack.
+constexpr int kRecursiveDepth = 12;
+
+// Converts `v` into `out`; false with `error` set on a number the document cannot hold.
+bool convert_into(json::Value& v, crdt::Value& out, int depth, ValueConversionError& error) {
+  if (v.is_array() || v.is_object()) {
+    if (depth == kRecursiveDepth) {
+      auto converted = convert_with_stack(v);
+      if (!converted.ok()) {
+        error = std::move(converted.error());
+        return false;
+      }
+      out = std::move(converted.value());
+      return true;
+    }
+    if (v.is_array()) {
+      json::Array& source = v.as_array();
+      crdt::Array elements;
+      elements.reserve(source.size());
+      for (json::Value& e : source) {
+        if (!convert_into(e, elements.emplace_back(), depth + 1, error)) return false;
+      }
+      out = crdt::Value(std::move(elements));
+      return true;
+    }
+    json::Object& source = v.as_object();
+    crdt::ValueMap members;
+    members.reserve(source.size());
+    for (json::ObjectMember& m : source) {
+      crdt::Value converted;
+      if (!convert_into(m.value, converted, depth + 1, error)) return false;
+      // The value is ours, so its keys move rather than copy.
+      members.put(std::move(m.key), std::move(converted));
+    }
+    out = crdt::Value(std::move(members));
+    return true;
+  }
+  auto converted = scalar_to_crdt(v);
+  if (!converted.ok()) {
+    error = std::move(converted.error());
+    return false;
+  }
+  out = std::move(converted.value());
+  return true;
+}
+
+}  // namespace
+
+Result<crdt::Value, ValueConversionError> json_to_crdt_value(json::Value v) {
+  crdt::Value out;
+  ValueConversionError error;
+  if (!convert_into(v, out, 0, error)) return make_err(std::move(error));
+  return out;
 }
 
 std::string strip_sdt_placeholder_flag(std::optional<std::string_view> fragment) {

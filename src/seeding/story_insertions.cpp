@@ -53,7 +53,7 @@ struct OpSink {
   std::vector<edit::StoryOp> ops{edit::story_op::Delete{0, 1}};
 
   void reserve(size_t n) { ops.reserve(ops.size() + n); }
-  void text(std::string text, crdt::ValueMap attributes, uint32_t index) {
+  void text(std::string text, crdt::ValueMap attributes, uint32_t index, bool) {
     ops.emplace_back(edit::story_op::InsertText{std::move(text), std::move(attributes), index});
   }
   void embed(std::string kind, std::vector<std::pair<std::string, crdt::Value>> payload, crdt::ValueMap attributes,
@@ -67,8 +67,8 @@ struct PieceSink {
   edit::FreshStory story;
 
   void reserve(size_t n) { story.pieces.reserve(story.pieces.size() + n); }
-  void text(std::string text, crdt::ValueMap attributes, uint32_t) {
-    story.well_formed = story.well_formed && qmd::measure_utf16(text).well_formed;
+  void text(std::string text, crdt::ValueMap attributes, uint32_t, bool well_formed) {
+    story.well_formed = story.well_formed && well_formed;
     story.pieces.push_back(crdt::BulkInsert::run(std::move(text), std::move(attributes)));
   }
   void embed(std::string, std::vector<std::pair<std::string, crdt::Value>> entries, crdt::ValueMap attributes,
@@ -112,13 +112,14 @@ class InsertionBuilder {
   // An empty pending run keeps its attributes: the next text segment is not compared with them.
   Status<std::string> flush() {
     if (pending_text_.empty()) return Ok{};
-    const uint64_t length = qmd::utf16_length(pending_text_);
+    // One pass gives both the run's length and whether it decodes alike beside its neighbours.
+    const qmd::Utf16Measure measure = qmd::measure_utf16(pending_text_);
     std::string text = std::move(pending_text_);
     pending_text_.clear();
     QMD_TRY_ASSIGN(crdt::ValueMap attributes, to_attribute_map(std::move(pending_attributes_)));
     pending_attributes_ = json::Object();
-    sink_.text(std::move(text), std::move(attributes), position_);
-    position_ = advanced(position_, length);
+    sink_.text(std::move(text), std::move(attributes), position_, measure.well_formed);
+    position_ = advanced(position_, measure.units);
     return Ok{};
   }
 
@@ -203,10 +204,14 @@ void collect_entry_fonts(std::string_view key, const json::Value& value, FontNam
     if (const std::string* name = string_of(member(value, slot))) add_font_name(*name, fonts);
 }
 
-void collect_value_fonts(const json::Value& value, FontNames& fonts) {
-  // Most values are scalars, met once per attribute of every segment: no stack for them.
-  if (!value.is_array() && !value.is_object()) return;
-  // An explicit stack: attribute values and payloads nest as deep as the model does.
+namespace {
+
+// Attribute values and payloads are shallow: a record or a list of records. Up to this depth a
+// container is walked by recursion, which takes no list of its own; below it an explicit stack,
+// since values nest as deep as the model does.
+constexpr int kRecursiveDepth = 12;
+
+void collect_fonts_with_stack(const json::Value& value, FontNames& fonts) {
   std::vector<const json::Value*> pending{&value};
   while (!pending.empty()) {
     const json::Value* v = pending.back();
@@ -220,6 +225,30 @@ void collect_value_fonts(const json::Value& value, FontNames& fonts) {
       }
     }
   }
+}
+
+void collect_container_fonts(const json::Value& value, FontNames& fonts, int depth) {
+  if (depth == kRecursiveDepth) {
+    collect_fonts_with_stack(value, fonts);
+    return;
+  }
+  if (value.is_array()) {
+    for (const json::Value& e : value.as_array())
+      if (e.is_array() || e.is_object()) collect_container_fonts(e, fonts, depth + 1);
+    return;
+  }
+  for (const json::ObjectMember& m : value.as_object()) {
+    collect_entry_fonts(m.key, m.value, fonts);
+    if (m.value.is_array() || m.value.is_object()) collect_container_fonts(m.value, fonts, depth + 1);
+  }
+}
+
+}  // namespace
+
+void collect_value_fonts(const json::Value& value, FontNames& fonts) {
+  // Most values are scalars, met once per attribute of every segment.
+  if (!value.is_array() && !value.is_object()) return;
+  collect_container_fonts(value, fonts, 0);
 }
 
 }  // namespace qmd::seeding

@@ -123,6 +123,33 @@ TEST(ValueConversion, DeepValuesConvertBothWays) {
   EXPECT_EQ(*v, json::Value(1));
 }
 
+// Shallow containers and deep ones take different roads: objects and arrays alternating, with
+// siblings at every level, read back the same at each depth around where the roads meet, and a
+// number out of range at the bottom fails the whole value on either road.
+TEST(ValueConversion, MixedNestingConvertsAlikeAtEveryDepth) {
+  const auto nested = [](int depth, json::Value leaf) {
+    json::Value v = std::move(leaf);
+    for (int i = 0; i < depth; ++i) {
+      if (i % 2 == 0) {
+        v = json::Value(json::make_object({{"z", json::Value(i)}, {"m", std::move(v)}, {"a", json::Value("s")}}));
+      } else {
+        v = json::Value(json::Array{json::Value(true), std::move(v), json::Value(nullptr)});
+      }
+    }
+    return v;
+  };
+  for (int depth : {0, 1, 11, 12, 13, 14, 40}) {
+    SCOPED_TRACE(depth);
+    const json::Value v = nested(depth, json::Value(7));
+    auto stored = json_to_crdt_value(v);
+    ASSERT_TRUE(stored.ok());
+    EXPECT_EQ(crdt_value_to_json(stored.value()), v);
+    auto refused = json_to_crdt_value(nested(depth, json::Value(uint64_t{18446744073709551615u})));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message, "JSON number 18446744073709551615 exceeds the signed 64-bit integer range");
+  }
+}
+
 TEST(ValueConversion, StripPlaceholderFlagKeepsAnythingItCannotFilter) {
   const std::string with_flag = "<w:sdtPr><w:id w:val=\"1\"/> <w:showingPlcHdr/></w:sdtPr>";
   EXPECT_EQ(strip_sdt_placeholder_flag(with_flag), "<w:sdtPr><w:id w:val=\"1\"/> </w:sdtPr>");

@@ -149,5 +149,20 @@ TEST(StoryInsertions, ValueFontsSeeEveryEntryOnce) {
   EXPECT_EQ(fonts, (FontNames{"A", "B", "C", "D"}));
 }
 
+// Shallow values are walked one way and deep ones another: a family named at each level of a
+// value 40 deep, objects and arrays alternating, is found at every level, the deepest included.
+TEST(StoryInsertions, ValueFontsAreFoundAtEveryDepth) {
+  std::string text = R"({"fontFamily":"F40"})";
+  for (int level = 39; level >= 0; --level) {
+    const std::string name = "F" + std::to_string(level);
+    text = level % 2 == 0 ? R"({"fontFamily":")" + name + R"(","inner":)" + text + "}"
+                          : R"([{"markerFontFamily":")" + name + R"("},)" + text + "]";
+  }
+  FontNames fonts;
+  collect_value_fonts(parsed(text), fonts);
+  EXPECT_EQ(fonts.size(), 41u);
+  for (int level = 0; level <= 40; ++level) EXPECT_TRUE(fonts.contains("F" + std::to_string(level))) << level;
+}
+
 }  // namespace
 }  // namespace qmd::seeding
