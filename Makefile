@@ -100,10 +100,11 @@ build-tsan:
 	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread $(SANITIZER_TESTS)
 	cmake --build build/tsan -j $(JOBS) --target $(TSAN_TESTS) qmd_main_story_replay
 
+# The four programs run side by side: each runs its tests one after another, mostly on one core.
 test-tsan: build-tsan
-	set -e; export TSAN_OPTIONS="halt_on_error=1 abort_on_error=1 second_deadlock_stack=1"; \
-	for t in $(TSAN_TESTS); do echo "tsan: $$t"; build/tsan/tests/cpp/$$t --gtest_brief=1; done; \
-	build/tsan/tests/cpp/qmd_main_story_replay fuzz/corpus/main_story
+	TSAN_OPTIONS="halt_on_error=1 abort_on_error=1 second_deadlock_stack=1" scripts/side_by_side \
+	  $(foreach t,$(TSAN_TESTS),"build/tsan/tests/cpp/$(t) --gtest_brief=1") \
+	  "build/tsan/tests/cpp/qmd_main_story_replay fuzz/corpus/main_story"
 
 test-fuzz: build-fuzz
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(JOBS) fuzz/run.sh build/sanitize/fuzz
