@@ -432,13 +432,13 @@ void ZlibStreamWriter::match_committed() {
     if (token_count_ == kBlockTokens) flush_full_block();
     const uint8_t* at = w + (i - base_);
     const size_t limit = std::min(end_ - i, kMaxMatch);
-    if (i > 0 && at[0] == at[-1]) {
+    // A run of the byte before, three long at least, is taken whole. Its first three bytes are
+    // checked with the byte before in one compare, so that the scan runs only for a run taken.
+    if (i > 0 && limit >= kMinRun && load32(at - 1) == at[-1] * 0x01010101u) {
       const size_t run = run_length(at, at[-1], limit);
-      if (run >= kMinRun) {
-        out.match(run, 1);
-        i += run;
-        continue;
-      }
+      out.match(run, 1);
+      i += run;
+      continue;
     }
     // Past 32-bit positions only runs are matched.
     if (limit >= kMinHashMatch && i < std::numeric_limits<uint32_t>::max()) {
