@@ -401,7 +401,10 @@ void deflate_code_lengths(std::span<const uint32_t> counts, unsigned limit, std:
 
 
 ZlibStreamWriter::ZlibStreamWriter(std::string& out)
-    : out_(out), window_(kWindowBytes), last_seen_(size_t{1} << kHashBits, 0), tokens_(kBlockTokens),
+    : out_(out),
+      window_(kWindowBytes),
+      last_seen_(size_t{1} << kHashBits, 0),
+      tokens_(std::make_unique_for_overwrite<uint32_t[]>(kBlockTokens)),
       counts_(kLitLenSymbols + kDistSymbols, 0) {
   out_ += std::string_view("\x78\x01", 2);  // deflate, 32 KiB window, no dictionary
 }
@@ -426,7 +429,7 @@ void ZlibStreamWriter::commit(size_t size) {
 
 void ZlibStreamWriter::match_committed() {
   const uint8_t* w = window_.data();
-  TokenBuffer out{tokens_.data(), token_count_, counts_.data()};
+  TokenBuffer out{tokens_.get(), token_count_, counts_.data()};
   size_t i = next_;
   while (i < end_) {
     if (token_count_ == kBlockTokens) flush_full_block();
@@ -465,19 +468,19 @@ void ZlibStreamWriter::match_committed() {
 }
 
 void ZlibStreamWriter::flush_full_block() {
-  write_block({tokens_.data(), token_count_}, counts_, false, out_, bits_pending_, bits_filled_);
+  write_block({tokens_.get(), token_count_}, counts_, false, out_, bits_pending_, bits_filled_);
   token_count_ = 0;
   std::fill(counts_.begin(), counts_.end(), 0u);
 }
 
 void ZlibStreamWriter::push_literal(uint8_t byte) {
   if (token_count_ == kBlockTokens) flush_full_block();
-  TokenBuffer{tokens_.data(), token_count_, counts_.data()}.literal(byte);
+  TokenBuffer{tokens_.get(), token_count_, counts_.data()}.literal(byte);
 }
 
 void ZlibStreamWriter::push_match(size_t length, size_t distance) {
   if (token_count_ == kBlockTokens) flush_full_block();
-  TokenBuffer{tokens_.data(), token_count_, counts_.data()}.match(length, distance);
+  TokenBuffer{tokens_.get(), token_count_, counts_.data()}.match(length, distance);
 }
 
 void ZlibStreamWriter::commit_blank_piece(uint8_t first, size_t zeros) {
@@ -509,7 +512,7 @@ void ZlibStreamWriter::commit_blank_piece(uint8_t first, size_t zeros) {
 }
 
 void ZlibStreamWriter::finish() {
-  write_block({tokens_.data(), token_count_}, counts_, true, out_, bits_pending_, bits_filled_);
+  write_block({tokens_.get(), token_count_}, counts_, true, out_, bits_pending_, bits_filled_);
   token_count_ = 0;
   std::fill(counts_.begin(), counts_.end(), 0u);
   BitWriter(out_, bits_pending_, bits_filled_, 8).flush_to_byte();
