@@ -32,6 +32,8 @@ constexpr size_t kBlockTokens = size_t{1} << 16;
 constexpr size_t kLitLenSymbols = 286, kDistSymbols = 30, kCodeLengthSymbols = 19;
 constexpr unsigned kMaxCodeBits = 15, kMaxCodeLengthBits = 7;
 constexpr uint16_t kEndOfBlock = 256;
+// A token is a literal's byte, or this flag with the distance − 1 from bit 9 and 256 + the
+// length − 3 in the low nine bits: both kinds find their head code by those nine bits.
 constexpr uint32_t kMatchFlag = 0x80000000u;
 
 constexpr std::array<uint16_t, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
@@ -245,7 +247,7 @@ std::vector<std::pair<uint8_t, uint8_t>> code_length_symbols(const uint8_t* leng
 // `counts` holds the block's symbols as its tokens were made: the literal/length symbols, then
 // the distance symbols. Counting them there, where each token's kind is already known, spares
 // the block a pass over its tokens that mispredicts the kind at every change.
-void write_block(const std::vector<uint32_t>& tokens, std::span<uint32_t> counts, bool final, std::string& out,
+void write_block(std::span<const uint32_t> tokens, std::span<uint32_t> counts, bool final, std::string& out,
                  uint64_t& pending, unsigned& filled) {
   BitWriter bits(out, pending, filled, max_block_bytes(tokens.size()));
   const std::span<uint32_t> lit_freq = counts.first(kLitLenSymbols);
@@ -285,38 +287,60 @@ void write_block(const std::vector<uint32_t>& tokens, std::span<uint32_t> counts
     if (symbol >= 16) bits.put(extra, kRepeatBits[symbol - 16]);
   }
   // A token's codes and extra bits in one put of at most 15 + 5 + 15 + 13 bits, with no branch on
-  // its kind: literals and matches alternate too irregularly to be predicted. A literal's byte
-  // read as a match is a length and a distance with codes of their own, masked away.
+  // its kind: literals and matches alternate too irregularly to be predicted. The head (a
+  // literal's code, or a length's code with its extra bits) is one lookup by the token's low nine
+  // bits; a literal's distance, read as a match's, is masked away.
+  std::array<uint32_t, 512> head_bits;
+  std::array<uint8_t, 512> head_count;
+  for (size_t s = 0; s < 256; ++s) head_bits[s] = code.lit_codes[s], head_count[s] = code.lit_lengths[s];
+  for (size_t k = 0; k < 256; ++k) {
+    const uint8_t lc = kCodes.length[k];
+    const unsigned ll = code.lit_lengths[257 + lc];
+    head_bits[256 + k] = code.lit_codes[257 + lc] | static_cast<uint32_t>(k + 3 - kLengthBase[lc]) << ll;
+    head_count[256 + k] = static_cast<uint8_t>(ll + kLengthExtra[lc]);
+  }
+  struct DistanceCode {
+    uint16_t code;
+    uint8_t length, extra;
+    uint32_t base;
+  };
+  std::array<DistanceCode, kDistSymbols> dist;
+  for (size_t dc = 0; dc < kDistSymbols; ++dc)
+    dist[dc] = {code.dist_codes[dc], code.dist_lengths[dc], kDistExtra[dc], kDistBase[dc]};
   bits.settle();
   for (const uint32_t t : tokens) {
     const uint64_t match = t & kMatchFlag ? ~uint64_t{0} : 0;
-    const uint32_t length = ((t >> 15) & 0xff) + 3, distance = (t & 0x7fff) + 1;
-    const uint8_t lc = kCodes.length[length - 3], dc = distance_code(distance);
-    const uint32_t symbol = match ? 257u + lc : t;
-    const unsigned ll = code.lit_lengths[symbol], dl = code.dist_lengths[dc];
-    const unsigned length_extra = kLengthExtra[lc] & static_cast<unsigned>(match);
-    const uint64_t head = code.lit_codes[symbol] | (uint64_t{length - kLengthBase[lc]} << ll & match);
-    const uint64_t tail = (code.dist_codes[dc] | uint64_t{distance - kDistBase[dc]} << dl) & match;
-    const unsigned tail_bits = (dl + kDistExtra[dc]) & static_cast<unsigned>(match);
-    bits.put_settled(head | tail << (ll + length_extra), ll + length_extra + tail_bits);
+    const uint32_t head_index = t & 0x1ff, distance = ((t >> 9) & 0x7fff) + 1;
+    const uint64_t head = head_bits[head_index];
+    const unsigned head_bits_count = head_count[head_index];
+    const DistanceCode& d = dist[distance_code(distance)];
+    const uint64_t tail = (d.code | uint64_t{distance - d.base} << d.length) & match;
+    const unsigned tail_bits = (d.length + d.extra) & static_cast<unsigned>(match);
+    bits.put_settled(head | tail << head_bits_count, head_bits_count + tail_bits);
   }
   bits.put(code.lit_codes[kEndOfBlock], code.lit_lengths[kEndOfBlock]);
 }
 
 uint32_t match_token(size_t length, size_t distance) {
-  return kMatchFlag | static_cast<uint32_t>(length - 3) << 15 | static_cast<uint32_t>(distance - 1);
+  return kMatchFlag | static_cast<uint32_t>(distance - 1) << 9 | static_cast<uint32_t>(256 + length - 3);
 }
 
-void add_literal(std::vector<uint32_t>& tokens, uint32_t* counts, uint8_t byte) {
-  tokens.push_back(byte);
-  ++counts[byte];
-}
+// A block's tokens in room made for all of them at once, so that adding one is a store.
+struct TokenBuffer {
+  uint32_t* tokens;
+  size_t& count;
+  uint32_t* counts;
 
-void add_match(std::vector<uint32_t>& tokens, uint32_t* counts, size_t length, size_t distance) {
-  tokens.push_back(match_token(length, distance));
-  ++counts[257 + kCodes.length[length - 3]];
-  ++counts[kLitLenSymbols + distance_code(static_cast<uint32_t>(distance))];
-}
+  void literal(uint8_t byte) {
+    tokens[count++] = byte;
+    ++counts[byte];
+  }
+  void match(size_t length, size_t distance) {
+    tokens[count++] = match_token(length, distance);
+    ++counts[257 + kCodes.length[length - 3]];
+    ++counts[kLitLenSymbols + distance_code(static_cast<uint32_t>(distance))];
+  }
+};
 
 }  // namespace
 
@@ -377,9 +401,12 @@ void deflate_code_lengths(std::span<const uint32_t> counts, unsigned limit, std:
 
 
 ZlibStreamWriter::ZlibStreamWriter(std::string& out)
-    : out_(out), window_(kWindowBytes), last_seen_(size_t{1} << kHashBits, 0), counts_(kLitLenSymbols + kDistSymbols, 0) {
+    : out_(out),
+      window_(kWindowBytes),
+      last_seen_(size_t{1} << kHashBits, 0),
+      tokens_(std::make_unique_for_overwrite<uint32_t[]>(kBlockTokens)),
+      counts_(kLitLenSymbols + kDistSymbols, 0) {
   out_ += std::string_view("\x78\x01", 2);  // deflate, 32 KiB window, no dictionary
-  tokens_.reserve(kBlockTokens);
 }
 
 uint8_t* ZlibStreamWriter::room(size_t size) {
@@ -402,18 +429,19 @@ void ZlibStreamWriter::commit(size_t size) {
 
 void ZlibStreamWriter::match_committed() {
   const uint8_t* w = window_.data();
+  TokenBuffer out{tokens_.get(), token_count_, counts_.data()};
   size_t i = next_;
   while (i < end_) {
-    if (tokens_.size() == kBlockTokens) flush_full_block();
+    if (token_count_ == kBlockTokens) flush_full_block();
     const uint8_t* at = w + (i - base_);
     const size_t limit = std::min(end_ - i, kMaxMatch);
-    if (i > 0 && at[0] == at[-1]) {
+    // A run of the byte before, three long at least, is taken whole. Its first three bytes are
+    // checked with the byte before in one compare, so that the scan runs only for a run taken.
+    if (i > 0 && limit >= kMinRun && load32(at - 1) == at[-1] * 0x01010101u) {
       const size_t run = run_length(at, at[-1], limit);
-      if (run >= kMinRun) {
-        add_match(tokens_, counts_.data(), run, 1);
-        i += run;
-        continue;
-      }
+      out.match(run, 1);
+      i += run;
+      continue;
     }
     // Past 32-bit positions only runs are matched.
     if (limit >= kMinHashMatch && i < std::numeric_limits<uint32_t>::max()) {
@@ -427,32 +455,32 @@ void ZlibStreamWriter::match_committed() {
         if (load32(earlier) == group) {
           const size_t length =
               kMinHashMatch + common_length(earlier + kMinHashMatch, at + kMinHashMatch, limit - kMinHashMatch);
-          add_match(tokens_, counts_.data(), length, i + 1 - seen);
+          out.match(length, i + 1 - seen);
           i += length;
           continue;
         }
       }
     }
-    add_literal(tokens_, counts_.data(), *at);
+    out.literal(*at);
     ++i;
   }
   next_ = i;
 }
 
 void ZlibStreamWriter::flush_full_block() {
-  write_block(tokens_, counts_, false, out_, bits_pending_, bits_filled_);
-  tokens_.clear();
+  write_block({tokens_.get(), token_count_}, counts_, false, out_, bits_pending_, bits_filled_);
+  token_count_ = 0;
   std::fill(counts_.begin(), counts_.end(), 0u);
 }
 
 void ZlibStreamWriter::push_literal(uint8_t byte) {
-  if (tokens_.size() == kBlockTokens) flush_full_block();
-  add_literal(tokens_, counts_.data(), byte);
+  if (token_count_ == kBlockTokens) flush_full_block();
+  TokenBuffer{tokens_.get(), token_count_, counts_.data()}.literal(byte);
 }
 
 void ZlibStreamWriter::push_match(size_t length, size_t distance) {
-  if (tokens_.size() == kBlockTokens) flush_full_block();
-  add_match(tokens_, counts_.data(), length, distance);
+  if (token_count_ == kBlockTokens) flush_full_block();
+  TokenBuffer{tokens_.get(), token_count_, counts_.data()}.match(length, distance);
 }
 
 void ZlibStreamWriter::commit_blank_piece(uint8_t first, size_t zeros) {
@@ -484,8 +512,8 @@ void ZlibStreamWriter::commit_blank_piece(uint8_t first, size_t zeros) {
 }
 
 void ZlibStreamWriter::finish() {
-  write_block(tokens_, counts_, true, out_, bits_pending_, bits_filled_);
-  tokens_.clear();
+  write_block({tokens_.get(), token_count_}, counts_, true, out_, bits_pending_, bits_filled_);
+  token_count_ = 0;
   std::fill(counts_.begin(), counts_.end(), 0u);
   BitWriter(out_, bits_pending_, bits_filled_, 8).flush_to_byte();
   const char trailer[4] = {static_cast<char>(adler_ >> 24), static_cast<char>(adler_ >> 16),

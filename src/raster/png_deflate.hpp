@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,7 +51,9 @@ class ZlibStreamWriter {
   size_t base_ = 0, end_ = 0, next_ = 0;
   // Positions + 1 of the last four-byte group with each hash; 0 is none.
   std::vector<uint32_t> last_seen_;
-  std::vector<uint32_t> tokens_;
+  // Room for a block's tokens, of which the first token_count_ are made; left unwritten until then.
+  std::unique_ptr<uint32_t[]> tokens_;
+  size_t token_count_ = 0;
   // The symbols of the tokens not yet written: literal/length ones, then distance ones.
   std::vector<uint32_t> counts_;
   uint32_t adler_ = 1;

@@ -50,7 +50,22 @@ void straight_row(const Surface& surface, uint32_t y, uint8_t* out) {
   const uint32_t* words = surface.words() + size_t{y} * surface.width();
   const uint32_t width = surface.width();
   uint32_t translucent = 0;
-  for (uint32_t x = 0; x < width; ++x) {
+  uint32_t x = 0;
+#if defined(__SSE2__)
+  // Four pixels a step: the compiler leaves a loop of unknown length unvectorised at -O2.
+  const __m128i green_alpha = _mm_set1_epi32(static_cast<int>(0xff00ff00u)), low_byte = _mm_set1_epi32(0xff);
+  __m128i alphas = _mm_set1_epi32(-1);
+  for (; x + 4 <= width; x += 4) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + x));
+    const __m128i rgba = _mm_or_si128(_mm_and_si128(w, green_alpha),
+                                      _mm_or_si128(_mm_and_si128(_mm_srli_epi32(w, 16), low_byte),
+                                                   _mm_slli_epi32(_mm_and_si128(w, low_byte), 16)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t{x} * 4), rgba);
+    alphas = _mm_and_si128(alphas, w);
+  }
+  translucent |= ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(alphas, _mm_set1_epi32(-1)))) & 0x8888u;
+#endif
+  for (; x < width; ++x) {
     const uint32_t w = words[x];
     // 0xAARRGGBB read as bytes is B, G, R, A; the row wants R, G, B, A.
     const uint32_t rgba = (w & 0xff00ff00u) | ((w >> 16) & 0xffu) | ((w & 0xffu) << 16);
@@ -59,7 +74,7 @@ void straight_row(const Surface& surface, uint32_t y, uint8_t* out) {
   }
   if (!translucent) return;
   const std::array<uint8_t, 65536>& table = demultiply_table();
-  for (uint32_t x = 0; x < width; ++x) {
+  for (x = 0; x < width; ++x) {
     const uint32_t a = words[x] >> 24;
     if (a == 255) continue;
     uint8_t* p = out + size_t{x} * 4;
@@ -81,9 +96,10 @@ inline uint32_t magnitude(int filtered) {
 
 #if defined(__SSE2__)
 __m128i load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+void store16(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
 // paeth_predictor in 16-bit lanes of bytes widened with zeros.
-__m128i paeth_lanes(__m128i a, __m128i b, __m128i c) {
+[[gnu::always_inline]] inline __m128i paeth_lanes(__m128i a, __m128i b, __m128i c) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i d1 = _mm_sub_epi16(b, c), d2 = _mm_sub_epi16(a, c), d3 = _mm_add_epi16(d1, d2);
   const auto abs16 = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
@@ -148,6 +164,20 @@ QMD_AVX2 size_t score_filters_avx2(const uint8_t* row, const uint8_t* prior, siz
     alignas(32) uint64_t lanes[4];
     _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums[k]);
     totals[k] += static_cast<uint32_t>(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
+  }
+  return i;
+}
+// The Paeth-filtered bytes i.. in steps of 32 into `out`; returns where it stopped.
+QMD_AVX2 size_t write_paeth_avx2(const uint8_t* row, const uint8_t* prior, size_t i, size_t n, uint8_t* out) {
+  const __m256i zero = _mm256_setzero_si256();
+  for (; i + 32 <= n; i += 32) {
+    const __m256i a = load32(row + i - kBytesPerPixel), b = load32(prior + i), c = load32(prior + i - kBytesPerPixel);
+    const __m256i low = paeth_lanes_wide(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero),
+                                         _mm256_unpacklo_epi8(c, zero));
+    const __m256i high = paeth_lanes_wide(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero),
+                                          _mm256_unpackhi_epi8(c, zero));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                        _mm256_sub_epi8(load32(row + i), _mm256_packus_epi16(low, high)));
   }
   return i;
 }
@@ -220,25 +250,48 @@ void write_filtered(PngFilter filter, const uint8_t* row, const uint8_t* prior, 
   const auto at = [](int v) { return static_cast<uint8_t>(v); };
   switch (filter) {
     case PngFilter::none: std::memcpy(out, row, n); return;
-    case PngFilter::up:
-      for (size_t i = 0; i < n; ++i) out[i] = at(row[i] - prior[i]);
+    case PngFilter::up: {
+      size_t i = 0;
+#if defined(__SSE2__)
+      for (; i + 16 <= n; i += 16) store16(out + i, _mm_sub_epi8(load16(row + i), load16(prior + i)));
+#endif
+      for (; i < n; ++i) out[i] = at(row[i] - prior[i]);
       return;
-    case PngFilter::sub:
+    }
+    case PngFilter::sub: {
       std::memcpy(out, row, first);
-      for (size_t i = first; i < n; ++i) out[i] = at(row[i] - row[i - kBytesPerPixel]);
+      size_t i = first;
+#if defined(__SSE2__)
+      for (; i + 16 <= n; i += 16) store16(out + i, _mm_sub_epi8(load16(row + i), load16(row + i - kBytesPerPixel)));
+#endif
+      for (; i < n; ++i) out[i] = at(row[i] - row[i - kBytesPerPixel]);
       return;
-    case PngFilter::average:
+    }
+    case PngFilter::average: {
       for (size_t i = 0; i < first; ++i) out[i] = at(row[i] - (prior[i] >> 1));
-      for (size_t i = first; i < n; ++i) out[i] = at(row[i] - ((row[i - kBytesPerPixel] + prior[i]) >> 1));
+      size_t i = first;
+#if defined(__SSE2__)
+      const __m128i one = _mm_set1_epi8(1);
+      for (; i + 16 <= n; i += 16) {
+        const __m128i a = load16(row + i - kBytesPerPixel), b = load16(prior + i);
+        const __m128i floor_mean = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+        store16(out + i, _mm_sub_epi8(load16(row + i), floor_mean));
+      }
+#endif
+      for (; i < n; ++i) out[i] = at(row[i] - ((row[i - kBytesPerPixel] + prior[i]) >> 1));
       return;
+    }
     case PngFilter::paeth: {
       for (size_t i = 0; i < first; ++i) out[i] = at(row[i] - prior[i]);
       size_t i = first;
+#if defined(QMD_PNG_AVX2)
+      if (has_avx2()) i = write_paeth_avx2(row, prior, i, n, out);
+#endif
 #if defined(__SSE2__)
       for (; i + 16 <= n; i += 16) {
         const __m128i predicted =
             paeth16(load16(row + i - kBytesPerPixel), load16(prior + i), load16(prior + i - kBytesPerPixel));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_sub_epi8(load16(row + i), predicted));
+        store16(out + i, _mm_sub_epi8(load16(row + i), predicted));
       }
 #endif
       for (; i < n; ++i)
@@ -309,7 +362,8 @@ std::string encode_png(const Surface& surface) {
     }
     uint8_t* line = deflate.room(row_bytes + 1);
     straight_row(surface, y, current);
-    const PngFilter filter = row_filter(current, prior, row_bytes);
+    // Rows of other pixels than the ones above: the trial alone says Up if their bytes agree.
+    const PngFilter filter = trial_winner(score_filters(current, prior, row_bytes));
     line[0] = static_cast<uint8_t>(filter);
     write_filtered(filter, current, prior, row_bytes, line + 1);
     std::swap(current, prior);

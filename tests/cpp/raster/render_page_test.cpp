@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -409,6 +413,85 @@ TEST(PngEncoder, FilterChoiceMatchesTheTrialAsWritten) {
         }
         EXPECT_EQ(choose_png_filter(row, prior), reference_filter(row, prior)) << length << "/" << range;
       }
+}
+
+// The straight RGBA rows of a PNG from encode_png, read back by an outside inflater and the
+// filters undone as a decoder undoes them; the filter types seen are counted in `seen`.
+std::vector<uint8_t> decoded_rows(const std::string& png, uint32_t width, uint32_t height, std::array<int, 5>& seen) {
+  std::string stream;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(png[i])); };
+    const size_t length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+    if (png.compare(at + 4, 4, "IDAT") == 0) stream += png.substr(at + 8, length);
+    at += 12 + length;
+  }
+  const size_t row_bytes = size_t{width} * 4;
+  std::vector<uint8_t> raw((row_bytes + 1) * height);
+  std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> d(
+      libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+  size_t size = 0;
+  EXPECT_EQ(libdeflate_zlib_decompress(d.get(), stream.data(), stream.size(), raw.data(), raw.size(), &size),
+            LIBDEFLATE_SUCCESS);
+  EXPECT_EQ(size, raw.size());
+  std::vector<uint8_t> out(row_bytes * height), zeros(row_bytes, 0);
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t* in = raw.data() + y * (row_bytes + 1);
+    uint8_t* row = out.data() + y * row_bytes;
+    const uint8_t* prior = y ? row - row_bytes : zeros.data();
+    ++seen[std::min<uint8_t>(in[0], 4)];
+    for (size_t i = 0; i < row_bytes; ++i) {
+      const int a = i >= 4 ? row[i - 4] : 0, b = prior[i], c = i >= 4 ? prior[i - 4] : 0;
+      const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+      const int predicted[5] = {0, a, b, (a + b) / 2, pa <= pb && pa <= pc ? a : pb <= pc ? b : c};
+      row[i] = static_cast<uint8_t>(in[1 + i] + predicted[std::min<uint8_t>(in[0], 4)]);
+    }
+  }
+  return out;
+}
+
+// Surfaces of widths around the vector steps, with rows that each filter wins (repeats, ramps
+// across and down, noise) and translucent pixels anywhere: the pixels read back demultiplied.
+TEST(PngEncoder, RowsReadBackAsTheSurfaceHoldsThem) {
+  uint32_t seed = 5;
+  const auto next = [&](uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % range;
+  };
+  std::array<int, 5> seen{};
+  for (uint32_t width : {1u, 3u, 4u, 5u, 7u, 8u, 9u, 12u, 33u, 67u, 816u})
+    for (bool translucent : {false, true}) {
+      const uint32_t height = 24;
+      Surface s(width, height);
+      uint32_t* words = s.words();
+      for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+          uint32_t a = 255, c[3];
+          for (int k = 0; k < 3; ++k)
+            switch (y % 6) {
+              case 0: c[k] = 200; break;                       // one colour: Up, or Sub's zeros
+              case 1: c[k] = (x * 7 + k * 30) % 256; break;    // a ramp across
+              case 2: c[k] = (x * 7 + y * 3 + k) % 256; break;  // a ramp across and down
+              case 3: c[k] = (y * 40 + k) % 256; break;          // a ramp down
+              default: c[k] = next(256);                         // noise
+            }
+          if (translucent && next(3) == 0) a = next(256);
+          for (uint32_t& v : c) v = v * a / 255;  // premultiplied
+          words[size_t{y} * width + x] = a << 24 | c[0] << 16 | c[1] << 8 | c[2];
+        }
+      const std::string png = encode_png(s);
+      const std::vector<uint8_t> rows = decoded_rows(png, width, height, seen);
+      for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+          const std::array<uint8_t, 4> premultiplied = s.pixel(x, y);
+          const uint8_t* got = rows.data() + (size_t{y} * width + x) * 4;
+          for (int k = 0; k < 3; ++k)
+            ASSERT_EQ(got[k], demultiply_channel(premultiplied[k], premultiplied[3]))
+                << width << " " << x << "," << y << " channel " << k;
+          ASSERT_EQ(got[3], premultiplied[3]) << width << " " << x << "," << y;
+        }
+    }
+  EXPECT_EQ(seen[0], 0);  // None is never chosen
+  for (int filter = 1; filter <= 4; ++filter) EXPECT_GT(seen[filter], 0) << "filter " << filter;
 }
 
 TEST(PngEncoder, ChunksAreIhdrIdatIend) {
