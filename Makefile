@@ -100,10 +100,13 @@ build-tsan:
 	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread $(SANITIZER_TESTS)
 	cmake --build build/tsan -j $(JOBS) --target $(TSAN_TESTS) qmd_main_story_replay
 
-# The four programs run side by side: each runs its tests one after another, mostly on one core.
+# The programs run side by side, each test program cut into JOBS shards (a program runs its tests
+# one after another, mostly on one core, and the reader's alone took 99 s of a 123 s run).
+TSAN_SHARDS := $(shell seq 0 $$(($(JOBS) - 1)))
 test-tsan: build-tsan
 	TSAN_OPTIONS="halt_on_error=1 abort_on_error=1 second_deadlock_stack=1" scripts/side_by_side \
-	  $(foreach t,$(TSAN_TESTS),"build/tsan/tests/cpp/$(t) --gtest_brief=1") \
+	  $(foreach t,$(TSAN_TESTS),$(foreach i,$(TSAN_SHARDS),\
+	    "GTEST_TOTAL_SHARDS=$(JOBS) GTEST_SHARD_INDEX=$(i) build/tsan/tests/cpp/$(t) --gtest_brief=1")) \
 	  "build/tsan/tests/cpp/qmd_main_story_replay fuzz/corpus/main_story"
 
 test-fuzz: build-fuzz
