@@ -191,18 +191,20 @@ Result<crdt::Value, ValueConversionError> convert_with_stack(json::Value& v) {
 // one goes to the explicit stack, so hostile nesting still spends no call stack.
 constexpr int kRecursiveDepth = 12;
 
+// A conversion's value into `out`, or its error into `error` (false).
+bool take(Result<crdt::Value, ValueConversionError> converted, crdt::Value& out, ValueConversionError& error) {
+  if (!converted.ok()) {
+    error = std::move(converted.error());
+    return false;
+  }
+  out = std::move(converted.value());
+  return true;
+}
+
 // Converts `v` into `out`; false with `error` set on a number the document cannot hold.
 bool convert_into(json::Value& v, crdt::Value& out, int depth, ValueConversionError& error) {
   if (v.is_array() || v.is_object()) {
-    if (depth == kRecursiveDepth) {
-      auto converted = convert_with_stack(v);
-      if (!converted.ok()) {
-        error = std::move(converted.error());
-        return false;
-      }
-      out = std::move(converted.value());
-      return true;
-    }
+    if (depth == kRecursiveDepth) return take(convert_with_stack(v), out, error);
     if (v.is_array()) {
       json::Array& source = v.as_array();
       crdt::Array elements;
@@ -225,13 +227,7 @@ bool convert_into(json::Value& v, crdt::Value& out, int depth, ValueConversionEr
     out = crdt::Value(std::move(members));
     return true;
   }
-  auto converted = scalar_to_crdt(v);
-  if (!converted.ok()) {
-    error = std::move(converted.error());
-    return false;
-  }
-  out = std::move(converted.value());
-  return true;
+  return take(scalar_to_crdt(v), out, error);
 }
 
 }  // namespace
