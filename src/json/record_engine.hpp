@@ -372,6 +372,59 @@ ReadStatus codec_read_text(const TypeCodec& t, TextCursor& text, ReadContext& ct
 ReadStatus read_parsed_text(TextCursor& text, ReadContext& ctx, void* out,
                             ReadStatus (*read)(const Content& c, ReadContext& ctx, void* out));
 
+// ---------------------------------------------------------------------------
+// Lists, optionals and maps of any element type. Their readers are compiled once here; each
+// holder type gives only the few operations below (json/record.hpp builds them), so a unit that
+// reads a dozen list types does not compile a dozen copies of the same loop.
+
+// An element's own reader, from content or from a value given up.
+using ReadContentFn = ReadStatus (*)(const Content& c, ReadContext& ctx, void* out);
+using ReadValueFn = ReadStatus (*)(Value& v, ReadContext& ctx, void* out);
+
+struct ListOps {
+  void (*clear)(void* list) = nullptr;
+  void (*reserve)(void* list, size_t n) = nullptr;
+  void* (*append)(void* list) = nullptr;  // a default element put at the end
+  ReadContentFn read = nullptr;
+  ReadValueFn read_value = nullptr;  // null when the element reads content alone
+  CodecRef element = nullptr;        // the element's table, which the one-pass reader reads by
+};
+
+struct OptionalOps {
+  void (*reset)(void* holder) = nullptr;
+  void* (*emplace)(void* holder) = nullptr;  // a fresh default value held
+  ReadContentFn read = nullptr;
+  ReadValueFn read_value = nullptr;
+  CodecRef element = nullptr;
+};
+
+struct MapOps {
+  void (*clear)(void* map) = nullptr;
+  // Reads one value and, when that succeeds, puts it under `key` (the last of a repeated key wins).
+  ReadStatus (*read_entry)(void* map, std::string_view key, const Content& c, ReadContext& ctx) = nullptr;
+  ReadStatus (*read_entry_value)(void* map, std::string_view key, Value& v, ReadContext& ctx) = nullptr;
+};
+
+// An array read element by element; refused as "a sequence".
+ReadStatus read_list(const ListOps& ops, const Content& c, ReadContext& ctx, void* out);
+ReadStatus read_list(const ListOps& ops, Value& v, ReadContext& ctx, void* out);
+// The same, each element read as the text is met; anything but an array is parsed whole first.
+ReadStatus read_list_text(const ListOps& ops, TextCursor& text, ReadContext& ctx, void* out);
+// Null reads as absent; a failed read leaves the holder empty.
+ReadStatus read_optional(const OptionalOps& ops, const Content& c, ReadContext& ctx, void* out);
+ReadStatus read_optional(const OptionalOps& ops, Value& v, ReadContext& ctx, void* out);
+ReadStatus read_optional_text(const OptionalOps& ops, TextCursor& text, ReadContext& ctx, void* out);
+// An object read member by member; refused as "a map".
+ReadStatus read_map(const MapOps& ops, const Content& c, ReadContext& ctx, void* out);
+ReadStatus read_map(const MapOps& ops, Value& v, ReadContext& ctx, void* out);
+
+namespace detail {
+// The generic part of lowering a record: its members' written keys, the members a missing key
+// settles, and the table that views them. `fields` are filled in declaration order.
+void finish_record_table(std::span<FieldEntry> fields, std::span<uint16_t> settled, std::string& written_keys,
+                         RecordTable& table);
+}  // namespace detail
+
 // A record read from some members of an object that another reader holds (those a primitive's
 // kind left for its metadata): read in buffered mode as the record's object form, members naming
 // none of its keys skipped; a refusal stands at `end`, the holding object's end.
