@@ -351,37 +351,21 @@ ReadStatus read_as(N& c, ReadContext& ctx, void* out) {
   return Codec<T>::read(c, ctx, *static_cast<T*>(out));
 }
 
-template <class T>
-constexpr void set_element_readers(auto& ops) {
-  if constexpr (ReadableFrom<T, const Content>) {
-    ops.read = &read_as<T, const Content>;
-    ops.element = &codec_of<T>;
-  }
-  if constexpr (ReadableFrom<T, Value>) ops.read_value = &read_as<T, Value>;
-}
-
 template <class Optional>
-constexpr OptionalOps make_optional_ops() {
-  OptionalOps ops;
-  ops.reset = [](void* o) { static_cast<Optional*>(o)->reset(); };
-  ops.emplace = [](void* o) -> void* { return &static_cast<Optional*>(o)->emplace(); };
-  set_element_readers<typename Optional::value_type>(ops);
-  return ops;
-}
-template <class Optional>
-inline constexpr OptionalOps kOptionalOps = make_optional_ops<Optional>();
+inline constexpr OptionalOps kOptionalOps{
+    [](void* o) { static_cast<Optional*>(o)->reset(); },
+    [](void* o) -> void* { return &static_cast<Optional*>(o)->emplace(); }};
 
 template <class List>
-constexpr ListOps make_list_ops() {
-  ListOps ops;
-  ops.clear = [](void* l) { static_cast<List*>(l)->clear(); };
-  ops.reserve = [](void* l, size_t n) { static_cast<List*>(l)->reserve(n); };
-  ops.append = [](void* l) -> void* { return &static_cast<List*>(l)->emplace_back(); };
-  set_element_readers<typename List::value_type>(ops);
-  return ops;
+inline constexpr ListOps kListOps{
+    [](void* l) { static_cast<List*>(l)->clear(); },
+    [](void* l, size_t n) { static_cast<List*>(l)->reserve(n); },
+    [](void* l) -> void* { return &static_cast<List*>(l)->emplace_back(); }};
+
+template <class Map>
+void clear_map(void* m) {
+  static_cast<Map*>(m)->clear();
 }
-template <class List>
-inline constexpr ListOps kListOps = make_list_ops<List>();
 
 template <class Map, class N>
 ReadStatus read_map_entry(void* m, std::string_view key, N& c, ReadContext& ctx) {
@@ -390,18 +374,6 @@ ReadStatus read_map_entry(void* m, std::string_view key, N& c, ReadContext& ctx)
   static_cast<Map*>(m)->insert_or_assign(std::string(key), std::move(v));
   return Ok{};
 }
-
-template <class Map>
-constexpr MapOps make_map_ops() {
-  using T = typename Map::mapped_type;
-  MapOps ops;
-  ops.clear = [](void* m) { static_cast<Map*>(m)->clear(); };
-  if constexpr (ReadableFrom<T, const Content>) ops.read_entry = &read_map_entry<Map, const Content>;
-  if constexpr (ReadableFrom<T, Value>) ops.read_entry_value = &read_map_entry<Map, Value>;
-  return ops;
-}
-template <class Map>
-inline constexpr MapOps kMapOps = make_map_ops<Map>();
 }  // namespace detail
 
 // Any optional-like holder: absent writes null and null reads as absent.
@@ -420,12 +392,12 @@ struct OptionalCodec {
   static ReadStatus read(N& c, ReadContext& ctx, Optional& out)
     requires ReadableFrom<T, N>
   {
-    return read_optional(detail::kOptionalOps<Optional>, c, ctx, &out);
+    return read_optional(detail::kOptionalOps<Optional>, &detail::read_as<T, N>, c, ctx, &out);
   }
   static ReadStatus read_text(TextCursor& text, ReadContext& ctx, Optional& out)
     requires Readable<T>
   {
-    return read_optional_text(detail::kOptionalOps<Optional>, text, ctx, &out);
+    return read_optional_text(detail::kOptionalOps<Optional>, &codec_of<T>, text, ctx, &out);
   }
 };
 
@@ -459,13 +431,14 @@ struct ListCodec {
   static ReadStatus read(N& c, ReadContext& ctx, List& out)
     requires ReadableFrom<T, N>
   {
-    return read_list(detail::kListOps<List>, c, ctx, &out);
+    return read_list(detail::kListOps<List>, &detail::read_as<T, N>, c, ctx, &out);
   }
   // The same, element by element as the text is read.
   static ReadStatus read_text(TextCursor& text, ReadContext& ctx, List& out)
     requires Readable<T>
   {
-    return read_list_text(detail::kListOps<List>, text, ctx, &out);
+    return read_list_text(detail::kListOps<List>, &codec_of<T>, &detail::read_as<T, const Content>, text, ctx,
+                          &out);
   }
 };
 
@@ -493,7 +466,8 @@ struct Codec<std::map<std::string, T>> {
   static ReadStatus read(N& c, ReadContext& ctx, std::map<std::string, T>& out)
     requires ReadableFrom<T, N>
   {
-    return read_map(detail::kMapOps<std::map<std::string, T>>, c, ctx, &out);
+    using Map = std::map<std::string, T>;
+    return read_map(&detail::clear_map<Map>, &detail::read_map_entry<Map, N>, c, ctx, &out);
   }
 };
 

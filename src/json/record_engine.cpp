@@ -1462,15 +1462,8 @@ ReadStatus codec_read_split_members_text(TextCursor& text, ReadContext& ctx, std
 
 namespace {
 
-ReadStatus read_element(ReadContentFn read, ReadValueFn, const Content& c, ReadContext& ctx, void* out) {
-  return read(c, ctx, out);
-}
-ReadStatus read_element(ReadContentFn, ReadValueFn read_value, Value& v, ReadContext& ctx, void* out) {
-  return read_value(v, ctx, out);
-}
-
-template <class N>
-ReadStatus read_list_node(const ListOps& ops, N& c, ReadContext& ctx, void* out) {
+template <class N, class Read>
+ReadStatus read_list_node(const ListOps& ops, Read read, N& c, ReadContext& ctx, void* out) {
   if (cut_short(c) && !is_container(c)) return interrupted(ctx);
   if (kind_of(c) != Value::Kind::array) return type_error(ctx, c, "a sequence");
   DepthGuard guard(ctx);
@@ -1479,7 +1472,7 @@ ReadStatus read_list_node(const ListOps& ops, N& c, ReadContext& ctx, void* out)
   auto& elements = elements_of(c);
   ops.reserve(out, elements.size());
   for (auto& e : elements) {
-    auto r = read_element(ops.read, ops.read_value, e, ctx, ops.append(out));
+    auto r = read(e, ctx, ops.append(out));
     if (!r) return Err<ReadError>{place_after_member(ctx, std::move(r).error(), end_of(e), ']')};
   }
   if (cut_short(c)) return interrupted(ctx);
@@ -1488,36 +1481,29 @@ ReadStatus read_list_node(const ListOps& ops, N& c, ReadContext& ctx, void* out)
 
 // An array or object cut short by a syntax error is still read as far as it goes, as the
 // one-pass reader meets it, so that a refusal earlier in it wins there too.
-template <class N>
-ReadStatus read_optional_node(const OptionalOps& ops, N& c, ReadContext& ctx, void* out) {
+template <class N, class Read>
+ReadStatus read_optional_node(const OptionalOps& ops, Read read, N& c, ReadContext& ctx, void* out) {
   if (cut_short(c) && !is_container(c)) return interrupted(ctx);
   if (kind_of(c) == Value::Kind::null) {
     ops.reset(out);
     return Ok{};
   }
   void* inner = ops.emplace(out);
-  auto r = read_element(ops.read, ops.read_value, c, ctx, inner);
+  auto r = read(c, ctx, inner);
   if (!r) ops.reset(out);
   return r;
 }
 
-ReadStatus read_entry(const MapOps& ops, void* out, std::string_view key, const Content& c, ReadContext& ctx) {
-  return ops.read_entry(out, key, c, ctx);
-}
-ReadStatus read_entry(const MapOps& ops, void* out, std::string_view key, Value& v, ReadContext& ctx) {
-  return ops.read_entry_value(out, key, v, ctx);
-}
-
-template <class N>
-ReadStatus read_map_node(const MapOps& ops, N& c, ReadContext& ctx, void* out) {
+template <class N, class Read>
+ReadStatus read_map_node(void (*clear)(void*), Read read, N& c, ReadContext& ctx, void* out) {
   if (cut_short(c) && !is_container(c)) return interrupted(ctx);
   if (kind_of(c) != Value::Kind::object) return type_error(ctx, c, "a map");
   DepthGuard guard(ctx);
   if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), begin_of(c) + 1);
-  ops.clear(out);
+  clear(out);
   for (auto& m : members_of(c)) {
     auto& value = value_of(m);
-    auto r = read_entry(ops, out, key_of(m), value, ctx);
+    auto r = read(out, key_of(m), value, ctx);
     if (!r) return Err<ReadError>{place_after_member(ctx, std::move(r).error(), end_of(value), '}')};
   }
   if (cut_short(c)) return interrupted(ctx);
@@ -1526,17 +1512,18 @@ ReadStatus read_map_node(const MapOps& ops, N& c, ReadContext& ctx, void* out) {
 
 }  // namespace
 
-ReadStatus read_list(const ListOps& ops, const Content& c, ReadContext& ctx, void* out) {
-  return read_list_node(ops, c, ctx, out);
+ReadStatus read_list(const ListOps& ops, ReadContentFn read, const Content& c, ReadContext& ctx, void* out) {
+  return read_list_node(ops, read, c, ctx, out);
 }
 
-ReadStatus read_list(const ListOps& ops, Value& v, ReadContext& ctx, void* out) {
-  return read_list_node(ops, v, ctx, out);
+ReadStatus read_list(const ListOps& ops, ReadValueFn read, Value& v, ReadContext& ctx, void* out) {
+  return read_list_node(ops, read, v, ctx, out);
 }
 
-ReadStatus read_list_text(const ListOps& ops, TextCursor& text, ReadContext& ctx, void* out) {
+ReadStatus read_list_text(const ListOps& ops, CodecRef element, ReadContentFn read, TextCursor& text,
+                          ReadContext& ctx, void* out) {
   if (text.skip_ws() != '[') {
-    return read_parsed(text, ctx, [&](const Content& c) { return read_list_node(ops, c, ctx, out); });
+    return read_parsed(text, ctx, [&](const Content& c) { return read_list_node(ops, read, c, ctx, out); });
   }
   const size_t begin = text.index();
   QMD_TRY(text.open());
@@ -1546,23 +1533,24 @@ ReadStatus read_list_text(const ListOps& ops, TextCursor& text, ReadContext& ctx
   for (bool first = true;; first = false) {
     QMD_TRY_ASSIGN(const bool more, text.next_element(first));
     if (!more) return Ok{};
-    void* element = ops.append(out);
-    auto r = codec_read_text(ops.element(), text, ctx, element);
+    void* slot = ops.append(out);
+    auto r = codec_read_text(element(), text, ctx, slot);
     if (!r) return Err<ReadError>{place_after_member(ctx, std::move(r).error(), text.index(), ']')};
   }
 }
 
-ReadStatus read_optional(const OptionalOps& ops, const Content& c, ReadContext& ctx, void* out) {
-  return read_optional_node(ops, c, ctx, out);
+ReadStatus read_optional(const OptionalOps& ops, ReadContentFn read, const Content& c, ReadContext& ctx, void* out) {
+  return read_optional_node(ops, read, c, ctx, out);
 }
 
-ReadStatus read_optional(const OptionalOps& ops, Value& v, ReadContext& ctx, void* out) {
-  return read_optional_node(ops, v, ctx, out);
+ReadStatus read_optional(const OptionalOps& ops, ReadValueFn read, Value& v, ReadContext& ctx, void* out) {
+  return read_optional_node(ops, read, v, ctx, out);
 }
 
 // A present value read as its type reads it from the text (a record or list as it is met), not
 // parsed whole first.
-ReadStatus read_optional_text(const OptionalOps& ops, TextCursor& text, ReadContext& ctx, void* out) {
+ReadStatus read_optional_text(const OptionalOps& ops, CodecRef element, TextCursor& text, ReadContext& ctx,
+                              void* out) {
   if (text.skip_ws() == 'n') {
     Content null;
     if (std::optional<ReadError> syntax = text.parse_value(null)) return Err<ReadError>{std::move(*syntax)};
@@ -1570,17 +1558,17 @@ ReadStatus read_optional_text(const OptionalOps& ops, TextCursor& text, ReadCont
     return Ok{};
   }
   void* inner = ops.emplace(out);
-  auto r = codec_read_text(ops.element(), text, ctx, inner);
+  auto r = codec_read_text(element(), text, ctx, inner);
   if (!r) ops.reset(out);
   return r;
 }
 
-ReadStatus read_map(const MapOps& ops, const Content& c, ReadContext& ctx, void* out) {
-  return read_map_node(ops, c, ctx, out);
+ReadStatus read_map(void (*clear)(void* map), ReadMapEntryFn read, const Content& c, ReadContext& ctx, void* out) {
+  return read_map_node(clear, read, c, ctx, out);
 }
 
-ReadStatus read_map(const MapOps& ops, Value& v, ReadContext& ctx, void* out) {
-  return read_map_node(ops, v, ctx, out);
+ReadStatus read_map(void (*clear)(void* map), ReadMapEntryValueFn read, Value& v, ReadContext& ctx, void* out) {
+  return read_map_node(clear, read, v, ctx, out);
 }
 
 namespace detail {

@@ -381,42 +381,38 @@ ReadStatus read_parsed_text(TextCursor& text, ReadContext& ctx, void* out,
 using ReadContentFn = ReadStatus (*)(const Content& c, ReadContext& ctx, void* out);
 using ReadValueFn = ReadStatus (*)(Value& v, ReadContext& ctx, void* out);
 
+// Each reader is given only the element reader its path uses (for content, for a value, or the
+// element's table for the one-pass reader), so a holder read one way compiles nothing of the others.
 struct ListOps {
   void (*clear)(void* list) = nullptr;
   void (*reserve)(void* list, size_t n) = nullptr;
   void* (*append)(void* list) = nullptr;  // a default element put at the end
-  ReadContentFn read = nullptr;
-  ReadValueFn read_value = nullptr;  // null when the element reads content alone
-  CodecRef element = nullptr;        // the element's table, which the one-pass reader reads by
 };
 
 struct OptionalOps {
   void (*reset)(void* holder) = nullptr;
   void* (*emplace)(void* holder) = nullptr;  // a fresh default value held
-  ReadContentFn read = nullptr;
-  ReadValueFn read_value = nullptr;
-  CodecRef element = nullptr;
 };
 
-struct MapOps {
-  void (*clear)(void* map) = nullptr;
-  // Reads one value and, when that succeeds, puts it under `key` (the last of a repeated key wins).
-  ReadStatus (*read_entry)(void* map, std::string_view key, const Content& c, ReadContext& ctx) = nullptr;
-  ReadStatus (*read_entry_value)(void* map, std::string_view key, Value& v, ReadContext& ctx) = nullptr;
-};
+// Reads one value and, when that succeeds, puts it under `key` (the last of a repeated key wins).
+using ReadMapEntryFn = ReadStatus (*)(void* map, std::string_view key, const Content& c, ReadContext& ctx);
+using ReadMapEntryValueFn = ReadStatus (*)(void* map, std::string_view key, Value& v, ReadContext& ctx);
 
 // An array read element by element; refused as "a sequence".
-ReadStatus read_list(const ListOps& ops, const Content& c, ReadContext& ctx, void* out);
-ReadStatus read_list(const ListOps& ops, Value& v, ReadContext& ctx, void* out);
-// The same, each element read as the text is met; anything but an array is parsed whole first.
-ReadStatus read_list_text(const ListOps& ops, TextCursor& text, ReadContext& ctx, void* out);
+ReadStatus read_list(const ListOps& ops, ReadContentFn read, const Content& c, ReadContext& ctx, void* out);
+ReadStatus read_list(const ListOps& ops, ReadValueFn read, Value& v, ReadContext& ctx, void* out);
+// The same, each element read as the text is met by its table; anything but an array is parsed
+// whole first and read by `read`.
+ReadStatus read_list_text(const ListOps& ops, CodecRef element, ReadContentFn read, TextCursor& text,
+                          ReadContext& ctx, void* out);
 // Null reads as absent; a failed read leaves the holder empty.
-ReadStatus read_optional(const OptionalOps& ops, const Content& c, ReadContext& ctx, void* out);
-ReadStatus read_optional(const OptionalOps& ops, Value& v, ReadContext& ctx, void* out);
-ReadStatus read_optional_text(const OptionalOps& ops, TextCursor& text, ReadContext& ctx, void* out);
+ReadStatus read_optional(const OptionalOps& ops, ReadContentFn read, const Content& c, ReadContext& ctx, void* out);
+ReadStatus read_optional(const OptionalOps& ops, ReadValueFn read, Value& v, ReadContext& ctx, void* out);
+ReadStatus read_optional_text(const OptionalOps& ops, CodecRef element, TextCursor& text, ReadContext& ctx,
+                              void* out);
 // An object read member by member; refused as "a map".
-ReadStatus read_map(const MapOps& ops, const Content& c, ReadContext& ctx, void* out);
-ReadStatus read_map(const MapOps& ops, Value& v, ReadContext& ctx, void* out);
+ReadStatus read_map(void (*clear)(void* map), ReadMapEntryFn read, const Content& c, ReadContext& ctx, void* out);
+ReadStatus read_map(void (*clear)(void* map), ReadMapEntryValueFn read, Value& v, ReadContext& ctx, void* out);
 
 namespace detail {
 // The generic part of lowering a record: its members' written keys, the members a missing key
