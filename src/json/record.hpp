@@ -344,6 +344,38 @@ struct Codec<Value> {
   }
 };
 
+namespace detail {
+// An element's reader behind a plain function pointer, for the readers compiled once in the engine.
+template <class T, class N>
+ReadStatus read_as(N& c, ReadContext& ctx, void* out) {
+  return Codec<T>::read(c, ctx, *static_cast<T*>(out));
+}
+
+template <class Optional>
+inline constexpr OptionalOps kOptionalOps{
+    [](void* o) { static_cast<Optional*>(o)->reset(); },
+    [](void* o) -> void* { return &static_cast<Optional*>(o)->emplace(); }};
+
+template <class List>
+inline constexpr ListOps kListOps{
+    [](void* l) { static_cast<List*>(l)->clear(); },
+    [](void* l, size_t n) { static_cast<List*>(l)->reserve(n); },
+    [](void* l) -> void* { return &static_cast<List*>(l)->emplace_back(); }};
+
+template <class Map>
+void clear_map(void* m) {
+  static_cast<Map*>(m)->clear();
+}
+
+template <class Map, class N>
+ReadStatus read_map_entry(void* m, std::string_view key, N& c, ReadContext& ctx) {
+  typename Map::mapped_type v{};
+  QMD_TRY(Codec<typename Map::mapped_type>::read(c, ctx, v));
+  static_cast<Map*>(m)->insert_or_assign(std::string(key), std::move(v));
+  return Ok{};
+}
+}  // namespace detail
+
 // Any optional-like holder: absent writes null and null reads as absent.
 template <class Optional>
 struct OptionalCodec {
@@ -356,37 +388,16 @@ struct OptionalCodec {
     return v ? Codec<T>::write(s, *v) : write_null(s);
   }
   static Value to_value(const Optional& v) { return v ? Codec<T>::to_value(*v) : Value(); }
-  // An array or object cut short by a syntax error is still read as far as it goes, as the
-  // one-pass reader meets it, so that a refusal earlier in it wins there too.
   template <class N>
   static ReadStatus read(N& c, ReadContext& ctx, Optional& out)
     requires ReadableFrom<T, N>
   {
-    if (detail::cut_short(c) && !detail::is_container(c)) return detail::interrupted(ctx);
-    if (detail::kind_of(c) == Value::Kind::null) {
-      out.reset();
-      return Ok{};
-    }
-    T& inner = out.emplace();
-    auto r = Codec<T>::read(c, ctx, inner);
-    if (!r) out.reset();
-    return r;
+    return read_optional(detail::kOptionalOps<Optional>, &detail::read_as<T, N>, c, ctx, &out);
   }
-  // A present value read as its type reads it from the text (a record or list as it is met),
-  // not parsed whole first.
   static ReadStatus read_text(TextCursor& text, ReadContext& ctx, Optional& out)
     requires Readable<T>
   {
-    if (text.skip_ws() == 'n') {
-      Content null;
-      if (std::optional<ReadError> syntax = text.parse_value(null)) return Err<ReadError>{std::move(*syntax)};
-      out.reset();
-      return Ok{};
-    }
-    T& inner = out.emplace();
-    auto r = codec_read_text(codec_of<T>(), text, ctx, &inner);
-    if (!r) out.reset();
-    return r;
+    return read_optional_text(detail::kOptionalOps<Optional>, &codec_of<T>, text, ctx, &out);
   }
 };
 
@@ -420,40 +431,14 @@ struct ListCodec {
   static ReadStatus read(N& c, ReadContext& ctx, List& out)
     requires ReadableFrom<T, N>
   {
-    if (detail::cut_short(c) && !detail::is_container(c)) return detail::interrupted(ctx);
-    if (detail::kind_of(c) != Value::Kind::array) return detail::type_error(ctx, c, expecting());
-    detail::DepthGuard guard(ctx);
-    if (guard.exceeded()) return detail::fail_at(ctx, std::string(messages::recursion_limit), detail::begin_of(c) + 1);
-    out.clear();
-    auto& elements = detail::elements_of(c);
-    out.reserve(elements.size());
-    for (auto& e : elements) {
-      auto r = Codec<T>::read(e, ctx, out.emplace_back());
-      if (!r) return Err<ReadError>{detail::place_after_member(ctx, std::move(r).error(), detail::end_of(e), ']')};
-    }
-    if (detail::cut_short(c)) return detail::interrupted(ctx);
-    return Ok{};
+    return read_list(detail::kListOps<List>, &detail::read_as<T, N>, c, ctx, &out);
   }
   // The same, element by element as the text is read.
   static ReadStatus read_text(TextCursor& text, ReadContext& ctx, List& out)
     requires Readable<T>
   {
-    if (text.skip_ws() != '[') {
-      return read_parsed_text(text, ctx, &out, [](const Content& c, ReadContext& x, void* o) {
-        return read(c, x, *static_cast<List*>(o));
-      });
-    }
-    const size_t begin = text.index();
-    QMD_TRY(text.open());
-    detail::DepthGuard guard(ctx);
-    if (guard.exceeded()) return detail::fail_at(ctx, std::string(messages::recursion_limit), begin + 1);
-    out.clear();
-    for (bool first = true;; first = false) {
-      QMD_TRY_ASSIGN(const bool more, text.next_element(first));
-      if (!more) return Ok{};
-      auto r = codec_read_text(codec_of<T>(), text, ctx, &out.emplace_back());
-      if (!r) return Err<ReadError>{detail::place_after_member(ctx, std::move(r).error(), text.index(), ']')};
-    }
+    return read_list_text(detail::kListOps<List>, &codec_of<T>, &detail::read_as<T, const Content>, text, ctx,
+                          &out);
   }
 };
 
@@ -481,20 +466,8 @@ struct Codec<std::map<std::string, T>> {
   static ReadStatus read(N& c, ReadContext& ctx, std::map<std::string, T>& out)
     requires ReadableFrom<T, N>
   {
-    if (detail::cut_short(c) && !detail::is_container(c)) return detail::interrupted(ctx);
-    if (detail::kind_of(c) != Value::Kind::object) return detail::type_error(ctx, c, expecting());
-    detail::DepthGuard guard(ctx);
-    if (guard.exceeded()) return detail::fail_at(ctx, std::string(messages::recursion_limit), detail::begin_of(c) + 1);
-    out.clear();
-    for (auto& m : detail::members_of(c)) {
-      T v{};
-      auto& value = detail::value_of(m);
-      auto r = Codec<T>::read(value, ctx, v);
-      if (!r) return Err<ReadError>{detail::place_after_member(ctx, std::move(r).error(), detail::end_of(value), '}')};
-      out.insert_or_assign(std::string(detail::key_of(m)), std::move(v));
-    }
-    if (detail::cut_short(c)) return detail::interrupted(ctx);
-    return Ok{};
+    using Map = std::map<std::string, T>;
+    return read_map(&detail::clear_map<Map>, &detail::read_map_entry<Map, N>, c, ctx, &out);
   }
 };
 
@@ -1128,39 +1101,12 @@ struct LoweredCodec<T, RecordDescription<R, F...>> {
     const T probe{};
     size_t i = 0;
     d.fields.apply([&](const auto&... f) { ((fields[i++] = field_entry(probe, f)), ...); });
-    std::array<size_t, sizeof...(F) + 1> key_ends{};
-    for (size_t k = 0; k < fields.size(); ++k) {
-      if (!fields[k].is_flatten) {
-        written_keys.push_back(',');
-        TextSink sink{written_keys};
-        write_string(sink, fields[k].key);
-        written_keys.push_back(':');
-      }
-      key_ends[k + 1] = written_keys.size();
-    }
-    for (size_t k = 0; k < fields.size(); ++k) {
-      fields[k].written_key = std::string_view(written_keys).substr(key_ends[k], key_ends[k + 1] - key_ends[k]);
-    }
-    size_t settled_count = 0;
-    for (size_t k = 0; k < fields.size(); ++k) {
-      const FieldEntry& f = fields[k];
-      if (f.is_flatten) continue;
-      if (f.presence == Presence::required || (f.presence == Presence::defaulted && f.make_default)) {
-        settled[settled_count++] = static_cast<uint16_t>(k);
-      }
-    }
     table.name = d.name;
-    table.fields = fields;
-    table.settled = std::span<const uint16_t>(settled.data(), settled_count);
     table.has_flatten = RecordDescription<R, F...>::has_flatten;
     table.refuses_unknown_keys = d.refuses_unknown_keys;
     table.singular_when_one = d.singular_when_one;
     table.matcher = d.matcher;
-    if (d.matcher) {
-      for (size_t k = 0; k < fields.size(); ++k) {
-        if (!fields[k].is_flatten && d.matcher(fields[k].key) != k) std::abort();  // a table out of step
-      }
-    }
+    finish_record_table(fields, settled, written_keys, table);
     codec.kind = TypeCodec::Kind::record;
     codec.record = &table;
   }

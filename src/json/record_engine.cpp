@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -1453,5 +1455,156 @@ ReadStatus codec_read_split_members_text(TextCursor& text, ReadContext& ctx, std
   RestRecord rest{extra.record, extra_holder, make_extra};
   return read_record_members_text(*own.record, text, ctx, own_out, MembersAt{false, tag, &rest});
 }
+
+
+// ---------------------------------------------------------------------------
+// Lists, optionals and maps.
+
+namespace {
+
+template <class N, class Read>
+ReadStatus read_list_node(const ListOps& ops, Read read, N& c, ReadContext& ctx, void* out) {
+  if (cut_short(c) && !is_container(c)) return interrupted(ctx);
+  if (kind_of(c) != Value::Kind::array) return type_error(ctx, c, "a sequence");
+  DepthGuard guard(ctx);
+  if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), begin_of(c) + 1);
+  ops.clear(out);
+  auto& elements = elements_of(c);
+  ops.reserve(out, elements.size());
+  for (auto& e : elements) {
+    auto r = read(e, ctx, ops.append(out));
+    if (!r) return Err<ReadError>{place_after_member(ctx, std::move(r).error(), end_of(e), ']')};
+  }
+  if (cut_short(c)) return interrupted(ctx);
+  return Ok{};
+}
+
+// An array or object cut short by a syntax error is still read as far as it goes, as the
+// one-pass reader meets it, so that a refusal earlier in it wins there too.
+template <class N, class Read>
+ReadStatus read_optional_node(const OptionalOps& ops, Read read, N& c, ReadContext& ctx, void* out) {
+  if (cut_short(c) && !is_container(c)) return interrupted(ctx);
+  if (kind_of(c) == Value::Kind::null) {
+    ops.reset(out);
+    return Ok{};
+  }
+  void* inner = ops.emplace(out);
+  auto r = read(c, ctx, inner);
+  if (!r) ops.reset(out);
+  return r;
+}
+
+template <class N, class Read>
+ReadStatus read_map_node(void (*clear)(void*), Read read, N& c, ReadContext& ctx, void* out) {
+  if (cut_short(c) && !is_container(c)) return interrupted(ctx);
+  if (kind_of(c) != Value::Kind::object) return type_error(ctx, c, "a map");
+  DepthGuard guard(ctx);
+  if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), begin_of(c) + 1);
+  clear(out);
+  for (auto& m : members_of(c)) {
+    auto& value = value_of(m);
+    auto r = read(out, key_of(m), value, ctx);
+    if (!r) return Err<ReadError>{place_after_member(ctx, std::move(r).error(), end_of(value), '}')};
+  }
+  if (cut_short(c)) return interrupted(ctx);
+  return Ok{};
+}
+
+}  // namespace
+
+ReadStatus read_list(const ListOps& ops, ReadContentFn read, const Content& c, ReadContext& ctx, void* out) {
+  return read_list_node(ops, read, c, ctx, out);
+}
+
+ReadStatus read_list(const ListOps& ops, ReadValueFn read, Value& v, ReadContext& ctx, void* out) {
+  return read_list_node(ops, read, v, ctx, out);
+}
+
+ReadStatus read_list_text(const ListOps& ops, CodecRef element, ReadContentFn read, TextCursor& text,
+                          ReadContext& ctx, void* out) {
+  if (text.skip_ws() != '[') {
+    return read_parsed(text, ctx, [&](const Content& c) { return read_list_node(ops, read, c, ctx, out); });
+  }
+  const size_t begin = text.index();
+  QMD_TRY(text.open());
+  DepthGuard guard(ctx);
+  if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), begin + 1);
+  ops.clear(out);
+  for (bool first = true;; first = false) {
+    QMD_TRY_ASSIGN(const bool more, text.next_element(first));
+    if (!more) return Ok{};
+    void* slot = ops.append(out);
+    auto r = codec_read_text(element(), text, ctx, slot);
+    if (!r) return Err<ReadError>{place_after_member(ctx, std::move(r).error(), text.index(), ']')};
+  }
+}
+
+ReadStatus read_optional(const OptionalOps& ops, ReadContentFn read, const Content& c, ReadContext& ctx, void* out) {
+  return read_optional_node(ops, read, c, ctx, out);
+}
+
+ReadStatus read_optional(const OptionalOps& ops, ReadValueFn read, Value& v, ReadContext& ctx, void* out) {
+  return read_optional_node(ops, read, v, ctx, out);
+}
+
+// A present value read as its type reads it from the text (a record or list as it is met), not
+// parsed whole first.
+ReadStatus read_optional_text(const OptionalOps& ops, CodecRef element, TextCursor& text, ReadContext& ctx,
+                              void* out) {
+  if (text.skip_ws() == 'n') {
+    Content null;
+    if (std::optional<ReadError> syntax = text.parse_value(null)) return Err<ReadError>{std::move(*syntax)};
+    ops.reset(out);
+    return Ok{};
+  }
+  void* inner = ops.emplace(out);
+  auto r = codec_read_text(element(), text, ctx, inner);
+  if (!r) ops.reset(out);
+  return r;
+}
+
+ReadStatus read_map(void (*clear)(void* map), ReadMapEntryFn read, const Content& c, ReadContext& ctx, void* out) {
+  return read_map_node(clear, read, c, ctx, out);
+}
+
+ReadStatus read_map(void (*clear)(void* map), ReadMapEntryValueFn read, Value& v, ReadContext& ctx, void* out) {
+  return read_map_node(clear, read, v, ctx, out);
+}
+
+namespace detail {
+
+void finish_record_table(std::span<FieldEntry> fields, std::span<uint16_t> settled, std::string& written_keys,
+                         RecordTable& table) {
+  std::vector<size_t> key_ends(fields.size() + 1, 0);
+  for (size_t k = 0; k < fields.size(); ++k) {
+    if (!fields[k].is_flatten) {
+      written_keys.push_back(',');
+      TextSink sink{written_keys};
+      write_string(sink, fields[k].key);
+      written_keys.push_back(':');
+    }
+    key_ends[k + 1] = written_keys.size();
+  }
+  for (size_t k = 0; k < fields.size(); ++k) {
+    fields[k].written_key = std::string_view(written_keys).substr(key_ends[k], key_ends[k + 1] - key_ends[k]);
+  }
+  size_t settled_count = 0;
+  for (size_t k = 0; k < fields.size(); ++k) {
+    const FieldEntry& f = fields[k];
+    if (f.is_flatten) continue;
+    if (f.presence == Presence::required || (f.presence == Presence::defaulted && f.make_default)) {
+      settled[settled_count++] = static_cast<uint16_t>(k);
+    }
+  }
+  table.fields = fields;
+  table.settled = settled.first(settled_count);
+  if (table.matcher) {
+    for (size_t k = 0; k < fields.size(); ++k) {
+      if (!fields[k].is_flatten && table.matcher(fields[k].key) != k) std::abort();  // a table out of step
+    }
+  }
+}
+
+}  // namespace detail
 
 }  // namespace qmd::json

@@ -372,6 +372,55 @@ ReadStatus codec_read_text(const TypeCodec& t, TextCursor& text, ReadContext& ct
 ReadStatus read_parsed_text(TextCursor& text, ReadContext& ctx, void* out,
                             ReadStatus (*read)(const Content& c, ReadContext& ctx, void* out));
 
+// ---------------------------------------------------------------------------
+// Lists, optionals and maps of any element type. Their readers are compiled once here; each
+// holder type gives only the few operations below (json/record.hpp builds them), so a unit that
+// reads a dozen list types does not compile a dozen copies of the same loop.
+
+// An element's own reader, from content or from a value given up.
+using ReadContentFn = ReadStatus (*)(const Content& c, ReadContext& ctx, void* out);
+using ReadValueFn = ReadStatus (*)(Value& v, ReadContext& ctx, void* out);
+
+// Each reader is given only the element reader its path uses (for content, for a value, or the
+// element's table for the one-pass reader), so a holder read one way compiles nothing of the others.
+struct ListOps {
+  void (*clear)(void* list) = nullptr;
+  void (*reserve)(void* list, size_t n) = nullptr;
+  void* (*append)(void* list) = nullptr;  // a default element put at the end
+};
+
+struct OptionalOps {
+  void (*reset)(void* holder) = nullptr;
+  void* (*emplace)(void* holder) = nullptr;  // a fresh default value held
+};
+
+// Reads one value and, when that succeeds, puts it under `key` (the last of a repeated key wins).
+using ReadMapEntryFn = ReadStatus (*)(void* map, std::string_view key, const Content& c, ReadContext& ctx);
+using ReadMapEntryValueFn = ReadStatus (*)(void* map, std::string_view key, Value& v, ReadContext& ctx);
+
+// An array read element by element; refused as "a sequence".
+ReadStatus read_list(const ListOps& ops, ReadContentFn read, const Content& c, ReadContext& ctx, void* out);
+ReadStatus read_list(const ListOps& ops, ReadValueFn read, Value& v, ReadContext& ctx, void* out);
+// The same, each element read as the text is met by its table; anything but an array is parsed
+// whole first and read by `read`.
+ReadStatus read_list_text(const ListOps& ops, CodecRef element, ReadContentFn read, TextCursor& text,
+                          ReadContext& ctx, void* out);
+// Null reads as absent; a failed read leaves the holder empty.
+ReadStatus read_optional(const OptionalOps& ops, ReadContentFn read, const Content& c, ReadContext& ctx, void* out);
+ReadStatus read_optional(const OptionalOps& ops, ReadValueFn read, Value& v, ReadContext& ctx, void* out);
+ReadStatus read_optional_text(const OptionalOps& ops, CodecRef element, TextCursor& text, ReadContext& ctx,
+                              void* out);
+// An object read member by member; refused as "a map".
+ReadStatus read_map(void (*clear)(void* map), ReadMapEntryFn read, const Content& c, ReadContext& ctx, void* out);
+ReadStatus read_map(void (*clear)(void* map), ReadMapEntryValueFn read, Value& v, ReadContext& ctx, void* out);
+
+namespace detail {
+// The generic part of lowering a record: its members' written keys, the members a missing key
+// settles, and the table that views them. `fields` are filled in declaration order.
+void finish_record_table(std::span<FieldEntry> fields, std::span<uint16_t> settled, std::string& written_keys,
+                         RecordTable& table);
+}  // namespace detail
+
 // A record read from some members of an object that another reader holds (those a primitive's
 // kind left for its metadata): read in buffered mode as the record's object form, members naming
 // none of its keys skipped; a refusal stands at `end`, the holding object's end.
