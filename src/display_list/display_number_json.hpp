@@ -13,7 +13,7 @@ namespace qmd::json {
 
 template <>
 struct Codec<display::DisplayNumber> {
-  static std::string_view expecting() { return "a JSON number"; }
+  static std::string_view expecting() { return json::messages::expecting_number; }
   template <class Sink>
   static bool write(Sink& s, const display::DisplayNumber& v) {
     using Form = display::DisplayNumber::Form;
@@ -62,7 +62,7 @@ struct Codec<display::DisplayNumber> {
 
 template <>
 struct Codec<display::HeldString> {
-  static std::string_view expecting() { return "a string"; }
+  static std::string_view expecting() { return json::messages::expecting_string; }
   template <class Sink>
   static bool write(Sink& s, const display::HeldString& v) { return write_string(s, v.view()); }
   static Value to_value(const display::HeldString& v) { return Value(std::string(v.view())); }

@@ -76,7 +76,7 @@ namespace qmd::json {
 
 template <>
 struct Codec<docx::StoryReferenceList> {
-  static std::string_view expecting() { return "a sequence"; }
+  static std::string_view expecting() { return json::messages::expecting_sequence; }
   template <class Sink>
   static bool write(Sink& s, const docx::StoryReferenceList& list) {
     if (!s.put('[')) return false;

@@ -13,7 +13,7 @@ namespace qmd::json {
 
 template <>
 struct Codec<docx::OrderedStringMap> {
-  static std::string_view expecting() { return "a map"; }
+  static std::string_view expecting() { return json::messages::expecting_map; }
 
   template <class Sink>
   static bool write(Sink& s, const docx::OrderedStringMap& m) {

@@ -80,6 +80,12 @@ inline constexpr std::string_view unexpected_end_of_hex = "unexpected end of hex
 inline constexpr std::string_view trailing_comma = "trailing comma";
 inline constexpr std::string_view trailing_characters = "trailing characters";
 inline constexpr std::string_view recursion_limit = "recursion limit exceeded";
+// What a reader of each JSON kind says it expected when it meets another kind.
+inline constexpr std::string_view expecting_string = "a string";
+inline constexpr std::string_view expecting_boolean = "a boolean";
+inline constexpr std::string_view expecting_number = "a JSON number";
+inline constexpr std::string_view expecting_sequence = "a sequence";
+inline constexpr std::string_view expecting_map = "a map";
 
 std::string missing_field(std::string_view key);
 std::string duplicate_field(std::string_view key);

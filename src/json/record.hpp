@@ -150,7 +150,7 @@ constexpr bool starts_number(int next) { return next == '-' || (next >= '0' && n
 
 template <>
 struct Codec<bool> {
-  static std::string_view expecting() { return "a boolean"; }
+  static std::string_view expecting() { return messages::expecting_boolean; }
   template <class Sink>
   static bool write(Sink& s, const bool& v) { return write_bool(s, v); }
   static Value to_value(const bool& v) { return Value(v); }
@@ -303,7 +303,7 @@ struct Codec<Usize> {
 
 template <>
 struct Codec<std::string> {
-  static std::string_view expecting() { return "a string"; }
+  static std::string_view expecting() { return messages::expecting_string; }
   template <class Sink>
   static bool write(Sink& s, const std::string& v) { return write_string(s, v); }
   static Value to_value(const std::string& v) { return Value(v); }
@@ -411,7 +411,7 @@ struct Codec<Boxed<T>> : OptionalCodec<Boxed<T>> {};
 template <class List>
 struct ListCodec {
   using T = typename List::value_type;
-  static std::string_view expecting() { return "a sequence"; }
+  static std::string_view expecting() { return messages::expecting_sequence; }
   template <class Sink>
   static bool write(Sink& s, const List& v) {
     if (!s.put('[')) return false;
@@ -447,7 +447,7 @@ struct Codec<std::vector<T>> : ListCodec<std::vector<T>> {};
 
 template <class T>
 struct Codec<std::map<std::string, T>> {
-  static std::string_view expecting() { return "a map"; }
+  static std::string_view expecting() { return messages::expecting_map; }
   template <class Sink>
   static bool write(Sink& s, const std::map<std::string, T>& m) {
     if (!s.put('{')) return false;

@@ -1465,7 +1465,7 @@ namespace {
 template <class N, class Read>
 ReadStatus read_list_node(const ListOps& ops, Read read, N& c, ReadContext& ctx, void* out) {
   if (cut_short(c) && !is_container(c)) return interrupted(ctx);
-  if (kind_of(c) != Value::Kind::array) return type_error(ctx, c, "a sequence");
+  if (kind_of(c) != Value::Kind::array) return type_error(ctx, c, messages::expecting_sequence);
   DepthGuard guard(ctx);
   if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), begin_of(c) + 1);
   ops.clear(out);
@@ -1497,7 +1497,7 @@ ReadStatus read_optional_node(const OptionalOps& ops, Read read, N& c, ReadConte
 template <class N, class Read>
 ReadStatus read_map_node(void (*clear)(void*), Read read, N& c, ReadContext& ctx, void* out) {
   if (cut_short(c) && !is_container(c)) return interrupted(ctx);
-  if (kind_of(c) != Value::Kind::object) return type_error(ctx, c, "a map");
+  if (kind_of(c) != Value::Kind::object) return type_error(ctx, c, messages::expecting_map);
   DepthGuard guard(ctx);
   if (guard.exceeded()) return fail_at(ctx, std::string(messages::recursion_limit), begin_of(c) + 1);
   clear(out);
