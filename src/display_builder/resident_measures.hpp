@@ -1,7 +1,7 @@
 // The measured blocks of the builder's input made straight from the resident records where that
 // is plainly the same as writing them into a JSON value, normalising its numbers and reading them
-// back: the measures of paragraphs, tables and images, which are most of a layout's records and
-// hold nothing but numbers. Anything else takes the road through the value, one measured block at
+// back: the paragraphs and tables of text with their measures, and image measures, which are most
+// of a layout's records. Anything else takes the road through the value, one measured block at
 // a time, so a refusal is the same one with the same words.
 #pragma once
 
@@ -13,6 +13,13 @@
 #include "layout_input/layout_envelope.hpp"
 
 namespace qmd::display_builder {
+
+// The block as the value's road reads it, or false when that road is taken for it: a paragraph
+// of text runs and line breaks, a table of such cells, a break; what they hold that the builder
+// reads as records of its own (borders, tab stops, revisions, content controls, underlines,
+// hyperlinks, a floating position) and a number that reads otherwise as an integer send the
+// block the value's way.
+bool block_from_record(const layout::LayoutBlock& block, build_input::BlockIn& out);
 
 // The measure as the value's road reads it, or false when that road is taken for it: a number
 // that is not finite where the reader needs one, or a line that lists advances or slices.
