@@ -311,6 +311,25 @@ bool table_block_from_record(const layout::TableBlock& t, in::TableBlockIn& out)
   return true;
 }
 
+// A picture without the looks, crop, effects and outline the builder reads as records of its own;
+// its anchor is skipped as the reader skips its key.
+bool image_block_from_record(const layout::ImageBlock& image, in::ImageBlockIn& out) {
+  if (!no_groups(image.sdt_groups) || image.opacity || image.rotation_deg || image.flip_h || image.flip_v ||
+      image.rotation_bounds || image.crop || (image.effects && !image.effects->empty()) || image.outline) {
+    return false;
+  }
+  out.id = id_value(image.id);
+  out.src = image.src;
+  if (!number(image.width, out.width) || !number(image.height, out.height)) return false;
+  out.alt = image.alt;
+  out.shape_type = image.shape_type;
+  out.transform = image.transform;
+  out.hlink_href = image.hlink_href;
+  out.hlink_title = image.hlink_title;
+  out.decorative = image.decorative;
+  return optional_integer(image.pm_start, out.pm_start) && optional_integer(image.pm_end, out.pm_end);
+}
+
 template <class T>
 Result<T, json::ReadError> read_through_value(json::Value value) {
   json::normalize_integral_numbers(value);
@@ -330,6 +349,12 @@ bool block_from_record(const layout::LayoutBlock& block, in::BlockIn& out) {
     in::TableBlockIn read;
     if (!table_block_from_record(**table, read)) return false;
     out.emplace<1>(std::move(read));
+    return true;
+  }
+  if (const auto* image = std::get_if<layout::ImageBlock>(&block)) {
+    in::ImageBlockIn read;
+    if (!image_block_from_record(*image, read)) return false;
+    out.emplace<2>(std::move(read));
     return true;
   }
   // Breaks and blocks of no known kind read as the unsupported block.

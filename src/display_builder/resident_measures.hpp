@@ -15,9 +15,9 @@
 namespace qmd::display_builder {
 
 // The block as the value's road reads it, or false when that road is taken for it: a paragraph
-// of text runs and line breaks, a table of such cells, a break; what they hold that the builder
+// of text runs and line breaks, a table of such cells, a picture, a break; what they hold that the builder
 // reads as records of its own (borders, tab stops, revisions, content controls, underlines,
-// hyperlinks, a floating position) and a number that reads otherwise as an integer send the
+// hyperlinks, a floating position, a picture's looks, crop, effects and outline) and a number that reads otherwise as an integer send the
 // block the value's way.
 bool block_from_record(const layout::LayoutBlock& block, build_input::BlockIn& out);
 

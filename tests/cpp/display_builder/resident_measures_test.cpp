@@ -124,6 +124,15 @@ const std::string kBlocks[] = {
     R"({"block":{"kind":"table","id":"m","rows":[{"id":"r","trackedIns":{"author":"a"},"cells":[]},)"
     R"({"id":"s","cells":[{"id":"c","blocks":[],"borders":{"top":{"style":"single"}}}]}]},)"
     R"("measure":{"kind":"table","rows":[],"columnWidths":[],"totalWidth":10,"totalHeight":5}})",
+    // Pictures plain, with an anchor the builder skips, and with looks and a crop.
+    R"({"block":{"kind":"image","id":-0.0,"src":"a","width":10.5,"height":-0.0,"alt":"pic","shapeType":"rect",)"
+    R"("transform":"rotate(90deg) x","hlinkHref":"https://a","hlinkTitle":"t","decorative":false,"effects":[],)"
+    R"("pmStart":3,"pmEnd":4,"anchor":{"isAnchored":true,"offsetH":3,"relativeHeight":5}},)"
+    R"("measure":{"kind":"image","width":10.5,"height":10}})",
+    R"({"block":{"kind":"image","id":"o","src":"a","width":1,"height":1,"opacity":0.5,"flipH":true},)"
+    R"("measure":{"kind":"image","width":1,"height":1}})",
+    R"({"block":{"kind":"image","id":"c","src":"a","width":1,"height":1,"crop":{"top":0.1}},)"
+    R"("measure":{"kind":"image","width":1,"height":1}})",
     R"({"block":{"kind":"table","id":"n","rows":[{"id":"r","cells":[{"id":"c","blocks":[{"kind":"paragraph",)"
     R"("id":"q","runs":[{"kind":"tab"}]}]}]}]},)"
     R"("measure":{"kind":"table","rows":[],"columnWidths":[],"totalWidth":10,"totalHeight":5}})",
@@ -197,10 +206,10 @@ TEST(ResidentMeasures, EveryKindReadsAsThroughTheValue) {
 }
 
 TEST(ResidentMeasures, BlocksReadAsThroughTheValue) {
-  // Which blocks are made from their records: the first three and the first table.
+  // Which blocks are made from their records: the first three, the first table and picture.
   const bool from_records[std::size(kBlocks)] = {true, true, true, false, false, false, false,
                                                  false, false, false, false, false, true, false,
-                                                 false, false};
+                                                 false, true,  false, false, false};
   std::string all;
   for (size_t i = 0; i < std::size(kBlocks); ++i) {
     const std::string& block = kBlocks[i];
