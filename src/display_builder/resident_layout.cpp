@@ -8,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "display_builder/resident_measures.hpp"
 #include "json/content.hpp"
 #include "json/json_error.hpp"
 #include "json/number_normalization.hpp"
@@ -330,9 +331,27 @@ Result<Value, std::string> encode_resident_value(const ResidentLayout& resident,
 Result<build_input::BuildInputWire, std::string> encode_resident_layout(const ResidentLayout& resident,
                                                                         std::string_view display_extras,
                                                                         ResolvedLines lines) {
-  QMD_TRY_ASSIGN(Value value, encode_resident_value(resident, display_extras, lines));
+  QMD_TRY_ASSIGN(Object top, parse_display_extras(display_extras));
+  if (!top.empty()) {
+    QMD_TRY_ASSIGN(Value value, encode_resident_value(resident, display_extras, lines));
+    auto read = build_input::read_build_input(std::move(value));
+    if (!read.ok()) return Err{std::string(messages::kParseResident) + read.error().to_string()};
+    return std::move(read).value();
+  }
+  // Without extras the value holds "layout", "measured" and "options", read in that order, and
+  // only the first two can be refused: the pages go through the value, and the measured blocks,
+  // most of the layout, are made from their records (through the value only where that could
+  // read otherwise), their refusal reported only when the pages were read.
+  ensure_room_for_copies(resident.result);
+  top.put("options", options_value(resident.options));
+  top.put("layout", encode_layout(resident.result, lines));
+  Value value(std::move(top));
+  normalise_json_numbers(value);
   auto read = build_input::read_build_input(std::move(value));
   if (!read.ok()) return Err{std::string(messages::kParseResident) + read.error().to_string()};
+  auto measured = measured_blocks_from_records(resident.measured);
+  if (!measured.ok()) return Err{std::string(messages::kParseResident) + measured.error().to_string()};
+  read->measured = std::move(measured).value();
   return std::move(read).value();
 }
 
