@@ -159,7 +159,9 @@ struct UninitializedAllocator : std::allocator<T> {
 class Surface {
  public:
   Surface(uint32_t width, uint32_t height);
-  // A surface of one colour, written once: as fill() on a new surface, without clearing it first.
+  // A surface of one colour whose rows are written when a paint first reaches them, or when its
+  // words are asked for: the rows a page never paints (its margins, the gaps between lines) are
+  // never written, and the encoder knows them without reading them.
   Surface(uint32_t width, uint32_t height, Color color);
   uint32_t width() const { return width_; }
   uint32_t height() const { return height_; }
@@ -178,15 +180,41 @@ class Surface {
   void forget_touched() { touched_ = {}; }
   void note_touched(const PixelBox& box) { touched_ = touched_.united(box); }
 
-  // The platform's own words, row after row of `stride` bytes; only the canvas reads them.
-  uint32_t* words() { return words_.data(); }
-  const uint32_t* words() const { return words_.data(); }
+  // The platform's own words, row after row of `stride` bytes, every row written; only the canvas
+  // reads them.
+  uint32_t* words() {
+    ready_all();
+    return words_.data();
+  }
+  const uint32_t* words() const {
+    ready_all();
+    return words_.data();
+  }
+  // The words for a paint that changes nothing outside `box` (cut to the surface): the box is
+  // noted as touched and its rows written first; the other rows may still wait.
+  uint32_t* words_for_paint(const PixelBox& box);
+  // Row y's words, or null while the row still waits to be written, holding waiting_word()
+  // throughout.
+  const uint32_t* written_row(uint32_t y) const {
+    return waiting_rows_ && waiting_[y] ? nullptr : words_.data() + size_t{y} * width_;
+  }
+  uint32_t waiting_word() const { return waiting_word_; }
   size_t stride() const { return size_t{width_} * 4; }
 
  private:
   uint32_t width_, height_;
-  std::vector<uint32_t, UninitializedAllocator<uint32_t>> words_;
+  // Mutable so that reading a surface whose rows wait can write them first.
+  mutable std::vector<uint32_t, UninitializedAllocator<uint32_t>> words_;
+  // Per row, 1 while it waits to be written with waiting_word_; empty once none waits.
+  mutable std::vector<uint8_t> waiting_;
+  mutable size_t waiting_rows_ = 0;
+  uint32_t waiting_word_ = 0;
   PixelBox touched_;
+
+  void ready_rows(int32_t y0, int32_t y1) const;
+  void ready_all() const {
+    if (waiting_rows_) ready_rows(0, static_cast<int32_t>(height_));
+  }
 };
 
 // The columns [left, right) of a surface over its whole height, in device pixels: a pixel column

@@ -46,9 +46,7 @@ const std::array<uint8_t, 65536>& demultiply_table() {
 
 // The straight RGBA bytes of one row of the surface: every pixel's bytes reordered first, in a
 // loop the compiler runs in vectors, then the few pixels that are not opaque demultiplied.
-void straight_row(const Surface& surface, uint32_t y, uint8_t* out) {
-  const uint32_t* words = surface.words() + size_t{y} * surface.width();
-  const uint32_t width = surface.width();
+void straight_row(const uint32_t* words, uint32_t width, uint8_t* out) {
   uint32_t translucent = 0;
   uint32_t x = 0;
 #if defined(__SSE2__)
@@ -351,17 +349,28 @@ std::string encode_png(const Surface& surface) {
   uint8_t* current = rows.data();
   uint8_t* prior = rows.data() + row_bytes;
   std::fill_n(prior, row_bytes, 0);
+  // A row still waiting for the surface's fill is read as one row of that fill's words.
+  std::vector<uint32_t> waiting_row;
+  const uint32_t* above = nullptr;
+  bool above_waits = false;
   for (uint32_t y = 0; y < height; ++y) {
+    const uint32_t* words = surface.written_row(y);
+    const bool waits = !words;
+    if (waits) {
+      if (waiting_row.empty()) waiting_row.assign(width, surface.waiting_word());
+      words = waiting_row.data();
+    }
     // A row of the same pixels as the one above, most of a page, is Up's zeros: the trial would
     // stop at Up's score of 0, `prior` already holds its straight bytes, and the zeros need no
-    // scan for matches.
-    const uint32_t* words = surface.words() + size_t{y} * width;
-    if (y > 0 && std::memcmp(words, words - width, row_bytes) == 0) {
+    // scan for matches. Two waiting rows are known to agree without a look at either.
+    const bool same = y > 0 && ((waits && above_waits) || std::memcmp(words, above, row_bytes) == 0);
+    above = words, above_waits = waits;
+    if (same) {
       deflate.commit_blank_piece(static_cast<uint8_t>(PngFilter::up), row_bytes);
       continue;
     }
     uint8_t* line = deflate.room(row_bytes + 1);
-    straight_row(surface, y, current);
+    straight_row(words, width, current);
     // Rows of other pixels than the ones above: the trial alone says Up if their bytes agree.
     const PngFilter filter = trial_winner(score_filters(current, prior, row_bytes));
     line[0] = static_cast<uint8_t>(filter);

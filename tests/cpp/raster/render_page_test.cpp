@@ -507,5 +507,37 @@ TEST(PngEncoder, ChunksAreIhdrIdatIend) {
   EXPECT_EQ(encode_png(s), png);
 }
 
+// A page's surface writes a row only when a paint first reaches it: every writer readies the rows
+// it changes, the encoder reads the waiting ones as the fill, and the PNG is the bytes of the
+// same paints on a surface filled at once.
+TEST(PngEncoder, RowsWaitingForTheFillEncodeAsWrittenOnes) {
+  const Color white{1, 1, 1, 1};
+  Surface glyph(3, 2);
+  glyph.fill(Color{0, 0, 1, 1});
+  Path triangle;
+  triangle.move_to({2, 30});
+  triangle.line_to({9, 31.5f});
+  triangle.line_to({4, 34});
+  triangle.close();
+  const auto paint = [&](Surface& s) {
+    fill_rect(s, 3.5f, 5.25f, 20, 2, Color{1, 0, 0, 0.5f}, {}, nullptr);                     // rows 4..8 with the margin
+    draw_pixmap(s, glyph, Transform::translate(30, 12), 1, Sampling::nearest, nullptr);  // rows 12, 13
+    copy_surface(s, glyph, 1, 20);                                                        // rows 20, 21
+    composite_over(s, glyph, 10, 24, {0, 0, 3, 2});                                       // rows 24, 25
+    fill_small_path(s, triangle, Color{0, 0.5f, 0, 1}, {}, {});                          // rows 30..34
+    s.clear({0, 40, 5, 41});                                                              // row 40
+  };
+  Surface lazy(37, 44, white), eager = testing::white_page(37, 44);
+  paint(eager);
+  paint(lazy);
+  for (uint32_t y : {0u, 2u, 10u, 17u, 27u, 43u}) EXPECT_EQ(lazy.written_row(y), nullptr) << y;
+  for (uint32_t y : {5u, 12u, 20u, 25u, 32u, 40u}) EXPECT_NE(lazy.written_row(y), nullptr) << y;
+  EXPECT_EQ(encode_png(lazy), encode_png(eager));
+  EXPECT_EQ(lazy.written_row(0), nullptr);  // encoding reads the waiting rows without writing them
+  EXPECT_EQ(lazy.pixel(36, 43), kWhite);
+  EXPECT_EQ(lazy.rgba_bytes(), eager.rgba_bytes());
+  for (uint32_t y = 0; y < 44; ++y) EXPECT_NE(lazy.written_row(y), nullptr) << y;
+}
+
 }  // namespace
 }  // namespace qmd::raster
