@@ -101,30 +101,46 @@ Surface::Surface(uint32_t width, uint32_t height, Color color)
     : width_(width),
       height_(height),
       words_(size_t{width} * height),
-      waiting_(height, 1),
-      waiting_rows_(height),
+      written_(height),
       waiting_word_(premultiplied_word(color)) {
   note_touched({0, 0, static_cast<int32_t>(width_), static_cast<int32_t>(height_)});
 }
 
-void Surface::ready_rows(int32_t y0, int32_t y1) const {
-  const int32_t top = std::max(y0, 0), bottom = std::min(y1, static_cast<int32_t>(height_));
-  for (int32_t y = top; y < bottom && waiting_rows_; ++y) {
-    if (!waiting_[y]) continue;
-    // Consecutive waiting rows are one fill.
-    int32_t end = y + 1;
-    while (end < bottom && waiting_[end]) ++end;
-    fill_words(words_.data() + size_t(y) * width_, size_t(end - y) * width_, waiting_word_);
-    std::fill(waiting_.begin() + y, waiting_.begin() + end, uint8_t{0});
-    waiting_rows_ -= static_cast<size_t>(end - y);
-    y = end - 1;
+// Each row's columns of the box written, joined to what the row had written into one range (the
+// columns between the two are written too).
+void Surface::ready_box(const PixelBox& box) {
+  const PixelBox cut = box.intersection({0, 0, static_cast<int32_t>(width_), static_cast<int32_t>(height_)});
+  if (cut.empty()) return;
+  for (int32_t y = cut.y0; y < cut.y1; ++y) {
+    Columns& done = written_[y];
+    uint32_t* row = words_.data() + size_t(y) * width_;
+    if (done.x0 >= done.x1) {
+      fill_words(row + cut.x0, size_t(cut.x1 - cut.x0), waiting_word_);
+      done = {cut.x0, cut.x1};
+      continue;
+    }
+    if (cut.x0 < done.x0) fill_words(row + cut.x0, size_t(done.x0 - cut.x0), waiting_word_), done.x0 = cut.x0;
+    if (cut.x1 > done.x1) fill_words(row + done.x1, size_t(cut.x1 - done.x1), waiting_word_), done.x1 = cut.x1;
   }
-  if (!waiting_rows_) waiting_ = {};
+}
+
+void Surface::write_waiting() const {
+  for (uint32_t y = 0; y < height_; ++y) {
+    const Columns done = written_[y];
+    uint32_t* row = words_.data() + size_t{y} * width_;
+    if (done.x0 >= done.x1) {
+      fill_words(row, width_, waiting_word_);
+      continue;
+    }
+    fill_words(row, size_t(done.x0), waiting_word_);
+    fill_words(row + done.x1, size_t(width_ - static_cast<uint32_t>(done.x1)), waiting_word_);
+  }
+  written_ = {};
 }
 
 uint32_t* Surface::words_for_paint(const PixelBox& box) {
   note_touched(box);
-  if (waiting_rows_ && !box.empty()) ready_rows(box.y0, box.y1);
+  if (!written_.empty()) ready_box(box);
   return words_.data();
 }
 
@@ -163,7 +179,7 @@ uint32_t premultiplied_word(const Color& color) {
 }
 
 void Surface::fill(Color color) {
-  waiting_ = {}, waiting_rows_ = 0;
+  written_ = {};
   fill_words(words_.data(), words_.size(), premultiplied_word(color));
   note_touched({0, 0, static_cast<int32_t>(width_), static_cast<int32_t>(height_)});
 }
@@ -171,7 +187,7 @@ void Surface::fill(Color color) {
 void Surface::clear(const PixelBox& box) {
   const PixelBox cut = box.intersection({0, 0, static_cast<int32_t>(width_), static_cast<int32_t>(height_)});
   if (cut.empty()) return;
-  ready_rows(cut.y0, cut.y1);
+  if (!written_.empty()) ready_box(cut);
   for (int32_t y = cut.y0; y < cut.y1; ++y)
     std::fill_n(words_.data() + size_t(y) * width_ + cut.x0, cut.x1 - cut.x0, 0u);
 }

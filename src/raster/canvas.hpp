@@ -159,9 +159,9 @@ struct UninitializedAllocator : std::allocator<T> {
 class Surface {
  public:
   Surface(uint32_t width, uint32_t height);
-  // A surface of one colour whose rows are written when a paint first reaches them, or when its
-  // words are asked for: the rows a page never paints (its margins, the gaps between lines) are
-  // never written, and the encoder knows them without reading them.
+  // A surface of one colour whose pixels are written when a paint first reaches them, or when its
+  // words are asked for: what a page never paints (its margins, the gaps between lines) is never
+  // written, and the encoder knows it without reading it.
   Surface(uint32_t width, uint32_t height, Color color);
   uint32_t width() const { return width_; }
   uint32_t height() const { return height_; }
@@ -191,30 +191,35 @@ class Surface {
     return words_.data();
   }
   // The words for a paint that changes nothing outside `box` (cut to the surface): the box is
-  // noted as touched and its rows written first; the other rows may still wait.
+  // noted as touched and its pixels written first; other pixels may still wait.
   uint32_t* words_for_paint(const PixelBox& box);
-  // Row y's words, or null while the row still waits to be written, holding waiting_word()
-  // throughout.
-  const uint32_t* written_row(uint32_t y) const {
-    return waiting_rows_ && waiting_[y] ? nullptr : words_.data() + size_t{y} * width_;
+  // The columns [x0, x1) of row y whose words are written (all of them once none waits); the
+  // row's other pixels hold waiting_word(). Their words are at words_of_row(y).
+  struct Columns {
+    int32_t x0 = 0, x1 = 0;
+  };
+  Columns written_columns(uint32_t y) const {
+    return written_.empty() ? Columns{0, static_cast<int32_t>(width_)} : written_[y];
   }
+  const uint32_t* words_of_row(uint32_t y) const { return words_.data() + size_t{y} * width_; }
   uint32_t waiting_word() const { return waiting_word_; }
   size_t stride() const { return size_t{width_} * 4; }
 
  private:
   uint32_t width_, height_;
-  // Mutable so that reading a surface whose rows wait can write them first.
+  // Mutable so that reading a surface whose pixels wait can write them first.
   mutable std::vector<uint32_t, UninitializedAllocator<uint32_t>> words_;
-  // Per row, 1 while it waits to be written with waiting_word_; empty once none waits.
-  mutable std::vector<uint8_t> waiting_;
-  mutable size_t waiting_rows_ = 0;
+  // Per row, the columns written so far, one range (empty: the whole row waits); the rest holds
+  // waiting_word_. Empty once nothing waits.
+  mutable std::vector<Columns> written_;
   uint32_t waiting_word_ = 0;
   PixelBox touched_;
 
-  void ready_rows(int32_t y0, int32_t y1) const;
+  void ready_box(const PixelBox& box);
   void ready_all() const {
-    if (waiting_rows_) ready_rows(0, static_cast<int32_t>(height_));
+    if (!written_.empty()) write_waiting();
   }
+  void write_waiting() const;
 };
 
 // The columns [left, right) of a surface over its whole height, in device pixels: a pixel column
