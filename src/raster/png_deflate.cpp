@@ -32,9 +32,11 @@ constexpr size_t kBlockTokens = size_t{1} << 16;
 constexpr size_t kLitLenSymbols = 286, kDistSymbols = 30, kCodeLengthSymbols = 19;
 constexpr unsigned kMaxCodeBits = 15, kMaxCodeLengthBits = 7;
 constexpr uint16_t kEndOfBlock = 256;
-// A token is a literal's byte, or this flag with the distance − 1 from bit 9 and 256 + the
-// length − 3 in the low nine bits: both kinds find their head code by those nine bits.
+// A token is a literal's byte, or this flag with the distance's code from bit 24, the distance − 1
+// from bit 9 and 256 + the length − 3 in the low nine bits: both kinds find their head code by
+// those nine bits, and a match its distance's code without looking it up again.
 constexpr uint32_t kMatchFlag = 0x80000000u;
+constexpr unsigned kDistanceCodeShift = 24;
 
 constexpr std::array<uint16_t, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                                   31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
@@ -313,7 +315,7 @@ void write_block(std::span<const uint32_t> tokens, std::span<uint32_t> counts, b
     const uint32_t head_index = t & 0x1ff, distance = ((t >> 9) & 0x7fff) + 1;
     const uint64_t head = head_bits[head_index];
     const unsigned head_bits_count = head_count[head_index];
-    const DistanceCode& d = dist[distance_code(distance)];
+    const DistanceCode& d = dist[(t >> kDistanceCodeShift) & 0x1f];
     const uint64_t tail = (d.code | uint64_t{distance - d.base} << d.length) & match;
     const unsigned tail_bits = (d.length + d.extra) & static_cast<unsigned>(match);
     bits.put_settled(head | tail << head_bits_count, head_bits_count + tail_bits);
@@ -321,8 +323,9 @@ void write_block(std::span<const uint32_t> tokens, std::span<uint32_t> counts, b
   bits.put(code.lit_codes[kEndOfBlock], code.lit_lengths[kEndOfBlock]);
 }
 
-uint32_t match_token(size_t length, size_t distance) {
-  return kMatchFlag | static_cast<uint32_t>(distance - 1) << 9 | static_cast<uint32_t>(256 + length - 3);
+uint32_t match_token(size_t length, size_t distance, uint8_t code) {
+  return kMatchFlag | uint32_t{code} << kDistanceCodeShift | static_cast<uint32_t>(distance - 1) << 9 |
+         static_cast<uint32_t>(256 + length - 3);
 }
 
 // A block's tokens in room made for all of them at once, so that adding one is a store.
@@ -336,9 +339,10 @@ struct TokenBuffer {
     ++counts[byte];
   }
   void match(size_t length, size_t distance) {
-    tokens[count++] = match_token(length, distance);
+    const uint8_t code = distance_code(static_cast<uint32_t>(distance));
+    tokens[count++] = match_token(length, distance, code);
     ++counts[257 + kCodes.length[length - 3]];
-    ++counts[kLitLenSymbols + distance_code(static_cast<uint32_t>(distance))];
+    ++counts[kLitLenSymbols + code];
   }
 };
 
