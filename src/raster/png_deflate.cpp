@@ -477,16 +477,6 @@ void ZlibStreamWriter::flush_full_block() {
   std::fill(counts_.begin(), counts_.end(), 0u);
 }
 
-void ZlibStreamWriter::push_literal(uint8_t byte) {
-  if (token_count_ == kBlockTokens) flush_full_block();
-  TokenBuffer{tokens_.get(), token_count_, counts_.data()}.literal(byte);
-}
-
-void ZlibStreamWriter::push_match(size_t length, size_t distance) {
-  if (token_count_ == kBlockTokens) flush_full_block();
-  TokenBuffer{tokens_.get(), token_count_, counts_.data()}.match(length, distance);
-}
-
 void ZlibStreamWriter::commit_blank_piece(uint8_t first, size_t zeros) {
   if (first == 0 || next_ != end_) {
     uint8_t* at = room(zeros + 1);
@@ -506,13 +496,44 @@ void ZlibStreamWriter::commit_blank_piece(uint8_t first, size_t zeros) {
   end_ += zeros + 1;
   next_ = end_;
   // The byte and the first zero as literals (the zero follows a byte that is not one), the rest
-  // as runs at distance 1.
-  push_literal(first);
-  if (zeros == 0) return;
-  push_literal(0);
-  size_t left = zeros - 1;
-  for (; left >= kMinRun; left -= std::min(left, kMaxMatch)) push_match(std::min(left, kMaxMatch), 1);
-  for (; left > 0; --left) push_literal(0);
+  // as runs at distance 1. A page's blank rows are all one piece: its tokens and their counts are
+  // made once and copied while the block has room for them all, which makes the tokens pushing
+  // them one by one would make.
+  if (first != blank_first_ || zeros != blank_zeros_) {
+    blank_first_ = first, blank_zeros_ = zeros;
+    blank_tokens_.clear();
+    blank_counts_.clear();
+    std::vector<uint32_t> counts(counts_.size(), 0);
+    size_t made = 0;
+    blank_tokens_.resize(zeros / kMaxMatch + kMinRun + 2);
+    TokenBuffer tokens{blank_tokens_.data(), made, counts.data()};
+    tokens.literal(first);
+    if (zeros > 0) {
+      tokens.literal(0);
+      size_t left = zeros - 1;
+      for (; left >= kMinRun; left -= std::min(left, kMaxMatch)) tokens.match(std::min(left, kMaxMatch), 1);
+      for (; left > 0; --left) tokens.literal(0);
+    }
+    blank_tokens_.resize(made);
+    for (size_t symbol = 0; symbol < counts.size(); ++symbol)
+      if (counts[symbol]) blank_counts_.emplace_back(static_cast<uint32_t>(symbol), counts[symbol]);
+  }
+  if (token_count_ + blank_tokens_.size() <= kBlockTokens) {
+    std::copy(blank_tokens_.begin(), blank_tokens_.end(), tokens_.get() + token_count_);
+    token_count_ += blank_tokens_.size();
+    for (const auto& [symbol, times] : blank_counts_) counts_[symbol] += times;
+    return;
+  }
+  for (const uint32_t token : blank_tokens_) {
+    if (token_count_ == kBlockTokens) flush_full_block();
+    tokens_[token_count_++] = token;
+    if (token & kMatchFlag) {
+      ++counts_[257 + kCodes.length[(token & 0x1ff) - 256]];
+      ++counts_[kLitLenSymbols + ((token >> kDistanceCodeShift) & 0x1f)];
+    } else {
+      ++counts_[token];
+    }
+  }
 }
 
 void ZlibStreamWriter::finish() {

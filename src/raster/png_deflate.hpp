@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qmd::raster {
@@ -40,8 +41,6 @@ class ZlibStreamWriter {
  private:
   void match_committed();
   void flush_full_block();
-  void push_literal(uint8_t byte);
-  void push_match(size_t length, size_t distance);
 
   std::string& out_;
   uint64_t bits_pending_ = 0;
@@ -56,6 +55,11 @@ class ZlibStreamWriter {
   size_t token_count_ = 0;
   // The symbols of the tokens not yet written: literal/length ones, then distance ones.
   std::vector<uint32_t> counts_;
+  // The tokens of the last blank piece and the symbols they count, for the piece's byte and size.
+  std::vector<uint32_t> blank_tokens_;
+  std::vector<std::pair<uint32_t, uint32_t>> blank_counts_;
+  uint8_t blank_first_ = 0;
+  size_t blank_zeros_ = SIZE_MAX;
   uint32_t adler_ = 1;
 };
 
