@@ -428,6 +428,7 @@ uint8_t* ZlibStreamWriter::room(size_t size) {
 void ZlibStreamWriter::commit(size_t size) {
   adler_ = libdeflate_adler32(adler_, window_.data() + (end_ - base_), size);
   end_ += size;
+  scanned_end_ = end_;
   match_committed();
 }
 
@@ -486,8 +487,16 @@ void ZlibStreamWriter::commit_blank_piece(uint8_t first, size_t zeros) {
     return;
   }
   uint8_t* at = room(zeros + 1);
-  at[0] = first;
-  std::memset(at + 1, 0, zeros);
+  // Matching reads bytes it did not scan only within a match's length past the last byte it
+  // scanned, and the byte before the next piece it scans: the zeros of a blank row between
+  // blank rows are never read, and are left unwritten.
+  const size_t reach = scanned_end_ + kMaxMatch + kMinHashMatch;
+  const size_t read = reach > end_ ? std::min(zeros + 1, reach - end_) : 0;
+  if (read > 0) {
+    at[0] = first;
+    std::memset(at + 1, 0, read - 1);
+  }
+  at[zeros] = zeros ? 0 : first;
   // Adler-32 of the byte and the zeros: each zero adds the unchanged first sum to the second.
   constexpr uint64_t kAdlerModulus = 65521;
   const uint64_t a = ((adler_ & 0xffff) + first) % kAdlerModulus;

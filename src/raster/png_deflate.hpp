@@ -45,9 +45,12 @@ class ZlibStreamWriter {
   std::string& out_;
   uint64_t bits_pending_ = 0;
   unsigned bits_filled_ = 0;
-  // Bytes from position base_ on, up to end_ (all committed); matching has reached next_.
+  // Bytes from position base_ on, up to end_ (all committed, but for blank pieces' zeros that
+  // matching never reads); matching has reached next_.
   std::vector<uint8_t> window_;
   size_t base_ = 0, end_ = 0, next_ = 0;
+  // The end of the last piece that was scanned for matches.
+  size_t scanned_end_ = 0;
   // Positions + 1 of the last four-byte group with each hash; 0 is none.
   std::vector<uint32_t> last_seen_;
   // Room for a block's tokens, of which the first token_count_ are made; left unwritten until then.
