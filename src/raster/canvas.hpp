@@ -161,7 +161,8 @@ class Surface {
   Surface(uint32_t width, uint32_t height);
   // A surface of one colour whose pixels are written when a paint first reaches them, or when its
   // words are asked for: what a page never paints (its margins, the gaps between lines) is never
-  // written, and the encoder knows it without reading it.
+  // written, and the encoder knows it without reading it. Reading its words writes the waiting
+  // pixels, so such a surface is read from one thread at a time until then.
   Surface(uint32_t width, uint32_t height, Color color);
   uint32_t width() const { return width_; }
   uint32_t height() const { return height_; }
