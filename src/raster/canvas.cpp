@@ -98,17 +98,60 @@ Surface::Surface(uint32_t width, uint32_t height) : width_(width), height_(heigh
 }
 
 Surface::Surface(uint32_t width, uint32_t height, Color color)
-    : width_(width), height_(height), words_(size_t{width} * height) {
-  fill(color);
+    : width_(width),
+      height_(height),
+      words_(size_t{width} * height),
+      written_(height),
+      waiting_word_(premultiplied_word(color)) {
+  note_touched({0, 0, static_cast<int32_t>(width_), static_cast<int32_t>(height_)});
+}
+
+// Each row's columns of the box written, joined to what the row had written into one range (the
+// columns between the two are written too).
+void Surface::ready_box(const PixelBox& box) {
+  const PixelBox cut = box.intersection({0, 0, static_cast<int32_t>(width_), static_cast<int32_t>(height_)});
+  if (cut.empty()) return;
+  for (int32_t y = cut.y0; y < cut.y1; ++y) {
+    Columns& done = written_[y];
+    uint32_t* row = words_.data() + size_t(y) * width_;
+    if (done.x0 >= done.x1) {
+      fill_words(row + cut.x0, size_t(cut.x1 - cut.x0), waiting_word_);
+      done = {cut.x0, cut.x1};
+      continue;
+    }
+    if (cut.x0 < done.x0) fill_words(row + cut.x0, size_t(done.x0 - cut.x0), waiting_word_), done.x0 = cut.x0;
+    if (cut.x1 > done.x1) fill_words(row + done.x1, size_t(cut.x1 - done.x1), waiting_word_), done.x1 = cut.x1;
+  }
+}
+
+void Surface::write_waiting() const {
+  for (uint32_t y = 0; y < height_; ++y) {
+    const Columns done = written_[y];
+    uint32_t* row = words_.data() + size_t{y} * width_;
+    if (done.x0 >= done.x1) {
+      fill_words(row, width_, waiting_word_);
+      continue;
+    }
+    fill_words(row, size_t(done.x0), waiting_word_);
+    fill_words(row + done.x1, size_t(width_ - static_cast<uint32_t>(done.x1)), waiting_word_);
+  }
+  written_ = {};
+}
+
+uint32_t* Surface::words_for_paint(const PixelBox& box) {
+  note_touched(box);
+  if (!written_.empty()) ready_box(box);
+  return words_.data();
 }
 
 std::array<uint8_t, 4> Surface::pixel(uint32_t x, uint32_t y) const {
-  const uint32_t w = words_[size_t{y} * width_ + x];
+  const uint32_t w = words()[size_t{y} * width_ + x];
   return {static_cast<uint8_t>(w >> 16), static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w),
           static_cast<uint8_t>(w >> 24)};
 }
 
 std::vector<uint8_t> Surface::rgba_bytes() const {
+  ready_all();
   std::vector<uint8_t> out(words_.size() * 4);
   for (size_t i = 0; i < words_.size(); ++i) {
     const uint32_t w = words_[i];
@@ -136,6 +179,7 @@ uint32_t premultiplied_word(const Color& color) {
 }
 
 void Surface::fill(Color color) {
+  written_ = {};
   fill_words(words_.data(), words_.size(), premultiplied_word(color));
   note_touched({0, 0, static_cast<int32_t>(width_), static_cast<int32_t>(height_)});
 }
@@ -143,6 +187,7 @@ void Surface::fill(Color color) {
 void Surface::clear(const PixelBox& box) {
   const PixelBox cut = box.intersection({0, 0, static_cast<int32_t>(width_), static_cast<int32_t>(height_)});
   if (cut.empty()) return;
+  if (!written_.empty()) ready_box(cut);
   for (int32_t y = cut.y0; y < cut.y1; ++y)
     std::fill_n(words_.data() + size_t(y) * width_ + cut.x0, cut.x1 - cut.x0, 0u);
 }
@@ -166,8 +211,9 @@ using Cairo = std::unique_ptr<cairo_t, CairoDeleter>;
 using Pattern = std::unique_ptr<cairo_pattern_t, PatternDeleter>;
 using PixmanImage = std::unique_ptr<pixman_image_t, PixmanDeleter>;
 
-CairoSurface surface_over(Surface& target) {
-  return CairoSurface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(target.words()),
+// `words` are the target's, from words_for_paint.
+CairoSurface surface_over(Surface& target, uint32_t* words) {
+  return CairoSurface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(words),
                                                           CAIRO_FORMAT_ARGB32, static_cast<int>(target.width()),
                                                           static_cast<int>(target.height()),
                                                           static_cast<int>(target.stride())));
@@ -220,13 +266,13 @@ void composite(Surface& target, const Paint& paint, const Affine& m, const Box& 
     box.x1 = std::min(box.x1, static_cast<int32_t>(std::clamp(std::ceil(c.right), 0.0, width)));
   }
   if (box.empty()) return;
-  target.note_touched(box);
+  uint32_t* words = target.words_for_paint(box);
   const Color* solid = std::get_if<Color>(&paint);
   const std::array<uint32_t, 4> solid_bytes = solid ? premultiplied_bytes(*solid) : std::array<uint32_t, 4>{};
   if (solid && solid_bytes[3] == 0) return;
   Pattern source = solid ? nullptr : source_of(paint);
   if (!solid && !source) return;
-  CairoSurface surface = surface_over(target);
+  CairoSurface surface = surface_over(target, words);
   Cairo cr(cairo_create(surface.get()));
   if (solid) {
     // cairo premultiplies what it is given in 16 bits and keeps the high byte; handing it our
@@ -423,7 +469,7 @@ void draw_pixmap(Surface& target, const Surface& source, const Transform& transf
   const Box surface{0, 0, static_cast<double>(target.width()), static_cast<double>(target.height())};
   const PixelBox box = pixel_box(device->intersection(surface), target);
   if (box.empty()) return;
-  target.note_touched(box);
+  uint32_t* target_words = target.words_for_paint(box);
   // pixman's transform is 16.16 fixed point: a mapping that leaves that range draws nothing
   // rather than a wrapped image.
   const double entries[] = {to_source->a, to_source->b, to_source->c, to_source->d, to_source->e, to_source->f};
@@ -441,7 +487,7 @@ void draw_pixmap(Surface& target, const Surface& source, const Transform& transf
                                            static_cast<int>(source.height()), const_cast<uint32_t*>(source.words()),
                                            static_cast<int>(source.stride())));
   PixmanImage dst(pixman_image_create_bits(PIXMAN_a8r8g8b8, static_cast<int>(target.width()),
-                                           static_cast<int>(target.height()), target.words(),
+                                           static_cast<int>(target.height()), target_words,
                                            static_cast<int>(target.stride())));
   if (!src || !dst) return;
   pixman_image_set_transform(src.get(), &t);
@@ -513,10 +559,10 @@ void copy_surface(Surface& target, const Surface& source, int32_t dx, int32_t dy
   const int64_t x1 = std::min<int64_t>(target.width(), int64_t{dx} + source.width());
   const int64_t y1 = std::min<int64_t>(target.height(), int64_t{dy} + source.height());
   if (x0 >= x1 || y0 >= y1) return;
-  target.note_touched({static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
-                       static_cast<int32_t>(y1)});
+  uint32_t* words = target.words_for_paint({static_cast<int32_t>(x0), static_cast<int32_t>(y0),
+                                             static_cast<int32_t>(x1), static_cast<int32_t>(y1)});
   for (int64_t y = y0; y < y1; ++y)
-    std::memcpy(target.words() + y * target.width() + x0, source.words() + (y - dy) * source.width() + (x0 - dx),
+    std::memcpy(words + y * target.width() + x0, source.words() + (y - dy) * source.width() + (x0 - dx),
                 static_cast<size_t>(x1 - x0) * 4);
 }
 
@@ -529,15 +575,15 @@ void composite_over(Surface& target, const Surface& source, int32_t dx, int32_t 
   const int64_t x1 = std::min<int64_t>(target.width(), int64_t{in_source.x1} + dx);
   const int64_t y1 = std::min<int64_t>(target.height(), int64_t{in_source.y1} + dy);
   if (in_source.empty() || x0 >= x1 || y0 >= y1) return;
+  uint32_t* words = target.words_for_paint({static_cast<int32_t>(x0), static_cast<int32_t>(y0),
+                                             static_cast<int32_t>(x1), static_cast<int32_t>(y1)});
   PixmanImage src(pixman_image_create_bits(PIXMAN_a8r8g8b8, static_cast<int>(source.width()),
                                            static_cast<int>(source.height()), const_cast<uint32_t*>(source.words()),
                                            static_cast<int>(source.stride())));
   PixmanImage dst(pixman_image_create_bits(PIXMAN_a8r8g8b8, static_cast<int>(target.width()),
-                                           static_cast<int>(target.height()), target.words(),
+                                           static_cast<int>(target.height()), words,
                                            static_cast<int>(target.stride())));
   if (!src || !dst) return;
-  target.note_touched({static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
-                       static_cast<int32_t>(y1)});
   pixman_image_composite32(PIXMAN_OP_OVER, src.get(), nullptr, dst.get(), static_cast<int32_t>(x0 - dx),
                            static_cast<int32_t>(y0 - dy), 0, 0, static_cast<int32_t>(x0), static_cast<int32_t>(y0),
                            static_cast<int32_t>(x1 - x0), static_cast<int32_t>(y1 - y0));

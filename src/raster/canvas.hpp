@@ -159,7 +159,10 @@ struct UninitializedAllocator : std::allocator<T> {
 class Surface {
  public:
   Surface(uint32_t width, uint32_t height);
-  // A surface of one colour, written once: as fill() on a new surface, without clearing it first.
+  // A surface of one colour whose pixels are written when a paint first reaches them, or when its
+  // words are asked for: what a page never paints (its margins, the gaps between lines) is never
+  // written, and the encoder knows it without reading it. Reading its words writes the waiting
+  // pixels, so such a surface is read from one thread at a time until then.
   Surface(uint32_t width, uint32_t height, Color color);
   uint32_t width() const { return width_; }
   uint32_t height() const { return height_; }
@@ -178,15 +181,46 @@ class Surface {
   void forget_touched() { touched_ = {}; }
   void note_touched(const PixelBox& box) { touched_ = touched_.united(box); }
 
-  // The platform's own words, row after row of `stride` bytes; only the canvas reads them.
-  uint32_t* words() { return words_.data(); }
-  const uint32_t* words() const { return words_.data(); }
+  // The platform's own words, row after row of `stride` bytes, every row written; only the canvas
+  // reads them.
+  uint32_t* words() {
+    ready_all();
+    return words_.data();
+  }
+  const uint32_t* words() const {
+    ready_all();
+    return words_.data();
+  }
+  // The words for a paint that changes nothing outside `box` (cut to the surface): the box is
+  // noted as touched and its pixels written first; other pixels may still wait.
+  uint32_t* words_for_paint(const PixelBox& box);
+  // The columns [x0, x1) of row y whose words are written (all of them once none waits); the
+  // row's other pixels hold waiting_word(). Their words are at words_of_row(y).
+  struct Columns {
+    int32_t x0 = 0, x1 = 0;
+  };
+  Columns written_columns(uint32_t y) const {
+    return written_.empty() ? Columns{0, static_cast<int32_t>(width_)} : written_[y];
+  }
+  const uint32_t* words_of_row(uint32_t y) const { return words_.data() + size_t{y} * width_; }
+  uint32_t waiting_word() const { return waiting_word_; }
   size_t stride() const { return size_t{width_} * 4; }
 
  private:
   uint32_t width_, height_;
-  std::vector<uint32_t, UninitializedAllocator<uint32_t>> words_;
+  // Mutable so that reading a surface whose pixels wait can write them first.
+  mutable std::vector<uint32_t, UninitializedAllocator<uint32_t>> words_;
+  // Per row, the columns written so far, one range (empty: the whole row waits); the rest holds
+  // waiting_word_. Empty once nothing waits.
+  mutable std::vector<Columns> written_;
+  uint32_t waiting_word_ = 0;
   PixelBox touched_;
+
+  void ready_box(const PixelBox& box);
+  void ready_all() const {
+    if (!written_.empty()) write_waiting();
+  }
+  void write_waiting() const;
 };
 
 // The columns [left, right) of a surface over its whole height, in device pixels: a pixel column

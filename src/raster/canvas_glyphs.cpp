@@ -213,7 +213,7 @@ CoverageView cover(const Path& path, const Affine& m, const PixelBox& box, Glyph
 // bytes, over the pixels of `window` (shown_window's).
 void composite(Surface& target, const CoverageView& made, double dx, double dy, const PixelBox& window,
                const std::array<uint32_t, 4>& premultiplied, const Coverage& coverage, GlyphScratch& scratch) {
-  target.note_touched(window);
+  uint32_t* const words = target.words_for_paint(window);
   const int32_t w = window.x1 - window.x0;
   // Within the window, where the coverage's first pixel lies on the target is a small whole number.
   const auto from_x = static_cast<size_t>(window.x0 - static_cast<int64_t>(dx + made.x));
@@ -225,13 +225,13 @@ void composite(Surface& target, const CoverageView& made, double dx, double dy, 
   // Each row of a glyph is a line of the target of its own, apart from the others on a wide page:
   // asked for at once, their misses overlap instead of following one another.
   for (int32_t y = window.y0; y < window.y1; ++y)
-    __builtin_prefetch(target.words() + size_t(y) * target.width() + static_cast<size_t>(window.x0), 1);
+    __builtin_prefetch(words + size_t(y) * target.width() + static_cast<size_t>(window.x0), 1);
   const Mask* mask = coverage.mask;
   if (!mask && !coverage.columns) {
     const std::array<uint32_t, 256>& onto_white = scratch.onto_white(premultiplied);
     for (int32_t y = 0; y < window.y1 - window.y0; ++y) {
       const uint8_t* source = made.bytes + (from_y + static_cast<size_t>(y)) * made.width + from_x;
-      uint32_t* pixels = target.words() + size_t(window.y0 + y) * target.width() + static_cast<size_t>(window.x0);
+      uint32_t* pixels = words + size_t(window.y0 + y) * target.width() + static_cast<size_t>(window.x0);
       for (int32_t x = 0; x < w; ++x) {
         const uint32_t c = source[x];
         if (c == 0) continue;
@@ -244,7 +244,7 @@ void composite(Surface& target, const CoverageView& made, double dx, double dy, 
   for (int32_t y = 0; y < window.y1 - window.y0; ++y) {
     const uint8_t* source = made.bytes + (from_y + static_cast<size_t>(y)) * made.width + from_x;
     const auto py = static_cast<uint32_t>(window.y0 + y);
-    uint32_t* pixels = target.words() + size_t{py} * target.width() + static_cast<size_t>(window.x0);
+    uint32_t* pixels = words + size_t{py} * target.width() + static_cast<size_t>(window.x0);
     for (int32_t x = 0; x < w; ++x) {
       uint32_t c = source[x];
       if (c == 0) continue;

@@ -32,9 +32,11 @@ constexpr size_t kBlockTokens = size_t{1} << 16;
 constexpr size_t kLitLenSymbols = 286, kDistSymbols = 30, kCodeLengthSymbols = 19;
 constexpr unsigned kMaxCodeBits = 15, kMaxCodeLengthBits = 7;
 constexpr uint16_t kEndOfBlock = 256;
-// A token is a literal's byte, or this flag with the distance − 1 from bit 9 and 256 + the
-// length − 3 in the low nine bits: both kinds find their head code by those nine bits.
+// A token is a literal's byte, or this flag with the distance's code from bit 24, the distance − 1
+// from bit 9 and 256 + the length − 3 in the low nine bits: both kinds find their head code by
+// those nine bits, and a match its distance's code without looking it up again.
 constexpr uint32_t kMatchFlag = 0x80000000u;
+constexpr unsigned kDistanceCodeShift = 24;
 
 constexpr std::array<uint16_t, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                                   31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
@@ -313,7 +315,7 @@ void write_block(std::span<const uint32_t> tokens, std::span<uint32_t> counts, b
     const uint32_t head_index = t & 0x1ff, distance = ((t >> 9) & 0x7fff) + 1;
     const uint64_t head = head_bits[head_index];
     const unsigned head_bits_count = head_count[head_index];
-    const DistanceCode& d = dist[distance_code(distance)];
+    const DistanceCode& d = dist[(t >> kDistanceCodeShift) & 0x1f];
     const uint64_t tail = (d.code | uint64_t{distance - d.base} << d.length) & match;
     const unsigned tail_bits = (d.length + d.extra) & static_cast<unsigned>(match);
     bits.put_settled(head | tail << head_bits_count, head_bits_count + tail_bits);
@@ -321,8 +323,9 @@ void write_block(std::span<const uint32_t> tokens, std::span<uint32_t> counts, b
   bits.put(code.lit_codes[kEndOfBlock], code.lit_lengths[kEndOfBlock]);
 }
 
-uint32_t match_token(size_t length, size_t distance) {
-  return kMatchFlag | static_cast<uint32_t>(distance - 1) << 9 | static_cast<uint32_t>(256 + length - 3);
+uint32_t match_token(size_t length, size_t distance, uint8_t code) {
+  return kMatchFlag | uint32_t{code} << kDistanceCodeShift | static_cast<uint32_t>(distance - 1) << 9 |
+         static_cast<uint32_t>(256 + length - 3);
 }
 
 // A block's tokens in room made for all of them at once, so that adding one is a store.
@@ -336,9 +339,10 @@ struct TokenBuffer {
     ++counts[byte];
   }
   void match(size_t length, size_t distance) {
-    tokens[count++] = match_token(length, distance);
+    const uint8_t code = distance_code(static_cast<uint32_t>(distance));
+    tokens[count++] = match_token(length, distance, code);
     ++counts[257 + kCodes.length[length - 3]];
-    ++counts[kLitLenSymbols + distance_code(static_cast<uint32_t>(distance))];
+    ++counts[kLitLenSymbols + code];
   }
 };
 
@@ -424,6 +428,7 @@ uint8_t* ZlibStreamWriter::room(size_t size) {
 void ZlibStreamWriter::commit(size_t size) {
   adler_ = libdeflate_adler32(adler_, window_.data() + (end_ - base_), size);
   end_ += size;
+  scanned_end_ = end_;
   match_committed();
 }
 
@@ -473,16 +478,6 @@ void ZlibStreamWriter::flush_full_block() {
   std::fill(counts_.begin(), counts_.end(), 0u);
 }
 
-void ZlibStreamWriter::push_literal(uint8_t byte) {
-  if (token_count_ == kBlockTokens) flush_full_block();
-  TokenBuffer{tokens_.get(), token_count_, counts_.data()}.literal(byte);
-}
-
-void ZlibStreamWriter::push_match(size_t length, size_t distance) {
-  if (token_count_ == kBlockTokens) flush_full_block();
-  TokenBuffer{tokens_.get(), token_count_, counts_.data()}.match(length, distance);
-}
-
 void ZlibStreamWriter::commit_blank_piece(uint8_t first, size_t zeros) {
   if (first == 0 || next_ != end_) {
     uint8_t* at = room(zeros + 1);
@@ -492,8 +487,16 @@ void ZlibStreamWriter::commit_blank_piece(uint8_t first, size_t zeros) {
     return;
   }
   uint8_t* at = room(zeros + 1);
-  at[0] = first;
-  std::memset(at + 1, 0, zeros);
+  // Matching reads bytes it did not scan only within a match's length past the last byte it
+  // scanned, and the byte before the next piece it scans: the zeros of a blank row between
+  // blank rows are never read, and are left unwritten.
+  const size_t reach = scanned_end_ + kMaxMatch + kMinHashMatch;
+  const size_t read = reach > end_ ? std::min(zeros + 1, reach - end_) : 0;
+  if (read > 0) {
+    at[0] = first;
+    std::memset(at + 1, 0, read - 1);
+  }
+  at[zeros] = zeros ? 0 : first;
   // Adler-32 of the byte and the zeros: each zero adds the unchanged first sum to the second.
   constexpr uint64_t kAdlerModulus = 65521;
   const uint64_t a = ((adler_ & 0xffff) + first) % kAdlerModulus;
@@ -502,13 +505,44 @@ void ZlibStreamWriter::commit_blank_piece(uint8_t first, size_t zeros) {
   end_ += zeros + 1;
   next_ = end_;
   // The byte and the first zero as literals (the zero follows a byte that is not one), the rest
-  // as runs at distance 1.
-  push_literal(first);
-  if (zeros == 0) return;
-  push_literal(0);
-  size_t left = zeros - 1;
-  for (; left >= kMinRun; left -= std::min(left, kMaxMatch)) push_match(std::min(left, kMaxMatch), 1);
-  for (; left > 0; --left) push_literal(0);
+  // as runs at distance 1. A page's blank rows are all one piece: its tokens and their counts are
+  // made once and copied while the block has room for them all, which makes the tokens pushing
+  // them one by one would make.
+  if (first != blank_first_ || zeros != blank_zeros_) {
+    blank_first_ = first, blank_zeros_ = zeros;
+    blank_tokens_.clear();
+    blank_counts_.clear();
+    std::vector<uint32_t> counts(counts_.size(), 0);
+    size_t made = 0;
+    blank_tokens_.resize(zeros / kMaxMatch + kMinRun + 2);
+    TokenBuffer tokens{blank_tokens_.data(), made, counts.data()};
+    tokens.literal(first);
+    if (zeros > 0) {
+      tokens.literal(0);
+      size_t left = zeros - 1;
+      for (; left >= kMinRun; left -= std::min(left, kMaxMatch)) tokens.match(std::min(left, kMaxMatch), 1);
+      for (; left > 0; --left) tokens.literal(0);
+    }
+    blank_tokens_.resize(made);
+    for (size_t symbol = 0; symbol < counts.size(); ++symbol)
+      if (counts[symbol]) blank_counts_.emplace_back(static_cast<uint32_t>(symbol), counts[symbol]);
+  }
+  if (token_count_ + blank_tokens_.size() <= kBlockTokens) {
+    std::copy(blank_tokens_.begin(), blank_tokens_.end(), tokens_.get() + token_count_);
+    token_count_ += blank_tokens_.size();
+    for (const auto& [symbol, times] : blank_counts_) counts_[symbol] += times;
+    return;
+  }
+  for (const uint32_t token : blank_tokens_) {
+    if (token_count_ == kBlockTokens) flush_full_block();
+    tokens_[token_count_++] = token;
+    if (token & kMatchFlag) {
+      ++counts_[257 + kCodes.length[(token & 0x1ff) - 256]];
+      ++counts_[kLitLenSymbols + ((token >> kDistanceCodeShift) & 0x1f)];
+    } else {
+      ++counts_[token];
+    }
+  }
 }
 
 void ZlibStreamWriter::finish() {

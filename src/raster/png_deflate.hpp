@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qmd::raster {
@@ -40,15 +41,16 @@ class ZlibStreamWriter {
  private:
   void match_committed();
   void flush_full_block();
-  void push_literal(uint8_t byte);
-  void push_match(size_t length, size_t distance);
 
   std::string& out_;
   uint64_t bits_pending_ = 0;
   unsigned bits_filled_ = 0;
-  // Bytes from position base_ on, up to end_ (all committed); matching has reached next_.
+  // Bytes from position base_ on, up to end_ (all committed, but for blank pieces' zeros that
+  // matching never reads); matching has reached next_.
   std::vector<uint8_t> window_;
   size_t base_ = 0, end_ = 0, next_ = 0;
+  // The end of the last piece that was scanned for matches.
+  size_t scanned_end_ = 0;
   // Positions + 1 of the last four-byte group with each hash; 0 is none.
   std::vector<uint32_t> last_seen_;
   // Room for a block's tokens, of which the first token_count_ are made; left unwritten until then.
@@ -56,6 +58,11 @@ class ZlibStreamWriter {
   size_t token_count_ = 0;
   // The symbols of the tokens not yet written: literal/length ones, then distance ones.
   std::vector<uint32_t> counts_;
+  // The tokens of the last blank piece and the symbols they count, for the piece's byte and size.
+  std::vector<uint32_t> blank_tokens_;
+  std::vector<std::pair<uint32_t, uint32_t>> blank_counts_;
+  uint8_t blank_first_ = 0;
+  size_t blank_zeros_ = SIZE_MAX;
   uint32_t adler_ = 1;
 };
 

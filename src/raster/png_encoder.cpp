@@ -46,9 +46,7 @@ const std::array<uint8_t, 65536>& demultiply_table() {
 
 // The straight RGBA bytes of one row of the surface: every pixel's bytes reordered first, in a
 // loop the compiler runs in vectors, then the few pixels that are not opaque demultiplied.
-void straight_row(const Surface& surface, uint32_t y, uint8_t* out) {
-  const uint32_t* words = surface.words() + size_t{y} * surface.width();
-  const uint32_t width = surface.width();
+void straight_row(const uint32_t* words, uint32_t width, uint8_t* out) {
   uint32_t translucent = 0;
   uint32_t x = 0;
 #if defined(__SSE2__)
@@ -195,7 +193,9 @@ struct Scores {
   uint32_t up = 0, sub = 0, average = 0, paeth = 0;
 };
 
-Scores score_filters(const uint8_t* row, const uint8_t* prior, size_t n) {
+// Only the bytes [from, to) after the first pixel are scored: the caller knows that every filter
+// leaves the others 0.
+Scores score_filters(const uint8_t* row, const uint8_t* prior, size_t n, size_t from, size_t to) {
   Scores s;
   const size_t first = std::min(n, kBytesPerPixel);
   for (size_t i = 0; i < first; ++i) {
@@ -204,7 +204,8 @@ Scores score_filters(const uint8_t* row, const uint8_t* prior, size_t n) {
     s.paeth += magnitude(x - b);  // with a = c = 0 the predictor is b
   }
   uint32_t up = 0, sub = 0, average = 0, paeth = 0;
-  size_t i = first;
+  size_t i = std::max(first, from);
+  n = std::min(n, to);
 #if defined(QMD_PNG_AVX2)
   if (has_avx2()) {
     uint32_t wide[4] = {0, 0, 0, 0};
@@ -244,57 +245,67 @@ Scores score_filters(const uint8_t* row, const uint8_t* prior, size_t n) {
   return s;
 }
 
-// The row filtered with `filter` into `out`.
-void write_filtered(PngFilter filter, const uint8_t* row, const uint8_t* prior, size_t n, uint8_t* out) {
+// The row filtered with `filter` into `out`; past the first pixel only the bytes [from, to) are
+// worked out, the others being 0 (the caller knows that the filter leaves them so).
+void write_filtered(PngFilter filter, const uint8_t* row, const uint8_t* prior, size_t n, uint8_t* out, size_t from,
+                    size_t to) {
   const size_t first = std::min(n, kBytesPerPixel);
   const auto at = [](int v) { return static_cast<uint8_t>(v); };
+  if (filter == PngFilter::none) {
+    std::memcpy(out, row, n);
+    return;
+  }
+  // The first pixel has no left neighbour: Sub takes it whole, Average half the byte above, and
+  // Paeth's prediction is the byte above.
+  for (size_t i = 0; i < first; ++i)
+    out[i] = filter == PngFilter::sub       ? row[i]
+             : filter == PngFilter::average ? at(row[i] - (prior[i] >> 1))
+                                            : at(row[i] - prior[i]);
+  const size_t begin = std::max(first, from), end = std::max(begin, std::min(n, to));
+  std::memset(out + first, 0, begin - first);
+  std::memset(out + end, 0, n - end);
+  size_t i = begin;
   switch (filter) {
-    case PngFilter::none: std::memcpy(out, row, n); return;
+    case PngFilter::none: return;
     case PngFilter::up: {
-      size_t i = 0;
 #if defined(__SSE2__)
-      for (; i + 16 <= n; i += 16) store16(out + i, _mm_sub_epi8(load16(row + i), load16(prior + i)));
+      for (; i + 16 <= end; i += 16) store16(out + i, _mm_sub_epi8(load16(row + i), load16(prior + i)));
 #endif
-      for (; i < n; ++i) out[i] = at(row[i] - prior[i]);
+      for (; i < end; ++i) out[i] = at(row[i] - prior[i]);
       return;
     }
     case PngFilter::sub: {
-      std::memcpy(out, row, first);
-      size_t i = first;
 #if defined(__SSE2__)
-      for (; i + 16 <= n; i += 16) store16(out + i, _mm_sub_epi8(load16(row + i), load16(row + i - kBytesPerPixel)));
+      for (; i + 16 <= end; i += 16)
+        store16(out + i, _mm_sub_epi8(load16(row + i), load16(row + i - kBytesPerPixel)));
 #endif
-      for (; i < n; ++i) out[i] = at(row[i] - row[i - kBytesPerPixel]);
+      for (; i < end; ++i) out[i] = at(row[i] - row[i - kBytesPerPixel]);
       return;
     }
     case PngFilter::average: {
-      for (size_t i = 0; i < first; ++i) out[i] = at(row[i] - (prior[i] >> 1));
-      size_t i = first;
 #if defined(__SSE2__)
       const __m128i one = _mm_set1_epi8(1);
-      for (; i + 16 <= n; i += 16) {
+      for (; i + 16 <= end; i += 16) {
         const __m128i a = load16(row + i - kBytesPerPixel), b = load16(prior + i);
         const __m128i floor_mean = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
         store16(out + i, _mm_sub_epi8(load16(row + i), floor_mean));
       }
 #endif
-      for (; i < n; ++i) out[i] = at(row[i] - ((row[i - kBytesPerPixel] + prior[i]) >> 1));
+      for (; i < end; ++i) out[i] = at(row[i] - ((row[i - kBytesPerPixel] + prior[i]) >> 1));
       return;
     }
     case PngFilter::paeth: {
-      for (size_t i = 0; i < first; ++i) out[i] = at(row[i] - prior[i]);
-      size_t i = first;
 #if defined(QMD_PNG_AVX2)
-      if (has_avx2()) i = write_paeth_avx2(row, prior, i, n, out);
+      if (has_avx2()) i = write_paeth_avx2(row, prior, i, end, out);
 #endif
 #if defined(__SSE2__)
-      for (; i + 16 <= n; i += 16) {
+      for (; i + 16 <= end; i += 16) {
         const __m128i predicted =
             paeth16(load16(row + i - kBytesPerPixel), load16(prior + i), load16(prior + i - kBytesPerPixel));
         store16(out + i, _mm_sub_epi8(load16(row + i), predicted));
       }
 #endif
-      for (; i < n; ++i)
+      for (; i < end; ++i)
         out[i] = at(row[i] - paeth_predictor(row[i - kBytesPerPixel], prior[i], prior[i - kBytesPerPixel]));
       return;
     }
@@ -334,7 +345,7 @@ uint8_t demultiply_channel(uint8_t c, uint8_t a) { return demultiply_table()[a *
 // A row equal to the one above scores 0 with Up, which ends the trial at once.
 PngFilter row_filter(const uint8_t* row, const uint8_t* prior, size_t n) {
   if (std::memcmp(row, prior, n) == 0) return PngFilter::up;
-  return trial_winner(score_filters(row, prior, n));
+  return trial_winner(score_filters(row, prior, n, 0, n));
 }
 
 PngFilter choose_png_filter(std::span<const uint8_t> row, std::span<const uint8_t> prior) {
@@ -351,22 +362,61 @@ std::string encode_png(const Surface& surface) {
   uint8_t* current = rows.data();
   uint8_t* prior = rows.data() + row_bytes;
   std::fill_n(prior, row_bytes, 0);
+  // Columns are read only where the surface wrote them; every other pixel of a row holds the
+  // waiting word, whose straight bytes fill `waiting` across a whole row.
+  using Columns = Surface::Columns;
+  const auto hull = [](Columns a, Columns b) {
+    if (a.x0 >= a.x1) return b;
+    if (b.x0 >= b.x1) return a;
+    return Columns{std::min(a.x0, b.x0), std::max(a.x1, b.x1)};
+  };
+  std::vector<uint8_t> waiting(row_bytes);
+  const uint32_t waiting_word = surface.waiting_word();
+  straight_row(&waiting_word, 1, waiting.data());
+  for (size_t i = kBytesPerPixel; i < row_bytes; i += kBytesPerPixel) std::memcpy(&waiting[i], &waiting[0], 4);
+  // The columns where each row buffer may hold other bytes than the waiting ones, and the row
+  // above's written columns: before the first row, its zeros are every column.
+  const Columns whole{0, static_cast<int32_t>(width)};
+  Columns current_other = whole, prior_other = whole, above = whole;
   for (uint32_t y = 0; y < height; ++y) {
+    const Columns written = surface.written_columns(y);
+    const bool any = written.x0 < written.x1;
+    // Where this row or the one above may hold other pixels than the waiting ones.
+    const Columns either = hull(written, above);
+    above = written;
+    // The current buffer made this row: the waiting bytes where it held others, then the written
+    // pixels' own.
+    const auto restore = [&](int32_t x0, int32_t x1) {
+      if (x0 < x1) std::memcpy(current + size_t(x0) * 4, waiting.data() + size_t(x0) * 4, size_t(x1 - x0) * 4);
+    };
+    if (!any) {
+      restore(current_other.x0, current_other.x1);
+    } else {
+      restore(current_other.x0, std::min(current_other.x1, written.x0));
+      restore(std::max(current_other.x0, written.x1), current_other.x1);
+      straight_row(surface.words_of_row(y) + written.x0, static_cast<uint32_t>(written.x1 - written.x0),
+                   current + size_t(written.x0) * 4);
+    }
+    current_other = written;
     // A row of the same pixels as the one above, most of a page, is Up's zeros: the trial would
     // stop at Up's score of 0, `prior` already holds its straight bytes, and the zeros need no
-    // scan for matches.
-    const uint32_t* words = surface.words() + size_t{y} * width;
-    if (y > 0 && std::memcmp(words, words - width, row_bytes) == 0) {
+    // scan for matches. Outside `either` both rows hold the waiting bytes.
+    const size_t from = size_t(std::max(either.x0, 0)) * 4, to = size_t(std::max(either.x1, either.x0)) * 4;
+    if (y > 0 && std::memcmp(current + from, prior + from, to - from) == 0) {
       deflate.commit_blank_piece(static_cast<uint8_t>(PngFilter::up), row_bytes);
       continue;
     }
+    // Past `either` and the pixel after it, and before it, every filter gives zeros (a pixel, its
+    // left neighbour and the two above are one colour): only the first pixel and that range are
+    // worked out, and the scores are those of the whole row.
+    const size_t until = std::min(row_bytes, to + kBytesPerPixel);
     uint8_t* line = deflate.room(row_bytes + 1);
-    straight_row(surface, y, current);
     // Rows of other pixels than the ones above: the trial alone says Up if their bytes agree.
-    const PngFilter filter = trial_winner(score_filters(current, prior, row_bytes));
+    const PngFilter filter = trial_winner(score_filters(current, prior, row_bytes, from, until));
     line[0] = static_cast<uint8_t>(filter);
-    write_filtered(filter, current, prior, row_bytes, line + 1);
+    write_filtered(filter, current, prior, row_bytes, line + 1, from, until);
     std::swap(current, prior);
+    std::swap(current_other, prior_other);
     deflate.commit(row_bytes + 1);
   }
   deflate.finish();

@@ -106,10 +106,12 @@ TEST(PngDeflate, PiecesOfAnySizeRoundTrip) {
 
 // Blank pieces (a byte and zeros, never scanned) between scanned ones: through blocks' ends, with
 // zero counts around the shortest run and the longest match and past Adler-32's modulus, and a
-// first byte of 0, which is scanned as any piece.
+// first byte of 0, which is scanned as any piece. Scanned noise leaves the window's room full of
+// other bytes than zeros, where the zeros of a blank piece that matching never reads are not
+// written: a match that read them would not read back.
 TEST(PngDeflate, BlankPiecesRoundTripAmongScannedOnes) {
   const size_t zero_counts[] = {0, 1, 2, 3, 4, 258, 259, 260, 3264};
-  const Bytes scanned = page_rows(3, 3264);
+  const Bytes rows = page_rows(3, 3264), noisy = noise(40'000, 3, 4);
   Bytes data;
   const auto written = [&](bool record) {
     std::string stream;
@@ -120,6 +122,7 @@ TEST(PngDeflate, BlankPiecesRoundTripAmongScannedOnes) {
       writer.commit_blank_piece(first, zeros);
       if (record) data.push_back(first), data.insert(data.end(), zeros, 0);
       if (k % 50 == 0) {
+        const Bytes& scanned = k % 100 == 0 ? rows : noisy;
         std::memcpy(writer.room(scanned.size()), scanned.data(), scanned.size());
         writer.commit(scanned.size());
         if (record) data.insert(data.end(), scanned.begin(), scanned.end());

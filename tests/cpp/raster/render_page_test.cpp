@@ -507,5 +507,45 @@ TEST(PngEncoder, ChunksAreIhdrIdatIend) {
   EXPECT_EQ(encode_png(s), png);
 }
 
+// A page's surface writes a pixel only when a paint first reaches it: every writer readies the
+// box it changes, the encoder reads the rest as the fill, and the PNG is the bytes of the same
+// paints on a surface filled at once, for a translucent fill too.
+TEST(PngEncoder, PixelsWaitingForTheFillEncodeAsWrittenOnes) {
+  Surface glyph(3, 2);
+  glyph.fill(Color{0, 0, 1, 1});
+  Path triangle;
+  triangle.move_to({2, 30});
+  triangle.line_to({9, 31.5f});
+  triangle.line_to({4, 34});
+  triangle.close();
+  const auto paint = [&](Surface& s) {
+    fill_rect(s, 3.5f, 5.25f, 20, 2, Color{1, 0, 0, 0.5f}, {}, nullptr);                // rows 4..8 with the margin
+    draw_pixmap(s, glyph, Transform::translate(30, 12), 1, Sampling::nearest, nullptr);  // rows 11..14
+    copy_surface(s, glyph, 1, 20);                                                        // rows 20, 21
+    copy_surface(s, glyph, 30, 21);                                                       // rows 21, 22, far right
+    composite_over(s, glyph, 10, 24, {0, 0, 3, 2});                                       // rows 24, 25
+    fill_small_path(s, triangle, Color{0, 0.5f, 0, 1}, {}, {});                          // rows 29..35
+    s.clear({0, 40, 5, 41});                                                              // row 40
+  };
+  for (const Color fill : {Color{1, 1, 1, 1}, Color{0.2f, 0.4f, 0.6f, 0.5f}}) {
+    Surface lazy(37, 44, fill), eager(37, 44);
+    eager.fill(fill);
+    paint(eager);
+    paint(lazy);
+    const auto waits = [&](uint32_t y) { return lazy.written_columns(y).x0 >= lazy.written_columns(y).x1; };
+    for (uint32_t y : {0u, 2u, 10u, 17u, 27u, 43u}) EXPECT_TRUE(waits(y)) << y;
+    for (uint32_t y : {5u, 12u, 20u, 25u, 32u, 40u}) EXPECT_FALSE(waits(y)) << y;
+    // Two boxes in one row are written as one range, the columns between them too.
+    EXPECT_EQ(lazy.written_columns(21).x0, 1);
+    EXPECT_EQ(lazy.written_columns(21).x1, 33);
+    EXPECT_EQ(lazy.written_columns(22).x0, 30);
+    EXPECT_EQ(encode_png(lazy), encode_png(eager));
+    EXPECT_TRUE(waits(0));  // encoding reads the waiting pixels without writing them
+    EXPECT_EQ(lazy.pixel(36, 43), eager.pixel(36, 43));
+    EXPECT_EQ(lazy.rgba_bytes(), eager.rgba_bytes());
+    for (uint32_t y = 0; y < 44; ++y) EXPECT_EQ(lazy.written_columns(y).x1 - lazy.written_columns(y).x0, 37) << y;
+  }
+}
+
 }  // namespace
 }  // namespace qmd::raster
