@@ -227,6 +227,15 @@ bool convert_into(json::Value& v, crdt::Value& out, int depth, ValueConversionEr
     out = crdt::Value(std::move(members));
     return true;
   }
+  // Most leaves are texts and flags, which cannot fail: they go in without a result around them.
+  if (v.is_string()) {
+    out = crdt::Value(std::move(v.as_string()));
+    return true;
+  }
+  if (v.is_bool()) {
+    out = crdt::Value(v.as_bool());
+    return true;
+  }
   return take(scalar_to_crdt(v), out, error);
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/thread_scratch.hpp"
 #include "json/attribute_entries.hpp"
 #include "seeding/content_markers.hpp"
 #include "seeding/json_lookup.hpp"
@@ -246,7 +247,13 @@ json::Object seed_paragraph_attributes(const Value& paragraph, const StyleContex
 }
 
 json::Object pilcrow_attribute_entries(json::Object attributes) {
-  json::Object out;
+  // Every paragraph makes one: its entries are gathered into the thread's buffer and the object
+  // made at its size at once, of a key renamed onto a present one the later standing.
+  struct EntryBuffer {
+    std::vector<json::ObjectMember> members;
+  };
+  std::vector<json::ObjectMember>& members = thread_scratch<EntryBuffer>().members;
+  members.clear();
   for (json::ObjectMember& m : attributes) {
     if (m.key == "numPrFromStyle" || m.key == "paraId" || m.key == "textId" || m.key == "renderedPageBreakBefore") {
       continue;
@@ -255,9 +262,14 @@ json::Object pilcrow_attribute_entries(json::Object attributes) {
     std::string key = m.key == "styleId" ? std::string("pStyle")
                       : m.key == "_sectionProperties" ? std::string("sectPr")
                                                       : std::move(m.key);
-    out.put(std::move(key), json::strip_nulls(std::move(m.value)));
+    // A scalar holds no null to strip.
+    if (m.value.is_array() || m.value.is_object()) {
+      members.push_back({std::move(key), json::strip_nulls(std::move(m.value))});
+    } else {
+      members.push_back({std::move(key), std::move(m.value)});
+    }
   }
-  return out;
+  return json::Object::from_member_buffer(members);
 }
 
 }  // namespace qmd::seeding

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/thread_scratch.hpp"
 #include "base/unicode.hpp"
 #include "json/attribute_entries.hpp"
 #include "json/content.hpp"
@@ -205,6 +206,23 @@ bool collect_paragraph_moves(const Value& paragraph, const Value* content, std::
   return tracked;
 }
 
+// The pilcrow's entries with the paragraph's identity put in, as putting each in turn would give:
+// gathered into the thread's buffer and made at their size at once, since every paragraph has one.
+json::Object with_identity(json::Object entries, const std::optional<std::string>& source_id, bool given_blocks,
+                           const std::string& key) {
+  struct EntryBuffer {
+    std::vector<json::ObjectMember> members;
+  };
+  std::vector<json::ObjectMember>& members = thread_scratch<EntryBuffer>().members;
+  members.clear();
+  members.reserve(entries.size() + 3);
+  for (json::ObjectMember& m : entries) members.push_back(std::move(m));
+  if (source_id) members.push_back({"sourceParaId", Value(*source_id)});
+  if (!given_blocks) members.push_back({"paraOrigin", Value("synthetic")});
+  members.push_back({"paraId", Value(key)});
+  return json::Object::from_member_buffer(members);
+}
+
 }  // namespace
 
 bool has_tracked_run_formatting(const Value& content) {
@@ -250,14 +268,11 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
     context.working.anchors.push_back({anchor_placement::None{}, std::nullopt, story_id, add_units(start, at), key, anchor});
   }
 
-  json::Object& attributes = seeded.pilcrow_attributes;
   std::optional<std::string> source_id;
   if (const std::string* para_id = string_of(member(paragraph, "paraId")); given_blocks && para_id != nullptr && !para_id->empty()) {
     source_id = *para_id;
-    attributes.put("sourceParaId", *para_id);
   }
-  if (!given_blocks) attributes.put("paraOrigin", "synthetic");
-  attributes.put("paraId", key);
+  json::Object attributes = with_identity(std::move(seeded.pilcrow_attributes), source_id, given_blocks, key);
   context.paragraphs.push_back(
       {context.current_story_id, key, source_id, source_ordinal(member(paragraph, "sourceOrdinal")), given_blocks});
 

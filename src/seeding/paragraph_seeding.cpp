@@ -69,6 +69,8 @@ SeededParagraph seed_paragraph(const Value& paragraph, const StyleContext& conte
   std::vector<SeededSegment>& segments = out.segments;
 
   const std::span<const Value> content = elements_of(member(paragraph, "content"));
+  // At most a record per item: the list is made at its size rather than grown run by run.
+  run_records->reserve(content.size());
   for (size_t i = 0; i < content.size(); ++i) {
     const Value& item = content[i];
     const uint32_t s = segment_count(segments.size());

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/thread_scratch.hpp"
 #include "base/utf16.hpp"
 #include "json/script_text.hpp"
 #include "seeding/inline_items.hpp"
@@ -50,7 +51,7 @@ void append_run_record(std::optional<json::Array>& records, const Value& run, co
       return;
     }
   }
-  const std::vector<std::string> keys = marks_keys(segments);
+  std::vector<std::string> keys = marks_keys(segments);
   for (const std::string& key : keys) {
     if (key != keys.front()) {
       records.reset();
@@ -65,25 +66,33 @@ void append_run_record(std::optional<json::Array>& records, const Value& run, co
     if (const auto kind = note_mark_kind(item)) note_marks.emplace_back(*kind);
     has_break = has_break || break_kind(item).has_value();
   }
-  // Every run makes a record, so its members go in already in key order, each at the end.
-  json::Object record;
+  std::optional<json::Array> breaks;
   if (has_break) {
-    json::Array breaks;
+    breaks.emplace();
     uint64_t offset = 0;
     for (const Value& item : content) {
       if (const auto kind = break_kind(item)) {
-        breaks.emplace_back(json::make_object({{"offset", offset}, {"type", break_kind_text(*kind)}}));
+        breaks->emplace_back(json::make_object({{"offset", offset}, {"type", break_kind_text(*kind)}}));
         continue;
       }
       offset += qmd::utf16_length(segments_text(seed_inline_item(item, {}, std::nullopt, table)));
     }
-    record.append_sorted("breaks", std::move(breaks));
   }
-  if (const Value* formatting = member(run, "formatting")) record.append_sorted("formatting", *formatting);
-  if (!keys.empty()) record.append_sorted("marksKey", keys.front());
-  if (!note_marks.empty()) record.append_sorted("noteMarks", std::move(note_marks));
-  if (const Value* changes = member(run, "propertyChanges")) record.append_sorted("propertyChanges", *changes);
-  record.append_sorted("text", segments_text(segments));
+  // Every run makes a record, so its members are gathered in key order into the thread's buffer
+  // (once nothing else can seed on this thread) and the record is made at its size at once
+  // rather than grown a member at a time.
+  struct RecordMembers {
+    std::vector<json::ObjectMember> members;
+  };
+  std::vector<json::ObjectMember>& members = thread_scratch<RecordMembers>().members;
+  members.clear();
+  if (breaks) members.push_back({"breaks", Value(std::move(*breaks))});
+  if (const Value* formatting = member(run, "formatting")) members.push_back({"formatting", *formatting});
+  if (!keys.empty()) members.push_back({"marksKey", Value(std::move(keys.front()))});
+  if (!note_marks.empty()) members.push_back({"noteMarks", Value(std::move(note_marks))});
+  if (const Value* changes = member(run, "propertyChanges")) members.push_back({"propertyChanges", *changes});
+  members.push_back({"text", Value(segments_text(segments))});
+  json::Object record = json::Object::from_member_buffer(members);
   records->emplace_back(std::move(record));
 }
 
