@@ -15,7 +15,7 @@ DEBUG_INFO := -g1
 # The release tree's test programs are optimised less than the engine's libraries (which keep the
 # tree's flags): optimising the record templates each test unit instantiates was most of its time.
 # The sanitizer trees compile them at -O0 (half the CPU of -O1 under clang's sanitizers; the
-# document suite keeps -O1, tests/cpp/CMakeLists.txt) and run them on a larger stack
+# document and builder suites keep -O1, tests/cpp/CMakeLists.txt) and run them on a larger stack
 # (TEST_STACK_KB), and share a precompiled header per suite; there each engine layer's units
 # share one too (a third of a heavy unit's time was parsing the model's headers). The release
 # tree's suites of eight units or more share one as well (a quarter of a test unit's time; g++'s
