@@ -14,8 +14,9 @@ CMAKE_COMMON := -G Ninja -DQMD_BUILD_MODULE=OFF
 DEBUG_INFO := -g1
 # The release tree's test programs are optimised less than the engine's libraries (which keep the
 # tree's flags): optimising the record templates each test unit instantiates was most of its time.
-# The sanitizer trees keep -O1 for them (at -O0 the record templates' frames overflow the stack
-# in the depth tests) and share a precompiled header per suite; there each engine layer's units
+# The sanitizer trees compile them at -O0 (half the CPU of -O1 under clang's sanitizers; the
+# document and builder suites keep -O1, tests/cpp/CMakeLists.txt) and run them on a larger stack
+# (TEST_STACK_KB), and share a precompiled header per suite; there each engine layer's units
 # share one too (a third of a heavy unit's time was parsing the model's headers). The release
 # tree's suites of eight units or more share one as well (a quarter of a test unit's time; g++'s
 # header is a file of some 250 MB, which a smaller suite does not earn back); its engine layers
@@ -26,7 +27,7 @@ DEBUG_INFO := -g1
 # trees take every header an eighth of the units reach (a suite's few units that open whole
 # packages no longer parse the model's codecs each), where g++ keeps to a quarter.
 RELEASE_TESTS := -DQMD_TEST_CXX_FLAGS=-O1 -DQMD_TEST_PCH=ON -DQMD_PCH_MIN_UNITS=8 -DQMD_TEST_PCH_SKIP=display_builder
-SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS= -DQMD_TEST_PCH=ON -DQMD_LAYER_PCH=ON -DQMD_PCH_SHARE=8
+SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS=-O0 -DQMD_TEST_PCH=ON -DQMD_LAYER_PCH=ON -DQMD_PCH_SHARE=8
 # Builds a tree and notes its span and jobs beside it: scripts/compile_figures judges an object's
 # compile time only when its build ran no more jobs than cores.
 BUILD_TREE = started=$$(date +%s%N) && cmake --build $(1) -j $(JOBS) && \
@@ -85,8 +86,15 @@ compile-times:
 test-cpp:
 	ctest --test-dir build/release -j $(JOBS) --output-on-failure
 
+# At -O0 under the sanitizers the record templates' frames are several times larger, and the depth
+# tests (a model nested as deep as the readers go, copied, compared and written; some of it in
+# inline code the linker may take from the test units over the engine's) passed with 16 MiB of
+# stack where 8 failed: the clang trees' tests run with a soft limit of 64 MiB, which a thread
+# gets as well (the C library sizes its threads' stacks by that limit). Running them by hand
+# needs the same (`ulimit -S -s 65536`).
+TEST_STACK_KB := 65536
 test-asan:
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	ulimit -S -s $(TEST_STACK_KB) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir build/sanitize -j $(JOBS) --output-on-failure
 
 # ThreadSanitizer over the code that reads on several threads: the reader's, the export's and the
@@ -104,7 +112,7 @@ build-tsan:
 # one after another, mostly on one core, and the reader's alone took 99 s of a 123 s run).
 TSAN_SHARDS := $(shell seq 0 $$(($(JOBS) - 1)))
 test-tsan: build-tsan
-	TSAN_OPTIONS="halt_on_error=1 abort_on_error=1 second_deadlock_stack=1" scripts/side_by_side \
+	ulimit -S -s $(TEST_STACK_KB) && TSAN_OPTIONS="halt_on_error=1 abort_on_error=1 second_deadlock_stack=1" scripts/side_by_side \
 	  $(foreach t,$(TSAN_TESTS),$(foreach i,$(TSAN_SHARDS),\
 	    "GTEST_TOTAL_SHARDS=$(JOBS) GTEST_SHARD_INDEX=$(i) build/tsan/tests/cpp/$(t) --gtest_brief=1")) \
 	  "build/tsan/tests/cpp/qmd_main_story_replay fuzz/corpus/main_story"
