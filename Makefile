@@ -23,10 +23,12 @@ DEBUG_INFO := -g1
 # do not, where optimising at -O2 leaves the header's parse a tenth of a unit. The display
 # builder's suite precompiles nothing: its units took as long with its header as without, and g++
 # spent about 27 s writing that header (twice the time of parsing it), the slowest object of the tree.
+# The structured export's suite precompiles nothing either: g++ took 25.5 s on an idle machine and
+# 30.5 s under a full build to write its 328 MB header, where its heaviest unit takes 20 s without it.
 # clang reads a precompiled header lazily, so a unit pays little for what it does not use: its
 # trees take every header an eighth of the units reach (a suite's few units that open whole
 # packages no longer parse the model's codecs each), where g++ keeps to a quarter.
-RELEASE_TESTS := -DQMD_TEST_CXX_FLAGS=-O1 -DQMD_TEST_PCH=ON -DQMD_PCH_MIN_UNITS=8 -DQMD_TEST_PCH_SKIP=display_builder
+RELEASE_TESTS := -DQMD_TEST_CXX_FLAGS=-O1 -DQMD_TEST_PCH=ON -DQMD_PCH_MIN_UNITS=8 '-DQMD_TEST_PCH_SKIP=display_builder;structured_export'
 SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS=-O0 -DQMD_TEST_PCH=ON -DQMD_LAYER_PCH=ON -DQMD_PCH_SHARE=8
 # Builds a tree and notes its span and jobs beside it: scripts/compile_figures judges an object's
 # compile time only when its build ran no more jobs than cores.
