@@ -62,8 +62,11 @@ fuzz_one() {
   mkdir -p "$work/corpus"
   # Ten seconds an input catches a hang; the export target runs whole-document exports on two
   # roads per input, which under the sanitizers takes seconds for a package with a large style part.
+  # The image target may decode a picture of the most pixels a header may claim (33,554,432, from
+  # an RLE bitmap of a few hundred bytes) three times an input: 19 s under the sanitizers alone.
   local timeout=10
   [ "$name" = export_markdown ] && timeout=30
+  [ "$name" = image_bytes ] && timeout=60
   exec "$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout="$timeout" -print_final_stats=0 "${options[@]}" \
     "$work/corpus" "${seeds[@]}"
 }
