@@ -28,7 +28,10 @@ DEBUG_INFO := -g1
 # clang reads a precompiled header lazily, so a unit pays little for what it does not use: its
 # trees take every header an eighth of the units reach (a suite's few units that open whole
 # packages no longer parse the model's codecs each), where g++ keeps to a quarter.
-RELEASE_TESTS := -DQMD_TEST_CXX_FLAGS=-O1 -DQMD_TEST_PCH=ON -DQMD_PCH_MIN_UNITS=8 '-DQMD_TEST_PCH_SKIP=display_builder;structured_export'
+# The release tree's test programs are linked without debug sections: nothing reads them there (the
+# clang trees' programs keep theirs for the sanitizers' reports), and with them a program took four
+# times as long to link and eight times the room (135 MB for the document suite's).
+RELEASE_TESTS := -DQMD_TEST_LINK_FLAGS=-Wl,--strip-debug -DQMD_TEST_CXX_FLAGS=-O1 -DQMD_TEST_PCH=ON -DQMD_PCH_MIN_UNITS=8 '-DQMD_TEST_PCH_SKIP=display_builder;structured_export'
 SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS=-O0 -DQMD_TEST_PCH=ON -DQMD_LAYER_PCH=ON -DQMD_PCH_SHARE=8
 # Builds a tree and notes its span and jobs beside it: scripts/compile_figures judges an object's
 # compile time only when its build ran no more jobs than cores.

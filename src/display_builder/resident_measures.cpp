@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -128,23 +129,19 @@ struct MeasureFromRecord {
   }
 };
 
-// An integer member from a float: through the value only an integral number reads as one, and a
-// null as absent.
-bool optional_integer(const std::optional<double>& v, std::optional<int64_t>& out) {
+// A whole-number member from a float: through the value only an integral number in the member's
+// range reads as one, and a null (or a number JSON cannot spell) as absent.
+template <class Int>
+bool optional_whole(const std::optional<double>& v, std::optional<Int>& out) {
+  // The range as doubles: [-2^63, 2^63) for a signed 64-bit member, [0, 2^32) for a span.
+  constexpr double low = std::is_signed_v<Int> ? -kTwoTo63 : 0.0;
+  constexpr double high = std::is_signed_v<Int> ? kTwoTo63 : 4294967296.0;
+  static_assert(std::is_same_v<Int, int64_t> || std::is_same_v<Int, uint32_t>);
   out.reset();
   if (!v || !std::isfinite(*v)) return true;
   const double d = *v;
-  if (std::trunc(d) != d || d < -kTwoTo63 || d >= kTwoTo63) return false;
-  out = static_cast<int64_t>(d);
-  return true;
-}
-
-bool optional_span(const std::optional<double>& v, std::optional<uint32_t>& out) {
-  out.reset();
-  if (!v || !std::isfinite(*v)) return true;
-  const double d = *v;
-  if (std::trunc(d) != d || d < 0 || d > 4294967295.0) return false;
-  out = static_cast<uint32_t>(d);
+  if (std::trunc(d) != d || d < low || d >= high) return false;
+  out = static_cast<Int>(d);
   return true;
 }
 
@@ -188,9 +185,9 @@ bool properties_from_record(const layout::RunFormatting& f, in::RunPropertiesIn&
   out.hidden = f.hidden;
   out.rtl = f.rtl;
   out.text_effect = f.text_effect;
-  if (!optional_integer(f.footnote_ref_id, out.footnote_ref_id) ||
-      !optional_integer(f.endnote_ref_id, out.endnote_ref_id) ||
-      !optional_integer(f.change_revision_id, out.change_revision_id)) {
+  if (!optional_whole(f.footnote_ref_id, out.footnote_ref_id) ||
+      !optional_whole(f.endnote_ref_id, out.endnote_ref_id) ||
+      !optional_whole(f.change_revision_id, out.change_revision_id)) {
     return false;
   }
   if (f.comment_ids) {
@@ -199,7 +196,7 @@ bool properties_from_record(const layout::RunFormatting& f, in::RunPropertiesIn&
     for (const double id : *f.comment_ids) {
       // An element has no null to fall back on.
       std::optional<int64_t> read;
-      if (!std::isfinite(id) || !optional_integer(id, read)) return false;
+      if (!std::isfinite(id) || !optional_whole(id, read)) return false;
       ids.push_back(*read);
     }
   }
@@ -218,11 +215,11 @@ bool run_from_record(const layout::Run& run, in::RunIn& out) {
     in::TextRunIn& read = out.emplace<in::TextRunIn>();
     read.text = text->text;
     if (text->formatting && !properties_from_record(*text->formatting, read.properties)) return false;
-    return optional_integer(text->pm_start, read.pm_start) && optional_integer(text->pm_end, read.pm_end);
+    return optional_whole(text->pm_start, read.pm_start) && optional_whole(text->pm_end, read.pm_end);
   }
   if (const auto* line_break = std::get_if<layout::LineBreakRun>(&run)) {
     in::LineBreakRunIn& read = out.emplace<in::LineBreakRunIn>();
-    return optional_integer(line_break->pm_start, read.pm_start) && optional_integer(line_break->pm_end, read.pm_end);
+    return optional_whole(line_break->pm_start, read.pm_start) && optional_whole(line_break->pm_end, read.pm_end);
   }
   return false;
 }
@@ -264,7 +261,7 @@ bool paragraph_block_from_record(const layout::ParagraphBlock& p, in::ParagraphB
     if (!run_from_record(p.runs[i], out.runs[i])) return false;
   }
   if (p.attrs && !attrs_from_record(*p.attrs, out.attrs.emplace())) return false;
-  return optional_integer(p.pm_start, out.pm_start) && optional_integer(p.pm_end, out.pm_end);
+  return optional_whole(p.pm_start, out.pm_start) && optional_whole(p.pm_end, out.pm_end);
 }
 
 bool cell_from_record(const layout::TableCell& cell, in::TableCellIn& out) {
@@ -275,7 +272,7 @@ bool cell_from_record(const layout::TableCell& cell, in::TableCellIn& out) {
     // Nested tables recurse no deeper than the envelope's text nests.
     if (!block_from_record(cell.blocks[i], out.blocks[i])) return false;
   }
-  if (!optional_span(cell.col_span, out.col_span) || !optional_span(cell.row_span, out.row_span)) return false;
+  if (!optional_whole(cell.col_span, out.col_span) || !optional_whole(cell.row_span, out.row_span)) return false;
   out.background = cell.background;
   if (cell.padding) {
     const layout::BoxEdges& p = *cell.padding;
@@ -327,7 +324,7 @@ bool image_block_from_record(const layout::ImageBlock& image, in::ImageBlockIn& 
   out.hlink_href = image.hlink_href;
   out.hlink_title = image.hlink_title;
   out.decorative = image.decorative;
-  return optional_integer(image.pm_start, out.pm_start) && optional_integer(image.pm_end, out.pm_end);
+  return optional_whole(image.pm_start, out.pm_start) && optional_whole(image.pm_end, out.pm_end);
 }
 
 template <class T>
