@@ -138,10 +138,23 @@ bool read_rows(std::span<const uint8_t> b, const Header& h, uint8_t* out) {
   return true;
 }
 
+// A header may claim some 33 million pixels for a few hundred bytes of runs: the colour is copied
+// in doubling blocks rather than a pixel at a time.
+void fill_pixels(uint8_t* out, uint64_t pixels, const std::array<uint8_t, 4>& c) {
+  if (pixels == 0) return;
+  put(out, c);
+  const uint64_t total = pixels * 4;
+  for (uint64_t filled = 4; filled < total;) {
+    const uint64_t step = std::min(filled, total - filled);
+    std::memcpy(out + filled, out, step);
+    filled += step;
+  }
+}
+
 // RLE8 and RLE4, bottom-up. Pixels no run reaches keep the first palette colour. x and y only move
 // forward, and a run is cut at the row's end, so the work is bounded by the pixels and the input.
 bool read_rle(std::span<const uint8_t> b, const Header& h, uint8_t* out) {
-  for (uint64_t i = 0, n = uint64_t{h.width} * h.height; i < n; ++i) put(out + i * 4, h.palette[0]);
+  fill_pixels(out, uint64_t{h.width} * h.height, h.palette[0]);
   const bool four = h.compression == kRle4;
   uint64_t x = 0, y = 0;  // y counts rows from the bottom
   uint64_t at = h.data_offset;

@@ -90,10 +90,20 @@ Surface reduced_for_platform(const Surface& s) {
   for (uint32_t oy = 0; oy < h; ++oy) {
     std::fill(sums.begin(), sums.end(), 0);
     const uint32_t y0 = oy * factor, y1 = std::min(s.height(), y0 + factor);
+    // Column blocks of `factor` pixels summed in locals: a picture of some 33 million pixels passes
+    // through here, and a division and four indexed sums a pixel were most of its decode.
     for (uint32_t y = y0; y < y1; ++y) {
       const uint32_t* row = s.words() + size_t{y} * s.width();
-      for (uint32_t x = 0; x < s.width(); ++x)
-        for (int c = 0; c < 4; ++c) sums[size_t{x / factor} * 4 + c] += (row[x] >> (8 * c)) & 0xFF;
+      for (uint32_t ox = 0; ox < w; ++ox) {
+        const uint32_t x1 = std::min(s.width(), (ox + 1) * factor);
+        uint64_t c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+        for (uint32_t x = ox * factor; x < x1; ++x) {
+          const uint32_t px = row[x];
+          c0 += px & 0xFF, c1 += (px >> 8) & 0xFF, c2 += (px >> 16) & 0xFF, c3 += px >> 24;
+        }
+        uint64_t* sum = &sums[size_t{ox} * 4];
+        sum[0] += c0, sum[1] += c1, sum[2] += c2, sum[3] += c3;
+      }
     }
     for (uint32_t ox = 0; ox < w; ++ox) {
       const uint64_t count = uint64_t{y1 - y0} * (std::min(s.width(), (ox + 1) * factor) - ox * factor);

@@ -127,6 +127,40 @@ TEST(ImageDecode, BmpLayouts) {
   }
 }
 
+// Pixels no run reaches are the first colour, however many: an odd count too, and no more.
+TEST(ImageDecode, RleEndingAtOnceFillsEveryPixelWithTheFirstColour) {
+  const std::string palette("\0\0\xFF\0\0\xFF\0\0", 8);  // red, green (BGRX)
+  for (const int width : {1, 3, 7}) {
+    PageImageTotals totals;
+    auto image = decode(bmp_file(width, 5, 8, 1, std::string("\0\1", 2), palette), totals);
+    ASSERT_TRUE(image) << width;
+    const Surface& p = (*image)->pixels;
+    ASSERT_EQ(p.width(), static_cast<uint32_t>(width));
+    for (uint32_t y = 0; y < 5; ++y) {
+      for (uint32_t x = 0; x < p.width(); ++x) EXPECT_EQ(p.pixel(x, y), (std::array<uint8_t, 4>{255, 0, 0, 255})) << x << "," << y;
+    }
+  }
+}
+
+// A side past the platform's largest is reduced by a whole factor, each pixel the rounded mean of
+// its block; a last block narrower than the factor is the mean of what it covers.
+TEST(ImageDecode, PicturesPastTheLargestSideAreAveragedInBlocks) {
+  const std::string palette("\0\0\0\0\xFF\xFF\xFF\0", 8);  // black, white
+  const uint32_t width = 32769, stride = 32772;
+  std::string rows(stride, '\0');  // the bottom row black
+  for (uint32_t x = 0; x < width; ++x) rows += x % 2 ? '\0' : '\1';  // the top row white at even columns
+  rows.resize(2 * stride, '\0');
+  PageImageTotals totals;
+  auto image = decode(bmp_file(static_cast<int32_t>(width), 2, 8, 0, rows, palette), totals);
+  ASSERT_TRUE(image);
+  const Surface& p = (*image)->pixels;
+  ASSERT_EQ(p.width(), 16385u);
+  ASSERT_EQ(p.height(), 1u);
+  EXPECT_EQ(p.pixel(0, 0), (std::array<uint8_t, 4>{64, 64, 64, 255}));        // 255 / 4, half up
+  EXPECT_EQ(p.pixel(16383, 0), (std::array<uint8_t, 4>{64, 64, 64, 255}));
+  EXPECT_EQ(p.pixel(16384, 0), (std::array<uint8_t, 4>{128, 128, 128, 255}));  // one column: 255 / 2
+}
+
 TEST(ImageDecode, BmpFilesRefused) {
   const std::string rows(8, '\0');
   const std::string palette(8, '\0');
