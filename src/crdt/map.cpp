@@ -55,6 +55,13 @@ std::vector<std::pair<std::string, Entry>> Map::entries(const Txn& txn) const {
   return out;
 }
 
+void Map::visit_entries_with(const Txn& txn, EntryVisitor visitor, void* visit) const {
+  const TypeNode* n = detail::live_node(txn, ref_);
+  if (n == nullptr) return;
+  const DocState& d = *detail::state_of(txn);
+  n->entries.for_each([&](const std::string& key, const Slot& slot) { visitor(visit, key, make_entry(d, slot)); });
+}
+
 Status<CrdtError> Map::insert(WriteTxn& txn, std::string key, Value value) {
   QMD_TRY(detail::writable_node(txn, ref_));
   detail::state_of(txn)->put_item(ref_.index, std::move(key)).value = std::move(value);

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -127,6 +128,12 @@ class Map : public SharedType {
   bool contains(const Txn& txn, std::string_view key) const { return get(txn, key).has_value(); }
   // Live entries in key order (bytes).
   std::vector<std::pair<std::string, Entry>> entries(const Txn& txn) const;
+  // The same entries handed to `visit` in place, for readers of many small maps: no list and no
+  // key copies are made. The key's bytes and the entry's value stay valid until the next write.
+  template <class F>
+  void visit_entries(const Txn& txn, F&& visit) const {
+    visit_entries_with(txn, &call_visitor<std::remove_reference_t<F>>, &visit);
+  }
 
   // Each puts a new item under the key; a nested type held there before is deleted.
   Status<CrdtError> insert(WriteTxn& txn, std::string key, Value value);
@@ -143,6 +150,13 @@ class Map : public SharedType {
   friend bool operator==(const Map&, const Map&) = default;
 
  private:
+  using EntryVisitor = void (*)(void*, std::string_view, const Entry&);
+  template <class F>
+  static void call_visitor(void* visit, std::string_view key, const Entry& entry) {
+    (*static_cast<F*>(visit))(key, entry);
+  }
+  void visit_entries_with(const Txn& txn, EntryVisitor visitor, void* visit) const;
+
   friend class Doc;
   friend class Txn;
   friend class WriteTxn;

@@ -42,21 +42,39 @@ bool put(PyObject* dict, const PyRef& key, PyRef value) {
   return value && PyDict_SetItem(dict, key.get(), value.get()) == 0;
 }
 
+// The story ids of the anchors: nearly all name the one story just named before, so its str is
+// shared (str objects are immutable).
+class StoryTexts {
+ public:
+  PyRef of(const std::string& story) {
+    if (!last_ || story != last_bytes_) {
+      last_ = text_object(story);
+      if (!last_) return {};
+      last_bytes_ = story;
+    }
+    return PyRef::borrow(last_.get());
+  }
+
+ private:
+  PyRef last_;
+  std::string last_bytes_;
+};
+
 // The anchor's dictionary in the order its text gives: the kind first, then the record's fields.
-PyRef anchor_object(const Names& names, const structured::Anchor& anchor, const std::string& text) {
+PyRef anchor_object(const Names& names, StoryTexts& stories, const structured::Anchor& anchor, const std::string& text) {
   if (!built_directly(anchor)) return result_objects(text);
   PyRef dict = PyRef::steal(PyDict_New());
   if (!dict) return {};
   if (const auto* paragraph = std::get_if<structured::ParagraphAnchor>(&anchor)) {
     if (!put(dict.get(), names.kind, PyRef::borrow(names.paragraph.get())) ||
-        !put(dict.get(), names.story, text_object(paragraph->story)) ||
+        !put(dict.get(), names.story, stories.of(paragraph->story)) ||
         !put(dict.get(), names.para_id, text_object(paragraph->para_id)))
       return {};
     return dict;
   }
   const auto& table = std::get<structured::TableAnchor>(anchor);
   if (!put(dict.get(), names.kind, PyRef::borrow(names.table.get())) ||
-      !put(dict.get(), names.story, text_object(table.story)) ||
+      !put(dict.get(), names.story, stories.of(table.story)) ||
       !put(dict.get(), names.table_index, PyRef::steal(PyLong_FromUnsignedLong(table.table_index))))
     return {};
   return dict;
@@ -70,11 +88,12 @@ PyRef build(const MarkdownParts& parts) {
   if (!put(result.get(), names.markdown, text_object(parts.markdown))) return {};
   PyRef anchors = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(parts.anchors.size())));
   if (!anchors) return {};
+  StoryTexts stories;
   for (size_t i = 0; i < parts.anchors.size(); ++i) {
     const structured::MarkdownAnchor& a = parts.anchors[i];
     PyRef item = PyRef::steal(PyDict_New());
     if (!item || !put(item.get(), names.marker, text_object(a.marker)) ||
-        !put(item.get(), names.anchor, anchor_object(names, a.anchor, parts.anchor_texts[i])))
+        !put(item.get(), names.anchor, anchor_object(names, stories, a.anchor, parts.anchor_texts[i])))
       return {};
     if (PyList_SetItem(anchors.get(), static_cast<Py_ssize_t>(i), item.release()) != 0) return {};
   }

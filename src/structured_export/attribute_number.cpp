@@ -88,25 +88,25 @@ std::optional<double> attribute_number(AttributeLookup map, std::string_view key
   return attribute_number(map.find(key));
 }
 
-void MarkAttributes::add(std::string key, const crdt::Value* value) {
+void MarkAttributes::add(std::string_view key, const crdt::Value* value) {
   // The document lists a map's entries in key order, so a key most often goes last.
   if (seen_.empty() || seen_.back().first < key) {
-    seen_.emplace_back(std::move(key), value);
+    seen_.emplace_back(key, value);
     return;
   }
   const auto at = std::lower_bound(seen_.begin(), seen_.end(), key,
-                                   [](const auto& entry, const std::string& k) { return entry.first < k; });
+                                   [](const auto& entry, std::string_view k) { return entry.first < k; });
   if (at != seen_.end() && at->first == key) {
     at->second = value;
   } else {
-    seen_.emplace(at, std::move(key), value);
+    seen_.emplace(at, key, value);
   }
 }
 
 const crdt::Value* MarkAttributes::find(std::string_view key) const {
   if (seen_.empty()) return held_.find(key);
   const auto at = std::lower_bound(seen_.begin(), seen_.end(), key,
-                                   [](const auto& entry, std::string_view k) { return std::string_view(entry.first) < k; });
+                                   [](const auto& entry, std::string_view k) { return entry.first < k; });
   return at != seen_.end() && at->first == key ? at->second : nullptr;
 }
 

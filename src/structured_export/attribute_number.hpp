@@ -16,10 +16,10 @@
 
 namespace qmd::structured_export {
 
-// A paragraph mark's plain entries as the editing document holds them: each key with a pointer
-// to its value, valid until the next write to the document. An export writes nothing to the
-// document it reads, so its projections see every mark without copying the values (run
-// boundaries and recorded formatting are large). A map built whole is held instead.
+// A paragraph mark's plain entries as the editing document holds them: each key's bytes with a
+// pointer to its value, both valid until the next write to the document. An export writes
+// nothing to the document it reads, so its projections see every mark without copying keys or
+// values (run boundaries and recorded formatting are large). A map built whole is held instead.
 class MarkAttributes {
  public:
   MarkAttributes() = default;
@@ -27,11 +27,11 @@ class MarkAttributes {
 
   void reserve(size_t n) { seen_.reserve(n); }
   // A key given again keeps its last value.
-  void add(std::string key, const crdt::Value* value);
+  void add(std::string_view key, const crdt::Value* value);
   const crdt::Value* find(std::string_view key) const;
 
  private:
-  std::vector<std::pair<std::string, const crdt::Value*>> seen_;  // sorted by key bytes
+  std::vector<std::pair<std::string_view, const crdt::Value*>> seen_;  // sorted by key bytes
   crdt::ValueMap held_;
 };
 

@@ -71,6 +71,10 @@ class ParagraphWalk {
     });
   }
 
+  // Most items make one inline each: placed once, an inline is not moved again as the list
+  // grows (an inline with its anchor's strings is a large record).
+  void expect(size_t items) { out_.reserve(items); }
+
   // False once the walk is to end.
   bool item(const edit::StorySegment& s) {
     if (!ctx_.count_walk_step() || ctx_.stopped) return false;
@@ -286,6 +290,7 @@ void walk_paragraph_inlines(std::vector<structured::Inline>& out, WalkContext& c
                             uint64_t paragraph_index, std::span<const edit::StorySegment> items, uint64_t depth) {
   if (!state.accepted || paragraph_index >= state.accepted->paragraphs.size()) return;
   ParagraphWalk walk(ctx, state, paragraph_index, depth);
+  walk.expect(items.size());
   for (const edit::StorySegment& item : items) {
     if (!walk.item(item)) break;
   }

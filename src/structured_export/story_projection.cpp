@@ -84,9 +84,9 @@ void add_tracked_range(std::vector<TrackedRange>& ranges, uint32_t start, uint32
 
 crdt::ValueMap plain_entries(const crdt::Map& map, const crdt::Txn& txn) {
   crdt::ValueMap out;
-  for (auto& [key, entry] : map.entries(txn)) {
-    if (entry.value() != nullptr) out.put(std::move(key), *entry.value());
-  }
+  map.visit_entries(txn, [&](std::string_view key, const crdt::Entry& entry) {
+    if (entry.value() != nullptr) out.put(std::string(key), *entry.value());
+  });
   return out;
 }
 
@@ -119,17 +119,16 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
       // The mark's plain entries are seen in place, not copied; every key read from the mark
       // below but "paraId" is among them.
       if (s.map) {
-        auto mark_entries = s.map->entries(txn);
-        current.mark_attributes.reserve(mark_entries.size());
-        for (auto& [key, entry] : mark_entries) {
+        current.mark_attributes.reserve(s.map->len(txn));
+        s.map->visit_entries(txn, [&](std::string_view key, const crdt::Entry& entry) {
           const crdt::Value* value = entry.value();
-          if (value == nullptr || key == "_kind") continue;
+          if (value == nullptr || key == "_kind") return;
           if (key == "paraId") {
             current.paragraph_id = text_or_empty(value);
           } else {
-            current.mark_attributes.add(std::move(key), value);
+            current.mark_attributes.add(key, value);
           }
-        }
+        });
       }
       const MarkAttributes& mark = current.mark_attributes;
       const bool property_insertion = present(mark.find("pPrIns"));

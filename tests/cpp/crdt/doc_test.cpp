@@ -20,6 +20,28 @@ TEST(Doc, RootsAreDeclaredOnceAndFoundByName) {
   EXPECT_EQ(std::get<std::string>(a.identity(txn)), "stories");
 }
 
+TEST(Doc, VisitedEntriesAreTheListedOnes) {
+  Doc doc("g", kClient);
+  Map root = doc.root_map("r");
+  auto txn = *doc.write("o");
+  must(root.insert(txn, "b", 1.0));
+  must(root.insert(txn, "a", "x"));
+  must(root.insert(txn, "B", Value()));
+  must(root.insert_map(txn, "n"));
+  // Past the flat table's size the entries move to a tree; keys arrive in reverse order.
+  Map large = *root.insert_map(txn, "large");
+  for (int i = 40; i-- > 0;) must(large.insert(txn, "k" + std::to_string(100 + i), double(i)));
+  for (Map m : {root, large}) {
+    std::vector<std::pair<std::string, std::optional<Value>>> listed, visited;
+    for (const auto& [k, e] : m.entries(txn)) listed.emplace_back(k, e.value() ? std::optional(*e.value()) : std::nullopt);
+    m.visit_entries(txn, [&](std::string_view k, const Entry& e) {
+      visited.emplace_back(std::string(k), e.value() ? std::optional(*e.value()) : std::nullopt);
+    });
+    EXPECT_EQ(visited, listed);
+    EXPECT_EQ(visited.size(), m.len(txn));
+  }
+}
+
 TEST(Doc, MapsHoldLiveEntriesInKeyOrder) {
   Doc doc("g", kClient);
   Map root = doc.root_map("r");
@@ -304,6 +326,7 @@ TEST_F(TextTest, HandlesOfRemovedAndReplacedTypesReadNothingAndRefuseWrites) {
     EXPECT_EQ(m.len(txn), 0u);
     EXPECT_FALSE(m.get(txn, "k"));
     EXPECT_TRUE(m.entries(txn).empty());
+    m.visit_entries(txn, [](std::string_view k, const Entry&) { ADD_FAILURE() << "visited " << k; });
     EXPECT_EQ(m.insert(txn, "k", 2).error().code, CrdtError::Code::type_deleted);
     EXPECT_FALSE(m.insert_map(txn, "x").ok());
     EXPECT_FALSE(m.observe_deep(txn, "k", [](const Txn&, std::span<const Event>) {}).active());
