@@ -1,7 +1,9 @@
 // Whole-document seeding on opened packages: the open, the seeding with the package's part
 // index, and every story's insertion list. Every seeded story id must be unique, or writing
 // the stories into an editing document would fail. The body's blocks, put in their JSON form a
-// few at a time, must seed the stories the whole document's form seeds.
+// few at a time, must seed the stories the whole document's form seeds; and the body's
+// paragraphs of plain runs, read from the model's records, what the road through their JSON
+// form seeds of them: stories, paragraph records, anchors, breaks, moves and fonts alike.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,6 +25,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const qmd::docx::ParsedDocument& model = package->opened.model;
   auto seeded = qmd::seeding::seed_document(model, &index, qmd::seeding::ItemOrder::model, 3);
   if (!seeded.ok()) return 0;
+  {
+    auto values = qmd::seeding::seed_document(model, &index, qmd::seeding::ItemOrder::model, 3,
+                                              qmd::seeding::ParagraphRoad::values);
+    if (!values.ok() || values->context.stories.size() != seeded->context.stories.size()) __builtin_trap();
+    for (size_t i = 0; i < values->context.stories.size(); ++i) {
+      const qmd::seeding::SeededStory& a = values->context.stories[i];
+      const qmd::seeding::SeededStory& b = seeded->context.stories[i];
+      if (a.story_id != b.story_id || a.segments != b.segments || a.range_groups != b.range_groups) __builtin_trap();
+    }
+    const qmd::seeding::SeedWorkingBlock& a = values->working_block;
+    const qmd::seeding::SeedWorkingBlock& b = seeded->working_block;
+    if (values->context.paragraphs != seeded->context.paragraphs || a.anchors != b.anchors ||
+        a.break_embeds != b.break_embeds || a.move_keys != b.move_keys || a.raw_blocks != b.raw_blocks ||
+        values->context.tracked_run_formatting != seeded->context.tracked_run_formatting ||
+        values->fonts != seeded->fonts) {
+      __builtin_trap();
+    }
+  }
   auto order_texts = qmd::seeding::build_field_order_texts(model);
   if (order_texts.ok()) {
     qmd::json::Object root;

@@ -19,6 +19,7 @@
 #include "opc/relationship_json.hpp"
 #include "seeding/comment_records.hpp"
 #include "seeding/control_counts.hpp"
+#include "seeding/direct_paragraphs.hpp"
 #include "seeding/field_order_texts.hpp"
 #include "seeding/json_lookup.hpp"
 #include "seeding/story_block_seeding.hpp"
@@ -232,20 +233,6 @@ std::vector<source::RawBlock> comment_raw_blocks(const SeedStyles& styles,
   return to_source_raw_blocks(context.working.raw_blocks);
 }
 
-// The fonts named anywhere in `root`, and whether it holds an item whose members must keep the
-// model's order: the whole form is the largest value seeding reads, so it is walked once for both.
-bool collect_fonts_finding_ordered(const json::Value& root, FontNames& fonts) {
-  bool ordered = false;
-  walk_values(root, [&](const json::Value& v) {
-    if (const json::Object* object = object_of(&v)) {
-      ordered = ordered || is_ordered_item(v);
-      for (const json::ObjectMember& m : *object) collect_entry_fonts(m.key, m.value, fonts);
-    }
-    return WalkStep::descend;
-  });
-  return ordered;
-}
-
 // Below this many body blocks a window's form is built on the calling thread alone.
 constexpr size_t kBlocksPerPiece = 2048;
 
@@ -256,9 +243,9 @@ constexpr size_t kBlocksPerPiece = 2048;
 // of its blocks is seeded, so the field-order table is in place for every block that reads it.
 class BodyWindows final : public StoryBlockSource {
  public:
-  BodyWindows(const std::vector<docx::BlockContent>& blocks, size_t window_blocks, FontNames& fonts,
-              std::function<Status<std::string>()> on_ordered)
-      : blocks_(blocks), window_blocks_(std::max<size_t>(window_blocks, 1)), fonts_(fonts),
+  BodyWindows(const std::vector<docx::BlockContent>& blocks, size_t window_blocks, ParagraphRoad road,
+              FontNames& fonts, std::function<Status<std::string>()> on_ordered)
+      : blocks_(blocks), window_blocks_(std::max<size_t>(window_blocks, 1)), road_(road), fonts_(fonts),
         on_ordered_(std::move(on_ordered)) {}
 
   size_t size() const override { return blocks_.size(); }
@@ -266,14 +253,21 @@ class BodyWindows final : public StoryBlockSource {
   Result<std::span<const json::Value>, std::string> window(size_t first) override {
     // The seeded window's values go before the next is made, so one window is held at a time.
     values_.clear();
+    directs_.clear();
     const size_t count = std::min(window_blocks_, blocks_.size() - first);
     values_.resize(count);
+    directs_.resize(count);
     first_ = first;
     std::vector<FontNames> piece_fonts(std::max<size_t>(usable_cores(), 1));
     std::vector<char> piece_ordered(piece_fonts.size(), 0);
     split_across_cores(count, kBlocksPerPiece, piece_fonts.size(), [&](size_t begin, size_t end, size_t piece) {
+      FormattingForms forms;
       for (size_t i = begin; i < end; ++i) {
-        values_[i] = json::to_json_value(blocks_[first + i]);
+        if (make_direct(blocks_[first + i], i, forms)) {
+          if (collect_direct_fonts(*directs_[i], piece_fonts[piece])) piece_ordered[piece] = 1;
+        } else {
+          values_[i] = json::to_json_value(blocks_[first + i]);
+        }
         if (collect_fonts_finding_ordered(values_[i], piece_fonts[piece])) piece_ordered[piece] = 1;
       }
     });
@@ -292,12 +286,33 @@ class BodyWindows final : public StoryBlockSource {
     return lookahead_;
   }
 
+  const DirectParagraph* direct(size_t index) const override {
+    if (index < first_ || index - first_ >= directs_.size()) return nullptr;
+    const std::optional<DirectParagraph>& d = directs_[index - first_];
+    return d ? &*d : nullptr;
+  }
+
  private:
+  // Puts the form of a paragraph of plain runs in place at `at`, with what the direct road reads.
+  bool make_direct(const docx::BlockContent& block, size_t at, FormattingForms& forms) {
+    if (road_ != ParagraphRoad::direct) return false;
+    const auto* paragraph = std::get_if<json::Shared<docx::Paragraph>>(&block);
+    if (paragraph == nullptr) return false;
+    DirectParagraph direct;
+    std::optional<json::Value> form = direct_paragraph_form(**paragraph, direct, forms);
+    if (!form) return false;
+    values_[at] = std::move(*form);
+    directs_[at] = std::move(direct);
+    return true;
+  }
+
   const std::vector<docx::BlockContent>& blocks_;
   size_t window_blocks_;
+  ParagraphRoad road_;
   FontNames& fonts_;
   std::function<Status<std::string>()> on_ordered_;
   std::vector<json::Value> values_;
+  std::vector<std::optional<DirectParagraph>> directs_;
   size_t first_ = 0;
   json::Value lookahead_;
 };
@@ -322,7 +337,7 @@ uint8_t compatibility_mode_of(const json::Value* settings) {
 
 Result<SeededDocument, std::string> seed_document(docx::ParsedDocument document,
                                                   const source::PackagePartIndex* part_index, ItemOrder item_order,
-                                                  size_t window_blocks) {
+                                                  size_t window_blocks, ParagraphRoad road) {
   // No media bytes enter the JSON form.
   document.package.media_entries.clear();
   FontNames fonts;
@@ -341,7 +356,7 @@ Result<SeededDocument, std::string> seed_document(docx::ParsedDocument document,
     return Ok{};
   };
   if (collect_fonts_finding_ordered(root, fonts)) QMD_TRY(build_texts());
-  BodyWindows body(document.package.document.content, window_blocks, fonts, build_texts);
+  BodyWindows body(document.package.document.content, window_blocks, road, fonts, build_texts);
   QMD_TRY_ASSIGN(SeededDocument out, seed_form(root, field_order_texts, part_index, &body));
   out.relationship_entries = std::move(document.package.relationship_entries);
   out.fonts.merge(fonts);

@@ -12,6 +12,7 @@
 #include "json/script_text.hpp"
 #include "seeding/block_seeding.hpp"
 #include "seeding/content_markers.hpp"
+#include "seeding/direct_paragraphs.hpp"
 #include "seeding/field_seeding.hpp"
 #include "seeding/json_lookup.hpp"
 #include "seeding/paragraph_seeding.hpp"
@@ -239,7 +240,7 @@ void collect_move_keys(const Value& value, std::set<std::string, std::less<>>& k
 void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSource& blocks,
                           const Value& paragraph, uint64_t index, const std::string& key, bool given_blocks,
                           bool break_embeds, const BlockCounters& counters, FieldResultBlockMap& field_results,
-                          SeededParagraph* prepared) {
+                          SeededParagraph* prepared, const DirectParagraph* direct) {
   // A paragraph makes no story of its own, so the reference stays valid throughout.
   SeededStory& story = context.stories[story_index];
   const std::string& story_id = story.story_id;
@@ -249,15 +250,21 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
   if (collect_paragraph_moves(paragraph, content, context.working.move_keys))
     context.tracked_run_formatting.emplace(story_id, key);
 
+  // A paragraph of plain runs holds no move and no run with changed properties.
   std::vector<ContentMarker> markers;
-  collect_content_markers(elements_of(content), markers);
+  if (direct != nullptr) {
+    direct_content_markers(*direct, markers);
+  } else {
+    collect_content_markers(elements_of(content), markers);
+  }
   SplitBreaks split;
   if (break_embeds) split = split_breaks(markers);
   std::vector<uint32_t> break_offsets;
   append_break_embeds(story, split.leading, break_offsets);
 
-  SeededParagraph seeded =
-      prepared != nullptr ? std::move(*prepared) : seed_paragraph(paragraph, context.styles, order_texts(context));
+  SeededParagraph seeded = prepared != nullptr ? std::move(*prepared)
+                           : direct != nullptr ? seed_direct_paragraph(paragraph, *direct, context.styles)
+                                               : seed_paragraph(paragraph, context.styles, order_texts(context));
   const uint32_t start = story_length(story);
   std::vector<uint32_t> starts{0};
   starts.reserve(seeded.segments.size() + 1);

@@ -260,7 +260,10 @@ bool is_hyperlink_style_name(std::string_view name) {
 }
 
 SeededMarks run_marks(const Value& run, const Value* base, const StyleTable& styles) {
-  const Value* f = member(run, "formatting");
+  return formatting_run_marks(member(run, "formatting"), base, styles);
+}
+
+SeededMarks formatting_run_marks(const Value* f, const Value* base, const StyleTable& styles) {
   const std::string* style_id = nullptr;
   if (f != nullptr && f->is_object() && !f->as_object().empty()) style_id = string_of(member(f, "styleId"));
   const Value* style = nullptr;

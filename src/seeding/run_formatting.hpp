@@ -45,6 +45,10 @@ bool is_hyperlink_style_name(std::string_view name);
 // "inheritedHyperlink".
 SeededMarks run_marks(const json::Value& run, const json::Value* base, const StyleTable& styles);
 
+// The same from the run's own formatting alone (its "formatting" member), which is all of the
+// run that its marks depend on.
+SeededMarks formatting_run_marks(const json::Value* formatting, const json::Value* base, const StyleTable& styles);
+
 // The text attribute map of a list of marks; a later mark of the same attribute wins, and a
 // null attribute is never kept.
 json::Object marks_to_attributes(const SeededMarks& marks);

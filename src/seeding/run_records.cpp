@@ -13,11 +13,7 @@
 
 namespace qmd::seeding {
 
-namespace {
-
 using json::Value;
-
-}  // namespace
 
 std::string segments_text(std::span<const SeededSegment> segments) {
   std::string text;
@@ -42,22 +38,55 @@ std::optional<std::string_view> note_mark_kind(const Value& item) {
   return std::nullopt;
 }
 
-void append_run_record(std::optional<json::Array>& records, const Value& run, const std::vector<SeededSegment>& segments,
-                       const FormattingKeyTable& table) {
-  if (!records) return;
+namespace {
+
+// The run's segments' marks key, when the run keeps its record: all its segments text or note
+// references sharing one key. Drops the records otherwise.
+std::optional<std::vector<std::string>> record_marks_keys(std::optional<json::Array>& records,
+                                                          const std::vector<SeededSegment>& segments) {
+  if (!records) return std::nullopt;
   for (const SeededSegment& s : segments) {
     if (!s.is_text() && s.embed().kind != "noteRef") {
       records.reset();
-      return;
+      return std::nullopt;
     }
   }
   std::vector<std::string> keys = marks_keys(segments);
   for (const std::string& key : keys) {
     if (key != keys.front()) {
       records.reset();
-      return;
+      return std::nullopt;
     }
   }
+  return keys;
+}
+
+void push_record(json::Array& records, std::optional<json::Array> breaks, const Value* formatting,
+                 std::vector<std::string>& keys, json::Array note_marks, const Value* changes,
+                 const std::vector<SeededSegment>& segments) {
+  // Every run makes a record, so its members are gathered in key order into the thread's buffer
+  // (once nothing else can seed on this thread) and the record is made at its size at once
+  // rather than grown a member at a time.
+  struct RecordMembers {
+    std::vector<json::ObjectMember> members;
+  };
+  std::vector<json::ObjectMember>& members = thread_scratch<RecordMembers>().members;
+  members.clear();
+  if (breaks) members.push_back({"breaks", Value(std::move(*breaks))});
+  if (formatting != nullptr) members.push_back({"formatting", *formatting});
+  if (!keys.empty()) members.push_back({"marksKey", Value(std::move(keys.front()))});
+  if (!note_marks.empty()) members.push_back({"noteMarks", Value(std::move(note_marks))});
+  if (changes != nullptr) members.push_back({"propertyChanges", *changes});
+  members.push_back({"text", Value(segments_text(segments))});
+  records.emplace_back(json::Object::from_member_buffer(members));
+}
+
+}  // namespace
+
+void append_run_record(std::optional<json::Array>& records, const Value& run, const std::vector<SeededSegment>& segments,
+                       const FormattingKeyTable& table) {
+  std::optional<std::vector<std::string>> keys = record_marks_keys(records, segments);
+  if (!keys) return;
 
   const std::span<const Value> content = elements_of(member(run, "content"));
   json::Array note_marks;
@@ -78,22 +107,15 @@ void append_run_record(std::optional<json::Array>& records, const Value& run, co
       offset += qmd::utf16_length(segments_text(seed_inline_item(item, {}, std::nullopt, table)));
     }
   }
-  // Every run makes a record, so its members are gathered in key order into the thread's buffer
-  // (once nothing else can seed on this thread) and the record is made at its size at once
-  // rather than grown a member at a time.
-  struct RecordMembers {
-    std::vector<json::ObjectMember> members;
-  };
-  std::vector<json::ObjectMember>& members = thread_scratch<RecordMembers>().members;
-  members.clear();
-  if (breaks) members.push_back({"breaks", Value(std::move(*breaks))});
-  if (const Value* formatting = member(run, "formatting")) members.push_back({"formatting", *formatting});
-  if (!keys.empty()) members.push_back({"marksKey", Value(std::move(keys.front()))});
-  if (!note_marks.empty()) members.push_back({"noteMarks", Value(std::move(note_marks))});
-  if (const Value* changes = member(run, "propertyChanges")) members.push_back({"propertyChanges", *changes});
-  members.push_back({"text", Value(segments_text(segments))});
-  json::Object record = json::Object::from_member_buffer(members);
-  records->emplace_back(std::move(record));
+  push_record(*records, std::move(breaks), member(run, "formatting"), *keys, std::move(note_marks),
+              member(run, "propertyChanges"), segments);
+}
+
+void append_text_run_record(std::optional<json::Array>& records, const Value* formatting,
+                            const std::vector<SeededSegment>& segments) {
+  std::optional<std::vector<std::string>> keys = record_marks_keys(records, segments);
+  if (!keys) return;
+  push_record(*records, std::nullopt, formatting, *keys, json::Array(), nullptr, segments);
 }
 
 }  // namespace qmd::seeding

@@ -19,6 +19,11 @@ namespace qmd::seeding {
 void append_run_record(std::optional<json::Array>& records, const json::Value& run,
                        const std::vector<SeededSegment>& segments, const FormattingKeyTable& table);
 
+// The same for a run of text and tabs alone, without property changes, read from its model
+// record: `formatting` is the run's own formatting in its JSON form, if it has any.
+void append_text_run_record(std::optional<json::Array>& records, const json::Value* formatting,
+                            const std::vector<SeededSegment>& segments);
+
 // The texts of the segments, a note reference counting as its note's id.
 std::string segments_text(std::span<const SeededSegment> segments);
 

@@ -10,6 +10,7 @@
 #include "base/worker_threads.hpp"
 #include "docx_source/story_ids.hpp"
 #include "seeding/block_seeding.hpp"
+#include "seeding/direct_paragraphs.hpp"
 #include "seeding/json_lookup.hpp"
 #include "seeding/paragraph_items.hpp"
 #include "seeding/run_formatting.hpp"
@@ -87,15 +88,22 @@ constexpr size_t kBlocksPerPiece = 1024;
 // own blocks are seeded (a table's cells set their overlay and put it back). Nothing for a story
 // too short to split.
 std::vector<std::optional<SeededParagraph>> seed_paragraphs_ahead(const SeedContext& context,
-                                                                  std::span<const Value> blocks) {
+                                                                  std::span<const Value> blocks,
+                                                                  const StoryBlockSource& source, size_t first_block) {
   std::vector<std::optional<SeededParagraph>> out;
   if (!context.paragraphs_ahead || blocks.size() < 2 * kBlocksPerPiece || usable_cores() < 2) return out;
   static const FieldOrderTexts kNoTexts;
   const FieldOrderTexts& table = context.field_order_texts ? *context.field_order_texts : kNoTexts;
   out.resize(blocks.size());
   split_across_cores(blocks.size(), kBlocksPerPiece, usable_cores(), [&](size_t first, size_t last, size_t) {
-    for (size_t i = first; i < last; ++i)
-      if (is_paragraph(blocks[i])) out[i] = seed_paragraph(blocks[i], context.styles, table);
+    for (size_t i = first; i < last; ++i) {
+      if (!is_paragraph(blocks[i])) continue;
+      if (const DirectParagraph* direct = source.direct(first_block + i)) {
+        out[i] = seed_direct_paragraph(blocks[i], *direct, context.styles);
+      } else {
+        out[i] = seed_paragraph(blocks[i], context.styles, table);
+      }
+    }
   });
   return out;
 }
@@ -174,7 +182,7 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
     if (i == window_first + window.size()) {
       QMD_TRY_ASSIGN(window, blocks.window(i));
       window_first = i;
-      ahead = seed_paragraphs_ahead(context, window);
+      ahead = seed_paragraphs_ahead(context, window, blocks, window_first);
     }
     const uint64_t at = i - window_first;
     const Value& block = window[at];
@@ -195,7 +203,7 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
                                                                       : BlockIdentity(block_identity::None{}));
       SeededParagraph* prepared = at < ahead.size() && ahead[at] ? &*ahead[at] : nullptr;
       seed_paragraph_block(context, story_index, blocks, block, i, *key, given_blocks, options.break_embeds, counters,
-                           field_results, prepared);
+                           field_results, prepared, blocks.direct(i));
       if (prepared != nullptr) ahead[at].reset();
       last = LastBlock::paragraph;
     } else if (type != nullptr && *type == "table") {

@@ -16,6 +16,8 @@
 
 namespace qmd::seeding {
 
+struct DirectParagraph;
+
 struct StoryBlockOptions {
   // Page and column breaks of paragraphs become embeds of their own around the paragraph.
   bool break_embeds = false;
@@ -47,6 +49,10 @@ class StoryBlockSource {
   // The value of block `index`, past the current window or inside it, for its key and type;
   // valid until the next call of either.
   virtual const json::Value& ahead(size_t index) = 0;
+  // What the road from the model reads of block `index` of the current window, when that block
+  // is a paragraph it covers; its value is then its form without runs. Valid until the next
+  // window.
+  virtual const DirectParagraph* direct(size_t /*index*/) const { return nullptr; }
 };
 
 // Blocks already in their JSON form, all in one window.

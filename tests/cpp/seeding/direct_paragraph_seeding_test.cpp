@@ -1,0 +1,144 @@
+// The body's paragraphs of plain runs read from the model's records against the road through
+// their JSON form: both roads must leave the same stories, records, anchors, fonts and sources.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "docx_source/part_index.hpp"
+#include "seeding/direct_paragraphs.hpp"
+#include "seeding/document_seeding.hpp"
+#include "package_stories.hpp"
+
+namespace qmd::seeding {
+namespace {
+
+using namespace testing;
+
+const std::string kDirectStyles = story_part(
+    "w:styles",
+    R"(<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Cambria"/><w:sz w:val="22"/></w:rPr></w:rPrDefault>)"
+    R"(</w:docDefaults>)"
+    R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>)"
+    R"(<w:style w:type="paragraph" w:styleId="Heading1"><w:name w:val="heading 1"/><w:basedOn w:val="Normal"/>)"
+    R"(<w:pPr><w:spacing w:before="240"/><w:outlineLvl w:val="0"/></w:pPr><w:rPr><w:b/><w:rFonts w:ascii="Georgia"/></w:rPr></w:style>)"
+    R"(<w:style w:type="character" w:default="1" w:styleId="DefaultParagraphFont"><w:name w:val="Default Paragraph Font"/></w:style>)"
+    R"(<w:style w:type="character" w:styleId="Hyperlink"><w:name w:val="Hyperlink"/>)"
+    R"(<w:rPr><w:color w:val="0563C1"/><w:u w:val="single"/></w:rPr></w:style>)"
+    R"(<w:style w:type="character" w:styleId="Strong"><w:name w:val="Strong"/><w:rPr><w:b/></w:rPr></w:style>)");
+
+const std::string kDirectNumbering = story_part(
+    "w:numbering", R"(<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:numFmt w:val="decimal"/>)"
+                   R"(<w:lvlText w:val="%1."/><w:pPr><w:ind w:left="720" w:hanging="360"/></w:pPr></w:lvl></w:abstractNum>)"
+                   R"(<w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num>)");
+
+std::string run(std::string_view properties, std::string_view content) {
+  std::string r = "<w:r>";
+  if (!properties.empty()) r += "<w:rPr>" + std::string(properties) + "</w:rPr>";
+  return r + std::string(content) + "</w:r>";
+}
+
+// Plain paragraphs of every shape the direct road takes, beside paragraphs it leaves to the
+// other road (a bookmark, a break, a link, a run with changed properties, a drawing-less field)
+// and a field whose result spans the plain paragraphs after it.
+const std::string kMixedBody =
+    R"(<w:p w14:paraId="0A000001"><w:pPr><w:pStyle w:val="Heading1"/><w:jc w:val="both"/></w:pPr>)" +
+    run("", "<w:t>Title</w:t>") + "</w:p>" +
+    R"(<w:p w14:paraId="0A000002">)" + run("<w:b/>", R"(<w:t xml:space="preserve">bold </w:t>)") +
+    run("<w:i/>", "<w:t>it</w:t><w:tab/><w:t>after tab</w:t>") + run(R"(<w:sz w:val="24"/>)", "<w:t/>") +
+    run(R"(<w:rFonts w:ascii="Arial" w:hAnsi="Arial"/><w:color w:val="C0102A"/>)", "<w:t>red</w:t>") +
+    run(R"(<w:u w:val="single"/>)", "<w:tab/>") + run("", "<w:t>caf\xC3\xA9 \xF0\x9F\x98\x80</w:t>") + "</w:p>" +
+    R"(<w:p w14:paraId="0A000002">)" + run("", "<w:t>repeated id</w:t>") + "</w:p>" +
+    "<w:p/>" +
+    R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr></w:pPr>)" + run("", "<w:t>listed</w:t>") +
+    "</w:p>" +
+    R"(<w:p><w:pPr><w:rPr><w:ins w:id="9" w:author="B" w:date="2024-02-02T00:00:00Z"/><w:b/></w:rPr></w:pPr>)" +
+    run(R"(<w:rStyle w:val="Hyperlink"/>)", "<w:t>styled as a link</w:t>") +
+    run(R"(<w:rStyle w:val="Strong"/><w:color w:val="00FF00"/>)", "<w:t>strong</w:t>") +
+    run(R"(<w:rStyle w:val="Missing"/>)", "<w:t>unknown style</w:t>") + "</w:p>" +
+    R"(<w:p><w:pPr><w:pPrChange w:id="3" w:author="C"><w:pPr><w:jc w:val="center"/></w:pPr></w:pPrChange></w:pPr>)" +
+    run("", "<w:t>changed paragraph</w:t>") + "</w:p>" +
+    R"(<w:p><w:bookmarkStart w:id="1" w:name="here"/>)" + run("", "<w:t>marked</w:t>") +
+    R"(<w:bookmarkEnd w:id="1"/></w:p>)" +
+    "<w:p>" + run("", R"(<w:t>before</w:t><w:br w:type="page"/><w:t>after</w:t>)") + "</w:p>" +
+    "<w:p>" + run("", R"(<w:br w:type="column"/>)") + "</w:p>" +
+    R"(<w:p><w:hyperlink r:id="rId20">)" + run("", "<w:t>link</w:t>") + "</w:hyperlink></w:p>" +
+    "<w:p>" + run(R"(<w:b/><w:rPrChange w:id="4" w:author="D"><w:rPr/></w:rPrChange>)", "<w:t>tracked</w:t>") +
+    "</w:p>" +
+    R"(<w:p><w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText> 2 </w:instrText></w:r>)"
+    R"(<w:r><w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>first</w:t></w:r></w:p>)" +
+    "<w:p>" + run("<w:i/>", "<w:t>second</w:t>") + "</w:p>" +
+    R"(<w:p><w:r><w:fldChar w:fldCharType="end"/></w:r></w:p>)" +
+    R"(<w:tbl><w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid><w:tr><w:tc>)" + paragraph("cell") +
+    "</w:tc></w:tr></w:tbl>" +
+    R"(<w:p><w:pPr><w:sectPr><w:pgSz w:w="12240" w:h="15840"/><w:type w:val="nextPage"/></w:sectPr></w:pPr>)" +
+    run("", "<w:t>ends a section</w:t>") + "</w:p>" +
+    "<w:p>" + run("<w:b/>", "<w:t>last</w:t>") + "</w:p><w:sectPr/>";
+
+std::string mixed_package(const std::string& body) {
+  return package_bytes(body,
+                       {{"rId6", "styles", "styles.xml"}, {"rId7", "numbering", "numbering.xml"},
+                        {"rId8", "fontTable", "fontTable.xml"}, {"rId20", "hyperlink", "http://example.com/", true}},
+                       {{"word/styles.xml", kDirectStyles}, {"word/numbering.xml", kDirectNumbering},
+                        {"word/fontTable.xml", kFonts}});
+}
+
+void expect_same_roads(const std::string& bytes, const std::vector<size_t>& windows) {
+  const docx::ParsedDocument model = open_bytes(bytes).model;
+  const source::PackagePartIndex index = part_index_of(bytes);
+  auto values = seed_document(model, &index, ItemOrder::model, kBodyWindowBlocks, ParagraphRoad::values);
+  ASSERT_TRUE(values.ok());
+  const std::vector<std::string> expected = seeding_readout(values.value());
+  for (size_t window : windows) {
+    auto direct = seed_document(model, &index, ItemOrder::model, window, ParagraphRoad::direct);
+    ASSERT_TRUE(direct.ok()) << window;
+    EXPECT_EQ(seeding_readout(direct.value()), expected) << window;
+    EXPECT_EQ(direct->fonts, values->fonts) << window;
+    EXPECT_EQ(direct->story_sources.story_block_sequences, values->story_sources.story_block_sequences);
+    EXPECT_EQ(direct->story_sources.raw_blocks.size(), values->story_sources.raw_blocks.size());
+    EXPECT_EQ(direct->context.paragraph_ids.size(), values->context.paragraph_ids.size());
+  }
+}
+
+TEST(DirectParagraphSeeding, BothRoadsSeedTheSame) {
+  const std::string bytes = mixed_package(kMixedBody);
+  expect_same_roads(bytes, {1, 2, 3, 7, kBodyWindowBlocks});
+
+  // The fixture exercises the road: its plain paragraphs are read directly, the others not.
+  const docx::ParsedDocument model = open_bytes(bytes).model;
+  size_t direct = 0;
+  size_t other = 0;
+  for (const docx::BlockContent& block : model.package.document.content) {
+    const auto* p = std::get_if<json::Shared<docx::Paragraph>>(&block);
+    if (p == nullptr) continue;
+    DirectParagraph d;
+    FormattingForms forms;
+    (direct_paragraph_form(**p, d, forms) ? direct : other) += 1;
+  }
+  EXPECT_EQ(direct, 11u);
+  EXPECT_EQ(other, 6u);
+}
+
+TEST(DirectParagraphSeeding, FontsOfDirectRunsAreCollected) {
+  const std::string bytes = mixed_package(kMixedBody);
+  const source::PackagePartIndex index = part_index_of(bytes);
+  auto seeded = seed_document(open_bytes(bytes).model, &index);
+  ASSERT_TRUE(seeded.ok());
+  EXPECT_TRUE(seeded->fonts.contains("Arial"));
+  EXPECT_TRUE(seeded->fonts.contains("Cambria"));
+}
+
+// A body long enough to be seeded ahead on several cores, a paragraph at a time on one, across
+// windows: the plain paragraphs' records come out as the other road makes them.
+TEST(DirectParagraphSeeding, LongBodiesSeedTheSameAheadAndAcrossWindows) {
+  std::string body;
+  for (int i = 0; i < 2600; ++i) {
+    body += "<w:p>" + run(i % 3 == 0 ? "<w:b/>" : "", "<w:t>p" + std::to_string(i) + "</w:t>") +
+            run(i % 2 == 0 ? R"(<w:rFonts w:ascii="Arial"/>)" : "", "<w:tab/><w:t>x</w:t>") + "</w:p>";
+    if (i % 500 == 7) body += R"(<w:p><w:bookmarkStart w:id="2" w:name="b"/>)" + run("", "<w:t>b</w:t>") + "</w:p>";
+  }
+  expect_same_roads(mixed_package(body + "<w:sectPr/>"), {1000, kBodyWindowBlocks});
+}
+
+}  // namespace
+}  // namespace qmd::seeding
