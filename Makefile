@@ -14,21 +14,19 @@ CMAKE_COMMON := -G Ninja -DQMD_BUILD_MODULE=OFF
 DEBUG_INFO := -g1
 # The release tree's test programs are optimised less than the engine's libraries (which keep the
 # tree's flags): optimising the record templates each test unit instantiates was most of its time.
+# Every tree compiles a suite's units a few to an object (tests/cpp/CMakeLists.txt), which parses
+# the headers and instantiates the record templates once for the batch.
 # The sanitizer trees compile them at -O0 (half the CPU of -O1 under clang's sanitizers; the
 # document and builder suites keep -O1, tests/cpp/CMakeLists.txt) and run them on a larger stack
 # (TEST_STACK_KB), and share a precompiled header per suite; there each engine layer's units
 # share one too (a third of a heavy unit's time was parsing the model's headers). The release
-# tree's suites of eight units or more share one as well (a quarter of a test unit's time; g++'s
-# header is a file of some 250 MB, which a smaller suite does not earn back); its engine layers
-# do not, where optimising at -O2 leaves the header's parse a tenth of a unit. The display
-# builder's suite precompiles nothing: its units took as long with its header as without, and g++
-# spent about 27 s writing that header (twice the time of parsing it), the slowest object of the tree.
-# The structured export's suite precompiles nothing either: g++ took 25.5 s on an idle machine and
-# 30.5 s under a full build to write its 328 MB header, where its heaviest unit takes 20 s without it.
+# tree precompiles no header: its suites' headers (g++'s are files of 100 to 350 MB, 2.5 GB of the
+# tree's 4.3) were parsed once for each unit, and are now parsed once for each batch of units; its
+# engine layers do not either, where optimising at -O2 leaves the header's parse a tenth of a unit.
 # clang reads a precompiled header lazily, so a unit pays little for what it does not use: its
 # trees take every header an eighth of the units reach (a suite's few units that open whole
 # packages no longer parse the model's codecs each), where g++ keeps to a quarter.
-RELEASE_TESTS := -DQMD_TEST_CXX_FLAGS=-O1 -DQMD_TEST_PCH=ON -DQMD_PCH_MIN_UNITS=8 '-DQMD_TEST_PCH_SKIP=display_builder;structured_export'
+RELEASE_TESTS := -DQMD_TEST_CXX_FLAGS=-O1 -DQMD_TEST_PCH=OFF
 SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS=-O0 -DQMD_TEST_PCH=ON -DQMD_LAYER_PCH=ON -DQMD_PCH_SHARE=8
 # Builds a tree and notes its span and jobs beside it: scripts/compile_figures judges an object's
 # compile time only when its build ran no more jobs than cores.
@@ -49,8 +47,10 @@ bootstrap:
 	@scripts/bootstrap
 
 # No include may go up the layers or around a dependency the CMake targets do not declare.
+# A test file keeps its names to itself, since it shares an object with others.
 check-layers:
 	@scripts/check_layers
+	@scripts/check_test_namespaces
 
 build:
 	cmake -S . -B build/release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMD_BUILD_BENCH=ON \
