@@ -17,21 +17,26 @@ DEBUG_INFO := -g1
 # The sanitizer trees compile them at -O0 (half the CPU of -O1 under clang's sanitizers; the
 # document and builder suites keep -O1, tests/cpp/CMakeLists.txt) and run them on a larger stack
 # (TEST_STACK_KB), and share a precompiled header per suite; there each engine layer's units
-# share one too (a third of a heavy unit's time was parsing the model's headers). The release
-# tree's suites of eight units or more share one as well (a quarter of a test unit's time; g++'s
-# header is a file of some 250 MB, which a smaller suite does not earn back); its engine layers
-# do not, where optimising at -O2 leaves the header's parse a tenth of a unit. The display
-# builder's suite precompiles nothing: its units took as long with its header as without, and g++
-# spent about 27 s writing that header (twice the time of parsing it), the slowest object of the tree.
-# The structured export's suite precompiles nothing either: g++ took 25.5 s on an idle machine and
-# 30.5 s under a full build to write its 328 MB header, where its heaviest unit takes 20 s without it.
+# share one too (a third of a heavy unit's time was parsing the model's headers), and a suite's
+# units are compiled a few to an object (tests/cpp/CMakeLists.txt), which instantiates the record
+# templates once for the batch. The release tree's units are compiled one to an object: batched,
+# most of its objects took 24 to 29 s of CPU, too near the limit of 30 s of wall time a CI machine
+# under a full build would hold them to. Its suites of eight units or more share a precompiled
+# header (a quarter of a test unit's time; g++'s header is a file of some 250 MB, which a smaller
+# suite does not earn back); its engine layers do not, where optimising at -O2 leaves the header's
+# parse a tenth of a unit. The display builder's suite precompiles nothing: its units took as long
+# with its header as without, and g++ spent about 27 s writing that header (twice the time of
+# parsing it), the slowest object of the tree. The structured export's suite precompiles nothing
+# either: g++ took 25.5 s on an idle machine and 30.5 s under a full build to write its 328 MB
+# header, where its heaviest unit takes 20 s without it.
 # clang reads a precompiled header lazily, so a unit pays little for what it does not use: its
 # trees take every header an eighth of the units reach (a suite's few units that open whole
 # packages no longer parse the model's codecs each), where g++ keeps to a quarter.
 # The release tree's test programs are linked without debug sections: nothing reads them there (the
 # clang trees' programs keep theirs for the sanitizers' reports), and with them a program took four
 # times as long to link and eight times the room (135 MB for the document suite's).
-RELEASE_TESTS := -DQMD_TEST_LINK_FLAGS=-Wl,--strip-debug -DQMD_TEST_CXX_FLAGS=-O1 -DQMD_TEST_PCH=ON -DQMD_PCH_MIN_UNITS=8 '-DQMD_TEST_PCH_SKIP=display_builder;structured_export'
+RELEASE_TESTS := -DQMD_TEST_LINK_FLAGS=-Wl,--strip-debug -DQMD_TEST_CXX_FLAGS=-O1 -DQMD_TEST_UNITY=OFF \
+  -DQMD_TEST_PCH=ON -DQMD_PCH_MIN_UNITS=8 '-DQMD_TEST_PCH_SKIP=display_builder;structured_export'
 SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS=-O0 -DQMD_TEST_PCH=ON -DQMD_LAYER_PCH=ON -DQMD_PCH_SHARE=8
 # Builds a tree and notes its span and jobs beside it: scripts/compile_figures judges an object's
 # compile time only when its build ran no more jobs than cores.
@@ -52,8 +57,10 @@ bootstrap:
 	@scripts/bootstrap
 
 # No include may go up the layers or around a dependency the CMake targets do not declare.
+# A test file keeps its names to itself, since it shares an object with others.
 check-layers:
 	@scripts/check_layers
+	@scripts/check_test_namespaces
 
 build:
 	cmake -S . -B build/release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMD_BUILD_BENCH=ON \

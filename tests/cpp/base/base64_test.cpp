@@ -5,7 +5,7 @@
 
 #include "base/base64.hpp"
 
-namespace qmd {
+namespace qmd::base64_test {
 namespace {
 
 TEST(Base64, EncodesAndDecodesEveryTailLength) {
@@ -63,4 +63,4 @@ TEST(Base64, PrefixDecodeChecksTheWholeTextButDecodesOnlyThePrefix) {
 }
 
 }  // namespace
-}  // namespace qmd
+}  // namespace qmd::base64_test

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qmd {
+namespace qmd::crc32_test {
 namespace {
 
 // Bit by bit, as the format defines it: the reference the fast paths must match.
@@ -50,4 +50,4 @@ TEST(Crc32, CombinesThePiecesOfASplit) {
 }
 
 }  // namespace
-}  // namespace qmd
+}  // namespace qmd::crc32_test

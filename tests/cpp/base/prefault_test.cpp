@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-namespace qmd {
+namespace qmd::prefault_test {
 namespace {
 
 // Mapping pages ahead changes nothing that is written in them, wherever the range starts and
@@ -25,4 +25,4 @@ TEST(Prefault, KeepsWhatTheBufferHolds) {
 }
 
 }  // namespace
-}  // namespace qmd
+}  // namespace qmd::prefault_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qmd {
+namespace qmd::quoted_literal_test {
 namespace {
 
 TEST(QuotedText, EscapesWhatWouldNotShowAsItself) {
@@ -30,4 +30,4 @@ TEST(QuotedText, EscapesWhatWouldNotShowAsItself) {
 }
 
 }  // namespace
-}  // namespace qmd
+}  // namespace qmd::quoted_literal_test

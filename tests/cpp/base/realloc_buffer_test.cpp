@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <utility>
 
-namespace qmd {
+namespace qmd::realloc_buffer_test {
 namespace {
 
 struct Record {
@@ -46,4 +46,4 @@ TEST(ReallocBuffer, KeepsItsRecordsAsItGrows) {
 }
 
 }  // namespace
-}  // namespace qmd
+}  // namespace qmd::realloc_buffer_test

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace qmd {
+namespace qmd::split_across_cores_test {
 namespace {
 
 // The pieces cover the range once, in order, the inner cuts on the alignment, and there are
@@ -41,4 +41,4 @@ TEST(SplitAcrossCores, PiecesCoverTheRangeOnce) {
 }
 
 }  // namespace
-}  // namespace qmd
+}  // namespace qmd::split_across_cores_test

@@ -8,7 +8,7 @@
 
 #include "base/utf16_cut.hpp"
 
-namespace qmd {
+namespace qmd::utf16_cut_test {
 namespace {
 
 std::string cut(std::string_view text, uint64_t begin, uint64_t end) {
@@ -56,4 +56,4 @@ TEST(Utf16Cut, SeekStopsBeforeAPairItWouldSplit) {
 }
 
 }  // namespace
-}  // namespace qmd
+}  // namespace qmd::utf16_cut_test

@@ -8,7 +8,7 @@
 
 #include "base/utf16.hpp"
 
-namespace qmd {
+namespace qmd::utf16_to_utf8_test {
 namespace {
 
 TEST(Utf16ToUtf8, EverySequenceLengthAndLoneHalves) {
@@ -39,4 +39,4 @@ TEST(Utf16ToUtf8, EverySequenceLengthAndLoneHalves) {
 }
 
 }  // namespace
-}  // namespace qmd
+}  // namespace qmd::utf16_to_utf8_test

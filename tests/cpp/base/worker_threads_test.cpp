@@ -19,7 +19,7 @@
 
 #include "base/split_across_cores.hpp"
 
-namespace qmd {
+namespace qmd::worker_threads_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -226,4 +226,4 @@ TEST(WorkerPool, WorkNoThreadHasTakenIsTheWaiters) {
 }
 
 }  // namespace
-}  // namespace qmd
+}  // namespace qmd::worker_threads_test

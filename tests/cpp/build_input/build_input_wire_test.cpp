@@ -10,7 +10,7 @@
 #include "json/record.hpp"
 #include "read_rows.hpp"
 
-namespace qmd::build_input {
+namespace qmd::build_input::build_input_wire_test {
 namespace {
 
 using testing::expect_rows;
@@ -126,4 +126,4 @@ TEST(BuildInputWire, Members) {
 }
 
 }  // namespace
-}  // namespace qmd::build_input
+}  // namespace qmd::build_input::build_input_wire_test

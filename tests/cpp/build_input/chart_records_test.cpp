@@ -13,7 +13,7 @@
 #include "json/content.hpp"
 #include "read_rows.hpp"
 
-namespace qmd::build_input {
+namespace qmd::build_input::chart_records_test {
 namespace {
 
 using testing::direct;
@@ -376,4 +376,4 @@ TEST(ChartBlocks, ModelFormChartsRead) {
 }
 
 }  // namespace
-}  // namespace qmd::build_input
+}  // namespace qmd::build_input::chart_records_test

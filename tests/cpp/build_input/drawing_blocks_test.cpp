@@ -12,7 +12,7 @@
 #include "layout_input/image_block_io.hpp"
 #include "read_rows.hpp"
 
-namespace qmd::build_input {
+namespace qmd::build_input::drawing_blocks_test {
 namespace {
 
 using display::ShapePathCommand;
@@ -377,4 +377,4 @@ TEST(DrawingExtents, ImageTextBoxShapeAndChartMeasures) {
 }
 
 }  // namespace
-}  // namespace qmd::build_input
+}  // namespace qmd::build_input::drawing_blocks_test

@@ -12,7 +12,7 @@
 #include "json/json_error.hpp"
 #include "read_rows.hpp"
 
-namespace qmd::build_input {
+namespace qmd::build_input::measured_blocks_test {
 namespace {
 
 using testing::expect_rows;
@@ -219,4 +219,4 @@ TEST(MeasuredBlocks, NestingStopsAtTheDepthBound) {
 }
 
 }  // namespace
-}  // namespace qmd::build_input
+}  // namespace qmd::build_input::measured_blocks_test

@@ -8,7 +8,7 @@
 #include "build_input/page_furniture_json.hpp"
 #include "read_rows.hpp"
 
-namespace qmd::build_input {
+namespace qmd::build_input::page_furniture_test {
 namespace {
 
 using testing::direct;
@@ -160,4 +160,4 @@ TEST(PageFurniture, Comments) {
 }
 
 }  // namespace
-}  // namespace qmd::build_input
+}  // namespace qmd::build_input::page_furniture_test

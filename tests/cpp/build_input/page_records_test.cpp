@@ -10,7 +10,7 @@
 #include "layout_input/layout_options_io.hpp"
 #include "read_rows.hpp"
 
-namespace qmd::build_input {
+namespace qmd::build_input::page_records_test {
 namespace {
 
 using testing::direct;
@@ -194,4 +194,4 @@ TEST(PageRecords, KeysMatchTheLayoutInput) {
 }
 
 }  // namespace
-}  // namespace qmd::build_input
+}  // namespace qmd::build_input::page_records_test

@@ -8,7 +8,7 @@
 #include "build_input/paragraph_block_json.hpp"
 #include "read_rows.hpp"
 
-namespace qmd::build_input {
+namespace qmd::build_input::paragraph_block_test {
 namespace {
 
 using testing::direct;
@@ -89,4 +89,4 @@ TEST(ParagraphBlock, EarlierDescriptionRows) {
 }
 
 }  // namespace
-}  // namespace qmd::build_input
+}  // namespace qmd::build_input::paragraph_block_test

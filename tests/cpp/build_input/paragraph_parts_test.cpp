@@ -12,7 +12,7 @@
 #include "layout_input/paragraph_borders_json.hpp"
 #include "read_rows.hpp"
 
-namespace qmd::build_input {
+namespace qmd::build_input::paragraph_parts_test {
 namespace {
 
 using testing::direct;
@@ -190,4 +190,4 @@ TEST(HorizontalRules, SharedRecordOnBothRoads) {
 }
 
 }  // namespace
-}  // namespace qmd::build_input
+}  // namespace qmd::build_input::paragraph_parts_test

@@ -10,7 +10,7 @@
 #include "build_input/run_records_json.hpp"
 #include "read_rows.hpp"
 
-namespace qmd::build_input {
+namespace qmd::build_input::runs_test {
 namespace {
 
 using testing::direct;
@@ -278,4 +278,4 @@ TEST(RunKinds, EarlierDescriptionRows) {
 }
 
 }  // namespace
-}  // namespace qmd::build_input
+}  // namespace qmd::build_input::runs_test

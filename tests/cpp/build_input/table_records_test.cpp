@@ -9,7 +9,7 @@
 #include "json/content.hpp"
 #include "read_rows.hpp"
 
-namespace qmd::build_input {
+namespace qmd::build_input::table_records_test {
 namespace {
 
 using testing::expect_rows;
@@ -167,4 +167,4 @@ TEST(TableMeasures, TableRowAndCellMeasures) {
 }
 
 }  // namespace
-}  // namespace qmd::build_input
+}  // namespace qmd::build_input::table_records_test

@@ -14,7 +14,7 @@
 #include "build_input/utf16_text.hpp"
 #include "read_rows.hpp"
 
-namespace qmd::build_input {
+namespace qmd::build_input::typeset_lines_test {
 namespace {
 
 using testing::direct;
@@ -239,4 +239,4 @@ TEST(Utf16Addressing, LineRunsAndBounds) {
 }
 
 }  // namespace
-}  // namespace qmd::build_input
+}  // namespace qmd::build_input::typeset_lines_test

@@ -11,7 +11,7 @@
 #include "docx_edit/story_writes.hpp"
 #include "seeding/seeding_packages.hpp"
 
-namespace qmd::listing {
+namespace qmd::listing::control_listing_test {
 namespace {
 
 using seeding::testing::story_part;
@@ -247,4 +247,4 @@ TEST(ControlListingWalk, WithoutASourceMapHeaderStoriesAreUnreached) {
 }
 
 }  // namespace
-}  // namespace qmd::listing
+}  // namespace qmd::listing::control_listing_test

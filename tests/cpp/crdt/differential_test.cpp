@@ -5,7 +5,7 @@
 
 #include "crdt/text_differential.hpp"
 
-namespace qmd::crdt {
+namespace qmd::crdt::differential_test {
 namespace {
 
 TEST(TextDifferential, RandomEditsAgreeWithTheNaiveModel) {
@@ -19,4 +19,4 @@ TEST(TextDifferential, RandomEditsAgreeWithTheNaiveModel) {
 }
 
 }  // namespace
-}  // namespace qmd::crdt
+}  // namespace qmd::crdt::differential_test

@@ -4,7 +4,7 @@
 
 #include "crdt/fixture.hpp"
 
-namespace qmd::crdt {
+namespace qmd::crdt::doc_test {
 namespace {
 
 TEST(Doc, RootsAreDeclaredOnceAndFoundByName) {
@@ -372,4 +372,4 @@ TEST(Doc, DeepNestingIsRemovedAndDroppedWithoutRecursion) {
 }
 
 }  // namespace
-}  // namespace qmd::crdt
+}  // namespace qmd::crdt::doc_test

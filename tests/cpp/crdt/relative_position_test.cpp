@@ -1,6 +1,6 @@
 #include "crdt/fixture.hpp"
 
-namespace qmd::crdt {
+namespace qmd::crdt::relative_position_test {
 namespace {
 
 using Scope = RelativePosition::Scope;
@@ -113,4 +113,4 @@ TEST_F(TextTest, PositionsOfOtherDocumentsOrUnknownItemsResolveToNothing) {
 }
 
 }  // namespace
-}  // namespace qmd::crdt
+}  // namespace qmd::crdt::relative_position_test

@@ -3,7 +3,7 @@
 #include "crdt/fixture.hpp"
 #include "support/crdt_state.hpp"
 
-namespace qmd::crdt {
+namespace qmd::crdt::text_test {
 namespace {
 
 TEST_F(TextTest, ChunksCountUtf16UnitsAndAnEmbedAsOne) {
@@ -253,4 +253,4 @@ TEST_F(TextTest, ABulkInsertionBeyondTheTextChangesNothing) {
 }
 
 }  // namespace
-}  // namespace qmd::crdt
+}  // namespace qmd::crdt::text_test

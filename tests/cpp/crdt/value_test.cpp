@@ -5,7 +5,7 @@
 #include "base/utf16.hpp"
 #include "crdt/value.hpp"
 
-namespace qmd::crdt {
+namespace qmd::crdt::value_test {
 namespace {
 
 TEST(Value, EqualityComparesKindAndContent) {
@@ -109,4 +109,4 @@ TEST(Utf16, APrefixNeverEndsInsideAPair) {
 }
 
 }  // namespace
-}  // namespace qmd::crdt
+}  // namespace qmd::crdt::value_test

@@ -11,7 +11,7 @@
 #include "display_builder/structural_revision.hpp"
 #include "paint_fixtures.hpp"
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::border_lines_test {
 namespace {
 
 using testing::pick;
@@ -120,4 +120,4 @@ TEST(SdtStamping, BlockControlsOnPrimitives) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::border_lines_test

@@ -16,7 +16,7 @@
 #include "display_list/rounded_number.hpp"
 #include "paint_fixtures.hpp"
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::cell_content_test {
 namespace {
 
 using display::rounded_display_number;
@@ -343,4 +343,4 @@ TEST(CellContent, NestedClipsAreNarrowedToTheOuterCell) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::cell_content_test

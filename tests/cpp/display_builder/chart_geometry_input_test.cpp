@@ -22,7 +22,7 @@
 #include "support/chart_geometry_fixtures.hpp"
 #include "chart_painting_helpers.hpp"
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::chart_geometry_input_test {
 namespace {
 
 using namespace chart_testing;
@@ -221,4 +221,4 @@ TEST(ChartGeometryInput, AxesAndBorrowedLists) {
 
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::chart_geometry_input_test

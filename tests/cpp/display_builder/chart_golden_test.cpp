@@ -22,7 +22,7 @@
 #include "support/chart_geometry_fixtures.hpp"
 #include "chart_painting_helpers.hpp"
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::chart_golden_test {
 namespace {
 
 using namespace chart_testing;
@@ -310,4 +310,4 @@ TEST(ChartPainting, GoldenChartsOfEveryKind) {
 
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::chart_golden_test

@@ -22,7 +22,7 @@
 #include "support/chart_geometry_fixtures.hpp"
 #include "chart_painting_helpers.hpp"
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::chart_painting_test {
 namespace {
 
 using namespace chart_testing;
@@ -400,4 +400,4 @@ TEST(ChartItemSink, LinesAndShapes) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::chart_painting_test

@@ -29,7 +29,7 @@
 #endif
 #endif
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::encoded_pages_test {
 namespace {
 
 using testing::in_limited_child;
@@ -245,4 +245,7 @@ TEST(EncodedPages, RepeatedColumnsTooLargeFailBeforeTheyAreBuilt) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::encoded_pages_test
+
+// The suite's units are compiled in batches: the next one in this unit starts without the macro.
+#undef QMD_ADDRESS_SPACE_UNLIMITED

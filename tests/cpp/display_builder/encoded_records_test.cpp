@@ -13,7 +13,7 @@
 #include "layout_input/layout_envelope_io.hpp"
 #include "pagination/layout_document.hpp"
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::encoded_records_test {
 namespace {
 
 struct Encoded {
@@ -172,4 +172,4 @@ TEST(EncodedRecords, OptionRecords) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::encoded_records_test

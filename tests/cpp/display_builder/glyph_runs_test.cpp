@@ -21,7 +21,7 @@
 #include "text/font_fixture_files.hpp"
 #include "text/text_shaping.hpp"
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::glyph_runs_test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -307,4 +307,4 @@ TEST_F(GlyphRuns, DisplayListReadsBack) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::glyph_runs_test

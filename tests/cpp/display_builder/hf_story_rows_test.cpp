@@ -12,7 +12,7 @@
 #include "display_builder/page_furniture_painters.hpp"
 #include "paint_fixtures.hpp"
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::hf_story_rows_test {
 namespace {
 
 using testing::read_input;
@@ -329,4 +329,4 @@ TEST_F(NoteRows, EveryKindOfBlock) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::hf_story_rows_test

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::hyperlink_target_test {
 namespace {
 
 TEST(HyperlinkTarget, AcceptsRelativeTargetsAndFiveSchemesOnly) {
@@ -46,4 +46,4 @@ TEST(HyperlinkTarget, AcceptsRelativeTargetsAndFiveSchemesOnly) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::hyperlink_target_test

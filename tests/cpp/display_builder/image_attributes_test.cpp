@@ -12,7 +12,7 @@
 #include "display_list/primitive_json.hpp"
 #include "json/record.hpp"
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::image_attributes_test {
 namespace {
 
 // The metadata as it stands in a primitive's object, after the kind.
@@ -256,4 +256,4 @@ TEST(ImageAttributes, FloatingWrapTypes) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::image_attributes_test

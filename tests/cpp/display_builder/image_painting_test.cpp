@@ -16,7 +16,7 @@
 #include "json/record.hpp"
 #include "primitive_read_back.hpp"
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::image_painting_test {
 namespace {
 
 using testing::written;
@@ -324,4 +324,4 @@ TEST(AnchoredImage, LayersTakeFloatingRunsInRunOrder) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::image_painting_test

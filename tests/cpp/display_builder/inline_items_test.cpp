@@ -14,7 +14,7 @@
 #include "json/value_writer.hpp"
 #include "paint_fixtures.hpp"
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::inline_items_test {
 namespace {
 
 using testing::line;
@@ -366,4 +366,4 @@ TEST(LeaderCopies, FitTheRoomWithinBothCeilings) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::inline_items_test

@@ -9,7 +9,7 @@
 #include "display_builder/layout_document.hpp"
 #include "layout_input/layout_envelope_io.hpp"
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::layout_document_test {
 namespace {
 
 const std::string kLine =
@@ -73,4 +73,4 @@ TEST(LayoutDocument, PassThroughRefusals) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::layout_document_test

@@ -8,7 +8,7 @@
 #include "display_builder/line_content.hpp"
 #include "paint_fixtures.hpp"
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::line_content_test {
 namespace {
 
 using testing::read_input;
@@ -116,4 +116,4 @@ TEST(LineContent, ReorderByLevels) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::line_content_test

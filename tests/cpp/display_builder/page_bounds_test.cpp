@@ -10,7 +10,7 @@
 #include "display_list/rounded_number.hpp"
 #include "display_builder/page_bounds.hpp"
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::page_bounds_test {
 namespace {
 
 using build_input::ColumnLayoutIn;
@@ -123,4 +123,4 @@ TEST(PageBounds, ColumnSeparators) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::page_bounds_test

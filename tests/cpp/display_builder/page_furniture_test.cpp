@@ -15,7 +15,7 @@
 #include "layout_input/layout_envelope_io.hpp"
 #include "paint_fixtures.hpp"
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::page_furniture_test {
 namespace {
 
 using testing::read_input;
@@ -149,9 +149,9 @@ TEST(Watermark, LongTextIsCutBeforeSizing) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::page_furniture_test
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::page_furniture_test {
 namespace {
 
 struct Comments {
@@ -253,9 +253,9 @@ TEST(CommentPass, AuthorsThreadsAndRevisionColours) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::page_furniture_test
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::page_furniture_test {
 namespace {
 
 // The rId of the header (or footer) variant chosen for a page, or "-".
@@ -336,9 +336,9 @@ TEST(HeaderFooterVariant, Bands) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::page_furniture_test
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::page_furniture_test {
 namespace {
 
 using testing::paragraph_as_rect;
@@ -435,9 +435,9 @@ TEST_F(NoteAreas, NoteContent) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::page_furniture_test
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::page_furniture_test {
 namespace {
 
 class HeaderFooterStories : public ::testing::Test {
@@ -496,10 +496,10 @@ TEST_F(HeaderFooterStories, FloatingAndInlineObjects) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::page_furniture_test
 
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::page_furniture_test {
 namespace {
 
 // A page with everything the extras can carry: the order of the page's parts and the list's
@@ -537,4 +537,4 @@ TEST(PageFurniture, OrderOnAPageAndReadingBack) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::page_furniture_test

@@ -14,7 +14,7 @@
 #include "display_builder/resident_layout.hpp"
 #include "json/content.hpp"
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::page_loop_test {
 namespace {
 
 using build_input::BuildInputWire;
@@ -364,4 +364,4 @@ TEST(PageLoop, OnlyFontChainsMakeAShapingContext) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::page_loop_test

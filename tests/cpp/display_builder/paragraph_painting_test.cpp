@@ -11,7 +11,7 @@
 #include "display_builder/sdt_stamping.hpp"
 #include "paint_fixtures.hpp"
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::paragraph_painting_test {
 namespace {
 
 using testing::line;
@@ -442,4 +442,4 @@ TEST(ParagraphPainting, LongParagraphsCostTheirLines) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::paragraph_painting_test

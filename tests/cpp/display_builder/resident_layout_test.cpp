@@ -14,7 +14,7 @@
 #include "layout_input/layout_envelope_io.hpp"
 #include "pagination/layout_document.hpp"
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::resident_layout_test {
 namespace {
 
 // A layout input text, paginated.
@@ -165,4 +165,4 @@ TEST(ResidentLayout, NonFiniteRequiredMemberFailsTheReadBack) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::resident_layout_test

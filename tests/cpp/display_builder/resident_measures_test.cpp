@@ -16,7 +16,7 @@
 #include "layout_input/layout_envelope_io.hpp"
 #include "pagination/layout_document.hpp"
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::resident_measures_test {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -309,4 +309,4 @@ TEST(ResidentMeasures, NumbersWithoutAFormReadAsThroughTheValue) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::resident_measures_test

@@ -10,7 +10,7 @@
 #include "layout_input/layout_envelope_io.hpp"
 #include "pagination/layout_document.hpp"
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::round_trip_test {
 namespace {
 
 const std::string kLine =
@@ -87,4 +87,4 @@ TEST(RoundTrip, EveryRecordKindComesBackAsWritten) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::round_trip_test

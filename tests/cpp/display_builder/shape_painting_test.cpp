@@ -22,7 +22,7 @@
 #include "paint_fixtures.hpp"
 #include "shape_painting_helpers.hpp"
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::shape_painting_test {
 namespace {
 
 using namespace shape_testing;
@@ -345,4 +345,4 @@ TEST(ShapePainting, NestingPastTheCeilingDrawsNothing) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::shape_painting_test

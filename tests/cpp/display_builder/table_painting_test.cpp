@@ -13,7 +13,7 @@
 #include "display_builder/table_grid.hpp"
 #include "paint_fixtures.hpp"
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::table_painting_test {
 namespace {
 
 using testing::pick;
@@ -382,4 +382,4 @@ TEST(TablePainting, HostileSpansAndHeaderCountsCostWhatTheTableHolds) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::table_painting_test

@@ -21,7 +21,7 @@
 #include "paint_fixtures.hpp"
 #include "shape_painting_helpers.hpp"
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::text_box_painting_test {
 namespace {
 
 using namespace shape_testing;
@@ -179,4 +179,4 @@ TEST(AnchoredDrawing, PlacedByItsAnchorOrAtTheStorysY) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::text_box_painting_test

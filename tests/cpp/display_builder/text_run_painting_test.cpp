@@ -9,7 +9,7 @@
 #include "display_builder/text_run_painting.hpp"
 #include "paint_fixtures.hpp"
 
-namespace qmd::display_builder {
+namespace qmd::display_builder::text_run_painting_test {
 namespace {
 
 using testing::pick_all;
@@ -223,4 +223,4 @@ TEST(RunPaintAttributes, Underlines) {
 }
 
 }  // namespace
-}  // namespace qmd::display_builder
+}  // namespace qmd::display_builder::text_run_painting_test

@@ -8,7 +8,7 @@
 
 #include "display_list/display_page_json.hpp"
 
-namespace qmd::display {
+namespace qmd::display::display_list_test {
 namespace {
 
 // The written-back text, or "error: " and the message (without its position).
@@ -297,4 +297,4 @@ TEST(DisplayListValue, CopiesAreIndependent) {
 }
 
 }  // namespace
-}  // namespace qmd::display
+}  // namespace qmd::display::display_list_test

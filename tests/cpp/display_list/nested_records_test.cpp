@@ -8,7 +8,7 @@
 
 #include "record_rows.hpp"
 
-namespace qmd::display {
+namespace qmd::display::nested_records_test {
 namespace {
 
 using testing::round_trip;
@@ -256,4 +256,4 @@ TEST(ShapeParts, StrokesTransformsCropsAndLineValues) {
 }
 
 }  // namespace
-}  // namespace qmd::display
+}  // namespace qmd::display::nested_records_test

@@ -10,7 +10,7 @@
 #include "record_rows.hpp"
 #include "support/golden_texts.hpp"
 
-namespace qmd::display {
+namespace qmd::display::primitive_metadata_test {
 namespace {
 
 using testing::metadata_round_trip;
@@ -326,4 +326,4 @@ TEST(PrimitiveMetadata, HeldInTheSmallestFormThatKeepsEveryKey) {
 }
 
 }  // namespace
-}  // namespace qmd::display
+}  // namespace qmd::display::primitive_metadata_test

@@ -11,7 +11,7 @@
 #include "display_list/rounded_number.hpp"
 #include "json/record.hpp"
 
-namespace qmd::display {
+namespace qmd::display::rounded_number_test {
 namespace {
 
 TEST(RoundedNumber, ThousandthsHalvesAwayFromZeroInTheirForm) {
@@ -79,4 +79,4 @@ TEST(RoundedNumber, RoundsAsTheLibraryDoes) {
 }
 
 }  // namespace
-}  // namespace qmd::display
+}  // namespace qmd::display::rounded_number_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qmd::document {
+namespace qmd::document::borrow_flag_test {
 
 namespace {
 
@@ -34,4 +34,4 @@ TEST(BorrowFlag, RefusalsNameTheHolder) {
 }
 
 }  // namespace
-}  // namespace qmd::document
+}  // namespace qmd::document::borrow_flag_test

@@ -10,7 +10,7 @@
 #include "docx_read/paragraph_rewrite.hpp"
 #include "support/story_builders.hpp"
 
-namespace qmd::document {
+namespace qmd::document::document_queries_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -158,9 +158,9 @@ TEST(DocumentQueries, AnEmptyModelReadsAsEmpty) {
 }
 
 }  // namespace
-}  // namespace qmd::document
+}  // namespace qmd::document::document_queries_test
 
-namespace qmd::document {
+namespace qmd::document::document_queries_test {
 namespace {
 
 TEST(DocumentQueries, StoriesOfAnOpenedDocument) {
@@ -239,4 +239,4 @@ TEST(DocumentQueries, ViewsKeepWhatTheyShowedAfterAnEditAndAfterTheDocument) {
 }
 
 }  // namespace
-}  // namespace qmd::document
+}  // namespace qmd::document::document_queries_test

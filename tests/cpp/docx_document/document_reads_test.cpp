@@ -18,7 +18,7 @@
 #include "support/document_reads.hpp"
 #include "support/test_zip_builder.hpp"
 
-namespace qmd::document {
+namespace qmd::document::document_reads_test {
 namespace {
 
 using qmd::testing::ZipBuilder;
@@ -192,4 +192,4 @@ TEST(DocumentReads, EveryCorpusPackage) {
 }
 
 }  // namespace
-}  // namespace qmd::document
+}  // namespace qmd::document::document_reads_test

@@ -12,7 +12,7 @@
 #include "opc/zip_writer.hpp"
 #include "support/story_builders.hpp"
 
-namespace qmd::document {
+namespace qmd::document::document_save_test {
 namespace {
 
 using namespace qmd::document::testing;
@@ -219,4 +219,4 @@ TEST(DocumentSave, ASavedPackageReopensToTheSameModel) {
 }
 
 }  // namespace
-}  // namespace qmd::document
+}  // namespace qmd::document::document_save_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qmd::document {
+namespace qmd::document::engine_error_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -82,4 +82,4 @@ TEST(EngineError, RefusalCodesAreNamedInTheirOrder) {
 }
 
 }  // namespace
-}  // namespace qmd::document
+}  // namespace qmd::document::engine_error_test

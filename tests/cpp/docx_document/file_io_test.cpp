@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-namespace qmd::document {
+namespace qmd::document::file_io_test {
 
 namespace {
 
@@ -72,4 +72,4 @@ TEST_F(FileIo, FailuresCarryTheErrorNumberAndItsText) {
 }
 
 }  // namespace
-}  // namespace qmd::document
+}  // namespace qmd::document::file_io_test

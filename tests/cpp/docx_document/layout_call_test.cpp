@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-namespace qmd::document {
+namespace qmd::document::layout_call_test {
 namespace {
 
 // The whole engine side of one call: read, paginate, write; or the failure's message and the
@@ -68,4 +68,4 @@ TEST(LayoutCall, TheRecordCountsThePagesOfTheResult) {
 }
 
 }  // namespace
-}  // namespace qmd::document
+}  // namespace qmd::document::layout_call_test

@@ -13,7 +13,7 @@
 #include "docx_document/view_builders.hpp"
 #include "support/story_builders.hpp"
 
-namespace qmd::document {
+namespace qmd::document::opened_document_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -144,9 +144,9 @@ TEST(EditOriginNames, RoundTripInStoredOrder) {
 }
 
 }  // namespace
-}  // namespace qmd::document
+}  // namespace qmd::document::opened_document_test
 
-namespace qmd::document {
+namespace qmd::document::opened_document_test {
 namespace {
 
 namespace dp = docx;
@@ -249,9 +249,9 @@ TEST(SectionBlocks, ARangeOfTheBodySharedNotCopied) {
 }
 
 }  // namespace
-}  // namespace qmd::document
+}  // namespace qmd::document::opened_document_test
 
-namespace qmd::document {
+namespace qmd::document::opened_document_test {
 namespace {
 
 constexpr const char kNamespaces[] =
@@ -331,4 +331,4 @@ TEST(OpenDocument, SectionListFollowsTheBody) {
 }
 
 }  // namespace
-}  // namespace qmd::document
+}  // namespace qmd::document::opened_document_test

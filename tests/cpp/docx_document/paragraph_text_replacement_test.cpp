@@ -11,7 +11,7 @@
 #include "docx_read/paragraph_text.hpp"
 #include "opc/zip_writer.hpp"
 
-namespace qmd::document {
+namespace qmd::document::paragraph_text_replacement_test {
 namespace {
 
 // "one" (00000001), a cell holding "two" (00000002), the first section's last paragraph
@@ -104,4 +104,4 @@ TEST(ParagraphTextReplacement, RefusalsChangeNothing) {
 }
 
 }  // namespace
-}  // namespace qmd::document
+}  // namespace qmd::document::paragraph_text_replacement_test

@@ -9,7 +9,7 @@
 
 #include "support/test_zip_builder.hpp"
 
-namespace qmd::document {
+namespace qmd::document::render_call_test {
 namespace {
 
 std::unique_ptr<OpenedDocument> blank_document() {
@@ -92,4 +92,4 @@ TEST(RenderCall, SideEstimatesSaturate) {
 }
 
 }  // namespace
-}  // namespace qmd::document
+}  // namespace qmd::document::render_call_test

@@ -10,7 +10,7 @@
 #include "docx_read/paragraph_text.hpp"
 #include "support/story_builders.hpp"
 
-namespace qmd::document {
+namespace qmd::document::view_builders_test {
 
 using namespace qmd::docx;
 namespace {
@@ -390,4 +390,4 @@ TEST(HeaderFooterView, RelationshipIdKindAndParagraphs) {
 }
 
 }  // namespace
-}  // namespace qmd::document
+}  // namespace qmd::document::view_builders_test

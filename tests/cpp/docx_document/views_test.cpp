@@ -9,7 +9,7 @@
 
 #include "support/story_builders.hpp"
 
-namespace qmd::document {
+namespace qmd::document::views_test {
 
 namespace {
 
@@ -119,4 +119,4 @@ TEST(LineJoin, ALongJoinInStretchesIsTheOneJoin) {
 }
 
 }  // namespace
-}  // namespace qmd::document
+}  // namespace qmd::document::views_test

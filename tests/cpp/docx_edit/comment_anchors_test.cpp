@@ -5,7 +5,7 @@
 #include "docx_edit/export_session.hpp"
 #include "fixture.hpp"
 
-namespace qmd::edit {
+namespace qmd::edit::comment_anchors_test {
 namespace {
 
 using namespace testing;
@@ -158,4 +158,4 @@ TEST(CommentWrites, ASessionHoldsTheRecorderAndItsObserver) {
 }
 
 }  // namespace
-}  // namespace qmd::edit
+}  // namespace qmd::edit::comment_anchors_test

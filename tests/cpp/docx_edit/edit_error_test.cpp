@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qmd::edit {
+namespace qmd::edit::edit_error_test {
 namespace {
 
 TEST(EditError, StoryEditErrorsHaveTheirMessagesAndLiftToTheDocumentForm) {
@@ -86,4 +86,4 @@ TEST(EditError, DocumentEditErrorsHaveTheirMessages) {
 }
 
 }  // namespace
-}  // namespace qmd::edit
+}  // namespace qmd::edit::edit_error_test

@@ -6,7 +6,7 @@
 
 #include "fixture.hpp"
 
-namespace qmd::edit {
+namespace qmd::edit::editing_doc_test {
 namespace {
 
 TEST(EditingDoc, ANewDocumentHasItsFiveEmptyRootsAndItsIdentifiers) {
@@ -75,4 +75,4 @@ TEST(EditingDoc, StoryTextFindsOnlyTexts) {
 }
 
 }  // namespace
-}  // namespace qmd::edit
+}  // namespace qmd::edit::editing_doc_test

@@ -7,7 +7,7 @@
 #include "fixture.hpp"
 #include "support/crdt_state.hpp"
 
-namespace qmd::edit {
+namespace qmd::edit::stories_test {
 namespace {
 
 using namespace testing;
@@ -308,4 +308,4 @@ TEST(Stories, ApplyingStoryOpsStopsAtTheFirstFailingStory) {
 }
 
 }  // namespace
-}  // namespace qmd::edit
+}  // namespace qmd::edit::stories_test

@@ -4,7 +4,7 @@
 
 #include "fixture.hpp"
 
-namespace qmd::edit {
+namespace qmd::edit::story_replace_test {
 namespace {
 
 using namespace testing;
@@ -136,4 +136,4 @@ TEST(StoryReplace, ParagraphTextRoundTrip) {
 }
 
 }  // namespace
-}  // namespace qmd::edit
+}  // namespace qmd::edit::story_replace_test

@@ -11,7 +11,7 @@
 #include "docx_edit/pilcrow_identity.hpp"
 #include "fixture.hpp"
 
-namespace qmd::edit {
+namespace qmd::edit::story_writes_test {
 namespace {
 
 using namespace testing;
@@ -363,4 +363,4 @@ TEST(StoryWrites, TextsThatAreNotWellFormedAreJoinedBeforeTheyAreDecoded) {
 }
 
 }  // namespace
-}  // namespace qmd::edit
+}  // namespace qmd::edit::story_writes_test

@@ -6,7 +6,7 @@
 #include <limits>
 
 
-namespace qmd::edit {
+namespace qmd::edit::value_conversion_test {
 namespace {
 
 using crdt::Value;
@@ -161,4 +161,4 @@ TEST(ValueConversion, StripPlaceholderFlagKeepsAnythingItCannotFilter) {
 }
 
 }  // namespace
-}  // namespace qmd::edit
+}  // namespace qmd::edit::value_conversion_test

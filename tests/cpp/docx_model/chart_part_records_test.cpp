@@ -13,7 +13,7 @@
 #include "support/property_record_helpers.hpp"
 #include "support/record_rows.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::chart_part_records_test {
 
 namespace {
 
@@ -294,4 +294,4 @@ TEST(ChartPlotGroupJson, PlotGroupsAxisPairsAndLegends) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::chart_part_records_test

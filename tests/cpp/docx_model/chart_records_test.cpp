@@ -14,7 +14,7 @@
 #include "support/property_record_helpers.hpp"
 #include "support/record_rows.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::chart_records_test {
 
 namespace {
 
@@ -256,4 +256,4 @@ TEST(ChartJson, GeneratedChartsRoundTripThroughEveryForm) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::chart_records_test

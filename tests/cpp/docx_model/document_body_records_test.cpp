@@ -8,7 +8,7 @@
 
 #include "support/json_forms.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::document_body_records_test {
 
 using namespace qmd::opc;
 namespace {
@@ -152,4 +152,4 @@ TEST(DocumentBodyRecords, ParagraphIdentityRemapGoesThroughTheJsonForm) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::document_body_records_test

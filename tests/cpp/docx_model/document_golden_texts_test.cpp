@@ -14,7 +14,7 @@
 #include "docx_model/watermark_json.hpp"
 #include "support/golden_texts.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::document_golden_texts_test {
 namespace {
 
 using testing::expect_golden_texts;
@@ -109,4 +109,4 @@ TEST(DocumentGoldenTexts, FontTable) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::document_golden_texts_test

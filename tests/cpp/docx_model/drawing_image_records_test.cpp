@@ -16,7 +16,7 @@
 #include "json/value_writer.hpp"
 #include "support/record_rows.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::drawing_image_records_test {
 namespace {
 
 using testing::expect_rows;
@@ -250,4 +250,4 @@ TEST(DrawingHorizontalRule, AlwaysWritesItsSevenKeys) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::drawing_image_records_test

@@ -15,7 +15,7 @@
 #include "support/json_forms.hpp"
 #include "support/record_generator.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::drawing_property_test {
 namespace {
 
 using ModelRun = docx::Run;  // gtest's fixtures have a member named Run
@@ -288,4 +288,4 @@ TEST(DrawingProperty, ScenesAtTheReadersCeiling) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::drawing_property_test

@@ -17,7 +17,7 @@
 #include "json/value_writer.hpp"
 #include "support/record_rows.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::drawing_records_test {
 namespace {
 
 using testing::expect_rows;
@@ -380,4 +380,4 @@ TEST(DrawingRunContent, PayloadsInsideParagraphRuns) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::drawing_records_test

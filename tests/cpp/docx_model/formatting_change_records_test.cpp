@@ -3,7 +3,7 @@
 #include "docx_model/property_changes_json.hpp"
 #include "support/property_record_helpers.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::formatting_change_records_test {
 
 namespace {
 
@@ -119,4 +119,4 @@ TEST(FormattingChangeRecords, CopiesOfAChangeShareTheirFormatting) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::formatting_change_records_test

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace qmd::docx {
+namespace qmd::docx::inline_list_test {
 
 namespace {
 
@@ -72,4 +72,4 @@ TEST(InlineList, AppendsACopyOfItsOwnItemWhileGrowing) {
 
 }  // namespace
 
-}  // namespace qmd::docx
+}  // namespace qmd::docx::inline_list_test

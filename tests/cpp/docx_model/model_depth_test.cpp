@@ -14,7 +14,7 @@
 #include "docx_model/story_content_json.hpp"
 #include "json/value_writer.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::model_depth_test {
 namespace {
 
 using ModelRun = docx::Run;  // gtest's fixtures have a member named Run
@@ -200,4 +200,4 @@ TEST(ModelDepth, OneLevelPastTheModelBoundIsRefused) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::model_depth_test

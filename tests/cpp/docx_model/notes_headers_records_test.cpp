@@ -10,7 +10,7 @@
 #include "docx_model/parsed_document_json.hpp"
 #include "support/json_forms.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::notes_headers_records_test {
 
 using namespace qmd::opc;
 namespace {
@@ -212,4 +212,4 @@ TEST(WholeDocumentJson, WrapperWritesTemplateVariablesAndWarningsOnlyWhenHeld) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::notes_headers_records_test

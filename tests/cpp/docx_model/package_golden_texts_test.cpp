@@ -11,7 +11,7 @@
 #include "opc/relationship_json.hpp"
 #include "support/golden_texts.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::package_golden_texts_test {
 namespace {
 
 using testing::expect_golden_texts;
@@ -92,4 +92,4 @@ TEST(DocumentGoldenTexts, ParsedDocument) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::package_golden_texts_test

@@ -10,7 +10,7 @@
 #include "json/value_writer.hpp"
 #include "support/property_record_helpers.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::package_records_test {
 
 using namespace qmd::opc;
 namespace {
@@ -119,4 +119,4 @@ TEST(MediaEntryJson, WritesBase64FromTheDataUrlTail) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::package_records_test

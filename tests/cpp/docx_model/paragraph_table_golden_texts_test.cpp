@@ -16,7 +16,7 @@
 #include "docx_model/table_formatting_json.hpp"
 #include "support/golden_texts.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::paragraph_table_golden_texts_test {
 namespace {
 
 using testing::expect_golden_texts;
@@ -209,4 +209,4 @@ TEST(ParagraphTableGoldenTexts, PropertyChanges) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::paragraph_table_golden_texts_test

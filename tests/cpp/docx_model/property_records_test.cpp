@@ -7,7 +7,7 @@
 #include "docx_model/section_properties_json.hpp"
 #include "support/property_record_helpers.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::property_records_test {
 
 namespace {
 
@@ -362,4 +362,4 @@ TEST(StoryReferenceList, ManyDistinctTypesStayCheapToInheritAndWrite) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::property_records_test

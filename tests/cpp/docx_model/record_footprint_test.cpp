@@ -12,7 +12,7 @@
 #include "docx_model/story_content_json.hpp"
 #include "support/json_forms.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::record_footprint_test {
 
 namespace {
 
@@ -159,4 +159,4 @@ TEST(RecordFootprint, ACopyOfAnOutOfLineTextIsItsOwn) {
 
 }  // namespace
 
-}  // namespace qmd::docx
+}  // namespace qmd::docx::record_footprint_test

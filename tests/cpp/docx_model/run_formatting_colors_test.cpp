@@ -8,7 +8,7 @@
 
 #include "support/property_record_helpers.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::run_formatting_colors_test {
 
 namespace {
 
@@ -126,4 +126,4 @@ TEST(RunFormattingColors, RoundTripThroughEveryForm) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::run_formatting_colors_test

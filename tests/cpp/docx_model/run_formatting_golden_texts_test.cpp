@@ -12,7 +12,7 @@
 #include "docx_model/tracked_change_info_json.hpp"
 #include "support/golden_texts.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::run_formatting_golden_texts_test {
 namespace {
 
 using testing::expect_golden_texts;
@@ -134,4 +134,4 @@ TEST(RunFormattingGoldenTexts, TrackedChangeInfo) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::run_formatting_golden_texts_test

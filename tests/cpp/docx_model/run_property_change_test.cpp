@@ -9,7 +9,7 @@
 #include "support/json_forms.hpp"
 #include "support/record_generator.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::run_property_change_test {
 
 namespace {
 
@@ -97,4 +97,4 @@ TEST(RunPropertyChangeJson, RoundTripThroughEveryForm) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::run_property_change_test

@@ -11,7 +11,7 @@
 #include "json/value_writer.hpp"
 #include "support/json_forms.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::run_records_test {
 
 namespace {
 
@@ -170,4 +170,4 @@ TEST(FieldFormDataJson, FormsAndReaders) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::run_records_test

@@ -11,7 +11,7 @@
 #include "docx_model/section_properties_json.hpp"
 #include "support/golden_texts.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::section_golden_texts_test {
 namespace {
 
 using testing::expect_golden_texts;
@@ -103,4 +103,4 @@ TEST(SectionGoldenTexts, SectionProperties) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::section_golden_texts_test

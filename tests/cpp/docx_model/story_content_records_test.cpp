@@ -12,7 +12,7 @@
 #include "json/value_writer.hpp"
 #include "support/json_forms.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::story_content_records_test {
 
 namespace {
 
@@ -459,4 +459,4 @@ TEST(BlockContentJson, NestingIsBounded) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::story_content_records_test

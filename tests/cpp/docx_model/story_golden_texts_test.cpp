@@ -15,7 +15,7 @@
 #include "docx_model/story_content_json.hpp"
 #include "support/golden_texts.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::story_golden_texts_test {
 namespace {
 
 using testing::expect_golden_texts;
@@ -301,4 +301,4 @@ TEST(StoryGoldenTexts, Blocks) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::story_golden_texts_test

@@ -12,7 +12,7 @@
 #include "docx_model/style_sheet_json.hpp"
 #include "docx_model/theme_json.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::style_numbering_records_test {
 namespace {
 
 // The record read from `text` and written again, or the reader's refusal.
@@ -66,4 +66,4 @@ TEST(StyleNumberingRecords, ThemeFontSchemeText) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::style_numbering_records_test

@@ -7,7 +7,7 @@
 #include "support/json_forms.hpp"
 #include "support/record_generator.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::text_effects_test {
 
 namespace {
 
@@ -67,4 +67,4 @@ TEST(TextEffectsJson, RoundTripThroughEveryForm) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::text_effects_test

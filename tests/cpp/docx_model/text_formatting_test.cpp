@@ -9,7 +9,7 @@
 #include "support/json_forms.hpp"
 #include "support/record_generator.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::text_formatting_test {
 
 namespace {
 
@@ -110,4 +110,4 @@ TEST(TextFormattingJson, RoundTripThroughEveryForm) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::text_formatting_test

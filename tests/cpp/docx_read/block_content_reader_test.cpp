@@ -16,7 +16,7 @@
 #include "docx_model/style_sheet_json.hpp"
 #include "docx_model/theme_json.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::block_content_reader_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -208,4 +208,4 @@ TEST(BlockContentReader, DeepNestingStopsAtTheCeiling) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::block_content_reader_test

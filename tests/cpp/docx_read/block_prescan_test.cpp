@@ -14,7 +14,7 @@
 
 #include "support/main_story_two_ways.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::block_prescan_test {
 namespace {
 
 using qmd::testing::kMainStoryPart;
@@ -296,5 +296,5 @@ TEST(BlockPrescan, OffersTheBlocksItScanned) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::block_prescan_test
 

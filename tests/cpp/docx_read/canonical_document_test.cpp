@@ -17,7 +17,7 @@
 #include "opc/package_digest.hpp"
 #include "support/test_zip_builder.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::canonical_document_test {
 
 namespace {
 
@@ -395,4 +395,4 @@ TEST(CanonicalDigestAtOpen, KeepsTheGoldenTextAndItsDigestOnlyWhenAsked) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::canonical_document_test

@@ -12,7 +12,7 @@
 #include "support/xml_fixture.hpp"
 #include "xml/xml_reader.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::chart_reader_test {
 namespace {
 
 using qmd::testing::read_fixture;
@@ -669,4 +669,4 @@ TEST(ChartParts, GapSlotsAreBoundedOverThePackage) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::chart_reader_test

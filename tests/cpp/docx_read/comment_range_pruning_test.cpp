@@ -15,7 +15,7 @@
 #include "docx_model/style_sheet_json.hpp"
 #include "docx_model/theme_json.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::comment_range_pruning_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -113,4 +113,4 @@ TEST(PruneCommentRanges, CopiesSharedBlocksBeforeChangingThem) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::comment_range_pruning_test

@@ -12,7 +12,7 @@
 #include "json/record.hpp"
 #include "docx_model/parsed_document_json.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::comments_opening_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -220,4 +220,4 @@ TEST(FindEntryByFixedName, DoesNoOtherNormalisation) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::comments_opening_test

@@ -18,7 +18,7 @@
 #include "docx_model/style_sheet_json.hpp"
 #include "docx_model/theme_json.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::comments_reader_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -295,4 +295,4 @@ TEST(CommentRecords, ListsReadWholeOrNotAtAll) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::comments_reader_test

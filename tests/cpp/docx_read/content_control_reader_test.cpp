@@ -8,7 +8,7 @@
 #include "docx_model/content_control_properties_json.hpp"
 #include "docx_model/theme_json.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::content_control_reader_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -92,4 +92,4 @@ TEST(ContentControlReader, VerbatimElements) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::content_control_reader_test

@@ -6,7 +6,7 @@
 
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::custom_xml_reader_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -96,4 +96,4 @@ TEST(CustomXmlReader, RowsAndCellsThroughWrappersAndControls) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::custom_xml_reader_test

@@ -9,7 +9,7 @@
 #include "docx_read/drawing_scene.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::diagram_nodes_test {
 namespace {
 
 using qmd::testing::read_fixture;
@@ -188,4 +188,4 @@ TEST(DiagramNodes, RunFormattingKeepsWhatTheRunStates) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::diagram_nodes_test

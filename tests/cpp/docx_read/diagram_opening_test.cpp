@@ -10,7 +10,7 @@
 #include "opc/part_names.hpp"
 #include "support/test_zip_builder.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::diagram_opening_test {
 namespace {
 
 using namespace qmd::opc;
@@ -135,4 +135,4 @@ TEST(DiagramOpening, DiagramPartsDrawOnTheOpensBudget) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::diagram_opening_test

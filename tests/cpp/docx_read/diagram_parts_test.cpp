@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace qmd::docx {
+namespace qmd::docx::diagram_parts_test {
 
 using namespace qmd::opc;
 namespace {
@@ -44,4 +44,4 @@ TEST(DiagramTable, APresentPathIsReplacedInPlace) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::diagram_parts_test

@@ -12,7 +12,7 @@
 #include "docx_read/inline_content_reader.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::diagram_reader_test {
 namespace {
 
 using qmd::testing::read_fixture;
@@ -267,4 +267,4 @@ TEST(DiagramReader, HostileDiagramsStayBounded) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::diagram_reader_test

@@ -9,7 +9,7 @@
 #include "support/color_values.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::drawing_color_test {
 namespace {
 
 using qmd::testing::read_fixture;
@@ -94,4 +94,4 @@ TEST(DrawingColor, FillColorResolvesAgainstTheDefaultPalette) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::drawing_color_test

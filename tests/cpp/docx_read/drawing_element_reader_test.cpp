@@ -11,7 +11,7 @@
 #include "opc/media.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::drawing_element_reader_test {
 namespace {
 
 using qmd::testing::read_fixture;
@@ -178,4 +178,4 @@ TEST(DrawingElementReader, ManyDrawingsShareOnePictureAndDeepGroupsRead) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::drawing_element_reader_test

@@ -7,7 +7,7 @@
 #include "support/color_values.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::drawing_fill_test {
 namespace {
 
 using qmd::testing::read_fixture;
@@ -196,4 +196,4 @@ TEST(DrawingFill, SharedSmallReaders) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::drawing_fill_test

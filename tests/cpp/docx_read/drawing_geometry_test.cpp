@@ -6,7 +6,7 @@
 #include "docx_read/drawing_geometry.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::drawing_geometry_test {
 namespace {
 
 using qmd::testing::read_fixture;
@@ -161,4 +161,4 @@ TEST(CustomGeometry, PresetAdjustValuesAreFractions) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::drawing_geometry_test

@@ -7,7 +7,7 @@
 #include "support/color_values.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::drawing_outline_effects_test {
 namespace {
 
 using qmd::testing::read_fixture;
@@ -93,4 +93,4 @@ TEST(DrawingEffects, ListIsCappedAndNeverEmpty) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::drawing_outline_effects_test

@@ -8,7 +8,7 @@
 
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::drawing_placement_test {
 namespace {
 
 using qmd::testing::read_fixture;
@@ -243,4 +243,4 @@ TEST(DrawingPlacement, ChartPlacement) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::drawing_placement_test

@@ -6,7 +6,7 @@
 
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::drawing_properties_test {
 namespace {
 
 using qmd::testing::read_fixture;
@@ -107,4 +107,4 @@ TEST(DrawingProperties, CollectsTheTextOfTElements) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::drawing_properties_test

@@ -10,7 +10,7 @@
 #include "support/package_entries.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::drawing_scene_test {
 namespace {
 
 using qmd::testing::read_fixture;
@@ -232,4 +232,4 @@ TEST(GraphicReader, PictureFillsTakeOnlyPackageData) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::drawing_scene_test

@@ -12,7 +12,7 @@
 #include "docx_read/package_opener.hpp"
 #include "support/test_zip_builder.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::drawings_opening_test {
 namespace {
 
 using namespace qmd::opc;
@@ -192,4 +192,4 @@ TEST(DrawingsOpening, HostileDrawingsOpenOrFailWithTheirLimit) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::drawings_opening_test

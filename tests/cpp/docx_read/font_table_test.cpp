@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace qmd::docx {
+namespace qmd::docx::font_table_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -129,4 +129,4 @@ TEST(FontTableRelationships, KeptAsTextWhenUsable) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::font_table_test

@@ -14,7 +14,7 @@
 #include "support/test_zip_builder.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::formatting_interning_test {
 
 namespace {
 
@@ -153,4 +153,4 @@ TEST(FormattingInterner, TheStoriesOfAnOpenShareTheirFormatting) {
 
 }  // namespace
 
-}  // namespace qmd::docx
+}  // namespace qmd::docx::formatting_interning_test

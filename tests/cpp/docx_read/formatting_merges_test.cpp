@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace qmd::docx {
+namespace qmd::docx::formatting_merges_test {
 
 namespace {
 
@@ -113,4 +113,4 @@ TEST(FormattingMerges, TableRowAndCellFormatting) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::formatting_merges_test

@@ -16,7 +16,7 @@
 #include "support/xml_fixture.hpp"
 #include "docx_model/parsed_document_json.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::header_footer_notes_reader_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -496,4 +496,4 @@ TEST(StoryParagraphIds, RepeatsInsideTablesAndInPartsReadTwiceAreMarked) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::header_footer_notes_reader_test

@@ -11,7 +11,7 @@
 #include "docx_model/story_content_json.hpp"
 #include "docx_model/theme_json.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::inline_content_reader_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -387,4 +387,4 @@ TEST(TemplateVariables, AcrossRunsTablesAndSkippedBlocks) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::inline_content_reader_test

@@ -18,7 +18,7 @@
 #include "support/xml_fixture.hpp"
 #include "docx_model/parsed_document_json.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::main_story_reader_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -537,4 +537,4 @@ TEST(MainStoryReader, TheEndsOfABodyBuiltAsideReadAsTheirTrees) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::main_story_reader_test

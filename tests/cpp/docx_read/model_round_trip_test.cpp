@@ -10,7 +10,7 @@
 #include "support/model_round_trip.hpp"
 #include "support/test_zip_builder.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::model_round_trip_test {
 namespace {
 
 using testing::ZipBuilder;
@@ -90,4 +90,4 @@ TEST(ModelRoundTrip, NamesTheMemberThatDoesNotReadBack) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::model_round_trip_test

@@ -13,7 +13,7 @@
 #include "docx_model/style_sheet_json.hpp"
 #include "docx_model/theme_json.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::numbering_reader_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -235,4 +235,4 @@ TEST(NumberingJson, ReadersRefuseWithTheirMessages) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::numbering_reader_test

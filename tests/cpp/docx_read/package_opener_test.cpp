@@ -13,7 +13,7 @@
 #include "opc/zip_container.hpp"
 #include "docx_model/parsed_document_json.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::package_opener_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -489,4 +489,4 @@ TEST(OpenPackage, ChartPartsBecomeTheChartEntriesAndNeverFailTheOpen) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::package_opener_test

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace qmd::docx {
+namespace qmd::docx::para_id_collection_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -102,4 +102,4 @@ TEST(ParaIdCollection, ReadIdentitiesTellWhetherAnyRepeats) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::para_id_collection_test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace qmd::docx {
+namespace qmd::docx::paragraph_identity_test {
 
 using namespace qmd::xml;
 namespace {
@@ -525,4 +525,4 @@ TEST(CraftedText, UnterminatedRunsFailAtOnce) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::paragraph_identity_test

@@ -13,7 +13,7 @@
 #include "docx_model/style_sheet_json.hpp"
 #include "docx_model/theme_json.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::paragraph_list_rendering_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -165,4 +165,4 @@ TEST(ParagraphListRendering, BulletMarkers) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::paragraph_list_rendering_test

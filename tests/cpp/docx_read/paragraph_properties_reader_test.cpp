@@ -9,7 +9,7 @@
 #include "docx_model/property_changes_json.hpp"
 #include "docx_model/theme_json.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::paragraph_properties_reader_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -151,4 +151,4 @@ TEST(ParagraphPropertiesReader, PropertyChanges) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::paragraph_properties_reader_test

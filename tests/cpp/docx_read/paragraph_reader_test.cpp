@@ -14,7 +14,7 @@
 #include "docx_model/style_sheet_json.hpp"
 #include "docx_model/theme_json.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::paragraph_reader_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -121,4 +121,4 @@ TEST(ParagraphReader, PropertiesMarkChangesAndSection) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::paragraph_reader_test

@@ -6,7 +6,7 @@
 
 #include "docx_read/field_reader.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::paragraph_text_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -74,4 +74,4 @@ TEST(FieldType, TokenOfInstruction) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::paragraph_text_test

@@ -9,7 +9,7 @@
 #include "opc/package_error.hpp"
 #include "opc/parse_budget.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::part_tree_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -272,4 +272,4 @@ TEST(PartTree, MarksTheParagraphsHoldingFieldCharacters) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::part_tree_test

@@ -7,7 +7,7 @@
 
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::picture_reader_test {
 namespace {
 
 using qmd::testing::read_fixture;
@@ -165,4 +165,4 @@ TEST(PictureReader, HyperlinkSchemesAndHistory) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::picture_reader_test

@@ -19,7 +19,7 @@
 #include "opc/relationships.hpp"
 #include "support/main_story_two_ways.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::plain_paragraph_scan_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -450,4 +450,4 @@ TEST(PlainParagraphScan, RowsScannedApartAreTheTablesOwn) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::plain_paragraph_scan_test

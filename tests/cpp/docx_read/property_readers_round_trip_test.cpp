@@ -16,7 +16,7 @@
 #include "docx_model/section_properties_json.hpp"
 #include "docx_model/theme_json.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::property_readers_round_trip_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -84,4 +84,4 @@ TEST(PropertyReadersRoundTrip, ReadRecordsTravelThroughEveryForm) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::property_readers_round_trip_test

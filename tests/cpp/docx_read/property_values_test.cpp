@@ -8,7 +8,7 @@
 #include "docx_model/run_property_change_json.hpp"
 #include "docx_model/tracked_change_info_json.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::property_values_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -153,4 +153,4 @@ TEST(PropertyValues, FirstCharactersNeverSplitACharacter) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::property_values_test

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace qmd::docx {
+namespace qmd::docx::record_slabs_test {
 namespace {
 
 // Counts the live records, so a release that skips a destructor or runs one twice shows.
@@ -86,4 +86,4 @@ TEST(RecordSlabs, WeakHoldersAndOtherThreadsReleaseSafely) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::record_slabs_test

@@ -7,7 +7,7 @@
 #include "support/xml_fixture.hpp"
 #include "docx_model/property_changes_json.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::row_cell_properties_reader_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -134,4 +134,4 @@ TEST(RowCellPropertiesReader, StructuralChanges) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::row_cell_properties_reader_test

@@ -9,7 +9,7 @@
 #include "docx_model/run_property_change_json.hpp"
 #include "docx_model/theme_json.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::run_formatting_reader_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -173,4 +173,4 @@ TEST(RunFormattingReader, NumberOrZero) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::run_formatting_reader_test

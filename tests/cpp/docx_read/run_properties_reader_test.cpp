@@ -8,7 +8,7 @@
 #include "docx_model/text_formatting_json.hpp"
 #include "docx_model/theme_json.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::run_properties_reader_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -182,4 +182,4 @@ TEST(RunPropertiesReader, WholeElement) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::run_properties_reader_test

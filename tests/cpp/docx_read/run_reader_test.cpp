@@ -14,7 +14,7 @@
 #include "docx_model/style_sheet_json.hpp"
 #include "docx_model/theme_json.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::run_reader_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -204,4 +204,4 @@ TEST(RunReader, EffectiveFormattingLaysTheStylesUnderTheRun) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::run_reader_test

@@ -8,7 +8,7 @@
 #include "support/xml_fixture.hpp"
 #include "docx_model/section_properties_json.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::section_properties_reader_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -192,4 +192,4 @@ TEST(NotePropertiesReader, SeparatorReferences) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::section_properties_reader_test

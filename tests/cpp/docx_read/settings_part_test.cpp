@@ -12,7 +12,7 @@
 #include "docx_model/style_sheet_json.hpp"
 #include "docx_model/theme_json.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::settings_part_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -105,4 +105,4 @@ TEST(SettingsPart, AcceptanceOfThePart) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::settings_part_test

@@ -8,7 +8,7 @@
 #include "support/color_values.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::shape_reader_test {
 namespace {
 
 using qmd::testing::read_fixture;
@@ -190,4 +190,4 @@ TEST(ShapeReader, BodyPropertiesAndTextBox) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::shape_reader_test

@@ -15,7 +15,7 @@
 #include "docx_model/style_sheet_json.hpp"
 #include "docx_model/theme_json.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::spanning_fields_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -242,4 +242,4 @@ TEST(SpanningFields, FieldsAlongNestedTablesStayLinear) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::spanning_fields_test

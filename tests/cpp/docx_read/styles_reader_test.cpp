@@ -11,7 +11,7 @@
 #include "docx_model/style_sheet_json.hpp"
 #include "docx_model/theme_json.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::styles_reader_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -223,4 +223,4 @@ TEST(StylesPart, DefaultsAndLatentStyles) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::styles_reader_test

@@ -8,7 +8,7 @@
 #include "docx_model/property_changes_json.hpp"
 #include "docx_model/run_property_change_json.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::table_properties_reader_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -164,4 +164,4 @@ TEST(TablePropertiesReader, ConditionalFormatFlags) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::table_properties_reader_test

@@ -14,7 +14,7 @@
 #include "support/story_reader_state.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::text_box_reader_test {
 namespace {
 
 using namespace qmd::xml;
@@ -257,4 +257,4 @@ TEST(TextBoxReader, NestedBoxesStopAtTheNestingLimit) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::text_box_reader_test

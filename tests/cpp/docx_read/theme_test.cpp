@@ -12,7 +12,7 @@
 #include "docx_model/run_formatting_colors_json.hpp"
 #include "docx_model/theme_json.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::theme_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -253,4 +253,4 @@ TEST(ThemeColours, RunColourReadAgainstPackageTheme) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::theme_test

@@ -10,7 +10,7 @@
 #include "base/base64.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::vml_drawing_reader_test {
 namespace {
 
 using qmd::testing::read_fixture;
@@ -260,4 +260,4 @@ TEST(VmlHorizontalRule, RulesAndWhatIsNotOne) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::vml_drawing_reader_test

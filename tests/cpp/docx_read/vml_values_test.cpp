@@ -9,7 +9,7 @@
 
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::vml_values_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -345,4 +345,4 @@ TEST(VmlShapes, WatermarkCandidates) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::vml_values_test

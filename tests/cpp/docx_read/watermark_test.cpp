@@ -14,7 +14,7 @@
 #include "support/json_forms.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::watermark_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -358,4 +358,4 @@ TEST(WatermarkDetection, VmlFallbackOfAlternateContentIsFound) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::watermark_test

@@ -68,7 +68,7 @@ void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 #endif
 
-namespace qmd::docx {
+namespace qmd::docx::worker_allocation_failure_test {
 namespace {
 
 // What a read gives: its outcome, or "out of memory" when it threw std::bad_alloc.
@@ -226,4 +226,4 @@ TEST(WorkerAllocationFailure, PackageHashedOnAWorker) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::worker_allocation_failure_test

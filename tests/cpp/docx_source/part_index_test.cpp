@@ -6,7 +6,7 @@
 
 #include "docx_source/part_index.hpp"
 
-namespace qmd::source {
+namespace qmd::source::part_index_test {
 namespace {
 
 opc::PackageEntry entry(std::string name, std::string bytes = "x") {
@@ -105,4 +105,4 @@ TEST(PackagePartIndex, UnreadablePartsFallBackWithoutFailing) {
 }
 
 }  // namespace
-}  // namespace qmd::source
+}  // namespace qmd::source::part_index_test

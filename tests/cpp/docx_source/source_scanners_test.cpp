@@ -6,7 +6,7 @@
 #include "docx_source/source_scanners.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::source {
+namespace qmd::source::source_scanners_test {
 namespace {
 
 using testing::read_fixture;
@@ -172,9 +172,9 @@ TEST(SourceScanners, SyntheticIdsPlacementAndParentsAcrossScans) {
 }
 
 }  // namespace
-}  // namespace qmd::source
+}  // namespace qmd::source::source_scanners_test
 
-namespace qmd::source {
+namespace qmd::source::source_scanners_test {
 namespace {
 
 TEST(SourceScanners, WalkATreeFarDeeperThanAnyStackWithoutRecursing) {
@@ -201,4 +201,4 @@ TEST(SourceScanners, WalkATreeFarDeeperThanAnyStackWithoutRecursing) {
 }
 
 }  // namespace
-}  // namespace qmd::source
+}  // namespace qmd::source::source_scanners_test

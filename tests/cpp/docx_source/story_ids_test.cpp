@@ -9,7 +9,7 @@
 #include "docx_source/story_ids.hpp"
 #include "json/value.hpp"
 
-namespace qmd::source {
+namespace qmd::source::story_ids_test {
 namespace {
 
 TEST(StoryIds, RootStoryIdCutsAtTheEarlierMarker) {
@@ -182,4 +182,4 @@ TEST(ControlMetadata, ContainsContentControl) {
 }
 
 }  // namespace
-}  // namespace qmd::source
+}  // namespace qmd::source::story_ids_test

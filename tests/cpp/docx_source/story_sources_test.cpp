@@ -14,7 +14,7 @@
 #include "support/test_zip_builder.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::source {
+namespace qmd::source::story_sources_test {
 namespace {
 
 using structured::Anchor;
@@ -212,10 +212,10 @@ TEST(StorySources, PropertiesKeyMatchesTheOpenTimeCapture) {
 }
 
 }  // namespace
-}  // namespace qmd::source
+}  // namespace qmd::source::story_sources_test
 
 
-namespace qmd::source {
+namespace qmd::source::story_sources_test {
 namespace {
 
 TEST(StorySources, OpenedControlPairsWithItsSourceElementByKey) {
@@ -245,4 +245,4 @@ TEST(StorySources, OpenedControlPairsWithItsSourceElementByKey) {
 }
 
 }  // namespace
-}  // namespace qmd::source
+}  // namespace qmd::source::story_sources_test

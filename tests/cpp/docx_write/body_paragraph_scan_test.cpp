@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace qmd::docx {
+namespace qmd::docx::body_paragraph_scan_test {
 namespace {
 
 constexpr std::string_view kDeclarations =
@@ -98,4 +98,4 @@ TEST(BodyParagraphScan, ALongPartIsScannedInPiecesWithTheSameResult) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::body_paragraph_scan_test

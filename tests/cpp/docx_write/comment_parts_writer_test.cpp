@@ -15,7 +15,7 @@
 #include "support/story_reader_state.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::comment_parts_writer_test {
 namespace {
 
 using testing::package_entry;
@@ -345,4 +345,4 @@ TEST(CommentParts, ReadBackGivesTheSameThreads) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::comment_parts_writer_test

@@ -10,7 +10,7 @@
 
 #include "docx_model/notes_headers.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::comment_reference_reconciliation_test {
 namespace {
 
 // Paragraph items written as words: "E3" a range end of comment 3, "R3" a run holding only a
@@ -219,4 +219,4 @@ TEST(ReconcileCommentReferences, NestedParagraphsShareTheWalk) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::comment_reference_reconciliation_test

@@ -19,7 +19,7 @@
 #include "support/story_reader_state.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::content_writers_round_trip_test {
 
 namespace {
 
@@ -222,4 +222,4 @@ TEST(ContentWritersRoundTrip, TextBoxBlocks) {
 
 }  // namespace
 
-}  // namespace qmd::docx
+}  // namespace qmd::docx::content_writers_round_trip_test

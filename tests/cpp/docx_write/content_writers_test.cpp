@@ -14,7 +14,7 @@
 #include "docx_write/run_writer.hpp"
 #include "support/content_writer_fixtures.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::content_writers_test {
 
 namespace {
 
@@ -653,9 +653,9 @@ TEST(DrawingWriter, AShapeDrawsItsIdentityBeforeTheDrawingsOfItsTextBox) {
 
 }  // namespace
 
-}  // namespace qmd::docx
+}  // namespace qmd::docx::content_writers_test
 
-namespace qmd::docx {
+namespace qmd::docx::content_writers_test {
 namespace {
 
 // The writers descend once per level of the model and add no bound of their own: blocks and
@@ -685,4 +685,4 @@ TEST(BodyBlockWriter, WritesTheDeepestModel) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::content_writers_test

@@ -18,7 +18,7 @@
 #include "support/outside_xml_reader.hpp"
 #include "support/property_record_helpers.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::content_writers_wellformed_test {
 
 namespace {
 
@@ -386,4 +386,4 @@ TEST(ContentWritersOutput, ReadsInAnOutsideReaderForGeneratedModels) {
 
 }  // namespace
 
-}  // namespace qmd::docx
+}  // namespace qmd::docx::content_writers_wellformed_test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace qmd::docx {
+namespace qmd::docx::edited_identities_test {
 namespace {
 
 // The fingerprints only spare lookups: among a hundred thousand identities, exactly the edited
@@ -30,4 +30,4 @@ TEST(EditedIdentities, ExactlyTheAddedIdentitiesAreFound) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::edited_identities_test

@@ -7,7 +7,7 @@
 
 #include "support/story_builders.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::edited_paragraph_patch_test {
 namespace {
 
 using document::testing::text_paragraph;
@@ -90,4 +90,4 @@ TEST(EditedParagraphPatch, AnyPrefixOfTheNamespaceServes) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::edited_paragraph_patch_test

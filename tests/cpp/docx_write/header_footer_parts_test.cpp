@@ -19,7 +19,7 @@
 #include "support/package_entries.hpp"
 #include "support/story_reader_state.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::header_footer_parts_test {
 namespace {
 
 using testing::package_entry;
@@ -508,4 +508,4 @@ TEST(HeaderFooterParts, ModelRecordsReadBack) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::header_footer_parts_test

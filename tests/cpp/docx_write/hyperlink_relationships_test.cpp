@@ -11,7 +11,7 @@
 #include "support/save_fixtures.hpp"
 #include "support/story_builders.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::hyperlink_relationships_test {
 namespace {
 
 using namespace qmd::testing;
@@ -134,4 +134,4 @@ TEST(HyperlinkRelationships, AnUnresolvableHeaderTargetFailsThePass) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::hyperlink_relationships_test

@@ -11,7 +11,7 @@
 #include "support/save_fixtures.hpp"
 #include "support/story_builders.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::media_embedding_test {
 namespace {
 
 using namespace qmd::testing;
@@ -155,4 +155,4 @@ TEST(MediaEmbedding, AnInvalidDataUrlFailsThePass) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::media_embedding_test

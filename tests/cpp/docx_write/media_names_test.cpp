@@ -8,7 +8,7 @@
 
 #include "support/package_entries.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::media_names_test {
 namespace {
 
 std::string error_text(const opc::PackageError& e) { return opc::package_error_display(e); }
@@ -85,4 +85,4 @@ TEST(MediaNames, DataUrls) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::media_names_test

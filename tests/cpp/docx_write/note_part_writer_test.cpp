@@ -12,7 +12,7 @@
 #include "support/package_entries.hpp"
 #include "support/story_reader_state.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::note_part_writer_test {
 namespace {
 
 SerializerContext context() {
@@ -104,4 +104,4 @@ TEST(NotePart, ReadBackGivesEqualNotes) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::note_part_writer_test

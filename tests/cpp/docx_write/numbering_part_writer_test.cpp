@@ -12,7 +12,7 @@
 #include "docx_write/story_part_writers.hpp"
 #include "support/package_entries.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::numbering_part_writer_test {
 namespace {
 
 constexpr std::string_view kHead =
@@ -230,4 +230,4 @@ TEST(NumberingPart, RefusesWhatItCannotEdit) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::numbering_part_writer_test

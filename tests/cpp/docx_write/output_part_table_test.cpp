@@ -9,7 +9,7 @@
 #include "opc/zip_container.hpp"
 #include "support/package_entries.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::output_part_table_test {
 namespace {
 
 using qmd::testing::package_entry;
@@ -92,4 +92,4 @@ TEST(OutputPartTable, ZipRefusalIsAContainerError) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::output_part_table_test

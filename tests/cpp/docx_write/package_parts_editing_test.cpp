@@ -12,7 +12,7 @@
 #include "docx_write/story_part_writers.hpp"
 #include "support/package_entries.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::package_parts_editing_test {
 namespace {
 
 constexpr std::string_view kHeaderType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/header";
@@ -194,9 +194,9 @@ TEST(CoreProperties, Updates) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::package_parts_editing_test
 
-namespace qmd::docx {
+namespace qmd::docx::package_parts_editing_test {
 namespace {
 
 TEST(ParagraphFilter, Selects) {
@@ -215,4 +215,4 @@ TEST(ParagraphFilter, Selects) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::package_parts_editing_test

@@ -9,7 +9,7 @@
 #include "support/save_fixtures.hpp"
 #include "support/story_builders.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::para_id_plan_test {
 namespace {
 
 using document::testing::text_paragraph;
@@ -142,4 +142,4 @@ TEST(PatchCommentParaIds, RefusesWhatCannotMoveSafely) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::para_id_plan_test

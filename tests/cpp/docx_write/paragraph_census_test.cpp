@@ -17,7 +17,7 @@
 #include "support/save_fixtures.hpp"
 #include "support/story_builders.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::paragraph_census_test {
 namespace {
 
 using document::testing::cell;
@@ -245,4 +245,4 @@ TEST(ScanParagraphSpans, AgreesWithAnOutsideReader) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::paragraph_census_test

@@ -25,7 +25,7 @@
 #include "support/story_reader_state.hpp"
 #include "support/xml_fixture.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::property_writers_round_trip_test {
 
 using namespace qmd::xml;
 namespace {
@@ -351,4 +351,4 @@ TEST(PropertyWritersRoundTrip, SectionProperties) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::property_writers_round_trip_test

@@ -11,7 +11,7 @@
 #include "docx_write/section_properties_writer.hpp"
 #include "docx_write/table_properties_writer.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::property_writers_test {
 
 namespace {
 
@@ -457,4 +457,4 @@ TEST(ParagraphPropertiesWriter, MarkSectionAndChange) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::property_writers_test

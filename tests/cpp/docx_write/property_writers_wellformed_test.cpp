@@ -21,7 +21,7 @@
 #include "docx_write/table_properties_writer.hpp"
 #include "base/unicode.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::property_writers_wellformed_test {
 
 namespace {
 
@@ -374,4 +374,4 @@ TEST(PropertyWritersOutput, ReadsInAnOutsideReaderForGeneratedRecords) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::property_writers_wellformed_test

@@ -8,7 +8,7 @@
 
 #include "support/package_entries.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::relationships_part_editing_test {
 namespace {
 
 constexpr std::string_view kNs = "http://schemas.openxmlformats.org/package/2006/relationships";
@@ -183,4 +183,4 @@ TEST(RelationshipsPart, RelsPartPath) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::relationships_part_editing_test

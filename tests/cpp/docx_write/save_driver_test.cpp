@@ -17,7 +17,7 @@
 #include "support/save_fixtures.hpp"
 #include "support/story_builders.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::save_driver_test {
 namespace {
 
 using namespace qmd::testing;
@@ -330,4 +330,4 @@ TEST(SaveDriver, RefusalsComeInStepOrder) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::save_driver_test

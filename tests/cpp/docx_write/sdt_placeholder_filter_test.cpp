@@ -8,7 +8,7 @@
 
 #include "docx_write/xml_fragments.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::sdt_placeholder_filter_test {
 namespace {
 
 std::optional<std::string> filtered(std::string_view fragment) {
@@ -79,4 +79,4 @@ TEST(PlaceholderFilter, MalformedFragmentsGiveTheReadersFailure) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::sdt_placeholder_filter_test

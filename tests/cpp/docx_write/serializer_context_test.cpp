@@ -6,7 +6,7 @@
 
 #include "opc/package_digest.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::serializer_context_test {
 
 using namespace qmd::xml;
 using namespace qmd::opc;
@@ -159,4 +159,4 @@ TEST(PackageDigest, IsLowercaseHexSha256) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::serializer_context_test

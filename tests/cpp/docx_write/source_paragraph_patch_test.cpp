@@ -12,7 +12,7 @@
 #include "support/save_fixtures.hpp"
 #include "support/story_builders.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::source_paragraph_patch_test {
 namespace {
 
 using document::testing::one_cell_table;
@@ -154,4 +154,4 @@ TEST(PatchSourceParagraphs, Refusals) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::source_paragraph_patch_test

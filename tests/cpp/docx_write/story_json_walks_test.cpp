@@ -8,7 +8,7 @@
 
 #include "json/content.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::story_json_walks_test {
 namespace {
 
 json::Value parse(std::string_view text) { return json::parse_value(text).value(); }
@@ -138,4 +138,4 @@ TEST(RemapCommentParagraphIds, RemapsAndReportsReadBackFailures) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::story_json_walks_test

@@ -8,7 +8,7 @@
 
 #include "docx_write/save_errors.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::story_part_writers_test {
 namespace {
 
 SerializerContext context() {
@@ -111,4 +111,4 @@ TEST(SaveErrors, MessagesAndUtf8Failures) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::story_part_writers_test

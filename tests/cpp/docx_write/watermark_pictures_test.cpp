@@ -13,7 +13,7 @@
 #include "opc/part_names.hpp"
 #include "support/package_entries.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::watermark_pictures_test {
 namespace {
 
 using testing::package_entry;
@@ -208,4 +208,4 @@ TEST(WatermarkPictures, Failures) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::watermark_pictures_test

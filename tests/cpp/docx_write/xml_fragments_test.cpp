@@ -6,7 +6,7 @@
 
 #include "docx_read/part_tree.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::xml_fragments_test {
 
 using namespace qmd::opc;
 namespace {
@@ -124,4 +124,4 @@ TEST(FragmentChecks, LimitsOfTheReaderApply) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::xml_fragments_test

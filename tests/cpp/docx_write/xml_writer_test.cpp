@@ -10,7 +10,7 @@
 
 #include "support/number_forms_table.hpp"
 
-namespace qmd::docx {
+namespace qmd::docx::xml_writer_test {
 
 namespace {
 
@@ -155,4 +155,4 @@ TEST(XmlNumbers, RoundedFormTakesHalvesUpward) {
 }
 
 }  // namespace
-}  // namespace qmd::docx
+}  // namespace qmd::docx::xml_writer_test

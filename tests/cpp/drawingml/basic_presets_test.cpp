@@ -5,7 +5,7 @@
 #include "drawingml/preset_geometry.hpp"
 #include "path_expectations.hpp"
 
-namespace qmd::drawingml {
+namespace qmd::drawingml::basic_presets_test {
 namespace {
 
 using testing::expect_path;
@@ -222,4 +222,4 @@ TEST(BasicPresets, FixedShapesAreTheSameAtEveryAspect) {
 }
 
 }  // namespace
-}  // namespace qmd::drawingml
+}  // namespace qmd::drawingml::basic_presets_test

@@ -11,7 +11,7 @@
 #include "drawingml/chart_axis_margins.hpp"
 #include "drawingml/chart_number_format.hpp"
 
-namespace qmd::drawingml::chart {
+namespace qmd::drawingml::chart::chart_axes_test {
 namespace {
 
 using testing::GroupFixture;
@@ -367,4 +367,4 @@ TEST(ChartAxes, HorizontalValueScaleOfScatterGroups) {
 }
 
 }  // namespace
-}  // namespace qmd::drawingml::chart
+}  // namespace qmd::drawingml::chart::chart_axes_test

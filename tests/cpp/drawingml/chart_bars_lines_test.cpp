@@ -9,7 +9,7 @@
 #include "drawingml/chart_plot_kinds.hpp"
 #include "drawingml/chart_shared.hpp"
 
-namespace qmd::drawingml::chart {
+namespace qmd::drawingml::chart::chart_bars_lines_test {
 namespace {
 
 using testing::fixed_axis;
@@ -367,4 +367,4 @@ TEST(ChartMarkers, ShapesAndSizes) {
 }
 
 }  // namespace
-}  // namespace qmd::drawingml::chart
+}  // namespace qmd::drawingml::chart::chart_bars_lines_test

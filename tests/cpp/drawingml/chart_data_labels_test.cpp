@@ -8,7 +8,7 @@
 
 #include "support/chart_fixtures.hpp"
 
-namespace qmd::drawingml::chart {
+namespace qmd::drawingml::chart::chart_data_labels_test {
 namespace {
 
 using testing::GroupFixture;
@@ -163,4 +163,4 @@ TEST(ChartDataLabels, LinesAreCentredOnTheAnchor) {
 }
 
 }  // namespace
-}  // namespace qmd::drawingml::chart
+}  // namespace qmd::drawingml::chart::chart_data_labels_test

@@ -18,7 +18,7 @@
 #include "drawingml/chart_legend.hpp"
 #include "drawingml/chart_shared.hpp"
 
-namespace qmd::drawingml::chart {
+namespace qmd::drawingml::chart::chart_geometry_test {
 namespace {
 
 using testing::ChartBuilder;
@@ -589,4 +589,4 @@ TEST(ChartLegend, RowsAndWrapping) {
 }
 
 }  // namespace
-}  // namespace qmd::drawingml::chart
+}  // namespace qmd::drawingml::chart::chart_geometry_test

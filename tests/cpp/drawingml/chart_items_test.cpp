@@ -9,7 +9,7 @@
 #include "drawingml/chart_layout.hpp"
 #include "drawingml/chart_shared.hpp"
 
-namespace qmd::drawingml::chart {
+namespace qmd::drawingml::chart::chart_items_test {
 namespace {
 
 using testing::RecordingSink;
@@ -162,4 +162,4 @@ TEST(ChartItems, SeriesIndexesKeepTheFirstRecordPerIndexUnderTheBudget) {
 }
 
 }  // namespace
-}  // namespace qmd::drawingml::chart
+}  // namespace qmd::drawingml::chart::chart_items_test

@@ -17,7 +17,7 @@
 
 #include <unistd.h>
 
-namespace qmd::drawingml::chart {
+namespace qmd::drawingml::chart::chart_number_format_libreoffice_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -102,4 +102,4 @@ TEST(ChartNumberFormatLibreOffice, MainstreamCodesRenderAlike) {
 }
 
 }  // namespace
-}  // namespace qmd::drawingml::chart
+}  // namespace qmd::drawingml::chart::chart_number_format_libreoffice_test

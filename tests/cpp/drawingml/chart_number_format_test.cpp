@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace qmd::drawingml::chart {
+namespace qmd::drawingml::chart::chart_number_format_test {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -180,4 +180,4 @@ TEST(ChartNumberFormat, GeneralAndPercentMatchPythonDecimal) {
 }
 
 }  // namespace
-}  // namespace qmd::drawingml::chart
+}  // namespace qmd::drawingml::chart::chart_number_format_test

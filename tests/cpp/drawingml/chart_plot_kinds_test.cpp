@@ -11,7 +11,7 @@
 #include "drawingml/chart_shared.hpp"
 #include "drawingml/preset_frame.hpp"
 
-namespace qmd::drawingml::chart {
+namespace qmd::drawingml::chart::chart_plot_kinds_test {
 namespace {
 
 using testing::fixed_axis;
@@ -478,4 +478,4 @@ TEST(ChartBubbles, RadiiScalesAndSkippedSizes) {
 }
 
 }  // namespace
-}  // namespace qmd::drawingml::chart
+}  // namespace qmd::drawingml::chart::chart_plot_kinds_test

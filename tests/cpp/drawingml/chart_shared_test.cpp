@@ -11,7 +11,7 @@
 #include "drawingml/chart_data_labels.hpp"
 #include "drawingml/preset_frame.hpp"
 
-namespace qmd::drawingml::chart {
+namespace qmd::drawingml::chart::chart_shared_test {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -224,4 +224,4 @@ TEST(ChartShared, PolygonsAndPathItems) {
 }
 
 }  // namespace
-}  // namespace qmd::drawingml::chart
+}  // namespace qmd::drawingml::chart::chart_shared_test

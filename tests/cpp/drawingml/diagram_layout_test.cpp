@@ -7,7 +7,7 @@
 
 #include "docx_model/drawing_shape_json.hpp"
 
-namespace qmd::drawingml {
+namespace qmd::drawingml::diagram_layout_test {
 namespace {
 
 using docx::Shape;
@@ -74,4 +74,4 @@ TEST(DiagramLayout, NodeBoxesAndTheGroupHaveTheirFixedForm) {
 }
 
 }  // namespace
-}  // namespace qmd::drawingml
+}  // namespace qmd::drawingml::diagram_layout_test

@@ -8,7 +8,7 @@
 #include "drawingml/preset_rules.hpp"
 #include "path_expectations.hpp"
 
-namespace qmd::drawingml {
+namespace qmd::drawingml::further_presets_test {
 namespace {
 
 using testing::expect_path;
@@ -227,4 +227,4 @@ TEST(Callouts, CloudIsElevenArcsAndThreeBubbles) {
 }
 
 }  // namespace
-}  // namespace qmd::drawingml
+}  // namespace qmd::drawingml::further_presets_test

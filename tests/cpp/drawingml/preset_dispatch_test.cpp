@@ -7,7 +7,7 @@
 #include "docx_model/drawing_shape_json.hpp"
 #include "path_expectations.hpp"
 
-namespace qmd::drawingml {
+namespace qmd::drawingml::preset_dispatch_test {
 namespace {
 
 using testing::expect_path;
@@ -167,4 +167,4 @@ TEST(PresetDispatch, PathsAreTheModelsGeometryPath) {
 }
 
 }  // namespace
-}  // namespace qmd::drawingml
+}  // namespace qmd::drawingml::preset_dispatch_test

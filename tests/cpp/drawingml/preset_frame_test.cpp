@@ -7,7 +7,7 @@
 
 #include "path_expectations.hpp"
 
-namespace qmd::drawingml {
+namespace qmd::drawingml::preset_frame_test {
 namespace {
 
 using testing::expect_path;
@@ -97,4 +97,4 @@ TEST(PresetFrame, ArcRadiiAreFrameUnitsAndAnglesVisual) {
 }
 
 }  // namespace
-}  // namespace qmd::drawingml
+}  // namespace qmd::drawingml::preset_frame_test

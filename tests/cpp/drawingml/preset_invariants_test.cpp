@@ -12,7 +12,7 @@
 #include "drawingml/preset_geometry.hpp"
 #include "path_expectations.hpp"
 
-namespace qmd::drawingml {
+namespace qmd::drawingml::preset_invariants_test {
 namespace {
 
 using testing::flatten;
@@ -112,4 +112,4 @@ TEST(PresetInvariants, EveryPathIsFiniteAndInsideItsBox) {
 }
 
 }  // namespace
-}  // namespace qmd::drawingml
+}  // namespace qmd::drawingml::preset_invariants_test

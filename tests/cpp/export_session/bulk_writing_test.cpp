@@ -20,7 +20,7 @@
 #include "seeding/seeding_packages.hpp"
 #include "support/crdt_state.hpp"
 
-namespace qmd::session {
+namespace qmd::session::bulk_writing_test {
 namespace {
 
 using seeding::testing::paragraph;
@@ -143,4 +143,4 @@ TEST(BulkWriting, LeavesTheDocumentTheItemByItemRoadLeft) {
 }
 
 }  // namespace
-}  // namespace qmd::session
+}  // namespace qmd::session::bulk_writing_test

@@ -11,7 +11,7 @@
 #include "seeding/json_values.hpp"
 #include "seeding/seeding_packages.hpp"
 
-namespace qmd::session {
+namespace qmd::session::export_session_test {
 namespace {
 
 using seeding::testing::paragraph;
@@ -293,4 +293,4 @@ TEST(ExportSession, TwoSessionsOverOnePackageHoldEqualRecords) {
 }
 
 }  // namespace
-}  // namespace qmd::session
+}  // namespace qmd::session::export_session_test

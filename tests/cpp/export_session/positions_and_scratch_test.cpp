@@ -13,7 +13,7 @@
 #include "seeding/story_fixtures.hpp"
 #include "seeding/story_readings.hpp"
 
-namespace qmd::session {
+namespace qmd::session::positions_and_scratch_test {
 namespace {
 
 using seeding::testing::paragraph;
@@ -132,4 +132,4 @@ TEST(ScratchSeeding, CommentBodiesAndFieldResultsReadBackAsSeeded) {
 }
 
 }  // namespace
-}  // namespace qmd::session
+}  // namespace qmd::session::positions_and_scratch_test

@@ -7,7 +7,7 @@
 #include "base/base64.hpp"
 #include "json/content.hpp"
 
-namespace qmd::json {
+namespace qmd::json::canonical_test {
 namespace {
 
 std::string canonical_text(const CanonicalValue& v) {
@@ -66,4 +66,4 @@ TEST(Canonical, Base64) {
 }
 
 }  // namespace
-}  // namespace qmd::json
+}  // namespace qmd::json::canonical_test

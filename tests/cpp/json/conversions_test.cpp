@@ -9,7 +9,7 @@
 #include "json/script_text.hpp"
 #include "json/value_writer.hpp"
 
-namespace qmd::json {
+namespace qmd::json::conversions_test {
 namespace {
 
 Value parsed(std::string_view text) {
@@ -121,4 +121,4 @@ TEST(MemberWriters, CompactMembersAndTheirSizes) {
 }
 
 }  // namespace
-}  // namespace qmd::json
+}  // namespace qmd::json::conversions_test

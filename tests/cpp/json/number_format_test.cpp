@@ -11,7 +11,7 @@
 
 #include "json/number_format.hpp"
 
-namespace qmd::json {
+namespace qmd::json::number_format_test {
 namespace {
 
 struct NumberCase {
@@ -149,4 +149,4 @@ TEST(NumberFormat, ShortDecimalsTakeTheSearchsDigits) {
 }
 
 }  // namespace
-}  // namespace qmd::json
+}  // namespace qmd::json::number_format_test

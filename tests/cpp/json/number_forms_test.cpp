@@ -8,7 +8,7 @@
 #include "json/number_format.hpp"
 #include "support/number_forms_table.hpp"
 
-namespace qmd::json {
+namespace qmd::json::number_forms_test {
 namespace {
 
 std::string repr_digits(std::string repr) {
@@ -37,4 +37,4 @@ TEST(NumberForms, MatchThePinnedPythonAndNodeTable) {
 }
 
 }  // namespace
-}  // namespace qmd::json
+}  // namespace qmd::json::number_forms_test

@@ -7,7 +7,7 @@
 #include "json/content.hpp"
 #include "json/value_writer.hpp"
 
-namespace qmd::json {
+namespace qmd::json::pointer_test {
 namespace {
 
 TEST(Pointer, NamesMembersAndElementsWithEscapes) {
@@ -49,4 +49,4 @@ TEST(Pointer, NamesMembersAndElementsWithEscapes) {
 }
 
 }  // namespace
-}  // namespace qmd::json
+}  // namespace qmd::json::pointer_test

@@ -9,7 +9,7 @@
 
 #include "json/record.hpp"
 
-namespace qmd::json::options_test {
+namespace qmd::json::options_test::record_options_test {
 
 struct Spot {
   std::string id;
@@ -162,4 +162,4 @@ TEST(RecordOptions, OptionalContainersCutShortAreReadAsFarAsTheyGo) {
   }
 }
 
-}  // namespace qmd::json::options_test
+}  // namespace qmd::json::options_test::record_options_test

@@ -13,7 +13,7 @@
 
 #include "json/record.hpp"
 
-namespace qmd::json::test {
+namespace qmd::json::test::record_test {
 
 struct Pair {
   double w = 0;
@@ -379,9 +379,9 @@ TEST(RecordReader, DepthIsBoundedForValuesBuiltOutsideTheTextReader) {
   EXPECT_EQ(r.error().message, "recursion limit exceeded");
 }
 
-}  // namespace qmd::json::test
+}  // namespace qmd::json::test::record_test
 
-namespace qmd::json::test {
+namespace qmd::json::test::record_test {
 
 // A record whose tagged union stands in its own object, as an inline carries
 // its kind, and one that lends its unknown keys to a flattened record.
@@ -439,9 +439,9 @@ TEST(Flatten, UnknownKeysAreOfferedToTheFlattenedRecord) {
   for (const auto& c : cases) EXPECT_EQ(text_outcome<TextRun>(c.text), c.outcome) << c.text;
 }
 
-}  // namespace qmd::json::test
+}  // namespace qmd::json::test::record_test
 
-namespace qmd::json::test {
+namespace qmd::json::test::record_test {
 
 // value -> compact text -> read -> value over generated holders of every union style.
 TEST(RoundTrip, GeneratedRecordsOfEveryUnionStyle) {
@@ -484,9 +484,9 @@ TEST(RoundTrip, GeneratedRecordsOfEveryUnionStyle) {
   }
 }
 
-}  // namespace qmd::json::test
+}  // namespace qmd::json::test::record_test
 
-namespace qmd::json::test {
+namespace qmd::json::test::record_test {
 
 // Two alternatives that both descend into the same children: without a bound
 // every level would double the work of the one below.
@@ -536,9 +536,9 @@ TEST(ValueForm, NestingPastTheKeptBuffersWritesAlike) {
   }
 }
 
-}  // namespace qmd::json::test
+}  // namespace qmd::json::test::record_test
 
-namespace qmd::json::test {
+namespace qmd::json::test::record_test {
 
 // Unions read in one pass: a value whose tag comes first is read straight from the text, any
 // other value, and any refusal, by the reader of the value parsed whole; text_outcome holds the
@@ -605,4 +605,4 @@ TEST(OnePass, UnionsReadStraightOrParsedReadAlike) {
   for (const auto& c : cases) EXPECT_EQ(text_outcome<std::vector<Piece>>(c.text), c.outcome) << c.text;
 }
 
-}  // namespace qmd::json::test
+}  // namespace qmd::json::test::record_test

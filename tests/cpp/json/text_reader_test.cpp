@@ -11,7 +11,7 @@
 #include "json/text_cursor.hpp"
 #include "json/value_writer.hpp"
 
-namespace qmd::json {
+namespace qmd::json::text_reader_test {
 namespace {
 
 std::string read_error(std::string_view text) {
@@ -227,4 +227,4 @@ TEST(TextReader, CursorStepsMatchTheReader) {
 }
 
 }  // namespace
-}  // namespace qmd::json
+}  // namespace qmd::json::text_reader_test

@@ -11,7 +11,7 @@
 #include "json/value.hpp"
 #include "json/value_writer.hpp"
 
-namespace qmd::json {
+namespace qmd::json::value_test {
 namespace {
 
 TEST(Value, ObjectsKeepKeysInByteOrderAndReplace) {
@@ -94,9 +94,9 @@ TEST(Value, AReusedMemberBufferIsLeftEmptyAndEachObjectStandsAlone) {
 }
 
 }  // namespace
-}  // namespace qmd::json
+}  // namespace qmd::json::value_test
 
-namespace qmd::json {
+namespace qmd::json::value_test {
 namespace {
 
 TEST(StringEscapes, MatchPythonsJsonDumpsForEveryAsciiByte) {
@@ -118,4 +118,4 @@ TEST(StringEscapes, MatchPythonsJsonDumpsForEveryAsciiByte) {
 }
 
 }  // namespace
-}  // namespace qmd::json
+}  // namespace qmd::json::value_test

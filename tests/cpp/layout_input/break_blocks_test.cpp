@@ -11,7 +11,7 @@
 #include "layout_input/break_blocks_io.hpp"
 #include "support/layout_reading.hpp"
 
-namespace qmd::layout {
+namespace qmd::layout::break_blocks_test {
 namespace {
 
 struct Refusal {
@@ -160,4 +160,4 @@ TEST(BreakBlockRead, SecondListOfCases) {
 }
 
 }  // namespace
-}  // namespace qmd::layout
+}  // namespace qmd::layout::break_blocks_test

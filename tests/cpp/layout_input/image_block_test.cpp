@@ -11,7 +11,7 @@
 #include "layout_input/layout_envelope_io.hpp"
 #include "support/layout_reading.hpp"
 
-namespace qmd::layout {
+namespace qmd::layout::image_block_test {
 namespace {
 
 struct Case {
@@ -137,4 +137,4 @@ TEST(ImageBlockRead, ThroughTheLayoutInput) {
 }
 
 }  // namespace
-}  // namespace qmd::layout
+}  // namespace qmd::layout::image_block_test

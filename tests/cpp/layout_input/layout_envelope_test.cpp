@@ -10,7 +10,7 @@
 #include "layout_input/block_extents_io.hpp"
 #include "layout_input/layout_envelope_io.hpp"
 
-namespace qmd::layout {
+namespace qmd::layout::layout_envelope_test {
 namespace {
 
 std::string outcome(std::string_view text) {
@@ -189,4 +189,4 @@ TEST(LayoutBlockRead, CellBlocksTakeIntegerKinds) {
 }
 
 }  // namespace
-}  // namespace qmd::layout
+}  // namespace qmd::layout::layout_envelope_test

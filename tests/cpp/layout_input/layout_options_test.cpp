@@ -13,7 +13,7 @@
 #include "layout_input/layout_options_json.hpp"
 #include "support/layout_reading.hpp"
 
-namespace qmd::layout {
+namespace qmd::layout::layout_options_test {
 namespace {
 
 LayoutOptions options_of(std::string_view text) {
@@ -325,4 +325,4 @@ TEST(LayoutOptionsWrite, Goldens) {
 }
 
 }  // namespace
-}  // namespace qmd::layout
+}  // namespace qmd::layout::layout_options_test

@@ -16,7 +16,7 @@
 #include "layout_input/paragraph_block_io.hpp"
 #include "layout_input/resolved_line.hpp"
 
-namespace qmd::layout {
+namespace qmd::layout::layout_result_test {
 namespace {
 
 Input input_of(const std::string& text) {
@@ -362,4 +362,4 @@ TEST(LayoutResultMeasure, OverlappingRowsAreMeasuredFromWhatWasCountedOnce) {
 }
 
 }  // namespace
-}  // namespace qmd::layout
+}  // namespace qmd::layout::layout_result_test

@@ -19,7 +19,7 @@
 #include "layout_input/typeset_row_io.hpp"
 #include "layout_input/typeset_row_json.hpp"
 
-namespace qmd::layout {
+namespace qmd::layout::layout_round_trip_test {
 namespace {
 
 // Doubles of every kind the writers meet: ordinary lengths, both sides of the plain/exponent
@@ -245,4 +245,4 @@ TEST(LayoutNumberForm, MatchesThePinnedTableAndReadsBack) {
 }
 
 }  // namespace
-}  // namespace qmd::layout
+}  // namespace qmd::layout::layout_round_trip_test

@@ -13,7 +13,7 @@
 #include "layout_input/paragraph_block_json.hpp"
 #include "support/layout_reading.hpp"
 
-namespace qmd::layout {
+namespace qmd::layout::paragraph_block_test {
 namespace {
 
 struct Case {
@@ -308,4 +308,4 @@ TEST(LayoutRunWrite, FormattingMembersIntoAnOpenObject) {
 }
 
 }  // namespace
-}  // namespace qmd::layout
+}  // namespace qmd::layout::paragraph_block_test

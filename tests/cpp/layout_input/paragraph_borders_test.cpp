@@ -11,7 +11,7 @@
 #include "layout_input/paragraph_borders_io.hpp"
 #include "support/layout_reading.hpp"
 
-namespace qmd::layout {
+namespace qmd::layout::paragraph_borders_test {
 namespace {
 
 struct Case {
@@ -86,4 +86,4 @@ TEST(HorizontalRuleRead, EveryMemberWrittenAndRequiredFieldsNamed) {
 }
 
 }  // namespace
-}  // namespace qmd::layout
+}  // namespace qmd::layout::paragraph_borders_test

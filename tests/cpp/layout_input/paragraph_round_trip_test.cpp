@@ -14,7 +14,7 @@
 #include "layout_input/paragraph_block_io.hpp"
 #include "support/layout_reading.hpp"
 
-namespace qmd::layout {
+namespace qmd::layout::paragraph_round_trip_test {
 namespace {
 
 class Generator {
@@ -269,4 +269,4 @@ TEST(ParagraphRoundTrip, NestedToTheReadersLimit) {
 }
 
 }  // namespace
-}  // namespace qmd::layout
+}  // namespace qmd::layout::paragraph_round_trip_test

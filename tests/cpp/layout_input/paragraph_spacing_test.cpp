@@ -13,7 +13,7 @@
 #include "layout_input/paragraph_spacing_json.hpp"
 #include "support/layout_reading.hpp"
 
-namespace qmd::layout {
+namespace qmd::layout::paragraph_spacing_test {
 namespace {
 
 template <class T>
@@ -102,4 +102,4 @@ TEST(TabStopRead, ListsAndRefusals) {
 }
 
 }  // namespace
-}  // namespace qmd::layout
+}  // namespace qmd::layout::paragraph_spacing_test

@@ -10,7 +10,7 @@
 #include "layout_input/run_formatting_io.hpp"
 #include "support/layout_reading.hpp"
 
-namespace qmd::layout {
+namespace qmd::layout::run_formatting_test {
 namespace {
 
 std::string underline_written(std::string_view text) {
@@ -110,4 +110,4 @@ TEST(RunSlotsRead, FontAndLanguageSlots) {
 }
 
 }  // namespace
-}  // namespace qmd::layout
+}  // namespace qmd::layout::run_formatting_test

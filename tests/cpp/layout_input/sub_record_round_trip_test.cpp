@@ -18,7 +18,7 @@
 #include "layout_input/run_formatting_json.hpp"
 #include "layout_input/table_borders_json.hpp"
 
-namespace qmd::layout {
+namespace qmd::layout::sub_record_round_trip_test {
 namespace {
 
 class Generator {
@@ -182,4 +182,4 @@ TEST(SubRecordRoundTrip, GeneratedRecordsOfEveryFamilyReadBackEqual) {
 }
 
 }  // namespace
-}  // namespace qmd::layout
+}  // namespace qmd::layout::sub_record_round_trip_test

@@ -16,7 +16,7 @@
 #include "layout_input/table_block_io.hpp"
 #include "support/layout_reading.hpp"
 
-namespace qmd::layout {
+namespace qmd::layout::table_block_test {
 namespace {
 
 TEST(TableBlockRead, RowsCellsAndTheirBlocks) {
@@ -174,4 +174,4 @@ TEST(LayoutInputRead, TablesNestToTheTextLimit) {
 }
 
 }  // namespace
-}  // namespace qmd::layout
+}  // namespace qmd::layout::table_block_test

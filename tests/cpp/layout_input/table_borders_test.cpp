@@ -10,7 +10,7 @@
 #include "layout_input/table_borders_io.hpp"
 #include "support/layout_reading.hpp"
 
-namespace qmd::layout {
+namespace qmd::layout::table_borders_test {
 namespace {
 
 struct Case {
@@ -103,4 +103,4 @@ TEST(FloatingTablePositionRead, FieldsKeysAndRefusals) {
 }
 
 }  // namespace
-}  // namespace qmd::layout
+}  // namespace qmd::layout::table_borders_test

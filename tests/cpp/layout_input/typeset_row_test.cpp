@@ -10,7 +10,7 @@
 #include "layout_input/block_extents_io.hpp"
 #include "layout_input/typeset_row_io.hpp"
 
-namespace qmd::layout {
+namespace qmd::layout::typeset_row_test {
 namespace {
 
 constexpr std::string_view kRequired =
@@ -165,4 +165,4 @@ TEST(TypesetRowWrite, Goldens) {
 }
 
 }  // namespace
-}  // namespace qmd::layout
+}  // namespace qmd::layout::typeset_row_test

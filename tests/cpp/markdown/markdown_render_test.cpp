@@ -9,7 +9,7 @@
 #include "markdown/render_state.hpp"
 #include "support/structured_generator.hpp"
 
-namespace qmd::markdown {
+namespace qmd::markdown::markdown_render_test {
 namespace {
 
 using namespace qmd::structured;
@@ -146,4 +146,4 @@ TEST(MarkdownRender, TheResultIsWrittenWithItsKeysInOrder) {
 }
 
 }  // namespace
-}  // namespace qmd::markdown
+}  // namespace qmd::markdown::markdown_render_test

@@ -9,7 +9,7 @@
 #include "markdown/emphasis.hpp"
 #include "markdown/markdown_text.hpp"
 
-namespace qmd::markdown {
+namespace qmd::markdown::markdown_text_test {
 namespace {
 
 struct LinkCase {
@@ -204,4 +204,4 @@ TEST(EmphasisTrack, MarksOpenOnceAndTakeHtmlWhereDelimitersCannotFlank) {
 }
 
 }  // namespace
-}  // namespace qmd::markdown
+}  // namespace qmd::markdown::markdown_text_test

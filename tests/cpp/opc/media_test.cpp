@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace qmd::opc {
+namespace qmd::opc::media_test {
 
 using namespace qmd::xml;
 namespace {
@@ -136,4 +136,4 @@ TEST(DrawingPartPath, PutsTargetsUnderWordOrResolvesThem) {
 }
 
 }  // namespace
-}  // namespace qmd::opc
+}  // namespace qmd::opc::media_test

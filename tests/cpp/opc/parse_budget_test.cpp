@@ -4,7 +4,7 @@
 
 #include <limits>
 
-namespace qmd::opc {
+namespace qmd::opc::parse_budget_test {
 
 using namespace qmd::xml;
 namespace {
@@ -127,4 +127,4 @@ TEST(ParseLimits, DefaultsAndKeys) {
 }
 
 }  // namespace
-}  // namespace qmd::opc
+}  // namespace qmd::opc::parse_budget_test

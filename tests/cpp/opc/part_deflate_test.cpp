@@ -14,7 +14,7 @@
 #include "opc/zip_container.hpp"
 #include "opc/zip_writer.hpp"
 
-namespace qmd::opc {
+namespace qmd::opc::part_deflate_test {
 namespace {
 
 // What libdeflate's own decompressor makes of a raw stream: the bytes, or nothing when the
@@ -304,4 +304,4 @@ TEST(PartDeflate, AChangedPartKeepsNothingItCannotVouchFor) {
 }
 
 }  // namespace
-}  // namespace qmd::opc
+}  // namespace qmd::opc::part_deflate_test

@@ -9,7 +9,7 @@
 
 #include "base/quoted_literal.hpp"
 
-namespace qmd::opc {
+namespace qmd::opc::part_names_test {
 
 using namespace qmd::xml;
 namespace {
@@ -174,4 +174,4 @@ TEST(MainDocumentFromTarget, NeedsAnInternalTargetNamingAnEntryExactly) {
 }
 
 }  // namespace
-}  // namespace qmd::opc
+}  // namespace qmd::opc::part_names_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qmd::opc {
+namespace qmd::opc::part_path_test {
 
 namespace {
 
@@ -19,4 +19,4 @@ TEST(PartPath, Normalises) {
 }
 
 }  // namespace
-}  // namespace qmd::opc
+}  // namespace qmd::opc::part_path_test

@@ -8,7 +8,7 @@
 
 #include "opc/part_names.hpp"
 
-namespace qmd::opc {
+namespace qmd::opc::relationships_test {
 
 using namespace qmd::xml;
 namespace {
@@ -173,4 +173,4 @@ TEST(LocateMainDocument, FollowsTheFirstOfficeDocumentRelationship) {
 }
 
 }  // namespace
-}  // namespace qmd::opc
+}  // namespace qmd::opc::relationships_test

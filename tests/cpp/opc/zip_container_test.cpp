@@ -12,7 +12,7 @@
 
 #include "support/test_zip_builder.hpp"
 
-namespace qmd::opc {
+namespace qmd::opc::zip_container_test {
 
 using namespace qmd::xml;
 namespace {
@@ -338,4 +338,4 @@ TEST(StoredPackage, InflatesEveryEntryAgainToWhatTheOpenRead) {
 }
 
 }  // namespace
-}  // namespace qmd::opc
+}  // namespace qmd::opc::zip_container_test

@@ -8,7 +8,7 @@
 
 #include "opc/zip_container.hpp"
 
-namespace qmd::opc {
+namespace qmd::opc::zip_writer_test {
 namespace {
 
 std::string error_text(const Result<std::string, PackageError>& r) {
@@ -146,4 +146,4 @@ TEST(ZipWriter, EmptyListIsAnEmptyArchive) {
 }
 
 }  // namespace
-}  // namespace qmd::opc
+}  // namespace qmd::opc::zip_writer_test

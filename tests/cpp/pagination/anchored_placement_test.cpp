@@ -10,7 +10,7 @@
 #include "layout_input/image_block_io.hpp"
 #include "pagination/anchored_placement.hpp"
 
-namespace qmd::pagination {
+namespace qmd::pagination::anchored_placement_test {
 namespace {
 
 std::optional<ImageRunPosition> position(const std::string& text) {
@@ -113,4 +113,4 @@ TEST(AnchoredPlacement, FrameOfTheCurrentRegion) {
 }
 
 }  // namespace
-}  // namespace qmd::pagination
+}  // namespace qmd::pagination::anchored_placement_test

@@ -11,7 +11,7 @@
 #include "pagination/column_balancing.hpp"
 #include "pagination/measured_fixtures.hpp"
 
-namespace qmd::pagination {
+namespace qmd::pagination::column_balancing_test {
 namespace {
 
 using namespace fixtures;
@@ -122,4 +122,4 @@ TEST(ColumnBalancing, RangeAndFirstPage) {
 }
 
 }  // namespace
-}  // namespace qmd::pagination
+}  // namespace qmd::pagination::column_balancing_test

@@ -20,7 +20,7 @@
 #include "pagination/measured_fixtures.hpp"
 #include "pagination/page_flow.hpp"
 
-namespace qmd::pagination {
+namespace qmd::pagination::layout_document_test {
 namespace {
 
 using namespace fixtures;
@@ -608,4 +608,4 @@ TEST(LayoutDocument, FragmentsReferToTheirBlocksId) {
 }
 
 }  // namespace
-}  // namespace qmd::pagination
+}  // namespace qmd::pagination::layout_document_test

@@ -12,7 +12,7 @@
 #include "pagination/layout_document.hpp"
 #include "support/layout_invariants.hpp"
 
-namespace qmd::pagination {
+namespace qmd::pagination::layout_properties_test {
 namespace {
 
 class Generator {
@@ -179,4 +179,4 @@ TEST(LayoutProperties, GeneratedEnvelopesKeepTheInvariants) {
 }
 
 }  // namespace
-}  // namespace qmd::pagination
+}  // namespace qmd::pagination::layout_properties_test

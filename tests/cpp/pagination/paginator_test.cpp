@@ -10,7 +10,7 @@
 
 #include "pagination/paginator.hpp"
 
-namespace qmd::pagination {
+namespace qmd::pagination::paginator_test {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -266,4 +266,4 @@ TEST(Paginator, PagesShareTheSectionColumns) {
 }
 
 }  // namespace
-}  // namespace qmd::pagination
+}  // namespace qmd::pagination::paginator_test

@@ -15,7 +15,7 @@
 #include "layout_input/layout_envelope.hpp"
 #include "pagination/row_breaks.hpp"
 
-namespace qmd::pagination {
+namespace qmd::pagination::row_breaks_test {
 namespace {
 
 using layout::BlockExtent;
@@ -673,4 +673,4 @@ TEST(RowBreaks, SameAsThePlainRulesOnGeneratedTables) {
 }
 
 }  // namespace
-}  // namespace qmd::pagination
+}  // namespace qmd::pagination::row_breaks_test

@@ -16,7 +16,7 @@
 #include "pagination/measured_fixtures.hpp"
 #include "pagination/section_breaks.hpp"
 
-namespace qmd::pagination {
+namespace qmd::pagination::section_breaks_test {
 namespace {
 
 using namespace fixtures;
@@ -308,4 +308,4 @@ TEST(SectionBreaks, ColumnCountsOfEveryValue) {
 }
 
 }  // namespace
-}  // namespace qmd::pagination
+}  // namespace qmd::pagination::section_breaks_test

@@ -7,7 +7,7 @@
 #include "layout_input/layout_envelope_io.hpp"
 #include "pagination/section_prescan.hpp"
 
-namespace qmd::pagination {
+namespace qmd::pagination::section_prescan_test {
 namespace {
 
 const PageMargins kDocumentMargins{96, 96, 96, 96, 96, 96};
@@ -117,4 +117,4 @@ TEST(KeepChains, RunsOfKeepWithNextParagraphs) {
 }
 
 }  // namespace
-}  // namespace qmd::pagination
+}  // namespace qmd::pagination::section_prescan_test

@@ -14,7 +14,7 @@
 #include "layout_input/layout_result_io.hpp"
 #include "pagination/table_hooks.hpp"
 
-namespace qmd::pagination {
+namespace qmd::pagination::table_hooks_test {
 namespace {
 
 std::string line(double height) {
@@ -338,4 +338,4 @@ TEST(TableHook, HeightsOfAnyValue) {
 }
 
 }  // namespace
-}  // namespace qmd::pagination
+}  // namespace qmd::pagination::table_hooks_test

@@ -8,7 +8,7 @@
 #include "pixels.hpp"
 #include "raster/borders.hpp"
 
-namespace qmd::raster {
+namespace qmd::raster::borders_test {
 namespace {
 
 using display::BorderLineStyle;
@@ -221,4 +221,4 @@ TEST(ImageRevisionMark, InsertedGreenDeletedRedWithADiagonal) {
 }
 
 }  // namespace
-}  // namespace qmd::raster
+}  // namespace qmd::raster::borders_test

@@ -9,7 +9,7 @@
 #include "raster/glyph_outline_cache.hpp"
 #include "text/font_fixture_files.hpp"
 
-namespace qmd::raster {
+namespace qmd::raster::canvas_glyphs_test {
 namespace {
 
 using testing::white_page;
@@ -140,4 +140,4 @@ TEST(SmallFill, RectanglesCoverTheirExactArea) {
 }
 
 }  // namespace
-}  // namespace qmd::raster
+}  // namespace qmd::raster::canvas_glyphs_test

@@ -9,7 +9,7 @@
 #include "raster/canvas.hpp"
 #include "raster/pixels.hpp"
 
-namespace qmd::raster {
+namespace qmd::raster::canvas_resample_test {
 namespace {
 
 Surface noisy_picture(uint32_t w, uint32_t h) {
@@ -52,4 +52,4 @@ TEST(CanvasResample, AgreesWithThePlatformsConvolution) {
 }
 
 }  // namespace
-}  // namespace qmd::raster
+}  // namespace qmd::raster::canvas_resample_test

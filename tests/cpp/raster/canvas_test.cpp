@@ -6,7 +6,7 @@
 #include "raster/canvas.hpp"
 #include "raster/canvas_geometry.hpp"
 
-namespace qmd::raster {
+namespace qmd::raster::canvas_test {
 namespace {
 
 using testing::kBlack;
@@ -185,9 +185,9 @@ TEST(CanvasGeometry, StrokePiecesStayClosedUnlessCutOrDashed) {
 }
 
 }  // namespace
-}  // namespace qmd::raster
+}  // namespace qmd::raster::canvas_test
 
-namespace qmd::raster {
+namespace qmd::raster::canvas_test {
 namespace {
 
 TEST(Canvas, StrokesWiderThanThePageCoverTheirBand) {
@@ -205,9 +205,9 @@ TEST(Canvas, StrokesWiderThanThePageCoverTheirBand) {
 }
 
 }  // namespace
-}  // namespace qmd::raster
+}  // namespace qmd::raster::canvas_test
 
-namespace qmd::raster {
+namespace qmd::raster::canvas_test {
 namespace {
 
 // The same bevelled stroke painted by the platform's pen (a small miter limit keeps its reach
@@ -233,9 +233,9 @@ TEST(Canvas, WidePenOutlineMatchesThePlatformPen) {
 }
 
 }  // namespace
-}  // namespace qmd::raster
+}  // namespace qmd::raster::canvas_test
 
-namespace qmd::raster {
+namespace qmd::raster::canvas_test {
 namespace {
 
 // The platform path and the clipped one paint the same pixels: each shape is drawn as it is, and
@@ -281,9 +281,9 @@ TEST(Canvas, ClippedPathMatchesThePlatformPath) {
 }
 
 }  // namespace
-}  // namespace qmd::raster
+}  // namespace qmd::raster::canvas_test
 
-namespace qmd::raster {
+namespace qmd::raster::canvas_test {
 namespace {
 
 TEST(Canvas, StrokesUnderASquashingTransformPaintTheirBand) {
@@ -305,9 +305,9 @@ TEST(Canvas, StrokesUnderASquashingTransformPaintTheirBand) {
 }
 
 }  // namespace
-}  // namespace qmd::raster
+}  // namespace qmd::raster::canvas_test
 
-namespace qmd::raster {
+namespace qmd::raster::canvas_test {
 namespace {
 
 TEST(Canvas, SolidPaintsPremultiplyByTheByteRule) {
@@ -324,4 +324,4 @@ TEST(Canvas, SolidPaintsPremultiplyByTheByteRule) {
 }
 
 }  // namespace
-}  // namespace qmd::raster
+}  // namespace qmd::raster::canvas_test

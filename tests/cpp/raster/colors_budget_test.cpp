@@ -7,7 +7,7 @@
 #include "raster/colors.hpp"
 #include "raster/render_budget.hpp"
 
-namespace qmd::raster {
+namespace qmd::raster::colors_budget_test {
 namespace {
 
 constexpr float k255 = 255.0f;
@@ -119,4 +119,4 @@ TEST(EstimateDashSegments, CountsPairsOverTheLength) {
 }
 
 }  // namespace
-}  // namespace qmd::raster
+}  // namespace qmd::raster::colors_budget_test

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-namespace qmd::raster {
+namespace qmd::raster::crop_masks_test {
 namespace {
 
 CropMaskKey key_of(uint32_t w, uint32_t h, ImageBox b) { return {w, h, {b.x, b.y, b.w, b.h}, {1, 0, 0, 1, 0, 0}}; }
@@ -75,4 +75,4 @@ TEST(CropMasks, Failures) {
 }
 
 }  // namespace
-}  // namespace qmd::raster
+}  // namespace qmd::raster::crop_masks_test

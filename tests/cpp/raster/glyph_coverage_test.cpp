@@ -11,7 +11,7 @@
 #include "text/font_family.hpp"
 #include "text/font_fixture_files.hpp"
 
-namespace qmd::raster {
+namespace qmd::raster::glyph_coverage_test {
 namespace {
 
 struct Stores {
@@ -205,4 +205,4 @@ TEST(GlyphCoverage, EveryEntryIsFoundAfterTheIndexGrows) {
 }
 
 }  // namespace
-}  // namespace qmd::raster
+}  // namespace qmd::raster::glyph_coverage_test

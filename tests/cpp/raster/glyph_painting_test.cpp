@@ -8,7 +8,7 @@
 #include "text/font_fixture_files.hpp"
 #include "text_scene.hpp"
 
-namespace qmd::raster {
+namespace qmd::raster::glyph_painting_test {
 namespace {
 
 using testing::ink_box;
@@ -285,4 +285,4 @@ TEST(TextPaintClip, WorkBudgetAndNumberFailures) {
 }
 
 }  // namespace
-}  // namespace qmd::raster
+}  // namespace qmd::raster::glyph_painting_test

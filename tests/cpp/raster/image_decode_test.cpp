@@ -7,7 +7,7 @@
 
 #include "raster/image_bytes.hpp"
 
-namespace qmd::raster {
+namespace qmd::raster::image_decode_test {
 namespace {
 
 using testing::bmp_1bit;
@@ -199,4 +199,4 @@ TEST(ImageDecode, SidesPastThePlatformAreReducedButKeepTheirSize) {
 }
 
 }  // namespace
-}  // namespace qmd::raster
+}  // namespace qmd::raster::image_decode_test

@@ -11,7 +11,7 @@
 #include "raster/image_bytes.hpp"
 #include "raster/pixels.hpp"
 
-namespace qmd::raster {
+namespace qmd::raster::image_kind_test {
 namespace {
 
 using testing::Rgba;
@@ -138,4 +138,4 @@ TEST(ImageKind, FieldsItDoesNotPaintAreRefused) {
 }
 
 }  // namespace
-}  // namespace qmd::raster
+}  // namespace qmd::raster::image_kind_test

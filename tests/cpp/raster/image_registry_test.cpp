@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace qmd::raster {
+namespace qmd::raster::image_registry_test {
 namespace {
 
 TEST(ImageRegistry, KeysNameTheScopeAndTheIdUnchanged) {
@@ -35,4 +35,4 @@ TEST(ImageRegistry, FullRegistryTakesOnlyKeysItHolds) {
 }
 
 }  // namespace
-}  // namespace qmd::raster
+}  // namespace qmd::raster::image_registry_test

@@ -8,7 +8,7 @@
 #include "base/base64.hpp"
 #include "raster/image_bytes.hpp"
 
-namespace qmd::raster {
+namespace qmd::raster::image_resolve_test {
 namespace {
 
 using testing::bmp_1bit;
@@ -173,4 +173,4 @@ TEST(DecodedImageCacheTest, LeastRecentlyUsedLeaveFirstPastTheCap) {
 }
 
 }  // namespace
-}  // namespace qmd::raster
+}  // namespace qmd::raster::image_resolve_test

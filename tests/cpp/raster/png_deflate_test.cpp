@@ -10,7 +10,7 @@
 
 #include "raster/png_deflate.hpp"
 
-namespace qmd::raster {
+namespace qmd::raster::png_deflate_test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -182,4 +182,4 @@ TEST(PngDeflate, CompressesWhatPagesHold) {
 }
 
 }  // namespace
-}  // namespace qmd::raster
+}  // namespace qmd::raster::png_deflate_test

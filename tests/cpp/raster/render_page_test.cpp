@@ -17,7 +17,7 @@
 #include "raster/render_page.hpp"
 #include "raster/strokes.hpp"
 
-namespace qmd::raster {
+namespace qmd::raster::render_page_test {
 namespace {
 
 using testing::kBlack;
@@ -548,4 +548,4 @@ TEST(PngEncoder, PixelsWaitingForTheFillEncodeAsWrittenOnes) {
 }
 
 }  // namespace
-}  // namespace qmd::raster
+}  // namespace qmd::raster::render_page_test

@@ -14,7 +14,7 @@
 #include "raster/shape_kind.hpp"
 #include "raster/shape_paint.hpp"
 
-namespace qmd::raster {
+namespace qmd::raster::shape_kind_test {
 namespace {
 
 using testing::kBlack;
@@ -515,4 +515,4 @@ TEST(ShapePixels, InkOverlapsAnIndependentPolygonFill) {
 }
 
 }  // namespace
-}  // namespace qmd::raster
+}  // namespace qmd::raster::shape_kind_test

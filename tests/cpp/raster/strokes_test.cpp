@@ -9,7 +9,7 @@
 #include "pixels.hpp"
 #include "raster/strokes.hpp"
 
-namespace qmd::raster {
+namespace qmd::raster::strokes_test {
 namespace {
 
 using testing::kBlack;
@@ -135,4 +135,4 @@ TEST(ScaleAboutPoint, FlipsAboutTheCentre) {
 }
 
 }  // namespace
-}  // namespace qmd::raster
+}  // namespace qmd::raster::strokes_test

@@ -7,7 +7,7 @@
 #include "text/text_shaping.hpp"
 #include "text_scene.hpp"
 
-namespace qmd::raster {
+namespace qmd::raster::text_painting_test {
 namespace {
 
 using testing::ink_box;
@@ -386,4 +386,4 @@ TEST(TextShaping, RightToLeftScriptsAndLigaturesPaintAsShaped) {
 }
 
 }  // namespace
-}  // namespace qmd::raster
+}  // namespace qmd::raster::text_painting_test

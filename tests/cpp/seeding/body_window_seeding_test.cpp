@@ -12,7 +12,7 @@
 #include "seeding/field_order_texts.hpp"
 #include "package_stories.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::body_window_seeding_test {
 namespace {
 
 using namespace testing;
@@ -67,4 +67,4 @@ TEST(DocumentSeedingPackages, BodyWindowsSeedWhatTheWholeFormSeeds) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::body_window_seeding_test

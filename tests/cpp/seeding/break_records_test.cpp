@@ -12,7 +12,7 @@
 #include "seeding/paragraph_seeding.hpp"
 #include "json_values.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::break_records_test {
 namespace {
 
 using json::Value;
@@ -171,4 +171,4 @@ TEST(BreakRecords, AsManyRecordsAsBreakMarkers) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::break_records_test

@@ -6,7 +6,7 @@
 #include "seeding/cell_shading.hpp"
 #include "table_test_json.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::cell_shading_test {
 namespace {
 
 constexpr const char* kTheme = R"({"colorScheme":{"accent1":"4472C4","hlink":"0563C1","dk1":"000000","lt1":"FFFFFF"}})";
@@ -84,4 +84,4 @@ TEST(CellShading, ModifierFractions) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::cell_shading_test

@@ -5,7 +5,7 @@
 #include "seeding/comment_records.hpp"
 #include "json_values.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::comment_records_test {
 namespace {
 
 using testing::parsed;
@@ -46,4 +46,4 @@ TEST(CommentRecords, ReadFromTheModelForm) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::comment_records_test

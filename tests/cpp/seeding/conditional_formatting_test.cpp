@@ -8,7 +8,7 @@
 #include "seeding/table_seeding.hpp"
 #include "table_test_json.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::conditional_formatting_test {
 namespace {
 
 using json::Value;
@@ -186,4 +186,4 @@ TEST(ConditionalParagraphProperties, LevelIndentationIsAShallowOverlay) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::conditional_formatting_test

@@ -5,7 +5,7 @@
 #include "seeding/content_markers.hpp"
 #include "json_values.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::content_markers_test {
 namespace {
 
 using json::Value;
@@ -69,4 +69,4 @@ TEST(ContentMarkers, AppendsToWhatTheCallerHolds) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::content_markers_test

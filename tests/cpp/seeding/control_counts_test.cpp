@@ -4,7 +4,7 @@
 #include "seeding/control_counts.hpp"
 #include "json_values.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::control_counts_test {
 namespace {
 
 using testing::parsed;
@@ -79,4 +79,4 @@ TEST(ControlCounts, InlineControlsNestOnlyThroughControls) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::control_counts_test

@@ -12,7 +12,7 @@
 #include "seeding/inline_items.hpp"
 #include "seeding/paragraph_formatting.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::depth_test {
 namespace {
 
 using json::Value;
@@ -118,4 +118,4 @@ TEST(SeedingDepth, ContentControlsNestedPastTheModelsDepth) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::depth_test

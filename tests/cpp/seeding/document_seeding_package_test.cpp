@@ -25,7 +25,7 @@
 #include "story_readings.hpp"
 
 
-namespace qmd::seeding {
+namespace qmd::seeding::document_seeding_package_test {
 namespace {
 
 using namespace testing;
@@ -78,4 +78,4 @@ TEST(DocumentSeedingPackages, SeededStoriesWriteIntoAnEditingDocumentAndReadBack
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::document_seeding_package_test

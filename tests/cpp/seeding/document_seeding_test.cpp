@@ -11,7 +11,7 @@
 #include "seeding/document_seeding.hpp"
 #include "json_values.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::document_seeding_test {
 namespace {
 
 using testing::parsed;
@@ -229,4 +229,4 @@ TEST(DocumentSeeding, AJsonFormWithoutPackageFails) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::document_seeding_test

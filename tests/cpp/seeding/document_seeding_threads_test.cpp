@@ -15,7 +15,7 @@
 #include "seeding/story_block_seeding.hpp"
 #include "package_stories.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::document_seeding_threads_test {
 namespace {
 
 using namespace testing;
@@ -70,5 +70,5 @@ TEST(DocumentSeedingPackages, ALongBodySeedsAlikeOnAnyNumberOfThreads) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::document_seeding_threads_test
 

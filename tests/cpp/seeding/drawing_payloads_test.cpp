@@ -6,7 +6,7 @@
 #include "seeding/drawing_payloads.hpp"
 #include "json_values.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::drawing_payloads_test {
 namespace {
 
 using json::Value;
@@ -140,4 +140,4 @@ TEST(DrawingPayloads, DrawingMarksAreTrackedChangesAndHiddenOnly) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::drawing_payloads_test

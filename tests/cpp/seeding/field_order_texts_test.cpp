@@ -9,7 +9,7 @@
 #include "json_values.hpp"
 #include "seeding_packages.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::field_order_texts_test {
 namespace {
 
 using testing::parsed;
@@ -106,4 +106,4 @@ TEST(FieldOrderTexts, TemplateVariablesAndWarningsFollowThePackage) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::field_order_texts_test

@@ -6,7 +6,7 @@
 #include "seeding/field_seeding.hpp"
 #include "json_values.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::field_seeding_test {
 namespace {
 
 using json::Value;
@@ -108,4 +108,4 @@ TEST(FieldSeeding, RevisionMarksReadKindAndChangeInfo) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::field_seeding_test

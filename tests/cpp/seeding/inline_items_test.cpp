@@ -8,7 +8,7 @@
 #include "seeding/run_formatting.hpp"
 #include "json_values.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::inline_items_test {
 namespace {
 
 using json::Value;
@@ -210,4 +210,4 @@ TEST(InlineItems, ContentEntriesJoinNeighbouringTextOfEqualAttributes) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::inline_items_test

@@ -8,7 +8,7 @@
 #include "seeding/paragraph_seeding.hpp"
 #include "json_values.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::paragraph_attributes_test {
 namespace {
 
 using json::Value;
@@ -133,4 +133,4 @@ TEST(PilcrowAttributes, FilterDropsRenamesAndStrips) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::paragraph_attributes_test

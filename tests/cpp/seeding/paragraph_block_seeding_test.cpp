@@ -13,7 +13,7 @@
 #include "json_values.hpp"
 #include "story_fixtures.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::paragraph_block_seeding_test {
 namespace {
 
 using json::Value;
@@ -183,4 +183,4 @@ TEST(ParagraphBlockSeeding, MoveKeysAndTrackedRunFormatting) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::paragraph_block_seeding_test

@@ -7,7 +7,7 @@
 #include "seeding/paragraph_items.hpp"
 #include "seeding/paragraph_seeding.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::paragraph_depth_test {
 namespace {
 
 using json::Value;
@@ -71,4 +71,4 @@ TEST(ParagraphDepth, HyperlinksAndChangesNestedPastTheModelsDepth) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::paragraph_depth_test

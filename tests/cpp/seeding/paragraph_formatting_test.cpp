@@ -9,7 +9,7 @@
 #include "seeding/paragraph_formatting.hpp"
 #include "json_values.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::paragraph_formatting_test {
 namespace {
 
 using json::Value;
@@ -153,4 +153,4 @@ TEST(SharedStyleTable, CopiesShareTheTableUntilOneIsChanged) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::paragraph_formatting_test

@@ -7,7 +7,7 @@
 #include "seeding/paragraph_items.hpp"
 #include "json_values.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::paragraph_items_test {
 namespace {
 
 using json::Value;
@@ -150,4 +150,4 @@ TEST(ElementNames, WhatNoSegmentShows) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::paragraph_items_test

@@ -7,7 +7,7 @@
 #include "seeding/paragraph_seeding.hpp"
 #include "json_values.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::paragraph_seeding_test {
 namespace {
 
 using json::Value;
@@ -161,4 +161,4 @@ TEST(ParagraphSeeding, FieldsAndBreaks) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::paragraph_seeding_test

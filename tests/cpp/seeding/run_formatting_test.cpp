@@ -11,7 +11,7 @@
 #include "seeding/run_formatting.hpp"
 #include "json_values.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::run_formatting_test {
 namespace {
 
 using json::Value;
@@ -234,4 +234,4 @@ TEST(RunFormatting, RepeatedFormattingsDeriveWhatFreshOnesDo) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::run_formatting_test

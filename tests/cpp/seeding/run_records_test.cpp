@@ -9,7 +9,7 @@
 #include "seeding/structured_fields.hpp"
 #include "json_values.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::run_records_test {
 namespace {
 
 using json::Value;
@@ -109,4 +109,4 @@ TEST(StructuredFields, WhenTheFieldStaysOneEmbed) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::run_records_test

@@ -8,7 +8,7 @@
 #include "seeding/seeded_segment.hpp"
 #include "json_values.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::seeded_segment_test {
 namespace {
 
 using json::Value;
@@ -114,4 +114,4 @@ TEST(SeededSegments, MemoKeepsOnlySmallKeysAndTheLatestFew) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::seeded_segment_test

@@ -14,7 +14,7 @@
 #include "json_values.hpp"
 #include "story_fixtures.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::story_block_seeding_test {
 namespace {
 
 using json::Value;
@@ -235,4 +235,4 @@ TEST(StoryLength, CountsUtf16UnitsIncrementally) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::story_block_seeding_test

@@ -9,7 +9,7 @@
 #include "seeding/story_insertions.hpp"
 #include "json_values.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::story_insertions_test {
 namespace {
 
 using testing::parsed;
@@ -165,4 +165,4 @@ TEST(StoryInsertions, ValueFontsAreFoundAtEveryDepth) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::story_insertions_test

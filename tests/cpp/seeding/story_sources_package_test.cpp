@@ -14,7 +14,7 @@
 #include "support/xml_fixture.hpp"
 #include "package_stories.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::story_sources_package_test {
 namespace {
 
 using namespace testing;
@@ -76,4 +76,4 @@ TEST(DocumentSeedingPackages, StorySourcesPointIntoThePackage) {
   EXPECT_EQ(m.unreadable_control_source_count, 0u);
 }
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::story_sources_package_test

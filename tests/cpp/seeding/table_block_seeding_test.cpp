@@ -11,7 +11,7 @@
 #include "json_values.hpp"
 #include "story_fixtures.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::table_block_seeding_test {
 namespace {
 
 using json::Value;
@@ -188,4 +188,4 @@ TEST(TableBlockSeeding, ContainersNestedToTheReadersCeiling) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::table_block_seeding_test

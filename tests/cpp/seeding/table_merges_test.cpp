@@ -8,7 +8,7 @@
 #include "seeding/table_merges.hpp"
 #include "table_test_json.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::table_merges_test {
 namespace {
 
 // "r" restart, "c" continue, "-" no mark, "C" the mark "Continue"; a digit after a mark is its
@@ -129,4 +129,4 @@ TEST(VerticalMerges, SpansSaturateInsteadOfWrapping) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::table_merges_test

@@ -8,7 +8,7 @@
 #include "seeding/table_seeding.hpp"
 #include "table_test_json.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::table_seeding_test {
 namespace {
 
 using json::Value;
@@ -350,4 +350,4 @@ TEST(TableSeeding, DeeplyNestedCellContent) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::table_seeding_test

@@ -8,7 +8,7 @@
 #include "json/record.hpp"
 #include "structured/structured_io.hpp"
 
-namespace qmd::structured {
+namespace qmd::structured::golden_test {
 namespace {
 
 // Writes `record`, checks the bytes, and reads them back to the same record.
@@ -166,4 +166,4 @@ TEST(StructuredGolden, CommentStoryDiagnosticAndMarkdownAnchor) {
 }
 
 }  // namespace
-}  // namespace qmd::structured
+}  // namespace qmd::structured::golden_test

@@ -11,7 +11,7 @@
 #include "structured/structured_io.hpp"
 #include "support/structured_generator.hpp"
 
-namespace qmd::structured {
+namespace qmd::structured::one_pass_test {
 namespace {
 
 // What the reader of a whole parsed text gives, in read_structured_content's terms.
@@ -143,4 +143,4 @@ TEST(StructuredOnePass, NestingAtTheBoundReadsAndOneLevelMoreIsRefusedAlike) {
 }
 
 }  // namespace
-}  // namespace qmd::structured
+}  // namespace qmd::structured::one_pass_test

@@ -11,7 +11,7 @@
 #include "json/record.hpp"
 #include "structured/structured_io.hpp"
 
-namespace qmd::structured {
+namespace qmd::structured::refusal_test {
 namespace {
 
 const std::string kAnchor = R"({"kind":"paragraph","story":"body","paraId":"P"})";
@@ -410,4 +410,4 @@ TEST(StructuredRefusals, AcceptedSpellingsReadLikeTheWrittenForm) {
 }
 
 }  // namespace
-}  // namespace qmd::structured
+}  // namespace qmd::structured::refusal_test

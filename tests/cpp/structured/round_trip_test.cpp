@@ -24,7 +24,7 @@ void* operator new(size_t n) {
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
 
-namespace qmd::structured {
+namespace qmd::structured::round_trip_test {
 namespace {
 
 using testing::SeededChoices;
@@ -143,4 +143,4 @@ TEST(StructuredRoundTrip, DeepestNestingReadsAndOneLevelMoreIsRefused) {
 }
 
 }  // namespace
-}  // namespace qmd::structured
+}  // namespace qmd::structured::round_trip_test

@@ -11,7 +11,7 @@
 #include "structured_export/block_walk.hpp"
 #include "written_story.hpp"
 
-namespace qmd::structured_export {
+namespace qmd::structured_export::block_walk_test {
 namespace {
 
 using structured::Anchor;
@@ -381,4 +381,4 @@ TEST(BlockWalk, APendingParagraphCollectsTheBlocksOfItsFieldResult) {
 }
 
 }  // namespace
-}  // namespace qmd::structured_export
+}  // namespace qmd::structured_export::block_walk_test

@@ -7,7 +7,7 @@
 
 #include "story_selection_fixtures.hpp"
 
-namespace qmd::structured_export {
+namespace qmd::structured_export::comment_stories_test {
 namespace {
 
 using namespace selection_testing;
@@ -105,4 +105,4 @@ TEST(StructuredExport, RefusesOptionsInOrderAndRunsTwiceAlike) {
 }
 
 }  // namespace
-}  // namespace qmd::structured_export
+}  // namespace qmd::structured_export::comment_stories_test

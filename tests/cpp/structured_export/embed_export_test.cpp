@@ -9,7 +9,7 @@
 
 #include "structured_export/embed_fixtures.hpp"
 
-namespace qmd::structured_export {
+namespace qmd::structured_export::embed_export_test {
 namespace {
 
 using structured::DiagnosticCode;
@@ -173,4 +173,4 @@ TEST(EmbedExport, ImagesFindTheirTargetInTheSourcePartsRelationships) {
 }
 
 }  // namespace
-}  // namespace qmd::structured_export
+}  // namespace qmd::structured_export::embed_export_test

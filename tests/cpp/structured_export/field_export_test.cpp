@@ -12,7 +12,7 @@
 #include "structured_export/block_walk.hpp"
 #include "structured_export/field_export.hpp"
 
-namespace qmd::structured_export {
+namespace qmd::structured_export::field_export_test {
 namespace {
 
 using structured::Anchor;
@@ -351,4 +351,4 @@ TEST(FieldExport, ScratchStoriesAreNumberedPerPassAndSurviveAReusedDocument) {
 }
 
 }  // namespace
-}  // namespace qmd::structured_export
+}  // namespace qmd::structured_export::field_export_test

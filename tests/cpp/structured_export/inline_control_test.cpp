@@ -8,7 +8,7 @@
 
 #include "structured_export/embed_fixtures.hpp"
 
-namespace qmd::structured_export {
+namespace qmd::structured_export::inline_control_test {
 namespace {
 
 using structured::Anchor;
@@ -208,4 +208,4 @@ TEST(InlineControl, PackageOnlyItemsArePutBackByTheirPaths) {
 }
 
 }  // namespace
-}  // namespace qmd::structured_export
+}  // namespace qmd::structured_export::inline_control_test

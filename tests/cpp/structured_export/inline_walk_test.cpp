@@ -16,7 +16,7 @@
 #include "structured_export/inline_walk.hpp"
 #include "written_story.hpp"
 
-namespace qmd::structured_export {
+namespace qmd::structured_export::inline_walk_test {
 namespace {
 
 using structured::Anchor;
@@ -352,9 +352,9 @@ TEST(InlineWalk, AnEmbedWithoutAKindIsAnEmbed) {
 }
 
 }  // namespace
-}  // namespace qmd::structured_export
+}  // namespace qmd::structured_export::inline_walk_test
 
-namespace qmd::structured_export {
+namespace qmd::structured_export::inline_walk_test {
 namespace {
 
 TEST(BlockResultField, NeedsDigitsTrimmedAsSeedingTrimsThemAndAnArrayOfBlocks) {
@@ -381,4 +381,4 @@ TEST(BlockResultField, NeedsDigitsTrimmedAsSeedingTrimsThemAndAnArrayOfBlocks) {
 }
 
 }  // namespace
-}  // namespace qmd::structured_export
+}  // namespace qmd::structured_export::inline_walk_test

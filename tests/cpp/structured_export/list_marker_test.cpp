@@ -16,7 +16,7 @@
 #include "structured_export/attribute_number.hpp"
 #include "structured_export/list_marker.hpp"
 
-namespace qmd::structured_export {
+namespace qmd::structured_export::list_marker_test {
 namespace {
 
 using crdt::Array;
@@ -312,4 +312,4 @@ TEST(ResolveListMarker, FallsBackWithoutNumberingDefinitions) {
 }
 
 }  // namespace
-}  // namespace qmd::structured_export
+}  // namespace qmd::structured_export::list_marker_test

@@ -12,7 +12,7 @@
 #include "structured_export/formatting_marks.hpp"
 #include "structured_export/paragraph_classification.hpp"
 
-namespace qmd::structured_export {
+namespace qmd::structured_export::paragraph_classification_test {
 namespace {
 
 using crdt::Array;
@@ -349,4 +349,4 @@ TEST(FormattingMarks, FlagRuleAndUnderlineStyles) {
 }
 
 }  // namespace
-}  // namespace qmd::structured_export
+}  // namespace qmd::structured_export::paragraph_classification_test

@@ -12,7 +12,7 @@
 #include "structured_export/record_sizes.hpp"
 #include "support/structured_generator.hpp"
 
-namespace qmd::structured_export {
+namespace qmd::structured_export::record_sizes_test {
 namespace {
 
 using seeding::testing::nested_tables;
@@ -87,4 +87,4 @@ TEST(RecordSizes, AnExportMeasuredEitherWayIsTheSameAndStopsAtTheSameBlockAtEver
 }
 
 }  // namespace
-}  // namespace qmd::structured_export
+}  // namespace qmd::structured_export::record_sizes_test

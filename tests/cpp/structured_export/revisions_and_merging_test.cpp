@@ -10,7 +10,7 @@
 #include "structured_export/revisions.hpp"
 #include "structured_export/text_merging.hpp"
 
-namespace qmd::structured_export {
+namespace qmd::structured_export::revisions_and_merging_test {
 namespace {
 
 using crdt::Value;
@@ -148,4 +148,4 @@ TEST(MergeAdjacentText, EqualControlAnchorsJoinAndStayAsTheyWere) {
 }
 
 }  // namespace
-}  // namespace qmd::structured_export
+}  // namespace qmd::structured_export::revisions_and_merging_test

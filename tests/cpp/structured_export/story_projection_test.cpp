@@ -10,7 +10,7 @@
 #include "seeding/seeding_packages.hpp"
 #include "structured_export/structured_export.hpp"
 
-namespace qmd::structured_export {
+namespace qmd::structured_export::story_projection_test {
 namespace {
 
 using seeding::testing::paragraph;
@@ -174,4 +174,4 @@ TEST(CommentStories, ARangeInAParagraphWhoseIdRepeatsIsUnlocatedWithADeferredWar
 }
 
 }  // namespace
-}  // namespace qmd::structured_export
+}  // namespace qmd::structured_export::story_projection_test

@@ -7,7 +7,7 @@
 
 #include "story_selection_fixtures.hpp"
 
-namespace qmd::structured_export {
+namespace qmd::structured_export::story_selection_test {
 namespace {
 
 using namespace selection_testing;
@@ -118,4 +118,4 @@ TEST(StorySelection, SnapshotsCompareContentNotIdentities) {
 }
 
 }  // namespace
-}  // namespace qmd::structured_export
+}  // namespace qmd::structured_export::story_selection_test

@@ -11,7 +11,7 @@
 #include "structured_export/story_state.hpp"
 #include "written_story.hpp"
 
-namespace qmd::structured_export {
+namespace qmd::structured_export::story_state_test {
 namespace {
 
 using testing::entries;
@@ -149,4 +149,4 @@ TEST(StoryOpening, PackageOnlyItemsAreKeptWhereTheyCanStillBePlaced) {
 }
 
 }  // namespace
-}  // namespace qmd::structured_export
+}  // namespace qmd::structured_export::story_state_test

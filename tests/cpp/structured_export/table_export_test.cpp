@@ -14,7 +14,7 @@
 #include "structured_export/table_export.hpp"
 #include "written_story.hpp"
 
-namespace qmd::structured_export {
+namespace qmd::structured_export::table_export_test {
 namespace {
 
 using crdt::Value;
@@ -437,4 +437,4 @@ TEST(TableExport, ACellStoryPastTheNestingBoundHasOnlyTheNestingNote) {
 }
 
 }  // namespace
-}  // namespace qmd::structured_export
+}  // namespace qmd::structured_export::table_export_test

@@ -8,7 +8,7 @@
 #include "structured/structured_io.hpp"
 #include "structured_export/walk_context.hpp"
 
-namespace qmd::structured_export {
+namespace qmd::structured_export::walk_context_test {
 namespace {
 
 using structured::Block;
@@ -196,4 +196,4 @@ TEST(ExportEmission, CountsTheExactSizeOfWhatItCommits) {
 }
 
 }  // namespace
-}  // namespace qmd::structured_export
+}  // namespace qmd::structured_export::walk_context_test

@@ -15,7 +15,7 @@
 #include "support/bidi_oracle.hpp"
 #include "text/bidi.hpp"
 
-namespace qmd::text {
+namespace qmd::text::bidi_conformance_test {
 namespace {
 
 using D = BaseDirection;
@@ -138,4 +138,4 @@ TEST(BidiConformance, EveryLineOfBidiCharacterTest) {
 }
 
 }  // namespace
-}  // namespace qmd::text
+}  // namespace qmd::text::bidi_conformance_test

@@ -9,7 +9,7 @@
 
 #include "support/bidi_oracle.hpp"
 
-namespace qmd::text {
+namespace qmd::text::bidi_test {
 namespace {
 
 using D = BaseDirection;
@@ -163,4 +163,4 @@ TEST(BidiParagraph, AgreesWithIcuAfterTheLineRule) {
 }
 
 }  // namespace
-}  // namespace qmd::text
+}  // namespace qmd::text::bidi_test

@@ -6,7 +6,7 @@
 
 #include "text/font_fixture_files.hpp"
 
-namespace qmd::text {
+namespace qmd::text::face_choice_test {
 namespace {
 
 // face_a.ttf covers A and space (id 0), face_b.ttf B and space (id 1).
@@ -105,4 +105,4 @@ TEST(FaceChoice, RealFaceAcrossScripts) {
 }
 
 }  // namespace
-}  // namespace qmd::text
+}  // namespace qmd::text::face_choice_test

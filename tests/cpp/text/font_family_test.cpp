@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qmd::text {
+namespace qmd::text::font_family_test {
 namespace {
 
 TEST(FontFamily, TrimmedOfUnicodeWhiteSpace) {
@@ -51,4 +51,4 @@ TEST(FontFamily, FullUpperCaseLengthCountsCharacters) {
 }
 
 }  // namespace
-}  // namespace qmd::text
+}  // namespace qmd::text::font_family_test

@@ -10,7 +10,7 @@
 #include "text/font_fixture_files.hpp"
 #include "text/glyph_outline.hpp"
 
-namespace qmd::text {
+namespace qmd::text::font_store_test {
 namespace {
 
 std::string message_of(const Result<FontId, FontStoreError>& result) {
@@ -135,4 +135,4 @@ TEST(FontStore, FaceTheShaperRefusesStillChoosesAndDraws) {
 }
 
 }  // namespace
-}  // namespace qmd::text
+}  // namespace qmd::text::font_store_test

@@ -11,7 +11,7 @@
 
 #include "text/font_fixture_files.hpp"
 
-namespace qmd::text {
+namespace qmd::text::glyph_outline_test {
 namespace {
 
 std::string message_of(const Result<GlyphOutline, FontStoreError>& result) {
@@ -207,4 +207,4 @@ TEST(GlyphOutline, AgreesWithFontToolsOnACffFace) {
 }
 
 }  // namespace
-}  // namespace qmd::text
+}  // namespace qmd::text::glyph_outline_test

@@ -16,7 +16,7 @@
 
 #include "text/font_fixture_files.hpp"
 
-namespace qmd::text {
+namespace qmd::text::text_shaping_test {
 namespace {
 
 constexpr const char* kDejaVuPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -259,4 +259,4 @@ TEST_F(TextShapingTest, LocaleIndependence) {
 }
 
 }  // namespace
-}  // namespace qmd::text
+}  // namespace qmd::text::text_shaping_test

@@ -14,7 +14,7 @@
 #include "xml/xml_reader.hpp"
 #include "xml/xml_tag_scanner.hpp"
 
-namespace qmd::xml {
+namespace qmd::xml::xml_differential_test {
 namespace {
 
 // --- A generator of well-formed documents ------------------------------------------------------
@@ -272,4 +272,4 @@ TEST(XmlDifferential, KeptCarriageReturnsAreTheOnlyTextDifference) {
 }
 
 }  // namespace
-}  // namespace qmd::xml
+}  // namespace qmd::xml::xml_differential_test

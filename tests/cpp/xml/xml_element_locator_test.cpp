@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace qmd::xml {
+namespace qmd::xml::xml_element_locator_test {
 namespace {
 
 std::optional<std::string> located(std::string_view text, std::vector<uint32_t> path) {
@@ -75,4 +75,4 @@ TEST(LocateElementSpan, MissingEndTagsHideOnlyWhatTheyClose) {
 }
 
 }  // namespace
-}  // namespace qmd::xml
+}  // namespace qmd::xml::xml_element_locator_test

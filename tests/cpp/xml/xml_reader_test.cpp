@@ -9,7 +9,7 @@
 
 #include "xml/xml_capture.hpp"
 
-namespace qmd::xml {
+namespace qmd::xml::xml_reader_test {
 namespace {
 
 constexpr std::string_view kPart = "word/document.xml";
@@ -418,4 +418,4 @@ TEST(XmlReader, ManyAttributesUseTheIndex) {
 }
 
 }  // namespace
-}  // namespace qmd::xml
+}  // namespace qmd::xml::xml_reader_test

@@ -13,7 +13,7 @@
 #include "xml/xml_numbers.hpp"
 #include "xml/xml_reader.hpp"
 
-namespace qmd::xml {
+namespace qmd::xml::xml_tree_test {
 namespace {
 
 // The root of the tree read from `xml`; the tree lives as long as the test program.
@@ -286,4 +286,4 @@ TEST(MeasureNumber, UniversalMeasuresAndPlainNumbers) {
 }
 
 }  // namespace
-}  // namespace qmd::xml
+}  // namespace qmd::xml::xml_tree_test
