@@ -10,7 +10,7 @@
 #include "seeding/document_seeding.hpp"
 #include "package_stories.hpp"
 
-namespace qmd::seeding {
+namespace qmd::seeding::direct_paragraph_seeding_test {
 namespace {
 
 using namespace testing;
@@ -141,4 +141,4 @@ TEST(DirectParagraphSeeding, LongBodiesSeedTheSameAheadAndAcrossWindows) {
 }
 
 }  // namespace
-}  // namespace qmd::seeding
+}  // namespace qmd::seeding::direct_paragraph_seeding_test
