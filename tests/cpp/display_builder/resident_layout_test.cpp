@@ -11,21 +11,13 @@
 
 #include "display_builder/resident_layout.hpp"
 #include "json/value_writer.hpp"
-#include "layout_input/layout_envelope_io.hpp"
 #include "pagination/layout_document.hpp"
+#include "support/laid_out.hpp"
 
 namespace qmd::display_builder::resident_layout_test {
 namespace {
 
-// A layout input text, paginated.
-pagination::DocumentLayout laid_out(const std::string& text) {
-  auto input = layout::read_layout_input(text);
-  EXPECT_TRUE(input.ok()) << text << ": " << (input.ok() ? "" : input.error().to_string());
-  if (!input.ok()) return {};
-  auto result = pagination::layout_document(std::move(input).value());
-  EXPECT_TRUE(result.ok()) << text << ": " << (result.ok() ? "" : result.error().message);
-  return result.ok() ? std::move(result).value() : pagination::DocumentLayout{};
-}
+using qmd::testing::laid_out;
 
 const std::string kParagraph =
     R"({"block":{"kind":"paragraph","id":"p","runs":[{"kind":"text","text":"ab"}]},)"

@@ -15,6 +15,7 @@
 #include "display_builder/resident_measures.hpp"
 #include "layout_input/layout_envelope_io.hpp"
 #include "pagination/layout_document.hpp"
+#include "support/laid_out.hpp"
 
 namespace qmd::display_builder::resident_measures_test {
 namespace {
@@ -138,14 +139,9 @@ const std::string kBlocks[] = {
     R"("measure":{"kind":"table","rows":[],"columnWidths":[],"totalWidth":10,"totalHeight":5}})",
 };
 
+// The measured blocks `measured` (a list's members), paginated.
 pagination::DocumentLayout laid_out(const std::string& measured) {
-  const std::string text = R"({"measured":[)" + measured + "]}";
-  auto input = layout::read_layout_input(text);
-  EXPECT_TRUE(input.ok()) << text << ": " << (input.ok() ? "" : input.error().to_string());
-  if (!input.ok()) return {};
-  auto result = pagination::layout_document(std::move(input).value());
-  EXPECT_TRUE(result.ok()) << text << ": " << (result.ok() ? "" : result.error().message);
-  return result.ok() ? std::move(result).value() : pagination::DocumentLayout{};
+  return qmd::testing::laid_out(R"({"measured":[)" + measured + "]}");
 }
 
 // The builder's input read from the whole value, as the extras "{}" gave it before.
