@@ -120,13 +120,7 @@ void direct_content_markers(const DirectParagraph& direct, std::vector<ContentMa
 
 SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& direct, const StyleContext& context) {
   SeededParagraph out;
-  std::optional<Value> base;
-  if (context.has_styles) {
-    const std::string* style_id = string_of(member(member(form, "formatting"), "styleId"));
-    base = style_formatting(context, style_id != nullptr ? std::optional<std::string_view>(*style_id)
-                                                         : std::nullopt)
-               .run;
-  }
+  const std::optional<Value> base = paragraph_style_runs(context, form);
   const Value* base_formatting = base ? &*base : nullptr;
 
   const std::vector<docx::ParagraphContentItem>& content = direct.model->content;

@@ -90,6 +90,12 @@ StyleFormatting style_formatting(const StyleContext& context, std::optional<std:
   return out;
 }
 
+std::optional<json::Value> paragraph_style_runs(const StyleContext& context, const json::Value& paragraph) {
+  if (!context.has_styles) return std::nullopt;
+  const std::string* style_id = string_of(member(member(paragraph, "formatting"), "styleId"));
+  return style_formatting(context, style_id != nullptr ? std::optional<std::string_view>(*style_id) : std::nullopt).run;
+}
+
 std::array<Value, 6> style_emphasis(const StyleContext& context, std::optional<std::string_view> style_id) {
   const StyleFormatting f = style_formatting(context, style_id);
   const Value* run = ptr(f.run);

@@ -91,6 +91,10 @@ std::optional<json::Value> level_indentation(const json::Value* base, const json
 // paragraph style) give a paragraph and its runs.
 StyleFormatting style_formatting(const StyleContext& context, std::optional<std::string_view> style_id);
 
+// The run formatting that the style a paragraph's form names (or the default paragraph style)
+// gives its runs; nothing where the document has no styles.
+std::optional<json::Value> paragraph_style_runs(const StyleContext& context, const json::Value& paragraph);
+
 // "bold", "italic", "underline", "strike", "vertAlign", "hidden" of the style's run formatting,
 // null where it has none.
 std::array<json::Value, 6> style_emphasis(const StyleContext& context, std::optional<std::string_view> style_id);

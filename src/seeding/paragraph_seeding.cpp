@@ -54,13 +54,7 @@ uint32_t segments_before_opaque_drawing(const Value& run) {
 
 SeededParagraph seed_paragraph(const Value& paragraph, const StyleContext& context, const FormattingKeyTable& table) {
   SeededParagraph out;
-  std::optional<Value> base;
-  if (context.has_styles) {
-    const std::string* style_id = string_of(member(member(paragraph, "formatting"), "styleId"));
-    base = style_formatting(context, style_id != nullptr ? std::optional<std::string_view>(*style_id)
-                                                         : std::nullopt)
-               .run;
-  }
+  const std::optional<Value> base = paragraph_style_runs(context, paragraph);
   const Value* base_formatting = base ? &*base : nullptr;
 
   std::vector<std::string> open_comments;
