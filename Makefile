@@ -34,8 +34,9 @@ DEBUG_INFO := -g1
 # packages no longer parse the model's codecs each), where g++ keeps to a quarter.
 # The release tree's test programs are linked without debug sections: nothing reads them there (the
 # clang trees' programs keep theirs for the sanitizers' reports), and with them a program took four
-# times as long to link and eight times the room (135 MB for the document suite's).
-RELEASE_TESTS := -DQMD_TEST_LINK_FLAGS=-Wl,--strip-debug -DQMD_TEST_CXX_FLAGS=-O1 -DQMD_TEST_UNITY=OFF \
+# times as long to link and eight times the room (135 MB for the document suite's). For the same
+# reason their own units are compiled without it (a tenth of a heavy unit's time went to writing it).
+RELEASE_TESTS := -DQMD_TEST_LINK_FLAGS=-Wl,--strip-debug '-DQMD_TEST_CXX_FLAGS=-O1;-g0' -DQMD_TEST_UNITY=OFF \
   -DQMD_TEST_PCH=ON -DQMD_PCH_MIN_UNITS=8 '-DQMD_TEST_PCH_SKIP=display_builder;structured_export'
 SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS=-O0 -DQMD_TEST_PCH=ON -DQMD_LAYER_PCH=ON -DQMD_PCH_SHARE=8
 # Builds a tree and notes its span and jobs beside it: scripts/compile_figures judges an object's
