@@ -41,7 +41,7 @@ class AttributeTable {
   std::deque<ValueMap> maps_;  // a deque: chunks hand out pointers to the maps
   // The maps interned last: a story's runs come back to a handful of attribute maps, and
   // comparing with those costs less than hashing the map to look it up.
-  static constexpr size_t kRecent = 4;
+  static constexpr size_t kRecent = 8;
   std::array<uint32_t, kRecent> recent_{};
   size_t next_recent_ = 0;
   std::unordered_multimap<uint64_t, uint32_t> by_hash_;
