@@ -115,12 +115,30 @@ uint64_t append_utf16(std::vector<char16_t>& out, std::string_view utf8) {
   return out.size() - before;
 }
 
+namespace {
+
+// Whether the four units from `units` on are all ASCII, read as one word.
+bool ascii_quad(const char16_t* units) {
+  uint64_t word;
+  std::memcpy(&word, units, sizeof word);
+  return (word & 0xFF80FF80FF80FF80ull) == 0;
+}
+
+}  // namespace
+
 // Story texts are read back through here a chunk at a time: the bytes are counted first and
-// written in place, not appended one push at a time.
+// written in place, not appended one push at a time. Most text is ASCII, taken four units at
+// a time.
 void append_utf8(std::string& out, const char16_t* units, size_t count) {
+  static_assert(sizeof(uint64_t) == 4 * sizeof(char16_t));
   // A pair's two units give four bytes, a lone surrogate U+FFFD's three.
   size_t bytes = 0;
   for (size_t i = 0; i < count; ++i) {
+    if (i + 4 <= count && ascii_quad(units + i)) {
+      bytes += 4;
+      i += 3;
+      continue;
+    }
     const char16_t u = units[i];
     bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
     if (is_high_surrogate(u) && i + 1 < count && is_low_surrogate(units[i + 1])) {
@@ -132,6 +150,11 @@ void append_utf8(std::string& out, const char16_t* units, size_t count) {
   out.resize(before + bytes);
   char* w = out.data() + before;
   for (size_t i = 0; i < count; ++i) {
+    if (i + 4 <= count && ascii_quad(units + i)) {
+      for (size_t k = 0; k < 4; ++k) *w++ = static_cast<char>(units[i + k]);
+      i += 3;
+      continue;
+    }
     const char16_t u = units[i];
     if (u < 0x80) {
       *w++ = static_cast<char>(u);

@@ -19,9 +19,19 @@ uint32_t AttributeTable::intern_exact(const ValueMap& m) {
 }
 
 uint32_t AttributeTable::intern(const ValueMap& m) {
+  if (m.empty()) return 0;
   bool has_null = false;
   for (const auto& [k, v] : m) has_null = has_null || v.is_null();
-  if (!has_null) return intern_exact(m);
+  if (!has_null) {
+    // Each map is stored once, so a recent map identical to `m` is the one the lookup finds.
+    for (uint32_t id : recent_) {
+      if (identical(maps_[id], m)) return id;
+    }
+    const uint32_t id = intern_exact(m);
+    recent_[next_recent_] = id;
+    next_recent_ = (next_recent_ + 1) % kRecent;
+    return id;
+  }
   ValueMap kept;
   for (const auto& [k, v] : m) {
     if (!v.is_null()) kept.put(k, v);

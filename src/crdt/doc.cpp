@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <new>
 
 #include "crdt/doc_state.hpp"
@@ -110,6 +111,20 @@ Slot& DocState::put_item(uint32_t map, std::string key) {
   slot->clock = take_clocks(1);
   note_key(map, stored_key);
   return *slot;
+}
+
+void DocState::fill_new_map(uint32_t map, std::span<std::pair<std::string, Value>> entries) {
+  // A map made by this transaction is news of its parent only: no key of it is recorded.
+  assert(!types[map].root && types[map].item_clock >= clock_at_start);
+  EntryTable& table = types[map].entries;
+  bool sorted = table.size() == 0 && entries.size() <= EntryTable::kFlatEntries;
+  for (size_t i = 1; sorted && i < entries.size(); ++i) sorted = entries[i - 1].first < entries[i].first;
+  if (!sorted) {
+    for (auto& [key, value] : entries) put_item(map, std::move(key)).value = std::move(value);
+    return;
+  }
+  if (entries.empty()) return;
+  table.fill_sorted(entries, take_clocks(entries.size()));
 }
 
 bool DocState::subscribed(uint64_t token) const {

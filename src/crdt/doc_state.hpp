@@ -3,11 +3,13 @@
 // Only the library's own files include it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,6 +39,11 @@ class AttributeTable {
  private:
   uint32_t intern_exact(const ValueMap& m);
   std::deque<ValueMap> maps_;  // a deque: chunks hand out pointers to the maps
+  // The maps interned last: a story's runs come back to a handful of attribute maps, and
+  // comparing with those costs less than hashing the map to look it up.
+  static constexpr size_t kRecent = 8;
+  std::array<uint32_t, kRecent> recent_{};
+  size_t next_recent_ = 0;
   std::unordered_multimap<uint64_t, uint32_t> by_hash_;
   std::unordered_map<uint64_t, uint32_t> patched_;  // (base << 32 | patch) → result
 };
@@ -102,6 +109,9 @@ class EntryTable {
   Slot* find(std::string_view key) { return const_cast<Slot*>(std::as_const(*this).find(key)); }
   // The slot under `key`, a new empty one when the key held none; the key as stored.
   std::pair<Slot*, std::string_view> emplace(std::string key, bool& inserted);
+  // Into an empty table, entries whose keys strictly increase, the first holding clock
+  // `first_clock` and each next one the clock after; none past kFlatEntries.
+  void fill_sorted(std::span<std::pair<std::string, Value>> entries, uint64_t first_clock);
   // Nothing when the key holds nothing.
   bool erase(std::string_view key);
   size_t size() const { return tree_ ? tree_->size() : flat_.size(); }
@@ -193,6 +203,9 @@ struct DocState {
   // Puts a new item under `key` of the map `map` and returns its slot; what the key held before
   // is deleted.
   Slot& put_item(uint32_t map, std::string key);
+  // Puts the entries in order into `map`, made by this transaction and still empty, taking
+  // them: the map ends exactly as after a put_item of each.
+  void fill_new_map(uint32_t map, std::span<std::pair<std::string, Value>> entries);
   bool subscribed(uint64_t token) const;
   void unsubscribe(uint64_t token);
 };

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cassert>
 
 #include "crdt/doc_state.hpp"
 
@@ -48,6 +49,12 @@ std::pair<Slot*, std::string_view> EntryTable::emplace(std::string key, bool& in
   auto [it, fresh] = tree_->try_emplace(std::move(key));
   inserted = fresh;
   return {&it->second, it->first};
+}
+
+void EntryTable::fill_sorted(std::span<std::pair<std::string, Value>> entries, uint64_t first_clock) {
+  assert(size() == 0 && entries.size() <= kFlatEntries);
+  flat_.reserve(entries.size());
+  for (auto& [key, value] : entries) flat_.emplace_back(std::move(key), Slot{first_clock++, std::move(value), kNone});
 }
 
 bool EntryTable::erase(std::string_view key) {

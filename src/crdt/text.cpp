@@ -160,14 +160,26 @@ Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::Type
   DocState& d = *detail::state_of(txn);
   TextStore& s = *n->text;
   uint64_t consumed = 0;
-  uint64_t added = 0;
+  // No UTF-8 byte gives more than one unit, so the bytes bound what the texts add; they are
+  // decoded only when the bound alone does not show that the text stays within 2^32 - 1 units.
+  uint64_t added_bound = 0;
   for (const Step& st : steps) {
     if (st.kind == Kind::retain || st.kind == Kind::remove) consumed += st.length;
-    if (st.kind == Kind::insert_text) added += utf16_length(st.text);
-    if (st.kind == Kind::insert_map) added += 1;
+    if (st.kind == Kind::insert_text) added_bound += st.text.size();
+    if (st.kind == Kind::insert_map) added_bound += 1;
   }
   if (consumed > s.live_len) return make_err(errors::index_out_of_range(consumed, s.live_len));
-  if (s.live_len + added > UINT32_MAX || s.units.size() + added > UINT32_MAX) return make_err(errors::text_too_long());
+  auto too_long = [&s](uint64_t added) {
+    return s.live_len + added > UINT32_MAX || s.units.size() + added > UINT32_MAX;
+  };
+  if (too_long(added_bound)) {
+    uint64_t added = 0;
+    for (const Step& st : steps) {
+      if (st.kind == Kind::insert_text) added += utf16_length(st.text);
+      if (st.kind == Kind::insert_map) added += 1;
+    }
+    if (too_long(added)) return make_err(errors::text_too_long());
+  }
 
   // Plain retains at either end move nothing.
   size_t first = 0;
@@ -293,9 +305,7 @@ Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<Bul
   DocState& d = *detail::state_of(txn);
   size_t next = 0;
   for (BulkInsert& p : pieces) {
-    if (!p.embed) continue;
-    const uint32_t map = embeds[next++];
-    for (auto& [key, value] : p.entries) d.put_item(map, std::move(key)).value = std::move(value);
+    if (p.embed) d.fill_new_map(embeds[next++], p.entries);
   }
   return Ok{};
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <tuple>
 
 namespace qmd::crdt {
 
@@ -46,6 +47,15 @@ void ValueMap::put(std::string key, Value value) {
   } else {
     entries_.emplace(it, std::move(key), std::move(value));
   }
+}
+
+Value& ValueMap::put_slot(std::string key) {
+  auto it = entries_.empty() || std::string_view(entries_.back().first) < key ? entries_.end()
+                                                                               : lower_bound_key(entries_, key);
+  // A key put again starts over from nothing; records seldom hold one twice.
+  if (it != entries_.end() && it->first == key) it = entries_.erase(it);
+  // Built in place: there is no value to move in.
+  return entries_.emplace(it, std::piecewise_construct, std::forward_as_tuple(std::move(key)), std::tuple<>())->second;
 }
 
 const Value* ValueMap::find(std::string_view key) const {

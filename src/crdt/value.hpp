@@ -41,6 +41,9 @@ class ValueMap {
   ValueMap& operator=(ValueMap&&) noexcept;
 
   void put(std::string key, Value value);
+  // The entry under `key`, made null, for the caller to fill in place: `put` without a value
+  // to move in. Valid until the map changes.
+  Value& put_slot(std::string key);
   // Room for `n` entries, for a map filled from a record of known size.
   void reserve(size_t n);
   const Value* find(std::string_view key) const;

@@ -218,11 +218,10 @@ bool convert_into(json::Value& v, crdt::Value& out, int depth, ValueConversionEr
     json::Object& source = v.as_object();
     crdt::ValueMap members;
     members.reserve(source.size());
+    // Each member converts in place in the map; the value is ours, so its keys move rather
+    // than copy.
     for (json::ObjectMember& m : source) {
-      crdt::Value converted;
-      if (!convert_into(m.value, converted, depth + 1, error)) return false;
-      // The value is ours, so its keys move rather than copy.
-      members.put(std::move(m.key), std::move(converted));
+      if (!convert_into(m.value, members.put_slot(std::move(m.key)), depth + 1, error)) return false;
     }
     out = crdt::Value(std::move(members));
     return true;

@@ -28,6 +28,13 @@ TEST(Utf16ToUtf8, EverySequenceLengthAndLoneHalves) {
       {{0xDE00, 0xD83D}, fffd + fffd},
       {{0xD83D, u'a', 0xDE00}, fffd + "a" + fffd},
       {{0xD83D, 0xD83D, 0xDE00}, fffd + "\xF0\x9F\x98\x80"},
+      // ASCII goes four units at a time: what is not ASCII, at every place in a quad or across
+      // two, still decodes alone.
+      {{u'a', u'b', u'c', u'd', u'e'}, "abcde"},
+      {{u'a', u'b', u'c', 0x100, u'd', u'e', u'f', u'g', u'h'}, "abc\xC4\x80" "defgh"},
+      {{0xE9, u'a', u'b', u'c', u'd', u'e', u'f', u'g', 0x80}, "\xC3\xA9" "abcdefg\xC2\x80"},
+      {{u'a', u'b', u'c', 0xD83D, 0xDE00, u'x', u'y', u'z', u'w'}, "abc\xF0\x9F\x98\x80xyzw"},
+      {{u'a', u'b', u'c', u'd', 0xDE00, u'e', u'f', u'g', 0xD83D}, "abcd" + fffd + "efg" + fffd},
   };
   for (const Case& c : cases) {
     std::string out = "kept";

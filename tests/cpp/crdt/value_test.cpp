@@ -48,6 +48,17 @@ TEST(Value, MapsKeepKeysInByteOrderAndTheLastValue) {
   EXPECT_TRUE(m.erase("a"));
   EXPECT_FALSE(m.erase("a"));
   EXPECT_EQ(m.find("a"), nullptr);
+
+  // Filled in place, a slot lands where put would have put its value: at the end, between, or
+  // over the value a key held.
+  ValueMap slots;
+  slots.put_slot("b") = Value(1);
+  slots.put_slot("c") = Value("x");
+  slots.put_slot("a") = Value(true);
+  Value& again = slots.put_slot("c");
+  EXPECT_TRUE(again.is_null());
+  again = Value(2);
+  EXPECT_EQ(slots, (ValueMap{{"a", true}, {"b", 1}, {"c", 2}}));
 }
 
 TEST(Utf16, CountsAndConvertsUnits) {
