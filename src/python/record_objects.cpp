@@ -1,6 +1,7 @@
 #include "python/record_objects.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -35,6 +36,7 @@ class Builder {
   Builder& operator=(const Builder&) = delete;
   ~Builder() {
     for (auto& [at, name] : names_) Py_DECREF(name);
+    for (TextSlot& slot : text_slots_) Py_XDECREF(slot.object);
   }
 
   // A new reference, or null with the Python error set.
@@ -42,14 +44,33 @@ class Builder {
     if (depth_ >= kMaxWalkDepth) return through_text(t, v);
     ++depth_;
     PyObject* made = nullptr;
+    if (&t == inline_codec_) {
+      made = inline_object(*static_cast<const structured::Inline*>(v));
+      --depth_;
+      return made;
+    }
+    if (&t == anchor_codec_) {
+      made = anchor_object(*static_cast<const structured::Anchor*>(v));
+      --depth_;
+      return made;
+    }
+    if (&t == block_codec_) {
+      made = block_object(*static_cast<const structured::Block*>(v));
+      --depth_;
+      return made;
+    }
+    if (&t == paragraph_codec_) {
+      made = paragraph_object(*static_cast<const structured::ParagraphData*>(v));
+      --depth_;
+      return made;
+    }
     switch (t.kind) {
       case json::TypeCodec::Kind::record: made = record(*t.record, v); break;
       case json::TypeCodec::Kind::union_: made = union_object(t, v); break;
       case json::TypeCodec::Kind::enum_: made = name(enum_name(*t.enum_, v)); break;
       case json::TypeCodec::Kind::plain: {
-        const auto& builders = plain_builders();
-        const auto found = builders.find(&t);
-        made = found != builders.end() ? found->second(*this, v) : through_text(t, v);
+        const PlainBuilder build = plain_builder(t);
+        made = build != nullptr ? build(*this, v) : through_text(t, v);
         break;
       }
     }
@@ -62,9 +83,21 @@ class Builder {
     return PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), nullptr);
   }
 
-  // A key, tag or enumeration name from a description: static text, so one str per result.
+  // A key, tag or enumeration name: static text, one str per result whatever its address. Found
+  // by its address in a small direct-mapped table (a record asks for each of its handful of keys
+  // once), else by its text in the map that owns them.
   PyObject* name(std::string_view s) {
-    auto [at, added] = names_.try_emplace(NameAt{s.data(), s.size()}, nullptr);
+    const NameSlot& slot = name_slots_[slot_of(s.data(), s.size())];
+    if (slot.object != nullptr && slot.data == s.data() && slot.size == s.size()) {
+      Py_INCREF(slot.object);
+      return slot.object;
+    }
+    return new_name(s);
+  }
+
+  [[gnu::noinline]] PyObject* new_name(std::string_view s) {
+    NameSlot& slot = name_slots_[slot_of(s.data(), s.size())];
+    auto [at, added] = names_.try_emplace(s, nullptr);
     if (added) {
       at->second = text(s);
       if (at->second == nullptr) {
@@ -72,7 +105,140 @@ class Builder {
         return nullptr;
       }
     }
-    return Py_NewRef(at->second);
+    slot = NameSlot{s.data(), s.size(), at->second};
+    Py_INCREF(at->second);
+    return at->second;
+  }
+
+  // A string member's text. Short ones recur (a story's id, a paragraph's id in every anchor of
+  // its inlines), so equal short texts share one str, kept in a direct-mapped table whose slot a
+  // later text may take over.
+  PyObject* member_text(std::string_view s) {
+    if (s.empty() || s.size() > kSharedTextBytes) return text(s);
+    // Hashed by its first and last eight bytes (overlapping when shorter), its middle and its size.
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    uint64_t middle = 0;
+    if (s.size() >= 8) {
+      std::memcpy(&head, s.data(), 8);
+      std::memcpy(&tail, s.data() + s.size() - 8, 8);
+      if (s.size() > 16) std::memcpy(&middle, s.data() + 8, 8);
+    } else {
+      std::memcpy(&head, s.data(), s.size());
+    }
+    const uint64_t hash = ((head * 0x9e3779b97f4a7c15ull) ^ (tail + s.size()) ^ (middle * 0xc2b2ae3d27d4eb4full)) *
+                          0xff51afd7ed558ccdull;
+    TextSlot& slot = text_slots_[hash >> (64 - kTextSlotBits)];
+    if (slot.object != nullptr && slot.size == s.size() && std::memcmp(slot.bytes, s.data(), s.size()) == 0) {
+      Py_INCREF(slot.object);
+      return slot.object;
+    }
+    PyObject* made = text(s);
+    if (made == nullptr) return nullptr;
+    PyObject* replaced = slot.object;
+    slot.object = made;
+    Py_XDECREF(replaced);
+    slot.size = static_cast<uint8_t>(s.size());
+    std::memcpy(slot.bytes, s.data(), s.size());
+    Py_INCREF(made);
+    return made;
+  }
+
+  // The builder of a plain member type, by its codec's address; null for a type without one.
+  PlainBuilder plain_builder(const json::TypeCodec& t) {
+    BuilderSlot& slot = builder_slots_[slot_of(&t, 0)];
+    if (slot.codec == &t) return slot.build;
+    const auto& builders = plain_builders();
+    const auto found = builders.find(&t);
+    const PlainBuilder build = found != builders.end() ? found->second : nullptr;
+    slot = BuilderSlot{&t, build};
+    return build;
+  }
+
+  // The records every paragraph holds several of, built without walking their descriptions: a
+  // paragraph block with its data, a text or tab inline, and an anchor on a paragraph or a text
+  // range. The keys, their order and the members left out are those of their descriptions
+  // (structured/content_json.hpp); any other kind of block, inline or anchor goes through its
+  // description.
+  PyObject* block_object(const structured::Block& block) {
+    PyRef dict = PyRef::steal(PyDict_New());
+    if (!dict || !put(dict.get(), "id", member_text(block.id)) ||
+        !put(dict.get(), "anchor", value(*anchor_codec_, &block.anchor))) {
+      return nullptr;
+    }
+    bool ok = true;
+    if (const auto* paragraph = std::get_if<structured::ParagraphBlock>(&block.body)) {
+      ok = put(dict.get(), "kind", name("paragraph")) &&
+           put(dict.get(), "paragraph", value(*paragraph_codec_, &paragraph->paragraph));
+    } else {
+      ok = union_fields_into(dict.get(), *json::codec_of<structured::BlockBody>().union_, &block.body);
+    }
+    return ok ? dict.release() : nullptr;
+  }
+
+  PyObject* paragraph_object(const structured::ParagraphData& paragraph) {
+    PyRef dict = PyRef::steal(PyDict_New());
+    const std::optional<std::string>& style = paragraph.style_id;
+    if (!dict || !put(dict.get(), "styleId", style ? member_text(*style) : Py_NewRef(Py_None))) return nullptr;
+    PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(paragraph.inlines.size())));
+    if (!list) return nullptr;
+    for (size_t i = 0; i < paragraph.inlines.size(); ++i) {
+      PyObject* item = value(*inline_codec_, &paragraph.inlines[i]);
+      if (item == nullptr || PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item) != 0) return nullptr;
+    }
+    return put(dict.get(), "inlines", list.release()) ? dict.release() : nullptr;
+  }
+
+  PyObject* inline_object(const structured::Inline& item) {
+    PyRef dict = PyRef::steal(PyDict_New());
+    if (!dict || !put(dict.get(), "id", member_text(item.id)) ||
+        !put(dict.get(), "anchor", value(*anchor_codec_, &item.anchor)) ||
+        !put(dict.get(), "marks", item.marks ? value(marks_codec_, &item.marks) : Py_NewRef(Py_None)) ||
+        !put(dict.get(), "link", item.link ? value(link_codec_, &item.link) : Py_NewRef(Py_None)) ||
+        !put(dict.get(), "revisions", value(json::codec_of<std::vector<structured::Revision>>(), &item.revisions))) {
+      return nullptr;
+    }
+    bool ok = true;
+    if (const auto* text_inline = std::get_if<structured::TextInline>(&item.content)) {
+      ok = put(dict.get(), "kind", name("text")) && put(dict.get(), "text", member_text(text_inline->text));
+    } else if (std::holds_alternative<structured::TabInline>(item.content)) {
+      ok = put(dict.get(), "kind", name("tab"));
+    } else {
+      ok = union_fields_into(dict.get(), *json::codec_of<structured::InlineKind>().union_, &item.content);
+    }
+    return ok ? dict.release() : nullptr;
+  }
+
+  PyObject* position_object(const structured::TextPosition& at) {
+    PyRef dict = PyRef::steal(PyDict_New());
+    if (!dict || !put(dict.get(), "paraId", member_text(at.para_id)) ||
+        !put(dict.get(), "offset", PyLong_FromUnsignedLongLong(at.offset))) {
+      return nullptr;
+    }
+    return dict.release();
+  }
+
+  PyObject* anchor_object(const structured::Anchor& anchor) {
+    if (const auto* range = std::get_if<structured::TextRange>(&anchor)) {
+      PyRef dict = PyRef::steal(PyDict_New());
+      if (!dict || !put(dict.get(), "kind", name("range")) || !put(dict.get(), "story", member_text(range->story)) ||
+          !put(dict.get(), "start", position_object(range->start)) ||
+          !put(dict.get(), "end", position_object(range->end)) ||
+          !put(dict.get(), "view", name(structured::name_of(range->view)))) {
+        return nullptr;
+      }
+      return dict.release();
+    }
+    if (const auto* paragraph = std::get_if<structured::ParagraphAnchor>(&anchor)) {
+      PyRef dict = PyRef::steal(PyDict_New());
+      if (!dict || !put(dict.get(), "kind", name("paragraph")) ||
+          !put(dict.get(), "story", member_text(paragraph->story)) ||
+          !put(dict.get(), "paraId", member_text(paragraph->para_id))) {
+        return nullptr;
+      }
+      return dict.release();
+    }
+    return union_object(*anchor_codec_, &anchor);
   }
 
   // What json.loads gives of the number as the text writer spells it.
@@ -93,17 +259,6 @@ class Builder {
   }
 
  private:
-  struct NameAt {
-    const char* data;
-    size_t size;
-    bool operator==(const NameAt&) const = default;
-  };
-  struct NameHash {
-    size_t operator()(const NameAt& n) const {
-      return std::hash<const void*>()(n.data) ^ (n.size * 0x9e3779b97f4a7c15ull);
-    }
-  };
-
   static std::string_view enum_name(const json::EnumTable& e, const void* v) {
     const int64_t value = e.get(v);
     for (const json::EnumEntry& n : e.names) {
@@ -191,7 +346,41 @@ class Builder {
     return false;
   }
 
-  std::unordered_map<NameAt, PyObject*, NameHash> names_;  // owned values
+  static constexpr unsigned kNameSlotBits = 10;
+  static constexpr size_t kNameSlots = size_t{1} << kNameSlotBits;
+  static constexpr unsigned kTextSlotBits = 10;
+  static constexpr size_t kTextSlots = size_t{1} << kTextSlotBits;
+  static constexpr size_t kSharedTextBytes = 24;
+  struct NameSlot {
+    const char* data = nullptr;
+    size_t size = 0;
+    PyObject* object = nullptr;  // borrowed from names_
+  };
+  struct TextSlot {
+    PyObject* object = nullptr;  // owned
+    uint8_t size = 0;
+    char bytes[kSharedTextBytes];
+  };
+  struct BuilderSlot {
+    const json::TypeCodec* codec = nullptr;
+    PlainBuilder build = nullptr;
+  };
+
+  static size_t slot_of(const void* at, size_t size) {
+    return ((reinterpret_cast<uintptr_t>(at) + size) * 0x9e3779b97f4a7c15ull) >> (64 - kNameSlotBits);
+  }
+
+  std::unordered_map<std::string_view, PyObject*> names_;  // static texts; owned values
+  const json::TypeCodec* const inline_codec_ = &json::codec_of<structured::Inline>();
+  const json::TypeCodec* const anchor_codec_ = &json::codec_of<structured::Anchor>();
+  const json::TypeCodec* const block_codec_ = &json::codec_of<structured::Block>();
+  const json::TypeCodec* const paragraph_codec_ = &json::codec_of<structured::ParagraphData>();
+  const json::TypeCodec& marks_codec_ = json::codec_of<std::optional<std::vector<structured::FormattingMark>>>();
+  const json::TypeCodec& link_codec_ = json::codec_of<std::optional<structured::Link>>();
+  // On the heap, as the text slots are: a builder may run on a thread with a small stack.
+  std::vector<NameSlot> name_slots_ = std::vector<NameSlot>(kNameSlots);
+  std::vector<BuilderSlot> builder_slots_ = std::vector<BuilderSlot>(kNameSlots);
+  std::vector<TextSlot> text_slots_ = std::vector<TextSlot>(kTextSlots);
   int depth_ = 0;
 };
 
@@ -238,7 +427,7 @@ PyObject* plain_object(Builder& b, const void* p) {
   } else if constexpr (std::is_same_v<T, json::Usize>) {
     return PyLong_FromUnsignedLongLong(v.value);
   } else if constexpr (std::is_same_v<T, std::string>) {
-    return Builder::text(v);
+    return b.member_text(v);
   } else if constexpr (std::is_same_v<T, structured::SchemaVersion>) {
     return PyLong_FromUnsignedLong(v.value);
   } else if constexpr (structured::NamedEnum<T>) {

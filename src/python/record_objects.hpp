@@ -1,10 +1,12 @@
 // The Python objects of a described record, built straight from the record by walking its JSON
-// description, with no JSON text in between. The objects are the ones `json.loads` gives of the
-// record's compact text (the text writers of json/record_engine.cpp are its twin): dictionaries
-// in the text's key order, with the members the writers leave out left out; a number the text
-// spells with a fraction or an exponent a float and any other an int; each key and name one
-// shared str per result. result_objects builds the same from the text, and the differential tests
-// check the two against json.loads. Needs the interpreter lock throughout.
+// description (the records a paragraph holds many of by hand, to the same description), with no
+// JSON text in between. The objects are the ones `json.loads` gives of the record's compact text
+// (the text writers of json/record_engine.cpp are its twin): dictionaries in the text's key
+// order, with the members the writers leave out left out; a number the text spells with a
+// fraction or an exponent a float and any other an int; each key and name one shared str per
+// result, and equal short strings (a story's id, a paragraph's id) mostly one str too.
+// result_objects builds the same from the text, and the differential tests check the two
+// against json.loads. Needs the interpreter lock throughout.
 #pragma once
 
 #include <Python.h>

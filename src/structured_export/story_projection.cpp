@@ -181,24 +181,36 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
   return projection;
 }
 
+ProjectionCache::Views& ProjectionCache::views_of(std::string_view story_id) {
+  auto it = cache_.lower_bound(story_id);
+  if (it == cache_.end() || it->first != story_id) it = cache_.emplace_hint(it, std::string(story_id), Views{});
+  return it->second;
+}
+
 std::shared_ptr<const StoryProjection> ProjectionCache::cached(const crdt::Txn& txn, const session::SessionData* session,
                                                                std::string_view story_id, ProjectionView view) {
-  const auto key = std::pair(std::string(story_id), view);
-  if (const auto it = cache_.find(key); it != cache_.end()) return it->second;
+  Views& views = views_of(story_id);
+  const auto slot = static_cast<size_t>(view);
+  if (views.held[slot]) return views.projection[slot];
   auto projection = story_projection(doc_, txn, session, story_id, view);
   std::shared_ptr<const StoryProjection> shared =
       projection ? std::make_shared<const StoryProjection>(std::move(*projection)) : nullptr;
-  cache_.emplace(key, shared);
+  views.projection[slot] = shared;
+  views.held[slot] = true;
   return shared;
 }
 
 std::pair<std::shared_ptr<const StoryProjection>, ProjectionStatus> ProjectionCache::bounded(
     const crdt::Txn& txn, const session::SessionData* session, std::string_view story_id, ProjectionView view,
     uint32_t limit) {
-  const bool was_cached = cache_.count(std::pair(std::string(story_id), view)) != 0;
+  const auto slot = static_cast<size_t>(view);
+  if (const auto it = cache_.find(story_id); it != cache_.end() && it->second.held[slot]) {
+    const std::shared_ptr<const StoryProjection>& shared = it->second.projection[slot];
+    return {shared, shared ? ProjectionStatus::complete : ProjectionStatus::missing};
+  }
   auto story = edit::story_text(txn, story_id);
   if (!story.ok()) return {nullptr, ProjectionStatus::missing};
-  if (was_cached || story.value().len(txn) <= limit) {
+  if (story.value().len(txn) <= limit) {
     auto shared = cached(txn, session, story_id, view);
     return {shared, shared ? ProjectionStatus::complete : ProjectionStatus::missing};
   }

@@ -4,6 +4,7 @@
 // story is projected at most once per view for a whole export, through the cache.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -104,8 +105,18 @@ class ProjectionCache {
                                                                               ProjectionView view, uint32_t limit);
 
  private:
+  // A story's entry holds both views; a view is cached once `held` says so, its absence included.
+  struct Views {
+    std::array<std::shared_ptr<const StoryProjection>, 2> projection;
+    std::array<bool, 2> held{};
+  };
+
+  // The entry of `story_id`, made empty when missing: one descent of the map, the id copied only
+  // when it is new.
+  Views& views_of(std::string_view story_id);
+
   edit::EditingDoc& doc_;
-  std::map<std::pair<std::string, ProjectionView>, std::shared_ptr<const StoryProjection>, std::less<>> cache_;
+  std::map<std::string, Views, std::less<>> cache_;
 };
 
 // The paragraph holding position `x` and the offset in its visible text; none without paragraphs.

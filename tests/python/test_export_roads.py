@@ -105,6 +105,26 @@ def test_result_objects_share_one_str_per_key():
     assert [k for k in built[0]][0] is [k for k in built[1]][0]
 
 
+def test_an_export_shares_one_str_per_key():
+    body = ('<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>bold</w:t></w:r><w:r><w:tab/><w:t>plain</w:t></w:r></w:p>'
+            '<w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p/>')
+    document = qd.Document.open(package([("word/document.xml",
+                                          f'<w:document xmlns:w="{W}"><w:body>{body}</w:body></w:document>'.encode())]))
+    for view in VIEWS:
+        call = lambda: document.export_structured(revision_view=view)
+        result = call()
+        assert strictly_equal(result, with_reference_road(call)), view
+        seen, pending = {}, [result]
+        while pending:
+            value = pending.pop()
+            if type(value) is dict:
+                for key in value:
+                    assert seen.setdefault(key, key) is key, (view, key)
+                pending.extend(value.values())
+            elif type(value) is list:
+                pending.extend(value)
+
+
 @pytest.mark.parametrize("text", ['{"a":', '[1,2', '{"a" 1}x', '[tru]', '"\\x"', '["\\ud800"]', '[1]]', '1 2'])
 def test_a_text_that_does_not_read_raises_docx_error(text):
     with pytest.raises(qd.DocxError):
