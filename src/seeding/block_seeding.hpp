@@ -25,11 +25,13 @@ inline uint32_t saturating_units(uint64_t n) { return n > UINT32_MAX ? UINT32_MA
 // blocks, in which fields whose result spans the following blocks find those blocks' keys.
 // `prepared`, when given, is seed_paragraph's result for the paragraph under the context's styles,
 // made ahead; it is taken. `direct`, when given, is what the road from the model reads of the
-// paragraph, whose `paragraph` value is then its form without runs.
+// paragraph, whose `paragraph` value is then its form without runs, and `looks` the run looks of
+// the thread's paragraphs under the context's styles.
 void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSource& blocks,
                           const json::Value& paragraph, uint64_t index, const std::string& key, bool given_blocks,
                           bool break_embeds, const BlockCounters& counters, FieldResultBlockMap& field_results,
-                          SeededParagraph* prepared = nullptr, const DirectParagraph* direct = nullptr);
+                          SeededParagraph* prepared = nullptr, const DirectParagraph* direct = nullptr,
+                          DirectRunLooks* looks = nullptr);
 
 // The synthetic paragraph closing a story that ends in a table or a block control.
 void seed_trailing_paragraph(SeedContext& context, size_t story_index, const BlockCounters& counters);

@@ -3,6 +3,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/utf16.hpp"
 #include "docx_model/story_content_json.hpp"
 #include "docx_model/text_formatting_json.hpp"
 #include "seeding/break_records.hpp"
@@ -70,31 +71,55 @@ bool collect_fonts_finding_ordered(const Value& value, FontNames& fonts) {
   return ordered;
 }
 
-const Value& FormattingForms::form_of(const docx::TextFormatting& formatting) {
+const FormattingForm& FormattingForms::form_of(const docx::TextFormatting& formatting) {
   for (size_t i = 0; i < used_; ++i)
     if (entries_[i].first == &formatting) return entries_[i].second;
   auto& slot = entries_[next_];
   slot.first = &formatting;
-  slot.second = json::to_json_value(formatting);
+  slot.second = std::make_shared<const Value>(json::to_json_value(formatting));
   next_ = (next_ + 1) % kSize;
   if (used_ < kSize) ++used_;
   return slot.second;
 }
 
+const DirectRunLook& DirectRunLooks::look_of(const FormattingForm& formatting, const Value* base,
+                                             const StyleTable& styles) {
+  for (const Entry& e : entries_) {
+    if (e.formatting != formatting || e.base.has_value() != (base != nullptr)) continue;
+    if (base == nullptr || identical(*e.base, *base)) return e.look;
+  }
+  Entry fresh;
+  fresh.formatting = formatting;
+  if (base != nullptr) fresh.base = *base;
+  fresh.look.marks = formatting_run_marks(formatting.get(), base, styles);
+  fresh.look.attributes = marks_to_attributes(fresh.look.marks);
+  // The members a run record of text segments has besides its text (run_records.cpp).
+  if (formatting != nullptr) fresh.look.record.append_sorted("formatting", *formatting);
+  fresh.look.record.append_sorted("marksKey", marks_key(fresh.look.marks));
+  if (entries_.size() < kSize) {
+    entries_.push_back(std::move(fresh));
+    return entries_.back().look;
+  }
+  Entry& slot = entries_[next_];
+  next_ = (next_ + 1) % kSize;
+  slot = std::move(fresh);
+  return slot.look;
+}
+
 std::optional<Value> direct_paragraph_form(const docx::Paragraph& paragraph, DirectParagraph& direct,
                                            FormattingForms& forms) {
   if (paragraph.type.str() != "paragraph") return std::nullopt;
-  for (const docx::ParagraphContentItem& item : paragraph.content) {
-    const docx::Run* run = plain_run(item);
-    if (run == nullptr || !is_plain(*run)) return std::nullopt;
-  }
   direct.model = &paragraph;
   direct.run_formatting.clear();
   direct.run_formatting.reserve(paragraph.content.size());
   for (const docx::ParagraphContentItem& item : paragraph.content) {
-    const docx::Run& run = *plain_run(item);
-    if (run.formatting) {
-      direct.run_formatting.emplace_back(forms.form_of(*run.formatting));
+    const docx::Run* run = plain_run(item);
+    if (run == nullptr || !is_plain(*run)) {
+      direct = DirectParagraph{};
+      return std::nullopt;
+    }
+    if (run->formatting) {
+      direct.run_formatting.emplace_back(forms.form_of(*run->formatting));
     } else {
       direct.run_formatting.emplace_back();
     }
@@ -104,8 +129,8 @@ std::optional<Value> direct_paragraph_form(const docx::Paragraph& paragraph, Dir
 
 bool collect_direct_fonts(const DirectParagraph& direct, FontNames& fonts) {
   bool ordered = false;
-  for (const std::optional<Value>& formatting : direct.run_formatting)
-    if (formatting && collect_fonts_finding_ordered(*formatting, fonts)) ordered = true;
+  for (const FormattingForm& formatting : direct.run_formatting)
+    if (formatting != nullptr && collect_fonts_finding_ordered(*formatting, fonts)) ordered = true;
   return ordered;
 }
 
@@ -118,7 +143,8 @@ void direct_content_markers(const DirectParagraph& direct, std::vector<ContentMa
   }
 }
 
-SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& direct, const StyleContext& context) {
+SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& direct, const StyleContext& context,
+                                      DirectRunLooks& looks) {
   SeededParagraph out;
   const std::optional<Value> base = paragraph_style_runs(context, form);
   const Value* base_formatting = base ? &*base : nullptr;
@@ -129,22 +155,38 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
   std::vector<uint32_t> segment_counts;
   segment_counts.reserve(content.size());
   std::vector<SeededSegment>& segments = out.segments;
-  std::vector<SeededSegment> run_segments;
+  std::string run_text;
   for (size_t i = 0; i < content.size(); ++i) {
-    const Value* formatting = direct.run_formatting[i] ? &*direct.run_formatting[i] : nullptr;
-    const SeededMarks marks = formatting_run_marks(formatting, base_formatting, context.styles);
-    const uint32_t first = segment_count(segments.size());
-    run_segments.clear();
+    const FormattingForm& formatting = direct.run_formatting[i];
+    const DirectRunLook& look = looks.look_of(formatting, base_formatting, context.styles);
+    const size_t first = segments.size();
+    run_text.clear();
+    // seed_text_segment's segments, the marks' attributes taken from the look.
+    const auto add_segment = [&](std::string_view text) {
+      SeededSegment& s = segments.emplace_back();
+      const uint64_t units = qmd::utf16_length(text);
+      s.length = units > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(units);
+      s.content = std::string(text);
+      s.attributes = look.attributes;
+      s.marks = look.marks;
+      run_text += text;
+    };
     for (const docx::RunContent& element : plain_run(content[i])->content) {
       if (const auto* text = std::get_if<docx::TextItem>(&element)) {
-        if (!text->text.empty()) run_segments.push_back(seed_text_segment(text->text, marks, std::nullopt));
+        if (!text->text.empty()) add_segment(text->text);
       } else {
-        run_segments.push_back(seed_text_segment("\t", marks, std::nullopt));
+        add_segment("\t");
       }
     }
-    append_text_run_record(run_records, formatting, run_segments);
-    for (SeededSegment& s : run_segments) segments.push_back(std::move(s));
-    segment_counts.push_back(segment_count(segments.size()) - first);
+    if (segments.size() == first) {
+      // No segment, no marks key: the record is made as any other run's.
+      append_text_run_record(run_records, formatting.get(), {});
+    } else {
+      json::Object record = look.record;
+      record.append_sorted("text", Value(run_text));
+      run_records->emplace_back(std::move(record));
+    }
+    segment_counts.push_back(segment_count(segments.size()) - segment_count(first));
   }
   out.pilcrow_attributes = pilcrow_attribute_entries(
       seed_paragraph_attributes(form, context, segments, segment_counts, std::move(run_records)));

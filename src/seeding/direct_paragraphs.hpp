@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -21,11 +22,14 @@
 
 namespace qmd::seeding {
 
+// The JSON form of one run formatting record of the model, shared by every run read with it.
+using FormattingForm = std::shared_ptr<const json::Value>;
+
 struct DirectParagraph {
   // The record the segments are read from; the block list holding it outlives the seeding.
   const docx::Paragraph* model = nullptr;
-  // Each run's own formatting in its JSON form, in the paragraph's order; none for a run without.
-  std::vector<std::optional<json::Value>> run_formatting;
+  // Each run's own formatting in its JSON form, in the paragraph's order; null for a run without.
+  std::vector<FormattingForm> run_formatting;
 };
 
 // The JSON forms of the run formatting records met last, by record: the readers share one record
@@ -33,12 +37,39 @@ struct DirectParagraph {
 // so it lives no longer than the model it reads (one window of one seeding).
 class FormattingForms {
  public:
-  const json::Value& form_of(const docx::TextFormatting& formatting);
+  const FormattingForm& form_of(const docx::TextFormatting& formatting);
 
  private:
   static constexpr size_t kSize = 16;
-  std::array<std::pair<const docx::TextFormatting*, json::Value>, kSize> entries_{};
+  std::array<std::pair<const docx::TextFormatting*, FormattingForm>, kSize> entries_{};
   size_t used_ = 0;
+  size_t next_ = 0;
+};
+
+// What a run of one formatting form gives under one paragraph style: its marks, their attribute
+// map, and its run record without the text. formatting_run_marks, marks_to_attributes and
+// marks_keys derive them the same for every run; here once per form and style.
+struct DirectRunLook {
+  SeededMarks marks;
+  json::Object attributes;
+  json::Object record;
+};
+
+// The looks of the forms met last, for the paragraphs one thread seeds under one style table
+// (the paragraph style's formatting, which the table's overlay may change, is part of the key).
+// Holds the forms it keys on, so an address it keeps is never another form's.
+class DirectRunLooks {
+ public:
+  const DirectRunLook& look_of(const FormattingForm& formatting, const json::Value* base, const StyleTable& styles);
+
+ private:
+  struct Entry {
+    FormattingForm formatting;
+    std::optional<json::Value> base;
+    DirectRunLook look;
+  };
+  static constexpr size_t kSize = 16;
+  std::vector<Entry> entries_;
   size_t next_ = 0;
 };
 
@@ -60,8 +91,9 @@ bool collect_direct_fonts(const DirectParagraph& direct, FontNames& fonts);
 // JSON form.
 void direct_content_markers(const DirectParagraph& direct, std::vector<ContentMarker>& markers);
 
-// seed_paragraph of the paragraph whose form without runs is `form`.
+// seed_paragraph of the paragraph whose form without runs is `form`, each run's look taken from
+// `looks`.
 SeededParagraph seed_direct_paragraph(const json::Value& form, const DirectParagraph& direct,
-                                      const StyleContext& context);
+                                      const StyleContext& context, DirectRunLooks& looks);
 
 }  // namespace qmd::seeding

@@ -80,6 +80,7 @@ Value item_member_or_null(const Value& item, std::string_view key) { return copy
 
 }  // namespace
 
+// seed_direct_paragraph makes the same segments of a plain run from the look of its formatting.
 SeededSegment seed_text_segment(std::string text, const SeededMarks& marks, std::optional<std::string> comment_id) {
   SeededSegment s;
   const uint64_t units = qmd::utf16_length(text);

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "base/thread_scratch.hpp"
 #include "json/attribute_entries.hpp"
+#include "json/member_buffer.hpp"
 #include "seeding/content_markers.hpp"
 #include "seeding/json_lookup.hpp"
 #include "seeding/run_formatting.hpp"
@@ -247,13 +247,8 @@ json::Object seed_paragraph_attributes(const Value& paragraph, const StyleContex
 }
 
 json::Object pilcrow_attribute_entries(json::Object attributes) {
-  // Every paragraph makes one: its entries are gathered into the thread's buffer and the object
-  // made at its size at once, of a key renamed onto a present one the later standing.
-  struct EntryBuffer {
-    std::vector<json::ObjectMember> members;
-  };
-  std::vector<json::ObjectMember>& members = thread_scratch<EntryBuffer>().members;
-  members.clear();
+  // Of a key renamed onto a present one the later stands.
+  json::MemberBuffer members;
   for (json::ObjectMember& m : attributes) {
     if (m.key == "numPrFromStyle" || m.key == "paraId" || m.key == "textId" || m.key == "renderedPageBreakBefore") {
       continue;
@@ -264,12 +259,12 @@ json::Object pilcrow_attribute_entries(json::Object attributes) {
                                                       : std::move(m.key);
     // A scalar holds no null to strip.
     if (m.value.is_array() || m.value.is_object()) {
-      members.push_back({std::move(key), json::strip_nulls(std::move(m.value))});
+      members.add(std::move(key), json::strip_nulls(std::move(m.value)));
     } else {
-      members.push_back({std::move(key), std::move(m.value)});
+      members.add(std::move(key), std::move(m.value));
     }
   }
-  return json::Object::from_member_buffer(members);
+  return members.take();
 }
 
 }  // namespace qmd::seeding

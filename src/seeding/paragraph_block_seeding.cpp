@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "base/thread_scratch.hpp"
 #include "base/unicode.hpp"
 #include "json/attribute_entries.hpp"
 #include "json/content.hpp"
+#include "json/member_buffer.hpp"
 #include "json/script_text.hpp"
 #include "seeding/block_seeding.hpp"
 #include "seeding/content_markers.hpp"
@@ -207,21 +207,16 @@ bool collect_paragraph_moves(const Value& paragraph, const Value* content, std::
   return tracked;
 }
 
-// The pilcrow's entries with the paragraph's identity put in, as putting each in turn would give:
-// gathered into the thread's buffer and made at their size at once, since every paragraph has one.
+// The pilcrow's entries with the paragraph's identity put in, as putting each in turn would give.
 json::Object with_identity(json::Object entries, const std::optional<std::string>& source_id, bool given_blocks,
                            const std::string& key) {
-  struct EntryBuffer {
-    std::vector<json::ObjectMember> members;
-  };
-  std::vector<json::ObjectMember>& members = thread_scratch<EntryBuffer>().members;
-  members.clear();
+  json::MemberBuffer members;
   members.reserve(entries.size() + 3);
-  for (json::ObjectMember& m : entries) members.push_back(std::move(m));
-  if (source_id) members.push_back({"sourceParaId", Value(*source_id)});
-  if (!given_blocks) members.push_back({"paraOrigin", Value("synthetic")});
-  members.push_back({"paraId", Value(key)});
-  return json::Object::from_member_buffer(members);
+  for (json::ObjectMember& m : entries) members.add(std::move(m.key), std::move(m.value));
+  if (source_id) members.add("sourceParaId", Value(*source_id));
+  if (!given_blocks) members.add("paraOrigin", Value("synthetic"));
+  members.add("paraId", Value(key));
+  return members.take();
 }
 
 }  // namespace
@@ -240,7 +235,7 @@ void collect_move_keys(const Value& value, std::set<std::string, std::less<>>& k
 void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSource& blocks,
                           const Value& paragraph, uint64_t index, const std::string& key, bool given_blocks,
                           bool break_embeds, const BlockCounters& counters, FieldResultBlockMap& field_results,
-                          SeededParagraph* prepared, const DirectParagraph* direct) {
+                          SeededParagraph* prepared, const DirectParagraph* direct, DirectRunLooks* looks) {
   // A paragraph makes no story of its own, so the reference stays valid throughout.
   SeededStory& story = context.stories[story_index];
   const std::string& story_id = story.story_id;
@@ -262,9 +257,15 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
   std::vector<uint32_t> break_offsets;
   append_break_embeds(story, split.leading, break_offsets);
 
-  SeededParagraph seeded = prepared != nullptr ? std::move(*prepared)
-                           : direct != nullptr ? seed_direct_paragraph(paragraph, *direct, context.styles)
-                                               : seed_paragraph(paragraph, context.styles, order_texts(context));
+  SeededParagraph seeded;
+  if (prepared != nullptr) {
+    seeded = std::move(*prepared);
+  } else if (direct != nullptr) {
+    DirectRunLooks own;
+    seeded = seed_direct_paragraph(paragraph, *direct, context.styles, looks != nullptr ? *looks : own);
+  } else {
+    seeded = seed_paragraph(paragraph, context.styles, order_texts(context));
+  }
   const uint32_t start = story_length(story);
   std::vector<uint32_t> starts{0};
   starts.reserve(seeded.segments.size() + 1);

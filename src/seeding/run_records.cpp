@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/thread_scratch.hpp"
 #include "base/utf16.hpp"
+#include "json/member_buffer.hpp"
 #include "json/script_text.hpp"
 #include "seeding/inline_items.hpp"
 #include "seeding/json_lookup.hpp"
@@ -64,21 +64,16 @@ std::optional<std::vector<std::string>> record_marks_keys(std::optional<json::Ar
 void push_record(json::Array& records, std::optional<json::Array> breaks, const Value* formatting,
                  std::vector<std::string>& keys, json::Array note_marks, const Value* changes,
                  const std::vector<SeededSegment>& segments) {
-  // Every run makes a record, so its members are gathered in key order into the thread's buffer
-  // (once nothing else can seed on this thread) and the record is made at its size at once
-  // rather than grown a member at a time.
-  struct RecordMembers {
-    std::vector<json::ObjectMember> members;
-  };
-  std::vector<json::ObjectMember>& members = thread_scratch<RecordMembers>().members;
-  members.clear();
-  if (breaks) members.push_back({"breaks", Value(std::move(*breaks))});
-  if (formatting != nullptr) members.push_back({"formatting", *formatting});
-  if (!keys.empty()) members.push_back({"marksKey", Value(std::move(keys.front()))});
-  if (!note_marks.empty()) members.push_back({"noteMarks", Value(std::move(note_marks))});
-  if (changes != nullptr) members.push_back({"propertyChanges", *changes});
-  members.push_back({"text", Value(segments_text(segments))});
-  records.emplace_back(json::Object::from_member_buffer(members));
+  // Every run makes a record: its members are gathered in key order and the record made at its
+  // size at once.
+  json::MemberBuffer members;
+  if (breaks) members.add("breaks", Value(std::move(*breaks)));
+  if (formatting != nullptr) members.add("formatting", *formatting);
+  if (!keys.empty()) members.add("marksKey", Value(std::move(keys.front())));
+  if (!note_marks.empty()) members.add("noteMarks", Value(std::move(note_marks)));
+  if (changes != nullptr) members.add("propertyChanges", *changes);
+  members.add("text", Value(segments_text(segments)));
+  records.emplace_back(members.take());
 }
 
 }  // namespace

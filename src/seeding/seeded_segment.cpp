@@ -150,6 +150,34 @@ void append_pairs_object(std::string& out, const std::vector<std::pair<std::stri
 
 }  // namespace
 
+namespace {
+
+// The key of `marks`, its entries written in place into `entries`, which keeps their texts from
+// one call to the next.
+std::string marks_key(const SeededMarks& marks, std::vector<std::string>& entries) {
+  size_t used = 0;
+  for (const SeededMark& m : marks) {
+    if (m.name == "comment" || m.name == "hyperlink") continue;
+    if (used == entries.size()) entries.emplace_back();
+    std::string& entry = entries[used++];
+    entry.assign(m.name);
+    entry.push_back(':');
+    append_pairs_object(entry, m.attributes);
+  }
+  // A key is copied out at its own length: a run's record keeps it as long as the document's
+  // seeding lasts, and the entry's spare room would go with it.
+  if (used == 1) return entries.front();
+  std::sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(used));
+  std::string key;
+  for (size_t i = 0; i < used; ++i) {
+    if (i) key.push_back('|');
+    key += entries[i];
+  }
+  return key;
+}
+
+}  // namespace
+
 std::vector<std::string> marks_keys(const std::vector<SeededSegment>& segments) {
   std::vector<std::string> keys;
   keys.reserve(segments.size());
@@ -163,32 +191,15 @@ std::vector<std::string> marks_keys(const std::vector<SeededSegment>& segments) 
       keys.push_back(*known);
       continue;
     }
-    size_t used = 0;
-    for (const SeededMark& m : s.marks) {
-      if (m.name == "comment" || m.name == "hyperlink") continue;
-      if (used == entries.size()) entries.emplace_back();
-      std::string& entry = entries[used++];
-      entry.assign(m.name);
-      entry.push_back(':');
-      append_pairs_object(entry, m.attributes);
-    }
-    // A key is copied out at its own length: a run's record keeps it as long as the document's
-    // seeding lasts, and the entry's spare room would go with it.
-    if (used == 1) {
-      keys.push_back(entries.front());
-      memo.keep(s.marks, keys.back());
-      continue;
-    }
-    std::sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(used));
-    std::string key;
-    for (size_t i = 0; i < used; ++i) {
-      if (i) key.push_back('|');
-      key += entries[i];
-    }
-    memo.keep(s.marks, key);
-    keys.push_back(std::move(key));
+    keys.push_back(marks_key(s.marks, entries));
+    memo.keep(s.marks, keys.back());
   }
   return keys;
+}
+
+std::string marks_key(const SeededMarks& marks) {
+  std::vector<std::string> entries;
+  return marks_key(marks, entries);
 }
 
 std::string write_pairs_object(const std::vector<std::pair<std::string, json::Value>>& pairs) {

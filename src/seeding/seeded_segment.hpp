@@ -98,6 +98,9 @@ json::Array segments_to_json(const std::vector<SeededSegment>& segments);
 // sorted by bytes and joined by "|"; the empty text for none.
 std::vector<std::string> marks_keys(const std::vector<SeededSegment>& segments);
 
+// The key marks_keys gives a segment of these marks.
+std::string marks_key(const SeededMarks& marks);
+
 // The pairs as an object in list order, each value in the script-style form.
 std::string write_pairs_object(const std::vector<std::pair<std::string, json::Value>>& pairs);
 

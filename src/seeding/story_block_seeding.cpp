@@ -96,10 +96,11 @@ std::vector<std::optional<SeededParagraph>> seed_paragraphs_ahead(const SeedCont
   const FieldOrderTexts& table = context.field_order_texts ? *context.field_order_texts : kNoTexts;
   out.resize(blocks.size());
   split_across_cores(blocks.size(), kBlocksPerPiece, usable_cores(), [&](size_t first, size_t last, size_t) {
+    DirectRunLooks looks;
     for (size_t i = first; i < last; ++i) {
       if (!is_paragraph(blocks[i])) continue;
       if (const DirectParagraph* direct = source.direct(first_block + i)) {
-        out[i] = seed_direct_paragraph(blocks[i], *direct, context.styles);
+        out[i] = seed_direct_paragraph(blocks[i], *direct, context.styles, looks);
       } else {
         out[i] = seed_paragraph(blocks[i], context.styles, table);
       }
@@ -177,6 +178,9 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
   std::span<const Value> window;
   uint64_t window_first = 0;
   std::vector<std::optional<SeededParagraph>> ahead;
+  // The story's own paragraphs share one style table; a nested story's are seeded with looks of
+  // their own.
+  DirectRunLooks looks;
 
   for (uint64_t i = 0; i < blocks.size(); ++i) {
     if (i == window_first + window.size()) {
@@ -203,7 +207,7 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
                                                                       : BlockIdentity(block_identity::None{}));
       SeededParagraph* prepared = at < ahead.size() && ahead[at] ? &*ahead[at] : nullptr;
       seed_paragraph_block(context, story_index, blocks, block, i, *key, given_blocks, options.break_embeds, counters,
-                           field_results, prepared, blocks.direct(i));
+                           field_results, prepared, blocks.direct(i), &looks);
       if (prepared != nullptr) ahead[at].reset();
       last = LastBlock::paragraph;
     } else if (type != nullptr && *type == "table") {

@@ -17,6 +17,7 @@
 namespace qmd::seeding {
 
 struct DirectParagraph;
+class DirectRunLooks;
 
 struct StoryBlockOptions {
   // Page and column breaks of paragraphs become embeds of their own around the paragraph.

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "json/content.hpp"
+#include "json/member_buffer.hpp"
 #include "json/value.hpp"
 #include "json/value_writer.hpp"
 
@@ -91,6 +92,36 @@ TEST(Value, AReusedMemberBufferIsLeftEmptyAndEachObjectStandsAlone) {
     if (count > 0) EXPECT_EQ(o.find("m1")->as_string(), "last") << count;
     EXPECT_EQ(o.find("m" + std::to_string(count + 1)), nullptr) << count;
   }
+}
+
+// The thread's member buffer is lent to one builder at a time: a builder opened inside another
+// (an object made while its parent's members are gathered) gathers apart, and neither sees the
+// other's members; a builder left unfinished leaves nothing to the next.
+TEST(Value, NestedMemberBuffersGatherApart) {
+  Object inner;
+  Object outer;
+  {
+    MemberBuffer outer_members;
+    outer_members.add("z", 1);
+    {
+      MemberBuffer inner_members;
+      inner_members.add("b", 2);
+      inner_members.add("a", 3);
+      inner_members.add("b", 4);
+      inner = inner_members.take();
+    }
+    outer_members.add("inner", Value(inner));
+    outer = outer_members.take();
+  }
+  EXPECT_EQ(value_to_text(Value(inner)), R"({"a":3,"b":4})");
+  EXPECT_EQ(value_to_text(Value(outer)), R"({"inner":{"a":3,"b":4},"z":1})");
+  {
+    MemberBuffer abandoned;
+    abandoned.add("left", 1);
+  }
+  MemberBuffer next;
+  next.add("only", 2);
+  EXPECT_EQ(value_to_text(Value(next.take())), R"({"only":2})");
 }
 
 }  // namespace

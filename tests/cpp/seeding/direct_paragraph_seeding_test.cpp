@@ -49,6 +49,10 @@ const std::string kMixedBody =
     run(R"(<w:rFonts w:ascii="Arial" w:hAnsi="Arial"/><w:color w:val="C0102A"/>)", "<w:t>red</w:t>") +
     run(R"(<w:u w:val="single"/>)", "<w:tab/>") + run("", "<w:t>caf\xC3\xA9 \xF0\x9F\x98\x80</w:t>") + "</w:p>" +
     R"(<w:p w14:paraId="0A000002">)" + run("", "<w:t>repeated id</w:t>") + "</w:p>" +
+    // The formatting records of the runs above again, under another paragraph style and back.
+    R"(<w:p><w:pPr><w:pStyle w:val="Heading1"/></w:pPr>)" + run("<w:b/>", "<w:t>bold heading</w:t>") +
+    run("<w:i/>", "<w:t>it</w:t>") + run("", "<w:t>plain</w:t>") + "</w:p>" +
+    "<w:p>" + run("<w:i/>", "<w:t>it again</w:t>") + run("<w:b/>", "<w:t>bold again</w:t>") + "</w:p>" +
     "<w:p/>" +
     R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr></w:pPr>)" + run("", "<w:t>listed</w:t>") +
     "</w:p>" +
@@ -115,7 +119,7 @@ TEST(DirectParagraphSeeding, BothRoadsSeedTheSame) {
     FormattingForms forms;
     (direct_paragraph_form(**p, d, forms) ? direct : other) += 1;
   }
-  EXPECT_EQ(direct, 11u);
+  EXPECT_EQ(direct, 13u);
   EXPECT_EQ(other, 6u);
 }
 
