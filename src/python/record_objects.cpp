@@ -44,34 +44,25 @@ class Builder {
     if (depth_ >= kMaxWalkDepth) return through_text(t, v);
     ++depth_;
     PyObject* made = nullptr;
+    // The records every paragraph brings are built by hand; the rest from their descriptions.
     if (&t == inline_codec_) {
       made = inline_object(*static_cast<const structured::Inline*>(v));
-      --depth_;
-      return made;
-    }
-    if (&t == anchor_codec_) {
+    } else if (&t == anchor_codec_) {
       made = anchor_object(*static_cast<const structured::Anchor*>(v));
-      --depth_;
-      return made;
-    }
-    if (&t == block_codec_) {
+    } else if (&t == block_codec_) {
       made = block_object(*static_cast<const structured::Block*>(v));
-      --depth_;
-      return made;
-    }
-    if (&t == paragraph_codec_) {
+    } else if (&t == paragraph_codec_) {
       made = paragraph_object(*static_cast<const structured::ParagraphData*>(v));
-      --depth_;
-      return made;
-    }
-    switch (t.kind) {
-      case json::TypeCodec::Kind::record: made = record(*t.record, v); break;
-      case json::TypeCodec::Kind::union_: made = union_object(t, v); break;
-      case json::TypeCodec::Kind::enum_: made = name(enum_name(*t.enum_, v)); break;
-      case json::TypeCodec::Kind::plain: {
-        const PlainBuilder build = plain_builder(t);
-        made = build != nullptr ? build(*this, v) : through_text(t, v);
-        break;
+    } else {
+      switch (t.kind) {
+        case json::TypeCodec::Kind::record: made = record(*t.record, v); break;
+        case json::TypeCodec::Kind::union_: made = union_object(t, v); break;
+        case json::TypeCodec::Kind::enum_: made = name(enum_name(*t.enum_, v)); break;
+        case json::TypeCodec::Kind::plain: {
+          const PlainBuilder build = plain_builder(t);
+          made = build != nullptr ? build(*this, v) : through_text(t, v);
+          break;
+        }
       }
     }
     --depth_;
