@@ -261,16 +261,20 @@ TEST(BlockPrescan, OffersTheBlocksItScanned) {
     body += i % 7 == 3 ? "<w:p><w:bookmarkStart w:id=\"1\" w:name=\"b\"/></w:p>"
                        : "<w:p><w:r><w:t>paragraph " + std::to_string(i) + "</w:t></w:r></w:p>";
   }
+  // The wait below sees a worker at the last segment, not that segment's end: a segment of
+  // blocks nobody takes comes last, so every block taken is in a segment scanned whole.
+  const size_t segment_bytes = 512;
+  while (body.size() - starts.back() < 2 * segment_bytes) body += "<w:p><w:r><w:t>after</w:t></w:r></w:p>";
   body += "</w:body></w:document>";
   const opc::ParseLimits limits;
   const xml::XmlBudget unspent(limits);
   BlockPrescanOptions o;
   o.min_body_bytes = 0;
-  o.segment_bytes = 512;
+  o.segment_bytes = segment_bytes;
   o.workers = 2;
   o.segments_ahead = 1000;
   BlockPrescan prescan(body, 2, limits, o);
-  // Once every segment is scanned, a worker reads from the last one's start at most.
+  // Once every segment before the last is scanned, a worker reads from the last one's start at most.
   const char* last_segment = body.data() + body.size() / o.segment_bytes * o.segment_bytes;
   while (prescan.first_byte_in_use() != last_segment) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   PlainBlock taken, scanned;
