@@ -105,6 +105,14 @@ void MarkAttributes::add(std::string_view key, const crdt::Value* value) {
 
 const crdt::Value* MarkAttributes::find(std::string_view key) const {
   if (seen_.empty()) return held_.find(key);
+  // A mark holds a dozen keys or so, read several times a paragraph: a scan that compares the
+  // bytes only of keys of the same length beats halving, whose every step compares bytes.
+  if (seen_.size() <= kScannedKeys) {
+    for (const auto& [k, value] : seen_) {
+      if (k.size() == key.size() && k == key) return value;
+    }
+    return nullptr;
+  }
   const auto at = std::lower_bound(seen_.begin(), seen_.end(), key,
                                    [](const auto& entry, std::string_view k) { return entry.first < k; });
   return at != seen_.end() && at->first == key ? at->second : nullptr;

@@ -16,10 +16,11 @@
 
 namespace qmd::structured_export {
 
-// A paragraph mark's plain entries as the editing document holds them: each key's bytes with a
-// pointer to its value, both valid until the next write to the document. An export writes
-// nothing to the document it reads, so its projections see every mark without copying keys or
-// values (run boundaries and recorded formatting are large). A map built whole is held instead.
+// An embedded map's plain entries (a paragraph mark's, a block embed's) as the editing document
+// holds them: each key's bytes with a pointer to its value, both valid until the next write to
+// the document. An export writes nothing to the document it reads, so it sees every mark and
+// embed without copying keys or values (run boundaries, recorded formatting and a table's grid
+// are large). A map built whole is held instead.
 class MarkAttributes {
  public:
   MarkAttributes() = default;
@@ -31,6 +32,8 @@ class MarkAttributes {
   const crdt::Value* find(std::string_view key) const;
 
  private:
+  // Up to this many keys a lookup scans them all.
+  static constexpr size_t kScannedKeys = 24;
   std::vector<std::pair<std::string_view, const crdt::Value*>> seen_;  // sorted by key bytes
   crdt::ValueMap held_;
 };
@@ -71,7 +74,12 @@ std::array<const crdt::Value*, N> find_attributes(const crdt::ValueMap& map, con
   std::array<const crdt::Value*, N> found{};
   size_t k = 0;
   for (auto entry = map.begin(); entry != map.end() && k < N;) {
-    const int order = std::string_view(entry->first).compare(keys[k]);
+    const std::string_view name = entry->first;
+    // Most names differ from the key in their first byte, which then decides the order alone.
+    const int first = name.empty() || keys[k].empty()
+                          ? 0
+                          : int{static_cast<unsigned char>(name[0])} - int{static_cast<unsigned char>(keys[k][0])};
+    const int order = first != 0 ? first : name.compare(keys[k]);
     if (order < 0) {
       ++entry;
     } else {

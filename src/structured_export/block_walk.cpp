@@ -117,7 +117,7 @@ class Walker {
     if (pending_ && (!route || pending_->block.paragraph_index != route->paragraph_index)) flush_pending();
   }
 
-  void place(Block block, std::optional<uint64_t> paragraph_index, std::optional<FieldRoute> route) {
+  void place(Block&& block, std::optional<uint64_t> paragraph_index, std::optional<FieldRoute> route) {
     place_emitted_block(ctx_, state_, out_, pending_, walk_.top_level,
                         EmittedBlock{paragraph_index, std::move(block), take_pending_diagnostics(ctx_)}, route);
   }
@@ -141,7 +141,7 @@ class Walker {
                           ", so this paragraph and its text have no location of their own.");
       state_.paragraph_override = unlocated;
     }
-    const Anchor anchor = paragraph_anchor(state_, paragraph.paragraph_id);
+    Anchor anchor = paragraph_anchor(state_, paragraph.paragraph_id);
 
     ParagraphInput input{state_.story_id, paragraph, i > 0 ? &paragraphs[i - 1] : nullptr, nullptr,
                          state_.mark_changes[i], std::nullopt};
@@ -150,7 +150,7 @@ class Walker {
     }
     if (i > 0) input.previous_mark = state_.mark_changes[i - 1];
     auto classification = classify_paragraph(ctx_, input, anchor, *state_.markers);
-    Block block{{}, anchor, structured::UnsupportedBlock{"w:p"}};
+    Block block{{}, std::move(anchor), structured::UnsupportedBlock{}};
     if (auto* cls = std::get_if<ParagraphClass>(&classification)) {
       state_.current_paragraph_style = cls->style_id;
       structured::ParagraphData data{cls->style_id, {}};
@@ -195,7 +195,14 @@ class Walker {
   void place_block_embed(const edit::StorySegment& item) {
     if (state_.placed_embeds.count(item.offset) != 0) return;
     const bool is_embed = item.kind == edit::StorySegment::Kind::embed && item.map;
-    const crdt::ValueMap payload = is_embed ? plain_entries(*item.map, state_.document.txn) : crdt::ValueMap{};
+    // Read where the document holds it: a table's payload is its whole grid, every cell's
+    // properties included, which a copy would duplicate.
+    MarkAttributes payload;
+    if (is_embed) {
+      item.map->visit_entries(state_.document.txn, [&](std::string_view name, const crdt::Entry& entry) {
+        if (entry.value() != nullptr) payload.add(name, entry.value());
+      });
+    }
     const std::optional<std::string> kind = attribute_text(payload.find("_kind"));
     const std::optional<std::string> story = attribute_text(payload.find("story"));
 
@@ -232,7 +239,7 @@ class Walker {
            (present(item.attributes->find("ins")) || present(item.attributes->find("del")));
   }
 
-  std::optional<Block> block_of_embed(const edit::StorySegment& item, const crdt::ValueMap& payload,
+  std::optional<Block> block_of_embed(const edit::StorySegment& item, const MarkAttributes& payload,
                                       const std::optional<std::string>& kind, const std::optional<std::string>& story) {
     const auto& override = state_.current_anchor_override();
     if (kind == "table") {
@@ -255,7 +262,8 @@ class Walker {
             ctx_, anchor, "w:sdt",
             "The content control's tracked insertion or deletion cannot be attributed in the markup view.");
       }
-      structured::ContentControlBlock control{source::control_metadata_from_attributes(*story, payload),
+      structured::ContentControlBlock control{
+          source::control_metadata_from_attributes(*story, plain_entries(*item.map, state_.document.txn)),
                                               state_.scratch != nullptr ? std::nullopt : story,
                                               {}};
       if (present(payload.find("value"))) {
@@ -363,19 +371,21 @@ std::vector<EmittedBlock> walk_opened(WalkContext& ctx, const BlockWalk& walk, L
   std::vector<EmittedBlock> out;
   const uint32_t budget = static_cast<uint32_t>(std::min<uint64_t>(ctx.read_budget(), kNoPositionLimit));
   uint32_t limit = kNoPositionLimit;
+  // Looked up once, for the length here and for the opening.
+  std::optional<crdt::Text> text;
+  if (auto story = edit::story_text(walk.document.txn, walk.story_id); story.ok()) text = std::move(story).value();
   if (walk.top_level) {
     limit = budget;
     // Only a story longer than the limit reads otherwise under another.
-    if (auto story = edit::story_text(walk.document.txn, walk.story_id); story.ok())
-      ctx.fits_read_budget(story.value().len(walk.document.txn), kNoPositionLimit);
-  } else if (auto story = edit::story_text(walk.document.txn, walk.story_id);
-             story.ok() && !ctx.fits_read_budget(story.value().len(walk.document.txn), kNoPositionLimit)) {
+    if (text) ctx.fits_read_budget(text->len(walk.document.txn), kNoPositionLimit);
+  } else if (text && !ctx.fits_read_budget(text->len(walk.document.txn), kNoPositionLimit)) {
     ctx.story_too_large = true;
     ctx.stop();
     return out;
   }
-  std::unique_ptr<StoryState> state = open_story(
-      ctx, StoryOpening{walk.document, walk.story_id, walk.scratch, walk.anchor_override, walk.source_part, &markers, limit});
+  std::unique_ptr<StoryState> state =
+      open_story(ctx, StoryOpening{walk.document, walk.story_id, walk.scratch, walk.anchor_override, walk.source_part,
+                                   &markers, limit, std::move(text)});
   if (!state) {
     report_missing_story(ctx, walk, out);
     return out;
@@ -404,7 +414,7 @@ std::vector<EmittedBlock> walk_story_blocks(WalkContext& ctx, const BlockWalk& w
 }
 
 void place_emitted_block(WalkContext& ctx, const StoryState& state, std::vector<EmittedBlock>& out,
-                         std::optional<PendingBlock>& pending, bool top_level, EmittedBlock block,
+                         std::optional<PendingBlock>& pending, bool top_level, EmittedBlock&& block,
                          std::optional<FieldRoute> route) {
   if (route && pending && pending->block.paragraph_index == route->paragraph_index) {
     if (std::vector<Block>* blocks = field_result_blocks(pending->block.block, route->ordinal)) {
@@ -450,7 +460,7 @@ structured::Block unrepresented_block(WalkContext& ctx, const StoryState& state,
 
 structured::Anchor paragraph_anchor(const StoryState& state, std::string_view paragraph_id) {
   if (const auto& override = state.current_anchor_override()) return *override;
-  if (state.duplicate_paragraph_ids.count(std::string(paragraph_id)) != 0) {
+  if (!state.duplicate_paragraph_ids.empty() && state.duplicate_paragraph_ids.count(std::string(paragraph_id)) != 0) {
     return structured::UnlocatedAnchor{state.story_id, structured::UnlocatedReason::duplicate_paragraph_id};
   }
   return structured::ParagraphAnchor{state.story_id, std::string(paragraph_id)};

@@ -42,7 +42,7 @@ std::vector<EmittedBlock> walk_story_blocks(WalkContext& ctx, const BlockWalk& w
 // Places a finished block: into the field result of the pending paragraph it is routed to, or
 // held as the pending block when it opens a field result, or emitted (any pending block first).
 void place_emitted_block(WalkContext& ctx, const StoryState& state, std::vector<EmittedBlock>& out,
-                         std::optional<PendingBlock>& pending, bool top_level, EmittedBlock block,
+                         std::optional<PendingBlock>& pending, bool top_level, EmittedBlock&& block,
                          std::optional<FieldRoute> route);
 
 // The blocks of a cell or block-control story, one level deeper, under the state's current

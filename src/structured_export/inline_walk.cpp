@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -43,6 +44,19 @@ structured::RevisionKind revision_kind(seeding::RevisionMark::Kind kind) {
   return structured::RevisionKind::deletion;
 }
 
+// Converts to what `make` returns, so that a container's emplace constructs the record in place
+// from the call's result.
+template <class Make>
+struct BuiltBy {
+  Make make;
+  operator std::invoke_result_t<Make&>() { return make(); }
+};
+
+template <class Make>
+BuiltBy<Make> built_by(Make make) {
+  return BuiltBy<Make>{std::move(make)};
+}
+
 // What one paragraph item shares among the inlines made of it.
 struct ItemBase {
   std::vector<structured::Revision> revisions;
@@ -59,8 +73,7 @@ class ParagraphWalk {
       : ctx_(ctx), state_(state), index_(index), depth_(depth), view_(ctx.options.revision_view),
         accepted_(&state.accepted->paragraphs[index]),
         original_(state.original && index < state.original->paragraphs.size() ? &state.original->paragraphs[index]
-                                                                              : nullptr),
-        fallback_(paragraph_anchor(state, accepted_->paragraph_id)) {
+                                                                              : nullptr) {
     if (auto found = state.package_only_items.find(accepted_->paragraph_id);
         found != state.package_only_items.end()) {
       package_only_ = std::move(found->second);
@@ -104,12 +117,14 @@ class ParagraphWalk {
     const bool deleted = deletion != nullptr;
     const bool is_embed = s.kind == edit::StorySegment::Kind::embed;
     crdt::ValueMap embed;
-    if (is_embed && s.map) embed = plain_entries(*s.map, state_.document.txn);
-    // Counted before the view is applied, so that control ids and result ordinals stay the
-    // same in every view.
-    if (const crdt::Value* kind = embed.find("_kind"); kind != nullptr && kind->is_string()) {
-      if (kind->as_string() == "sdt") ++controls_;
-      if (kind->as_string() == "field" && is_block_result_field(embed)) ++block_fields_;
+    if (is_embed && s.map) {
+      embed = plain_entries(*s.map, state_.document.txn);
+      // Counted before the view is applied, so that control ids and result ordinals stay the
+      // same in every view.
+      if (const crdt::Value* kind = embed.find("_kind"); kind != nullptr && kind->is_string()) {
+        if (kind->as_string() == "sdt") ++controls_;
+        if (kind->as_string() == "field" && is_block_result_field(embed)) ++block_fields_;
+      }
     }
 
     if ((view_ == RevisionView::accepted && deleted) || (view_ == RevisionView::original && inserted)) {
@@ -161,22 +176,41 @@ class ParagraphWalk {
     return AnchorView::accepted;
   }
 
-  Anchor range(AnchorView view, uint32_t start, uint32_t end) const {
-    return inline_range_anchor(view, view == AnchorView::original ? original_ : accepted_, state_, fallback_, start,
-                               end);
+  // The paragraph's own anchor, made when an inline first needs it: most paragraphs' inlines
+  // all take ranges. Nothing the walk of one paragraph does changes what it is.
+  const Anchor& fallback() {
+    if (!fallback_) fallback_ = paragraph_anchor(state_, accepted_->paragraph_id);
+    return *fallback_;
+  }
+
+  Anchor range(AnchorView view, uint32_t start, uint32_t end) {
+    const ParagraphProjection* paragraph = view == AnchorView::original ? original_ : accepted_;
+    const bool falls_back = !state_.current_anchor_override() && (view == AnchorView::none || paragraph == nullptr);
+    static const Anchor kNotRead;  // stands in for the fallback where a range cannot take it
+    return inline_range_anchor(view, paragraph, state_, falls_back ? fallback() : kNotRead, start, end);
   }
 
   void place(const PackageOnlyInline& item) {
-    if (auto converted = project_package_only_item(ctx_, fallback_, item)) out_.push_back(std::move(*converted));
+    if (auto converted = project_package_only_item(ctx_, fallback(), item)) out_.push_back(std::move(*converted));
   }
 
+  // Built in the list's own slot: an inline is a large record, which a temporary would be moved
+  // out of and destroyed.
   void append(const ItemBase& base, structured::InlineKind content, uint32_t start, uint32_t end) {
-    out_.push_back(Inline{{}, range(base.view, start, end), base.marks, base.link, base.revisions, std::move(content)});
+    out_.emplace_back(built_by([&] {
+      return Inline{{}, range(base.view, start, end), base.marks, base.link, base.revisions, std::move(content)};
+    }));
   }
   // The item's last inline takes what the item shares instead of a copy.
   void append_last(ItemBase& base, structured::InlineKind content, uint32_t start, uint32_t end) {
-    out_.push_back(Inline{{}, range(base.view, start, end), std::move(base.marks), std::move(base.link),
-                          std::move(base.revisions), std::move(content)});
+    out_.emplace_back(built_by([&] {
+      return Inline{{},
+                    range(base.view, start, end),
+                    std::move(base.marks),
+                    std::move(base.link),
+                    std::move(base.revisions),
+                    std::move(content)};
+    }));
   }
 
   // A part of a text item holding no package-only item, `units` long: text cut at its tabs.
@@ -273,7 +307,7 @@ class ParagraphWalk {
   RevisionView view_;
   const ParagraphProjection* accepted_;
   const ParagraphProjection* original_;
-  Anchor fallback_;
+  std::optional<Anchor> fallback_;
   std::vector<PackageOnlyInline> package_only_;
   size_t next_ = 0;
   uint64_t controls_ = 0;

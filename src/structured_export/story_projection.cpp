@@ -59,9 +59,11 @@ std::optional<std::string> style_of(const MarkAttributes& mark, ProjectionView v
 bool has_run_property_changes(const MarkAttributes& mark) {
   const crdt::Value* boundaries = mark.find("_originalRunBoundaries");
   if (boundaries == nullptr || !boundaries->is_array()) return false;
+  static constexpr std::array<std::string_view, 1> kChanges = {"propertyChanges"};
   for (const crdt::Value& entry : boundaries->as_array()) {
     if (!entry.is_map()) continue;
-    const crdt::Value* changes = entry.as_map().find("propertyChanges");
+    // One scan of a few small keys, in step with the key: cheaper than halving for each entry.
+    const crdt::Value* changes = find_attributes(entry.as_map(), kChanges)[0];
     if (changes != nullptr && changes->is_array() && !changes->as_array().empty()) return true;
   }
   return false;

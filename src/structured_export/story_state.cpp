@@ -97,12 +97,26 @@ void find_field_results(StoryState& state) {
   }
 }
 
+// Up to this many paragraphs (a table cell's, most often one) the ids are compared pairwise
+// rather than through a set made for them.
+constexpr size_t kPairwiseParagraphs = 8;
+
 void find_duplicate_ids(StoryState& state) {
+  const auto& paragraphs = state.accepted->paragraphs;
+  const auto unread = [&](const std::string& id) { return !state.unread_ids.empty() && state.unread_ids.count(id) != 0; };
+  if (paragraphs.size() <= kPairwiseParagraphs) {
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+      const std::string& id = paragraphs[i].paragraph_id;
+      const bool again = std::any_of(paragraphs.begin(), paragraphs.begin() + static_cast<ptrdiff_t>(i),
+                                     [&](const ParagraphProjection& p) { return p.paragraph_id == id; });
+      if (again || unread(id)) state.duplicate_paragraph_ids.insert(id);
+    }
+    return;
+  }
   std::unordered_set<std::string_view> seen;
-  seen.reserve(state.accepted->paragraphs.size());
-  for (const ParagraphProjection& paragraph : state.accepted->paragraphs) {
-    if (!seen.insert(paragraph.paragraph_id).second ||
-        (!state.unread_ids.empty() && state.unread_ids.count(paragraph.paragraph_id) != 0)) {
+  seen.reserve(paragraphs.size());
+  for (const ParagraphProjection& paragraph : paragraphs) {
+    if (!seen.insert(paragraph.paragraph_id).second || unread(paragraph.paragraph_id)) {
       state.duplicate_paragraph_ids.insert(paragraph.paragraph_id);
     }
   }
@@ -175,6 +189,7 @@ bool break_still_placed(StoryState& state, const session::PackageBreak& item, co
 
 void place_package_only_items(WalkContext& ctx, StoryState& state, const session::StorySourceRecords& records,
                               const Segments& items, const crdt::Txn& txn) {
+  if (records.package_only_items.empty() && records.break_records.empty()) return;
   std::unordered_map<std::string_view, const ParagraphProjection*> by_id;
   for (const ParagraphProjection& paragraph : state.accepted->paragraphs) by_id.try_emplace(paragraph.paragraph_id, &paragraph);
   for (const auto& [paragraph_id, list] : records.package_only_items) {
@@ -244,10 +259,13 @@ std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening) {
     original = document.projections.bounded(txn, ctx.session, opening.story_id, ProjectionView::original, limit).first;
     if (!original) return nullptr;
   }
-  auto story = edit::story_text(txn, opening.story_id);
-  if (!story.ok()) return nullptr;
+  if (!opening.text) {
+    auto story = edit::story_text(txn, opening.story_id);
+    if (!story.ok()) return nullptr;
+    opening.text = std::move(story).value();
+  }
   std::shared_ptr<const edit::StoryContent> items =
-      edit::read_story_content(document.doc, opening.story_id, story.value(), txn);
+      edit::read_story_content(document.doc, opening.story_id, *opening.text, txn);
   if (!items) return nullptr;
 
   auto state = std::make_unique<StoryState>(StoryState{

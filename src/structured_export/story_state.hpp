@@ -120,6 +120,8 @@ struct StoryOpening {
   std::optional<std::string> source_part;
   ListMarkerState* markers = nullptr;
   uint32_t position_limit = kNoPositionLimit;
+  // The story's text when the caller has looked it up already; else it is looked up here.
+  std::optional<crdt::Text> text;
 };
 
 // None when the story does not exist (the block walk reports it). Held by pointer so that a

@@ -58,6 +58,11 @@ const crdt::Array* array_at(const crdt::ValueMap* map, std::string_view key) {
   return value != nullptr && value->is_array() ? &value->as_array() : nullptr;
 }
 
+const crdt::Array* array_at(AttributeLookup payload, std::string_view key) {
+  const crdt::Value* value = payload.find(key);
+  return value != nullptr && value->is_array() ? &value->as_array() : nullptr;
+}
+
 // A whole number of the grid in [low, 65535]; `low` when missing or not finite.
 uint32_t grid_number(const crdt::ValueMap* map, std::string_view key, double low) {
   const std::optional<double> v = map != nullptr ? attribute_number(*map, key) : std::nullopt;
@@ -78,9 +83,9 @@ struct RowView {
   bool excluded = false;
 };
 
-std::vector<RowView> rows_of(const crdt::ValueMap& payload) {
+std::vector<RowView> rows_of(AttributeLookup payload) {
   std::vector<RowView> rows;
-  const crdt::Array* source = array_at(&payload, "rows");
+  const crdt::Array* source = array_at(payload, "rows");
   if (source == nullptr) return rows;
   for (const crdt::Value& row : *source) {
     if (!row.is_map()) continue;
@@ -392,8 +397,8 @@ class TableBuilder {
 
 }  // namespace
 
-std::optional<std::string> table_key_of(const crdt::ValueMap& payload) {
-  const crdt::Array* rows = array_at(&payload, "rows");
+std::optional<std::string> table_key_of(AttributeLookup payload) {
+  const crdt::Array* rows = array_at(payload, "rows");
   if (rows == nullptr) return std::nullopt;
   for (const crdt::Value& row : *rows) {
     const crdt::Array* cells = row.is_map() ? array_at(&row.as_map(), "cells") : nullptr;
@@ -420,7 +425,7 @@ Anchor cell_anchor(WalkContext& ctx, StoryState& state, const std::optional<std:
   return structured::ParagraphAnchor{*story_id, first};
 }
 
-Block export_table(WalkContext& ctx, StoryState& state, const crdt::ValueMap& payload, const Anchor& table_anchor,
+Block export_table(WalkContext& ctx, StoryState& state, AttributeLookup payload, const Anchor& table_anchor,
                    uint64_t depth) {
   std::vector<RowView> rows = rows_of(payload);
   if (auto refusal = revision_refusal(ctx.options.revision_view, rows)) {
@@ -436,7 +441,7 @@ Block export_table(WalkContext& ctx, StoryState& state, const crdt::ValueMap& pa
       return Block{{}, table_anchor, structured::UnsupportedBlock{"w:tbl"}};
     }
   }
-  const crdt::Array* grid_entries = array_at(&payload, "grid");
+  const crdt::Array* grid_entries = array_at(payload, "grid");
   const auto lower_bound = static_cast<uint32_t>(
       std::min<size_t>(grid_entries != nullptr ? grid_entries->size() : 0, UINT32_MAX));
 

@@ -1,6 +1,9 @@
 #include "structured_export/walk_context.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string_view>
 #include <limits>
 #include <utility>
 
@@ -63,12 +66,24 @@ uint64_t inlines_block_count(const std::vector<Inline>& inlines) {
   return count;
 }
 
-std::string child_id(const std::string& parent, char kind, size_t index) {
-  std::string id = parent;
-  id += '.';
-  id += kind;
-  id += std::to_string(index);
-  return id;
+// `parent` "." `kind` `index`, put together in a buffer and made a string once: most ids are
+// short enough to need no allocation at all.
+std::string child_id(std::string_view parent, char kind, size_t index) {
+  char buffer[64];
+  constexpr size_t kDigits = 20;  // of the largest size_t
+  if (parent.size() + 2 + kDigits > sizeof buffer) {
+    std::string id(parent);
+    id += '.';
+    id += kind;
+    id += std::to_string(index);
+    return id;
+  }
+  std::memcpy(buffer, parent.data(), parent.size());
+  char* at = buffer + parent.size();
+  *at++ = '.';
+  *at++ = kind;
+  at = std::to_chars(at, buffer + sizeof buffer, index).ptr;
+  return std::string(buffer, static_cast<size_t>(at - buffer));
 }
 
 }  // namespace
@@ -207,7 +222,7 @@ bool flush_diagnostics(WalkContext& ctx) {
 
 std::vector<Diagnostic> take_pending_diagnostics(WalkContext& ctx) { return std::exchange(ctx.pending, {}); }
 
-void emit_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level, EmittedBlock emitted) {
+void emit_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level, EmittedBlock&& emitted) {
   if (!top_level) {
     out.push_back(std::move(emitted));
     return;
@@ -217,7 +232,12 @@ void emit_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level
   structured::ExportStory& story = ctx.result.stories.back();
   const size_t story_index = ctx.result.stories.size() - 1;
   const size_t block_index = story.blocks.size();
-  assign_block_ids(emitted.block, "s" + std::to_string(story_index) + ".b" + std::to_string(block_index));
+  // "s{story}.b{block}", the prefix put together without an allocation.
+  char story_prefix[24] = {'s'};
+  const char* prefix_end = std::to_chars(story_prefix + 1, story_prefix + sizeof story_prefix, story_index).ptr;
+  assign_block_ids(emitted.block,
+                   child_id(std::string_view(story_prefix, static_cast<size_t>(prefix_end - story_prefix)), 'b',
+                            block_index));
   const uint64_t count = block_count(emitted.block);
   // Most blocks come without diagnostics, and then the committed counts stay as they are.
   const bool diagnosed = !emitted.diagnostics.empty();
@@ -270,7 +290,7 @@ void assign_block_ids(Block& block, std::string id) {
     for (size_t r = 0; r < table->table.rows.size(); ++r) {
       auto& cells = table->table.rows[r].cells;
       for (size_t c = 0; c < cells.size(); ++c) {
-        const std::string cell_id = block.id + ".r" + std::to_string(r) + ".c" + std::to_string(c);
+        const std::string cell_id = child_id(child_id(block.id, 'r', r), 'c', c);
         for (size_t n = 0; n < cells[c].blocks.size(); ++n) assign_block_ids(cells[c].blocks[n], child_id(cell_id, 'b', n));
       }
     }

@@ -161,8 +161,9 @@ struct PendingBlock {
 std::vector<structured::Diagnostic> take_pending_diagnostics(WalkContext& ctx);
 
 // At the top level the block is admitted into the last story of the result, or the pass stops;
-// nested, it is appended to `out` as it is.
-void emit_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level, EmittedBlock block);
+// nested, it is appended to `out` as it is. Taken by reference, so that a block is moved once,
+// into its place.
+void emit_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level, EmittedBlock&& block);
 void flush_pending_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level, PendingBlock pending);
 
 // Sets the ids of the block, of everything nested in it and of its inlines, from `id` down.

@@ -138,6 +138,42 @@ TEST(FindAttributes, FindsWhatALookupPerKeyFinds) {
     const auto found = find_attributes(map, kKeys);
     for (size_t k = 0; k < kKeys.size(); ++k) EXPECT_EQ(found[k], map.find(kKeys[k])) << kKeys[k];
   }
+  // The order decided by a first byte alone: an empty key, capitals before small letters, and
+  // bytes past ASCII, which order after every ASCII byte.
+  static constexpr std::array<std::string_view, 6> kBytes = {"", "B", "b", "bx", "\xC3\xA9", "\xC3\xA9t"};
+  const std::vector<ValueMap> byte_maps = {
+      ValueMap{{"", 1}, {"\xC3\xA9t", 2}},
+      ValueMap{{"A", 1}, {"B", 2}, {"a", 3}, {"bx", 4}, {"\xC3\xA9", 5}},
+      ValueMap{{"b", 1}, {"\xC3", 2}, {"\xC3\xA9t", 3}, {"\xFF", 4}},
+  };
+  for (const ValueMap& map : byte_maps) {
+    const auto found = find_attributes(map, kBytes);
+    for (size_t k = 0; k < kBytes.size(); ++k) EXPECT_EQ(found[k], map.find(kBytes[k])) << kBytes[k];
+  }
+}
+
+// A mark's attributes find what the map of the same entries finds, whether the mark holds few
+// keys (looked through one by one) or many (looked up by halving); a key given again keeps its
+// last value.
+TEST(MarkAttributesLookup, FindsWhatTheMapFinds) {
+  for (const size_t count : {size_t{1}, size_t{5}, size_t{24}, size_t{25}, size_t{80}}) {
+    ValueMap map;
+    std::vector<std::string> keys;
+    for (size_t i = 0; i < count; ++i) keys.push_back("k" + std::to_string((i * 37) % 101));
+    keys.push_back("");
+    for (size_t i = 0; i < keys.size(); ++i) map.put(keys[i], Value(static_cast<int64_t>(i)));
+    MarkAttributes mark;
+    for (const auto& [key, value] : map) mark.add(key, &value);
+    const Value again(int64_t{-1});
+    mark.add(keys.front(), &again);
+    for (const std::string& key : keys) {
+      const Value* expected = key == keys.front() ? &again : map.find(key);
+      EXPECT_EQ(mark.find(key), expected) << count << " " << key;
+    }
+    for (std::string_view absent : {"k", "k1000", "j", "\xC3", "k10x"}) {
+      EXPECT_EQ(mark.find(absent), nullptr) << count << " " << absent;
+    }
+  }
 }
 
 docx::ListLevel level(double ilvl, std::string format, std::string text, std::optional<double> start = 1,

@@ -94,7 +94,7 @@ struct Walking {
 
   std::unique_ptr<StoryState> open(const std::string& story, uint32_t limit = kNoPositionLimit) {
     return open_story(ctx, StoryOpening{{doc, txn, projections}, story, nullptr, std::nullopt, std::nullopt, nullptr,
-                                        limit});
+                                        limit, std::nullopt});
   }
 
   ExportOptions options;
