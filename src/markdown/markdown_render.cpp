@@ -331,6 +331,12 @@ Result<MarkdownResult, ExportFailure> render_structured_markdown(const DocxStruc
 
   RenderState state;
   state.limit = limit;
+  // A marker for each top-level block at least, and never more than the limit lets out: each
+  // one writes more than kMarkerBytes.
+  constexpr size_t kMarkerBytes = 24;
+  size_t blocks = 0;
+  for (const ExportStory& story : content.stories) blocks += story.blocks.size();
+  state.anchors.reserve(std::min<size_t>(blocks, limit / kMarkerBytes + 1));
   render_stories(state, content.stories);
 
   MarkdownResult result;

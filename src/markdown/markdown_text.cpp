@@ -30,17 +30,23 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Which bytes copy as they are: ASCII bytes only (a table of all 256 bytes, none past ASCII
+// plain, so that a byte is judged by one look-up).
+using PlainBytes = std::array<bool, 256>;
+
 // Copies the bytes of `text` that need no escape in runs, handing every other character to
 // `escape_char` (which appends its form). `plain` says which ASCII bytes copy as they are; every
 // non-ASCII character goes through `escape_char`, which sees it decoded.
 template <class EscapeChar>
-void append_escaped(std::string& out, std::string_view text, const std::array<bool, 128>& plain,
-                    EscapeChar&& escape_char) {
+void append_escaped(std::string& out, std::string_view text, const PlainBytes& plain, EscapeChar&& escape_char) {
+  const auto plain_at = [&](size_t at) { return unsigned{plain[static_cast<unsigned char>(text[at])]}; };
   size_t run = 0;
   size_t i = 0;
   while (i < text.size()) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80 && plain[b]) {
+    // Most text is plain: four bytes are judged at a time, with one branch, while all four are.
+    while (text.size() - i >= 4 && (plain_at(i) & plain_at(i + 1) & plain_at(i + 2) & plain_at(i + 3)) != 0) i += 4;
+    if (i == text.size()) break;
+    if (plain_at(i) != 0) {
       ++i;
       continue;
     }
@@ -62,8 +68,8 @@ void append_char(std::string& out, char32_t c, std::string_view bytes) {
   }
 }
 
-constexpr std::array<bool, 128> plain_except(std::string_view specials) {
-  std::array<bool, 128> plain{};
+constexpr PlainBytes plain_except(std::string_view specials) {
+  PlainBytes plain{};
   for (size_t b = 0x20; b < 0x7F; ++b) plain[b] = true;
   plain['\t'] = true;
   for (char c : specials) plain[static_cast<unsigned char>(c)] = false;
@@ -71,7 +77,7 @@ constexpr std::array<bool, 128> plain_except(std::string_view specials) {
 }
 
 // Control bytes other than TAB go through the slow path only for the line ends; the rest copy.
-constexpr std::array<bool, 128> with_controls(std::array<bool, 128> plain) {
+constexpr PlainBytes with_controls(PlainBytes plain) {
   for (size_t b = 0; b < 0x20; ++b) plain[b] = b != '\n' && b != '\r';
   plain[0x7F] = true;
   return plain;

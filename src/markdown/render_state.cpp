@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 #include "markdown/markdown_render.hpp"
 #include "markdown/markdown_text.hpp"
@@ -26,6 +28,23 @@ std::string_view lossy_note_message(LossyNote note) {
   return kMessages[static_cast<size_t>(note)];
 }
 
+namespace {
+
+// The end of the run of ASCII bytes from `i`: eight bytes are looked at a time, and a word with
+// any high bit set is finished byte by byte.
+size_t ascii_run_end(std::string_view text, size_t i) {
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  for (; text.size() - i >= 8; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    if (word & kHighs) break;
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
+
+}  // namespace
+
 bool RenderState::charge(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && within_limit()) {
@@ -33,8 +52,7 @@ bool RenderState::charge(std::string_view text) {
     if (b < 0x80 && !skip_leading_space) {
       // Past leading space every ASCII byte counts one, so a run of them is charged at once, up
       // to the byte that first goes past the limit, where a count byte by byte stops as well.
-      size_t run = 1;
-      while (i + run < text.size() && static_cast<unsigned char>(text[i + run]) < 0x80) ++run;
+      const size_t run = ascii_run_end(text, i + 1) - i;
       const uint64_t room = limit - (accepted + estimate);
       const uint64_t take = run <= room ? run : room + 1;
       estimate += take;
@@ -72,7 +90,10 @@ void RenderState::block_marker(const Block& block, std::string& into) {
   const std::string_view marker(text, static_cast<size_t>(end - text));
   charge(marker);
   into.append("<!-- ", 5).append(marker).append(" -->", 4);
-  anchors.push_back(MarkdownAnchor{std::string(marker), block.anchor});
+  // Filled in its place rather than moved there from a temporary.
+  MarkdownAnchor& anchor = anchors.emplace_back();
+  anchor.marker.assign(marker);
+  anchor.anchor = block.anchor;
 }
 
 void collect_field_result_blocks(const std::vector<Inline>& inlines, std::vector<const Block*>& blocks, int depth) {
