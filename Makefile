@@ -44,6 +44,10 @@ SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS=-O0 -DQMD_TEST_PCH=ON -DQMD_LAYER_PCH=ON
 BUILD_TREE = started=$$(date +%s%N) && cmake --build $(1) -j $(JOBS) && \
   scripts/compile_figures --record $(1) $(JOBS) $$started
 
+# The C++ benchmarks are built by `make bench` alone: `make test` runs none of them, and they were a
+# tenth of the release tree's compile (38 objects, some of the tree's slowest).
+BENCH ?= OFF
+
 .PHONY: demo test bootstrap check-layers build build-asan build-fuzz install test-cpp test-asan \
         test-fuzz test-python bench clean
 
@@ -64,12 +68,15 @@ check-layers:
 	@scripts/check_test_namespaces
 
 build:
-	cmake -S . -B build/release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMD_BUILD_BENCH=ON \
+	cmake -S . -B build/release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMD_BUILD_BENCH=$(BENCH) \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG" $(RELEASE_TESTS)
 	$(call BUILD_TREE,build/release)
 
 # One clang tree under ASan+UBSan serves the sanitizer tests and the libFuzzer targets: the
 # engine is compiled once for both (the tests' own units go without the coverage instrumentation).
+# Its engine stays at -O1: at -O0 it compiled in about a third less time, but the tests that read
+# whole packages or long bodies ran three to five times as long (the ASan+UBSan ctest took 719 s of
+# wall time against 239, one test past its 300 s), which costs a 2-core machine more than it saves.
 build-asan:
 	cmake -S . -B build/sanitize $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQMD_BUILD_FUZZ=ON \
 	  -DQMD_BUILD_TESTS=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-O1 $(DEBUG_INFO)" \
@@ -86,7 +93,7 @@ install:
 	started=$$(date +%s%N) && CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) $(VENV)/bin/python -m pip install -q \
 	  --no-build-isolation -C build-dir=build/release -C build.targets=_quillmere_docx \
 	  -C cmake.define.QMD_BUILD_MODULE=ON -C cmake.define.QMD_BUILD_TESTS=ON \
-	  -C cmake.define.QMD_BUILD_BENCH=ON -C cmake.define.QMD_PYTHON_TEST_HOOKS=ON . && \
+	  -C cmake.define.QMD_BUILD_BENCH=$(BENCH) -C cmake.define.QMD_PYTHON_TEST_HOOKS=ON . && \
 	  scripts/compile_figures --record build/release $(JOBS) $$started
 
 # No object over 30 s of wall time in the release trees or 60 s in the sanitizer tree, when it
@@ -143,7 +150,8 @@ test-python:
 	QMD_SESSION_PACKAGES=$(SESSION_PACKAGES) $(VENV)/bin/python -m pytest -q -n $(JOBS) --dist worksteal -m "not runs_last" tests/python
 	QMD_SESSION_PACKAGES=$(SESSION_PACKAGES) $(VENV)/bin/python -m pytest -q -n $(JOBS) --dist worksteal -m runs_last tests/python
 
-bench: build install
+bench:
+	$(MAKE) build install BENCH=ON
 	$(VENV)/bin/python bench/run.py build/release/bench
 
 clean:
