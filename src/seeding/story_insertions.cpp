@@ -259,7 +259,7 @@ Result<FreshStoryContent, std::string> build_fresh_story(SeededStory story) {
   return out;
 }
 
-void collect_entry_fonts(std::string_view key, const json::Value& value, FontNames& fonts) {
+void collect_sized_entry_fonts(std::string_view key, const json::Value& value, FontNames& fonts) {
   if (key != "fontFamily" && key != "markerFontFamily" && key != "listMarkerFontFamily") return;
   if (value.is_string()) {
     add_font_name(value.as_string(), fonts);
