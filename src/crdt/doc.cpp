@@ -140,17 +140,6 @@ void DocState::unsubscribe(uint64_t token) {
 DocState* state_of(const Txn& txn) { return txn.state_.get(); }
 std::shared_ptr<DocState> shared_state_of(const Txn& txn) { return txn.state_; }
 
-TypeNode* node_of(const Txn& txn, TypeRef ref) {
-  DocState* d = state_of(txn);
-  if (d == nullptr || d->serial != ref.doc || ref.index >= d->types.size()) return nullptr;
-  return &d->types[ref.index];
-}
-
-TypeNode* live_node(const Txn& txn, TypeRef ref) {
-  TypeNode* n = node_of(txn, ref);
-  return n != nullptr && !n->deleted ? n : nullptr;
-}
-
 Result<TypeNode*, CrdtError> writable_node(WriteTxn& txn, TypeRef ref) {
   TypeNode* n = node_of(txn, ref);
   if (n == nullptr) return make_err(errors::foreign_handle());

@@ -213,10 +213,18 @@ struct DocState {
 DocState* state_of(const Txn& txn);  // null for a committed transaction
 std::shared_ptr<DocState> shared_state_of(const Txn& txn);
 
-// The node behind a handle, or null when the handle is of another document.
-TypeNode* node_of(const Txn& txn, TypeRef ref);
+// The node behind a handle, or null when the handle is of another document. Every read of a
+// type starts here, so it is inline.
+inline TypeNode* node_of(const Txn& txn, TypeRef ref) {
+  DocState* d = state_of(txn);
+  if (d == nullptr || d->serial != ref.doc || ref.index >= d->types.size()) return nullptr;
+  return &d->types[ref.index];
+}
 // The node when it is live, else null.
-TypeNode* live_node(const Txn& txn, TypeRef ref);
+inline TypeNode* live_node(const Txn& txn, TypeRef ref) {
+  TypeNode* n = node_of(txn, ref);
+  return n != nullptr && !n->deleted ? n : nullptr;
+}
 // The live node for a write, or why there is none.
 Result<TypeNode*, CrdtError> writable_node(WriteTxn& txn, TypeRef ref);
 

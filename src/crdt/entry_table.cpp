@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cassert>
+#include <string>
 
 #include "crdt/doc_state.hpp"
 
@@ -20,8 +21,12 @@ const Slot* EntryTable::find(std::string_view key) const {
     auto it = tree_->find(key);
     return it == tree_->end() ? nullptr : &it->second;
   }
-  auto it = lower_bound_key(flat_, key);
-  return it != flat_.end() && it->first == key ? &it->second : nullptr;
+  // A record's few keys mostly differ from `key` in length, which settles them without reading
+  // their bytes: a scan costs less than a search here.
+  for (const auto& [held, slot] : flat_)
+    if (held.size() == key.size() && std::char_traits<char>::compare(held.data(), key.data(), key.size()) == 0)
+      return &slot;
+  return nullptr;
 }
 
 std::pair<Slot*, std::string_view> EntryTable::emplace(std::string key, bool& inserted) {
@@ -54,7 +59,13 @@ std::pair<Slot*, std::string_view> EntryTable::emplace(std::string key, bool& in
 void EntryTable::fill_sorted(std::span<std::pair<std::string, Value>> entries, uint64_t first_clock) {
   assert(size() == 0 && entries.size() <= kFlatEntries);
   flat_.reserve(entries.size());
-  for (auto& [key, value] : entries) flat_.emplace_back(std::move(key), Slot{first_clock++, std::move(value), kNone});
+  // Each entry is made in its place and filled there: its value moves once.
+  for (auto& [key, value] : entries) {
+    auto& [held, slot] = flat_.emplace_back();
+    held = std::move(key);
+    slot.clock = first_clock++;
+    slot.value = std::move(value);
+  }
 }
 
 bool EntryTable::erase(std::string_view key) {

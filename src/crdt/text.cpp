@@ -2,6 +2,7 @@
 // the pieces the delta passes are rebuilt into a new run and spliced in once, so
 // a delta of any length costs one pass over the part of the text it touches.
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "crdt/doc_state.hpp"
@@ -190,6 +191,20 @@ Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::Type
   std::vector<uint32_t> embeds;
   if (first == last) return embeds;
 
+  // A bulk insertion's pieces share a few maps among them: a map met again keeps the id it was
+  // given, without another lookup. Every map lives through the call, so an address seen here
+  // names one map throughout.
+  std::array<std::pair<const ValueMap*, uint32_t>, 4> interned{};
+  size_t next_interned = 0;
+  auto intern = [&](const ValueMap* m) -> uint32_t {
+    if (m == nullptr || m->empty()) return 0;
+    for (const auto& [map, id] : interned)
+      if (map == m) return id;
+    const uint32_t id = d.attributes.intern(*m);
+    interned[next_interned] = {m, id};
+    next_interned = (next_interned + 1) % interned.size();
+    return id;
+  };
   Splicer splice(d, ref.index, s, s.cursor_after(start), last - first);
   for (const Step& st : steps.subspan(first, last - first)) {
     switch (st.kind) {
@@ -197,10 +212,8 @@ Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::Type
         splice.retain(st.length, st.attributes ? d.attributes.intern_patch(*st.attributes) : 0);
         break;
       case Kind::remove: splice.remove(st.length); break;
-      case Kind::insert_text: splice.insert_text(st.text, st.attributes ? d.attributes.intern(*st.attributes) : 0); break;
-      case Kind::insert_map:
-        embeds.push_back(splice.insert_map(st.attributes ? d.attributes.intern(*st.attributes) : 0));
-        break;
+      case Kind::insert_text: splice.insert_text(st.text, intern(st.attributes)); break;
+      case Kind::insert_map: embeds.push_back(splice.insert_map(intern(st.attributes))); break;
     }
   }
   splice.finish();
@@ -298,7 +311,8 @@ Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<Bul
   steps.reserve(pieces.size() + 1);
   steps.push_back({Kind::retain, index, {}, nullptr});
   for (const BulkInsert& p : pieces) {
-    steps.push_back(p.embed ? Step{Kind::insert_map, 0, {}, &p.attributes} : Step{Kind::insert_text, 0, p.text, &p.attributes});
+    const ValueMap* attributes = &p.attributes_in_use();
+    steps.push_back(p.embed ? Step{Kind::insert_map, 0, {}, attributes} : Step{Kind::insert_text, 0, p.text, attributes});
   }
   QMD_TRY_ASSIGN(const std::vector<uint32_t> embeds, apply_steps(txn, ref_, steps));
   // The maps were made by this transaction: nothing else can have written or deleted them.
@@ -314,30 +328,50 @@ std::vector<Chunk> Text::chunks(const Txn& txn) const { return chunks(txn, 0, UI
 
 std::vector<Chunk> Text::chunks(const Txn& txn, uint32_t from, uint32_t to) const {
   std::vector<Chunk> out;
+  visit_chunks_with(
+      txn, from, to, [](void* list, Chunk& chunk) { static_cast<std::vector<Chunk>*>(list)->push_back(std::move(chunk)); },
+      &out);
+  return out;
+}
+
+size_t Text::chunk_bound(const Txn& txn) const {
+  // Each chunk starts at a live piece of its own; the tombstones of an edited text are passed.
   const TypeNode* n = detail::live_node(txn, ref_);
-  if (n == nullptr || from >= to) return out;
+  if (n == nullptr) return 0;
+  return static_cast<size_t>(
+      std::count_if(n->text->pieces.begin(), n->text->pieces.end(), [](const Piece& p) { return !p.deleted; }));
+}
+
+void Text::visit_chunks_with(const Txn& txn, uint32_t from, uint32_t to, ChunkVisitor visitor, void* visit) const {
+  const TypeNode* n = detail::live_node(txn, ref_);
+  if (n == nullptr || from >= to) return;
   const DocState& d = *detail::state_of(txn);
   const TextStore& s = *n->text;
   std::vector<char16_t> scratch;
+  Chunk chunk;
   walk_chunks(s, from, to, [&](const ChunkSpan& c) {
     const Piece& first = s.pieces[c.first];
-    Chunk& chunk = out.emplace_back();
     chunk.offset = c.offset;
     chunk.length = c.length;
+    chunk.text.clear();
+    chunk.embed.reset();
     chunk.attributes = &d.attributes.get(first.attrs);
     if (first.embed) {
       chunk.embed = Map({ref_.doc, first.content});
-      return;
+    } else if (c.end == c.first + 1) {
+      // A chunk of one piece, the common case, is read where its units lie.
+      append_utf8(chunk.text, s.units.data() + first.content, first.len);
+    } else {
+      // Gathered first: the halves of a pair may lie in two pieces.
+      scratch.clear();
+      for (uint32_t i = c.first; i < c.end; ++i) {
+        const Piece& p = s.pieces[i];
+        if (!p.deleted) scratch.insert(scratch.end(), s.units.begin() + p.content, s.units.begin() + p.content + p.len);
+      }
+      append_utf8(chunk.text, scratch.data(), scratch.size());
     }
-    // Gathered first: the halves of a pair may lie in two pieces.
-    scratch.clear();
-    for (uint32_t i = c.first; i < c.end; ++i) {
-      const Piece& p = s.pieces[i];
-      if (!p.deleted) scratch.insert(scratch.end(), s.units.begin() + p.content, s.units.begin() + p.content + p.len);
-    }
-    append_utf8(chunk.text, scratch.data(), scratch.size());
+    visitor(visit, chunk);
   });
-  return out;
 }
 
 bool Text::splits_surrogate_pair(const Txn& txn, uint32_t index) const {

@@ -109,6 +109,11 @@ struct BulkInsert {
   ValueMap attributes;  // null values are not stored
   bool embed = false;
   std::vector<std::pair<std::string, Value>> entries;  // an embed's entries, put in this order
+  // When set, the attributes are this map instead, held by the writer for as long as the piece:
+  // the many pieces of a story that carry one map share it rather than each copy it.
+  const ValueMap* shared_attributes = nullptr;
+
+  const ValueMap& attributes_in_use() const { return shared_attributes != nullptr ? *shared_attributes : attributes; }
 
   static BulkInsert run(std::string text, ValueMap attributes) { return {std::move(text), std::move(attributes), false, {}}; }
   static BulkInsert map(ValueMap attributes, std::vector<std::pair<std::string, Value>> entries) {
@@ -196,6 +201,15 @@ class Text : public SharedType {
   std::vector<Chunk> chunks(const Txn& txn) const;
   // The chunks that overlap [from, to).
   std::vector<Chunk> chunks(const Txn& txn, uint32_t from, uint32_t to) const;
+  // The same chunks of the whole text handed to `visit` one at a time, for a reader that keeps
+  // its own form of them: no list is made. The chunk is the visitor's to take from; what it
+  // leaves is not seen again.
+  template <class F>
+  void visit_chunks(const Txn& txn, F&& visit) const {
+    visit_chunks_with(txn, 0, UINT32_MAX, &call_chunk_visitor<std::remove_reference_t<F>>, &visit);
+  }
+  // At least as many as the text's chunks, and not many more: room for a reader's list of them.
+  size_t chunk_bound(const Txn& txn) const;
   // Whether `index` falls between the two halves of a surrogate pair.
   bool splits_surrogate_pair(const Txn& txn, uint32_t index) const;
 
@@ -207,6 +221,13 @@ class Text : public SharedType {
   friend bool operator==(const Text&, const Text&) = default;
 
  private:
+  using ChunkVisitor = void (*)(void*, Chunk&);
+  template <class F>
+  static void call_chunk_visitor(void* visit, Chunk& chunk) {
+    (*static_cast<F*>(visit))(chunk);
+  }
+  void visit_chunks_with(const Txn& txn, uint32_t from, uint32_t to, ChunkVisitor visitor, void* visit) const;
+
   friend class Map;
   friend class Txn;
   friend class WriteTxn;

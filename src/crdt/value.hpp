@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -44,6 +45,9 @@ class ValueMap {
   // The entry under `key`, made null, for the caller to fill in place: `put` without a value
   // to move in. Valid until the map changes.
   Value& put_slot(std::string key);
+  // put_slot for a map filled from a record in key order: a key that sorts after every key held
+  // goes on the end at once; any other takes put_slot's road.
+  Value& append_slot(std::string key);
   // Room for `n` entries, for a map filled from a record of known size.
   void reserve(size_t n);
   const Value* find(std::string_view key) const;
@@ -76,6 +80,14 @@ class Value {
   Value(Bytes b) : v_(std::move(b)) {}
   Value(Array a) : v_(std::move(a)) {}
   Value(ValueMap m) : v_(std::move(m)) {}
+
+  // The value made into `s` (`b`, `m`, `a`) in place: what assigning Value(...) does, without a
+  // Value in between.
+  void set(std::string&& s) { v_.emplace<std::string>(std::move(s)); }
+  void set(bool b) { v_.emplace<bool>(b); }
+  void set(ValueMap&& m) { v_.emplace<ValueMap>(std::move(m)); }
+  void set(Array&& a) { v_.emplace<Array>(std::move(a)); }
+  void set(const char*) = delete;  // would be taken for a flag
 
   Kind kind() const { return static_cast<Kind>(v_.index()); }
   bool is_null() const { return kind() == Kind::null; }
@@ -119,6 +131,10 @@ inline ValueMap::ValueMap(ValueMap&&) noexcept = default;
 inline ValueMap& ValueMap::operator=(const ValueMap&) = default;
 inline ValueMap& ValueMap::operator=(ValueMap&&) noexcept = default;
 inline void ValueMap::reserve(size_t n) { entries_.reserve(n); }
+inline Value& ValueMap::append_slot(std::string key) {
+  if (!entries_.empty() && !(std::string_view(entries_.back().first) < std::string_view(key))) return put_slot(std::move(key));
+  return entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(key)), std::tuple<>()).second;
+}
 inline size_t ValueMap::size() const { return entries_.size(); }
 inline bool ValueMap::empty() const { return entries_.empty(); }
 inline ValueMap::const_iterator ValueMap::begin() const { return entries_.begin(); }

@@ -19,13 +19,14 @@ Status<StoryEditError> create_stories(EditingDoc& doc, std::span<const std::stri
   // "stories" is declared by EditingDoc's constructor.
   std::optional<crdt::Map> stories = txn.root_map(kStoriesRoot);
   if (!stories) return make_err(StoryEditError{story_edit::StoryNotFound{std::string(kStoriesRoot)}});
+  const crdt::ValueMap pilcrow_attributes{{"ins", nullptr}, {"del", nullptr}};
   for (const std::string& id : story_ids) {
     // The id is taken before the check, so a refused story still uses one.
     std::string para_id = doc.next_local_id();
     if (stories->contains(txn, id)) return make_err(StoryEditError{story_edit::StoryAlreadyExists{id}});
     auto text = stories->insert_text(txn, id);
     if (!text.ok()) return make_err(story_write_failure(text.error()));
-    auto pilcrow = text->insert_embed(txn, 0, crdt::ValueMap{{"ins", nullptr}, {"del", nullptr}});
+    auto pilcrow = text->insert_embed(txn, 0, pilcrow_attributes);
     if (!pilcrow.ok()) return make_err(story_write_failure(pilcrow.error()));
     const std::pair<const char*, crdt::Value> entries[] = {
         {"_kind", crdt::Value(kPilcrowKind)}, {"paraId", crdt::Value(std::move(para_id))},
@@ -75,9 +76,9 @@ std::shared_ptr<const StoryContent> read_story_content(EditingDoc& doc, std::str
   // The walk runs without the lock: two readers of one story may both build it, and the later
   // store wins.
   auto content = std::make_shared<StoryContent>();
-  std::vector<crdt::Chunk> chunks = story.chunks(txn);
-  content->segments.reserve(chunks.size());
-  for (crdt::Chunk& chunk : chunks) content->segments.push_back(story_segment(std::move(chunk), txn));
+  // Each chunk becomes its segment as it is met: no list of chunks is made first.
+  content->segments.reserve(story.chunk_bound(txn));
+  story.visit_chunks(txn, [&](crdt::Chunk& chunk) { content->segments.push_back(story_segment(std::move(chunk), txn)); });
 
   std::lock_guard lock(doc.cache_mutex_);
   // Only a committed change can take a story out of the root, and every one moves the

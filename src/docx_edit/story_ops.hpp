@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <variant>
@@ -54,5 +55,7 @@ struct FreshStory {
   std::vector<crdt::BulkInsert> pieces;
   bool well_formed = true;  // every text of the pieces is well-formed UTF-8
   std::vector<story_op::AddComment> comments;
+  // The attribute maps the pieces share (BulkInsert::shared_attributes), held here for them.
+  std::vector<std::shared_ptr<const crdt::ValueMap>> shared_attributes;
 };
 }  // namespace qmd::edit

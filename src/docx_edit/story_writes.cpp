@@ -1,6 +1,7 @@
 #include "docx_edit/story_writes.hpp"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -252,10 +253,11 @@ class StoryWriter {
 // Whether an inserted embed of `kind` with `payload` keeps the value of every text content
 // control it is or holds.
 template <class Payload>
-bool keeps_control_values(crdt::Value kind, const Payload& payload) {
+bool keeps_control_values(const crdt::Value& kind, const Payload& payload) {
   EmbedRecord record;
   for (const auto& [name, value] : payload) record.put(name, &value);
-  record.put_kind(std::move(kind));
+  // Put last, the kind stands over any "_kind" of the payload; it is only read, not kept.
+  record.put("_kind", &kind);
   return text_control_values_preserved(EmbedRecord{}, record);
 }
 
@@ -284,18 +286,31 @@ Status<DocumentEditError> write_fresh_story(crdt::WriteTxn& txn, FreshStory stor
     // change a unit.
     std::map<std::string, bool, std::less<>> names;
     const crdt::ValueMap* previous = nullptr;
+    // Shared maps whose names are in `names` already: naming one again changes nothing.
+    std::array<const crdt::ValueMap*, 8> named{};
+    size_t next_named = 0;
     for (crdt::BulkInsert& piece : story.pieces) {
       if (piece.embed && !piece.entries.empty() && piece.entries.front().second.is_string() &&
           piece.entries.front().second.as_string() == kPilcrowKind) {
         std::erase_if(piece.entries, [](const auto& e) { return !keep_identity_attribute(e.first, e.second); });
       }
-      if (previous == nullptr || !crdt::identical(*previous, piece.attributes)) {
-        for (const auto& [name, value] : piece.attributes) {
+      const crdt::ValueMap& attributes = piece.attributes_in_use();
+      const bool shared = piece.shared_attributes != nullptr;
+      if (shared && std::find(named.begin(), named.end(), &attributes) != named.end()) {
+        previous = &attributes;
+        continue;
+      }
+      if (previous == nullptr || (previous != &attributes && !crdt::identical(*previous, attributes))) {
+        for (const auto& [name, value] : attributes) {
           auto it = names.try_emplace(name, false).first;
           it->second = it->second || !value.is_null();
         }
+        if (shared) {
+          named[next_named] = &attributes;
+          next_named = (next_named + 1) % named.size();
+        }
       }
-      previous = &piece.attributes;
+      previous = &attributes;
     }
     const uint32_t before = text.len(txn);
     if (!text.insert_bulk(txn, 0, story.pieces).ok()) return make_err(DocumentEditError{IndexOutsideStory{0, before}});
@@ -323,9 +338,16 @@ std::vector<StoryOp> fresh_story_operations(FreshStory story) {
   };
   for (crdt::BulkInsert& piece : story.pieces) {
     const uint32_t index = position;
+    // An operation holds its own attributes: a shared map is copied.
+    crdt::ValueMap attributes;
+    if (piece.shared_attributes != nullptr) {
+      attributes = *piece.shared_attributes;
+    } else {
+      attributes = std::move(piece.attributes);
+    }
     if (!piece.embed) {
       advance(qmd::utf16_length(piece.text));
-      ops.emplace_back(story_op::InsertText{std::move(piece.text), std::move(piece.attributes), index});
+      ops.emplace_back(story_op::InsertText{std::move(piece.text), std::move(attributes), index});
       continue;
     }
     story_op::InsertEmbed op;
@@ -335,7 +357,7 @@ std::vector<StoryOp> fresh_story_operations(FreshStory story) {
       ++entries;
     }
     op.payload.assign(std::make_move_iterator(entries), std::make_move_iterator(piece.entries.end()));
-    op.attributes = std::move(piece.attributes);
+    op.attributes = std::move(attributes);
     op.index = index;
     ops.emplace_back(std::move(op));
     advance(1);

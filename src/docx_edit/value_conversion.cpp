@@ -121,7 +121,7 @@ Result<crdt::Value, ValueConversionError> scalar_to_crdt(json::Value& v) {
 }
 
 // The explicit stack's road, for what lies below the depth the recursive one takes.
-Result<crdt::Value, ValueConversionError> convert_with_stack(json::Value& v) {
+Result<crdt::Value, ValueConversionError> convert_with_stack(json::Value& v, const MemberWatch& watch) {
   // Containers are filled after their elements are converted, innermost first: a stored map
   // is only put into, never changed in place.
   struct Frame {
@@ -171,6 +171,7 @@ Result<crdt::Value, ValueConversionError> convert_with_stack(json::Value& v) {
       // The value is ours, so its keys move rather than copy.
       auto member = f.source->as_object().begin() + static_cast<std::ptrdiff_t>(f.next++);
       child = &member->value;
+      watch(member->key, member->value);
       key = std::move(member->key);
     }
     if (child->is_array() || child->is_object()) {
@@ -202,37 +203,38 @@ bool take(Result<crdt::Value, ValueConversionError> converted, crdt::Value& out,
 }
 
 // Converts `v` into `out`; false with `error` set on a number the document cannot hold.
-bool convert_into(json::Value& v, crdt::Value& out, int depth, ValueConversionError& error) {
+bool convert_into(json::Value& v, crdt::Value& out, int depth, const MemberWatch& watch, ValueConversionError& error) {
   if (v.is_array() || v.is_object()) {
-    if (depth == kRecursiveDepth) return take(convert_with_stack(v), out, error);
+    if (depth == kRecursiveDepth) return take(convert_with_stack(v, watch), out, error);
     if (v.is_array()) {
       json::Array& source = v.as_array();
       crdt::Array elements;
       elements.reserve(source.size());
       for (json::Value& e : source) {
-        if (!convert_into(e, elements.emplace_back(), depth + 1, error)) return false;
+        if (!convert_into(e, elements.emplace_back(), depth + 1, watch, error)) return false;
       }
-      out = crdt::Value(std::move(elements));
+      out.set(std::move(elements));
       return true;
     }
     json::Object& source = v.as_object();
     crdt::ValueMap members;
     members.reserve(source.size());
-    // Each member converts in place in the map; the value is ours, so its keys move rather
-    // than copy.
+    // Each member converts in place in the map, appended there since the object keeps its keys
+    // in the map's order; the value is ours, so its keys move rather than copy.
     for (json::ObjectMember& m : source) {
-      if (!convert_into(m.value, members.put_slot(std::move(m.key)), depth + 1, error)) return false;
+      watch(m.key, m.value);
+      if (!convert_into(m.value, members.append_slot(std::move(m.key)), depth + 1, watch, error)) return false;
     }
-    out = crdt::Value(std::move(members));
+    out.set(std::move(members));
     return true;
   }
   // Most leaves are texts and flags, which cannot fail: they go in without a result around them.
   if (v.is_string()) {
-    out = crdt::Value(std::move(v.as_string()));
+    out.set(std::move(v.as_string()));
     return true;
   }
   if (v.is_bool()) {
-    out = crdt::Value(v.as_bool());
+    out.set(v.as_bool());
     return true;
   }
   return take(scalar_to_crdt(v), out, error);
@@ -240,10 +242,12 @@ bool convert_into(json::Value& v, crdt::Value& out, int depth, ValueConversionEr
 
 }  // namespace
 
-Result<crdt::Value, ValueConversionError> json_to_crdt_value(json::Value v) {
+Result<crdt::Value, ValueConversionError> json_to_crdt_value(json::Value v) { return json_to_crdt_value(std::move(v), {}); }
+
+Result<crdt::Value, ValueConversionError> json_to_crdt_value(json::Value v, MemberWatch watch) {
   crdt::Value out;
   ValueConversionError error;
-  if (!convert_into(v, out, 0, error)) return make_err(std::move(error));
+  if (!convert_into(v, out, 0, watch, error)) return make_err(std::move(error));
   return out;
 }
 

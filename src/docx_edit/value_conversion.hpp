@@ -25,6 +25,19 @@ struct ValueConversionError {
 // Fails only on a non-negative integer above 2^63 - 1, wherever it sits in the value.
 Result<crdt::Value, ValueConversionError> json_to_crdt_value(json::Value v);
 
+// Told of every object member at any depth of a value being converted, before the member's
+// value is converted (and taken), so that a reader of the members spends no walk of its own.
+struct MemberWatch {
+  void (*seen)(void* context, std::string_view key, const json::Value& value) = nullptr;
+  void* context = nullptr;
+  void operator()(std::string_view key, const json::Value& value) const {
+    if (seen != nullptr) seen(context, key, value);
+  }
+};
+// The same conversion, telling `watch` of the members it meets; on failure it has been told of
+// some of them only.
+Result<crdt::Value, ValueConversionError> json_to_crdt_value(json::Value v, MemberWatch watch);
+
 // A content control's stored properties fragment without its placeholder flag, so that a
 // control reads the same whether or not it shows its placeholder. The fragment comes back
 // unchanged when it holds no flag or does not read as XML; no fragment gives the empty text.

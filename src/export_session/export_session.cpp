@@ -93,6 +93,8 @@ bool run_attributes_equal(const SessionData& session, std::optional<std::string_
 }
 
 bool has_tracked_run_changes(const SessionData& session, std::string_view story_id, std::string_view paragraph_id) {
+  // Asked of every paragraph; most documents track no run formatting, and the key is two copies.
+  if (session.tracked_run_formatting.empty()) return false;
   return session.tracked_run_formatting.contains(std::pair<std::string, std::string>(story_id, paragraph_id));
 }
 

@@ -1,8 +1,10 @@
 #include "seeding/story_insertions.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -16,28 +18,62 @@ namespace qmd::seeding {
 namespace {
 
 // Each member's value as the editing document holds it, in key order; the first value that does
-// not convert ends the call.
+// not convert ends the call. `watch` is told of every member at any depth before it is taken.
 template <class Put>
-Status<std::string> convert_members(json::Object& members, Put&& put) {
+Status<std::string> convert_members(json::Object& members, const edit::MemberWatch& watch, Put&& put) {
   for (json::ObjectMember& m : members) {
-    auto converted = edit::json_to_crdt_value(std::move(m.value));
+    watch(m.key, m.value);
+    auto converted = edit::json_to_crdt_value(std::move(m.value), watch);
     if (!converted.ok()) return make_err(std::move(converted.error().message));
     put(std::move(m.key), std::move(converted.value()));
   }
   return Ok{};
 }
 
-// Text runs of a story mostly carry a few attribute maps over and over.
-Result<crdt::ValueMap, std::string> to_attribute_map(json::Object attributes) {
-  struct AttributeMapMemo : Memo<json::Object, crdt::ValueMap> {};
-  AttributeMapMemo& memo = thread_scratch<AttributeMapMemo>();
-  if (const crdt::ValueMap* known = memo.find(attributes)) return *known;
+void note_entry_fonts(void* fonts, std::string_view key, const json::Value& value) {
+  collect_entry_fonts(key, value, *static_cast<FontNames*>(fonts));
+}
+
+using SharedMap = std::shared_ptr<const crdt::ValueMap>;
+
+// The attribute maps this thread converted last, by the attributes they came from. Runs and
+// paragraph ends come back to a handful of attribute sets, the latest met most often: those are
+// looked at first, and a set of another size is passed over unread.
+class AttributeMaps {
+ public:
+  const SharedMap* find(const json::Object& attributes) const {
+    for (size_t k = 1; k <= used_; ++k) {
+      const auto& [key, map] = entries_[(next_ + kSize - k) % kSize];
+      if (key.size() == attributes.size() && identical(key, attributes)) return &map;
+    }
+    return nullptr;
+  }
+  void keep(json::Object attributes, SharedMap map) {
+    entries_[next_] = {std::move(attributes), std::move(map)};
+    next_ = (next_ + 1) % kSize;
+    used_ = std::min(used_ + 1, kSize);
+  }
+
+ private:
+  static constexpr size_t kSize = 8;
+  std::array<std::pair<json::Object, SharedMap>, kSize> entries_;
+  size_t used_ = 0;
+  size_t next_ = 0;
+};
+
+// Text runs of a story mostly carry a few attribute maps over and over: each is converted once
+// and shared by the runs that carry it.
+Result<SharedMap, std::string> to_attribute_map(json::Object attributes) {
+  AttributeMaps& maps = thread_scratch<AttributeMaps>();
+  if (const SharedMap* known = maps.find(attributes)) return *known;
+  // Only a small set is kept: a hostile document's may be large, and this outlives the call.
   std::optional<json::Object> kept;
   if (memo_worthy(attributes)) kept = attributes;
   crdt::ValueMap map;
-  QMD_TRY(convert_members(attributes, [&](std::string key, crdt::Value v) { map.put(std::move(key), std::move(v)); }));
-  if (kept) memo.keep(*kept, map);
-  return map;
+  QMD_TRY(convert_members(attributes, {}, [&](std::string key, crdt::Value v) { map.put(std::move(key), std::move(v)); }));
+  SharedMap shared = std::make_shared<const crdt::ValueMap>(std::move(map));
+  if (kept) maps.keep(std::move(*kept), shared);
+  return shared;
 }
 
 // Offsets are 32-bit in the story writer; a story past that bound is refused there, so the
@@ -53,12 +89,12 @@ struct OpSink {
   std::vector<edit::StoryOp> ops{edit::story_op::Delete{0, 1}};
 
   void reserve(size_t n) { ops.reserve(ops.size() + n); }
-  void text(std::string text, crdt::ValueMap attributes, uint32_t index, bool) {
-    ops.emplace_back(edit::story_op::InsertText{std::move(text), std::move(attributes), index});
+  void text(std::string text, SharedMap attributes, uint32_t index, bool) {
+    ops.emplace_back(edit::story_op::InsertText{std::move(text), *attributes, index});
   }
-  void embed(std::string kind, std::vector<std::pair<std::string, crdt::Value>> payload, crdt::ValueMap attributes,
+  void embed(std::string kind, std::vector<std::pair<std::string, crdt::Value>> payload, SharedMap attributes,
              uint32_t index) {
-    ops.emplace_back(edit::story_op::InsertEmbed{std::move(kind), std::move(payload), std::move(attributes), index});
+    ops.emplace_back(edit::story_op::InsertEmbed{std::move(kind), std::move(payload), *attributes, index});
   }
 };
 
@@ -67,14 +103,35 @@ struct PieceSink {
   edit::FreshStory story;
 
   void reserve(size_t n) { story.pieces.reserve(story.pieces.size() + n); }
-  void text(std::string text, crdt::ValueMap attributes, uint32_t, bool well_formed) {
+  // Each piece is built in its place in the list, not moved there.
+  void text(std::string text, SharedMap attributes, uint32_t, bool well_formed) {
     story.well_formed = story.well_formed && well_formed;
-    story.pieces.push_back(crdt::BulkInsert::run(std::move(text), std::move(attributes)));
+    crdt::BulkInsert& piece = story.pieces.emplace_back();
+    piece.text = std::move(text);
+    piece.shared_attributes = share(std::move(attributes));
   }
-  void embed(std::string, std::vector<std::pair<std::string, crdt::Value>> entries, crdt::ValueMap attributes,
-             uint32_t) {
-    story.pieces.push_back(crdt::BulkInsert::map(std::move(attributes), std::move(entries)));
+  void embed(std::string, std::vector<std::pair<std::string, crdt::Value>> entries, SharedMap attributes, uint32_t) {
+    crdt::BulkInsert& piece = story.pieces.emplace_back();
+    piece.shared_attributes = share(std::move(attributes));
+    piece.embed = true;
+    piece.entries = std::move(entries);
   }
+
+ private:
+  // The map, held by the story once for all the pieces that carry it. A map held lives as long
+  // as the story, so no other map can come to the address of one remembered here.
+  const crdt::ValueMap* share(SharedMap map) {
+    const crdt::ValueMap* raw = map.get();
+    for (const crdt::ValueMap* held : recent_)
+      if (held == raw) return raw;
+    recent_[next_recent_] = raw;
+    next_recent_ = (next_recent_ + 1) % recent_.size();
+    story.shared_attributes.push_back(std::move(map));
+    return raw;
+  }
+
+  std::array<const crdt::ValueMap*, 8> recent_{};
+  size_t next_recent_ = 0;
 };
 
 template <class Sink>
@@ -91,19 +148,27 @@ class InsertionBuilder {
         if (!pending_text_.empty()) QMD_TRY(flush());
         pending_attributes_ = std::move(segment.attributes);
       }
-      pending_text_ += std::get<std::string>(segment.content);
+      // A run of one segment takes its text rather than a copy.
+      std::string& text = std::get<std::string>(segment.content);
+      if (pending_text_.empty()) {
+        pending_text_ = std::move(text);
+      } else {
+        pending_text_ += text;
+      }
       return Ok{};
     }
     collect_object_fonts(segment.attributes);
     SeededEmbed& embed = std::get<SeededEmbed>(segment.content);
-    collect_object_fonts(embed.payload);
     QMD_TRY(flush());
     std::vector<std::pair<std::string, crdt::Value>> entries;
     entries.reserve(embed.payload.size() + (Sink::kKindFirst ? 1 : 0));
     if constexpr (Sink::kKindFirst) entries.emplace_back("_kind", crdt::Value(embed.kind));
-    QMD_TRY(convert_members(embed.payload,
+    // The payload's families are named as it converts: one walk of it, not two. A payload that
+    // fails to convert fails the story, and the families go with it.
+    const edit::MemberWatch fonts{&note_entry_fonts, &fonts_};
+    QMD_TRY(convert_members(embed.payload, fonts,
                             [&](std::string key, crdt::Value v) { entries.emplace_back(std::move(key), std::move(v)); }));
-    QMD_TRY_ASSIGN(crdt::ValueMap attributes, to_attribute_map(std::move(segment.attributes)));
+    QMD_TRY_ASSIGN(SharedMap attributes, to_attribute_map(std::move(segment.attributes)));
     sink_.embed(std::move(embed.kind), std::move(entries), std::move(attributes), position_);
     position_ = advanced(position_, 1);
     return Ok{};
@@ -116,7 +181,7 @@ class InsertionBuilder {
     const qmd::Utf16Measure measure = qmd::measure_utf16(pending_text_);
     std::string text = std::move(pending_text_);
     pending_text_.clear();
-    QMD_TRY_ASSIGN(crdt::ValueMap attributes, to_attribute_map(std::move(pending_attributes_)));
+    QMD_TRY_ASSIGN(SharedMap attributes, to_attribute_map(std::move(pending_attributes_)));
     pending_attributes_ = json::Object();
     sink_.text(std::move(text), std::move(attributes), position_, measure.well_formed);
     position_ = advanced(position_, measure.units);
@@ -194,7 +259,7 @@ Result<FreshStoryContent, std::string> build_fresh_story(SeededStory story) {
   return out;
 }
 
-void collect_entry_fonts(std::string_view key, const json::Value& value, FontNames& fonts) {
+void collect_sized_entry_fonts(std::string_view key, const json::Value& value, FontNames& fonts) {
   if (key != "fontFamily" && key != "markerFontFamily" && key != "listMarkerFontFamily") return;
   if (value.is_string()) {
     add_font_name(value.as_string(), fonts);

@@ -37,10 +37,16 @@ struct FreshStoryContent {
 };
 Result<FreshStoryContent, std::string> build_fresh_story(SeededStory story);
 
+// collect_entry_fonts for a key of one of the three lengths.
+void collect_sized_entry_fonts(std::string_view key, const json::Value& value, FontNames& fonts);
+
 // The families an entry names when its key is "fontFamily", "markerFontFamily" or
 // "listMarkerFontFamily": the value itself when a string, else its "ascii", "hAnsi", "eastAsia"
-// and "cs" strings; each trimmed of Unicode white space and kept when something is left.
-void collect_entry_fonts(std::string_view key, const json::Value& value, FontNames& fonts);
+// and "cs" strings; each trimmed of Unicode white space and kept when something is left. Every
+// member of every payload is asked: the key's length settles nearly all of them without a call.
+inline void collect_entry_fonts(std::string_view key, const json::Value& value, FontNames& fonts) {
+  if (key.size() == 10 || key.size() == 16 || key.size() == 20) collect_sized_entry_fonts(key, value, fonts);
+}
 
 // `name` trimmed of Unicode white space, when something is left.
 void add_font_name(std::string_view name, FontNames& fonts);

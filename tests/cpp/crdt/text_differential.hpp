@@ -178,6 +178,11 @@ inline std::string run_text_differential(std::span<const uint8_t> data) {
     }
   }
   if (auto diff = compare_chunks(text.chunks(*txn), model.chunks()); !diff.empty()) return diff;
+  // Visited one at a time, the chunks are the same, and within the bound a reader sizes its list by.
+  std::vector<Chunk> visited;
+  text.visit_chunks(*txn, [&](Chunk& c) { visited.push_back(std::move(c)); });
+  if (auto diff = compare_chunks(visited, model.chunks()); !diff.empty()) return "visited: " + diff;
+  if (text.chunk_bound(*txn) < visited.size()) return "the chunk bound is below the chunks";
   for (const auto& [bytes, expected] : positions) {
     auto decoded = RelativePosition::decode(bytes);
     if (!decoded.ok()) return decoded.error().message;

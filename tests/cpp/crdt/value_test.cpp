@@ -59,6 +59,15 @@ TEST(Value, MapsKeepKeysInByteOrderAndTheLastValue) {
   EXPECT_TRUE(again.is_null());
   again = Value(2);
   EXPECT_EQ(slots, (ValueMap{{"a", true}, {"b", 1}, {"c", 2}}));
+
+  // Appended slots take the end only for keys in order; others, repeats included, land as put's.
+  ValueMap appended;
+  appended.append_slot("b").set(std::string("x"));
+  appended.append_slot("c") = Value(1);
+  appended.append_slot("a").set(true);
+  appended.append_slot("c").set(ValueMap{{"k", 2}});
+  appended.append_slot("d").set(Array{Value(3)});
+  EXPECT_EQ(appended, (ValueMap{{"a", true}, {"b", "x"}, {"c", ValueMap{{"k", 2}}}, {"d", Array{Value(3)}}}));
 }
 
 TEST(Utf16, CountsAndConvertsUnits) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "docx_edit/story_writes.hpp"
 #include "docx_edit/value_conversion.hpp"
 #include "json/value_writer.hpp"
 #include "seeding/story_insertions.hpp"
@@ -98,6 +99,38 @@ TEST(StoryInsertions, RunsMergeByAttributesAndEmbedsBreakThem) {
   for (Case& c : cases) EXPECT_EQ(ops_of(std::move(c.segments)), c.expected) << c.name;
 }
 
+// A fresh story's runs and embeds share the attribute maps they carry; read back as operations
+// (the road of a story whose text is not well-formed) it is the story's operations, each with
+// its own copy.
+TEST(StoryInsertions, AFreshStoryReadsAsTheStoryOperations) {
+  const char* bold = R"({"bold":true})";
+  auto segments = [&] {
+    std::vector<SeededSegment> out;
+    out.push_back(text("a", bold));
+    out.push_back(embed("pilcrow", R"({"paraId":"P1"})"));
+    out.push_back(text("b\xFF", bold));
+    out.push_back(text("c"));
+    out.push_back(embed("pilcrow", R"({"paraId":"P2"})", bold));
+    out.push_back(text("d", bold));
+    out.push_back(embed("pilcrow", R"({"paraId":"P3"})"));
+    return out;
+  };
+  const std::vector<RangeGroup> groups = {{"5", {{0, 2}}}};
+  SeededStory story;
+  story.story_id = "body";
+  story.segments = segments();
+  story.range_groups = groups;
+  auto fresh = build_fresh_story(std::move(story));
+  ASSERT_TRUE(fresh.ok());
+  EXPECT_FALSE(fresh->story.well_formed);
+  ASSERT_EQ(fresh->story.pieces.size(), 7u);
+  // One map for the three bold pieces, one for the plain ones.
+  EXPECT_EQ(fresh->story.shared_attributes.size(), 2u);
+  EXPECT_EQ(fresh->story.pieces[0].shared_attributes, fresh->story.pieces[2].shared_attributes);
+  EXPECT_EQ(fresh->story.pieces[0].shared_attributes, fresh->story.pieces[4].shared_attributes);
+  EXPECT_EQ(describe(edit::fresh_story_operations(std::move(fresh->story))), ops_of(segments(), groups));
+}
+
 TEST(StoryInsertions, CommentAnchorsComeLastInGroupOrder) {
   EXPECT_EQ(ops_of({}, {{"0", {{0, 1}}}}), (Lines{"remove 0+1", "comment 0 [0,1)"}));
   EXPECT_EQ(ops_of({text("abc"), embed("pilcrow")}, {{"7", {{0, 1}, {2, 4}}}, {"3", {{1, 2}}}}),
@@ -162,6 +195,27 @@ TEST(StoryInsertions, ValueFontsAreFoundAtEveryDepth) {
   collect_value_fonts(parsed(text), fonts);
   EXPECT_EQ(fonts.size(), 41u);
   for (int level = 0; level <= 40; ++level) EXPECT_TRUE(fonts.contains("F" + std::to_string(level))) << level;
+
+  // An embed's payload names its families as it converts, by both of its walks; the fresh story
+  // and the operations find the same ones.
+  const std::string payload = R"({"listMarkerFontFamily":"Top","deep":)" + text + "}";
+  for (bool fresh : {false, true}) {
+    SeededStory story;
+    story.segments = {embed("x", payload.c_str())};
+    FontNames found;
+    if (fresh) {
+      auto built = build_fresh_story(std::move(story));
+      ASSERT_TRUE(built.ok());
+      found = built->fonts;
+    } else {
+      auto built = build_story_insertions(std::move(story));
+      ASSERT_TRUE(built.ok());
+      found = built->fonts;
+    }
+    EXPECT_EQ(found.size(), 42u) << fresh;
+    EXPECT_TRUE(found.contains("Top")) << fresh;
+    for (int level = 0; level <= 40; ++level) EXPECT_TRUE(found.contains("F" + std::to_string(level))) << level;
+  }
 }
 
 }  // namespace
