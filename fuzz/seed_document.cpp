@@ -2,8 +2,9 @@
 // index, and every story's insertion list. Every seeded story id must be unique, or writing
 // the stories into an editing document would fail. The body's blocks, put in their JSON form a
 // few at a time, must seed the stories the whole document's form seeds; and the body's
-// paragraphs of plain runs, read from the model's records, what the road through their JSON
-// form seeds of them: stories, paragraph records, anchors, breaks, moves and fonts alike.
+// paragraphs of plain runs, its tables' cells' included, read from the model's records, what the
+// road through their JSON form seeds of them: stories, paragraph records, anchors, breaks,
+// moves, table layouts and fonts alike.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const qmd::seeding::SeedWorkingBlock& b = seeded->working_block;
     if (values->context.paragraphs != seeded->context.paragraphs || a.anchors != b.anchors ||
         a.break_embeds != b.break_embeds || a.move_keys != b.move_keys || a.raw_blocks != b.raw_blocks ||
+        a.table_layouts != b.table_layouts ||
         values->context.tracked_run_formatting != seeded->context.tracked_run_formatting ||
         values->fonts != seeded->fonts) {
       __builtin_trap();

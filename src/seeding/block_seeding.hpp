@@ -18,20 +18,17 @@
 
 namespace qmd::seeding {
 
-// A story offset or length; no story reaches 2^32 units, and one that would stops there.
-inline uint32_t saturating_units(uint64_t n) { return n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n); }
-
 // `counters` are the story's, already past this paragraph's key; `blocks` are the story's
 // blocks, in which fields whose result spans the following blocks find those blocks' keys.
 // `prepared`, when given, is seed_paragraph's result for the paragraph under the context's styles,
 // made ahead; it is taken. `direct`, when given, is what the road from the model reads of the
-// paragraph, whose `paragraph` value is then its form without runs, and `looks` the run looks of
-// the thread's paragraphs under the context's styles.
+// paragraph, whose `paragraph` value is then its form without runs, and `looks` the run looks and
+// pilcrows of the thread's paragraphs under the context's styles.
 void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSource& blocks,
                           const json::Value& paragraph, uint64_t index, const std::string& key, bool given_blocks,
                           bool break_embeds, const BlockCounters& counters, FieldResultBlockMap& field_results,
                           SeededParagraph* prepared = nullptr, const DirectParagraph* direct = nullptr,
-                          DirectRunLooks* looks = nullptr);
+                          DirectLooks* looks = nullptr);
 
 // The synthetic paragraph closing a story that ends in a table or a block control.
 void seed_trailing_paragraph(SeedContext& context, size_t story_index, const BlockCounters& counters);
@@ -53,7 +50,12 @@ void record_child_path(SeedContext& context, std::string_view parent, const std:
                        std::initializer_list<SourceStep> steps);
 
 // Whether content shows anything: a non-empty text, a drawing, a shape, a chart or an equation.
-bool has_visible_content(const json::Value& content);
+// A paragraph form that `directs` holds counts with its runs, read from the model.
+bool has_visible_content(const json::Value& content, const DirectForms* directs = nullptr);
+
+// has_visible_content of the paragraph whose form without runs is `form`, its runs read from the
+// model.
+bool direct_has_visible_content(const json::Value& form, const DirectParagraph& direct);
 
 // Whether a run anywhere inside records changes of its properties.
 bool has_tracked_run_formatting(const json::Value& content);

@@ -1,11 +1,13 @@
 #include "seeding/direct_paragraphs.hpp"
 
+#include <array>
+#include <string_view>
 #include <utility>
 #include <variant>
 
-#include "base/utf16.hpp"
 #include "docx_model/story_content_json.hpp"
 #include "docx_model/text_formatting_json.hpp"
+#include "json/attribute_entries.hpp"
 #include "seeding/break_records.hpp"
 #include "seeding/field_order_texts.hpp"
 #include "seeding/inline_items.hpp"
@@ -77,13 +79,14 @@ const FormattingForm& FormattingForms::form_of(const docx::TextFormatting& forma
   auto& slot = entries_[next_];
   slot.first = &formatting;
   slot.second = std::make_shared<const Value>(json::to_json_value(formatting));
+  if (fonts_ != nullptr && collect_fonts_finding_ordered(*slot.second, *fonts_)) ordered_ = true;
   next_ = (next_ + 1) % kSize;
   if (used_ < kSize) ++used_;
   return slot.second;
 }
 
-const DirectRunLook& DirectRunLooks::look_of(const FormattingForm& formatting, const Value* base,
-                                             const StyleTable& styles) {
+const DirectRunLook& DirectLooks::look_of(const FormattingForm& formatting, const Value* base,
+                                          const StyleTable& styles) {
   for (const Entry& e : entries_) {
     if (e.formatting != formatting || e.base.has_value() != (base != nullptr)) continue;
     if (base == nullptr || identical(*e.base, *base)) return e.look;
@@ -93,9 +96,13 @@ const DirectRunLook& DirectRunLooks::look_of(const FormattingForm& formatting, c
   if (base != nullptr) fresh.base = *base;
   fresh.look.marks = formatting_run_marks(formatting.get(), base, styles);
   fresh.look.attributes = marks_to_attributes(fresh.look.marks);
-  // The members a run record of text segments has besides its text (run_records.cpp).
-  if (formatting != nullptr) fresh.look.record.append_sorted("formatting", *formatting);
-  fresh.look.record.append_sorted("marksKey", marks_key(fresh.look.marks));
+  // The members a run record of text segments has (run_records.cpp), stripped now rather than
+  // in every pilcrow that holds the record.
+  json::Object record;
+  if (formatting != nullptr) record.append_sorted("formatting", *formatting);
+  record.append_sorted("marksKey", marks_key(fresh.look.marks));
+  record.append_sorted("text", Value(std::string()));
+  fresh.look.record = std::move(json::strip_nulls(Value(std::move(record))).as_object());
   if (entries_.size() < kSize) {
     entries_.push_back(std::move(fresh));
     return entries_.back().look;
@@ -104,6 +111,48 @@ const DirectRunLook& DirectRunLooks::look_of(const FormattingForm& formatting, c
   next_ = (next_ + 1) % kSize;
   slot = std::move(fresh);
   return slot.look;
+}
+
+namespace {
+
+// What seed_paragraph_attributes reads of a paragraph besides its content.
+constexpr std::array<std::string_view, DirectLooks::kPilcrowKeys> kPilcrowKeyNames = {
+    "formatting", "listRendering", "pPrDel", "pPrIns", "propertyChanges", "sectionProperties"};
+
+bool same_optional(const std::optional<Value>& kept, const Value* v) {
+  if (!kept.has_value() || v == nullptr) return kept.has_value() == (v != nullptr);
+  return identical(*kept, *v);
+}
+
+}  // namespace
+
+const json::Object& DirectLooks::pilcrow_of(const Value& form, const StyleContext& styles) {
+  std::array<const Value*, kPilcrowKeys> members{};
+  for (size_t k = 0; k < kPilcrowKeys; ++k) members[k] = member(form, kPilcrowKeyNames[k]);
+  const Value* overlay = styles.paragraph_overlay ? &*styles.paragraph_overlay : nullptr;
+  for (const PilcrowEntry& e : pilcrows_) {
+    if (!same_optional(e.overlay, overlay)) continue;
+    size_t k = 0;
+    while (k < kPilcrowKeys && same_optional(e.members[k], members[k])) ++k;
+    if (k == kPilcrowKeys) return e.entries;
+  }
+  PilcrowEntry fresh;
+  json::Object shell;
+  for (size_t k = 0; k < kPilcrowKeys; ++k) {
+    if (members[k] == nullptr) continue;
+    fresh.members[k] = *members[k];
+    shell.append_sorted(std::string(kPilcrowKeyNames[k]), *members[k]);
+  }
+  if (overlay != nullptr) fresh.overlay = *overlay;
+  fresh.entries = pilcrow_attribute_entries(seed_paragraph_attributes(Value(std::move(shell)), styles, {}, {}, {}));
+  if (pilcrows_.size() < kSize) {
+    pilcrows_.push_back(std::move(fresh));
+    return pilcrows_.back().entries;
+  }
+  PilcrowEntry& slot = pilcrows_[next_pilcrow_];
+  next_pilcrow_ = (next_pilcrow_ + 1) % kSize;
+  slot = std::move(fresh);
+  return slot.entries;
 }
 
 std::optional<Value> direct_paragraph_form(const docx::Paragraph& paragraph, DirectParagraph& direct,
@@ -127,11 +176,75 @@ std::optional<Value> direct_paragraph_form(const docx::Paragraph& paragraph, Dir
   return json::to_json_value(without_content(paragraph));
 }
 
-bool collect_direct_fonts(const DirectParagraph& direct, FontNames& fonts) {
-  bool ordered = false;
-  for (const FormattingForm& formatting : direct.run_formatting)
-    if (formatting != nullptr && collect_fonts_finding_ordered(*formatting, fonts)) ordered = true;
-  return ordered;
+const DirectParagraph* DirectForms::find(const Value& form) const {
+  if (by_form_.empty()) return nullptr;
+  auto it = by_form_.find(&form);
+  return it != by_form_.end() ? &it->second : nullptr;
+}
+
+namespace {
+
+// The cells' objects of the table's form, row by row, when its rows and cells stand as the
+// model's do; nothing otherwise.
+std::optional<std::vector<std::vector<json::Object*>>> cell_objects(Value& form, const docx::Table& table) {
+  std::vector<std::vector<json::Object*>> out;
+  Value* rows = form.is_object() ? form.as_object().find("rows") : nullptr;
+  if (table.rows.empty()) return out;
+  if (rows == nullptr || !rows->is_array() || rows->as_array().size() != table.rows.size()) return std::nullopt;
+  out.resize(table.rows.size());
+  for (size_t r = 0; r < table.rows.size(); ++r) {
+    const size_t count = table.rows[r].cells.size();
+    if (count == 0) continue;
+    Value& row = rows->as_array()[r];
+    Value* cells = row.is_object() ? row.as_object().find("cells") : nullptr;
+    if (cells == nullptr || !cells->is_array() || cells->as_array().size() != count) return std::nullopt;
+    for (Value& cell : cells->as_array()) {
+      if (!cell.is_object()) return std::nullopt;
+      out[r].push_back(&cell.as_object());
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void direct_table_form(const docx::Table& table, Value& form, FormattingForms& forms, DirectForms& directs) {
+  // The table without its cells' blocks: its records are shared, so the shell holds copies.
+  docx::Table shell = table;
+  for (docx::TableRow& row : shell.rows)
+    for (docx::TableCell& cell : row.cells) cell.content.clear();
+  form = json::to_json_value(shell);
+  std::optional<std::vector<std::vector<json::Object*>>> cells = cell_objects(form, table);
+  if (!cells) {
+    // Not a shape this reader makes; the whole form then, with nothing read directly.
+    form = json::to_json_value(table);
+    return;
+  }
+  for (size_t r = 0; r < cells->size(); ++r) {
+    for (size_t c = 0; c < (*cells)[r].size(); ++c) {
+      const std::vector<docx::BlockContent>& blocks = table.rows[r].cells[c].content;
+      if (blocks.empty()) continue;
+      json::Object& cell = *(*cells)[r][c];
+      cell.put("content", Value(json::Array(blocks.size())));
+      // Each block is made in its place, whose address then holds until the form is dropped.
+      json::Array& slots = cell.find("content")->as_array();
+      for (size_t b = 0; b < blocks.size(); ++b) {
+        Value& slot = slots[b];
+        if (const auto* paragraph = std::get_if<json::Shared<docx::Paragraph>>(&blocks[b])) {
+          DirectParagraph direct;
+          if (std::optional<Value> paragraph_form = direct_paragraph_form(**paragraph, direct, forms)) {
+            slot = std::move(*paragraph_form);
+            directs.add(slot, std::move(direct));
+            continue;
+          }
+        } else if (const auto* inner = std::get_if<json::Shared<docx::Table>>(&blocks[b])) {
+          direct_table_form(**inner, slot, forms, directs);
+          continue;
+        }
+        slot = json::to_json_value(blocks[b]);
+      }
+    }
+  }
 }
 
 void direct_content_markers(const DirectParagraph& direct, std::vector<ContentMarker>& markers) {
@@ -144,7 +257,7 @@ void direct_content_markers(const DirectParagraph& direct, std::vector<ContentMa
 }
 
 SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& direct, const StyleContext& context,
-                                      DirectRunLooks& looks) {
+                                      DirectLooks& looks) {
   SeededParagraph out;
   const std::optional<Value> base = paragraph_style_runs(context, form);
   const Value* base_formatting = base ? &*base : nullptr;
@@ -152,8 +265,6 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
   const std::vector<docx::ParagraphContentItem>& content = direct.model->content;
   std::optional<json::Array> run_records = json::Array();
   run_records->reserve(content.size());
-  std::vector<uint32_t> segment_counts;
-  segment_counts.reserve(content.size());
   std::vector<SeededSegment>& segments = out.segments;
   std::string run_text;
   for (size_t i = 0; i < content.size(); ++i) {
@@ -163,12 +274,7 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
     run_text.clear();
     // seed_text_segment's segments, the marks' attributes taken from the look.
     const auto add_segment = [&](std::string_view text) {
-      SeededSegment& s = segments.emplace_back();
-      const uint64_t units = qmd::utf16_length(text);
-      s.length = units > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(units);
-      s.content = std::string(text);
-      s.attributes = look.attributes;
-      s.marks = look.marks;
+      segments.push_back(text_segment(std::string(text), look.attributes, look.marks, std::nullopt));
       run_text += text;
     };
     for (const docx::RunContent& element : plain_run(content[i])->content) {
@@ -179,17 +285,21 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
       }
     }
     if (segments.size() == first) {
-      // No segment, no marks key: the record is made as any other run's.
+      // No segment, no marks key: the record is made as any other run's, and stripped as the
+      // pilcrow strips it.
       append_text_run_record(run_records, formatting.get(), {});
+      if (run_records && !run_records->empty()) run_records->back() = json::strip_nulls(std::move(run_records->back()));
     } else {
       json::Object record = look.record;
-      record.append_sorted("text", Value(run_text));
+      *record.find("text") = Value(run_text);
       run_records->emplace_back(std::move(record));
     }
-    segment_counts.push_back(segment_count(segments.size()) - segment_count(first));
   }
-  out.pilcrow_attributes = pilcrow_attribute_entries(
-      seed_paragraph_attributes(form, context, segments, segment_counts, std::move(run_records)));
+  // The pilcrow's entries are those of the paragraph without runs, which are the same for every
+  // paragraph of one formatting, and its run records, each already stripped of nulls.
+  out.pilcrow_attributes = looks.pilcrow_of(form, context);
+  if (run_records && !run_records->empty())
+    out.pilcrow_attributes.put("_originalRunBoundaries", Value(std::move(*run_records)));
   return out;
 }
 

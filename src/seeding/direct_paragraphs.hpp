@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -35,32 +36,53 @@ struct DirectParagraph {
 // The JSON forms of the run formatting records met last, by record: the readers share one record
 // among the runs of one markup, so a paragraph's runs mostly meet a handful. Keyed by address,
 // so it lives no longer than the model it reads (one window of one seeding).
+//
+// Each form made is walked once for the families it names, into `fonts` when given, and for an
+// item whose members keep the model's order: what a walk of the runs' JSON form finds of their
+// formatting, without walking a form again for every run that shares it.
 class FormattingForms {
  public:
+  FormattingForms() = default;
+  explicit FormattingForms(FontNames* fonts) : fonts_(fonts) {}
   const FormattingForm& form_of(const docx::TextFormatting& formatting);
+  // Whether a form made so far holds an item whose members keep the model's order.
+  bool ordered() const { return ordered_; }
 
  private:
   static constexpr size_t kSize = 16;
   std::array<std::pair<const docx::TextFormatting*, FormattingForm>, kSize> entries_{};
   size_t used_ = 0;
   size_t next_ = 0;
+  FontNames* fonts_ = nullptr;
+  bool ordered_ = false;
 };
 
 // What a run of one formatting form gives under one paragraph style: its marks, their attribute
-// map, and its run record without the text. formatting_run_marks, marks_to_attributes and
-// marks_keys derive them the same for every run; here once per form and style.
+// map, and its run record with an empty text, null members stripped as a pilcrow strips them.
+// formatting_run_marks, marks_to_attributes and marks_keys derive them the same for every run;
+// here once per form and style.
 struct DirectRunLook {
   SeededMarks marks;
   json::Object attributes;
   json::Object record;
 };
 
-// The looks of the forms met last, for the paragraphs one thread seeds under one style table
-// (the paragraph style's formatting, which the table's overlay may change, is part of the key).
-// Holds the forms it keys on, so an address it keeps is never another form's.
-class DirectRunLooks {
+// What the paragraphs one thread seeds under one style context share, derived once: the looks
+// of the run formatting forms met last (the paragraph style's formatting, which a cell's overlay
+// may change, is part of the key), and the pilcrow entries of the paragraph forms met last (the
+// overlay, the one part of the context that changes while a document is seeded, is part of the
+// key). Holds the forms it keys on, so an address it keeps is never another form's.
+class DirectLooks {
  public:
   const DirectRunLook& look_of(const FormattingForm& formatting, const json::Value* base, const StyleTable& styles);
+
+  // The pilcrow entries of a paragraph of plain runs whose form without runs is `form`, before
+  // its run records: of such a paragraph the pilcrow reads nothing else but the members keyed on
+  // here, its empty content adding nothing.
+  const json::Object& pilcrow_of(const json::Value& form, const StyleContext& styles);
+
+  // The members of a paragraph's form its pilcrow entries are made of, its content aside.
+  static constexpr size_t kPilcrowKeys = 6;
 
  private:
   struct Entry {
@@ -68,10 +90,36 @@ class DirectRunLooks {
     std::optional<json::Value> base;
     DirectRunLook look;
   };
+  struct PilcrowEntry {
+    std::array<std::optional<json::Value>, kPilcrowKeys> members;
+    std::optional<json::Value> overlay;
+    json::Object entries;
+  };
   static constexpr size_t kSize = 16;
   std::vector<Entry> entries_;
   size_t next_ = 0;
+  std::vector<PilcrowEntry> pilcrows_;
+  size_t next_pilcrow_ = 0;
 };
+
+// The paragraphs of plain runs inside tables, by the address of their form without runs in their
+// table's JSON form, where it stays until that form is dropped; the seeding of a cell's story
+// finds what the road from the model reads of them here.
+class DirectForms {
+ public:
+  const DirectParagraph* find(const json::Value& form) const;
+  void add(const json::Value& form, DirectParagraph direct) { by_form_.insert_or_assign(&form, std::move(direct)); }
+  void merge(DirectForms& other) { by_form_.merge(other.by_form_); }
+  void clear() { by_form_.clear(); }
+  size_t size() const { return by_form_.size(); }
+
+ private:
+  std::unordered_map<const json::Value*, DirectParagraph> by_form_;
+};
+
+// Puts in `form` the table's JSON form as to_json_value makes it, but with each paragraph of
+// plain runs in its cells, at any depth, in its form without runs, added to `directs`.
+void direct_table_form(const docx::Table& table, json::Value& form, FormattingForms& forms, DirectForms& directs);
 
 // The paragraph's JSON form with an empty "content", and in `direct` what seeding reads of its
 // runs; nothing when the paragraph is not one of plain runs (a "type" of its own, an item other
@@ -83,17 +131,13 @@ std::optional<json::Value> direct_paragraph_form(const docx::Paragraph& paragrap
 // model's order: the forms seeding reads are walked once for both.
 bool collect_fonts_finding_ordered(const json::Value& value, FontNames& fonts);
 
-// The families named by the runs' formatting, and whether any of it holds an item whose members
-// keep the model's order, as a walk of the runs' JSON form finds them.
-bool collect_direct_fonts(const DirectParagraph& direct, FontNames& fonts);
-
 // The content markers of the paragraph's runs, as collect_content_markers finds them in its
 // JSON form.
 void direct_content_markers(const DirectParagraph& direct, std::vector<ContentMarker>& markers);
 
-// seed_paragraph of the paragraph whose form without runs is `form`, each run's look taken from
-// `looks`.
+// seed_paragraph of the paragraph whose form without runs is `form`, each run's look and the
+// pilcrow entries taken from `looks`.
 SeededParagraph seed_direct_paragraph(const json::Value& form, const DirectParagraph& direct,
-                                      const StyleContext& context, DirectRunLooks& looks);
+                                      const StyleContext& context, DirectLooks& looks);
 
 }  // namespace qmd::seeding

@@ -241,6 +241,8 @@ constexpr size_t kBlocksPerPiece = 2048;
 // thread builds one changes nothing. Each window is walked for the fonts it names as it is made;
 // the first holding an item whose members keep the model's order calls `on_ordered` before any
 // of its blocks is seeded, so the field-order table is in place for every block that reads it.
+// With the direct road a paragraph of plain runs, in the body or in a table's cell, is put in its
+// form without runs, and what the road reads of it kept beside.
 class BodyWindows final : public StoryBlockSource {
  public:
   BodyWindows(const std::vector<docx::BlockContent>& blocks, size_t window_blocks, ParagraphRoad road,
@@ -252,6 +254,7 @@ class BodyWindows final : public StoryBlockSource {
 
   Result<std::span<const json::Value>, std::string> window(size_t first) override {
     // The seeded window's values go before the next is made, so one window is held at a time.
+    nested_.clear();
     values_.clear();
     directs_.clear();
     const size_t count = std::min(window_blocks_, blocks_.size() - first);
@@ -260,18 +263,24 @@ class BodyWindows final : public StoryBlockSource {
     first_ = first;
     std::vector<FontNames> piece_fonts(std::max<size_t>(usable_cores(), 1));
     std::vector<char> piece_ordered(piece_fonts.size(), 0);
+    std::vector<DirectForms> piece_nested(piece_fonts.size());
     split_across_cores(count, kBlocksPerPiece, piece_fonts.size(), [&](size_t begin, size_t end, size_t piece) {
-      FormattingForms forms;
+      // The forms of the runs read directly are walked for their fonts as they are made.
+      FormattingForms forms(&piece_fonts[piece]);
       for (size_t i = begin; i < end; ++i) {
-        if (make_direct(blocks_[first + i], i, forms)) {
-          if (collect_direct_fonts(*directs_[i], piece_fonts[piece])) piece_ordered[piece] = 1;
-        } else {
-          values_[i] = json::to_json_value(blocks_[first + i]);
+        const docx::BlockContent& block = blocks_[first + i];
+        const auto* table = std::get_if<json::Shared<docx::Table>>(&block);
+        if (table != nullptr && road_ == ParagraphRoad::direct) {
+          direct_table_form(**table, values_[i], forms, piece_nested[piece]);
+        } else if (!make_direct(block, i, forms)) {
+          values_[i] = json::to_json_value(block);
         }
         if (collect_fonts_finding_ordered(values_[i], piece_fonts[piece])) piece_ordered[piece] = 1;
       }
+      if (forms.ordered()) piece_ordered[piece] = 1;
     });
     for (FontNames& names : piece_fonts) fonts_.merge(names);
+    for (DirectForms& forms : piece_nested) nested_.merge(forms);
     const bool ordered = std::find(piece_ordered.begin(), piece_ordered.end(), 1) != piece_ordered.end();
     if (ordered && on_ordered_) {
       QMD_TRY(on_ordered_());
@@ -291,6 +300,8 @@ class BodyWindows final : public StoryBlockSource {
     const std::optional<DirectParagraph>& d = directs_[index - first_];
     return d ? &*d : nullptr;
   }
+
+  const DirectForms* direct_forms() const override { return &nested_; }
 
  private:
   // Puts the form of a paragraph of plain runs in place at `at`, with what the direct road reads.
@@ -313,6 +324,8 @@ class BodyWindows final : public StoryBlockSource {
   std::function<Status<std::string>()> on_ordered_;
   std::vector<json::Value> values_;
   std::vector<std::optional<DirectParagraph>> directs_;
+  // The paragraphs of plain runs inside the window's tables, whose forms lie in values_.
+  DirectForms nested_;
   size_t first_ = 0;
   json::Value lookahead_;
 };

@@ -72,9 +72,10 @@ struct SeededDocument {
 // The body's blocks are put in their JSON form `window_blocks` at a time, each window dropped
 // once seeded, so the form of the whole body is never held; the seeding is the same at any size.
 //
-// The body's paragraphs of plain runs are read from the model's records with
-// `ParagraphRoad::direct`, with no JSON form of their runs; `ParagraphRoad::values` reads every
-// block through its JSON form, the road the other stories take. The seeding is the same.
+// The body's paragraphs of plain runs, those in its tables' cells included, are read from the
+// model's records with `ParagraphRoad::direct`, with no JSON form of their runs;
+// `ParagraphRoad::values` reads every block through its JSON form, the road the other stories
+// take. The seeding is the same.
 enum class ItemOrder : uint8_t { model, sorted };
 enum class ParagraphRoad : uint8_t { direct, values };
 inline constexpr size_t kBodyWindowBlocks = 16384;

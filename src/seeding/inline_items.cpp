@@ -80,14 +80,16 @@ Value item_member_or_null(const Value& item, std::string_view key) { return copy
 
 }  // namespace
 
-// seed_direct_paragraph makes the same segments of a plain run from the look of its formatting.
 SeededSegment seed_text_segment(std::string text, const SeededMarks& marks, std::optional<std::string> comment_id) {
+  return text_segment(std::move(text), marks_to_attributes(marks), marks, std::move(comment_id));
+}
+
+SeededSegment text_segment(std::string text, json::Object attributes, const SeededMarks& marks,
+                           std::optional<std::string> comment_id) {
   SeededSegment s;
-  const uint64_t units = qmd::utf16_length(text);
-  s.length = units > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                          : static_cast<uint32_t>(units);
+  s.length = saturating_units(qmd::utf16_length(text));
   s.content = std::move(text);
-  s.attributes = marks_to_attributes(marks);
+  s.attributes = std::move(attributes);
   s.marks = marks;
   s.comment_id = std::move(comment_id);
   return s;

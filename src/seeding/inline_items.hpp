@@ -19,6 +19,11 @@ std::vector<SeededSegment> seed_inline_item(const json::Value& item, const Seede
 // A text segment: its length counts UTF-16 units, as the story counts them.
 SeededSegment seed_text_segment(std::string text, const SeededMarks& marks, std::optional<std::string> comment_id);
 
+// The same with the marks' attribute map already derived (marks_to_attributes of `marks`), for
+// callers that derive it once for many segments.
+SeededSegment text_segment(std::string text, json::Object attributes, const SeededMarks& marks,
+                           std::optional<std::string> comment_id);
+
 // A "noteRef" embed; `note_type` is "footnote" or "endnote".
 SeededSegment seed_note_reference(const json::Value& id, std::string_view note_type, const SeededMarks& marks,
                                   std::optional<std::string> comment_id);

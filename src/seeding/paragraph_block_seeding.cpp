@@ -8,7 +8,6 @@
 #include "base/unicode.hpp"
 #include "json/attribute_entries.hpp"
 #include "json/content.hpp"
-#include "json/member_buffer.hpp"
 #include "json/script_text.hpp"
 #include "seeding/block_seeding.hpp"
 #include "seeding/content_markers.hpp"
@@ -207,16 +206,13 @@ bool collect_paragraph_moves(const Value& paragraph, const Value* content, std::
   return tracked;
 }
 
-// The pilcrow's entries with the paragraph's identity put in, as putting each in turn would give.
+// The pilcrow's entries with the paragraph's identity put in, each replacing an entry of its key.
 json::Object with_identity(json::Object entries, const std::optional<std::string>& source_id, bool given_blocks,
                            const std::string& key) {
-  json::MemberBuffer members;
-  members.reserve(entries.size() + 3);
-  for (json::ObjectMember& m : entries) members.add(std::move(m.key), std::move(m.value));
-  if (source_id) members.add("sourceParaId", Value(*source_id));
-  if (!given_blocks) members.add("paraOrigin", Value("synthetic"));
-  members.add("paraId", Value(key));
-  return members.take();
+  if (source_id) entries.put("sourceParaId", Value(*source_id));
+  if (!given_blocks) entries.put("paraOrigin", Value("synthetic"));
+  entries.put("paraId", Value(key));
+  return entries;
 }
 
 }  // namespace
@@ -235,7 +231,7 @@ void collect_move_keys(const Value& value, std::set<std::string, std::less<>>& k
 void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSource& blocks,
                           const Value& paragraph, uint64_t index, const std::string& key, bool given_blocks,
                           bool break_embeds, const BlockCounters& counters, FieldResultBlockMap& field_results,
-                          SeededParagraph* prepared, const DirectParagraph* direct, DirectRunLooks* looks) {
+                          SeededParagraph* prepared, const DirectParagraph* direct, DirectLooks* looks) {
   // A paragraph makes no story of its own, so the reference stays valid throughout.
   SeededStory& story = context.stories[story_index];
   const std::string& story_id = story.story_id;
@@ -261,7 +257,7 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
   if (prepared != nullptr) {
     seeded = std::move(*prepared);
   } else if (direct != nullptr) {
-    DirectRunLooks own;
+    DirectLooks own;
     seeded = seed_direct_paragraph(paragraph, *direct, context.styles, looks != nullptr ? *looks : own);
   } else {
     seeded = seed_paragraph(paragraph, context.styles, order_texts(context));

@@ -336,6 +336,8 @@ json::Object derive_attributes(const SeededMarks& marks) {
 }  // namespace
 
 json::Object marks_to_attributes(const SeededMarks& marks) {
+  // Every pilcrow and break embed has no marks: nothing to look up.
+  if (marks.empty()) return {};
   struct AttributesMemo : Memo<SeededMarks, json::Object> {};
   AttributesMemo& memo = thread_scratch<AttributesMemo>();
   if (const json::Object* known = memo.find(marks)) return *known;

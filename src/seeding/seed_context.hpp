@@ -22,6 +22,9 @@
 
 namespace qmd::seeding {
 
+class DirectForms;
+class DirectLooks;
+
 // The styles of a seeding context; its paragraph overlay is the current cell's conditional
 // paragraph properties while a table cell's story is seeded.
 using SeedStyles = StyleContext;
@@ -227,6 +230,12 @@ struct SeedContext {
   // Whether a long story's paragraphs are seeded ahead, in pieces on several threads; without,
   // each is seeded as it is met. The stories are the same either way.
   bool paragraphs_ahead = true;
+  // What the road from the model reads of the paragraphs inside the tables of the window being
+  // seeded; set only while a story whose source has them is seeded.
+  const DirectForms* direct_forms = nullptr;
+  // The run looks and pilcrows of the paragraphs this context seeds one at a time, shared by
+  // every story: its keys hold whatever differs between stories under one style table.
+  std::shared_ptr<DirectLooks> direct_looks;
 };
 
 // A context with nothing seeded yet, no theme, no field-order texts and mode 12.

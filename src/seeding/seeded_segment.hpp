@@ -27,6 +27,9 @@ struct SeededMark {
 
 using SeededMarks = std::vector<SeededMark>;
 
+// A story offset or length; no story reaches 2^32 units, and one that would stops there.
+inline uint32_t saturating_units(uint64_t n) { return n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n); }
+
 struct SeededEmbed {
   std::string kind;
   json::Object payload;

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -96,10 +97,12 @@ std::vector<std::optional<SeededParagraph>> seed_paragraphs_ahead(const SeedCont
   const FieldOrderTexts& table = context.field_order_texts ? *context.field_order_texts : kNoTexts;
   out.resize(blocks.size());
   split_across_cores(blocks.size(), kBlocksPerPiece, usable_cores(), [&](size_t first, size_t last, size_t) {
-    DirectRunLooks looks;
+    DirectLooks looks;
     for (size_t i = first; i < last; ++i) {
       if (!is_paragraph(blocks[i])) continue;
-      if (const DirectParagraph* direct = source.direct(first_block + i)) {
+      const DirectParagraph* direct = source.direct(first_block + i);
+      if (direct == nullptr && context.direct_forms != nullptr) direct = context.direct_forms->find(blocks[i]);
+      if (direct != nullptr) {
         out[i] = seed_direct_paragraph(blocks[i], *direct, context.styles, looks);
       } else {
         out[i] = seed_paragraph(blocks[i], context.styles, table);
@@ -178,9 +181,16 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
   std::span<const Value> window;
   uint64_t window_first = 0;
   std::vector<std::optional<SeededParagraph>> ahead;
-  // The story's own paragraphs share one style table; a nested story's are seeded with looks of
-  // their own.
-  DirectRunLooks looks;
+  if (context.direct_looks == nullptr) context.direct_looks = std::make_shared<DirectLooks>();
+  DirectLooks& looks = *context.direct_looks;
+  // The paragraphs in this source's tables are found while its blocks are seeded, its nested
+  // stories' included.
+  struct FormsInPlace {
+    SeedContext& context;
+    const DirectForms* outer;
+    ~FormsInPlace() { context.direct_forms = outer; }
+  } forms_in_place{context, context.direct_forms};
+  if (const DirectForms* own = source.direct_forms()) context.direct_forms = own;
 
   for (uint64_t i = 0; i < blocks.size(); ++i) {
     if (i == window_first + window.size()) {
@@ -206,8 +216,10 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
       identities.emplace_back(para_id != nullptr && !para_id->empty() ? BlockIdentity(*key)
                                                                       : BlockIdentity(block_identity::None{}));
       SeededParagraph* prepared = at < ahead.size() && ahead[at] ? &*ahead[at] : nullptr;
+      const DirectParagraph* direct = blocks.direct(i);
+      if (direct == nullptr && context.direct_forms != nullptr) direct = context.direct_forms->find(block);
       seed_paragraph_block(context, story_index, blocks, block, i, *key, given_blocks, options.break_embeds, counters,
-                           field_results, prepared, blocks.direct(i), &looks);
+                           field_results, prepared, direct, &looks);
       if (prepared != nullptr) ahead[at].reset();
       last = LastBlock::paragraph;
     } else if (type != nullptr && *type == "table") {

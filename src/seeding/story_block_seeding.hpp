@@ -17,7 +17,8 @@
 namespace qmd::seeding {
 
 struct DirectParagraph;
-class DirectRunLooks;
+class DirectForms;
+class DirectLooks;
 
 struct StoryBlockOptions {
   // Page and column breaks of paragraphs become embeds of their own around the paragraph.
@@ -54,6 +55,8 @@ class StoryBlockSource {
   // is a paragraph it covers; its value is then its form without runs. Valid until the next
   // window.
   virtual const DirectParagraph* direct(size_t /*index*/) const { return nullptr; }
+  // What the road from the model reads of the paragraphs inside the current window's tables.
+  virtual const DirectForms* direct_forms() const { return nullptr; }
 };
 
 // Blocks already in their JSON form, all in one window.

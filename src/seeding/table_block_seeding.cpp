@@ -6,6 +6,7 @@
 
 #include "json/attribute_entries.hpp"
 #include "seeding/block_seeding.hpp"
+#include "seeding/direct_paragraphs.hpp"
 #include "seeding/json_lookup.hpp"
 #include "seeding/run_formatting.hpp"
 #include "seeding/table_merges.hpp"
@@ -45,7 +46,7 @@ VerticalMerge vertical_merge(const Value* formatting) {
 }
 
 TableStructure table_structure(const Value& table, const std::vector<std::vector<uint64_t>>& story_cells,
-                               std::string_view story_id, uint64_t number) {
+                               std::string_view story_id, uint64_t number, const DirectForms* directs) {
   static const Value kNull;
   TableStructure out;
   const json::Array* widths = array_of(member(table, "columnWidths"));
@@ -72,7 +73,7 @@ TableStructure table_structure(const Value& table, const std::vector<std::vector
       cell.start_column = x;
       cell.vertical_merge = vertical_merge(cell_formatting);
       const Value* content = member(cells[j], "content");
-      cell.visible = has_visible_content(content != nullptr ? *content : kNull);
+      cell.visible = has_visible_content(content != nullptr ? *content : kNull, directs);
       x = add_saturating(x, cell.span);
       row.cells.push_back(std::move(cell));
     }
@@ -131,8 +132,8 @@ Value table_without_cell_content(const Value& table) {
 
 }  // namespace
 
-bool has_visible_content(const Value& content) {
-  return walk_values(content, [](const Value& v) {
+bool has_visible_content(const Value& content, const DirectForms* directs) {
+  return walk_values(content, [directs](const Value& v) {
     const std::string* type = string_of(member(v, "type"));
     if (type == nullptr) return WalkStep::descend;
     if (*type == "text") {
@@ -143,24 +144,62 @@ bool has_visible_content(const Value& content) {
         *type == "opaqueDrawing") {
       return WalkStep::stop;
     }
+    if (directs != nullptr && *type == "paragraph") {
+      if (const DirectParagraph* direct = directs->find(v)) {
+        return direct_has_visible_content(v, *direct) ? WalkStep::stop : WalkStep::skip;
+      }
+    }
     return WalkStep::descend;
   });
 }
 
-json::Array table_rows_json(const std::vector<SeededRow>& rows, uint64_t first_row, std::string_view story_id,
-                            uint64_t number) {
+bool direct_has_visible_content(const Value& form, const DirectParagraph& direct) {
+  // The form holds everything of the paragraph but its runs; of a run of text and tabs the walk
+  // meets its formatting and its texts.
+  if (has_visible_content(form)) return true;
+  for (const FormattingForm& formatting : direct.run_formatting)
+    if (formatting != nullptr && has_visible_content(*formatting)) return true;
+  for (const docx::ParagraphContentItem& item : direct.model->content) {
+    const auto* node = std::get_if<docx::InlineNode>(&item);
+    const docx::Run* run = node != nullptr ? std::get_if<docx::Run>(node) : nullptr;
+    if (run == nullptr) continue;
+    for (const docx::RunContent& element : run->content) {
+      const auto* text = std::get_if<docx::TextItem>(&element);
+      if (text != nullptr && !text->text.empty()) return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// The rows' embed form; the attribute maps are moved out of rows that are not const.
+template <class Rows>
+json::Array rows_json(Rows& rows, uint64_t first_row, std::string_view story_id, uint64_t number) {
   json::Array out;
   out.reserve(rows.size());
   for (uint64_t r = 0; r < rows.size(); ++r) {
     json::Array cells;
     cells.reserve(rows[r].cells.size());
     for (uint64_t c = 0; c < rows[r].cells.size(); ++c) {
-      cells.emplace_back(json::make_object({{"story", cell_story_id(story_id, number, first_row + r, c)},
-                                            {"tcPr", Value(rows[r].cells[c].attributes)}}));
+      json::Object cell;
+      cell.append_sorted("story", Value(cell_story_id(story_id, number, first_row + r, c)));
+      cell.append_sorted("tcPr", Value(std::move(rows[r].cells[c].attributes)));
+      cells.emplace_back(std::move(cell));
     }
-    out.emplace_back(json::make_object({{"cells", Value(std::move(cells))}, {"trPr", Value(rows[r].attributes)}}));
+    json::Object row;
+    row.append_sorted("cells", Value(std::move(cells)));
+    row.append_sorted("trPr", Value(std::move(rows[r].attributes)));
+    out.emplace_back(std::move(row));
   }
   return out;
+}
+
+}  // namespace
+
+json::Array table_rows_json(const std::vector<SeededRow>& rows, uint64_t first_row, std::string_view story_id,
+                            uint64_t number) {
+  return rows_json(rows, first_row, story_id, number);
 }
 
 void seed_table_block(SeedContext& context, size_t story_index, const Value& table, uint64_t index,
@@ -168,19 +207,21 @@ void seed_table_block(SeedContext& context, size_t story_index, const Value& tab
   // Cell stories are appended to the context's stories, so the story is reached by index only.
   const std::string story_id = context.stories[story_index].story_id;
   const std::vector<std::vector<uint64_t>> story_cells = story_cell_indices(table);
-  context.working.table_layouts.insert_or_assign(key, table_structure(table, story_cells, story_id, number));
+  context.working.table_layouts.insert_or_assign(
+      key, table_structure(table, story_cells, story_id, number, context.direct_forms));
 
   SeededTable seeded = seed_table(table_without_cell_content(table), context.styles,
                                   context.theme ? &*context.theme : nullptr, context.compatibility_mode);
-  json::Object table_properties = seeded.attributes;
-  const Value* widths = table_properties.find("columnWidths");
-  Value grid = widths != nullptr && widths->is_array() ? *widths : Value(json::Array{});
+  json::Object table_properties = std::move(seeded.attributes);
+  Value* widths = table_properties.find("columnWidths");
+  Value grid = widths != nullptr && widths->is_array() ? std::move(*widths) : Value(json::Array{});
   table_properties.erase("columnWidths");
-  json::Object payload = json::to_attribute_entries(json::make_object({
-      {"grid", std::move(grid)},
-      {"rows", Value(table_rows_json(seeded.rows, 0, story_id, number))},
-      {"tblPr", Value(std::move(table_properties))},
-  }));
+  // Made in key order, each part moved in once; the rows' attribute maps are not read again.
+  json::Object parts;
+  parts.append_sorted("grid", std::move(grid));
+  parts.append_sorted("rows", Value(rows_json(seeded.rows, 0, story_id, number)));
+  parts.append_sorted("tblPr", Value(std::move(table_properties)));
+  json::Object payload = json::to_attribute_entries(Value(std::move(parts)));
   if (auto it = field_results.find(index); it != field_results.end()) {
     payload.put("blockId", std::move(it->second));
     field_results.erase(it);

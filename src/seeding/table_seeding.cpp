@@ -9,6 +9,7 @@
 
 #include "base/ascii.hpp"
 #include "json/attribute_entries.hpp"
+#include "json/member_buffer.hpp"
 #include "seeding/cell_shading.hpp"
 #include "seeding/json_lookup.hpp"
 #include "seeding/paragraph_formatting.hpp"
@@ -328,23 +329,25 @@ SeededCell seed_table_cell(const Value& cell, const CellSeedContext& context) {
   const std::optional<std::string> fill =
       formatting != nullptr ? resolve_cell_fill(*formatting, context.theme) : std::nullopt;
 
-  json::Object a;
+  // Gathered in any order and sorted once: each key is given once.
+  json::MemberBuffer a;
+  a.reserve(16);
   const Value* span = member(formatting, "gridSpan");
-  a.put("colspan", Value::floating(span != nullptr && span->is_number() ? span->to_double() : 1.0));
-  a.put("rowspan", Value(context.row_span));
+  a.add("colspan", Value::floating(span != nullptr && span->is_number() ? span->to_double() : 1.0));
+  a.add("rowspan", Value(context.row_span));
   const Value* width = member(formatting, "width");
   if (const Value* value = member(width, "value")) {
-    a.put("width", *value);
+    a.add("width", *value);
   } else if (context.width_percentage) {
-    a.put("width", Value::floating(*context.width_percentage));
+    a.add("width", Value::floating(*context.width_percentage));
   }
   if (const Value* type = member(width, "type")) {
-    a.put("widthType", *type);
+    a.add("widthType", *type);
   } else if (context.width_percentage) {
-    a.put("widthType", "pct");
+    a.add("widthType", "pct");
   }
-  a.put("verticalAlign", copy_or_null(member(formatting, "verticalAlign")));
-  a.put("backgroundColor", fill ? Value(*fill) : Value());
+  a.add("verticalAlign", copy_or_null(member(formatting, "verticalAlign")));
+  a.add("backgroundColor", fill ? Value(*fill) : Value());
 
   std::optional<Value> base_borders;
   if (const Value* t = context.table_borders; t != nullptr && t->is_object()) {
@@ -357,18 +360,18 @@ SeededCell seed_table_cell(const Value& cell, const CellSeedContext& context) {
   }
   const std::optional<Value> borders =
       merge_object_shallow(base_borders ? &*base_borders : nullptr, member(formatting, "borders"));
-  a.put("borders", borders ? *borders : Value());
+  a.add("borders", borders ? *borders : Value());
 
   if (const Value* margins = member(formatting, "margins")) {
-    a.put("margins", physical_margins(*margins, context.bidi));
+    a.add("margins", physical_margins(*margins, context.bidi));
   } else {
-    a.put("margins", copy_or_null(context.default_cell_margins));
+    a.add("margins", copy_or_null(context.default_cell_margins));
   }
-  a.put("textDirection", copy_or_null(member(formatting, "textDirection")));
+  a.add("textDirection", copy_or_null(member(formatting, "textDirection")));
   const Value* no_wrap = member(formatting, "noWrap");
-  a.put("noWrap", Value(no_wrap != nullptr && no_wrap->is_bool() && no_wrap->as_bool()));
-  a.put("_originalFormatting", copy_or_null(held));
-  a.put("_originalResolvedFill", fill ? Value(*fill) : Value());
+  a.add("noWrap", Value(no_wrap != nullptr && no_wrap->is_bool() && no_wrap->as_bool()));
+  a.add("_originalFormatting", copy_or_null(held));
+  a.add("_originalResolvedFill", fill ? Value(*fill) : Value());
 
   if (const Value* change = member(cell, "structuralChange"); change != nullptr && change->is_object()) {
     const std::string* type = string_of(member(change, "type"));
@@ -387,13 +390,13 @@ SeededCell seed_table_cell(const Value& cell, const CellSeedContext& context) {
           marker.put("vMergeOrig", *orig);
         }
       }
-      a.put("cellMarker", Value(std::move(marker)));
+      a.add("cellMarker", Value(std::move(marker)));
     }
   }
-  if (const Value* changes = member(cell, "propertyChanges"); non_empty_array(changes)) a.put("tcPrChange", *changes);
+  if (const Value* changes = member(cell, "propertyChanges"); non_empty_array(changes)) a.add("tcPrChange", *changes);
 
   SeededCell out;
-  out.attributes = json::to_attribute_entries(Value(std::move(a)));
+  out.attributes = json::to_attribute_entries(Value(a.take()));
   if (context.header) out.attributes.put("header", true);
   if (const Value* content = member(cell, "content"); non_empty_array(content)) {
     out.content = content->as_array();
@@ -408,17 +411,24 @@ SeededCell seed_table_cell(const Value& cell, const CellSeedContext& context) {
 SeededRow seed_table_row(const Value& row, const Value& table, uint64_t row_index, const VerticalMergeMap& merges,
                          const RowSeedContext& context) {
   const Value* formatting = member(row, "formatting");
-  json::Object a;
-  a.put("height", copy_or_null(member(member(formatting, "height"), "value")));
-  a.put("heightRule", copy_or_null(member(formatting, "heightRule")));
-  a.put("isHeader", Value(is_truthy(member(formatting, "header"))));
-  a.put("_originalFormatting", copy_or_null(formatting));
-  if (const Value* change = member(row, "structuralChange"); change != nullptr && change->is_object()) {
-    const Value* type = member(change, "type");
-    if (is_string_equal(type, "tableRowDeletion")) a.put("trDel", Value(revision_info_object(member(change, "info"))));
-    if (is_string_equal(type, "tableRowInsertion")) a.put("trIns", Value(revision_info_object(member(change, "info"))));
+  // Gathered in any order and sorted once: each key is given once. The buffer is let go before
+  // the cells gather theirs.
+  json::Object row_attributes;
+  {
+    json::MemberBuffer a;
+    a.add("height", copy_or_null(member(member(formatting, "height"), "value")));
+    a.add("heightRule", copy_or_null(member(formatting, "heightRule")));
+    a.add("isHeader", Value(is_truthy(member(formatting, "header"))));
+    a.add("_originalFormatting", copy_or_null(formatting));
+    if (const Value* change = member(row, "structuralChange"); change != nullptr && change->is_object()) {
+      const Value* type = member(change, "type");
+      const Value* info = member(change, "info");
+      if (is_string_equal(type, "tableRowDeletion")) a.add("trDel", Value(revision_info_object(info)));
+      if (is_string_equal(type, "tableRowInsertion")) a.add("trIns", Value(revision_info_object(info)));
+    }
+    if (const Value* changes = member(row, "propertyChanges"); non_empty_array(changes)) a.add("trPrChange", *changes);
+    row_attributes = a.take();
   }
-  if (const Value* changes = member(row, "propertyChanges"); non_empty_array(changes)) a.put("trPrChange", *changes);
 
   const Value* table_formatting = member(table, "formatting");
   const json::Array* rows = array_of(member(table, "rows"));
@@ -474,7 +484,7 @@ SeededRow seed_table_row(const Value& row, const Value& table, uint64_t row_inde
     cell_seed.last_column = true;
     append(Value(std::move(synthetic)), cell_seed, 0, columns);
   }
-  out.attributes = json::to_attribute_entries(Value(std::move(a)));
+  out.attributes = json::to_attribute_entries(Value(row_attributes));
   return out;
 }
 

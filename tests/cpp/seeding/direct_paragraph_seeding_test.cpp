@@ -25,7 +25,11 @@ const std::string kDirectStyles = story_part(
     R"(<w:style w:type="character" w:default="1" w:styleId="DefaultParagraphFont"><w:name w:val="Default Paragraph Font"/></w:style>)"
     R"(<w:style w:type="character" w:styleId="Hyperlink"><w:name w:val="Hyperlink"/>)"
     R"(<w:rPr><w:color w:val="0563C1"/><w:u w:val="single"/></w:rPr></w:style>)"
-    R"(<w:style w:type="character" w:styleId="Strong"><w:name w:val="Strong"/><w:rPr><w:b/></w:rPr></w:style>)");
+    R"(<w:style w:type="character" w:styleId="Strong"><w:name w:val="Strong"/><w:rPr><w:b/></w:rPr></w:style>)"
+    R"(<w:style w:type="table" w:styleId="Grid"><w:name w:val="Grid"/><w:pPr><w:spacing w:after="0"/></w:pPr>)"
+    R"(<w:tblStylePr w:type="firstRow"><w:pPr><w:jc w:val="center"/></w:pPr><w:rPr><w:b/></w:rPr></w:tblStylePr>)"
+    R"(<w:tblStylePr w:type="band1Horz"><w:pPr><w:ind w:left="100"/></w:pPr></w:tblStylePr>)"
+    R"(<w:tblStylePr w:type="lastCol"><w:pPr><w:ind w:left="300"/></w:pPr></w:tblStylePr></w:style>)");
 
 const std::string kDirectNumbering = story_part(
     "w:numbering", R"(<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:numFmt w:val="decimal"/>)"
@@ -79,6 +83,46 @@ const std::string kMixedBody =
     run("", "<w:t>ends a section</w:t>") + "</w:p>" +
     "<w:p>" + run("<w:b/>", "<w:t>last</w:t>") + "</w:p><w:sectPr/>";
 
+std::string cell(std::string_view properties, const std::string& blocks) {
+  std::string c = "<w:tc>";
+  if (!properties.empty()) c += "<w:tcPr>" + std::string(properties) + "</w:tcPr>";
+  return c + blocks + "</w:tc>";
+}
+
+std::string plain(std::string_view properties, std::string_view text) {
+  return "<w:p>" + run(properties, "<w:t>" + std::string(text) + "</w:t>") + "</w:p>";
+}
+
+// Tables whose cells hold paragraphs of plain runs of every shape, under a table style whose
+// regions give cells paragraph properties of their own, beside cells the direct road leaves (a
+// bookmark, a break), cells that show nothing (a tab alone, an empty text, no paragraph), a
+// merge, a span and a nested table; then the same paragraphs outside any table.
+const std::string kTableBody =
+    R"(<w:tbl><w:tblPr><w:tblStyle w:val="Grid"/><w:tblLook w:val="04A0" w:firstRow="1" w:lastColumn="1"/></w:tblPr>)"
+    R"(<w:tblGrid><w:gridCol w:w="2000"/><w:gridCol w:w="2000"/><w:gridCol w:w="1000"/></w:tblGrid>)" +
+    ("<w:tr>" + cell("", plain("<w:b/>", "head")) + cell("", plain("<w:i/>", "head 2")) + cell("", plain("", "h3")) +
+     "</w:tr>") +
+    ("<w:tr>" + cell(R"(<w:vMerge w:val="restart"/>)", plain("", "merged")) +
+     cell("", "<w:p>" + run("<w:i/>", "<w:tab/>") + "</w:p>") + cell("", plain("<w:i/>", "band")) + "</w:tr>") +
+    ("<w:tr>" + cell("<w:vMerge/>", "<w:p/>") +
+     cell("", "<w:p>" + run(R"(<w:sz w:val="24"/>)", "<w:t/>") + "</w:p>" +
+                  R"(<w:tbl><w:tblGrid><w:gridCol w:w="900"/></w:tblGrid><w:tr>)" +
+                  cell("", plain(R"(<w:rFonts w:ascii="Verdana"/>)", "nested") +
+                               "<w:p>" + run("", R"(<w:t>a</w:t><w:br w:type="page"/>)") + "</w:p>") +
+                  "</w:tr></w:tbl><w:p/>") +
+     "<w:tc/></w:tr>") +
+    ("<w:tr>" +
+     cell(R"(<w:gridSpan w:val="3"/>)",
+          R"(<w:p><w:bookmarkStart w:id="3" w:name="c"/>)" + run("", "<w:t>marked</w:t>") +
+              R"(<w:bookmarkEnd w:id="3"/></w:p>)" +
+              R"(<w:p><w:pPr><w:pStyle w:val="Heading1"/></w:pPr>)" + run("<w:b/>", "<w:t>heading</w:t>") + "</w:p>" +
+              R"(<w:p><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr></w:pPr>)" +
+              run("", "<w:t>listed</w:t>") + "</w:p>" + plain("<w:i/>", "band")) +
+     "</w:tr>") +
+    "</w:tbl>" + plain("<w:b/>", "head") + plain("<w:i/>", "band") +
+    R"(<w:tbl><w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid><w:tr>)" + cell("", plain("", "last")) +
+    "</w:tr></w:tbl><w:sectPr/>";
+
 std::string mixed_package(const std::string& body) {
   return package_bytes(body,
                        {{"rId6", "styles", "styles.xml"}, {"rId7", "numbering", "numbering.xml"},
@@ -101,6 +145,7 @@ void expect_same_roads(const std::string& bytes, const std::vector<size_t>& wind
     EXPECT_EQ(direct->story_sources.story_block_sequences, values->story_sources.story_block_sequences);
     EXPECT_EQ(direct->story_sources.raw_blocks.size(), values->story_sources.raw_blocks.size());
     EXPECT_EQ(direct->context.paragraph_ids.size(), values->context.paragraph_ids.size());
+    EXPECT_EQ(direct->working_block.table_layouts, values->working_block.table_layouts) << window;
   }
 }
 
@@ -121,6 +166,24 @@ TEST(DirectParagraphSeeding, BothRoadsSeedTheSame) {
   }
   EXPECT_EQ(direct, 13u);
   EXPECT_EQ(other, 6u);
+}
+
+TEST(DirectParagraphSeeding, TablesCellsSeedTheSameOnBothRoads) {
+  const std::string bytes = mixed_package(kTableBody);
+  expect_same_roads(bytes, {1, 2, kBodyWindowBlocks});
+
+  // The cells' plain paragraphs, the nested table's included, are read directly.
+  const docx::ParsedDocument model = open_bytes(bytes).model;
+  const auto* table = std::get_if<json::Shared<docx::Table>>(&model.package.document.content.front());
+  ASSERT_NE(table, nullptr);
+  json::Value form;
+  FontNames fonts;
+  FormattingForms forms(&fonts);
+  DirectForms directs;
+  direct_table_form(**table, form, forms, directs);
+  EXPECT_EQ(directs.size(), 14u);
+  EXPECT_TRUE(fonts.contains("Verdana"));
+  EXPECT_FALSE(forms.ordered());
 }
 
 TEST(DirectParagraphSeeding, FontsOfDirectRunsAreCollected) {
