@@ -59,6 +59,16 @@ docx::Paragraph without_content(const docx::Paragraph& p) {
   return shell;
 }
 
+// Keeps `fresh` in a cache of at most `size` entries, over the oldest once it is full.
+template <class Entry>
+Entry& keep_in_ring(std::vector<Entry>& ring, size_t& next, size_t size, Entry fresh) {
+  if (ring.size() < size) return ring.emplace_back(std::move(fresh));
+  Entry& slot = ring[next];
+  next = (next + 1) % size;
+  slot = std::move(fresh);
+  return slot;
+}
+
 }  // namespace
 
 bool collect_fonts_finding_ordered(const Value& value, FontNames& fonts) {
@@ -103,14 +113,7 @@ const DirectRunLook& DirectLooks::look_of(const FormattingForm& formatting, cons
   record.append_sorted("marksKey", marks_key(fresh.look.marks));
   record.append_sorted("text", Value(std::string()));
   fresh.look.record = std::move(json::strip_nulls(Value(std::move(record))).as_object());
-  if (entries_.size() < kSize) {
-    entries_.push_back(std::move(fresh));
-    return entries_.back().look;
-  }
-  Entry& slot = entries_[next_];
-  next_ = (next_ + 1) % kSize;
-  slot = std::move(fresh);
-  return slot.look;
+  return keep_in_ring(entries_, next_, kSize, std::move(fresh)).look;
 }
 
 namespace {
@@ -145,14 +148,7 @@ const json::Object& DirectLooks::pilcrow_of(const Value& form, const StyleContex
   }
   if (overlay != nullptr) fresh.overlay = *overlay;
   fresh.entries = pilcrow_attribute_entries(seed_paragraph_attributes(Value(std::move(shell)), styles, {}, {}, {}));
-  if (pilcrows_.size() < kSize) {
-    pilcrows_.push_back(std::move(fresh));
-    return pilcrows_.back().entries;
-  }
-  PilcrowEntry& slot = pilcrows_[next_pilcrow_];
-  next_pilcrow_ = (next_pilcrow_ + 1) % kSize;
-  slot = std::move(fresh);
-  return slot.entries;
+  return keep_in_ring(pilcrows_, next_pilcrow_, kSize, std::move(fresh)).entries;
 }
 
 std::optional<Value> direct_paragraph_form(const docx::Paragraph& paragraph, DirectParagraph& direct,
