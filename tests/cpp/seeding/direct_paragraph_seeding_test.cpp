@@ -172,7 +172,8 @@ TEST(DirectParagraphSeeding, TablesCellsSeedTheSameOnBothRoads) {
   const std::string bytes = mixed_package(kTableBody);
   expect_same_roads(bytes, {1, 2, kBodyWindowBlocks});
 
-  // The cells' plain paragraphs, the nested table's included, are read directly.
+  // The cells' plain paragraphs, the nested table's included, are read directly: thirteen written
+  // and the one empty paragraph the reader gives the cell that has none.
   const docx::ParsedDocument model = open_bytes(bytes).model;
   const auto* table = std::get_if<json::Shared<docx::Table>>(&model.package.document.content.front());
   ASSERT_NE(table, nullptr);
