@@ -202,33 +202,10 @@ bool take(Result<crdt::Value, ValueConversionError> converted, crdt::Value& out,
   return true;
 }
 
-// Converts `v` into `out`; false with `error` set on a number the document cannot hold.
-bool convert_into(json::Value& v, crdt::Value& out, int depth, const MemberWatch& watch, ValueConversionError& error) {
-  if (v.is_array() || v.is_object()) {
-    if (depth == kRecursiveDepth) return take(convert_with_stack(v, watch), out, error);
-    if (v.is_array()) {
-      json::Array& source = v.as_array();
-      crdt::Array elements;
-      elements.reserve(source.size());
-      for (json::Value& e : source) {
-        if (!convert_into(e, elements.emplace_back(), depth + 1, watch, error)) return false;
-      }
-      out.set(std::move(elements));
-      return true;
-    }
-    json::Object& source = v.as_object();
-    crdt::ValueMap members;
-    members.reserve(source.size());
-    // Each member converts in place in the map, appended there since the object keeps its keys
-    // in the map's order; the value is ours, so its keys move rather than copy.
-    for (json::ObjectMember& m : source) {
-      watch(m.key, m.value);
-      if (!convert_into(m.value, members.append_slot(std::move(m.key)), depth + 1, watch, error)) return false;
-    }
-    out.set(std::move(members));
-    return true;
-  }
-  // Most leaves are texts and flags, which cannot fail: they go in without a result around them.
+// A value that is neither array nor object converted into `out`; false with `error` set on a
+// number the document cannot hold. Most leaves are texts and flags, which cannot fail: they go
+// in without a result around them.
+inline bool convert_leaf(json::Value& v, crdt::Value& out, ValueConversionError& error) {
   if (v.is_string()) {
     out.set(std::move(v.as_string()));
     return true;
@@ -238,6 +215,43 @@ bool convert_into(json::Value& v, crdt::Value& out, int depth, const MemberWatch
     return true;
   }
   return take(scalar_to_crdt(v), out, error);
+}
+
+bool convert_container(json::Value& v, crdt::Value& out, int depth, const MemberWatch& watch,
+                       ValueConversionError& error);
+
+// Converts `v` into `out`; false with `error` set on a number the document cannot hold. A
+// leaf, the most common child, is converted here rather than by another call.
+inline bool convert_into(json::Value& v, crdt::Value& out, int depth, const MemberWatch& watch,
+                         ValueConversionError& error) {
+  if (v.is_array() || v.is_object()) return convert_container(v, out, depth, watch, error);
+  return convert_leaf(v, out, error);
+}
+
+bool convert_container(json::Value& v, crdt::Value& out, int depth, const MemberWatch& watch,
+                       ValueConversionError& error) {
+  if (depth == kRecursiveDepth) return take(convert_with_stack(v, watch), out, error);
+  if (v.is_array()) {
+    json::Array& source = v.as_array();
+    crdt::Array elements;
+    elements.reserve(source.size());
+    for (json::Value& e : source) {
+      if (!convert_into(e, elements.emplace_back(), depth + 1, watch, error)) return false;
+    }
+    out.set(std::move(elements));
+    return true;
+  }
+  json::Object& source = v.as_object();
+  crdt::ValueMap members;
+  members.reserve(source.size());
+  // Each member converts in place in the map, appended there since the object keeps its keys
+  // in the map's order; the value is ours, so its keys move rather than copy.
+  for (json::ObjectMember& m : source) {
+    watch(m.key, m.value);
+    if (!convert_into(m.value, members.append_slot(std::move(m.key)), depth + 1, watch, error)) return false;
+  }
+  out.set(std::move(members));
+  return true;
 }
 
 }  // namespace
