@@ -265,6 +265,12 @@ Result<crdt::Value, ValueConversionError> json_to_crdt_value(json::Value v, Memb
   return out;
 }
 
+Status<ValueConversionError> json_to_crdt_value_into(json::Value& v, crdt::Value& out, MemberWatch watch) {
+  ValueConversionError error;
+  if (!convert_into(v, out, 0, watch, error)) return make_err(std::move(error));
+  return Ok{};
+}
+
 std::string strip_sdt_placeholder_flag(std::optional<std::string_view> fragment) {
   if (!fragment) return {};
   // A name holds no reference, so without the flag's name in its bytes the fragment keeps

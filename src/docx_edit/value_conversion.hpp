@@ -37,6 +37,9 @@ struct MemberWatch {
 // The same conversion, telling `watch` of the members it meets; on failure it has been told of
 // some of them only.
 Result<crdt::Value, ValueConversionError> json_to_crdt_value(json::Value v, MemberWatch watch);
+// The same conversion into `out`, taking what it can of `v` (left valid but unspecified); on
+// failure `out` is unspecified too.
+Status<ValueConversionError> json_to_crdt_value_into(json::Value& v, crdt::Value& out, MemberWatch watch);
 
 // A content control's stored properties fragment without its placeholder flag, so that a
 // control reads the same whether or not it shows its placeholder. The fragment comes back

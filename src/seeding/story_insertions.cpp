@@ -30,6 +30,19 @@ Status<std::string> convert_members(json::Object& members, const edit::MemberWat
   return Ok{};
 }
 
+using Entries = std::vector<std::pair<std::string, crdt::Value>>;
+
+// convert_members for an embed's payload, each value converted in its place in `entries`.
+Status<std::string> convert_payload(json::Object& members, const edit::MemberWatch& watch, Entries& entries) {
+  for (json::ObjectMember& m : members) {
+    watch(m.key, m.value);
+    crdt::Value& slot = entries.emplace_back(std::move(m.key), crdt::Value()).second;
+    auto converted = edit::json_to_crdt_value_into(m.value, slot, watch);
+    if (!converted.ok()) return make_err(std::move(converted.error().message));
+  }
+  return Ok{};
+}
+
 void note_entry_fonts(void* fonts, std::string_view key, const json::Value& value) {
   collect_entry_fonts(key, value, *static_cast<FontNames*>(fonts));
 }
@@ -166,8 +179,7 @@ class InsertionBuilder {
     // The payload's families are named as it converts: one walk of it, not two. A payload that
     // fails to convert fails the story, and the families go with it.
     const edit::MemberWatch fonts{&note_entry_fonts, &fonts_};
-    QMD_TRY(convert_members(embed.payload, fonts,
-                            [&](std::string key, crdt::Value v) { entries.emplace_back(std::move(key), std::move(v)); }));
+    QMD_TRY(convert_payload(embed.payload, fonts, entries));
     QMD_TRY_ASSIGN(SharedMap attributes, to_attribute_map(std::move(segment.attributes)));
     sink_.embed(std::move(embed.kind), std::move(entries), std::move(attributes), position_);
     position_ = advanced(position_, 1);
