@@ -4,7 +4,7 @@
 
 namespace qmd::edit {
 
-bool keep_identity_attribute(std::string_view key, const crdt::Value& value) {
+bool keep_checked_identity_attribute(std::string_view key, const crdt::Value& value) {
   if (key == "paraOrigin") return value.is_string() && value.as_string() == "synthetic";
   if (key == "sourceParaId" || key == "ooxmlParaId") {
     return value.is_string() && docx::parse_para_id(value.as_string()).has_value();

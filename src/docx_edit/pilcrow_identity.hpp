@@ -10,6 +10,12 @@
 
 namespace qmd::edit {
 
-bool keep_identity_attribute(std::string_view key, const crdt::Value& value);
+bool keep_checked_identity_attribute(std::string_view key, const crdt::Value& value);
+
+// Asked of every entry of every pilcrow: the three keys that may be dropped are 10 to 12 bytes
+// long, which settles most other keys without a call.
+inline bool keep_identity_attribute(std::string_view key, const crdt::Value& value) {
+  return key.size() < 10 || key.size() > 12 || keep_checked_identity_attribute(key, value);
+}
 
 }  // namespace qmd::edit
