@@ -254,6 +254,11 @@ class StoryWriter {
 // control it is or holds.
 template <class Payload>
 bool keeps_control_values(const crdt::Value& kind, const Payload& payload) {
+  // Only a control's value, its own or one inside its "content", is checked: an embed of another
+  // kind without content, a paragraph end above all, keeps every value there is.
+  const bool control = kind.is_string() && (kind.as_string() == "sdt" || kind.as_string() == "blockSdt");
+  if (!control && std::none_of(payload.begin(), payload.end(), [](const auto& e) { return e.first == "content"; }))
+    return true;
   EmbedRecord record;
   for (const auto& [name, value] : payload) record.put(name, &value);
   // Put last, the kind stands over any "_kind" of the payload; it is only read, not kept.

@@ -230,6 +230,16 @@ TEST(Stories, InsertedEmbedsMayNotCarryATextControlValue) {
   disguised.push_back({"body", {story_op::InsertEmbed{"sdt", {{"_kind", Value("image")}, {"value", Value("v")}}, {}, 0}}});
   EXPECT_NE(failure(apply_story_ops(*doc, std::move(disguised), EditOrigin::Local)), "ok");
 
+  // Not only a control's content is looked into: any embed's, a paragraph end's too.
+  for (const char* kind : {"image", "pilcrow"}) {
+    std::vector<StoryWrite> nested;
+    nested.push_back({"body", {story_op::InsertEmbed{kind, {{"content", Value(holding_value)}}, {}, 0}}});
+    EXPECT_EQ(failure(apply_story_ops(*doc, std::move(nested), EditOrigin::Local)),
+              "a text content control holds its text as content; fill it with setContentControlText")
+        << kind;
+  }
+  EXPECT_EQ(doc->revision(), revision);
+
   std::vector<StoryWrite> accepted;
   accepted.push_back({"body", {story_op::InsertEmbed{"blockSdt", {{"content", Value(without_value)}}, {}, 0}}});
   must(apply_story_ops(*doc, std::move(accepted), EditOrigin::Agent));
