@@ -277,8 +277,14 @@ void collect_sized_entry_fonts(std::string_view key, const json::Value& value, F
     add_font_name(value.as_string(), fonts);
     return;
   }
-  for (std::string_view slot : {"ascii", "hAnsi", "eastAsia", "cs"})
-    if (const std::string* name = string_of(member(value, slot))) add_font_name(*name, fonts);
+  // Most records name one family in several slots: a name the slot before gave is in already.
+  const std::string* previous = nullptr;
+  for (std::string_view slot : {"ascii", "hAnsi", "eastAsia", "cs"}) {
+    const std::string* name = string_of(member(value, slot));
+    if (name == nullptr) continue;
+    if (previous == nullptr || *previous != *name) add_font_name(*name, fonts);
+    previous = name;
+  }
 }
 
 namespace {

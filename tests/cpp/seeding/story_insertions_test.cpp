@@ -180,6 +180,10 @@ TEST(StoryInsertions, ValueFontsSeeEveryEntryOnce) {
   collect_entry_fonts("listMarkerFontFamily", parsed(R"("  D ")"), fonts);
   collect_entry_fonts("fontfamily", parsed(R"("E")"), fonts);
   EXPECT_EQ(fonts, (FontNames{"A", "B", "C", "D"}));
+  // A family named by neighbouring slots and again after another.
+  collect_entry_fonts("fontFamily", parsed(R"({"ascii":"F","hAnsi":"F","eastAsia":"G","cs":"F"})"), fonts);
+  collect_entry_fonts("fontFamily", parsed(R"({"ascii":"H","hAnsi":" H","cs":"I"})"), fonts);
+  EXPECT_EQ(fonts, (FontNames{"A", "B", "C", "D", "F", "G", "H", "I"}));
 }
 
 // Shallow values are walked one way and deep ones another: a family named at each level of a
