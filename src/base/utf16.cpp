@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/utf8.hpp"
 
 namespace qmd {
@@ -49,9 +53,16 @@ char32_t next_code_point(std::string_view s, size_t& i) {
   return cp;
 }
 
-// The ASCII bytes from `i` on, counted eight at a time where the text allows.
+// The ASCII bytes from `i` on, counted sixteen (or eight) at a time where the text allows.
 size_t ascii_run(std::string_view s, size_t i) {
   size_t n = 0;
+#if defined(__SSE2__)
+  while (i + n + 16 <= s.size()) {
+    const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i + n)));
+    if (high != 0) return n + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+    n += 16;
+  }
+#endif
   while (i + n + 8 <= s.size()) {
     uint64_t word;
     std::memcpy(&word, s.data() + i + n, 8);
@@ -60,6 +71,20 @@ size_t ascii_run(std::string_view s, size_t i) {
   }
   while (i + n < s.size() && static_cast<unsigned char>(s[i + n]) < 0x80) ++n;
   return n;
+}
+
+// Each of `count` ASCII bytes as one unit: sixteen at a time, interleaved with zero bytes.
+void widen_ascii(char16_t* w, const char* bytes, size_t count) {
+  size_t k = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; k + 16 <= count; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w + k), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w + k + 8), _mm_unpackhi_epi8(v, zero));
+  }
+#endif
+  for (; k < count; ++k) w[k] = static_cast<unsigned char>(bytes[k]);
 }
 
 }  // namespace
@@ -99,7 +124,8 @@ uint64_t append_utf16(std::vector<char16_t>& out, std::string_view utf8) {
   char16_t* w = out.data() + before;
   for (size_t i = 0; i < utf8.size();) {
     if (const size_t ascii = ascii_run(utf8, i); ascii > 0) {
-      for (size_t k = 0; k < ascii; ++k) *w++ = static_cast<unsigned char>(utf8[i + k]);
+      widen_ascii(w, utf8.data() + i, ascii);
+      w += ascii;
       i += ascii;
       continue;
     }
@@ -124,19 +150,50 @@ bool ascii_quad(const char16_t* units) {
   return (word & 0xFF80FF80FF80FF80ull) == 0;
 }
 
+// The ASCII units from `i` on (up to `count`), eight at a time where there are eight.
+size_t ascii_units(const char16_t* units, size_t i, size_t count) {
+  const size_t from = i;
+#if defined(__SSE2__)
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 8 <= count) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+    // A unit's two mask bits are set when it is ASCII.
+    const int ascii = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero));
+    if (ascii != 0xFFFF) return i - from + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(~ascii))) / 2;
+    i += 8;
+  }
+#endif
+  while (i + 4 <= count && ascii_quad(units + i)) i += 4;
+  while (i < count && units[i] < 0x80) ++i;
+  return i - from;
+}
+
+// Each of `count` ASCII units as its byte, eight at a time.
+void narrow_ascii(char* w, const char16_t* units, size_t count) {
+  size_t k = 0;
+#if defined(__SSE2__)
+  for (; k + 8 <= count; k += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + k));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(w + k), _mm_packus_epi16(v, v));
+  }
+#endif
+  for (; k < count; ++k) w[k] = static_cast<char>(units[k]);
+}
+
 }  // namespace
 
 // Story texts are read back through here a chunk at a time: the bytes are counted first and
-// written in place, not appended one push at a time. Most text is ASCII, taken four units at
+// written in place, not appended one push at a time. Most text is ASCII, taken eight units at
 // a time.
 void append_utf8(std::string& out, const char16_t* units, size_t count) {
   static_assert(sizeof(uint64_t) == 4 * sizeof(char16_t));
   // A pair's two units give four bytes, a lone surrogate U+FFFD's three.
   size_t bytes = 0;
   for (size_t i = 0; i < count; ++i) {
-    if (i + 4 <= count && ascii_quad(units + i)) {
-      bytes += 4;
-      i += 3;
+    if (const size_t ascii = ascii_units(units, i, count); ascii > 0) {
+      bytes += ascii;
+      i += ascii - 1;
       continue;
     }
     const char16_t u = units[i];
@@ -150,9 +207,10 @@ void append_utf8(std::string& out, const char16_t* units, size_t count) {
   out.resize(before + bytes);
   char* w = out.data() + before;
   for (size_t i = 0; i < count; ++i) {
-    if (i + 4 <= count && ascii_quad(units + i)) {
-      for (size_t k = 0; k < 4; ++k) *w++ = static_cast<char>(units[i + k]);
-      i += 3;
+    if (const size_t ascii = ascii_units(units, i, count); ascii > 0) {
+      narrow_ascii(w, units + i, ascii);
+      w += ascii;
+      i += ascii - 1;
       continue;
     }
     const char16_t u = units[i];

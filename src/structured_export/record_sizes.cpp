@@ -1,9 +1,15 @@
 #include "structured_export/record_sizes.hpp"
 
+#include <array>
+#include <bit>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
-#include "json/text_writer.hpp"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "structured/content_json.hpp"
 
 namespace qmd::structured_export {
@@ -21,18 +27,78 @@ constexpr uint64_t tagged(std::string_view name) { return 2 + first_key("kind") 
 constexpr uint64_t flattened_tag(std::string_view name) { return next_key("kind") + name.size() + 2; }
 constexpr uint64_t kNull = 4;
 
-// As json::write_string writes it: two-character escapes for the quote, the backslash and
-// \b \t \n \f \r, six characters for any other control byte.
+// A text's size as json::write_string writes it: two-character escapes for the quote, the
+// backslash and \b \t \n \f \r, six characters for any other control byte. What the escape of
+// each byte adds to its one character:
+constexpr std::array<uint8_t, 256> kEscapeExtra = [] {
+  std::array<uint8_t, 256> extra{};
+  for (unsigned c = 0; c < 0x20; ++c) extra[c] = 5;
+  for (const unsigned char c : {'"', '\\', '\b', '\t', '\n', '\f', '\r'}) extra[c] = 1;
+  return extra;
+}();
+
+#if defined(__SSE2__)
+// The extra characters the escapes of the bytes `keep` flags among sixteen add: one for each
+// byte escaped, four more for a control byte, four fewer again for one of the five with a short
+// escape.
+[[gnu::always_inline]] inline uint64_t escape_extra(__m128i v, unsigned keep) {
+  const __m128i sign = _mm_set1_epi8(static_cast<char>(0x80));
+  // Unsigned below 0x20, compared signed with the sign bits flipped.
+  const __m128i control = _mm_cmplt_epi8(_mm_xor_si128(v, sign), _mm_set1_epi8(static_cast<char>(0x20 ^ 0x80)));
+  const __m128i escaped = _mm_or_si128(
+      control, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+  const unsigned escaped_bits = static_cast<unsigned>(_mm_movemask_epi8(escaped)) & keep;
+  if (escaped_bits == 0) return 0;
+  // \b \t \n lie together, then \f \r: from \b to \r but the vertical tab. Compared signed,
+  // bytes of 0x80 and more fall below \b.
+  const __m128i outside = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8('\b')), _mm_cmpgt_epi8(v, _mm_set1_epi8('\r')));
+  const __m128i named = _mm_andnot_si128(_mm_or_si128(outside, _mm_cmpeq_epi8(v, _mm_set1_epi8('\v'))), control);
+  const unsigned control_bits = static_cast<unsigned>(_mm_movemask_epi8(control)) & keep;
+  const unsigned named_bits = static_cast<unsigned>(_mm_movemask_epi8(named)) & keep;
+  return static_cast<uint64_t>(std::popcount(escaped_bits)) + 4 * static_cast<uint64_t>(std::popcount(control_bits)) -
+         4 * static_cast<uint64_t>(std::popcount(named_bits));
+}
+
+// Every block's texts are measured, so sixteen bytes are looked at a time, the last few as the
+// end of an overlapping load. A text shorter than that (an id, most often) is read as its first
+// and its last eight (or four) bytes side by side, the bytes read twice counted once.
 uint64_t text(std::string_view s) {
-  uint64_t size = s.size() + 2;
-  for (size_t i = json::detail::next_escape(s, 0); i < s.size(); i = json::detail::next_escape(s, i + 1)) {
-    switch (s[i]) {
-      case '"': case '\\': case '\b': case '\t': case '\n': case '\f': case '\r': size += 1; break;
-      default: size += 5;
+  const size_t n = s.size();
+  uint64_t size = n + 2;
+  const char* p = s.data();
+  if (n >= 16) {
+    size_t from = 0;
+    for (; n - from >= 16; from += 16) {
+      size += escape_extra(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from)), 0xFFFF);
     }
+    const size_t left = n - from;
+    if (left == 0) return size;
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
+    return size + escape_extra(last, 0xFFFFu << (16 - left) & 0xFFFFu);
   }
+  if (n >= 8) {
+    const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + n - 8));
+    return size + escape_extra(_mm_unpacklo_epi64(first, last), 0xFFu | (0xFF00u << (16 - n) & 0xFF00u));
+  }
+  if (n >= 4) {
+    int32_t first = 0;
+    int32_t last = 0;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    return size + escape_extra(_mm_unpacklo_epi32(_mm_cvtsi32_si128(first), _mm_cvtsi32_si128(last)),
+                               0xFu | (0xF0u << (8 - n) & 0xF0u));
+  }
+  for (size_t i = 0; i < n; ++i) size += kEscapeExtra[static_cast<unsigned char>(p[i])];
   return size;
 }
+#else
+uint64_t text(std::string_view s) {
+  uint64_t size = s.size() + 2;
+  for (const char c : s) size += kEscapeExtra[static_cast<unsigned char>(c)];
+  return size;
+}
+#endif
 
 uint64_t text(const std::string& s) { return text(std::string_view(s)); }
 uint64_t text(const std::optional<std::string>& s) { return s ? text(*s) : kNull; }

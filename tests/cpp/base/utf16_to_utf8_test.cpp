@@ -28,8 +28,8 @@ TEST(Utf16ToUtf8, EverySequenceLengthAndLoneHalves) {
       {{0xDE00, 0xD83D}, fffd + fffd},
       {{0xD83D, u'a', 0xDE00}, fffd + "a" + fffd},
       {{0xD83D, 0xD83D, 0xDE00}, fffd + "\xF0\x9F\x98\x80"},
-      // ASCII goes four units at a time: what is not ASCII, at every place in a quad or across
-      // two, still decodes alone.
+      // ASCII goes several units at a time: what is not ASCII, at every place in a group or
+      // across two, still decodes alone.
       {{u'a', u'b', u'c', u'd', u'e'}, "abcde"},
       {{u'a', u'b', u'c', 0x100, u'd', u'e', u'f', u'g', u'h'}, "abc\xC4\x80" "defgh"},
       {{0xE9, u'a', u'b', u'c', u'd', u'e', u'f', u'g', 0x80}, "\xC3\xA9" "abcdefg\xC2\x80"},
@@ -43,6 +43,64 @@ TEST(Utf16ToUtf8, EverySequenceLengthAndLoneHalves) {
     // The UTF-16 count of what was written is the units read, a lone half counting one.
     EXPECT_EQ(utf16_length(out) - 4, c.units.size());
   }
+}
+
+// ASCII is taken in groups both ways; a character that is not ASCII at every place of a text
+// longer than two groups, and a run of ASCII of every length up to it, read as one at a time.
+TEST(Utf16ToUtf8, NonAsciiAtEveryPlaceOfLongText) {
+  struct Character {
+    std::vector<char16_t> units;
+    std::string bytes;
+  };
+  const Character characters[] = {
+      {{0xE9}, "\xC3\xA9"},
+      {{0x20AC}, "\xE2\x82\xAC"},
+      {{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},
+      {{0x80}, "\xC2\x80"},
+  };
+  for (size_t length = 0; length <= 40; ++length) {
+    for (const Character& c : characters) {
+      for (size_t at = 0; at <= length; ++at) {
+        std::vector<char16_t> units;
+        std::string bytes;
+        for (size_t k = 0; k < length; ++k) {
+          if (k == at) {
+            units.insert(units.end(), c.units.begin(), c.units.end());
+            bytes += c.bytes;
+          }
+          const char ascii = static_cast<char>('!' + (k * 7) % 90);
+          units.push_back(static_cast<char16_t>(ascii));
+          bytes += ascii;
+        }
+        if (at == length) {
+          units.insert(units.end(), c.units.begin(), c.units.end());
+          bytes += c.bytes;
+        }
+        std::string out = "kept";
+        append_utf8(out, units.data(), units.size());
+        ASSERT_EQ(out, "kept" + bytes) << length << " units, the character at " << at;
+        std::vector<char16_t> back = {u'k'};
+        EXPECT_EQ(append_utf16(back, bytes), units.size());
+        back.erase(back.begin());
+        ASSERT_EQ(back, units) << length << " bytes, the character at " << at;
+        const Utf16Measure measure = measure_utf16(bytes);
+        EXPECT_EQ(measure.units, units.size());
+        EXPECT_TRUE(measure.well_formed);
+      }
+    }
+  }
+  // A byte that begins no sequence, past a long ASCII run, is one U+FFFD and makes the text
+  // ill-formed.
+  std::string ill(37, 'a');
+  ill[33] = '\xFF';
+  const Utf16Measure measure = measure_utf16(ill);
+  EXPECT_EQ(measure.units, 37u);
+  EXPECT_FALSE(measure.well_formed);
+  std::vector<char16_t> units;
+  append_utf16(units, ill);
+  ASSERT_EQ(units.size(), 37u);
+  EXPECT_EQ(units[33], 0xFFFD);
+  EXPECT_EQ(units[34], u'a');
 }
 
 }  // namespace

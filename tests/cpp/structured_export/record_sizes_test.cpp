@@ -38,6 +38,26 @@ TEST(RecordSizes, GeneratedRecordsMeasureAsTheGenericWalkerCounts) {
   }
 }
 
+// Texts are measured sixteen bytes at a time, the last few as the end of an overlapping group
+// or a copy: every byte value at every place of texts of every length up to past two groups, with
+// a quote, a control byte or a non-ASCII one elsewhere, measures as the generic walker writes it.
+TEST(RecordSizes, EveryByteAtEveryPlaceOfEveryLengthMeasuresAsWritten) {
+  for (size_t length = 1; length <= 40; ++length) {
+    for (int byte = 0; byte < 256; ++byte) {
+      for (size_t at = 0; at < length; ++at) {
+        std::string element(length, 'a');
+        element[(at + 17) % length] = (at % 3 == 0) ? '"' : (at % 3 == 1) ? '\x01' : '\xC3';
+        element[at] = static_cast<char>(byte);
+        const structured::Block block{"s0.b0", structured::ParagraphAnchor{"body", "00000001"},
+                                      structured::UnsupportedBlock{element}};
+        json::JsonSizeCounter counter;
+        structured::block_json_size(block, counter);
+        ASSERT_EQ(block_size(block), counter.count) << "byte " << byte << " at " << at << " of " << length;
+      }
+    }
+  }
+}
+
 // A body with what the walk turns into every sized record: nested tables, a block and an inline
 // content control, a link, a field, tracked changes and text that needs escapes or is not ASCII.
 std::string mixed_package() {
