@@ -95,6 +95,66 @@ const FormattingForm& FormattingForms::form_of(const docx::TextFormatting& forma
   return slot.second;
 }
 
+namespace {
+
+template <class T>
+bool same_record(const docx::OptionalBox<T>& a, const docx::OptionalBox<T>& b) {
+  return a.has_value() == b.has_value() && (!a.has_value() || a.shares_with(b));
+}
+
+// Whether the two paragraphs' forms without runs differ only in the members of their identity:
+// each of those present in both or in neither, every other member the same. The records are
+// compared by address, the few small members by value.
+bool same_but_identity(const docx::Paragraph& kept, const docx::Paragraph& p) {
+  return kept.type == p.type && kept.para_id.has_value() == p.para_id.has_value() &&
+         kept.repeated_para_id == p.repeated_para_id && kept.para_id_attribute == p.para_id_attribute &&
+         kept.source_ordinal.has_value() == p.source_ordinal.has_value() &&
+         kept.text_id.has_value() == p.text_id.has_value() && kept.extra_attributes == p.extra_attributes &&
+         same_record(kept.formatting, p.formatting) && same_record(kept.property_changes, p.property_changes) &&
+         same_record(kept.p_pr_ins, p.p_pr_ins) && same_record(kept.p_pr_del, p.p_pr_del) &&
+         same_record(kept.list_rendering, p.list_rendering) &&
+         kept.rendered_page_break_before == p.rendered_page_break_before &&
+         same_record(kept.section_properties, p.section_properties);
+}
+
+// Puts the member's value as the paragraph's form holds it; false when the form has no such
+// member, which a form made whole would then have to settle.
+template <class T>
+bool put_identity(json::Object& form, std::string_view key, const T& field) {
+  Value* slot = form.find(key);
+  if (slot == nullptr) return false;
+  *slot = json::to_json_value(field);
+  return true;
+}
+
+}  // namespace
+
+Value FormattingForms::paragraph_form(const docx::Paragraph& paragraph, bool& repeated) {
+  repeated = false;
+  for (const ShellForm& kept : shells_) {
+    if (!same_but_identity(kept.shell, paragraph) || !kept.form.is_object()) continue;
+    Value form = kept.form;
+    json::Object& members = form.as_object();
+    if ((!paragraph.para_id || put_identity(members, "paraId", paragraph.para_id)) &&
+        (!paragraph.source_ordinal || put_identity(members, "sourceOrdinal", paragraph.source_ordinal)) &&
+        (!paragraph.text_id || put_identity(members, "textId", paragraph.text_id))) {
+      repeated = true;
+      return form;
+    }
+    break;
+  }
+  docx::Paragraph shell = without_content(paragraph);
+  Value form = json::to_json_value(shell);
+  ShellForm fresh{std::move(shell), form};
+  if (shells_.size() < kShells) {
+    shells_.push_back(std::move(fresh));
+  } else {
+    shells_[next_shell_] = std::move(fresh);
+    next_shell_ = (next_shell_ + 1) % kShells;
+  }
+  return form;
+}
+
 const DirectRunLook& DirectLooks::look_of(const FormattingForm& formatting, const Value* base,
                                           const StyleTable& styles) {
   for (const Entry& e : entries_) {
@@ -152,7 +212,7 @@ const json::Object& DirectLooks::pilcrow_of(const Value& form, const StyleContex
 }
 
 std::optional<Value> direct_paragraph_form(const docx::Paragraph& paragraph, DirectParagraph& direct,
-                                           FormattingForms& forms) {
+                                           FormattingForms& forms, bool* repeated) {
   if (paragraph.type.str() != "paragraph") return std::nullopt;
   direct.model = &paragraph;
   direct.run_formatting.clear();
@@ -169,7 +229,10 @@ std::optional<Value> direct_paragraph_form(const docx::Paragraph& paragraph, Dir
       direct.run_formatting.emplace_back();
     }
   }
-  return json::to_json_value(without_content(paragraph));
+  bool reused = false;
+  Value form = forms.paragraph_form(paragraph, reused);
+  if (repeated != nullptr) *repeated = reused;
+  return form;
 }
 
 const DirectParagraph* DirectForms::find(const Value& form) const {

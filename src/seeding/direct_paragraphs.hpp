@@ -48,11 +48,27 @@ class FormattingForms {
   // Whether a form made so far holds an item whose members keep the model's order.
   bool ordered() const { return ordered_; }
 
+  // The JSON form of the paragraph without its runs ("content" empty). Most paragraphs of a
+  // document differ from one met shortly before only in their identity (paraId, textId, source
+  // ordinal), sharing its formatting records: such a form is the earlier one with those members
+  // put in, and `repeated` says so, its fonts and items having been walked when it was first
+  // made. A form made whole is not walked here.
+  json::Value paragraph_form(const docx::Paragraph& paragraph, bool& repeated);
+
  private:
   static constexpr size_t kSize = 16;
   std::array<std::pair<const docx::TextFormatting*, FormattingForm>, kSize> entries_{};
   size_t used_ = 0;
   size_t next_ = 0;
+  // The paragraphs without runs whose forms were made last, with those forms; the shells hold
+  // the records they share with the model, so an address compared is never another record's.
+  struct ShellForm {
+    docx::Paragraph shell;
+    json::Value form;
+  };
+  static constexpr size_t kShells = 8;
+  std::vector<ShellForm> shells_;
+  size_t next_shell_ = 0;
   FontNames* fonts_ = nullptr;
   bool ordered_ = false;
 };
@@ -123,9 +139,10 @@ void direct_table_form(const docx::Table& table, json::Value& form, FormattingFo
 
 // The paragraph's JSON form with an empty "content", and in `direct` what seeding reads of its
 // runs; nothing when the paragraph is not one of plain runs (a "type" of its own, an item other
-// than a run, a run with property changes or an item other than text and tabs).
+// than a run, a run with property changes or an item other than text and tabs). `repeated`, when
+// given, is set as FormattingForms::paragraph_form sets it.
 std::optional<json::Value> direct_paragraph_form(const docx::Paragraph& paragraph, DirectParagraph& direct,
-                                                 FormattingForms& forms);
+                                                 FormattingForms& forms, bool* repeated = nullptr);
 
 // The fonts named anywhere in `value`, and whether it holds an item whose members must keep the
 // model's order: the forms seeding reads are walked once for both.
