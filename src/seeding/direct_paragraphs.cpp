@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/utf16.hpp"
 #include "docx_model/story_content_json.hpp"
 #include "docx_model/text_formatting_json.hpp"
 #include "json/attribute_entries.hpp"
@@ -325,15 +326,24 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
   std::optional<json::Array> run_records = json::Array();
   run_records->reserve(content.size());
   std::vector<SeededSegment>& segments = out.segments;
+  // A segment per text and tab at most, each made in its place: a segment is large, and a
+  // paragraph's few would otherwise move with every growth.
+  size_t pieces = 0;
+  for (const docx::ParagraphContentItem& item : content) pieces += plain_run(item)->content.size();
+  segments.reserve(pieces);
   std::string run_text;
   for (size_t i = 0; i < content.size(); ++i) {
     const FormattingForm& formatting = direct.run_formatting[i];
     const DirectRunLook& look = looks.look_of(formatting, base_formatting, context.styles);
     const size_t first = segments.size();
     run_text.clear();
-    // seed_text_segment's segments, the marks' attributes taken from the look.
+    // text_segment's segments, the marks' attributes taken from the look.
     const auto add_segment = [&](std::string_view text) {
-      segments.push_back(text_segment(std::string(text), look.attributes, look.marks, std::nullopt));
+      SeededSegment& segment = segments.emplace_back();
+      segment.length = saturating_units(qmd::utf16_length(text));
+      segment.content.emplace<std::string>(text);
+      segment.attributes = look.attributes;
+      segment.marks = look.marks;
       run_text += text;
     };
     for (const docx::RunContent& element : plain_run(content[i])->content) {
@@ -350,7 +360,7 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
       if (run_records && !run_records->empty()) run_records->back() = json::strip_nulls(std::move(run_records->back()));
     } else {
       json::Object record = look.record;
-      *record.find("text") = Value(run_text);
+      *record.find("text") = Value(std::move(run_text));
       run_records->emplace_back(std::move(record));
     }
   }
