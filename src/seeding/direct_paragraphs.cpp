@@ -190,7 +190,7 @@ bool same_optional(const std::optional<Value>& kept, const Value* v) {
 
 }  // namespace
 
-const json::Object& DirectLooks::pilcrow_of(const Value& form, const StyleContext& styles) {
+const DirectLooks::Pilcrow& DirectLooks::pilcrow_of(const Value& form, const StyleContext& styles) {
   std::array<const Value*, kPilcrowKeys> members{};
   for (size_t k = 0; k < kPilcrowKeys; ++k) members[k] = member(form, kPilcrowKeyNames[k]);
   const Value* overlay = styles.paragraph_overlay ? &*styles.paragraph_overlay : nullptr;
@@ -198,7 +198,7 @@ const json::Object& DirectLooks::pilcrow_of(const Value& form, const StyleContex
     if (!same_optional(e.overlay, overlay)) continue;
     size_t k = 0;
     while (k < kPilcrowKeys && same_optional(e.members[k], members[k])) ++k;
-    if (k == kPilcrowKeys) return e.entries;
+    if (k == kPilcrowKeys) return e.pilcrow;
   }
   PilcrowEntry fresh;
   json::Object shell;
@@ -208,8 +208,13 @@ const json::Object& DirectLooks::pilcrow_of(const Value& form, const StyleContex
     shell.append_sorted(std::string(kPilcrowKeyNames[k]), *members[k]);
   }
   if (overlay != nullptr) fresh.overlay = *overlay;
-  fresh.entries = pilcrow_attribute_entries(seed_paragraph_attributes(Value(std::move(shell)), styles, {}, {}, {}));
-  return keep_in_ring(pilcrows_, next_pilcrow_, kSize, std::move(fresh)).entries;
+  json::Object& entries = fresh.pilcrow.entries;
+  entries = pilcrow_attribute_entries(seed_paragraph_attributes(Value(std::move(shell)), styles, {}, {}, {}));
+  fresh.pilcrow.slots = true;
+  for (std::string_view key : kSlotKeys) fresh.pilcrow.slots = fresh.pilcrow.slots && entries.find(key) == nullptr;
+  if (fresh.pilcrow.slots)
+    for (std::string_view key : kSlotKeys) entries.put(std::string(key), Value());
+  return keep_in_ring(pilcrows_, next_pilcrow_, kSize, std::move(fresh)).pilcrow;
 }
 
 std::optional<Value> direct_paragraph_form(const docx::Paragraph& paragraph, DirectParagraph& direct,
@@ -366,9 +371,19 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
   }
   // The pilcrow's entries are those of the paragraph without runs, which are the same for every
   // paragraph of one formatting, and its run records, each already stripped of nulls.
-  out.pilcrow_attributes = looks.pilcrow_of(form, context);
-  if (run_records && !run_records->empty())
+  const DirectLooks::Pilcrow& pilcrow = looks.pilcrow_of(form, context);
+  out.pilcrow_attributes = pilcrow.entries;
+  const bool boundaries = run_records && !run_records->empty();
+  if (pilcrow.slots) {
+    out.identity_slots = true;
+    if (boundaries) {
+      *out.pilcrow_attributes.find("_originalRunBoundaries") = Value(std::move(*run_records));
+    } else {
+      out.pilcrow_attributes.erase("_originalRunBoundaries");
+    }
+  } else if (boundaries) {
     out.pilcrow_attributes.put("_originalRunBoundaries", Value(std::move(*run_records)));
+  }
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -94,8 +95,15 @@ class DirectLooks {
 
   // The pilcrow entries of a paragraph of plain runs whose form without runs is `form`, before
   // its run records: of such a paragraph the pilcrow reads nothing else but the members keyed on
-  // here, its empty content adding nothing.
-  const json::Object& pilcrow_of(const json::Value& form, const StyleContext& styles);
+  // here, its empty content adding nothing. With `slots`, the entries also hold a null member
+  // for each key of kSlotKeys, which every paragraph puts in or takes out (SeededParagraph), so
+  // that putting one moves no other member; without, they hold one of those keys themselves.
+  struct Pilcrow {
+    json::Object entries;
+    bool slots = false;
+  };
+  const Pilcrow& pilcrow_of(const json::Value& form, const StyleContext& styles);
+  static constexpr std::array<std::string_view, 3> kSlotKeys = {"_originalRunBoundaries", "paraId", "sourceParaId"};
 
   // The members of a paragraph's form its pilcrow entries are made of, its content aside.
   static constexpr size_t kPilcrowKeys = 6;
@@ -109,7 +117,7 @@ class DirectLooks {
   struct PilcrowEntry {
     std::array<std::optional<json::Value>, kPilcrowKeys> members;
     std::optional<json::Value> overlay;
-    json::Object entries;
+    Pilcrow pilcrow;
   };
   static constexpr size_t kSize = 16;
   std::vector<Entry> entries_;
