@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/utf16.hpp"
 #include "docx_model/story_content_json.hpp"
 #include "docx_model/text_formatting_json.hpp"
 #include "json/attribute_entries.hpp"
@@ -95,6 +96,66 @@ const FormattingForm& FormattingForms::form_of(const docx::TextFormatting& forma
   return slot.second;
 }
 
+namespace {
+
+template <class T>
+bool same_record(const docx::OptionalBox<T>& a, const docx::OptionalBox<T>& b) {
+  return a.has_value() == b.has_value() && (!a.has_value() || a.shares_with(b));
+}
+
+// Whether the two paragraphs' forms without runs differ only in the members of their identity:
+// each of those present in both or in neither, every other member the same. The records are
+// compared by address, the few small members by value.
+bool same_but_identity(const docx::Paragraph& kept, const docx::Paragraph& p) {
+  return kept.type == p.type && kept.para_id.has_value() == p.para_id.has_value() &&
+         kept.repeated_para_id == p.repeated_para_id && kept.para_id_attribute == p.para_id_attribute &&
+         kept.source_ordinal.has_value() == p.source_ordinal.has_value() &&
+         kept.text_id.has_value() == p.text_id.has_value() && kept.extra_attributes == p.extra_attributes &&
+         same_record(kept.formatting, p.formatting) && same_record(kept.property_changes, p.property_changes) &&
+         same_record(kept.p_pr_ins, p.p_pr_ins) && same_record(kept.p_pr_del, p.p_pr_del) &&
+         same_record(kept.list_rendering, p.list_rendering) &&
+         kept.rendered_page_break_before == p.rendered_page_break_before &&
+         same_record(kept.section_properties, p.section_properties);
+}
+
+// Puts the member's value as the paragraph's form holds it; false when the form has no such
+// member, which a form made whole would then have to settle.
+template <class T>
+bool put_identity(json::Object& form, std::string_view key, const T& field) {
+  Value* slot = form.find(key);
+  if (slot == nullptr) return false;
+  *slot = json::to_json_value(field);
+  return true;
+}
+
+}  // namespace
+
+Value FormattingForms::paragraph_form(const docx::Paragraph& paragraph, bool& repeated) {
+  repeated = false;
+  for (const ShellForm& kept : shells_) {
+    if (!same_but_identity(kept.shell, paragraph) || !kept.form.is_object()) continue;
+    Value form = kept.form;
+    json::Object& members = form.as_object();
+    if ((!paragraph.para_id || put_identity(members, "paraId", paragraph.para_id)) &&
+        (!paragraph.source_ordinal || put_identity(members, "sourceOrdinal", paragraph.source_ordinal)) &&
+        (!paragraph.text_id || put_identity(members, "textId", paragraph.text_id))) {
+      repeated = true;
+      return form;
+    }
+    break;
+  }
+  docx::Paragraph shell = without_content(paragraph);
+  Value form = json::to_json_value(shell);
+  ShellForm fresh{std::move(shell), form};
+  if (shells_.size() < kShells) {
+    shells_.push_back(std::move(fresh));
+  } else {
+    shells_[next_shell_] = std::move(fresh);
+    next_shell_ = (next_shell_ + 1) % kShells;
+  }
+  return form;
+}
+
 const DirectRunLook& DirectLooks::look_of(const FormattingForm& formatting, const Value* base,
                                           const StyleTable& styles) {
   for (const Entry& e : entries_) {
@@ -129,7 +190,7 @@ bool same_optional(const std::optional<Value>& kept, const Value* v) {
 
 }  // namespace
 
-const json::Object& DirectLooks::pilcrow_of(const Value& form, const StyleContext& styles) {
+const DirectLooks::Pilcrow& DirectLooks::pilcrow_of(const Value& form, const StyleContext& styles) {
   std::array<const Value*, kPilcrowKeys> members{};
   for (size_t k = 0; k < kPilcrowKeys; ++k) members[k] = member(form, kPilcrowKeyNames[k]);
   const Value* overlay = styles.paragraph_overlay ? &*styles.paragraph_overlay : nullptr;
@@ -137,7 +198,7 @@ const json::Object& DirectLooks::pilcrow_of(const Value& form, const StyleContex
     if (!same_optional(e.overlay, overlay)) continue;
     size_t k = 0;
     while (k < kPilcrowKeys && same_optional(e.members[k], members[k])) ++k;
-    if (k == kPilcrowKeys) return e.entries;
+    if (k == kPilcrowKeys) return e.pilcrow;
   }
   PilcrowEntry fresh;
   json::Object shell;
@@ -147,12 +208,17 @@ const json::Object& DirectLooks::pilcrow_of(const Value& form, const StyleContex
     shell.append_sorted(std::string(kPilcrowKeyNames[k]), *members[k]);
   }
   if (overlay != nullptr) fresh.overlay = *overlay;
-  fresh.entries = pilcrow_attribute_entries(seed_paragraph_attributes(Value(std::move(shell)), styles, {}, {}, {}));
-  return keep_in_ring(pilcrows_, next_pilcrow_, kSize, std::move(fresh)).entries;
+  json::Object& entries = fresh.pilcrow.entries;
+  entries = pilcrow_attribute_entries(seed_paragraph_attributes(Value(std::move(shell)), styles, {}, {}, {}));
+  fresh.pilcrow.slots = true;
+  for (std::string_view key : kSlotKeys) fresh.pilcrow.slots = fresh.pilcrow.slots && entries.find(key) == nullptr;
+  if (fresh.pilcrow.slots)
+    for (std::string_view key : kSlotKeys) entries.put(std::string(key), Value());
+  return keep_in_ring(pilcrows_, next_pilcrow_, kSize, std::move(fresh)).pilcrow;
 }
 
 std::optional<Value> direct_paragraph_form(const docx::Paragraph& paragraph, DirectParagraph& direct,
-                                           FormattingForms& forms) {
+                                           FormattingForms& forms, bool* repeated) {
   if (paragraph.type.str() != "paragraph") return std::nullopt;
   direct.model = &paragraph;
   direct.run_formatting.clear();
@@ -169,7 +235,10 @@ std::optional<Value> direct_paragraph_form(const docx::Paragraph& paragraph, Dir
       direct.run_formatting.emplace_back();
     }
   }
-  return json::to_json_value(without_content(paragraph));
+  bool reused = false;
+  Value form = forms.paragraph_form(paragraph, reused);
+  if (repeated != nullptr) *repeated = reused;
+  return form;
 }
 
 const DirectParagraph* DirectForms::find(const Value& form) const {
@@ -262,15 +331,24 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
   std::optional<json::Array> run_records = json::Array();
   run_records->reserve(content.size());
   std::vector<SeededSegment>& segments = out.segments;
+  // A segment per text and tab at most, each made in its place: a segment is large, and a
+  // paragraph's few would otherwise move with every growth.
+  size_t pieces = 0;
+  for (const docx::ParagraphContentItem& item : content) pieces += plain_run(item)->content.size();
+  segments.reserve(pieces);
   std::string run_text;
   for (size_t i = 0; i < content.size(); ++i) {
     const FormattingForm& formatting = direct.run_formatting[i];
     const DirectRunLook& look = looks.look_of(formatting, base_formatting, context.styles);
     const size_t first = segments.size();
     run_text.clear();
-    // seed_text_segment's segments, the marks' attributes taken from the look.
+    // text_segment's segments, the marks' attributes taken from the look.
     const auto add_segment = [&](std::string_view text) {
-      segments.push_back(text_segment(std::string(text), look.attributes, look.marks, std::nullopt));
+      SeededSegment& segment = segments.emplace_back();
+      segment.length = saturating_units(qmd::utf16_length(text));
+      segment.content.emplace<std::string>(text);
+      segment.attributes = look.attributes;
+      segment.marks = look.marks;
       run_text += text;
     };
     for (const docx::RunContent& element : plain_run(content[i])->content) {
@@ -287,15 +365,25 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
       if (run_records && !run_records->empty()) run_records->back() = json::strip_nulls(std::move(run_records->back()));
     } else {
       json::Object record = look.record;
-      *record.find("text") = Value(run_text);
+      *record.find("text") = Value(std::move(run_text));
       run_records->emplace_back(std::move(record));
     }
   }
   // The pilcrow's entries are those of the paragraph without runs, which are the same for every
   // paragraph of one formatting, and its run records, each already stripped of nulls.
-  out.pilcrow_attributes = looks.pilcrow_of(form, context);
-  if (run_records && !run_records->empty())
+  const DirectLooks::Pilcrow& pilcrow = looks.pilcrow_of(form, context);
+  out.pilcrow_attributes = pilcrow.entries;
+  const bool boundaries = run_records && !run_records->empty();
+  if (pilcrow.slots) {
+    out.identity_slots = true;
+    if (boundaries) {
+      *out.pilcrow_attributes.find("_originalRunBoundaries") = Value(std::move(*run_records));
+    } else {
+      out.pilcrow_attributes.erase("_originalRunBoundaries");
+    }
+  } else if (boundaries) {
     out.pilcrow_attributes.put("_originalRunBoundaries", Value(std::move(*run_records)));
+  }
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -48,11 +49,27 @@ class FormattingForms {
   // Whether a form made so far holds an item whose members keep the model's order.
   bool ordered() const { return ordered_; }
 
+  // The JSON form of the paragraph without its runs ("content" empty). Most paragraphs of a
+  // document differ from one met shortly before only in their identity (paraId, textId, source
+  // ordinal), sharing its formatting records: such a form is the earlier one with those members
+  // put in, and `repeated` says so, its fonts and items having been walked when it was first
+  // made. A form made whole is not walked here.
+  json::Value paragraph_form(const docx::Paragraph& paragraph, bool& repeated);
+
  private:
   static constexpr size_t kSize = 16;
   std::array<std::pair<const docx::TextFormatting*, FormattingForm>, kSize> entries_{};
   size_t used_ = 0;
   size_t next_ = 0;
+  // The paragraphs without runs whose forms were made last, with those forms; the shells hold
+  // the records they share with the model, so an address compared is never another record's.
+  struct ShellForm {
+    docx::Paragraph shell;
+    json::Value form;
+  };
+  static constexpr size_t kShells = 8;
+  std::vector<ShellForm> shells_;
+  size_t next_shell_ = 0;
   FontNames* fonts_ = nullptr;
   bool ordered_ = false;
 };
@@ -78,8 +95,15 @@ class DirectLooks {
 
   // The pilcrow entries of a paragraph of plain runs whose form without runs is `form`, before
   // its run records: of such a paragraph the pilcrow reads nothing else but the members keyed on
-  // here, its empty content adding nothing.
-  const json::Object& pilcrow_of(const json::Value& form, const StyleContext& styles);
+  // here, its empty content adding nothing. With `slots`, the entries also hold a null member
+  // for each key of kSlotKeys, which every paragraph puts in or takes out (SeededParagraph), so
+  // that putting one moves no other member; without, they hold one of those keys themselves.
+  struct Pilcrow {
+    json::Object entries;
+    bool slots = false;
+  };
+  const Pilcrow& pilcrow_of(const json::Value& form, const StyleContext& styles);
+  static constexpr std::array<std::string_view, 3> kSlotKeys = {"_originalRunBoundaries", "paraId", "sourceParaId"};
 
   // The members of a paragraph's form its pilcrow entries are made of, its content aside.
   static constexpr size_t kPilcrowKeys = 6;
@@ -93,7 +117,7 @@ class DirectLooks {
   struct PilcrowEntry {
     std::array<std::optional<json::Value>, kPilcrowKeys> members;
     std::optional<json::Value> overlay;
-    json::Object entries;
+    Pilcrow pilcrow;
   };
   static constexpr size_t kSize = 16;
   std::vector<Entry> entries_;
@@ -123,9 +147,10 @@ void direct_table_form(const docx::Table& table, json::Value& form, FormattingFo
 
 // The paragraph's JSON form with an empty "content", and in `direct` what seeding reads of its
 // runs; nothing when the paragraph is not one of plain runs (a "type" of its own, an item other
-// than a run, a run with property changes or an item other than text and tabs).
+// than a run, a run with property changes or an item other than text and tabs). `repeated`, when
+// given, is set as FormattingForms::paragraph_form sets it.
 std::optional<json::Value> direct_paragraph_form(const docx::Paragraph& paragraph, DirectParagraph& direct,
-                                                 FormattingForms& forms);
+                                                 FormattingForms& forms, bool* repeated = nullptr);
 
 // The fonts named anywhere in `value`, and whether it holds an item whose members must keep the
 // model's order: the forms seeding reads are walked once for both.

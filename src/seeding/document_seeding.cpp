@@ -270,12 +270,15 @@ class BodyWindows final : public StoryBlockSource {
       for (size_t i = begin; i < end; ++i) {
         const docx::BlockContent& block = blocks_[first + i];
         const auto* table = std::get_if<json::Shared<docx::Table>>(&block);
+        bool repeated = false;
         if (table != nullptr && road_ == ParagraphRoad::direct) {
           direct_table_form(**table, values_[i], forms, piece_nested[piece]);
-        } else if (!make_direct(block, i, forms)) {
+        } else if (!make_direct(block, i, forms, repeated)) {
           values_[i] = json::to_json_value(block);
         }
-        if (collect_fonts_finding_ordered(values_[i], piece_fonts[piece])) piece_ordered[piece] = 1;
+        // A repeated form names the fonts and items of the one it repeats, walked into this
+        // piece's names when that one was made.
+        if (!repeated && collect_fonts_finding_ordered(values_[i], piece_fonts[piece])) piece_ordered[piece] = 1;
       }
       if (forms.ordered()) piece_ordered[piece] = 1;
     });
@@ -305,12 +308,13 @@ class BodyWindows final : public StoryBlockSource {
 
  private:
   // Puts the form of a paragraph of plain runs in place at `at`, with what the direct road reads.
-  bool make_direct(const docx::BlockContent& block, size_t at, FormattingForms& forms) {
+  // `repeated` as direct_paragraph_form sets it.
+  bool make_direct(const docx::BlockContent& block, size_t at, FormattingForms& forms, bool& repeated) {
     if (road_ != ParagraphRoad::direct) return false;
     const auto* paragraph = std::get_if<json::Shared<docx::Paragraph>>(&block);
     if (paragraph == nullptr) return false;
     DirectParagraph direct;
-    std::optional<json::Value> form = direct_paragraph_form(**paragraph, direct, forms);
+    std::optional<json::Value> form = direct_paragraph_form(**paragraph, direct, forms, &repeated);
     if (!form) return false;
     values_[at] = std::move(*form);
     directs_[at] = std::move(direct);

@@ -206,9 +206,11 @@ bool collect_paragraph_moves(const Value& paragraph, const Value* content, std::
   return tracked;
 }
 
-// The pilcrow's entries with the paragraph's identity put in, each replacing an entry of its key.
+// The pilcrow's entries with the paragraph's identity put in, each replacing an entry of its key;
+// with `slots` (SeededParagraph::identity_slots) into the null members standing for it.
 json::Object with_identity(json::Object entries, const std::optional<std::string>& source_id, bool given_blocks,
-                           const std::string& key) {
+                           const std::string& key, bool slots) {
+  if (slots && !source_id) entries.erase("sourceParaId");
   if (source_id) entries.put("sourceParaId", Value(*source_id));
   if (!given_blocks) entries.put("paraOrigin", Value("synthetic"));
   entries.put("paraId", Value(key));
@@ -276,7 +278,8 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
   if (const std::string* para_id = string_of(member(paragraph, "paraId")); given_blocks && para_id != nullptr && !para_id->empty()) {
     source_id = *para_id;
   }
-  json::Object attributes = with_identity(std::move(seeded.pilcrow_attributes), source_id, given_blocks, key);
+  json::Object attributes =
+      with_identity(std::move(seeded.pilcrow_attributes), source_id, given_blocks, key, seeded.identity_slots);
   context.paragraphs.push_back(
       {context.current_story_id, key, source_id, source_ordinal(member(paragraph, "sourceOrdinal")), given_blocks});
 

@@ -30,6 +30,9 @@ struct SeededParagraph {
   std::vector<ElementAnchor> anchors;
   std::vector<BreakRecord> breaks;
   json::Object pilcrow_attributes;
+  // The pilcrow attributes hold a null "paraId" and "sourceParaId" where the block puts its
+  // identity: each is put there or, when the block has none, taken out.
+  bool identity_slots = false;
 };
 
 // Never fails: a member that is missing or of another kind gives nothing for itself.

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "docx_model/story_content_json.hpp"
 #include "docx_source/part_index.hpp"
+#include "json/value_writer.hpp"
 #include "seeding/direct_paragraphs.hpp"
 #include "seeding/document_seeding.hpp"
 #include "package_stories.hpp"
@@ -166,6 +168,40 @@ TEST(DirectParagraphSeeding, BothRoadsSeedTheSame) {
   }
   EXPECT_EQ(direct, 13u);
   EXPECT_EQ(other, 6u);
+}
+
+// Paragraphs that share their formatting but not their identity (ids present or not, the same
+// id twice, a text id, a style of their own) get from the forms met before them the form their
+// own record gives, the repeated ones made from one met before.
+TEST(DirectParagraphSeeding, RepeatedParagraphFormsAreTheRecordsOwn) {
+  const std::string heading = R"(<w:pPr><w:pStyle w:val="Heading1"/><w:jc w:val="both"/></w:pPr>)";
+  std::string body;
+  for (int i = 0; i < 4; ++i) {
+    const std::string id = "0C00000" + std::to_string(i);
+    body += R"(<w:p w14:paraId=")" + id + R"(" w14:textId="7700000)" + std::to_string(i) + R"(">)" + heading +
+            run("<w:b/>", "<w:t>h</w:t>") + "</w:p>";
+    body += R"(<w:p w14:paraId=")" + id + R"(">)" + run("", "<w:t>p</w:t>") + "</w:p>";
+    body += "<w:p>" + run("", "<w:t>q</w:t>") + "</w:p>" + "<w:p>" + heading + run("", "<w:t>r</w:t>") + "</w:p>";
+    body += R"(<w:p w14:paraId="0D000001"><w:pPr><w:jc w:val="center"/></w:pPr>)" + run("", "<w:t>s</w:t>") + "</w:p>";
+  }
+  const std::string bytes = mixed_package(body + "<w:sectPr/>");
+  const docx::ParsedDocument model = open_bytes(bytes).model;
+  FormattingForms forms;
+  size_t repeated_count = 0;
+  for (const docx::BlockContent& block : model.package.document.content) {
+    const auto* p = std::get_if<json::Shared<docx::Paragraph>>(&block);
+    ASSERT_NE(p, nullptr);
+    DirectParagraph d;
+    bool repeated = false;
+    std::optional<json::Value> form = direct_paragraph_form(**p, d, forms, &repeated);
+    ASSERT_TRUE(form.has_value());
+    json::Value expected = json::to_json_value(**p);
+    expected.as_object().put("content", json::Value(json::Array{}));
+    EXPECT_TRUE(*form == expected) << json::value_to_text(*form) << "\n" << json::value_to_text(expected);
+    repeated_count += repeated ? 1 : 0;
+  }
+  EXPECT_GE(repeated_count, 10u);
+  expect_same_roads(bytes, {1, 3, kBodyWindowBlocks});
 }
 
 TEST(DirectParagraphSeeding, TablesCellsSeedTheSameOnBothRoads) {
