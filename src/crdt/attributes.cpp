@@ -24,13 +24,8 @@ uint32_t AttributeTable::intern(const ValueMap& m) {
   for (const auto& [k, v] : m) has_null = has_null || v.is_null();
   if (!has_null) {
     // Each map is stored once, so a recent map identical to `m` is the one the lookup finds.
-    for (uint32_t id : recent_) {
-      if (identical(maps_[id], m)) return id;
-    }
-    const uint32_t id = intern_exact(m);
-    recent_[next_recent_] = id;
-    next_recent_ = (next_recent_ + 1) % kRecent;
-    return id;
+    if (const uint32_t* id = recent_.find_if([&](uint32_t kept) { return identical(maps_[kept], m); })) return *id;
+    return recent_.keep(intern_exact(m));
   }
   ValueMap kept;
   for (const auto& [k, v] : m) {

@@ -3,7 +3,6 @@
 // Only the library's own files include it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -16,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/recent_ring.hpp"
 #include "crdt/doc.hpp"
 #include "crdt/value.hpp"
 
@@ -41,9 +41,7 @@ class AttributeTable {
   std::deque<ValueMap> maps_;  // a deque: chunks hand out pointers to the maps
   // The maps interned last: a story's runs come back to a handful of attribute maps, and
   // comparing with those costs less than hashing the map to look it up.
-  static constexpr size_t kRecent = 8;
-  std::array<uint32_t, kRecent> recent_{};
-  size_t next_recent_ = 0;
+  RecentRing<uint32_t, 8> recent_;
   std::unordered_multimap<uint64_t, uint32_t> by_hash_;
   std::unordered_map<uint64_t, uint32_t> patched_;  // (base << 32 | patch) → result
 };

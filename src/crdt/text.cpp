@@ -2,10 +2,10 @@
 // the pieces the delta passes are rebuilt into a new run and spliced in once, so
 // a delta of any length costs one pass over the part of the text it touches.
 #include <algorithm>
-#include <array>
 #include <optional>
 
 #include "crdt/doc_state.hpp"
+#include "base/recent_ring.hpp"
 #include "base/utf16.hpp"
 
 namespace qmd::crdt {
@@ -194,16 +194,11 @@ Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::Type
   // A bulk insertion's pieces share a few maps among them: a map met again keeps the id it was
   // given, without another lookup. Every map lives through the call, so an address seen here
   // names one map throughout.
-  std::array<std::pair<const ValueMap*, uint32_t>, 4> interned{};
-  size_t next_interned = 0;
+  RecentRing<std::pair<const ValueMap*, uint32_t>, 4> interned;
   auto intern = [&](const ValueMap* m) -> uint32_t {
     if (m == nullptr || m->empty()) return 0;
-    for (const auto& [map, id] : interned)
-      if (map == m) return id;
-    const uint32_t id = d.attributes.intern(*m);
-    interned[next_interned] = {m, id};
-    next_interned = (next_interned + 1) % interned.size();
-    return id;
+    if (const auto* known = interned.find_if([m](const auto& entry) { return entry.first == m; })) return known->second;
+    return interned.keep({m, d.attributes.intern(*m)}).second;
   };
   Splicer splice(d, ref.index, s, s.cursor_after(start), last - first);
   for (const Step& st : steps.subspan(first, last - first)) {

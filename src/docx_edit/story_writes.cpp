@@ -1,12 +1,12 @@
 #include "docx_edit/story_writes.hpp"
 
 #include <algorithm>
-#include <array>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <span>
 
+#include "base/recent_ring.hpp"
 #include "base/utf16.hpp"
 #include "docx_edit/comment_anchors.hpp"
 #include "docx_edit/embed_records.hpp"
@@ -292,8 +292,7 @@ Status<DocumentEditError> write_fresh_story(crdt::WriteTxn& txn, FreshStory stor
     std::map<std::string, bool, std::less<>> names;
     const crdt::ValueMap* previous = nullptr;
     // Shared maps whose names are in `names` already: naming one again changes nothing.
-    std::array<const crdt::ValueMap*, 8> named{};
-    size_t next_named = 0;
+    RecentRing<const crdt::ValueMap*, 8> named;
     for (crdt::BulkInsert& piece : story.pieces) {
       if (piece.embed && !piece.entries.empty() && piece.entries.front().second.is_string() &&
           piece.entries.front().second.as_string() == kPilcrowKind) {
@@ -301,7 +300,7 @@ Status<DocumentEditError> write_fresh_story(crdt::WriteTxn& txn, FreshStory stor
       }
       const crdt::ValueMap& attributes = piece.attributes_in_use();
       const bool shared = piece.shared_attributes != nullptr;
-      if (shared && std::find(named.begin(), named.end(), &attributes) != named.end()) {
+      if (shared && named.find_if([&](const crdt::ValueMap* m) { return m == &attributes; }) != nullptr) {
         previous = &attributes;
         continue;
       }
@@ -310,10 +309,7 @@ Status<DocumentEditError> write_fresh_story(crdt::WriteTxn& txn, FreshStory stor
           auto it = names.try_emplace(name, false).first;
           it->second = it->second || !value.is_null();
         }
-        if (shared) {
-          named[next_named] = &attributes;
-          next_named = (next_named + 1) % named.size();
-        }
+        if (shared) named.keep(&attributes);
       }
       previous = &attributes;
     }

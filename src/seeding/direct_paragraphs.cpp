@@ -60,16 +60,6 @@ docx::Paragraph without_content(const docx::Paragraph& p) {
   return shell;
 }
 
-// Keeps `fresh` in a cache of at most `size` entries, over the oldest once it is full.
-template <class Entry>
-Entry& keep_in_ring(std::vector<Entry>& ring, size_t& next, size_t size, Entry fresh) {
-  if (ring.size() < size) return ring.emplace_back(std::move(fresh));
-  Entry& slot = ring[next];
-  next = (next + 1) % size;
-  slot = std::move(fresh);
-  return slot;
-}
-
 }  // namespace
 
 bool collect_fonts_finding_ordered(const Value& value, FontNames& fonts) {
@@ -158,10 +148,11 @@ Value FormattingForms::paragraph_form(const docx::Paragraph& paragraph, bool& re
 
 const DirectRunLook& DirectLooks::look_of(const FormattingForm& formatting, const Value* base,
                                           const StyleTable& styles) {
-  for (const Entry& e : entries_) {
-    if (e.formatting != formatting || e.base.has_value() != (base != nullptr)) continue;
-    if (base == nullptr || identical(*e.base, *base)) return e.look;
-  }
+  const Entry* known = entries_.find_if([&](const Entry& e) {
+    if (e.formatting != formatting || e.base.has_value() != (base != nullptr)) return false;
+    return base == nullptr || identical(*e.base, *base);
+  });
+  if (known != nullptr) return known->look;
   Entry fresh;
   fresh.formatting = formatting;
   if (base != nullptr) fresh.base = *base;
@@ -174,7 +165,7 @@ const DirectRunLook& DirectLooks::look_of(const FormattingForm& formatting, cons
   record.append_sorted("marksKey", marks_key(fresh.look.marks));
   record.append_sorted("text", Value(std::string()));
   fresh.look.record = std::move(json::strip_nulls(Value(std::move(record))).as_object());
-  return keep_in_ring(entries_, next_, kSize, std::move(fresh)).look;
+  return entries_.keep(std::move(fresh)).look;
 }
 
 namespace {
@@ -194,12 +185,13 @@ const DirectLooks::Pilcrow& DirectLooks::pilcrow_of(const Value& form, const Sty
   std::array<const Value*, kPilcrowKeys> members{};
   for (size_t k = 0; k < kPilcrowKeys; ++k) members[k] = member(form, kPilcrowKeyNames[k]);
   const Value* overlay = styles.paragraph_overlay ? &*styles.paragraph_overlay : nullptr;
-  for (const PilcrowEntry& e : pilcrows_) {
-    if (!same_optional(e.overlay, overlay)) continue;
+  const PilcrowEntry* known = pilcrows_.find_if([&](const PilcrowEntry& e) {
+    if (!same_optional(e.overlay, overlay)) return false;
     size_t k = 0;
     while (k < kPilcrowKeys && same_optional(e.members[k], members[k])) ++k;
-    if (k == kPilcrowKeys) return e.pilcrow;
-  }
+    return k == kPilcrowKeys;
+  });
+  if (known != nullptr) return known->pilcrow;
   PilcrowEntry fresh;
   json::Object shell;
   for (size_t k = 0; k < kPilcrowKeys; ++k) {
@@ -214,7 +206,7 @@ const DirectLooks::Pilcrow& DirectLooks::pilcrow_of(const Value& form, const Sty
   for (std::string_view key : kSlotKeys) fresh.pilcrow.slots = fresh.pilcrow.slots && entries.find(key) == nullptr;
   if (fresh.pilcrow.slots)
     for (std::string_view key : kSlotKeys) entries.put(std::string(key), Value());
-  return keep_in_ring(pilcrows_, next_pilcrow_, kSize, std::move(fresh)).pilcrow;
+  return pilcrows_.keep(std::move(fresh)).pilcrow;
 }
 
 std::optional<Value> direct_paragraph_form(const docx::Paragraph& paragraph, DirectParagraph& direct,

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/recent_ring.hpp"
 #include "docx_model/story_content.hpp"
 #include "json/value.hpp"
 #include "seeding/content_markers.hpp"
@@ -120,10 +121,8 @@ class DirectLooks {
     Pilcrow pilcrow;
   };
   static constexpr size_t kSize = 16;
-  std::vector<Entry> entries_;
-  size_t next_ = 0;
-  std::vector<PilcrowEntry> pilcrows_;
-  size_t next_pilcrow_ = 0;
+  RecentRing<Entry, kSize> entries_;
+  RecentRing<PilcrowEntry, kSize> pilcrows_;
 };
 
 // The paragraphs of plain runs inside tables, by the address of their form without runs in their

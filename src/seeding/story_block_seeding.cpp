@@ -81,6 +81,15 @@ void compute_range_groups(SeededStory& story) {
 
 bool is_paragraph(const Value& block) { return is_string_equal(member(block, "type"), "paragraph"); }
 
+// The road from the model for the paragraph `block` at `index` of the source: the source's own,
+// else the one its tables' forms hold; null when the paragraph takes the road through its form.
+const DirectParagraph* direct_paragraph(const SeedContext& context, const StoryBlockSource& source, uint64_t index,
+                                        const Value& block) {
+  const DirectParagraph* direct = source.direct(index);
+  if (direct == nullptr && context.direct_forms != nullptr) direct = context.direct_forms->find(block);
+  return direct;
+}
+
 // Below this many blocks a story's paragraphs are seeded one by one as they are met.
 constexpr size_t kBlocksPerPiece = 1024;
 
@@ -100,9 +109,7 @@ std::vector<std::optional<SeededParagraph>> seed_paragraphs_ahead(const SeedCont
     DirectLooks looks;
     for (size_t i = first; i < last; ++i) {
       if (!is_paragraph(blocks[i])) continue;
-      const DirectParagraph* direct = source.direct(first_block + i);
-      if (direct == nullptr && context.direct_forms != nullptr) direct = context.direct_forms->find(blocks[i]);
-      if (direct != nullptr) {
+      if (const DirectParagraph* direct = direct_paragraph(context, source, first_block + i, blocks[i])) {
         out[i] = seed_direct_paragraph(blocks[i], *direct, context.styles, looks);
       } else {
         out[i] = seed_paragraph(blocks[i], context.styles, table);
@@ -216,10 +223,8 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
       identities.emplace_back(para_id != nullptr && !para_id->empty() ? BlockIdentity(*key)
                                                                       : BlockIdentity(block_identity::None{}));
       SeededParagraph* prepared = at < ahead.size() && ahead[at] ? &*ahead[at] : nullptr;
-      const DirectParagraph* direct = blocks.direct(i);
-      if (direct == nullptr && context.direct_forms != nullptr) direct = context.direct_forms->find(block);
       seed_paragraph_block(context, story_index, blocks, block, i, *key, given_blocks, options.break_embeds, counters,
-                           field_results, prepared, direct, &looks);
+                           field_results, prepared, direct_paragraph(context, blocks, i, block), &looks);
       if (prepared != nullptr) ahead[at].reset();
       last = LastBlock::paragraph;
     } else if (type != nullptr && *type == "table") {

@@ -1,13 +1,13 @@
 #include "seeding/story_insertions.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include "base/recent_ring.hpp"
 #include "base/thread_scratch.hpp"
 #include "base/unicode.hpp"
 #include "base/utf16.hpp"
@@ -55,23 +55,15 @@ using SharedMap = std::shared_ptr<const crdt::ValueMap>;
 class AttributeMaps {
  public:
   const SharedMap* find(const json::Object& attributes) const {
-    for (size_t k = 1; k <= used_; ++k) {
-      const auto& [key, map] = entries_[(next_ + kSize - k) % kSize];
-      if (key.size() == attributes.size() && identical(key, attributes)) return &map;
-    }
-    return nullptr;
+    const auto* found = entries_.find_newest_if([&](const std::pair<json::Object, SharedMap>& entry) {
+      return entry.first.size() == attributes.size() && identical(entry.first, attributes);
+    });
+    return found != nullptr ? &found->second : nullptr;
   }
-  void keep(json::Object attributes, SharedMap map) {
-    entries_[next_] = {std::move(attributes), std::move(map)};
-    next_ = (next_ + 1) % kSize;
-    used_ = std::min(used_ + 1, kSize);
-  }
+  void keep(json::Object attributes, SharedMap map) { entries_.keep({std::move(attributes), std::move(map)}); }
 
  private:
-  static constexpr size_t kSize = 8;
-  std::array<std::pair<json::Object, SharedMap>, kSize> entries_;
-  size_t used_ = 0;
-  size_t next_ = 0;
+  RecentRing<std::pair<json::Object, SharedMap>, 8> entries_;
 };
 
 // Text runs of a story mostly carry a few attribute maps over and over: each is converted once
@@ -135,16 +127,13 @@ struct PieceSink {
   // as the story, so no other map can come to the address of one remembered here.
   const crdt::ValueMap* share(SharedMap map) {
     const crdt::ValueMap* raw = map.get();
-    for (const crdt::ValueMap* held : recent_)
-      if (held == raw) return raw;
-    recent_[next_recent_] = raw;
-    next_recent_ = (next_recent_ + 1) % recent_.size();
+    if (recent_.find_if([raw](const crdt::ValueMap* held) { return held == raw; }) != nullptr) return raw;
+    recent_.keep(raw);
     story.shared_attributes.push_back(std::move(map));
     return raw;
   }
 
-  std::array<const crdt::ValueMap*, 8> recent_{};
-  size_t next_recent_ = 0;
+  RecentRing<const crdt::ValueMap*, 8> recent_;
 };
 
 template <class Sink>

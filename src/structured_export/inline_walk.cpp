@@ -185,9 +185,7 @@ class ParagraphWalk {
 
   Anchor range(AnchorView view, uint32_t start, uint32_t end) {
     const ParagraphProjection* paragraph = view == AnchorView::original ? original_ : accepted_;
-    const bool falls_back = !state_.current_anchor_override() && (view == AnchorView::none || paragraph == nullptr);
-    static const Anchor kNotRead;  // stands in for the fallback where a range cannot take it
-    return inline_range_anchor(view, paragraph, state_, falls_back ? fallback() : kNotRead, start, end);
+    return inline_range_anchor(view, paragraph, state_, [this]() -> const Anchor& { return fallback(); }, start, end);
   }
 
   void place(const PackageOnlyInline& item) {
@@ -385,12 +383,10 @@ bool is_block_result_field(const crdt::ValueMap& embed) {
   return !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-structured::Anchor inline_range_anchor(AnchorView view, const ParagraphProjection* paragraph, const StoryState& state,
-                                       const structured::Anchor& fallback, uint32_t start, uint32_t end) {
-  if (const auto& override = state.current_anchor_override()) return *override;
-  if (view == AnchorView::none || paragraph == nullptr) return fallback;
+structured::Anchor paragraph_text_range(AnchorView view, const ParagraphProjection& paragraph, const StoryState& state,
+                                        uint32_t start, uint32_t end) {
   const auto offset = [&](uint32_t position) -> uint32_t {
-    const auto& runs = paragraph->runs;
+    const auto& runs = paragraph.runs;
     const auto after = std::upper_bound(runs.begin(), runs.end(), position,
                                         [](uint32_t p, const ProjectedRun& run) { return p < run.position; });
     if (after == runs.begin()) return 0;
@@ -398,8 +394,8 @@ structured::Anchor inline_range_anchor(AnchorView view, const ParagraphProjectio
     return advanced(run.text_offset, std::min<uint64_t>(position - run.position, run.length));
   };
   return structured::TextRange{state.story_id,
-                               {paragraph->paragraph_id, offset(start)},
-                               {paragraph->paragraph_id, offset(end)},
+                               {paragraph.paragraph_id, offset(start)},
+                               {paragraph.paragraph_id, offset(end)},
                                view == AnchorView::original ? structured::RangeView::original
                                                             : structured::RangeView::accepted};
 }

@@ -45,9 +45,19 @@ bool is_block_result_field(const crdt::ValueMap& embed);
 
 enum class AnchorView : uint8_t { accepted, original, none };
 
+// The text range over [start, end) of `paragraph`, in UTF-16 units of its text, as `view` reads it.
+structured::Anchor paragraph_text_range(AnchorView view, const ParagraphProjection& paragraph, const StoryState& state,
+                                        uint32_t start, uint32_t end);
+
 // A text range over [start, end) in the view's paragraph, unless an override stands for it;
-// `fallback` when the view is none.
+// `fallback()` when the view is none or has no paragraph, called only then: the paragraph's
+// own anchor costs a lookup that most inlines never need.
+template <class Fallback>
 structured::Anchor inline_range_anchor(AnchorView view, const ParagraphProjection* paragraph, const StoryState& state,
-                                       const structured::Anchor& fallback, uint32_t start, uint32_t end);
+                                       Fallback&& fallback, uint32_t start, uint32_t end) {
+  if (const auto& override = state.current_anchor_override()) return *override;
+  if (view == AnchorView::none || paragraph == nullptr) return fallback();
+  return paragraph_text_range(view, *paragraph, state, start, end);
+}
 
 }  // namespace qmd::structured_export
