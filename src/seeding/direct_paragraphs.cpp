@@ -75,14 +75,10 @@ bool collect_fonts_finding_ordered(const Value& value, FontNames& fonts) {
 }
 
 const FormattingForm& FormattingForms::form_of(const docx::TextFormatting& formatting) {
-  for (size_t i = 0; i < used_; ++i)
-    if (entries_[i].first == &formatting) return entries_[i].second;
-  auto& slot = entries_[next_];
-  slot.first = &formatting;
-  slot.second = std::make_shared<const Value>(json::to_json_value(formatting));
+  const auto* known = entries_.find_if([&](const auto& entry) { return entry.first == &formatting; });
+  if (known != nullptr) return known->second;
+  auto& slot = entries_.keep({&formatting, std::make_shared<const Value>(json::to_json_value(formatting))});
   if (fonts_ != nullptr && collect_fonts_finding_ordered(*slot.second, *fonts_)) ordered_ = true;
-  next_ = (next_ + 1) % kSize;
-  if (used_ < kSize) ++used_;
   return slot.second;
 }
 
@@ -122,9 +118,10 @@ bool put_identity(json::Object& form, std::string_view key, const T& field) {
 
 Value FormattingForms::paragraph_form(const docx::Paragraph& paragraph, bool& repeated) {
   repeated = false;
-  for (const ShellForm& kept : shells_) {
-    if (!same_but_identity(kept.shell, paragraph) || !kept.form.is_object()) continue;
-    Value form = kept.form;
+  const ShellForm* kept = shells_.find_if(
+      [&](const ShellForm& k) { return same_but_identity(k.shell, paragraph) && k.form.is_object(); });
+  if (kept != nullptr) {
+    Value form = kept->form;
     json::Object& members = form.as_object();
     if ((!paragraph.para_id || put_identity(members, "paraId", paragraph.para_id)) &&
         (!paragraph.source_ordinal || put_identity(members, "sourceOrdinal", paragraph.source_ordinal)) &&
@@ -132,17 +129,10 @@ Value FormattingForms::paragraph_form(const docx::Paragraph& paragraph, bool& re
       repeated = true;
       return form;
     }
-    break;
   }
   docx::Paragraph shell = without_content(paragraph);
   Value form = json::to_json_value(shell);
-  ShellForm fresh{std::move(shell), form};
-  if (shells_.size() < kShells) {
-    shells_.push_back(std::move(fresh));
-  } else {
-    shells_[next_shell_] = std::move(fresh);
-    next_shell_ = (next_shell_ + 1) % kShells;
-  }
+  shells_.keep(ShellForm{std::move(shell), form});
   return form;
 }
 

@@ -58,19 +58,14 @@ class FormattingForms {
   json::Value paragraph_form(const docx::Paragraph& paragraph, bool& repeated);
 
  private:
-  static constexpr size_t kSize = 16;
-  std::array<std::pair<const docx::TextFormatting*, FormattingForm>, kSize> entries_{};
-  size_t used_ = 0;
-  size_t next_ = 0;
+  RecentRing<std::pair<const docx::TextFormatting*, FormattingForm>, 16> entries_;
   // The paragraphs without runs whose forms were made last, with those forms; the shells hold
   // the records they share with the model, so an address compared is never another record's.
   struct ShellForm {
     docx::Paragraph shell;
     json::Value form;
   };
-  static constexpr size_t kShells = 8;
-  std::vector<ShellForm> shells_;
-  size_t next_shell_ = 0;
+  RecentRing<ShellForm, 8> shells_;
   FontNames* fonts_ = nullptr;
   bool ordered_ = false;
 };

@@ -2,7 +2,6 @@
 // attribute map it will carry in a story, and the text forms that compare and key them.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/recent_ring.hpp"
 #include "json/value.hpp"
 
 namespace qmd::seeding {
@@ -75,23 +75,15 @@ template <class Key, class T, size_t N = 8>
 class Memo {
  public:
   const T* find(const Key& key) const {
-    for (size_t i = 0; i < used_; ++i)
-      if (identical(entries_[i].first, key)) return &entries_[i].second;
-    return nullptr;
+    const auto* known = entries_.find_if([&](const std::pair<Key, T>& e) { return identical(e.first, key); });
+    return known != nullptr ? &known->second : nullptr;
   }
   void keep(const Key& key, const T& derived) {
-    if (!memo_worthy(key)) return;
-    auto& slot = entries_[next_];
-    slot.first = key;
-    slot.second = derived;
-    next_ = (next_ + 1) % N;
-    if (used_ < N) ++used_;
+    if (memo_worthy(key)) entries_.keep({key, derived});
   }
 
  private:
-  std::array<std::pair<Key, T>, N> entries_;
-  size_t used_ = 0;
-  size_t next_ = 0;
+  RecentRing<std::pair<Key, T>, N> entries_;
 };
 
 // One object per segment: "kind", "text" or "embedKind" and "payload", and "attributes".
