@@ -19,9 +19,10 @@ DEBUG_INFO := -g1
 # (TEST_STACK_KB), and share a precompiled header per suite; there each engine layer's units
 # share one too (a third of a heavy unit's time was parsing the model's headers), and a suite's
 # units are compiled a few to an object (tests/cpp/CMakeLists.txt), which instantiates the record
-# templates once for the batch. The release tree's units are compiled one to an object: batched,
-# most of its objects took 24 to 29 s of CPU, too near the limit of 30 s of wall time a CI machine
-# under a full build would hold them to. Its suites of eight units or more share a precompiled
+# templates once for the batch. The release tree's heavy units are compiled one to an object:
+# batched, most of its objects took 24 to 29 s of CPU, too near the limit of 30 s of wall time a CI
+# machine under a full build would hold them to; its light suites' units are still batched a few to
+# an object (QMD_TEST_LIGHT_BATCH_<layer>, tests/cpp/CMakeLists.txt). Its suites of eight units or more share a precompiled
 # header (a quarter of a test unit's time; g++'s header is a file of some 250 MB, which a smaller
 # suite does not earn back); its engine layers do not, where optimising at -O2 leaves the header's
 # parse a tenth of a unit. The display builder's suite precompiles nothing: its units took as long
