@@ -84,52 +84,6 @@ TableStructure table_structure(const Value& table, const std::vector<std::vector
   return out;
 }
 
-// The table without its cells' content, which table seeding never reads: each nested table is
-// then copied once, not once per table around it.
-Value table_without_cell_content(const Value& table) {
-  if (!table.is_object()) return table;
-  json::Object out;
-  for (const auto& m : table.as_object()) {
-    if (m.key != "rows" || !m.value.is_array()) {
-      out.append_sorted(m.key, m.value);
-      continue;
-    }
-    json::Array rows;
-    rows.reserve(m.value.as_array().size());
-    for (const Value& row : m.value.as_array()) {
-      const json::Array* cells = array_of(member(row, "cells"));
-      if (cells == nullptr) {
-        rows.push_back(row);
-        continue;
-      }
-      json::Object row_copy;
-      for (const auto& rm : row.as_object()) {
-        if (rm.key != "cells") {
-          row_copy.append_sorted(rm.key, rm.value);
-          continue;
-        }
-        json::Array cell_copies;
-        cell_copies.reserve(cells->size());
-        for (const Value& cell : *cells) {
-          if (!cell.is_object()) {
-            cell_copies.push_back(cell);
-            continue;
-          }
-          json::Object cell_copy;
-          for (const auto& cm : cell.as_object()) {
-            if (cm.key != "content") cell_copy.append_sorted(cm.key, cm.value);
-          }
-          cell_copies.emplace_back(std::move(cell_copy));
-        }
-        row_copy.append_sorted(rm.key, Value(std::move(cell_copies)));
-      }
-      rows.emplace_back(std::move(row_copy));
-    }
-    out.append_sorted(m.key, Value(std::move(rows)));
-  }
-  return Value(std::move(out));
-}
-
 }  // namespace
 
 bool has_visible_content(const Value& content, const DirectForms* directs) {
@@ -210,8 +164,11 @@ void seed_table_block(SeedContext& context, size_t story_index, const Value& tab
   context.working.table_layouts.insert_or_assign(
       key, table_structure(table, story_cells, story_id, number, context.direct_forms));
 
-  SeededTable seeded = seed_table(table_without_cell_content(table), context.styles,
-                                  context.theme ? &*context.theme : nullptr, context.compatibility_mode);
+  // The cells' stories are seeded from the table's own cells below, so table seeding neither
+  // reads nor copies their content: a nested table is read once, not copied once per table
+  // around it.
+  SeededTable seeded = seed_table(table, context.styles, context.theme ? &*context.theme : nullptr,
+                                  context.compatibility_mode, CellContent::omitted);
   json::Object table_properties = std::move(seeded.attributes);
   Value* widths = table_properties.find("columnWidths");
   Value grid = widths != nullptr && widths->is_array() ? std::move(*widths) : Value(json::Array{});

@@ -358,9 +358,14 @@ SeededCell seed_table_cell(const Value& cell, const CellSeedContext& context) {
     sides.put("right", copy_or_null(member(t, context.last_column ? "right" : "insideV")));
     base_borders = Value(std::move(sides));
   }
-  const std::optional<Value> borders =
-      merge_object_shallow(base_borders ? &*base_borders : nullptr, member(formatting, "borders"));
-  a.add("borders", borders ? *borders : Value());
+  // Without borders of its own the cell takes the table's sides as they are, not a copy of them.
+  std::optional<Value> borders;
+  if (const Value* own = member(formatting, "borders"); own != nullptr && own->is_object()) {
+    borders = merge_object_shallow(base_borders ? &*base_borders : nullptr, own);
+  } else {
+    borders = std::move(base_borders);
+  }
+  a.add("borders", borders ? std::move(*borders) : Value());
 
   if (const Value* margins = member(formatting, "margins")) {
     a.add("margins", physical_margins(*margins, context.bidi));
@@ -398,7 +403,7 @@ SeededCell seed_table_cell(const Value& cell, const CellSeedContext& context) {
   SeededCell out;
   out.attributes = json::to_attribute_entries(Value(a.take()));
   if (context.header) out.attributes.put("header", true);
-  if (const Value* content = member(cell, "content"); non_empty_array(content)) {
+  if (const Value* content = context.cell_content ? member(cell, "content") : nullptr; non_empty_array(content)) {
     out.content = content->as_array();
   } else {
     out.content.push_back(empty_paragraph());
@@ -442,6 +447,7 @@ SeededRow seed_table_row(const Value& row, const Value& table, uint64_t row_inde
   cell_context.first_row = row_index == 0;
   cell_context.last_row = rows != nullptr && row_index + 1 == rows->size();
   cell_context.bidi = is_truthy(member(table_formatting, "bidi"));
+  cell_context.cell_content = context.cell_content;
 
   SeededRow out;
   auto append = [&](const Value& cell, const CellSeedContext& cell_seed, uint64_t start, uint64_t next) {
@@ -484,13 +490,14 @@ SeededRow seed_table_row(const Value& row, const Value& table, uint64_t row_inde
     cell_seed.last_column = true;
     append(Value(std::move(synthetic)), cell_seed, 0, columns);
   }
-  out.attributes = json::to_attribute_entries(Value(row_attributes));
+  out.attributes = json::to_attribute_entries(Value(std::move(row_attributes)));
   return out;
 }
 
 // ---- Tables ----
 
-SeededTable seed_table(const Value& table, const SeedStyles& styles, const Value* theme, uint8_t compatibility_mode) {
+SeededTable seed_table(const Value& table, const SeedStyles& styles, const Value* theme, uint8_t compatibility_mode,
+                       CellContent cell_content) {
   const Value* default_style =
       styles.default_table_style ? find_style(styles.styles, *styles.default_table_style) : nullptr;
   const Value* formatting = member(table, "formatting");
@@ -543,6 +550,7 @@ SeededTable seed_table(const Value& table, const SeedStyles& styles, const Value
   const VerticalMergeMap merges = vertical_merge_map(table);
   RowSeedContext context;
   context.column_count = table_column_count(table);
+  context.cell_content = cell_content == CellContent::copied;
   context.table_style = selected != nullptr ? selected : default_style;
   context.table_borders = borders;
   context.default_cell_margins = std::move(cell_margins);

@@ -69,6 +69,7 @@ StyleRegions style_regions(const json::Value* table_style);
 
 struct RowSeedContext {
   uint64_t column_count = 0;
+  bool cell_content = true;
   const json::Value* table_style = nullptr;
   const json::Value* table_borders = nullptr;
   std::optional<json::Value> default_cell_margins;
@@ -89,11 +90,18 @@ struct CellSeedContext {
   bool first_column = false;
   bool last_column = false;
   bool bidi = false;
+  // Without it the cell's own content is not read and the cell gets one empty paragraph.
+  bool cell_content = true;
 };
 
+// Whether seeded cells carry a copy of their content. A caller that seeds the cells' stories
+// from the table itself omits it, so that no cell content (nested tables included) is copied.
+enum class CellContent : uint8_t { copied, omitted };
+
 // `theme` is the seeding context's theme (nullptr without one); `compatibility_mode` 12 means none.
+// With CellContent::omitted every cell is seeded as if it had no content.
 SeededTable seed_table(const json::Value& table, const SeedStyles& styles, const json::Value* theme,
-                       uint8_t compatibility_mode);
+                       uint8_t compatibility_mode, CellContent cell_content = CellContent::copied);
 
 SeededRow seed_table_row(const json::Value& row, const json::Value& table, uint64_t row_index,
                          const VerticalMergeMap& merges, const RowSeedContext& context);

@@ -326,6 +326,34 @@ TEST(TableSeeding, CellAttributeMaps) {
   }
 }
 
+// Omitting the cells' content changes nothing but the content: every cell, synthetic ones too,
+// gets one empty paragraph, with the same attributes and conditional formatting.
+TEST(TableSeeding, OmittedCellContentLeavesEverythingElse) {
+  const SeedStyles styles = styles_of(
+      R"([{"styleId":"S","tblPr":{"look":{"firstRow":true}},"tblStylePr":[{"type":"firstRow","pPr":{"bold":1}},{"type":"lastCol","pPr":{"italic":1}}]}])");
+  const Value table = parsed(
+      R"({"columnWidths":[2,3],"formatting":{"styleId":"S","look":{"firstRow":true,"lastColumn":true},"borders":{"top":"T","insideV":"V"}},"rows":[{"cells":[{"content":[{"type":"paragraph","id":1}],"formatting":{"vMerge":"restart","width":{"value":9}}},{"content":[{"type":"table","rows":[{"cells":[{"content":[{"type":"paragraph"}]}]}]}]}]},{"cells":[{"formatting":{"vMerge":"continue"},"content":[{"type":"paragraph","id":2}]},{"content":7}]},{},7]})");
+  const SeededTable copied = seed_table(table, styles, nullptr, 12);
+  const SeededTable omitted = seed_table(table, styles, nullptr, 12, CellContent::omitted);
+  EXPECT_EQ(json::value_to_text(Value(json::Array(copied.rows[0].cells[1].content))),
+            R"([{"rows":[{"cells":[{"content":[{"type":"paragraph"}]}]}],"type":"table"}])");
+  EXPECT_EQ(text_of(copied.attributes), text_of(omitted.attributes));
+  ASSERT_EQ(copied.rows.size(), 4u);
+  ASSERT_EQ(omitted.rows.size(), 4u);
+  for (size_t r = 0; r < copied.rows.size(); ++r) {
+    EXPECT_EQ(text_of(copied.rows[r].attributes), text_of(omitted.rows[r].attributes)) << r;
+    ASSERT_EQ(copied.rows[r].cells.size(), omitted.rows[r].cells.size()) << r;
+    for (size_t c = 0; c < copied.rows[r].cells.size(); ++c) {
+      const SeededCell& a = copied.rows[r].cells[c];
+      const SeededCell& b = omitted.rows[r].cells[c];
+      EXPECT_EQ(text_of(a.attributes), text_of(b.attributes)) << r << ',' << c;
+      EXPECT_EQ(a.conditional_format, b.conditional_format) << r << ',' << c;
+      EXPECT_EQ(json::value_to_text(Value(json::Array(b.content))), R"([{"content":[],"type":"paragraph"}])")
+          << r << ',' << c;
+    }
+  }
+}
+
 // Tables nested as deep as the model allows, in the cell's formatting and content: copies and
 // null stripping finish without exhausting the stack.
 TEST(TableSeeding, DeeplyNestedCellContent) {
