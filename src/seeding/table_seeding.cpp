@@ -332,22 +332,27 @@ SeededCell seed_table_cell(const Value& cell, const CellSeedContext& context) {
   // Gathered in any order and sorted once: each key is given once.
   json::MemberBuffer a;
   a.reserve(16);
+  // A null attribute is never kept, so it is not gathered: the map is then made once rather
+  // than made and made again without its nulls.
+  auto add = [&a](std::string_view key, Value value) {
+    if (!value.is_null()) a.add(std::string(key), std::move(value));
+  };
   const Value* span = member(formatting, "gridSpan");
-  a.add("colspan", Value::floating(span != nullptr && span->is_number() ? span->to_double() : 1.0));
-  a.add("rowspan", Value(context.row_span));
+  add("colspan", Value::floating(span != nullptr && span->is_number() ? span->to_double() : 1.0));
+  add("rowspan", Value(context.row_span));
   const Value* width = member(formatting, "width");
   if (const Value* value = member(width, "value")) {
-    a.add("width", *value);
+    add("width", *value);
   } else if (context.width_percentage) {
-    a.add("width", Value::floating(*context.width_percentage));
+    add("width", Value::floating(*context.width_percentage));
   }
   if (const Value* type = member(width, "type")) {
-    a.add("widthType", *type);
+    add("widthType", *type);
   } else if (context.width_percentage) {
-    a.add("widthType", "pct");
+    add("widthType", "pct");
   }
-  a.add("verticalAlign", copy_or_null(member(formatting, "verticalAlign")));
-  a.add("backgroundColor", fill ? Value(*fill) : Value());
+  add("verticalAlign", copy_or_null(member(formatting, "verticalAlign")));
+  add("backgroundColor", fill ? Value(*fill) : Value());
 
   std::optional<Value> base_borders;
   if (const Value* t = context.table_borders; t != nullptr && t->is_object()) {
@@ -365,18 +370,18 @@ SeededCell seed_table_cell(const Value& cell, const CellSeedContext& context) {
   } else {
     borders = std::move(base_borders);
   }
-  a.add("borders", borders ? std::move(*borders) : Value());
+  add("borders", borders ? std::move(*borders) : Value());
 
   if (const Value* margins = member(formatting, "margins")) {
-    a.add("margins", physical_margins(*margins, context.bidi));
+    add("margins", physical_margins(*margins, context.bidi));
   } else {
-    a.add("margins", copy_or_null(context.default_cell_margins));
+    add("margins", copy_or_null(context.default_cell_margins));
   }
-  a.add("textDirection", copy_or_null(member(formatting, "textDirection")));
+  add("textDirection", copy_or_null(member(formatting, "textDirection")));
   const Value* no_wrap = member(formatting, "noWrap");
-  a.add("noWrap", Value(no_wrap != nullptr && no_wrap->is_bool() && no_wrap->as_bool()));
-  a.add("_originalFormatting", copy_or_null(held));
-  a.add("_originalResolvedFill", fill ? Value(*fill) : Value());
+  add("noWrap", Value(no_wrap != nullptr && no_wrap->is_bool() && no_wrap->as_bool()));
+  add("_originalFormatting", copy_or_null(held));
+  add("_originalResolvedFill", fill ? Value(*fill) : Value());
 
   if (const Value* change = member(cell, "structuralChange"); change != nullptr && change->is_object()) {
     const std::string* type = string_of(member(change, "type"));
@@ -395,10 +400,10 @@ SeededCell seed_table_cell(const Value& cell, const CellSeedContext& context) {
           marker.put("vMergeOrig", *orig);
         }
       }
-      a.add("cellMarker", Value(std::move(marker)));
+      add("cellMarker", Value(std::move(marker)));
     }
   }
-  if (const Value* changes = member(cell, "propertyChanges"); non_empty_array(changes)) a.add("tcPrChange", *changes);
+  if (const Value* changes = member(cell, "propertyChanges"); non_empty_array(changes)) add("tcPrChange", *changes);
 
   SeededCell out;
   out.attributes = json::to_attribute_entries(Value(a.take()));

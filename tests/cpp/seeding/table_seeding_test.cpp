@@ -289,6 +289,9 @@ TEST(TableSeeding, CellAttributeMaps) {
       {"7", &defaults,
        R"({"borders":{"bottom":"H","left":"V","right":"R","top":"T"},"colspan":1.0,"margins":{"left":5},"noWrap":false,"rowspan":2,"width":50.0,"widthType":"pct"})"},
       {R"({"content":[]})", &header, R"({"colspan":1.0,"header":true,"noWrap":false,"rowspan":1})"},
+      // A null width is still the cell's own: the row's share does not stand in for it.
+      {R"({"formatting":{"width":{"value":null,"type":null},"verticalAlign":null}})", &defaults,
+       R"({"_originalFormatting":{"width":{}},"borders":{"bottom":"H","left":"V","right":"R","top":"T"},"colspan":1.0,"margins":{"left":5},"noWrap":false,"rowspan":2})"},
       {R"({"formatting":{"gridSpan":2,"noWrap":1}})", &interior,
        R"({"_originalFormatting":{"gridSpan":2,"noWrap":1},"borders":{"bottom":"H","left":"V","right":"V","top":"H"},"colspan":2.0,"noWrap":false,"rowspan":1})"},
       {R"({"formatting":{"gridSpan":"2","noWrap":true}})", &lone,
