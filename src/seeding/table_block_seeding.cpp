@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "seeding/json_lookup.hpp"
 #include "seeding/run_formatting.hpp"
 #include "seeding/table_merges.hpp"
+#include "seeding/table_seeding.hpp"
 
 namespace qmd::seeding {
 
@@ -201,6 +204,9 @@ void seed_table_block(SeedContext& context, size_t story_index, const Value& tab
         const json::Array* own = array_of(member(elements_of(member(rows[r], "cells"))[source_cell], "content"));
         if (own != nullptr && !own->empty()) content = *own;
       }
+      // Made only for a cell that has nothing of its own.
+      std::optional<Value> empty;
+      if (content.empty()) content = std::span<const Value>(&empty.emplace(empty_cell_paragraph()), 1);
       seed_story_blocks(context, cell_id, content, {});
     }
   }

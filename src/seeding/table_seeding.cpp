@@ -36,9 +36,6 @@ constexpr uint32_t kDefaultLook = 0x04A0;
 
 bool non_empty_array(const Value* v) { return v != nullptr && v->is_array() && !v->as_array().empty(); }
 
-Value empty_paragraph() {
-  return Value(json::make_object({{"content", Value(json::Array{})}, {"type", "paragraph"}}));
-}
 
 // Logical sides become physical ones: "start" is the left side of a left-to-right table and
 // the right side of a right-to-left one.
@@ -178,6 +175,10 @@ TableRegion band(double index, double size, TableRegion odd, TableRegion even) {
 }
 
 }  // namespace
+
+Value empty_cell_paragraph() {
+  return Value(json::make_object({{"content", Value(json::Array{})}, {"type", "paragraph"}}));
+}
 
 // ---- Grid view ----
 
@@ -408,10 +409,11 @@ SeededCell seed_table_cell(const Value& cell, const CellSeedContext& context) {
   SeededCell out;
   out.attributes = json::to_attribute_entries(Value(a.take()));
   if (context.header) out.attributes.put("header", true);
-  if (const Value* content = context.cell_content ? member(cell, "content") : nullptr; non_empty_array(content)) {
+  if (!context.cell_content) return out;
+  if (const Value* content = member(cell, "content"); non_empty_array(content)) {
     out.content = content->as_array();
   } else {
-    out.content.push_back(empty_paragraph());
+    out.content.push_back(empty_cell_paragraph());
   }
   return out;
 }
@@ -488,7 +490,7 @@ SeededRow seed_table_row(const Value& row, const Value& table, uint64_t row_inde
     json::Object synthetic;
     synthetic.put("type", "tableCell");
     if (columns > 1) synthetic.put("formatting", Value(json::make_object({{"gridSpan", Value(columns)}})));
-    synthetic.put("content", Value(json::Array{empty_paragraph()}));
+    synthetic.put("content", Value(json::Array{empty_cell_paragraph()}));
     CellSeedContext cell_seed = cell_context;
     if (context.grid.table_width) cell_seed.width_percentage = 100.0;
     cell_seed.first_column = true;

@@ -90,7 +90,7 @@ struct CellSeedContext {
   bool first_column = false;
   bool last_column = false;
   bool bidi = false;
-  // Without it the cell's own content is not read and the cell gets one empty paragraph.
+  // Without it the cell's own content is not read and the seeded cell holds none.
   bool cell_content = true;
 };
 
@@ -98,8 +98,12 @@ struct CellSeedContext {
 // from the table itself omits it, so that no cell content (nested tables included) is copied.
 enum class CellContent : uint8_t { copied, omitted };
 
+// What a cell without content of its own holds: one empty paragraph.
+json::Value empty_cell_paragraph();
+
 // `theme` is the seeding context's theme (nullptr without one); `compatibility_mode` 12 means none.
-// With CellContent::omitted every cell is seeded as if it had no content.
+// With CellContent::copied a cell without content gets empty_cell_paragraph(); with
+// CellContent::omitted every seeded cell's content is left empty for the caller to give.
 SeededTable seed_table(const json::Value& table, const SeedStyles& styles, const json::Value* theme,
                        uint8_t compatibility_mode, CellContent cell_content = CellContent::copied);
 

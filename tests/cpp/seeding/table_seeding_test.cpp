@@ -330,7 +330,7 @@ TEST(TableSeeding, CellAttributeMaps) {
 }
 
 // Omitting the cells' content changes nothing but the content: every cell, synthetic ones too,
-// gets one empty paragraph, with the same attributes and conditional formatting.
+// is left without any, with the same attributes and conditional formatting.
 TEST(TableSeeding, OmittedCellContentLeavesEverythingElse) {
   const SeedStyles styles = styles_of(
       R"([{"styleId":"S","tblPr":{"look":{"firstRow":true}},"tblStylePr":[{"type":"firstRow","pPr":{"bold":1}},{"type":"lastCol","pPr":{"italic":1}}]}])");
@@ -351,8 +351,7 @@ TEST(TableSeeding, OmittedCellContentLeavesEverythingElse) {
       const SeededCell& b = omitted.rows[r].cells[c];
       EXPECT_EQ(text_of(a.attributes), text_of(b.attributes)) << r << ',' << c;
       EXPECT_EQ(a.conditional_format, b.conditional_format) << r << ',' << c;
-      EXPECT_EQ(json::value_to_text(Value(json::Array(b.content))), R"([{"content":[],"type":"paragraph"}])")
-          << r << ',' << c;
+      EXPECT_TRUE(b.content.empty()) << r << ',' << c;
     }
   }
 }
