@@ -195,6 +195,11 @@ ProjectionCache::Views& ProjectionCache::views_of(std::string_view story_id) {
   return cache_.emplace(std::string(story_id), Views{}).first->second;
 }
 
+bool ProjectionCache::holds(std::string_view story_id, ProjectionView view) const {
+  const auto it = cache_.find(story_id);
+  return it != cache_.end() && it->second.held[static_cast<size_t>(view)];
+}
+
 std::shared_ptr<const StoryProjection> ProjectionCache::cached(const crdt::Txn& txn, const session::SessionData* session,
                                                                std::string_view story_id, ProjectionView view,
                                                                const ReadStory* read) {

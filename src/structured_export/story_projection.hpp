@@ -108,6 +108,8 @@ class ProjectionCache {
   std::shared_ptr<const StoryProjection> cached(const crdt::Txn& txn, const session::SessionData* session,
                                                 std::string_view story_id, ProjectionView view,
                                                 const ReadStory* read = nullptr);
+  // Whether the view of the story is cached, its absence included.
+  bool holds(std::string_view story_id, ProjectionView view) const;
   // Within `limit` unless the full projection is cached or no longer than it; a cut one is not kept.
   std::pair<std::shared_ptr<const StoryProjection>, ProjectionStatus> bounded(const crdt::Txn& txn,
                                                                               const session::SessionData* session,
