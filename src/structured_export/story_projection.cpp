@@ -94,11 +94,18 @@ crdt::ValueMap plain_entries(const crdt::Map& map, const crdt::Txn& txn) {
 
 std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crdt::Txn& txn,
                                                 const session::SessionData* session, std::string_view story_id,
-                                                ProjectionView view, uint32_t limit) {
-  auto story = edit::story_text(txn, story_id);
-  if (!story.ok()) return std::nullopt;
+                                                ProjectionView view, uint32_t limit, const ReadStory* read) {
+  std::shared_ptr<const edit::StoryContent> held;
+  const edit::StoryContent* items = nullptr;
+  if (read != nullptr) {
+    items = &read->items;
+  } else {
+    auto story = edit::story_text(txn, story_id);
+    if (!story.ok()) return std::nullopt;
+    held = edit::read_story_content(doc, story_id, story.value(), txn);
+    items = held.get();
+  }
   StoryProjection projection{std::string(story_id), {}, view, true};
-  const std::shared_ptr<const edit::StoryContent> items = edit::read_story_content(doc, story_id, story.value(), txn);
   // The paragraphs are large records; counted first (those within the limit), they are placed once.
   size_t marks = 0;
   for (const edit::StorySegment& s : items->segments) {
@@ -184,17 +191,22 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
 }
 
 ProjectionCache::Views& ProjectionCache::views_of(std::string_view story_id) {
-  auto it = cache_.lower_bound(story_id);
-  if (it == cache_.end() || it->first != story_id) it = cache_.emplace_hint(it, std::string(story_id), Views{});
-  return it->second;
+  if (const auto it = cache_.find(story_id); it != cache_.end()) return it->second;
+  return cache_.emplace(std::string(story_id), Views{}).first->second;
+}
+
+bool ProjectionCache::holds(std::string_view story_id, ProjectionView view) const {
+  const auto it = cache_.find(story_id);
+  return it != cache_.end() && it->second.held[static_cast<size_t>(view)];
 }
 
 std::shared_ptr<const StoryProjection> ProjectionCache::cached(const crdt::Txn& txn, const session::SessionData* session,
-                                                               std::string_view story_id, ProjectionView view) {
+                                                               std::string_view story_id, ProjectionView view,
+                                                               const ReadStory* read) {
   Views& views = views_of(story_id);
   const auto slot = static_cast<size_t>(view);
   if (views.held[slot]) return views.projection[slot];
-  auto projection = story_projection(doc_, txn, session, story_id, view);
+  auto projection = story_projection(doc_, txn, session, story_id, view, kNoPositionLimit, read);
   std::shared_ptr<const StoryProjection> shared =
       projection ? std::make_shared<const StoryProjection>(std::move(*projection)) : nullptr;
   views.projection[slot] = shared;
@@ -204,19 +216,24 @@ std::shared_ptr<const StoryProjection> ProjectionCache::cached(const crdt::Txn& 
 
 std::pair<std::shared_ptr<const StoryProjection>, ProjectionStatus> ProjectionCache::bounded(
     const crdt::Txn& txn, const session::SessionData* session, std::string_view story_id, ProjectionView view,
-    uint32_t limit) {
+    uint32_t limit, const ReadStory* read) {
   const auto slot = static_cast<size_t>(view);
   if (const auto it = cache_.find(story_id); it != cache_.end() && it->second.held[slot]) {
     const std::shared_ptr<const StoryProjection>& shared = it->second.projection[slot];
     return {shared, shared ? ProjectionStatus::complete : ProjectionStatus::missing};
   }
-  auto story = edit::story_text(txn, story_id);
-  if (!story.ok()) return {nullptr, ProjectionStatus::missing};
-  if (story.value().len(txn) <= limit) {
-    auto shared = cached(txn, session, story_id, view);
+  std::optional<crdt::Text> found;
+  const crdt::Text* text = read != nullptr ? &read->text : nullptr;
+  if (text == nullptr) {
+    auto story = edit::story_text(txn, story_id);
+    if (!story.ok()) return {nullptr, ProjectionStatus::missing};
+    text = &found.emplace(std::move(story).value());
+  }
+  if (text->len(txn) <= limit) {
+    auto shared = cached(txn, session, story_id, view, read);
     return {shared, shared ? ProjectionStatus::complete : ProjectionStatus::missing};
   }
-  auto projection = story_projection(doc_, txn, session, story_id, view, limit);
+  auto projection = story_projection(doc_, txn, session, story_id, view, limit, read);
   if (!projection) return {nullptr, ProjectionStatus::missing};
   const ProjectionStatus status = projection->complete ? ProjectionStatus::complete : ProjectionStatus::cut;
   return {std::make_shared<const StoryProjection>(std::move(*projection)), status};

@@ -11,11 +11,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "crdt/doc.hpp"
 #include "docx_edit/editing_doc.hpp"
+#include "docx_edit/story_content.hpp"
 #include "export_session/export_session.hpp"
 #include "structured_export/attribute_number.hpp"
 
@@ -84,10 +86,17 @@ crdt::ValueMap plain_entries(const crdt::Map& map, const crdt::Txn& txn);
 
 inline constexpr uint32_t kNoPositionLimit = UINT32_MAX;
 
+// A story its caller has already found and read: handed in, it is not looked up again.
+struct ReadStory {
+  const crdt::Text& text;
+  const edit::StoryContent& items;
+};
+
 // None when the story does not exist. Items that end past `limit` are not projected.
 std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crdt::Txn& txn,
                                                 const session::SessionData* session, std::string_view story_id,
-                                                ProjectionView view, uint32_t limit = kNoPositionLimit);
+                                                ProjectionView view, uint32_t limit = kNoPositionLimit,
+                                                const ReadStory* read = nullptr);
 
 enum class ProjectionStatus : uint8_t { complete, cut, missing };
 
@@ -97,12 +106,16 @@ class ProjectionCache {
 
   // Projected in full on the first request, the absence of the story included.
   std::shared_ptr<const StoryProjection> cached(const crdt::Txn& txn, const session::SessionData* session,
-                                                std::string_view story_id, ProjectionView view);
+                                                std::string_view story_id, ProjectionView view,
+                                                const ReadStory* read = nullptr);
+  // Whether the view of the story is cached, its absence included.
+  bool holds(std::string_view story_id, ProjectionView view) const;
   // Within `limit` unless the full projection is cached or no longer than it; a cut one is not kept.
   std::pair<std::shared_ptr<const StoryProjection>, ProjectionStatus> bounded(const crdt::Txn& txn,
                                                                               const session::SessionData* session,
                                                                               std::string_view story_id,
-                                                                              ProjectionView view, uint32_t limit);
+                                                                              ProjectionView view, uint32_t limit,
+                                                                              const ReadStory* read = nullptr);
 
  private:
   // A story's entry holds both views; a view is cached once `held` says so, its absence included.
@@ -111,12 +124,17 @@ class ProjectionCache {
     std::array<bool, 2> held{};
   };
 
-  // The entry of `story_id`, made empty when missing: one descent of the map, the id copied only
-  // when it is new.
+  // Hashed: a table's every cell is a story of its own, and ids share long prefixes.
+  struct IdHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view id) const noexcept { return std::hash<std::string_view>{}(id); }
+  };
+
+  // The entry of `story_id`, made empty when missing; the id is copied only when it is new.
   Views& views_of(std::string_view story_id);
 
   edit::EditingDoc& doc_;
-  std::map<std::string, Views, std::less<>> cache_;
+  std::unordered_map<std::string, Views, IdHash, std::equal_to<>> cache_;
 };
 
 // The paragraph holding position `x` and the offset in its visible text; none without paragraphs.

@@ -249,24 +249,28 @@ const session::StorySourceRecords* source_records_of(const WalkContext& ctx, con
 std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening) {
   DocumentHandle& document = opening.document;
   const crdt::Txn& txn = document.txn;
-  std::shared_ptr<const StoryProjection> accepted =
-      document.projections.bounded(txn, ctx.session, opening.story_id, ProjectionView::accepted, opening.position_limit)
-          .first;
-  if (!accepted) return nullptr;
-  std::shared_ptr<const StoryProjection> original = accepted;
-  if (ctx.options.revision_view != structured::RevisionView::accepted) {
-    const uint32_t limit = accepted->complete ? kNoPositionLimit : opening.position_limit;
-    original = document.projections.bounded(txn, ctx.session, opening.story_id, ProjectionView::original, limit).first;
-    if (!original) return nullptr;
-  }
   if (!opening.text) {
     auto story = edit::story_text(txn, opening.story_id);
     if (!story.ok()) return nullptr;
     opening.text = std::move(story).value();
   }
+  // Found and read once, here, for the projections and the walk alike.
   std::shared_ptr<const edit::StoryContent> items =
       edit::read_story_content(document.doc, opening.story_id, *opening.text, txn);
   if (!items) return nullptr;
+  const ReadStory read{*opening.text, *items};
+  std::shared_ptr<const StoryProjection> accepted =
+      document.projections
+          .bounded(txn, ctx.session, opening.story_id, ProjectionView::accepted, opening.position_limit, &read)
+          .first;
+  if (!accepted) return nullptr;
+  std::shared_ptr<const StoryProjection> original = accepted;
+  if (ctx.options.revision_view != structured::RevisionView::accepted) {
+    const uint32_t limit = accepted->complete ? kNoPositionLimit : opening.position_limit;
+    original =
+        document.projections.bounded(txn, ctx.session, opening.story_id, ProjectionView::original, limit, &read).first;
+    if (!original) return nullptr;
+  }
 
   auto state = std::make_unique<StoryState>(StoryState{
       .document = document,

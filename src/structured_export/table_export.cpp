@@ -189,15 +189,26 @@ bool has_vertical_merge(const seeding::TableStructure* grid, const std::vector<R
   });
 }
 
-// A story whose length passes the read budget is never opened, for anchors or content tests.
-bool within_read_budget(const WalkContext& ctx, const StoryState& state, const std::string& story_id) {
-  auto text = edit::story_text(state.document.txn, story_id);
-  return !text.ok() || ctx.fits_read_budget(text->len(state.document.txn));
-}
+// A cell story's accepted projection, or none when the story is missing. A story whose length
+// passes the read budget is never opened, for anchors or content tests (`fits` is then false).
+// The story is looked up once, for the budget and the projection alike.
+struct CellStory {
+  bool fits = true;
+  std::shared_ptr<const StoryProjection> accepted;
+};
 
-std::shared_ptr<const StoryProjection> accepted_projection(const WalkContext& ctx, const StoryState& state,
-                                                           const std::string& story_id) {
-  return state.document.projections.cached(state.document.txn, ctx.session, story_id, ProjectionView::accepted);
+CellStory cell_story(const WalkContext& ctx, const StoryState& state, const std::string& story_id) {
+  const DocumentHandle& document = state.document;
+  const crdt::Txn& txn = document.txn;
+  auto text = edit::story_text(txn, story_id);
+  if (text.ok() && !ctx.fits_read_budget(text->len(txn))) return {false, nullptr};
+  if (!text.ok() || document.projections.holds(story_id, ProjectionView::accepted)) {
+    return {true, document.projections.cached(txn, ctx.session, story_id, ProjectionView::accepted)};
+  }
+  const std::shared_ptr<const edit::StoryContent> items =
+      edit::read_story_content(document.doc, story_id, text.value(), txn);
+  const ReadStory read{text.value(), *items};
+  return {true, document.projections.cached(txn, ctx.session, story_id, ProjectionView::accepted, &read)};
 }
 
 // What a continuation cell would lose: content in the package, or text in its editing story.
@@ -205,8 +216,9 @@ bool continuation_holds_content(const WalkContext& ctx, const StoryState& state,
                                 const seeding::TableStructureCell& cell) {
   if (cell.visible) return true;
   if (!cell.story_id) return false;
-  if (!within_read_budget(ctx, state, *cell.story_id)) return true;
-  const auto projection = accepted_projection(ctx, state, *cell.story_id);
+  const CellStory story = cell_story(ctx, state, *cell.story_id);
+  if (!story.fits) return true;
+  const std::shared_ptr<const StoryProjection>& projection = story.accepted;
   return projection != nullptr &&
          std::any_of(projection->paragraphs.begin(), projection->paragraphs.end(),
                      [](const ParagraphProjection& paragraph) { return !paragraph.text.empty(); });
@@ -414,8 +426,10 @@ std::optional<std::string> table_key_of(AttributeLookup payload) {
 
 Anchor cell_anchor(WalkContext& ctx, StoryState& state, const std::optional<std::string>& story_id,
                    const Anchor& table_anchor) {
-  if (!story_id || !within_read_budget(ctx, state, *story_id)) return table_anchor;
-  const auto projection = accepted_projection(ctx, state, *story_id);
+  if (!story_id) return table_anchor;
+  const CellStory story = cell_story(ctx, state, *story_id);
+  if (!story.fits) return table_anchor;
+  const std::shared_ptr<const StoryProjection>& projection = story.accepted;
   if (projection == nullptr || projection->paragraphs.empty()) return table_anchor;
   const std::string& first = projection->paragraphs.front().paragraph_id;
   const auto count = std::count_if(projection->paragraphs.begin(), projection->paragraphs.end(),

@@ -89,6 +89,50 @@ TEST(StoryProjection, ALimitCutsAndAMissingStoryIsCachedAsAbsent) {
   EXPECT_EQ(cache.bounded(txn, nullptr, "nowhere", ProjectionView::accepted, 16).second, ProjectionStatus::missing);
 }
 
+// A story its caller has already found and read projects as one looked up here, whole or cut,
+// in both views; the cache keeps it as it would have and says so.
+TEST(StoryProjection, AStoryReadByTheCallerProjectsAsALookedUpOne) {
+  edit::EditingDoc doc;
+  open_session(doc);
+  const crdt::ReadTxn txn = doc.doc().read();
+  auto text = edit::story_text(txn, "body");
+  ASSERT_TRUE(text.ok());
+  const auto items = edit::read_story_content(doc, "body", text.value(), txn);
+  const ReadStory read{text.value(), *items};
+  for (const ProjectionView view : {ProjectionView::accepted, ProjectionView::original}) {
+    for (const uint32_t limit : {kNoPositionLimit, uint32_t{16}, uint32_t{0}}) {
+      const auto looked_up = story_projection(doc, txn, nullptr, "body", view, limit);
+      const auto handed = story_projection(doc, txn, nullptr, "body", view, limit, &read);
+      ASSERT_TRUE(looked_up && handed);
+      EXPECT_EQ(handed->complete, looked_up->complete);
+      ASSERT_EQ(handed->paragraphs.size(), looked_up->paragraphs.size());
+      for (size_t i = 0; i < handed->paragraphs.size(); ++i) {
+        const ParagraphProjection& h = handed->paragraphs[i];
+        const ParagraphProjection& l = looked_up->paragraphs[i];
+        EXPECT_EQ(h.paragraph_id, l.paragraph_id);
+        EXPECT_EQ(h.text, l.text);
+        EXPECT_EQ(h.runs, l.runs);
+        EXPECT_EQ(h.tracked_ranges, l.tracked_ranges);
+        EXPECT_EQ(h.embed_stops, l.embed_stops);
+        EXPECT_EQ(h.start, l.start);
+        EXPECT_EQ(h.content_start, l.content_start);
+        EXPECT_EQ(h.mark_position, l.mark_position);
+      }
+    }
+  }
+  ProjectionCache cache(doc);
+  EXPECT_FALSE(cache.holds("body", ProjectionView::accepted));
+  EXPECT_EQ(cache.bounded(txn, nullptr, "body", ProjectionView::accepted, 16, &read).second, ProjectionStatus::cut);
+  EXPECT_FALSE(cache.holds("body", ProjectionView::accepted));
+  const auto [whole, status] = cache.bounded(txn, nullptr, "body", ProjectionView::accepted, kNoPositionLimit, &read);
+  EXPECT_EQ(status, ProjectionStatus::complete);
+  EXPECT_TRUE(cache.holds("body", ProjectionView::accepted));
+  EXPECT_FALSE(cache.holds("body", ProjectionView::original));
+  EXPECT_EQ(cache.cached(txn, nullptr, "body", ProjectionView::accepted), whole);
+  EXPECT_EQ(cache.cached(txn, nullptr, "nowhere", ProjectionView::original), nullptr);
+  EXPECT_TRUE(cache.holds("nowhere", ProjectionView::original));
+}
+
 // A mark's own insertion or deletion is read with the paragraph, from its item, for the walk's
 // boundary rules: neither, inserted, deleted.
 TEST(StoryProjection, AMarkCarriesItsOwnInsertionOrDeletion) {
