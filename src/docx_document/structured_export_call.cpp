@@ -24,10 +24,11 @@ Result<structured::DocxStructuredContent, EngineError> export_structured_content
   // Options are refused before the package is inflated for nothing.
   auto checked = structured_export::check_export_request(request);
   if (!checked.ok()) return make_err(engine_error_of(std::move(checked).error()));
-  QMD_TRY_ASSIGN(const std::vector<opc::PackageEntry> entries, inflated_entries(document.package_entries));
-  auto exported = road == ExportRoad::current
-                      ? structured_export::export_structured_content(model_copy(document), entries, request)
-                      : structured_export::export_structured_content_reference(model_copy(document), entries, request);
+  QMD_TRY_ASSIGN(std::vector<opc::PackageEntry> entries, inflated_entries(document.package_entries));
+  auto exported =
+      road == ExportRoad::current
+          ? structured_export::export_structured_content(model_copy(document), std::move(entries), request)
+          : structured_export::export_structured_content_reference(model_copy(document), std::move(entries), request);
   if (!exported.ok()) return make_err(engine_error_of(std::move(exported).error()));
   return std::move(exported).value();
 }

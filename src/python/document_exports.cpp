@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "docx_document/content_control_listing.hpp"
+#include "python/allocator/freed_memory.hpp"
 #include "python/document.hpp"
 #include "python/engine_error_raise.hpp"
 #include "python/entry_guard.hpp"
@@ -43,7 +44,11 @@ PyObject* run_export(PyObject* self, const structured_export::ExportRequest& req
     if (!parts.ok()) return raise_engine_error(parts.error());
     return markdown_objects(parts.value()).release();
   } else {
-    auto content = without_gil([&] { return document::export_structured_content(state, request); });
+    auto content = without_gil([&] {
+      auto made = document::export_structured_content(state, request);
+      release_freed_memory();
+      return made;
+    });
     if (!content.ok()) return raise_engine_error(content.error());
     return structured_content_objects(content.value()).release();
   }

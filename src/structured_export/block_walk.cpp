@@ -367,6 +367,23 @@ void report_missing_story(WalkContext& ctx, const BlockWalk& walk, std::vector<E
   }
 }
 
+// The most blocks a top-level walk of the story can place: one per paragraph, per item standing
+// between a paragraph's start and its content (a table or block control), per section break and
+// per block of the source the document does not represent.
+uint64_t block_bound(const WalkContext& ctx, const StoryState& state) {
+  const std::vector<ParagraphProjection>& paragraphs = state.accepted->paragraphs;
+  const std::vector<edit::StorySegment>& segments = state.items->segments;
+  uint64_t bound = paragraphs.size();
+  size_t cursor = 0;
+  for (const ParagraphProjection& paragraph : paragraphs) {
+    while (cursor < segments.size() && segments[cursor].offset < paragraph.start) ++cursor;
+    for (; cursor < segments.size() && segments[cursor].offset < paragraph.content_start; ++cursor) ++bound;
+  }
+  if (state.story_id == "body") bound += ctx.section_index.size();
+  for (const auto& [key, blocks] : state.omitted_source_blocks) bound += blocks.size();
+  return bound;
+}
+
 std::vector<EmittedBlock> walk_opened(WalkContext& ctx, const BlockWalk& walk, ListMarkerState& markers) {
   std::vector<EmittedBlock> out;
   const uint32_t budget = static_cast<uint32_t>(std::min<uint64_t>(ctx.read_budget(), kNoPositionLimit));
@@ -391,11 +408,12 @@ std::vector<EmittedBlock> walk_opened(WalkContext& ctx, const BlockWalk& walk, L
     return out;
   }
   if (walk.top_level && !ctx.result.stories.empty()) {
-    // A block per paragraph at least, within what the block limit still admits, so that a long
-    // story's block list is not moved again and again as it grows.
+    // Room for every block the walk can place, within what the block limit still admits, so that
+    // a long story's block list is never moved as it grows: a list reserved for its paragraphs
+    // alone was doubled by its tables, and the records are large.
     const uint64_t admitted = ctx.max_blocks > ctx.blocks_counted ? ctx.max_blocks - ctx.blocks_counted : 0;
     auto& blocks = ctx.result.stories.back().blocks;
-    blocks.reserve(blocks.size() + std::min<uint64_t>(state->accepted->paragraphs.size(), admitted));
+    blocks.reserve(blocks.size() + std::min<uint64_t>(block_bound(ctx, *state), admitted));
   }
   return Walker(ctx, *state, walk).run();
 }

@@ -162,6 +162,10 @@ class ParagraphWalk {
     while (next_ < package_only_.size()) place(package_only_[next_++]);
     std::vector<Inline> merged = merge_adjacent_text(std::move(out_));
     if (out.empty()) {
+      // Reserved for every item, the mark and the runs merged away included, the list kept
+      // room for several times the inlines it holds, and the result holds every paragraph's
+      // list until the export ends.
+      merged.shrink_to_fit();
       out = std::move(merged);
     } else {
       out.insert(out.end(), std::make_move_iterator(merged.begin()), std::make_move_iterator(merged.end()));

@@ -236,18 +236,32 @@ structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const E
   return std::move(ctx.result);
 }
 
-Result<structured::DocxStructuredContent, ExportError> export_structured_content(
-    docx::ParsedDocument model, const std::vector<opc::PackageEntry>& entries, const ExportRequest& request) {
-  auto checked = check_export_request(request);
-  if (!checked.ok()) return make_err(ExportError{std::move(checked).error()});
-  const ExportOptions options = std::move(checked).value();
+namespace {
 
+// Seeds `doc` from the model and opens its session. The inflated parts (the main document's XML
+// among them) and the part index serve the seeding alone: they go when this returns, before the
+// result is assembled beside the editing document.
+Status<ExportError> open_seeded_session(edit::EditingDoc& doc, docx::ParsedDocument model,
+                                        std::vector<opc::PackageEntry> entries) {
   const source::PackagePartIndex index = source::package_part_index(source::list_package_parts(entries));
-  edit::EditingDoc doc;
+  std::vector<opc::PackageEntry>().swap(entries);
   auto seeded = seeding::seed_document(std::move(model), &index);
   if (!seeded.ok()) return make_err(ExportError{StepFailure{std::move(seeded).error()}});
   auto opened = session::open_editing_session(doc, std::move(seeded).value());
   if (!opened.ok()) return make_err(ExportError{StepFailure{std::move(opened).error()}});
+  return Ok{};
+}
+
+}  // namespace
+
+Result<structured::DocxStructuredContent, ExportError> export_structured_content(
+    docx::ParsedDocument model, std::vector<opc::PackageEntry> entries, const ExportRequest& request) {
+  auto checked = check_export_request(request);
+  if (!checked.ok()) return make_err(ExportError{std::move(checked).error()});
+  const ExportOptions options = std::move(checked).value();
+
+  edit::EditingDoc doc;
+  QMD_TRY(open_seeded_session(doc, std::move(model), std::move(entries)));
 
   ProjectionCache projections(doc);
   NoticeRoomWatch watch;
@@ -270,17 +284,13 @@ Result<structured::DocxStructuredContent, ExportError> export_structured_content
 }
 
 Result<structured::DocxStructuredContent, ExportError> export_structured_content_reference(
-    docx::ParsedDocument model, const std::vector<opc::PackageEntry>& entries, const ExportRequest& request) {
+    docx::ParsedDocument model, std::vector<opc::PackageEntry> entries, const ExportRequest& request) {
   auto checked = check_export_request(request);
   if (!checked.ok()) return make_err(ExportError{std::move(checked).error()});
   const ExportOptions options = std::move(checked).value();
 
-  const source::PackagePartIndex index = source::package_part_index(source::list_package_parts(entries));
   edit::EditingDoc doc;
-  auto seeded = seeding::seed_document(std::move(model), &index);
-  if (!seeded.ok()) return make_err(ExportError{StepFailure{std::move(seeded).error()}});
-  auto opened = session::open_editing_session(doc, std::move(seeded).value());
-  if (!opened.ok()) return make_err(ExportError{StepFailure{std::move(opened).error()}});
+  QMD_TRY(open_seeded_session(doc, std::move(model), std::move(entries)));
 
   ProjectionCache projections(doc);
   structured::DocxStructuredContent result =

@@ -29,8 +29,9 @@ struct StepFailure {
 
 using ExportError = std::variant<structured::ExportFailure, StepFailure>;
 
+// The package's entries are read by the seeding alone and let go before the result is assembled.
 Result<structured::DocxStructuredContent, ExportError> export_structured_content(
-    docx::ParsedDocument model, const std::vector<opc::PackageEntry>& entries, const ExportRequest& request);
+    docx::ParsedDocument model, std::vector<opc::PackageEntry> entries, const ExportRequest& request);
 
 // What a pass watched of the pass that keeps the notice's room (see WalkContext::notice_room).
 struct NoticeRoomWatch {
@@ -50,7 +51,7 @@ structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const E
 // second whole pass, measuring with the generic record walker. Kept only as the reference the
 // differential tests compare the export with; it goes once the new road has proven itself.
 Result<structured::DocxStructuredContent, ExportError> export_structured_content_reference(
-    docx::ParsedDocument model, const std::vector<opc::PackageEntry>& entries, const ExportRequest& request);
+    docx::ParsedDocument model, std::vector<opc::PackageEntry> entries, const ExportRequest& request);
 
 // The structured content in its compact JSON form.
 std::string structured_content_json(const structured::DocxStructuredContent& content);

@@ -14,6 +14,8 @@
 // malloc and free, and every other library in the process, keep the C library's allocator.
 #include <mimalloc.h>
 
+#include "python/allocator/freed_memory.hpp"
+
 #include <cstddef>
 #include <new>
 
@@ -83,3 +85,9 @@ void operator delete(void* block, std::size_t, std::align_val_t) noexcept { mi_f
 void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { mi_free(block); }
 void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { mi_free(block); }
 void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { mi_free(block); }
+
+namespace qmd::python {
+
+void release_freed_memory() noexcept { mi_collect(true); }
+
+}  // namespace qmd::python
