@@ -177,6 +177,28 @@ TEST(BlockWalk, TrackedBlockEmbedsFollowTheView) {
   }
 }
 
+// A long story's block list is reserved once for everything its walk places: reserved for its
+// paragraphs alone, the list was moved and doubled by its tables, and its records are large.
+TEST(BlockWalk, TheBlockListIsReservedForEveryBlockTheWalkPlaces) {
+  edit::EditingDoc doc;
+  StoryWriter(doc, "body")
+      .text("one").mark("A")
+      .embed(entries({{"_kind", "table"}}))
+      .embed(entries({{"_kind", "table"}}))
+      .text("two").mark("B")
+      .embed(entries({{"_kind", "table"}}))
+      .embed(entries({{"_kind", "table"}}))
+      .end("C");
+  Walking w(doc);
+  w.ctx.sections = {SectionEntry{std::nullopt, "oddPage", "A"}, SectionEntry{std::nullopt, std::nullopt, std::nullopt}};
+  w.ctx.section_index = {{"A", 0}};
+  walk_body(w);
+  const std::vector<Block>& blocks = w.ctx.result.stories.back().blocks;
+  ASSERT_EQ(blocks.size(), 8u);
+  EXPECT_EQ(blocks[1].body, (structured::BlockBody{structured::SectionBreakBlock{1, structured::SectionBreakType::next_page}}));
+  EXPECT_EQ(blocks.capacity(), blocks.size());
+}
+
 TEST(BlockWalk, ABodyParagraphEndingASectionIsFollowedByItsBreak) {
   const struct {
     std::optional<std::string> next_type;
