@@ -30,8 +30,6 @@ using structured::StoryUseVariant;
 
 namespace {
 
-constexpr std::string_view kCommentsPart = "word/comments.xml";
-
 StoryCategory category_of(StoryKind kind) { return static_cast<StoryCategory>(static_cast<uint8_t>(kind)); }
 
 constexpr std::string_view kCategoryNames[] = {"body", "headers", "footers", "footnotes", "endnotes", "comments"};
@@ -200,7 +198,7 @@ class CommentPlanner {
   StoryPlan plan(const std::string& id, const EditingComment* comment, const source::SeededComment* record) {
     ctx_.comment_ids.insert(id);
     StoryPlan plan = plain_plan("comment:" + id, StoryKind::comment,
-                                record ? std::optional<std::string>(kCommentsPart) : std::nullopt, std::nullopt);
+                                record ? std::optional<std::string>(source::kCommentsPart) : std::nullopt, std::nullopt);
     structured::CommentMetadata meta;
     meta.id = id;
     if (comment != nullptr) {
