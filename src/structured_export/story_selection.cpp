@@ -113,7 +113,7 @@ struct EditingComment {
 };
 
 // An attribute as text, and none when that text is empty.
-std::optional<std::string> attribute_text(const crdt::Value& v) {
+std::optional<std::string> nonempty_text(const crdt::Value& v) {
   auto text = value_text(v);
   if (text && text->empty()) return std::nullopt;
   return text;
@@ -219,7 +219,7 @@ class CommentPlanner {
       meta.resolved = record && record->done;
     }
     auto text_field = [&](const std::string& key, const std::optional<std::string>& fallback) -> std::optional<std::string> {
-      if (auto v = read_attribute(id, comment, has_record, key)) return *v ? attribute_text(**v) : std::nullopt;
+      if (auto v = read_attribute(id, comment, has_record, key)) return *v ? nonempty_text(**v) : std::nullopt;
       return record ? fallback : std::nullopt;
     };
     meta.author = text_field("author", record ? record->author : std::nullopt);
