@@ -12,7 +12,8 @@ endfunction()
 # for this layer, when set), in file name order, but those listed in QMD_LAYER_ALONE and those
 # with options of their own (CMake leaves them out of a batch). Any units of a layer may share an
 # object: none declares a file-local name, macro or using-directive that another unit of its
-# layer declares or uses otherwise.
+# layer declares or uses otherwise, nor a file-local function named like one the layer's headers
+# declare (batched first, it would hide that one from the units after it).
 function(qmd_add_layer name)
   cmake_parse_arguments(PARSE_ARGV 1 LAYER "" "" "DEPENDS;PRIVATE")
   file(GLOB _sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
