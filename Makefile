@@ -40,6 +40,17 @@ DEBUG_INFO := -g1
 RELEASE_TESTS := -DQMD_TEST_LINK_FLAGS=-Wl,--strip-debug '-DQMD_TEST_CXX_FLAGS=-O1;-g0' -DQMD_TEST_UNITY=OFF \
   -DQMD_TEST_PCH=ON -DQMD_PCH_MIN_UNITS=8 '-DQMD_TEST_PCH_SKIP=display_builder;structured_export'
 SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS=-O0 -DQMD_TEST_PCH=ON -DQMD_LAYER_PCH=ON -DQMD_PCH_SHARE=8
+# The clang trees compile each engine layer's units a few to an object too (QMD_LAYER_UNITY,
+# cmake/QmdTargets.cmake; README "The two commands"): an engine unit spent most of its time parsing
+# the same headers and instantiating the same record templates as its neighbours, which a batch
+# does once. Four units to an object; two for the model's units (up to 93 s each under load 18,
+# where a pair took at most 62) and for the layers whose batches of four passed 60 s under that
+# load; the reader's block content unit (64 s alone) stays alone. In the sanitizer tree, cold
+# with the cache off at -j 3 on 8 shared cores (load 16 to 19), six layers (base, json, xml, opc,
+# drawingml, docx_model) took 1,762 compile-seconds one unit to an object and 662 batched.
+SANITIZER_LAYERS := -DQMD_LAYER_UNITY=ON -DQMD_LAYER_BATCH=4 -DQMD_LAYER_BATCH_docx_model=2 \
+  -DQMD_LAYER_BATCH_layout_input=2 -DQMD_LAYER_BATCH_build_input=2 -DQMD_LAYER_BATCH_structured=2 \
+  -DQMD_LAYER_BATCH_control_listing=2 -DQMD_LAYER_ALONE=docx_read/block_content_reader.cpp
 # Builds a tree and notes its span and jobs beside it: scripts/compile_figures judges an object's
 # compile time only when its build ran no more jobs than cores.
 BUILD_TREE = started=$$(date +%s%N) && cmake --build $(1) -j $(JOBS) && \
@@ -81,7 +92,7 @@ build:
 build-asan:
 	cmake -S . -B build/sanitize $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQMD_BUILD_FUZZ=ON \
 	  -DQMD_BUILD_TESTS=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-O1 $(DEBUG_INFO)" \
-	  $(SANITIZER_TESTS)
+	  $(SANITIZER_TESTS) $(SANITIZER_LAYERS)
 	$(call BUILD_TREE,build/sanitize)
 
 build-fuzz: build-asan
@@ -126,7 +137,7 @@ TSAN_TESTS := qmd_docx_read_tests qmd_structured_export_tests qmd_docx_write_tes
 build-tsan:
 	cmake -S . -B build/tsan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQMD_BUILD_TESTS=ON -DQMD_FUZZ_REPLAY=ON \
 	  -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-O1 $(DEBUG_INFO) -fsanitize=thread" \
-	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread $(SANITIZER_TESTS)
+	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread $(SANITIZER_TESTS) $(SANITIZER_LAYERS)
 	cmake --build build/tsan -j $(JOBS) --target $(TSAN_TESTS) qmd_main_story_replay
 
 # The programs run side by side, each test program cut into JOBS shards (a program runs its tests

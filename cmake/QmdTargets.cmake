@@ -8,6 +8,12 @@ endfunction()
 # qmd_<name> of one engine layer, from the sources of its own folder src/<name>/ (never a
 # subfolder or another layer's). DEPENDS names only layers below it; scripts/check_layers holds
 # the order and fails the build on an include that goes up or around a missing dependency.
+# With QMD_LAYER_UNITY its units are compiled QMD_LAYER_BATCH to an object (QMD_LAYER_BATCH_<name>
+# for this layer, when set), in file name order, but those listed in QMD_LAYER_ALONE and those
+# with options of their own (CMake leaves them out of a batch). Any units of a layer may share an
+# object: none declares a file-local name, macro or using-directive that another unit of its
+# layer declares or uses otherwise, nor a file-local function named like one the layer's headers
+# declare (batched first, it would hide that one from the units after it).
 function(qmd_add_layer name)
   cmake_parse_arguments(PARSE_ARGV 1 LAYER "" "" "DEPENDS;PRIVATE")
   file(GLOB _sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
@@ -15,6 +21,24 @@ function(qmd_add_layer name)
   target_include_directories(qmd_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(qmd_${name} PUBLIC ${LAYER_DEPENDS} PRIVATE ${LAYER_PRIVATE})
   qmd_component(qmd_${name})
+  set(_batch 1)
+  if(QMD_LAYER_UNITY)
+    set(_batch ${QMD_LAYER_BATCH})
+    if(DEFINED QMD_LAYER_BATCH_${name})
+      set(_batch ${QMD_LAYER_BATCH_${name}})
+    endif()
+  endif()
+  if(_batch GREATER 1)
+    # Relative includes in the generated batch files, so that a fresh clone's batches hit the
+    # compiler cache that another checkout filled (CMake 4.0 and later; older ones ignore it).
+    set_target_properties(qmd_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                          UNITY_BUILD_BATCH_SIZE ${_batch} UNITY_BUILD_RELOCATABLE ON)
+    foreach(_alone IN LISTS QMD_LAYER_ALONE)
+      if(_alone MATCHES "^${name}/")
+        set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/${_alone} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
   if(QMD_LAYER_PCH)
     qmd_common_headers(_common FOLLOW ${PROJECT_SOURCE_DIR}/src UNITS ${_sources})
     if(_common)

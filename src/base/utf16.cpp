@@ -17,7 +17,7 @@ constexpr char32_t kReplacement = 0xFFFD;
 // Decodes one code point at `i` and advances `i`; a byte that does not begin a
 // well-formed sequence (overlong, surrogate, above U+10FFFF, cut short) gives
 // U+FFFD and advances by that one byte.
-char32_t next_code_point(std::string_view s, size_t& i) {
+char32_t next_code_point_or_replacement(std::string_view s, size_t& i) {
   const auto b0 = static_cast<unsigned char>(s[i]);
   if (b0 < 0x80) {
     ++i;
@@ -100,7 +100,7 @@ Utf16Measure measure_utf16(std::string_view utf8) {
       continue;
     }
     const size_t at = i;
-    const char32_t cp = next_code_point(utf8, i);
+    const char32_t cp = next_code_point_or_replacement(utf8, i);
     // A replacement read from its own well-formed bytes is a character like any other.
     m.well_formed = m.well_formed && (cp != kReplacement || i - at == 3);
     m.units += cp >= 0x10000 ? 2 : 1;
@@ -111,7 +111,7 @@ Utf16Measure measure_utf16(std::string_view utf8) {
 Utf8Prefix utf8_prefix_of_units(std::string_view utf8, uint64_t units) {
   Utf8Prefix prefix;
   while (prefix.units < units && prefix.bytes < utf8.size()) {
-    prefix.units += next_code_point(utf8, prefix.bytes) >= 0x10000 ? 2 : 1;
+    prefix.units += next_code_point_or_replacement(utf8, prefix.bytes) >= 0x10000 ? 2 : 1;
   }
   return prefix;
 }
@@ -129,7 +129,7 @@ uint64_t append_utf16(std::vector<char16_t>& out, std::string_view utf8) {
       i += ascii;
       continue;
     }
-    const char32_t cp = next_code_point(utf8, i);
+    const char32_t cp = next_code_point_or_replacement(utf8, i);
     if (cp >= 0x10000) {
       *w++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
       *w++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));

@@ -32,7 +32,7 @@ std::optional<int64_t> parsed_comment_id(std::string_view text) {
   return value;
 }
 
-std::optional<std::string> cut_text(const std::optional<std::string>& text) {
+std::optional<std::string> cut_comment_text(const std::optional<std::string>& text) {
   if (!text || text->empty()) return std::nullopt;
   return std::string(first_characters(*text, kCommentTextCharacters));
 }
@@ -100,16 +100,16 @@ display::CommentMetadata comment_record(bool resolved, const build_input::Commen
     comment.color = author_color(*author);
   }
   if (thread) {
-    if (!comment.authorId) comment.authorId = cut_text(thread->author_id);
-    comment.authorName = cut_text(thread->author_name);
-    comment.date = cut_text(thread->date);
-    comment.text = cut_text(thread->text);
+    if (!comment.authorId) comment.authorId = cut_comment_text(thread->author_id);
+    comment.authorName = cut_comment_text(thread->author_name);
+    comment.date = cut_comment_text(thread->date);
+    comment.text = cut_comment_text(thread->text);
     comment.replyCount = thread->replies.size();
     const size_t listed = std::min(thread->replies.size(), kListedReplies);
     comment.replies.reserve(listed);
     for (size_t i = 0; i < listed; ++i) {
       const build_input::CommentReplyIn& reply = thread->replies[i];
-      comment.replies.push_back({cut_text(reply.author_name), cut_text(reply.date), cut_text(reply.text)});
+      comment.replies.push_back({cut_comment_text(reply.author_name), cut_comment_text(reply.date), cut_comment_text(reply.text)});
     }
   }
   return comment;

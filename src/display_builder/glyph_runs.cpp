@@ -21,8 +21,6 @@ namespace qmd::display_builder {
 
 namespace {
 
-bool flag(const std::optional<bool>& b) { return b.value_or(false); }
-
 // The family a run without one is drawn in.
 constexpr std::string_view kDefaultFamily = "Calibri";
 

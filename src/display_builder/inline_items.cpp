@@ -25,8 +25,6 @@ using display::rounded_display_number;
 constexpr double kRuleInset = 0.5333333333333333;
 constexpr std::string_view kRuleOutline = "#000000";
 
-bool flag(const std::optional<bool>& b) { return b.value_or(false); }
-
 display::Primitive with_metadata(auto kind, display::PrimitiveMetadata metadata) {
   display::Primitive primitive;
   primitive.kind = std::move(kind);

@@ -29,8 +29,6 @@ constexpr size_t kIndexedText = 256;
 constexpr uint64_t kCostPerParagraphUnit = 4;
 constexpr uint64_t kCostFloor = 1 << 20;
 
-bool flag(const std::optional<bool>& b) { return b.value_or(false); }
-
 // One character at `i`: its length in bytes and UTF-16 units; a byte outside well-formed UTF-8 is
 // one character of one unit, as U+FFFD.
 struct Step {

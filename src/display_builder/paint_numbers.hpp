@@ -1,5 +1,6 @@
 // The painters' other numbers: a display number as text (a CSS font
-// size), whole-pixel rounding and document positions moved by UTF-16 offsets.
+// size), whole-pixel rounding, document positions moved by UTF-16 offsets, points as pixels and
+// the input's optional flags.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,11 @@
 #include "display_list/rounded_number.hpp"
 
 namespace qmd::display_builder {
+
+inline constexpr double kPxPerPt = 96.0 / 72.0;
+
+// An absent flag is off.
+inline bool flag(const std::optional<bool>& b) { return b.value_or(false); }
 
 // As JSON writes it: "16" for an integral number, else the shortest decimal text that reads back
 // as the same value ("14.667").

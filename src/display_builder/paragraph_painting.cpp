@@ -23,13 +23,9 @@ namespace {
 using build_input::ParaAttrsIn;
 using build_input::RunPropertiesIn;
 
-constexpr std::string_view kInsertionColor = "#2e7d32";
 constexpr std::string_view kDeletionColor = "#c62828";
 constexpr std::string_view kTextColor = "#000000";
 constexpr double kDefaultSizePx = 14.666666666666666;  // 11 pt
-constexpr double kPxPerPt = 96.0 / 72.0;
-
-bool flag(const std::optional<bool>& b) { return b.value_or(false); }
 
 double non_negative(const std::optional<double>& v) { return v && *v > 0 ? *v : 0; }
 

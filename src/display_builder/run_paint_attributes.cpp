@@ -11,10 +11,7 @@ namespace qmd::display_builder {
 
 namespace {
 
-constexpr double kPxPerPt = 96.0 / 72.0;
 constexpr double kDefaultPx = 14.666666666666666;  // 11 pt
-
-bool flag(const std::optional<bool>& b) { return b.value_or(false); }
 
 }  // namespace
 

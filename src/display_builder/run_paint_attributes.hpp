@@ -4,11 +4,15 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "build_input/run_records.hpp"
 #include "display_list/primitive.hpp"
 
 namespace qmd::display_builder {
+
+// Inserted text, and the bar beside a paragraph whose properties were inserted.
+inline constexpr std::string_view kInsertionColor = "#2e7d32";
 
 // px: the size in points at 96 / 72 (11 pt when absent), three quarters of it for a superscript
 // or a subscript.

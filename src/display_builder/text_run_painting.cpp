@@ -23,11 +23,8 @@ constexpr size_t kFieldTextLimit = 1024;
 constexpr std::string_view kCommentWash = "rgba(255, 212, 0, 0.15)";
 constexpr std::string_view kInsertionWash = "rgba(52, 168, 83, 0.08)";
 constexpr std::string_view kDeletionWash = "rgba(211, 47, 47, 0.08)";
-constexpr std::string_view kInsertionColor = "#2e7d32";
 
-bool flag(const std::optional<bool>& b) { return b.value_or(false); }
-
-std::optional<std::string> cut_text(const std::optional<std::string>& text) {
+std::optional<std::string> cut_field_text(const std::optional<std::string>& text) {
   if (!text || text->empty()) return std::nullopt;
   return std::string(first_characters(*text, kFieldTextLimit));
 }
@@ -98,8 +95,8 @@ display::PrimitiveMetadata run_metadata(const TextRunItem& item) {
   if (item.field) {
     display::FieldMetadata field;
     field.category = item.field->field_type;
-    field.type = cut_text(item.field->raw_type);
-    field.instruction = cut_text(item.field->instruction);
+    field.type = cut_field_text(item.field->raw_type);
+    field.instruction = cut_field_text(item.field->instruction);
     m.field = std::move(field);
   }
   return m;

@@ -21,7 +21,7 @@ constexpr double kDiagonalWidening = 1.3;
 constexpr double kSmallestFontPx = 24;
 constexpr double kLargestFontPx = 180;
 constexpr double kBaselineDrop = 0.2;
-constexpr std::string_view kDefaultFamily = "Calibri";
+constexpr std::string_view kWatermarkFamily = "Calibri";
 constexpr std::string_view kDefaultColor = "#C0C0C0";
 constexpr double kDiagonalRotation = -45;
 constexpr double kPictureShareOfText = 0.75;
@@ -66,7 +66,7 @@ void paint_text_watermark(const build_input::TextWatermarkIn& mark, const build_
   text.x = display::rounded_display_number((page_w - width) * 0.5);
   text.baselineY = display::rounded_display_number(page_h * 0.5 + size * kBaselineDrop);
   text.width = display::rounded_display_number(width);
-  const std::string_view family = mark.font ? std::string_view(*mark.font) : kDefaultFamily;
+  const std::string_view family = mark.font ? std::string_view(*mark.font) : kWatermarkFamily;
   std::string font = "700 ";
   font += display_number_text(display::rounded_display_number(size));
   font += "px ";

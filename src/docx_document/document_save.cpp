@@ -26,7 +26,6 @@ namespace qmd::document {
 
 namespace {
 
-constexpr std::string_view kPackageRelationshipsPart = "_rels/.rels";
 constexpr uint16_t kDeflated = 8;  // the zip method
 
 EngineError package_failure(opc::PackageError error) { return EngineError{engine_error::Package{std::move(error)}}; }
@@ -52,7 +51,7 @@ Result<std::string, EngineError> main_part_name(const opc::StoredPackage& packag
   names.reserve(package.size());
   for (size_t i = 0; i < package.size(); ++i) {
     names.push_back(opc::PackageEntry{package[i].name, nullptr});
-    if (package[i].name != kPackageRelationshipsPart) continue;
+    if (package[i].name != opc::kPackageRelationshipsPart) continue;
     auto bytes = package.inflate(i);
     if (!bytes.ok()) return make_err(package_failure(std::move(bytes).error()));
     names.back().bytes = std::move(bytes).value();

@@ -64,7 +64,7 @@ class CellCursor {
 // A table of this many cells or more has its rows' views built in up to four stretches at
 // once: each cell's text is a walk through records spread over the whole model.
 constexpr size_t kCellsPerCore = 4096;
-constexpr size_t kMostCores = 4;
+constexpr size_t kMostTableCores = 4;
 
 }  // namespace
 
@@ -178,10 +178,10 @@ std::shared_ptr<TableView> ViewBuilder::build_table(
     std::vector<const Paragraph*> records;
     std::string text;
   };
-  std::array<Stretch, kMostCores> stretches;
+  std::array<Stretch, kMostTableCores> stretches;
   const size_t rows_per_core = std::max<size_t>(1, kCellsPerCore * table.rows.size() / cells);
   const size_t count = split_across_cores(
-      table.rows.size(), rows_per_core, kMostCores, [&](size_t first, size_t last, size_t i) {
+      table.rows.size(), rows_per_core, kMostTableCores, [&](size_t first, size_t last, size_t i) {
         Stretch& stretch = stretches[i];
         stretch.nested.clear();
         // Counted apart from the table's own count, which the other stretches' paragraph

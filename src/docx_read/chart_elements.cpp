@@ -20,18 +20,6 @@ constexpr size_t kPointLabelsKept = 4096;
 // At most this many "t" elements make one rich text.
 constexpr size_t kRichTextElements = 100000;
 
-const XmlElement* child(const XmlElement* e, std::string_view local) {
-  return e ? child_by_local_name(e->children, local) : nullptr;
-}
-
-bool is_named(const XmlNode& n, std::string_view local) {
-  return n.is_element() && same_name(local_name(n.as_element().name), local);
-}
-
-std::optional<double> child_number(const XmlChildren& children, std::string_view local) {
-  auto v = child_val(children, local);
-  return v ? parse_chart_number(*v) : std::nullopt;
-}
 
 std::optional<std::string> child_val_text(const XmlChildren& children, std::string_view local) {
   auto v = child_val(children, local);

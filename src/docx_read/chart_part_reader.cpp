@@ -23,18 +23,8 @@ constexpr size_t kGroupAxisIds = 16;
 // How many series of a group are looked at for data labels that are shown.
 constexpr size_t kSeriesCheckedForLabels = 1024;
 
-bool is_named(const XmlNode& n, std::string_view local) {
-  return n.is_element() && same_name(local_name(n.as_element().name), local);
-}
 
-const XmlElement* child(const XmlElement* e, std::string_view local) {
-  return e ? child_by_local_name(e->children, local) : nullptr;
-}
 
-std::optional<double> child_number(const XmlChildren& children, std::string_view local) {
-  auto v = child_val(children, local);
-  return v ? parse_chart_number(*v) : std::nullopt;
-}
 
 // The group element's local name with its 3D form folded into the flat one.
 std::string flat_group_name(const XmlElement& element) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/unicode.hpp"
+#include "docx_read/property_values.hpp"
 
 namespace qmd::docx {
 
@@ -12,7 +13,6 @@ using namespace qmd::xml;
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Digits of one base after a "0x", "0o" or "0b" prefix, an optional plus sign first.
 std::optional<double> parse_prefixed(std::string_view digits, unsigned base) {

@@ -63,4 +63,15 @@ std::string subtree_text(const xml::XmlElement& element);
 // "#RRGGBB" of the series palette: position modulo its eight entries.
 std::string default_series_color(uint64_t position);
 
+inline bool is_named(const xml::XmlNode& n, std::string_view local) {
+  return n.is_element() && xml::same_name(xml::local_name(n.as_element().name), local);
+}
+inline const xml::XmlElement* child(const xml::XmlElement* e, std::string_view local) {
+  return e ? xml::child_by_local_name(e->children, local) : nullptr;
+}
+inline std::optional<double> child_number(const xml::XmlChildren& children, std::string_view local) {
+  auto v = child_val(children, local);
+  return v ? parse_chart_number(*v) : std::nullopt;
+}
+
 }  // namespace qmd::docx

@@ -17,7 +17,6 @@ using namespace qmd::xml;
 
 namespace {
 
-constexpr std::string_view kW = "w";
 constexpr size_t kMaxListChildren = 10000;
 constexpr size_t kMaxDateText = 255;
 constexpr size_t kMaxDateCode = 63;
@@ -39,17 +38,13 @@ constexpr Kind kKinds[] = {
     {"repeatingSectionItem", "repeatingSectionItem"},
 };
 
-std::optional<std::string> text_of(std::optional<std::string_view> v) {
-  if (!v) return std::nullopt;
-  return std::string(*v);
-}
 
 // An attribute under w (else unprefixed), or else under the element's own prefix when that is
 // not w.
 std::optional<std::string_view> w_or_own(const XmlElement& e, std::string_view local) {
-  if (auto v = attribute_value(e, kW, local)) return v;
+  if (auto v = attribute_value(e, kWordPrefix, local)) return v;
   auto prefix = qualified_prefix(e.name);
-  if (prefix && *prefix != kW) return attribute_value(e, *prefix, local);
+  if (prefix && *prefix != kWordPrefix) return attribute_value(e, *prefix, local);
   return std::nullopt;
 }
 
@@ -58,41 +53,38 @@ std::optional<std::string_view> value_of(const XmlElement& e) { return w_or_own(
 // w15:val (else unprefixed val), then w:val.
 std::optional<std::string_view> w15_value(const XmlElement& e) {
   if (auto v = attribute_value(e, "w15", "val")) return v;
-  return attribute_value(e, kW, "val");
+  return attribute_value(e, kWordPrefix, "val");
 }
 
 std::optional<std::string> w_val_of_child(const XmlElement& parent, std::string_view local) {
-  const XmlElement* child = child_named(parent.children, kW, local);
+  const XmlElement* child = child_named(parent.children, kWordPrefix, local);
   if (!child) return std::nullopt;
-  return text_of(attribute_value(*child, kW, "val"));
+  return text_of(attribute_value(*child, kWordPrefix, "val"));
 }
 
 std::optional<double> whole_value(const XmlElement& e) {
-  auto v = parse_number_or_zero(attribute_value(e, kW, "val"));
+  auto v = parse_number_or_zero(attribute_value(e, kWordPrefix, "val"));
   if (!v || *v < 0 || *v > kMaxWholeValue || std::floor(*v) != *v) return std::nullopt;
   return v;
 }
 
-std::string cut(std::string_view text, size_t characters) {
-  return std::string(first_characters(text, characters));
-}
 
 void read_date(const XmlElement& date, SdtProperties& p) {
   p.date_format = w_val_of_child(date, "dateFormat");
   SdtDateState state;
-  auto full_date = attribute_value(date, kW, "fullDate");
+  auto full_date = attribute_value(date, kWordPrefix, "fullDate");
   if (full_date && !full_date->empty()) state.full_date = cut(*full_date, kMaxDateText);
   if (p.date_format && !p.date_format->empty()) state.format = cut(*p.date_format, kMaxDateText);
-  if (const XmlElement* lid = child_named(date.children, kW, "lid"))
-    state.language = cut(attribute_value(*lid, kW, "val").value_or(""), kMaxDateCode);
-  if (const XmlElement* calendar = child_named(date.children, kW, "calendar"))
-    state.calendar = cut(attribute_value(*calendar, kW, "val").value_or(""), kMaxDateCode);
+  if (const XmlElement* lid = child_named(date.children, kWordPrefix, "lid"))
+    state.language = cut(attribute_value(*lid, kWordPrefix, "val").value_or(""), kMaxDateCode);
+  if (const XmlElement* calendar = child_named(date.children, kWordPrefix, "calendar"))
+    state.calendar = cut(attribute_value(*calendar, kWordPrefix, "val").value_or(""), kMaxDateCode);
   if (auto storage = w_val_of_child(date, "storeMappedDataAs");
       storage && (*storage == "dateTime" || *storage == "date" || *storage == "text"))
     state.storage_format = std::move(storage);
   p.date_state = std::move(state);
   SdtControlState control;
-  control.value = text_of(attribute_value(date, kW, "fullDate"));
+  control.value = text_of(attribute_value(date, kWordPrefix, "fullDate"));
   control.placeholder = p.showing_placeholder;
   p.control_state = std::move(control);
 }
@@ -101,7 +93,7 @@ void read_checkbox(const XmlElement& box, SdtProperties& p) {
   bool checked = false;
   if (const XmlElement* c = child_by_local_name(box.children, "checked")) {
     auto v = attribute_value(*c, "w14", "val");
-    if (!v) v = attribute_value(*c, kW, "val");
+    if (!v) v = attribute_value(*c, kWordPrefix, "val");
     checked = exactly_one(v);
   }
   p.checked = checked;
@@ -126,10 +118,10 @@ void read_list(const XmlElement& list, SdtProperties& p) {
     if (seen++ == kMaxListChildren) break;
     const XmlElement& e = n.as_element();
     if (local_name(e.name) != "listItem") continue;
-    items.push_back({std::string(attribute_value(e, kW, "displayText").value_or("")),
-                     std::string(attribute_value(e, kW, "value").value_or(""))});
+    items.push_back({std::string(attribute_value(e, kWordPrefix, "displayText").value_or("")),
+                     std::string(attribute_value(e, kWordPrefix, "value").value_or(""))});
   }
-  p.list_last_value = text_of(attribute_value(list, kW, "lastValue"));
+  p.list_last_value = text_of(attribute_value(list, kWordPrefix, "lastValue"));
   SdtControlState control;
   if (p.list_last_value) {
     auto found = std::find_if(items.begin(), items.end(),
@@ -146,8 +138,8 @@ void read_gallery(const XmlElement& e, SdtProperties& p) {
   SdtGalleryState gallery;
   gallery.gallery = w_val_of_child(e, "docPartGallery");
   gallery.category = w_val_of_child(e, "docPartCategory");
-  if (const XmlElement* unique = child_named(e.children, kW, "docPartUnique"))
-    gallery.unique = on_off_attribute(*unique, kW);
+  if (const XmlElement* unique = child_named(e.children, kWordPrefix, "docPartUnique"))
+    gallery.unique = on_off_attribute(*unique, kWordPrefix);
   p.gallery = std::move(gallery);
 }
 
@@ -167,7 +159,7 @@ void read_child(const XmlElement& e, std::string_view local, const Theme* theme,
     const XmlElement* part = child_by_local_name(e.children, "docPart");
     p.placeholder = part ? text_of(value_of(*part)) : std::nullopt;
   } else if (local == "temporary") {
-    p.temporary = on_off_attribute(e, kW);
+    p.temporary = on_off_attribute(e, kWordPrefix);
   } else if (local == "showingPlcHdr") {
     auto v = value_of(e);
     p.showing_placeholder = on_off_any_case(v);

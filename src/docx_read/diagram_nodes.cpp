@@ -46,7 +46,7 @@ bool holds_only_text(const XmlElement& element) {
 
 // A node's text: its "t" elements that hold text alone, a "t" holding elements giving nothing of
 // its own.
-std::string point_text(const XmlElement& point) {
+std::string node_point_text(const XmlElement& point) {
   std::string text;
   walk_elements(point, kDiagramWalkMaxDepth, [&](const XmlElement& e, uint32_t) {
     if (same_name(local_name(e.name), "t") && holds_only_text(e)) element_text(e, text);
@@ -65,7 +65,7 @@ std::string run_text(const XmlElement& run) {
   return text;
 }
 
-std::optional<std::string> typeface_of(const XmlElement& properties, std::string_view local) {
+std::optional<std::string> node_typeface(const XmlElement& properties, std::string_view local) {
   const XmlElement* font = child_by_local_name(properties.children, local);
   const auto typeface = font ? attribute_by_name(*font, "typeface") : std::nullopt;
   return typeface ? std::optional<std::string>(*typeface) : std::nullopt;
@@ -91,10 +91,10 @@ std::optional<json::Value> run_formatting_value(const XmlElement* properties) {
     any = true;
   }
   FontFamily family;
-  family.ascii = typeface_of(*properties, "latin");
+  family.ascii = node_typeface(*properties, "latin");
   family.h_ansi = family.ascii;
-  family.east_asia = typeface_of(*properties, "ea");
-  family.cs = typeface_of(*properties, "cs");
+  family.east_asia = node_typeface(*properties, "ea");
+  family.cs = node_typeface(*properties, "cs");
   if (family.ascii || family.east_asia || family.cs) {
     formatting.font_family = std::move(family);
     any = true;
@@ -205,7 +205,7 @@ std::vector<DiagramNode> collect_data_points(const XmlElement& root) {
   walk_elements(root, kDiagramWalkMaxDepth, [&](const XmlElement& e, uint32_t) {
     if (nodes.size() >= kMaxDiagramNodes) return false;
     if (!same_name(local_name(e.name), "pt")) return true;
-    const std::string text = point_text(e);
+    const std::string text = node_point_text(e);
     const std::string_view trimmed = trim_unicode_white_space(text);
     if (trimmed.empty() || attribute_by_name(e, "type") == std::optional<std::string_view>("doc")) return true;
     const auto model_id = attribute_by_name(e, "modelId");

@@ -13,7 +13,6 @@ using namespace qmd::xml;
 namespace {
 
 // DrawingML percentages are thousandths of a percent: 100000 is the whole.
-constexpr double kWhole = 100000;
 
 std::optional<std::string_view> val_of(const XmlElement* e) {
   if (!e) return std::nullopt;

@@ -24,4 +24,8 @@ ColorValue read_color_modifiers(ColorValue color, const xml::XmlChildren& elemen
 // (40000 gives "66"): upper-case, at least two digits, not limited to one byte.
 std::string drawing_percentage_byte_text(double value);
 
+// DrawingML's whole (100%) in its thousandths of a percent, and its angles' units in a degree.
+inline constexpr double kWhole = 100000;
+inline constexpr double kAngleUnits = 60000;
+
 }  // namespace qmd::docx

@@ -14,7 +14,6 @@ using namespace qmd::xml;
 namespace {
 
 // DrawingML angles are 60000ths of a degree.
-constexpr double kAngleUnits = 60000;
 
 std::optional<double> direction(const XmlElement& e) {
   const auto v = usable_number(e, "dir");

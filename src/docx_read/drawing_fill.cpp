@@ -7,6 +7,7 @@
 
 #include "docx_read/drawing_color.hpp"
 #include "docx_read/drawing_placement.hpp"
+#include "docx_read/property_values.hpp"
 #include "xml/xml_numbers.hpp"
 
 namespace qmd::docx {
@@ -16,7 +17,6 @@ using namespace qmd::xml;
 namespace {
 
 // DrawingML percentages are thousandths of a percent.
-constexpr double kWhole = 100000;
 constexpr double kEmuPerInch = 914400;
 constexpr double kPixelsPerInch = 96;
 constexpr double kMaxTileOffsetPixels = 100000;
@@ -28,10 +28,6 @@ bool is_element_named(const XmlNode& node, std::string_view local) {
   return node.is_element() && same_name(local_name(node.as_element().name), local);
 }
 
-std::optional<std::string> text_of(std::optional<std::string_view> v) {
-  if (!v) return std::nullopt;
-  return std::string(*v);
-}
 
 std::optional<ColorValue> color_in(const XmlElement* element) {
   return element ? read_color(element->children) : std::nullopt;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "docx_read/drawing_color.hpp"
+#include "docx_read/property_values.hpp"
 #include "xml/xml_numbers.hpp"
 
 namespace qmd::docx {
@@ -12,10 +13,6 @@ using namespace qmd::xml;
 
 namespace {
 
-std::optional<std::string> text_of(std::optional<std::string_view> v) {
-  if (!v) return std::nullopt;
-  return std::string(*v);
-}
 
 }  // namespace
 

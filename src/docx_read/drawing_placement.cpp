@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/ascii.hpp"
+#include "docx_read/drawing_color.hpp"
 #include "docx_read/picture_reader.hpp"
 #include "docx_read/property_values.hpp"
 #include "docx_read/vml_values.hpp"
@@ -18,7 +19,6 @@ using namespace qmd::opc;
 namespace {
 
 // DrawingML angles are 60000ths of a degree.
-constexpr double kAngleUnits = 60000;
 
 std::optional<double> leading(const XmlElement* e, std::string_view name) {
   if (!e) return std::nullopt;
@@ -33,10 +33,6 @@ std::optional<std::string> non_empty(std::optional<std::string_view> v) {
   return std::string(*v);
 }
 
-std::optional<std::string> text_of(std::optional<std::string_view> v) {
-  if (!v) return std::nullopt;
-  return std::string(*v);
-}
 
 const XmlElement* first_wrap_element(const XmlChildren& children) {
   for (const XmlNode& child : children) {

@@ -13,14 +13,6 @@ using namespace qmd::xml;
 
 namespace {
 
-std::string_view first_chars(std::string_view text, size_t n) {
-  size_t i = 0;
-  for (size_t count = 0; i < text.size() && count < n; ++count) {
-    ++i;
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-  }
-  return text.substr(0, i);
-}
 
 // The docPr attribute when it exists, else cNvPr's: an empty docPr value is final.
 std::optional<std::string> drawing_text(const XmlElement* doc_pr, const XmlElement* c_nv_pr, std::string_view name) {

@@ -45,7 +45,7 @@ bool is_flip(const XmlElement* e, std::string_view name) {
   return e && attribute_by_name(*e, name) == std::optional<std::string_view>("1");
 }
 
-const XmlElement* child(const XmlElement* e, std::string_view local) {
+const XmlElement* child_of(const XmlElement* e, std::string_view local) {
   return e ? child_by_local_name(e->children, local) : nullptr;
 }
 
@@ -89,7 +89,7 @@ std::optional<std::string> kind_of(const XmlElement& element) {
 }
 
 void place_shape(DrawingSceneNode& node, Shape shape, const SceneMatrix& parent, const XmlElement* transform) {
-  const XmlElement* off = child(transform, "off");
+  const XmlElement* off = child_of(transform, "off");
   const double x = usable(off, "x").value_or(0), y = usable(off, "y").value_or(0);
   const double w = shape.size.width, h = shape.size.height;
   const double own_turn = shape.transform && shape.transform->rotation ? *shape.transform->rotation : 0;
@@ -113,10 +113,10 @@ void place_shape(DrawingSceneNode& node, Shape shape, const SceneMatrix& parent,
 
 void place_group(DrawingSceneNode& node, const XmlElement& element, const SceneMatrix& parent,
                  const XmlElement* transform, size_t& counter, size_t depth) {
-  const XmlElement* off = child(transform, "off");
-  const XmlElement* ext = child(transform, "ext");
-  const XmlElement* child_off = child(transform, "chOff");
-  const XmlElement* child_ext = child(transform, "chExt");
+  const XmlElement* off = child_of(transform, "off");
+  const XmlElement* ext = child_of(transform, "ext");
+  const XmlElement* child_off = child_of(transform, "chOff");
+  const XmlElement* child_ext = child_of(transform, "chExt");
   const double x = usable(off, "x").value_or(0), y = usable(off, "y").value_or(0);
   SceneTransform placed;
   placed.offset_x = parent.a * x + parent.c * y + parent.e;
@@ -204,10 +204,10 @@ const XmlElement* find_transform_element(const XmlChildren& children) {
 
 SceneMatrix compose_group_transform(const SceneMatrix& parent, const XmlElement* transform) {
   if (!transform) return parent;
-  const XmlElement* off = child(transform, "off");
-  const XmlElement* ext = child(transform, "ext");
-  const XmlElement* child_off = child(transform, "chOff");
-  const XmlElement* child_ext = child(transform, "chExt");
+  const XmlElement* off = child_of(transform, "off");
+  const XmlElement* ext = child_of(transform, "ext");
+  const XmlElement* child_off = child_of(transform, "chOff");
+  const XmlElement* child_ext = child_of(transform, "chExt");
   const double x = usable(off, "x").value_or(0), y = usable(off, "y").value_or(0);
   const double cx = usable(ext, "cx").value_or(1), cy = usable(ext, "cy").value_or(1);
   const double chx = usable(child_off, "x").value_or(0), chy = usable(child_off, "y").value_or(0);

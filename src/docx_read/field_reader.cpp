@@ -56,7 +56,6 @@ PackageError field_depth_error(std::string_view part) {
   return limit_error(limit_name::kFieldDepth, part);
 }
 
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace

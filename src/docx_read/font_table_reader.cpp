@@ -24,10 +24,6 @@ bool is_ascii_blank(std::string_view bytes) {
   });
 }
 
-bool is_text(std::string_view bytes) {
-  return bytes.find('\0') == std::string_view::npos &&
-         find_invalid_utf8(bytes) == std::string_view::npos;
-}
 
 // The w:val of the first child named `local`, when it is there and not empty.
 std::optional<std::string> first_child_value(const XmlElement& font, std::string_view local) {

@@ -24,7 +24,6 @@ using namespace qmd::opc;
 
 namespace {
 
-constexpr std::string_view kW = "w";
 constexpr size_t kMaxHyperlinkChildren = 10000;
 constexpr size_t kMaxFollowedSimpleFields = 32;
 constexpr uint64_t kSimpleFieldLevelLimit = 33;
@@ -34,17 +33,17 @@ constexpr size_t kMaxTargetFrame = 255;
 constexpr size_t kMaxDocLocation = 2048;
 
 double id_of(const XmlElement& e) {
-  auto v = attribute_value(e, kW, "id");
+  auto v = attribute_value(e, kWordPrefix, "id");
   return v ? parse_leading_number(*v).value_or(0.0) : 0.0;
 }
 
 std::optional<double> number_of(const XmlElement& e, std::string_view local) {
-  auto v = attribute_value(e, kW, local);
+  auto v = attribute_value(e, kWordPrefix, local);
   return v ? parse_leading_number(*v) : std::nullopt;
 }
 
 std::string attribute_or_empty(const XmlElement& e, std::string_view local) {
-  return std::string(attribute_value(e, kW, local).value_or(""));
+  return std::string(attribute_value(e, kWordPrefix, local).value_or(""));
 }
 
 // A copy of a deleted run in which deleted text and instructions read as ordinary ones.
@@ -62,9 +61,6 @@ Result<std::vector<RunContent>, PackageError> drawing_items(const XmlElement& el
   return docx::read_drawing(element, ctx.relationships, DrawingReadContext{ctx.media, ctx.charts, ctx.diagrams, ctx.budget});
 }
 
-bool is_drawing_name(std::string_view local) {
-  return local == "drawing" || local == "pict" || local == "object";
-}
 
 // The joined items of the drawings directly inside one branch of an mc:AlternateContent.
 Result<std::vector<RunContent>, PackageError> read_branch(const XmlElement& branch,
@@ -248,8 +244,8 @@ Result<std::optional<InlineSdt>, PackageError> read_inline_sdt(const XmlElement&
   if (!content) return std::optional<InlineSdt>{};
   QMD_TRY_ASSIGN(InlineItems items, read_inline_content(*content, ctx, depth, deletion));
   InlineSdt control;
-  control.properties = read_sdt_properties(child_named(sdt.children, kW, "sdtPr"),
-                                           child_named(sdt.children, kW, "sdtEndPr"), theme);
+  control.properties = read_sdt_properties(child_named(sdt.children, kWordPrefix, "sdtPr"),
+                                           child_named(sdt.children, kWordPrefix, "sdtEndPr"), theme);
   control.content = control_content(std::move(items));
   return std::optional<InlineSdt>(std::move(control));
 }
@@ -435,14 +431,14 @@ Result<Hyperlink, PackageError> read_hyperlink(const XmlElement& element, const 
     }
   }
   auto cut_attribute = [&](std::string_view local, size_t characters) -> std::optional<std::string> {
-    auto v = attribute_value(element, kW, local);
+    auto v = attribute_value(element, kWordPrefix, local);
     if (!v || v->empty()) return std::nullopt;
     return std::string(first_characters(*v, characters));
   };
   link.anchor = cut_attribute("anchor", kMaxAnchor);
   link.tooltip = cut_attribute("tooltip", kMaxTooltip);
   link.target = cut_attribute("tgtFrame", kMaxTargetFrame);
-  link.history = true_or_false(attribute_value(element, kW, "history"));
+  link.history = true_or_false(attribute_value(element, kWordPrefix, "history"));
   link.doc_location = cut_attribute("docLocation", kMaxDocLocation);
   if (!link.href && link.anchor) link.href = "#" + *link.anchor;
 

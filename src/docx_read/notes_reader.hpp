@@ -10,12 +10,11 @@
 #include "opc/package_entry.hpp"
 #include "opc/package_error.hpp"
 #include "docx_read/block_content_reader.hpp"
+#include "docx_read/note_properties_reader.hpp"
 #include "opc/relationships.hpp"
 #include "xml/xml_tree.hpp"
 
 namespace qmd::docx {
-
-enum class NoteKind { footnote, endnote };
 
 // The fixed part that holds the notes of a kind ("word/footnotes.xml").
 std::string_view notes_part_name(NoteKind kind);

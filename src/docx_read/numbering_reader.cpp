@@ -14,7 +14,6 @@ using namespace qmd::xml;
 
 namespace {
 
-constexpr std::string_view kW = "w";
 
 // The number formats a level may name directly: the standard enumeration without "bahtText"
 // and "dollarText". "custom" is resolved from its pattern.
@@ -69,21 +68,21 @@ ParagraphFormatting read_level_paragraph_properties(const XmlElement& ppr) {
   ParagraphFormatting p;
   if (const XmlElement* ind = property_child(ppr, "ind")) {
     auto either = [&](std::string_view a, std::string_view b) {
-      auto v = attribute_number(*ind, kW, a);
-      return v ? v : attribute_number(*ind, kW, b);
+      auto v = attribute_number(*ind, kWordPrefix, a);
+      return v ? v : attribute_number(*ind, kWordPrefix, b);
     };
     p.indent_left = either("left", "start");
     p.indent_right = either("right", "end");
-    if (auto hanging = attribute_number(*ind, kW, "hanging")) {
+    if (auto hanging = attribute_number(*ind, kWordPrefix, "hanging")) {
       p.indent_first_line = -*hanging;
       p.hanging_indent = true;
     } else {
-      p.indent_first_line = attribute_number(*ind, kW, "firstLine");
+      p.indent_first_line = attribute_number(*ind, kWordPrefix, "firstLine");
     }
   }
   if (const XmlElement* tabs = property_child(ppr, "tabs")) {
     p.tabs.emplace();
-    for (const XmlElement* tab : children_named(tabs->children, kW, "tab")) {
+    for (const XmlElement* tab : children_named(tabs->children, kWordPrefix, "tab")) {
       if (auto stop = read_level_tab_stop(*tab)) p.tabs->push_back(std::move(*stop));
     }
   }
@@ -135,8 +134,8 @@ TextFormatting read_level_run_properties(const XmlElement& rpr) {
 LegacyLevel read_legacy(const XmlElement& legacy) {
   LegacyLevel l;
   l.legacy = on_off(w_attribute(legacy, "legacy"));
-  l.legacy_space = attribute_number(legacy, kW, "legacySpace");
-  l.legacy_indent = attribute_number(legacy, kW, "legacyIndent");
+  l.legacy_space = attribute_number(legacy, kWordPrefix, "legacySpace");
+  l.legacy_indent = attribute_number(legacy, kWordPrefix, "legacyIndent");
   return l;
 }
 
@@ -160,7 +159,7 @@ std::optional<std::string> read_number_format(const XmlElement* num_fmt) {
 }
 
 std::optional<TabStop> read_level_tab_stop(const XmlElement& tab) {
-  auto position = attribute_number(tab, kW, "pos");
+  auto position = attribute_number(tab, kWordPrefix, "pos");
   if (!position) return std::nullopt;
   auto val = w_attribute(tab, "val");
   if (!val || val->empty()) return std::nullopt;
@@ -181,7 +180,7 @@ std::optional<TabStop> read_level_tab_stop(const XmlElement& tab) {
 }
 
 std::optional<ListLevel> read_numbering_level(const XmlElement& lvl) {
-  auto ilvl = attribute_number(lvl, kW, "ilvl");
+  auto ilvl = attribute_number(lvl, kWordPrefix, "ilvl");
   if (!ilvl || *ilvl < 0 || *ilvl > 8) return std::nullopt;
   ListLevel level;
   level.ilvl = *ilvl;

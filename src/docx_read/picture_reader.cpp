@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "base/ascii.hpp"
+#include "docx_read/drawing_color.hpp"
 #include "docx_read/drawing_outline.hpp"
+#include "docx_read/property_values.hpp"
 #include "opc/part_path.hpp"
 #include "xml/xml_numbers.hpp"
 
@@ -17,7 +19,6 @@ using namespace qmd::xml;
 namespace {
 
 // DrawingML fractions are thousandths of a percent.
-constexpr double kWhole = 100000;
 
 std::optional<double> leading(const XmlElement& e, std::string_view name) {
   const auto v = attribute_by_name(e, name);
@@ -42,14 +43,6 @@ bool contains_alpha(std::string_view name) {
 }
 
 // The first `n` Unicode scalar values of a UTF-8 text.
-std::string_view first_chars(std::string_view text, size_t n) {
-  size_t i = 0;
-  for (size_t count = 0; i < text.size() && count < n; ++count) {
-    ++i;
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-  }
-  return text.substr(0, i);
-}
 
 std::optional<ImageEffect> blip_effect(const XmlElement& e) {
   const std::string_view name = local_name(e.name);

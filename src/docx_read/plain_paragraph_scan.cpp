@@ -53,8 +53,8 @@ constexpr std::array<bool, 256> make_value_stops() {
 }
 constexpr std::array<bool, 256> kValueStop = make_value_stops();
 
-inline bool is_name_start(char c) { return (kNameClass[static_cast<unsigned char>(c)] & 1) != 0; }
-inline bool is_name_byte(char c) { return kNameClass[static_cast<unsigned char>(c)] != 0; }
+inline bool starts_name(char c) { return (kNameClass[static_cast<unsigned char>(c)] & 1) != 0; }
+inline bool continues_name(char c) { return kNameClass[static_cast<unsigned char>(c)] != 0; }
 
 // The end of the name bytes from `p`: sixteen bytes at a time, where a byte-by-byte loop would
 // mispredict the end of nearly every name, names being a few bytes long.
@@ -74,7 +74,7 @@ inline size_t name_end(const char* s, size_t p, size_t n) {
     p += 16;
   }
 #endif
-  while (p < n && is_name_byte(s[p])) ++p;
+  while (p < n && continues_name(s[p])) ++p;
   return p;
 }
 inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -223,7 +223,7 @@ class Scanner {
   // One start tag at pos_, and what it opens.
   bool start_tag() {
     size_t p = pos_ + 1;
-    if (p >= n_ || !is_name_start(s_[p])) return false;
+    if (p >= n_ || !starts_name(s_[p])) return false;
     const size_t name_start = p;
     p = name_end(s_, p, n_);
     const std::string_view name(s_ + name_start, p - name_start);
@@ -244,7 +244,7 @@ class Scanner {
         p += 2;
         break;
       }
-      if (p == before_space || !is_name_start(s_[p])) return false;
+      if (p == before_space || !starts_name(s_[p])) return false;
       const size_t attr_start = p;
       p = name_end(s_, p, n_);
       const std::string_view attr_name(s_ + attr_start, p - attr_start);

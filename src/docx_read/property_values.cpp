@@ -8,15 +8,14 @@ namespace qmd::docx {
 using namespace qmd::xml;
 
 namespace {
-constexpr std::string_view kW = "w";
 }  // namespace
 
 const XmlElement* property_child(const XmlElement& parent, std::string_view local) {
-  return child_named(parent.children, kW, local);
+  return child_named(parent.children, kWordPrefix, local);
 }
 
 std::optional<std::string_view> w_attribute(const XmlElement& element, std::string_view local) {
-  return attribute_value(element, kW, local);
+  return attribute_value(element, kWordPrefix, local);
 }
 
 bool is_one_of_ignore_case(std::string_view value, const WordSet& words) {
@@ -95,10 +94,10 @@ std::optional<std::string> verbatim_attribute(const XmlElement& element, std::st
   return std::string(*v);
 }
 
-bool on_off_value(const XmlElement& element) { return on_off_attribute(element, kW); }
+bool on_off_value(const XmlElement& element) { return on_off_attribute(element, kWordPrefix); }
 
 std::optional<double> number_value(const XmlElement& element) {
-  return attribute_number(element, kW, "val");
+  return attribute_number(element, kWordPrefix, "val");
 }
 
 std::optional<std::string> text_value(const XmlElement& element) { return text_attribute(element, "val"); }
@@ -244,7 +243,7 @@ std::string_view first_characters(std::string_view text, size_t count) {
 namespace {
 
 double change_id(const XmlElement& change) {
-  auto id = attribute_number(change, kW, "id");
+  auto id = attribute_number(change, kWordPrefix, "id");
   return id && *id > 0 ? *id : 0.0;
 }
 

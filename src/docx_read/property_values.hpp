@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/unicode.hpp"
 #include "docx_model/run_formatting_colors.hpp"
 #include "docx_model/run_property_change.hpp"
 #include "docx_model/tracked_change_info.hpp"
@@ -144,5 +145,34 @@ std::string_view trim_white_space(std::string_view text);
 
 // At most the first `count` characters of valid UTF-8 text; a character is never split.
 std::string_view first_characters(std::string_view text, size_t count);
+
+// The prefix of WordprocessingML's own elements and attributes.
+inline constexpr std::string_view kWordPrefix = "w";
+
+// The pieces of text the readers keep and the characters they test.
+inline bool is_text(std::string_view bytes) {
+  return bytes.find('\0') == std::string_view::npos && find_invalid_utf8(bytes) == std::string_view::npos;
+}
+inline std::string cut(std::string_view text, size_t characters) {
+  return std::string(first_characters(text, characters));
+}
+inline std::optional<std::string> text_of(std::optional<std::string_view> v) {
+  if (!v) return std::nullopt;
+  return std::string(*v);
+}
+// The first `n` characters, counted as lead bytes, without checking that the text is UTF-8.
+inline std::string_view first_chars(std::string_view text, size_t n) {
+  size_t i = 0;
+  for (size_t count = 0; i < text.size() && count < n; ++count) {
+    ++i;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+  }
+  return text.substr(0, i);
+}
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+inline bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The run children that hold a drawing.
+inline bool is_drawing_name(std::string_view local) { return local == "drawing" || local == "pict" || local == "object"; }
 
 }  // namespace qmd::docx

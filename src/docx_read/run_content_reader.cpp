@@ -16,7 +16,6 @@ using namespace qmd::xml;
 
 namespace {
 
-constexpr std::string_view kW = "w";
 constexpr size_t kMaxFormText = 255;
 constexpr size_t kMaxDefaultText = 32767;
 constexpr size_t kMaxTextType = 63;
@@ -25,12 +24,9 @@ constexpr double kMaxCheckboxSize = 3276;
 constexpr double kSelectedIndexBound = 1000;
 
 std::optional<std::string_view> w_attr(const XmlElement& e, std::string_view local) {
-  return attribute_value(e, kW, local);
+  return attribute_value(e, kWordPrefix, local);
 }
 
-std::string cut(std::string_view text, size_t characters) {
-  return std::string(first_characters(text, characters));
-}
 
 // Eight bytes at a time: only a byte below 14 can be a CR or an LF, and text holds few of them.
 bool has_line_end(std::string_view s) {
@@ -49,7 +45,7 @@ bool has_line_end(std::string_view s) {
 }
 
 // Each line ending (CR LF, a lone CR, a lone LF) becomes one space.
-std::string text_of(const XmlElement& t) {
+std::string run_text_of(const XmlElement& t) {
   // Nearly every text element holds one text node: its text is taken at its size.
   const bool single = t.children.size() == 1 && !t.children[0].is_element();
   std::string text = single ? std::string(t.children[0].text()) : std::string();
@@ -91,7 +87,7 @@ Item note_reference(const XmlElement& e) {
 // The w:val of the first child named `local`, cut to `characters`.
 std::optional<std::string> child_text(const XmlElement& parent, std::string_view local,
                                       size_t characters) {
-  const XmlElement* child = child_named(parent.children, kW, local);
+  const XmlElement* child = child_named(parent.children, kWordPrefix, local);
   if (!child) return std::nullopt;
   auto v = w_attr(*child, "val");
   if (!v) return std::nullopt;
@@ -99,13 +95,13 @@ std::optional<std::string> child_text(const XmlElement& parent, std::string_view
 }
 
 std::optional<bool> child_switch(const XmlElement& parent, std::string_view local) {
-  const XmlElement* child = child_named(parent.children, kW, local);
+  const XmlElement* child = child_named(parent.children, kWordPrefix, local);
   if (!child) return std::nullopt;
-  return on_off_attribute(*child, kW);
+  return on_off_attribute(*child, kWordPrefix);
 }
 
 std::optional<double> child_decimal(const XmlElement& parent, std::string_view local) {
-  const XmlElement* child = child_named(parent.children, kW, local);
+  const XmlElement* child = child_named(parent.children, kWordPrefix, local);
   if (!child) return std::nullopt;
   auto v = w_attr(*child, "val");
   if (!v) return std::nullopt;
@@ -121,18 +117,18 @@ std::optional<FieldFormData> read_form_data(const XmlElement& ff) {
   d.entry_macro = child_text(ff, "entryMacro", kMaxFormText);
   d.exit_macro = child_text(ff, "exitMacro", kMaxFormText);
   d.calculate_on_exit = child_switch(ff, "calcOnExit");
-  if (const XmlElement* input = child_named(ff.children, kW, "textInput")) {
+  if (const XmlElement* input = child_named(ff.children, kWordPrefix, "textInput")) {
     d.control_type = "text";
     d.default_value = child_text(*input, "default", kMaxDefaultText);
     d.text_type = child_text(*input, "type", kMaxTextType);
     d.text_format = child_text(*input, "format", kMaxFormText);
-  } else if (const XmlElement* box = child_named(ff.children, kW, "checkBox")) {
+  } else if (const XmlElement* box = child_named(ff.children, kWordPrefix, "checkBox")) {
     d.control_type = "checkBox";
     d.checked = child_switch(*box, "checked");
     d.default_checked = child_switch(*box, "default");
     if (auto size = child_decimal(*box, "size"); size && *size >= 0 && *size <= kMaxCheckboxSize)
       d.checkbox_size = size;
-  } else if (const XmlElement* list = child_named(ff.children, kW, "ddList")) {
+  } else if (const XmlElement* list = child_named(ff.children, kWordPrefix, "ddList")) {
     d.control_type = "dropDown";
     auto entries = collect_child_values(list->children, "listEntry", kMaxListEntries);
     if (!entries.empty()) d.list_entries = std::move(entries);
@@ -151,18 +147,15 @@ FieldCharItem read_field_char(const XmlElement& e) {
   item.char_type = std::string(w_attr(e, "fldCharType").value_or(""));
   item.fld_lock = true_only(w_attr(e, "fldLock"));
   item.dirty = true_only(w_attr(e, "dirty"));
-  if (const XmlElement* ff = child_named(e.children, kW, "ffData")) item.form_data = read_form_data(*ff);
+  if (const XmlElement* ff = child_named(e.children, kWordPrefix, "ffData")) item.form_data = read_form_data(*ff);
   return item;
 }
 
-bool is_drawing_name(std::string_view local) {
-  return local == "drawing" || local == "pict" || local == "object";
-}
 
 std::optional<RunContent> read_item(const XmlElement& e) {
   const std::string_view local = local_name(e.name);
   if (local == "t") {
-    TextItem item{text_of(e), std::nullopt};
+    TextItem item{run_text_of(e), std::nullopt};
     if (attribute_value(e, "xml", "space") == "preserve") item.preserve_space = true;
     return item;
   }

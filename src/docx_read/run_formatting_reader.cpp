@@ -100,7 +100,7 @@ TextReflection read_reflection(const XmlElement& e) {
 }
 
 // The outline keeps only what a plain outline can say: a gradient outline loses its fill.
-TextOutline read_outline(const XmlElement& e, const Theme* theme) {
+TextOutline read_text_outline(const XmlElement& e, const Theme* theme) {
   TextOutline outline;
   const std::optional<TextFill> fill = read_text_fill(e.children, theme);
   if (fill && fill->kind == "solid") outline.color = fill->color;
@@ -137,7 +137,7 @@ std::optional<TextModernEffects> read_modern_effects(const XmlElement& rpr, cons
   if (const XmlElement* e = child_named(rpr.children, kW14, "textFill"))
     effects.text_fill = read_text_fill(e->children, theme);
   if (const XmlElement* e = child_named(rpr.children, kW14, "textOutline"))
-    effects.text_outline = read_outline(*e, theme);
+    effects.text_outline = read_text_outline(*e, theme);
   if (effects == TextModernEffects{}) return std::nullopt;
   return effects;
 }

@@ -19,15 +19,10 @@ using namespace qmd::opc;
 
 namespace {
 
-constexpr std::string_view kW = "w";
 constexpr double kMaxDefaultTabStop = 31680;  // 22 inches in twips
 constexpr double kMinCompatibilityMode = 11;
 constexpr double kMaxCompatibilityMode = 15;
 
-bool is_text(std::string_view bytes) {
-  return bytes.find('\0') == std::string_view::npos &&
-         find_invalid_utf8(bytes) == std::string_view::npos;
-}
 
 // The tree of a used part; empty for an absent, refused or rootless one.
 Result<XmlDocument, PackageError> parse_used_part(const std::vector<PackageEntry>& entries, std::string_view part,
@@ -63,12 +58,12 @@ CompatibilityFlags read_compatibility(const XmlElement* compat) {
   flags.use_word97_line_break_rules = on_off_child(*compat, "useWord97LineBreakRules").value_or(false);
   flags.balance_single_byte_double_byte_width =
       on_off_child(*compat, "balanceSingleByteDoubleByteWidth").value_or(false);
-  for (const XmlElement* setting : children_named(compat->children, kW, "compatSetting")) {
+  for (const XmlElement* setting : children_named(compat->children, kWordPrefix, "compatSetting")) {
     if (w_attribute(*setting, "name") != "compatibilityMode" ||
         w_attribute(*setting, "uri") != kWordCompatibilityUri) {
       continue;
     }
-    auto mode = attribute_number(*setting, kW, "val");
+    auto mode = attribute_number(*setting, kWordPrefix, "val");
     if (mode && *mode >= kMinCompatibilityMode) {
       flags.compatibility_mode = static_cast<uint8_t>(std::min(*mode, kMaxCompatibilityMode));
     }
@@ -82,11 +77,11 @@ bool latent_flag(const XmlElement& e, std::string_view local) { return exactly_o
 LatentStyles read_latent_styles(const XmlElement& e) {
   LatentStyles l;
   l.def_locked_state = latent_flag(e, "defLockedState");
-  l.def_ui_priority = attribute_number(e, kW, "defUIPriority");
+  l.def_ui_priority = attribute_number(e, kWordPrefix, "defUIPriority");
   l.def_semi_hidden = latent_flag(e, "defSemiHidden");
   l.def_unhide_when_used = latent_flag(e, "defUnhideWhenUsed");
   l.def_q_format = latent_flag(e, "defQFormat");
-  l.count = attribute_number(e, kW, "count");
+  l.count = attribute_number(e, kWordPrefix, "count");
   return l;
 }
 
@@ -106,7 +101,7 @@ Result<std::optional<AbstractNumbering>, PackageError> read_abstract_numbering(c
                                                                                std::string_view part,
                                                                                ParseBudget& budget) {
   QMD_TRY(budget.count_leaf_value(part));
-  auto id = attribute_number(e, kW, "abstractNumId");
+  auto id = attribute_number(e, kWordPrefix, "abstractNumId");
   if (!id) return std::optional<AbstractNumbering>{};
   AbstractNumbering a;
   a.abstract_num_id = *id;
@@ -114,7 +109,7 @@ Result<std::optional<AbstractNumbering>, PackageError> read_abstract_numbering(c
   a.num_style_link = verbatim_text_child(e, "numStyleLink");
   a.style_link = verbatim_text_child(e, "styleLink");
   a.name = verbatim_text_child(e, "name");
-  for (const XmlElement* lvl : children_named(e.children, kW, "lvl")) {
+  for (const XmlElement* lvl : children_named(e.children, kWordPrefix, "lvl")) {
     QMD_TRY(budget.count_leaf_value(part));
     if (auto level = read_numbering_level(*lvl)) a.levels.push_back(std::move(*level));
   }
@@ -127,16 +122,16 @@ Result<std::optional<NumberingInstance>, PackageError> read_numbering_instance(c
                                                                                std::string_view part,
                                                                                ParseBudget& budget) {
   QMD_TRY(budget.count_leaf_value(part));
-  auto num_id = attribute_number(e, kW, "numId");
+  auto num_id = attribute_number(e, kWordPrefix, "numId");
   auto abstract_id = number_child(e, "abstractNumId");
   if (!num_id || !abstract_id) return std::optional<NumberingInstance>{};
   NumberingInstance n;
   n.num_id = *num_id;
   n.abstract_num_id = *abstract_id;
-  for (const XmlElement* o : children_named(e.children, kW, "lvlOverride")) {
+  for (const XmlElement* o : children_named(e.children, kWordPrefix, "lvlOverride")) {
     if (!n.level_overrides) n.level_overrides.emplace();
     QMD_TRY(budget.count_leaf_value(part));
-    auto ilvl = attribute_number(*o, kW, "ilvl");
+    auto ilvl = attribute_number(*o, kWordPrefix, "ilvl");
     if (!ilvl) continue;
     LevelOverride lo;
     lo.ilvl = *ilvl;
@@ -202,11 +197,11 @@ Result<NumberingDefinitions, PackageError> read_numbering_element(const XmlEleme
                                                                   std::string_view part,
                                                                   ParseBudget& budget) {
   NumberingDefinitions defs;
-  for (const XmlElement* e : children_named(root.children, kW, "abstractNum")) {
+  for (const XmlElement* e : children_named(root.children, kWordPrefix, "abstractNum")) {
     QMD_TRY_ASSIGN(std::optional<AbstractNumbering> a, read_abstract_numbering(*e, part, budget));
     if (a) defs.abstract_nums.push_back(std::move(*a));
   }
-  for (const XmlElement* e : children_named(root.children, kW, "num")) {
+  for (const XmlElement* e : children_named(root.children, kWordPrefix, "num")) {
     QMD_TRY_ASSIGN(std::optional<NumberingInstance> n, read_numbering_instance(*e, part, budget));
     if (n) defs.nums.push_back(std::move(*n));
   }

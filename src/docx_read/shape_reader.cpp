@@ -12,6 +12,7 @@
 #include "docx_read/drawing_fill.hpp"
 #include "docx_read/drawing_geometry.hpp"
 #include "docx_read/drawing_outline.hpp"
+#include "docx_read/property_values.hpp"
 #include "drawingml/preset_geometry.hpp"
 #include "xml/xml_numbers.hpp"
 
@@ -24,10 +25,6 @@ namespace {
 // A line reference's outline: three quarters of a point, in EMU.
 constexpr double kReferenceLineWidth = 9525;
 
-std::optional<std::string> text_of(std::optional<std::string_view> v) {
-  if (!v) return std::nullopt;
-  return std::string(*v);
-}
 
 bool has_child_exact(const XmlElement& e, std::string_view name) { return child_exact(e.children, name) != nullptr; }
 bool has_child_local(const XmlElement& e, std::string_view local) {

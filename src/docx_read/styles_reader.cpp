@@ -18,7 +18,6 @@ using namespace qmd::opc;
 
 namespace {
 
-constexpr std::string_view kW = "w";
 
 // The five property records that styles and their regions share.
 template <class Holder>
@@ -96,7 +95,7 @@ read_table_style_regions(const XmlElement& style, const Theme* theme, std::strin
                          ParseBudget& budget) {
   std::optional<std::vector<TableStyleConditionalFormatting>> regions;
   for (const XmlNode& node : style.children) {
-    if (!node.is_element() || !name_matches(node.as_element().name, kW, "tblStylePr")) continue;
+    if (!node.is_element() || !name_matches(node.as_element().name, kWordPrefix, "tblStylePr")) continue;
     const XmlElement& e = node.as_element();
     if (!regions) regions.emplace();
     QMD_TRY(budget.count_leaf_value(part));
@@ -141,7 +140,7 @@ Result<std::vector<Style>, PackageError> read_styles(const XmlChildren& children
   std::vector<Style> styles;
   std::unordered_map<std::string, size_t> index_of_id;
   for (const XmlNode& node : children) {
-    if (!node.is_element() || !name_matches(node.as_element().name, kW, "style")) continue;
+    if (!node.is_element() || !name_matches(node.as_element().name, kWordPrefix, "style")) continue;
     QMD_TRY_ASSIGN(std::optional<Style> style, read_style(node.as_element(), theme, part, budget));
     if (!style) continue;
     auto [at, inserted] = index_of_id.try_emplace(style->style_id, styles.size());

@@ -12,7 +12,6 @@ namespace qmd::docx {
 
 namespace {
 
-constexpr std::string_view kNamespaceDeclaration = "xmlns:";
 
 enum class Kind : uint8_t { other, paragraph, alternate };
 

@@ -13,6 +13,8 @@
 
 namespace qmd::docx {
 
+inline constexpr std::string_view kNamespaceDeclaration = "xmlns:";
+
 struct BodyParagraphSource {
   size_t start = 0;
   size_t tag_end = 0;      // just after the start tag

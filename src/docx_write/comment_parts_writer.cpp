@@ -27,7 +27,6 @@ constexpr std::array<std::string_view, 35> kStandardDeclarationOrder = {
     "am3d", "o",   "oel",    "r",      "m",   "v",     "wp14",     "wp",       "w10",   "w",     "w14",  "w15",
     "w16cex", "w16cid", "w16", "w16du", "w16sdtdh", "w16sdtfl", "w16se", "wpg", "wpi", "wne", "wps"};
 
-constexpr std::string_view kOfficeHost = "http://schemas.microsoft.com";
 
 // The declarations only these roots carry: drawing extensions and the newest Word ones.
 constexpr std::pair<std::string_view, std::string_view> kExtraBindings[] = {

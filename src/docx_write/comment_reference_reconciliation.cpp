@@ -11,8 +11,6 @@ namespace qmd::docx {
 
 namespace {
 
-constexpr std::string_view kFootnotesPart = "word/footnotes.xml";
-constexpr std::string_view kEndnotesPart = "word/endnotes.xml";
 
 uint64_t id_key(double id) { return std::bit_cast<uint64_t>(id == 0 ? 0.0 : id); }
 

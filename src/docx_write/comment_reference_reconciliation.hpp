@@ -17,6 +17,9 @@
 
 namespace qmd::docx {
 
+inline constexpr std::string_view kFootnotesPart = "word/footnotes.xml";
+inline constexpr std::string_view kEndnotesPart = "word/endnotes.xml";
+
 // What the reconciliation knows of one paragraph. Ids are the bit patterns of the numbers,
 // with a negative zero stored as zero.
 struct ParagraphCommentRefs {

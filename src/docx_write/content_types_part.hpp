@@ -15,6 +15,11 @@
 
 namespace qmd::docx {
 
+inline constexpr std::string_view kHeaderContentType =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml";
+inline constexpr std::string_view kFooterContentType =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml";
+
 inline constexpr std::string_view kContentTypesPart = "[Content_Types].xml";
 inline constexpr std::string_view kContentTypesNamespace =
     "http://schemas.openxmlformats.org/package/2006/content-types";

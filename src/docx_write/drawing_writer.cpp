@@ -29,11 +29,6 @@ std::string drawing_id(const std::optional<std::string>& id, SerializerContext& 
 // A value that is not a number counts as not zero.
 bool given_and_not_zero(const std::optional<double>& v) { return v && !(*v == 0); }
 
-void append_empty(XmlWriter& w, std::string_view name) {
-  w.start_element(name);
-  w.end_element();
-}
-
 // Rounded text content, for the elements whose number is their text.
 void append_rounded_text(XmlWriter& w, std::optional<double> value) {
   std::string text;

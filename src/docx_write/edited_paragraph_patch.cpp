@@ -15,7 +15,6 @@ namespace qmd::docx {
 
 namespace {
 
-constexpr std::string_view kNamespaceDeclaration = "xmlns:";
 
 Err<EditPatchRefusal> refuse(std::string reason) { return make_err(EditPatchRefusal{std::move(reason)}); }
 

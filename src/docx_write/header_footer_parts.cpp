@@ -26,7 +26,6 @@ namespace {
 
 constexpr double kEmuPerPoint = 12700;
 constexpr double kDefaultPictureWatermarkPoints = 311.4;
-constexpr std::string_view kIgnorableName = "mc:Ignorable";
 constexpr std::string_view kParagraphEndTag = "</w:p>";
 constexpr std::string_view kShapePosition = "position:absolute;margin-left:0;margin-top:0;width:";
 constexpr std::string_view kShapeCentred =
@@ -189,8 +188,6 @@ std::optional<std::string_view> story_type_of(const opc::Relationship* r, std::s
   return r->target;
 }
 
-constexpr std::string_view kHeaderContentType = "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml";
-constexpr std::string_view kFooterContentType = "application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml";
 
 // Parts the package rests on, or that other steps of the save own: the main part and its
 // relationships under any spelling, the content types and every relationships part.

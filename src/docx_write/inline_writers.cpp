@@ -22,10 +22,6 @@ Status<PackageError> append_simple_field(XmlWriter& w, const SimpleField& field,
   return Ok{};
 }
 
-bool wants_preserved_space(std::string_view text) {
-  return !text.empty() && (text.front() == ' ' || text.back() == ' ' || text.find("  ") != std::string_view::npos);
-}
-
 // One field-character run, carrying the properties every run of the field's frame repeats.
 void append_field_char_run(XmlWriter& w, std::string_view properties, std::string_view char_type, bool locked) {
   w.write_raw("<w:r>");

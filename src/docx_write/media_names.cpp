@@ -14,7 +14,6 @@ namespace qmd::docx {
 namespace {
 
 constexpr std::string_view kMediaImagePrefix = "word/media/image";
-constexpr std::string_view kDataUrlScheme = "data:";
 constexpr std::string_view kBase64Marker = ";base64,";
 
 std::string_view data_url_extension(std::string_view media_type) {

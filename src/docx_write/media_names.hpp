@@ -14,6 +14,8 @@
 
 namespace qmd::docx {
 
+inline constexpr std::string_view kDataUrlScheme = "data:";
+
 inline constexpr std::string_view kMediaPartFolder = "word/media/";
 inline constexpr std::string_view kImageRelationshipType =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";

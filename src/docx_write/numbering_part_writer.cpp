@@ -45,7 +45,7 @@ void end_with_end_tag(XmlWriter& w, bool wrote_children) {
   w.end_element();
 }
 
-void write_indentation(XmlWriter& w, const ParagraphFormatting& p) {
+void write_level_indentation(XmlWriter& w, const ParagraphFormatting& p) {
   const bool hanging = p.hanging_indent.value_or(false);
   if (!p.indent_left && !p.indent_right &&
       (!p.indent_first_line || (!hanging && *p.indent_first_line == 0))) {
@@ -91,7 +91,7 @@ void write_list_level(XmlWriter& w, const ListLevel& level) {
   if (present_and_not_empty(level.suffix)) write_value_element(w, "w:suff", *level.suffix);
   write_value_element(w, "w:lvlText", level.lvl_text);
   if (present_and_not_empty(level.lvl_jc)) write_value_element(w, "w:lvlJc", *level.lvl_jc);
-  if (level.p_pr) write_indentation(w, *level.p_pr);
+  if (level.p_pr) write_level_indentation(w, *level.p_pr);
   w.end_element();
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "docx_write/content_types_part.hpp"
 #include "docx_write/relationships_part_editing.hpp"
 #include "docx_write/save_errors.hpp"
 #include "xml/xml_tag_scanner.hpp"
@@ -16,10 +17,6 @@ namespace {
 
 constexpr std::string_view kHeaderType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/header";
 constexpr std::string_view kFooterType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer";
-constexpr std::string_view kHeaderContentType =
-    "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml";
-constexpr std::string_view kFooterContentType =
-    "application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml";
 constexpr std::string_view kMediaFolder = "word/media/";
 
 // The extension of a media part name, after the last '.' of what follows the folder.

@@ -12,6 +12,7 @@
 #include "docx_write/paragraph_properties_writer.hpp"
 #include "docx_write/property_element_pieces.hpp"
 #include "docx_write/run_writer.hpp"
+#include "docx_write/xml_writer.hpp"
 
 namespace qmd::docx {
 
@@ -23,7 +24,6 @@ constexpr std::string_view kDeclaration = "xmlns:";
 
 std::string_view trimmed(std::string_view s) { return trim_unicode_white_space(s); }
 
-bool is_name_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
 // One name without a colon, of ASCII letters, digits, "-", "." and "_", beginning with a letter or

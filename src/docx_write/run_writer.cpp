@@ -18,10 +18,6 @@ constexpr std::string_view kPropertiesStart = "<w:rPr>";
 constexpr std::string_view kPropertiesEnd = "</w:rPr>";
 
 // Only spaces count: a tab or a line break inside the text never asks for xml:space.
-bool wants_preserved_space(std::string_view text) {
-  return !text.empty() && (text.front() == ' ' || text.back() == ' ' || text.find("  ") != std::string_view::npos);
-}
-
 void append_property_change(XmlWriter& w, const RunPropertyChange& change) {
   w.start_element("w:rPrChange");
   const PropertyChangeInfo& info = change.info;
@@ -56,11 +52,6 @@ void append_owed_page_breaks(XmlWriter& w, SerializerContext& ctx) {
     ctx.pending_page_breaks[i] = false;
     w.write_raw("<w:lastRenderedPageBreak/>");
   }
-}
-
-void append_empty(XmlWriter& w, std::string_view name) {
-  w.start_element(name);
-  w.end_element();
 }
 
 void append_break(XmlWriter& w, const BreakItem& item) {

@@ -18,6 +18,17 @@
 
 namespace qmd::docx {
 
+// A text with a leading or trailing space, or two in a row, which xml:space="preserve" keeps.
+inline bool wants_preserved_space(std::string_view text) {
+  return !text.empty() && (text.front() == ' ' || text.back() == ' ' || text.find("  ") != std::string_view::npos);
+}
+
+// An element without attributes or content.
+inline void append_empty(XmlWriter& w, std::string_view name) {
+  w.start_element(name);
+  w.end_element();
+}
+
 inline constexpr std::string_view kChartWithoutDrawing = "chart run carries no drawing to replay";
 
 // The element names a text item is written with: a run patched in a part whose WordprocessingML

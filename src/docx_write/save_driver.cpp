@@ -34,8 +34,6 @@ namespace qmd::docx {
 
 namespace {
 
-constexpr std::string_view kFootnotesPart = "word/footnotes.xml";
-constexpr std::string_view kEndnotesPart = "word/endnotes.xml";
 
 // Each repaired text is used once, under the name the plan spelled.
 std::optional<std::string> take_repaired(RepairedParts& repaired, std::string_view name) {

@@ -24,14 +24,12 @@ constexpr std::array<std::string_view, 20> kRootDeclarationOrder = {
 constexpr std::array<std::string_view, 8> kAlwaysIgnorable = {"w14", "w15",    "w16se",    "w16cid",
                                                               "w16", "w16cex", "w16sdtdh", "wp14"};
 
-constexpr std::string_view kIgnorableName = "mc:Ignorable";
 
 bool is_known_prefix(std::string_view prefix) {
   if (prefix == "xml") return true;
   return std::find(kRootDeclarationOrder.begin(), kRootDeclarationOrder.end(), prefix) != kRootDeclarationOrder.end();
 }
 
-bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
 // A name the root can carry: ASCII letters, digits, "-", ".", "_" and at most one ":" between
 // two parts that each start as an XML name must. A name from a hostile record that breaks this

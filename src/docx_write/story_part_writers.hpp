@@ -16,6 +16,9 @@
 
 namespace qmd::docx {
 
+// The root attribute that lists the prefixes a reader may ignore.
+inline constexpr std::string_view kIgnorableName = "mc:Ignorable";
+
 inline constexpr std::string_view kXmlDeclaration =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
 

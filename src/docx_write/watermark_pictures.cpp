@@ -19,7 +19,6 @@ namespace qmd::docx {
 
 namespace {
 
-constexpr std::string_view kDataUrlScheme = "data:";
 
 // One header relationships part being edited, kept for the whole pass so that headers sharing
 // a part see each other's relationships.

@@ -16,7 +16,6 @@ using namespace qmd::opc;
 namespace {
 
 constexpr std::string_view kStandardHost = "http://schemas.openxmlformats.org";
-constexpr std::string_view kOfficeHost = "http://schemas.microsoft.com";
 
 struct WrapperBinding {
   std::string_view prefix;

@@ -11,6 +11,8 @@
 
 namespace qmd::docx {
 
+inline constexpr std::string_view kOfficeHost = "http://schemas.microsoft.com";
+
 // Fragments are read inside a wrapper element that declares the usual WordprocessingML prefixes,
 // so that a fragment may use them undeclared. A byte offset the reader reports counts the
 // wrapper's start tag before the fragment's own bytes.

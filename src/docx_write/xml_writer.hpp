@@ -16,6 +16,9 @@
 
 namespace qmd::docx {
 
+// An ASCII letter or "_": what may begin a name the writers check before writing it.
+inline bool is_name_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+
 // A call sequence that breaks one of the writer's rules: a programming error of the calling
 // writer, never a fault of the data written.
 struct XmlWriterError {

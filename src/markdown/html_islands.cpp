@@ -14,10 +14,6 @@ using namespace qmd::structured;
 
 namespace {
 
-std::string_view revision_tag(RevisionKind kind) {
-  return kind == RevisionKind::deletion || kind == RevisionKind::move_from ? "del" : "ins";
-}
-
 std::string_view mark_tag(const FormattingMark& mark) {
   static constexpr std::string_view kTags[] = {"strong", "em", "u", "s", "sub", "sup", ""};
   return kTags[mark.index()];

@@ -21,10 +21,6 @@ using namespace qmd::structured;
 
 namespace {
 
-std::string_view revision_tag(RevisionKind kind) {
-  return kind == RevisionKind::deletion || kind == RevisionKind::move_from ? "del" : "ins";
-}
-
 std::string_view mark_open(const FormattingMark& mark) {
   static constexpr std::string_view kOpen[] = {"**", "*", "<u>", "~~", "<sub>", "<sup>", ""};
   return kOpen[mark.index()];

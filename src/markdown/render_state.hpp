@@ -79,6 +79,11 @@ bool has_field_result_blocks(const std::vector<structured::Inline>& inlines, int
 void render_markdown_inlines(RenderState& state, const std::vector<structured::Inline>& inlines,
                              std::string& into, int depth);
 
+// The tag of a tracked change: "del" for a deletion or a move's source, else "ins".
+inline std::string_view revision_tag(structured::RevisionKind kind) {
+  return kind == structured::RevisionKind::deletion || kind == structured::RevisionKind::move_from ? "del" : "ins";
+}
+
 // The attribute text of a tracked change's tag.
 void append_revision_attributes(std::string& out, const structured::Revision& revision);
 

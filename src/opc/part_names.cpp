@@ -13,8 +13,6 @@ using namespace qmd::xml;
 
 namespace {
 
-constexpr std::string_view kPackageRelationshipsPart = "_rels/.rels";
-
 std::string with_forward_slashes(std::string_view s) {
   std::string out(s);
   std::replace(out.begin(), out.end(), '\\', '/');

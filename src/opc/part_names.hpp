@@ -20,6 +20,9 @@ inline constexpr std::string_view kOfficeDocumentType =
 inline constexpr std::string_view kOfficeDocumentTypeStrict =
     "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument";
 
+// The package's own relationships part.
+inline constexpr std::string_view kPackageRelationshipsPart = "_rels/.rels";
+
 // The main part of a package whose "_rels/.rels" names none.
 inline constexpr std::string_view kDefaultMainDocumentPart = "word/document.xml";
 

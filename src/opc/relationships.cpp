@@ -11,8 +11,6 @@ using namespace qmd::xml;
 
 namespace {
 
-constexpr std::string_view kPackageRelationshipsPart = "_rels/.rels";
-
 bool is_xml_blank(std::string_view bytes) {
   return std::all_of(bytes.begin(), bytes.end(),
                      [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });

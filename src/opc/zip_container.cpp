@@ -17,6 +17,7 @@
 #include "base/prefault.hpp"
 #include "base/crc32.hpp"
 #include "opc/part_names.hpp"
+#include "opc/zip_format.hpp"
 
 namespace qmd::opc {
 
@@ -41,11 +42,8 @@ Err<PackageError> read_failed(std::string_view name, std::string_view reason) {
 }
 Err<PackageError> inflated_size_exceeds(uint64_t limit) { return make_err(zip_inflated_size_exceeds(limit)); }
 
-constexpr uint32_t kEndOfCentralDirectorySig = 0x06054b50;
 constexpr uint32_t kZip64EndOfCentralDirectorySig = 0x06064b50;
 constexpr uint32_t kZip64LocatorSig = 0x07064b50;
-constexpr uint32_t kCentralHeaderSig = 0x02014b50;
-constexpr uint32_t kLocalHeaderSig = 0x04034b50;
 
 constexpr size_t kEndOfCentralDirectorySize = 22;
 constexpr size_t kZip64LocatorSize = 20;
@@ -55,10 +53,8 @@ constexpr uint16_t kZip64ExtraId = 0x0001;
 
 constexpr uint16_t kFlagEncrypted = 1u << 0;
 constexpr uint16_t kFlagStrongEncryption = 1u << 6;
-constexpr uint16_t kFlagUtf8Name = 1u << 11;
 
 constexpr uint16_t kMethodStored = 0;
-constexpr uint16_t kMethodDeflate = 8;
 
 // Bounds-checked little-endian cursor: every read either succeeds within the view or fails.
 class ByteCursor {

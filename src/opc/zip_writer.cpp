@@ -11,20 +11,15 @@
 #include "base/crc32.hpp"
 #include "opc/part_deflate.hpp"
 #include "opc/part_names.hpp"
+#include "opc/zip_format.hpp"
 
 namespace qmd::opc {
 
 namespace {
 
-constexpr uint32_t kLocalHeaderSig = 0x04034b50;
-constexpr uint32_t kCentralHeaderSig = 0x02014b50;
-constexpr uint32_t kEndOfCentralDirectorySig = 0x06054b50;
-
 constexpr uint16_t kVersionNeeded = 20;                    // deflate
 constexpr uint16_t kVersionMadeBy = (3u << 8) | 20;        // Unix, 2.0
-constexpr uint16_t kFlagUtf8Name = 1u << 11;
 constexpr uint16_t kMethodStore = 0;
-constexpr uint16_t kMethodDeflate = 8;
 constexpr uint16_t kDosTime = 0;                           // 00:00:00
 constexpr uint16_t kDosDate = (0u << 9) | (1u << 5) | 1u;  // 1980-01-01
 constexpr uint32_t kExternalAttributes = 0x81A40000;       // regular file, mode 644

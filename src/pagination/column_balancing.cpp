@@ -4,13 +4,11 @@
 #include <optional>
 #include <variant>
 
+#include "pagination/layout_values.hpp"
+
 namespace qmd::pagination {
 
 namespace {
-
-double finite_or_zero(const std::optional<double>& value) {
-  return value && std::isfinite(*value) ? *value : 0;
-}
 
 // The running height of a section and the heights at which a column may end, in the order found.
 struct SectionHeight {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "pagination/contextual_spacing.hpp"
+#include "pagination/layout_values.hpp"
 #include "pagination/page_flow.hpp"
 #include "pagination/paginator.hpp"
 #include "pagination/section_prescan.hpp"
@@ -15,10 +16,6 @@ namespace {
 
 constexpr Size kDefaultPageSize{816, 1056};
 constexpr double kDefaultMargin = 96;
-
-std::optional<double> finite(const std::optional<double>& value) {
-  return value && std::isfinite(*value) ? value : std::nullopt;
-}
 
 }  // namespace
 

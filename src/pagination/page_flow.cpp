@@ -12,6 +12,7 @@
 
 #include "pagination/anchored_placement.hpp"
 #include "pagination/column_balancing.hpp"
+#include "pagination/layout_values.hpp"
 #include "pagination/paragraph_placement.hpp"
 #include "pagination/row_breaks.hpp"
 #include "pagination/section_breaks.hpp"
@@ -33,14 +34,7 @@ using layout::ShapeExtent;
 using layout::TextBoxBlock;
 using layout::TextBoxExtent;
 
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr uint64_t kTopZIndex = 2147483647;
-
-std::optional<double> finite(const std::optional<double>& value) {
-  return value && std::isfinite(*value) ? value : std::nullopt;
-}
-
-bool is(const std::optional<std::string>& value, std::string_view text) { return value && *value == text; }
 
 // The first piece of a table that must stand with the chain before it: its header rows and the
 // first piece of its first body row.

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <utility>
 
+#include "pagination/layout_values.hpp"
+
 namespace qmd::pagination {
 
 namespace {
-
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // The larger of two lengths; a NaN loses to the other value. Exactly the C library's fmax (of
 // two equal values, zeros of either sign included, the second), without its call on every

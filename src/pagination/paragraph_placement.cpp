@@ -12,6 +12,7 @@
 
 #include "layout_input/resolved_line.hpp"
 #include "pagination/column_balancing.hpp"
+#include "pagination/layout_values.hpp"
 
 namespace qmd::pagination {
 
@@ -23,8 +24,6 @@ using layout::ParagraphFragment;
 using layout::Run;
 using layout::TextRun;
 using layout::TypesetRow;
-
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 struct RunPositions {
   std::optional<double> start;

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "layout_input/layout_envelope.hpp"
+#include "pagination/layout_values.hpp"
 #include "pagination/occupied_columns.hpp"
 
 namespace qmd::pagination {
@@ -23,8 +24,6 @@ using layout::TableCellExtent;
 using layout::TableExtent;
 
 constexpr double kNegativeInfinity = -std::numeric_limits<double>::infinity();
-
-bool is(const std::optional<std::string>& value, std::string_view text) { return value && *value == text; }
 
 const ParagraphBlock* paragraph_of(const LayoutBlock* block) {
   return block ? std::get_if<ParagraphBlock>(block) : nullptr;

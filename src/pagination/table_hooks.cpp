@@ -11,6 +11,7 @@
 
 #include "layout_input/layout_envelope.hpp"
 #include "pagination/anchored_placement.hpp"
+#include "pagination/layout_values.hpp"
 #include "pagination/row_breaks.hpp"
 
 namespace qmd::pagination {
@@ -19,17 +20,10 @@ namespace {
 
 using layout::TableFragment;
 
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // Below this, a column is as wide as the text: the section has one column.
 constexpr double kSameWidth = 2.220446049250313e-16;
 // Text runs beside a floating table only where it has at least this much room.
 constexpr double kWrapRoom = 24;
-
-bool is(const std::optional<std::string>& value, std::string_view text) { return value && *value == text; }
-
-double finite_or_zero(const std::optional<double>& value) {
-  return value && std::isfinite(*value) ? *value : 0;
-}
 
 bool present_finite(const std::optional<double>& value) { return value && std::isfinite(*value); }
 
@@ -40,7 +34,7 @@ bool unsplittable(std::span<const TableRow> rows, size_t t) {
 }
 
 // A row whose cell ends with a paragraph kept with the next holds the next row with it.
-bool keeps_with_next(const TableRow& row) {
+bool row_keeps_with_next(const TableRow& row) {
   for (const TableCell& cell : row.cells) {
     if (cell.blocks.empty()) continue;
     const auto* p = std::get_if<layout::ParagraphBlock>(&cell.blocks.back());
@@ -130,7 +124,7 @@ class TableRun {
     }
     keep_.assign(n_, 0);
     for (size_t i = n_ - 1; i >= 1; --i) {
-      if (i - 1 < rows_.size() && keeps_with_next(rows_[i - 1])) {
+      if (i - 1 < rows_.size() && row_keeps_with_next(rows_[i - 1])) {
         keep_[i - 1] = height(i - 1) + std::max(keep_[i], height(i));
       }
     }

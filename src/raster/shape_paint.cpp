@@ -9,6 +9,7 @@
 #include "raster/colors.hpp"
 #include "raster/render_budget.hpp"
 #include "raster/strokes.hpp"
+#include "raster/text_errors.hpp"
 
 namespace qmd::raster {
 
@@ -17,7 +18,7 @@ namespace {
 using namespace std::string_view_literals;
 
 // The texts a shape's paints fail with; those with a field name or value end with it.
-namespace text {
+namespace paint_text {
 constexpr std::string_view fill_paint_not_object = "shape fillPaint must be an object";
 constexpr std::string_view stroke_paint_not_object = "shape strokePaint must be an object";
 constexpr std::string_view fill_paint_holder = "shape fillPaint";
@@ -37,14 +38,10 @@ constexpr std::string_view stroke_field = "unsupported shape stroke field: ";
 constexpr std::string_view cap = "unsupported shape stroke cap: ";
 constexpr std::string_view join = "unsupported shape stroke join: ";
 constexpr std::string_view negative_width = "shape stroke width must be non-negative";
-}  // namespace text
+}  // namespace paint_text
 
 Err<std::string> fail(std::string_view message, std::string_view tail = {}) {
   return make_err(std::string(message).append(tail));
-}
-
-Err<std::string> unsupported_field(std::string_view holder, std::string_view key) {
-  return make_err("unsupported " + std::string(holder) + " field: " + std::string(key));
 }
 
 // Keys a painted fill kind never reads: pattern and picture fills.
@@ -68,7 +65,7 @@ bool listed(const std::array<std::string_view, N>& keys, std::string_view key) {
 template <class Known>
 Status<std::string> check_keys(const json::Object& object, Known known, std::string_view holder) {
   for (const json::ObjectMember& m : object)
-    if (!known(m.key)) return unsupported_field(holder, m.key);
+    if (!known(m.key)) return make_err(text_errors::unsupported_field(holder, m.key));
   return Ok{};
 }
 
@@ -95,7 +92,7 @@ const std::string* string_at(const json::Object& object, std::string_view key) {
 Status<std::string> refuse_unused_keys(const json::Object& object, bool color_refused) {
   constexpr std::array kLeading = {"color"sv, "angle"sv, "stops"sv, "gradientType"sv};
   const auto refuse = [](std::string_view key) {
-    std::string message(text::field_for_fill_kind);
+    std::string message(paint_text::field_for_fill_kind);
     return make_err(message.replace(message.find("{}"), 2, key));
   };
   for (size_t i = color_refused ? 0 : 1; i < kLeading.size(); ++i)
@@ -129,9 +126,9 @@ void drop_hidden_stops(std::vector<GradientStop>& stops) {
 }
 
 Result<GradientStop, std::string> gradient_stop(const json::Value& value, std::string_view fallback, float opacity) {
-  if (!value.is_object()) return fail(text::stop_not_object);
+  if (!value.is_object()) return fail(paint_text::stop_not_object);
   const json::Object& stop = value.as_object();
-  QMD_TRY(check_keys(stop, one_of(kStopKeys), text::stop_holder));
+  QMD_TRY(check_keys(stop, one_of(kStopKeys), paint_text::stop_holder));
   float position = 0;
   if (const json::Value* p = stop.find("position")) {
     QMD_TRY_ASSIGN(position, read_visual_number(*p));
@@ -149,7 +146,7 @@ Result<GradientStop, std::string> gradient_stop(const json::Value& value, std::s
 Result<std::vector<GradientStop>, std::string> gradient_stops(const json::Object& fill_paint,
                                                              std::string_view fallback, float opacity) {
   const json::Value* stops = fill_paint.find("stops");
-  if (stops && !stops->is_array()) return fail(text::stops_not_array);
+  if (stops && !stops->is_array()) return fail(paint_text::stops_not_array);
   std::vector<GradientStop> out;
   if (!stops || stops->as_array().empty()) {
     auto color = parse_color(fallback);
@@ -181,7 +178,7 @@ bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 Result<Paint, std::string> shape_gradient_paint(const display::ShapePrimitive& shape, const json::Object& fill_paint,
                                                 float opacity) {
-  if (auto key = first_present(fill_paint, kPatternPictureKeys)) return fail(text::gradient_field, *key);
+  if (auto key = first_present(fill_paint, kPatternPictureKeys)) return fail(paint_text::gradient_field, *key);
   const std::string* own = string_at(fill_paint, "color");
   const std::string_view fallback = own ? std::string_view(*own) : shape_fill(shape).value_or("#000000");
   Gradient g;
@@ -193,15 +190,15 @@ Result<Paint, std::string> shape_gradient_paint(const display::ShapePrimitive& s
   QMD_TRY_ASSIGN(h, number_to_f32(shape.h));
   const Point c{x + w / 2, y + h / 2};
   const std::string* type = string_at(fill_paint, "gradientType");
-  if (type && *type != "linear" && *type != "radial") return fail(text::gradient_type, *type);
+  if (type && *type != "linear" && *type != "radial") return fail(paint_text::gradient_type, *type);
   const Paint last_stop = g.stops.back().color;
   if (type && *type == "radial") {
     g.kind = Gradient::Kind::radial;
     g.start = g.end = c;
     g.radius = std::max(w, h) / 2;
-    if (!finite(c) || !std::isfinite(g.radius) || g.radius < 0) return fail(text::invalid_gradient);
+    if (!finite(c) || !std::isfinite(g.radius) || g.radius < 0) return fail(paint_text::invalid_gradient);
     if (g.radius == 0) return last_stop;
-    if (g.stops.size() > kMaxGradientStops) return fail(text::invalid_gradient);
+    if (g.stops.size() > kMaxGradientStops) return fail(paint_text::invalid_gradient);
     return Paint(std::move(g));
   }
   float angle = 0;
@@ -214,19 +211,19 @@ Result<Paint, std::string> shape_gradient_paint(const display::ShapePrimitive& s
   g.start = {c.x - k * half, c.y - s * half};
   g.end = {c.x + k * half, c.y + s * half};
   if (std::hypot(g.end.x - g.start.x, g.end.y - g.start.y) <= kDegenerateGradientLength) return last_stop;
-  if (!finite(g.start) || !finite(g.end) || g.stops.size() > kMaxGradientStops) return fail(text::invalid_gradient);
+  if (!finite(g.start) || !finite(g.end) || g.stops.size() > kMaxGradientStops) return fail(paint_text::invalid_gradient);
   return Paint(std::move(g));
 }
 
 Result<std::optional<Paint>, std::string> shape_fill_paint(const display::ShapePrimitive& shape,
                                                            const json::Value* fill_paint, float opacity) {
   if (!fill_paint) return solid_fill(shape_fill(shape), opacity);
-  if (!fill_paint->is_object()) return fail(text::fill_paint_not_object);
+  if (!fill_paint->is_object()) return fail(paint_text::fill_paint_not_object);
   const json::Object& object = fill_paint->as_object();
   const auto fill_paint_key = [](std::string_view key) {
     return listed(kFillPaintKeys, key) || listed(kPatternPictureKeys, key);
   };
-  QMD_TRY(check_keys(object, fill_paint_key, text::fill_paint_holder));
+  QMD_TRY(check_keys(object, fill_paint_key, paint_text::fill_paint_holder));
   const std::string* kind_text = string_at(object, "kind");
   const std::string_view kind = kind_text ? std::string_view(*kind_text) : "solid";
   if (kind == "none") {
@@ -244,7 +241,7 @@ Result<std::optional<Paint>, std::string> shape_fill_paint(const display::ShapeP
     if (!paint) return paint.take_error();
     return std::optional<Paint>(std::move(*paint));
   }
-  return fail(text::fill_kind, kind);
+  return fail(paint_text::fill_kind, kind);
 }
 
 Result<std::optional<ShapeStroke>, std::string> shape_stroke(const display::ShapePrimitive& shape,
@@ -256,7 +253,7 @@ Result<std::optional<ShapeStroke>, std::string> shape_stroke(const display::Shap
     color = shape.stroke->color;
     if (shape.stroke->dash) dash_name = *shape.stroke->dash;
   }
-  if (stroke_paint && !stroke_paint->is_object()) return fail(text::stroke_paint_not_object);
+  if (stroke_paint && !stroke_paint->is_object()) return fail(paint_text::stroke_paint_not_object);
   if (!shape.stroke && !stroke_paint) return std::optional<ShapeStroke>();
 
   LineCap cap = LineCap::butt;
@@ -265,38 +262,38 @@ Result<std::optional<ShapeStroke>, std::string> shape_stroke(const display::Shap
   std::optional<std::vector<float>> custom_dash;
   if (stroke_paint) {
     const json::Object& paint = stroke_paint->as_object();
-    QMD_TRY(check_keys(paint, one_of(kStrokePaintKeys), text::stroke_paint_holder));
+    QMD_TRY(check_keys(paint, one_of(kStrokePaintKeys), paint_text::stroke_paint_holder));
     if (const std::string* c = string_at(paint, "color")) color = *c;
     if (const json::Value* v = paint.find("width")) {
       QMD_TRY_ASSIGN(width, read_visual_number(*v));
     }
     if (const std::string* d = string_at(paint, "dash")) dash_name = *d;
     if (const json::Value* v = paint.find("customDash")) {
-      if (!v->is_array()) return fail(text::dash_not_array);
+      if (!v->is_array()) return fail(paint_text::dash_not_array);
       QMD_TRY_ASSIGN(custom_dash, collect_visual_number_list(v->as_array()));
     }
-    if (const std::string* v = string_at(paint, "compound"); v && *v != "single") return fail(text::compound, *v);
-    if (const std::string* v = string_at(paint, "alignment"); v && *v != "center") return fail(text::alignment, *v);
+    if (const std::string* v = string_at(paint, "compound"); v && *v != "single") return fail(paint_text::compound, *v);
+    if (const std::string* v = string_at(paint, "alignment"); v && *v != "center") return fail(paint_text::alignment, *v);
     for (std::string_view end : {"headEnd"sv, "tailEnd"sv})
-      if (const json::Value* v = paint.find(end); v && !v->is_null()) return fail(text::stroke_field, end);
+      if (const json::Value* v = paint.find(end); v && !v->is_null()) return fail(paint_text::stroke_field, end);
     if (const std::string* v = string_at(paint, "cap")) {
       if (*v == "flat") cap = LineCap::butt;
       else if (*v == "round") cap = LineCap::round;
       else if (*v == "square") cap = LineCap::square;
-      else return fail(text::cap, *v);
+      else return fail(paint_text::cap, *v);
     }
     if (const std::string* v = string_at(paint, "join")) {
       if (*v == "miter") join = LineJoin::miter;
       else if (*v == "round") join = LineJoin::round;
       else if (*v == "bevel") join = LineJoin::bevel;
-      else return fail(text::join, *v);
+      else return fail(paint_text::join, *v);
     }
     if (const json::Value* v = paint.find("miterLimit")) {
       QMD_TRY_ASSIGN(miter_limit, read_visual_number(*v));
       miter_limit = std::max(miter_limit, 1.0f);
     }
   }
-  if (width < 0) return fail(text::negative_width);
+  if (width < 0) return fail(paint_text::negative_width);
   if (width == 0) return std::optional<ShapeStroke>();
 
   std::optional<std::vector<float>> dash;

@@ -13,8 +13,6 @@ std::span<const Value> array_items(const Value* v) {
   return v->as_array();
 }
 
-bool is_run(const Value& item) { return is_string_equal(member(item, "type"), "run"); }
-
 void collect_runs_of(const Value* list, std::vector<ContentMarker>& markers) {
   for (const Value& element : array_items(list)) {
     if (is_run(element)) collect_run_markers(element, markers);

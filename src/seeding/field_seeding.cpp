@@ -14,8 +14,6 @@ namespace {
 using json::Value;
 
 
-bool is_run(const Value& item) { return is_string_equal(member(item, "type"), "run"); }
-
 // A cached result's text is what its runs' text items say; nested fields, tabs, breaks and
 // symbols inside it do not count.
 std::string result_text(const json::Array& result) {

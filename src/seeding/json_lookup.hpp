@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,11 @@ inline bool is_truthy(const json::Value* v) {
 inline bool is_string_equal(const json::Value* v, std::string_view text) {
   return v != nullptr && v->is_string() && v->as_string() == text;
 }
+
+inline bool is_run(const json::Value& item) { return is_string_equal(member(item, "type"), "run"); }
+
+// The value held, or nullptr.
+inline const json::Value* ptr(const std::optional<json::Value>& v) { return v ? &*v : nullptr; }
 
 // The string behind `v`, or nullptr when `v` is absent or another kind.
 inline const std::string* string_of(const json::Value* v) {

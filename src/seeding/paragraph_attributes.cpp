@@ -24,7 +24,6 @@ const Value* nonempty_object(const Value* v) {
   return v != nullptr && v->is_object() && !v->as_object().empty() ? v : nullptr;
 }
 
-const Value* ptr(const std::optional<Value>& v) { return v ? &*v : nullptr; }
 
 bool is_number_zero(const Value* v) { return v != nullptr && v->is_number() && v->to_double() == 0.0; }
 

@@ -16,8 +16,6 @@ Value builtin_paragraph_defaults() {
   return Value(json::make_object({{"spaceAfter", 160}, {"lineSpacing", 259}, {"lineSpacingRule", "auto"}}));
 }
 
-const Value* ptr(const std::optional<Value>& v) { return v ? &*v : nullptr; }
-
 }  // namespace
 
 const StyleTable& SharedStyleTable::empty_table() {

@@ -91,7 +91,7 @@ const DirectParagraph* direct_paragraph(const SeedContext& context, const StoryB
 }
 
 // Below this many blocks a story's paragraphs are seeded one by one as they are met.
-constexpr size_t kBlocksPerPiece = 1024;
+constexpr size_t kStoryBlocksPerPiece = 1024;
 
 // The story's paragraphs seeded ahead, in pieces at once on the cores to be had: a paragraph's
 // segments depend only on the paragraph and the styles, which nothing changes while the story's
@@ -101,11 +101,11 @@ std::vector<std::optional<SeededParagraph>> seed_paragraphs_ahead(const SeedCont
                                                                   std::span<const Value> blocks,
                                                                   const StoryBlockSource& source, size_t first_block) {
   std::vector<std::optional<SeededParagraph>> out;
-  if (!context.paragraphs_ahead || blocks.size() < 2 * kBlocksPerPiece || usable_cores() < 2) return out;
+  if (!context.paragraphs_ahead || blocks.size() < 2 * kStoryBlocksPerPiece || usable_cores() < 2) return out;
   static const FieldOrderTexts kNoTexts;
   const FieldOrderTexts& table = context.field_order_texts ? *context.field_order_texts : kNoTexts;
   out.resize(blocks.size());
-  split_across_cores(blocks.size(), kBlocksPerPiece, usable_cores(), [&](size_t first, size_t last, size_t) {
+  split_across_cores(blocks.size(), kStoryBlocksPerPiece, usable_cores(), [&](size_t first, size_t last, size_t) {
     DirectLooks looks;
     for (size_t i = first; i < last; ++i) {
       if (!is_paragraph(blocks[i])) continue;

@@ -55,6 +55,9 @@ class AttributeLookup {
 // "nan" in any letter case. No surrounding white space and no hexadecimal.
 std::optional<double> parse_decimal_text(std::string_view text);
 
+// A value that is there: neither missing, null nor undefined.
+inline bool present(const crdt::Value* value) { return value != nullptr && !value->is_null() && !value->is_undefined(); }
+
 // Absent for a missing value and for every other kind.
 std::optional<double> attribute_number(const crdt::Value* value);
 std::optional<double> attribute_number(AttributeLookup map, std::string_view key);

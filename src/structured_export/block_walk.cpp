@@ -20,8 +20,6 @@ using structured::DiagnosticCode;
 using structured::DiagnosticSeverity;
 using structured::RevisionView;
 
-bool present(const crdt::Value* value) { return value != nullptr && !value->is_null() && !value->is_undefined(); }
-
 structured::SectionBreakType section_break_type(const WalkContext& ctx, size_t section) {
   if (section >= ctx.sections.size() || !ctx.sections[section].break_type) {
     return structured::SectionBreakType::next_page;

@@ -22,7 +22,7 @@ Inline with_base(InlineBase base, InlineKind content) {
                 std::move(content)};
 }
 
-std::string text_or_empty(const crdt::ValueMap& attributes, std::string_view key) {
+std::string attribute_text_or_empty(const crdt::ValueMap& attributes, std::string_view key) {
   return attribute_text(attributes.find(key)).value_or(std::string());
 }
 
@@ -39,7 +39,7 @@ Inline unsupported(WalkContext& ctx, InlineBase base, std::string element, std::
 }
 
 Inline comment_reference(WalkContext& ctx, const crdt::ValueMap& attributes, InlineBase base) {
-  structured::CommentReferenceInline reference{text_or_empty(attributes, "commentId"), std::nullopt};
+  structured::CommentReferenceInline reference{attribute_text_or_empty(attributes, "commentId"), std::nullopt};
   if (ctx.comment_ids.contains(reference.comment_id)) {
     reference.story = "comment:" + reference.comment_id;
   } else {
@@ -57,7 +57,7 @@ Inline note_reference(WalkContext& ctx, const crdt::ValueMap& attributes, Inline
     reference.note_id = std::move(*footnote);
   } else {
     reference.note_kind = structured::NoteKind::endnote;
-    reference.note_id = text_or_empty(attributes, "endnoteRefId");
+    reference.note_id = attribute_text_or_empty(attributes, "endnoteRefId");
     prefix = "en:";
   }
   std::string story = std::string(prefix) + reference.note_id;

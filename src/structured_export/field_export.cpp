@@ -35,8 +35,6 @@ const std::string* string_attribute(const crdt::ValueMap& attributes, std::strin
   return value != nullptr && value->is_string() ? &value->as_string() : nullptr;
 }
 
-bool present(const crdt::Value* value) { return value != nullptr && !value->is_null() && !value->is_undefined(); }
-
 bool has_type(const json::Value& value, std::string_view type) {
   return seeding::is_string_equal(seeding::member(value, "type"), type);
 }

@@ -17,8 +17,6 @@ namespace {
 
 using structured::Inline;
 
-bool present(const crdt::Value* value) { return value != nullptr && !value->is_null() && !value->is_undefined(); }
-
 // The walk over one control's content items. Positions count UTF-16 units from the content's
 // start; a package-only item placed by path stands at the first step of its path.
 class ControlContentWalk {

@@ -29,7 +29,7 @@ uint32_t advanced(uint32_t position, uint64_t units) {
   return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{position} + units, UINT32_MAX));
 }
 
-std::optional<int64_t> numeric_member(const crdt::Value* value, std::string_view key) {
+std::optional<int64_t> whole_number_member(const crdt::Value* value, std::string_view key) {
   if (value == nullptr || !value->is_map()) return std::nullopt;
   return attribute_whole_number(value->as_map(), key);
 }
@@ -96,8 +96,8 @@ class ParagraphWalk {
     std::optional<int64_t> result_id;
     std::optional<int64_t> result_index;
     if (marker != nullptr) {
-      result_id = numeric_member(marker, "id");
-      result_index = numeric_member(marker, "index");
+      result_id = whole_number_member(marker, "id");
+      result_index = whole_number_member(marker, "index");
       if (!result_id || !result_index) result_id.reset();
     }
     const size_t first = out_.size();
@@ -286,7 +286,7 @@ class ParagraphWalk {
       state_.field_result_anchors.insert_or_assign(std::pair(index_, block_fields_ - 1), base.anchor);
     }
     ctx_.pending_result_pieces.clear();
-    if (const auto id = numeric_member(embed.find("resultProjection"), "id")) {
+    if (const auto id = whole_number_member(embed.find("resultProjection"), "id")) {
       if (auto found = pieces_.find(*id); found != pieces_.end()) {
         ctx_.pending_result_pieces = std::move(found->second);
         pieces_.erase(found);

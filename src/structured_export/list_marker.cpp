@@ -28,7 +28,7 @@ std::string number_key(double v) {
   return out;
 }
 
-const std::string* text_of(AttributeLookup map, std::string_view key) {
+const std::string* marker_text(AttributeLookup map, std::string_view key) {
   const crdt::Value* v = map.find(key);
   return v != nullptr && v->is_string() ? &v->as_string() : nullptr;
 }
@@ -212,7 +212,7 @@ std::optional<InstanceLevels> instance_levels(const docx::NumberingIndex& index,
 }
 
 ListMarkerOutcome resolve_list_marker(AttributeLookup mark, ListMarkerState& state) {
-  const std::string* marker = text_of(mark, "listMarker");
+  const std::string* marker = marker_text(mark, "listMarker");
   const crdt::Value* num_pr = mark.find("numPr");
   const std::optional<double> num_id =
       num_pr != nullptr && num_pr->is_map() ? attribute_number(num_pr->as_map(), "numId") : std::nullopt;
@@ -230,7 +230,7 @@ ListMarkerOutcome resolve_list_marker(AttributeLookup mark, ListMarkerState& sta
   std::optional<std::string> format;
   if (level < formats.size()) {
     format = formats[level];
-  } else if (const std::string* own = text_of(mark, "listNumFmt")) {
+  } else if (const std::string* own = marker_text(mark, "listNumFmt")) {
     format = *own;
   }
 

@@ -13,7 +13,7 @@ std::optional<std::string> id_text(const crdt::Value& v) {
   return attribute_text(&v);
 }
 
-std::optional<std::string> text_member(const crdt::ValueMap& map, std::string_view key) {
+std::optional<std::string> string_member(const crdt::ValueMap& map, std::string_view key) {
   const crdt::Value* v = map.find(key);
   if (v == nullptr || !v->is_string()) return std::nullopt;
   return v->as_string();
@@ -31,8 +31,8 @@ structured::Revision details_of(const crdt::Value& value) {
   if (id == nullptr) return r;
   r.id = id_text(*id);
   if (!r.id) return r;
-  r.author = text_member(*from, "author");
-  r.date = text_member(*from, "date");
+  r.author = string_member(*from, "author");
+  r.date = string_member(*from, "date");
   return r;
 }
 

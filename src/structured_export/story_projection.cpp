@@ -12,8 +12,6 @@ namespace {
 
 constexpr std::string_view kObjectReplacement = "\xEF\xBF\xBC";
 
-bool present(const crdt::Value* v) { return v != nullptr && !v->is_null() && !v->is_undefined(); }
-
 EmbedClass class_of(std::string_view kind) {
   if (kind == "break") return EmbedClass::line_break;
   if (kind == "image") return EmbedClass::image;
@@ -70,7 +68,7 @@ bool has_run_property_changes(const MarkAttributes& mark) {
 }
 
 // Where an item ends, summed in 64 bits and kept within the 32-bit positions.
-uint32_t end_of(const edit::StorySegment& s) {
+uint32_t segment_end(const edit::StorySegment& s) {
   return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{s.offset} + s.length, UINT32_MAX));
 }
 
@@ -152,7 +150,7 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
       current.mark_position = s.offset;
       projection.paragraphs.push_back(std::move(current));
       current = ParagraphProjection{};
-      current.start = current.content_start = end_of(s);
+      current.start = current.content_start = segment_end(s);
       text_offset = 0;
       continue;
     }
@@ -161,13 +159,13 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
       // copying its content (a table's whole grid).
       std::string kind = text_or_empty(plain_value(s.map, txn, "_kind"));
       if (is_block_embed(kind) && s.offset == current.content_start) {
-        current.content_start = end_of(s);
+        current.content_start = segment_end(s);
         continue;
       }
       crdt::ValueMap content = s.map ? plain_entries(*s.map, txn) : crdt::ValueMap{};
       const EmbedClass embed_class = class_of(kind);
       current.inline_embeds.push_back(InlineEmbed{std::move(kind), std::move(content)});
-      if (is_tracked) add_tracked_range(current.tracked_ranges, s.offset, end_of(s));
+      if (is_tracked) add_tracked_range(current.tracked_ranges, s.offset, segment_end(s));
       if (hidden) continue;
       current.embed_stops.push_back(EmbedStop{text_offset, embed_class});
       current.text += kObjectReplacement;
@@ -175,7 +173,7 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
       ++text_offset;
       continue;
     }
-    if (is_tracked) add_tracked_range(current.tracked_ranges, s.offset, end_of(s));
+    if (is_tracked) add_tracked_range(current.tracked_ranges, s.offset, segment_end(s));
     if (hidden) continue;
     current.text += s.text;
     ProjectedRun* last = current.runs.empty() ? nullptr : &current.runs.back();

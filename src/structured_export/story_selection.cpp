@@ -30,8 +30,6 @@ using structured::StoryUseVariant;
 
 namespace {
 
-constexpr std::string_view kCommentsPart = "word/comments.xml";
-
 StoryCategory category_of(StoryKind kind) { return static_cast<StoryCategory>(static_cast<uint8_t>(kind)); }
 
 constexpr std::string_view kCategoryNames[] = {"body", "headers", "footers", "footnotes", "endnotes", "comments"};
@@ -115,7 +113,7 @@ struct EditingComment {
 };
 
 // An attribute as text, and none when that text is empty.
-std::optional<std::string> attribute_text(const crdt::Value& v) {
+std::optional<std::string> nonempty_text(const crdt::Value& v) {
   auto text = value_text(v);
   if (text && text->empty()) return std::nullopt;
   return text;
@@ -200,7 +198,7 @@ class CommentPlanner {
   StoryPlan plan(const std::string& id, const EditingComment* comment, const source::SeededComment* record) {
     ctx_.comment_ids.insert(id);
     StoryPlan plan = plain_plan("comment:" + id, StoryKind::comment,
-                                record ? std::optional<std::string>(kCommentsPart) : std::nullopt, std::nullopt);
+                                record ? std::optional<std::string>(source::kCommentsPart) : std::nullopt, std::nullopt);
     structured::CommentMetadata meta;
     meta.id = id;
     if (comment != nullptr) {
@@ -221,7 +219,7 @@ class CommentPlanner {
       meta.resolved = record && record->done;
     }
     auto text_field = [&](const std::string& key, const std::optional<std::string>& fallback) -> std::optional<std::string> {
-      if (auto v = read_attribute(id, comment, has_record, key)) return *v ? attribute_text(**v) : std::nullopt;
+      if (auto v = read_attribute(id, comment, has_record, key)) return *v ? nonempty_text(**v) : std::nullopt;
       return record ? fallback : std::nullopt;
     };
     meta.author = text_field("author", record ? record->author : std::nullopt);

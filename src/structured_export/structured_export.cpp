@@ -25,7 +25,6 @@ using structured::DiagnosticSeverity;
 
 namespace {
 
-constexpr std::string_view kCommentsPart = "word/comments.xml";
 constexpr std::string_view kStoppedAtLimits = "The export stopped at its limits; content after this point is not included.";
 constexpr std::string_view kStoppedBeforeLargeStory =
     "The export stopped before a story too large to project within maxBytes; raise maxBytes to include it.";
@@ -186,7 +185,7 @@ bool export_plan(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn, 
                                      story_id,
                                      &seeded.value(),
                                      comment_anchor,
-                                     std::string(kCommentsPart)});
+                                     std::string(source::kCommentsPart)});
   }
   --ctx.scratch_depth;
   return !ctx.stopped;
