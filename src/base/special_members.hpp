@@ -34,3 +34,9 @@
   bool operator==(const T& a, const T& b) {                             \
     return static_cast<const T::variant&>(a) == static_cast<const T::variant&>(b); \
   }
+
+// A record built as an aggregate (designated initialisers) keeps its implicit copies, moves and
+// destruction, since declaring any of them would end aggregate initialisation or its moves; its
+// comparison, which instantiates every member's, is still compiled once in the family's source.
+#define QMD_COMPARISON_DECLARED(T) friend bool operator==(const T&, const T&)
+#define QMD_COMPARISON_DEFINED(T) bool operator==(const T&, const T&) = default;

@@ -7,6 +7,11 @@ namespace qmd::docx {
 
 using namespace qmd::opc;
 
+// Compiled once: a body compares every comment and section it holds.
+QMD_COMPARISON_DEFINED(Comment)
+QMD_COMPARISON_DEFINED(SectionContentRange)
+QMD_COMPARISON_DEFINED(Section)
+
 Status<PackageError> remap_document_body_paragraph_ids(DocumentBody& body,
                                                        const std::function<void(json::Value&)>& remap_in_json) {
   json::Value value = json::to_json_value(body);

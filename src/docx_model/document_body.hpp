@@ -16,6 +16,7 @@
 #include "docx_model/story_content.hpp"
 #include "opc/package_error.hpp"
 #include "json/value.hpp"
+#include "base/special_members.hpp"
 
 namespace qmd::docx {
 
@@ -35,7 +36,7 @@ struct Comment {
   std::optional<std::string> date_utc;
   double palette_index = 0;  // the author's slot among the part's distinct authors
   std::vector<BlockContent> block_content;
-  friend bool operator==(const Comment&, const Comment&) = default;
+  QMD_COMPARISON_DECLARED(Comment);
 };
 
 // A section of the opener's body: its blocks are content[content_start, content_end).
@@ -44,7 +45,7 @@ struct SectionContentRange {
   SectionProperties properties;
   uint64_t content_start = 0;
   uint64_t content_end = 0;
-  friend bool operator==(const SectionContentRange&, const SectionContentRange&) = default;
+  QMD_COMPARISON_DECLARED(SectionContentRange);
 };
 
 // A section of the working body, holding handles to the body's own block records.
@@ -52,7 +53,7 @@ struct Section {
   std::optional<std::string> id;
   SectionProperties properties;
   std::vector<BlockContent> content;
-  friend bool operator==(const Section&, const Section&) = default;
+  QMD_COMPARISON_DECLARED(Section);
 };
 
 template <class SectionT>

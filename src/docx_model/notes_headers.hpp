@@ -14,6 +14,7 @@
 #include "docx_model/story_content.hpp"
 #include "docx_model/watermark.hpp"
 #include "base/result.hpp"
+#include "base/special_members.hpp"
 
 namespace qmd::docx {
 
@@ -28,7 +29,7 @@ struct Note {
   std::vector<RawAttribute> custom_root_bindings;
   std::optional<std::string> verbatim_xml;
   std::optional<uint32_t> source_ordinal;
-  friend bool operator==(const Note&, const Note&) = default;
+  QMD_COMPARISON_DECLARED(Note);
 };
 
 struct HeaderFooter {
@@ -37,7 +38,7 @@ struct HeaderFooter {
   std::vector<BlockContent> content;
   std::vector<RawAttribute> custom_root_bindings;
   std::optional<Watermark> watermark;
-  friend bool operator==(const HeaderFooter&, const HeaderFooter&) = default;
+  QMD_COMPARISON_DECLARED(HeaderFooter);
 };
 
 // (relationship id, record), in the order the opener stored them.

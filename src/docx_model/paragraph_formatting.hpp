@@ -12,6 +12,7 @@
 #include "docx_model/paragraph_parts.hpp"
 #include "docx_model/run_formatting_colors.hpp"
 #include "docx_model/text_formatting.hpp"
+#include "base/special_members.hpp"
 
 namespace qmd::docx {
 
@@ -57,7 +58,7 @@ struct ParagraphFormatting {
   std::optional<bool> auto_space_de;
   std::optional<bool> auto_space_dn;
   OptionalBox<TextFormatting> run_properties;
-  friend bool operator==(const ParagraphFormatting&, const ParagraphFormatting&) = default;
+  QMD_COMPARISON_DECLARED(ParagraphFormatting);
 };
 
 }  // namespace qmd::docx

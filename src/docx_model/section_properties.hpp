@@ -7,6 +7,7 @@
 
 #include "docx_model/note_properties.hpp"
 #include "docx_model/section_parts.hpp"
+#include "base/special_members.hpp"
 
 namespace qmd::docx {
 
@@ -46,7 +47,7 @@ struct SectionProperties {
   std::optional<DocumentGrid> doc_grid;
   std::optional<double> paper_src_first;
   std::optional<double> paper_src_other;
-  friend bool operator==(const SectionProperties&, const SectionProperties&) = default;
+  QMD_COMPARISON_DECLARED(SectionProperties);
 };
 
 }  // namespace qmd::docx

@@ -1,5 +1,6 @@
-// The members of the story content unions (inline nodes, paragraph items, blocks), compiled here
-// once rather than in every unit that holds a paragraph.
+// The members of the story content unions (inline nodes, paragraph items, blocks) and the
+// comparisons of the records they hold, compiled here once rather than in every unit that holds
+// or compares a paragraph.
 #include "docx_model/story_content.hpp"
 
 namespace qmd::docx {
@@ -7,5 +8,19 @@ namespace qmd::docx {
 QMD_UNION_MEMBERS_DEFINED(InlineNode)
 QMD_UNION_MEMBERS_DEFINED(ParagraphContentItem)
 QMD_UNION_MEMBERS_DEFINED(BlockContent)
+
+// The field tree keeps its comparison in its record: it holds a list of itself, and clang 14
+// crashes defaulting such a comparison outside the record.
+QMD_COMPARISON_DEFINED(StructuredFieldContent)
+QMD_COMPARISON_DEFINED(SimpleField)
+QMD_COMPARISON_DEFINED(ComplexField)
+QMD_COMPARISON_DEFINED(Hyperlink)
+QMD_COMPARISON_DEFINED(InlineSdt)
+QMD_COMPARISON_DEFINED(TrackedInline)
+QMD_COMPARISON_DEFINED(Paragraph)
+QMD_COMPARISON_DEFINED(BlockSdt)
+QMD_COMPARISON_DEFINED(TableCell)
+QMD_COMPARISON_DEFINED(TableRow)
+QMD_COMPARISON_DEFINED(Table)
 
 }  // namespace qmd::docx

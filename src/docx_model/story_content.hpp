@@ -47,7 +47,7 @@ struct BlockContent;
 struct StructuredFieldContent {
   std::optional<std::vector<InlineNode>> inline_nodes;
   std::optional<std::vector<BlockContent>> blocks;
-  friend bool operator==(const StructuredFieldContent&, const StructuredFieldContent&) = default;
+  QMD_COMPARISON_DECLARED(StructuredFieldContent);
 };
 
 struct StructuredFieldTree {
@@ -69,7 +69,7 @@ struct SimpleField {
   std::optional<bool> dirty;
   std::optional<StructuredFieldContent> structured_result;
   std::optional<StructuredFieldTree> field_tree;
-  friend bool operator==(const SimpleField&, const SimpleField&) = default;
+  QMD_COMPARISON_DECLARED(SimpleField);
 };
 
 // A field spread over runs between its begin, separate and end characters.
@@ -85,7 +85,7 @@ struct ComplexField {
   std::optional<StructuredFieldContent> structured_code;
   std::optional<StructuredFieldContent> structured_result;
   std::optional<StructuredFieldTree> field_tree;
-  friend bool operator==(const ComplexField&, const ComplexField&) = default;
+  QMD_COMPARISON_DECLARED(ComplexField);
 };
 
 // ---------------------------------------------------------------------------
@@ -103,14 +103,14 @@ struct Hyperlink {
   std::vector<InlineNode> children;  // the runs
   // Every inline item in document order; present only when some item is not a run.
   std::optional<std::vector<InlineNode>> structured_children;
-  friend bool operator==(const Hyperlink&, const Hyperlink&) = default;
+  QMD_COMPARISON_DECLARED(Hyperlink);
 };
 
 struct InlineSdt {
   FixedTag<"inlineSdt"> type;
   SdtProperties properties;
   std::vector<InlineNode> content;
-  friend bool operator==(const InlineSdt&, const InlineSdt&) = default;
+  QMD_COMPARISON_DECLARED(InlineSdt);
 };
 
 // Each member refuses every "type" but its own, so the first that reads an object is the one
@@ -128,7 +128,7 @@ struct TrackedInline {
   std::string type;
   TrackedChangeInfo info;
   std::vector<InlineNode> content;
-  friend bool operator==(const TrackedInline&, const TrackedInline&) = default;
+  QMD_COMPARISON_DECLARED(TrackedInline);
 };
 
 // Chosen on reading by the item's "type" (see kParagraphItemKinds); written as the record it
@@ -170,7 +170,7 @@ struct Paragraph {
   OptionalBox<ListRendering> list_rendering;
   std::optional<bool> rendered_page_break_before;
   OptionalBox<SectionProperties> section_properties;  // the section this paragraph ends
-  friend bool operator==(const Paragraph&, const Paragraph&) = default;
+  QMD_COMPARISON_DECLARED(Paragraph);
 };
 
 // ---------------------------------------------------------------------------
@@ -180,7 +180,7 @@ struct BlockSdt {
   std::string type = "blockSdt";  // any text when read back
   SdtProperties properties;
   std::vector<BlockContent> content;
-  friend bool operator==(const BlockSdt&, const BlockSdt&) = default;
+  QMD_COMPARISON_DECLARED(BlockSdt);
 };
 
 // Cells and rows are as numerous as paragraphs in a long table, and their changes rare: what
@@ -191,7 +191,7 @@ struct TableCell {
   OptionalBox<std::vector<TableCellPropertyChange>> property_changes;
   OptionalBox<TableStructuralChangeInfo> structural_change;  // inserted, deleted or merged
   std::vector<BlockContent> content;
-  friend bool operator==(const TableCell&, const TableCell&) = default;
+  QMD_COMPARISON_DECLARED(TableCell);
 };
 
 struct TableRow {
@@ -200,7 +200,7 @@ struct TableRow {
   OptionalBox<std::vector<TableRowPropertyChange>> property_changes;
   OptionalBox<TableStructuralChangeInfo> structural_change;  // inserted or deleted
   std::vector<TableCell> cells;
-  friend bool operator==(const TableRow&, const TableRow&) = default;
+  QMD_COMPARISON_DECLARED(TableRow);
 };
 
 struct Table {
@@ -209,7 +209,7 @@ struct Table {
   std::optional<std::vector<TablePropertyChange>> property_changes;
   std::optional<std::vector<double>> column_widths;  // twips, one per w:gridCol
   std::vector<TableRow> rows;
-  friend bool operator==(const Table&, const Table&) = default;
+  QMD_COMPARISON_DECLARED(Table);
 };
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "docx_model/boxed.hpp"
 #include "docx_model/run_formatting_colors.hpp"
 #include "docx_model/text_effects.hpp"
+#include "base/special_members.hpp"
 
 namespace qmd::docx {
 
@@ -48,7 +49,7 @@ struct TextFormatting {
   std::optional<bool> cs;
   std::optional<bool> snap_to_grid;
   std::optional<std::string> style_id;
-  friend bool operator==(const TextFormatting&, const TextFormatting&) = default;
+  QMD_COMPARISON_DECLARED(TextFormatting);
 };
 
 }  // namespace qmd::docx

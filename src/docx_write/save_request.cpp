@@ -1,6 +1,11 @@
 #include "docx_write/save_request.hpp"
 
+#include "base/special_members.hpp"
+
 namespace qmd::docx {
+
+SaveRequest::SaveRequest() = default;
+QMD_SPECIAL_MEMBERS_DEFINED(SaveRequest)
 
 bool ParagraphFilter::selects(const FilteredParagraph& p) const {
   struct Visitor {

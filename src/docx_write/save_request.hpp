@@ -68,6 +68,14 @@ struct SaveRequest {
   bool update_modified_date = false;
   std::optional<SaveSelection> selection;  // absent: the full save
   std::optional<ParaIdPlan> para_id_plan;
+
+  // Compiled once (save_request.cpp): the request holds a whole document's stories.
+  SaveRequest();
+  SaveRequest(const SaveRequest&);
+  SaveRequest(SaveRequest&&) noexcept;
+  SaveRequest& operator=(const SaveRequest&);
+  SaveRequest& operator=(SaveRequest&&) noexcept;
+  ~SaveRequest();
 };
 
 using ChangedParaIdSet = std::unordered_set<std::string>;
