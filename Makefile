@@ -50,7 +50,7 @@ SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS=-O0 -DQMD_TEST_PCH=ON -DQMD_LAYER_PCH=ON
 # with the cache off at -j 3 on 8 shared cores (load 16 to 19), six layers (base, json, xml, opc,
 # drawingml, docx_model) took 1,762 compile-seconds one unit to an object and 662 batched.
 SANITIZER_LAYERS := -DQMD_LAYER_UNITY=ON -DQMD_LAYER_BATCH=4 -DQMD_LAYER_BATCH_docx_model=2 \
-  -DQMD_LAYER_BATCH_layout_input=2 -DQMD_LAYER_BATCH_build_input=2 -DQMD_LAYER_BATCH_structured=2 \
+  -DQMD_LAYER_BATCH_layout_input=2 -DQMD_LAYER_BATCH_build_input=2 -DQMD_LAYER_BATCH_structured=2 -DQMD_LAYER_BATCH_structured_export=2 \
   -DQMD_LAYER_BATCH_control_listing=2 '-DQMD_LAYER_ALONE=docx_read/block_content_reader.cpp;docx_read/plain_block_building.cpp'
 # Builds a tree and notes its span and jobs beside it: scripts/compile_figures judges an object's
 # compile time only when its build ran no more jobs than cores.
