@@ -251,16 +251,22 @@ Status<ExportError> open_seeded_session(edit::EditingDoc& doc, docx::ParsedDocum
   return Ok{};
 }
 
+// The request's options once checked, and `doc` seeded with its session open: options are
+// refused before anything is seeded.
+Result<ExportOptions, ExportError> open_export(edit::EditingDoc& doc, docx::ParsedDocument model,
+                                               std::vector<opc::PackageEntry> entries, const ExportRequest& request) {
+  auto checked = check_export_request(request);
+  if (!checked.ok()) return make_err(ExportError{std::move(checked).error()});
+  QMD_TRY(open_seeded_session(doc, std::move(model), std::move(entries)));
+  return std::move(checked).value();
+}
+
 }  // namespace
 
 Result<structured::DocxStructuredContent, ExportError> export_structured_content(
     docx::ParsedDocument model, std::vector<opc::PackageEntry> entries, const ExportRequest& request) {
-  auto checked = check_export_request(request);
-  if (!checked.ok()) return make_err(ExportError{std::move(checked).error()});
-  const ExportOptions options = std::move(checked).value();
-
   edit::EditingDoc doc;
-  QMD_TRY(open_seeded_session(doc, std::move(model), std::move(entries)));
+  QMD_TRY_ASSIGN(const ExportOptions options, open_export(doc, std::move(model), std::move(entries), request));
 
   ProjectionCache projections(doc);
   NoticeRoomWatch watch;
@@ -284,12 +290,8 @@ Result<structured::DocxStructuredContent, ExportError> export_structured_content
 
 Result<structured::DocxStructuredContent, ExportError> export_structured_content_reference(
     docx::ParsedDocument model, std::vector<opc::PackageEntry> entries, const ExportRequest& request) {
-  auto checked = check_export_request(request);
-  if (!checked.ok()) return make_err(ExportError{std::move(checked).error()});
-  const ExportOptions options = std::move(checked).value();
-
   edit::EditingDoc doc;
-  QMD_TRY(open_seeded_session(doc, std::move(model), std::move(entries)));
+  QMD_TRY_ASSIGN(const ExportOptions options, open_export(doc, std::move(model), std::move(entries), request));
 
   ProjectionCache projections(doc);
   structured::DocxStructuredContent result =
