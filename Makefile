@@ -7,6 +7,10 @@ export CCACHE_NOHASHDIR := true
 # The clang trees precompile the test suites' common headers; the cache serves the units that use
 # them only when it overlooks the header's time stamps and the compiler's predefined macros.
 export CCACHE_SLOPPINESS := pch_defines,time_macros
+# A cold build of the trees adds about 2 GB to the cache, and the entries of earlier builds stay
+# beside them until evicted: room for several, so that CI's fresh clone still finds what the
+# session before it built (the default is 5 GB).
+export CCACHE_MAXSIZE ?= 20G
 VENV := .venv
 CMAKE_COMMON := -G Ninja -DQMD_BUILD_MODULE=OFF
 # Line tables only: enough for sanitizer and debugger backtraces, and the record templates
@@ -52,16 +56,47 @@ SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS=-O0 -DQMD_TEST_PCH=ON -DQMD_LAYER_PCH=ON
 SANITIZER_LAYERS := -DQMD_LAYER_UNITY=ON -DQMD_LAYER_BATCH=4 -DQMD_LAYER_BATCH_docx_model=2 \
   -DQMD_LAYER_BATCH_layout_input=2 -DQMD_LAYER_BATCH_build_input=2 -DQMD_LAYER_BATCH_structured=2 -DQMD_LAYER_BATCH_structured_export=2 \
   -DQMD_LAYER_BATCH_control_listing=2 '-DQMD_LAYER_ALONE=docx_read/block_content_reader.cpp;docx_read/plain_block_building.cpp'
+# The release tree compiles each engine layer's units a few to an object too: at -O2 most of a
+# unit's time was instantiating and optimising the same record templates as its neighbours. Three
+# to an object, two for the layers whose threes came near the tree's limit (structured, build input,
+# document); the model's units one to an object (a three of them took 39 s, and its units share
+# least: each instantiates its own records' codecs), and the units that took 17 s or more alone
+# in a cold build at 11 jobs on 15 cores stay alone. Measured there with the compiler cache off,
+# beside other builds (load 15): the engine's 434 units took 3,488 compile-seconds one to an object
+# and 2,076 three to an object; with the model, the heavy units and the pairs as above, 2,401 at
+# load 15 to 21, where the model's units alone took 1.3 times their time in the first build.
+empty :=
+space := $(empty) $(empty)
+RELEASE_ALONE := build_input/build_input_wire.cpp build_input/drawing_blocks_json.cpp \
+  build_input/page_parts_json.cpp build_input/table_records_json.cpp \
+  control_listing/control_records_json.cpp control_listing/story_walk.cpp \
+  display_builder/layout_document.cpp display_builder/resident_layout.cpp display_list/primitive_json.cpp \
+  docx_document/paragraph_text_replacement.cpp docx_read/block_content_reader.cpp docx_read/package_opener.cpp \
+  docx_read/plain_block_building.cpp docx_write/header_footer_parts.cpp export_session/export_session.cpp \
+  layout_input/paragraph_block_json.cpp seeding/document_seeding.cpp seeding/story_block_seeding.cpp \
+  structured_export/block_walk.cpp structured_export/inline_walk.cpp structured_export/story_selection.cpp \
+  structured_export/structured_export.cpp
+RELEASE_LAYERS := -DQMD_LAYER_UNITY=ON -DQMD_LAYER_BATCH=3 -DQMD_LAYER_BATCH_docx_model=1 \
+  -DQMD_LAYER_BATCH_structured=2 -DQMD_LAYER_BATCH_build_input=2 -DQMD_LAYER_BATCH_docx_document=2 \
+  '-DQMD_LAYER_ALONE=$(subst $(space),;,$(strip $(RELEASE_ALONE)))'
 # Builds a tree and notes its span and jobs beside it: scripts/compile_figures judges an object's
 # compile time only when its build ran no more jobs than cores.
-BUILD_TREE = started=$$(date +%s%N) && cmake --build $(1) -j $(JOBS) && \
+BUILD_TREE = started=$$(date +%s%N) && $(2) cmake --build $(1) -j $(JOBS) && \
   scripts/compile_figures --record $(1) $(JOBS) $$started
+
+# The clang trees are configured, built and run with the checkout seen at one fixed path
+# (scripts/at_fixed_path): clang writes the checkout's path into every precompiled header, so a
+# fresh clone missed the compiler cache for each of their units and compiled both trees whole again.
+# A tree configured at another path (before this, or where that path cannot be had) starts anew.
+AT_FIXED := scripts/at_fixed_path
+FRESH_IF_MOVED = $(AT_FIXED) bash -c 'cache=$(1)/CMakeCache.txt; [ ! -f $$cache ] || \
+  grep -qx "CMAKE_CACHEFILE_DIR:INTERNAL=$$PWD/$(1)" $$cache || rm -rf $(1)'
 
 # The C++ benchmarks are built by `make bench` alone: `make test` runs none of them, and they were a
 # tenth of the release tree's compile (38 objects, some of the tree's slowest).
 BENCH ?= OFF
 
-.PHONY: demo test bootstrap check-layers build build-asan build-fuzz install test-cpp test-asan \
+.PHONY: demo test bootstrap check-layers configure-release build build-asan build-fuzz install test-cpp test-asan \
         test-fuzz test-python bench clean
 
 demo: bootstrap install
@@ -80,9 +115,12 @@ check-layers:
 	@scripts/check_layers
 	@scripts/check_test_namespaces
 
-build:
+# The module is built in the release tree (`install`), so both configure it the same way first.
+configure-release:
 	cmake -S . -B build/release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMD_BUILD_BENCH=$(BENCH) \
-	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG" $(RELEASE_TESTS)
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG" $(RELEASE_TESTS) $(RELEASE_LAYERS)
+
+build: configure-release
 	$(call BUILD_TREE,build/release)
 
 # One clang tree under ASan+UBSan serves the sanitizer tests and the libFuzzer targets: the
@@ -91,10 +129,11 @@ build:
 # whole packages or long bodies ran three to five times as long (the ASan+UBSan ctest took 719 s of
 # wall time against 239, one test past its 300 s), which costs a 2-core machine more than it saves.
 build-asan:
-	cmake -S . -B build/sanitize $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQMD_BUILD_FUZZ=ON \
+	$(call FRESH_IF_MOVED,build/sanitize)
+	$(AT_FIXED) cmake -S . -B build/sanitize $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQMD_BUILD_FUZZ=ON \
 	  -DQMD_BUILD_TESTS=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-O1 $(DEBUG_INFO)" \
 	  $(SANITIZER_TESTS) $(SANITIZER_LAYERS)
-	$(call BUILD_TREE,build/sanitize)
+	$(call BUILD_TREE,build/sanitize,$(AT_FIXED))
 
 build-fuzz: build-asan
 
@@ -102,7 +141,7 @@ build-fuzz: build-asan
 # the release tree with the release tree's flags (pyproject.toml holds the same), so the engine's
 # objects are compiled once for the C++ tests and the module; only the module's target is built.
 # The development install carries the hidden test hooks (src/python/CMakeLists.txt).
-install:
+install: configure-release
 	started=$$(date +%s%N) && CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) $(VENV)/bin/python -m pip install -q \
 	  --no-build-isolation -C build-dir=build/release -C build.targets=_quillmere_docx \
 	  -C cmake.define.QMD_BUILD_MODULE=ON -C cmake.define.QMD_BUILD_TESTS=ON \
@@ -128,7 +167,7 @@ test-cpp:
 TEST_STACK_KB := 65536
 test-asan:
 	ulimit -S -s $(TEST_STACK_KB) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --test-dir build/sanitize -j $(JOBS) --output-on-failure
+	  $(AT_FIXED) ctest --test-dir build/sanitize -j $(JOBS) --output-on-failure
 
 # ThreadSanitizer over the code that reads on several threads: the reader's, the export's and the
 # save's C++ tests and a replay of the main story's fuzz corpus (scanned ahead and built aside on
@@ -136,22 +175,23 @@ test-asan:
 TSAN_TESTS := qmd_docx_read_tests qmd_structured_export_tests qmd_docx_write_tests
 .PHONY: build-tsan test-tsan
 build-tsan:
-	cmake -S . -B build/tsan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQMD_BUILD_TESTS=ON -DQMD_FUZZ_REPLAY=ON \
+	$(call FRESH_IF_MOVED,build/tsan)
+	$(AT_FIXED) cmake -S . -B build/tsan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQMD_BUILD_TESTS=ON -DQMD_FUZZ_REPLAY=ON \
 	  -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-O1 $(DEBUG_INFO) -fsanitize=thread" \
 	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread $(SANITIZER_TESTS) $(SANITIZER_LAYERS)
-	cmake --build build/tsan -j $(JOBS) --target $(TSAN_TESTS) qmd_main_story_replay
+	$(AT_FIXED) cmake --build build/tsan -j $(JOBS) --target $(TSAN_TESTS) qmd_main_story_replay
 
 # The programs run side by side, each test program cut into JOBS shards (a program runs its tests
 # one after another, mostly on one core, and the reader's alone took 99 s of a 123 s run).
 TSAN_SHARDS := $(shell seq 0 $$(($(JOBS) - 1)))
 test-tsan: build-tsan
-	ulimit -S -s $(TEST_STACK_KB) && TSAN_OPTIONS="halt_on_error=1 abort_on_error=1 second_deadlock_stack=1" scripts/side_by_side \
+	ulimit -S -s $(TEST_STACK_KB) && TSAN_OPTIONS="halt_on_error=1 abort_on_error=1 second_deadlock_stack=1" $(AT_FIXED) scripts/side_by_side \
 	  $(foreach t,$(TSAN_TESTS),$(foreach i,$(TSAN_SHARDS),\
 	    "GTEST_TOTAL_SHARDS=$(JOBS) GTEST_SHARD_INDEX=$(i) build/tsan/tests/cpp/$(t) --gtest_brief=1")) \
 	  "build/tsan/tests/cpp/qmd_main_story_replay fuzz/corpus/main_story"
 
 test-fuzz: build-fuzz
-	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(JOBS) fuzz/run.sh build/sanitize/fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(JOBS) $(AT_FIXED) fuzz/run.sh build/sanitize/fuzz
 
 # The Python tests run spread over JOBS processes, in two runs: first every test but those that
 # sweep what the whole session opened, whose processes leave what they opened in a folder; then
