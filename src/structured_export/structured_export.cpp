@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/freed_memory.hpp"
 #include "docx_edit/story_content.hpp"
 #include "docx_edit/value_conversion.hpp"
 #include "docx_model/section_properties_json.hpp"
@@ -248,6 +249,10 @@ Status<ExportError> open_seeded_session(edit::EditingDoc& doc, docx::ParsedDocum
   std::vector<opc::PackageEntry>().swap(entries);
   auto seeded = seeding::seed_document(std::move(model), &index);
   if (!seeded.ok()) return make_err(ExportError{StepFailure{std::move(seeded).error()}});
+  // The model's copy and the seeding's working records are gone, many of them from the heaps
+  // its workers left: the editing document is built beside the seeded records, the call's peak,
+  // and would not reuse those pages.
+  release_freed_memory();
   auto opened = session::open_editing_session(doc, std::move(seeded).value());
   if (!opened.ok()) return make_err(ExportError{StepFailure{std::move(opened).error()}});
   return Ok{};
@@ -260,6 +265,9 @@ Result<ExportOptions, ExportError> open_export(edit::EditingDoc& doc, docx::Pars
   auto checked = check_export_request(request);
   if (!checked.ok()) return make_err(ExportError{std::move(checked).error()});
   QMD_TRY(open_seeded_session(doc, std::move(model), std::move(entries)));
+  // The seeded records went as the session opened; the walk's records take their place only
+  // slowly, and the result's Python objects never do.
+  release_freed_memory();
   return std::move(checked).value();
 }
 
