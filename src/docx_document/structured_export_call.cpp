@@ -19,15 +19,21 @@ EngineError engine_error_of(structured_export::ExportError error) {
 
 }  // namespace
 
+// The export's check holds maxBytes to the bounds the rendering refuses outside, so the drained
+// rendering needs no check of its own.
+static_assert(structured_export::kMinMaxBytes == markdown::kMinMaxBytes &&
+              structured_export::kMaxBytesLimit == markdown::kMaxMaxBytes);
+
 Result<structured::DocxStructuredContent, EngineError> export_structured_content(
-    const OpenedDocument& document, const structured_export::ExportRequest& request, ExportRoad road) {
+    const OpenedDocument& document, const structured_export::ExportRequest& request, ExportRoad road,
+    structured_export::ResultDrain* drain) {
   // Options are refused before the package is inflated for nothing.
   auto checked = structured_export::check_export_request(request);
   if (!checked.ok()) return make_err(engine_error_of(std::move(checked).error()));
   QMD_TRY_ASSIGN(std::vector<opc::PackageEntry> entries, inflated_entries(document.package_entries));
   auto exported =
       road == ExportRoad::current
-          ? structured_export::export_structured_content(model_copy(document), std::move(entries), request)
+          ? structured_export::export_structured_content(model_copy(document), std::move(entries), request, drain)
           : structured_export::export_structured_content_reference(model_copy(document), std::move(entries), request);
   if (!exported.ok()) return make_err(engine_error_of(std::move(exported).error()));
   return std::move(exported).value();
@@ -39,13 +45,41 @@ Result<std::string, EngineError> export_structured(const OpenedDocument& documen
   return structured_export::structured_content_json(content);
 }
 
+namespace {
+
+// Renders each block as the export settles it, so that the export never holds the whole
+// result's records beside the editing document.
+class MarkdownDrain final : public structured_export::ResultDrain {
+ public:
+  explicit MarkdownDrain(uint32_t limit) : limit_(limit), rendering_(limit) {}
+  void begin_story(const structured::ExportStory& story) override { rendering_.begin_story(story); }
+  void take_block(const structured::Block& block) override { rendering_.add_block(block); }
+  void end_story() override { rendering_.end_story(); }
+  void restart() override { rendering_ = markdown::MarkdownRendering(limit_); }
+  markdown::MarkdownResult finish(structured::DocxStructuredContent content) && {
+    return std::move(rendering_).finish(std::move(content.diagnostics), content.truncated);
+  }
+
+ private:
+  uint32_t limit_;
+  markdown::MarkdownRendering rendering_;
+};
+
+}  // namespace
+
 Result<markdown::MarkdownResult, EngineError> export_markdown_result(const OpenedDocument& document,
                                                                     const structured_export::ExportRequest& request,
                                                                     ExportRoad road) {
-  // The content goes as soon as it is rendered, before the caller turns the result into text or
-  // objects, so the two are never held at once.
-  QMD_TRY_ASSIGN(const structured::DocxStructuredContent content, export_structured_content(document, request, road));
-  return render_markdown(content, request.max_bytes.value_or(markdown::kDefaultMaxBytes));
+  const uint32_t limit = request.max_bytes.value_or(markdown::kDefaultMaxBytes);
+  if (road == ExportRoad::reference) {
+    // The content goes as soon as it is rendered, before the caller turns the result into text
+    // or objects, so the two are never held at once.
+    QMD_TRY_ASSIGN(const structured::DocxStructuredContent content, export_structured_content(document, request, road));
+    return render_markdown(content, limit);
+  }
+  MarkdownDrain drain(limit);
+  QMD_TRY_ASSIGN(structured::DocxStructuredContent content, export_structured_content(document, request, road, &drain));
+  return std::move(drain).finish(std::move(content));
 }
 
 Result<std::string, EngineError> export_markdown(const OpenedDocument& document,

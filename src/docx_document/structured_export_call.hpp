@@ -13,6 +13,7 @@
 #include "markdown/markdown_render.hpp"
 #include "structured/content.hpp"
 #include "structured_export/export_options.hpp"
+#include "structured_export/walk_context.hpp"
 
 namespace qmd::document {
 
@@ -22,9 +23,11 @@ enum class ExportRoad : uint8_t { current, reference };
 
 // A refusal of the options is ExportRefused; a seeding or session step that fails is the
 // editing core's invalid update around the step's message.
+// With a drain (the current road only), the result's blocks go to it as they settle and the
+// result returned keeps none (structured_export::export_structured_content).
 Result<structured::DocxStructuredContent, EngineError> export_structured_content(
     const OpenedDocument& document, const structured_export::ExportRequest& request,
-    ExportRoad road = ExportRoad::current);
+    ExportRoad road = ExportRoad::current, structured_export::ResultDrain* drain = nullptr);
 Result<std::string, EngineError> export_structured(const OpenedDocument& document,
                                                    const structured_export::ExportRequest& request,
                                                    ExportRoad road = ExportRoad::current);

@@ -266,81 +266,77 @@ std::optional<std::string> note_definition_prefix(const ExportStory& story) {
   return prefix;
 }
 
-// Renders every story it can into state.out; stops at the first story header or top-level
-// block that does not fit.
-void render_stories(RenderState& state, const std::vector<ExportStory>& stories) {
+}  // namespace
+
+MarkdownRendering::MarkdownRendering(uint32_t limit) : state_(std::make_unique<RenderState>()) { state_->limit = limit; }
+MarkdownRendering::~MarkdownRendering() = default;
+void MarkdownRendering::reserve_anchors(size_t count) { state_->anchors.reserve(count); }
+MarkdownRendering::MarkdownRendering(MarkdownRendering&&) noexcept = default;
+MarkdownRendering& MarkdownRendering::operator=(MarkdownRendering&&) noexcept = default;
+
+// The first story header or top-level block that does not fit stops the rendering: what it
+// wrote is cut away and every later call does nothing.
+void MarkdownRendering::begin_story(const ExportStory& story) {
+  if (stopped_) return;
+  RenderState& state = *state_;
   std::string& out = state.out;
-  for (const ExportStory& story : stories) {
-    out += "<!-- docx-story: ";
-    append_comment_safe(out, story.story);
-    out += ' ';
-    out += name_of(story.kind);
-    out += " -->\n\n";
-    if (state.truncated || out.size() > state.limit) {
-      out.resize(state.accepted);
-      state.truncated = true;
-      return;
-    }
+  out += "<!-- docx-story: ";
+  append_comment_safe(out, story.story);
+  out += ' ';
+  out += name_of(story.kind);
+  out += " -->\n\n";
+  if (state.truncated || out.size() > state.limit) {
+    out.resize(state.accepted);
+    state.truncated = true;
+    stopped_ = true;
+    return;
+  }
+  state.accepted = out.size();
+  note_prefix_ = note_definition_prefix(story);
+  story_blocks_ = 0;
+}
+
+void MarkdownRendering::add_block(const Block& block) {
+  if (stopped_) return;
+  RenderState& state = *state_;
+  std::string& out = state.out;
+  const size_t anchors_before = state.anchors.size();
+  const bool list_open_before = state.list_open;
+  const size_t list_column_before = state.list_content_column;
+  state.estimate = 0;
+  state.pending_notes = 0;
+  render_block(state, block, story_blocks_++ == 0 && note_prefix_ ? &*note_prefix_ : nullptr, 0);
+  if (state.within_limit() && out.size() <= state.limit) {
     state.accepted = out.size();
-    const std::optional<std::string> prefix = note_definition_prefix(story);
-    for (size_t i = 0; i < story.blocks.size(); ++i) {
-      const size_t anchors_before = state.anchors.size();
-      const bool list_open_before = state.list_open;
-      const size_t list_column_before = state.list_content_column;
-      state.estimate = 0;
-      state.pending_notes = 0;
-      render_block(state, story.blocks[i], i == 0 && prefix ? &*prefix : nullptr, 0);
-      if (state.within_limit() && out.size() <= state.limit) {
-        state.accepted = out.size();
-        continue;
-      }
-      state.truncated = true;
-      out.resize(state.accepted);
-      state.anchors.resize(anchors_before);
-      state.list_open = list_open_before;
-      state.list_content_column = list_column_before;
-      state.notes &= ~state.pending_notes;
-      return;
-    }
-    state.estimate = 0;
-    if (state.list_open) {
-      state.list_open = false;
-      if (out.size() < state.limit) {
-        out += '\n';
-        state.accepted = out.size();
-      } else {
-        state.truncated = true;
-      }
-    }
+    return;
+  }
+  state.truncated = true;
+  out.resize(state.accepted);
+  state.anchors.resize(anchors_before);
+  state.list_open = list_open_before;
+  state.list_content_column = list_column_before;
+  state.notes &= ~state.pending_notes;
+  stopped_ = true;
+}
+
+void MarkdownRendering::end_story() {
+  if (stopped_) return;
+  RenderState& state = *state_;
+  state.estimate = 0;
+  if (!state.list_open) return;
+  state.list_open = false;
+  if (state.out.size() < state.limit) {
+    state.out += '\n';
+    state.accepted = state.out.size();
+  } else {
+    state.truncated = true;
   }
 }
 
-}  // namespace
-
-Result<MarkdownResult, ExportFailure> render_structured_markdown(const DocxStructuredContent& content,
-                                                                 std::optional<uint32_t> max_bytes) {
-  const uint32_t limit = max_bytes.value_or(kDefaultMaxBytes);
-  if (limit < kMinMaxBytes) {
-    return make_err(ExportFailure{fmt::format("maxBytes must be at least {}", kMinMaxBytes), std::nullopt,
-                             ExportFailureCode::invalid_options});
-  }
-  if (limit > kMaxMaxBytes) {
-    return make_err(ExportFailure{fmt::format("maxBytes may be at most {}", kMaxMaxBytes), std::nullopt,
-                             ExportFailureCode::limit_exceeded});
-  }
-
-  RenderState state;
-  state.limit = limit;
-  // A marker for each top-level block at least, and never more than the limit lets out: each
-  // one writes more than kMarkerBytes.
-  constexpr size_t kMarkerBytes = 24;
-  size_t blocks = 0;
-  for (const ExportStory& story : content.stories) blocks += story.blocks.size();
-  state.anchors.reserve(std::min<size_t>(blocks, limit / kMarkerBytes + 1));
-  render_stories(state, content.stories);
-
+MarkdownResult MarkdownRendering::finish(std::vector<Diagnostic> diagnostics, bool content_truncated) && {
+  RenderState& state = *state_;
   MarkdownResult result;
-  result.diagnostics = content.diagnostics;
+  result.diagnostics = std::move(diagnostics);
   std::vector<std::string_view> notes;
   for (size_t n = 0; n < static_cast<size_t>(LossyNote::count); ++n) {
     if (state.notes & (1u << n)) notes.push_back(lossy_note_message(static_cast<LossyNote>(n)));
@@ -363,8 +359,39 @@ Result<MarkdownResult, ExportFailure> render_structured_markdown(const DocxStruc
   }
   result.markdown = std::move(out);
   result.anchors = std::move(state.anchors);
-  result.truncated = content.truncated || state.truncated;
+  result.truncated = content_truncated || state.truncated;
   return result;
+}
+
+std::optional<ExportFailure> refuse_max_bytes(uint32_t limit) {
+  if (limit < kMinMaxBytes) {
+    return ExportFailure{fmt::format("maxBytes must be at least {}", kMinMaxBytes), std::nullopt,
+                         ExportFailureCode::invalid_options};
+  }
+  if (limit > kMaxMaxBytes) {
+    return ExportFailure{fmt::format("maxBytes may be at most {}", kMaxMaxBytes), std::nullopt,
+                         ExportFailureCode::limit_exceeded};
+  }
+  return std::nullopt;
+}
+
+Result<MarkdownResult, ExportFailure> render_structured_markdown(const DocxStructuredContent& content,
+                                                                 std::optional<uint32_t> max_bytes) {
+  const uint32_t limit = max_bytes.value_or(kDefaultMaxBytes);
+  if (auto refused = refuse_max_bytes(limit)) return make_err(std::move(*refused));
+  MarkdownRendering rendering(limit);
+  // A marker for each top-level block at least, and never more than the limit lets out: each
+  // one writes more than kMarkerBytes.
+  constexpr size_t kMarkerBytes = 24;
+  size_t blocks = 0;
+  for (const ExportStory& story : content.stories) blocks += story.blocks.size();
+  rendering.reserve_anchors(std::min<size_t>(blocks, limit / kMarkerBytes + 1));
+  for (const ExportStory& story : content.stories) {
+    rendering.begin_story(story);
+    for (const Block& block : story.blocks) rendering.add_block(block);
+    rendering.end_story();
+  }
+  return std::move(rendering).finish(content.diagnostics, content.truncated);
 }
 
 void write_markdown_result(const MarkdownResult& result, std::string& out) {

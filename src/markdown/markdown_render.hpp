@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,39 @@ struct MarkdownResult {
   bool truncated = false;
   friend bool operator==(const MarkdownResult&, const MarkdownResult&) = default;
 };
+
+struct RenderState;
+
+// A rendering fed its content a story and a top-level block at a time, in order, so that a
+// block's records can go once it is rendered: what it finishes with is what
+// render_structured_markdown gives for the content those stories and blocks make up. A block
+// never reads the ones after it; a story's end closes an open list. `limit` is one
+// refuse_max_bytes lets pass.
+class MarkdownRendering {
+ public:
+  explicit MarkdownRendering(uint32_t limit);
+  ~MarkdownRendering();
+  MarkdownRendering(MarkdownRendering&&) noexcept;
+  MarkdownRendering& operator=(MarkdownRendering&&) noexcept;
+
+  // The story's header; its blocks follow.
+  void begin_story(const structured::ExportStory& story);
+  void add_block(const structured::Block& block);
+  void end_story();
+  // With the content's own diagnostics and truncation.
+  MarkdownResult finish(std::vector<structured::Diagnostic> diagnostics, bool content_truncated) &&;
+
+  void reserve_anchors(size_t count);
+
+ private:
+  std::unique_ptr<RenderState> state_;
+  std::optional<std::string> note_prefix_;  // of the story's first block
+  size_t story_blocks_ = 0;
+  bool stopped_ = false;
+};
+
+// The refusal of a byte limit outside kMinMaxBytes..kMaxMaxBytes.
+std::optional<structured::ExportFailure> refuse_max_bytes(uint32_t limit);
 
 // A pure function: the same content and limit always give the same result. `max_bytes` absent
 // means kDefaultMaxBytes; outside kMinMaxBytes..kMaxMaxBytes it is refused.

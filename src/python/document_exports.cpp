@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "base/freed_memory.hpp"
 #include "docx_document/content_control_listing.hpp"
-#include "python/allocator/freed_memory.hpp"
 #include "python/document.hpp"
 #include "python/engine_error_raise.hpp"
 #include "python/entry_guard.hpp"
@@ -39,6 +39,7 @@ PyObject* run_export(PyObject* self, const structured_export::ExportRequest& req
   if constexpr (Entry == &document::export_markdown) {
     auto parts = without_gil([&]() -> Result<MarkdownParts, EngineError> {
       QMD_TRY_ASSIGN(markdown::MarkdownResult rendered, document::export_markdown_result(state, request));
+      release_freed_memory();
       return markdown_parts(std::move(rendered));
     });
     if (!parts.ok()) return raise_engine_error(parts.error());

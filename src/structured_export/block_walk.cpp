@@ -410,8 +410,10 @@ std::vector<EmittedBlock> walk_opened(WalkContext& ctx, const BlockWalk& walk, L
     // a long story's block list is never moved as it grows: a list reserved for its paragraphs
     // alone was doubled by its tables, and the records are large.
     const uint64_t admitted = ctx.max_blocks > ctx.blocks_counted ? ctx.max_blocks - ctx.blocks_counted : 0;
+    // A drained pass holds a window of them at a time.
+    const uint64_t held = ctx.drain != nullptr ? std::min<uint64_t>(admitted, kDrainWindowBlocks) : admitted;
     auto& blocks = ctx.result.stories.back().blocks;
-    blocks.reserve(blocks.size() + std::min<uint64_t>(block_bound(ctx, *state), admitted));
+    blocks.reserve(blocks.size() + std::min<uint64_t>(block_bound(ctx, *state), held));
   }
   return Walker(ctx, *state, walk).run();
 }

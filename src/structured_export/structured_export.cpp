@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/freed_memory.hpp"
 #include "docx_edit/story_content.hpp"
 #include "docx_edit/value_conversion.hpp"
 #include "docx_model/section_properties_json.hpp"
@@ -195,11 +196,13 @@ bool export_plan(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn, 
 
 structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const ExportOptions& options,
                                                   bool keep_notice_room, ProjectionCache& projections,
-                                                  NoticeRoomWatch* watch, RecordMeasure measure) {
+                                                  NoticeRoomWatch* watch, RecordMeasure measure,
+                                                  DrainState* drain) {
   // Held for the whole pass, so the session's records stay as they are meanwhile.
   const std::shared_ptr<const session::SessionData> data = session::session_data(doc);
   WalkContext ctx(options, data.get());
   ctx.measure = measure;
+  ctx.drain = drain;
   ctx.bytes_counted = envelope_size(ctx.result);
   const uint64_t notice_room = structured::diagnostic_json_size(truncation_diagnostic(kStoppedBeforeLargeStory)) + 1;
   if (keep_notice_room) ctx.bytes_counted += notice_room;
@@ -246,6 +249,10 @@ Status<ExportError> open_seeded_session(edit::EditingDoc& doc, docx::ParsedDocum
   std::vector<opc::PackageEntry>().swap(entries);
   auto seeded = seeding::seed_document(std::move(model), &index);
   if (!seeded.ok()) return make_err(ExportError{StepFailure{std::move(seeded).error()}});
+  // The model's copy and the seeding's working records are gone, many of them from the heaps
+  // its workers left: the editing document is built beside the seeded records, the call's peak,
+  // and would not reuse those pages.
+  release_freed_memory();
   auto opened = session::open_editing_session(doc, std::move(seeded).value());
   if (!opened.ok()) return make_err(ExportError{StepFailure{std::move(opened).error()}});
   return Ok{};
@@ -258,34 +265,50 @@ Result<ExportOptions, ExportError> open_export(edit::EditingDoc& doc, docx::Pars
   auto checked = check_export_request(request);
   if (!checked.ok()) return make_err(ExportError{std::move(checked).error()});
   QMD_TRY(open_seeded_session(doc, std::move(model), std::move(entries)));
+  // The seeded records went as the session opened; the walk's records take their place only
+  // slowly, and the result's Python objects never do.
+  release_freed_memory();
   return std::move(checked).value();
 }
 
 }  // namespace
 
 Result<structured::DocxStructuredContent, ExportError> export_structured_content(
-    docx::ParsedDocument model, std::vector<opc::PackageEntry> entries, const ExportRequest& request) {
+    docx::ParsedDocument model, std::vector<opc::PackageEntry> entries, const ExportRequest& request,
+    ResultDrain* drain) {
   edit::EditingDoc doc;
   QMD_TRY_ASSIGN(const ExportOptions options, open_export(doc, std::move(model), std::move(entries), request));
 
   ProjectionCache projections(doc);
   NoticeRoomWatch watch;
-  structured::DocxStructuredContent result = assemble_export(doc, options, false, projections, &watch);
-  if (!result.truncated) return result;
+  DrainState drained{drain};
+  structured::DocxStructuredContent result =
+      assemble_export(doc, options, false, projections, &watch, RecordMeasure::hand_written, &drained);
+  const auto drain_rest = [&](DrainState& state) { drain_result(state, result, result_end(&state, result), true); };
+  if (!result.truncated) {
+    drain_rest(drained);
+    return result;
+  }
   // Up to the cut, a pass keeping the room made every decision this one made and appended the
-  // same; there it stopped, with its own notice.
+  // same; there it stopped, with its own notice. The drain never took a block past the cut.
   if (watch.cut && !watch.room_decides) {
     const ResultMark& cut = *watch.cut;
     result.stories.erase(result.stories.begin() + static_cast<ptrdiff_t>(cut.stories), result.stories.end());
     if (!result.stories.empty()) {
       auto& blocks = result.stories.back().blocks;
-      blocks.erase(blocks.begin() + static_cast<ptrdiff_t>(cut.last_story_blocks), blocks.end());
+      const size_t held_from = story_block_count(&drained, result, cut.stories - 1) - blocks.size();
+      blocks.erase(blocks.begin() + static_cast<ptrdiff_t>(cut.last_story_blocks - held_from), blocks.end());
     }
     result.diagnostics.erase(result.diagnostics.begin() + static_cast<ptrdiff_t>(cut.diagnostics), result.diagnostics.end());
     result.diagnostics.push_back(truncation_diagnostic(cut.story_too_large ? kStoppedBeforeLargeStory : kStoppedAtLimits));
+    drain_rest(drained);
     return result;
   }
-  return assemble_export(doc, options, true, projections);
+  if (drain != nullptr) drain->restart();
+  DrainState again{drain};
+  result = assemble_export(doc, options, true, projections, nullptr, RecordMeasure::hand_written, &again);
+  drain_rest(again);
+  return result;
 }
 
 Result<structured::DocxStructuredContent, ExportError> export_structured_content_reference(

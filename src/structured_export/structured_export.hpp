@@ -30,8 +30,12 @@ struct StepFailure {
 using ExportError = std::variant<structured::ExportFailure, StepFailure>;
 
 // The package's entries are read by the seeding alone and let go before the result is assembled.
+// With a drain, the result's stories and blocks go to it in order as they settle, and the result
+// returned keeps its stories without their blocks; what the drain was handed is the result
+// returned without one.
 Result<structured::DocxStructuredContent, ExportError> export_structured_content(
-    docx::ParsedDocument model, std::vector<opc::PackageEntry> entries, const ExportRequest& request);
+    docx::ParsedDocument model, std::vector<opc::PackageEntry> entries, const ExportRequest& request,
+    ResultDrain* drain = nullptr);
 
 // What a pass watched of the pass that keeps the notice's room (see WalkContext::notice_room).
 struct NoticeRoomWatch {
@@ -40,12 +44,14 @@ struct NoticeRoomWatch {
 };
 
 // One pass over an editing document with its session (or none); never fails, a limit ends it as
-// truncated. A pass with `keep_notice_room` keeps room for the truncation notice; one without
+// truncated. With `drain`, the blocks that settle during the pass go to it (the rest stay for the
+// caller to drain). A pass with `keep_notice_room` keeps room for the truncation notice; one without
 // it fills `watch`, when given. The projections are shared by the passes of one export.
 structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const ExportOptions& options,
                                                   bool keep_notice_room, ProjectionCache& projections,
                                                   NoticeRoomWatch* watch = nullptr,
-                                                  RecordMeasure measure = RecordMeasure::hand_written);
+                                                  RecordMeasure measure = RecordMeasure::hand_written,
+                                                  DrainState* drain = nullptr);
 
 // The export as it was before the single-pass assembly: a truncated first pass is followed by a
 // second whole pass, measuring with the generic record walker. Kept only as the reference the

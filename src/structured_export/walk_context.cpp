@@ -131,8 +131,43 @@ void WalkContext::stop() {
 
 void WalkContext::mark_room_cut() const {
   if (notice_room == 0 || room_cut) return;
-  room_cut = ResultMark{result.stories.size(), result.stories.empty() ? 0 : result.stories.back().blocks.size(),
-                        result.diagnostics.size(), story_too_large};
+  room_cut = result_end(drain, result);
+  room_cut->story_too_large = story_too_large;
+}
+
+size_t story_block_count(const DrainState* drained, const structured::DocxStructuredContent& result, size_t index) {
+  const size_t taken = drained != nullptr && drained->story == index ? drained->blocks : 0;
+  return taken + result.stories[index].blocks.size();
+}
+
+ResultMark result_end(const DrainState* drained, const structured::DocxStructuredContent& result) {
+  const size_t stories = result.stories.size();
+  return ResultMark{stories, stories == 0 ? 0 : story_block_count(drained, result, stories - 1), result.diagnostics.size(),
+                    false};
+}
+
+void drain_result(DrainState& drained, structured::DocxStructuredContent& result, const ResultMark& upto, bool end_last) {
+  drained.placed = 0;
+  if (drained.drain == nullptr) return;
+  while (drained.story < upto.stories) {
+    structured::ExportStory& story = result.stories[drained.story];
+    if (!drained.begun) {
+      drained.drain->begin_story(story);
+      drained.begun = true;
+    }
+    const bool last = drained.story + 1 == upto.stories;
+    const size_t held = story.blocks.size();
+    const size_t until = last ? std::min(upto.last_story_blocks, drained.blocks + held) : drained.blocks + held;
+    const size_t taken = until > drained.blocks ? until - drained.blocks : 0;
+    for (size_t i = 0; i < taken; ++i) drained.drain->take_block(story.blocks[i]);
+    story.blocks.erase(story.blocks.begin(), story.blocks.begin() + static_cast<ptrdiff_t>(taken));
+    drained.blocks += taken;
+    if (last && !end_last) return;
+    drained.drain->end_story();
+    ++drained.story;
+    drained.blocks = 0;
+    drained.begun = false;
+  }
 }
 
 uint64_t read_budget(uint64_t max_bytes, uint64_t bytes_counted) {
@@ -231,7 +266,7 @@ void emit_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level
   if (ctx.stopped || ctx.result.stories.empty()) return;
   structured::ExportStory& story = ctx.result.stories.back();
   const size_t story_index = ctx.result.stories.size() - 1;
-  const size_t block_index = story.blocks.size();
+  const size_t block_index = story_block_count(ctx.drain, ctx.result, story_index);
   // "s{story}.b{block}", the prefix put together without an allocation.
   char story_prefix[24] = {'s'};
   const char* prefix_end = std::to_chars(story_prefix + 1, story_prefix + sizeof story_prefix, story_index).ptr;
@@ -259,6 +294,11 @@ void emit_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level
   if (diagnosed) ctx.committed_counts = std::move(capped.counts);
   for (Diagnostic& d : capped.kept) ctx.result.diagnostics.push_back(std::move(d));
   story.blocks.push_back(std::move(emitted.block));
+  if (ctx.drain != nullptr && ++ctx.drain->placed >= kDrainWindowBlocks) {
+    // Past the notice room's cut a block may still be taken out again (a truncated pass ends at
+    // the cut), so only what stands before it is settled.
+    drain_result(*ctx.drain, ctx.result, ctx.room_cut ? *ctx.room_cut : result_end(ctx.drain, ctx.result), false);
+  }
 }
 
 void flush_pending_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level, PendingBlock pending) {

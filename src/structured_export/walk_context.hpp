@@ -52,6 +52,41 @@ struct ResultMark {
   bool story_too_large = false;
 };
 
+// Takes a pass's stories and top-level blocks in order once nothing the pass may still do can take
+// them out of its result, so that what consumes the whole export (its Markdown) never has every
+// block's records at once. `restart` forgets what was taken, before a pass that starts over.
+class ResultDrain {
+ public:
+  virtual void begin_story(const structured::ExportStory& story) = 0;
+  virtual void take_block(const structured::Block& block) = 0;
+  virtual void end_story() = 0;
+  virtual void restart() = 0;
+
+ protected:
+  ~ResultDrain() = default;
+};
+
+// Top-level blocks placed between two runs of the drain.
+inline constexpr size_t kDrainWindowBlocks = 1024;
+
+// How far a drain has taken a pass's result: every story before `story` whole, and of story
+// `story` its header when `begun` and its first `blocks` blocks, which its list no longer holds.
+struct DrainState {
+  ResultDrain* drain = nullptr;
+  size_t story = 0;
+  size_t blocks = 0;
+  bool begun = false;
+  size_t placed = 0;  // top-level blocks placed since the drain last ran
+};
+
+// The blocks story `index` has had, those the drain took included.
+size_t story_block_count(const DrainState* drained, const structured::DocxStructuredContent& result, size_t index);
+// The whole result as it stands.
+ResultMark result_end(const DrainState* drained, const structured::DocxStructuredContent& result);
+// Hands the drain every story and block before `upto` it has not taken yet, and ends each story
+// before the mark's last; that one too when `end_last`. A story's taken blocks leave its list.
+void drain_result(DrainState& drained, structured::DocxStructuredContent& result, const ResultMark& upto, bool end_last);
+
 // The inlines one paragraph item marked as part of a field's result, with the piece's index.
 struct ResultPiece {
   int64_t index = 0;
@@ -91,6 +126,8 @@ struct WalkContext {
   std::vector<ResultPiece> pending_result_pieces;
 
   RecordMeasure measure = RecordMeasure::hand_written;
+  // Where the result's settled blocks go as the pass places them; none: they stay in `result`.
+  DrainState* drain = nullptr;
   bool stopped = false;
   bool revision_content_excluded = false;
   bool story_too_large = false;

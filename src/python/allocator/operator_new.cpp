@@ -14,9 +14,10 @@
 // malloc and free, and every other library in the process, keep the C library's allocator.
 #include <mimalloc.h>
 
-#include "python/allocator/freed_memory.hpp"
+#include "base/freed_memory.hpp"
 
 #include <cstddef>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -86,8 +87,22 @@ void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { mi
 void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { mi_free(block); }
 void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { mi_free(block); }
 
-namespace qmd::python {
+namespace {
 
-void release_freed_memory() noexcept { mi_collect(true); }
+// The pages this thread freed, and those that ended threads' heaps left (the seeding's workers'),
+// go back at once. A forced collection alone hands back only what the delay has already let go
+// (at 25,000 paragraphs it left the export's 100 MB of freed pages standing under the result's
+// Python objects); with no delay for its length, it hands back the rest. The delay is the
+// process's, so two threads collecting at once take turns: neither restores the other's zero.
+void collect_freed_pages() noexcept {
+  static std::mutex collecting;
+  const std::lock_guard<std::mutex> lock(collecting);
+  const long delay = mi_option_get(mi_option_decommit_delay);
+  mi_option_set(mi_option_decommit_delay, 0);
+  mi_collect(true);
+  mi_option_set(mi_option_decommit_delay, delay);
+}
 
-}  // namespace qmd::python
+const bool kMemoryReleaseSet = (qmd::set_memory_release(&collect_freed_pages), true);
+
+}  // namespace

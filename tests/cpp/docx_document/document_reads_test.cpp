@@ -138,6 +138,44 @@ std::string long_document(int paragraphs) {
   return package_of(body);
 }
 
+// A body of lists that run on across the Markdown export's windows of rendered blocks (numbered
+// and bulleted, nested, hidden and literal markers), headings, tables and notes, so that a cut
+// or a list's state falls at every kind of place between them. Its brackets, which the Markdown
+// escapes, make the Markdown longer than the export's text.
+std::string lists_across_windows(int paragraphs) {
+  const std::string numbering =
+      R"(<w:abstractNum w:abstractNumId="1"><w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="decimal"/>)"
+      R"(<w:lvlText w:val="%1."/></w:lvl><w:lvl w:ilvl="1"><w:start w:val="1"/><w:numFmt w:val="lowerRoman"/>)"
+      R"x(<w:lvlText w:val="(%2)"/></w:lvl><w:lvl w:ilvl="2"><w:start w:val="1"/><w:numFmt w:val="bullet"/>)x"
+      R"(<w:lvlText w:val="o"/><w:rPr><w:vanish/></w:rPr></w:lvl></w:abstractNum>)"
+      R"(<w:num w:numId="1"><w:abstractNumId w:val="1"/></w:num>)";
+  std::string body, notes;
+  int note = 0;
+  for (int i = 0; i < paragraphs; ++i) {
+    const std::string text = "Item " + std::to_string(i) + " *with* `marks`, a\\backslash " + std::string(600, '[');
+    if (i % 97 == 0) {
+      body += "<w:p><w:pPr><w:pStyle w:val=\"Heading2\"/></w:pPr><w:r><w:t>Part " + std::to_string(i) + "</w:t></w:r></w:p>";
+    } else if (i % 211 == 0) {
+      body += "<w:tbl><w:tr><w:tc>" + para("cell | " + std::to_string(i)) + "</w:tc><w:tc>" + para("b") + "</w:tc></w:tr></w:tbl>";
+    } else if ((i / 13) % 4 != 0) {
+      body += "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"" + std::to_string(i % 3) +
+              "\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
+      if (i % 151 == 0) {
+        ++note;
+        body += "<w:r><w:footnoteReference w:id=\"" + std::to_string(note) + "\"/></w:r>";
+        notes += "<w:footnote w:id=\"" + std::to_string(note) + "\">" + para("note " + std::to_string(note)) + "</w:footnote>";
+      }
+      body += "</w:p>";
+    } else {
+      body += para(text);
+    }
+  }
+  return package_of(body,
+                    {{"word/numbering.xml", part("w:numbering", numbering)},
+                     {"word/footnotes.xml", part("w:footnotes", notes)}},
+                    relationship("rIdN", "numbering", "numbering.xml") + relationship("rIdF", "footnotes", "footnotes.xml"));
+}
+
 // No control anywhere, but two header references and a footer reference read one part: the
 // listing reports the shared part even so, which the answer without a session must match.
 std::string headers_sharing_a_part() {
@@ -176,6 +214,48 @@ TEST(DocumentReads, PackagesWrittenHere) {
       {"no control, no header", package_of(para("plain") + para("text"))},
   };
   for (const auto& [name, bytes] : packages) EXPECT_TRUE(expect_reads(name, bytes)) << name;
+}
+
+// The Markdown export renders a long export's blocks a window at a time and lets each window's
+// records go: limits that stop the export or its Markdown before, at and after the windows'
+// edges, and byte limits that cut the export past its first windows, answer as the reference
+// road does, which renders the whole export at once.
+TEST(DocumentReads, MarkdownRenderedInWindows) {
+  auto opened = open_document(lists_across_windows(2200), opc::ParseLimits{});
+  ASSERT_TRUE(opened.ok());
+  const OpenedDocument& doc = **opened;
+  structured_export::ExportRequest whole_request;
+  whole_request.stories = qmd::testing::kEveryStory;
+  whole_request.max_bytes = 67108864;
+  auto whole = export_structured(doc, whole_request);
+  ASSERT_TRUE(whole.ok());
+  const auto size = static_cast<uint32_t>(whole.value().size());
+  ASSERT_GT(size, 8u * 65536u);
+  auto markdown = export_markdown_result(doc, whole_request);
+  ASSERT_TRUE(markdown.ok());
+  ASSERT_FALSE(markdown.value().truncated);
+  ASSERT_GT(markdown.value().anchors.size(), 2u * structured_export::kDrainWindowBlocks);
+  const auto markdown_size = static_cast<uint32_t>(markdown.value().markdown.size());
+  ASSERT_GT(markdown_size, size);
+
+  struct Limits {
+    std::optional<uint32_t> max_blocks;
+    uint32_t max_bytes;
+  };
+  const uint32_t window = static_cast<uint32_t>(structured_export::kDrainWindowBlocks);
+  const std::vector<Limits> limits = {
+      {window - 1, 67108864}, {window, 67108864},    {window + 1, 67108864}, {2 * window + 3, 67108864},
+      // The export whole and its Markdown cut by its own byte limit, past the first windows.
+      {std::nullopt, size},   {std::nullopt, markdown_size - 1},
+      // The export cut near its end, and halfway, where the pass keeping the notice's room stops.
+      {std::nullopt, size - 1}, {std::nullopt, size - 130}, {std::nullopt, size / 2}};
+  for (const Limits& l : limits) {
+    structured_export::ExportRequest request = whole_request;
+    request.max_blocks = l.max_blocks;
+    request.max_bytes = l.max_bytes;
+    EXPECT_EQ(qmd::testing::road_difference(doc, request), "")
+        << "max_blocks " << l.max_blocks.value_or(0) << " max_bytes " << l.max_bytes;
+  }
 }
 
 TEST(DocumentReads, EveryCorpusPackage) {
