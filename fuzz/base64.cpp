@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "base/base64.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::base64_fuzz {
 namespace {
 
 void check(bool holds) {
@@ -15,7 +17,7 @@ void check(bool holds) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const auto size_only = qmd::validate_base64(text);
   const auto decoded = qmd::decode_base64(text);
@@ -37,3 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(prefix.ok() && *prefix == decoded->substr(0, cut));
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::base64_fuzz

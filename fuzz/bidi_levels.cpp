@@ -11,7 +11,9 @@
 
 #include "support/bidi_oracle.hpp"
 #include "text/bidi.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::bidi_levels_fuzz {
 namespace {
 
 void check(bool holds) {
@@ -20,7 +22,7 @@ void check(bool holds) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   using namespace qmd::text;
   if (size == 0) return 0;
   const BaseDirection direction = (data[0] & 1) ? BaseDirection::right_to_left : BaseDirection::left_to_right;
@@ -35,3 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(oracle::check_runs(raw, bidi_paragraph(raw, direction), direction).empty());
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::bidi_levels_fuzz

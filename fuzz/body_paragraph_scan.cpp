@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "docx_write/body_paragraph_scan.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::body_paragraph_scan_fuzz {
 using namespace qmd::docx;
 
 namespace {
@@ -18,7 +20,7 @@ void check(bool condition) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data) + 3, size - 3);
   std::vector<size_t> cuts;
@@ -35,3 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::body_paragraph_scan_fuzz

@@ -16,7 +16,9 @@
 #include "docx_write/relationships_part_editing.hpp"
 #include "docx_write/save_errors.hpp"
 #include "docx_write/xml_writer.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::bookkeeping_parts_fuzz {
 using namespace qmd::docx;
 
 namespace {
@@ -136,7 +138,7 @@ void core_properties(uint8_t options, std::string_view bytes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   if (size == 0 || size > (1u << 16)) return 0;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   if (data[0] & 1) {
@@ -146,3 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::bookkeeping_parts_fuzz

@@ -28,7 +28,9 @@
 #include "build_input/utf16_text.hpp"
 #include "json/content.hpp"
 #include "json/number_normalization.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::build_input_fuzz {
 namespace {
 
 using namespace qmd;
@@ -142,7 +144,7 @@ void read_whole_input(const json::Value& value) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto value = json::parse_value(text);
   if (!value.ok()) return 0;
@@ -157,3 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (value->is_string()) cut_by_utf16(value->as_string());
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::build_input_fuzz

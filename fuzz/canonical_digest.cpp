@@ -10,11 +10,13 @@
 #include "docx_read/canonical_document.hpp"
 #include "docx_read/package_opener.hpp"
 #include "opc/package_digest.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::canonical_digest_fuzz {
 using namespace qmd::docx;
 using namespace qmd::opc;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   ParseLimits limits;
   limits.xml_events = 2000;
@@ -37,3 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (package_sha256_hex(*input) != *digested->canonical_digest) __builtin_trap();
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::canonical_digest_fuzz

@@ -12,10 +12,12 @@
 #include "opc/part_deflate.hpp"
 #include "opc/zip_container.hpp"
 #include "opc/zip_writer.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::changed_part_deflate_fuzz {
 namespace dp = qmd::opc;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   constexpr size_t kHead = 12;
   if (size <= kHead) return 0;
   const auto number = [&](size_t at) { return size_t{data[at]} << 8 | data[at + 1]; };
@@ -70,3 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!again.ok() || **again != changed) __builtin_trap();
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::changed_part_deflate_fuzz

@@ -16,7 +16,9 @@
 #include "drawingml/chart_axis_margins.hpp"
 #include "drawingml/chart_data_labels.hpp"
 #include "drawingml/chart_shared.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::chart_axes_fuzz {
 using namespace qmd::drawingml::chart;
 
 namespace {
@@ -40,7 +42,7 @@ std::optional<double> optional_value(double v) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   if (size < 2 + 6 * 8) return 0;
   static const char* const kTypes[] = {"column", "bar", "line", "scatter", "bubble", "area", "radar", "pie"};
   static const char* const kGroupings[] = {"clustered", "stacked", "percentStacked", "standard"};
@@ -113,3 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (sink.count > 5000) std::abort();
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::chart_axes_fuzz

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "drawingml/chart_geometry.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::chart_geometry_fuzz {
 using namespace qmd::drawingml::chart;
 
 namespace {
@@ -83,7 +85,7 @@ constexpr const char* kTexts[] = {"clustered", "stacked", "percentStacked", "sta
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   if (size < 8) return 0;
   // The value pool is the tail of the input; the shape reader starts at the front.
   const size_t pool_start = size / 2;
@@ -209,3 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   chart_geometry(input, frame, sink);
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::chart_geometry_fuzz

@@ -9,10 +9,12 @@
 #include <string_view>
 
 #include "drawingml/chart_number_format.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::chart_number_format_fuzz {
 using namespace qmd::drawingml::chart;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   if (size < 8) return 0;
   double value;
   std::memcpy(&value, data, sizeof value);
@@ -25,3 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (format_general_number(value).empty() || format_percent_text(value).empty()) std::abort();
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::chart_number_format_fuzz

@@ -11,10 +11,12 @@
 
 #include "docx_model/chart_json.hpp"
 #include "docx_read/chart_part_reader.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::chart_parts_fuzz {
 using namespace qmd;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   opc::ParseLimits limits;
   const uint8_t flags = data[0];
@@ -48,3 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)json::to_json_text(charts);
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::chart_parts_fuzz

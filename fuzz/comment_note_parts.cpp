@@ -22,7 +22,9 @@
 #include "docx_write/serializer_context.hpp"
 #include "json/record.hpp"
 #include "opc/parse_budget.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::comment_note_parts_fuzz {
 using namespace qmd::docx;
 using namespace qmd::opc;
 using namespace qmd::xml;
@@ -110,7 +112,7 @@ void write_headers_footers(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   if ((data[0] & 1) == 0) {
@@ -122,3 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::comment_note_parts_fuzz

@@ -19,13 +19,15 @@
 #include "docx_model/numbering_json.hpp"
 #include "docx_model/style_sheet_json.hpp"
 #include "docx_model/theme_json.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::comments_parts_fuzz {
 using namespace qmd::docx;
 using namespace qmd::opc;
 using namespace qmd::xml;
 namespace json = qmd::json;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   ParseLimits limits;
   limits.comments = data[0] & 0x0F;
@@ -70,3 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::comments_parts_fuzz

@@ -16,7 +16,9 @@
 #include "json/record.hpp"
 #include "opc/parse_budget.hpp"
 #include "opc/relationships.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::content_writers_fuzz {
 using namespace qmd::docx;
 using namespace qmd::opc;
 using namespace qmd::xml;
@@ -77,7 +79,7 @@ void write_json_block(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   if ((data[0] & 1) == 0) {
@@ -87,3 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::content_writers_fuzz

@@ -12,7 +12,9 @@
 #include "control_listing/control_listing.hpp"
 #include "docx_source/part_index.hpp"
 #include "opened_package.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::control_listing_fuzz {
 namespace {
 
 // The refusal of a listing as one text, to compare the two roads by.
@@ -46,7 +48,7 @@ std::optional<std::string> listing_text(std::string_view bytes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::optional<std::string> first = listing_text(bytes);
   if (!first) return 0;
@@ -54,3 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!second || *first != *second) __builtin_trap();
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::control_listing_fuzz

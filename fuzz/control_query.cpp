@@ -6,8 +6,10 @@
 
 #include "control_listing/control_listing.hpp"
 #include "control_listing/control_records_json.hpp"
+#include "registry.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace qmd::fuzz::control_query_fuzz {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto query = qmd::listing::read_content_control_query(text);
   if (!query.ok()) return 0;
@@ -15,3 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!again.ok() || !(again.value() == query.value())) __builtin_trap();
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::control_query_fuzz

@@ -11,8 +11,10 @@
 #include <span>
 
 #include "crdt/text_differential.hpp"
+#include "registry.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace qmd::fuzz::crdt_text_fuzz {
+int test_one_input(const uint8_t* data, size_t size) {
   using qmd::crdt::RelativePosition;
   const std::span<const uint8_t> bytes(data, size);
   auto position = RelativePosition::decode(bytes);
@@ -28,3 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::crdt_text_fuzz

@@ -14,7 +14,9 @@
 #include "docx_read/drawing_element_reader.hpp"
 #include "docx_read/part_tree.hpp"
 #include "drawing_package.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::diagram_parts_fuzz {
 using namespace qmd::docx;
 using namespace qmd::opc;
 using namespace qmd::xml;
@@ -40,7 +42,7 @@ std::string_view take_part(std::string_view& rest) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   static const fuzz_drawing::Package package = [] {
     fuzz_drawing::Package p;
     p.relationships.put(Relationship{"rIdDm", "diagramData", "diagrams/data1.xml", {}});
@@ -71,3 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(back.ok() && json::to_json_text(*back) == text);
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::diagram_parts_fuzz

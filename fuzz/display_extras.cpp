@@ -17,7 +17,9 @@
 #include "text/font_store.hpp"
 #include "layout_input/layout_envelope_io.hpp"
 #include "pagination/layout_document.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::display_extras_fuzz {
 namespace {
 
 using namespace qmd;
@@ -45,7 +47,7 @@ bool starts_with_any(std::string_view text, std::initializer_list<std::string_vi
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   namespace messages = display_builder::messages;
   const std::string_view extras(reinterpret_cast<const char*>(data), size);
   const pagination::DocumentLayout& l = fixed_layout();
@@ -76,3 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The writers cannot fail on the layout's records.
   abort();
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::display_extras_fuzz

@@ -9,8 +9,10 @@
 #include <string_view>
 
 #include "display_list/display_page_json.hpp"
+#include "registry.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace qmd::fuzz::display_list_json_fuzz {
+int test_one_input(const uint8_t* data, size_t size) {
   namespace display = qmd::display;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto first = display::DisplayList::from_json(text);
@@ -26,3 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!(second->records() == first->records()) || second->json() != first->json()) std::abort();
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::display_list_json_fuzz

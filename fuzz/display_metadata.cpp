@@ -11,7 +11,9 @@
 
 #include "display_list/primitive_metadata_json.hpp"
 #include "json/content.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::display_metadata_fuzz {
 namespace {
 
 namespace json = qmd::json;
@@ -36,7 +38,7 @@ std::string written(const display::PrimitiveMetadata& m) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto content = json::parse_content(text);
   if (!content.ok() || content->kind != json::Content::Kind::object) return 0;
@@ -53,3 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (written(*second) != once) std::abort();
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::display_metadata_fuzz

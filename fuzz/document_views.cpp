@@ -6,8 +6,14 @@
 #include <string_view>
 
 #include "document_checks.hpp"
+#include "registry.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace qmd::fuzz::document_views_fuzz {
+int test_one_input(const uint8_t* data, size_t size) {
   fuzz_document::open_and_check(std::string_view(reinterpret_cast<const char*>(data), size));
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::document_views_fuzz

@@ -22,7 +22,9 @@
 #include "docx_read/vml_drawing_reader.hpp"
 #include "drawing_package.hpp"
 #include "each_element.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::drawing_readers_fuzz {
 using namespace qmd::docx;
 using namespace qmd::opc;
 using namespace qmd::xml;
@@ -119,7 +121,7 @@ void check_element(const XmlElement& e) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   static const fuzz_drawing::Package package;
   const std::string_view content(reinterpret_cast<const char*>(data), size);
   for (std::string_view wrapper : {std::string_view("w:drawing"), std::string_view("w:pict")}) {
@@ -152,3 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   picture_natural_size(content);
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::drawing_readers_fuzz

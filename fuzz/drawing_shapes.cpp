@@ -19,7 +19,9 @@
 #include "drawing_package.hpp"
 #include "each_element.hpp"
 #include "opc/media.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::drawing_shapes_fuzz {
 using namespace qmd::docx;
 using namespace qmd::opc;
 using namespace qmd::xml;
@@ -65,7 +67,7 @@ size_t check_node(const DrawingSceneNode& node, size_t depth) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   static const fuzz_drawing::Package package;
   const std::string xml = std::string(kOpen) + std::string(reinterpret_cast<const char*>(data), size) + std::string(kClose);
   ParseLimits limits;
@@ -94,3 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::drawing_shapes_fuzz

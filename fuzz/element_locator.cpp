@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "xml/xml_element_locator.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::element_locator_fuzz {
 using namespace qmd::xml;
 
 namespace {
@@ -18,7 +20,7 @@ void check(bool condition) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   // The first byte sets the path's length, the next ones its indexes; the rest is the text.
   const size_t length = size > 0 ? data[0] % 6 : 0;
   std::vector<uint32_t> path;
@@ -38,3 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::element_locator_fuzz

@@ -13,8 +13,10 @@
 #include <string_view>
 
 #include "support/document_reads.hpp"
+#include "registry.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace qmd::fuzz::export_markdown_fuzz {
+int test_one_input(const uint8_t* data, size_t size) {
   qmd::opc::ParseLimits limits;
   limits.xml_events = 20000;
   auto opened = qmd::document::open_document(std::string(reinterpret_cast<const char*>(data), size), limits);
@@ -31,3 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::export_markdown_fuzz

@@ -10,7 +10,9 @@
 #include "export_session/export_session.hpp"
 #include "export_session/scratch_seeding.hpp"
 #include "opened_package.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::export_session_fuzz {
 namespace {
 
 std::shared_ptr<const qmd::session::SessionData> open_session(qmd::edit::EditingDoc& doc, std::string_view bytes) {
@@ -42,7 +44,7 @@ void check_positions(const qmd::session::SessionData& data, qmd::edit::EditingDo
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   qmd::edit::EditingDoc doc;
   const auto session = open_session(doc, bytes);
@@ -58,3 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)qmd::session::seed_scratch_story(scratch, session.get(), "comment:" + comment.id, comment.blocks);
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::export_session_fuzz

@@ -11,7 +11,9 @@
 #include "text/font_store.hpp"
 #include "text/glyph_outline.hpp"
 #include "text/text_shaping.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::font_bytes_fuzz {
 namespace {
 
 using namespace qmd::text;
@@ -31,7 +33,7 @@ void check(bool condition) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   FontStore store;
   auto id = store.register_face(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!id.ok()) {
@@ -72,3 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::font_bytes_fuzz

@@ -17,7 +17,9 @@
 #include "docx_model/run_property_change_json.hpp"
 #include "docx_model/theme_json.hpp"
 #include "docx_model/tracked_change_info_json.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::formatting_properties_fuzz {
 using namespace qmd::docx;
 using namespace qmd::opc;
 using namespace qmd::xml;
@@ -41,7 +43,7 @@ void check_round_trip(const T& record) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
 
   // The theme part, as the opener reads it (with a language setting that picks script fonts).
@@ -83,3 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::formatting_properties_fuzz

@@ -21,7 +21,9 @@
 #include "pagination/layout_document.hpp"
 #include "text/font_family.hpp"
 #include "text/font_store.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::glyph_runs_fuzz {
 namespace {
 
 // The faces, registered once; a face that is not installed is left out of the chain.
@@ -40,7 +42,7 @@ struct Faces {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   static Faces faces;
   auto input = qmd::layout::read_layout_input(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!input.ok()) return 0;
@@ -59,3 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!again.ok() || again->json() != list.json()) std::abort();
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::glyph_runs_fuzz

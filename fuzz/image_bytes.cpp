@@ -12,8 +12,10 @@
 
 #include "raster/image_decode.hpp"
 #include "raster/image_resolve.hpp"
+#include "registry.hpp"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+namespace qmd::fuzz::image_bytes_fuzz {
+int initialize(int* argc, char*** argv) {
   // libFuzzer reads its flags after this hook: the allocation limit goes last, so it wins.
   static std::vector<char*> args(*argv, *argv + *argc);
   static char limit[] = "-malloc_limit_mb=704";
@@ -47,7 +49,7 @@ void resolve_twice(std::string_view bytes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   using namespace qmd::raster;
   PageImageTotals totals;
   DecodeRecord record;
@@ -65,3 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input, initialize);
+
+}  // namespace qmd::fuzz::image_bytes_fuzz

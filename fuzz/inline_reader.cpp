@@ -13,7 +13,9 @@
 #include "docx_read/part_tree.hpp"
 #include "docx_model/story_content_json.hpp"
 #include "docx_model/theme_json.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::inline_reader_fuzz {
 using namespace qmd::docx;
 using namespace qmd::opc;
 using namespace qmd::xml;
@@ -38,7 +40,7 @@ void check(const XmlElement& e, const InlineReadContext& ctx, bool deletion) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   ParseLimits limits;
   // The first byte picks the nesting limit and whether source ordinals are recorded, so deep
@@ -68,3 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::inline_reader_fuzz

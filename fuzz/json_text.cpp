@@ -15,7 +15,9 @@
 #include "json/record.hpp"
 #include "json/script_text.hpp"
 #include "json/value_writer.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::json_text_fuzz {
 namespace fuzz_json {
 
 namespace json = qmd::json;
@@ -65,7 +67,7 @@ inline auto describe_json(json::type_tag<Node>) {
 }
 }  // namespace fuzz_json
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   namespace json = qmd::json;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
@@ -103,3 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::json_text_fuzz

@@ -17,7 +17,9 @@
 #include "display_list/display_page.hpp"
 #include "layout_input/layout_envelope_io.hpp"
 #include "pagination/layout_document.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::layout_display_fuzz {
 namespace {
 
 // The builder's input of the road, its measured blocks made from their records where they can be,
@@ -43,7 +45,7 @@ void check_against_the_value(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto input = qmd::layout::read_layout_input(text);
   if (!input.ok()) return 0;
@@ -65,3 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!again.ok() || again->json() != list.json() || again->pages().size() != pages) std::abort();
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::layout_display_fuzz

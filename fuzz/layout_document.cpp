@@ -12,7 +12,9 @@
 #include "layout_input/layout_envelope_io.hpp"
 #include "pagination/layout_document.hpp"
 #include "support/layout_invariants.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::layout_document_fuzz {
 namespace {
 
 using qmd::pagination::LayoutFailure;
@@ -35,7 +37,7 @@ bool known(const LayoutFailure& failure) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   auto input = qmd::layout::read_layout_input(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!input.ok()) return 0;
   auto laid = qmd::pagination::layout_document(std::move(input).value());
@@ -46,3 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!qmd::layout_invariants::layout_violation(*laid->measured, laid->result).empty()) std::abort();
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::layout_document_fuzz

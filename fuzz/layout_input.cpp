@@ -17,7 +17,9 @@
 #include "layout_input/layout_envelope_json.hpp"
 #include "layout_input/layout_envelope_io.hpp"
 #include "layout_input/paragraph_block_io.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::layout_input_fuzz {
 namespace {
 
 using namespace qmd::layout;
@@ -87,7 +89,7 @@ void check_block(const LayoutBlock& block) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto input = read_layout_input(text);
   auto whole = qmd::json::read_json_text<Input>(text);
@@ -105,3 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const MeasuredBlock& entry : input->measured) check_block(entry.block);
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::layout_input_fuzz

@@ -21,7 +21,9 @@
 #include "layout_input/layout_options_json.hpp"
 #include "layout_input/typeset_row_io.hpp"
 #include "layout_input/typeset_row_json.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::layout_options_fuzz {
 namespace {
 
 namespace json = qmd::json;
@@ -49,7 +51,7 @@ void read_buffered_and_check(const json::Content& content) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   auto options = layout::read_layout_options(text);
@@ -81,3 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::layout_options_fuzz

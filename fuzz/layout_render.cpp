@@ -17,7 +17,9 @@
 #include "raster/image_registry.hpp"
 #include "raster/render_page.hpp"
 #include "text/font_family.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::layout_render_fuzz {
 using namespace qmd;
 
 namespace {
@@ -27,7 +29,7 @@ constexpr uint32_t kMaxSide = 512;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   auto input = layout::read_layout_input(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!input.ok()) return 0;
   auto laid = display_builder::layout_document(std::move(input).value());
@@ -59,3 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!second.ok() || second->png != first->png) std::abort();
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::layout_render_fuzz

@@ -14,8 +14,10 @@
 #include "layout_input/layout_result_io.hpp"
 #include "input_paginator.hpp"
 #include "pagination/paginator.hpp"
+#include "registry.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace qmd::fuzz::layout_result_fuzz {
+int test_one_input(const uint8_t* data, size_t size) {
   using namespace qmd::layout;
   auto input = read_layout_input(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!input.ok()) return 0;
@@ -50,3 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!qmd::json::parse_content(text).ok()) std::abort();
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::layout_result_fuzz

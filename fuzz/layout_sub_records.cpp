@@ -20,7 +20,9 @@
 #include "layout_input/paragraph_spacing_json.hpp"
 #include "layout_input/run_formatting_json.hpp"
 #include "layout_input/table_borders_json.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::layout_sub_records_fuzz {
 namespace {
 
 namespace json = qmd::json;
@@ -47,7 +49,7 @@ void read_each(const json::Content& content) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto content = json::parse_content(text);
   if (!content.ok()) return 0;
@@ -60,3 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             layout::ShapeBlock>(*content);
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::layout_sub_records_fuzz

@@ -12,15 +12,16 @@
 #include <string_view>
 
 #include "support/main_story_two_ways.hpp"
+#include "registry.hpp"
 
-
+namespace qmd::fuzz::main_story_fuzz {
 using namespace qmd::docx;
 using namespace qmd::opc;
 using namespace qmd::xml;
 namespace json = qmd::json;
 
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   ParseLimits limits;
   const uint8_t knob = data[0];
@@ -50,3 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (whole != qmd::testing::main_story_streamed(bytes, limits, ordinals, lists, {}, prescan)) std::abort();
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::main_story_fuzz

@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "markdown/markdown_text.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::markdown_link_target_fuzz {
 namespace {
 
 void require(bool ok) {
@@ -15,7 +17,7 @@ void require(bool ok) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view href(reinterpret_cast<const char*>(data), size);
   const auto destination = qmd::markdown::safe_link_target(href);
   if (!destination) return 0;
@@ -30,3 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::markdown_link_target_fuzz

@@ -14,7 +14,9 @@
 #include "markdown/markdown_text.hpp"
 #include "structured/structured_io.hpp"
 #include "support/structured_generator.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::markdown_render_fuzz {
 namespace {
 
 namespace markdown = qmd::markdown;
@@ -57,7 +59,7 @@ void check(const structured::DocxStructuredContent& content, uint32_t limit) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   uint32_t sum = 0;
   for (size_t i = 0; i < size; ++i) sum += data[i];
   const uint32_t limit = markdown::kMinMaxBytes + sum % 4096;
@@ -72,3 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(generator.root(), limit);
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::markdown_render_fuzz

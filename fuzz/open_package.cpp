@@ -13,12 +13,14 @@
 #include "docx_model/parsed_document_json.hpp"
 #include "json/content.hpp"
 #include "docx_read/package_opener.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::open_package_fuzz {
 using namespace qmd::docx;
 using namespace qmd::opc;
 using namespace qmd::xml;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   for (bool tight : {false, true}) {
     qmd::opc::ParseLimits limits;
@@ -50,3 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (document.ok()) fuzz_save::check_saves(**document);
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::open_package_fuzz

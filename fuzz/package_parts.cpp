@@ -8,11 +8,17 @@
 
 #include "document_checks.hpp"
 #include "package_builder.hpp"
+#include "registry.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace qmd::fuzz::package_parts_fuzz {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string package =
       fuzz_package::build_package(std::string_view(reinterpret_cast<const char*>(data), size));
   if (package.empty()) return 0;
   fuzz_document::open_and_check(package);
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::package_parts_fuzz

@@ -8,7 +8,9 @@
 #include <string_view>
 
 #include "docx_read/paragraph_identity.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::paragraph_identity_fuzz {
 using namespace qmd::docx;
 using namespace qmd::xml;
 
@@ -70,7 +72,7 @@ void check_splice(std::string_view text, const std::vector<TextInsertion>& inser
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   auto tags = scan_xml_tags(text);
@@ -132,3 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::paragraph_identity_fuzz

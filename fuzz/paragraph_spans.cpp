@@ -8,7 +8,9 @@
 
 #include "docx_write/paragraph_census.hpp"
 #include "docx_write/paragraph_id_patch.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::paragraph_spans_fuzz {
 using namespace qmd::docx;
 
 namespace {
@@ -19,7 +21,7 @@ void check(bool condition) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const auto index = scan_paragraph_spans(text);
   const auto count = count_paragraph_start_tags(text);
@@ -37,3 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (const auto patched = patch_story_from_rewrite(text, text, changed)) check(*patched == text);
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::paragraph_spans_fuzz

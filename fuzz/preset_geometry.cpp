@@ -14,7 +14,9 @@
 #include <variant>
 
 #include "drawingml/preset_geometry.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::preset_geometry_fuzz {
 using namespace qmd::drawingml;
 
 namespace {
@@ -49,7 +51,7 @@ bool finite_command(const GeometryPathCommand& c) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const size_t name_size = std::min<size_t>(data[0] % 41, size - 1);
   const std::string_view name(reinterpret_cast<const char*>(data + 1), name_size);
@@ -72,3 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::preset_geometry_fuzz

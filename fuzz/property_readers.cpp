@@ -17,7 +17,9 @@
 #include "docx_model/run_property_change_json.hpp"
 #include "docx_model/section_properties_json.hpp"
 #include "docx_model/theme_json.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::property_readers_fuzz {
 using namespace qmd::docx;
 using namespace qmd::opc;
 using namespace qmd::xml;
@@ -60,7 +62,7 @@ void read_everything(const XmlElement& e) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   ParseLimits limits;
   ParseBudget budget(limits);
   auto parsed = parse_part_tree(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.xml", budget);
@@ -68,3 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for_each_element(parsed.value(), [](const XmlElement& e) { read_everything(e); });
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::property_readers_fuzz

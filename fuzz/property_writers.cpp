@@ -21,7 +21,9 @@
 #include "docx_write/table_properties_writer.hpp"
 #include "docx_write/xml_fragments.hpp"
 #include "opc/parse_budget.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::property_writers_fuzz {
 using namespace qmd::docx;
 using namespace qmd::opc;
 using namespace qmd::xml;
@@ -78,7 +80,7 @@ void write_everything(const XmlElement& e) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   (void)validate_xml_fragment(bytes, "w", "sdtPr");
   (void)validate_math_fragment(bytes);
@@ -91,3 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for_each_element(parsed.value(), [](const XmlElement& e) { write_everything(e); });
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::property_writers_fuzz

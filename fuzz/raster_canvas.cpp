@@ -10,7 +10,9 @@
 #include "raster/canvas.hpp"
 #include "raster/render_budget.hpp"
 #include "raster/strokes.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::raster_canvas_fuzz {
 using namespace qmd::raster;
 
 namespace {
@@ -37,7 +39,7 @@ struct Input {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   Input in{data, size};
   Surface page(32, 32);
   page.fill(Color{1, 1, 1, 1});
@@ -84,3 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::raster_canvas_fuzz

@@ -11,10 +11,12 @@
 #include "raster/borders.hpp"
 #include "raster/colors.hpp"
 #include "raster/strokes.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::raster_readers_fuzz {
 using namespace qmd::raster;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   switch (data[0] % 4) {
@@ -51,3 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::raster_readers_fuzz

@@ -9,11 +9,13 @@
 
 #include "display_list/primitive_json.hpp"
 #include "raster/shape_kind.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::raster_shapes_fuzz {
 using namespace qmd;
 using namespace qmd::raster;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto primitive = json::read_json_text<display::Primitive>(text);
   if (!primitive.ok()) return 0;
@@ -33,3 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!plain.ok() && clipped.ok()) std::abort();
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::raster_shapes_fuzz

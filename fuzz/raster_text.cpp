@@ -10,7 +10,9 @@
 
 #include "raster/text_painting.hpp"
 #include "text/font_family.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::raster_text_fuzz {
 using namespace qmd;
 using namespace qmd::raster;
 
@@ -82,10 +84,14 @@ void paint_with_face(std::string_view bytes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
   if (data[0] % 2 == 0) read_shorthand(rest);
   else paint_with_face(rest);
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::raster_text_fuzz

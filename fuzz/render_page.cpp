@@ -16,7 +16,9 @@
 #include "raster/image_registry.hpp"
 #include "raster/render_page.hpp"
 #include "text/font_family.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::render_page_fuzz {
 using namespace qmd;
 
 namespace {
@@ -34,7 +36,7 @@ constexpr std::string_view kPicture(
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   auto list = display::DisplayList::from_json(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!list.ok()) return 0;
   text::FontStore fonts;
@@ -66,3 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::render_page_fuzz

@@ -11,7 +11,9 @@
 #include "docx_document/opened_document.hpp"
 #include "docx_document/paragraph_text_replacement.hpp"
 #include "docx_read/paragraph_text.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::replace_text_fuzz {
 namespace doc = qmd::document;
 
 namespace {
@@ -25,7 +27,7 @@ std::string text_of(const doc::OpenedDocument& d, const std::string& id) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   qmd::opc::ParseLimits limits;
   limits.xml_events = 20000;
   auto opened = doc::open_document(std::string(reinterpret_cast<const char*>(data), size), limits);
@@ -57,3 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::replace_text_fuzz

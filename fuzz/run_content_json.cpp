@@ -13,7 +13,9 @@
 #include "docx_model/run_json.hpp"
 #include "docx_model/story_content_json.hpp"
 #include "json/record.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::run_content_json_fuzz {
 using namespace qmd::docx;
 namespace json = qmd::json;
 
@@ -71,7 +73,7 @@ void read_text_box_blocks(const Shape& root) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::optional<RunContent> item;
   if (const RunContent* read = read_and_round_trip<RunContent>(text, item)) {
@@ -87,3 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   read_and_round_trip<Run>(text, run);
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::run_content_json_fuzz

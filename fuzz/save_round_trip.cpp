@@ -10,10 +10,12 @@
 #include "docx_document/document_save.hpp"
 #include "docx_document/opened_document.hpp"
 #include "save_invariants.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::save_round_trip_fuzz {
 namespace doc = qmd::document;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   qmd::opc::ParseLimits limits;
   limits.xml_events = 20000;
   auto opened = doc::open_document(std::string(reinterpret_cast<const char*>(data), size), limits);
@@ -31,3 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_save::check_saves(**opened);
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::save_round_trip_fuzz

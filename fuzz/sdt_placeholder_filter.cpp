@@ -9,7 +9,9 @@
 
 #include "docx_write/sdt_placeholder_filter.hpp"
 #include "xml/xml_tag_scanner.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::sdt_placeholder_filter_fuzz {
 using namespace qmd::docx;
 
 namespace {
@@ -20,7 +22,7 @@ void check(bool condition) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view fragment(reinterpret_cast<const char*>(data), size);
   auto spans = showing_placeholder_spans(fragment);
   auto filtered = remove_showing_placeholder(fragment);
@@ -55,3 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(!again.ok() || !again->has_value());
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::sdt_placeholder_filter_fuzz

@@ -15,7 +15,9 @@
 #include "layout_input/layout_envelope_io.hpp"
 #include "layout_input/layout_result_io.hpp"
 #include "pagination/section_breaks.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::section_flow_fuzz {
 namespace {
 
 using namespace qmd::layout;
@@ -37,7 +39,7 @@ void place_measure(Paginator& paginator, const BlockExtent& measure) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   namespace pg = qmd::pagination;
   auto input = read_layout_input(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!input.ok()) return 0;
@@ -81,3 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (measure_layout_result(result) != write_layout_result(result).size()) std::abort();
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::section_flow_fuzz

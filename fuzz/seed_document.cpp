@@ -17,8 +17,10 @@
 #include "seeding/document_seeding.hpp"
 #include "seeding/field_order_texts.hpp"
 #include "opened_package.hpp"
+#include "registry.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace qmd::fuzz::seed_document_fuzz {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   auto package = open_fuzz_package(bytes);
   if (!package) return 0;
@@ -68,3 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::seed_document_fuzz

@@ -19,7 +19,9 @@
 #include "seeding/inline_items.hpp"
 #include "seeding/paragraph_formatting.hpp"
 #include "seeding_input.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::seeding_items_fuzz {
 namespace {
 
 namespace json = qmd::json;
@@ -48,7 +50,7 @@ void seed_item(const json::Value& item, const seeding::SeededMarks& marks, const
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto input = qmd::fuzzing::read_seeding_input(text);
   if (!input) return 0;
@@ -99,3 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::seeding_items_fuzz

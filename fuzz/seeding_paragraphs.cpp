@@ -14,7 +14,9 @@
 #include "json/value_writer.hpp"
 #include "seeding/paragraph_seeding.hpp"
 #include "seeding_input.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::seeding_paragraphs_fuzz {
 namespace {
 
 namespace json = qmd::json;
@@ -22,7 +24,7 @@ namespace seeding = qmd::seeding;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto input = qmd::fuzzing::read_seeding_input(text);
   if (!input) return 0;
@@ -48,3 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)seeding::segments_to_json(p.segments);
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::seeding_paragraphs_fuzz

@@ -11,7 +11,9 @@
 #include "seeding/json_lookup.hpp"
 #include "seeding/story_block_seeding.hpp"
 #include "seeding_input.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::seeding_stories_fuzz {
 namespace {
 
 namespace seeding = qmd::seeding;
@@ -27,7 +29,7 @@ const seeding::SeededSegment* segment_at(const seeding::SeededStory& story, uint
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   auto in = qmd::fuzzing::read_seeding_input(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!in) return 0;
   const qmd::json::Value& v = in->value;
@@ -60,3 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::seeding_stories_fuzz

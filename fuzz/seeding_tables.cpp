@@ -11,7 +11,9 @@
 #include "seeding/cell_shading.hpp"
 #include "seeding/json_lookup.hpp"
 #include "seeding/table_seeding.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::seeding_tables_fuzz {
 namespace {
 
 namespace json = qmd::json;
@@ -25,7 +27,7 @@ void check_no_null_attribute(const json::Object& attributes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto ordered = json::parse_ordered_json(text);
   if (!ordered.ok()) return 0;
@@ -78,3 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::seeding_tables_fuzz

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "opc/zip_container.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::stored_package_fuzz {
 namespace dp = qmd::opc;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   // A smaller inflated allowance keeps each run quick; the code at its edge is the same.
   const dp::ZipLimits limits{dp::kMaxZipEntries, 64u << 20};
   auto archive = std::make_shared<const std::string>(reinterpret_cast<const char*>(data), size);
@@ -32,3 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::stored_package_fuzz

@@ -9,7 +9,9 @@
 
 #include "docx_model/story_content_json.hpp"
 #include "json/record.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::story_content_json_fuzz {
 using namespace qmd::docx;
 namespace json = qmd::json;
 
@@ -33,7 +35,7 @@ void read_and_round_trip(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   read_and_round_trip<std::vector<BlockContent>>(text);
   read_and_round_trip<BlockContent>(text);
@@ -42,3 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   read_and_round_trip<RunContent>(text);
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::story_content_json_fuzz

@@ -13,7 +13,9 @@
 #include "docx_source/source_scanners.hpp"
 #include "docx_source/story_sources.hpp"
 #include "opc/parse_budget.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::story_sources_fuzz {
 using namespace qmd;
 using namespace qmd::source;
 
@@ -39,7 +41,7 @@ const xml::XmlElement* follow(const xml::XmlElement& root, const std::vector<uin
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const uint8_t knob = data[0];
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
@@ -83,3 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   build_story_sources(m, entries, {}, std::move(expected));
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::story_sources_fuzz

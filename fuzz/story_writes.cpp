@@ -13,7 +13,9 @@
 #include "docx_edit/editing_doc.hpp"
 #include "docx_edit/story_content.hpp"
 #include "docx_edit/story_writes.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::story_writes_fuzz {
 using namespace qmd;
 using namespace qmd::edit;
 
@@ -126,7 +128,7 @@ std::string result_of(const Status<DocumentEditError>& r) { return r.ok() ? "ok"
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   Bytes in(data, size);
   const std::vector<StoryOp> ops = decode(in);
   const std::string body = "body";
@@ -153,3 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(spelled(batched) == spelled(single));
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::story_writes_fuzz

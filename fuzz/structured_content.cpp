@@ -15,7 +15,9 @@
 #include "structured/structured_io.hpp"
 #include "structured_export/record_sizes.hpp"
 #include "support/structured_generator.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::structured_content_fuzz {
 namespace {
 
 namespace json = qmd::json;
@@ -79,7 +81,7 @@ void read_text(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   if ((data[0] & 1) == 0) {
     read_text(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
@@ -100,3 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check_record(gen.story());
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::structured_content_fuzz

@@ -9,7 +9,9 @@
 #include "structured/structured_io.hpp"
 #include "structured_export/structured_export.hpp"
 #include "opened_package.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::structured_export_fuzz {
 namespace {
 
 using qmd::structured::StoryCategory;
@@ -27,7 +29,7 @@ void check(const qmd::docx::ParsedDocument& model, const std::vector<qmd::opc::P
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   auto package = open_fuzz_package(bytes);
   if (!package) return 0;
@@ -44,3 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(package->opened.model, package->entries, request);
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::structured_export_fuzz

@@ -9,7 +9,9 @@
 
 #include "json/record.hpp"
 #include "structured/structured_io.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::structured_one_pass_fuzz {
 namespace {
 
 namespace json = qmd::json;
@@ -21,7 +23,7 @@ void require(bool ok) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto one_pass = structured::read_structured_content(text);
   auto tree = json::read_json_text<structured::DocxStructuredContent>(text);
@@ -35,3 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(one_pass.error() == e.to_string());
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::structured_one_pass_fuzz

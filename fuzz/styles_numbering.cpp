@@ -12,7 +12,9 @@
 #include "docx_model/numbering_json.hpp"
 #include "docx_model/style_sheet_json.hpp"
 #include "docx_model/theme_json.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::styles_numbering_fuzz {
 using namespace qmd::docx;
 using namespace qmd::opc;
 using namespace qmd::xml;
@@ -43,7 +45,7 @@ void check_renderings(const NumberingDefinitions& defs) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   ParseLimits limits;
   limits.leaf_values = 400;
   limits.nesting_depth = 8;
@@ -67,3 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::styles_numbering_fuzz

@@ -17,7 +17,9 @@
 #include "input_paginator.hpp"
 #include "pagination/row_breaks.hpp"
 #include "pagination/table_hooks.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::table_layout_fuzz {
 namespace {
 
 void check_breaks(const qmd::layout::TableBlock& table, const qmd::layout::TableExtent& measure) {
@@ -39,7 +41,7 @@ void check_breaks(const qmd::layout::TableBlock& table, const qmd::layout::Table
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   using namespace qmd::layout;
   auto input = read_layout_input(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!input.ok()) return 0;
@@ -71,3 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!qmd::json::parse_content(text).ok()) std::abort();
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::table_layout_fuzz

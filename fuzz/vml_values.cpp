@@ -13,7 +13,9 @@
 #include "docx_read/watermark_detection.hpp"
 #include "docx_read/part_tree.hpp"
 #include "docx_model/watermark_json.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::vml_values_fuzz {
 using namespace qmd::docx;
 using namespace qmd::opc;
 using namespace qmd::xml;
@@ -84,7 +86,7 @@ void check_detection(const XmlElement& root) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   check_style(text);
   check_values(text);
@@ -94,3 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (parsed.ok() && !parsed.value().empty()) check_detection(parsed.value().front());
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::vml_values_fuzz

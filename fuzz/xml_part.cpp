@@ -9,10 +9,12 @@
 
 #include "xml/xml_capture.hpp"
 #include "xml/xml_reader.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::xml_part_fuzz {
 using namespace qmd::xml;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   XmlLimits limits;
   const uint8_t flags = data[0], knob = data[1];
@@ -61,3 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)find_descendant(copy.root(), "p");
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::xml_part_fuzz

@@ -7,7 +7,9 @@
 #include "opc/media.hpp"
 #include "opc/part_names.hpp"
 #include "opc/zip_container.hpp"
+#include "registry.hpp"
 
+namespace qmd::fuzz::zip_container_fuzz {
 namespace dp = qmd::opc;
 
 namespace {
@@ -25,7 +27,7 @@ bool is_plain_part_name(std::string_view name) {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int test_one_input(const uint8_t* data, size_t size) {
   // A smaller inflated allowance keeps each run quick; the code at its edge is the same.
   const qmd::opc::ZipLimits limits{qmd::opc::kMaxZipEntries, 64u << 20};
   auto entries = dp::read_zip_container(
@@ -46,3 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+QMD_FUZZ_TARGET(test_one_input);
+
+}  // namespace qmd::fuzz::zip_container_fuzz

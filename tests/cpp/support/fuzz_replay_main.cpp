@@ -1,6 +1,7 @@
 // A fuzz target as a plain program: each argument, a file or a folder of files, is given to the
-// target input by input, in name order. For the trees that cannot link libFuzzer (the
-// ThreadSanitizer tree), which replay a corpus instead of fuzzing.
+// one target the program holds, input by input, in name order. For the trees that cannot link
+// libFuzzer (the ThreadSanitizer tree), which replay a corpus instead of fuzzing; a target's own
+// initialisation only adds libFuzzer's flags, so it is not called.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,10 +12,16 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+#include "registry.hpp"
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
+  const std::vector<qmd::fuzz::Target>& targets = qmd::fuzz::targets();
+  if (targets.size() != 1) {
+    std::fprintf(stderr, "replay: %zu fuzz targets linked in, not one\n", targets.size());
+    return 1;
+  }
+  const qmd::fuzz::Target& target = targets.front();
   std::vector<fs::path> inputs;
   for (int i = 1; i < argc; ++i) {
     const fs::path given(argv[i]);
@@ -33,7 +40,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    target.test_one_input(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   }
   std::printf("replay: %zu inputs\n", inputs.size());
   return inputs.empty() ? 1 : 0;
