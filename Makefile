@@ -49,11 +49,12 @@ SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS=-O0 -DQMD_TEST_PCH=ON -DQMD_LAYER_PCH=ON
 # the same headers and instantiating the same record templates as its neighbours, which a batch
 # does once. Four units to an object; two for the model's units (up to 93 s each under load 18,
 # where a pair took at most 62) and for the layers whose batches of four passed 60 s under that
-# load; the reader's two block content units (its tree reader and its builders of plain blocks,
+# load, and for the document's (a four of its save, file and layout calls took 63.7 s in a CI run
+# at 11 jobs on 15 cores); the reader's two block content units (its tree reader and its builders of plain blocks,
 # which took 64 s as one unit) stay alone. In the sanitizer tree, cold
 # with the cache off at -j 3 on 8 shared cores (load 16 to 19), six layers (base, json, xml, opc,
 # drawingml, docx_model) took 1,762 compile-seconds one unit to an object and 662 batched.
-SANITIZER_LAYERS := -DQMD_LAYER_UNITY=ON -DQMD_LAYER_BATCH=4 -DQMD_LAYER_BATCH_docx_model=2 \
+SANITIZER_LAYERS := -DQMD_LAYER_UNITY=ON -DQMD_LAYER_BATCH=4 -DQMD_LAYER_BATCH_docx_model=2 -DQMD_LAYER_BATCH_docx_document=2 \
   -DQMD_LAYER_BATCH_layout_input=2 -DQMD_LAYER_BATCH_build_input=2 -DQMD_LAYER_BATCH_structured=2 -DQMD_LAYER_BATCH_structured_export=2 \
   -DQMD_LAYER_BATCH_control_listing=2 '-DQMD_LAYER_ALONE=docx_read/block_content_reader.cpp;docx_read/plain_block_building.cpp'
 # The release tree compiles each engine layer's units a few to an object too: at -O2 most of a
