@@ -51,7 +51,7 @@ PyObject* run_export(PyObject* self, const structured_export::ExportRequest& req
       return made;
     });
     if (!content.ok()) return raise_engine_error(content.error());
-    return structured_content_objects(content.value()).release();
+    return structured_content_objects(std::move(content).value()).release();
   }
 }
 
@@ -66,7 +66,7 @@ PyObject* list_controls(PyObject* self, const listing::ListingOptions& options,
     return reference_result(without_gil([&] { return document::list_document_controls(state, options, query, road); }));
   auto listed = without_gil([&] { return document::list_document_control_records(state, options, query); });
   if (!listed.ok()) return raise_engine_error(listed.error());
-  return control_listing_objects(listed.value()).release();
+  return control_listing_objects(std::move(listed).value()).release();
 }
 
 }  // namespace qmd::python

@@ -8,11 +8,13 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "control_listing/control_records_json.hpp"
 #include "json/number_format.hpp"
 #include "json/record.hpp"
+#include "python/allocator/freed_pages.hpp"
 #include "python/exceptions.hpp"
 #include "python/result_objects.hpp"
 #include "structured/content_json.hpp"
@@ -133,6 +135,27 @@ class Builder {
     std::memcpy(slot.bytes, s.data(), s.size());
     Py_INCREF(made);
     return made;
+  }
+
+  // The result's own lists whose elements the walk lets go once each is built (a story's blocks,
+  // the listed controls): the records and the objects built from them then never stand whole side
+  // by side. The result belongs to the call, so a build failing halfway leaves nothing the caller
+  // holds half released.
+  void release_elements_of(const void* list) { releasable_.insert(list); }
+  bool releases(const void* list) const { return !releasable_.empty() && releasable_.contains(list); }
+
+  // The elements [from, to) of a list that releases() names, let go. The objects come from another
+  // allocator than the records, which reuses none of their pages, so a window's worth goes at once
+  // with its pages handed back as they empty; a window is wide enough that the collection each
+  // costs stays small beside the building of its objects.
+  static constexpr size_t kReleaseWindow = 1024;
+  template <class T>
+  static void let_go(const std::vector<T>& list, size_t from, size_t to) {
+    // The list is one the caller handed over whole (releases), so it is not const underneath.
+    auto& owned = const_cast<std::vector<T>&>(list);
+    const FreedPagesHandedBack handed;
+    for (size_t i = from; i < to; ++i) owned[i] = T{};
+    if (to == owned.size()) std::vector<T>().swap(owned);
   }
 
   // The builder of a plain member type, by its codec's address; null for a type without one.
@@ -372,6 +395,7 @@ class Builder {
   std::vector<NameSlot> name_slots_ = std::vector<NameSlot>(kNameSlots);
   std::vector<BuilderSlot> builder_slots_ = std::vector<BuilderSlot>(kNameSlots);
   std::vector<TextSlot> text_slots_ = std::vector<TextSlot>(kTextSlots);
+  std::unordered_set<const void*> releasable_;
   int depth_ = 0;
 };
 
@@ -428,10 +452,21 @@ PyObject* plain_object(Builder& b, const void* p) {
   } else if constexpr (is_std_vector<T>::value) {
     PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(v.size())));
     if (!list) return nullptr;
+    constexpr bool kReleasable = std::is_same_v<T, std::vector<structured::Block>> ||
+                                 std::is_same_v<T, std::vector<listing::ControlSnapshot>>;
+    const bool releasing = kReleasable && b.releases(&v);
+    size_t held_from = 0;
     for (size_t i = 0; i < v.size(); ++i) {
       PyObject* item = nested_object(b, v[i]);
       if (item == nullptr || PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item) != 0) return nullptr;
+      if (releasing && i + 1 - held_from == Builder::kReleaseWindow && i + 1 < v.size()) {
+        Builder::let_go(v, held_from, i + 1);
+        held_from = i + 1;
+      }
     }
+    // A list shorter than a window keeps its records to the end of the call, as before: handing
+    // back the pages of every small story would cost a collection each.
+    if (releasing && held_from > 0) Builder::let_go(v, held_from, v.size());
     return list.release();
   } else if constexpr (is_string_map<T>::value) {
     PyRef dict = PyRef::steal(PyDict_New());
@@ -481,17 +516,27 @@ const std::unordered_map<const json::TypeCodec*, PlainBuilder>& plain_builders()
   return builders;
 }
 
+// The lists of the record the walk may let go as it builds their objects.
+void mark_releasable(Builder& builder, structured::DocxStructuredContent& content) {
+  for (structured::ExportStory& story : content.stories) builder.release_elements_of(&story.blocks);
+}
+
+void mark_releasable(Builder& builder, listing::ContentControlListing& listing) {
+  builder.release_elements_of(&listing.controls);
+}
+
 template <class T>
-PyRef objects_of(const T& record) {
+PyRef objects_of(T& record) {
   const CollectorPause paused;
   Builder builder;
+  mark_releasable(builder, record);
   return PyRef::steal(builder.value(json::codec_of<T>(), &record));
 }
 
 }  // namespace
 
-PyRef structured_content_objects(const structured::DocxStructuredContent& content) { return objects_of(content); }
+PyRef structured_content_objects(structured::DocxStructuredContent&& content) { return objects_of(content); }
 
-PyRef control_listing_objects(const listing::ContentControlListing& listing) { return objects_of(listing); }
+PyRef control_listing_objects(listing::ContentControlListing&& listing) { return objects_of(listing); }
 
 }  // namespace qmd::python

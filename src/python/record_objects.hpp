@@ -17,8 +17,10 @@
 
 namespace qmd::python {
 
-// Null with the Python error set when building failed.
-PyRef structured_content_objects(const structured::DocxStructuredContent& content);
-PyRef control_listing_objects(const listing::ContentControlListing& listing);
+// Null with the Python error set when building failed. The record is used up: each of its
+// top-level blocks (or listed controls) is let go once its objects are built, so that the
+// records and the objects are not held whole at once.
+PyRef structured_content_objects(structured::DocxStructuredContent&& content);
+PyRef control_listing_objects(listing::ContentControlListing&& listing);
 
 }  // namespace qmd::python

@@ -184,3 +184,42 @@ def test_markdown_anchors_of_every_kind_answer_as_the_reference_road():
         kinds |= {a["anchor"]["kind"] for a in result["anchors"]}
         assert_roads_agree(lambda: document.export_markdown(revision_view=view), view)
     assert {"paragraph", "table", "control"} <= kinds, kinds
+
+
+def test_results_of_many_windows_answer_as_the_reference_road():
+    # The objects' building lets each story's blocks and the listed controls go a window at a time:
+    # more blocks than two windows in the body and a footnote, tables among them, controls past a
+    # window, whole and cut by max_blocks at a window's edge and inside one.
+    W14 = "http://schemas.microsoft.com/office/word/2010/wordml"
+    cell = '<w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc>'
+    blocks = []
+    for i in range(2600):
+        if i % 500 == 7:
+            blocks.append(f'<w:tbl><w:tr>{cell}{cell}</w:tr></w:tbl>')
+        elif i % 2:
+            blocks.append(f'<w:sdt><w:sdtPr><w:id w:val="{i}"/><w:tag w:val="t{i % 3}"/></w:sdtPr><w:sdtContent>'
+                          f'<w:p><w:r><w:t>control {i}</w:t></w:r></w:p></w:sdtContent></w:sdt>')
+        else:
+            blocks.append(f'<w:p w14:paraId="{0x0A000000 + i:08X}"><w:r><w:rPr><w:b/></w:rPr><w:t>bold {i}</w:t></w:r>'
+                          '<w:r><w:tab/><w:t>plain</w:t></w:r></w:p>')
+    body = "".join(blocks) + '<w:p><w:r><w:footnoteReference w:id="1"/></w:r></w:p>'
+    note = "".join(f"<w:p><w:r><w:t>note {i}</w:t></w:r></w:p>" for i in range(2100))
+    document = qd.Document.open(package([
+        ("word/document.xml", f'<w:document xmlns:w="{W}" xmlns:w14="{W14}"><w:body>{body}</w:body></w:document>'.encode()),
+        ("word/footnotes.xml", f'<w:footnotes xmlns:w="{W}"><w:footnote w:id="1">{note}</w:footnote></w:footnotes>'.encode()),
+        ("word/_rels/document.xml.rels", (
+            '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes"'
+            ' Target="footnotes.xml"/></Relationships>').encode())]))
+    whole = document.export_structured(revision_view="accepted", stories=ALL_STORIES, max_blocks=1000000,
+                                       max_bytes=67108864)
+    assert [len(s["blocks"]) for s in whole["stories"] if s["kind"] in ("body", "footnote")] == [2601, 2100], \
+        [(s["kind"], len(s["blocks"])) for s in whole["stories"]]
+    for view in VIEWS:
+        for max_blocks in (1000000, 1024, 3000):
+            options = dict(revision_view=view, stories=ALL_STORIES, max_blocks=max_blocks, max_bytes=67108864)
+            assert_roads_agree(lambda: document.export_structured(**options), options)
+    listing = document.list_content_controls()
+    assert len(listing["controls"]) == 1294, len(listing["controls"])
+    assert_roads_agree(lambda: document.list_content_controls(), "list")
+    assert_roads_agree(lambda: document.find_content_controls({"kind": "tag", "tag": "t1"}), "find")

@@ -15,6 +15,7 @@
 #include <mimalloc.h>
 
 #include "base/freed_memory.hpp"
+#include "python/allocator/freed_pages.hpp"
 
 #include <cstddef>
 #include <mutex>
@@ -94,8 +95,9 @@ namespace {
 // (at 25,000 paragraphs it left the export's 100 MB of freed pages standing under the result's
 // Python objects); with no delay for its length, it hands back the rest. The delay is the
 // process's, so two threads collecting at once take turns: neither restores the other's zero.
+std::mutex collecting;
+
 void collect_freed_pages() noexcept {
-  static std::mutex collecting;
   const std::lock_guard<std::mutex> lock(collecting);
   const long delay = mi_option_get(mi_option_decommit_delay);
   mi_option_set(mi_option_decommit_delay, 0);
@@ -106,3 +108,19 @@ void collect_freed_pages() noexcept {
 const bool kMemoryReleaseSet = (qmd::set_memory_release(&collect_freed_pages), true);
 
 }  // namespace
+
+namespace qmd::python {
+
+FreedPagesHandedBack::FreedPagesHandedBack() noexcept {
+  collecting.lock();
+  delay_ = mi_option_get(mi_option_decommit_delay);
+  mi_option_set(mi_option_decommit_delay, 0);
+}
+
+FreedPagesHandedBack::~FreedPagesHandedBack() {
+  mi_collect(true);
+  mi_option_set(mi_option_decommit_delay, delay_);
+  collecting.unlock();
+}
+
+}  // namespace qmd::python
