@@ -90,22 +90,9 @@ void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noe
 
 namespace {
 
-// The pages this thread freed, and those that ended threads' heaps left (the seeding's workers'),
-// go back at once. A forced collection alone hands back only what the delay has already let go
-// (at 25,000 paragraphs it left the export's 100 MB of freed pages standing under the result's
-// Python objects); with no delay for its length, it hands back the rest. The delay is the
-// process's, so two threads collecting at once take turns: neither restores the other's zero.
+// The delay is the process's, so two threads handing pages back at once take turns: neither
+// restores the other's zero.
 std::mutex collecting;
-
-void collect_freed_pages() noexcept {
-  const std::lock_guard<std::mutex> lock(collecting);
-  const long delay = mi_option_get(mi_option_decommit_delay);
-  mi_option_set(mi_option_decommit_delay, 0);
-  mi_collect(true);
-  mi_option_set(mi_option_decommit_delay, delay);
-}
-
-const bool kMemoryReleaseSet = (qmd::set_memory_release(&collect_freed_pages), true);
 
 }  // namespace
 
@@ -124,3 +111,15 @@ FreedPagesHandedBack::~FreedPagesHandedBack() {
 }
 
 }  // namespace qmd::python
+
+namespace {
+
+// The pages this thread freed, and those that ended threads' heaps left (the seeding's workers'),
+// go back at once. A forced collection alone hands back only what the delay has already let go
+// (at 25,000 paragraphs it left the export's 100 MB of freed pages standing under the result's
+// Python objects); with no delay for its length, it hands back the rest.
+void collect_freed_pages() noexcept { const qmd::python::FreedPagesHandedBack handed; }
+
+const bool kMemoryReleaseSet = (qmd::set_memory_release(&collect_freed_pages), true);
+
+}  // namespace
