@@ -12,6 +12,7 @@
 #include "docx_model/drawing_shape_json.hpp"
 #include "docx_model/run_json.hpp"
 #include "docx_model/story_content_json.hpp"
+#include "json/canonical_record.hpp"
 #include "json/record.hpp"
 #include "registry.hpp"
 

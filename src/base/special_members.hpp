@@ -6,12 +6,17 @@
 
 // In the record's body; its default and converting constructors are declared beside it.
 #define QMD_SPECIAL_MEMBERS_DECLARED(T) \
-  T(const T&);                          \
-  T(T&&) noexcept;                      \
-  T& operator=(const T&);               \
-  T& operator=(T&&) noexcept;           \
-  ~T();                                 \
+  QMD_COPIES_DECLARED(T);               \
   friend bool operator==(const T&, const T&)
+
+// The same without the comparison, for a type that is never compared (a failure, say); defined
+// by QMD_SPECIAL_MEMBERS_DEFINED all the same.
+#define QMD_COPIES_DECLARED(T) \
+  T(const T&);                 \
+  T(T&&) noexcept;             \
+  T& operator=(const T&);      \
+  T& operator=(T&&) noexcept;  \
+  ~T()
 
 // In the family's source file, in the record's namespace; the comparison is defined apart.
 #define QMD_SPECIAL_MEMBERS_DEFINED(T)      \

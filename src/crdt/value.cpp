@@ -32,6 +32,26 @@ bool elementwise(const Seq& a, const Seq& b, Same same) {
 
 }  // namespace
 
+Value::Value() = default;
+QMD_SPECIAL_MEMBERS_DEFINED(Value)
+Value::Value(std::nullptr_t) {}
+Value::Value(Undefined u) : v_(std::in_place_index<1>, u) {}
+Value::Value(bool b) : v_(std::in_place_index<2>, b) {}
+Value::Value(double d) : v_(std::in_place_index<3>, d) {}
+Value::Value(int64_t i) : v_(std::in_place_index<4>, i) {}
+Value::Value(int i) : v_(std::in_place_index<4>, int64_t{i}) {}
+Value::Value(std::string s) : v_(std::in_place_index<5>, std::move(s)) {}
+Value::Value(std::string_view s) : v_(std::in_place_index<5>, s) {}
+Value::Value(const char* s) : v_(std::in_place_index<5>, s) {}
+Value::Value(Bytes b) : v_(std::in_place_index<6>, std::move(b)) {}
+Value::Value(Array a) : v_(std::in_place_index<7>, std::move(a)) {}
+Value::Value(ValueMap m) : v_(std::in_place_index<8>, std::move(m)) {}
+void Value::set(std::string&& s) { v_.emplace<std::string>(std::move(s)); }
+void Value::set(bool b) { v_.emplace<bool>(b); }
+void Value::set(ValueMap&& m) { v_.emplace<ValueMap>(std::move(m)); }
+void Value::set(Array&& a) { v_.emplace<Array>(std::move(a)); }
+QMD_SPECIAL_MEMBERS_DEFINED(ValueMap)
+
 ValueMap::ValueMap(std::initializer_list<std::pair<std::string_view, Value>> entries) {
   for (const auto& [k, v] : entries) put(std::string(k), v);
 }

@@ -15,6 +15,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/special_members.hpp"
+
 namespace qmd::crdt {
 
 class Value;
@@ -35,11 +37,7 @@ class ValueMap {
   ValueMap() = default;
   // A key given more than once keeps its last value.
   ValueMap(std::initializer_list<std::pair<std::string_view, Value>> entries);
-  ~ValueMap();
-  ValueMap(const ValueMap&);
-  ValueMap(ValueMap&&) noexcept;
-  ValueMap& operator=(const ValueMap&);
-  ValueMap& operator=(ValueMap&&) noexcept;
+  QMD_COPIES_DECLARED(ValueMap);
 
   void put(std::string key, Value value);
   // The entry under `key`, made null, for the caller to fill in place: `put` without a value
@@ -67,26 +65,31 @@ class Value {
  public:
   enum class Kind : uint8_t { null, undefined, boolean, number, integer, string, bytes, array, map };
 
-  Value() = default;
-  Value(std::nullptr_t) {}
-  Value(Undefined u) : v_(u) {}
-  Value(bool b) : v_(b) {}
-  Value(double d) : v_(d) {}
-  Value(int64_t i) : v_(i) {}
-  Value(int i) : v_(int64_t{i}) {}
-  Value(std::string s) : v_(std::move(s)) {}
-  Value(std::string_view s) : v_(std::string(s)) {}
-  Value(const char* s) : v_(std::string(s)) {}
-  Value(Bytes b) : v_(std::move(b)) {}
-  Value(Array a) : v_(std::move(a)) {}
-  Value(ValueMap m) : v_(std::move(m)) {}
+  // Made, copied, moved and destroyed in value.cpp: the variant's members, instantiated inline,
+  // were a large share of every unit that holds a value (a constructor defined inline
+  // instantiates the variant's destruction too).
+  Value();
+  QMD_COPIES_DECLARED(Value);
+
+  Value(std::nullptr_t);
+  Value(Undefined u);
+  Value(bool b);
+  Value(double d);
+  Value(int64_t i);
+  Value(int i);
+  Value(std::string s);
+  Value(std::string_view s);
+  Value(const char* s);
+  Value(Bytes b);
+  Value(Array a);
+  Value(ValueMap m);
 
   // The value made into `s` (`b`, `m`, `a`) in place: what assigning Value(...) does, without a
   // Value in between.
-  void set(std::string&& s) { v_.emplace<std::string>(std::move(s)); }
-  void set(bool b) { v_.emplace<bool>(b); }
-  void set(ValueMap&& m) { v_.emplace<ValueMap>(std::move(m)); }
-  void set(Array&& a) { v_.emplace<Array>(std::move(a)); }
+  void set(std::string&& s);
+  void set(bool b);
+  void set(ValueMap&& m);
+  void set(Array&& a);
   void set(const char*) = delete;  // would be taken for a flag
 
   Kind kind() const { return static_cast<Kind>(v_.index()); }
@@ -125,11 +128,6 @@ bool identical(const ValueMap& a, const ValueMap& b);
 uint64_t identity_hash(const Value& v);
 uint64_t identity_hash(const ValueMap& m);
 
-inline ValueMap::~ValueMap() = default;
-inline ValueMap::ValueMap(const ValueMap&) = default;
-inline ValueMap::ValueMap(ValueMap&&) noexcept = default;
-inline ValueMap& ValueMap::operator=(const ValueMap&) = default;
-inline ValueMap& ValueMap::operator=(ValueMap&&) noexcept = default;
 inline void ValueMap::reserve(size_t n) { entries_.reserve(n); }
 inline Value& ValueMap::append_slot(std::string key) {
   if (!entries_.empty() && !(std::string_view(entries_.back().first) < std::string_view(key))) return put_slot(std::move(key));

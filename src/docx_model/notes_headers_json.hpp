@@ -6,7 +6,7 @@
 #include "docx_model/raw_attribute_json.hpp"
 #include "docx_model/story_content_json.hpp"
 #include "docx_model/watermark_json.hpp"
-#include "json/canonical.hpp"
+#include "json/canonical_record.hpp"
 #include "json/record.hpp"
 
 namespace qmd::docx {

@@ -6,6 +6,7 @@
 
 #include "base/base64.hpp"
 #include "docx_model/parsed_document_json.hpp"
+#include "json/canonical_record.hpp"
 #include "opc/package_digest.hpp"
 
 namespace qmd::docx {

@@ -76,7 +76,7 @@
 // Member types understood: bool, double, the fixed-width integers, json::Usize, std::string,
 // json::Value, json::Shared<T>, std::optional<T>, json::Boxed<T> (an optional held out of line),
 // std::vector<T>, std::map<std::string, T> and any described record, union or enum. Then:
-//   json::to_json_text(r), json::to_json_value(r), json::to_canonical_value(r),
+//   json::to_json_text(r), json::to_json_value(r), json::to_canonical_value(r) (canonical_record.hpp),
 //   json::json_size(r), json::write_json_budgeted(r, budget),
 //   json::read_json_text<R>(text), json::read_model_json_text<R>(text), json::read_json_value<R>(value),
 //   json::read_json_content<R>(content); json::description_of<R>().match(key)
@@ -106,7 +106,6 @@
 
 #include "base/result.hpp"
 #include "json/boxed.hpp"
-#include "json/canonical.hpp"
 #include "json/content.hpp"
 #include "json/json_error.hpp"
 #include "json/text_writer.hpp"
@@ -1262,12 +1261,6 @@ std::string to_json_text(const T& v, ExponentSign exponent = ExponentSign::negat
 template <class T>
 Value to_json_value(const T& v) {
   return Codec<T>::to_value(v);
-}
-
-// The canonical value: the value form, numbers as doubles.
-template <class T>
-Result<CanonicalValue, CanonicalError> to_canonical_value(const T& v) {
-  return canonical_from_json(Codec<T>::to_value(v));
 }
 
 // Exact size in bytes of the compact text form.

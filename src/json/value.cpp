@@ -8,6 +8,23 @@
 
 namespace qmd::json {
 
+Value::Value() = default;
+QMD_SPECIAL_MEMBERS_DEFINED(Value)
+Value::Value(std::nullptr_t) {}
+Value::Value(bool b) : v_(std::in_place_index<1>, b) {}
+Value::Value(uint64_t u) : v_(std::in_place_index<2>, u) {}
+Value::Value(uint32_t u) : v_(std::in_place_index<2>, uint64_t{u}) {}
+Value::Value(int i) : Value(int64_t{i}) {}
+Value::Value(std::string s) : v_(std::in_place_index<5>, std::move(s)) {}
+Value::Value(std::string_view s) : v_(std::in_place_index<5>, s) {}
+Value::Value(const char* s) : v_(std::in_place_index<5>, s) {}
+Value::Value(Array a) : v_(std::in_place_index<6>, std::move(a)) {}
+Value::Value(Object o) : v_(std::in_place_index<7>, std::move(o)) {}
+bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }
+
+QMD_SPECIAL_MEMBERS_DEFINED(Object)
+bool operator==(const Object& a, const Object& b) { return a.members_ == b.members_; }
+
 Value::Value(int64_t i) {
   if (i >= 0) {
     v_ = static_cast<uint64_t>(i);

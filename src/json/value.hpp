@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/special_members.hpp"
+
 namespace qmd::json {
 
 class Value;
@@ -24,13 +26,9 @@ using Array = std::vector<Value>;
 // Members sorted by key bytes (unsigned comparison; a prefix sorts first).
 class Object {
  public:
-  // The special members are defined below ObjectMember, which they need whole.
+  // Its special members are defined in value.cpp, with the value's own.
   Object() = default;
-  ~Object();
-  Object(const Object&);
-  Object(Object&&) noexcept;
-  Object& operator=(const Object&);
-  Object& operator=(Object&&) noexcept;
+  QMD_SPECIAL_MEMBERS_DECLARED(Object);
 
   // Puts `value` under `key`, replacing the value of a member already there.
   void put(std::string key, Value value);
@@ -58,7 +56,6 @@ class Object {
   // left empty with its storage.
   static Object from_member_buffer(std::vector<ObjectMember>& buffer);
 
-  friend bool operator==(const Object& a, const Object& b);
 
  private:
   // Objects past this many members are searched by bisection rather than by a scan.
@@ -72,21 +69,26 @@ class Value {
  public:
   enum class Kind : uint8_t { null, boolean, unsigned_integer, signed_integer, floating, string, array, object };
 
-  Value() = default;
-  Value(std::nullptr_t) {}
-  Value(bool b) : v_(b) {}
-  Value(uint64_t u) : v_(u) {}
-  Value(uint32_t u) : v_(uint64_t{u}) {}
+  // Made, copied, moved, compared and destroyed in one unit of its own (value.cpp): the
+  // variant's members, instantiated inline, were a large share of every unit that holds a value
+  // (a constructor defined inline instantiates the variant's destruction too).
+  Value();
+  QMD_SPECIAL_MEMBERS_DECLARED(Value);
+
+  Value(std::nullptr_t);
+  Value(bool b);
+  Value(uint64_t u);
+  Value(uint32_t u);
   // A non-negative signed integer is held as unsigned, as the text reader holds it.
   Value(int64_t i);
-  Value(int i) : Value(int64_t{i}) {}
+  Value(int i);
   // A double that is not finite has no JSON form: it becomes null.
   Value(double d);
-  Value(std::string s) : v_(std::move(s)) {}
-  Value(std::string_view s) : v_(std::string(s)) {}
-  Value(const char* s) : v_(std::string(s)) {}
-  Value(Array a) : v_(std::move(a)) {}
-  Value(Object o) : v_(std::move(o)) {}
+  Value(std::string s);
+  Value(std::string_view s);
+  Value(const char* s);
+  Value(Array a);
+  Value(Object o);
 
   // Holds the double as it is, even when integral; null when not finite.
   static Value floating(double d) { return Value(d); }
@@ -114,7 +116,6 @@ class Value {
   const Object& as_object() const { return std::get<Object>(v_); }
   Object& as_object() { return std::get<Object>(v_); }
 
-  friend bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }
 
  private:
   std::variant<std::monostate, bool, uint64_t, int64_t, double, std::string, Array, Object> v_;
@@ -128,12 +129,6 @@ struct ObjectMember {
   }
 };
 
-inline bool operator==(const Object& a, const Object& b) { return a.members_ == b.members_; }
-inline Object::~Object() = default;
-inline Object::Object(const Object&) = default;
-inline Object::Object(Object&&) noexcept = default;
-inline Object& Object::operator=(const Object&) = default;
-inline Object& Object::operator=(Object&&) noexcept = default;
 inline size_t Object::size() const { return members_.size(); }
 inline bool Object::empty() const { return members_.empty(); }
 inline Object::const_iterator Object::begin() const { return members_.begin(); }

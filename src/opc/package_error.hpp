@@ -6,6 +6,7 @@
 #include <string_view>
 #include <variant>
 
+#include "base/special_members.hpp"
 #include "xml/xml_error.hpp"
 
 namespace qmd::opc {
@@ -33,25 +34,18 @@ struct PackageError {
                             InvalidRelationshipError, CanonicalEncodingError, UnsupportedPartError>;
   Form form;
 
-  PackageError(Form f) : form(std::move(f)) {}
+  // Made, moved and destroyed in package_error.cpp, as xml::XmlError is.
+  PackageError(Form f);
   // Every XML failure is a package failure in the same form.
-  PackageError(xml::XmlError e)
-      : form(std::visit([](auto&& x) -> Form { return std::move(x); }, std::move(e.form))) {}
+  PackageError(xml::XmlError e);
+  QMD_COPIES_DECLARED(PackageError);
 };
 
 std::string package_error_display(const PackageError& e);
 
-inline PackageError container_error(std::string message) {
-  return PackageError{ContainerError{std::move(message)}};
-}
-inline PackageError invalid_relationship(std::string_view part, std::string message) {
-  return PackageError{InvalidRelationshipError{std::string(part), std::move(message)}};
-}
-inline PackageError canonical_encoding(std::string message) {
-  return PackageError{CanonicalEncodingError{std::move(message)}};
-}
-inline PackageError unsupported_part(std::string_view part, std::string message) {
-  return PackageError{UnsupportedPartError{std::string(part), std::move(message)}};
-}
+PackageError container_error(std::string message);
+PackageError invalid_relationship(std::string_view part, std::string message);
+PackageError canonical_encoding(std::string message);
+PackageError unsupported_part(std::string_view part, std::string message);
 
 }  // namespace qmd::opc

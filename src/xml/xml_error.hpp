@@ -7,6 +7,8 @@
 #include <string_view>
 #include <variant>
 
+#include "base/special_members.hpp"
+
 namespace qmd::xml {
 
 struct UnsafeXmlError {
@@ -24,7 +26,13 @@ struct MalformedXmlError {
 };
 
 struct XmlError {
-  std::variant<UnsafeXmlError, ResourceLimitError, MalformedXmlError> form;
+  using Form = std::variant<UnsafeXmlError, ResourceLimitError, MalformedXmlError>;
+  Form form;
+
+  // Made, moved and destroyed in xml_error.cpp: failures travel through nearly every reader, and
+  // the variant's members instantiated inline were a share of each unit holding one.
+  XmlError(Form f);
+  QMD_COPIES_DECLARED(XmlError);
 };
 
 // The failure as messages show it.
@@ -33,14 +41,8 @@ std::string xml_error_display(const ResourceLimitError& e);
 std::string xml_error_display(const MalformedXmlError& e);
 std::string xml_error_display(const XmlError& e);
 
-inline XmlError unsafe_xml(std::string_view part, std::string message) {
-  return XmlError{UnsafeXmlError{std::string(part), std::move(message)}};
-}
-inline XmlError malformed_xml(std::string_view part, std::string message, uint64_t position) {
-  return XmlError{MalformedXmlError{std::string(part), std::move(message), position}};
-}
-inline XmlError xml_limit_error(std::string_view limit, std::string_view part) {
-  return XmlError{ResourceLimitError{std::string(part), std::string(limit)}};
-}
+XmlError unsafe_xml(std::string_view part, std::string message);
+XmlError malformed_xml(std::string_view part, std::string message, uint64_t position);
+XmlError xml_limit_error(std::string_view limit, std::string_view part);
 
 }  // namespace qmd::xml

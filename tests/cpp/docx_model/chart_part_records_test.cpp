@@ -9,6 +9,7 @@
 #include "docx_model/chart_json.hpp"
 #include "docx_model/parsed_document_json.hpp"
 #include "docx_model/story_content_json.hpp"
+#include "json/canonical_record.hpp"
 #include "json/value_writer.hpp"
 #include "support/property_record_helpers.hpp"
 #include "support/record_rows.hpp"

@@ -14,6 +14,7 @@
 #include "docx_model/drawing_shape_json.hpp"
 #include "docx_model/run_json.hpp"
 #include "docx_model/story_content_json.hpp"
+#include "json/canonical_record.hpp"
 #include "json/value_writer.hpp"
 #include "support/record_rows.hpp"
 

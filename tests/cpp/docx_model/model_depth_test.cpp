@@ -12,6 +12,7 @@
 #include "docx_model/model_depth.hpp"
 #include "docx_model/parsed_document_json.hpp"
 #include "docx_model/story_content_json.hpp"
+#include "json/canonical_record.hpp"
 #include "json/value_writer.hpp"
 
 namespace qmd::docx::model_depth_test {

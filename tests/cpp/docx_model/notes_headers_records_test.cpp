@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "docx_model/notes_headers_json.hpp"
 #include "docx_model/parsed_document_json.hpp"
+#include "json/canonical.hpp"
 #include "support/json_forms.hpp"
 
 namespace qmd::docx::notes_headers_records_test {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "json/canonical_record.hpp"
 #include "json/value_writer.hpp"
 #include "support/json_forms.hpp"
 

@@ -10,6 +10,7 @@
 #include "opc/media.hpp"
 #include "docx_model/watermark_json.hpp"
 #include "docx_read/watermark_detection.hpp"
+#include "json/canonical_record.hpp"
 #include "opc/relationships.hpp"
 #include "support/json_forms.hpp"
 #include "support/xml_fixture.hpp"
