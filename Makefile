@@ -66,6 +66,12 @@ SANITIZER_LAYERS := -DQMD_LAYER_UNITY=ON -DQMD_LAYER_BATCH=4 -DQMD_LAYER_BATCH_d
 # beside other builds (load 15): the engine's 434 units took 3,488 compile-seconds one to an object
 # and 2,076 three to an object; with the model, the heavy units and the pairs as above, 2,401 at
 # load 15 to 21, where the model's units alone took 1.3 times their time in the first build.
+# The release tree's engine and module carry no debug information: line tables cost up to a fifth
+# of an optimised unit's compile (the document layer's pair of its save and layout calls took 28.7
+# s of CPU with them and 22.9 without; a tenth over four sampled units), and nothing reads them
+# there. `make build RELEASE_DEBUG_INFO=-g1` puts them back for a profiler that wants lines.
+RELEASE_DEBUG_INFO ?= -g0
+RELEASE_CXX_FLAGS = -O2 $(RELEASE_DEBUG_INFO) -DNDEBUG
 empty :=
 space := $(empty) $(empty)
 RELEASE_ALONE := build_input/build_input_wire.cpp build_input/drawing_blocks_json.cpp \
@@ -119,7 +125,7 @@ check-layers:
 # The module is built in the release tree (`install`), so both configure it the same way first.
 configure-release:
 	cmake -S . -B build/release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMD_BUILD_BENCH=$(BENCH) \
-	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG" $(RELEASE_TESTS) $(RELEASE_LAYERS)
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(RELEASE_CXX_FLAGS)" $(RELEASE_TESTS) $(RELEASE_LAYERS)
 
 build: configure-release
 	$(call BUILD_TREE,build/release)
@@ -146,7 +152,8 @@ install: configure-release
 	started=$$(date +%s%N) && CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) $(VENV)/bin/python -m pip install -q \
 	  --no-build-isolation -C build-dir=build/release -C build.targets=_quillmere_docx \
 	  -C cmake.define.QMD_BUILD_MODULE=ON -C cmake.define.QMD_BUILD_TESTS=ON \
-	  -C cmake.define.QMD_BUILD_BENCH=$(BENCH) -C cmake.define.QMD_PYTHON_TEST_HOOKS=ON . && \
+	  -C cmake.define.QMD_BUILD_BENCH=$(BENCH) -C cmake.define.QMD_PYTHON_TEST_HOOKS=ON \
+	  -C "cmake.define.CMAKE_CXX_FLAGS_RELWITHDEBINFO=$(RELEASE_CXX_FLAGS)" . && \
 	  scripts/compile_figures --record build/release $(JOBS) $$started
 
 # No object over 30 s of wall time in the release trees or 60 s in the sanitizer tree, when it
