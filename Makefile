@@ -33,7 +33,9 @@ DEBUG_INFO := -g1
 # with its header as without, and g++ spent about 27 s writing that header (twice the time of
 # parsing it), the slowest object of the tree. The structured export's suite precompiles nothing
 # either: g++ took 25.5 s on an idle machine and 30.5 s under a full build to write its 328 MB
-# header, where its heaviest unit takes 20 s without it.
+# header, where its heaviest unit takes 20 s without it. Nor does the document's suite: its header
+# took 26.7 s on an idle machine and 33.8 s in a build at 12 jobs on 15 cores, and saved its five
+# objects 0.6 to 2.3 s each (the heaviest 21.0 s without it, 20.4 with it).
 # clang reads a precompiled header lazily, so a unit pays little for what it does not use: its
 # trees take every header an eighth of the units reach (a suite's few units that open whole
 # packages no longer parse the model's codecs each), where g++ keeps to a quarter.
@@ -42,7 +44,7 @@ DEBUG_INFO := -g1
 # times as long to link and eight times the room (135 MB for the document suite's). For the same
 # reason their own units are compiled without it (a tenth of a heavy unit's time went to writing it).
 RELEASE_TESTS := -DQMD_TEST_LINK_FLAGS=-Wl,--strip-debug '-DQMD_TEST_CXX_FLAGS=-O1;-g0' -DQMD_TEST_UNITY=OFF \
-  -DQMD_TEST_PCH=ON -DQMD_PCH_MIN_UNITS=8 '-DQMD_TEST_PCH_SKIP=display_builder;structured_export'
+  -DQMD_TEST_PCH=ON -DQMD_PCH_MIN_UNITS=8 '-DQMD_TEST_PCH_SKIP=display_builder;structured_export;docx_document'
 SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS=-O0 -DQMD_TEST_PCH=ON -DQMD_LAYER_PCH=ON -DQMD_PCH_SHARE=8
 # The clang trees compile each engine layer's units a few to an object too (QMD_LAYER_UNITY,
 # cmake/QmdTargets.cmake; README "The two commands"): an engine unit spent most of its time parsing
