@@ -16,4 +16,13 @@ bool add_test_hooks(PyObject* module);
 // runs them inside `_with_reference_road_for_tests`.
 document::ExportRoad export_road_of_thread();
 
+#ifdef QMD_PYTHON_TEST_HOOKS
+// The opened document a Document holds; null with a Python error set when it is none.
+const document::OpenedDocument* opened_state(PyObject* document);
+// The hooks that read a Document's model records (model_test_hooks.cpp).
+PyObject* chart_entries(PyObject*, PyObject* document);
+PyObject* body_drawing_items(PyObject*, PyObject* document);
+PyObject* body_drawing_sizes(PyObject*, PyObject* document);
+#endif
+
 }  // namespace qmd::python
