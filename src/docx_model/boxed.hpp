@@ -16,24 +16,30 @@ namespace qmd::docx {
 template <class T>
 class Boxed {
  public:
-  Boxed() : value_(std::make_unique<T>()) {}
-  explicit Boxed(T value) : value_(std::make_unique<T>(std::move(value))) {}
-  Boxed(const Boxed& other) : value_(std::make_unique<T>(*other.value_)) {}
-  Boxed(Boxed&&) noexcept = default;
+  Boxed() : value_(new T()) {}
+  explicit Boxed(T value) : value_(new T(std::move(value))) {}
+  Boxed(const Boxed& other) : value_(new T(*other.value_)) {}
+  Boxed(Boxed&& other) noexcept : value_(std::exchange(other.value_, nullptr)) {}
   Boxed& operator=(const Boxed& other) {
-    if (this != &other) value_ = std::make_unique<T>(*other.value_);
+    if (this != &other) replace(new T(*other.value_));
     return *this;
   }
-  Boxed& operator=(Boxed&&) noexcept = default;
-  ~Boxed() = default;
+  Boxed& operator=(Boxed&& other) noexcept {
+    if (this != &other) replace(std::exchange(other.value_, nullptr));
+    return *this;
+  }
+  ~Boxed() {
+    static_assert(sizeof(T) > 0, "a box is destroyed where its record is complete");
+    delete value_;
+  }
 
   // A moved-from box holds nothing; only assigning to it is allowed.
   T& get() { return *value_; }
   const T& get() const { return *value_; }
   T& operator*() { return *value_; }
   const T& operator*() const { return *value_; }
-  T* operator->() { return value_.get(); }
-  const T* operator->() const { return value_.get(); }
+  T* operator->() { return value_; }
+  const T* operator->() const { return value_; }
 
   friend bool operator==(const Boxed& a, const Boxed& b) {
     if (!a.value_ || !b.value_) return a.value_ == b.value_;
@@ -41,7 +47,12 @@ class Boxed {
   }
 
  private:
-  std::unique_ptr<T> value_;
+  // A raw owner rather than a unique_ptr: the box is instantiated for every record the unions
+  // hold, in every unit that sees them, and unique_ptr's class costs several times the box's own.
+  // The old value goes once the new one is in place, as unique_ptr's reset does.
+  void replace(T* value) noexcept { delete std::exchange(value_, value); }
+
+  T* value_;
 };
 
 // An optional record held out of line: a std::optional in every use a reader or writer makes of

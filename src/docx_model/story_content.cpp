@@ -8,6 +8,10 @@ namespace qmd::docx {
 QMD_UNION_MEMBERS_DEFINED(InlineNode)
 QMD_UNION_MEMBERS_DEFINED(ParagraphContentItem)
 QMD_UNION_MEMBERS_DEFINED(BlockContent)
+BlockContent::BlockContent(Paragraph p) : variant(json::Shared<Paragraph>(std::move(p))) {}
+BlockContent::BlockContent(Table t) : variant(json::Shared<Table>(std::move(t))) {}
+BlockContent::BlockContent(BlockSdt s) : variant(json::Shared<BlockSdt>(std::move(s))) {}
+BlockContent::BlockContent(RawInlineXml r) : variant(json::Shared<RawInlineXml>(std::move(r))) {}
 
 // The field tree keeps its comparison in its record: it holds a list of itself, and clang 14
 // crashes defaulting such a comparison outside the record.

@@ -218,10 +218,11 @@ struct Table {
 struct BlockContent
     : std::variant<json::Shared<Paragraph>, json::Shared<Table>, json::Shared<BlockSdt>, json::Shared<RawInlineXml>> {
   QMD_UNION_MEMBERS_DECLARED(BlockContent);
-  BlockContent(Paragraph p) : variant(json::Shared<Paragraph>(std::move(p))) {}
-  BlockContent(Table t) : variant(json::Shared<Table>(std::move(t))) {}
-  BlockContent(BlockSdt s) : variant(json::Shared<BlockSdt>(std::move(s))) {}
-  BlockContent(RawInlineXml r) : variant(json::Shared<RawInlineXml>(std::move(r))) {}
+  // Out of line: building the shared record instantiates its whole destruction.
+  BlockContent(Paragraph p);
+  BlockContent(Table t);
+  BlockContent(BlockSdt s);
+  BlockContent(RawInlineXml r);
 };
 
 inline constexpr std::string_view kBlockContentName = "BlockContent";

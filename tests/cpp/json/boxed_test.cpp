@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "json/boxed.hpp"
@@ -96,6 +97,26 @@ TEST(Boxed, CopiesHoldTheirOwnValue) {
   EXPECT_FALSE(b.edge.has_value());
   EXPECT_NE(a, b);
   EXPECT_EQ(Holder{}, Holder{});
+}
+
+// The box owns its value by hand: a move hands the value over and empties the source, and
+// assigning a box to itself, by copy or by move, keeps what it held.
+TEST(Boxed, MovesAndSelfAssignmentKeepOneOwner) {
+  Boxed<Edge> a = Edge{1};
+  Boxed<Edge> b = std::move(a);
+  EXPECT_FALSE(a.has_value());  // NOLINT(bugprone-use-after-move): the emptied source is the point
+  ASSERT_TRUE(b.has_value());
+  EXPECT_EQ(b->at, 1);
+  Boxed<Edge>& same = b;
+  b = same;
+  b = std::move(same);
+  ASSERT_TRUE(b.has_value());
+  EXPECT_EQ(b->at, 1);
+  a = std::move(b);
+  EXPECT_EQ(a->at, 1);
+  EXPECT_FALSE(b.has_value());  // NOLINT(bugprone-use-after-move)
+  a.emplace().at = 3;
+  EXPECT_EQ(a->at, 3);
 }
 
 TEST(Boxed, FlattenedKeysStandInTheHolder) {
