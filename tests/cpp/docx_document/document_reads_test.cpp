@@ -7,6 +7,8 @@
 // test session fills when QMD_WRITE_OPENED_PACKAGES names it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -258,17 +260,28 @@ TEST(DocumentReads, MarkdownRenderedInWindows) {
   }
 }
 
+// QMD_DOCUMENT_READS_SHARD ("K/N") takes every Nth package from the Kth, by name: the corpus is
+// read in shards side by side, since read whole it was the slowest test under the sanitizers.
 TEST(DocumentReads, EveryCorpusPackage) {
   const char* folder = std::getenv("QMD_DOCUMENT_READS_CORPUS");
   if (folder == nullptr) GTEST_SKIP() << "QMD_DOCUMENT_READS_CORPUS names no folder";
+  size_t shard = 0;
+  size_t shards = 1;
+  if (const char* given = std::getenv("QMD_DOCUMENT_READS_SHARD")) {
+    ASSERT_EQ(std::sscanf(given, "%zu/%zu", &shard, &shards), 2) << given;
+    ASSERT_LT(shard, shards) << given;
+  }
+  std::vector<std::filesystem::path> packages;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) packages.push_back(entry.path());
+  std::sort(packages.begin(), packages.end());
   size_t opened = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    std::ifstream in(entry.path(), std::ios::binary);
+  for (size_t i = shard; i < packages.size(); i += shards) {
+    std::ifstream in(packages[i], std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
-    if (expect_reads(entry.path().filename().string(), bytes.str())) ++opened;
+    if (expect_reads(packages[i].filename().string(), bytes.str())) ++opened;
   }
-  EXPECT_GT(opened, 0u) << "no package of " << folder << " opens";
+  EXPECT_GT(opened, 0u) << "no package of shard " << shard << "/" << shards << " of " << folder << " opens";
 }
 
 }  // namespace
