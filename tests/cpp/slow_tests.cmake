@@ -1,10 +1,9 @@
 # The tests that run longest under the sanitizers, with about their seconds there (a cold run at 8
 # jobs): ctest starts a test of higher COST first. A fresh tree has no timings of its own, and in
-# the order tests are numbered the two slowest, of about three minutes each, started last and ran
-# alone while the other cores idled. Included by the test files after the suites' tests are
-# discovered; a name a tree lacks is passed over.
+# the order tests are numbered the slowest started last and ran alone while the other cores idled.
+# Included by the test files after the suites' tests are discovered; a name a tree lacks is passed
+# over.
 foreach(_slow IN ITEMS
-        "EncodedPages.RepeatedColumnsTooLargeFailBeforeTheyAreBuilt:171"
         "StructuredOnePass.RefusesBrokenTextsAsTheWholeTextReaderDoes:82"
         "DocumentReads.PackagesWrittenHere:79"
         "RowBreaks.SameAsThePlainRulesOnGeneratedTables:69"

@@ -203,10 +203,17 @@ TEST(EncodedPages, OverlappingLinesCostNothingOnTheLayoutRoad) {
 
 // A section's column layout stands once in the records and once on each of its pages in the
 // value: a layout of many column definitions over many pages is too large to build, and fails
-// before it is built.
+// before it is built. Where the child's address space cannot be limited (under the address
+// sanitizer) the encoding succeeds instead, and a hundredth of the definitions takes it through
+// the same code: built whole, the full layout took three minutes there.
 TEST(EncodedPages, RepeatedColumnsTooLargeFailBeforeTheyAreBuilt) {
+#ifdef QMD_ADDRESS_SPACE_UNLIMITED
+  constexpr int kDefinitions = 4000;
+#else
+  constexpr int kDefinitions = 400000;
+#endif
   std::string definitions;
-  for (int i = 0; i < 400000; ++i) definitions += i ? R"(,{"width":1})" : R"({"width":1})";
+  for (int i = 0; i < kDefinitions; ++i) definitions += i ? R"(,{"width":1})" : R"({"width":1})";
   std::string entries;
   for (int i = 0; i < 100; ++i) {
     entries += std::string(i ? "," : "") +
@@ -238,7 +245,7 @@ TEST(EncodedPages, RepeatedColumnsTooLargeFailBeforeTheyAreBuilt) {
     }
   });
 #ifdef QMD_ADDRESS_SPACE_UNLIMITED
-  EXPECT_TRUE(code == 7 || code == 0) << code;
+  EXPECT_EQ(code, 0);
 #else
   EXPECT_EQ(code, 7);
 #endif
