@@ -9,7 +9,8 @@
 
 namespace qmd::build_input {
 
-inline auto describe_json(json::type_tag<ChartTextIn>) {
+template <std::same_as<json::type_tag<ChartTextIn>> Tag>
+auto describe_json(Tag) {
   using T = ChartTextIn;
   return json::record<T>("ChartTextIn",
       json::field(&T::font, "font").may_be_left_off(),
@@ -20,7 +21,8 @@ inline auto describe_json(json::type_tag<ChartTextIn>) {
       json::field(&T::spacing_pt, "spacingPt").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<ChartLineIn>) {
+template <std::same_as<json::type_tag<ChartLineIn>> Tag>
+auto describe_json(Tag) {
   using L = ChartLineIn;
   return json::record<L>("ChartLineIn",
       json::field(&L::none, "none").defaulted(),
@@ -28,7 +30,8 @@ inline auto describe_json(json::type_tag<ChartLineIn>) {
       json::field(&L::width_emu, "widthEmu").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<ChartLegendIn>) {
+template <std::same_as<json::type_tag<ChartLegendIn>> Tag>
+auto describe_json(Tag) {
   using L = ChartLegendIn;
   return json::record<L>("ChartLegendIn",
       json::field(&L::position, "position").may_be_left_off(),
@@ -39,7 +42,8 @@ inline auto describe_json(json::type_tag<ChartLegendIn>) {
 
 // The model's `labels`, `crossAxisId`, `crosses`, `crossesAt`, `tickLabelPosition` and `line`
 // are skipped.
-inline auto describe_json(json::type_tag<ChartAxisIn>) {
+template <std::same_as<json::type_tag<ChartAxisIn>> Tag>
+auto describe_json(Tag) {
   using A = ChartAxisIn;
   return json::record<A>("ChartAxisIn",
       json::field(&A::id, "id").may_be_left_off(),
@@ -64,11 +68,13 @@ inline auto describe_json(json::type_tag<ChartAxisIn>) {
       json::field(&A::minor_gridline_line, "minorGridlineLine").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<ChartAxesIn>) {
+template <std::same_as<json::type_tag<ChartAxesIn>> Tag>
+auto describe_json(Tag) {
   return json::record<ChartAxesIn>("ChartAxesIn", json::field(&ChartAxesIn::value, "value").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<ChartPointIn>) {
+template <std::same_as<json::type_tag<ChartPointIn>> Tag>
+auto describe_json(Tag) {
   using P = ChartPointIn;
   return json::record<P>("ChartPointIn",
       json::field(&P::index, "index").may_be_left_off(),
@@ -80,7 +86,8 @@ inline auto describe_json(json::type_tag<ChartPointIn>) {
 }
 
 // The model's per-point `points` are skipped: a point's label text comes as its `label`.
-inline auto describe_json(json::type_tag<ChartDataLabelsIn>) {
+template <std::same_as<json::type_tag<ChartDataLabelsIn>> Tag>
+auto describe_json(Tag) {
   using D = ChartDataLabelsIn;
   return json::record<D>("ChartDataLabelsIn",
       json::field(&D::delete_labels, "delete").may_be_left_off(),
@@ -98,7 +105,8 @@ inline auto describe_json(json::type_tag<ChartDataLabelsIn>) {
 
 // The model's `index`, `order`, formulas, `valueFormat`, `axisIds` and `line` are skipped; its
 // order differs (`points` follows `color`), so the model's array form is not this one.
-inline auto describe_json(json::type_tag<ChartSeriesIn>) {
+template <std::same_as<json::type_tag<ChartSeriesIn>> Tag>
+auto describe_json(Tag) {
   using S = ChartSeriesIn;
   return json::record<S>("ChartSeriesIn",
       json::field(&S::name, "name").may_be_left_off(),
@@ -115,7 +123,8 @@ inline auto describe_json(json::type_tag<ChartSeriesIn>) {
 }
 
 // The model's `showDataLabels` is skipped; `series` comes third here, `axisIds` seventeenth.
-inline auto describe_json(json::type_tag<ChartPlotGroupIn>) {
+template <std::same_as<json::type_tag<ChartPlotGroupIn>> Tag>
+auto describe_json(Tag) {
   using G = ChartPlotGroupIn;
   return json::record<G>("ChartPlotGroupIn",
       json::field(&G::chart_type, "chartType").may_be_left_off(),
@@ -140,7 +149,8 @@ inline auto describe_json(json::type_tag<ChartPlotGroupIn>) {
 
 // The model's `type`, `rId`, `path`, `size`, `wrap`, `position`, `relativeHeight` and
 // `drawingXml` are skipped; `text` and `titleText` are the builder's own.
-inline auto describe_json(json::type_tag<ChartIn>) {
+template <std::same_as<json::type_tag<ChartIn>> Tag>
+auto describe_json(Tag) {
   using C = ChartIn;
   return json::record<C>("ChartIn",
       json::field(&C::chart_type, "chartType").defaulted(),
@@ -158,7 +168,8 @@ inline auto describe_json(json::type_tag<ChartIn>) {
 
 // The encoder's `position`, `wrapType`, `wrapText`, `relativeHeight` and `behindDoc` are
 // skipped: a placed chart's place comes with its fragment.
-inline auto describe_json(json::type_tag<ChartBlockIn>) {
+template <std::same_as<json::type_tag<ChartBlockIn>> Tag>
+auto describe_json(Tag) {
   using B = ChartBlockIn;
   return json::record_of<B>("ChartBlockIn",
       json::field(&B::sdt_groups, "sdtGroups").defaulted(),

@@ -18,7 +18,8 @@ namespace qmd::build_input {
 
 // Keys the encoder writes beside these (`wrapText`, `wrapDistances`, and `kind` in an inline
 // shape) are skipped like any other.
-inline auto describe_json(json::type_tag<ShapeBlockIn>) {
+template <std::same_as<json::type_tag<ShapeBlockIn>> Tag>
+auto describe_json(Tag) {
   using S = ShapeBlockIn;
   return json::record_of<S>("ShapeBlockIn",
       json::field(&S::sdt_groups, "sdtGroups").defaulted(),
@@ -51,7 +52,8 @@ inline auto describe_json(json::type_tag<ShapeBlockIn>) {
 }
 
 // The layout input's `anchor` has no member here and is skipped.
-inline auto describe_json(json::type_tag<ImageBlockIn>) {
+template <std::same_as<json::type_tag<ImageBlockIn>> Tag>
+auto describe_json(Tag) {
   using I = ImageBlockIn;
   return json::record_of<I>("ImageBlockIn",
       json::field(&I::sdt_groups, "sdtGroups").defaulted(),
@@ -75,7 +77,8 @@ inline auto describe_json(json::type_tag<ImageBlockIn>) {
 
 // The encoder also writes the box's size, wrap text, anchor target and wrap distances, which the
 // painter takes from the fragment and the measure instead: skipped.
-inline auto describe_json(json::type_tag<TextBoxBlockIn>) {
+template <std::same_as<json::type_tag<TextBoxBlockIn>> Tag>
+auto describe_json(Tag) {
   using T = TextBoxBlockIn;
   return json::record<T>("TextBoxBlockIn",
       json::field(&T::sdt_groups, "sdtGroups").defaulted(),
@@ -94,7 +97,8 @@ inline auto describe_json(json::type_tag<TextBoxBlockIn>) {
       json::field(&T::pm_end, "pmEnd").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<TextBoxExtentIn>) {
+template <std::same_as<json::type_tag<TextBoxExtentIn>> Tag>
+auto describe_json(Tag) {
   using E = TextBoxExtentIn;
   return json::record<E>("TextBoxExtentIn",
       json::field(&E::width, "width").defaulted(),
@@ -104,13 +108,15 @@ inline auto describe_json(json::type_tag<TextBoxExtentIn>) {
 
 // A shape's measure may carry the layout input's `innerMeasures`: skipped, the shape's own
 // paragraphs carry theirs.
-inline auto describe_json(json::type_tag<BoxExtentIn>) {
+template <std::same_as<json::type_tag<BoxExtentIn>> Tag>
+auto describe_json(Tag) {
   return json::record<BoxExtentIn>("BoxExtentIn",
       json::field(&BoxExtentIn::width, "width").defaulted(),
       json::field(&BoxExtentIn::height, "height").defaulted());
 }
 
-inline auto describe_json(json::type_tag<ImageExtentIn>) {
+template <std::same_as<json::type_tag<ImageExtentIn>> Tag>
+auto describe_json(Tag) {
   return json::record<ImageExtentIn>("ImageExtentIn",
       json::field(&ImageExtentIn::width, "width").defaulted(),
       json::field(&ImageExtentIn::height, "height").defaulted());

@@ -7,7 +7,8 @@
 
 namespace qmd::build_input {
 
-inline auto describe_json(json::type_tag<ShapeTransformIn>) {
+template <std::same_as<json::type_tag<ShapeTransformIn>> Tag>
+auto describe_json(Tag) {
   using T = ShapeTransformIn;
   return json::record<T>("ShapeTransformIn",
       json::field(&T::rotation, "rotation").may_be_left_off(),
@@ -15,7 +16,8 @@ inline auto describe_json(json::type_tag<ShapeTransformIn>) {
       json::field(&T::flip_v, "flipV").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<ShapeFillIn>) {
+template <std::same_as<json::type_tag<ShapeFillIn>> Tag>
+auto describe_json(Tag) {
   using F = ShapeFillIn;
   return json::record<F>("ShapeFillIn",
       json::field(&F::type, "type").may_be_left_off(),
@@ -36,7 +38,8 @@ inline auto describe_json(json::type_tag<ShapeFillIn>) {
       json::field(&F::theme_ref_index, "themeRefIndex").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<ShapeStrokeIn>) {
+template <std::same_as<json::type_tag<ShapeStrokeIn>> Tag>
+auto describe_json(Tag) {
   using S = ShapeStrokeIn;
   return json::record<S>("ShapeStrokeIn",
       json::field(&S::color, "color").may_be_left_off(),
@@ -52,7 +55,8 @@ inline auto describe_json(json::type_tag<ShapeStrokeIn>) {
       json::field(&S::tail_end, "tailEnd").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<CropIn>) {
+template <std::same_as<json::type_tag<CropIn>> Tag>
+auto describe_json(Tag) {
   return json::record<CropIn>("CropIn",
       json::field(&CropIn::top, "top").may_be_left_off(),
       json::field(&CropIn::right, "right").may_be_left_off(),
@@ -60,7 +64,8 @@ inline auto describe_json(json::type_tag<CropIn>) {
       json::field(&CropIn::left, "left").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<TextBoxMarginsIn>) {
+template <std::same_as<json::type_tag<TextBoxMarginsIn>> Tag>
+auto describe_json(Tag) {
   using M = TextBoxMarginsIn;
   return json::record<M>("TextBoxMarginsIn",
       json::field(&M::top, "top").defaulted(),

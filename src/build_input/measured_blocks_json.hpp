@@ -11,17 +11,20 @@
 
 namespace qmd::build_input {
 
-inline auto describe_json(json::type_tag<UnsupportedBlockIn>) {
+template <std::same_as<json::type_tag<UnsupportedBlockIn>> Tag>
+auto describe_json(Tag) {
   return json::record<UnsupportedBlockIn>("UnsupportedBlockIn");
 }
 
-inline auto describe_json(json::type_tag<UnsupportedMeasureIn>) {
+template <std::same_as<json::type_tag<UnsupportedMeasureIn>> Tag>
+auto describe_json(Tag) {
   return json::record<UnsupportedMeasureIn>("UnsupportedMeasureIn");
 }
 
 // The encoder always writes a kind as its name, so a number is refused wherever the union
 // stands (a cell's blocks included).
-inline auto describe_json(json::type_tag<BlockIn>) {
+template <std::same_as<json::type_tag<BlockIn>> Tag>
+auto describe_json(Tag) {
   return json::tagged_union<BlockIn>("BlockIn", "kind",
       json::variant<json::Boxed<ParagraphBlockIn>>("paragraph"),
       json::variant<json::Boxed<TableBlockIn>>("table"),
@@ -32,7 +35,8 @@ inline auto describe_json(json::type_tag<BlockIn>) {
       json::fallback<UnsupportedBlockIn>("unsupported")).tags_by_name_only();
 }
 
-inline auto describe_json(json::type_tag<MeasureIn>) {
+template <std::same_as<json::type_tag<MeasureIn>> Tag>
+auto describe_json(Tag) {
   return json::tagged_union<MeasureIn>("MeasureIn", "kind",
       json::variant<ParagraphExtentIn>("paragraph"),
       json::variant<TableExtentIn>("table"),
@@ -44,7 +48,8 @@ inline auto describe_json(json::type_tag<MeasureIn>) {
 }
 
 // Both members are needed, in the array form too; any other key is skipped.
-inline auto describe_json(json::type_tag<MeasuredBlockIn>) {
+template <std::same_as<json::type_tag<MeasuredBlockIn>> Tag>
+auto describe_json(Tag) {
   return json::record<MeasuredBlockIn>("MeasuredBlockIn",
       json::field(&MeasuredBlockIn::block, "block"),
       json::field(&MeasuredBlockIn::measure, "measure"));

@@ -11,7 +11,8 @@
 
 namespace qmd::build_input {
 
-inline auto describe_json(json::type_tag<TextWatermarkIn>) {
+template <std::same_as<json::type_tag<TextWatermarkIn>> Tag>
+auto describe_json(Tag) {
   using W = TextWatermarkIn;
   return json::record<W>("TextWatermarkIn",
       json::field(&W::text, "text").defaulted(),
@@ -23,7 +24,8 @@ inline auto describe_json(json::type_tag<TextWatermarkIn>) {
       json::field(&W::decorative, "decorative").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<PictureWatermarkIn>) {
+template <std::same_as<json::type_tag<PictureWatermarkIn>> Tag>
+auto describe_json(Tag) {
   using W = PictureWatermarkIn;
   return json::record<W>("PictureWatermarkIn",
       json::field(&W::data_url, "dataUrl").may_be_left_off(),
@@ -36,17 +38,20 @@ inline auto describe_json(json::type_tag<PictureWatermarkIn>) {
 }
 
 // The kind is read before any member of the record: an unknown one is named whatever else is bad.
-inline auto describe_json(json::type_tag<WatermarkIn>) {
+template <std::same_as<json::type_tag<WatermarkIn>> Tag>
+auto describe_json(Tag) {
   return json::tagged_union<WatermarkIn>("WatermarkIn", "kind",
       json::variant<TextWatermarkIn>("text"),
       json::variant<PictureWatermarkIn>("picture")).tags_by_name_only();
 }
 
-inline auto describe_json(json::type_tag<HfKind>) {
+template <std::same_as<json::type_tag<HfKind>> Tag>
+auto describe_json(Tag) {
   return json::string_enum<HfKind>("HfKind", {{HfKind::header, "header"}, {HfKind::footer, "footer"}});
 }
 
-inline auto describe_json(json::type_tag<HfVariantType>) {
+template <std::same_as<json::type_tag<HfVariantType>> Tag>
+auto describe_json(Tag) {
   return json::string_enum<HfVariantType>("HfVariantType",
       {{HfVariantType::default_page, "default"}, {HfVariantType::first_page, "first"},
        {HfVariantType::even_page, "even"}});
@@ -59,16 +64,19 @@ constexpr auto field_width_fields() {
                     json::field(&R::per_page, "perPage").defaulted());
 }
 
-inline auto describe_json(json::type_tag<FieldWidthsIn>) {
+template <std::same_as<json::type_tag<FieldWidthsIn>> Tag>
+auto describe_json(Tag) {
   return json::record_of<FieldWidthsIn>("FieldWidthsIn", field_width_fields<FieldWidthsIn>());
 }
 
-inline auto describe_json(json::type_tag<HfFieldWidthContentIn>) {
+template <std::same_as<json::type_tag<HfFieldWidthContentIn>> Tag>
+auto describe_json(Tag) {
   return json::record_of<HfFieldWidthContentIn>("HfFieldWidthContentIn", field_width_fields<HfFieldWidthContentIn>());
 }
 
 // A missing `type` is the default variant; a null one is refused.
-inline auto describe_json(json::type_tag<HfVariantIn>) {
+template <std::same_as<json::type_tag<HfVariantIn>> Tag>
+auto describe_json(Tag) {
   using V = HfVariantIn;
   return json::record<V>("HfVariantIn",
       json::field(&V::r_id, "rId"),
@@ -82,7 +90,8 @@ inline auto describe_json(json::type_tag<HfVariantIn>) {
       json::field(&V::field_widths, "fieldWidths").defaulted());
 }
 
-inline auto describe_json(json::type_tag<HeadersFootersIn>) {
+template <std::same_as<json::type_tag<HeadersFootersIn>> Tag>
+auto describe_json(Tag) {
   using H = HeadersFootersIn;
   return json::record<H>("HeadersFootersIn",
       json::field(&H::title_pg, "titlePg").may_be_left_off(),
@@ -95,7 +104,8 @@ inline auto describe_json(json::type_tag<HeadersFootersIn>) {
       json::field(&H::variants, "variants").defaulted());
 }
 
-inline auto describe_json(json::type_tag<HfVariantContentIn>) {
+template <std::same_as<json::type_tag<HfVariantContentIn>> Tag>
+auto describe_json(Tag) {
   using V = HfVariantContentIn;
   return json::record<V>("HfVariantContentIn",
       json::field(&V::r_id, "rId"),
@@ -106,7 +116,8 @@ inline auto describe_json(json::type_tag<HfVariantContentIn>) {
       json::field(&V::field_widths, "fieldWidths").defaulted());
 }
 
-inline auto describe_json(json::type_tag<HeadersFootersContentIn>) {
+template <std::same_as<json::type_tag<HeadersFootersContentIn>> Tag>
+auto describe_json(Tag) {
   using H = HeadersFootersContentIn;
   return json::record<H>("HeadersFootersContentIn",
       json::field(&H::header_distance, "headerDistance").may_be_left_off(),
@@ -114,7 +125,8 @@ inline auto describe_json(json::type_tag<HeadersFootersContentIn>) {
       json::field(&H::variants, "variants").defaulted());
 }
 
-inline auto describe_json(json::type_tag<PageBorderSpecIn>) {
+template <std::same_as<json::type_tag<PageBorderSpecIn>> Tag>
+auto describe_json(Tag) {
   using S = PageBorderSpecIn;
   return json::record<S>("PageBorderSpecIn",
       json::field(&S::style, "style").may_be_left_off(),
@@ -123,7 +135,8 @@ inline auto describe_json(json::type_tag<PageBorderSpecIn>) {
       json::field(&S::space, "space").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<PageBordersIn>) {
+template <std::same_as<json::type_tag<PageBordersIn>> Tag>
+auto describe_json(Tag) {
   using B = PageBordersIn;
   return json::record<B>("PageBordersIn",
       json::field(&B::top, "top").may_be_left_off(),
@@ -136,12 +149,14 @@ inline auto describe_json(json::type_tag<PageBordersIn>) {
 }
 
 // Every other key of the options (the layout options the encoder writes there) is skipped.
-inline auto describe_json(json::type_tag<RenderOptionsIn>) {
+template <std::same_as<json::type_tag<RenderOptionsIn>> Tag>
+auto describe_json(Tag) {
   return json::record<RenderOptionsIn>("RenderOptionsIn",
       json::field(&RenderOptionsIn::page_borders, "pageBorders").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<CommentAuthorIn>) {
+template <std::same_as<json::type_tag<CommentAuthorIn>> Tag>
+auto describe_json(Tag) {
   using A = CommentAuthorIn;
   return json::record<A>("CommentAuthorIn",
       json::field(&A::id, "id").may_be_left_off(),
@@ -150,7 +165,8 @@ inline auto describe_json(json::type_tag<CommentAuthorIn>) {
       json::field(&A::color, "color").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<CommentReplyIn>) {
+template <std::same_as<json::type_tag<CommentReplyIn>> Tag>
+auto describe_json(Tag) {
   using R = CommentReplyIn;
   return json::record<R>("CommentReplyIn",
       json::field(&R::author_name, "authorName").may_be_left_off(),
@@ -158,7 +174,8 @@ inline auto describe_json(json::type_tag<CommentReplyIn>) {
       json::field(&R::text, "text").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<CommentThreadIn>) {
+template <std::same_as<json::type_tag<CommentThreadIn>> Tag>
+auto describe_json(Tag) {
   using T = CommentThreadIn;
   return json::record<T>("CommentThreadIn",
       json::field(&T::id, "id").may_be_left_off(),

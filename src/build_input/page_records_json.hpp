@@ -26,7 +26,8 @@ constexpr auto fragment_box_fields(FragmentBoxIn R::*box) {
 }
 
 // The encoder also writes `resolvedLines`: skipped.
-inline auto describe_json(json::type_tag<ParagraphFragmentIn>) {
+template <std::same_as<json::type_tag<ParagraphFragmentIn>> Tag>
+auto describe_json(Tag) {
   using F = ParagraphFragmentIn;
   return json::record_of<F>("ParagraphFragmentIn", fragment_box_fields(&F::box),
       json::field(&F::from_line, "fromLine").defaulted(),
@@ -38,7 +39,8 @@ inline auto describe_json(json::type_tag<ParagraphFragmentIn>) {
 }
 
 // The encoder also writes `pmStart`, `pmEnd` and `isFloating`: skipped.
-inline auto describe_json(json::type_tag<TableFragmentIn>) {
+template <std::same_as<json::type_tag<TableFragmentIn>> Tag>
+auto describe_json(Tag) {
   using F = TableFragmentIn;
   return json::record_of<F>("TableFragmentIn", fragment_box_fields(&F::box),
       json::field(&F::row_start, "rowStart").defaulted(),
@@ -51,14 +53,16 @@ inline auto describe_json(json::type_tag<TableFragmentIn>) {
 }
 
 // The encoder also writes `isAnchored` and `zIndex` on images and charts: skipped.
-inline auto describe_json(json::type_tag<ImageFragmentIn>) {
+template <std::same_as<json::type_tag<ImageFragmentIn>> Tag>
+auto describe_json(Tag) {
   using F = ImageFragmentIn;
   return json::record_of<F>("ImageFragmentIn", fragment_box_fields(&F::box),
       json::field(&F::pm_start, "pmStart").may_be_left_off(),
       json::field(&F::pm_end, "pmEnd").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<TextBoxFragmentIn>) {
+template <std::same_as<json::type_tag<TextBoxFragmentIn>> Tag>
+auto describe_json(Tag) {
   using F = TextBoxFragmentIn;
   return json::record_of<F>("TextBoxFragmentIn", fragment_box_fields(&F::box),
       json::field(&F::pm_start, "pmStart").may_be_left_off(),
@@ -67,24 +71,28 @@ inline auto describe_json(json::type_tag<TextBoxFragmentIn>) {
       json::field(&F::z_index, "zIndex").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<ShapeFragmentIn>) {
+template <std::same_as<json::type_tag<ShapeFragmentIn>> Tag>
+auto describe_json(Tag) {
   using F = ShapeFragmentIn;
   return json::record_of<F>("ShapeFragmentIn", fragment_box_fields(&F::box), doc_range_fields(&F::range),
       json::field(&F::is_anchored, "isAnchored").may_be_left_off(),
       json::field(&F::z_index, "zIndex").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<ChartFragmentIn>) {
+template <std::same_as<json::type_tag<ChartFragmentIn>> Tag>
+auto describe_json(Tag) {
   using F = ChartFragmentIn;
   return json::record_of<F>("ChartFragmentIn", fragment_box_fields(&F::box), doc_range_fields(&F::range));
 }
 
-inline auto describe_json(json::type_tag<UnsupportedFragmentIn>) {
+template <std::same_as<json::type_tag<UnsupportedFragmentIn>> Tag>
+auto describe_json(Tag) {
   return json::record<UnsupportedFragmentIn>("UnsupportedFragmentIn");
 }
 
 // Kinds compare byte for byte; any other name, "Paragraph" included, is unsupported.
-inline auto describe_json(json::type_tag<FragmentIn>) {
+template <std::same_as<json::type_tag<FragmentIn>> Tag>
+auto describe_json(Tag) {
   return json::tagged_union<FragmentIn>("FragmentIn", "kind",
       json::variant<ParagraphFragmentIn>("paragraph"),
       json::variant<TableFragmentIn>("table"),
@@ -96,7 +104,8 @@ inline auto describe_json(json::type_tag<FragmentIn>) {
 }
 
 // The encoder also writes "kind" and "customMarkFollows": skipped.
-inline auto describe_json(json::type_tag<NoteItemIn>) {
+template <std::same_as<json::type_tag<NoteItemIn>> Tag>
+auto describe_json(Tag) {
   using N = NoteItemIn;
   return json::record<N>("NoteItemIn",
       json::field(&N::id, "id").may_be_left_off(),
@@ -109,7 +118,8 @@ inline auto describe_json(json::type_tag<NoteItemIn>) {
 }
 
 // The encoder also writes "pageIndex" and "placement": skipped.
-inline auto describe_json(json::type_tag<NoteAreaIn>) {
+template <std::same_as<json::type_tag<NoteAreaIn>> Tag>
+auto describe_json(Tag) {
   using A = NoteAreaIn;
   return json::record<A>("NoteAreaIn",
       json::field(&A::kind, "kind").may_be_left_off(),
@@ -121,13 +131,15 @@ inline auto describe_json(json::type_tag<NoteAreaIn>) {
       json::field(&A::notes, "notes").defaulted());
 }
 
-inline auto describe_json(json::type_tag<SizeIn>) {
+template <std::same_as<json::type_tag<SizeIn>> Tag>
+auto describe_json(Tag) {
   return json::record<SizeIn>("SizeIn",
       json::field(&SizeIn::w, "w").defaulted(),
       json::field(&SizeIn::h, "h").defaulted());
 }
 
-inline auto describe_json(json::type_tag<MarginsIn>) {
+template <std::same_as<json::type_tag<MarginsIn>> Tag>
+auto describe_json(Tag) {
   using M = MarginsIn;
   return json::record<M>("MarginsIn",
       json::field(&M::top, "top").defaulted(),
@@ -139,7 +151,8 @@ inline auto describe_json(json::type_tag<MarginsIn>) {
       .keys_matched_by(&match_margins_in_field);
 }
 
-inline auto describe_json(json::type_tag<PageHeaderFooterRefsIn>) {
+template <std::same_as<json::type_tag<PageHeaderFooterRefsIn>> Tag>
+auto describe_json(Tag) {
   using R = PageHeaderFooterRefsIn;
   return json::record<R>("PageHeaderFooterRefsIn",
       json::field(&R::header_default, "headerDefault").may_be_left_off(),
@@ -150,13 +163,15 @@ inline auto describe_json(json::type_tag<PageHeaderFooterRefsIn>) {
       json::field(&R::footer_even, "footerEven").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<ColumnSpecIn>) {
+template <std::same_as<json::type_tag<ColumnSpecIn>> Tag>
+auto describe_json(Tag) {
   return json::record<ColumnSpecIn>("ColumnSpecIn",
       json::field(&ColumnSpecIn::width, "width").may_be_left_off(),
       json::field(&ColumnSpecIn::space, "space").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<ColumnLayoutIn>) {
+template <std::same_as<json::type_tag<ColumnLayoutIn>> Tag>
+auto describe_json(Tag) {
   using C = ColumnLayoutIn;
   return json::record<C>("ColumnLayoutIn",
       json::field(&C::count, "count").defaulted(),
@@ -169,7 +184,8 @@ inline auto describe_json(json::type_tag<ColumnLayoutIn>) {
 
 // Keys the encoder writes beside these ("orientation", "footnoteIds", "pageBorders", "watermark"
 // and others) are skipped; borders and watermarks reach the builder by their own roads.
-inline auto describe_json(json::type_tag<PageIn>) {
+template <std::same_as<json::type_tag<PageIn>> Tag>
+auto describe_json(Tag) {
   using P = PageIn;
   return json::record<P>("PageIn",
       json::field(&P::size, "size").defaulted(),
@@ -189,7 +205,8 @@ inline auto describe_json(json::type_tag<PageIn>) {
 }
 
 // The encoder also writes "pageSize", "columns", "headers", "footers" and "pageGap": skipped.
-inline auto describe_json(json::type_tag<LayoutIn>) {
+template <std::same_as<json::type_tag<LayoutIn>> Tag>
+auto describe_json(Tag) {
   return json::record<LayoutIn>("LayoutIn", json::field(&LayoutIn::pages, "pages").defaulted());
 }
 

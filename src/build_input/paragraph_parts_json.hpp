@@ -9,13 +9,15 @@
 
 namespace qmd::build_input {
 
-inline auto describe_json(json::type_tag<SpacingIn>) {
+template <std::same_as<json::type_tag<SpacingIn>> Tag>
+auto describe_json(Tag) {
   return json::record<SpacingIn>("SpacingIn",
       json::field(&SpacingIn::before, "before").may_be_left_off(),
       json::field(&SpacingIn::after, "after").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<IndentIn>) {
+template <std::same_as<json::type_tag<IndentIn>> Tag>
+auto describe_json(Tag) {
   return json::record<IndentIn>("IndentIn",
       json::field(&IndentIn::left, "left").may_be_left_off(),
       json::field(&IndentIn::right, "right").may_be_left_off(),
@@ -23,14 +25,16 @@ inline auto describe_json(json::type_tag<IndentIn>) {
       json::field(&IndentIn::hanging, "hanging").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<TabStopIn>) {
+template <std::same_as<json::type_tag<TabStopIn>> Tag>
+auto describe_json(Tag) {
   return json::record<TabStopIn>("TabStopIn",
       json::field(&TabStopIn::val, "val").may_be_left_off(),
       json::field(&TabStopIn::pos, "pos").may_be_left_off(),
       json::field(&TabStopIn::leader, "leader").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<BorderEdgeIn>) {
+template <std::same_as<json::type_tag<BorderEdgeIn>> Tag>
+auto describe_json(Tag) {
   return json::record<BorderEdgeIn>("BorderEdgeIn",
       json::field(&BorderEdgeIn::color, "color").may_be_left_off(),
       json::field(&BorderEdgeIn::style, "style").may_be_left_off(),
@@ -39,7 +43,8 @@ inline auto describe_json(json::type_tag<BorderEdgeIn>) {
 }
 
 // The sides stand under the layout input's paragraph-border keys.
-inline auto describe_json(json::type_tag<ParaBordersIn>) {
+template <std::same_as<json::type_tag<ParaBordersIn>> Tag>
+auto describe_json(Tag) {
   using B = ParaBordersIn;
   const auto& keys = layout::kParagraphBorderKeys;
   return json::record<B>("ParaBordersIn",
@@ -51,7 +56,8 @@ inline auto describe_json(json::type_tag<ParaBordersIn>) {
       json::field(&B::bar, keys[5]).may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<ParaAttrsIn>) {
+template <std::same_as<json::type_tag<ParaAttrsIn>> Tag>
+auto describe_json(Tag) {
   using A = ParaAttrsIn;
   return json::record<A>("ParaAttrsIn",
       json::field(&A::horizontal_rules, "horizontalRules").defaulted(),
@@ -78,7 +84,8 @@ inline auto describe_json(json::type_tag<ParaAttrsIn>) {
       json::field(&A::auto_space_dn, "autoSpaceDN").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<SdtGroupIn>) {
+template <std::same_as<json::type_tag<SdtGroupIn>> Tag>
+auto describe_json(Tag) {
   using G = SdtGroupIn;
   return json::record<G>("SdtGroupIn",
       json::field(&G::id, "id").defaulted(),

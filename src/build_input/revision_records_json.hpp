@@ -6,7 +6,8 @@
 
 namespace qmd::build_input {
 
-inline auto describe_json(json::type_tag<RevisionInfoIn>) {
+template <std::same_as<json::type_tag<RevisionInfoIn>> Tag>
+auto describe_json(Tag) {
   return json::record<RevisionInfoIn>("RevisionInfoIn",
       json::field(&RevisionInfoIn::revision_id, "revisionId").may_be_left_off(),
       json::field(&RevisionInfoIn::author, "author").may_be_left_off(),
@@ -15,12 +16,14 @@ inline auto describe_json(json::type_tag<RevisionInfoIn>) {
 
 // Inside a block the writer's {"name": {}} names a kind as {"name": null} does; a paragraph read
 // straight from its value (an inline shape's) takes only null.
-inline auto describe_json(json::type_tag<RevisionKindIn>) {
+template <std::same_as<json::type_tag<RevisionKindIn>> Tag>
+auto describe_json(Tag) {
   return json::string_enum<RevisionKindIn>("RevisionKindIn",
       {{RevisionKindIn::ins, "ins"}, {RevisionKindIn::del, "del"}}).empty_map_taken_as_unit_in_union_content();
 }
 
-inline auto describe_json(json::type_tag<CellRevisionKindIn>) {
+template <std::same_as<json::type_tag<CellRevisionKindIn>> Tag>
+auto describe_json(Tag) {
   using K = CellRevisionKindIn;
   return json::string_enum<K>("CellRevisionKindIn", {{K::ins, "ins"}, {K::del, "del"}, {K::merge, "merge"}})
       .empty_map_taken_as_unit_in_union_content();

@@ -8,14 +8,16 @@
 
 namespace qmd::build_input {
 
-inline auto describe_json(json::type_tag<RunLanguageIn>) {
+template <std::same_as<json::type_tag<RunLanguageIn>> Tag>
+auto describe_json(Tag) {
   return json::record<RunLanguageIn>("RunLanguageIn",
       json::field(&RunLanguageIn::latin, "latin").may_be_left_off(),
       json::field(&RunLanguageIn::east_asia, "eastAsia").may_be_left_off(),
       json::field(&RunLanguageIn::bidi, "bidi").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<HyperlinkIn>) {
+template <std::same_as<json::type_tag<HyperlinkIn>> Tag>
+auto describe_json(Tag) {
   using H = HyperlinkIn;
   return json::record<H>("HyperlinkIn",
       json::field(&H::href, "href").may_be_left_off(),
@@ -27,7 +29,8 @@ inline auto describe_json(json::type_tag<HyperlinkIn>) {
 }
 
 // Only ever read from a run's own object, from the keys the run kind left.
-inline auto describe_json(json::type_tag<RunPropertiesIn>) {
+template <std::same_as<json::type_tag<RunPropertiesIn>> Tag>
+auto describe_json(Tag) {
   using P = RunPropertiesIn;
   return json::record<P>("RunPropertiesIn",
       json::field(&P::bold, "bold"),
@@ -70,7 +73,8 @@ inline auto describe_json(json::type_tag<RunPropertiesIn>) {
       json::field(&P::bidi_level, "bidiLevel"));
 }
 
-inline auto describe_json(json::type_tag<LeaderGlyphIn>) {
+template <std::same_as<json::type_tag<LeaderGlyphIn>> Tag>
+auto describe_json(Tag) {
   using L = LeaderGlyphIn;
   return json::record<L>("LeaderGlyphIn",
       json::field(&L::glyph, "glyph").may_be_left_off(),
@@ -83,7 +87,8 @@ inline auto describe_json(json::type_tag<LeaderGlyphIn>) {
 
 // Text, tab and field runs take their own keys first; the keys left are their run properties,
 // so they have no array form.
-inline auto describe_json(json::type_tag<TextRunIn>) {
+template <std::same_as<json::type_tag<TextRunIn>> Tag>
+auto describe_json(Tag) {
   return json::record<TextRunIn>("TextRunIn",
       json::field(&TextRunIn::text, "text").defaulted(),
       json::field(&TextRunIn::pm_start, "pmStart"),
@@ -91,7 +96,8 @@ inline auto describe_json(json::type_tag<TextRunIn>) {
       json::flatten(&TextRunIn::properties));
 }
 
-inline auto describe_json(json::type_tag<TabRunIn>) {
+template <std::same_as<json::type_tag<TabRunIn>> Tag>
+auto describe_json(Tag) {
   return json::record<TabRunIn>("TabRunIn",
       json::field(&TabRunIn::pm_start, "pmStart"),
       json::field(&TabRunIn::pm_end, "pmEnd"),
@@ -100,7 +106,8 @@ inline auto describe_json(json::type_tag<TabRunIn>) {
       json::flatten(&TabRunIn::properties));
 }
 
-inline auto describe_json(json::type_tag<FieldRunIn>) {
+template <std::same_as<json::type_tag<FieldRunIn>> Tag>
+auto describe_json(Tag) {
   return json::record<FieldRunIn>("FieldRunIn",
       json::field(&FieldRunIn::field_type, "fieldType"),
       json::field(&FieldRunIn::raw_type, "rawType"),
@@ -111,27 +118,31 @@ inline auto describe_json(json::type_tag<FieldRunIn>) {
       json::flatten(&FieldRunIn::properties));
 }
 
-inline auto describe_json(json::type_tag<LineBreakRunIn>) {
+template <std::same_as<json::type_tag<LineBreakRunIn>> Tag>
+auto describe_json(Tag) {
   return json::record<LineBreakRunIn>("LineBreakRunIn",
       json::field(&LineBreakRunIn::pm_start, "pmStart").may_be_left_off(),
       json::field(&LineBreakRunIn::pm_end, "pmEnd").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<AnchorAxisIn>) {
+template <std::same_as<json::type_tag<AnchorAxisIn>> Tag>
+auto describe_json(Tag) {
   return json::record<AnchorAxisIn>("AnchorAxisIn",
       json::field(&AnchorAxisIn::relative_to, "relativeTo").may_be_left_off(),
       json::field(&AnchorAxisIn::pos_offset, "posOffset").may_be_left_off(),
       json::field(&AnchorAxisIn::align, "align").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<AnchorPosIn>) {
+template <std::same_as<json::type_tag<AnchorPosIn>> Tag>
+auto describe_json(Tag) {
   return json::record<AnchorPosIn>("AnchorPosIn",
       json::field(&AnchorPosIn::horizontal, "horizontal").may_be_left_off(),
       json::field(&AnchorPosIn::vertical, "vertical").may_be_left_off(),
       json::field(&AnchorPosIn::relative_height, "relativeHeight").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<RotationBoundsIn>) {
+template <std::same_as<json::type_tag<RotationBoundsIn>> Tag>
+auto describe_json(Tag) {
   return json::record<RotationBoundsIn>("RotationBoundsIn",
       json::field(&RotationBoundsIn::width, "width").may_be_left_off(),
       json::field(&RotationBoundsIn::height, "height").may_be_left_off(),
@@ -139,7 +150,8 @@ inline auto describe_json(json::type_tag<RotationBoundsIn>) {
       json::field(&RotationBoundsIn::offset_y, "offsetY").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<ImageRunIn>) {
+template <std::same_as<json::type_tag<ImageRunIn>> Tag>
+auto describe_json(Tag) {
   using I = ImageRunIn;
   return json::record_of<I>("ImageRunIn",
       json::field(&I::src, "src").defaulted(),
@@ -172,12 +184,14 @@ inline auto describe_json(json::type_tag<ImageRunIn>) {
       json::field(&I::pm_end, "pmEnd").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<UnsupportedRunIn>) {
+template <std::same_as<json::type_tag<UnsupportedRunIn>> Tag>
+auto describe_json(Tag) {
   return json::record<UnsupportedRunIn>("UnsupportedRunIn");
 }
 
 // The encoder always writes a kind as its name, so a number is refused even inside a block.
-inline auto describe_json(json::type_tag<RunIn>) {
+template <std::same_as<json::type_tag<RunIn>> Tag>
+auto describe_json(Tag) {
   return json::tagged_union<RunIn>("RunIn", "kind",
       json::variant<TextRunIn>("text"),
       json::variant<TabRunIn>("tab"),

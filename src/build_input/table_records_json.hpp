@@ -11,7 +11,8 @@
 
 namespace qmd::build_input {
 
-inline auto describe_json(json::type_tag<CellBordersIn>) {
+template <std::same_as<json::type_tag<CellBordersIn>> Tag>
+auto describe_json(Tag) {
   using B = CellBordersIn;
   return json::record<B>("CellBordersIn",
       json::field(&B::top, "top").may_be_left_off(),
@@ -20,7 +21,8 @@ inline auto describe_json(json::type_tag<CellBordersIn>) {
       json::field(&B::left, "left").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<CellPaddingIn>) {
+template <std::same_as<json::type_tag<CellPaddingIn>> Tag>
+auto describe_json(Tag) {
   using P = CellPaddingIn;
   return json::record<P>("CellPaddingIn",
       json::field(&P::top, "top").may_be_left_off(),
@@ -30,7 +32,8 @@ inline auto describe_json(json::type_tag<CellPaddingIn>) {
 }
 
 // Both members are needed, in the array form too; with neither, `kind` is named.
-inline auto describe_json(json::type_tag<CellMarkerIn>) {
+template <std::same_as<json::type_tag<CellMarkerIn>> Tag>
+auto describe_json(Tag) {
   return json::record<CellMarkerIn>("CellMarkerIn",
       json::field(&CellMarkerIn::kind, "kind"),
       json::field(&CellMarkerIn::info, "info"));
@@ -38,7 +41,8 @@ inline auto describe_json(json::type_tag<CellMarkerIn>) {
 
 // The layout input's `id`, widths, grid columns and content widths are skipped; spans come from
 // here, not from the cell's measure.
-inline auto describe_json(json::type_tag<TableCellIn>) {
+template <std::same_as<json::type_tag<TableCellIn>> Tag>
+auto describe_json(Tag) {
   using C = TableCellIn;
   return json::record<C>("TableCellIn",
       json::field(&C::text_direction, "textDirection").may_be_left_off(),
@@ -55,7 +59,8 @@ inline auto describe_json(json::type_tag<TableCellIn>) {
 
 // The layout input's `id`, height, split and grid settings are skipped: sizes come with the
 // row's measure.
-inline auto describe_json(json::type_tag<TableRowIn>) {
+template <std::same_as<json::type_tag<TableRowIn>> Tag>
+auto describe_json(Tag) {
   using R = TableRowIn;
   return json::record<R>("TableRowIn",
       json::field(&R::cells, "cells").defaulted(),
@@ -66,7 +71,8 @@ inline auto describe_json(json::type_tag<TableRowIn>) {
 
 // The layout input's widths, layout settings, style cascade, background and positions are
 // skipped; only `id` may not be left off the array form.
-inline auto describe_json(json::type_tag<TableBlockIn>) {
+template <std::same_as<json::type_tag<TableBlockIn>> Tag>
+auto describe_json(Tag) {
   using T = TableBlockIn;
   return json::record<T>("TableBlockIn",
       json::field(&T::sdt_groups, "sdtGroups").defaulted(),
@@ -83,7 +89,8 @@ inline auto describe_json(json::type_tag<TableBlockIn>) {
 }
 
 // The layout input's `colSpan` and `rowSpan` on a cell measure are skipped.
-inline auto describe_json(json::type_tag<TableCellExtentIn>) {
+template <std::same_as<json::type_tag<TableCellExtentIn>> Tag>
+auto describe_json(Tag) {
   using C = TableCellExtentIn;
   return json::record<C>("TableCellExtentIn",
       json::field(&C::blocks, "blocks").defaulted(),
@@ -91,13 +98,15 @@ inline auto describe_json(json::type_tag<TableCellExtentIn>) {
       json::field(&C::height, "height").defaulted());
 }
 
-inline auto describe_json(json::type_tag<TableRowExtentIn>) {
+template <std::same_as<json::type_tag<TableRowExtentIn>> Tag>
+auto describe_json(Tag) {
   return json::record<TableRowExtentIn>("TableRowExtentIn",
       json::field(&TableRowExtentIn::cells, "cells").defaulted(),
       json::field(&TableRowExtentIn::height, "height").defaulted());
 }
 
-inline auto describe_json(json::type_tag<TableExtentIn>) {
+template <std::same_as<json::type_tag<TableExtentIn>> Tag>
+auto describe_json(Tag) {
   using E = TableExtentIn;
   return json::record<E>("TableExtentIn",
       json::field(&E::rows, "rows").defaulted(),

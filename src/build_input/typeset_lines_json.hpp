@@ -8,7 +8,8 @@
 
 namespace qmd::build_input {
 
-inline auto describe_json(json::type_tag<TypesetRunAdvanceIn>) {
+template <std::same_as<json::type_tag<TypesetRunAdvanceIn>> Tag>
+auto describe_json(Tag) {
   using A = TypesetRunAdvanceIn;
   return json::record<A>("TypesetRunAdvanceIn",
       json::field(&A::run_index, "runIndex").may_be_left_off(),
@@ -18,7 +19,8 @@ inline auto describe_json(json::type_tag<TypesetRunAdvanceIn>) {
       json::field(&A::logical_order, "logicalOrder").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<TypesetClusterAdvanceIn>) {
+template <std::same_as<json::type_tag<TypesetClusterAdvanceIn>> Tag>
+auto describe_json(Tag) {
   using A = TypesetClusterAdvanceIn;
   return json::record<A>("TypesetClusterAdvanceIn",
       json::field(&A::run_index, "runIndex").may_be_left_off(),
@@ -30,7 +32,8 @@ inline auto describe_json(json::type_tag<TypesetClusterAdvanceIn>) {
       json::field(&A::logical_order, "logicalOrder").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<TypesetBidiSliceIn>) {
+template <std::same_as<json::type_tag<TypesetBidiSliceIn>> Tag>
+auto describe_json(Tag) {
   using S = TypesetBidiSliceIn;
   return json::record<S>("TypesetBidiSliceIn",
       json::field(&S::run_index, "runIndex").may_be_left_off(),
@@ -44,7 +47,8 @@ inline auto describe_json(json::type_tag<TypesetBidiSliceIn>) {
 
 // The layout input's row also carries `descent` and `segments`, which no painter reads: skipped
 // like any key the record does not name.
-inline auto describe_json(json::type_tag<LineIn>) {
+template <std::same_as<json::type_tag<LineIn>> Tag>
+auto describe_json(Tag) {
   using L = LineIn;
   return json::record<L>("LineIn",
       json::field(&L::head_run, "headRun").defaulted(),
@@ -63,7 +67,8 @@ inline auto describe_json(json::type_tag<LineIn>) {
       json::field(&L::bidi_slices, "bidiSlices").defaulted());
 }
 
-inline auto describe_json(json::type_tag<ParagraphExtentIn>) {
+template <std::same_as<json::type_tag<ParagraphExtentIn>> Tag>
+auto describe_json(Tag) {
   return json::record<ParagraphExtentIn>("ParagraphExtentIn",
       json::field(&ParagraphExtentIn::lines, "lines").defaulted(),
       json::field(&ParagraphExtentIn::total_height, "totalHeight").defaulted());

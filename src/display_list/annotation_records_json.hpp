@@ -8,7 +8,8 @@
 
 namespace qmd::display {
 
-inline auto describe_json(json::type_tag<CommentReplyMetadata>) {
+template <std::same_as<json::type_tag<CommentReplyMetadata>> Tag>
+auto describe_json(Tag) {
   using R = CommentReplyMetadata;
   return json::record<R>("CommentReplyMetadata",
       json::field(&R::authorName, "authorName").may_be_left_off(),
@@ -16,7 +17,8 @@ inline auto describe_json(json::type_tag<CommentReplyMetadata>) {
       json::field(&R::text, "text").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<CommentMetadata>) {
+template <std::same_as<json::type_tag<CommentMetadata>> Tag>
+auto describe_json(Tag) {
   using C = CommentMetadata;
   return json::record<C>("CommentMetadata",
       json::field(&C::status, "status").may_be_left_off(),
@@ -31,7 +33,8 @@ inline auto describe_json(json::type_tag<CommentMetadata>) {
       json::field(&C::replies, "replies").defaulted().left_out_when_empty());
 }
 
-inline auto describe_json(json::type_tag<LeaderGlyphMetadata>) {
+template <std::same_as<json::type_tag<LeaderGlyphMetadata>> Tag>
+auto describe_json(Tag) {
   using L = LeaderGlyphMetadata;
   return json::record<L>("LeaderGlyphMetadata",
       json::field(&L::glyph, "glyph").may_be_left_off(),
@@ -47,7 +50,8 @@ inline auto describe_json(json::type_tag<LeaderGlyphMetadata>) {
       json::field(&L::rtl, "rtl").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<HighlightSliceMetadata>) {
+template <std::same_as<json::type_tag<HighlightSliceMetadata>> Tag>
+auto describe_json(Tag) {
   using H = HighlightSliceMetadata;
   return json::record<H>("HighlightSliceMetadata",
       json::field(&H::sourceStart, "sourceStart").may_be_left_off(),
@@ -57,12 +61,14 @@ inline auto describe_json(json::type_tag<HighlightSliceMetadata>) {
       json::field(&H::includesTrailingWhitespace, "includesTrailingWhitespace").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<ChartA11yAttrs>) {
+template <std::same_as<json::type_tag<ChartA11yAttrs>> Tag>
+auto describe_json(Tag) {
   return json::record<ChartA11yAttrs>("ChartA11yAttrs", json::field(&ChartA11yAttrs::label, "label"))
       .counted_in_words();
 }
 
-inline auto describe_json(json::type_tag<ClipRect>) {
+template <std::same_as<json::type_tag<ClipRect>> Tag>
+auto describe_json(Tag) {
   return json::record<ClipRect>("ClipRect",
       json::field(&ClipRect::x, "x").may_be_left_off(),
       json::field(&ClipRect::y, "y").may_be_left_off(),
@@ -70,7 +76,8 @@ inline auto describe_json(json::type_tag<ClipRect>) {
       json::field(&ClipRect::h, "h").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<ClipGroupMetadata>) {
+template <std::same_as<json::type_tag<ClipGroupMetadata>> Tag>
+auto describe_json(Tag) {
   using G = ClipGroupMetadata;
   return json::record<G>("ClipGroupMetadata",
       json::field(&G::id, "id").may_be_left_off(),

@@ -8,7 +8,8 @@
 
 namespace qmd::display {
 
-inline auto describe_json(json::type_tag<SdtAttrs>) {
+template <std::same_as<json::type_tag<SdtAttrs>> Tag>
+auto describe_json(Tag) {
   return json::record<SdtAttrs>("SdtAttrs",
       json::field(&SdtAttrs::groupId, "groupId"),
       json::field(&SdtAttrs::sdtType, "sdtType"),
@@ -21,14 +22,16 @@ inline auto describe_json(json::type_tag<SdtAttrs>) {
       json::field(&SdtAttrs::repeatingItem, "repeatingItem").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<InlineSdtListItemAttrs>) {
+template <std::same_as<json::type_tag<InlineSdtListItemAttrs>> Tag>
+auto describe_json(Tag) {
   return json::record<InlineSdtListItemAttrs>("InlineSdtListItemAttrs",
       json::field(&InlineSdtListItemAttrs::displayText, "displayText").may_be_left_off(),
       json::field(&InlineSdtListItemAttrs::value, "value").may_be_left_off());
 }
 
 // The keys here are the ones match_sdt_widget_field gives, in the same order.
-inline auto describe_json(json::type_tag<InlineSdtWidgetAttrs>) {
+template <std::same_as<json::type_tag<InlineSdtWidgetAttrs>> Tag>
+auto describe_json(Tag) {
   using W = InlineSdtWidgetAttrs;
   return json::record<W>("InlineSdtWidgetAttrs",
       json::field(&W::kind, "kind"),

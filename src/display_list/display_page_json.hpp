@@ -8,25 +8,29 @@
 
 namespace qmd::display {
 
-inline auto describe_json(json::type_tag<DisplayBounds>) {
+template <std::same_as<json::type_tag<DisplayBounds>> Tag>
+auto describe_json(Tag) {
   using B = DisplayBounds;
   return json::record<B>("DisplayBounds",
       json::field(&B::x, "x"), json::field(&B::y, "y"), json::field(&B::width, "width"),
       json::field(&B::height, "height"));
 }
 
-inline auto describe_json(json::type_tag<PageBorderSide>) {
+template <std::same_as<json::type_tag<PageBorderSide>> Tag>
+auto describe_json(Tag) {
   using S = PageBorderSide;
   return json::record<S>("PageBorderSide",
       json::field(&S::width, "width"), json::field(&S::color, "color"), json::field(&S::style, "style"));
 }
 
-inline auto describe_json(json::type_tag<PageBorderZOrder>) {
+template <std::same_as<json::type_tag<PageBorderZOrder>> Tag>
+auto describe_json(Tag) {
   return json::string_enum<PageBorderZOrder>("PageBorderZOrder",
       {{PageBorderZOrder::front, "front"}, {PageBorderZOrder::back, "back"}}).expected_value_refused_when_direct();
 }
 
-inline auto describe_json(json::type_tag<PageBorderPrimitive>) {
+template <std::same_as<json::type_tag<PageBorderPrimitive>> Tag>
+auto describe_json(Tag) {
   using P = PageBorderPrimitive;
   return json::record<P>("PageBorderPrimitive",
       json::field(&P::x, "x"), json::field(&P::y, "y"), json::field(&P::w, "w"), json::field(&P::h, "h"),
@@ -37,19 +41,22 @@ inline auto describe_json(json::type_tag<PageBorderPrimitive>) {
       json::field(&P::left, "left").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<HfRegionKind>) {
+template <std::same_as<json::type_tag<HfRegionKind>> Tag>
+auto describe_json(Tag) {
   return json::string_enum<HfRegionKind>("HfRegionKind",
       {{HfRegionKind::header, "header"}, {HfRegionKind::footer, "footer"}}).expected_value_refused_when_direct();
 }
 
-inline auto describe_json(json::type_tag<HfRegion>) {
+template <std::same_as<json::type_tag<HfRegion>> Tag>
+auto describe_json(Tag) {
   using H = HfRegion;
   return json::record<H>("HfRegion",
       json::field(&H::rId, "rId"), json::field(&H::kind, "kind"), json::field(&H::y, "y"),
       json::field(&H::height, "height"), json::field(&H::primitives, "primitives"));
 }
 
-inline auto describe_json(json::type_tag<NoteRegionNote>) {
+template <std::same_as<json::type_tag<NoteRegionNote>> Tag>
+auto describe_json(Tag) {
   using N = NoteRegionNote;
   return json::record<N>("NoteRegionNote",
       json::field(&N::id, "id").may_be_left_off(),
@@ -58,7 +65,8 @@ inline auto describe_json(json::type_tag<NoteRegionNote>) {
       json::field(&N::label, "label").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<NoteRegion>) {
+template <std::same_as<json::type_tag<NoteRegion>> Tag>
+auto describe_json(Tag) {
   using N = NoteRegion;
   return json::record<N>("NoteRegion",
       json::field(&N::kind, "kind").may_be_left_off(),
@@ -72,7 +80,8 @@ inline auto describe_json(json::type_tag<NoteRegion>) {
       json::field(&N::notes, "notes").defaulted().left_out_when_empty());
 }
 
-inline auto describe_json(json::type_tag<DisplayPage>) {
+template <std::same_as<json::type_tag<DisplayPage>> Tag>
+auto describe_json(Tag) {
   using P = DisplayPage;
   return json::record<P>("DisplayPage",
       json::field(&P::pageIndex, "pageIndex"),
@@ -93,7 +102,8 @@ inline auto describe_json(json::type_tag<DisplayPage>) {
       json::field(&P::noteAreas, "noteAreas").defaulted().left_out_when_empty());
 }
 
-inline auto describe_json(json::type_tag<DisplayListRecords>) {
+template <std::same_as<json::type_tag<DisplayListRecords>> Tag>
+auto describe_json(Tag) {
   using L = DisplayListRecords;
   return json::record<L>("DisplayList",
       json::field(&L::contractVersion, "contractVersion").may_be_left_off(),

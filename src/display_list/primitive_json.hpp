@@ -8,7 +8,8 @@
 
 namespace qmd::display {
 
-inline auto describe_json(json::type_tag<TextRunPrimitive>) {
+template <std::same_as<json::type_tag<TextRunPrimitive>> Tag>
+auto describe_json(Tag) {
   using T = TextRunPrimitive;
   return json::record<T>("TextRunPrimitive",
       json::field(&T::text, "text"),
@@ -33,7 +34,8 @@ inline auto describe_json(json::type_tag<TextRunPrimitive>) {
       json::field(&T::textEffect, "textEffect"));
 }
 
-inline auto describe_json(json::type_tag<PlacedGlyph>) {
+template <std::same_as<json::type_tag<PlacedGlyph>> Tag>
+auto describe_json(Tag) {
   using G = PlacedGlyph;
   return json::record<G>("PlacedGlyph",
       json::field(&G::id, "id"),
@@ -45,7 +47,8 @@ inline auto describe_json(json::type_tag<PlacedGlyph>) {
       json::field(&G::bidiLevel, "bidiLevel").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<GlyphRunPrimitive>) {
+template <std::same_as<json::type_tag<GlyphRunPrimitive>> Tag>
+auto describe_json(Tag) {
   using G = GlyphRunPrimitive;
   return json::record<G>("GlyphRunPrimitive",
       json::field(&G::fontId, "fontId"),
@@ -68,14 +71,16 @@ inline auto describe_json(json::type_tag<GlyphRunPrimitive>) {
       json::field(&G::textEffect, "textEffect"));
 }
 
-inline auto describe_json(json::type_tag<RectPrimitive>) {
+template <std::same_as<json::type_tag<RectPrimitive>> Tag>
+auto describe_json(Tag) {
   using R = RectPrimitive;
   return json::record<R>("RectPrimitive",
       json::field(&R::x, "x"), json::field(&R::y, "y"), json::field(&R::w, "w"), json::field(&R::h, "h"),
       json::field(&R::fill, "fill"));
 }
 
-inline auto describe_json(json::type_tag<LinePrimitive>) {
+template <std::same_as<json::type_tag<LinePrimitive>> Tag>
+auto describe_json(Tag) {
   using L = LinePrimitive;
   return json::record<L>("LinePrimitive",
       json::field(&L::x1, "x1"), json::field(&L::y1, "y1"), json::field(&L::x2, "x2"), json::field(&L::y2, "y2"),
@@ -89,7 +94,8 @@ inline auto describe_json(json::type_tag<LinePrimitive>) {
       json::field(&L::borderOwner, "borderOwner"));
 }
 
-inline auto describe_json(json::type_tag<ImagePrimitive>) {
+template <std::same_as<json::type_tag<ImagePrimitive>> Tag>
+auto describe_json(Tag) {
   using I = ImagePrimitive;
   return json::record<I>("ImagePrimitive",
       json::field(&I::relId, "relId"),
@@ -102,7 +108,8 @@ inline auto describe_json(json::type_tag<ImagePrimitive>) {
       json::field(&I::altText, "altText"));
 }
 
-inline auto describe_json(json::type_tag<ShapePrimitive>) {
+template <std::same_as<json::type_tag<ShapePrimitive>> Tag>
+auto describe_json(Tag) {
   using S = ShapePrimitive;
   return json::record<S>("ShapePrimitive",
       json::field(&S::x, "x"), json::field(&S::y, "y"), json::field(&S::w, "w"), json::field(&S::h, "h"),
@@ -113,14 +120,16 @@ inline auto describe_json(json::type_tag<ShapePrimitive>) {
       json::field(&S::decorative, "decorative").defaulted().left_out_when_false());
 }
 
-inline auto describe_json(json::type_tag<DecorationKind>) {
+template <std::same_as<json::type_tag<DecorationKind>> Tag>
+auto describe_json(Tag) {
   using K = DecorationKind;
   return json::string_enum<K>("DecorationKind",
       {{K::underline, "underline"}, {K::strike, "strike"}, {K::highlight, "highlight"},
        {K::comment_range, "comment-range"}, {K::spell, "spell"}}).empty_map_taken_as_unit_when_buffered();
 }
 
-inline auto describe_json(json::type_tag<DecorationPrimitive>) {
+template <std::same_as<json::type_tag<DecorationPrimitive>> Tag>
+auto describe_json(Tag) {
   using D = DecorationPrimitive;
   return json::record<D>("DecorationPrimitive",
       json::field(&D::deco, "deco"),

@@ -23,13 +23,15 @@ namespace qmd::display {
       json::field(&M::commentIds, "commentIds"), json::field(&M::field, "field"),                            \
       json::field(&M::noteRef, "noteRef"), json::field(&M::revision, "revision")
 
-inline auto describe_json(json::type_tag<LeadingMetadata>) {
+template <std::same_as<json::type_tag<LeadingMetadata>> Tag>
+auto describe_json(Tag) {
   using M = LeadingMetadata;
   return json::record<M>("LeadingMetadata", QMD_LEADING_METADATA_FIELDS(M));
 }
 
 // Keys in the order the reader matches and the writer emits them.
-inline auto describe_json(json::type_tag<PrimitiveMetadata>) {
+template <std::same_as<json::type_tag<PrimitiveMetadata>> Tag>
+auto describe_json(Tag) {
   using M = PrimitiveMetadata;
   return json::record<M>("PrimitiveMetadata",
       QMD_LEADING_METADATA_FIELDS(M),

@@ -8,12 +8,14 @@
 
 namespace qmd::display {
 
-inline auto describe_json(json::type_tag<RevisionKind>) {
+template <std::same_as<json::type_tag<RevisionKind>> Tag>
+auto describe_json(Tag) {
   return json::string_enum<RevisionKind>("RevisionKind", {{RevisionKind::ins, "ins"}, {RevisionKind::del, "del"}})
       .empty_map_taken_as_unit_when_buffered();
 }
 
-inline auto describe_json(json::type_tag<Revision>) {
+template <std::same_as<json::type_tag<Revision>> Tag>
+auto describe_json(Tag) {
   return json::record<Revision>("Revision",
       json::field(&Revision::author, "author"),
       json::field(&Revision::date, "date"),
@@ -21,19 +23,22 @@ inline auto describe_json(json::type_tag<Revision>) {
       json::field(&Revision::kind, "kind"));
 }
 
-inline auto describe_json(json::type_tag<StructuralRevisionScope>) {
+template <std::same_as<json::type_tag<StructuralRevisionScope>> Tag>
+auto describe_json(Tag) {
   using S = StructuralRevisionScope;
   return json::string_enum<S>("StructuralRevisionScope",
       {{S::pmark, "pmark"}, {S::table, "table"}, {S::row, "row"}, {S::cell, "cell"}}).empty_map_taken_as_unit_when_buffered();
 }
 
-inline auto describe_json(json::type_tag<StructuralRevisionKind>) {
+template <std::same_as<json::type_tag<StructuralRevisionKind>> Tag>
+auto describe_json(Tag) {
   using K = StructuralRevisionKind;
   return json::string_enum<K>("StructuralRevisionKind", {{K::ins, "ins"}, {K::del, "del"}, {K::merge, "merge"}})
       .empty_map_taken_as_unit_when_buffered();
 }
 
-inline auto describe_json(json::type_tag<StructuralRevision>) {
+template <std::same_as<json::type_tag<StructuralRevision>> Tag>
+auto describe_json(Tag) {
   using R = StructuralRevision;
   return json::record<R>("StructuralRevision",
       json::field(&R::scope, "scope"),
@@ -45,14 +50,16 @@ inline auto describe_json(json::type_tag<StructuralRevision>) {
       json::field(&R::colIndex, "colIndex").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<FieldMetadata>) {
+template <std::same_as<json::type_tag<FieldMetadata>> Tag>
+auto describe_json(Tag) {
   return json::record<FieldMetadata>("FieldMetadata",
       json::field(&FieldMetadata::category, "category").may_be_left_off(),
       json::field(&FieldMetadata::type, "type").may_be_left_off(),
       json::field(&FieldMetadata::instruction, "instruction").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<NoteRefMetadata>) {
+template <std::same_as<json::type_tag<NoteRefMetadata>> Tag>
+auto describe_json(Tag) {
   return json::record<NoteRefMetadata>("NoteRefMetadata",
       json::field(&NoteRefMetadata::kind, "kind").may_be_left_off(),
       json::field(&NoteRefMetadata::id, "id").may_be_left_off());

@@ -10,57 +10,67 @@ namespace qmd::display {
 
 // The alternatives are named as the command's kinds are named in refusals ("expected struct
 // variant ShapePathCommand::Line with 2 elements").
-inline auto describe_json(json::type_tag<ShapeMove>) {
+template <std::same_as<json::type_tag<ShapeMove>> Tag>
+auto describe_json(Tag) {
   return json::record<ShapeMove>("variant ShapePathCommand::Move",
       json::field(&ShapeMove::x, "x"), json::field(&ShapeMove::y, "y"));
 }
-inline auto describe_json(json::type_tag<ShapeLine>) {
+template <std::same_as<json::type_tag<ShapeLine>> Tag>
+auto describe_json(Tag) {
   return json::record<ShapeLine>("variant ShapePathCommand::Line",
       json::field(&ShapeLine::x, "x"), json::field(&ShapeLine::y, "y"));
 }
-inline auto describe_json(json::type_tag<ShapeQuad>) {
+template <std::same_as<json::type_tag<ShapeQuad>> Tag>
+auto describe_json(Tag) {
   return json::record<ShapeQuad>("variant ShapePathCommand::Quad",
       json::field(&ShapeQuad::cpx, "cpx"), json::field(&ShapeQuad::cpy, "cpy"),
       json::field(&ShapeQuad::x, "x"), json::field(&ShapeQuad::y, "y"));
 }
-inline auto describe_json(json::type_tag<ShapeCubic>) {
+template <std::same_as<json::type_tag<ShapeCubic>> Tag>
+auto describe_json(Tag) {
   return json::record<ShapeCubic>("variant ShapePathCommand::Cubic",
       json::field(&ShapeCubic::cp1x, "cp1x"), json::field(&ShapeCubic::cp1y, "cp1y"),
       json::field(&ShapeCubic::cp2x, "cp2x"), json::field(&ShapeCubic::cp2y, "cp2y"),
       json::field(&ShapeCubic::x, "x"), json::field(&ShapeCubic::y, "y"));
 }
-inline auto describe_json(json::type_tag<ShapeClose>) {
+template <std::same_as<json::type_tag<ShapeClose>> Tag>
+auto describe_json(Tag) {
   return json::record<ShapeClose>("variant ShapePathCommand::Close");
 }
 // A command inside a primitive (or any union's content) may name its kind by position, 0 to 4;
 // one read straight from a value, as the inline shape a paragraph painter reads again, by name.
-inline auto describe_json(json::type_tag<ShapePathCommand>) {
+template <std::same_as<json::type_tag<ShapePathCommand>> Tag>
+auto describe_json(Tag) {
   return json::tagged_union<ShapePathCommand>("ShapePathCommand", "type",
       json::variant<ShapeMove>("move"), json::variant<ShapeLine>("line"), json::variant<ShapeQuad>("quad"),
       json::variant<ShapeCubic>("cubic"), json::variant<ShapeClose>("close")).tags_by_name_when_direct();
 }
 
-inline auto describe_json(json::type_tag<ShapeStrokePrimitive>) {
+template <std::same_as<json::type_tag<ShapeStrokePrimitive>> Tag>
+auto describe_json(Tag) {
   return json::record<ShapeStrokePrimitive>("ShapeStrokePrimitive",
       json::field(&ShapeStrokePrimitive::color, "color"),
       json::field(&ShapeStrokePrimitive::width, "width"),
       json::field(&ShapeStrokePrimitive::dash, "dash").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<ShapeTransformPrimitive>) {
+template <std::same_as<json::type_tag<ShapeTransformPrimitive>> Tag>
+auto describe_json(Tag) {
   return json::record<ShapeTransformPrimitive>("ShapeTransformPrimitive",
       json::field(&ShapeTransformPrimitive::rotation, "rotation").may_be_left_off(),
       json::field(&ShapeTransformPrimitive::flipH, "flipH").defaulted().left_out_when_false(),
       json::field(&ShapeTransformPrimitive::flipV, "flipV").defaulted().left_out_when_false());
 }
 
-inline auto describe_json(json::type_tag<Crop>) {
+template <std::same_as<json::type_tag<Crop>> Tag>
+auto describe_json(Tag) {
   return json::record<Crop>("Crop",
       json::field(&Crop::top, "top"), json::field(&Crop::right, "right"),
       json::field(&Crop::bottom, "bottom"), json::field(&Crop::left, "left"));
 }
 
-inline auto describe_json(json::type_tag<BorderLineStyle>) {
+template <std::same_as<json::type_tag<BorderLineStyle>> Tag>
+auto describe_json(Tag) {
   using S = BorderLineStyle;
   return json::string_enum<S>("BorderLineStyle",
       {{S::solid, "solid"}, {S::double_, "double"}, {S::dotted, "dotted"}, {S::dashed, "dashed"},
@@ -70,13 +80,15 @@ inline auto describe_json(json::type_tag<BorderLineStyle>) {
        {S::outset, "outset"}}).empty_map_taken_as_unit_when_buffered();
 }
 
-inline auto describe_json(json::type_tag<LineRole>) {
+template <std::same_as<json::type_tag<LineRole>> Tag>
+auto describe_json(Tag) {
   return json::string_enum<LineRole>("LineRole",
       {{LineRole::border, "border"}, {LineRole::table_border, "table-border"},
        {LineRole::table_cut, "table-cut"}, {LineRole::separator, "separator"}}).empty_map_taken_as_unit_when_buffered();
 }
 
-inline auto describe_json(json::type_tag<BorderOwner>) {
+template <std::same_as<json::type_tag<BorderOwner>> Tag>
+auto describe_json(Tag) {
   return json::string_enum<BorderOwner>("BorderOwner",
       {{BorderOwner::cell, "cell"}, {BorderOwner::fragment, "fragment"}, {BorderOwner::paragraph, "paragraph"},
        {BorderOwner::textBox, "textBox"}}).empty_map_taken_as_unit_when_buffered();

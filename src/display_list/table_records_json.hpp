@@ -8,7 +8,8 @@
 
 namespace qmd::display {
 
-inline auto describe_json(json::type_tag<TableMetadata>) {
+template <std::same_as<json::type_tag<TableMetadata>> Tag>
+auto describe_json(Tag) {
   using T = TableMetadata;
   return json::record<T>("TableMetadata",
       json::field(&T::tableId, "tableId"),
@@ -22,7 +23,8 @@ inline auto describe_json(json::type_tag<TableMetadata>) {
       json::field(&T::parentTableId, "parentTableId").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<TableCellRef>) {
+template <std::same_as<json::type_tag<TableCellRef>> Tag>
+auto describe_json(Tag) {
   using C = TableCellRef;
   return json::record<C>("TableCellRef",
       json::field(&C::row, "row"),
@@ -41,7 +43,8 @@ inline auto describe_json(json::type_tag<TableCellRef>) {
       json::field(&C::ownsLeftBorder, "ownsLeftBorder").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<ContentFrame>) {
+template <std::same_as<json::type_tag<ContentFrame>> Tag>
+auto describe_json(Tag) {
   return json::record<ContentFrame>("ContentFrame",
       json::field(&ContentFrame::x, "x").may_be_left_off(),
       json::field(&ContentFrame::y, "y").may_be_left_off(),

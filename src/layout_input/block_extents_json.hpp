@@ -8,32 +8,37 @@
 
 namespace qmd::layout {
 
-inline auto describe_json(json::type_tag<ParagraphExtent>) {
+template <std::same_as<json::type_tag<ParagraphExtent>> Tag>
+auto describe_json(Tag) {
   return json::record<ParagraphExtent>("ParagraphExtent",
       json::field(&ParagraphExtent::lines, "lines"),
       json::field(&ParagraphExtent::total_height, "totalHeight"));
 }
 
-inline auto describe_json(json::type_tag<ImageExtent>) {
+template <std::same_as<json::type_tag<ImageExtent>> Tag>
+auto describe_json(Tag) {
   return json::record<ImageExtent>("ImageExtent",
       json::field(&ImageExtent::width, "width"),
       json::field(&ImageExtent::height, "height"));
 }
 
-inline auto describe_json(json::type_tag<ChartExtent>) {
+template <std::same_as<json::type_tag<ChartExtent>> Tag>
+auto describe_json(Tag) {
   return json::record<ChartExtent>("ChartExtent",
       json::field(&ChartExtent::width, "width"),
       json::field(&ChartExtent::height, "height"));
 }
 
-inline auto describe_json(json::type_tag<ShapeExtent>) {
+template <std::same_as<json::type_tag<ShapeExtent>> Tag>
+auto describe_json(Tag) {
   return json::record<ShapeExtent>("ShapeExtent",
       json::field(&ShapeExtent::width, "width"),
       json::field(&ShapeExtent::height, "height"),
       json::field(&ShapeExtent::inner_measures, "innerMeasures"));
 }
 
-inline auto describe_json(json::type_tag<TextBoxExtent>) {
+template <std::same_as<json::type_tag<TextBoxExtent>> Tag>
+auto describe_json(Tag) {
   return json::record<TextBoxExtent>("TextBoxExtent",
       json::field(&TextBoxExtent::width, "width"),
       json::field(&TextBoxExtent::height, "height"),
@@ -42,7 +47,8 @@ inline auto describe_json(json::type_tag<TextBoxExtent>) {
 
 // A cell's blocks are extents of any kind, described below; every field of the three records
 // needs its value in the array form, the spans' included.
-inline auto describe_json(json::type_tag<TableCellExtent>) {
+template <std::same_as<json::type_tag<TableCellExtent>> Tag>
+auto describe_json(Tag) {
   using C = TableCellExtent;
   return json::record<C>("TableCellExtent",
       json::field(&C::blocks, "blocks"),
@@ -52,33 +58,40 @@ inline auto describe_json(json::type_tag<TableCellExtent>) {
       json::field(&C::row_span, "rowSpan"));
 }
 
-inline auto describe_json(json::type_tag<TableRowExtent>) {
+template <std::same_as<json::type_tag<TableRowExtent>> Tag>
+auto describe_json(Tag) {
   return json::record<TableRowExtent>("TableRowExtent",
       json::field(&TableRowExtent::cells, "cells"),
       json::field(&TableRowExtent::height, "height"));
 }
 
-inline auto describe_json(json::type_tag<TableExtent>) {
+template <std::same_as<json::type_tag<TableExtent>> Tag>
+auto describe_json(Tag) {
   return json::record<TableExtent>("TableExtent",
       json::field(&TableExtent::rows, "rows"),
       json::field(&TableExtent::column_widths, "columnWidths"),
       json::field(&TableExtent::total_width, "totalWidth"),
       json::field(&TableExtent::total_height, "totalHeight"));
 }
-inline auto describe_json(json::type_tag<SectionBreakExtent>) {
+template <std::same_as<json::type_tag<SectionBreakExtent>> Tag>
+auto describe_json(Tag) {
   return json::record<SectionBreakExtent>("SectionBreakExtent");
 }
-inline auto describe_json(json::type_tag<PageBreakExtent>) { return json::record<PageBreakExtent>("PageBreakExtent"); }
-inline auto describe_json(json::type_tag<ColumnBreakExtent>) {
+template <std::same_as<json::type_tag<PageBreakExtent>> Tag>
+auto describe_json(Tag) { return json::record<PageBreakExtent>("PageBreakExtent"); }
+template <std::same_as<json::type_tag<ColumnBreakExtent>> Tag>
+auto describe_json(Tag) {
   return json::record<ColumnBreakExtent>("ColumnBreakExtent");
 }
-inline auto describe_json(json::type_tag<UnsupportedExtent>) {
+template <std::same_as<json::type_tag<UnsupportedExtent>> Tag>
+auto describe_json(Tag) {
   return json::record<UnsupportedExtent>("UnsupportedExtent");
 }
 
 // Read straight from the text ("measure") the kind must be a name; in a table cell's buffered
 // list an integer selects by position. Breaks and unknown kinds take any body, object or array.
-inline auto describe_json(json::type_tag<BlockExtent>) {
+template <std::same_as<json::type_tag<BlockExtent>> Tag>
+auto describe_json(Tag) {
   return json::tagged_union<BlockExtent>("BlockExtent", "kind",
       json::variant<ParagraphExtent>("paragraph"),
       json::variant<ImageExtent>("image"),

@@ -8,12 +8,14 @@
 namespace qmd::layout {
 
 // Tried as a number first, then as a text; anything else matches neither.
-inline auto describe_json(json::type_tag<BlockId>) {
+template <std::same_as<json::type_tag<BlockId>> Tag>
+auto describe_json(Tag) {
   return json::untagged<BlockId>("BlockId", json::variant<double>(), json::variant<std::string>());
 }
 
 // Every element of the array form is needed, the optional fields' included.
-inline auto describe_json(json::type_tag<SdtGroup>) {
+template <std::same_as<json::type_tag<SdtGroup>> Tag>
+auto describe_json(Tag) {
   using G = SdtGroup;
   return json::record<G>("SdtGroup",
       json::field(&G::id, "id"),

@@ -10,7 +10,8 @@
 namespace qmd::layout {
 
 // No field has a default: the array form needs every value, null standing for none.
-inline auto describe_json(json::type_tag<SectionBreakBlock>) {
+template <std::same_as<json::type_tag<SectionBreakBlock>> Tag>
+auto describe_json(Tag) {
   using B = SectionBreakBlock;
   return json::record<B>("SectionBreakBlock",
       json::field(&B::sdt_groups, "sdtGroups"),
@@ -22,7 +23,8 @@ inline auto describe_json(json::type_tag<SectionBreakBlock>) {
       json::field(&B::columns, "columns"));
 }
 
-inline auto describe_json(json::type_tag<PageBreakBlock>) {
+template <std::same_as<json::type_tag<PageBreakBlock>> Tag>
+auto describe_json(Tag) {
   using B = PageBreakBlock;
   return json::record<B>("PageBreakBlock",
       json::field(&B::sdt_groups, "sdtGroups"),
@@ -31,7 +33,8 @@ inline auto describe_json(json::type_tag<PageBreakBlock>) {
       json::field(&B::pm_end, "pmEnd"));
 }
 
-inline auto describe_json(json::type_tag<ColumnBreakBlock>) {
+template <std::same_as<json::type_tag<ColumnBreakBlock>> Tag>
+auto describe_json(Tag) {
   using B = ColumnBreakBlock;
   return json::record<B>("ColumnBreakBlock",
       json::field(&B::sdt_groups, "sdtGroups"),

@@ -9,7 +9,8 @@
 
 namespace qmd::layout {
 
-inline auto describe_json(json::type_tag<AxisPosition>) {
+template <std::same_as<json::type_tag<AxisPosition>> Tag>
+auto describe_json(Tag) {
   return json::record<AxisPosition>("AxisPosition",
       json::field(&AxisPosition::align, "align"),
       json::field(&AxisPosition::pos_offset, "posOffset"),
@@ -17,7 +18,8 @@ inline auto describe_json(json::type_tag<AxisPosition>) {
 }
 
 // The array form needs the two axes; the rest may be left off its end.
-inline auto describe_json(json::type_tag<ImageRunPosition>) {
+template <std::same_as<json::type_tag<ImageRunPosition>> Tag>
+auto describe_json(Tag) {
   using P = ImageRunPosition;
   return json::record<P>("ImageRunPosition",
       json::field(&P::horizontal, "horizontal"),
@@ -29,7 +31,8 @@ inline auto describe_json(json::type_tag<ImageRunPosition>) {
 }
 
 // The array form needs its first four values.
-inline auto describe_json(json::type_tag<ImageAnchor>) {
+template <std::same_as<json::type_tag<ImageAnchor>> Tag>
+auto describe_json(Tag) {
   using A = ImageAnchor;
   return json::record<A>("ImageAnchor",
       json::field(&A::is_anchored, "isAnchored"),
@@ -47,7 +50,8 @@ inline auto describe_json(json::type_tag<ImageAnchor>) {
 
 // Its last value is not defaulted, so the array form needs all 22; a short array names the first
 // missing field that is not defaulted.
-inline auto describe_json(json::type_tag<ImageBlock>) {
+template <std::same_as<json::type_tag<ImageBlock>> Tag>
+auto describe_json(Tag) {
   using B = ImageBlock;
   return json::record<B>("ImageBlock",
       json::field(&B::sdt_groups, "sdtGroups"),
@@ -75,7 +79,8 @@ inline auto describe_json(json::type_tag<ImageBlock>) {
 }
 
 // No field is defaulted: the array form needs all fourteen values.
-inline auto describe_json(json::type_tag<ChartBlock>) {
+template <std::same_as<json::type_tag<ChartBlock>> Tag>
+auto describe_json(Tag) {
   using C = ChartBlock;
   return json::record<C>("ChartBlock",
       json::field(&C::sdt_groups, "sdtGroups"),

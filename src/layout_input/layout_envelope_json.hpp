@@ -13,13 +13,15 @@
 
 namespace qmd::layout {
 
-inline auto describe_json(json::type_tag<UnsupportedBlock>) {
+template <std::same_as<json::type_tag<UnsupportedBlock>> Tag>
+auto describe_json(Tag) {
   return json::record<UnsupportedBlock>("UnsupportedBlock");
 }
 
 // Read straight from the text ("block") the kind must be a name; in a table cell's buffered list
 // an integer selects by position. An unknown kind in array form takes no further elements.
-inline auto describe_json(json::type_tag<LayoutBlock>) {
+template <std::same_as<json::type_tag<LayoutBlock>> Tag>
+auto describe_json(Tag) {
   return json::tagged_union<LayoutBlock>("LayoutBlock", "kind",
       json::variant<ParagraphBlock>("paragraph"),
       json::variant<json::Boxed<TableBlock>>("table"),
@@ -35,14 +37,16 @@ inline auto describe_json(json::type_tag<LayoutBlock>) {
       .indexes_past_the_end_fall_back();
 }
 
-inline auto describe_json(json::type_tag<MeasuredBlock>) {
+template <std::same_as<json::type_tag<MeasuredBlock>> Tag>
+auto describe_json(Tag) {
   return json::record<MeasuredBlock>("MeasuredBlock",
       json::field(&MeasuredBlock::block, "block"),
       json::field(&MeasuredBlock::measure, "measure"));
 }
 
 // "options" may be left out, the envelope's array form may end before it; null is refused.
-inline auto describe_json(json::type_tag<Input>) {
+template <std::same_as<json::type_tag<Input>> Tag>
+auto describe_json(Tag) {
   return json::record<Input>("Input",
       json::field(&Input::measured, "measured"),
       json::field(&Input::options, "options").defaulted());

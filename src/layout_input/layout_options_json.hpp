@@ -7,12 +7,14 @@
 
 namespace qmd::layout {
 
-inline auto describe_json(json::type_tag<Size>) {
+template <std::same_as<json::type_tag<Size>> Tag>
+auto describe_json(Tag) {
   return json::record<Size>("Size", json::field(&Size::w, "w"), json::field(&Size::h, "h"));
 }
 
 // Every element of the array form is needed, the two optional margins' included.
-inline auto describe_json(json::type_tag<PageMargins>) {
+template <std::same_as<json::type_tag<PageMargins>> Tag>
+auto describe_json(Tag) {
   return json::record<PageMargins>("PageMargins",
       json::field(&PageMargins::top, "top"),
       json::field(&PageMargins::right, "right"),
@@ -22,13 +24,15 @@ inline auto describe_json(json::type_tag<PageMargins>) {
       json::field(&PageMargins::footer, "footer"));
 }
 
-inline auto describe_json(json::type_tag<ColumnDefinition>) {
+template <std::same_as<json::type_tag<ColumnDefinition>> Tag>
+auto describe_json(Tag) {
   return json::record<ColumnDefinition>("ColumnDefinition",
       json::field(&ColumnDefinition::width, "width").defaulted(),
       json::field(&ColumnDefinition::space, "space").defaulted());
 }
 
-inline auto describe_json(json::type_tag<ColumnLayout>) {
+template <std::same_as<json::type_tag<ColumnLayout>> Tag>
+auto describe_json(Tag) {
   return json::record<ColumnLayout>("ColumnLayout",
       json::field(&ColumnLayout::count, "count"),
       json::field(&ColumnLayout::gap, "gap"),
@@ -39,7 +43,8 @@ inline auto describe_json(json::type_tag<ColumnLayout>) {
 
 // Read straight from the options' text, a number, boolean or array is "expected value" and
 // {"name": {}} is refused; a section break block's buffered "type" takes {"name": {}} as well.
-inline auto describe_json(json::type_tag<SectionBreakKind>) {
+template <std::same_as<json::type_tag<SectionBreakKind>> Tag>
+auto describe_json(Tag) {
   return json::string_enum<SectionBreakKind>("SectionBreakKind",
       {{SectionBreakKind::continuous, "continuous"},
        {SectionBreakKind::next_page, "nextPage"},
@@ -50,13 +55,15 @@ inline auto describe_json(json::type_tag<SectionBreakKind>) {
       .empty_map_taken_as_unit_when_buffered();
 }
 
-inline auto describe_json(json::type_tag<SectionPageRestart>) {
+template <std::same_as<json::type_tag<SectionPageRestart>> Tag>
+auto describe_json(Tag) {
   return json::record<SectionPageRestart>("SectionPageRestart",
       json::field(&SectionPageRestart::start, "start"),
       json::field(&SectionPageRestart::align_parity, "alignParity"));
 }
 
-inline auto describe_json(json::type_tag<SectionLayoutContract>) {
+template <std::same_as<json::type_tag<SectionLayoutContract>> Tag>
+auto describe_json(Tag) {
   using C = SectionLayoutContract;
   return json::record<C>("SectionLayoutContract",
       json::field(&C::section_id, "sectionId").defaulted(),
@@ -70,7 +77,8 @@ inline auto describe_json(json::type_tag<SectionLayoutContract>) {
       json::field(&C::note_settings, "noteSettings").defaulted());
 }
 
-inline auto describe_json(json::type_tag<LayoutOptions>) {
+template <std::same_as<json::type_tag<LayoutOptions>> Tag>
+auto describe_json(Tag) {
   using O = LayoutOptions;
   return json::record<O>("LayoutOptions",
       json::field(&O::contract_version, "contractVersion").defaulted(),

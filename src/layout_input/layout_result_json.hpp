@@ -7,7 +7,8 @@
 
 namespace qmd::layout {
 
-inline auto describe_json(json::type_tag<HeaderFooterRefs>) {
+template <std::same_as<json::type_tag<HeaderFooterRefs>> Tag>
+auto describe_json(Tag) {
   using R = HeaderFooterRefs;
   return json::record<R>("HeaderFooterRefs",
       json::field(&R::header_default, "headerDefault"),
@@ -18,7 +19,8 @@ inline auto describe_json(json::type_tag<HeaderFooterRefs>) {
       json::field(&R::footer_even, "footerEven"));
 }
 
-inline auto describe_json(json::type_tag<LayoutNote>) {
+template <std::same_as<json::type_tag<LayoutNote>> Tag>
+auto describe_json(Tag) {
   using N = LayoutNote;
   return json::record<N>("LayoutNote",
       json::field(&N::kind, "kind"),
@@ -32,7 +34,8 @@ inline auto describe_json(json::type_tag<LayoutNote>) {
       json::field(&N::custom_mark_follows, "customMarkFollows"));
 }
 
-inline auto describe_json(json::type_tag<NoteArea>) {
+template <std::same_as<json::type_tag<NoteArea>> Tag>
+auto describe_json(Tag) {
   using A = NoteArea;
   return json::record<A>("NoteArea",
       json::field(&A::page_index, "pageIndex"),

@@ -17,7 +17,8 @@
 
 namespace qmd::layout {
 
-inline auto describe_json(json::type_tag<RunFormatting>) {
+template <std::same_as<json::type_tag<RunFormatting>> Tag>
+auto describe_json(Tag) {
   using F = RunFormatting;
   return json::record<F>("RunFormatting",
       json::field(&F::bold, "bold"),
@@ -67,7 +68,8 @@ inline auto describe_json(json::type_tag<RunFormatting>) {
 
 // The formatting's keys are read after the run's own keys are settled, so a run's own refusals
 // come first; the flattened formatting leaves these kinds without an array form.
-inline auto describe_json(json::type_tag<TextRun>) {
+template <std::same_as<json::type_tag<TextRun>> Tag>
+auto describe_json(Tag) {
   return json::record<TextRun>("TextRun",
       json::flatten(&TextRun::formatting),
       json::field(&TextRun::text, "text"),
@@ -76,7 +78,8 @@ inline auto describe_json(json::type_tag<TextRun>) {
       json::field(&TextRun::inline_sdt_widget, "inlineSdtWidget"));
 }
 
-inline auto describe_json(json::type_tag<TabRun>) {
+template <std::same_as<json::type_tag<TabRun>> Tag>
+auto describe_json(Tag) {
   return json::record<TabRun>("TabRun",
       json::flatten(&TabRun::formatting),
       json::field(&TabRun::pm_start, "pmStart"),
@@ -85,13 +88,15 @@ inline auto describe_json(json::type_tag<TabRun>) {
       json::field(&TabRun::leader_glyphs, "leaderGlyphs"));
 }
 
-inline auto describe_json(json::type_tag<LineBreakRun>) {
+template <std::same_as<json::type_tag<LineBreakRun>> Tag>
+auto describe_json(Tag) {
   return json::record<LineBreakRun>("LineBreakRun",
       json::field(&LineBreakRun::pm_start, "pmStart"),
       json::field(&LineBreakRun::pm_end, "pmEnd"));
 }
 
-inline auto describe_json(json::type_tag<FieldRun>) {
+template <std::same_as<json::type_tag<FieldRun>> Tag>
+auto describe_json(Tag) {
   return json::record<FieldRun>("FieldRun",
       json::flatten(&FieldRun::formatting),
       json::field(&FieldRun::field_type, "fieldType"),
@@ -102,11 +107,13 @@ inline auto describe_json(json::type_tag<FieldRun>) {
       json::field(&FieldRun::pm_end, "pmEnd"));
 }
 
-inline auto describe_json(json::type_tag<UnsupportedRun>) { return json::record<UnsupportedRun>("UnsupportedRun"); }
+template <std::same_as<json::type_tag<UnsupportedRun>> Tag>
+auto describe_json(Tag) { return json::record<UnsupportedRun>("UnsupportedRun"); }
 
 // The defaulted fields (4 and 19 to 32) may be left off the end of the array form, so a short
 // array names the first missing field that is not defaulted: 5 for four values, 33 for 19 to 33.
-inline auto describe_json(json::type_tag<ImageRun>) {
+template <std::same_as<json::type_tag<ImageRun>> Tag>
+auto describe_json(Tag) {
   using I = ImageRun;
   return json::record<I>("ImageRun",
       json::field(&I::src, "src"),
@@ -153,7 +160,8 @@ inline auto describe_json(json::type_tag<ImageRun>) {
 
 // Integer kinds are taken (runs are always read from buffered content); one past the kinds reads
 // as unsupported, and an unsupported run drops whatever it holds, object members or elements.
-inline auto describe_json(json::type_tag<Run>) {
+template <std::same_as<json::type_tag<Run>> Tag>
+auto describe_json(Tag) {
   return json::tagged_union<Run>("Run", "kind",
       json::variant<TextRun>("text"),
       json::variant<TabRun>("tab"),
@@ -165,7 +173,8 @@ inline auto describe_json(json::type_tag<Run>) {
 }
 
 // The array form may leave off only the rules, which an empty array then has none of.
-inline auto describe_json(json::type_tag<ParagraphAttrs>) {
+template <std::same_as<json::type_tag<ParagraphAttrs>> Tag>
+auto describe_json(Tag) {
   using A = ParagraphAttrs;
   return json::record<A>("ParagraphAttrs",
       json::field(&A::horizontal_rules, "horizontalRules").defaulted().left_out_when_empty(),
@@ -209,7 +218,8 @@ inline auto describe_json(json::type_tag<ParagraphAttrs>) {
 }
 
 // The same key table stands for the build input's paragraph block.
-inline auto describe_json(json::type_tag<ParagraphBlock>) {
+template <std::same_as<json::type_tag<ParagraphBlock>> Tag>
+auto describe_json(Tag) {
   using P = ParagraphBlock;
   return json::record<P>("ParagraphBlock",
       json::field(&P::sdt_groups, "sdtGroups"),
@@ -227,7 +237,8 @@ inline size_t match_paragraph_block_field(std::string_view key) {
 }
 
 // No field is defaulted: the array form needs all thirty values.
-inline auto describe_json(json::type_tag<ShapeBlock>) {
+template <std::same_as<json::type_tag<ShapeBlock>> Tag>
+auto describe_json(Tag) {
   using S = ShapeBlock;
   return json::record<S>("ShapeBlock",
       json::field(&S::sdt_groups, "sdtGroups"),
@@ -263,7 +274,8 @@ inline auto describe_json(json::type_tag<ShapeBlock>) {
 }
 
 // No field is defaulted: the array form needs all twenty-two values.
-inline auto describe_json(json::type_tag<TextBoxBlock>) {
+template <std::same_as<json::type_tag<TextBoxBlock>> Tag>
+auto describe_json(Tag) {
   using T = TextBoxBlock;
   return json::record<T>("TextBoxBlock",
       json::field(&T::sdt_groups, "sdtGroups"),

@@ -7,7 +7,8 @@
 
 namespace qmd::layout {
 
-inline auto describe_json(json::type_tag<BorderStyle>) {
+template <std::same_as<json::type_tag<BorderStyle>> Tag>
+auto describe_json(Tag) {
   return json::record<BorderStyle>("BorderStyle",
       json::field(&BorderStyle::color, "color"),
       json::field(&BorderStyle::style, "style"),
@@ -15,7 +16,8 @@ inline auto describe_json(json::type_tag<BorderStyle>) {
       json::field(&BorderStyle::space, "space"));
 }
 
-inline auto describe_json(json::type_tag<ParagraphBorders>) {
+template <std::same_as<json::type_tag<ParagraphBorders>> Tag>
+auto describe_json(Tag) {
   using B = ParagraphBorders;
   return json::record<B>("ParagraphBorders",
       json::field(&B::top, kParagraphBorderKeys[0]),
@@ -27,7 +29,8 @@ inline auto describe_json(json::type_tag<ParagraphBorders>) {
 }
 
 // A rule is always written whole: a width that is none stands as null.
-inline auto describe_json(json::type_tag<HorizontalRule>) {
+template <std::same_as<json::type_tag<HorizontalRule>> Tag>
+auto describe_json(Tag) {
   using H = HorizontalRule;
   return json::record<H>("HorizontalRule",
       json::field(&H::width, "width").null_when_absent(),

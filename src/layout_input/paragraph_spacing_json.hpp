@@ -9,7 +9,8 @@ namespace qmd::layout {
 
 // No field of these records is required, yet the array forms need every value, null standing for
 // none.
-inline auto describe_json(json::type_tag<ParagraphSpacing>) {
+template <std::same_as<json::type_tag<ParagraphSpacing>> Tag>
+auto describe_json(Tag) {
   using S = ParagraphSpacing;
   return json::record<S>("ParagraphSpacing",
       json::field(&S::before_lines, "beforeLines"),
@@ -21,13 +22,15 @@ inline auto describe_json(json::type_tag<ParagraphSpacing>) {
       json::field(&S::line_rule, "lineRule"));
 }
 
-inline auto describe_json(json::type_tag<SpacingExplicit>) {
+template <std::same_as<json::type_tag<SpacingExplicit>> Tag>
+auto describe_json(Tag) {
   return json::record<SpacingExplicit>("SpacingExplicit",
       json::field(&SpacingExplicit::before, "before"),
       json::field(&SpacingExplicit::after, "after"));
 }
 
-inline auto describe_json(json::type_tag<ParagraphIndent>) {
+template <std::same_as<json::type_tag<ParagraphIndent>> Tag>
+auto describe_json(Tag) {
   using I = ParagraphIndent;
   return json::record<I>("ParagraphIndent",
       json::field(&I::left, "left"),
@@ -36,13 +39,15 @@ inline auto describe_json(json::type_tag<ParagraphIndent>) {
       json::field(&I::hanging, "hanging"));
 }
 
-inline auto describe_json(json::type_tag<ListNumPr>) {
+template <std::same_as<json::type_tag<ListNumPr>> Tag>
+auto describe_json(Tag) {
   return json::record<ListNumPr>("ListNumPr",
       json::field(&ListNumPr::num_id, "numId"),
       json::field(&ListNumPr::ilvl, "ilvl"));
 }
 
-inline auto describe_json(json::type_tag<TabStop>) {
+template <std::same_as<json::type_tag<TabStop>> Tag>
+auto describe_json(Tag) {
   return json::record<TabStop>("TabStop",
       json::field(&TabStop::val, "val"),
       json::field(&TabStop::pos, "pos"),

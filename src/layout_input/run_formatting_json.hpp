@@ -7,23 +7,27 @@
 
 namespace qmd::layout {
 
-inline auto describe_json(json::type_tag<UnderlineStyleFields>) {
+template <std::same_as<json::type_tag<UnderlineStyleFields>> Tag>
+auto describe_json(Tag) {
   return json::record<UnderlineStyleFields>("Styled",
       json::field(&UnderlineStyleFields::style, "style"),
       json::field(&UnderlineStyleFields::color, "color"));
 }
 
-inline auto describe_json(json::type_tag<UnderlineStyled>) {
+template <std::same_as<json::type_tag<UnderlineStyled>> Tag>
+auto describe_json(Tag) {
   return json::record<UnderlineStyled>("Styled", json::flatten(&UnderlineStyled::fields));
 }
 
 // Whatever made the styled attempt fail, the refusal is the one untagged message.
-inline auto describe_json(json::type_tag<UnderlineSpec>) {
+template <std::same_as<json::type_tag<UnderlineSpec>> Tag>
+auto describe_json(Tag) {
   return json::untagged<UnderlineSpec>("UnderlineSpec", json::variant<bool>(), json::variant<UnderlineStyled>());
 }
 
 // An array needs "href", "tooltip" and "noDefaultStyle"; the rest may be left off its end.
-inline auto describe_json(json::type_tag<HyperlinkInfo>) {
+template <std::same_as<json::type_tag<HyperlinkInfo>> Tag>
+auto describe_json(Tag) {
   using H = HyperlinkInfo;
   return json::record<H>("HyperlinkInfo",
       json::field(&H::href, "href"),
@@ -34,7 +38,8 @@ inline auto describe_json(json::type_tag<HyperlinkInfo>) {
       json::field(&H::doc_location, "docLocation").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<RunFontSlots>) {
+template <std::same_as<json::type_tag<RunFontSlots>> Tag>
+auto describe_json(Tag) {
   using F = RunFontSlots;
   return json::record<F>("RunFontSlots",
       json::field(&F::ascii, "ascii").may_be_left_off(),
@@ -48,7 +53,8 @@ inline auto describe_json(json::type_tag<RunFontSlots>) {
       json::field(&F::hint, "hint").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<RunLanguageSlots>) {
+template <std::same_as<json::type_tag<RunLanguageSlots>> Tag>
+auto describe_json(Tag) {
   using L = RunLanguageSlots;
   return json::record<L>("RunLanguageSlots",
       json::field(&L::latin, "latin").may_be_left_off(),

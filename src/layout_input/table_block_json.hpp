@@ -11,7 +11,8 @@
 namespace qmd::layout {
 
 // The text direction leads and may be left off the array form, so an empty array names "id" (1).
-inline auto describe_json(json::type_tag<TableCell>) {
+template <std::same_as<json::type_tag<TableCell>> Tag>
+auto describe_json(Tag) {
   using C = TableCell;
   return json::record<C>("TableCell",
       json::field(&C::text_direction, "textDirection").defaulted(),
@@ -35,7 +36,8 @@ inline auto describe_json(json::type_tag<TableCell>) {
 }
 
 // A short array passes over the defaulted fields 6 to 9: six values name 10.
-inline auto describe_json(json::type_tag<TableRow>) {
+template <std::same_as<json::type_tag<TableRow>> Tag>
+auto describe_json(Tag) {
   using R = TableRow;
   return json::record<R>("TableRow",
       json::field(&R::id, "id"),
@@ -53,7 +55,8 @@ inline auto describe_json(json::type_tag<TableRow>) {
 }
 
 // A short array passes over the defaulted fields: four values name 5, eight name 12.
-inline auto describe_json(json::type_tag<TableBlock>) {
+template <std::same_as<json::type_tag<TableBlock>> Tag>
+auto describe_json(Tag) {
   using T = TableBlock;
   return json::record<T>("TableBlock",
       json::field(&T::sdt_groups, "sdtGroups"),

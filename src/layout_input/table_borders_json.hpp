@@ -7,14 +7,16 @@
 
 namespace qmd::layout {
 
-inline auto describe_json(json::type_tag<CellBorderSpec>) {
+template <std::same_as<json::type_tag<CellBorderSpec>> Tag>
+auto describe_json(Tag) {
   return json::record<CellBorderSpec>("CellBorderSpec",
       json::field(&CellBorderSpec::width, "width"),
       json::field(&CellBorderSpec::color, "color"),
       json::field(&CellBorderSpec::style, "style"));
 }
 
-inline auto describe_json(json::type_tag<CellBorders>) {
+template <std::same_as<json::type_tag<CellBorders>> Tag>
+auto describe_json(Tag) {
   return json::record<CellBorders>("CellBorders",
       json::field(&CellBorders::top, "top"),
       json::field(&CellBorders::right, "right"),
@@ -23,13 +25,15 @@ inline auto describe_json(json::type_tag<CellBorders>) {
 }
 
 // The only record here whose array form may stop short: `[]` and `[50]` are widths.
-inline auto describe_json(json::type_tag<PreferredWidth>) {
+template <std::same_as<json::type_tag<PreferredWidth>> Tag>
+auto describe_json(Tag) {
   return json::record<PreferredWidth>("PreferredWidth",
       json::field(&PreferredWidth::value, "value").may_be_left_off(),
       json::field(&PreferredWidth::type, "type").may_be_left_off());
 }
 
-inline auto describe_json(json::type_tag<BoxEdges>) {
+template <std::same_as<json::type_tag<BoxEdges>> Tag>
+auto describe_json(Tag) {
   return json::record<BoxEdges>("BoxEdges",
       json::field(&BoxEdges::top, "top"),
       json::field(&BoxEdges::right, "right"),
@@ -37,7 +41,8 @@ inline auto describe_json(json::type_tag<BoxEdges>) {
       json::field(&BoxEdges::left, "left"));
 }
 
-inline auto describe_json(json::type_tag<FloatingTablePosition>) {
+template <std::same_as<json::type_tag<FloatingTablePosition>> Tag>
+auto describe_json(Tag) {
   using F = FloatingTablePosition;
   return json::record<F>("FloatingTablePosition",
       json::field(&F::horz_anchor, "horzAnchor"),

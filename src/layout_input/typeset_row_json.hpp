@@ -7,7 +7,8 @@
 
 namespace qmd::layout {
 
-inline auto describe_json(json::type_tag<TypesetRowSegment>) {
+template <std::same_as<json::type_tag<TypesetRowSegment>> Tag>
+auto describe_json(Tag) {
   using S = TypesetRowSegment;
   return json::record<S>("TypesetRowSegment",
       json::field(&S::head_run, "headRun"),
@@ -19,7 +20,8 @@ inline auto describe_json(json::type_tag<TypesetRowSegment>) {
       json::field(&S::width, "width"));
 }
 
-inline auto describe_json(json::type_tag<TypesetRunAdvance>) {
+template <std::same_as<json::type_tag<TypesetRunAdvance>> Tag>
+auto describe_json(Tag) {
   using A = TypesetRunAdvance;
   return json::record<A>("TypesetRunAdvance",
       json::field(&A::run_index, "runIndex").defaulted(),
@@ -29,7 +31,8 @@ inline auto describe_json(json::type_tag<TypesetRunAdvance>) {
       json::field(&A::logical_order, "logicalOrder").defaulted());
 }
 
-inline auto describe_json(json::type_tag<TypesetClusterAdvance>) {
+template <std::same_as<json::type_tag<TypesetClusterAdvance>> Tag>
+auto describe_json(Tag) {
   using A = TypesetClusterAdvance;
   return json::record<A>("TypesetClusterAdvance",
       json::field(&A::run_index, "runIndex").defaulted(),
@@ -41,7 +44,8 @@ inline auto describe_json(json::type_tag<TypesetClusterAdvance>) {
       json::field(&A::logical_order, "logicalOrder").defaulted());
 }
 
-inline auto describe_json(json::type_tag<TypesetBidiSlice>) {
+template <std::same_as<json::type_tag<TypesetBidiSlice>> Tag>
+auto describe_json(Tag) {
   using B = TypesetBidiSlice;
   return json::record<B>("TypesetBidiSlice",
       json::field(&B::run_index, "runIndex").defaulted(),
@@ -55,7 +59,8 @@ inline auto describe_json(json::type_tag<TypesetBidiSlice>) {
 
 // The array form may end after "segments" and "floatSkipBefore" (13 values); the optional keys
 // before them still need their element.
-inline auto describe_json(json::type_tag<TypesetRow>) {
+template <std::same_as<json::type_tag<TypesetRow>> Tag>
+auto describe_json(Tag) {
   using R = TypesetRow;
   return json::record<R>("TypesetRow",
       json::field(&R::head_run, "headRun"),
