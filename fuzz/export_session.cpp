@@ -1,6 +1,8 @@
 // Export sessions on opened packages: the open, the seeding, the session over a fresh editing
 // document, and a scratch story of every comment's body. A session that opens holds its records,
-// every anchored position resolves inside its story, and a second session records the same.
+// every anchored position resolves inside its story, and a second session records the same; one
+// whose body was made into its content a few blocks at a time as it was seeded opens or fails
+// alike, with the same document, records and fonts.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,24 +13,39 @@
 #include "export_session/scratch_seeding.hpp"
 #include "opened_package.hpp"
 #include "registry.hpp"
+#include "support/crdt_state.hpp"
 
 namespace qmd::fuzz::export_session_fuzz {
 namespace {
 
-std::shared_ptr<const qmd::session::SessionData> open_session(qmd::edit::EditingDoc& doc, std::string_view bytes) {
+// The session's fonts, or the message it failed with, in `opening`.
+std::shared_ptr<const qmd::session::SessionData> open_session(
+    qmd::edit::EditingDoc& doc, std::string_view bytes, std::string* opening = nullptr,
+    qmd::seeding::BodyContent content = qmd::seeding::BodyContent::segments,
+    size_t window = qmd::seeding::kBodyWindowBlocks) {
   auto package = open_fuzz_package(bytes);
   if (!package) return nullptr;
   const qmd::source::PackagePartIndex index = qmd::source::package_part_index(std::move(package->entries));
-  auto seeded = qmd::seeding::seed_document(std::move(package->opened.model), &index);
+  auto seeded = qmd::seeding::seed_document(std::move(package->opened.model), &index, qmd::seeding::ItemOrder::model,
+                                            window, qmd::seeding::ParagraphRoad::direct, content);
   if (!seeded.ok()) return nullptr;
   auto session = qmd::session::open_editing_session(doc, std::move(seeded.value()));
   if (!session.ok()) {
     if (doc.lock_session()) __builtin_trap();  // a failed session is never stored
+    if (opening != nullptr) *opening = "failed " + session.error();
     return nullptr;
   }
+  if (opening != nullptr)
+    for (const std::string& font : session.value()) *opening += font + "\n";
   auto data = qmd::session::session_data(doc);
   if (!data) __builtin_trap();
   return data;
+}
+
+std::string document_state(qmd::edit::EditingDoc& doc) {
+  const std::string_view roots[] = {qmd::edit::kStoriesRoot, qmd::edit::kCommentsRoot, qmd::edit::kParagraphIdsRoot,
+                                    qmd::edit::kSourceParagraphIdsRoot};
+  return qmd::testing::crdt_state(doc.doc(), roots);
 }
 
 void check_positions(const qmd::session::SessionData& data, qmd::edit::EditingDoc& doc) {
@@ -47,8 +64,19 @@ void check_positions(const qmd::session::SessionData& data, qmd::edit::EditingDo
 int test_one_input(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   qmd::edit::EditingDoc doc;
-  const auto session = open_session(doc, bytes);
+  std::string opening;
+  const auto session = open_session(doc, bytes, &opening);
+  qmd::edit::EditingDoc drained;
+  std::string drained_opening;
+  const auto drained_session = open_session(drained, bytes, &drained_opening, qmd::seeding::BodyContent::pieces, 3);
+  if (drained_opening != opening || !drained_session != !session) __builtin_trap();
   if (!session) return 0;
+  if (qmd::session::debug_dump(*session) != qmd::session::debug_dump(*drained_session) ||
+      document_state(doc) != document_state(drained) ||
+      session->sources->control_facts != drained_session->sources->control_facts ||
+      session->sources->conflicting_occurrences != drained_session->sources->conflicting_occurrences ||
+      session->sources->control_sources.size() != drained_session->sources->control_sources.size())
+    __builtin_trap();
   check_positions(*session, doc);
 
   qmd::edit::EditingDoc again;

@@ -304,7 +304,8 @@ Result<ContentControlListing, ListingFailure> read_content_controls(const docx::
     return std::move(listing).value();
   }
   // The listing reads the properties' JSON text only for its members.
-  auto seeded = seeding::seed_document(model, &index, seeding::ItemOrder::sorted);
+  auto seeded = seeding::seed_document(model, &index, seeding::ItemOrder::sorted, seeding::kBodyWindowBlocks,
+                                       seeding::ParagraphRoad::direct, seeding::BodyContent::pieces);
   if (!seeded.ok()) return make_err(ListingFailure(SessionFailure{std::move(seeded).error()}));
   edit::EditingDoc doc;
   auto opened = open_linked_session(doc, std::move(seeded).value());

@@ -314,7 +314,9 @@ Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<Bul
   DocState& d = *detail::state_of(txn);
   size_t next = 0;
   for (BulkInsert& p : pieces) {
+    std::string().swap(p.text);
     if (p.embed) d.fill_new_map(embeds[next++], p.entries);
+    std::vector<std::pair<std::string, Value>>().swap(p.entries);
   }
   return Ok{};
 }

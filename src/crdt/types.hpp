@@ -194,7 +194,8 @@ class Text : public SharedType {
   // Inserts the pieces in order at `index` in one pass over the text, then fills each embedded
   // map with its entries, map after map, taking them: the document ends exactly as after one
   // delta of the pieces followed by a Map::insert of every entry. Checked whole before anything
-  // is written, like a delta.
+  // is written, like a delta. A piece's text and entries are freed once written, so that a long
+  // story's pieces do not stand whole beside what the document made of them.
   Status<CrdtError> insert_bulk(WriteTxn& txn, uint32_t index, std::span<BulkInsert> pieces);
 
   // Runs of adjacent characters with the same attributes, and embeds, in order.

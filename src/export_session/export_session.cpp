@@ -52,7 +52,7 @@ std::shared_ptr<const ControlFactsByLocation> SetOnceControlFacts::get() const {
 Result<std::vector<std::string>, std::string> open_editing_session(edit::EditingDoc& doc,
                                                                    seeding::SeededDocument seeded) {
   seeding::SeedContext& context = seeded.context;
-  QMD_TRY_ASSIGN(BuiltStories built, build_stories(std::move(context.stories)));
+  QMD_TRY_ASSIGN(BuiltStories built, build_stories(std::move(context.stories), std::move(seeded.drained)));
   std::set<std::string, std::less<>> comment_ids = std::move(built.comment_ids);
   seeded.fonts.merge(built.fonts);
   QMD_TRY(write_seeded_stories(doc, std::move(built)));

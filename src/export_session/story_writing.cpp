@@ -6,13 +6,21 @@
 
 namespace qmd::session {
 
-Result<BuiltStories, std::string> build_stories(std::vector<seeding::SeededStory> stories) {
+Result<BuiltStories, std::string> build_stories(std::vector<seeding::SeededStory> stories,
+                                                seeding::DrainedStories drained) {
   BuiltStories out;
   out.story_ids.reserve(stories.size());
   out.stories.reserve(stories.size());
-  for (seeding::SeededStory& story : stories) {
+  for (size_t i = 0; i < stories.size(); ++i) {
+    seeding::SeededStory& story = stories[i];
     out.story_ids.push_back(story.story_id);
-    QMD_TRY_ASSIGN(seeding::FreshStoryContent content, seeding::build_fresh_story(std::move(story)));
+    if (drained.failure && drained.failure->first == i) return make_err(std::move(drained.failure->second));
+    seeding::FreshStoryContent content;
+    if (i >= drained.first && i - drained.first < drained.built.size()) {
+      content = std::move(drained.built[i - drained.first]);
+    } else {
+      QMD_TRY_ASSIGN(content, seeding::build_fresh_story(std::move(story)));
+    }
     for (const edit::story_op::AddComment& comment : content.story.comments) out.comment_ids.insert(comment.id);
     out.fonts.merge(content.fonts);
     out.stories.push_back(std::move(content.story));

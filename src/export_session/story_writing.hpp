@@ -11,6 +11,7 @@
 #include "docx_edit/editing_doc.hpp"
 #include "docx_edit/story_writes.hpp"
 #include "seeding/seed_context.hpp"
+#include "seeding/story_drain.hpp"
 #include "seeding/story_insertions.hpp"
 
 namespace qmd::session {
@@ -23,7 +24,10 @@ struct BuiltStories {
   seeding::FontNames fonts;
 };
 
-Result<BuiltStories, std::string> build_stories(std::vector<seeding::SeededStory> stories);
+// The stories `drained` holds built already are taken as they are; its failure is met where the
+// build of its story would have failed.
+Result<BuiltStories, std::string> build_stories(std::vector<seeding::SeededStory> stories,
+                                                seeding::DrainedStories drained = {});
 
 // Creates the stories, then writes each whole under the local origin; the failure is the edit
 // error's message.

@@ -339,7 +339,7 @@ class BodyWindows final : public StoryBlockSource {
 Result<SeededDocument, std::string> seed_form(const json::Value& root,
                                               std::shared_ptr<const FieldOrderTexts> field_order_texts,
                                               const source::PackagePartIndex* part_index,
-                                              StoryBlockSource* body_blocks);
+                                              StoryBlockSource* body_blocks, BodyContent body_content);
 
 }  // namespace
 
@@ -354,7 +354,8 @@ uint8_t compatibility_mode_of(const json::Value* settings) {
 
 Result<SeededDocument, std::string> seed_document(docx::ParsedDocument document,
                                                   const source::PackagePartIndex* part_index, ItemOrder item_order,
-                                                  size_t window_blocks, ParagraphRoad road) {
+                                                  size_t window_blocks, ParagraphRoad road,
+                                                  BodyContent body_content) {
   // No media bytes enter the JSON form.
   document.package.media_entries.clear();
   FontNames fonts;
@@ -374,7 +375,7 @@ Result<SeededDocument, std::string> seed_document(docx::ParsedDocument document,
   };
   if (collect_fonts_finding_ordered(root, fonts)) QMD_TRY(build_texts());
   BodyWindows body(document.package.document.content, window_blocks, road, fonts, build_texts);
-  QMD_TRY_ASSIGN(SeededDocument out, seed_form(root, field_order_texts, part_index, &body));
+  QMD_TRY_ASSIGN(SeededDocument out, seed_form(root, field_order_texts, part_index, &body, body_content));
   out.relationship_entries = std::move(document.package.relationship_entries);
   out.fonts.merge(fonts);
   return out;
@@ -383,7 +384,7 @@ Result<SeededDocument, std::string> seed_document(docx::ParsedDocument document,
 Result<SeededDocument, std::string> seed_document_json(const json::Value& root,
                                                        std::shared_ptr<const FieldOrderTexts> field_order_texts,
                                                        const source::PackagePartIndex* part_index) {
-  return seed_form(root, std::move(field_order_texts), part_index, nullptr);
+  return seed_form(root, std::move(field_order_texts), part_index, nullptr, BodyContent::segments);
 }
 
 namespace {
@@ -391,7 +392,7 @@ namespace {
 Result<SeededDocument, std::string> seed_form(const json::Value& root,
                                               std::shared_ptr<const FieldOrderTexts> field_order_texts,
                                               const source::PackagePartIndex* part_index,
-                                              StoryBlockSource* body_blocks) {
+                                              StoryBlockSource* body_blocks, BodyContent body_content) {
   SeededDocument out;
   const json::Value* package = member(root, "package");
   if (package == nullptr) return make_err(std::string("parsed DOCX has no package"));
@@ -424,9 +425,16 @@ Result<SeededDocument, std::string> seed_form(const json::Value& root,
   // is not seeded again.
   std::set<std::string, std::less<>> seeded;
   HeldBlocks held_body(content_of(body));
+  // The stories are registered with their parts by now, so the drain counts the body's controls.
+  std::optional<StoryDrain> drain;
+  if (body_content == BodyContent::pieces) drain.emplace(part_index != nullptr ? &sources : nullptr);
   QMD_TRY(seed_top_level(context, out.top_level_stories, seeded, {"body", SeedStoryKind::body, std::nullopt},
                          {source_step::Body{}}, body_blocks != nullptr ? *body_blocks : held_body,
-                         StoryBlockOptions{.break_embeds = true, .trailing_paragraph = true, .range_groups = true}));
+                         StoryBlockOptions{.break_embeds = true,
+                                           .trailing_paragraph = true,
+                                           .range_groups = true,
+                                           .drain = drain ? &*drain : nullptr}));
+  if (drain) out.drained = std::move(*drain).take();
   for (const HeaderFooterList& list : kHeaderFooterLists) {
     for (const json::Value& entry : elements_of(member(package, list.key))) {
       const std::string* id = header_footer_id(entry);
@@ -460,6 +468,7 @@ Result<SeededDocument, std::string> seed_form(const json::Value& root,
   if (part_index != nullptr) {
     std::vector<source::RawBlock> comment_blocks = comment_raw_blocks(context.styles, sources.seeded_comments);
     ControlOccurrenceCounts counts = count_story_controls(context.stories, sources);
+    for (const auto& [key, n] : out.drained.control_counts) counts[key] += n;
     source::build_story_sources(sources, part_index->parts, std::move(comment_blocks), std::move(counts));
   }
   return out;

@@ -17,6 +17,7 @@
 #include "docx_source/story_source_map.hpp"
 #include "opc/relationship.hpp"
 #include "seeding/seed_context.hpp"
+#include "seeding/story_drain.hpp"
 #include "seeding/story_insertions.hpp"
 
 namespace qmd::seeding {
@@ -46,6 +47,9 @@ struct SeededDocument {
   // The families the font table and the document's formatting name; the stories' own follow
   // from their insertion lists.
   FontNames fonts;
+  // With BodyContent::pieces, the content of the body and the stories inside it, whose entries
+  // in the context's stories hold no segments.
+  DrainedStories drained;
 
   // Defined once (seeded_document.cpp): the members' destruction is a deep nest of records that
   // every caller holding a seeded document would otherwise compile again. Never copied: a
@@ -76,14 +80,20 @@ struct SeededDocument {
 // model's records with `ParagraphRoad::direct`, with no JSON form of their runs;
 // `ParagraphRoad::values` reads every block through its JSON form, the road the other stories
 // take. The seeding is the same.
+//
+// With `BodyContent::pieces` the body and the stories inside it are made into their content for
+// the editing document as the body is seeded (story_drain.hpp), for a caller that opens a session
+// on the seeded document and reads no segment of those stories; their controls are counted first.
 enum class ItemOrder : uint8_t { model, sorted };
 enum class ParagraphRoad : uint8_t { direct, values };
+enum class BodyContent : uint8_t { segments, pieces };
 inline constexpr size_t kBodyWindowBlocks = 16384;
 Result<SeededDocument, std::string> seed_document(docx::ParsedDocument document,
                                                   const source::PackagePartIndex* part_index,
                                                   ItemOrder item_order = ItemOrder::model,
                                                   size_t window_blocks = kBodyWindowBlocks,
-                                                  ParagraphRoad road = ParagraphRoad::direct);
+                                                  ParagraphRoad road = ParagraphRoad::direct,
+                                                  BodyContent body_content = BodyContent::segments);
 
 // The seeding after the model is in its JSON form: `root` holds the document's JSON form under
 // "package" and, optionally, its "warnings". Leaves the relationship entries and fonts empty.

@@ -1,5 +1,6 @@
 #include "seeding/story_block_seeding.hpp"
 
+#include <algorithm>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "seeding/json_lookup.hpp"
 #include "seeding/paragraph_items.hpp"
 #include "seeding/run_formatting.hpp"
+#include "seeding/story_drain.hpp"
 
 namespace qmd::seeding {
 
@@ -55,28 +57,34 @@ void seed_block_control(SeedContext& context, size_t story_index, const Value& b
                     StoryBlockOptions{.break_embeds = options.break_embeds});
 }
 
-// One group per comment, holding the stretches its segments cover; adjacent segments of one
-// comment extend the same stretch. No id is special: packages usually number comments from 0.
-void compute_range_groups(SeededStory& story) {
-  std::map<std::string_view, size_t> group_of;
-  uint32_t position = 0;
-  for (const SeededSegment& segment : story.segments) {
-    const uint32_t end = saturating_units(uint64_t{position} + segment_units(segment));
-    if (segment.comment_id) {
-      auto [it, fresh] = group_of.try_emplace(*segment.comment_id, story.range_groups.size());
-      if (fresh) {
-        story.range_groups.push_back({*segment.comment_id, {{position, end}}});
+}  // namespace
+
+// Adjacent segments of one comment extend the same stretch. No id is special: packages usually
+// number comments from 0.
+void RangeGroupGatherer::add(const SeededSegment& segment) {
+  const uint32_t end = saturating_units(uint64_t{position_} + segment_units(segment));
+  if (segment.comment_id) {
+    auto [it, fresh] = group_of_.try_emplace(*segment.comment_id, groups_.size());
+    if (fresh) {
+      groups_.push_back({*segment.comment_id, {{position_, end}}});
+    } else {
+      std::vector<StoryRange>& ranges = groups_[it->second].ranges;
+      if (ranges.back().end == position_) {
+        ranges.back().end = end;
       } else {
-        std::vector<StoryRange>& ranges = story.range_groups[it->second].ranges;
-        if (ranges.back().end == position) {
-          ranges.back().end = end;
-        } else {
-          ranges.push_back({position, end});
-        }
+        ranges.push_back({position_, end});
       }
     }
-    position = end;
   }
+  position_ = end;
+}
+
+namespace {
+
+void compute_range_groups(SeededStory& story) {
+  RangeGroupGatherer groups;
+  for (const SeededSegment& segment : story.segments) groups.add(segment);
+  story.range_groups = std::move(groups).take();
 }
 
 bool is_paragraph(const Value& block) { return is_string_equal(member(block, "type"), "paragraph"); }
@@ -99,13 +107,14 @@ constexpr size_t kStoryBlocksPerPiece = 1024;
 // too short to split.
 std::vector<std::optional<SeededParagraph>> seed_paragraphs_ahead(const SeedContext& context,
                                                                   std::span<const Value> blocks,
-                                                                  const StoryBlockSource& source, size_t first_block) {
+                                                                  const StoryBlockSource& source, size_t first_block,
+                                                                  size_t piece_blocks) {
   std::vector<std::optional<SeededParagraph>> out;
-  if (!context.paragraphs_ahead || blocks.size() < 2 * kStoryBlocksPerPiece || usable_cores() < 2) return out;
+  if (!context.paragraphs_ahead || blocks.size() < 2 * piece_blocks || usable_cores() < 2) return out;
   static const FieldOrderTexts kNoTexts;
   const FieldOrderTexts& table = context.field_order_texts ? *context.field_order_texts : kNoTexts;
   out.resize(blocks.size());
-  split_across_cores(blocks.size(), kStoryBlocksPerPiece, usable_cores(), [&](size_t first, size_t last, size_t) {
+  split_across_cores(blocks.size(), piece_blocks, usable_cores(), [&](size_t first, size_t last, size_t) {
     DirectLooks looks;
     for (size_t i = first; i < last; ++i) {
       if (!is_paragraph(blocks[i])) continue;
@@ -188,6 +197,8 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
   std::span<const Value> window;
   uint64_t window_first = 0;
   std::vector<std::optional<SeededParagraph>> ahead;
+  uint64_t ahead_first = 0;
+  uint64_t ahead_end = 0;
   if (context.direct_looks == nullptr) context.direct_looks = std::make_shared<DirectLooks>();
   DirectLooks& looks = *context.direct_looks;
   // The paragraphs in this source's tables are found while its blocks are seeded, its nested
@@ -203,9 +214,30 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
     if (i == window_first + window.size()) {
       QMD_TRY_ASSIGN(window, blocks.window(i));
       window_first = i;
-      ahead = seed_paragraphs_ahead(context, window, blocks, window_first);
+      ahead_end = i;
+    }
+    if (i == ahead_end) {
+      // A drained story's segments go a batch at a time, so its paragraphs are seeded ahead at
+      // most 1,024 blocks per core at once rather than a whole window. A window's batches are of
+      // one size, in pieces of half the usual blocks, so that a short batch still busies every
+      // core.
+      if (options.drain != nullptr && i > 0) options.drain->drain(context, story_index);
+      const size_t left = window.size() - (i - window_first);
+      size_t batch = left;
+      size_t piece = kStoryBlocksPerPiece;
+      if (options.drain != nullptr) {
+        const size_t most = kStoryBlocksPerPiece * std::max(usable_cores(), 2u);
+        const size_t batches = (left + most - 1) / most;
+        batch = (left + batches - 1) / batches;
+        piece = kStoryBlocksPerPiece / 2;
+      }
+      const std::span<const Value> batch_blocks = window.subspan(i - window_first, batch);
+      ahead = seed_paragraphs_ahead(context, batch_blocks, blocks, i, piece);
+      ahead_first = i;
+      ahead_end = i + batch_blocks.size();
     }
     const uint64_t at = i - window_first;
+    const uint64_t ahead_at = i - ahead_first;
     const Value& block = window[at];
     const uint64_t table_number = counters.tables;
     std::optional<std::string> key = block_key(counters, story_id, block);
@@ -222,10 +254,10 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
       const std::string* para_id = string_of(member(block, "paraId"));
       identities.emplace_back(para_id != nullptr && !para_id->empty() ? BlockIdentity(*key)
                                                                       : BlockIdentity(block_identity::None{}));
-      SeededParagraph* prepared = at < ahead.size() && ahead[at] ? &*ahead[at] : nullptr;
+      SeededParagraph* prepared = ahead_at < ahead.size() && ahead[ahead_at] ? &*ahead[ahead_at] : nullptr;
       seed_paragraph_block(context, story_index, blocks, block, i, *key, given_blocks, options.break_embeds, counters,
                            field_results, prepared, direct_paragraph(context, blocks, i, block), &looks);
-      if (prepared != nullptr) ahead[at].reset();
+      if (prepared != nullptr) ahead[ahead_at].reset();
       last = LastBlock::paragraph;
     } else if (type != nullptr && *type == "table") {
       identities.emplace_back(block_identity::None{});
@@ -245,7 +277,11 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
   if (options.trailing_paragraph && (last == LastBlock::table || last == LastBlock::control)) {
     seed_trailing_paragraph(context, story_index, counters);
   }
-  if (options.range_groups) compute_range_groups(context.stories[story_index]);
+  if (options.drain != nullptr) {
+    options.drain->finish(context, story_index, options.range_groups);
+  } else if (options.range_groups) {
+    compute_range_groups(context.stories[story_index]);
+  }
   return Ok{};
 }
 

@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/result.hpp"
 #include "json/value.hpp"
@@ -20,6 +22,8 @@ struct DirectParagraph;
 class DirectForms;
 class DirectLooks;
 
+class StoryDrain;
+
 struct StoryBlockOptions {
   // Page and column breaks of paragraphs become embeds of their own around the paragraph.
   bool break_embeds = false;
@@ -27,6 +31,9 @@ struct StoryBlockOptions {
   bool trailing_paragraph = false;
   // The comment ranges of the story are gathered once its blocks are seeded.
   bool range_groups = false;
+  // The story's segments, and the stories seeded inside it, are made into their content for the
+  // editing document as its blocks are seeded, a batch at a time (story_drain.hpp).
+  StoryDrain* drain = nullptr;
 };
 
 // The running numbers of a story's block keys.
@@ -84,6 +91,19 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
 // The block's key (a paragraph's own "paraId" or "{story}:p{n}", "{story}:t{n}", "{story}:sdt{n}";
 // none for raw XML), advancing the counters.
 std::optional<std::string> block_key(BlockCounters& counters, std::string_view story_id, const json::Value& block);
+
+// The comment groups of a story (SeededStory::range_groups), gathered from its segments in order:
+// one group per comment, holding the stretches its segments cover.
+class RangeGroupGatherer {
+ public:
+  void add(const SeededSegment& segment);
+  std::vector<RangeGroup> take() && { return std::move(groups_); }
+
+ private:
+  std::map<std::string, size_t, std::less<>> group_of_;
+  std::vector<RangeGroup> groups_;
+  uint32_t position_ = 0;
+};
 
 // The story units a segment takes: a text's UTF-16 units, one for any embed.
 uint32_t segment_units(const SeededSegment& segment);

@@ -204,19 +204,17 @@ class InsertionBuilder {
   json::Object pending_attributes_;
 };
 
-// Every segment through the builder into `sink`, each freed once used; the story's comment
-// groups come back.
+// Every segment through the builder, each freed once used.
 template <class Sink>
-Status<std::string> build_into(SeededStory& story, FontNames& fonts, Sink& sink) {
-  InsertionBuilder<Sink> builder(fonts, sink);
+Status<std::string> add_segments(InsertionBuilder<Sink>& builder, Sink& sink, std::vector<SeededSegment>& segments) {
   // Room for one op per segment at most, so the list is never moved as it grows.
-  sink.reserve(story.segments.size());
-  for (SeededSegment& segment : story.segments) {
+  sink.reserve(segments.size());
+  for (SeededSegment& segment : segments) {
     QMD_TRY(builder.add(segment));
     // What the op did not take is freed while it is still in cache, not in one walk at the end.
     { SeededSegment consumed = std::move(segment); }
   }
-  return builder.flush();
+  return Ok{};
 }
 
 std::vector<edit::story_op::AddComment> comment_ops(std::vector<RangeGroup>& groups) {
@@ -243,21 +241,48 @@ Result<StoryInsertions, std::string> build_story_insertions(SeededStory story) {
   StoryInsertions out;
   out.story_id = std::move(story.story_id);
   OpSink sink;
-  QMD_TRY(build_into(story, out.fonts, sink));
+  InsertionBuilder<OpSink> builder(out.fonts, sink);
+  QMD_TRY(add_segments(builder, sink, story.segments));
+  QMD_TRY(builder.flush());
   out.ops = std::move(sink.ops);
   out.ops.reserve(out.ops.size() + story.range_groups.size());
   for (edit::story_op::AddComment& op : comment_ops(story.range_groups)) out.ops.emplace_back(std::move(op));
   return out;
 }
 
-Result<FreshStoryContent, std::string> build_fresh_story(SeededStory story) {
-  FreshStoryContent out;
+// The builder refers to the sink and the names, so the three keep one place.
+struct FreshStoryBuilder::Parts {
+  FontNames fonts;
   PieceSink sink;
-  QMD_TRY(build_into(story, out.fonts, sink));
-  out.story = std::move(sink.story);
-  out.story.story_id = std::move(story.story_id);
-  out.story.comments = comment_ops(story.range_groups);
+  InsertionBuilder<PieceSink> builder{fonts, sink};
+};
+
+FreshStoryBuilder::FreshStoryBuilder() : parts_(std::make_unique<Parts>()) {}
+FreshStoryBuilder::FreshStoryBuilder(FreshStoryBuilder&&) noexcept = default;
+FreshStoryBuilder& FreshStoryBuilder::operator=(FreshStoryBuilder&&) noexcept = default;
+FreshStoryBuilder::~FreshStoryBuilder() = default;
+
+Status<std::string> FreshStoryBuilder::add(std::vector<SeededSegment>& segments) {
+  Status<std::string> added = add_segments(parts_->builder, parts_->sink, segments);
+  std::vector<SeededSegment>().swap(segments);
+  return added;
+}
+
+Result<FreshStoryContent, std::string> FreshStoryBuilder::finish(std::string story_id, std::vector<RangeGroup> groups) {
+  QMD_TRY(parts_->builder.flush());
+  FreshStoryContent out;
+  out.fonts = std::move(parts_->fonts);
+  out.story = std::move(parts_->sink.story);
+  out.story.story_id = std::move(story_id);
+  out.story.comments = comment_ops(groups);
+  parts_.reset();
   return out;
+}
+
+Result<FreshStoryContent, std::string> build_fresh_story(SeededStory story) {
+  FreshStoryBuilder builder;
+  QMD_TRY(builder.add(story.segments));
+  return builder.finish(std::move(story.story_id), std::move(story.range_groups));
 }
 
 void collect_sized_entry_fonts(std::string_view key, const json::Value& value, FontNames& fonts) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -36,6 +37,27 @@ struct FreshStoryContent {
   FontNames fonts;
 };
 Result<FreshStoryContent, std::string> build_fresh_story(SeededStory story);
+
+// The fresh content of a story built as its segments are seeded: each list handed over joins
+// the pieces at once and is freed, so a long story's segments never stand beside its content
+// whole. Handed every segment in order, it gives what build_fresh_story gives the whole story.
+class FreshStoryBuilder {
+ public:
+  FreshStoryBuilder();
+  FreshStoryBuilder(FreshStoryBuilder&&) noexcept;
+  FreshStoryBuilder& operator=(FreshStoryBuilder&&) noexcept;
+  ~FreshStoryBuilder();
+
+  // The segments after those handed over before; the list is left empty, its room freed. Fails
+  // as build_fresh_story does, and a builder that failed is not used again.
+  Status<std::string> add(std::vector<SeededSegment>& segments);
+  // The content as `story_id`, with the comments of `groups`; the builder is spent.
+  Result<FreshStoryContent, std::string> finish(std::string story_id, std::vector<RangeGroup> groups);
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
 
 // collect_entry_fonts for a key of one of the three lengths.
 void collect_sized_entry_fonts(std::string_view key, const json::Value& value, FontNames& fonts);

@@ -244,10 +244,11 @@ namespace {
 // among them) and the part index serve the seeding alone: they go when this returns, before the
 // result is assembled beside the editing document.
 Status<ExportError> open_seeded_session(edit::EditingDoc& doc, docx::ParsedDocument model,
-                                        std::vector<opc::PackageEntry> entries) {
+                                        std::vector<opc::PackageEntry> entries, seeding::BodyContent body_content) {
   const source::PackagePartIndex index = source::package_part_index(source::list_package_parts(entries));
   std::vector<opc::PackageEntry>().swap(entries);
-  auto seeded = seeding::seed_document(std::move(model), &index);
+  auto seeded = seeding::seed_document(std::move(model), &index, seeding::ItemOrder::model,
+                                       seeding::kBodyWindowBlocks, seeding::ParagraphRoad::direct, body_content);
   if (!seeded.ok()) return make_err(ExportError{StepFailure{std::move(seeded).error()}});
   // The model's copy and the seeding's working records are gone, many of them from the heaps
   // its workers left: the editing document is built beside the seeded records, the call's peak,
@@ -259,12 +260,14 @@ Status<ExportError> open_seeded_session(edit::EditingDoc& doc, docx::ParsedDocum
 }
 
 // The request's options once checked, and `doc` seeded with its session open: options are
-// refused before anything is seeded.
+// refused before anything is seeded. The reference road seeds the body's segments whole, as
+// it did before they were made into the body's content while seeded.
 Result<ExportOptions, ExportError> open_export(edit::EditingDoc& doc, docx::ParsedDocument model,
-                                               std::vector<opc::PackageEntry> entries, const ExportRequest& request) {
+                                               std::vector<opc::PackageEntry> entries, const ExportRequest& request,
+                                               seeding::BodyContent body_content) {
   auto checked = check_export_request(request);
   if (!checked.ok()) return make_err(ExportError{std::move(checked).error()});
-  QMD_TRY(open_seeded_session(doc, std::move(model), std::move(entries)));
+  QMD_TRY(open_seeded_session(doc, std::move(model), std::move(entries), body_content));
   // The seeded records went as the session opened; the walk's records take their place only
   // slowly, and the result's Python objects never do.
   release_freed_memory();
@@ -277,7 +280,8 @@ Result<structured::DocxStructuredContent, ExportError> export_structured_content
     docx::ParsedDocument model, std::vector<opc::PackageEntry> entries, const ExportRequest& request,
     ResultDrain* drain) {
   edit::EditingDoc doc;
-  QMD_TRY_ASSIGN(const ExportOptions options, open_export(doc, std::move(model), std::move(entries), request));
+  QMD_TRY_ASSIGN(const ExportOptions options, open_export(doc, std::move(model), std::move(entries), request,
+                                                          seeding::BodyContent::pieces));
 
   ProjectionCache projections(doc);
   NoticeRoomWatch watch;
@@ -314,7 +318,8 @@ Result<structured::DocxStructuredContent, ExportError> export_structured_content
 Result<structured::DocxStructuredContent, ExportError> export_structured_content_reference(
     docx::ParsedDocument model, std::vector<opc::PackageEntry> entries, const ExportRequest& request) {
   edit::EditingDoc doc;
-  QMD_TRY_ASSIGN(const ExportOptions options, open_export(doc, std::move(model), std::move(entries), request));
+  QMD_TRY_ASSIGN(const ExportOptions options, open_export(doc, std::move(model), std::move(entries), request,
+                                                          seeding::BodyContent::segments));
 
   ProjectionCache projections(doc);
   structured::DocxStructuredContent result =

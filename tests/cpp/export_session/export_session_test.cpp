@@ -8,8 +8,11 @@
 
 #include "docx_edit/story_content.hpp"
 #include "export_session/export_session.hpp"
+#include "export_session/story_writing.hpp"
 #include "seeding/json_values.hpp"
 #include "seeding/seeding_packages.hpp"
+#include "seeding/story_drain.hpp"
+#include "support/crdt_state.hpp"
 
 namespace qmd::session::export_session_test {
 namespace {
@@ -290,6 +293,123 @@ TEST(ExportSession, TwoSessionsOverOnePackageHoldEqualRecords) {
   ASSERT_TRUE(a && b);
   EXPECT_EQ(debug_dump(*a), debug_dump(*b));
   EXPECT_NE(debug_dump(*a).find("session-comment 3\n"), std::string::npos);
+}
+
+// What a session opened on a seeding shows, as text: the document, the records, the fonts and
+// what the source locator made of the controls the seeding counted.
+std::string opened_state(const std::string& bytes, size_t window, seeding::BodyContent content) {
+  const source::PackagePartIndex index = seeding::testing::part_index_of(bytes);
+  auto seeded = seeding::seed_document(seeding::testing::open_bytes(bytes).model, &index, seeding::ItemOrder::model,
+                                       window, seeding::ParagraphRoad::direct, content);
+  EXPECT_TRUE(seeded.ok());
+  if (!seeded.ok()) return {};
+  const seeding::SeededDocument& held = seeded.value();
+  std::string out;
+  for (const seeding::SeededStory& story : held.context.stories) {
+    out += story.story_id;
+    for (const seeding::RangeGroup& group : story.range_groups) out += " group " + group.key;
+    out += "\n";
+  }
+  const source::StorySourceMap& sources = held.story_sources;
+  for (const auto& [key, facts] : sources.control_facts)
+    out += "facts " + key.first + " " + key.second + (facts.tracked ? " tracked" : "") +
+           (facts.ambiguous ? " ambiguous" : "") + (facts.non_text ? " non-text" : "") + "\n";
+  for (const auto& [key, occurrences] : sources.conflicting_occurrences)
+    out += "conflicting " + key.first + " " + key.second + " " + std::to_string(occurrences.size()) + "\n";
+  out += "control sources " + std::to_string(sources.control_sources.size()) + "\n";
+  edit::EditingDoc doc;
+  auto opened = open_editing_session(doc, std::move(seeded).value());
+  EXPECT_TRUE(opened.ok());
+  if (!opened.ok()) return {};
+  for (const std::string& font : opened.value()) out += "font " + font + "\n";
+  const std::string_view roots[] = {edit::kStoriesRoot, edit::kCommentsRoot, edit::kParagraphIdsRoot,
+                                    edit::kSourceParagraphIdsRoot};
+  return out + debug_dump(*session_data(doc)) + testing::crdt_state(doc.doc(), roots);
+}
+
+TEST(ExportSession, ABodyMadeIntoContentAsItIsSeededOpensTheSameSession) {
+  const std::string controls =
+      R"(<w:sdt><w:sdtPr><w:tag w:val="block"/></w:sdtPr><w:sdtContent>)" + paragraph("Inside") +
+      R"(</w:sdtContent></w:sdt>)" + kTable +
+      R"(<w:p><w:r><w:rPr><w:rFonts w:ascii="Body Font"/></w:rPr><w:t>late</w:t></w:r>)"
+      R"(<w:sdt><w:sdtPr><w:tag w:val="t"/></w:sdtPr><w:sdtContent><w:r><w:t>again</w:t></w:r></w:sdtContent>)"
+      R"(</w:sdt></w:p>)";
+  const std::string packages[] = {
+      package(),
+      seeding::testing::package_bytes(
+          kBody.substr(0, kBody.find("<w:sectPr")) + controls, {{"rId5", "comments", "comments.xml"}},
+          {{"word/comments.xml", story_part("w:comments", R"(<w:comment w:id="3">)" + paragraph("Why?") + "</w:comment>")}}),
+      seeding::testing::package_bytes(controls),
+      seeding::testing::package_bytes("")};
+  for (size_t i = 0; i < std::size(packages); ++i) {
+    const std::string whole = opened_state(packages[i], seeding::kBodyWindowBlocks, seeding::BodyContent::segments);
+    ASSERT_NE(whole.find("stories"), std::string::npos);
+    for (size_t window : {size_t{1}, size_t{2}, size_t{5}, seeding::kBodyWindowBlocks}) {
+      EXPECT_EQ(opened_state(packages[i], window, seeding::BodyContent::pieces), whole)
+          << "package " << i << " window " << window;
+    }
+  }
+}
+
+// A story of text segments, the last `spoiled` ones holding a value no editing document holds.
+seeding::SeededStory story_of(std::string id, size_t segments, size_t spoiled, uint64_t value) {
+  seeding::SeededStory story{std::move(id), {}, {}, 0, 0};
+  for (size_t i = 0; i < segments; ++i) {
+    seeding::SeededSegment& segment = story.segments.emplace_back();
+    segment.content = std::string(i % 2 == 0 ? "ab" : "c");
+    segment.length = i % 2 == 0 ? 2 : 1;
+    segment.attributes.put("n", json::Value(i + spoiled >= segments ? value : uint64_t{i % 2}));
+    if (i == 1) segment.comment_id = "c1";
+  }
+  return story;
+}
+
+TEST(ExportSession, ADrainedStoryFailsWhereTheWholeBuildWouldHave) {
+  // body, then two stories seeded inside it after its first batch: which of them refuse a value.
+  struct Case {
+    size_t body_spoiled, first_spoiled, second_spoiled;
+  };
+  const Case cases[] = {{0, 0, 0}, {0, 1, 0}, {0, 1, 2}, {1, 1, 0}, {3, 0, 2}, {0, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.body_spoiled) + "/" + std::to_string(c.first_spoiled) + "/" +
+                 std::to_string(c.second_spoiled));
+    // Each story refuses its own number, so the message names the story that failed.
+    const seeding::SeededStory body = story_of("body", 6, c.body_spoiled, 18446744073709551615u);
+    const seeding::SeededStory first = story_of("body:t0:r0c0", 3, c.first_spoiled, 18446744073709551614u);
+    const seeding::SeededStory second = story_of("body:t0:r0c1", 3, c.second_spoiled, 18446744073709551613u);
+    // The groups the whole body's seeding gathers.
+    const std::vector<seeding::RangeGroup> groups{{"c1", {{2, 3}}}};
+    seeding::SeededStory grouped = body;
+    grouped.range_groups = groups;
+    auto whole = build_stories({grouped, first, second});
+
+    seeding::SeedContext context;
+    seeding::StoryDrain drain(nullptr);
+    context.stories.push_back(body);
+    // The body's last three segments come after the first drain, with the stories inside it.
+    std::vector<seeding::SeededSegment>& segments = context.stories[0].segments;
+    std::vector<seeding::SeededSegment> later(segments.begin() + 3, segments.end());
+    segments.resize(3);
+    drain.drain(context, 0);
+    context.stories.push_back(first);
+    context.stories.push_back(second);
+    context.stories[0].segments = std::move(later);
+    drain.finish(context, 0, true);
+    EXPECT_EQ(context.stories[0].length, 9u);
+    EXPECT_EQ(context.stories[0].range_groups, groups);
+    for (const seeding::SeededStory& story : context.stories) EXPECT_TRUE(story.segments.empty());
+    auto drained = build_stories(std::move(context.stories), std::move(drain).take());
+    ASSERT_EQ(drained.ok(), whole.ok());
+    if (!whole.ok()) {
+      EXPECT_EQ(drained.error(), whole.error());
+      continue;
+    }
+    EXPECT_EQ(drained.value().story_ids, whole.value().story_ids);
+    EXPECT_EQ(drained.value().comment_ids, whole.value().comment_ids);
+    ASSERT_EQ(drained.value().stories.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+      EXPECT_EQ(drained.value().stories[i].pieces.size(), whole.value().stories[i].pieces.size());
+  }
 }
 
 }  // namespace

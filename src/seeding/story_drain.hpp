@@ -1,0 +1,63 @@
+// A long story made into its content for the editing document while it is seeded: its segments
+// a batch of blocks at a time, and the stories seeded inside it whole once complete, so that the
+// seeded segments of the whole story never stand beside its content.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "docx_source/story_source_map.hpp"
+#include "seeding/control_counts.hpp"
+#include "seeding/seed_context.hpp"
+#include "seeding/story_block_seeding.hpp"
+#include "seeding/story_insertions.hpp"
+
+namespace qmd::seeding {
+
+// What a drain made: the content of the stories from `first` on, in seeding order, as
+// build_fresh_story gives each once seeded; their entries in the context keep their ids, lengths
+// and range groups, and no segments.
+struct DrainedStories {
+  size_t first = 0;
+  std::vector<FreshStoryContent> built;
+  // The first story, in seeding order, whose content fails, with its message: the stories
+  // before it are built, and none after it.
+  std::optional<std::pair<size_t, std::string>> failure;
+  // The controls of the drained stories (count_story_controls), when counted.
+  ControlOccurrenceCounts control_counts;
+};
+
+class StoryDrain {
+ public:
+  // The controls are counted with `sources` when given; their segments are gone afterwards.
+  explicit StoryDrain(const source::StorySourceMap* sources) : sources_(sources) {}
+
+  // What was seeded since the last call: the segments of the story at `story_index`, still
+  // being seeded, and every story after it, each complete.
+  void drain(SeedContext& context, size_t story_index);
+  // The story at `story_index` is complete; its range groups are set when `range_groups`.
+  void finish(SeedContext& context, size_t story_index, bool range_groups);
+
+  DrainedStories take() &&;
+
+ private:
+  bool builds(size_t story_index) const { return !failure_ || story_index < failure_->first; }
+  void fail(size_t story_index, std::string message);
+  void count(const SeededStory& story);
+
+  const source::StorySourceMap* sources_;
+  bool started_ = false;
+  size_t own_ = 0;
+  size_t next_nested_ = 0;
+  FreshStoryBuilder own_builder_;
+  RangeGroupGatherer own_groups_;
+  std::optional<FreshStoryContent> own_content_;
+  std::vector<FreshStoryContent> nested_;
+  std::optional<std::pair<size_t, std::string>> failure_;
+  ControlOccurrenceCounts counts_;
+};
+
+}  // namespace qmd::seeding
