@@ -11,48 +11,30 @@
 #include <type_traits>
 #include <utility>
 
+#include "json/boxed.hpp"
+
 namespace qmd::docx {
 
 template <class T>
 class Boxed {
  public:
-  Boxed() : value_(new T()) {}
-  explicit Boxed(T value) : value_(new T(std::move(value))) {}
-  Boxed(const Boxed& other) : value_(new T(*other.value_)) {}
-  Boxed(Boxed&& other) noexcept : value_(std::exchange(other.value_, nullptr)) {}
-  Boxed& operator=(const Boxed& other) {
-    if (this != &other) replace(new T(*other.value_));
-    return *this;
-  }
-  Boxed& operator=(Boxed&& other) noexcept {
-    if (this != &other) replace(std::exchange(other.value_, nullptr));
-    return *this;
-  }
-  ~Boxed() {
-    static_assert(sizeof(T) > 0, "a box is destroyed where its record is complete");
-    delete value_;
-  }
+  Boxed() { value_.emplace(); }
+  explicit Boxed(T value) : value_(std::move(value)) {}
 
   // A moved-from box holds nothing; only assigning to it is allowed.
   T& get() { return *value_; }
   const T& get() const { return *value_; }
   T& operator*() { return *value_; }
   const T& operator*() const { return *value_; }
-  T* operator->() { return value_; }
-  const T* operator->() const { return value_; }
+  T* operator->() { return value_.operator->(); }
+  const T* operator->() const { return value_.operator->(); }
 
-  friend bool operator==(const Boxed& a, const Boxed& b) {
-    if (!a.value_ || !b.value_) return a.value_ == b.value_;
-    return *a.value_ == *b.value_;
-  }
+  friend bool operator==(const Boxed& a, const Boxed& b) { return a.value_ == b.value_; }
 
  private:
-  // A raw owner rather than a unique_ptr: the box is instantiated for every record the unions
-  // hold, in every unit that sees them, and unique_ptr's class costs several times the box's own.
-  // The old value goes once the new one is in place, as unique_ptr's reset does.
-  void replace(T* value) noexcept { delete std::exchange(value_, value); }
-
-  T* value_;
+  // The JSON layer's box, always holding a value here: it owns its value by a plain pointer, which
+  // the unions' many boxed records instantiate cheaply in every unit that sees them.
+  json::Boxed<T> value_;
 };
 
 // An optional record held out of line: a std::optional in every use a reader or writer makes of
