@@ -90,15 +90,27 @@ class Walker {
       skip_before(paragraph.mark_position);
       if (added_by_seeding(paragraph)) {
         section_break_after(i);
+        release_before(i);
         continue;
       }
       if (!walk_paragraph(i, std::span(segments_).subspan(own_begin, cursor_ - own_begin))) break;
+      release_before(i);
     }
     finish();
     return std::move(out_);
   }
 
  private:
+  // The paragraph before `i` was read last as the previous one of `i`; nothing reads its
+  // detail again.
+  void release_before(size_t i) {
+    if (i == 0) return;
+    if (state_.own_accepted != nullptr) state_.own_accepted->paragraphs[i - 1].release_detail();
+    if (state_.own_original != nullptr && i - 1 < state_.own_original->paragraphs.size()) {
+      state_.own_original->paragraphs[i - 1].release_detail();
+    }
+  }
+
   void skip_before(uint32_t position) {
     while (cursor_ < segments_.size() && segments_[cursor_].offset < position) ++cursor_;
   }
@@ -400,7 +412,7 @@ std::vector<EmittedBlock> walk_opened(WalkContext& ctx, const BlockWalk& walk, L
   }
   std::unique_ptr<StoryState> state =
       open_story(ctx, StoryOpening{walk.document, walk.story_id, walk.scratch, walk.anchor_override, walk.source_part,
-                                   &markers, limit, std::move(text)});
+                                   &markers, limit, std::move(text), walk.top_level});
   if (!state) {
     report_missing_story(ctx, walk, out);
     return out;

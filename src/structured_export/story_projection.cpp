@@ -82,6 +82,15 @@ void add_tracked_range(std::vector<TrackedRange>& ranges, uint32_t start, uint32
 
 }  // namespace
 
+void ParagraphProjection::release_detail() {
+  std::string().swap(text);
+  std::vector<EmbedStop>().swap(embed_stops);
+  std::vector<ProjectedRun>().swap(runs);
+  std::vector<TrackedRange>().swap(tracked_ranges);
+  std::vector<InlineEmbed>().swap(inline_embeds);
+  mark_attributes = MarkAttributes();
+}
+
 crdt::ValueMap plain_entries(const crdt::Map& map, const crdt::Txn& txn) {
   crdt::ValueMap out;
   map.visit_entries(txn, [&](std::string_view key, const crdt::Entry& entry) {

@@ -72,6 +72,10 @@ struct ParagraphProjection {
   uint32_t content_start = 0;
   uint32_t mark_position = 0;
   bool run_property_changes = false;
+
+  // Lets go of what only the walk of this paragraph and of the next one reads (the text, runs,
+  // embeds, tracked ranges and mark entries); its identity, style, flags and positions stay.
+  void release_detail();
 };
 
 struct StoryProjection {

@@ -259,16 +259,28 @@ std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening) {
       edit::read_story_content(document.doc, opening.story_id, *opening.text, txn);
   if (!items) return nullptr;
   const ReadStory read{*opening.text, *items};
+  StoryProjection* own_accepted = nullptr;
+  StoryProjection* own_original = nullptr;
+  // Within the limit a projection of its own is the one the cache would give: whole when the
+  // story fits, else cut there.
+  const auto project = [&](ProjectionView view, uint32_t limit, StoryProjection*& own) {
+    if (opening.walked_once && !document.projections.holds(opening.story_id, view)) {
+      auto projection = story_projection(document.doc, txn, ctx.session, opening.story_id, view, limit, &read);
+      if (!projection) return std::shared_ptr<StoryProjection>();
+      auto shared = std::make_shared<StoryProjection>(std::move(*projection));
+      own = shared.get();
+      return shared;
+    }
+    return std::const_pointer_cast<StoryProjection>(
+        document.projections.bounded(txn, ctx.session, opening.story_id, view, limit, &read).first);
+  };
   std::shared_ptr<const StoryProjection> accepted =
-      document.projections
-          .bounded(txn, ctx.session, opening.story_id, ProjectionView::accepted, opening.position_limit, &read)
-          .first;
+      project(ProjectionView::accepted, opening.position_limit, own_accepted);
   if (!accepted) return nullptr;
   std::shared_ptr<const StoryProjection> original = accepted;
   if (ctx.options.revision_view != structured::RevisionView::accepted) {
     const uint32_t limit = accepted->complete ? kNoPositionLimit : opening.position_limit;
-    original =
-        document.projections.bounded(txn, ctx.session, opening.story_id, ProjectionView::original, limit, &read).first;
+    original = project(ProjectionView::original, limit, own_original);
     if (!original) return nullptr;
   }
 
@@ -282,6 +294,8 @@ std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening) {
       .accepted = std::move(accepted),
       .original = std::move(original),
       .items = items,
+      .own_accepted = own_accepted,
+      .own_original = own_original,
       .mark_changes = {},
       .field_result_membership = {},
       .field_result_openers = {},

@@ -77,6 +77,11 @@ struct StoryState {
   // The accepted projection itself in the accepted view.
   std::shared_ptr<const StoryProjection> original;
   std::shared_ptr<const edit::StoryContent> items;
+  // The projections when they were made for this walk alone (the cache held neither): the walk
+  // lets each paragraph's detail go once it is behind it. The original only when it is not the
+  // accepted one.
+  StoryProjection* own_accepted = nullptr;
+  StoryProjection* own_original = nullptr;
   // One per paragraph of the accepted projection.
   std::vector<MarkChanges> mark_changes;
 
@@ -122,6 +127,9 @@ struct StoryOpening {
   uint32_t position_limit = kNoPositionLimit;
   // The story's text when the caller has looked it up already; else it is looked up here.
   std::optional<crdt::Text> text;
+  // A top-level story is walked once per pass: a view the cache does not hold yet is projected
+  // for this walk alone rather than kept in the cache for the whole export.
+  bool walked_once = false;
 };
 
 // None when the story does not exist (the block walk reports it). Held by pointer so that a
