@@ -10,17 +10,6 @@ namespace qmd::structured_export {
 
 namespace {
 
-constexpr std::string_view kObjectReplacement = "\xEF\xBF\xBC";
-
-EmbedClass class_of(std::string_view kind) {
-  if (kind == "break") return EmbedClass::line_break;
-  if (kind == "image") return EmbedClass::image;
-  if (kind == "sdt") return EmbedClass::sdt;
-  if (kind == "noteRef") return EmbedClass::note_ref;
-  if (kind == "field") return EmbedClass::field;
-  return EmbedClass::other;
-}
-
 bool is_block_embed(std::string_view kind) {
   return kind == "table" || kind == "blockSdt" || kind == "pageBreak" || kind == "columnBreak";
 }
@@ -72,22 +61,11 @@ uint32_t segment_end(const edit::StorySegment& s) {
   return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{s.offset} + s.length, UINT32_MAX));
 }
 
-void add_tracked_range(std::vector<TrackedRange>& ranges, uint32_t start, uint32_t end) {
-  if (!ranges.empty() && ranges.back().end == start) {
-    ranges.back().end = end;
-  } else {
-    ranges.push_back(TrackedRange{start, end});
-  }
-}
-
 }  // namespace
 
 void ParagraphProjection::release_detail() {
-  std::string().swap(text);
-  std::vector<EmbedStop>().swap(embed_stops);
   std::vector<ProjectedRun>().swap(runs);
-  std::vector<TrackedRange>().swap(tracked_ranges);
-  std::vector<InlineEmbed>().swap(inline_embeds);
+  std::vector<crdt::ValueMap>().swap(field_embeds);
   mark_attributes = MarkAttributes();
 }
 
@@ -166,25 +144,22 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
     if (s.kind == edit::StorySegment::Kind::embed) {
       // A block embed standing before the paragraph is skipped on its kind alone, without
       // copying its content (a table's whole grid).
-      std::string kind = text_or_empty(plain_value(s.map, txn, "_kind"));
+      const crdt::Value* kind_value = plain_value(s.map, txn, "_kind");
+      const std::string_view kind =
+          kind_value != nullptr && kind_value->is_string() ? std::string_view(kind_value->as_string()) : std::string_view();
       if (is_block_embed(kind) && s.offset == current.content_start) {
         current.content_start = segment_end(s);
         continue;
       }
-      crdt::ValueMap content = s.map ? plain_entries(*s.map, txn) : crdt::ValueMap{};
-      const EmbedClass embed_class = class_of(kind);
-      current.inline_embeds.push_back(InlineEmbed{std::move(kind), std::move(content)});
-      if (is_tracked) add_tracked_range(current.tracked_ranges, s.offset, segment_end(s));
+      if (kind == "field") current.field_embeds.push_back(s.map ? plain_entries(*s.map, txn) : crdt::ValueMap{});
       if (hidden) continue;
-      current.embed_stops.push_back(EmbedStop{text_offset, embed_class});
-      current.text += kObjectReplacement;
+      current.has_visible_text = true;
       current.runs.push_back(ProjectedRun{text_offset, s.offset, 1, is_tracked, true});
       ++text_offset;
       continue;
     }
-    if (is_tracked) add_tracked_range(current.tracked_ranges, s.offset, segment_end(s));
     if (hidden) continue;
-    current.text += s.text;
+    if (!s.text.empty()) current.has_visible_text = true;
     ProjectedRun* last = current.runs.empty() ? nullptr : &current.runs.back();
     if (last != nullptr && !last->embed && last->tracked == is_tracked &&
         uint64_t{last->text_offset} + last->length == text_offset && uint64_t{last->position} + last->length == s.offset) {

@@ -1,7 +1,7 @@
 // A story as it reads under one revision view, cut into paragraphs at their marks, with what the
-// export needs to map offsets in the visible text back to document positions: the runs, the
-// inline embeds, the tracked ranges and the block embeds that stand between paragraphs. Each
-// story is projected at most once per view for a whole export, through the cache.
+// export needs to map offsets in the visible text back to document positions (the runs) and the
+// fields whose results span blocks. Each story is projected at most once per view for a whole
+// export, through the cache, or once for the walk of a top-level story alone.
 #pragma once
 
 #include <array>
@@ -25,15 +25,6 @@ namespace qmd::structured_export {
 
 enum class ProjectionView : uint8_t { accepted, original };
 
-// By the embed's "_kind": break, image, sdt, noteRef, field, anything else.
-enum class EmbedClass : uint8_t { line_break, image, sdt, note_ref, field, other };
-
-struct EmbedStop {
-  uint32_t text_offset = 0;
-  EmbedClass embed_class = EmbedClass::other;
-  friend bool operator==(const EmbedStop&, const EmbedStop&) = default;
-};
-
 struct ProjectedRun {
   uint32_t text_offset = 0;
   uint32_t position = 0;
@@ -43,24 +34,16 @@ struct ProjectedRun {
   friend bool operator==(const ProjectedRun&, const ProjectedRun&) = default;
 };
 
-struct TrackedRange {
-  uint32_t start = 0;
-  uint32_t end = 0;
-  friend bool operator==(const TrackedRange&, const TrackedRange&) = default;
-};
-
-struct InlineEmbed {
-  std::string kind;
-  crdt::ValueMap content;  // its plain attributes; nested shared types are left out
-};
-
+// The walk reads a paragraph's text from the story's items; what it needs of the projection is
+// where the visible text's offsets stand in the story (the runs), and of its inline embeds only
+// the fields, whose results may span the blocks after it. A long body's paragraphs are most of an
+// export's working memory, so nothing else is kept per paragraph.
 struct ParagraphProjection {
   std::string paragraph_id;  // empty when the mark has none
-  std::string text;          // each visible inline embed is U+FFFC
-  std::vector<EmbedStop> embed_stops;
   std::vector<ProjectedRun> runs;
-  std::vector<TrackedRange> tracked_ranges;
-  std::vector<InlineEmbed> inline_embeds;
+  // The plain attributes of each inline field embed, visible or not, in story order; nested
+  // shared types are left out.
+  std::vector<crdt::ValueMap> field_embeds;
   std::optional<std::string> style;
   MarkAttributes mark_attributes;  // without "_kind" and "paraId"
   bool mark_tracked = false;
@@ -72,9 +55,11 @@ struct ParagraphProjection {
   uint32_t content_start = 0;
   uint32_t mark_position = 0;
   bool run_property_changes = false;
+  // Whether its visible text (each visible inline embed counting as a character) is not empty.
+  bool has_visible_text = false;
 
-  // Lets go of what only the walk of this paragraph and of the next one reads (the text, runs,
-  // embeds, tracked ranges and mark entries); its identity, style, flags and positions stay.
+  // Lets go of what only the walk of this paragraph reads (its runs, field embeds and mark
+  // entries); its identity, style, flags and positions stay.
   void release_detail();
 };
 

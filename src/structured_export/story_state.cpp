@@ -84,10 +84,9 @@ void find_field_results(StoryState& state) {
   const auto& paragraphs = state.accepted->paragraphs;
   for (uint64_t i = 0; i < paragraphs.size(); ++i) {
     uint64_t ordinal = 0;
-    for (const InlineEmbed& embed : paragraphs[i].inline_embeds) {
-      if (embed.kind != "field") continue;
-      if (!is_block_result_field(embed.content)) continue;
-      for (const crdt::Value& id : embed.content.find("fieldResultBlocks")->as_array()) {
+    for (const crdt::ValueMap& field : paragraphs[i].field_embeds) {
+      if (!is_block_result_field(field)) continue;
+      for (const crdt::Value& id : field.find("fieldResultBlocks")->as_array()) {
         if (!id.is_string()) continue;
         state.field_result_membership.insert_or_assign(id.as_string(), FieldRoute{i, ordinal});
         state.field_result_openers.insert(i);

@@ -221,7 +221,7 @@ bool continuation_holds_content(const WalkContext& ctx, const StoryState& state,
   const std::shared_ptr<const StoryProjection>& projection = story.accepted;
   return projection != nullptr &&
          std::any_of(projection->paragraphs.begin(), projection->paragraphs.end(),
-                     [](const ParagraphProjection& paragraph) { return !paragraph.text.empty(); });
+                     [](const ParagraphProjection& paragraph) { return paragraph.has_visible_text; });
 }
 
 void warn(WalkContext& ctx, structured::DiagnosticCode code, const Anchor& anchor, std::string message) {

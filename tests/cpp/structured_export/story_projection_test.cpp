@@ -54,10 +54,7 @@ TEST(StoryProjection, ViewsShowOrHideAnInsertionAndBothListItsRange) {
   const ParagraphProjection& a = accepted->paragraphs[0];
   const ParagraphProjection& o = original->paragraphs[0];
   EXPECT_EQ(a.paragraph_id, "00000001");
-  EXPECT_EQ(a.text, "Hello new end");
-  EXPECT_EQ(o.text, "Hello  end");
-  EXPECT_EQ(a.tracked_ranges, (std::vector<TrackedRange>{{6, 9}}));
-  EXPECT_EQ(o.tracked_ranges, a.tracked_ranges);
+  EXPECT_TRUE(a.has_visible_text && o.has_visible_text);
   // The tracked text is a run of its own; in the original view the text around it does not
   // join across the gap it leaves.
   EXPECT_EQ(a.runs, (std::vector<ProjectedRun>{{0, 0, 6, false, false}, {6, 6, 3, true, false}, {9, 9, 4, false, false}}));
@@ -68,7 +65,6 @@ TEST(StoryProjection, ViewsShowOrHideAnInsertionAndBothListItsRange) {
   const ParagraphProjection& next = accepted->paragraphs[1];
   EXPECT_EQ(next.start, 14u);
   EXPECT_EQ(next.content_start, 15u);
-  EXPECT_EQ(next.text, "a\xF0\x9F\x98\x80" "b");
   EXPECT_EQ(next.runs, (std::vector<ProjectedRun>{{0, 15, 4, false, false}}));
 }
 
@@ -110,10 +106,8 @@ TEST(StoryProjection, AStoryReadByTheCallerProjectsAsALookedUpOne) {
         const ParagraphProjection& h = handed->paragraphs[i];
         const ParagraphProjection& l = looked_up->paragraphs[i];
         EXPECT_EQ(h.paragraph_id, l.paragraph_id);
-        EXPECT_EQ(h.text, l.text);
+        EXPECT_EQ(h.has_visible_text, l.has_visible_text);
         EXPECT_EQ(h.runs, l.runs);
-        EXPECT_EQ(h.tracked_ranges, l.tracked_ranges);
-        EXPECT_EQ(h.embed_stops, l.embed_stops);
         EXPECT_EQ(h.start, l.start);
         EXPECT_EQ(h.content_start, l.content_start);
         EXPECT_EQ(h.mark_position, l.mark_position);
