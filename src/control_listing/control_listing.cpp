@@ -291,7 +291,7 @@ Result<std::vector<std::string>, std::string> open_linked_session(edit::EditingD
 }
 
 Result<ContentControlListing, ListingFailure> read_content_controls(const docx::ParsedDocument& model,
-                                                                    const source::PackagePartIndex& index,
+                                                                    source::PackagePartIndex index,
                                                                     const ListingOptions& options,
                                                                     const ContentControlQuery* query,
                                                                     bool needs_session) {
@@ -306,6 +306,7 @@ Result<ContentControlListing, ListingFailure> read_content_controls(const docx::
   // The listing reads the properties' JSON text only for its members.
   auto seeded = seeding::seed_document(model, &index, seeding::ItemOrder::sorted, seeding::kBodyWindowBlocks,
                                        seeding::ParagraphRoad::direct, seeding::BodyContent::pieces);
+  std::vector<opc::PackageEntry>().swap(index.parts);
   if (!seeded.ok()) return make_err(ListingFailure(SessionFailure{std::move(seeded).error()}));
   edit::EditingDoc doc;
   auto opened = open_linked_session(doc, std::move(seeded).value());

@@ -141,9 +141,10 @@ bool listing_needs_session(std::span<const opc::PackageEntry> entries);
 // The whole read: validate, seed, open the session and list. A package whose listing needs no
 // session (`needs_session` false, from the function above over every entry of the package)
 // is answered from its header and footer references alone, without seeding: the listing a
-// session would give, empty of controls.
+// session would give, empty of controls. The index (the story parts' XML) goes once the seeding
+// is done, before the editing document is written.
 Result<ContentControlListing, ListingFailure> read_content_controls(const docx::ParsedDocument& model,
-                                                                    const source::PackagePartIndex& index,
+                                                                    source::PackagePartIndex index,
                                                                     const ListingOptions& options,
                                                                     const ContentControlQuery* query,
                                                                     bool needs_session = true);

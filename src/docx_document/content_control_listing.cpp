@@ -13,9 +13,9 @@ Result<listing::ContentControlListing, EngineError> list_document_control_record
     ExportRoad road) {
   QMD_TRY_ASSIGN(std::vector<opc::PackageEntry> entries, inflated_entries(state.package_entries));
   const bool needs_session = listing::listing_needs_session(entries);
-  const source::PackagePartIndex index = source::package_part_index(std::move(entries));
+  source::PackagePartIndex index = source::package_part_index(std::move(entries));
   auto listed = road == ExportRoad::current
-                    ? listing::read_content_controls(state.model, index, options, query, needs_session)
+                    ? listing::read_content_controls(state.model, std::move(index), options, query, needs_session)
                     : listing::read_content_controls_reference(model_copy(state), index, options, query);
   if (!listed.ok()) {
     if (const auto* refused = std::get_if<structured::ExportFailure>(&listed.error())) return make_err(export_refusal(*refused));

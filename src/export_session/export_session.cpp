@@ -34,6 +34,22 @@ std::vector<StorySourceRecord> story_source_records(const source::StorySourceMap
   return out;
 }
 
+// What the seeding kept for its own work and the session never reads: gone before the stories
+// are written, so that the editing document is built in the room they held rather than beside
+// them (the paragraph records and source paths alone are about 200 bytes a paragraph).
+void drop_seeding_records(seeding::SeededDocument& seeded) {
+  seeding::SeedContext& context = seeded.context;
+  std::vector<seeding::ParagraphRecord>().swap(context.paragraphs);
+  decltype(context.source_paths)().swap(context.source_paths);
+  decltype(context.paragraph_ids)().swap(context.paragraph_ids);
+  context.direct_looks.reset();
+  decltype(seeded.working_block.block_origins)().swap(seeded.working_block.block_origins);
+  decltype(seeded.working_block.reserved_first)().swap(seeded.working_block.reserved_first);
+  decltype(seeded.working_block.reserved_second)().swap(seeded.working_block.reserved_second);
+  decltype(seeded.top_level_stories)().swap(seeded.top_level_stories);
+  decltype(seeded.relationship_entries)().swap(seeded.relationship_entries);
+}
+
 }  // namespace
 
 bool SetOnceControlFacts::set(ControlFactsByLocation facts) const {
@@ -55,6 +71,7 @@ Result<std::vector<std::string>, std::string> open_editing_session(edit::Editing
   QMD_TRY_ASSIGN(BuiltStories built, build_stories(std::move(context.stories), std::move(seeded.drained)));
   std::set<std::string, std::less<>> comment_ids = std::move(built.comment_ids);
   seeded.fonts.merge(built.fonts);
+  drop_seeding_records(seeded);
   QMD_TRY(write_seeded_stories(doc, std::move(built)));
 
   auto data = std::make_shared<SessionData>();

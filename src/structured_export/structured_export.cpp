@@ -241,14 +241,16 @@ structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const E
 namespace {
 
 // Seeds `doc` from the model and opens its session. The inflated parts (the main document's XML
-// among them) and the part index serve the seeding alone: they go when this returns, before the
-// result is assembled beside the editing document.
+// among them) and the part index serve the seeding alone: they go once it is done, before the
+// editing document is written beside the seeded records.
 Status<ExportError> open_seeded_session(edit::EditingDoc& doc, docx::ParsedDocument model,
                                         std::vector<opc::PackageEntry> entries, seeding::BodyContent body_content) {
-  const source::PackagePartIndex index = source::package_part_index(source::list_package_parts(entries));
-  std::vector<opc::PackageEntry>().swap(entries);
-  auto seeded = seeding::seed_document(std::move(model), &index, seeding::ItemOrder::model,
-                                       seeding::kBodyWindowBlocks, seeding::ParagraphRoad::direct, body_content);
+  auto seeded = [&] {
+    const source::PackagePartIndex index = source::package_part_index(source::list_package_parts(entries));
+    std::vector<opc::PackageEntry>().swap(entries);
+    return seeding::seed_document(std::move(model), &index, seeding::ItemOrder::model, seeding::kBodyWindowBlocks,
+                                  seeding::ParagraphRoad::direct, body_content);
+  }();
   if (!seeded.ok()) return make_err(ExportError{StepFailure{std::move(seeded).error()}});
   // The model's copy and the seeding's working records are gone, many of them from the heaps
   // its workers left: the editing document is built beside the seeded records, the call's peak,
