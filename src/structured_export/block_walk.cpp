@@ -101,8 +101,8 @@ class Walker {
   }
 
  private:
-  // The paragraph before `i` was read last as the previous one of `i`; nothing reads its
-  // detail again.
+  // Once `i` is walked, the paragraph before it is behind every reader: a paragraph's walk looks
+  // back at most at the one before it.
   void release_before(size_t i) {
     if (i == 0) return;
     if (state_.own_accepted != nullptr) state_.own_accepted->paragraphs[i - 1].release_detail();

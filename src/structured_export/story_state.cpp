@@ -262,16 +262,16 @@ std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening) {
   StoryProjection* own_original = nullptr;
   // Within the limit a projection of its own is the one the cache would give: whole when the
   // story fits, else cut there.
-  const auto project = [&](ProjectionView view, uint32_t limit, StoryProjection*& own) {
-    if (opening.walked_once && !document.projections.holds(opening.story_id, view)) {
-      auto projection = story_projection(document.doc, txn, ctx.session, opening.story_id, view, limit, &read);
-      if (!projection) return std::shared_ptr<StoryProjection>();
-      auto shared = std::make_shared<StoryProjection>(std::move(*projection));
-      own = shared.get();
-      return shared;
+  const auto project = [&](ProjectionView view, uint32_t limit,
+                           StoryProjection*& own) -> std::shared_ptr<const StoryProjection> {
+    if (!opening.walked_once || document.projections.holds(opening.story_id, view)) {
+      return document.projections.bounded(txn, ctx.session, opening.story_id, view, limit, &read).first;
     }
-    return std::const_pointer_cast<StoryProjection>(
-        document.projections.bounded(txn, ctx.session, opening.story_id, view, limit, &read).first);
+    auto projection = story_projection(document.doc, txn, ctx.session, opening.story_id, view, limit, &read);
+    if (!projection) return nullptr;
+    auto shared = std::make_shared<StoryProjection>(std::move(*projection));
+    own = shared.get();
+    return shared;
   };
   std::shared_ptr<const StoryProjection> accepted =
       project(ProjectionView::accepted, opening.position_limit, own_accepted);
