@@ -295,6 +295,10 @@ void direct_table_form(const docx::Table& table, Value& form, FormattingForms& f
 }
 
 void direct_content_markers(const DirectParagraph& direct, std::vector<ContentMarker>& markers) {
+  // Sized once: a marker per item at most, and the list grew a few times for most paragraphs.
+  size_t items = markers.size();
+  for (const docx::ParagraphContentItem& item : direct.model->content) items += plain_run(item)->content.size();
+  markers.reserve(items);
   for (const docx::ParagraphContentItem& item : direct.model->content) {
     for (const docx::RunContent& element : plain_run(item)->content) {
       const auto* text = std::get_if<docx::TextItem>(&element);
@@ -304,7 +308,7 @@ void direct_content_markers(const DirectParagraph& direct, std::vector<ContentMa
 }
 
 SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& direct, const StyleContext& context,
-                                      DirectLooks& looks) {
+                                      DirectLooks& looks, bool text_marks) {
   SeededParagraph out;
   const std::optional<Value> base = paragraph_style_runs(context, form);
   const Value* base_formatting = base ? &*base : nullptr;
@@ -323,14 +327,21 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
     const FormattingForm& formatting = direct.run_formatting[i];
     const DirectRunLook& look = looks.look_of(formatting, base_formatting, context.styles);
     const size_t first = segments.size();
+    // The record's text is the run's texts and tabs together, made at its size at once.
+    size_t run_bytes = 0;
+    for (const docx::RunContent& element : plain_run(content[i])->content) {
+      const auto* text = std::get_if<docx::TextItem>(&element);
+      run_bytes += text != nullptr ? text->text.size() : 1;
+    }
     run_text.clear();
+    run_text.reserve(run_bytes);
     // text_segment's segments, the marks' attributes taken from the look.
     const auto add_segment = [&](std::string_view text) {
       SeededSegment& segment = segments.emplace_back();
       segment.length = saturating_units(qmd::utf16_length(text));
       segment.content.emplace<std::string>(text);
       segment.attributes = look.attributes;
-      segment.marks = look.marks;
+      if (text_marks) segment.marks = look.marks;
       run_text += text;
     };
     for (const docx::RunContent& element : plain_run(content[i])->content) {

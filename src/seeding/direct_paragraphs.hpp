@@ -155,8 +155,11 @@ bool collect_fonts_finding_ordered(const json::Value& value, FontNames& fonts);
 void direct_content_markers(const DirectParagraph& direct, std::vector<ContentMarker>& markers);
 
 // seed_paragraph of the paragraph whose form without runs is `form`, each run's look and the
-// pilcrow entries taken from `looks`.
+// pilcrow entries taken from `looks`. Without `text_marks` its text segments carry no marks: a
+// story made into its content as it is seeded (story_drain.hpp) reads a text segment's
+// attributes and never its marks, whose copy per segment was a tenth of the seeding's
+// allocations; the run records and the attributes are derived from the marks all the same.
 SeededParagraph seed_direct_paragraph(const json::Value& form, const DirectParagraph& direct,
-                                      const StyleContext& context, DirectLooks& looks);
+                                      const StyleContext& context, DirectLooks& looks, bool text_marks = true);
 
 }  // namespace qmd::seeding

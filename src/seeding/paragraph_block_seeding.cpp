@@ -233,7 +233,8 @@ void collect_move_keys(const Value& value, std::set<std::string, std::less<>>& k
 void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSource& blocks,
                           const Value& paragraph, uint64_t index, const std::string& key, bool given_blocks,
                           bool break_embeds, const BlockCounters& counters, FieldResultBlockMap& field_results,
-                          SeededParagraph* prepared, const DirectParagraph* direct, DirectLooks* looks) {
+                          SeededParagraph* prepared, const DirectParagraph* direct, DirectLooks* looks,
+                          bool text_marks) {
   // A paragraph makes no story of its own, so the reference stays valid throughout.
   SeededStory& story = context.stories[story_index];
   const std::string& story_id = story.story_id;
@@ -260,7 +261,7 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
     seeded = std::move(*prepared);
   } else if (direct != nullptr) {
     DirectLooks own;
-    seeded = seed_direct_paragraph(paragraph, *direct, context.styles, looks != nullptr ? *looks : own);
+    seeded = seed_direct_paragraph(paragraph, *direct, context.styles, looks != nullptr ? *looks : own, text_marks);
   } else {
     seeded = seed_paragraph(paragraph, context.styles, order_texts(context));
   }

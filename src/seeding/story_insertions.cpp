@@ -264,7 +264,7 @@ FreshStoryBuilder::~FreshStoryBuilder() = default;
 
 Status<std::string> FreshStoryBuilder::add(std::vector<SeededSegment>& segments) {
   Status<std::string> added = add_segments(parts_->builder, parts_->sink, segments);
-  std::vector<SeededSegment>().swap(segments);
+  segments.clear();
   return added;
 }
 

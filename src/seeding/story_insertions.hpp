@@ -48,8 +48,9 @@ class FreshStoryBuilder {
   FreshStoryBuilder& operator=(FreshStoryBuilder&&) noexcept;
   ~FreshStoryBuilder();
 
-  // The segments after those handed over before; the list is left empty, its room freed. Fails
-  // as build_fresh_story does, and a builder that failed is not used again.
+  // The segments after those handed over before; the list is left empty, its room kept for the
+  // batch the caller seeds next (which then moves no segment as it grows). Fails as
+  // build_fresh_story does, and a builder that failed is not used again.
   Status<std::string> add(std::vector<SeededSegment>& segments);
   // The content as `story_id`, with the comments of `groups`; the builder is spent.
   Result<FreshStoryContent, std::string> finish(std::string story_id, std::vector<RangeGroup> groups);
