@@ -58,6 +58,9 @@ void add_fonts(const FontNames& names, FontNames& fonts) {
     if (!fonts.contains(name)) fonts.insert(name);
 }
 
+// At least as many entries as the ready pilcrow's payload has.
+size_t ready_entries(const ReadyPilcrow& pilcrow) { return pilcrow.shape->entries.size() + kReadySlots.size(); }
+
 // The payload's entries the JSON form of a ready pilcrow converts to, appended in key order, its
 // run texts taken; fails with the message of its first run record that does not convert.
 Status<std::string> add_ready_pilcrow(ReadyPilcrow& pilcrow, Entries& entries, FontNames& fonts) {
@@ -71,7 +74,6 @@ Status<std::string> add_ready_pilcrow(ReadyPilcrow& pilcrow, Entries& entries, F
     if (run.first.get() != last) add_fonts(run.first->fonts, fonts);
     last = run.first.get();
   }
-  entries.reserve(entries.size() + pilcrow.shape->entries.size() + kReadySlots.size());
   const auto put_slot = [&](size_t slot) {
     if (slot == 0 && !pilcrow.runs.empty()) {
       crdt::Array records;
@@ -211,7 +213,8 @@ class InsertionBuilder {
     SeededEmbed& embed = std::get<SeededEmbed>(segment.content);
     QMD_TRY(flush());
     std::vector<std::pair<std::string, crdt::Value>> entries;
-    entries.reserve(embed.payload.size() + (Sink::kKindFirst ? 1 : 0));
+    const size_t kind_entries = Sink::kKindFirst ? 1 : 0;
+    entries.reserve(kind_entries + (embed.ready ? ready_entries(*embed.ready) : embed.payload.size()));
     if constexpr (Sink::kKindFirst) entries.emplace_back("_kind", crdt::Value(embed.kind));
     if (embed.ready) {
       QMD_TRY(add_ready_pilcrow(*embed.ready, entries, fonts_));
