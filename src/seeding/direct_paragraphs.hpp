@@ -163,8 +163,8 @@ void direct_content_markers(const DirectParagraph& direct, std::vector<ContentMa
 // and never its marks, and a pilcrow's payload only to convert it. Its text segments then carry
 // no marks (the run records and the attributes are derived from them all the same), and when
 // every run gives a segment the paragraph's pilcrow is made ready (SeededParagraph::ready)
-// instead of held as JSON: the marks' copies, the payload's JSON and its conversion were a
-// quarter of the seeding's allocations.
+// instead of held as JSON: the marks' copies, the payload's JSON and its conversion were about
+// a sixth of an export's allocations.
 SeededParagraph seed_direct_paragraph(const json::Value& form, const DirectParagraph& direct,
                                       const StyleContext& context, DirectLooks& looks, bool drained = false);
 
