@@ -156,6 +156,9 @@ class Splicer {
   bool formatted_ = false;
 };
 
+// Past this many steps a write makes room for all its units first.
+constexpr size_t kReserveSteps = 16;
+
 Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::TypeRef ref, std::span<const Step> steps) {
   QMD_TRY_ASSIGN(TypeNode * n, detail::writable_node(txn, ref));
   DocState& d = *detail::state_of(txn);
@@ -180,6 +183,20 @@ Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::Type
       if (st.kind == Kind::insert_map) added += 1;
     }
     if (too_long(added)) return make_err(errors::text_too_long());
+  }
+  // A bulk write's units are appended piece after piece: made room for at once, the store is not
+  // copied again at every doubling, nor the pages of each larger copy touched anew. The room is
+  // the exact count (the bytes bound three times the units of a text of three-byte characters)
+  // and the bytes of the longest piece, which each piece takes while it is decoded.
+  if (steps.size() > kReserveSteps && added_bound > 0) {
+    uint64_t units = 0;
+    size_t longest = 0;
+    for (const Step& st : steps) {
+      if (st.kind != Kind::insert_text) continue;
+      units += utf16_length(st.text);
+      longest = std::max(longest, st.text.size());
+    }
+    s.units.reserve(s.units.size() + units + longest);
   }
 
   // Plain retains at either end move nothing.

@@ -1,5 +1,6 @@
 #include "seeding/direct_paragraphs.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
@@ -155,6 +156,7 @@ const DirectRunLook& DirectLooks::look_of(const FormattingForm& formatting, cons
   record.append_sorted("marksKey", marks_key(fresh.look.marks));
   record.append_sorted("text", Value(std::string()));
   fresh.look.record = std::move(json::strip_nulls(Value(std::move(record))).as_object());
+  fresh.look.record_shape = run_record_shape(fresh.look.record);
   return entries_.keep(std::move(fresh)).look;
 }
 
@@ -194,8 +196,10 @@ const DirectLooks::Pilcrow& DirectLooks::pilcrow_of(const Value& form, const Sty
   entries = pilcrow_attribute_entries(seed_paragraph_attributes(Value(std::move(shell)), styles, {}, {}, {}));
   fresh.pilcrow.slots = true;
   for (std::string_view key : kSlotKeys) fresh.pilcrow.slots = fresh.pilcrow.slots && entries.find(key) == nullptr;
-  if (fresh.pilcrow.slots)
+  if (fresh.pilcrow.slots) {
     for (std::string_view key : kSlotKeys) entries.put(std::string(key), Value());
+    fresh.pilcrow.shape = pilcrow_shape(entries);
+  }
   return pilcrows_.keep(std::move(fresh)).pilcrow;
 }
 
@@ -295,6 +299,10 @@ void direct_table_form(const docx::Table& table, Value& form, FormattingForms& f
 }
 
 void direct_content_markers(const DirectParagraph& direct, std::vector<ContentMarker>& markers) {
+  // Sized once: a marker per item at most, and the list grew a few times for most paragraphs.
+  size_t items = markers.size();
+  for (const docx::ParagraphContentItem& item : direct.model->content) items += plain_run(item)->content.size();
+  markers.reserve(items);
   for (const docx::ParagraphContentItem& item : direct.model->content) {
     for (const docx::RunContent& element : plain_run(item)->content) {
       const auto* text = std::get_if<docx::TextItem>(&element);
@@ -304,7 +312,7 @@ void direct_content_markers(const DirectParagraph& direct, std::vector<ContentMa
 }
 
 SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& direct, const StyleContext& context,
-                                      DirectLooks& looks) {
+                                      DirectLooks& looks, bool drained) {
   SeededParagraph out;
   const std::optional<Value> base = paragraph_style_runs(context, form);
   const Value* base_formatting = base ? &*base : nullptr;
@@ -316,21 +324,48 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
   // A segment per text and tab at most, each made in its place: a segment is large, and a
   // paragraph's few would otherwise move with every growth.
   size_t pieces = 0;
-  for (const docx::ParagraphContentItem& item : content) pieces += plain_run(item)->content.size();
+  // A run without a segment has a record of its own shape, which only the JSON road makes.
+  bool every_run_seen = true;
+  for (const docx::ParagraphContentItem& item : content) {
+    const docx::RunContentList& items = plain_run(item)->content;
+    pieces += items.size();
+    every_run_seen = every_run_seen && std::any_of(items.begin(), items.end(), [](const docx::RunContent& element) {
+                       const auto* text = std::get_if<docx::TextItem>(&element);
+                       return text == nullptr || !text->text.empty();
+                     });
+  }
   segments.reserve(pieces);
+  // The pilcrow's entries are those of the paragraph without runs, which are the same for every
+  // paragraph of one formatting, and its run records, each already stripped of nulls. The ring
+  // the runs' looks are kept in is another, so the entry stays put while they are found.
+  const DirectLooks::Pilcrow& pilcrow = looks.pilcrow_of(form, context);
+  std::shared_ptr<ReadyPilcrow> ready;
+  if (drained && every_run_seen && pilcrow.slots && pilcrow.shape != nullptr) {
+    ready = std::make_shared<ReadyPilcrow>();
+    ready->shape = pilcrow.shape;
+    ready->runs.reserve(content.size());
+    run_records.reset();
+  }
   std::string run_text;
   for (size_t i = 0; i < content.size(); ++i) {
     const FormattingForm& formatting = direct.run_formatting[i];
     const DirectRunLook& look = looks.look_of(formatting, base_formatting, context.styles);
     const size_t first = segments.size();
+    // The record's text is the run's texts and tabs together, made at its size at once.
+    size_t run_bytes = 0;
+    for (const docx::RunContent& element : plain_run(content[i])->content) {
+      const auto* text = std::get_if<docx::TextItem>(&element);
+      run_bytes += text != nullptr ? text->text.size() : 1;
+    }
     run_text.clear();
+    run_text.reserve(run_bytes);
     // text_segment's segments, the marks' attributes taken from the look.
     const auto add_segment = [&](std::string_view text) {
       SeededSegment& segment = segments.emplace_back();
       segment.length = saturating_units(qmd::utf16_length(text));
       segment.content.emplace<std::string>(text);
       segment.attributes = look.attributes;
-      segment.marks = look.marks;
+      if (!drained) segment.marks = look.marks;
       run_text += text;
     };
     for (const docx::RunContent& element : plain_run(content[i])->content) {
@@ -340,7 +375,9 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
         add_segment("\t");
       }
     }
-    if (segments.size() == first) {
+    if (ready) {
+      ready->runs.emplace_back(look.record_shape, std::move(run_text));
+    } else if (segments.size() == first) {
       // No segment, no marks key: the record is made as any other run's, and stripped as the
       // pilcrow strips it.
       append_text_run_record(run_records, formatting.get(), {});
@@ -351,9 +388,11 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
       run_records->emplace_back(std::move(record));
     }
   }
-  // The pilcrow's entries are those of the paragraph without runs, which are the same for every
-  // paragraph of one formatting, and its run records, each already stripped of nulls.
-  const DirectLooks::Pilcrow& pilcrow = looks.pilcrow_of(form, context);
+  if (ready) {
+    out.identity_slots = true;
+    out.ready = std::move(ready);
+    return out;
+  }
   out.pilcrow_attributes = pilcrow.entries;
   const bool boundaries = run_records && !run_records->empty();
   if (pilcrow.slots) {

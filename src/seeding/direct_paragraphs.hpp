@@ -78,6 +78,7 @@ struct DirectRunLook {
   SeededMarks marks;
   json::Object attributes;
   json::Object record;
+  std::shared_ptr<const RunRecordShape> record_shape;
 };
 
 // What the paragraphs one thread seeds under one style context share, derived once: the looks
@@ -97,6 +98,8 @@ class DirectLooks {
   struct Pilcrow {
     json::Object entries;
     bool slots = false;
+    // The entries converted, with slots, when they convert.
+    std::shared_ptr<const PilcrowShape> shape;
   };
   const Pilcrow& pilcrow_of(const json::Value& form, const StyleContext& styles);
   static constexpr std::array<std::string_view, 3> kSlotKeys = {"_originalRunBoundaries", "paraId", "sourceParaId"};
@@ -155,8 +158,14 @@ bool collect_fonts_finding_ordered(const json::Value& value, FontNames& fonts);
 void direct_content_markers(const DirectParagraph& direct, std::vector<ContentMarker>& markers);
 
 // seed_paragraph of the paragraph whose form without runs is `form`, each run's look and the
-// pilcrow entries taken from `looks`.
+// pilcrow entries taken from `looks`. `drained`: the paragraph's segments are made into its
+// story's content as they are seeded (story_drain.hpp), which reads a text segment's attributes
+// and never its marks, and a pilcrow's payload only to convert it. Its text segments then carry
+// no marks (the run records and the attributes are derived from them all the same), and when
+// every run gives a segment the paragraph's pilcrow is made ready (SeededParagraph::ready)
+// instead of held as JSON: the marks' copies, the payload's JSON and its conversion were about
+// a sixth of an export's allocations.
 SeededParagraph seed_direct_paragraph(const json::Value& form, const DirectParagraph& direct,
-                                      const StyleContext& context, DirectLooks& looks);
+                                      const StyleContext& context, DirectLooks& looks, bool drained = false);
 
 }  // namespace qmd::seeding

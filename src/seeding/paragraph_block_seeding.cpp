@@ -233,7 +233,8 @@ void collect_move_keys(const Value& value, std::set<std::string, std::less<>>& k
 void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSource& blocks,
                           const Value& paragraph, uint64_t index, const std::string& key, bool given_blocks,
                           bool break_embeds, const BlockCounters& counters, FieldResultBlockMap& field_results,
-                          SeededParagraph* prepared, const DirectParagraph* direct, DirectLooks* looks) {
+                          SeededParagraph* prepared, const DirectParagraph* direct, DirectLooks* looks,
+                          bool drained) {
   // A paragraph makes no story of its own, so the reference stays valid throughout.
   SeededStory& story = context.stories[story_index];
   const std::string& story_id = story.story_id;
@@ -260,13 +261,15 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
     seeded = std::move(*prepared);
   } else if (direct != nullptr) {
     DirectLooks own;
-    seeded = seed_direct_paragraph(paragraph, *direct, context.styles, looks != nullptr ? *looks : own);
+    seeded = seed_direct_paragraph(paragraph, *direct, context.styles, looks != nullptr ? *looks : own, drained);
   } else {
     seeded = seed_paragraph(paragraph, context.styles, order_texts(context));
   }
   const uint32_t start = story_length(story);
-  std::vector<uint32_t> starts{0};
+  // Made at its size before its first member: a list made of {0} was allocated twice.
+  std::vector<uint32_t> starts;
   starts.reserve(seeded.segments.size() + 1);
+  starts.push_back(0);
   for (const SeededSegment& s : seeded.segments) starts.push_back(add_units(starts.back(), segment_units(s)));
 
   for (const ElementAnchor& anchor : seeded.anchors) {
@@ -278,15 +281,22 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
   if (const std::string* para_id = string_of(member(paragraph, "paraId")); given_blocks && para_id != nullptr && !para_id->empty()) {
     source_id = *para_id;
   }
-  json::Object attributes =
-      with_identity(std::move(seeded.pilcrow_attributes), source_id, given_blocks, key, seeded.identity_slots);
+  // A ready pilcrow is of a paragraph of given blocks: nothing puts its "paraOrigin".
+  json::Object attributes;
+  if (seeded.ready) {
+    seeded.ready->para_id = key;
+    seeded.ready->source_para_id = source_id;
+  } else {
+    attributes = with_identity(std::move(seeded.pilcrow_attributes), source_id, given_blocks, key, seeded.identity_slots);
+  }
   context.paragraphs.push_back(
       {context.current_story_id, key, source_id, source_ordinal(member(paragraph, "sourceOrdinal")), given_blocks});
 
   mark_field_result_blocks(seeded.segments, blocks, index, story_id, counters, field_results);
   story.segments.insert(story.segments.end(), std::make_move_iterator(seeded.segments.begin()),
                         std::make_move_iterator(seeded.segments.end()));
-  story.segments.push_back(make_embed_segment("pilcrow", std::move(attributes), {}, std::nullopt, 1));
+  SeededSegment& pilcrow = story.segments.emplace_back(make_embed_segment("pilcrow", std::move(attributes), {}, std::nullopt, 1));
+  if (seeded.ready) std::get<SeededEmbed>(pilcrow.content).ready = std::move(seeded.ready);
   append_break_embeds(story, split.trailing, break_offsets);
 
   place_break_records(context, story_id, key, seeded, markers, starts, start, break_offsets);

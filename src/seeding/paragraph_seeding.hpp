@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ struct SeededParagraph {
   // The pilcrow attributes hold a null "paraId" and "sourceParaId" where the block puts its
   // identity: each is put there or, when the block has none, taken out.
   bool identity_slots = false;
+  // Instead of the pilcrow attributes, the parts of its payload (seed_direct_paragraph), for the
+  // block to put its identity in.
+  std::shared_ptr<ReadyPilcrow> ready;
 };
 
 // Never fails: a member that is missing or of another kind gives nothing for itself.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,9 +31,14 @@ using SeededMarks = std::vector<SeededMark>;
 // A story offset or length; no story reaches 2^32 units, and one that would stops there.
 inline uint32_t saturating_units(uint64_t n) { return n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n); }
 
+struct ReadyPilcrow;
+
 struct SeededEmbed {
   std::string kind;
   json::Object payload;
+  // Instead of `payload`, the payload of a pilcrow of plain runs in a story made into its content
+  // as it is seeded (story_insertions.hpp): the parts the editing document holds it from.
+  std::shared_ptr<ReadyPilcrow> ready = nullptr;
   friend bool operator==(const SeededEmbed&, const SeededEmbed&) = default;
 };
 

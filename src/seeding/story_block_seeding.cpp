@@ -108,7 +108,7 @@ constexpr size_t kStoryBlocksPerPiece = 1024;
 std::vector<std::optional<SeededParagraph>> seed_paragraphs_ahead(const SeedContext& context,
                                                                   std::span<const Value> blocks,
                                                                   const StoryBlockSource& source, size_t first_block,
-                                                                  size_t piece_blocks) {
+                                                                  size_t piece_blocks, bool drained) {
   std::vector<std::optional<SeededParagraph>> out;
   if (!context.paragraphs_ahead || blocks.size() < 2 * piece_blocks || usable_cores() < 2) return out;
   static const FieldOrderTexts kNoTexts;
@@ -119,7 +119,7 @@ std::vector<std::optional<SeededParagraph>> seed_paragraphs_ahead(const SeedCont
     for (size_t i = first; i < last; ++i) {
       if (!is_paragraph(blocks[i])) continue;
       if (const DirectParagraph* direct = direct_paragraph(context, source, first_block + i, blocks[i])) {
-        out[i] = seed_direct_paragraph(blocks[i], *direct, context.styles, looks);
+        out[i] = seed_direct_paragraph(blocks[i], *direct, context.styles, looks, drained);
       } else {
         out[i] = seed_paragraph(blocks[i], context.styles, table);
       }
@@ -201,6 +201,8 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
   uint64_t ahead_end = 0;
   if (context.direct_looks == nullptr) context.direct_looks = std::make_shared<DirectLooks>();
   DirectLooks& looks = *context.direct_looks;
+  // A drained story's segments are made into its content at once (seed_direct_paragraph).
+  const bool drained = options.drain != nullptr && given_blocks;
   // The paragraphs in this source's tables are found while its blocks are seeded, its nested
   // stories' included.
   struct FormsInPlace {
@@ -232,7 +234,7 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
         piece = kStoryBlocksPerPiece / 2;
       }
       const std::span<const Value> batch_blocks = window.subspan(i - window_first, batch);
-      ahead = seed_paragraphs_ahead(context, batch_blocks, blocks, i, piece);
+      ahead = seed_paragraphs_ahead(context, batch_blocks, blocks, i, piece, drained);
       ahead_first = i;
       ahead_end = i + batch_blocks.size();
     }
@@ -256,7 +258,7 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
                                                                       : BlockIdentity(block_identity::None{}));
       SeededParagraph* prepared = ahead_at < ahead.size() && ahead[ahead_at] ? &*ahead[ahead_at] : nullptr;
       seed_paragraph_block(context, story_index, blocks, block, i, *key, given_blocks, options.break_embeds, counters,
-                           field_results, prepared, direct_paragraph(context, blocks, i, block), &looks);
+                           field_results, prepared, direct_paragraph(context, blocks, i, block), &looks, drained);
       if (prepared != nullptr) ahead[ahead_at].reset();
       last = LastBlock::paragraph;
     } else if (type != nullptr && *type == "table") {

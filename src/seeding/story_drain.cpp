@@ -30,7 +30,9 @@ void StoryDrain::drain(SeedContext& context, size_t story_index) {
     if (builds(story_index)) {
       if (auto added = own_builder_.add(story.segments); !added.ok()) fail(story_index, std::move(added).error());
     }
-    std::vector<SeededSegment>().swap(story.segments);
+    // The room stays for the next batch, which is of the same size: the batch's segments are
+    // then made where the last ones stood, still in cache, and never moved as the list grows.
+    story.segments.clear();
   }
   for (; next_nested_ < context.stories.size(); ++next_nested_) {
     SeededStory& nested = context.stories[next_nested_];
@@ -53,6 +55,7 @@ void StoryDrain::drain(SeedContext& context, size_t story_index) {
 void StoryDrain::finish(SeedContext& context, size_t story_index, bool range_groups) {
   drain(context, story_index);
   SeededStory& story = context.stories[story_index];
+  std::vector<SeededSegment>().swap(story.segments);
   if (range_groups) story.range_groups = std::move(own_groups_).take();
   if (!builds(story_index)) return;
   auto content = own_builder_.finish(story.story_id, story.range_groups);

@@ -1,6 +1,7 @@
 #include "seeding/story_insertions.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -48,6 +49,55 @@ void note_entry_fonts(void* fonts, std::string_view key, const json::Value& valu
 }
 
 using SharedMap = std::shared_ptr<const crdt::ValueMap>;
+
+// The keys a pilcrow of plain runs puts in its shape's entries, in key order.
+constexpr std::array<std::string_view, 3> kReadySlots = {"_originalRunBoundaries", "paraId", "sourceParaId"};
+
+void add_fonts(const FontNames& names, FontNames& fonts) {
+  for (const std::string& name : names)
+    if (!fonts.contains(name)) fonts.insert(name);
+}
+
+// At least as many entries as the ready pilcrow's payload has.
+size_t ready_entries(const ReadyPilcrow& pilcrow) { return pilcrow.shape->entries.size() + kReadySlots.size(); }
+
+// The payload's entries the JSON form of a ready pilcrow converts to, appended in key order, its
+// run texts taken; fails with the message of its first run record that does not convert.
+Status<std::string> add_ready_pilcrow(ReadyPilcrow& pilcrow, Entries& entries, FontNames& fonts) {
+  for (const auto& run : pilcrow.runs) {
+    if (run.first->failure) return make_err(std::string(*run.first->failure));
+  }
+  add_fonts(pilcrow.shape->fonts, fonts);
+  const RunRecordShape* last = nullptr;
+  for (const auto& run : pilcrow.runs) {
+    // A paragraph's runs mostly share one look.
+    if (run.first.get() != last) add_fonts(run.first->fonts, fonts);
+    last = run.first.get();
+  }
+  const auto put_slot = [&](size_t slot) {
+    if (slot == 0 && !pilcrow.runs.empty()) {
+      crdt::Array records;
+      records.reserve(pilcrow.runs.size());
+      for (auto& [shape, text] : pilcrow.runs) {
+        crdt::ValueMap record = shape->record;
+        record.put_slot("text").set(std::move(text));
+        records.emplace_back(std::move(record));
+      }
+      entries.emplace_back(std::string(kReadySlots[0]), crdt::Value(std::move(records)));
+    } else if (slot == 1) {
+      entries.emplace_back(std::string(kReadySlots[1]), crdt::Value(std::move(pilcrow.para_id)));
+    } else if (slot == 2 && pilcrow.source_para_id) {
+      entries.emplace_back(std::string(kReadySlots[2]), crdt::Value(std::move(*pilcrow.source_para_id)));
+    }
+  };
+  size_t slot = 0;
+  for (const auto& [key, value] : pilcrow.shape->entries) {
+    for (; slot < kReadySlots.size() && kReadySlots[slot] < std::string_view(key); ++slot) put_slot(slot);
+    entries.emplace_back(key, value);
+  }
+  for (; slot < kReadySlots.size(); ++slot) put_slot(slot);
+  return Ok{};
+}
 
 // The attribute maps this thread converted last, by the attributes they came from. Runs and
 // paragraph ends come back to a handful of attribute sets, the latest met most often: those are
@@ -163,12 +213,17 @@ class InsertionBuilder {
     SeededEmbed& embed = std::get<SeededEmbed>(segment.content);
     QMD_TRY(flush());
     std::vector<std::pair<std::string, crdt::Value>> entries;
-    entries.reserve(embed.payload.size() + (Sink::kKindFirst ? 1 : 0));
+    const size_t kind_entries = Sink::kKindFirst ? 1 : 0;
+    entries.reserve(kind_entries + (embed.ready ? ready_entries(*embed.ready) : embed.payload.size()));
     if constexpr (Sink::kKindFirst) entries.emplace_back("_kind", crdt::Value(embed.kind));
-    // The payload's families are named as it converts: one walk of it, not two. A payload that
-    // fails to convert fails the story, and the families go with it.
-    const edit::MemberWatch fonts{&note_entry_fonts, &fonts_};
-    QMD_TRY(convert_payload(embed.payload, fonts, entries));
+    if (embed.ready) {
+      QMD_TRY(add_ready_pilcrow(*embed.ready, entries, fonts_));
+    } else {
+      // The payload's families are named as it converts: one walk of it, not two. A payload
+      // that fails to convert fails the story, and the families go with it.
+      const edit::MemberWatch fonts{&note_entry_fonts, &fonts_};
+      QMD_TRY(convert_payload(embed.payload, fonts, entries));
+    }
     QMD_TRY_ASSIGN(SharedMap attributes, to_attribute_map(std::move(segment.attributes)));
     sink_.embed(std::move(embed.kind), std::move(entries), std::move(attributes), position_);
     position_ = advanced(position_, 1);
@@ -232,6 +287,27 @@ std::vector<edit::story_op::AddComment> comment_ops(std::vector<RangeGroup>& gro
 
 }  // namespace
 
+std::shared_ptr<const PilcrowShape> pilcrow_shape(const json::Object& entries) {
+  json::Object shared = entries;
+  for (std::string_view key : kReadySlots) shared.erase(key);
+  auto shape = std::make_shared<PilcrowShape>();
+  const edit::MemberWatch fonts{&note_entry_fonts, &shape->fonts};
+  if (!convert_payload(shared, fonts, shape->entries).ok()) return nullptr;
+  return shape;
+}
+
+std::shared_ptr<const RunRecordShape> run_record_shape(const json::Object& record) {
+  auto shape = std::make_shared<RunRecordShape>();
+  const edit::MemberWatch fonts{&note_entry_fonts, &shape->fonts};
+  auto converted = edit::json_to_crdt_value(json::Value(json::Object(record)), fonts);
+  if (!converted.ok()) {
+    shape->failure = std::move(converted.error().message);
+  } else {
+    shape->record = converted.value().as_map();
+  }
+  return shape;
+}
+
 void add_font_name(std::string_view name, FontNames& fonts) {
   const std::string_view trimmed = trim_unicode_white_space(name);
   if (!trimmed.empty() && !fonts.contains(trimmed)) fonts.emplace(trimmed);
@@ -264,7 +340,7 @@ FreshStoryBuilder::~FreshStoryBuilder() = default;
 
 Status<std::string> FreshStoryBuilder::add(std::vector<SeededSegment>& segments) {
   Status<std::string> added = add_segments(parts_->builder, parts_->sink, segments);
-  std::vector<SeededSegment>().swap(segments);
+  segments.clear();
   return added;
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -17,6 +18,38 @@
 namespace qmd::seeding {
 
 using FontNames = std::set<std::string, std::less<>>;
+
+// What most pilcrows of a long story are made of, converted to the editing document's values once
+// per formatting rather than built as JSON and converted for every paragraph: the entries every
+// paragraph of one pilcrow formatting shares, and the run record every run of one look shares
+// (its text empty). Each keeps the families its values name, as their conversion finds them.
+struct PilcrowShape {
+  // In key order, without "_originalRunBoundaries", "paraId" and "sourceParaId".
+  std::vector<std::pair<std::string, crdt::Value>> entries;
+  FontNames fonts;
+};
+struct RunRecordShape {
+  crdt::ValueMap record;
+  FontNames fonts;
+  // Why the record does not convert: a pilcrow holding it fails with this message.
+  std::optional<std::string> failure;
+};
+
+// The shape of a pilcrow of plain runs's payload, converted from its JSON form: its paragraph's
+// formatting's entries (DirectLooks::Pilcrow), with a null member for each key the paragraph
+// puts in. Nothing when a value does not convert: such a pilcrow keeps its JSON road.
+std::shared_ptr<const PilcrowShape> pilcrow_shape(const json::Object& entries);
+// The shape of a run record of text segments (its "text" empty), converted from its JSON form.
+std::shared_ptr<const RunRecordShape> run_record_shape(const json::Object& record);
+
+// A pilcrow's payload as its parts: the entries of its shape, its identity, and a record per run
+// (the run's shape with its text). Its entries are those the payload's JSON form converts to.
+struct ReadyPilcrow {
+  std::shared_ptr<const PilcrowShape> shape;
+  std::vector<std::pair<std::shared_ptr<const RunRecordShape>, std::string>> runs;
+  std::string para_id;
+  std::optional<std::string> source_para_id;
+};
 
 struct StoryInsertions {
   std::string story_id;
@@ -48,8 +81,9 @@ class FreshStoryBuilder {
   FreshStoryBuilder& operator=(FreshStoryBuilder&&) noexcept;
   ~FreshStoryBuilder();
 
-  // The segments after those handed over before; the list is left empty, its room freed. Fails
-  // as build_fresh_story does, and a builder that failed is not used again.
+  // The segments after those handed over before; the list is left empty, its room kept for the
+  // batch the caller seeds next (which then moves no segment as it grows). Fails as
+  // build_fresh_story does, and a builder that failed is not used again.
   Status<std::string> add(std::vector<SeededSegment>& segments);
   // The content as `story_id`, with the comments of `groups`; the builder is spent.
   Result<FreshStoryContent, std::string> finish(std::string story_id, std::vector<RangeGroup> groups);

@@ -340,7 +340,18 @@ TEST(ExportSession, ABodyMadeIntoContentAsItIsSeededOpensTheSameSession) {
           kBody.substr(0, kBody.find("<w:sectPr")) + controls, {{"rId5", "comments", "comments.xml"}},
           {{"word/comments.xml", story_part("w:comments", R"(<w:comment w:id="3">)" + paragraph("Why?") + "</w:comment>")}}),
       seeding::testing::package_bytes(controls),
-      seeding::testing::package_bytes("")};
+      seeding::testing::package_bytes(""),
+      // Plain runs, whose pilcrows the drained body makes from shapes: two paragraphs of one
+      // formatting, a run's fonts, tabs, a paragraph without identity, an empty run (which keeps
+      // the JSON road) and a paragraph without runs.
+      seeding::testing::package_bytes(
+          R"(<w:p w14:paraId="0000000A"><w:pPr><w:jc w:val="center"/></w:pPr><w:r><w:rPr><w:b/>)"
+          R"(<w:rFonts w:ascii="Run Font" w:hAnsi="Other Font"/></w:rPr><w:t>bold</w:t><w:tab/><w:t>more</w:t></w:r>)"
+          R"(<w:r><w:t xml:space="preserve"> plain </w:t></w:r></w:p>)"
+          R"(<w:p w14:paraId="0000000B"><w:pPr><w:jc w:val="center"/></w:pPr><w:r><w:rPr><w:b/></w:rPr>)"
+          R"(<w:t>same shape</w:t></w:r></w:p>)"
+          R"(<w:p><w:r><w:t></w:t></w:r><w:r><w:t>after an empty run</w:t></w:r></w:p><w:p/>)"
+          R"(<w:p w14:paraId="0000000C"><w:r><w:tab/></w:r></w:p>)")};
   for (size_t i = 0; i < std::size(packages); ++i) {
     const std::string whole = opened_state(packages[i], seeding::kBodyWindowBlocks, seeding::BodyContent::segments);
     ASSERT_NE(whole.find("stories"), std::string::npos);
