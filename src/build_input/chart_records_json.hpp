@@ -11,7 +11,7 @@ namespace qmd::build_input {
 
 template <std::same_as<json::type_tag<ChartTextIn>> Tag>
 auto describe_json(Tag) {
-  using T = ChartTextIn;
+  using T = json::described_t<Tag>;
   return json::record<T>("ChartTextIn",
       json::field(&T::font, "font").may_be_left_off(),
       json::field(&T::size_pt, "sizePt").may_be_left_off(),
@@ -23,7 +23,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ChartLineIn>> Tag>
 auto describe_json(Tag) {
-  using L = ChartLineIn;
+  using L = json::described_t<Tag>;
   return json::record<L>("ChartLineIn",
       json::field(&L::none, "none").defaulted(),
       json::field(&L::color, "color").may_be_left_off(),
@@ -32,7 +32,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ChartLegendIn>> Tag>
 auto describe_json(Tag) {
-  using L = ChartLegendIn;
+  using L = json::described_t<Tag>;
   return json::record<L>("ChartLegendIn",
       json::field(&L::position, "position").may_be_left_off(),
       json::field(&L::visible, "visible").may_be_left_off(),
@@ -44,7 +44,7 @@ auto describe_json(Tag) {
 // are skipped.
 template <std::same_as<json::type_tag<ChartAxisIn>> Tag>
 auto describe_json(Tag) {
-  using A = ChartAxisIn;
+  using A = json::described_t<Tag>;
   return json::record<A>("ChartAxisIn",
       json::field(&A::id, "id").may_be_left_off(),
       json::field(&A::min, "min").may_be_left_off(),
@@ -70,12 +70,13 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ChartAxesIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<ChartAxesIn>("ChartAxesIn", json::field(&ChartAxesIn::value, "value").may_be_left_off());
+  using R = json::described_t<Tag>;
+  return json::record<R>("ChartAxesIn", json::field(&R::value, "value").may_be_left_off());
 }
 
 template <std::same_as<json::type_tag<ChartPointIn>> Tag>
 auto describe_json(Tag) {
-  using P = ChartPointIn;
+  using P = json::described_t<Tag>;
   return json::record<P>("ChartPointIn",
       json::field(&P::index, "index").may_be_left_off(),
       json::field(&P::value, "value").may_be_left_off(),
@@ -88,7 +89,7 @@ auto describe_json(Tag) {
 // The model's per-point `points` are skipped: a point's label text comes as its `label`.
 template <std::same_as<json::type_tag<ChartDataLabelsIn>> Tag>
 auto describe_json(Tag) {
-  using D = ChartDataLabelsIn;
+  using D = json::described_t<Tag>;
   return json::record<D>("ChartDataLabelsIn",
       json::field(&D::delete_labels, "delete").may_be_left_off(),
       json::field(&D::show_value, "showValue").may_be_left_off(),
@@ -107,7 +108,7 @@ auto describe_json(Tag) {
 // order differs (`points` follows `color`), so the model's array form is not this one.
 template <std::same_as<json::type_tag<ChartSeriesIn>> Tag>
 auto describe_json(Tag) {
-  using S = ChartSeriesIn;
+  using S = json::described_t<Tag>;
   return json::record<S>("ChartSeriesIn",
       json::field(&S::name, "name").may_be_left_off(),
       json::field(&S::categories, "categories").defaulted(),
@@ -125,7 +126,7 @@ auto describe_json(Tag) {
 // The model's `showDataLabels` is skipped; `series` comes third here, `axisIds` seventeenth.
 template <std::same_as<json::type_tag<ChartPlotGroupIn>> Tag>
 auto describe_json(Tag) {
-  using G = ChartPlotGroupIn;
+  using G = json::described_t<Tag>;
   return json::record<G>("ChartPlotGroupIn",
       json::field(&G::chart_type, "chartType").may_be_left_off(),
       json::field(&G::grouping, "grouping").may_be_left_off(),
@@ -151,7 +152,7 @@ auto describe_json(Tag) {
 // `drawingXml` are skipped; `text` and `titleText` are the builder's own.
 template <std::same_as<json::type_tag<ChartIn>> Tag>
 auto describe_json(Tag) {
-  using C = ChartIn;
+  using C = json::described_t<Tag>;
   return json::record<C>("ChartIn",
       json::field(&C::chart_type, "chartType").defaulted(),
       json::field(&C::title, "title").may_be_left_off(),
@@ -170,7 +171,7 @@ auto describe_json(Tag) {
 // skipped: a placed chart's place comes with its fragment.
 template <std::same_as<json::type_tag<ChartBlockIn>> Tag>
 auto describe_json(Tag) {
-  using B = ChartBlockIn;
+  using B = json::described_t<Tag>;
   return json::record_of<B>("ChartBlockIn",
       json::field(&B::sdt_groups, "sdtGroups").defaulted(),
       json::field(&B::id, "id"),

@@ -20,7 +20,7 @@ namespace qmd::build_input {
 // shape) are skipped like any other.
 template <std::same_as<json::type_tag<ShapeBlockIn>> Tag>
 auto describe_json(Tag) {
-  using S = ShapeBlockIn;
+  using S = json::described_t<Tag>;
   return json::record_of<S>("ShapeBlockIn",
       json::field(&S::sdt_groups, "sdtGroups").defaulted(),
       json::field(&S::id, "id"),
@@ -54,7 +54,7 @@ auto describe_json(Tag) {
 // The layout input's `anchor` has no member here and is skipped.
 template <std::same_as<json::type_tag<ImageBlockIn>> Tag>
 auto describe_json(Tag) {
-  using I = ImageBlockIn;
+  using I = json::described_t<Tag>;
   return json::record_of<I>("ImageBlockIn",
       json::field(&I::sdt_groups, "sdtGroups").defaulted(),
       json::field(&I::id, "id"),
@@ -79,7 +79,7 @@ auto describe_json(Tag) {
 // painter takes from the fragment and the measure instead: skipped.
 template <std::same_as<json::type_tag<TextBoxBlockIn>> Tag>
 auto describe_json(Tag) {
-  using T = TextBoxBlockIn;
+  using T = json::described_t<Tag>;
   return json::record<T>("TextBoxBlockIn",
       json::field(&T::sdt_groups, "sdtGroups").defaulted(),
       json::field(&T::id, "id"),
@@ -99,7 +99,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<TextBoxExtentIn>> Tag>
 auto describe_json(Tag) {
-  using E = TextBoxExtentIn;
+  using E = json::described_t<Tag>;
   return json::record<E>("TextBoxExtentIn",
       json::field(&E::width, "width").defaulted(),
       json::field(&E::height, "height").defaulted(),
@@ -110,16 +110,18 @@ auto describe_json(Tag) {
 // paragraphs carry theirs.
 template <std::same_as<json::type_tag<BoxExtentIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<BoxExtentIn>("BoxExtentIn",
-      json::field(&BoxExtentIn::width, "width").defaulted(),
-      json::field(&BoxExtentIn::height, "height").defaulted());
+  using R = json::described_t<Tag>;
+  return json::record<R>("BoxExtentIn",
+      json::field(&R::width, "width").defaulted(),
+      json::field(&R::height, "height").defaulted());
 }
 
 template <std::same_as<json::type_tag<ImageExtentIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<ImageExtentIn>("ImageExtentIn",
-      json::field(&ImageExtentIn::width, "width").defaulted(),
-      json::field(&ImageExtentIn::height, "height").defaulted());
+  using R = json::described_t<Tag>;
+  return json::record<R>("ImageExtentIn",
+      json::field(&R::width, "width").defaulted(),
+      json::field(&R::height, "height").defaulted());
 }
 
 }  // namespace qmd::build_input

@@ -9,7 +9,7 @@ namespace qmd::build_input {
 
 template <std::same_as<json::type_tag<ShapeTransformIn>> Tag>
 auto describe_json(Tag) {
-  using T = ShapeTransformIn;
+  using T = json::described_t<Tag>;
   return json::record<T>("ShapeTransformIn",
       json::field(&T::rotation, "rotation").may_be_left_off(),
       json::field(&T::flip_h, "flipH").may_be_left_off(),
@@ -18,7 +18,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ShapeFillIn>> Tag>
 auto describe_json(Tag) {
-  using F = ShapeFillIn;
+  using F = json::described_t<Tag>;
   return json::record<F>("ShapeFillIn",
       json::field(&F::type, "type").may_be_left_off(),
       json::field(&F::color, "color").may_be_left_off(),
@@ -40,7 +40,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ShapeStrokeIn>> Tag>
 auto describe_json(Tag) {
-  using S = ShapeStrokeIn;
+  using S = json::described_t<Tag>;
   return json::record<S>("ShapeStrokeIn",
       json::field(&S::color, "color").may_be_left_off(),
       json::field(&S::width, "width").may_be_left_off(),
@@ -57,16 +57,17 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<CropIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<CropIn>("CropIn",
-      json::field(&CropIn::top, "top").may_be_left_off(),
-      json::field(&CropIn::right, "right").may_be_left_off(),
-      json::field(&CropIn::bottom, "bottom").may_be_left_off(),
-      json::field(&CropIn::left, "left").may_be_left_off());
+  using R = json::described_t<Tag>;
+  return json::record<R>("CropIn",
+      json::field(&R::top, "top").may_be_left_off(),
+      json::field(&R::right, "right").may_be_left_off(),
+      json::field(&R::bottom, "bottom").may_be_left_off(),
+      json::field(&R::left, "left").may_be_left_off());
 }
 
 template <std::same_as<json::type_tag<TextBoxMarginsIn>> Tag>
 auto describe_json(Tag) {
-  using M = TextBoxMarginsIn;
+  using M = json::described_t<Tag>;
   return json::record<M>("TextBoxMarginsIn",
       json::field(&M::top, "top").defaulted(),
       json::field(&M::bottom, "bottom").defaulted(),

@@ -13,19 +13,22 @@ namespace qmd::build_input {
 
 template <std::same_as<json::type_tag<UnsupportedBlockIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<UnsupportedBlockIn>("UnsupportedBlockIn");
+  using R = json::described_t<Tag>;
+  return json::record<R>("UnsupportedBlockIn");
 }
 
 template <std::same_as<json::type_tag<UnsupportedMeasureIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<UnsupportedMeasureIn>("UnsupportedMeasureIn");
+  using R = json::described_t<Tag>;
+  return json::record<R>("UnsupportedMeasureIn");
 }
 
 // The encoder always writes a kind as its name, so a number is refused wherever the union
 // stands (a cell's blocks included).
 template <std::same_as<json::type_tag<BlockIn>> Tag>
 auto describe_json(Tag) {
-  return json::tagged_union<BlockIn>("BlockIn", "kind",
+  using R = json::described_t<Tag>;
+  return json::tagged_union<R>("BlockIn", "kind",
       json::variant<json::Boxed<ParagraphBlockIn>>("paragraph"),
       json::variant<json::Boxed<TableBlockIn>>("table"),
       json::variant<json::Boxed<ImageBlockIn>>("image"),
@@ -37,7 +40,8 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<MeasureIn>> Tag>
 auto describe_json(Tag) {
-  return json::tagged_union<MeasureIn>("MeasureIn", "kind",
+  using R = json::described_t<Tag>;
+  return json::tagged_union<R>("MeasureIn", "kind",
       json::variant<ParagraphExtentIn>("paragraph"),
       json::variant<TableExtentIn>("table"),
       json::variant<ImageExtentIn>("image"),
@@ -50,9 +54,10 @@ auto describe_json(Tag) {
 // Both members are needed, in the array form too; any other key is skipped.
 template <std::same_as<json::type_tag<MeasuredBlockIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<MeasuredBlockIn>("MeasuredBlockIn",
-      json::field(&MeasuredBlockIn::block, "block"),
-      json::field(&MeasuredBlockIn::measure, "measure"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("MeasuredBlockIn",
+      json::field(&R::block, "block"),
+      json::field(&R::measure, "measure"));
 }
 
 }  // namespace qmd::build_input

@@ -13,7 +13,7 @@ namespace qmd::build_input {
 
 template <std::same_as<json::type_tag<TextWatermarkIn>> Tag>
 auto describe_json(Tag) {
-  using W = TextWatermarkIn;
+  using W = json::described_t<Tag>;
   return json::record<W>("TextWatermarkIn",
       json::field(&W::text, "text").defaulted(),
       json::field(&W::font, "font").may_be_left_off(),
@@ -26,7 +26,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<PictureWatermarkIn>> Tag>
 auto describe_json(Tag) {
-  using W = PictureWatermarkIn;
+  using W = json::described_t<Tag>;
   return json::record<W>("PictureWatermarkIn",
       json::field(&W::data_url, "dataUrl").may_be_left_off(),
       json::field(&W::rel_id, "relId").may_be_left_off(),
@@ -40,21 +40,24 @@ auto describe_json(Tag) {
 // The kind is read before any member of the record: an unknown one is named whatever else is bad.
 template <std::same_as<json::type_tag<WatermarkIn>> Tag>
 auto describe_json(Tag) {
-  return json::tagged_union<WatermarkIn>("WatermarkIn", "kind",
+  using R = json::described_t<Tag>;
+  return json::tagged_union<R>("WatermarkIn", "kind",
       json::variant<TextWatermarkIn>("text"),
       json::variant<PictureWatermarkIn>("picture")).tags_by_name_only();
 }
 
 template <std::same_as<json::type_tag<HfKind>> Tag>
 auto describe_json(Tag) {
-  return json::string_enum<HfKind>("HfKind", {{HfKind::header, "header"}, {HfKind::footer, "footer"}});
+  using R = json::described_t<Tag>;
+  return json::string_enum<R>("HfKind", {{R::header, "header"}, {R::footer, "footer"}});
 }
 
 template <std::same_as<json::type_tag<HfVariantType>> Tag>
 auto describe_json(Tag) {
-  return json::string_enum<HfVariantType>("HfVariantType",
-      {{HfVariantType::default_page, "default"}, {HfVariantType::first_page, "first"},
-       {HfVariantType::even_page, "even"}});
+  using R = json::described_t<Tag>;
+  return json::string_enum<R>("HfVariantType",
+      {{R::default_page, "default"}, {R::first_page, "first"},
+       {R::even_page, "even"}});
 }
 
 template <class R>
@@ -66,18 +69,20 @@ constexpr auto field_width_fields() {
 
 template <std::same_as<json::type_tag<FieldWidthsIn>> Tag>
 auto describe_json(Tag) {
-  return json::record_of<FieldWidthsIn>("FieldWidthsIn", field_width_fields<FieldWidthsIn>());
+  using R = json::described_t<Tag>;
+  return json::record_of<R>("FieldWidthsIn", field_width_fields<R>());
 }
 
 template <std::same_as<json::type_tag<HfFieldWidthContentIn>> Tag>
 auto describe_json(Tag) {
-  return json::record_of<HfFieldWidthContentIn>("HfFieldWidthContentIn", field_width_fields<HfFieldWidthContentIn>());
+  using R = json::described_t<Tag>;
+  return json::record_of<R>("HfFieldWidthContentIn", field_width_fields<R>());
 }
 
 // A missing `type` is the default variant; a null one is refused.
 template <std::same_as<json::type_tag<HfVariantIn>> Tag>
 auto describe_json(Tag) {
-  using V = HfVariantIn;
+  using V = json::described_t<Tag>;
   return json::record<V>("HfVariantIn",
       json::field(&V::r_id, "rId"),
       json::field(&V::kind, "kind"),
@@ -92,7 +97,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<HeadersFootersIn>> Tag>
 auto describe_json(Tag) {
-  using H = HeadersFootersIn;
+  using H = json::described_t<Tag>;
   return json::record<H>("HeadersFootersIn",
       json::field(&H::title_pg, "titlePg").may_be_left_off(),
       json::field(&H::even_and_odd_headers, "evenAndOddHeaders").may_be_left_off(),
@@ -106,7 +111,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<HfVariantContentIn>> Tag>
 auto describe_json(Tag) {
-  using V = HfVariantContentIn;
+  using V = json::described_t<Tag>;
   return json::record<V>("HfVariantContentIn",
       json::field(&V::r_id, "rId"),
       json::field(&V::kind, "kind"),
@@ -118,7 +123,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<HeadersFootersContentIn>> Tag>
 auto describe_json(Tag) {
-  using H = HeadersFootersContentIn;
+  using H = json::described_t<Tag>;
   return json::record<H>("HeadersFootersContentIn",
       json::field(&H::header_distance, "headerDistance").may_be_left_off(),
       json::field(&H::footer_distance, "footerDistance").may_be_left_off(),
@@ -127,7 +132,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<PageBorderSpecIn>> Tag>
 auto describe_json(Tag) {
-  using S = PageBorderSpecIn;
+  using S = json::described_t<Tag>;
   return json::record<S>("PageBorderSpecIn",
       json::field(&S::style, "style").may_be_left_off(),
       json::field(&S::color, "color").may_be_left_off(),
@@ -137,7 +142,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<PageBordersIn>> Tag>
 auto describe_json(Tag) {
-  using B = PageBordersIn;
+  using B = json::described_t<Tag>;
   return json::record<B>("PageBordersIn",
       json::field(&B::top, "top").may_be_left_off(),
       json::field(&B::right, "right").may_be_left_off(),
@@ -151,13 +156,14 @@ auto describe_json(Tag) {
 // Every other key of the options (the layout options the encoder writes there) is skipped.
 template <std::same_as<json::type_tag<RenderOptionsIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<RenderOptionsIn>("RenderOptionsIn",
-      json::field(&RenderOptionsIn::page_borders, "pageBorders").may_be_left_off());
+  using R = json::described_t<Tag>;
+  return json::record<R>("RenderOptionsIn",
+      json::field(&R::page_borders, "pageBorders").may_be_left_off());
 }
 
 template <std::same_as<json::type_tag<CommentAuthorIn>> Tag>
 auto describe_json(Tag) {
-  using A = CommentAuthorIn;
+  using A = json::described_t<Tag>;
   return json::record<A>("CommentAuthorIn",
       json::field(&A::id, "id").may_be_left_off(),
       json::field(&A::name, "name").may_be_left_off(),
@@ -167,7 +173,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<CommentReplyIn>> Tag>
 auto describe_json(Tag) {
-  using R = CommentReplyIn;
+  using R = json::described_t<Tag>;
   return json::record<R>("CommentReplyIn",
       json::field(&R::author_name, "authorName").may_be_left_off(),
       json::field(&R::date, "date").may_be_left_off(),
@@ -176,7 +182,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<CommentThreadIn>> Tag>
 auto describe_json(Tag) {
-  using T = CommentThreadIn;
+  using T = json::described_t<Tag>;
   return json::record<T>("CommentThreadIn",
       json::field(&T::id, "id").may_be_left_off(),
       json::field(&T::author_id, "authorId").may_be_left_off(),

@@ -28,7 +28,7 @@ constexpr auto fragment_box_fields(FragmentBoxIn R::*box) {
 // The encoder also writes `resolvedLines`: skipped.
 template <std::same_as<json::type_tag<ParagraphFragmentIn>> Tag>
 auto describe_json(Tag) {
-  using F = ParagraphFragmentIn;
+  using F = json::described_t<Tag>;
   return json::record_of<F>("ParagraphFragmentIn", fragment_box_fields(&F::box),
       json::field(&F::from_line, "fromLine").defaulted(),
       json::field(&F::to_line, "toLine").defaulted(),
@@ -41,7 +41,7 @@ auto describe_json(Tag) {
 // The encoder also writes `pmStart`, `pmEnd` and `isFloating`: skipped.
 template <std::same_as<json::type_tag<TableFragmentIn>> Tag>
 auto describe_json(Tag) {
-  using F = TableFragmentIn;
+  using F = json::described_t<Tag>;
   return json::record_of<F>("TableFragmentIn", fragment_box_fields(&F::box),
       json::field(&F::row_start, "rowStart").defaulted(),
       json::field(&F::row_end, "rowEnd").defaulted(),
@@ -55,7 +55,7 @@ auto describe_json(Tag) {
 // The encoder also writes `isAnchored` and `zIndex` on images and charts: skipped.
 template <std::same_as<json::type_tag<ImageFragmentIn>> Tag>
 auto describe_json(Tag) {
-  using F = ImageFragmentIn;
+  using F = json::described_t<Tag>;
   return json::record_of<F>("ImageFragmentIn", fragment_box_fields(&F::box),
       json::field(&F::pm_start, "pmStart").may_be_left_off(),
       json::field(&F::pm_end, "pmEnd").may_be_left_off());
@@ -63,7 +63,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<TextBoxFragmentIn>> Tag>
 auto describe_json(Tag) {
-  using F = TextBoxFragmentIn;
+  using F = json::described_t<Tag>;
   return json::record_of<F>("TextBoxFragmentIn", fragment_box_fields(&F::box),
       json::field(&F::pm_start, "pmStart").may_be_left_off(),
       json::field(&F::pm_end, "pmEnd").may_be_left_off(),
@@ -73,7 +73,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ShapeFragmentIn>> Tag>
 auto describe_json(Tag) {
-  using F = ShapeFragmentIn;
+  using F = json::described_t<Tag>;
   return json::record_of<F>("ShapeFragmentIn", fragment_box_fields(&F::box), doc_range_fields(&F::range),
       json::field(&F::is_anchored, "isAnchored").may_be_left_off(),
       json::field(&F::z_index, "zIndex").may_be_left_off());
@@ -81,19 +81,21 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ChartFragmentIn>> Tag>
 auto describe_json(Tag) {
-  using F = ChartFragmentIn;
+  using F = json::described_t<Tag>;
   return json::record_of<F>("ChartFragmentIn", fragment_box_fields(&F::box), doc_range_fields(&F::range));
 }
 
 template <std::same_as<json::type_tag<UnsupportedFragmentIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<UnsupportedFragmentIn>("UnsupportedFragmentIn");
+  using R = json::described_t<Tag>;
+  return json::record<R>("UnsupportedFragmentIn");
 }
 
 // Kinds compare byte for byte; any other name, "Paragraph" included, is unsupported.
 template <std::same_as<json::type_tag<FragmentIn>> Tag>
 auto describe_json(Tag) {
-  return json::tagged_union<FragmentIn>("FragmentIn", "kind",
+  using R = json::described_t<Tag>;
+  return json::tagged_union<R>("FragmentIn", "kind",
       json::variant<ParagraphFragmentIn>("paragraph"),
       json::variant<TableFragmentIn>("table"),
       json::variant<ImageFragmentIn>("image"),
@@ -106,7 +108,7 @@ auto describe_json(Tag) {
 // The encoder also writes "kind" and "customMarkFollows": skipped.
 template <std::same_as<json::type_tag<NoteItemIn>> Tag>
 auto describe_json(Tag) {
-  using N = NoteItemIn;
+  using N = json::described_t<Tag>;
   return json::record<N>("NoteItemIn",
       json::field(&N::id, "id").may_be_left_off(),
       json::field(&N::blocks, "blocks").defaulted(),
@@ -120,7 +122,7 @@ auto describe_json(Tag) {
 // The encoder also writes "pageIndex" and "placement": skipped.
 template <std::same_as<json::type_tag<NoteAreaIn>> Tag>
 auto describe_json(Tag) {
-  using A = NoteAreaIn;
+  using A = json::described_t<Tag>;
   return json::record<A>("NoteAreaIn",
       json::field(&A::kind, "kind").may_be_left_off(),
       json::field(&A::y, "y").may_be_left_off(),
@@ -133,14 +135,15 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<SizeIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<SizeIn>("SizeIn",
-      json::field(&SizeIn::w, "w").defaulted(),
-      json::field(&SizeIn::h, "h").defaulted());
+  using R = json::described_t<Tag>;
+  return json::record<R>("SizeIn",
+      json::field(&R::w, "w").defaulted(),
+      json::field(&R::h, "h").defaulted());
 }
 
 template <std::same_as<json::type_tag<MarginsIn>> Tag>
 auto describe_json(Tag) {
-  using M = MarginsIn;
+  using M = json::described_t<Tag>;
   return json::record<M>("MarginsIn",
       json::field(&M::top, "top").defaulted(),
       json::field(&M::right, "right").defaulted(),
@@ -153,7 +156,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<PageHeaderFooterRefsIn>> Tag>
 auto describe_json(Tag) {
-  using R = PageHeaderFooterRefsIn;
+  using R = json::described_t<Tag>;
   return json::record<R>("PageHeaderFooterRefsIn",
       json::field(&R::header_default, "headerDefault").may_be_left_off(),
       json::field(&R::header_first, "headerFirst").may_be_left_off(),
@@ -165,14 +168,15 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ColumnSpecIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<ColumnSpecIn>("ColumnSpecIn",
-      json::field(&ColumnSpecIn::width, "width").may_be_left_off(),
-      json::field(&ColumnSpecIn::space, "space").may_be_left_off());
+  using R = json::described_t<Tag>;
+  return json::record<R>("ColumnSpecIn",
+      json::field(&R::width, "width").may_be_left_off(),
+      json::field(&R::space, "space").may_be_left_off());
 }
 
 template <std::same_as<json::type_tag<ColumnLayoutIn>> Tag>
 auto describe_json(Tag) {
-  using C = ColumnLayoutIn;
+  using C = json::described_t<Tag>;
   return json::record<C>("ColumnLayoutIn",
       json::field(&C::count, "count").defaulted(),
       json::field(&C::gap, "gap").defaulted(),
@@ -186,7 +190,7 @@ auto describe_json(Tag) {
 // and others) are skipped; borders and watermarks reach the builder by their own roads.
 template <std::same_as<json::type_tag<PageIn>> Tag>
 auto describe_json(Tag) {
-  using P = PageIn;
+  using P = json::described_t<Tag>;
   return json::record<P>("PageIn",
       json::field(&P::size, "size").defaulted(),
       json::field(&P::margins, "margins").defaulted(),
@@ -207,7 +211,8 @@ auto describe_json(Tag) {
 // The encoder also writes "pageSize", "columns", "headers", "footers" and "pageGap": skipped.
 template <std::same_as<json::type_tag<LayoutIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<LayoutIn>("LayoutIn", json::field(&LayoutIn::pages, "pages").defaulted());
+  using R = json::described_t<Tag>;
+  return json::record<R>("LayoutIn", json::field(&R::pages, "pages").defaulted());
 }
 
 }  // namespace qmd::build_input

@@ -13,7 +13,7 @@ namespace qmd::build_input {
 // one block keep one key table. Only `id` may not be left off the array form.
 template <std::same_as<json::type_tag<ParagraphBlockIn>> Tag>
 auto describe_json(Tag) {
-  using P = ParagraphBlockIn;
+  using P = json::described_t<Tag>;
   const auto& layout_block = json::description_of<layout::ParagraphBlock>();
   return json::record<P>("ParagraphBlockIn",
       json::field(&P::sdt_groups, layout_block.key_at(0)).defaulted(),

@@ -11,41 +11,45 @@ namespace qmd::build_input {
 
 template <std::same_as<json::type_tag<SpacingIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<SpacingIn>("SpacingIn",
-      json::field(&SpacingIn::before, "before").may_be_left_off(),
-      json::field(&SpacingIn::after, "after").may_be_left_off());
+  using R = json::described_t<Tag>;
+  return json::record<R>("SpacingIn",
+      json::field(&R::before, "before").may_be_left_off(),
+      json::field(&R::after, "after").may_be_left_off());
 }
 
 template <std::same_as<json::type_tag<IndentIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<IndentIn>("IndentIn",
-      json::field(&IndentIn::left, "left").may_be_left_off(),
-      json::field(&IndentIn::right, "right").may_be_left_off(),
-      json::field(&IndentIn::first_line, "firstLine").may_be_left_off(),
-      json::field(&IndentIn::hanging, "hanging").may_be_left_off());
+  using R = json::described_t<Tag>;
+  return json::record<R>("IndentIn",
+      json::field(&R::left, "left").may_be_left_off(),
+      json::field(&R::right, "right").may_be_left_off(),
+      json::field(&R::first_line, "firstLine").may_be_left_off(),
+      json::field(&R::hanging, "hanging").may_be_left_off());
 }
 
 template <std::same_as<json::type_tag<TabStopIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<TabStopIn>("TabStopIn",
-      json::field(&TabStopIn::val, "val").may_be_left_off(),
-      json::field(&TabStopIn::pos, "pos").may_be_left_off(),
-      json::field(&TabStopIn::leader, "leader").may_be_left_off());
+  using R = json::described_t<Tag>;
+  return json::record<R>("TabStopIn",
+      json::field(&R::val, "val").may_be_left_off(),
+      json::field(&R::pos, "pos").may_be_left_off(),
+      json::field(&R::leader, "leader").may_be_left_off());
 }
 
 template <std::same_as<json::type_tag<BorderEdgeIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<BorderEdgeIn>("BorderEdgeIn",
-      json::field(&BorderEdgeIn::color, "color").may_be_left_off(),
-      json::field(&BorderEdgeIn::style, "style").may_be_left_off(),
-      json::field(&BorderEdgeIn::width, "width").may_be_left_off(),
-      json::field(&BorderEdgeIn::space, "space").may_be_left_off());
+  using R = json::described_t<Tag>;
+  return json::record<R>("BorderEdgeIn",
+      json::field(&R::color, "color").may_be_left_off(),
+      json::field(&R::style, "style").may_be_left_off(),
+      json::field(&R::width, "width").may_be_left_off(),
+      json::field(&R::space, "space").may_be_left_off());
 }
 
 // The sides stand under the layout input's paragraph-border keys.
 template <std::same_as<json::type_tag<ParaBordersIn>> Tag>
 auto describe_json(Tag) {
-  using B = ParaBordersIn;
+  using B = json::described_t<Tag>;
   const auto& keys = layout::kParagraphBorderKeys;
   return json::record<B>("ParaBordersIn",
       json::field(&B::top, keys[0]).may_be_left_off(),
@@ -58,7 +62,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ParaAttrsIn>> Tag>
 auto describe_json(Tag) {
-  using A = ParaAttrsIn;
+  using A = json::described_t<Tag>;
   return json::record<A>("ParaAttrsIn",
       json::field(&A::horizontal_rules, "horizontalRules").defaulted(),
       json::field(&A::alignment, "alignment").may_be_left_off(),
@@ -86,7 +90,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<SdtGroupIn>> Tag>
 auto describe_json(Tag) {
-  using G = SdtGroupIn;
+  using G = json::described_t<Tag>;
   return json::record<G>("SdtGroupIn",
       json::field(&G::id, "id").defaulted(),
       json::field(&G::sdt_type, "sdtType").defaulted(),

@@ -10,15 +10,16 @@ namespace qmd::build_input {
 
 template <std::same_as<json::type_tag<RunLanguageIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<RunLanguageIn>("RunLanguageIn",
-      json::field(&RunLanguageIn::latin, "latin").may_be_left_off(),
-      json::field(&RunLanguageIn::east_asia, "eastAsia").may_be_left_off(),
-      json::field(&RunLanguageIn::bidi, "bidi").may_be_left_off());
+  using R = json::described_t<Tag>;
+  return json::record<R>("RunLanguageIn",
+      json::field(&R::latin, "latin").may_be_left_off(),
+      json::field(&R::east_asia, "eastAsia").may_be_left_off(),
+      json::field(&R::bidi, "bidi").may_be_left_off());
 }
 
 template <std::same_as<json::type_tag<HyperlinkIn>> Tag>
 auto describe_json(Tag) {
-  using H = HyperlinkIn;
+  using H = json::described_t<Tag>;
   return json::record<H>("HyperlinkIn",
       json::field(&H::href, "href").may_be_left_off(),
       json::field(&H::no_default_style, "noDefaultStyle").may_be_left_off(),
@@ -31,7 +32,7 @@ auto describe_json(Tag) {
 // Only ever read from a run's own object, from the keys the run kind left.
 template <std::same_as<json::type_tag<RunPropertiesIn>> Tag>
 auto describe_json(Tag) {
-  using P = RunPropertiesIn;
+  using P = json::described_t<Tag>;
   return json::record<P>("RunPropertiesIn",
       json::field(&P::bold, "bold"),
       json::field(&P::italic, "italic"),
@@ -75,7 +76,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<LeaderGlyphIn>> Tag>
 auto describe_json(Tag) {
-  using L = LeaderGlyphIn;
+  using L = json::described_t<Tag>;
   return json::record<L>("LeaderGlyphIn",
       json::field(&L::glyph, "glyph").may_be_left_off(),
       json::field(&L::count, "count").may_be_left_off(),
@@ -89,70 +90,77 @@ auto describe_json(Tag) {
 // so they have no array form.
 template <std::same_as<json::type_tag<TextRunIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<TextRunIn>("TextRunIn",
-      json::field(&TextRunIn::text, "text").defaulted(),
-      json::field(&TextRunIn::pm_start, "pmStart"),
-      json::field(&TextRunIn::pm_end, "pmEnd"),
-      json::flatten(&TextRunIn::properties));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TextRunIn",
+      json::field(&R::text, "text").defaulted(),
+      json::field(&R::pm_start, "pmStart"),
+      json::field(&R::pm_end, "pmEnd"),
+      json::flatten(&R::properties));
 }
 
 template <std::same_as<json::type_tag<TabRunIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<TabRunIn>("TabRunIn",
-      json::field(&TabRunIn::pm_start, "pmStart"),
-      json::field(&TabRunIn::pm_end, "pmEnd"),
-      json::field(&TabRunIn::width, "width"),
-      json::field(&TabRunIn::leader_glyphs, "leaderGlyphs"),
-      json::flatten(&TabRunIn::properties));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TabRunIn",
+      json::field(&R::pm_start, "pmStart"),
+      json::field(&R::pm_end, "pmEnd"),
+      json::field(&R::width, "width"),
+      json::field(&R::leader_glyphs, "leaderGlyphs"),
+      json::flatten(&R::properties));
 }
 
 template <std::same_as<json::type_tag<FieldRunIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<FieldRunIn>("FieldRunIn",
-      json::field(&FieldRunIn::field_type, "fieldType"),
-      json::field(&FieldRunIn::raw_type, "rawType"),
-      json::field(&FieldRunIn::instruction, "instruction"),
-      json::field(&FieldRunIn::fallback, "fallback"),
-      json::field(&FieldRunIn::pm_start, "pmStart"),
-      json::field(&FieldRunIn::pm_end, "pmEnd"),
-      json::flatten(&FieldRunIn::properties));
+  using R = json::described_t<Tag>;
+  return json::record<R>("FieldRunIn",
+      json::field(&R::field_type, "fieldType"),
+      json::field(&R::raw_type, "rawType"),
+      json::field(&R::instruction, "instruction"),
+      json::field(&R::fallback, "fallback"),
+      json::field(&R::pm_start, "pmStart"),
+      json::field(&R::pm_end, "pmEnd"),
+      json::flatten(&R::properties));
 }
 
 template <std::same_as<json::type_tag<LineBreakRunIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<LineBreakRunIn>("LineBreakRunIn",
-      json::field(&LineBreakRunIn::pm_start, "pmStart").may_be_left_off(),
-      json::field(&LineBreakRunIn::pm_end, "pmEnd").may_be_left_off());
+  using R = json::described_t<Tag>;
+  return json::record<R>("LineBreakRunIn",
+      json::field(&R::pm_start, "pmStart").may_be_left_off(),
+      json::field(&R::pm_end, "pmEnd").may_be_left_off());
 }
 
 template <std::same_as<json::type_tag<AnchorAxisIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<AnchorAxisIn>("AnchorAxisIn",
-      json::field(&AnchorAxisIn::relative_to, "relativeTo").may_be_left_off(),
-      json::field(&AnchorAxisIn::pos_offset, "posOffset").may_be_left_off(),
-      json::field(&AnchorAxisIn::align, "align").may_be_left_off());
+  using R = json::described_t<Tag>;
+  return json::record<R>("AnchorAxisIn",
+      json::field(&R::relative_to, "relativeTo").may_be_left_off(),
+      json::field(&R::pos_offset, "posOffset").may_be_left_off(),
+      json::field(&R::align, "align").may_be_left_off());
 }
 
 template <std::same_as<json::type_tag<AnchorPosIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<AnchorPosIn>("AnchorPosIn",
-      json::field(&AnchorPosIn::horizontal, "horizontal").may_be_left_off(),
-      json::field(&AnchorPosIn::vertical, "vertical").may_be_left_off(),
-      json::field(&AnchorPosIn::relative_height, "relativeHeight").may_be_left_off());
+  using R = json::described_t<Tag>;
+  return json::record<R>("AnchorPosIn",
+      json::field(&R::horizontal, "horizontal").may_be_left_off(),
+      json::field(&R::vertical, "vertical").may_be_left_off(),
+      json::field(&R::relative_height, "relativeHeight").may_be_left_off());
 }
 
 template <std::same_as<json::type_tag<RotationBoundsIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<RotationBoundsIn>("RotationBoundsIn",
-      json::field(&RotationBoundsIn::width, "width").may_be_left_off(),
-      json::field(&RotationBoundsIn::height, "height").may_be_left_off(),
-      json::field(&RotationBoundsIn::offset_x, "offsetX").may_be_left_off(),
-      json::field(&RotationBoundsIn::offset_y, "offsetY").may_be_left_off());
+  using R = json::described_t<Tag>;
+  return json::record<R>("RotationBoundsIn",
+      json::field(&R::width, "width").may_be_left_off(),
+      json::field(&R::height, "height").may_be_left_off(),
+      json::field(&R::offset_x, "offsetX").may_be_left_off(),
+      json::field(&R::offset_y, "offsetY").may_be_left_off());
 }
 
 template <std::same_as<json::type_tag<ImageRunIn>> Tag>
 auto describe_json(Tag) {
-  using I = ImageRunIn;
+  using I = json::described_t<Tag>;
   return json::record_of<I>("ImageRunIn",
       json::field(&I::src, "src").defaulted(),
       json::field(&I::width, "width").defaulted(),
@@ -186,13 +194,15 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<UnsupportedRunIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<UnsupportedRunIn>("UnsupportedRunIn");
+  using R = json::described_t<Tag>;
+  return json::record<R>("UnsupportedRunIn");
 }
 
 // The encoder always writes a kind as its name, so a number is refused even inside a block.
 template <std::same_as<json::type_tag<RunIn>> Tag>
 auto describe_json(Tag) {
-  return json::tagged_union<RunIn>("RunIn", "kind",
+  using R = json::described_t<Tag>;
+  return json::tagged_union<R>("RunIn", "kind",
       json::variant<TextRunIn>("text"),
       json::variant<TabRunIn>("tab"),
       json::variant<ImageRunIn>("image"),

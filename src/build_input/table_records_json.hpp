@@ -13,7 +13,7 @@ namespace qmd::build_input {
 
 template <std::same_as<json::type_tag<CellBordersIn>> Tag>
 auto describe_json(Tag) {
-  using B = CellBordersIn;
+  using B = json::described_t<Tag>;
   return json::record<B>("CellBordersIn",
       json::field(&B::top, "top").may_be_left_off(),
       json::field(&B::right, "right").may_be_left_off(),
@@ -23,7 +23,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<CellPaddingIn>> Tag>
 auto describe_json(Tag) {
-  using P = CellPaddingIn;
+  using P = json::described_t<Tag>;
   return json::record<P>("CellPaddingIn",
       json::field(&P::top, "top").may_be_left_off(),
       json::field(&P::right, "right").may_be_left_off(),
@@ -34,16 +34,17 @@ auto describe_json(Tag) {
 // Both members are needed, in the array form too; with neither, `kind` is named.
 template <std::same_as<json::type_tag<CellMarkerIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<CellMarkerIn>("CellMarkerIn",
-      json::field(&CellMarkerIn::kind, "kind"),
-      json::field(&CellMarkerIn::info, "info"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("CellMarkerIn",
+      json::field(&R::kind, "kind"),
+      json::field(&R::info, "info"));
 }
 
 // The layout input's `id`, widths, grid columns and content widths are skipped; spans come from
 // here, not from the cell's measure.
 template <std::same_as<json::type_tag<TableCellIn>> Tag>
 auto describe_json(Tag) {
-  using C = TableCellIn;
+  using C = json::described_t<Tag>;
   return json::record<C>("TableCellIn",
       json::field(&C::text_direction, "textDirection").may_be_left_off(),
       json::field(&C::blocks, "blocks").defaulted(),
@@ -61,7 +62,7 @@ auto describe_json(Tag) {
 // row's measure.
 template <std::same_as<json::type_tag<TableRowIn>> Tag>
 auto describe_json(Tag) {
-  using R = TableRowIn;
+  using R = json::described_t<Tag>;
   return json::record<R>("TableRowIn",
       json::field(&R::cells, "cells").defaulted(),
       json::field(&R::is_header, "isHeader").may_be_left_off(),
@@ -73,7 +74,7 @@ auto describe_json(Tag) {
 // skipped; only `id` may not be left off the array form.
 template <std::same_as<json::type_tag<TableBlockIn>> Tag>
 auto describe_json(Tag) {
-  using T = TableBlockIn;
+  using T = json::described_t<Tag>;
   return json::record<T>("TableBlockIn",
       json::field(&T::sdt_groups, "sdtGroups").defaulted(),
       json::field(&T::id, "id"),
@@ -91,7 +92,7 @@ auto describe_json(Tag) {
 // The layout input's `colSpan` and `rowSpan` on a cell measure are skipped.
 template <std::same_as<json::type_tag<TableCellExtentIn>> Tag>
 auto describe_json(Tag) {
-  using C = TableCellExtentIn;
+  using C = json::described_t<Tag>;
   return json::record<C>("TableCellExtentIn",
       json::field(&C::blocks, "blocks").defaulted(),
       json::field(&C::width, "width").defaulted(),
@@ -100,14 +101,15 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<TableRowExtentIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<TableRowExtentIn>("TableRowExtentIn",
-      json::field(&TableRowExtentIn::cells, "cells").defaulted(),
-      json::field(&TableRowExtentIn::height, "height").defaulted());
+  using R = json::described_t<Tag>;
+  return json::record<R>("TableRowExtentIn",
+      json::field(&R::cells, "cells").defaulted(),
+      json::field(&R::height, "height").defaulted());
 }
 
 template <std::same_as<json::type_tag<TableExtentIn>> Tag>
 auto describe_json(Tag) {
-  using E = TableExtentIn;
+  using E = json::described_t<Tag>;
   return json::record<E>("TableExtentIn",
       json::field(&E::rows, "rows").defaulted(),
       json::field(&E::column_widths, "columnWidths").defaulted(),

@@ -10,7 +10,7 @@ namespace qmd::build_input {
 
 template <std::same_as<json::type_tag<TypesetRunAdvanceIn>> Tag>
 auto describe_json(Tag) {
-  using A = TypesetRunAdvanceIn;
+  using A = json::described_t<Tag>;
   return json::record<A>("TypesetRunAdvanceIn",
       json::field(&A::run_index, "runIndex").may_be_left_off(),
       json::field(&A::start_char, "startChar").may_be_left_off(),
@@ -21,7 +21,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<TypesetClusterAdvanceIn>> Tag>
 auto describe_json(Tag) {
-  using A = TypesetClusterAdvanceIn;
+  using A = json::described_t<Tag>;
   return json::record<A>("TypesetClusterAdvanceIn",
       json::field(&A::run_index, "runIndex").may_be_left_off(),
       json::field(&A::start_char, "startChar").may_be_left_off(),
@@ -34,7 +34,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<TypesetBidiSliceIn>> Tag>
 auto describe_json(Tag) {
-  using S = TypesetBidiSliceIn;
+  using S = json::described_t<Tag>;
   return json::record<S>("TypesetBidiSliceIn",
       json::field(&S::run_index, "runIndex").may_be_left_off(),
       json::field(&S::start_char, "startChar").may_be_left_off(),
@@ -49,7 +49,7 @@ auto describe_json(Tag) {
 // like any key the record does not name.
 template <std::same_as<json::type_tag<LineIn>> Tag>
 auto describe_json(Tag) {
-  using L = LineIn;
+  using L = json::described_t<Tag>;
   return json::record<L>("LineIn",
       json::field(&L::head_run, "headRun").defaulted(),
       json::field(&L::head_char, "headChar").defaulted(),
@@ -69,9 +69,10 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ParagraphExtentIn>> Tag>
 auto describe_json(Tag) {
-  return json::record<ParagraphExtentIn>("ParagraphExtentIn",
-      json::field(&ParagraphExtentIn::lines, "lines").defaulted(),
-      json::field(&ParagraphExtentIn::total_height, "totalHeight").defaulted());
+  using R = json::described_t<Tag>;
+  return json::record<R>("ParagraphExtentIn",
+      json::field(&R::lines, "lines").defaulted(),
+      json::field(&R::total_height, "totalHeight").defaulted());
 }
 
 }  // namespace qmd::build_input

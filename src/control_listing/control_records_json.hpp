@@ -10,27 +10,32 @@ namespace qmd::listing {
 
 template <std::same_as<json::type_tag<IdQuery>> Tag>
 auto describe_json(Tag) {
-  return json::record<IdQuery>("variant ContentControlQuery::Id",
-      json::field(&IdQuery::control_id, "controlId")).refusing_unknown_keys().counted_in_words();
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant ContentControlQuery::Id",
+      json::field(&R::control_id, "controlId")).refusing_unknown_keys().counted_in_words();
 }
 template <std::same_as<json::type_tag<TagQuery>> Tag>
 auto describe_json(Tag) {
-  return json::record<TagQuery>("variant ContentControlQuery::Tag",
-      json::field(&TagQuery::tag, "tag")).refusing_unknown_keys().counted_in_words();
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant ContentControlQuery::Tag",
+      json::field(&R::tag, "tag")).refusing_unknown_keys().counted_in_words();
 }
 template <std::same_as<json::type_tag<OoxmlIdQuery>> Tag>
 auto describe_json(Tag) {
-  return json::record<OoxmlIdQuery>("variant ContentControlQuery::OoxmlId",
-      json::field(&OoxmlIdQuery::ooxml_id, "ooxmlId")).refusing_unknown_keys().counted_in_words();
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant ContentControlQuery::OoxmlId",
+      json::field(&R::ooxml_id, "ooxmlId")).refusing_unknown_keys().counted_in_words();
 }
 template <std::same_as<json::type_tag<AliasQuery>> Tag>
 auto describe_json(Tag) {
-  return json::record<AliasQuery>("variant ContentControlQuery::Alias",
-      json::field(&AliasQuery::alias, "alias")).refusing_unknown_keys().counted_in_words();
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant ContentControlQuery::Alias",
+      json::field(&R::alias, "alias")).refusing_unknown_keys().counted_in_words();
 }
 template <std::same_as<json::type_tag<ContentControlQuery>> Tag>
 auto describe_json(Tag) {
-  return json::tagged_union<ContentControlQuery>("ContentControlQuery", "kind",
+  using R = json::described_t<Tag>;
+  return json::tagged_union<R>("ContentControlQuery", "kind",
       json::variant<IdQuery>("id"),
       json::variant<TagQuery>("tag"),
       json::variant<OoxmlIdQuery>("ooxmlId"),
@@ -39,69 +44,77 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<UnavailableReason>> Tag>
 auto describe_json(Tag) {
-  return json::string_enum<UnavailableReason>("UnavailableReason",
-      {{UnavailableReason::non_text_content, "non-text-content"},
-       {UnavailableReason::tracked_revisions, "tracked-revisions"},
-       {UnavailableReason::provenance_unavailable, "provenance-unavailable"},
-       {UnavailableReason::unsupported_story, "unsupported-story"}});
+  using R = json::described_t<Tag>;
+  return json::string_enum<R>("UnavailableReason",
+      {{R::non_text_content, "non-text-content"},
+       {R::tracked_revisions, "tracked-revisions"},
+       {R::provenance_unavailable, "provenance-unavailable"},
+       {R::unsupported_story, "unsupported-story"}});
 }
 template <std::same_as<json::type_tag<TextValue>> Tag>
 auto describe_json(Tag) {
-  return json::record<TextValue>("variant ControlValue::Text", json::field(&TextValue::text, "text"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant ControlValue::Text", json::field(&R::text, "text"));
 }
 template <std::same_as<json::type_tag<UnavailableValue>> Tag>
 auto describe_json(Tag) {
-  return json::record<UnavailableValue>("variant ControlValue::Unavailable",
-      json::field(&UnavailableValue::reason, "reason"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant ControlValue::Unavailable",
+      json::field(&R::reason, "reason"));
 }
 template <std::same_as<json::type_tag<ControlValue>> Tag>
 auto describe_json(Tag) {
-  return json::tagged_union<ControlValue>("ControlValue", "kind",
+  using R = json::described_t<Tag>;
+  return json::tagged_union<R>("ControlValue", "kind",
       json::variant<TextValue>("text"),
       json::variant<UnavailableValue>("unavailable"));
 }
 
 template <std::same_as<json::type_tag<EffectiveLock>> Tag>
 auto describe_json(Tag) {
-  return json::record<EffectiveLock>("EffectiveLock",
-      json::field(&EffectiveLock::content, "content"),
-      json::field(&EffectiveLock::control, "control"),
-      json::field(&EffectiveLock::known, "known"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("EffectiveLock",
+      json::field(&R::content, "content"),
+      json::field(&R::control, "control"),
+      json::field(&R::known, "known"));
 }
 
 template <std::same_as<json::type_tag<Placement>> Tag>
 auto describe_json(Tag) {
-  return json::string_enum<Placement>("Placement", {{Placement::block, "block"}, {Placement::in_line, "inline"}});
+  using R = json::described_t<Tag>;
+  return json::string_enum<R>("Placement", {{R::block, "block"}, {R::in_line, "inline"}});
 }
 
 template <std::same_as<json::type_tag<ControlSnapshot>> Tag>
 auto describe_json(Tag) {
-  return json::record<ControlSnapshot>("ControlSnapshot",
-      json::field(&ControlSnapshot::control_id, "controlId"),
-      json::field(&ControlSnapshot::ooxml_id, "ooxmlId").null_when_absent(),
-      json::field(&ControlSnapshot::control_type, "controlType"),
-      json::field(&ControlSnapshot::tag, "tag").null_when_absent(),
-      json::field(&ControlSnapshot::alias, "alias").null_when_absent(),
-      json::field(&ControlSnapshot::lock, "lock").null_when_absent(),
-      json::field(&ControlSnapshot::showing_placeholder, "showingPlaceholder"),
-      json::field(&ControlSnapshot::data_bound, "dataBound"),
-      json::field(&ControlSnapshot::placement, "placement"),
-      json::field(&ControlSnapshot::anchor, "anchor"),
-      json::field(&ControlSnapshot::parent_control_id, "parentControlId").null_when_absent(),
-      json::field(&ControlSnapshot::value, "value"),
-      json::field(&ControlSnapshot::multi_line, "multiLine").null_when_absent(),
-      json::field(&ControlSnapshot::effective_lock, "effectiveLock"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("ControlSnapshot",
+      json::field(&R::control_id, "controlId"),
+      json::field(&R::ooxml_id, "ooxmlId").null_when_absent(),
+      json::field(&R::control_type, "controlType"),
+      json::field(&R::tag, "tag").null_when_absent(),
+      json::field(&R::alias, "alias").null_when_absent(),
+      json::field(&R::lock, "lock").null_when_absent(),
+      json::field(&R::showing_placeholder, "showingPlaceholder"),
+      json::field(&R::data_bound, "dataBound"),
+      json::field(&R::placement, "placement"),
+      json::field(&R::anchor, "anchor"),
+      json::field(&R::parent_control_id, "parentControlId").null_when_absent(),
+      json::field(&R::value, "value"),
+      json::field(&R::multi_line, "multiLine").null_when_absent(),
+      json::field(&R::effective_lock, "effectiveLock"));
 }
 
 template <std::same_as<json::type_tag<ContentControlListing>> Tag>
 auto describe_json(Tag) {
-  return json::record<ContentControlListing>("ContentControlListing",
-      json::field(&ContentControlListing::schema_version, "schemaVersion"),
-      json::field(&ContentControlListing::anchor_scope, "anchorScope"),
-      json::field(&ContentControlListing::included_stories, "includedStories"),
-      json::field(&ContentControlListing::controls, "controls"),
-      json::field(&ContentControlListing::complete, "complete"),
-      json::field(&ContentControlListing::diagnostics, "diagnostics"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("ContentControlListing",
+      json::field(&R::schema_version, "schemaVersion"),
+      json::field(&R::anchor_scope, "anchorScope"),
+      json::field(&R::included_stories, "includedStories"),
+      json::field(&R::controls, "controls"),
+      json::field(&R::complete, "complete"),
+      json::field(&R::diagnostics, "diagnostics"));
 }
 
 }  // namespace qmd::listing

@@ -10,7 +10,7 @@ namespace qmd::display {
 
 template <std::same_as<json::type_tag<CommentReplyMetadata>> Tag>
 auto describe_json(Tag) {
-  using R = CommentReplyMetadata;
+  using R = json::described_t<Tag>;
   return json::record<R>("CommentReplyMetadata",
       json::field(&R::authorName, "authorName").may_be_left_off(),
       json::field(&R::date, "date").may_be_left_off(),
@@ -19,7 +19,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<CommentMetadata>> Tag>
 auto describe_json(Tag) {
-  using C = CommentMetadata;
+  using C = json::described_t<Tag>;
   return json::record<C>("CommentMetadata",
       json::field(&C::status, "status").may_be_left_off(),
       json::field(&C::authorId, "authorId").may_be_left_off(),
@@ -35,7 +35,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<LeaderGlyphMetadata>> Tag>
 auto describe_json(Tag) {
-  using L = LeaderGlyphMetadata;
+  using L = json::described_t<Tag>;
   return json::record<L>("LeaderGlyphMetadata",
       json::field(&L::glyph, "glyph").may_be_left_off(),
       json::field(&L::count, "count").may_be_left_off(),
@@ -52,7 +52,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<HighlightSliceMetadata>> Tag>
 auto describe_json(Tag) {
-  using H = HighlightSliceMetadata;
+  using H = json::described_t<Tag>;
   return json::record<H>("HighlightSliceMetadata",
       json::field(&H::sourceStart, "sourceStart").may_be_left_off(),
       json::field(&H::sourceEnd, "sourceEnd").may_be_left_off(),
@@ -63,22 +63,24 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ChartA11yAttrs>> Tag>
 auto describe_json(Tag) {
-  return json::record<ChartA11yAttrs>("ChartA11yAttrs", json::field(&ChartA11yAttrs::label, "label"))
+  using R = json::described_t<Tag>;
+  return json::record<R>("ChartA11yAttrs", json::field(&R::label, "label"))
       .counted_in_words();
 }
 
 template <std::same_as<json::type_tag<ClipRect>> Tag>
 auto describe_json(Tag) {
-  return json::record<ClipRect>("ClipRect",
-      json::field(&ClipRect::x, "x").may_be_left_off(),
-      json::field(&ClipRect::y, "y").may_be_left_off(),
-      json::field(&ClipRect::w, "w").may_be_left_off(),
-      json::field(&ClipRect::h, "h").may_be_left_off());
+  using R = json::described_t<Tag>;
+  return json::record<R>("ClipRect",
+      json::field(&R::x, "x").may_be_left_off(),
+      json::field(&R::y, "y").may_be_left_off(),
+      json::field(&R::w, "w").may_be_left_off(),
+      json::field(&R::h, "h").may_be_left_off());
 }
 
 template <std::same_as<json::type_tag<ClipGroupMetadata>> Tag>
 auto describe_json(Tag) {
-  using G = ClipGroupMetadata;
+  using G = json::described_t<Tag>;
   return json::record<G>("ClipGroupMetadata",
       json::field(&G::id, "id").may_be_left_off(),
       json::field(&G::clip, "clip").may_be_left_off(),

@@ -10,29 +10,31 @@ namespace qmd::display {
 
 template <std::same_as<json::type_tag<SdtAttrs>> Tag>
 auto describe_json(Tag) {
-  return json::record<SdtAttrs>("SdtAttrs",
-      json::field(&SdtAttrs::groupId, "groupId"),
-      json::field(&SdtAttrs::sdtType, "sdtType"),
-      json::field(&SdtAttrs::depth, "depth").may_be_left_off(),
-      json::field(&SdtAttrs::tag, "tag").may_be_left_off(),
-      json::field(&SdtAttrs::alias, "alias").may_be_left_off(),
-      json::field(&SdtAttrs::lock, "lock").may_be_left_off(),
-      json::field(&SdtAttrs::checked, "checked").may_be_left_off(),
-      json::field(&SdtAttrs::bound, "bound").may_be_left_off(),
-      json::field(&SdtAttrs::repeatingItem, "repeatingItem").may_be_left_off());
+  using R = json::described_t<Tag>;
+  return json::record<R>("SdtAttrs",
+      json::field(&R::groupId, "groupId"),
+      json::field(&R::sdtType, "sdtType"),
+      json::field(&R::depth, "depth").may_be_left_off(),
+      json::field(&R::tag, "tag").may_be_left_off(),
+      json::field(&R::alias, "alias").may_be_left_off(),
+      json::field(&R::lock, "lock").may_be_left_off(),
+      json::field(&R::checked, "checked").may_be_left_off(),
+      json::field(&R::bound, "bound").may_be_left_off(),
+      json::field(&R::repeatingItem, "repeatingItem").may_be_left_off());
 }
 
 template <std::same_as<json::type_tag<InlineSdtListItemAttrs>> Tag>
 auto describe_json(Tag) {
-  return json::record<InlineSdtListItemAttrs>("InlineSdtListItemAttrs",
-      json::field(&InlineSdtListItemAttrs::displayText, "displayText").may_be_left_off(),
-      json::field(&InlineSdtListItemAttrs::value, "value").may_be_left_off());
+  using R = json::described_t<Tag>;
+  return json::record<R>("InlineSdtListItemAttrs",
+      json::field(&R::displayText, "displayText").may_be_left_off(),
+      json::field(&R::value, "value").may_be_left_off());
 }
 
 // The keys here are the ones match_sdt_widget_field gives, in the same order.
 template <std::same_as<json::type_tag<InlineSdtWidgetAttrs>> Tag>
 auto describe_json(Tag) {
-  using W = InlineSdtWidgetAttrs;
+  using W = json::described_t<Tag>;
   return json::record<W>("InlineSdtWidgetAttrs",
       json::field(&W::kind, "kind"),
       json::field(&W::controlKind, "controlKind").may_be_left_off(),

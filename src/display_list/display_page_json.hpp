@@ -10,7 +10,7 @@ namespace qmd::display {
 
 template <std::same_as<json::type_tag<DisplayBounds>> Tag>
 auto describe_json(Tag) {
-  using B = DisplayBounds;
+  using B = json::described_t<Tag>;
   return json::record<B>("DisplayBounds",
       json::field(&B::x, "x"), json::field(&B::y, "y"), json::field(&B::width, "width"),
       json::field(&B::height, "height"));
@@ -18,20 +18,21 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<PageBorderSide>> Tag>
 auto describe_json(Tag) {
-  using S = PageBorderSide;
+  using S = json::described_t<Tag>;
   return json::record<S>("PageBorderSide",
       json::field(&S::width, "width"), json::field(&S::color, "color"), json::field(&S::style, "style"));
 }
 
 template <std::same_as<json::type_tag<PageBorderZOrder>> Tag>
 auto describe_json(Tag) {
-  return json::string_enum<PageBorderZOrder>("PageBorderZOrder",
-      {{PageBorderZOrder::front, "front"}, {PageBorderZOrder::back, "back"}}).expected_value_refused_when_direct();
+  using R = json::described_t<Tag>;
+  return json::string_enum<R>("PageBorderZOrder",
+      {{R::front, "front"}, {R::back, "back"}}).expected_value_refused_when_direct();
 }
 
 template <std::same_as<json::type_tag<PageBorderPrimitive>> Tag>
 auto describe_json(Tag) {
-  using P = PageBorderPrimitive;
+  using P = json::described_t<Tag>;
   return json::record<P>("PageBorderPrimitive",
       json::field(&P::x, "x"), json::field(&P::y, "y"), json::field(&P::w, "w"), json::field(&P::h, "h"),
       json::field(&P::zOrder, "zOrder").may_be_left_off(),
@@ -43,13 +44,14 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<HfRegionKind>> Tag>
 auto describe_json(Tag) {
-  return json::string_enum<HfRegionKind>("HfRegionKind",
-      {{HfRegionKind::header, "header"}, {HfRegionKind::footer, "footer"}}).expected_value_refused_when_direct();
+  using R = json::described_t<Tag>;
+  return json::string_enum<R>("HfRegionKind",
+      {{R::header, "header"}, {R::footer, "footer"}}).expected_value_refused_when_direct();
 }
 
 template <std::same_as<json::type_tag<HfRegion>> Tag>
 auto describe_json(Tag) {
-  using H = HfRegion;
+  using H = json::described_t<Tag>;
   return json::record<H>("HfRegion",
       json::field(&H::rId, "rId"), json::field(&H::kind, "kind"), json::field(&H::y, "y"),
       json::field(&H::height, "height"), json::field(&H::primitives, "primitives"));
@@ -57,7 +59,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<NoteRegionNote>> Tag>
 auto describe_json(Tag) {
-  using N = NoteRegionNote;
+  using N = json::described_t<Tag>;
   return json::record<N>("NoteRegionNote",
       json::field(&N::id, "id").may_be_left_off(),
       json::field(&N::anchorDocStart, "anchorDocStart").may_be_left_off(),
@@ -67,7 +69,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<NoteRegion>> Tag>
 auto describe_json(Tag) {
-  using N = NoteRegion;
+  using N = json::described_t<Tag>;
   return json::record<N>("NoteRegion",
       json::field(&N::kind, "kind").may_be_left_off(),
       json::field(&N::sectionId, "sectionId").may_be_left_off(),
@@ -82,7 +84,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<DisplayPage>> Tag>
 auto describe_json(Tag) {
-  using P = DisplayPage;
+  using P = json::described_t<Tag>;
   return json::record<P>("DisplayPage",
       json::field(&P::pageIndex, "pageIndex"),
       json::field(&P::width, "width"),
@@ -104,7 +106,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<DisplayListRecords>> Tag>
 auto describe_json(Tag) {
-  using L = DisplayListRecords;
+  using L = json::described_t<Tag>;
   return json::record<L>("DisplayList",
       json::field(&L::contractVersion, "contractVersion").may_be_left_off(),
       json::field(&L::pages, "pages"));

@@ -10,7 +10,7 @@ namespace qmd::display {
 
 template <std::same_as<json::type_tag<TextRunPrimitive>> Tag>
 auto describe_json(Tag) {
-  using T = TextRunPrimitive;
+  using T = json::described_t<Tag>;
   return json::record<T>("TextRunPrimitive",
       json::field(&T::text, "text"),
       json::field(&T::x, "x"),
@@ -36,7 +36,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<PlacedGlyph>> Tag>
 auto describe_json(Tag) {
-  using G = PlacedGlyph;
+  using G = json::described_t<Tag>;
   return json::record<G>("PlacedGlyph",
       json::field(&G::id, "id"),
       json::field(&G::x, "x"),
@@ -49,7 +49,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<GlyphRunPrimitive>> Tag>
 auto describe_json(Tag) {
-  using G = GlyphRunPrimitive;
+  using G = json::described_t<Tag>;
   return json::record<G>("GlyphRunPrimitive",
       json::field(&G::fontId, "fontId"),
       json::field(&G::size, "size"),
@@ -73,7 +73,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<RectPrimitive>> Tag>
 auto describe_json(Tag) {
-  using R = RectPrimitive;
+  using R = json::described_t<Tag>;
   return json::record<R>("RectPrimitive",
       json::field(&R::x, "x"), json::field(&R::y, "y"), json::field(&R::w, "w"), json::field(&R::h, "h"),
       json::field(&R::fill, "fill"));
@@ -81,7 +81,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<LinePrimitive>> Tag>
 auto describe_json(Tag) {
-  using L = LinePrimitive;
+  using L = json::described_t<Tag>;
   return json::record<L>("LinePrimitive",
       json::field(&L::x1, "x1"), json::field(&L::y1, "y1"), json::field(&L::x2, "x2"), json::field(&L::y2, "y2"),
       json::field(&L::strokeWidth, "strokeWidth"),
@@ -96,7 +96,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ImagePrimitive>> Tag>
 auto describe_json(Tag) {
-  using I = ImagePrimitive;
+  using I = json::described_t<Tag>;
   return json::record<I>("ImagePrimitive",
       json::field(&I::relId, "relId"),
       json::field(&I::x, "x"), json::field(&I::y, "y"), json::field(&I::w, "w"), json::field(&I::h, "h"),
@@ -110,7 +110,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ShapePrimitive>> Tag>
 auto describe_json(Tag) {
-  using S = ShapePrimitive;
+  using S = json::described_t<Tag>;
   return json::record<S>("ShapePrimitive",
       json::field(&S::x, "x"), json::field(&S::y, "y"), json::field(&S::w, "w"), json::field(&S::h, "h"),
       json::field(&S::geometryPath, "geometryPath"),
@@ -122,7 +122,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<DecorationKind>> Tag>
 auto describe_json(Tag) {
-  using K = DecorationKind;
+  using K = json::described_t<Tag>;
   return json::string_enum<K>("DecorationKind",
       {{K::underline, "underline"}, {K::strike, "strike"}, {K::highlight, "highlight"},
        {K::comment_range, "comment-range"}, {K::spell, "spell"}}).empty_map_taken_as_unit_when_buffered();
@@ -130,7 +130,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<DecorationPrimitive>> Tag>
 auto describe_json(Tag) {
-  using D = DecorationPrimitive;
+  using D = json::described_t<Tag>;
   return json::record<D>("DecorationPrimitive",
       json::field(&D::deco, "deco"),
       json::field(&D::x, "x"), json::field(&D::y, "y"), json::field(&D::w, "w"), json::field(&D::h, "h"),

@@ -10,36 +10,38 @@ namespace qmd::display {
 
 template <std::same_as<json::type_tag<RevisionKind>> Tag>
 auto describe_json(Tag) {
-  return json::string_enum<RevisionKind>("RevisionKind", {{RevisionKind::ins, "ins"}, {RevisionKind::del, "del"}})
+  using R = json::described_t<Tag>;
+  return json::string_enum<R>("RevisionKind", {{R::ins, "ins"}, {R::del, "del"}})
       .empty_map_taken_as_unit_when_buffered();
 }
 
 template <std::same_as<json::type_tag<Revision>> Tag>
 auto describe_json(Tag) {
-  return json::record<Revision>("Revision",
-      json::field(&Revision::author, "author"),
-      json::field(&Revision::date, "date"),
-      json::field(&Revision::revisionId, "revisionId"),
-      json::field(&Revision::kind, "kind"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("Revision",
+      json::field(&R::author, "author"),
+      json::field(&R::date, "date"),
+      json::field(&R::revisionId, "revisionId"),
+      json::field(&R::kind, "kind"));
 }
 
 template <std::same_as<json::type_tag<StructuralRevisionScope>> Tag>
 auto describe_json(Tag) {
-  using S = StructuralRevisionScope;
+  using S = json::described_t<Tag>;
   return json::string_enum<S>("StructuralRevisionScope",
       {{S::pmark, "pmark"}, {S::table, "table"}, {S::row, "row"}, {S::cell, "cell"}}).empty_map_taken_as_unit_when_buffered();
 }
 
 template <std::same_as<json::type_tag<StructuralRevisionKind>> Tag>
 auto describe_json(Tag) {
-  using K = StructuralRevisionKind;
+  using K = json::described_t<Tag>;
   return json::string_enum<K>("StructuralRevisionKind", {{K::ins, "ins"}, {K::del, "del"}, {K::merge, "merge"}})
       .empty_map_taken_as_unit_when_buffered();
 }
 
 template <std::same_as<json::type_tag<StructuralRevision>> Tag>
 auto describe_json(Tag) {
-  using R = StructuralRevision;
+  using R = json::described_t<Tag>;
   return json::record<R>("StructuralRevision",
       json::field(&R::scope, "scope"),
       json::field(&R::author, "author"),
@@ -52,17 +54,19 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<FieldMetadata>> Tag>
 auto describe_json(Tag) {
-  return json::record<FieldMetadata>("FieldMetadata",
-      json::field(&FieldMetadata::category, "category").may_be_left_off(),
-      json::field(&FieldMetadata::type, "type").may_be_left_off(),
-      json::field(&FieldMetadata::instruction, "instruction").may_be_left_off());
+  using R = json::described_t<Tag>;
+  return json::record<R>("FieldMetadata",
+      json::field(&R::category, "category").may_be_left_off(),
+      json::field(&R::type, "type").may_be_left_off(),
+      json::field(&R::instruction, "instruction").may_be_left_off());
 }
 
 template <std::same_as<json::type_tag<NoteRefMetadata>> Tag>
 auto describe_json(Tag) {
-  return json::record<NoteRefMetadata>("NoteRefMetadata",
-      json::field(&NoteRefMetadata::kind, "kind").may_be_left_off(),
-      json::field(&NoteRefMetadata::id, "id").may_be_left_off());
+  using R = json::described_t<Tag>;
+  return json::record<R>("NoteRefMetadata",
+      json::field(&R::kind, "kind").may_be_left_off(),
+      json::field(&R::id, "id").may_be_left_off());
 }
 
 }  // namespace qmd::display

@@ -12,66 +12,75 @@ namespace qmd::display {
 // variant ShapePathCommand::Line with 2 elements").
 template <std::same_as<json::type_tag<ShapeMove>> Tag>
 auto describe_json(Tag) {
-  return json::record<ShapeMove>("variant ShapePathCommand::Move",
-      json::field(&ShapeMove::x, "x"), json::field(&ShapeMove::y, "y"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant ShapePathCommand::Move",
+      json::field(&R::x, "x"), json::field(&R::y, "y"));
 }
 template <std::same_as<json::type_tag<ShapeLine>> Tag>
 auto describe_json(Tag) {
-  return json::record<ShapeLine>("variant ShapePathCommand::Line",
-      json::field(&ShapeLine::x, "x"), json::field(&ShapeLine::y, "y"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant ShapePathCommand::Line",
+      json::field(&R::x, "x"), json::field(&R::y, "y"));
 }
 template <std::same_as<json::type_tag<ShapeQuad>> Tag>
 auto describe_json(Tag) {
-  return json::record<ShapeQuad>("variant ShapePathCommand::Quad",
-      json::field(&ShapeQuad::cpx, "cpx"), json::field(&ShapeQuad::cpy, "cpy"),
-      json::field(&ShapeQuad::x, "x"), json::field(&ShapeQuad::y, "y"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant ShapePathCommand::Quad",
+      json::field(&R::cpx, "cpx"), json::field(&R::cpy, "cpy"),
+      json::field(&R::x, "x"), json::field(&R::y, "y"));
 }
 template <std::same_as<json::type_tag<ShapeCubic>> Tag>
 auto describe_json(Tag) {
-  return json::record<ShapeCubic>("variant ShapePathCommand::Cubic",
-      json::field(&ShapeCubic::cp1x, "cp1x"), json::field(&ShapeCubic::cp1y, "cp1y"),
-      json::field(&ShapeCubic::cp2x, "cp2x"), json::field(&ShapeCubic::cp2y, "cp2y"),
-      json::field(&ShapeCubic::x, "x"), json::field(&ShapeCubic::y, "y"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant ShapePathCommand::Cubic",
+      json::field(&R::cp1x, "cp1x"), json::field(&R::cp1y, "cp1y"),
+      json::field(&R::cp2x, "cp2x"), json::field(&R::cp2y, "cp2y"),
+      json::field(&R::x, "x"), json::field(&R::y, "y"));
 }
 template <std::same_as<json::type_tag<ShapeClose>> Tag>
 auto describe_json(Tag) {
-  return json::record<ShapeClose>("variant ShapePathCommand::Close");
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant ShapePathCommand::Close");
 }
 // A command inside a primitive (or any union's content) may name its kind by position, 0 to 4;
 // one read straight from a value, as the inline shape a paragraph painter reads again, by name.
 template <std::same_as<json::type_tag<ShapePathCommand>> Tag>
 auto describe_json(Tag) {
-  return json::tagged_union<ShapePathCommand>("ShapePathCommand", "type",
+  using R = json::described_t<Tag>;
+  return json::tagged_union<R>("ShapePathCommand", "type",
       json::variant<ShapeMove>("move"), json::variant<ShapeLine>("line"), json::variant<ShapeQuad>("quad"),
       json::variant<ShapeCubic>("cubic"), json::variant<ShapeClose>("close")).tags_by_name_when_direct();
 }
 
 template <std::same_as<json::type_tag<ShapeStrokePrimitive>> Tag>
 auto describe_json(Tag) {
-  return json::record<ShapeStrokePrimitive>("ShapeStrokePrimitive",
-      json::field(&ShapeStrokePrimitive::color, "color"),
-      json::field(&ShapeStrokePrimitive::width, "width"),
-      json::field(&ShapeStrokePrimitive::dash, "dash").may_be_left_off());
+  using R = json::described_t<Tag>;
+  return json::record<R>("ShapeStrokePrimitive",
+      json::field(&R::color, "color"),
+      json::field(&R::width, "width"),
+      json::field(&R::dash, "dash").may_be_left_off());
 }
 
 template <std::same_as<json::type_tag<ShapeTransformPrimitive>> Tag>
 auto describe_json(Tag) {
-  return json::record<ShapeTransformPrimitive>("ShapeTransformPrimitive",
-      json::field(&ShapeTransformPrimitive::rotation, "rotation").may_be_left_off(),
-      json::field(&ShapeTransformPrimitive::flipH, "flipH").defaulted().left_out_when_false(),
-      json::field(&ShapeTransformPrimitive::flipV, "flipV").defaulted().left_out_when_false());
+  using R = json::described_t<Tag>;
+  return json::record<R>("ShapeTransformPrimitive",
+      json::field(&R::rotation, "rotation").may_be_left_off(),
+      json::field(&R::flipH, "flipH").defaulted().left_out_when_false(),
+      json::field(&R::flipV, "flipV").defaulted().left_out_when_false());
 }
 
 template <std::same_as<json::type_tag<Crop>> Tag>
 auto describe_json(Tag) {
-  return json::record<Crop>("Crop",
-      json::field(&Crop::top, "top"), json::field(&Crop::right, "right"),
-      json::field(&Crop::bottom, "bottom"), json::field(&Crop::left, "left"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("Crop",
+      json::field(&R::top, "top"), json::field(&R::right, "right"),
+      json::field(&R::bottom, "bottom"), json::field(&R::left, "left"));
 }
 
 template <std::same_as<json::type_tag<BorderLineStyle>> Tag>
 auto describe_json(Tag) {
-  using S = BorderLineStyle;
+  using S = json::described_t<Tag>;
   return json::string_enum<S>("BorderLineStyle",
       {{S::solid, "solid"}, {S::double_, "double"}, {S::dotted, "dotted"}, {S::dashed, "dashed"},
        {S::dashDot, "dashDot"}, {S::dashDotDot, "dashDotDot"}, {S::triple, "triple"},
@@ -82,16 +91,18 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<LineRole>> Tag>
 auto describe_json(Tag) {
-  return json::string_enum<LineRole>("LineRole",
-      {{LineRole::border, "border"}, {LineRole::table_border, "table-border"},
-       {LineRole::table_cut, "table-cut"}, {LineRole::separator, "separator"}}).empty_map_taken_as_unit_when_buffered();
+  using R = json::described_t<Tag>;
+  return json::string_enum<R>("LineRole",
+      {{R::border, "border"}, {R::table_border, "table-border"},
+       {R::table_cut, "table-cut"}, {R::separator, "separator"}}).empty_map_taken_as_unit_when_buffered();
 }
 
 template <std::same_as<json::type_tag<BorderOwner>> Tag>
 auto describe_json(Tag) {
-  return json::string_enum<BorderOwner>("BorderOwner",
-      {{BorderOwner::cell, "cell"}, {BorderOwner::fragment, "fragment"}, {BorderOwner::paragraph, "paragraph"},
-       {BorderOwner::textBox, "textBox"}}).empty_map_taken_as_unit_when_buffered();
+  using R = json::described_t<Tag>;
+  return json::string_enum<R>("BorderOwner",
+      {{R::cell, "cell"}, {R::fragment, "fragment"}, {R::paragraph, "paragraph"},
+       {R::textBox, "textBox"}}).empty_map_taken_as_unit_when_buffered();
 }
 
 }  // namespace qmd::display

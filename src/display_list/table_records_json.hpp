@@ -10,7 +10,7 @@ namespace qmd::display {
 
 template <std::same_as<json::type_tag<TableMetadata>> Tag>
 auto describe_json(Tag) {
-  using T = TableMetadata;
+  using T = json::described_t<Tag>;
   return json::record<T>("TableMetadata",
       json::field(&T::tableId, "tableId"),
       json::field(&T::rowStart, "rowStart"),
@@ -25,7 +25,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<TableCellRef>> Tag>
 auto describe_json(Tag) {
-  using C = TableCellRef;
+  using C = json::described_t<Tag>;
   return json::record<C>("TableCellRef",
       json::field(&C::row, "row"),
       json::field(&C::col, "col"),
@@ -45,11 +45,12 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ContentFrame>> Tag>
 auto describe_json(Tag) {
-  return json::record<ContentFrame>("ContentFrame",
-      json::field(&ContentFrame::x, "x").may_be_left_off(),
-      json::field(&ContentFrame::y, "y").may_be_left_off(),
-      json::field(&ContentFrame::w, "w").may_be_left_off(),
-      json::field(&ContentFrame::h, "h").may_be_left_off());
+  using R = json::described_t<Tag>;
+  return json::record<R>("ContentFrame",
+      json::field(&R::x, "x").may_be_left_off(),
+      json::field(&R::y, "y").may_be_left_off(),
+      json::field(&R::w, "w").may_be_left_off(),
+      json::field(&R::h, "h").may_be_left_off());
 }
 
 }  // namespace qmd::display

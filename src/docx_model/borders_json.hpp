@@ -10,30 +10,32 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<BorderSpec>> Tag>
 auto describe_json(Tag) {
-  return json::record<BorderSpec>("BorderSpec",
-      json::field(&BorderSpec::style, "style"),
-      json::field(&BorderSpec::color, "color"),
-      json::field(&BorderSpec::size, "size"),
-      json::field(&BorderSpec::space, "space"),
-      json::field(&BorderSpec::shadow, "shadow"),
-      json::field(&BorderSpec::frame, "frame"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("BorderSpec",
+      json::field(&R::style, "style"),
+      json::field(&R::color, "color"),
+      json::field(&R::size, "size"),
+      json::field(&R::space, "space"),
+      json::field(&R::shadow, "shadow"),
+      json::field(&R::frame, "frame"));
 }
 
 template <std::same_as<json::type_tag<Borders>> Tag>
 auto describe_json(Tag) {
-  return json::record<Borders>("Borders",
-      json::field(&Borders::top, "top"),
-      json::field(&Borders::bottom, "bottom"),
-      json::field(&Borders::left, "left"),
-      json::field(&Borders::right, "right"),
-      json::field(&Borders::inside_h, "insideH"),
-      json::field(&Borders::inside_v, "insideV"),
-      json::field(&Borders::between, "between"),
-      json::field(&Borders::bar, "bar"),
-      json::field(&Borders::start, "start"),
-      json::field(&Borders::end, "end"),
-      json::field(&Borders::tl2br, "tl2br"),
-      json::field(&Borders::tr2bl, "tr2bl"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("Borders",
+      json::field(&R::top, "top"),
+      json::field(&R::bottom, "bottom"),
+      json::field(&R::left, "left"),
+      json::field(&R::right, "right"),
+      json::field(&R::inside_h, "insideH"),
+      json::field(&R::inside_v, "insideV"),
+      json::field(&R::between, "between"),
+      json::field(&R::bar, "bar"),
+      json::field(&R::start, "start"),
+      json::field(&R::end, "end"),
+      json::field(&R::tl2br, "tl2br"),
+      json::field(&R::tr2bl, "tr2bl"));
 }
 
 }  // namespace qmd::docx

@@ -41,7 +41,7 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<ChartSeries>> Tag>
 auto describe_json(Tag) {
-  using S = ChartSeries;
+  using S = json::described_t<Tag>;
   return json::record<S>("ChartSeries",
       json::field(&S::name, "name"),
       json::field(&S::categories, "categories"),
@@ -65,7 +65,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ChartAxis>> Tag>
 auto describe_json(Tag) {
-  using A = ChartAxis;
+  using A = json::described_t<Tag>;
   return json::record<A>("ChartAxis",
       json::field(&A::id, "id"),
       json::field(&A::title, "title"),
@@ -97,7 +97,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ChartPlotGroup>> Tag>
 auto describe_json(Tag) {
-  using G = ChartPlotGroup;
+  using G = json::described_t<Tag>;
   return json::record<G>("ChartPlotGroup",
       json::field(&G::chart_type, "chartType"),
       json::field(&G::grouping, "grouping"),
@@ -122,14 +122,15 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ChartAxes>> Tag>
 auto describe_json(Tag) {
-  return json::record<ChartAxes>("ChartAxes",
-      json::field(&ChartAxes::category, "category"),
-      json::field(&ChartAxes::value, "value"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("ChartAxes",
+      json::field(&R::category, "category"),
+      json::field(&R::value, "value"));
 }
 
 template <std::same_as<json::type_tag<ChartLegend>> Tag>
 auto describe_json(Tag) {
-  using L = ChartLegend;
+  using L = json::described_t<Tag>;
   return json::record<L>("ChartLegend",
       json::field(&L::position, "position"),
       json::field(&L::visible, "visible"),
@@ -139,7 +140,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<Chart>> Tag>
 auto describe_json(Tag) {
-  using C = Chart;
+  using C = json::described_t<Tag>;
   return json::record<C>("Chart",
       json::field(&C::type, "type"),
       json::field(&C::chart_type, "chartType"),

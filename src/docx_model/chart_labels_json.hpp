@@ -9,23 +9,25 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<ChartLine>> Tag>
 auto describe_json(Tag) {
-  return json::record<ChartLine>("ChartLine",
-      json::field(&ChartLine::none, "none"),
-      json::field(&ChartLine::color, "color").may_be_left_off(),
-      json::field(&ChartLine::width_emu, "widthEmu").may_be_left_off());
+  using R = json::described_t<Tag>;
+  return json::record<R>("ChartLine",
+      json::field(&R::none, "none"),
+      json::field(&R::color, "color").may_be_left_off(),
+      json::field(&R::width_emu, "widthEmu").may_be_left_off());
 }
 
 template <std::same_as<json::type_tag<ChartMarker>> Tag>
 auto describe_json(Tag) {
-  return json::record<ChartMarker>("ChartMarker",
-      json::field(&ChartMarker::symbol, "symbol"),
-      json::field(&ChartMarker::size, "size"),
-      json::field(&ChartMarker::color, "color").may_be_left_off());
+  using R = json::described_t<Tag>;
+  return json::record<R>("ChartMarker",
+      json::field(&R::symbol, "symbol"),
+      json::field(&R::size, "size"),
+      json::field(&R::color, "color").may_be_left_off());
 }
 
 template <std::same_as<json::type_tag<ChartTextProperties>> Tag>
 auto describe_json(Tag) {
-  using T = ChartTextProperties;
+  using T = json::described_t<Tag>;
   return json::record<T>("ChartTextProperties",
       json::field(&T::font, "font").may_be_left_off(),
       json::field(&T::size_pt, "sizePt").may_be_left_off(),
@@ -37,14 +39,15 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ChartLabelRun>> Tag>
 auto describe_json(Tag) {
-  return json::single_key_union<ChartLabelRun>("ChartLabelRun",
+  using R = json::described_t<Tag>;
+  return json::single_key_union<R>("ChartLabelRun",
       json::variant<std::string>("text"),
       json::variant<std::string>("field"));
 }
 
 template <std::same_as<json::type_tag<ChartDataLabels>> Tag>
 auto describe_json(Tag) {
-  using L = ChartDataLabels;
+  using L = json::described_t<Tag>;
   return json::record<L>("ChartDataLabels",
       json::field(&L::deleted, "delete").may_be_left_off(),
       json::field(&L::show_value, "showValue").may_be_left_off(),
@@ -62,7 +65,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ChartPointLabel>> Tag>
 auto describe_json(Tag) {
-  using P = ChartPointLabel;
+  using P = json::described_t<Tag>;
   return json::record<P>("ChartPointLabel",
       json::field(&P::index, "index").may_be_left_off(),
       json::field(&P::text, "text").may_be_left_off(),
@@ -72,10 +75,11 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ChartPoint>> Tag>
 auto describe_json(Tag) {
-  return json::record<ChartPoint>("ChartPoint",
-      json::field(&ChartPoint::index, "index"),
-      json::field(&ChartPoint::explosion, "explosion"),
-      json::field(&ChartPoint::color, "color"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("ChartPoint",
+      json::field(&R::index, "index"),
+      json::field(&R::explosion, "explosion"),
+      json::field(&R::color, "color"));
 }
 
 }  // namespace qmd::docx

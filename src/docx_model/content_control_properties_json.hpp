@@ -11,14 +11,15 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<SdtListItem>> Tag>
 auto describe_json(Tag) {
-  return json::record<SdtListItem>("SdtListItem",
-      json::field(&SdtListItem::display_text, "displayText"),
-      json::field(&SdtListItem::value, "value"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("SdtListItem",
+      json::field(&R::display_text, "displayText"),
+      json::field(&R::value, "value"));
 }
 
 template <std::same_as<json::type_tag<SdtDateState>> Tag>
 auto describe_json(Tag) {
-  using D = SdtDateState;
+  using D = json::described_t<Tag>;
   return json::record<D>("SdtDateState",
       json::field(&D::full_date, "fullDate"),
       json::field(&D::format, "format"),
@@ -29,22 +30,24 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<SdtCheckboxGlyph>> Tag>
 auto describe_json(Tag) {
-  return json::record<SdtCheckboxGlyph>("SdtCheckboxGlyph",
-      json::field(&SdtCheckboxGlyph::value, "value"),
-      json::field(&SdtCheckboxGlyph::font, "font"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("SdtCheckboxGlyph",
+      json::field(&R::value, "value"),
+      json::field(&R::font, "font"));
 }
 
 template <std::same_as<json::type_tag<SdtGalleryState>> Tag>
 auto describe_json(Tag) {
-  return json::record<SdtGalleryState>("SdtGalleryState",
-      json::field(&SdtGalleryState::gallery, "gallery"),
-      json::field(&SdtGalleryState::category, "category"),
-      json::field(&SdtGalleryState::unique, "unique"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("SdtGalleryState",
+      json::field(&R::gallery, "gallery"),
+      json::field(&R::category, "category"),
+      json::field(&R::unique, "unique"));
 }
 
 template <std::same_as<json::type_tag<SdtControlState>> Tag>
 auto describe_json(Tag) {
-  using S = SdtControlState;
+  using S = json::described_t<Tag>;
   return json::record<S>("SdtControlState",
       json::field(&S::value, "value"),
       json::field(&S::checked, "checked"),
@@ -56,15 +59,16 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<SdtDataBinding>> Tag>
 auto describe_json(Tag) {
-  return json::record<SdtDataBinding>("SdtDataBinding",
-      json::field(&SdtDataBinding::xpath, "xpath"),
-      json::field(&SdtDataBinding::store_item_id, "storeItemID"),
-      json::field(&SdtDataBinding::prefix_mappings, "prefixMappings"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("SdtDataBinding",
+      json::field(&R::xpath, "xpath"),
+      json::field(&R::store_item_id, "storeItemID"),
+      json::field(&R::prefix_mappings, "prefixMappings"));
 }
 
 template <std::same_as<json::type_tag<SdtProperties>> Tag>
 auto describe_json(Tag) {
-  using S = SdtProperties;
+  using S = json::described_t<Tag>;
   return json::record<S>("SdtProperties",
       json::field(&S::sdt_type, "sdtType"),
       json::field(&S::id, "id"),

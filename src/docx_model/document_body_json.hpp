@@ -12,7 +12,7 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<Comment>> Tag>
 auto describe_json(Tag) {
-  using C = Comment;
+  using C = json::described_t<Tag>;
   return json::record<C>("Comment",
       json::field(&C::id, "id"),
       json::field(&C::author, "author"),
@@ -32,7 +32,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<SectionContentRange>> Tag>
 auto describe_json(Tag) {
-  using S = SectionContentRange;
+  using S = json::described_t<Tag>;
   return json::record<S>("SectionContentRange",
       json::field(&S::id, "id"),
       json::field(&S::properties, "properties"),
@@ -42,10 +42,11 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<Section>> Tag>
 auto describe_json(Tag) {
-  return json::record<Section>("Section",
-      json::field(&Section::id, "id"),
-      json::field(&Section::properties, "properties"),
-      json::field(&Section::content, "content"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("Section",
+      json::field(&R::id, "id"),
+      json::field(&R::properties, "properties"),
+      json::field(&R::content, "content"));
 }
 
 template <class SectionT>

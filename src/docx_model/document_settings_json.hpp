@@ -10,46 +10,50 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<ThemeFontLanguages>> Tag>
 auto describe_json(Tag) {
-  return json::record<ThemeFontLanguages>("ThemeFontLanguages",
-      json::field(&ThemeFontLanguages::east_asia, "eastAsia"),
-      json::field(&ThemeFontLanguages::bidi, "bidi"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("ThemeFontLanguages",
+      json::field(&R::east_asia, "eastAsia"),
+      json::field(&R::bidi, "bidi"));
 }
 
 template <std::same_as<json::type_tag<CompatibilityFlags>> Tag>
 auto describe_json(Tag) {
-  return json::record<CompatibilityFlags>("CompatibilityFlags",
-      json::field(&CompatibilityFlags::compatibility_mode, "compatibilityMode"),
-      json::field(&CompatibilityFlags::no_leading, "noLeading"),
-      json::field(&CompatibilityFlags::do_not_expand_shift_return, "doNotExpandShiftReturn"),
-      json::field(&CompatibilityFlags::use_word97_line_break_rules, "useWord97LineBreakRules"),
-      json::field(&CompatibilityFlags::balance_single_byte_double_byte_width,
+  using R = json::described_t<Tag>;
+  return json::record<R>("CompatibilityFlags",
+      json::field(&R::compatibility_mode, "compatibilityMode"),
+      json::field(&R::no_leading, "noLeading"),
+      json::field(&R::do_not_expand_shift_return, "doNotExpandShiftReturn"),
+      json::field(&R::use_word97_line_break_rules, "useWord97LineBreakRules"),
+      json::field(&R::balance_single_byte_double_byte_width,
                   "balanceSingleByteDoubleByteWidth"));
 }
 
 template <std::same_as<json::type_tag<RevisionView>> Tag>
 auto describe_json(Tag) {
-  return json::record<RevisionView>("RevisionView",
-      json::field(&RevisionView::markup, "markup"),
-      json::field(&RevisionView::comments, "comments"),
-      json::field(&RevisionView::insertions_deletions, "insertionsDeletions"),
-      json::field(&RevisionView::formatting, "formatting"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("RevisionView",
+      json::field(&R::markup, "markup"),
+      json::field(&R::comments, "comments"),
+      json::field(&R::insertions_deletions, "insertionsDeletions"),
+      json::field(&R::formatting, "formatting"));
 }
 
 template <std::same_as<json::type_tag<DocumentSettings>> Tag>
 auto describe_json(Tag) {
-  return json::record<DocumentSettings>("DocumentSettings",
-      json::field(&DocumentSettings::default_tab_stop, "defaultTabStop"),
-      json::field(&DocumentSettings::default_table_style, "defaultTableStyle"),
-      json::field(&DocumentSettings::theme_font_lang, "themeFontLang"),
-      json::field(&DocumentSettings::compatibility_flags, "compatibilityFlags"),
-      json::field(&DocumentSettings::update_fields, "updateFields"),
-      json::field(&DocumentSettings::even_and_odd_headers, "evenAndOddHeaders"),
-      json::field(&DocumentSettings::track_revisions, "trackRevisions"),
-      json::field(&DocumentSettings::do_not_track_moves, "doNotTrackMoves"),
-      json::field(&DocumentSettings::do_not_track_formatting, "doNotTrackFormatting"),
-      json::field(&DocumentSettings::revision_view, "revisionView"),
-      json::field(&DocumentSettings::footnote_pr, "footnotePr"),
-      json::field(&DocumentSettings::endnote_pr, "endnotePr"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("DocumentSettings",
+      json::field(&R::default_tab_stop, "defaultTabStop"),
+      json::field(&R::default_table_style, "defaultTableStyle"),
+      json::field(&R::theme_font_lang, "themeFontLang"),
+      json::field(&R::compatibility_flags, "compatibilityFlags"),
+      json::field(&R::update_fields, "updateFields"),
+      json::field(&R::even_and_odd_headers, "evenAndOddHeaders"),
+      json::field(&R::track_revisions, "trackRevisions"),
+      json::field(&R::do_not_track_moves, "doNotTrackMoves"),
+      json::field(&R::do_not_track_formatting, "doNotTrackFormatting"),
+      json::field(&R::revision_view, "revisionView"),
+      json::field(&R::footnote_pr, "footnotePr"),
+      json::field(&R::endnote_pr, "endnotePr"));
 }
 
 }  // namespace qmd::docx

@@ -12,34 +12,37 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<RelativeRect>> Tag>
 auto describe_json(Tag) {
-  return json::record<RelativeRect>("RelativeRect",
-      json::field(&RelativeRect::left, "left"),
-      json::field(&RelativeRect::top, "top"),
-      json::field(&RelativeRect::right, "right"),
-      json::field(&RelativeRect::bottom, "bottom"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("RelativeRect",
+      json::field(&R::left, "left"),
+      json::field(&R::top, "top"),
+      json::field(&R::right, "right"),
+      json::field(&R::bottom, "bottom"));
 }
 
 template <std::same_as<json::type_tag<PaintStop>> Tag>
 auto describe_json(Tag) {
-  return json::record<PaintStop>("PaintStop",
-      json::field(&PaintStop::position, "position"),
-      json::field(&PaintStop::color, "color"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("PaintStop",
+      json::field(&R::position, "position"),
+      json::field(&R::color, "color"));
 }
 
 template <std::same_as<json::type_tag<PictureTile>> Tag>
 auto describe_json(Tag) {
-  return json::record<PictureTile>("PictureTile",
-      json::field(&PictureTile::offset_x, "offsetX"),
-      json::field(&PictureTile::offset_y, "offsetY"),
-      json::field(&PictureTile::scale_x, "scaleX"),
-      json::field(&PictureTile::scale_y, "scaleY"),
-      json::field(&PictureTile::alignment, "alignment"),
-      json::field(&PictureTile::flip, "flip"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("PictureTile",
+      json::field(&R::offset_x, "offsetX"),
+      json::field(&R::offset_y, "offsetY"),
+      json::field(&R::scale_x, "scaleX"),
+      json::field(&R::scale_y, "scaleY"),
+      json::field(&R::alignment, "alignment"),
+      json::field(&R::flip, "flip"));
 }
 
 template <std::same_as<json::type_tag<ShapeFillPaint>> Tag>
 auto describe_json(Tag) {
-  using P = ShapeFillPaint;
+  using P = json::described_t<Tag>;
   return json::record<P>("ShapeFillPaint",
       json::field(&P::kind, "kind"),
       json::field(&P::color, "color"),
@@ -64,15 +67,16 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<StrokeEnd>> Tag>
 auto describe_json(Tag) {
-  return json::record<StrokeEnd>("StrokeEnd",
-      json::field(&StrokeEnd::type, "type"),
-      json::field(&StrokeEnd::width, "width"),
-      json::field(&StrokeEnd::length, "length"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("StrokeEnd",
+      json::field(&R::type, "type"),
+      json::field(&R::width, "width"),
+      json::field(&R::length, "length"));
 }
 
 template <std::same_as<json::type_tag<ShapeStrokePaint>> Tag>
 auto describe_json(Tag) {
-  using S = ShapeStrokePaint;
+  using S = json::described_t<Tag>;
   return json::record<S>("ShapeStrokePaint",
       json::field(&S::fill, "fill"),
       json::field(&S::width, "width"),

@@ -13,46 +13,52 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<PathMoveTo>> Tag>
 auto describe_json(Tag) {
-  return json::record<PathMoveTo>("variant GeometryPathCommand::Move",
-      json::field(&PathMoveTo::x, "x"),
-      json::field(&PathMoveTo::y, "y"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant GeometryPathCommand::Move",
+      json::field(&R::x, "x"),
+      json::field(&R::y, "y"));
 }
 
 template <std::same_as<json::type_tag<PathLineTo>> Tag>
 auto describe_json(Tag) {
-  return json::record<PathLineTo>("variant GeometryPathCommand::Line",
-      json::field(&PathLineTo::x, "x"),
-      json::field(&PathLineTo::y, "y"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant GeometryPathCommand::Line",
+      json::field(&R::x, "x"),
+      json::field(&R::y, "y"));
 }
 
 template <std::same_as<json::type_tag<PathQuadTo>> Tag>
 auto describe_json(Tag) {
-  return json::record<PathQuadTo>("variant GeometryPathCommand::Quad",
-      json::field(&PathQuadTo::cpx, "cpx"),
-      json::field(&PathQuadTo::cpy, "cpy"),
-      json::field(&PathQuadTo::x, "x"),
-      json::field(&PathQuadTo::y, "y"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant GeometryPathCommand::Quad",
+      json::field(&R::cpx, "cpx"),
+      json::field(&R::cpy, "cpy"),
+      json::field(&R::x, "x"),
+      json::field(&R::y, "y"));
 }
 
 template <std::same_as<json::type_tag<PathCubicTo>> Tag>
 auto describe_json(Tag) {
-  return json::record<PathCubicTo>("variant GeometryPathCommand::Cubic",
-      json::field(&PathCubicTo::cp1x, "cp1x"),
-      json::field(&PathCubicTo::cp1y, "cp1y"),
-      json::field(&PathCubicTo::cp2x, "cp2x"),
-      json::field(&PathCubicTo::cp2y, "cp2y"),
-      json::field(&PathCubicTo::x, "x"),
-      json::field(&PathCubicTo::y, "y"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant GeometryPathCommand::Cubic",
+      json::field(&R::cp1x, "cp1x"),
+      json::field(&R::cp1y, "cp1y"),
+      json::field(&R::cp2x, "cp2x"),
+      json::field(&R::cp2y, "cp2y"),
+      json::field(&R::x, "x"),
+      json::field(&R::y, "y"));
 }
 
 template <std::same_as<json::type_tag<PathClose>> Tag>
 auto describe_json(Tag) {
-  return json::record<PathClose>("variant GeometryPathCommand::Close");
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant GeometryPathCommand::Close");
 }
 
 template <std::same_as<json::type_tag<GeometryPathCommand>> Tag>
 auto describe_json(Tag) {
-  return json::tagged_union<GeometryPathCommand>("GeometryPathCommand", "type",
+  using R = json::described_t<Tag>;
+  return json::tagged_union<R>("GeometryPathCommand", "type",
       json::variant<PathMoveTo>("move"),
       json::variant<PathLineTo>("line"),
       json::variant<PathQuadTo>("quad"),
@@ -62,7 +68,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ShapeTextBody>> Tag>
 auto describe_json(Tag) {
-  using B = ShapeTextBody;
+  using B = json::described_t<Tag>;
   return json::record<B>("ShapeTextBody",
       json::field(&B::vertical, "vertical"),
       json::field(&B::rotation, "rotation"),
@@ -75,7 +81,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ShapeTextBodyProperties>> Tag>
 auto describe_json(Tag) {
-  using B = ShapeTextBodyProperties;
+  using B = json::described_t<Tag>;
   return json::record<B>("ShapeTextBodyProperties",
       json::field(&B::vertical, "vertical"),
       json::field(&B::rotation, "rotation"),
@@ -97,27 +103,29 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ShapeEffect>> Tag>
 auto describe_json(Tag) {
-  return json::record<ShapeEffect>("ShapeEffect",
-      json::field(&ShapeEffect::kind, "kind"),
-      json::field(&ShapeEffect::color, "color"),
-      json::field(&ShapeEffect::opacity, "opacity"),
-      json::field(&ShapeEffect::blur_radius, "blurRadius"),
-      json::field(&ShapeEffect::distance, "distance"),
-      json::field(&ShapeEffect::direction, "direction"),
-      json::field(&ShapeEffect::size, "size"),
-      json::field(&ShapeEffect::raw_name, "rawName"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("ShapeEffect",
+      json::field(&R::kind, "kind"),
+      json::field(&R::color, "color"),
+      json::field(&R::opacity, "opacity"),
+      json::field(&R::blur_radius, "blurRadius"),
+      json::field(&R::distance, "distance"),
+      json::field(&R::direction, "direction"),
+      json::field(&R::size, "size"),
+      json::field(&R::raw_name, "rawName"));
 }
 
 template <std::same_as<json::type_tag<ShapeOffset>> Tag>
 auto describe_json(Tag) {
-  return json::record<ShapeOffset>("ShapeOffset",
-      json::field(&ShapeOffset::x, "x"),
-      json::field(&ShapeOffset::y, "y"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("ShapeOffset",
+      json::field(&R::x, "x"),
+      json::field(&R::y, "y"));
 }
 
 template <std::same_as<json::type_tag<SceneTransform>> Tag>
 auto describe_json(Tag) {
-  using T = SceneTransform;
+  using T = json::described_t<Tag>;
   return json::record<T>("SceneTransform",
       json::field(&T::offset_x, "offsetX"),
       json::field(&T::offset_y, "offsetY"),
@@ -134,7 +142,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<DrawingSceneNode>> Tag>
 auto describe_json(Tag) {
-  using N = DrawingSceneNode;
+  using N = json::described_t<Tag>;
   return json::record<N>("DrawingSceneNode",
       json::field(&N::kind, "kind"),
       json::field(&N::id, "id"),
@@ -149,45 +157,47 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<DrawingScene>> Tag>
 auto describe_json(Tag) {
-  return json::record<DrawingScene>("DrawingScene",
-      json::field(&DrawingScene::version, "version"),
-      json::field(&DrawingScene::root, "root"),
-      json::field(&DrawingScene::title, "title"),
-      json::field(&DrawingScene::description, "description"),
-      json::field(&DrawingScene::decorative, "decorative"),
-      json::field(&DrawingScene::hidden, "hidden"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("DrawingScene",
+      json::field(&R::version, "version"),
+      json::field(&R::root, "root"),
+      json::field(&R::title, "title"),
+      json::field(&R::description, "description"),
+      json::field(&R::decorative, "decorative"),
+      json::field(&R::hidden, "hidden"));
 }
 
 template <std::same_as<json::type_tag<Shape>> Tag>
 auto describe_json(Tag) {
-  return json::record<Shape>("Shape",
-      json::field(&Shape::type, "type"),
-      json::field(&Shape::shape_type, "shapeType"),
-      json::field(&Shape::text_box, "textBox"),
-      json::field(&Shape::id, "id"),
-      json::field(&Shape::name, "name"),
-      json::field(&Shape::size, "size"),
-      json::field(&Shape::offset, "offset"),
-      json::field(&Shape::position, "position"),
-      json::field(&Shape::wrap, "wrap"),
-      json::field(&Shape::fill, "fill"),
-      json::field(&Shape::outline, "outline"),
-      json::field(&Shape::transform, "transform"),
-      json::field(&Shape::text_body, "textBody"),
-      json::field(&Shape::geometry_path, "geometryPath"),
-      json::field(&Shape::children, "children"),
-      json::field(&Shape::custom_geometry, "customGeometry"),
-      json::field(&Shape::scene, "scene"),
-      json::field(&Shape::fill_paint, "fillPaint"),
-      json::field(&Shape::stroke_paint, "strokePaint"),
-      json::field(&Shape::effects, "effects"),
-      json::field(&Shape::effect_extent, "effectExtent"),
-      json::field(&Shape::text_body_properties, "textBodyProperties"),
-      json::field(&Shape::title, "title"),
-      json::field(&Shape::description, "description"),
-      json::field(&Shape::decorative, "decorative"),
-      json::field(&Shape::hidden, "hidden"),
-      json::field(&Shape::relative_height, "relativeHeight"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("Shape",
+      json::field(&R::type, "type"),
+      json::field(&R::shape_type, "shapeType"),
+      json::field(&R::text_box, "textBox"),
+      json::field(&R::id, "id"),
+      json::field(&R::name, "name"),
+      json::field(&R::size, "size"),
+      json::field(&R::offset, "offset"),
+      json::field(&R::position, "position"),
+      json::field(&R::wrap, "wrap"),
+      json::field(&R::fill, "fill"),
+      json::field(&R::outline, "outline"),
+      json::field(&R::transform, "transform"),
+      json::field(&R::text_body, "textBody"),
+      json::field(&R::geometry_path, "geometryPath"),
+      json::field(&R::children, "children"),
+      json::field(&R::custom_geometry, "customGeometry"),
+      json::field(&R::scene, "scene"),
+      json::field(&R::fill_paint, "fillPaint"),
+      json::field(&R::stroke_paint, "strokePaint"),
+      json::field(&R::effects, "effects"),
+      json::field(&R::effect_extent, "effectExtent"),
+      json::field(&R::text_body_properties, "textBodyProperties"),
+      json::field(&R::title, "title"),
+      json::field(&R::description, "description"),
+      json::field(&R::decorative, "decorative"),
+      json::field(&R::hidden, "hidden"),
+      json::field(&R::relative_height, "relativeHeight"));
 }
 
 }  // namespace qmd::docx

@@ -9,30 +9,33 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<EmbeddedFontReference>> Tag>
 auto describe_json(Tag) {
-  return json::record<EmbeddedFontReference>("EmbeddedFontReference",
-      json::field(&EmbeddedFontReference::rel_id, "relId"),
-      json::field(&EmbeddedFontReference::font_key, "fontKey"),
-      json::field(&EmbeddedFontReference::subsetted, "subsetted"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("EmbeddedFontReference",
+      json::field(&R::rel_id, "relId"),
+      json::field(&R::font_key, "fontKey"),
+      json::field(&R::subsetted, "subsetted"));
 }
 
 template <std::same_as<json::type_tag<FontTableEntry>> Tag>
 auto describe_json(Tag) {
-  return json::record<FontTableEntry>("FontTableEntry",
-      json::field(&FontTableEntry::name, "name"),
-      json::field(&FontTableEntry::alt_name, "altName"),
-      json::field(&FontTableEntry::panose1, "panose1"),
-      json::field(&FontTableEntry::charset, "charset"),
-      json::field(&FontTableEntry::family, "family"),
-      json::field(&FontTableEntry::pitch, "pitch"),
-      json::field(&FontTableEntry::embed_regular, "embedRegular"),
-      json::field(&FontTableEntry::embed_bold, "embedBold"),
-      json::field(&FontTableEntry::embed_italic, "embedItalic"),
-      json::field(&FontTableEntry::embed_bold_italic, "embedBoldItalic"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("FontTableEntry",
+      json::field(&R::name, "name"),
+      json::field(&R::alt_name, "altName"),
+      json::field(&R::panose1, "panose1"),
+      json::field(&R::charset, "charset"),
+      json::field(&R::family, "family"),
+      json::field(&R::pitch, "pitch"),
+      json::field(&R::embed_regular, "embedRegular"),
+      json::field(&R::embed_bold, "embedBold"),
+      json::field(&R::embed_italic, "embedItalic"),
+      json::field(&R::embed_bold_italic, "embedBoldItalic"));
 }
 
 template <std::same_as<json::type_tag<FontTable>> Tag>
 auto describe_json(Tag) {
-  return json::record<FontTable>("FontTable", json::field(&FontTable::fonts, "fonts"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("FontTable", json::field(&R::fonts, "fonts"));
 }
 
 }  // namespace qmd::docx

@@ -15,3 +15,11 @@ QMD_BORDERS_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
 QMD_RUN_FORMATTING_COLORS_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
 QMD_TEXT_EFFECTS_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
 QMD_TRACKED_CHANGE_INFO_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
+
+namespace qmd::docx {
+
+size_t match_text_formatting_key(std::string_view key) { return json::description_of<TextFormatting>().match(key); }
+
+size_t match_modern_effects_key(std::string_view key) { return json::description_of<TextModernEffects>().match(key); }
+
+}  // namespace qmd::docx

@@ -11,12 +11,13 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<ContentPosition>> Tag>
 auto describe_json(Tag) {
-  return json::record<ContentPosition>("ContentPosition", json::field(&ContentPosition::offset, "offset"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("ContentPosition", json::field(&R::offset, "offset"));
 }
 
 template <std::same_as<json::type_tag<BookmarkStart>> Tag>
 auto describe_json(Tag) {
-  using B = BookmarkStart;
+  using B = json::described_t<Tag>;
   return json::record<B>("BookmarkStart",
       json::field(&B::type, "type"),
       json::field(&B::id, "id"),
@@ -28,50 +29,56 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<BookmarkEnd>> Tag>
 auto describe_json(Tag) {
-  return json::record<BookmarkEnd>("BookmarkEnd",
-      json::field(&BookmarkEnd::type, "type"),
-      json::field(&BookmarkEnd::id, "id"),
-      json::field(&BookmarkEnd::position, "position"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("BookmarkEnd",
+      json::field(&R::type, "type"),
+      json::field(&R::id, "id"),
+      json::field(&R::position, "position"));
 }
 
 template <std::same_as<json::type_tag<MathEquation>> Tag>
 auto describe_json(Tag) {
-  return json::record<MathEquation>("MathEquation",
-      json::field(&MathEquation::type, "type"),
-      json::field(&MathEquation::display, "display"),
-      json::field(&MathEquation::omml_xml, "ommlXml"),
-      json::field(&MathEquation::plain_text, "plainText"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("MathEquation",
+      json::field(&R::type, "type"),
+      json::field(&R::display, "display"),
+      json::field(&R::omml_xml, "ommlXml"),
+      json::field(&R::plain_text, "plainText"));
 }
 
 template <std::same_as<json::type_tag<RawInlineXml>> Tag>
 auto describe_json(Tag) {
-  return json::record<RawInlineXml>("RawInlineXml",
-      json::field(&RawInlineXml::type, "type"),
-      json::field(&RawInlineXml::xml, "xml"),
-      json::field(&RawInlineXml::source_ordinal, "sourceOrdinal"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("RawInlineXml",
+      json::field(&R::type, "type"),
+      json::field(&R::xml, "xml"),
+      json::field(&R::source_ordinal, "sourceOrdinal"));
 }
 
 template <std::same_as<json::type_tag<RangeStart>> Tag>
 auto describe_json(Tag) {
-  return json::record<RangeStart>("RangeStart",
-      json::field(&RangeStart::type, "type"),
-      json::field(&RangeStart::id, "id"),
-      json::field(&RangeStart::name, "name"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("RangeStart",
+      json::field(&R::type, "type"),
+      json::field(&R::id, "id"),
+      json::field(&R::name, "name"));
 }
 
 template <std::same_as<json::type_tag<RangeEnd>> Tag>
 auto describe_json(Tag) {
-  return json::record<RangeEnd>("RangeEnd",
-      json::field(&RangeEnd::type, "type"),
-      json::field(&RangeEnd::id, "id"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("RangeEnd",
+      json::field(&R::type, "type"),
+      json::field(&R::id, "id"));
 }
 
 template <std::same_as<json::type_tag<CommentRange>> Tag>
 auto describe_json(Tag) {
-  return json::record<CommentRange>("CommentRange",
-      json::field(&CommentRange::type, "type"),
-      json::field(&CommentRange::id, "id"),
-      json::field(&CommentRange::offset, "offset"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("CommentRange",
+      json::field(&R::type, "type"),
+      json::field(&R::id, "id"),
+      json::field(&R::offset, "offset"));
 }
 
 }  // namespace qmd::docx

@@ -10,7 +10,7 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<ListRendering>> Tag>
 auto describe_json(Tag) {
-  using L = ListRendering;
+  using L = json::described_t<Tag>;
   return json::record<L>("ListRendering",
       json::field(&L::marker, "marker"),
       json::field(&L::level, "level"),

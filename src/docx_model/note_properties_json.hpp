@@ -9,20 +9,22 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<NoteSeparatorReference>> Tag>
 auto describe_json(Tag) {
-  return json::record<NoteSeparatorReference>("NoteSeparatorReference",
-      json::field(&NoteSeparatorReference::kind, "kind"),
-      json::field(&NoteSeparatorReference::note_id, "noteId"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("NoteSeparatorReference",
+      json::field(&R::kind, "kind"),
+      json::field(&R::note_id, "noteId"));
 }
 
 template <std::same_as<json::type_tag<NoteProperties>> Tag>
 auto describe_json(Tag) {
-  return json::record<NoteProperties>("NoteProperties",
-      json::field(&NoteProperties::position, "position"),
-      json::field(&NoteProperties::num_fmt, "numFmt"),
-      json::field(&NoteProperties::num_start, "numStart"),
-      json::field(&NoteProperties::num_restart, "numRestart"),
-      json::field(&NoteProperties::custom_number_format, "customNumberFormat"),
-      json::field(&NoteProperties::separators, "separators"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("NoteProperties",
+      json::field(&R::position, "position"),
+      json::field(&R::num_fmt, "numFmt"),
+      json::field(&R::num_start, "numStart"),
+      json::field(&R::num_restart, "numRestart"),
+      json::field(&R::custom_number_format, "customNumberFormat"),
+      json::field(&R::separators, "separators"));
 }
 
 }  // namespace qmd::docx

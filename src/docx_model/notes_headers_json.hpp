@@ -13,24 +13,26 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<Note>> Tag>
 auto describe_json(Tag) {
-  return json::record<Note>("Note",
-      json::field(&Note::type, "type"),
-      json::field(&Note::id, "id"),
-      json::field(&Note::note_type, "noteType"),
-      json::field(&Note::content, "content"),
-      json::field(&Note::custom_root_bindings, "customRootBindings").defaulted().left_out_when_empty(),
-      json::field(&Note::verbatim_xml, "verbatimXml"),
-      json::field(&Note::source_ordinal, "sourceOrdinal"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("Note",
+      json::field(&R::type, "type"),
+      json::field(&R::id, "id"),
+      json::field(&R::note_type, "noteType"),
+      json::field(&R::content, "content"),
+      json::field(&R::custom_root_bindings, "customRootBindings").defaulted().left_out_when_empty(),
+      json::field(&R::verbatim_xml, "verbatimXml"),
+      json::field(&R::source_ordinal, "sourceOrdinal"));
 }
 
 template <std::same_as<json::type_tag<HeaderFooter>> Tag>
 auto describe_json(Tag) {
-  return json::record<HeaderFooter>("HeaderFooter",
-      json::field(&HeaderFooter::type, "type"),
-      json::field(&HeaderFooter::hdr_ftr_type, "hdrFtrType"),
-      json::field(&HeaderFooter::content, "content"),
-      json::field(&HeaderFooter::custom_root_bindings, "customRootBindings").defaulted().left_out_when_empty(),
-      json::field(&HeaderFooter::watermark, "watermark"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("HeaderFooter",
+      json::field(&R::type, "type"),
+      json::field(&R::hdr_ftr_type, "hdrFtrType"),
+      json::field(&R::content, "content"),
+      json::field(&R::custom_root_bindings, "customRootBindings").defaulted().left_out_when_empty(),
+      json::field(&R::watermark, "watermark"));
 }
 
 // The canonical values: a note list is written whole, a header or footer one at a time.

@@ -12,60 +12,66 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<LegacyLevel>> Tag>
 auto describe_json(Tag) {
-  return json::record<LegacyLevel>("LegacyLevel",
-      json::field(&LegacyLevel::legacy, "legacy"),
-      json::field(&LegacyLevel::legacy_space, "legacySpace"),
-      json::field(&LegacyLevel::legacy_indent, "legacyIndent"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("LegacyLevel",
+      json::field(&R::legacy, "legacy"),
+      json::field(&R::legacy_space, "legacySpace"),
+      json::field(&R::legacy_indent, "legacyIndent"));
 }
 
 template <std::same_as<json::type_tag<ListLevel>> Tag>
 auto describe_json(Tag) {
-  return json::record<ListLevel>("ListLevel",
-      json::field(&ListLevel::ilvl, "ilvl"),
-      json::field(&ListLevel::start, "start"),
-      json::field(&ListLevel::num_fmt, "numFmt"),
-      json::field(&ListLevel::lvl_text, "lvlText"),
-      json::field(&ListLevel::lvl_jc, "lvlJc"),
-      json::field(&ListLevel::suffix, "suffix"),
-      json::field(&ListLevel::p_pr, "pPr"),
-      json::field(&ListLevel::r_pr, "rPr"),
-      json::field(&ListLevel::lvl_restart, "lvlRestart"),
-      json::field(&ListLevel::is_lgl, "isLgl"),
-      json::field(&ListLevel::legacy, "legacy"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("ListLevel",
+      json::field(&R::ilvl, "ilvl"),
+      json::field(&R::start, "start"),
+      json::field(&R::num_fmt, "numFmt"),
+      json::field(&R::lvl_text, "lvlText"),
+      json::field(&R::lvl_jc, "lvlJc"),
+      json::field(&R::suffix, "suffix"),
+      json::field(&R::p_pr, "pPr"),
+      json::field(&R::r_pr, "rPr"),
+      json::field(&R::lvl_restart, "lvlRestart"),
+      json::field(&R::is_lgl, "isLgl"),
+      json::field(&R::legacy, "legacy"));
 }
 
 template <std::same_as<json::type_tag<LevelOverride>> Tag>
 auto describe_json(Tag) {
-  return json::record<LevelOverride>("LevelOverride",
-      json::field(&LevelOverride::ilvl, "ilvl"),
-      json::field(&LevelOverride::start_override, "startOverride"),
-      json::field(&LevelOverride::lvl, "lvl"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("LevelOverride",
+      json::field(&R::ilvl, "ilvl"),
+      json::field(&R::start_override, "startOverride"),
+      json::field(&R::lvl, "lvl"));
 }
 
 template <std::same_as<json::type_tag<AbstractNumbering>> Tag>
 auto describe_json(Tag) {
-  return json::record<AbstractNumbering>("AbstractNumbering",
-      json::field(&AbstractNumbering::abstract_num_id, "abstractNumId"),
-      json::field(&AbstractNumbering::multi_level_type, "multiLevelType"),
-      json::field(&AbstractNumbering::num_style_link, "numStyleLink"),
-      json::field(&AbstractNumbering::style_link, "styleLink"),
-      json::field(&AbstractNumbering::levels, "levels"),
-      json::field(&AbstractNumbering::name, "name"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("AbstractNumbering",
+      json::field(&R::abstract_num_id, "abstractNumId"),
+      json::field(&R::multi_level_type, "multiLevelType"),
+      json::field(&R::num_style_link, "numStyleLink"),
+      json::field(&R::style_link, "styleLink"),
+      json::field(&R::levels, "levels"),
+      json::field(&R::name, "name"));
 }
 
 template <std::same_as<json::type_tag<NumberingInstance>> Tag>
 auto describe_json(Tag) {
-  return json::record<NumberingInstance>("NumberingInstance",
-      json::field(&NumberingInstance::num_id, "numId"),
-      json::field(&NumberingInstance::abstract_num_id, "abstractNumId"),
-      json::field(&NumberingInstance::level_overrides, "levelOverrides"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("NumberingInstance",
+      json::field(&R::num_id, "numId"),
+      json::field(&R::abstract_num_id, "abstractNumId"),
+      json::field(&R::level_overrides, "levelOverrides"));
 }
 
 template <std::same_as<json::type_tag<NumberingDefinitions>> Tag>
 auto describe_json(Tag) {
-  return json::record<NumberingDefinitions>("NumberingDefinitions",
-      json::field(&NumberingDefinitions::abstract_nums, "abstractNums"),
-      json::field(&NumberingDefinitions::nums, "nums"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("NumberingDefinitions",
+      json::field(&R::abstract_nums, "abstractNums"),
+      json::field(&R::nums, "nums"));
 }
 
 }  // namespace qmd::docx

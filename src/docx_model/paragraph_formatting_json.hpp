@@ -14,7 +14,7 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<ParagraphFormatting>> Tag>
 auto describe_json(Tag) {
-  using P = ParagraphFormatting;
+  using P = json::described_t<Tag>;
   return json::record<P>("ParagraphFormatting",
       json::field(&P::alignment, "alignment"),
       json::field(&P::bidi, "bidi"),

@@ -9,38 +9,42 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<TabStop>> Tag>
 auto describe_json(Tag) {
-  return json::record<TabStop>("TabStop",
-      json::field(&TabStop::position, "position"),
-      json::field(&TabStop::alignment, "alignment"),
-      json::field(&TabStop::leader, "leader"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TabStop",
+      json::field(&R::position, "position"),
+      json::field(&R::alignment, "alignment"),
+      json::field(&R::leader, "leader"));
 }
 
 template <std::same_as<json::type_tag<SpacingExplicit>> Tag>
 auto describe_json(Tag) {
-  return json::record<SpacingExplicit>("SpacingExplicit",
-      json::field(&SpacingExplicit::before, "before"),
-      json::field(&SpacingExplicit::after, "after"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("SpacingExplicit",
+      json::field(&R::before, "before"),
+      json::field(&R::after, "after"));
 }
 
 template <std::same_as<json::type_tag<ParagraphFrame>> Tag>
 auto describe_json(Tag) {
-  return json::record<ParagraphFrame>("ParagraphFrame",
-      json::field(&ParagraphFrame::width, "width"),
-      json::field(&ParagraphFrame::height, "height"),
-      json::field(&ParagraphFrame::h_anchor, "hAnchor"),
-      json::field(&ParagraphFrame::v_anchor, "vAnchor"),
-      json::field(&ParagraphFrame::x, "x"),
-      json::field(&ParagraphFrame::y, "y"),
-      json::field(&ParagraphFrame::x_align, "xAlign"),
-      json::field(&ParagraphFrame::y_align, "yAlign"),
-      json::field(&ParagraphFrame::wrap, "wrap"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("ParagraphFrame",
+      json::field(&R::width, "width"),
+      json::field(&R::height, "height"),
+      json::field(&R::h_anchor, "hAnchor"),
+      json::field(&R::v_anchor, "vAnchor"),
+      json::field(&R::x, "x"),
+      json::field(&R::y, "y"),
+      json::field(&R::x_align, "xAlign"),
+      json::field(&R::y_align, "yAlign"),
+      json::field(&R::wrap, "wrap"));
 }
 
 template <std::same_as<json::type_tag<NumberingProperties>> Tag>
 auto describe_json(Tag) {
-  return json::record<NumberingProperties>("NumberingProperties",
-      json::field(&NumberingProperties::num_id, "numId"),
-      json::field(&NumberingProperties::ilvl, "ilvl"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("NumberingProperties",
+      json::field(&R::num_id, "numId"),
+      json::field(&R::ilvl, "ilvl"));
 }
 
 }  // namespace qmd::docx

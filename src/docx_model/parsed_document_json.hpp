@@ -20,7 +20,7 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<DocumentPackage>> Tag>
 auto describe_json(Tag) {
-  using P = DocumentPackage;
+  using P = json::described_t<Tag>;
   return json::record<P>("DocumentPackage",
       json::field(&P::document, "document"),
       json::field(&P::styles, "styles"),
@@ -41,7 +41,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ParsedDocument>> Tag>
 auto describe_json(Tag) {
-  using D = ParsedDocument;
+  using D = json::described_t<Tag>;
   return json::record<D>("ParsedDocument",
       json::field(&D::package, "package"),
       json::field(&D::template_variables, "templateVariables"),

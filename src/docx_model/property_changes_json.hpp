@@ -13,17 +13,17 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<ParagraphPropertyChange>> Tag>
 auto describe_json(Tag) {
-  return json::record<ParagraphPropertyChange>("ParagraphPropertyChange",
-      json::field(&ParagraphPropertyChange::type, "type"),
-      json::field(&ParagraphPropertyChange::info, "info"),
-      json::field(&ParagraphPropertyChange::previous_formatting, "previousFormatting"),
-      json::field(&ParagraphPropertyChange::current_formatting, "currentFormatting"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("ParagraphPropertyChange",
+      json::field(&R::type, "type"),
+      json::field(&R::info, "info"),
+      json::field(&R::previous_formatting, "previousFormatting"),
+      json::field(&R::current_formatting, "currentFormatting"));
 }
 
 namespace detail {
-template <class F>
+template <class C>
 auto describe_formatting_change(std::string_view name) {
-  using C = FormattingChange<F>;
   return json::record<C>(name,
       json::field(&C::type, "type"),
       json::field(&C::info, "info"),
@@ -34,26 +34,27 @@ auto describe_formatting_change(std::string_view name) {
 
 template <std::same_as<json::type_tag<TablePropertyChange>> Tag>
 auto describe_json(Tag) {
-  return detail::describe_formatting_change<TableFormatting>("TablePropertyChange");
+  return detail::describe_formatting_change<json::described_t<Tag>>("TablePropertyChange");
 }
 
 template <std::same_as<json::type_tag<TableRowPropertyChange>> Tag>
 auto describe_json(Tag) {
-  return detail::describe_formatting_change<TableRowFormatting>("TableRowPropertyChange");
+  return detail::describe_formatting_change<json::described_t<Tag>>("TableRowPropertyChange");
 }
 
 template <std::same_as<json::type_tag<TableCellPropertyChange>> Tag>
 auto describe_json(Tag) {
-  return detail::describe_formatting_change<TableCellFormatting>("TableCellPropertyChange");
+  return detail::describe_formatting_change<json::described_t<Tag>>("TableCellPropertyChange");
 }
 
 template <std::same_as<json::type_tag<TableStructuralChangeInfo>> Tag>
 auto describe_json(Tag) {
-  return json::record<TableStructuralChangeInfo>("TableStructuralChangeInfo",
-      json::field(&TableStructuralChangeInfo::type, "type"),
-      json::field(&TableStructuralChangeInfo::info, "info"),
-      json::field(&TableStructuralChangeInfo::v_merge, "vMerge"),
-      json::field(&TableStructuralChangeInfo::v_merge_orig, "vMergeOrig"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TableStructuralChangeInfo",
+      json::field(&R::type, "type"),
+      json::field(&R::info, "info"),
+      json::field(&R::v_merge, "vMerge"),
+      json::field(&R::v_merge_orig, "vMergeOrig"));
 }
 
 }  // namespace qmd::docx

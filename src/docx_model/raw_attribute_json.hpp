@@ -9,9 +9,10 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<RawAttribute>> Tag>
 auto describe_json(Tag) {
-  return json::record<RawAttribute>("RawAttribute",
-      json::field(&RawAttribute::name, "name"),
-      json::field(&RawAttribute::value, "value"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("RawAttribute",
+      json::field(&R::name, "name"),
+      json::field(&R::value, "value"));
 }
 
 }  // namespace qmd::docx

@@ -13,52 +13,55 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<ConditionalFormatStyle>> Tag>
 auto describe_json(Tag) {
-  return json::record<ConditionalFormatStyle>("ConditionalFormatStyle",
-      json::field(&ConditionalFormatStyle::first_row, "firstRow"),
-      json::field(&ConditionalFormatStyle::last_row, "lastRow"),
-      json::field(&ConditionalFormatStyle::first_column, "firstColumn"),
-      json::field(&ConditionalFormatStyle::last_column, "lastColumn"),
-      json::field(&ConditionalFormatStyle::odd_h_band, "oddHBand"),
-      json::field(&ConditionalFormatStyle::even_h_band, "evenHBand"),
-      json::field(&ConditionalFormatStyle::odd_v_band, "oddVBand"),
-      json::field(&ConditionalFormatStyle::even_v_band, "evenVBand"),
-      json::field(&ConditionalFormatStyle::nw_cell, "nwCell"),
-      json::field(&ConditionalFormatStyle::ne_cell, "neCell"),
-      json::field(&ConditionalFormatStyle::sw_cell, "swCell"),
-      json::field(&ConditionalFormatStyle::se_cell, "seCell"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("ConditionalFormatStyle",
+      json::field(&R::first_row, "firstRow"),
+      json::field(&R::last_row, "lastRow"),
+      json::field(&R::first_column, "firstColumn"),
+      json::field(&R::last_column, "lastColumn"),
+      json::field(&R::odd_h_band, "oddHBand"),
+      json::field(&R::even_h_band, "evenHBand"),
+      json::field(&R::odd_v_band, "oddVBand"),
+      json::field(&R::even_v_band, "evenVBand"),
+      json::field(&R::nw_cell, "nwCell"),
+      json::field(&R::ne_cell, "neCell"),
+      json::field(&R::sw_cell, "swCell"),
+      json::field(&R::se_cell, "seCell"));
 }
 
 template <std::same_as<json::type_tag<TableRowFormatting>> Tag>
 auto describe_json(Tag) {
-  return json::record<TableRowFormatting>("TableRowFormatting",
-      json::field(&TableRowFormatting::height, "height"),
-      json::field(&TableRowFormatting::height_rule, "heightRule"),
-      json::field(&TableRowFormatting::header, "header"),
-      json::field(&TableRowFormatting::cant_split, "cantSplit"),
-      json::field(&TableRowFormatting::justification, "justification"),
-      json::field(&TableRowFormatting::hidden, "hidden"),
-      json::field(&TableRowFormatting::conditional_format, "conditionalFormat"),
-      json::field(&TableRowFormatting::grid_before, "gridBefore"),
-      json::field(&TableRowFormatting::grid_after, "gridAfter"),
-      json::field(&TableRowFormatting::width_before, "widthBefore"),
-      json::field(&TableRowFormatting::width_after, "widthAfter"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TableRowFormatting",
+      json::field(&R::height, "height"),
+      json::field(&R::height_rule, "heightRule"),
+      json::field(&R::header, "header"),
+      json::field(&R::cant_split, "cantSplit"),
+      json::field(&R::justification, "justification"),
+      json::field(&R::hidden, "hidden"),
+      json::field(&R::conditional_format, "conditionalFormat"),
+      json::field(&R::grid_before, "gridBefore"),
+      json::field(&R::grid_after, "gridAfter"),
+      json::field(&R::width_before, "widthBefore"),
+      json::field(&R::width_after, "widthAfter"));
 }
 
 template <std::same_as<json::type_tag<TableCellFormatting>> Tag>
 auto describe_json(Tag) {
-  return json::record<TableCellFormatting>("TableCellFormatting",
-      json::field(&TableCellFormatting::width, "width"),
-      json::field(&TableCellFormatting::borders, "borders"),
-      json::field(&TableCellFormatting::margins, "margins"),
-      json::field(&TableCellFormatting::shading, "shading"),
-      json::field(&TableCellFormatting::vertical_align, "verticalAlign"),
-      json::field(&TableCellFormatting::text_direction, "textDirection"),
-      json::field(&TableCellFormatting::grid_span, "gridSpan"),
-      json::field(&TableCellFormatting::v_merge, "vMerge"),
-      json::field(&TableCellFormatting::fit_text, "fitText"),
-      json::field(&TableCellFormatting::no_wrap, "noWrap"),
-      json::field(&TableCellFormatting::hide_mark, "hideMark"),
-      json::field(&TableCellFormatting::conditional_format, "conditionalFormat"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TableCellFormatting",
+      json::field(&R::width, "width"),
+      json::field(&R::borders, "borders"),
+      json::field(&R::margins, "margins"),
+      json::field(&R::shading, "shading"),
+      json::field(&R::vertical_align, "verticalAlign"),
+      json::field(&R::text_direction, "textDirection"),
+      json::field(&R::grid_span, "gridSpan"),
+      json::field(&R::v_merge, "vMerge"),
+      json::field(&R::fit_text, "fitText"),
+      json::field(&R::no_wrap, "noWrap"),
+      json::field(&R::hide_mark, "hideMark"),
+      json::field(&R::conditional_format, "conditionalFormat"));
 }
 
 }  // namespace qmd::docx

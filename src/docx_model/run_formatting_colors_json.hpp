@@ -9,53 +9,58 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<ColorValue>> Tag>
 auto describe_json(Tag) {
-  return json::record<ColorValue>("ColorValue",
-      json::field(&ColorValue::rgb, "rgb"),
-      json::field(&ColorValue::theme_color, "themeColor"),
-      json::field(&ColorValue::theme_tint, "themeTint"),
-      json::field(&ColorValue::theme_shade, "themeShade"),
-      json::field(&ColorValue::auto_, "auto"),
-      json::field(&ColorValue::luminance_modulation, "luminanceModulation"),
-      json::field(&ColorValue::luminance_offset, "luminanceOffset"),
-      json::field(&ColorValue::saturation_modulation, "saturationModulation"),
-      json::field(&ColorValue::alpha, "alpha"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("ColorValue",
+      json::field(&R::rgb, "rgb"),
+      json::field(&R::theme_color, "themeColor"),
+      json::field(&R::theme_tint, "themeTint"),
+      json::field(&R::theme_shade, "themeShade"),
+      json::field(&R::auto_, "auto"),
+      json::field(&R::luminance_modulation, "luminanceModulation"),
+      json::field(&R::luminance_offset, "luminanceOffset"),
+      json::field(&R::saturation_modulation, "saturationModulation"),
+      json::field(&R::alpha, "alpha"));
 }
 
 template <std::same_as<json::type_tag<ShadingProperties>> Tag>
 auto describe_json(Tag) {
-  return json::record<ShadingProperties>("ShadingProperties",
-      json::field(&ShadingProperties::color, "color"),
-      json::field(&ShadingProperties::fill, "fill"),
-      json::field(&ShadingProperties::pattern, "pattern"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("ShadingProperties",
+      json::field(&R::color, "color"),
+      json::field(&R::fill, "fill"),
+      json::field(&R::pattern, "pattern"));
 }
 
 template <std::same_as<json::type_tag<FontFamily>> Tag>
 auto describe_json(Tag) {
-  return json::record<FontFamily>("FontFamily",
-      json::field(&FontFamily::ascii, "ascii"),
-      json::field(&FontFamily::h_ansi, "hAnsi"),
-      json::field(&FontFamily::east_asia, "eastAsia"),
-      json::field(&FontFamily::cs, "cs"),
-      json::field(&FontFamily::ascii_theme, "asciiTheme"),
-      json::field(&FontFamily::h_ansi_theme, "hAnsiTheme"),
-      json::field(&FontFamily::east_asia_theme, "eastAsiaTheme"),
-      json::field(&FontFamily::cs_theme, "csTheme"),
-      json::field(&FontFamily::hint, "hint"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("FontFamily",
+      json::field(&R::ascii, "ascii"),
+      json::field(&R::h_ansi, "hAnsi"),
+      json::field(&R::east_asia, "eastAsia"),
+      json::field(&R::cs, "cs"),
+      json::field(&R::ascii_theme, "asciiTheme"),
+      json::field(&R::h_ansi_theme, "hAnsiTheme"),
+      json::field(&R::east_asia_theme, "eastAsiaTheme"),
+      json::field(&R::cs_theme, "csTheme"),
+      json::field(&R::hint, "hint"));
 }
 
 template <std::same_as<json::type_tag<RunLanguage>> Tag>
 auto describe_json(Tag) {
-  return json::record<RunLanguage>("RunLanguage",
-      json::field(&RunLanguage::latin, "latin"),
-      json::field(&RunLanguage::east_asia, "eastAsia"),
-      json::field(&RunLanguage::bidi, "bidi"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("RunLanguage",
+      json::field(&R::latin, "latin"),
+      json::field(&R::east_asia, "eastAsia"),
+      json::field(&R::bidi, "bidi"));
 }
 
 template <std::same_as<json::type_tag<UnderlineValue>> Tag>
 auto describe_json(Tag) {
-  return json::record<UnderlineValue>("UnderlineValue",
-      json::field(&UnderlineValue::style, "style"),
-      json::field(&UnderlineValue::color, "color"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("UnderlineValue",
+      json::field(&R::style, "style"),
+      json::field(&R::color, "color"));
 }
 
 }  // namespace qmd::docx

@@ -21,9 +21,10 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<TextItem>> Tag>
 auto describe_json(Tag) {
-  return json::record<TextItem>(kRunContentRecordNames[0],
-      json::field(&TextItem::text, "text"),
-      json::field(&TextItem::preserve_space, "preserveSpace"));
+  using R = json::described_t<Tag>;
+  return json::record<R>(kRunContentRecordNames[0],
+      json::field(&R::text, "text"),
+      json::field(&R::preserve_space, "preserveSpace"));
 }
 
 template <size_t Index>
@@ -33,16 +34,18 @@ auto describe_json(json::type_tag<MarkItem<Index>>) {
 
 template <std::same_as<json::type_tag<BreakItem>> Tag>
 auto describe_json(Tag) {
-  return json::record<BreakItem>(kRunContentRecordNames[2],
-      json::field(&BreakItem::break_type, "breakType"),
-      json::field(&BreakItem::clear, "clear"));
+  using R = json::described_t<Tag>;
+  return json::record<R>(kRunContentRecordNames[2],
+      json::field(&R::break_type, "breakType"),
+      json::field(&R::clear, "clear"));
 }
 
 template <std::same_as<json::type_tag<SymbolItem>> Tag>
 auto describe_json(Tag) {
-  return json::record<SymbolItem>(kRunContentRecordNames[3],
-      json::field(&SymbolItem::font, "font"),
-      json::field(&SymbolItem::char_code, "char"));
+  using R = json::described_t<Tag>;
+  return json::record<R>(kRunContentRecordNames[3],
+      json::field(&R::font, "font"),
+      json::field(&R::char_code, "char"));
 }
 
 template <size_t Index>
@@ -55,13 +58,14 @@ auto describe_json(json::type_tag<NoteReferenceItem<Index>>) {
 
 template <std::same_as<json::type_tag<CommentReferenceItem>> Tag>
 auto describe_json(Tag) {
-  return json::record<CommentReferenceItem>(kRunContentRecordNames[10],
-      json::field(&CommentReferenceItem::id, "id"));
+  using R = json::described_t<Tag>;
+  return json::record<R>(kRunContentRecordNames[10],
+      json::field(&R::id, "id"));
 }
 
 template <std::same_as<json::type_tag<FieldCharItem>> Tag>
 auto describe_json(Tag) {
-  using F = FieldCharItem;
+  using F = json::described_t<Tag>;
   return json::record<F>(kRunContentRecordNames[11],
       json::field(&F::char_type, "charType"),
       json::field(&F::fld_lock, "fldLock"),
@@ -71,41 +75,48 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<InstrTextItem>> Tag>
 auto describe_json(Tag) {
-  return json::record<InstrTextItem>(kRunContentRecordNames[12], json::field(&InstrTextItem::text, "text"));
+  using R = json::described_t<Tag>;
+  return json::record<R>(kRunContentRecordNames[12], json::field(&R::text, "text"));
 }
 
 template <std::same_as<json::type_tag<DrawingItem>> Tag>
 auto describe_json(Tag) {
-  return json::record<DrawingItem>(kRunContentRecordNames[15], json::field(&DrawingItem::image, "image"));
+  using R = json::described_t<Tag>;
+  return json::record<R>(kRunContentRecordNames[15], json::field(&R::image, "image"));
 }
 
 template <std::same_as<json::type_tag<ShapeItem>> Tag>
 auto describe_json(Tag) {
-  return json::record<ShapeItem>(kRunContentRecordNames[16], json::field(&ShapeItem::shape, "shape"));
+  using R = json::described_t<Tag>;
+  return json::record<R>(kRunContentRecordNames[16], json::field(&R::shape, "shape"));
 }
 
 template <std::same_as<json::type_tag<HorizontalRuleItem>> Tag>
 auto describe_json(Tag) {
-  return json::record<HorizontalRuleItem>(kRunContentRecordNames[17],
-      json::field(&HorizontalRuleItem::rule, "rule"));
+  using R = json::described_t<Tag>;
+  return json::record<R>(kRunContentRecordNames[17],
+      json::field(&R::rule, "rule"));
 }
 
 template <std::same_as<json::type_tag<ChartRunItem>> Tag>
 auto describe_json(Tag) {
-  return json::record<ChartRunItem>(kRunContentRecordNames[18], json::field(&ChartRunItem::chart, "chart"));
+  using R = json::described_t<Tag>;
+  return json::record<R>(kRunContentRecordNames[18], json::field(&R::chart, "chart"));
 }
 
 template <std::same_as<json::type_tag<OpaqueDrawingItem>> Tag>
 auto describe_json(Tag) {
-  return json::record<OpaqueDrawingItem>(kRunContentRecordNames[19],
-      json::field(&OpaqueDrawingItem::kind, "kind"),
-      json::field(&OpaqueDrawingItem::xml, "xml"));
+  using R = json::described_t<Tag>;
+  return json::record<R>(kRunContentRecordNames[19],
+      json::field(&R::kind, "kind"),
+      json::field(&R::xml, "xml"));
 }
 
 template <std::same_as<json::type_tag<RunContent>> Tag>
 auto describe_json(Tag) {
+  using R = json::described_t<Tag>;
   const auto& t = kRunContentTags;
-  return json::tagged_union<RunContent>("RunContent", "type",
+  return json::tagged_union<R>("RunContent", "type",
       json::variant<TextItem>(t[0]), json::variant<TabItem>(t[1]), json::variant<BreakItem>(t[2]),
       json::variant<SymbolItem>(t[3]), json::variant<FootnoteRefItem>(t[4]),
       json::variant<EndnoteRefItem>(t[5]), json::variant<FootnoteRefMarkItem>(t[6]),
@@ -120,11 +131,12 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<Run>> Tag>
 auto describe_json(Tag) {
-  return json::record<Run>("Run",
-      json::field(&Run::type, "type"),
-      json::field(&Run::formatting, "formatting"),
-      json::field(&Run::property_changes, "propertyChanges"),
-      json::field(&Run::content, "content"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("Run",
+      json::field(&R::type, "type"),
+      json::field(&R::formatting, "formatting"),
+      json::field(&R::property_changes, "propertyChanges"),
+      json::field(&R::content, "content"));
 }
 
 }  // namespace qmd::docx

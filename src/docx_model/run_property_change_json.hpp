@@ -10,26 +10,29 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<PropertyChangeInfo>> Tag>
 auto describe_json(Tag) {
-  return json::record<PropertyChangeInfo>("PropertyChangeInfo",
-      json::field(&PropertyChangeInfo::id, "id"),
-      json::field(&PropertyChangeInfo::author, "author"),
-      json::field(&PropertyChangeInfo::date, "date"),
-      json::field(&PropertyChangeInfo::rsid, "rsid"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("PropertyChangeInfo",
+      json::field(&R::id, "id"),
+      json::field(&R::author, "author"),
+      json::field(&R::date, "date"),
+      json::field(&R::rsid, "rsid"));
 }
 
 template <std::same_as<json::type_tag<RunPropertyChangeKind>> Tag>
 auto describe_json(Tag) {
-  return json::string_enum<RunPropertyChangeKind>(
-      "RunPropertyChangeKind", {{RunPropertyChangeKind::run_property_change, "runPropertyChange"}});
+  using R = json::described_t<Tag>;
+  return json::string_enum<R>(
+      "RunPropertyChangeKind", {{R::run_property_change, "runPropertyChange"}});
 }
 
 template <std::same_as<json::type_tag<RunPropertyChange>> Tag>
 auto describe_json(Tag) {
-  return json::record<RunPropertyChange>("RunPropertyChange",
-      json::field(&RunPropertyChange::type, "type"),
-      json::field(&RunPropertyChange::info, "info"),
-      json::field(&RunPropertyChange::previous_formatting, "previousFormatting"),
-      json::field(&RunPropertyChange::current_formatting, "currentFormatting"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("RunPropertyChange",
+      json::field(&R::type, "type"),
+      json::field(&R::info, "info"),
+      json::field(&R::previous_formatting, "previousFormatting"),
+      json::field(&R::current_formatting, "currentFormatting"));
 }
 
 }  // namespace qmd::docx

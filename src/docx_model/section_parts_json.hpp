@@ -11,63 +11,70 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<Column>> Tag>
 auto describe_json(Tag) {
-  return json::record<Column>("Column",
-      json::field(&Column::width, "width"),
-      json::field(&Column::space, "space"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("Column",
+      json::field(&R::width, "width"),
+      json::field(&R::space, "space"));
 }
 
 template <std::same_as<json::type_tag<LineNumbering>> Tag>
 auto describe_json(Tag) {
-  return json::record<LineNumbering>("LineNumbering",
-      json::field(&LineNumbering::start, "start"),
-      json::field(&LineNumbering::count_by, "countBy"),
-      json::field(&LineNumbering::distance, "distance"),
-      json::field(&LineNumbering::restart, "restart"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("LineNumbering",
+      json::field(&R::start, "start"),
+      json::field(&R::count_by, "countBy"),
+      json::field(&R::distance, "distance"),
+      json::field(&R::restart, "restart"));
 }
 
 template <std::same_as<json::type_tag<DocumentGrid>> Tag>
 auto describe_json(Tag) {
-  return json::record<DocumentGrid>("DocumentGrid",
-      json::field(&DocumentGrid::type, "type"),
-      json::field(&DocumentGrid::line_pitch, "linePitch"),
-      json::field(&DocumentGrid::char_space, "charSpace"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("DocumentGrid",
+      json::field(&R::type, "type"),
+      json::field(&R::line_pitch, "linePitch"),
+      json::field(&R::char_space, "charSpace"));
 }
 
 template <std::same_as<json::type_tag<PageNumberingProperties>> Tag>
 auto describe_json(Tag) {
-  return json::record<PageNumberingProperties>("PageNumberingProperties",
-      json::field(&PageNumberingProperties::start, "start"),
-      json::field(&PageNumberingProperties::format, "format"),
-      json::field(&PageNumberingProperties::chapter_style, "chapterStyle"),
-      json::field(&PageNumberingProperties::chapter_separator, "chapterSeparator"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("PageNumberingProperties",
+      json::field(&R::start, "start"),
+      json::field(&R::format, "format"),
+      json::field(&R::chapter_style, "chapterStyle"),
+      json::field(&R::chapter_separator, "chapterSeparator"));
 }
 
 template <std::same_as<json::type_tag<PageBorders>> Tag>
 auto describe_json(Tag) {
-  return json::record<PageBorders>("PageBorders",
-      json::field(&PageBorders::top, "top"),
-      json::field(&PageBorders::bottom, "bottom"),
-      json::field(&PageBorders::left, "left"),
-      json::field(&PageBorders::right, "right"),
-      json::field(&PageBorders::display, "display"),
-      json::field(&PageBorders::offset_from, "offsetFrom"),
-      json::field(&PageBorders::z_order, "zOrder"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("PageBorders",
+      json::field(&R::top, "top"),
+      json::field(&R::bottom, "bottom"),
+      json::field(&R::left, "left"),
+      json::field(&R::right, "right"),
+      json::field(&R::display, "display"),
+      json::field(&R::offset_from, "offsetFrom"),
+      json::field(&R::z_order, "zOrder"));
 }
 
 template <std::same_as<json::type_tag<SectionBackground>> Tag>
 auto describe_json(Tag) {
-  return json::record<SectionBackground>("SectionBackground",
-      json::field(&SectionBackground::color, "color"),
-      json::field(&SectionBackground::theme_color, "themeColor"),
-      json::field(&SectionBackground::theme_tint, "themeTint"),
-      json::field(&SectionBackground::theme_shade, "themeShade"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("SectionBackground",
+      json::field(&R::color, "color"),
+      json::field(&R::theme_color, "themeColor"),
+      json::field(&R::theme_tint, "themeTint"),
+      json::field(&R::theme_shade, "themeShade"));
 }
 
 template <std::same_as<json::type_tag<StoryReference>> Tag>
 auto describe_json(Tag) {
-  return json::record<StoryReference>("StoryReference",
-      json::field(&StoryReference::type, "type"),
-      json::field(&StoryReference::r_id, "rId"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("StoryReference",
+      json::field(&R::type, "type"),
+      json::field(&R::r_id, "rId"));
 }
 
 }  // namespace qmd::docx

@@ -23,14 +23,15 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<StructuredFieldContent>> Tag>
 auto describe_json(Tag) {
-  return json::record<StructuredFieldContent>("StructuredFieldContent",
-      json::field(&StructuredFieldContent::inline_nodes, "inline"),
-      json::field(&StructuredFieldContent::blocks, "blocks"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("StructuredFieldContent",
+      json::field(&R::inline_nodes, "inline"),
+      json::field(&R::blocks, "blocks"));
 }
 
 template <std::same_as<json::type_tag<StructuredFieldTree>> Tag>
 auto describe_json(Tag) {
-  using T = StructuredFieldTree;
+  using T = json::described_t<Tag>;
   return json::record<T>("StructuredFieldTree",
       json::field(&T::version, "version"),
       json::field(&T::code, "code"),
@@ -41,7 +42,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<SimpleField>> Tag>
 auto describe_json(Tag) {
-  using F = SimpleField;
+  using F = json::described_t<Tag>;
   return json::record<F>("SimpleField",
       json::field(&F::type, "type"),
       json::field(&F::instruction, "instruction"),
@@ -55,7 +56,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ComplexField>> Tag>
 auto describe_json(Tag) {
-  using F = ComplexField;
+  using F = json::described_t<Tag>;
   return json::record<F>("ComplexField",
       json::field(&F::type, "type"),
       json::field(&F::instruction, "instruction"),
@@ -72,7 +73,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<Hyperlink>> Tag>
 auto describe_json(Tag) {
-  using H = Hyperlink;
+  using H = json::described_t<Tag>;
   return json::record<H>("Hyperlink",
       json::field(&H::type, "type"),
       json::field(&H::r_id, "rId"),
@@ -88,15 +89,17 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<InlineSdt>> Tag>
 auto describe_json(Tag) {
-  return json::record<InlineSdt>("InlineSdt",
-      json::field(&InlineSdt::type, "type"),
-      json::field(&InlineSdt::properties, "properties"),
-      json::field(&InlineSdt::content, "content"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("InlineSdt",
+      json::field(&R::type, "type"),
+      json::field(&R::properties, "properties"),
+      json::field(&R::content, "content"));
 }
 
 template <std::same_as<json::type_tag<InlineNode>> Tag>
 auto describe_json(Tag) {
-  return json::untagged<InlineNode>("InlineNode",
+  using R = json::described_t<Tag>;
+  return json::untagged<R>("InlineNode",
       json::variant<Run>(), json::variant<Boxed<Hyperlink>>(), json::variant<BookmarkStart>(),
       json::variant<BookmarkEnd>(), json::variant<Boxed<SimpleField>>(), json::variant<Boxed<ComplexField>>(),
       json::variant<Boxed<InlineSdt>>(), json::variant<MathEquation>(), json::variant<Boxed<RawInlineXml>>());
@@ -104,15 +107,16 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<TrackedInline>> Tag>
 auto describe_json(Tag) {
-  return json::record<TrackedInline>("TrackedInline",
-      json::field(&TrackedInline::type, "type"),
-      json::field(&TrackedInline::info, "info"),
-      json::field(&TrackedInline::content, "content"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TrackedInline",
+      json::field(&R::type, "type"),
+      json::field(&R::info, "info"),
+      json::field(&R::content, "content"));
 }
 
 template <std::same_as<json::type_tag<Paragraph>> Tag>
 auto describe_json(Tag) {
-  using P = Paragraph;
+  using P = json::described_t<Tag>;
   return json::record<P>("Paragraph",
       json::field(&P::type, "type"),
       json::field(&P::para_id, "paraId"),
@@ -133,15 +137,16 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<BlockSdt>> Tag>
 auto describe_json(Tag) {
-  return json::record<BlockSdt>("BlockSdt",
-      json::field(&BlockSdt::type, "type"),
-      json::field(&BlockSdt::properties, "properties"),
-      json::field(&BlockSdt::content, "content"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("BlockSdt",
+      json::field(&R::type, "type"),
+      json::field(&R::properties, "properties"),
+      json::field(&R::content, "content"));
 }
 
 template <std::same_as<json::type_tag<TableCell>> Tag>
 auto describe_json(Tag) {
-  using C = TableCell;
+  using C = json::described_t<Tag>;
   return json::record<C>("TableCell",
       json::field(&C::type, "type"),
       json::field(&C::formatting, "formatting"),
@@ -152,7 +157,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<TableRow>> Tag>
 auto describe_json(Tag) {
-  using R = TableRow;
+  using R = json::described_t<Tag>;
   return json::record<R>("TableRow",
       json::field(&R::type, "type"),
       json::field(&R::formatting, "formatting"),
@@ -163,7 +168,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<Table>> Tag>
 auto describe_json(Tag) {
-  using T = Table;
+  using T = json::described_t<Tag>;
   return json::record<T>("Table",
       json::field(&T::type, "type"),
       json::field(&T::formatting, "formatting"),

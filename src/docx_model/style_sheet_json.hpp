@@ -13,7 +13,7 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<TableStyleConditionalFormatting>> Tag>
 auto describe_json(Tag) {
-  using T = TableStyleConditionalFormatting;
+  using T = json::described_t<Tag>;
   return json::record<T>("TableStyleConditionalFormatting",
       json::field(&T::type, "type"),
       json::field(&T::p_pr, "pPr"),
@@ -25,52 +25,56 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<Style>> Tag>
 auto describe_json(Tag) {
-  return json::record<Style>("Style",
-      json::field(&Style::style_id, "styleId"),
-      json::field(&Style::type, "type"),
-      json::field(&Style::name, "name"),
-      json::field(&Style::based_on, "basedOn"),
-      json::field(&Style::next, "next"),
-      json::field(&Style::link, "link"),
-      json::field(&Style::ui_priority, "uiPriority"),
-      json::field(&Style::hidden, "hidden"),
-      json::field(&Style::semi_hidden, "semiHidden"),
-      json::field(&Style::unhide_when_used, "unhideWhenUsed"),
-      json::field(&Style::q_format, "qFormat"),
-      json::field(&Style::default_, "default"),
-      json::field(&Style::personal, "personal"),
-      json::field(&Style::p_pr, "pPr"),
-      json::field(&Style::r_pr, "rPr"),
-      json::field(&Style::tbl_pr, "tblPr"),
-      json::field(&Style::tr_pr, "trPr"),
-      json::field(&Style::tc_pr, "tcPr"),
-      json::field(&Style::tbl_style_pr, "tblStylePr"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("Style",
+      json::field(&R::style_id, "styleId"),
+      json::field(&R::type, "type"),
+      json::field(&R::name, "name"),
+      json::field(&R::based_on, "basedOn"),
+      json::field(&R::next, "next"),
+      json::field(&R::link, "link"),
+      json::field(&R::ui_priority, "uiPriority"),
+      json::field(&R::hidden, "hidden"),
+      json::field(&R::semi_hidden, "semiHidden"),
+      json::field(&R::unhide_when_used, "unhideWhenUsed"),
+      json::field(&R::q_format, "qFormat"),
+      json::field(&R::default_, "default"),
+      json::field(&R::personal, "personal"),
+      json::field(&R::p_pr, "pPr"),
+      json::field(&R::r_pr, "rPr"),
+      json::field(&R::tbl_pr, "tblPr"),
+      json::field(&R::tr_pr, "trPr"),
+      json::field(&R::tc_pr, "tcPr"),
+      json::field(&R::tbl_style_pr, "tblStylePr"));
 }
 
 template <std::same_as<json::type_tag<DocumentDefaults>> Tag>
 auto describe_json(Tag) {
-  return json::record<DocumentDefaults>("DocumentDefaults",
-      json::field(&DocumentDefaults::r_pr, "rPr"),
-      json::field(&DocumentDefaults::p_pr, "pPr"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("DocumentDefaults",
+      json::field(&R::r_pr, "rPr"),
+      json::field(&R::p_pr, "pPr"));
 }
 
 template <std::same_as<json::type_tag<LatentStyles>> Tag>
 auto describe_json(Tag) {
-  return json::record<LatentStyles>("LatentStyles",
-      json::field(&LatentStyles::def_locked_state, "defLockedState"),
-      json::field(&LatentStyles::def_ui_priority, "defUIPriority"),
-      json::field(&LatentStyles::def_semi_hidden, "defSemiHidden"),
-      json::field(&LatentStyles::def_unhide_when_used, "defUnhideWhenUsed"),
-      json::field(&LatentStyles::def_q_format, "defQFormat"),
-      json::field(&LatentStyles::count, "count"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("LatentStyles",
+      json::field(&R::def_locked_state, "defLockedState"),
+      json::field(&R::def_ui_priority, "defUIPriority"),
+      json::field(&R::def_semi_hidden, "defSemiHidden"),
+      json::field(&R::def_unhide_when_used, "defUnhideWhenUsed"),
+      json::field(&R::def_q_format, "defQFormat"),
+      json::field(&R::count, "count"));
 }
 
 template <std::same_as<json::type_tag<StyleSheet>> Tag>
 auto describe_json(Tag) {
-  return json::record<StyleSheet>("StyleSheet",
-      json::field(&StyleSheet::doc_defaults, "docDefaults"),
-      json::field(&StyleSheet::latent_styles, "latentStyles"),
-      json::field(&StyleSheet::styles, "styles"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("StyleSheet",
+      json::field(&R::doc_defaults, "docDefaults"),
+      json::field(&R::latent_styles, "latentStyles"),
+      json::field(&R::styles, "styles"));
 }
 
 }  // namespace qmd::docx

@@ -12,67 +12,72 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<TableMeasurement>> Tag>
 auto describe_json(Tag) {
-  return json::record<TableMeasurement>("TableMeasurement",
-      json::field(&TableMeasurement::value, "value"),
-      json::field(&TableMeasurement::type, "type"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TableMeasurement",
+      json::field(&R::value, "value"),
+      json::field(&R::type, "type"));
 }
 
 template <std::same_as<json::type_tag<CellMargins>> Tag>
 auto describe_json(Tag) {
-  return json::record<CellMargins>("CellMargins",
-      json::field(&CellMargins::top, "top"),
-      json::field(&CellMargins::bottom, "bottom"),
-      json::field(&CellMargins::left, "left"),
-      json::field(&CellMargins::right, "right"),
-      json::field(&CellMargins::start, "start"),
-      json::field(&CellMargins::end, "end"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("CellMargins",
+      json::field(&R::top, "top"),
+      json::field(&R::bottom, "bottom"),
+      json::field(&R::left, "left"),
+      json::field(&R::right, "right"),
+      json::field(&R::start, "start"),
+      json::field(&R::end, "end"));
 }
 
 template <std::same_as<json::type_tag<TableLook>> Tag>
 auto describe_json(Tag) {
-  return json::record<TableLook>("TableLook",
-      json::field(&TableLook::first_column, "firstColumn"),
-      json::field(&TableLook::first_row, "firstRow"),
-      json::field(&TableLook::last_column, "lastColumn"),
-      json::field(&TableLook::last_row, "lastRow"),
-      json::field(&TableLook::no_h_band, "noHBand"),
-      json::field(&TableLook::no_v_band, "noVBand"),
-      json::field(&TableLook::value, "value"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TableLook",
+      json::field(&R::first_column, "firstColumn"),
+      json::field(&R::first_row, "firstRow"),
+      json::field(&R::last_column, "lastColumn"),
+      json::field(&R::last_row, "lastRow"),
+      json::field(&R::no_h_band, "noHBand"),
+      json::field(&R::no_v_band, "noVBand"),
+      json::field(&R::value, "value"));
 }
 
 template <std::same_as<json::type_tag<FloatingTableProperties>> Tag>
 auto describe_json(Tag) {
-  return json::record<FloatingTableProperties>("FloatingTableProperties",
-      json::field(&FloatingTableProperties::horz_anchor, "horzAnchor"),
-      json::field(&FloatingTableProperties::vert_anchor, "vertAnchor"),
-      json::field(&FloatingTableProperties::tblp_x, "tblpX"),
-      json::field(&FloatingTableProperties::tblp_x_spec, "tblpXSpec"),
-      json::field(&FloatingTableProperties::tblp_y, "tblpY"),
-      json::field(&FloatingTableProperties::tblp_y_spec, "tblpYSpec"),
-      json::field(&FloatingTableProperties::top_from_text, "topFromText"),
-      json::field(&FloatingTableProperties::bottom_from_text, "bottomFromText"),
-      json::field(&FloatingTableProperties::left_from_text, "leftFromText"),
-      json::field(&FloatingTableProperties::right_from_text, "rightFromText"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("FloatingTableProperties",
+      json::field(&R::horz_anchor, "horzAnchor"),
+      json::field(&R::vert_anchor, "vertAnchor"),
+      json::field(&R::tblp_x, "tblpX"),
+      json::field(&R::tblp_x_spec, "tblpXSpec"),
+      json::field(&R::tblp_y, "tblpY"),
+      json::field(&R::tblp_y_spec, "tblpYSpec"),
+      json::field(&R::top_from_text, "topFromText"),
+      json::field(&R::bottom_from_text, "bottomFromText"),
+      json::field(&R::left_from_text, "leftFromText"),
+      json::field(&R::right_from_text, "rightFromText"));
 }
 
 template <std::same_as<json::type_tag<TableFormatting>> Tag>
 auto describe_json(Tag) {
-  return json::record<TableFormatting>("TableFormatting",
-      json::field(&TableFormatting::width, "width"),
-      json::field(&TableFormatting::justification, "justification"),
-      json::field(&TableFormatting::cell_spacing, "cellSpacing"),
-      json::field(&TableFormatting::indent, "indent"),
-      json::field(&TableFormatting::borders, "borders"),
-      json::field(&TableFormatting::cell_margins, "cellMargins"),
-      json::field(&TableFormatting::layout, "layout"),
-      json::field(&TableFormatting::style_id, "styleId"),
-      json::field(&TableFormatting::look, "look"),
-      json::field(&TableFormatting::shading, "shading"),
-      json::field(&TableFormatting::overlap, "overlap"),
-      json::field(&TableFormatting::floating, "floating"),
-      json::field(&TableFormatting::bidi, "bidi"),
-      json::field(&TableFormatting::style_row_band_size, "styleRowBandSize"),
-      json::field(&TableFormatting::style_col_band_size, "styleColBandSize"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TableFormatting",
+      json::field(&R::width, "width"),
+      json::field(&R::justification, "justification"),
+      json::field(&R::cell_spacing, "cellSpacing"),
+      json::field(&R::indent, "indent"),
+      json::field(&R::borders, "borders"),
+      json::field(&R::cell_margins, "cellMargins"),
+      json::field(&R::layout, "layout"),
+      json::field(&R::style_id, "styleId"),
+      json::field(&R::look, "look"),
+      json::field(&R::shading, "shading"),
+      json::field(&R::overlap, "overlap"),
+      json::field(&R::floating, "floating"),
+      json::field(&R::bidi, "bidi"),
+      json::field(&R::style_row_band_size, "styleRowBandSize"),
+      json::field(&R::style_col_band_size, "styleColBandSize"));
 }
 
 }  // namespace qmd::docx

@@ -9,69 +9,74 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<TextGlow>> Tag>
 auto describe_json(Tag) {
-  return json::record<TextGlow>("TextGlow",
-      json::field(&TextGlow::color, "color"),
-      json::field(&TextGlow::radius, "radius"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TextGlow",
+      json::field(&R::color, "color"),
+      json::field(&R::radius, "radius"));
 }
 
 template <std::same_as<json::type_tag<TextShadow>> Tag>
 auto describe_json(Tag) {
-  return json::record<TextShadow>("TextShadow",
-      json::field(&TextShadow::color, "color"),
-      json::field(&TextShadow::blur_radius, "blurRadius"),
-      json::field(&TextShadow::distance, "distance"),
-      json::field(&TextShadow::direction, "direction"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TextShadow",
+      json::field(&R::color, "color"),
+      json::field(&R::blur_radius, "blurRadius"),
+      json::field(&R::distance, "distance"),
+      json::field(&R::direction, "direction"));
 }
 
 template <std::same_as<json::type_tag<TextReflection>> Tag>
 auto describe_json(Tag) {
-  return json::record<TextReflection>("TextReflection",
-      json::field(&TextReflection::blur_radius, "blurRadius"),
-      json::field(&TextReflection::start_opacity, "startOpacity"),
-      json::field(&TextReflection::end_opacity, "endOpacity"),
-      json::field(&TextReflection::distance, "distance"),
-      json::field(&TextReflection::direction, "direction"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TextReflection",
+      json::field(&R::blur_radius, "blurRadius"),
+      json::field(&R::start_opacity, "startOpacity"),
+      json::field(&R::end_opacity, "endOpacity"),
+      json::field(&R::distance, "distance"),
+      json::field(&R::direction, "direction"));
 }
 
 template <std::same_as<json::type_tag<TextGradientStop>> Tag>
 auto describe_json(Tag) {
-  return json::record<TextGradientStop>("TextGradientStop",
-      json::field(&TextGradientStop::position, "position"),
-      json::field(&TextGradientStop::color, "color"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TextGradientStop",
+      json::field(&R::position, "position"),
+      json::field(&R::color, "color"));
 }
 
 template <std::same_as<json::type_tag<TextFill>> Tag>
 auto describe_json(Tag) {
-  return json::record<TextFill>("TextFill",
-      json::field(&TextFill::kind, "kind"),
-      json::field(&TextFill::color, "color"),
-      json::field(&TextFill::angle, "angle"),
-      json::field(&TextFill::stops, "stops"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TextFill",
+      json::field(&R::kind, "kind"),
+      json::field(&R::color, "color"),
+      json::field(&R::angle, "angle"),
+      json::field(&R::stops, "stops"));
 }
 
 template <std::same_as<json::type_tag<TextOutline>> Tag>
 auto describe_json(Tag) {
-  return json::record<TextOutline>("TextOutline",
-      json::field(&TextOutline::color, "color"),
-      json::field(&TextOutline::width, "width"),
-      json::field(&TextOutline::dash, "dash"),
-      json::field(&TextOutline::no_fill, "noFill"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TextOutline",
+      json::field(&R::color, "color"),
+      json::field(&R::width, "width"),
+      json::field(&R::dash, "dash"),
+      json::field(&R::no_fill, "noFill"));
 }
 
 template <std::same_as<json::type_tag<TextModernEffects>> Tag>
 auto describe_json(Tag) {
-  return json::record<TextModernEffects>("TextModernEffects",
-      json::field(&TextModernEffects::glow, "glow"),
-      json::field(&TextModernEffects::shadow, "shadow"),
-      json::field(&TextModernEffects::reflection, "reflection"),
-      json::field(&TextModernEffects::text_fill, "textFill"),
-      json::field(&TextModernEffects::text_outline, "textOutline"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TextModernEffects",
+      json::field(&R::glow, "glow"),
+      json::field(&R::shadow, "shadow"),
+      json::field(&R::reflection, "reflection"),
+      json::field(&R::text_fill, "textFill"),
+      json::field(&R::text_outline, "textOutline"));
 }
 
-// The position of a member key of TextModernEffects (5 for any other key).
-inline size_t match_modern_effects_key(std::string_view key) {
-  return json::description_of<TextModernEffects>().match(key);
-}
+// The position of a member key of TextModernEffects (5 for any other key), defined beside the codec.
+size_t match_modern_effects_key(std::string_view key);
 
 }  // namespace qmd::docx
 

@@ -12,7 +12,7 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<TextFormatting>> Tag>
 auto describe_json(Tag) {
-  using F = TextFormatting;
+  using F = json::described_t<Tag>;
   return json::record<F>("TextFormatting",
       json::field(&F::bold, "bold"),
       json::field(&F::bold_cs, "boldCs"),
@@ -49,10 +49,9 @@ auto describe_json(Tag) {
       json::field(&F::style_id, "styleId"));
 }
 
-// The position of a member key in declaration order (33 for any other key).
-inline size_t match_text_formatting_key(std::string_view key) {
-  return json::description_of<TextFormatting>().match(key);
-}
+// The position of a member key in declaration order (33 for any other key). Defined beside the
+// codec: inline, it compiled the whole description in every unit that included this header.
+size_t match_text_formatting_key(std::string_view key);
 
 }  // namespace qmd::docx
 

@@ -39,7 +39,7 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<ThemeColorScheme>> Tag>
 auto describe_json(Tag) {
-  using S = ThemeColorScheme;
+  using S = json::described_t<Tag>;
   return json::record<S>("ThemeColorScheme",
       json::field(&S::dk1, "dk1"), json::field(&S::lt1, "lt1"),
       json::field(&S::dk2, "dk2"), json::field(&S::lt2, "lt2"),
@@ -51,27 +51,30 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ThemeFonts>> Tag>
 auto describe_json(Tag) {
-  return json::record<ThemeFonts>("ThemeFonts",
-      json::field(&ThemeFonts::latin, "latin"),
-      json::field(&ThemeFonts::ea, "ea"),
-      json::field(&ThemeFonts::cs, "cs"),
-      json::field(&ThemeFonts::fonts, "fonts"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("ThemeFonts",
+      json::field(&R::latin, "latin"),
+      json::field(&R::ea, "ea"),
+      json::field(&R::cs, "cs"),
+      json::field(&R::fonts, "fonts"));
 }
 
 template <std::same_as<json::type_tag<ThemeFontScheme>> Tag>
 auto describe_json(Tag) {
-  return json::record<ThemeFontScheme>("ThemeFontScheme",
-      json::field(&ThemeFontScheme::major_font, "majorFont"),
-      json::field(&ThemeFontScheme::minor_font, "minorFont"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("ThemeFontScheme",
+      json::field(&R::major_font, "majorFont"),
+      json::field(&R::minor_font, "minorFont"));
 }
 
 template <std::same_as<json::type_tag<Theme>> Tag>
 auto describe_json(Tag) {
-  return json::record<Theme>("Theme",
-      json::field(&Theme::name, "name"),
-      json::field(&Theme::color_scheme, "colorScheme"),
-      json::field(&Theme::font_scheme, "fontScheme"),
-      json::field(&Theme::color_map, "colorMap").left_out_when_empty());
+  using R = json::described_t<Tag>;
+  return json::record<R>("Theme",
+      json::field(&R::name, "name"),
+      json::field(&R::color_scheme, "colorScheme"),
+      json::field(&R::font_scheme, "fontScheme"),
+      json::field(&R::color_map, "colorMap").left_out_when_empty());
 }
 
 }  // namespace qmd::docx

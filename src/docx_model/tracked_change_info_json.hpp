@@ -10,10 +10,11 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<TrackedChangeInfo>> Tag>
 auto describe_json(Tag) {
-  return json::record<TrackedChangeInfo>("TrackedChangeInfo",
-      json::field(&TrackedChangeInfo::id, "id"),
-      json::field(&TrackedChangeInfo::author, "author"),
-      json::field(&TrackedChangeInfo::date, "date"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TrackedChangeInfo",
+      json::field(&R::id, "id"),
+      json::field(&R::author, "author"),
+      json::field(&R::date, "date"));
 }
 
 }  // namespace qmd::docx

@@ -9,31 +9,34 @@ namespace qmd::docx {
 
 template <std::same_as<json::type_tag<TextWatermark>> Tag>
 auto describe_json(Tag) {
-  return json::record<TextWatermark>("TextWatermark",
-      json::field(&TextWatermark::text, "text"),
-      json::field(&TextWatermark::font, "font"),
-      json::field(&TextWatermark::color, "color"),
-      json::field(&TextWatermark::semitransparent, "semitransparent"),
-      json::field(&TextWatermark::layout, "layout"),
-      json::field(&TextWatermark::font_size, "fontSize"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TextWatermark",
+      json::field(&R::text, "text"),
+      json::field(&R::font, "font"),
+      json::field(&R::color, "color"),
+      json::field(&R::semitransparent, "semitransparent"),
+      json::field(&R::layout, "layout"),
+      json::field(&R::font_size, "fontSize"));
 }
 
 template <std::same_as<json::type_tag<PictureWatermark>> Tag>
 auto describe_json(Tag) {
-  return json::record<PictureWatermark>("PictureWatermark",
-      json::field(&PictureWatermark::rel_id, "relId"),
-      json::field(&PictureWatermark::media_path, "mediaPath"),
-      json::field(&PictureWatermark::content_type, "contentType"),
-      json::field(&PictureWatermark::data_url, "dataUrl"),
-      json::field(&PictureWatermark::scale, "scale"),
-      json::field(&PictureWatermark::washout, "washout"),
-      json::field(&PictureWatermark::width_emu, "widthEmu"),
-      json::field(&PictureWatermark::height_emu, "heightEmu"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("PictureWatermark",
+      json::field(&R::rel_id, "relId"),
+      json::field(&R::media_path, "mediaPath"),
+      json::field(&R::content_type, "contentType"),
+      json::field(&R::data_url, "dataUrl"),
+      json::field(&R::scale, "scale"),
+      json::field(&R::washout, "washout"),
+      json::field(&R::width_emu, "widthEmu"),
+      json::field(&R::height_emu, "heightEmu"));
 }
 
 template <std::same_as<json::type_tag<Watermark>> Tag>
 auto describe_json(Tag) {
-  return json::tagged_union<Watermark>("Watermark", "kind",
+  using R = json::described_t<Tag>;
+  return json::tagged_union<R>("Watermark", "kind",
       json::variant<TextWatermark>("text"),
       json::variant<PictureWatermark>("picture"));
 }

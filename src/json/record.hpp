@@ -18,14 +18,17 @@
 //   };
 //   template <std::same_as<json::type_tag<UnderlineValue>> Tag>
 //   auto describe_json(Tag) {
-//     return json::record<UnderlineValue>("UnderlineValue",
-//         json::field(&UnderlineValue::style, "style"),
-//         json::field(&UnderlineValue::color, "color"));
+//     using U = json::described_t<Tag>;
+//     return json::record<U>("UnderlineValue",
+//         json::field(&U::style, "style"),
+//         json::field(&U::color, "color"));
 //   }
 //
 // The template form keeps a description uncompiled until a codec asks for it: a header of a
 // hundred descriptions then costs the units that include it little more than its parse (the plain
 // `inline auto describe_json(json::type_tag<T>)` form works alike, compiled in every includer).
+// That holds only while the body names its type through the tag (json::described_t<Tag>): a body
+// that names the type itself is compiled where it is parsed.
 //
 // Field modifiers (chain them after json::field):
 //   .defaulted()              a missing key keeps the member's initial value (or
@@ -118,7 +121,16 @@ namespace qmd::json {
 
 // The lookup key of `describe_json`.
 template <class T>
-struct type_tag {};
+struct type_tag {
+  using type = T;
+};
+
+// The type a description's tag names. A description spells its type through its tag
+// (`using P = json::described_t<Tag>;`) so that its body depends on the tag: a body written with
+// the type itself is compiled where it is parsed, in every unit that includes it, its records,
+// field lists and spliced runs instantiated there although no codec of that unit asks for them.
+template <class Tag>
+using described_t = typename Tag::type;
 
 // ---------------------------------------------------------------------------
 // Codecs: how one C++ type is written and read.
@@ -716,8 +728,14 @@ constexpr RecordDescription<R, F...> record(std::string_view name, F... fields) 
   return RecordDescription<R, F...>{name, DescriptionList<F...>(fields...)};
 }
 
+// A type whose family declares its codec (QMD_DECLARE_JSON_CODEC, below) is described without
+// asking for its description: `describe_json` deduces its return type, so naming a call of it
+// compiles the whole description, and with it every record and field list it spells, in each unit
+// that merely reads or writes the type.
 template <class T>
-concept Described = requires { describe_json(type_tag<T>{}); };
+concept DeclaresCodec = requires { json_codec(type_tag<T>{}); };
+template <class T>
+concept Described = DeclaresCodec<T> || requires { describe_json(type_tag<T>{}); };
 
 // The description of T, built once.
 template <class T>
@@ -1029,7 +1047,7 @@ const TypeCodec& lowered_codec() {
 template <class T>
 const TypeCodec& codec_of() {
   if constexpr (Described<T>) {
-    if constexpr (requires { json_codec(type_tag<T>{}); }) {
+    if constexpr (DeclaresCodec<T>) {
       return json_codec(type_tag<T>{});
     } else {
       return lowered_codec<T>();

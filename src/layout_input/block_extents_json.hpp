@@ -10,46 +10,51 @@ namespace qmd::layout {
 
 template <std::same_as<json::type_tag<ParagraphExtent>> Tag>
 auto describe_json(Tag) {
-  return json::record<ParagraphExtent>("ParagraphExtent",
-      json::field(&ParagraphExtent::lines, "lines"),
-      json::field(&ParagraphExtent::total_height, "totalHeight"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("ParagraphExtent",
+      json::field(&R::lines, "lines"),
+      json::field(&R::total_height, "totalHeight"));
 }
 
 template <std::same_as<json::type_tag<ImageExtent>> Tag>
 auto describe_json(Tag) {
-  return json::record<ImageExtent>("ImageExtent",
-      json::field(&ImageExtent::width, "width"),
-      json::field(&ImageExtent::height, "height"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("ImageExtent",
+      json::field(&R::width, "width"),
+      json::field(&R::height, "height"));
 }
 
 template <std::same_as<json::type_tag<ChartExtent>> Tag>
 auto describe_json(Tag) {
-  return json::record<ChartExtent>("ChartExtent",
-      json::field(&ChartExtent::width, "width"),
-      json::field(&ChartExtent::height, "height"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("ChartExtent",
+      json::field(&R::width, "width"),
+      json::field(&R::height, "height"));
 }
 
 template <std::same_as<json::type_tag<ShapeExtent>> Tag>
 auto describe_json(Tag) {
-  return json::record<ShapeExtent>("ShapeExtent",
-      json::field(&ShapeExtent::width, "width"),
-      json::field(&ShapeExtent::height, "height"),
-      json::field(&ShapeExtent::inner_measures, "innerMeasures"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("ShapeExtent",
+      json::field(&R::width, "width"),
+      json::field(&R::height, "height"),
+      json::field(&R::inner_measures, "innerMeasures"));
 }
 
 template <std::same_as<json::type_tag<TextBoxExtent>> Tag>
 auto describe_json(Tag) {
-  return json::record<TextBoxExtent>("TextBoxExtent",
-      json::field(&TextBoxExtent::width, "width"),
-      json::field(&TextBoxExtent::height, "height"),
-      json::field(&TextBoxExtent::inner_measures, "innerMeasures"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TextBoxExtent",
+      json::field(&R::width, "width"),
+      json::field(&R::height, "height"),
+      json::field(&R::inner_measures, "innerMeasures"));
 }
 
 // A cell's blocks are extents of any kind, described below; every field of the three records
 // needs its value in the array form, the spans' included.
 template <std::same_as<json::type_tag<TableCellExtent>> Tag>
 auto describe_json(Tag) {
-  using C = TableCellExtent;
+  using C = json::described_t<Tag>;
   return json::record<C>("TableCellExtent",
       json::field(&C::blocks, "blocks"),
       json::field(&C::width, "width"),
@@ -60,39 +65,45 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<TableRowExtent>> Tag>
 auto describe_json(Tag) {
-  return json::record<TableRowExtent>("TableRowExtent",
-      json::field(&TableRowExtent::cells, "cells"),
-      json::field(&TableRowExtent::height, "height"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TableRowExtent",
+      json::field(&R::cells, "cells"),
+      json::field(&R::height, "height"));
 }
 
 template <std::same_as<json::type_tag<TableExtent>> Tag>
 auto describe_json(Tag) {
-  return json::record<TableExtent>("TableExtent",
-      json::field(&TableExtent::rows, "rows"),
-      json::field(&TableExtent::column_widths, "columnWidths"),
-      json::field(&TableExtent::total_width, "totalWidth"),
-      json::field(&TableExtent::total_height, "totalHeight"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TableExtent",
+      json::field(&R::rows, "rows"),
+      json::field(&R::column_widths, "columnWidths"),
+      json::field(&R::total_width, "totalWidth"),
+      json::field(&R::total_height, "totalHeight"));
 }
 template <std::same_as<json::type_tag<SectionBreakExtent>> Tag>
 auto describe_json(Tag) {
-  return json::record<SectionBreakExtent>("SectionBreakExtent");
+  using R = json::described_t<Tag>;
+  return json::record<R>("SectionBreakExtent");
 }
 template <std::same_as<json::type_tag<PageBreakExtent>> Tag>
-auto describe_json(Tag) { return json::record<PageBreakExtent>("PageBreakExtent"); }
+auto describe_json(Tag) { return json::record<json::described_t<Tag>>("PageBreakExtent"); }
 template <std::same_as<json::type_tag<ColumnBreakExtent>> Tag>
 auto describe_json(Tag) {
-  return json::record<ColumnBreakExtent>("ColumnBreakExtent");
+  using R = json::described_t<Tag>;
+  return json::record<R>("ColumnBreakExtent");
 }
 template <std::same_as<json::type_tag<UnsupportedExtent>> Tag>
 auto describe_json(Tag) {
-  return json::record<UnsupportedExtent>("UnsupportedExtent");
+  using R = json::described_t<Tag>;
+  return json::record<R>("UnsupportedExtent");
 }
 
 // Read straight from the text ("measure") the kind must be a name; in a table cell's buffered
 // list an integer selects by position. Breaks and unknown kinds take any body, object or array.
 template <std::same_as<json::type_tag<BlockExtent>> Tag>
 auto describe_json(Tag) {
-  return json::tagged_union<BlockExtent>("BlockExtent", "kind",
+  using R = json::described_t<Tag>;
+  return json::tagged_union<R>("BlockExtent", "kind",
       json::variant<ParagraphExtent>("paragraph"),
       json::variant<ImageExtent>("image"),
       json::variant<ShapeExtent>("shape"),

@@ -10,13 +10,14 @@ namespace qmd::layout {
 // Tried as a number first, then as a text; anything else matches neither.
 template <std::same_as<json::type_tag<BlockId>> Tag>
 auto describe_json(Tag) {
-  return json::untagged<BlockId>("BlockId", json::variant<double>(), json::variant<std::string>());
+  using R = json::described_t<Tag>;
+  return json::untagged<R>("BlockId", json::variant<double>(), json::variant<std::string>());
 }
 
 // Every element of the array form is needed, the optional fields' included.
 template <std::same_as<json::type_tag<SdtGroup>> Tag>
 auto describe_json(Tag) {
-  using G = SdtGroup;
+  using G = json::described_t<Tag>;
   return json::record<G>("SdtGroup",
       json::field(&G::id, "id"),
       json::field(&G::sdt_type, "sdtType"),

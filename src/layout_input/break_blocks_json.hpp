@@ -12,7 +12,7 @@ namespace qmd::layout {
 // No field has a default: the array form needs every value, null standing for none.
 template <std::same_as<json::type_tag<SectionBreakBlock>> Tag>
 auto describe_json(Tag) {
-  using B = SectionBreakBlock;
+  using B = json::described_t<Tag>;
   return json::record<B>("SectionBreakBlock",
       json::field(&B::sdt_groups, "sdtGroups"),
       json::field(&B::id, "id"),
@@ -25,7 +25,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<PageBreakBlock>> Tag>
 auto describe_json(Tag) {
-  using B = PageBreakBlock;
+  using B = json::described_t<Tag>;
   return json::record<B>("PageBreakBlock",
       json::field(&B::sdt_groups, "sdtGroups"),
       json::field(&B::id, "id"),
@@ -35,7 +35,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ColumnBreakBlock>> Tag>
 auto describe_json(Tag) {
-  using B = ColumnBreakBlock;
+  using B = json::described_t<Tag>;
   return json::record<B>("ColumnBreakBlock",
       json::field(&B::sdt_groups, "sdtGroups"),
       json::field(&B::id, "id"),

@@ -11,16 +11,17 @@ namespace qmd::layout {
 
 template <std::same_as<json::type_tag<AxisPosition>> Tag>
 auto describe_json(Tag) {
-  return json::record<AxisPosition>("AxisPosition",
-      json::field(&AxisPosition::align, "align"),
-      json::field(&AxisPosition::pos_offset, "posOffset"),
-      json::field(&AxisPosition::relative_to, "relativeTo"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("AxisPosition",
+      json::field(&R::align, "align"),
+      json::field(&R::pos_offset, "posOffset"),
+      json::field(&R::relative_to, "relativeTo"));
 }
 
 // The array form needs the two axes; the rest may be left off its end.
 template <std::same_as<json::type_tag<ImageRunPosition>> Tag>
 auto describe_json(Tag) {
-  using P = ImageRunPosition;
+  using P = json::described_t<Tag>;
   return json::record<P>("ImageRunPosition",
       json::field(&P::horizontal, "horizontal"),
       json::field(&P::vertical, "vertical"),
@@ -33,7 +34,7 @@ auto describe_json(Tag) {
 // The array form needs its first four values.
 template <std::same_as<json::type_tag<ImageAnchor>> Tag>
 auto describe_json(Tag) {
-  using A = ImageAnchor;
+  using A = json::described_t<Tag>;
   return json::record<A>("ImageAnchor",
       json::field(&A::is_anchored, "isAnchored"),
       json::field(&A::offset_h, "offsetH"),
@@ -52,7 +53,7 @@ auto describe_json(Tag) {
 // missing field that is not defaulted.
 template <std::same_as<json::type_tag<ImageBlock>> Tag>
 auto describe_json(Tag) {
-  using B = ImageBlock;
+  using B = json::described_t<Tag>;
   return json::record<B>("ImageBlock",
       json::field(&B::sdt_groups, "sdtGroups"),
       json::field(&B::id, "id"),
@@ -81,7 +82,7 @@ auto describe_json(Tag) {
 // No field is defaulted: the array form needs all fourteen values.
 template <std::same_as<json::type_tag<ChartBlock>> Tag>
 auto describe_json(Tag) {
-  using C = ChartBlock;
+  using C = json::described_t<Tag>;
   return json::record<C>("ChartBlock",
       json::field(&C::sdt_groups, "sdtGroups"),
       json::field(&C::id, "id"),

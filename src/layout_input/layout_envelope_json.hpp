@@ -15,14 +15,16 @@ namespace qmd::layout {
 
 template <std::same_as<json::type_tag<UnsupportedBlock>> Tag>
 auto describe_json(Tag) {
-  return json::record<UnsupportedBlock>("UnsupportedBlock");
+  using R = json::described_t<Tag>;
+  return json::record<R>("UnsupportedBlock");
 }
 
 // Read straight from the text ("block") the kind must be a name; in a table cell's buffered list
 // an integer selects by position. An unknown kind in array form takes no further elements.
 template <std::same_as<json::type_tag<LayoutBlock>> Tag>
 auto describe_json(Tag) {
-  return json::tagged_union<LayoutBlock>("LayoutBlock", "kind",
+  using R = json::described_t<Tag>;
+  return json::tagged_union<R>("LayoutBlock", "kind",
       json::variant<ParagraphBlock>("paragraph"),
       json::variant<json::Boxed<TableBlock>>("table"),
       json::variant<ImageBlock>("image"),
@@ -39,17 +41,19 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<MeasuredBlock>> Tag>
 auto describe_json(Tag) {
-  return json::record<MeasuredBlock>("MeasuredBlock",
-      json::field(&MeasuredBlock::block, "block"),
-      json::field(&MeasuredBlock::measure, "measure"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("MeasuredBlock",
+      json::field(&R::block, "block"),
+      json::field(&R::measure, "measure"));
 }
 
 // "options" may be left out, the envelope's array form may end before it; null is refused.
 template <std::same_as<json::type_tag<Input>> Tag>
 auto describe_json(Tag) {
-  return json::record<Input>("Input",
-      json::field(&Input::measured, "measured"),
-      json::field(&Input::options, "options").defaulted());
+  using R = json::described_t<Tag>;
+  return json::record<R>("Input",
+      json::field(&R::measured, "measured"),
+      json::field(&R::options, "options").defaulted());
 }
 
 }  // namespace qmd::layout

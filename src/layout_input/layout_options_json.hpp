@@ -9,62 +9,68 @@ namespace qmd::layout {
 
 template <std::same_as<json::type_tag<Size>> Tag>
 auto describe_json(Tag) {
-  return json::record<Size>("Size", json::field(&Size::w, "w"), json::field(&Size::h, "h"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("Size", json::field(&R::w, "w"), json::field(&R::h, "h"));
 }
 
 // Every element of the array form is needed, the two optional margins' included.
 template <std::same_as<json::type_tag<PageMargins>> Tag>
 auto describe_json(Tag) {
-  return json::record<PageMargins>("PageMargins",
-      json::field(&PageMargins::top, "top"),
-      json::field(&PageMargins::right, "right"),
-      json::field(&PageMargins::bottom, "bottom"),
-      json::field(&PageMargins::left, "left"),
-      json::field(&PageMargins::header, "header"),
-      json::field(&PageMargins::footer, "footer"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("PageMargins",
+      json::field(&R::top, "top"),
+      json::field(&R::right, "right"),
+      json::field(&R::bottom, "bottom"),
+      json::field(&R::left, "left"),
+      json::field(&R::header, "header"),
+      json::field(&R::footer, "footer"));
 }
 
 template <std::same_as<json::type_tag<ColumnDefinition>> Tag>
 auto describe_json(Tag) {
-  return json::record<ColumnDefinition>("ColumnDefinition",
-      json::field(&ColumnDefinition::width, "width").defaulted(),
-      json::field(&ColumnDefinition::space, "space").defaulted());
+  using R = json::described_t<Tag>;
+  return json::record<R>("ColumnDefinition",
+      json::field(&R::width, "width").defaulted(),
+      json::field(&R::space, "space").defaulted());
 }
 
 template <std::same_as<json::type_tag<ColumnLayout>> Tag>
 auto describe_json(Tag) {
-  return json::record<ColumnLayout>("ColumnLayout",
-      json::field(&ColumnLayout::count, "count"),
-      json::field(&ColumnLayout::gap, "gap"),
-      json::field(&ColumnLayout::equal_width, "equalWidth"),
-      json::field(&ColumnLayout::separator, "separator"),
-      json::field(&ColumnLayout::columns, "columns"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("ColumnLayout",
+      json::field(&R::count, "count"),
+      json::field(&R::gap, "gap"),
+      json::field(&R::equal_width, "equalWidth"),
+      json::field(&R::separator, "separator"),
+      json::field(&R::columns, "columns"));
 }
 
 // Read straight from the options' text, a number, boolean or array is "expected value" and
 // {"name": {}} is refused; a section break block's buffered "type" takes {"name": {}} as well.
 template <std::same_as<json::type_tag<SectionBreakKind>> Tag>
 auto describe_json(Tag) {
-  return json::string_enum<SectionBreakKind>("SectionBreakKind",
-      {{SectionBreakKind::continuous, "continuous"},
-       {SectionBreakKind::next_page, "nextPage"},
-       {SectionBreakKind::even_page, "evenPage"},
-       {SectionBreakKind::odd_page, "oddPage"},
-       {SectionBreakKind::next_column, "nextColumn"}})
+  using R = json::described_t<Tag>;
+  return json::string_enum<R>("SectionBreakKind",
+      {{R::continuous, "continuous"},
+       {R::next_page, "nextPage"},
+       {R::even_page, "evenPage"},
+       {R::odd_page, "oddPage"},
+       {R::next_column, "nextColumn"}})
       .expected_value_refused_when_direct()
       .empty_map_taken_as_unit_when_buffered();
 }
 
 template <std::same_as<json::type_tag<SectionPageRestart>> Tag>
 auto describe_json(Tag) {
-  return json::record<SectionPageRestart>("SectionPageRestart",
-      json::field(&SectionPageRestart::start, "start"),
-      json::field(&SectionPageRestart::align_parity, "alignParity"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("SectionPageRestart",
+      json::field(&R::start, "start"),
+      json::field(&R::align_parity, "alignParity"));
 }
 
 template <std::same_as<json::type_tag<SectionLayoutContract>> Tag>
 auto describe_json(Tag) {
-  using C = SectionLayoutContract;
+  using C = json::described_t<Tag>;
   return json::record<C>("SectionLayoutContract",
       json::field(&C::section_id, "sectionId").defaulted(),
       json::field(&C::page_size, "pageSize").defaulted(),
@@ -79,7 +85,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<LayoutOptions>> Tag>
 auto describe_json(Tag) {
-  using O = LayoutOptions;
+  using O = json::described_t<Tag>;
   return json::record<O>("LayoutOptions",
       json::field(&O::contract_version, "contractVersion").defaulted(),
       json::field(&O::page_size, "pageSize").defaulted(),

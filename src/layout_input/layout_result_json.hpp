@@ -9,7 +9,7 @@ namespace qmd::layout {
 
 template <std::same_as<json::type_tag<HeaderFooterRefs>> Tag>
 auto describe_json(Tag) {
-  using R = HeaderFooterRefs;
+  using R = json::described_t<Tag>;
   return json::record<R>("HeaderFooterRefs",
       json::field(&R::header_default, "headerDefault"),
       json::field(&R::header_first, "headerFirst"),
@@ -21,7 +21,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<LayoutNote>> Tag>
 auto describe_json(Tag) {
-  using N = LayoutNote;
+  using N = json::described_t<Tag>;
   return json::record<N>("LayoutNote",
       json::field(&N::kind, "kind"),
       json::field(&N::id, "id"),
@@ -36,7 +36,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<NoteArea>> Tag>
 auto describe_json(Tag) {
-  using A = NoteArea;
+  using A = json::described_t<Tag>;
   return json::record<A>("NoteArea",
       json::field(&A::page_index, "pageIndex"),
       json::field(&A::section_id, "sectionId"),

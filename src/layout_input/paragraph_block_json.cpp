@@ -6,6 +6,8 @@ QMD_PARAGRAPH_BLOCK_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
 
 namespace qmd::layout {
 
+size_t match_paragraph_block_field(std::string_view key) { return json::description_of<ParagraphBlock>().match(key); }
+
 Result<ParagraphBlock, json::ReadError> read_paragraph_block(const json::Content& value) {
   return json::read_json_content<ParagraphBlock>(value);
 }

@@ -19,7 +19,7 @@ namespace qmd::layout {
 
 template <std::same_as<json::type_tag<RunFormatting>> Tag>
 auto describe_json(Tag) {
-  using F = RunFormatting;
+  using F = json::described_t<Tag>;
   return json::record<F>("RunFormatting",
       json::field(&F::bold, "bold"),
       json::field(&F::italic, "italic"),
@@ -70,51 +70,55 @@ auto describe_json(Tag) {
 // come first; the flattened formatting leaves these kinds without an array form.
 template <std::same_as<json::type_tag<TextRun>> Tag>
 auto describe_json(Tag) {
-  return json::record<TextRun>("TextRun",
-      json::flatten(&TextRun::formatting),
-      json::field(&TextRun::text, "text"),
-      json::field(&TextRun::pm_start, "pmStart"),
-      json::field(&TextRun::pm_end, "pmEnd"),
-      json::field(&TextRun::inline_sdt_widget, "inlineSdtWidget"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TextRun",
+      json::flatten(&R::formatting),
+      json::field(&R::text, "text"),
+      json::field(&R::pm_start, "pmStart"),
+      json::field(&R::pm_end, "pmEnd"),
+      json::field(&R::inline_sdt_widget, "inlineSdtWidget"));
 }
 
 template <std::same_as<json::type_tag<TabRun>> Tag>
 auto describe_json(Tag) {
-  return json::record<TabRun>("TabRun",
-      json::flatten(&TabRun::formatting),
-      json::field(&TabRun::pm_start, "pmStart"),
-      json::field(&TabRun::pm_end, "pmEnd"),
-      json::field(&TabRun::width, "width"),
-      json::field(&TabRun::leader_glyphs, "leaderGlyphs"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TabRun",
+      json::flatten(&R::formatting),
+      json::field(&R::pm_start, "pmStart"),
+      json::field(&R::pm_end, "pmEnd"),
+      json::field(&R::width, "width"),
+      json::field(&R::leader_glyphs, "leaderGlyphs"));
 }
 
 template <std::same_as<json::type_tag<LineBreakRun>> Tag>
 auto describe_json(Tag) {
-  return json::record<LineBreakRun>("LineBreakRun",
-      json::field(&LineBreakRun::pm_start, "pmStart"),
-      json::field(&LineBreakRun::pm_end, "pmEnd"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("LineBreakRun",
+      json::field(&R::pm_start, "pmStart"),
+      json::field(&R::pm_end, "pmEnd"));
 }
 
 template <std::same_as<json::type_tag<FieldRun>> Tag>
 auto describe_json(Tag) {
-  return json::record<FieldRun>("FieldRun",
-      json::flatten(&FieldRun::formatting),
-      json::field(&FieldRun::field_type, "fieldType"),
-      json::field(&FieldRun::raw_type, "rawType"),
-      json::field(&FieldRun::instruction, "instruction"),
-      json::field(&FieldRun::fallback, "fallback"),
-      json::field(&FieldRun::pm_start, "pmStart"),
-      json::field(&FieldRun::pm_end, "pmEnd"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("FieldRun",
+      json::flatten(&R::formatting),
+      json::field(&R::field_type, "fieldType"),
+      json::field(&R::raw_type, "rawType"),
+      json::field(&R::instruction, "instruction"),
+      json::field(&R::fallback, "fallback"),
+      json::field(&R::pm_start, "pmStart"),
+      json::field(&R::pm_end, "pmEnd"));
 }
 
 template <std::same_as<json::type_tag<UnsupportedRun>> Tag>
-auto describe_json(Tag) { return json::record<UnsupportedRun>("UnsupportedRun"); }
+auto describe_json(Tag) { return json::record<json::described_t<Tag>>("UnsupportedRun"); }
 
 // The defaulted fields (4 and 19 to 32) may be left off the end of the array form, so a short
 // array names the first missing field that is not defaulted: 5 for four values, 33 for 19 to 33.
 template <std::same_as<json::type_tag<ImageRun>> Tag>
 auto describe_json(Tag) {
-  using I = ImageRun;
+  using I = json::described_t<Tag>;
   return json::record<I>("ImageRun",
       json::field(&I::src, "src"),
       json::field(&I::width, "width"),
@@ -162,7 +166,8 @@ auto describe_json(Tag) {
 // as unsupported, and an unsupported run drops whatever it holds, object members or elements.
 template <std::same_as<json::type_tag<Run>> Tag>
 auto describe_json(Tag) {
-  return json::tagged_union<Run>("Run", "kind",
+  using R = json::described_t<Tag>;
+  return json::tagged_union<R>("Run", "kind",
       json::variant<TextRun>("text"),
       json::variant<TabRun>("tab"),
       json::variant<json::Boxed<ImageRun>>("image"),
@@ -175,7 +180,7 @@ auto describe_json(Tag) {
 // The array form may leave off only the rules, which an empty array then has none of.
 template <std::same_as<json::type_tag<ParagraphAttrs>> Tag>
 auto describe_json(Tag) {
-  using A = ParagraphAttrs;
+  using A = json::described_t<Tag>;
   return json::record<A>("ParagraphAttrs",
       json::field(&A::horizontal_rules, "horizontalRules").defaulted().left_out_when_empty(),
       json::field(&A::alignment, "alignment"),
@@ -220,7 +225,7 @@ auto describe_json(Tag) {
 // The same key table stands for the build input's paragraph block.
 template <std::same_as<json::type_tag<ParagraphBlock>> Tag>
 auto describe_json(Tag) {
-  using P = ParagraphBlock;
+  using P = json::described_t<Tag>;
   return json::record<P>("ParagraphBlock",
       json::field(&P::sdt_groups, "sdtGroups"),
       json::field(&P::id, "id"),
@@ -231,15 +236,14 @@ auto describe_json(Tag) {
       json::field(&P::pm_end, "pmEnd"));
 }
 
-// A paragraph block key's position in declaration order (0 to 6), 7 for any other key.
-inline size_t match_paragraph_block_field(std::string_view key) {
-  return json::description_of<ParagraphBlock>().match(key);
-}
+// A paragraph block key's position in declaration order (0 to 6), 7 for any other key. Defined
+// beside the codec: inline, it compiled the block's whole description in every includer.
+size_t match_paragraph_block_field(std::string_view key);
 
 // No field is defaulted: the array form needs all thirty values.
 template <std::same_as<json::type_tag<ShapeBlock>> Tag>
 auto describe_json(Tag) {
-  using S = ShapeBlock;
+  using S = json::described_t<Tag>;
   return json::record<S>("ShapeBlock",
       json::field(&S::sdt_groups, "sdtGroups"),
       json::field(&S::id, "id"),
@@ -276,7 +280,7 @@ auto describe_json(Tag) {
 // No field is defaulted: the array form needs all twenty-two values.
 template <std::same_as<json::type_tag<TextBoxBlock>> Tag>
 auto describe_json(Tag) {
-  using T = TextBoxBlock;
+  using T = json::described_t<Tag>;
   return json::record<T>("TextBoxBlock",
       json::field(&T::sdt_groups, "sdtGroups"),
       json::field(&T::id, "id"),

@@ -9,16 +9,17 @@ namespace qmd::layout {
 
 template <std::same_as<json::type_tag<BorderStyle>> Tag>
 auto describe_json(Tag) {
-  return json::record<BorderStyle>("BorderStyle",
-      json::field(&BorderStyle::color, "color"),
-      json::field(&BorderStyle::style, "style"),
-      json::field(&BorderStyle::width, "width"),
-      json::field(&BorderStyle::space, "space"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("BorderStyle",
+      json::field(&R::color, "color"),
+      json::field(&R::style, "style"),
+      json::field(&R::width, "width"),
+      json::field(&R::space, "space"));
 }
 
 template <std::same_as<json::type_tag<ParagraphBorders>> Tag>
 auto describe_json(Tag) {
-  using B = ParagraphBorders;
+  using B = json::described_t<Tag>;
   return json::record<B>("ParagraphBorders",
       json::field(&B::top, kParagraphBorderKeys[0]),
       json::field(&B::bottom, kParagraphBorderKeys[1]),
@@ -31,7 +32,7 @@ auto describe_json(Tag) {
 // A rule is always written whole: a width that is none stands as null.
 template <std::same_as<json::type_tag<HorizontalRule>> Tag>
 auto describe_json(Tag) {
-  using H = HorizontalRule;
+  using H = json::described_t<Tag>;
   return json::record<H>("HorizontalRule",
       json::field(&H::width, "width").null_when_absent(),
       json::field(&H::width_percent, "widthPercent").null_when_absent(),

@@ -11,7 +11,7 @@ namespace qmd::layout {
 // none.
 template <std::same_as<json::type_tag<ParagraphSpacing>> Tag>
 auto describe_json(Tag) {
-  using S = ParagraphSpacing;
+  using S = json::described_t<Tag>;
   return json::record<S>("ParagraphSpacing",
       json::field(&S::before_lines, "beforeLines"),
       json::field(&S::after_lines, "afterLines"),
@@ -24,14 +24,15 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<SpacingExplicit>> Tag>
 auto describe_json(Tag) {
-  return json::record<SpacingExplicit>("SpacingExplicit",
-      json::field(&SpacingExplicit::before, "before"),
-      json::field(&SpacingExplicit::after, "after"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("SpacingExplicit",
+      json::field(&R::before, "before"),
+      json::field(&R::after, "after"));
 }
 
 template <std::same_as<json::type_tag<ParagraphIndent>> Tag>
 auto describe_json(Tag) {
-  using I = ParagraphIndent;
+  using I = json::described_t<Tag>;
   return json::record<I>("ParagraphIndent",
       json::field(&I::left, "left"),
       json::field(&I::right, "right"),
@@ -41,17 +42,19 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ListNumPr>> Tag>
 auto describe_json(Tag) {
-  return json::record<ListNumPr>("ListNumPr",
-      json::field(&ListNumPr::num_id, "numId"),
-      json::field(&ListNumPr::ilvl, "ilvl"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("ListNumPr",
+      json::field(&R::num_id, "numId"),
+      json::field(&R::ilvl, "ilvl"));
 }
 
 template <std::same_as<json::type_tag<TabStop>> Tag>
 auto describe_json(Tag) {
-  return json::record<TabStop>("TabStop",
-      json::field(&TabStop::val, "val"),
-      json::field(&TabStop::pos, "pos"),
-      json::field(&TabStop::leader, "leader"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TabStop",
+      json::field(&R::val, "val"),
+      json::field(&R::pos, "pos"),
+      json::field(&R::leader, "leader"));
 }
 
 }  // namespace qmd::layout

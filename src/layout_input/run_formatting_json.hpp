@@ -9,26 +9,29 @@ namespace qmd::layout {
 
 template <std::same_as<json::type_tag<UnderlineStyleFields>> Tag>
 auto describe_json(Tag) {
-  return json::record<UnderlineStyleFields>("Styled",
-      json::field(&UnderlineStyleFields::style, "style"),
-      json::field(&UnderlineStyleFields::color, "color"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("Styled",
+      json::field(&R::style, "style"),
+      json::field(&R::color, "color"));
 }
 
 template <std::same_as<json::type_tag<UnderlineStyled>> Tag>
 auto describe_json(Tag) {
-  return json::record<UnderlineStyled>("Styled", json::flatten(&UnderlineStyled::fields));
+  using R = json::described_t<Tag>;
+  return json::record<R>("Styled", json::flatten(&R::fields));
 }
 
 // Whatever made the styled attempt fail, the refusal is the one untagged message.
 template <std::same_as<json::type_tag<UnderlineSpec>> Tag>
 auto describe_json(Tag) {
-  return json::untagged<UnderlineSpec>("UnderlineSpec", json::variant<bool>(), json::variant<UnderlineStyled>());
+  using R = json::described_t<Tag>;
+  return json::untagged<R>("UnderlineSpec", json::variant<bool>(), json::variant<UnderlineStyled>());
 }
 
 // An array needs "href", "tooltip" and "noDefaultStyle"; the rest may be left off its end.
 template <std::same_as<json::type_tag<HyperlinkInfo>> Tag>
 auto describe_json(Tag) {
-  using H = HyperlinkInfo;
+  using H = json::described_t<Tag>;
   return json::record<H>("HyperlinkInfo",
       json::field(&H::href, "href"),
       json::field(&H::tooltip, "tooltip"),
@@ -40,7 +43,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<RunFontSlots>> Tag>
 auto describe_json(Tag) {
-  using F = RunFontSlots;
+  using F = json::described_t<Tag>;
   return json::record<F>("RunFontSlots",
       json::field(&F::ascii, "ascii").may_be_left_off(),
       json::field(&F::h_ansi, "hAnsi").may_be_left_off(),
@@ -55,7 +58,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<RunLanguageSlots>> Tag>
 auto describe_json(Tag) {
-  using L = RunLanguageSlots;
+  using L = json::described_t<Tag>;
   return json::record<L>("RunLanguageSlots",
       json::field(&L::latin, "latin").may_be_left_off(),
       json::field(&L::east_asia, "eastAsia").may_be_left_off(),

@@ -9,41 +9,45 @@ namespace qmd::layout {
 
 template <std::same_as<json::type_tag<CellBorderSpec>> Tag>
 auto describe_json(Tag) {
-  return json::record<CellBorderSpec>("CellBorderSpec",
-      json::field(&CellBorderSpec::width, "width"),
-      json::field(&CellBorderSpec::color, "color"),
-      json::field(&CellBorderSpec::style, "style"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("CellBorderSpec",
+      json::field(&R::width, "width"),
+      json::field(&R::color, "color"),
+      json::field(&R::style, "style"));
 }
 
 template <std::same_as<json::type_tag<CellBorders>> Tag>
 auto describe_json(Tag) {
-  return json::record<CellBorders>("CellBorders",
-      json::field(&CellBorders::top, "top"),
-      json::field(&CellBorders::right, "right"),
-      json::field(&CellBorders::bottom, "bottom"),
-      json::field(&CellBorders::left, "left"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("CellBorders",
+      json::field(&R::top, "top"),
+      json::field(&R::right, "right"),
+      json::field(&R::bottom, "bottom"),
+      json::field(&R::left, "left"));
 }
 
 // The only record here whose array form may stop short: `[]` and `[50]` are widths.
 template <std::same_as<json::type_tag<PreferredWidth>> Tag>
 auto describe_json(Tag) {
-  return json::record<PreferredWidth>("PreferredWidth",
-      json::field(&PreferredWidth::value, "value").may_be_left_off(),
-      json::field(&PreferredWidth::type, "type").may_be_left_off());
+  using R = json::described_t<Tag>;
+  return json::record<R>("PreferredWidth",
+      json::field(&R::value, "value").may_be_left_off(),
+      json::field(&R::type, "type").may_be_left_off());
 }
 
 template <std::same_as<json::type_tag<BoxEdges>> Tag>
 auto describe_json(Tag) {
-  return json::record<BoxEdges>("BoxEdges",
-      json::field(&BoxEdges::top, "top"),
-      json::field(&BoxEdges::right, "right"),
-      json::field(&BoxEdges::bottom, "bottom"),
-      json::field(&BoxEdges::left, "left"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("BoxEdges",
+      json::field(&R::top, "top"),
+      json::field(&R::right, "right"),
+      json::field(&R::bottom, "bottom"),
+      json::field(&R::left, "left"));
 }
 
 template <std::same_as<json::type_tag<FloatingTablePosition>> Tag>
 auto describe_json(Tag) {
-  using F = FloatingTablePosition;
+  using F = json::described_t<Tag>;
   return json::record<F>("FloatingTablePosition",
       json::field(&F::horz_anchor, "horzAnchor"),
       json::field(&F::tblp_x, "tblpX"),

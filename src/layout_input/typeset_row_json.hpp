@@ -9,7 +9,7 @@ namespace qmd::layout {
 
 template <std::same_as<json::type_tag<TypesetRowSegment>> Tag>
 auto describe_json(Tag) {
-  using S = TypesetRowSegment;
+  using S = json::described_t<Tag>;
   return json::record<S>("TypesetRowSegment",
       json::field(&S::head_run, "headRun"),
       json::field(&S::head_char, "headChar"),
@@ -22,7 +22,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<TypesetRunAdvance>> Tag>
 auto describe_json(Tag) {
-  using A = TypesetRunAdvance;
+  using A = json::described_t<Tag>;
   return json::record<A>("TypesetRunAdvance",
       json::field(&A::run_index, "runIndex").defaulted(),
       json::field(&A::start_char, "startChar").defaulted(),
@@ -33,7 +33,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<TypesetClusterAdvance>> Tag>
 auto describe_json(Tag) {
-  using A = TypesetClusterAdvance;
+  using A = json::described_t<Tag>;
   return json::record<A>("TypesetClusterAdvance",
       json::field(&A::run_index, "runIndex").defaulted(),
       json::field(&A::start_char, "startChar").defaulted(),
@@ -46,7 +46,7 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<TypesetBidiSlice>> Tag>
 auto describe_json(Tag) {
-  using B = TypesetBidiSlice;
+  using B = json::described_t<Tag>;
   return json::record<B>("TypesetBidiSlice",
       json::field(&B::run_index, "runIndex").defaulted(),
       json::field(&B::start_char, "startChar").defaulted(),
@@ -61,7 +61,7 @@ auto describe_json(Tag) {
 // before them still need their element.
 template <std::same_as<json::type_tag<TypesetRow>> Tag>
 auto describe_json(Tag) {
-  using R = TypesetRow;
+  using R = json::described_t<Tag>;
   return json::record<R>("TypesetRow",
       json::field(&R::head_run, "headRun"),
       json::field(&R::head_char, "headChar"),

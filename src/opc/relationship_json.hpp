@@ -9,17 +9,19 @@ namespace qmd::opc {
 
 template <std::same_as<json::type_tag<TargetMode>> Tag>
 auto describe_json(Tag) {
-  return json::string_enum<TargetMode>(
-      "TargetMode", {{TargetMode::External, "External"}, {TargetMode::Internal, "Internal"}});
+  using R = json::described_t<Tag>;
+  return json::string_enum<R>(
+      "TargetMode", {{R::External, "External"}, {R::Internal, "Internal"}});
 }
 
 template <std::same_as<json::type_tag<Relationship>> Tag>
 auto describe_json(Tag) {
-  return json::record<Relationship>("Relationship",
-      json::field(&Relationship::id, "id"),
-      json::field(&Relationship::type, "type"),
-      json::field(&Relationship::target, "target"),
-      json::field(&Relationship::target_mode, "targetMode"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("Relationship",
+      json::field(&R::id, "id"),
+      json::field(&R::type, "type"),
+      json::field(&R::target, "target"),
+      json::field(&R::target_mode, "targetMode"));
 }
 
 // The "targetMode" member as the relationship reader takes it: null is absent; a name is exact

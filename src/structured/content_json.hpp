@@ -110,59 +110,67 @@ namespace qmd::structured {
 
 template <std::same_as<json::type_tag<TextPosition>> Tag>
 auto describe_json(Tag) {
-  return json::record<TextPosition>("TextPosition",
-      json::field(&TextPosition::para_id, "paraId"),
-      json::field(&TextPosition::offset, "offset")).refusing_unknown_keys();
+  using R = json::described_t<Tag>;
+  return json::record<R>("TextPosition",
+      json::field(&R::para_id, "paraId"),
+      json::field(&R::offset, "offset")).refusing_unknown_keys();
 }
 
 template <std::same_as<json::type_tag<TextRange>> Tag>
 auto describe_json(Tag) {
-  return json::record<TextRange>("TextRange",
-      json::field(&TextRange::story, "story"),
-      json::field(&TextRange::start, "start"),
-      json::field(&TextRange::end, "end"),
-      json::field(&TextRange::view, "view")).refusing_unknown_keys();
+  using R = json::described_t<Tag>;
+  return json::record<R>("TextRange",
+      json::field(&R::story, "story"),
+      json::field(&R::start, "start"),
+      json::field(&R::end, "end"),
+      json::field(&R::view, "view")).refusing_unknown_keys();
 }
 
 template <std::same_as<json::type_tag<ParagraphAnchor>> Tag>
 auto describe_json(Tag) {
-  return json::record<ParagraphAnchor>("variant Anchor::Paragraph",
-      json::field(&ParagraphAnchor::story, "story"),
-      json::field(&ParagraphAnchor::para_id, "paraId"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant Anchor::Paragraph",
+      json::field(&R::story, "story"),
+      json::field(&R::para_id, "paraId"));
 }
 
 template <std::same_as<json::type_tag<TableAnchor>> Tag>
 auto describe_json(Tag) {
-  return json::record<TableAnchor>("variant Anchor::Table",
-      json::field(&TableAnchor::story, "story"),
-      json::field(&TableAnchor::table_index, "tableIndex"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant Anchor::Table",
+      json::field(&R::story, "story"),
+      json::field(&R::table_index, "tableIndex"));
 }
 
 template <std::same_as<json::type_tag<ControlAnchor>> Tag>
 auto describe_json(Tag) {
-  return json::record<ControlAnchor>("variant Anchor::Control",
-      json::field(&ControlAnchor::story, "story"),
-      json::field(&ControlAnchor::control_id, "controlId"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant Anchor::Control",
+      json::field(&R::story, "story"),
+      json::field(&R::control_id, "controlId"));
 }
 
 template <std::same_as<json::type_tag<SourcePartAnchor>> Tag>
 auto describe_json(Tag) {
-  return json::record<SourcePartAnchor>("variant Anchor::SourcePart",
-      json::field(&SourcePartAnchor::part, "part"),
-      json::field(&SourcePartAnchor::part_sha256, "partSha256"),
-      json::field(&SourcePartAnchor::path, "path"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant Anchor::SourcePart",
+      json::field(&R::part, "part"),
+      json::field(&R::part_sha256, "partSha256"),
+      json::field(&R::path, "path"));
 }
 
 template <std::same_as<json::type_tag<UnlocatedAnchor>> Tag>
 auto describe_json(Tag) {
-  return json::record<UnlocatedAnchor>("variant Anchor::Unlocated",
-      json::field(&UnlocatedAnchor::story, "story"),
-      json::field(&UnlocatedAnchor::reason, "reason"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant Anchor::Unlocated",
+      json::field(&R::story, "story"),
+      json::field(&R::reason, "reason"));
 }
 
 template <std::same_as<json::type_tag<Anchor>> Tag>
 auto describe_json(Tag) {
-  return json::tagged_union<Anchor>("Anchor", "kind",
+  using R = json::described_t<Tag>;
+  return json::tagged_union<R>("Anchor", "kind",
       json::variant<ParagraphAnchor>("paragraph"),
       json::variant<TextRange>("range"),
       json::variant<TableAnchor>("table"),
@@ -175,61 +183,70 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<ControlMetadata>> Tag>
 auto describe_json(Tag) {
-  return json::record<ControlMetadata>("ControlMetadata",
-      json::field(&ControlMetadata::control_id, "controlId"),
-      json::field(&ControlMetadata::ooxml_id, "ooxmlId").null_when_absent(),
-      json::field(&ControlMetadata::control_type, "controlType"),
-      json::field(&ControlMetadata::tag, "tag").null_when_absent(),
-      json::field(&ControlMetadata::alias, "alias").null_when_absent(),
-      json::field(&ControlMetadata::lock, "lock").null_when_absent(),
-      json::field(&ControlMetadata::showing_placeholder, "showingPlaceholder"),
-      json::field(&ControlMetadata::data_bound, "dataBound"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("ControlMetadata",
+      json::field(&R::control_id, "controlId"),
+      json::field(&R::ooxml_id, "ooxmlId").null_when_absent(),
+      json::field(&R::control_type, "controlType"),
+      json::field(&R::tag, "tag").null_when_absent(),
+      json::field(&R::alias, "alias").null_when_absent(),
+      json::field(&R::lock, "lock").null_when_absent(),
+      json::field(&R::showing_placeholder, "showingPlaceholder"),
+      json::field(&R::data_bound, "dataBound"));
 }
 
 template <std::same_as<json::type_tag<CommentMetadata>> Tag>
 auto describe_json(Tag) {
-  return json::record<CommentMetadata>("CommentMetadata",
-      json::field(&CommentMetadata::id, "id"),
-      json::field(&CommentMetadata::author, "author").null_when_absent(),
-      json::field(&CommentMetadata::date, "date").null_when_absent(),
-      json::field(&CommentMetadata::parent_id, "parentId").null_when_absent(),
-      json::field(&CommentMetadata::resolved, "resolved"),
-      json::field(&CommentMetadata::anchors, "anchors"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("CommentMetadata",
+      json::field(&R::id, "id"),
+      json::field(&R::author, "author").null_when_absent(),
+      json::field(&R::date, "date").null_when_absent(),
+      json::field(&R::parent_id, "parentId").null_when_absent(),
+      json::field(&R::resolved, "resolved"),
+      json::field(&R::anchors, "anchors"));
 }
 
 // --- marks, revisions, links ---
 
 template <std::same_as<json::type_tag<BoldMark>> Tag>
-auto describe_json(Tag) { return json::record<BoldMark>("variant FormattingMark::Bold"); }
+auto describe_json(Tag) { return json::record<json::described_t<Tag>>("variant FormattingMark::Bold"); }
 template <std::same_as<json::type_tag<ItalicMark>> Tag>
 auto describe_json(Tag) {
-  return json::record<ItalicMark>("variant FormattingMark::Italic");
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant FormattingMark::Italic");
 }
 template <std::same_as<json::type_tag<UnderlineMark>> Tag>
 auto describe_json(Tag) {
-  return json::record<UnderlineMark>("variant FormattingMark::Underline",
-      json::field(&UnderlineMark::style, "style")).counted_in_words();
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant FormattingMark::Underline",
+      json::field(&R::style, "style")).counted_in_words();
 }
 template <std::same_as<json::type_tag<StrikeMark>> Tag>
 auto describe_json(Tag) {
-  return json::record<StrikeMark>("variant FormattingMark::Strike");
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant FormattingMark::Strike");
 }
 template <std::same_as<json::type_tag<SubscriptMark>> Tag>
 auto describe_json(Tag) {
-  return json::record<SubscriptMark>("variant FormattingMark::Subscript");
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant FormattingMark::Subscript");
 }
 template <std::same_as<json::type_tag<SuperscriptMark>> Tag>
 auto describe_json(Tag) {
-  return json::record<SuperscriptMark>("variant FormattingMark::Superscript");
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant FormattingMark::Superscript");
 }
 template <std::same_as<json::type_tag<HiddenMark>> Tag>
 auto describe_json(Tag) {
-  return json::record<HiddenMark>("variant FormattingMark::Hidden");
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant FormattingMark::Hidden");
 }
 
 template <std::same_as<json::type_tag<FormattingMark>> Tag>
 auto describe_json(Tag) {
-  return json::tagged_union<FormattingMark>("FormattingMark", "kind",
+  using R = json::described_t<Tag>;
+  return json::tagged_union<R>("FormattingMark", "kind",
       json::variant<BoldMark>("bold"),
       json::variant<ItalicMark>("italic"),
       json::variant<UnderlineMark>("underline"),
@@ -241,40 +258,46 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<Revision>> Tag>
 auto describe_json(Tag) {
-  return json::record<Revision>("Revision",
-      json::field(&Revision::kind, "kind"),
-      json::field(&Revision::id, "id").null_when_absent(),
-      json::field(&Revision::author, "author").null_when_absent(),
-      json::field(&Revision::date, "date").null_when_absent());
+  using R = json::described_t<Tag>;
+  return json::record<R>("Revision",
+      json::field(&R::kind, "kind"),
+      json::field(&R::id, "id").null_when_absent(),
+      json::field(&R::author, "author").null_when_absent(),
+      json::field(&R::date, "date").null_when_absent());
 }
 
 template <std::same_as<json::type_tag<Link>> Tag>
 auto describe_json(Tag) {
-  return json::record<Link>("Link",
-      json::field(&Link::href, "href"),
-      json::field(&Link::title, "title").null_when_absent());
+  using R = json::described_t<Tag>;
+  return json::record<R>("Link",
+      json::field(&R::href, "href"),
+      json::field(&R::title, "title").null_when_absent());
 }
 
 // --- cached results and inlines ---
 
 template <std::same_as<json::type_tag<MissingResult>> Tag>
 auto describe_json(Tag) {
-  return json::record<MissingResult>("variant CachedResult::Missing");
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant CachedResult::Missing");
 }
 template <std::same_as<json::type_tag<InlineResult>> Tag>
 auto describe_json(Tag) {
-  return json::record<InlineResult>("variant CachedResult::Inline",
-      json::field(&InlineResult::inlines, "inlines")).counted_in_words();
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant CachedResult::Inline",
+      json::field(&R::inlines, "inlines")).counted_in_words();
 }
 template <std::same_as<json::type_tag<BlocksResult>> Tag>
 auto describe_json(Tag) {
-  return json::record<BlocksResult>("variant CachedResult::Blocks",
-      json::field(&BlocksResult::blocks, "blocks")).counted_in_words();
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant CachedResult::Blocks",
+      json::field(&R::blocks, "blocks")).counted_in_words();
 }
 
 template <std::same_as<json::type_tag<CachedResult>> Tag>
 auto describe_json(Tag) {
-  return json::tagged_union<CachedResult>("CachedResult", "kind",
+  using R = json::described_t<Tag>;
+  return json::tagged_union<R>("CachedResult", "kind",
       json::variant<MissingResult>("missing"),
       json::variant<InlineResult>("inline"),
       json::variant<BlocksResult>("blocks"));
@@ -282,62 +305,71 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<TextInline>> Tag>
 auto describe_json(Tag) {
-  return json::record<TextInline>("variant InlineKind::Text", json::field(&TextInline::text, "text"))
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant InlineKind::Text", json::field(&R::text, "text"))
       .counted_in_words();
 }
 template <std::same_as<json::type_tag<TabInline>> Tag>
-auto describe_json(Tag) { return json::record<TabInline>("variant InlineKind::Tab"); }
+auto describe_json(Tag) { return json::record<json::described_t<Tag>>("variant InlineKind::Tab"); }
 template <std::same_as<json::type_tag<BreakInline>> Tag>
 auto describe_json(Tag) {
-  return json::record<BreakInline>("variant InlineKind::Break", json::field(&BreakInline::break_type, "breakType"))
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant InlineKind::Break", json::field(&R::break_type, "breakType"))
       .counted_in_words();
 }
 template <std::same_as<json::type_tag<NoteReferenceInline>> Tag>
 auto describe_json(Tag) {
-  return json::record<NoteReferenceInline>("variant InlineKind::NoteReference",
-      json::field(&NoteReferenceInline::note_kind, "noteKind"),
-      json::field(&NoteReferenceInline::note_id, "noteId"),
-      json::field(&NoteReferenceInline::story, "story").null_when_absent());
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant InlineKind::NoteReference",
+      json::field(&R::note_kind, "noteKind"),
+      json::field(&R::note_id, "noteId"),
+      json::field(&R::story, "story").null_when_absent());
 }
 template <std::same_as<json::type_tag<CommentReferenceInline>> Tag>
 auto describe_json(Tag) {
-  return json::record<CommentReferenceInline>("variant InlineKind::CommentReference",
-      json::field(&CommentReferenceInline::comment_id, "commentId"),
-      json::field(&CommentReferenceInline::story, "story").null_when_absent());
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant InlineKind::CommentReference",
+      json::field(&R::comment_id, "commentId"),
+      json::field(&R::story, "story").null_when_absent());
 }
 template <std::same_as<json::type_tag<FieldInline>> Tag>
 auto describe_json(Tag) {
-  return json::record<FieldInline>("variant InlineKind::Field",
-      json::field(&FieldInline::field_type, "fieldType"),
-      json::field(&FieldInline::instruction, "instruction"),
-      json::field(&FieldInline::cached_result, "cachedResult"),
-      json::field(&FieldInline::dirty, "dirty"),
-      json::field(&FieldInline::locked, "locked"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant InlineKind::Field",
+      json::field(&R::field_type, "fieldType"),
+      json::field(&R::instruction, "instruction"),
+      json::field(&R::cached_result, "cachedResult"),
+      json::field(&R::dirty, "dirty"),
+      json::field(&R::locked, "locked"));
 }
 template <std::same_as<json::type_tag<ImageInline>> Tag>
 auto describe_json(Tag) {
-  return json::record<ImageInline>("variant InlineKind::Image",
-      json::field(&ImageInline::alt_text, "altText").null_when_absent(),
-      json::field(&ImageInline::relationship_id, "relationshipId").null_when_absent(),
-      json::field(&ImageInline::part, "part").null_when_absent(),
-      json::field(&ImageInline::external_target, "externalTarget").null_when_absent());
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant InlineKind::Image",
+      json::field(&R::alt_text, "altText").null_when_absent(),
+      json::field(&R::relationship_id, "relationshipId").null_when_absent(),
+      json::field(&R::part, "part").null_when_absent(),
+      json::field(&R::external_target, "externalTarget").null_when_absent());
 }
 template <std::same_as<json::type_tag<ContentControlInline>> Tag>
 auto describe_json(Tag) {
-  return json::record<ContentControlInline>("variant InlineKind::ContentControl",
-      json::field(&ContentControlInline::control, "control"),
-      json::field(&ContentControlInline::inlines, "inlines"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant InlineKind::ContentControl",
+      json::field(&R::control, "control"),
+      json::field(&R::inlines, "inlines"));
 }
 template <std::same_as<json::type_tag<UnsupportedInline>> Tag>
 auto describe_json(Tag) {
-  return json::record<UnsupportedInline>("variant InlineKind::Unsupported",
-      json::field(&UnsupportedInline::element, "element"),
-      json::field(&UnsupportedInline::alt_text, "altText").null_when_absent());
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant InlineKind::Unsupported",
+      json::field(&R::element, "element"),
+      json::field(&R::alt_text, "altText").null_when_absent());
 }
 
 template <std::same_as<json::type_tag<InlineKind>> Tag>
 auto describe_json(Tag) {
-  return json::tagged_union<InlineKind>("InlineKind", "kind",
+  using R = json::described_t<Tag>;
+  return json::tagged_union<R>("InlineKind", "kind",
       json::variant<TextInline>("text"),
       json::variant<TabInline>("tab"),
       json::variant<BreakInline>("break"),
@@ -351,46 +383,53 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<Inline>> Tag>
 auto describe_json(Tag) {
-  return json::record<Inline>("Inline",
-      json::field(&Inline::id, "id"),
-      json::field(&Inline::anchor, "anchor"),
-      json::field(&Inline::marks, "marks").null_when_absent(),
-      json::field(&Inline::link, "link").null_when_absent(),
-      json::field(&Inline::revisions, "revisions"),
-      json::flatten(&Inline::content));
+  using R = json::described_t<Tag>;
+  return json::record<R>("Inline",
+      json::field(&R::id, "id"),
+      json::field(&R::anchor, "anchor"),
+      json::field(&R::marks, "marks").null_when_absent(),
+      json::field(&R::link, "link").null_when_absent(),
+      json::field(&R::revisions, "revisions"),
+      json::flatten(&R::content));
 }
 
 // --- blocks ---
 
 template <std::same_as<json::type_tag<ParagraphData>> Tag>
 auto describe_json(Tag) {
-  return json::record<ParagraphData>("ParagraphData",
-      json::field(&ParagraphData::style_id, "styleId").null_when_absent(),
-      json::field(&ParagraphData::inlines, "inlines"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("ParagraphData",
+      json::field(&R::style_id, "styleId").null_when_absent(),
+      json::field(&R::inlines, "inlines"));
 }
 
 template <std::same_as<json::type_tag<DirectOutline>> Tag>
 auto describe_json(Tag) {
-  return json::record<DirectOutline>("variant OutlineSource::Direct");
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant OutlineSource::Direct");
 }
 template <std::same_as<json::type_tag<StyleOutline>> Tag>
 auto describe_json(Tag) {
-  return json::record<StyleOutline>("variant OutlineSource::Style",
-      json::field(&StyleOutline::style_id, "styleId")).counted_in_words();
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant OutlineSource::Style",
+      json::field(&R::style_id, "styleId")).counted_in_words();
 }
 template <std::same_as<json::type_tag<DocumentDefaultOutline>> Tag>
 auto describe_json(Tag) {
-  return json::record<DocumentDefaultOutline>("variant OutlineSource::DocumentDefault");
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant OutlineSource::DocumentDefault");
 }
 template <std::same_as<json::type_tag<BuiltinStyleOutline>> Tag>
 auto describe_json(Tag) {
-  return json::record<BuiltinStyleOutline>("variant OutlineSource::BuiltinStyleId",
-      json::field(&BuiltinStyleOutline::style_id, "styleId")).counted_in_words();
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant OutlineSource::BuiltinStyleId",
+      json::field(&R::style_id, "styleId")).counted_in_words();
 }
 
 template <std::same_as<json::type_tag<OutlineSource>> Tag>
 auto describe_json(Tag) {
-  return json::tagged_union<OutlineSource>("OutlineSource", "kind",
+  using R = json::described_t<Tag>;
+  return json::tagged_union<R>("OutlineSource", "kind",
       json::variant<DirectOutline>("direct"),
       json::variant<StyleOutline>("style"),
       json::variant<DocumentDefaultOutline>("documentDefault"),
@@ -399,109 +438,124 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<HeadingInfo>> Tag>
 auto describe_json(Tag) {
-  return json::record<HeadingInfo>("HeadingInfo",
-      json::field(&HeadingInfo::outline_level, "outlineLevel"),
-      json::field(&HeadingInfo::source, "source"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("HeadingInfo",
+      json::field(&R::outline_level, "outlineLevel"),
+      json::field(&R::source, "source"));
 }
 
 template <std::same_as<json::type_tag<ListInfo>> Tag>
 auto describe_json(Tag) {
-  return json::record<ListInfo>("ListInfo",
-      json::field(&ListInfo::num_id, "numId"),
-      json::field(&ListInfo::abstract_num_id, "abstractNumId").null_when_absent(),
-      json::field(&ListInfo::level, "level"),
-      json::field(&ListInfo::format, "format"),
-      json::field(&ListInfo::marker, "marker").null_when_absent(),
-      json::field(&ListInfo::suffix, "suffix"),
-      json::field(&ListInfo::marker_hidden, "markerHidden"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("ListInfo",
+      json::field(&R::num_id, "numId"),
+      json::field(&R::abstract_num_id, "abstractNumId").null_when_absent(),
+      json::field(&R::level, "level"),
+      json::field(&R::format, "format"),
+      json::field(&R::marker, "marker").null_when_absent(),
+      json::field(&R::suffix, "suffix"),
+      json::field(&R::marker_hidden, "markerHidden"));
 }
 
 template <std::same_as<json::type_tag<CellPosition>> Tag>
 auto describe_json(Tag) {
-  return json::record<CellPosition>("CellPosition",
-      json::field(&CellPosition::row, "row"),
-      json::field(&CellPosition::column, "column"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("CellPosition",
+      json::field(&R::row, "row"),
+      json::field(&R::column, "column"));
 }
 
 template <std::same_as<json::type_tag<TableCell>> Tag>
 auto describe_json(Tag) {
-  return json::record<TableCell>("TableCell",
-      json::field(&TableCell::anchor, "anchor"),
-      json::field(&TableCell::story, "story").null_when_absent(),
-      json::field(&TableCell::column, "column"),
-      json::field(&TableCell::grid_span, "gridSpan"),
-      json::field(&TableCell::row_span, "rowSpan"),
-      json::field(&TableCell::vertical_merge, "verticalMerge"),
-      json::field(&TableCell::merge_origin, "mergeOrigin").null_when_absent(),
-      json::field(&TableCell::blocks, "blocks"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TableCell",
+      json::field(&R::anchor, "anchor"),
+      json::field(&R::story, "story").null_when_absent(),
+      json::field(&R::column, "column"),
+      json::field(&R::grid_span, "gridSpan"),
+      json::field(&R::row_span, "rowSpan"),
+      json::field(&R::vertical_merge, "verticalMerge"),
+      json::field(&R::merge_origin, "mergeOrigin").null_when_absent(),
+      json::field(&R::blocks, "blocks"));
 }
 
 template <std::same_as<json::type_tag<TableRow>> Tag>
 auto describe_json(Tag) {
-  return json::record<TableRow>("TableRow",
-      json::field(&TableRow::header, "header"),
-      json::field(&TableRow::grid_before, "gridBefore"),
-      json::field(&TableRow::grid_after, "gridAfter"),
-      json::field(&TableRow::cells, "cells"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TableRow",
+      json::field(&R::header, "header"),
+      json::field(&R::grid_before, "gridBefore"),
+      json::field(&R::grid_after, "gridAfter"),
+      json::field(&R::cells, "cells"));
 }
 
 template <std::same_as<json::type_tag<TableData>> Tag>
 auto describe_json(Tag) {
-  return json::record<TableData>("TableData",
-      json::field(&TableData::grid_columns, "gridColumns"),
-      json::field(&TableData::rows, "rows"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("TableData",
+      json::field(&R::grid_columns, "gridColumns"),
+      json::field(&R::rows, "rows"));
 }
 
 template <std::same_as<json::type_tag<ParagraphBlock>> Tag>
 auto describe_json(Tag) {
-  return json::record<ParagraphBlock>("variant BlockBody::Paragraph",
-      json::field(&ParagraphBlock::paragraph, "paragraph")).counted_in_words();
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant BlockBody::Paragraph",
+      json::field(&R::paragraph, "paragraph")).counted_in_words();
 }
 template <std::same_as<json::type_tag<HeadingBlock>> Tag>
 auto describe_json(Tag) {
-  return json::record<HeadingBlock>("variant BlockBody::Heading",
-      json::field(&HeadingBlock::paragraph, "paragraph"),
-      json::field(&HeadingBlock::heading, "heading"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant BlockBody::Heading",
+      json::field(&R::paragraph, "paragraph"),
+      json::field(&R::heading, "heading"));
 }
 template <std::same_as<json::type_tag<ListItemBlock>> Tag>
 auto describe_json(Tag) {
-  return json::record<ListItemBlock>("variant BlockBody::ListItem",
-      json::field(&ListItemBlock::paragraph, "paragraph"),
-      json::field(&ListItemBlock::list, "list"),
-      json::field(&ListItemBlock::heading, "heading").null_when_absent());
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant BlockBody::ListItem",
+      json::field(&R::paragraph, "paragraph"),
+      json::field(&R::list, "list"),
+      json::field(&R::heading, "heading").null_when_absent());
 }
 template <std::same_as<json::type_tag<TableBlock>> Tag>
 auto describe_json(Tag) {
-  return json::record<TableBlock>("variant BlockBody::Table", json::field(&TableBlock::table, "table"))
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant BlockBody::Table", json::field(&R::table, "table"))
       .counted_in_words();
 }
 template <std::same_as<json::type_tag<ContentControlBlock>> Tag>
 auto describe_json(Tag) {
-  return json::record<ContentControlBlock>("variant BlockBody::ContentControl",
-      json::field(&ContentControlBlock::control, "control"),
-      json::field(&ContentControlBlock::story, "story").null_when_absent(),
-      json::field(&ContentControlBlock::blocks, "blocks"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant BlockBody::ContentControl",
+      json::field(&R::control, "control"),
+      json::field(&R::story, "story").null_when_absent(),
+      json::field(&R::blocks, "blocks"));
 }
 template <std::same_as<json::type_tag<SectionBreakBlock>> Tag>
 auto describe_json(Tag) {
-  return json::record<SectionBreakBlock>("variant BlockBody::SectionBreak",
-      json::field(&SectionBreakBlock::section_index, "sectionIndex"),
-      json::field(&SectionBreakBlock::break_type, "breakType"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant BlockBody::SectionBreak",
+      json::field(&R::section_index, "sectionIndex"),
+      json::field(&R::break_type, "breakType"));
 }
 template <std::same_as<json::type_tag<BreakBlock>> Tag>
 auto describe_json(Tag) {
-  return json::record<BreakBlock>("variant BlockBody::Break", json::field(&BreakBlock::break_type, "breakType"))
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant BlockBody::Break", json::field(&R::break_type, "breakType"))
       .counted_in_words();
 }
 template <std::same_as<json::type_tag<UnsupportedBlock>> Tag>
 auto describe_json(Tag) {
-  return json::record<UnsupportedBlock>("variant BlockBody::Unsupported",
-      json::field(&UnsupportedBlock::element, "element")).counted_in_words();
+  using R = json::described_t<Tag>;
+  return json::record<R>("variant BlockBody::Unsupported",
+      json::field(&R::element, "element")).counted_in_words();
 }
 
 template <std::same_as<json::type_tag<BlockBody>> Tag>
 auto describe_json(Tag) {
-  return json::tagged_union<BlockBody>("BlockBody", "kind",
+  using R = json::described_t<Tag>;
+  return json::tagged_union<R>("BlockBody", "kind",
       json::variant<ParagraphBlock>("paragraph"),
       json::variant<HeadingBlock>("heading"),
       json::variant<ListItemBlock>("listItem"),
@@ -514,60 +568,66 @@ auto describe_json(Tag) {
 
 template <std::same_as<json::type_tag<Block>> Tag>
 auto describe_json(Tag) {
-  return json::record<Block>("Block",
-      json::field(&Block::id, "id"),
-      json::field(&Block::anchor, "anchor"),
-      json::flatten(&Block::body));
+  using R = json::described_t<Tag>;
+  return json::record<R>("Block",
+      json::field(&R::id, "id"),
+      json::field(&R::anchor, "anchor"),
+      json::flatten(&R::body));
 }
 
 // --- stories, diagnostics, root ---
 
 template <std::same_as<json::type_tag<StoryUse>> Tag>
 auto describe_json(Tag) {
-  return json::record<StoryUse>("StoryUse",
-      json::field(&StoryUse::section_index, "sectionIndex"),
-      json::field(&StoryUse::variant, "variant"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("StoryUse",
+      json::field(&R::section_index, "sectionIndex"),
+      json::field(&R::variant, "variant"));
 }
 
 template <std::same_as<json::type_tag<ExportStory>> Tag>
 auto describe_json(Tag) {
-  return json::record<ExportStory>("ExportStory",
-      json::field(&ExportStory::story, "story"),
-      json::field(&ExportStory::kind, "kind"),
-      json::field(&ExportStory::part, "part").null_when_absent(),
-      json::field(&ExportStory::note_id, "noteId").null_when_absent(),
-      json::field(&ExportStory::comment, "comment").null_when_absent(),
-      json::field(&ExportStory::uses, "uses"),
-      json::field(&ExportStory::blocks, "blocks"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("ExportStory",
+      json::field(&R::story, "story"),
+      json::field(&R::kind, "kind"),
+      json::field(&R::part, "part").null_when_absent(),
+      json::field(&R::note_id, "noteId").null_when_absent(),
+      json::field(&R::comment, "comment").null_when_absent(),
+      json::field(&R::uses, "uses"),
+      json::field(&R::blocks, "blocks"));
 }
 
 template <std::same_as<json::type_tag<Diagnostic>> Tag>
 auto describe_json(Tag) {
-  return json::record<Diagnostic>("Diagnostic",
-      json::field(&Diagnostic::code, "code"),
-      json::field(&Diagnostic::severity, "severity"),
-      json::field(&Diagnostic::anchor, "anchor").null_when_absent(),
-      json::field(&Diagnostic::message, "message"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("Diagnostic",
+      json::field(&R::code, "code"),
+      json::field(&R::severity, "severity"),
+      json::field(&R::anchor, "anchor").null_when_absent(),
+      json::field(&R::message, "message"));
 }
 
 template <std::same_as<json::type_tag<DocxStructuredContent>> Tag>
 auto describe_json(Tag) {
-  return json::record<DocxStructuredContent>("DocxStructuredContent",
-      json::field(&DocxStructuredContent::schema_version, "schemaVersion"),
-      json::field(&DocxStructuredContent::revision_view, "revisionView"),
-      json::field(&DocxStructuredContent::anchor_scope, "anchorScope"),
-      json::field(&DocxStructuredContent::included_stories, "includedStories"),
-      json::field(&DocxStructuredContent::include_formatting, "includeFormatting"),
-      json::field(&DocxStructuredContent::stories, "stories"),
-      json::field(&DocxStructuredContent::diagnostics, "diagnostics"),
-      json::field(&DocxStructuredContent::truncated, "truncated"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("DocxStructuredContent",
+      json::field(&R::schema_version, "schemaVersion"),
+      json::field(&R::revision_view, "revisionView"),
+      json::field(&R::anchor_scope, "anchorScope"),
+      json::field(&R::included_stories, "includedStories"),
+      json::field(&R::include_formatting, "includeFormatting"),
+      json::field(&R::stories, "stories"),
+      json::field(&R::diagnostics, "diagnostics"),
+      json::field(&R::truncated, "truncated"));
 }
 
 template <std::same_as<json::type_tag<MarkdownAnchor>> Tag>
 auto describe_json(Tag) {
-  return json::record<MarkdownAnchor>("MarkdownAnchor",
-      json::field(&MarkdownAnchor::marker, "marker"),
-      json::field(&MarkdownAnchor::anchor, "anchor"));
+  using R = json::described_t<Tag>;
+  return json::record<R>("MarkdownAnchor",
+      json::field(&R::marker, "marker"),
+      json::field(&R::anchor, "anchor"));
 }
 
 }  // namespace qmd::structured

@@ -9,6 +9,8 @@
 #include "display_builder/border_lines.hpp"
 #include "display_builder/sdt_stamping.hpp"
 #include "display_builder/structural_revision.hpp"
+#include "display_list/primitive_json.hpp"
+#include "display_list/revision_records_json.hpp"
 #include "paint_fixtures.hpp"
 
 namespace qmd::display_builder::border_lines_test {

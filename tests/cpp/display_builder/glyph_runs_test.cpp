@@ -14,6 +14,7 @@
 #include "display_builder/resident_layout.hpp"
 #include "display_builder/text_run_painting.hpp"
 #include "display_list/display_page.hpp"
+#include "display_list/primitive_json.hpp"
 #include "display_list/rounded_number.hpp"
 #include "layout_input/layout_envelope_io.hpp"
 #include "pagination/layout_document.hpp"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display_builder/inline_items.hpp"
+#include "build_input/run_records_json.hpp"
 #include "display_builder/painter_depth.hpp"
 #include "display_builder/shape_painting.hpp"
 #include "json/value_writer.hpp"

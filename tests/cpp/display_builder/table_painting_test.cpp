@@ -11,6 +11,7 @@
 #include "display_builder/paint_numbers.hpp"
 #include "display_builder/table_borders.hpp"
 #include "display_builder/table_grid.hpp"
+#include "display_list/primitive_json.hpp"
 #include "paint_fixtures.hpp"
 
 namespace qmd::display_builder::table_painting_test {
