@@ -161,12 +161,19 @@ TEST(WorkerAllocationFailure, MainStoryReadOnWorkers) {
   // thread that ran out of memory in one task goes on to the next.
   for (const bool pooled : {false, true}) {
     SCOPED_TRACE(pooled ? "on the threads of a pool" : "on threads of their own");
-    const Failed failed = fail_each_worker_allocation(one_thread, [&] {
+    const auto read = [&] {
       std::optional<WorkerPool> pool;
       std::optional<WorkerPool::Use> use;
       if (pooled) use.emplace(pool.emplace());
       return testing::main_story_streamed(part, limits, false, nullptr, BuildAsideOptions{1, 2}, prescan);
-    });
+    };
+    // On a busy machine the waiting thread may do most of the work itself before the workers
+    // are scheduled, leaving them little or nothing that allocates: the sweep is run again until
+    // they took a share worth failing (every sweep still checks every outcome).
+    Failed failed;
+    for (int sweep = 0; sweep < 25 && failed.allocations <= 10; ++sweep) {
+      failed = fail_each_worker_allocation(one_thread, read);
+    }
     EXPECT_GE(failed.workers, pooled ? std::min<size_t>(usable_cores() - 1, 3) : 3u);
     EXPECT_GT(failed.allocations, 10u);
   }
