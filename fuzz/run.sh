@@ -8,11 +8,9 @@ bin_dir=${1:?usage: fuzz/run.sh <folder of fuzz_* executables>}
 here=$(cd "$(dirname "$0")" && pwd)
 jobs=${FUZZ_JOBS:-$("$here/../scripts/jobs")}
 ((jobs >= 1)) || jobs=1
-# Twenty seconds a target where eight run at once; where fewer run, each target's turn shrinks with
-# them (never under five seconds), so that the phase takes about the same three minutes anywhere.
-default_seconds=$((jobs >= 8 ? 20 : jobs * 20 / 8))
-((default_seconds >= 5)) || default_seconds=5
-seconds=${FUZZ_SECONDS:-$default_seconds}
+# Twenty seconds a target wherever it runs: a machine of fewer cores takes longer over the phase
+# rather than fuzzing each reader less.
+seconds=${FUZZ_SECONDS:-20}
 shopt -s nullglob
 targets=("$bin_dir"/fuzz_*)
 if ((${#targets[@]} == 0)); then
