@@ -102,7 +102,7 @@ class DirectLooks {
     std::shared_ptr<const PilcrowShape> shape;
   };
   const Pilcrow& pilcrow_of(const json::Value& form, const StyleContext& styles);
-  static constexpr std::array<std::string_view, 3> kSlotKeys = {"_originalRunBoundaries", "paraId", "sourceParaId"};
+  static constexpr const auto& kSlotKeys = kPilcrowSlotKeys;
 
   // The members of a paragraph's form its pilcrow entries are made of, its content aside.
   static constexpr size_t kPilcrowKeys = 6;

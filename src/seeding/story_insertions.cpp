@@ -50,13 +50,9 @@ void note_entry_fonts(void* fonts, std::string_view key, const json::Value& valu
 
 using SharedMap = std::shared_ptr<const crdt::ValueMap>;
 
-// The keys a pilcrow of plain runs puts in its shape's entries, in key order.
-constexpr std::array<std::string_view, 3> kReadySlots = {"_originalRunBoundaries", "paraId", "sourceParaId"};
+constexpr const auto& kReadySlots = kPilcrowSlotKeys;
 
-void add_fonts(const FontNames& names, FontNames& fonts) {
-  for (const std::string& name : names)
-    if (!fonts.contains(name)) fonts.insert(name);
-}
+void add_fonts(const FontNames& names, FontNames& fonts) { fonts.insert(names.begin(), names.end()); }
 
 // At least as many entries as the ready pilcrow's payload has.
 size_t ready_entries(const ReadyPilcrow& pilcrow) { return pilcrow.shape->entries.size() + kReadySlots.size(); }

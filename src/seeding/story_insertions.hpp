@@ -2,6 +2,7 @@
 // font families that the story's attributes and embeds name.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +19,11 @@
 namespace qmd::seeding {
 
 using FontNames = std::set<std::string, std::less<>>;
+
+// The keys of a pilcrow's payload that each paragraph puts in itself (its run boundaries and its
+// identity), in key order.
+inline constexpr std::array<std::string_view, 3> kPilcrowSlotKeys = {"_originalRunBoundaries", "paraId",
+                                                                     "sourceParaId"};
 
 // What most pilcrows of a long story are made of, converted to the editing document's values once
 // per formatting rather than built as JSON and converted for every paragraph: the entries every
