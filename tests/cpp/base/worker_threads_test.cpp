@@ -208,8 +208,13 @@ TEST(WorkerPool, WorkNoThreadHasTakenIsTheWaiters) {
     // Pieces of a split go to the pool's threads or stay here; each runs once. A piece that
     // splits again hands its own pieces to the same two threads.
     std::vector<std::atomic<int>> runs(16);
-    split_across_cores(4, 1, 4, [&](size_t begin, size_t, size_t) {
-      split_across_cores(4, 1, 4, [&](size_t inner, size_t, size_t) { ++runs[begin * 4 + inner]; });
+    // Fewer cores than four make fewer, longer pieces: each counts every unit it covers.
+    split_across_cores(4, 1, 4, [&](size_t begin, size_t end, size_t) {
+      for (size_t outer = begin; outer < end; ++outer) {
+        split_across_cores(4, 1, 4, [&](size_t first, size_t last, size_t) {
+          for (size_t inner = first; inner < last; ++inner) ++runs[outer * 4 + inner];
+        });
+      }
     });
     for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i], 1) << i;
     EXPECT_EQ(worker_thread_counts().started, 2u);
@@ -220,7 +225,11 @@ TEST(WorkerPool, WorkNoThreadHasTakenIsTheWaiters) {
   WorkerThread worker;
   EXPECT_FALSE(worker.start([] {}));
   std::vector<int> runs(4, 0);
-  EXPECT_EQ(split_across_cores(4, 1, 4, [&](size_t begin, size_t, size_t) { ++runs[begin]; }), 4u);
+  EXPECT_EQ(split_across_cores(4, 1, 4,
+                               [&](size_t begin, size_t end, size_t) {
+                                 for (size_t i = begin; i < end; ++i) ++runs[i];
+                               }),
+            std::min<size_t>(4, usable_cores()));
   EXPECT_EQ(runs, std::vector<int>(4, 1));
   EXPECT_EQ(worker_thread_counts().started, 2u);
 }
