@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <regex>
 #include <string_view>
 
 #include "display_builder/build_display_list.hpp"
@@ -38,6 +37,24 @@ const pagination::DocumentLayout& fixed_layout() {
   return laid_out;
 }
 
+// The text is one line that ends with " at line N column M". Matched by hand: std::regex was
+// half of what this unit compiled.
+bool ends_with_place(std::string_view text) {
+  if (text.find_first_of("\n\r") != std::string_view::npos) return false;
+  auto strip_number = [&text] {
+    const size_t kept = text.find_last_not_of("0123456789");
+    const size_t count = kept == std::string_view::npos ? text.size() : text.size() - 1 - kept;
+    text.remove_suffix(count);
+    return count > 0;
+  };
+  auto strip = [&text](std::string_view word) {
+    if (!text.ends_with(word)) return false;
+    text.remove_suffix(word.size());
+    return true;
+  };
+  return strip_number() && strip(" column ") && strip_number() && strip(" at line ");
+}
+
 bool starts_with_any(std::string_view text, std::initializer_list<std::string_view> starts) {
   for (std::string_view start : starts) {
     if (text.starts_with(start)) return true;
@@ -63,8 +80,7 @@ int test_one_input(const uint8_t* data, size_t size) {
   }
   const std::string& text = read.error();
   if (text.starts_with(messages::kParseDisplayExtras)) {
-    static const std::regex placed(".* at line [0-9]+ column [0-9]+$");
-    if (!std::regex_match(text, placed)) abort();
+    if (!ends_with_place(text)) abort();
     return 0;
   }
   if (text.starts_with(messages::kParseResident)) {

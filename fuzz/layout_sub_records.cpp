@@ -28,23 +28,78 @@ namespace {
 namespace json = qmd::json;
 namespace layout = qmd::layout;
 
+// What one read type brings: its value's life, its reader, its writers and its equality. The check
+// itself is one function for all of them: as a template per type, the unit compiled fifty-two
+// copies of it, each with its own result and list types, under the sanitizers.
+struct Ops {
+  void* (*make)();
+  void (*destroy)(void*);
+  json::ReadStatus (*read)(const json::Content&, json::ReadContext&, void*);
+  bool (*write)(json::ByteSink&, const void*);
+  bool (*equal)(const void*, const void*);
+};
+
 template <class T>
-void read_and_check(const json::Content& content) {
-  auto r = json::read_json_content<T>(content);
-  if (!r.ok()) return;
-  std::string text;
-  layout::write_layout_json(*r, text);
-  if (json::json_size(*r, layout::kLayoutExponent) != text.size()) std::abort();
+constexpr Ops ops_of{
+    [] { return static_cast<void*>(new T{}); },
+    [](void* value) { delete static_cast<T*>(value); },
+    [](const json::Content& content, json::ReadContext& ctx, void* out) {
+      return json::Codec<T>::read(content, ctx, *static_cast<T*>(out));
+    },
+    [](json::ByteSink& sink, const void* value) { return json::Codec<T>::write(sink, *static_cast<const T*>(value)); },
+    [](const void* a, const void* b) { return *static_cast<const T*>(a) == *static_cast<const T*>(b); },
+};
+
+class Held {
+ public:
+  explicit Held(const Ops& ops) : ops_(ops), value_(ops.make()) {}
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  ~Held() { ops_.destroy(value_); }
+  void* get() const { return value_; }
+
+ private:
+  const Ops& ops_;
+  void* value_;
+};
+
+// As json::read_json_content reads, into a value of its own.
+bool read_into(const Ops& ops, const json::Content& content, void* out) {
+  json::ReadContext ctx =
+      json::ReadContext::for_content(json::ReadMode::buffered, {}, content, json::kMaxModelNestingDepth);
+  return ops.read(content, ctx, out).ok();
+}
+
+// As layout::write_layout_json writes and json::json_size counts.
+std::string layout_text(const Ops& ops, const void* value) {
+  std::string out;
+  json::TextSink text{out, layout::kLayoutExponent};
+  json::ByteSink sink(text);
+  ops.write(sink, value);
+  return out;
+}
+uint64_t layout_size(const Ops& ops, const void* value) {
+  json::SizeCounter counter{0, layout::kLayoutExponent};
+  json::ByteSink sink(counter);
+  ops.write(sink, value);
+  return counter.count;
+}
+
+void read_and_check(const Ops& ops, const json::Content& content) {
+  const Held first(ops);
+  if (!read_into(ops, content, first.get())) return;
+  const std::string text = layout_text(ops, first.get());
+  if (layout_size(ops, first.get()) != text.size()) std::abort();
   auto again = json::parse_content(text);
   if (!again.ok()) std::abort();
-  auto back = json::read_json_content<T>(*again);
-  if (!back.ok() || !(*back == *r)) std::abort();
+  const Held back(ops);
+  if (!read_into(ops, *again, back.get()) || !ops.equal(back.get(), first.get())) std::abort();
 }
 
 template <class... T>
 void read_each(const json::Content& content) {
-  (read_and_check<std::optional<T>>(content), ...);
-  (read_and_check<std::vector<T>>(content), ...);
+  (read_and_check(ops_of<std::optional<T>>, content), ...);
+  (read_and_check(ops_of<std::vector<T>>, content), ...);
 }
 
 }  // namespace
