@@ -85,7 +85,8 @@ class FormattingForms {
   // A control's properties in their JSON form, walked as form_of walks a form it makes; a control
   // counts as an item whose members keep the model's order.
   FormattingForm properties_form(const docx::SdtProperties& properties);
-  // Whether a form made so far holds an item whose members keep the model's order.
+  // Whether a form made so far holds an item whose members keep the model's order, or a control
+  // was read (itself such an item).
   bool ordered() const { return ordered_; }
 
   // The JSON form of the paragraph without its runs ("content" empty). Most paragraphs of a
