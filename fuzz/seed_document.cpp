@@ -2,9 +2,9 @@
 // index, and every story's insertion list. Every seeded story id must be unique, or writing
 // the stories into an editing document would fail. The body's blocks, put in their JSON form a
 // few at a time, must seed the stories the whole document's form seeds; and the body's
-// paragraphs of plain runs, its tables' cells' included, read from the model's records, what the
-// road through their JSON form seeds of them: stories, paragraph records, anchors, breaks,
-// moves, table layouts and fonts alike.
+// paragraphs of plain runs and inline controls, its tables' cells' and block controls' included,
+// read from the model's records, what the road through their JSON form seeds of them: stories,
+// paragraph records, anchors, breaks, moves, table layouts and fonts alike.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

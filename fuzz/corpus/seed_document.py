@@ -2,7 +2,9 @@
 """Seeds for the document seeding fuzz target, written into the folder given as argv[1]: the
 packages of the document-views target, and one with notes of a repeated id, a comment range,
 a header reached through two ids, content controls and a raw block, and one of fields: simple,
-complex, nested with a hyperlink in the result, and one whose result runs on over paragraphs."""
+complex, nested with a hyperlink in the result, and one whose result runs on over paragraphs;
+and one of inline content controls of plain runs, nested, styled, in cells and in block controls,
+which the body's seeding reads from the model's records."""
 import os
 import runpy
 import sys
@@ -64,6 +66,22 @@ def fields_package():
     return [("word/document.xml", f"<w:document {NS}><w:body>{body}</w:body></w:document>")]
 
 
+def controls_package():
+    def sdt(props, content):
+        return f"<w:sdt><w:sdtPr>{props}</w:sdtPr><w:sdtContent>{content}</w:sdtContent></w:sdt>"
+
+    run = '<w:r><w:rPr><w:b/></w:rPr><w:t>v</w:t><w:tab/></w:r>'
+    inline = (sdt('<w:alias w:val="A"/><w:tag w:val="a"/><w:id w:val="3"/><w:lock w:val="sdtLocked"/>'
+                  '<w:rPr><w:rFonts w:ascii="Mono"/></w:rPr><w:text w:multiLine="1"/>', run) +
+              sdt('<w:tag w:val="d"/><w:dropDownList><w:listItem w:displayText="X" w:value="x"/></w:dropDownList>',
+                  run + sdt('<w:tag w:val="n"/>', '<w:r><w:t>n</w:t></w:r>')))
+    body = (
+        f'<w:p><w:r><w:t>lead</w:t></w:r>{inline}</w:p>'
+        f'<w:tbl><w:tr><w:tc><w:p>{inline}</w:p></w:tc></w:tr></w:tbl>'
+        + sdt('<w:tag w:val="b"/>', f'<w:p>{inline}</w:p>' + p("b")) + p("after"))
+    return [("word/document.xml", f"<w:document {NS}><w:body>{body}</w:body></w:document>")]
+
+
 def main():
     runpy.run_path(os.path.join(HERE, "document_views.py"), run_name="__main__")
     with zipfile.ZipFile(os.path.join(sys.argv[1], "sources.docx"), "w", zipfile.ZIP_DEFLATED) as z:
@@ -71,6 +89,9 @@ def main():
             z.writestr(name, data)
     with zipfile.ZipFile(os.path.join(sys.argv[1], "fields.docx"), "w", zipfile.ZIP_DEFLATED) as z:
         for name, data in fields_package():
+            z.writestr(name, data)
+    with zipfile.ZipFile(os.path.join(sys.argv[1], "controls.docx"), "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in controls_package():
             z.writestr(name, data)
 
 

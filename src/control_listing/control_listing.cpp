@@ -322,7 +322,9 @@ Result<ContentControlListing, ListingFailure> read_content_controls_reference(do
                                                                               const ContentControlQuery* query) {
   auto validated = validate_listing_options(options);
   if (!validated.ok()) return make_err(ListingFailure(std::move(validated).error()));
-  auto seeded = seeding::seed_document(std::move(model), &index);
+  // Every block through its JSON form: the road the seeding's direct reads are held to.
+  auto seeded = seeding::seed_document(std::move(model), &index, seeding::ItemOrder::model, seeding::kBodyWindowBlocks,
+                                       seeding::ParagraphRoad::values);
   if (!seeded.ok()) return make_err(ListingFailure(SessionFailure{std::move(seeded).error()}));
   edit::EditingDoc doc;
   auto opened = open_linked_session(doc, std::move(seeded).value());

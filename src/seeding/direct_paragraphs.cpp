@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "base/utf16.hpp"
+#include "docx_model/content_control_properties_json.hpp"
 #include "docx_model/story_content_json.hpp"
 #include "docx_model/text_formatting_json.hpp"
 #include "json/attribute_entries.hpp"
@@ -14,6 +15,7 @@
 #include "seeding/field_order_texts.hpp"
 #include "seeding/inline_items.hpp"
 #include "seeding/json_lookup.hpp"
+#include "seeding/paragraph_items.hpp"
 #include "seeding/paragraph_attributes.hpp"
 #include "seeding/run_formatting.hpp"
 #include "seeding/run_records.hpp"
@@ -23,11 +25,6 @@ namespace qmd::seeding {
 namespace {
 
 using json::Value;
-
-const docx::Run* plain_run(const docx::ParagraphContentItem& item) {
-  const auto* node = std::get_if<docx::InlineNode>(&item);
-  return node != nullptr ? std::get_if<docx::Run>(node) : nullptr;
-}
 
 bool is_text_or_tab(const docx::RunContent& item) {
   return std::holds_alternative<docx::TextItem>(item) || std::holds_alternative<docx::TabItem>(item);
@@ -63,6 +60,23 @@ docx::Paragraph without_content(const docx::Paragraph& p) {
 
 }  // namespace
 
+const docx::Run* plain_run(const docx::InlineNode& node) { return std::get_if<docx::Run>(&node); }
+
+const docx::Run* plain_run(const docx::ParagraphContentItem& item) {
+  const auto* node = std::get_if<docx::InlineNode>(&item);
+  return node != nullptr ? plain_run(*node) : nullptr;
+}
+
+const docx::InlineSdt* inline_control(const docx::InlineNode& node) {
+  const auto* boxed = std::get_if<docx::Boxed<docx::InlineSdt>>(&node);
+  return boxed != nullptr ? &boxed->get() : nullptr;
+}
+
+const docx::InlineSdt* inline_control(const docx::ParagraphContentItem& item) {
+  const auto* node = std::get_if<docx::InlineNode>(&item);
+  return node != nullptr ? inline_control(*node) : nullptr;
+}
+
 bool collect_fonts_finding_ordered(const Value& value, FontNames& fonts) {
   bool ordered = false;
   walk_values(value, [&](const Value& v) {
@@ -81,6 +95,15 @@ const FormattingForm& FormattingForms::form_of(const docx::TextFormatting& forma
   auto& slot = entries_.keep({&formatting, std::make_shared<const Value>(json::to_json_value(formatting))});
   if (fonts_ != nullptr && collect_fonts_finding_ordered(*slot.second, *fonts_)) ordered_ = true;
   return slot.second;
+}
+
+FormattingForm FormattingForms::properties_form(const docx::SdtProperties& properties) {
+  auto form = std::make_shared<const Value>(json::to_json_value(properties));
+  if (fonts_ != nullptr) collect_fonts_finding_ordered(*form, *fonts_);
+  // The control is itself an item whose members keep the model's order, and its properties' key
+  // is read through the table of such items.
+  ordered_ = true;
+  return form;
 }
 
 namespace {
@@ -203,23 +226,43 @@ const DirectLooks::Pilcrow& DirectLooks::pilcrow_of(const Value& form, const Sty
   return pilcrows_.keep(std::move(fresh)).pilcrow;
 }
 
+namespace {
+
+// Appends the forms of the items' runs and controls to `direct`, in document order; false at the
+// first item the road does not read. A control's properties go before its items.
+template <class Items>
+bool read_direct_items(const Items& items, DirectParagraph& direct, FormattingForms& forms, int depth) {
+  for (const auto& item : items) {
+    if (const docx::Run* run = plain_run(item)) {
+      if (!is_plain(*run)) return false;
+      if (run->formatting) {
+        direct.run_formatting.emplace_back(forms.form_of(*run->formatting));
+      } else {
+        direct.run_formatting.emplace_back();
+      }
+    } else if (const docx::InlineSdt* control = inline_control(item)) {
+      if (depth >= kDirectControlDepth) return false;
+      direct.control_properties.push_back(forms.properties_form(control->properties));
+      if (!read_direct_items(control->content, direct, forms, depth + 1)) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<Value> direct_paragraph_form(const docx::Paragraph& paragraph, DirectParagraph& direct,
                                            FormattingForms& forms, bool* repeated) {
   if (paragraph.type.str() != "paragraph") return std::nullopt;
   direct.model = &paragraph;
   direct.run_formatting.clear();
+  direct.control_properties.clear();
   direct.run_formatting.reserve(paragraph.content.size());
-  for (const docx::ParagraphContentItem& item : paragraph.content) {
-    const docx::Run* run = plain_run(item);
-    if (run == nullptr || !is_plain(*run)) {
-      direct = DirectParagraph{};
-      return std::nullopt;
-    }
-    if (run->formatting) {
-      direct.run_formatting.emplace_back(forms.form_of(*run->formatting));
-    } else {
-      direct.run_formatting.emplace_back();
-    }
+  if (!read_direct_items(paragraph.content, direct, forms, 0)) {
+    direct = DirectParagraph{};
+    return std::nullopt;
   }
   bool reused = false;
   Value form = forms.paragraph_form(paragraph, reused);
@@ -279,55 +322,129 @@ void direct_table_form(const docx::Table& table, Value& form, FormattingForms& f
       cell.put("content", Value(json::Array(blocks.size())));
       // Each block is made in its place, whose address then holds until the form is dropped.
       json::Array& slots = cell.find("content")->as_array();
-      for (size_t b = 0; b < blocks.size(); ++b) {
-        Value& slot = slots[b];
-        if (const auto* paragraph = std::get_if<json::Shared<docx::Paragraph>>(&blocks[b])) {
-          DirectParagraph direct;
-          if (std::optional<Value> paragraph_form = direct_paragraph_form(**paragraph, direct, forms)) {
-            slot = std::move(*paragraph_form);
-            directs.add(slot, std::move(direct));
-            continue;
-          }
-        } else if (const auto* inner = std::get_if<json::Shared<docx::Table>>(&blocks[b])) {
-          direct_table_form(**inner, slot, forms, directs);
-          continue;
-        }
-        slot = json::to_json_value(blocks[b]);
-      }
+      for (size_t b = 0; b < blocks.size(); ++b) direct_block_form(blocks[b], slots[b], forms, directs);
     }
   }
+}
+
+void direct_block_control_form(const docx::BlockSdt& control, Value& form, FormattingForms& forms,
+                               DirectForms& directs) {
+  // The control without its blocks: its records are shared, so the shell holds copies.
+  docx::BlockSdt shell;
+  shell.type = control.type;
+  shell.properties = control.properties;
+  form = json::to_json_value(shell);
+  if (control.content.empty()) return;
+  if (!form.is_object()) {
+    form = json::to_json_value(control);
+    return;
+  }
+  form.as_object().put("content", Value(json::Array(control.content.size())));
+  // Each block is made in its place, whose address then holds until the form is dropped.
+  json::Array& slots = form.as_object().find("content")->as_array();
+  for (size_t b = 0; b < control.content.size(); ++b) direct_block_form(control.content[b], slots[b], forms, directs);
+}
+
+void direct_block_form(const docx::BlockContent& block, Value& slot, FormattingForms& forms, DirectForms& directs) {
+  if (const auto* paragraph = std::get_if<json::Shared<docx::Paragraph>>(&block)) {
+    DirectParagraph direct;
+    if (std::optional<Value> paragraph_form = direct_paragraph_form(**paragraph, direct, forms)) {
+      slot = std::move(*paragraph_form);
+      directs.add(slot, std::move(direct));
+      return;
+    }
+  } else if (const auto* table = std::get_if<json::Shared<docx::Table>>(&block)) {
+    direct_table_form(**table, slot, forms, directs);
+    return;
+  } else if (const auto* control = std::get_if<json::Shared<docx::BlockSdt>>(&block)) {
+    direct_block_control_form(**control, slot, forms, directs);
+    return;
+  }
+  slot = json::to_json_value(block);
 }
 
 void direct_content_markers(const DirectParagraph& direct, std::vector<ContentMarker>& markers) {
   // Sized once: a marker per item at most, and the list grew a few times for most paragraphs.
   size_t items = markers.size();
-  for (const docx::ParagraphContentItem& item : direct.model->content) items += plain_run(item)->content.size();
+  for_each_direct_run(direct, [&items](const docx::Run& run) { items += run.content.size(); });
   markers.reserve(items);
-  for (const docx::ParagraphContentItem& item : direct.model->content) {
-    for (const docx::RunContent& element : plain_run(item)->content) {
+  for_each_direct_run(direct, [&markers](const docx::Run& run) {
+    for (const docx::RunContent& element : run.content) {
       const auto* text = std::get_if<docx::TextItem>(&element);
       if (text == nullptr || !text->text.empty()) markers.push_back(ContentMarker::visible);
     }
-  }
+  });
 }
 
+namespace {
+
+// The payload inline_sdt_payload makes of the control from its form. Its properties' form comes
+// before its items' forms (read_direct_items), whose cursors this moves past; it recurses once
+// per nested control, at most kDirectControlDepth deep.
+json::Object direct_control_payload(const docx::InlineSdt& control, const DirectParagraph& direct, size_t& next_run,
+                                    size_t& next_control, const Value* base, const StyleContext& context,
+                                    DirectLooks& looks, const FormattingKeyTable& table) {
+  const Value& properties = *direct.control_properties[next_control++];
+  json::Array entries;
+  for (const docx::InlineNode& node : control.content) {
+    if (const docx::InlineSdt* inner = inline_control(node)) {
+      push_content_op(entries, make_embed_segment("sdt",
+                                                  direct_control_payload(*inner, direct, next_run, next_control, base,
+                                                                         context, looks, table),
+                                                  {}, std::nullopt, 1));
+      continue;
+    }
+    const DirectRunLook& look = looks.look_of(direct.run_formatting[next_run++], base, context.styles);
+    // An entry reads a text segment's attributes and text alone.
+    for (const docx::RunContent& element : plain_run(node)->content) {
+      std::string_view text = "\t";
+      if (const auto* item = std::get_if<docx::TextItem>(&element)) {
+        if (item->text.empty()) continue;
+        text = item->text;
+      }
+      SeededSegment segment;
+      segment.length = saturating_units(qmd::utf16_length(text));
+      segment.content.emplace<std::string>(text);
+      segment.attributes = look.attributes;
+      push_content_op(entries, std::move(segment));
+    }
+  }
+  json::Object payload = seed_block_sdt(properties, table);
+  payload.put("propertiesJson", formatting_key(properties, table));
+  payload.put("content", Value(std::move(entries)));
+  return payload;
+}
+
+}  // namespace
+
 SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& direct, const StyleContext& context,
-                                      DirectLooks& looks, bool drained) {
+                                      DirectLooks& looks, bool drained, const FormattingKeyTable* table) {
+  static const FormattingKeyTable kNoKeys;
   SeededParagraph out;
   const std::optional<Value> base = paragraph_style_runs(context, form);
   const Value* base_formatting = base ? &*base : nullptr;
 
   const std::vector<docx::ParagraphContentItem>& content = direct.model->content;
-  std::optional<json::Array> run_records = json::Array();
-  run_records->reserve(content.size());
+  // A paragraph holding a control keeps no run records, on either road.
+  const bool controls = !direct.control_properties.empty();
+  std::optional<json::Array> run_records;
+  if (!controls) {
+    run_records.emplace();
+    run_records->reserve(content.size());
+  }
   std::vector<SeededSegment>& segments = out.segments;
-  // A segment per text and tab at most, each made in its place: a segment is large, and a
-  // paragraph's few would otherwise move with every growth.
+  // A segment per text and tab at most, and one per control, each made in its place: a segment
+  // is large, and a paragraph's few would otherwise move with every growth.
   size_t pieces = 0;
   // A run without a segment has a record of its own shape, which only the JSON road makes.
   bool every_run_seen = true;
   for (const docx::ParagraphContentItem& item : content) {
-    const docx::RunContentList& items = plain_run(item)->content;
+    const docx::Run* run = plain_run(item);
+    if (run == nullptr) {
+      ++pieces;
+      continue;
+    }
+    const docx::RunContentList& items = run->content;
     pieces += items.size();
     every_run_seen = every_run_seen && std::any_of(items.begin(), items.end(), [](const docx::RunContent& element) {
                        const auto* text = std::get_if<docx::TextItem>(&element);
@@ -340,20 +457,31 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
   // the runs' looks are kept in is another, so the entry stays put while they are found.
   const DirectLooks::Pilcrow& pilcrow = looks.pilcrow_of(form, context);
   std::shared_ptr<ReadyPilcrow> ready;
-  if (drained && every_run_seen && pilcrow.slots && pilcrow.shape != nullptr) {
+  if (drained && (every_run_seen || controls) && pilcrow.slots && pilcrow.shape != nullptr) {
     ready = std::make_shared<ReadyPilcrow>();
     ready->shape = pilcrow.shape;
-    ready->runs.reserve(content.size());
+    if (!controls) ready->runs.reserve(content.size());
     run_records.reset();
   }
+  size_t next_run = 0;
+  size_t next_control = 0;
   std::string run_text;
-  for (size_t i = 0; i < content.size(); ++i) {
-    const FormattingForm& formatting = direct.run_formatting[i];
+  for (const docx::ParagraphContentItem& item : content) {
+    if (const docx::InlineSdt* control = inline_control(item)) {
+      segments.push_back(make_embed_segment("sdt",
+                                            direct_control_payload(*control, direct, next_run, next_control,
+                                                                   base_formatting, context, looks,
+                                                                   table != nullptr ? *table : kNoKeys),
+                                            {}, std::nullopt, 2));
+      continue;
+    }
+    const docx::Run& run = *plain_run(item);
+    const FormattingForm& formatting = direct.run_formatting[next_run++];
     const DirectRunLook& look = looks.look_of(formatting, base_formatting, context.styles);
     const size_t first = segments.size();
     // The record's text is the run's texts and tabs together, made at its size at once.
     size_t run_bytes = 0;
-    for (const docx::RunContent& element : plain_run(content[i])->content) {
+    for (const docx::RunContent& element : run.content) {
       const auto* text = std::get_if<docx::TextItem>(&element);
       run_bytes += text != nullptr ? text->text.size() : 1;
     }
@@ -368,13 +496,14 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
       if (!drained) segment.marks = look.marks;
       run_text += text;
     };
-    for (const docx::RunContent& element : plain_run(content[i])->content) {
+    for (const docx::RunContent& element : run.content) {
       if (const auto* text = std::get_if<docx::TextItem>(&element)) {
         if (!text->text.empty()) add_segment(text->text);
       } else {
         add_segment("\t");
       }
     }
+    if (controls) continue;
     if (ready) {
       ready->runs.emplace_back(look.record_shape, std::move(run_text));
     } else if (segments.size() == first) {

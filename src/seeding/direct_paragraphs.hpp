@@ -1,9 +1,10 @@
 // The road from the model's own paragraph record to its seeded segments, for the paragraphs most
-// documents are made of: plain runs of text and tabs. Such a paragraph's JSON form is mostly its
-// runs, each run's text an object of its own; here only the paragraph without its runs and each
-// run's formatting take that form, which is what the pilcrow attributes, the marks and the run
-// records read. Every other paragraph keeps the road through its whole JSON form, and both
-// roads give the same records.
+// documents are made of: plain runs of text and tabs, and inline content controls holding such
+// runs and controls of their own. Such a paragraph's JSON form is mostly its runs, each run's
+// text an object of its own; here only the paragraph without its runs, each run's formatting and
+// each control's properties take that form, which is what the pilcrow attributes, the marks, the
+// run records and the controls' payloads read. Every other paragraph keeps the road through its
+// whole JSON form, and both roads give the same records.
 #pragma once
 
 #include <array>
@@ -31,9 +32,43 @@ using FormattingForm = std::shared_ptr<const json::Value>;
 struct DirectParagraph {
   // The record the segments are read from; the block list holding it outlives the seeding.
   const docx::Paragraph* model = nullptr;
-  // Each run's own formatting in its JSON form, in the paragraph's order; null for a run without.
+  // Each run's own formatting in its JSON form, in document order (a control's runs where the
+  // control stands); null for a run without.
   std::vector<FormattingForm> run_formatting;
+  // Each inline control's properties in their JSON form, in document order (a control before the
+  // controls it holds); empty for a paragraph of runs alone.
+  std::vector<FormattingForm> control_properties;
 };
+
+// Inline controls nested deeper than this in a paragraph send it down the road through its form.
+inline constexpr int kDirectControlDepth = 8;
+
+// The inline control a paragraph item or a control's item is, if it is one.
+const docx::InlineSdt* inline_control(const docx::InlineNode& node);
+const docx::InlineSdt* inline_control(const docx::ParagraphContentItem& item);
+// The run a paragraph item or a control's item is, if it is one.
+const docx::Run* plain_run(const docx::InlineNode& node);
+const docx::Run* plain_run(const docx::ParagraphContentItem& item);
+
+namespace direct_detail {
+template <class Items, class F>
+void each_run(const Items& items, F& f, int depth) {
+  for (const auto& item : items) {
+    if (const docx::Run* run = plain_run(item)) {
+      f(*run);
+    } else if (const docx::InlineSdt* control = inline_control(item); control != nullptr && depth < kDirectControlDepth) {
+      each_run(control->content, f, depth + 1);
+    }
+  }
+}
+}  // namespace direct_detail
+
+// Calls `f` with each run of a paragraph the direct road reads, in document order: the order of
+// DirectParagraph::run_formatting. Controls nest at most kDirectControlDepth deep there.
+template <class F>
+void for_each_direct_run(const DirectParagraph& direct, F&& f) {
+  direct_detail::each_run(direct.model->content, f, 0);
+}
 
 // The JSON forms of the run formatting records met last, by record: the readers share one record
 // among the runs of one markup, so a paragraph's runs mostly meet a handful. Keyed by address,
@@ -47,7 +82,11 @@ class FormattingForms {
   FormattingForms() = default;
   explicit FormattingForms(FontNames* fonts) : fonts_(fonts) {}
   const FormattingForm& form_of(const docx::TextFormatting& formatting);
-  // Whether a form made so far holds an item whose members keep the model's order.
+  // A control's properties in their JSON form, walked as form_of walks a form it makes; a control
+  // counts as an item whose members keep the model's order.
+  FormattingForm properties_form(const docx::SdtProperties& properties);
+  // Whether a form made so far holds an item whose members keep the model's order, or a control
+  // was read (itself such an item).
   bool ordered() const { return ordered_; }
 
   // The JSON form of the paragraph without its runs ("content" empty). Most paragraphs of a
@@ -123,9 +162,10 @@ class DirectLooks {
   RecentRing<PilcrowEntry, kSize> pilcrows_;
 };
 
-// The paragraphs of plain runs inside tables, by the address of their form without runs in their
-// table's JSON form, where it stays until that form is dropped; the seeding of a cell's story
-// finds what the road from the model reads of them here.
+// The paragraphs of plain runs inside tables and block controls, by the address of their form
+// without runs in their table's or control's JSON form, where it stays until that form is
+// dropped; the seeding of a cell's or a control's story finds what the road from the model reads
+// of them here.
 class DirectForms {
  public:
   const DirectParagraph* find(const json::Value& form) const;
@@ -142,10 +182,20 @@ class DirectForms {
 // plain runs in its cells, at any depth, in its form without runs, added to `directs`.
 void direct_table_form(const docx::Table& table, json::Value& form, FormattingForms& forms, DirectForms& directs);
 
+// The same for a block content control's form and the paragraphs of plain runs in its blocks.
+void direct_block_control_form(const docx::BlockSdt& control, json::Value& form, FormattingForms& forms,
+                               DirectForms& directs);
+
+// The block's JSON form as to_json_value makes it, a paragraph of plain runs in its form without
+// runs added to `directs`, a table's and a block control's as the two above make theirs.
+void direct_block_form(const docx::BlockContent& block, json::Value& slot, FormattingForms& forms,
+                       DirectForms& directs);
+
 // The paragraph's JSON form with an empty "content", and in `direct` what seeding reads of its
-// runs; nothing when the paragraph is not one of plain runs (a "type" of its own, an item other
-// than a run, a run with property changes or an item other than text and tabs). `repeated`, when
-// given, is set as FormattingForms::paragraph_form sets it.
+// runs and controls; nothing when the paragraph is not one of plain runs and inline controls (a
+// "type" of its own, an item other than a run or a control, a control holding anything else or
+// nested past kDirectControlDepth, a run with property changes or an item other than text and
+// tabs). `repeated`, when given, is set as FormattingForms::paragraph_form sets it.
 std::optional<json::Value> direct_paragraph_form(const docx::Paragraph& paragraph, DirectParagraph& direct,
                                                  FormattingForms& forms, bool* repeated = nullptr);
 
@@ -153,8 +203,8 @@ std::optional<json::Value> direct_paragraph_form(const docx::Paragraph& paragrap
 // model's order: the forms seeding reads are walked once for both.
 bool collect_fonts_finding_ordered(const json::Value& value, FontNames& fonts);
 
-// The content markers of the paragraph's runs, as collect_content_markers finds them in its
-// JSON form.
+// The content markers of the paragraph's runs, its controls' included, as collect_content_markers
+// finds them in its JSON form.
 void direct_content_markers(const DirectParagraph& direct, std::vector<ContentMarker>& markers);
 
 // seed_paragraph of the paragraph whose form without runs is `form`, each run's look and the
@@ -164,8 +214,11 @@ void direct_content_markers(const DirectParagraph& direct, std::vector<ContentMa
 // no marks (the run records and the attributes are derived from them all the same), and when
 // every run gives a segment the paragraph's pilcrow is made ready (SeededParagraph::ready)
 // instead of held as JSON: the marks' copies, the payload's JSON and its conversion were about
-// a sixth of an export's allocations.
+// a sixth of an export's allocations. A paragraph holding controls has no run records, as on the
+// other road, and each control's embed carries the payload inline_sdt_payload makes of it, its
+// property keys read with `table`.
 SeededParagraph seed_direct_paragraph(const json::Value& form, const DirectParagraph& direct,
-                                      const StyleContext& context, DirectLooks& looks, bool drained = false);
+                                      const StyleContext& context, DirectLooks& looks, bool drained = false,
+                                      const FormattingKeyTable* table = nullptr);
 
 }  // namespace qmd::seeding

@@ -241,8 +241,8 @@ constexpr size_t kBlocksPerPiece = 2048;
 // thread builds one changes nothing. Each window is walked for the fonts it names as it is made;
 // the first holding an item whose members keep the model's order calls `on_ordered` before any
 // of its blocks is seeded, so the field-order table is in place for every block that reads it.
-// With the direct road a paragraph of plain runs, in the body or in a table's cell, is put in its
-// form without runs, and what the road reads of it kept beside.
+// With the direct road a paragraph of plain runs, in the body, a table's cell or a block content
+// control, is put in its form without runs, and what the road reads of it kept beside.
 class BodyWindows final : public StoryBlockSource {
  public:
   BodyWindows(const std::vector<docx::BlockContent>& blocks, size_t window_blocks, ParagraphRoad road,
@@ -269,10 +269,11 @@ class BodyWindows final : public StoryBlockSource {
       FormattingForms forms(&piece_fonts[piece]);
       for (size_t i = begin; i < end; ++i) {
         const docx::BlockContent& block = blocks_[first + i];
-        const auto* table = std::get_if<json::Shared<docx::Table>>(&block);
+        const bool nests = std::holds_alternative<json::Shared<docx::Table>>(block) ||
+                           std::holds_alternative<json::Shared<docx::BlockSdt>>(block);
         bool repeated = false;
-        if (table != nullptr && road_ == ParagraphRoad::direct) {
-          direct_table_form(**table, values_[i], forms, piece_nested[piece]);
+        if (nests && road_ == ParagraphRoad::direct) {
+          direct_block_form(block, values_[i], forms, piece_nested[piece]);
         } else if (!make_direct(block, i, forms, repeated)) {
           values_[i] = json::to_json_value(block);
         }
@@ -328,7 +329,8 @@ class BodyWindows final : public StoryBlockSource {
   std::function<Status<std::string>()> on_ordered_;
   std::vector<json::Value> values_;
   std::vector<std::optional<DirectParagraph>> directs_;
-  // The paragraphs of plain runs inside the window's tables, whose forms lie in values_.
+  // The paragraphs of plain runs inside the window's tables and block controls, whose forms lie in
+  // values_.
   DirectForms nested_;
   size_t first_ = 0;
   json::Value lookahead_;

@@ -261,7 +261,8 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
     seeded = std::move(*prepared);
   } else if (direct != nullptr) {
     DirectLooks own;
-    seeded = seed_direct_paragraph(paragraph, *direct, context.styles, looks != nullptr ? *looks : own, drained);
+    seeded = seed_direct_paragraph(paragraph, *direct, context.styles, looks != nullptr ? *looks : own, drained,
+                                   &order_texts(context));
   } else {
     seeded = seed_paragraph(paragraph, context.styles, order_texts(context));
   }

@@ -96,28 +96,34 @@ std::vector<SeededSegment> seed_hyperlink(const Value& item, const Value* base, 
 }
 
 json::Object seed_block_sdt(const Value& properties, const FormattingKeyTable& table) {
-  auto copied = [&](std::string_view key) { return copy_or_null(member(properties, key)); };
-  auto keyed = [&](std::string_view key) {
+  // The entries made in their keys' order, null ones left out and nested nulls stripped, as
+  // to_attribute_entries leaves the whole map: a listing seeds one map per control, and gathering
+  // it, sorting it and walking it again for nulls was most of a control's payload.
+  json::Object out;
+  auto copied = [&](std::string_view key) {
     const Value* v = member(properties, key);
-    return v != nullptr ? Value(formatting_key(*v, table)) : Value();
+    if (v == nullptr || v->is_null()) return;
+    out.append_sorted(std::string(key), v->is_array() || v->is_object() ? json::strip_nulls(*v) : *v);
+  };
+  auto keyed = [&](std::string_view key) {
+    if (const Value* v = member(properties, key)) out.append_sorted(std::string(key), Value(formatting_key(*v, table)));
   };
   const Value* showing = member(properties, "showingPlaceholder");
-  return json::to_attribute_entries(json::make_object({
-      {"sdtType", copied("sdtType")},
-      {"id", copied("id")},
-      {"alias", copied("alias")},
-      {"tag", copied("tag")},
-      {"lock", copied("lock")},
-      {"placeholder", copied("placeholder")},
-      {"showingPlaceholder", showing != nullptr && showing->is_bool() && showing->as_bool()},
-      {"dateFormat", copied("dateFormat")},
-      {"listItems", keyed("listItems")},
-      {"checked", copied("checked")},
-      {"dataBinding", keyed("dataBinding")},
-      {"multiLine", copied("multiLine")},
-      {"rawPropertiesXml", copied("rawPropertiesXml")},
-      {"rawEndPropertiesXml", copied("rawEndPropertiesXml")},
-  }));
+  copied("alias");
+  copied("checked");
+  keyed("dataBinding");
+  copied("dateFormat");
+  copied("id");
+  keyed("listItems");
+  copied("lock");
+  copied("multiLine");
+  copied("placeholder");
+  copied("rawEndPropertiesXml");
+  copied("rawPropertiesXml");
+  copied("sdtType");
+  out.append_sorted("showingPlaceholder", Value(showing != nullptr && showing->is_bool() && showing->as_bool()));
+  copied("tag");
+  return out;
 }
 
 json::Object inline_sdt_payload(const Value& item, const Value* base, const StyleContext& context,

@@ -119,7 +119,7 @@ std::vector<std::optional<SeededParagraph>> seed_paragraphs_ahead(const SeedCont
     for (size_t i = first; i < last; ++i) {
       if (!is_paragraph(blocks[i])) continue;
       if (const DirectParagraph* direct = direct_paragraph(context, source, first_block + i, blocks[i])) {
-        out[i] = seed_direct_paragraph(blocks[i], *direct, context.styles, looks, drained);
+        out[i] = seed_direct_paragraph(blocks[i], *direct, context.styles, looks, drained, &table);
       } else {
         out[i] = seed_paragraph(blocks[i], context.styles, table);
       }

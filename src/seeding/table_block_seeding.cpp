@@ -111,21 +111,21 @@ bool has_visible_content(const Value& content, const DirectForms* directs) {
 }
 
 bool direct_has_visible_content(const Value& form, const DirectParagraph& direct) {
-  // The form holds everything of the paragraph but its runs; of a run of text and tabs the walk
-  // meets its formatting and its texts.
+  // The form holds everything of the paragraph but its runs and controls; of a run of text and
+  // tabs the walk meets its formatting and its texts, of a control its properties and its items.
   if (has_visible_content(form)) return true;
   for (const FormattingForm& formatting : direct.run_formatting)
     if (formatting != nullptr && has_visible_content(*formatting)) return true;
-  for (const docx::ParagraphContentItem& item : direct.model->content) {
-    const auto* node = std::get_if<docx::InlineNode>(&item);
-    const docx::Run* run = node != nullptr ? std::get_if<docx::Run>(node) : nullptr;
-    if (run == nullptr) continue;
-    for (const docx::RunContent& element : run->content) {
+  for (const FormattingForm& properties : direct.control_properties)
+    if (has_visible_content(*properties)) return true;
+  bool visible = false;
+  for_each_direct_run(direct, [&visible](const docx::Run& run) {
+    for (const docx::RunContent& element : run.content) {
       const auto* text = std::get_if<docx::TextItem>(&element);
-      if (text != nullptr && !text->text.empty()) return true;
+      if (text != nullptr && !text->text.empty()) visible = true;
     }
-  }
-  return false;
+  });
+  return visible;
 }
 
 namespace {

@@ -248,8 +248,11 @@ Status<ExportError> open_seeded_session(edit::EditingDoc& doc, docx::ParsedDocum
   auto seeded = [&] {
     const source::PackagePartIndex index = source::package_part_index(source::list_package_parts(entries));
     std::vector<opc::PackageEntry>().swap(entries);
+    // The reference road (the body's segments whole) reads every block through its JSON form too.
+    const seeding::ParagraphRoad road = body_content == seeding::BodyContent::pieces ? seeding::ParagraphRoad::direct
+                                                                                     : seeding::ParagraphRoad::values;
     return seeding::seed_document(std::move(model), &index, seeding::ItemOrder::model, seeding::kBodyWindowBlocks,
-                                  seeding::ParagraphRoad::direct, body_content);
+                                  road, body_content);
   }();
   if (!seeded.ok()) return make_err(ExportError{StepFailure{std::move(seeded).error()}});
   // The model's copy and the seeding's working records are gone, many of them from the heaps
@@ -263,7 +266,8 @@ Status<ExportError> open_seeded_session(edit::EditingDoc& doc, docx::ParsedDocum
 
 // The request's options once checked, and `doc` seeded with its session open: options are
 // refused before anything is seeded. The reference road seeds the body's segments whole, as
-// it did before they were made into the body's content while seeded.
+// it did before they were made into the body's content while seeded, every block through its
+// JSON form.
 Result<ExportOptions, ExportError> open_export(edit::EditingDoc& doc, docx::ParsedDocument model,
                                                std::vector<opc::PackageEntry> entries, const ExportRequest& request,
                                                seeding::BodyContent body_content) {

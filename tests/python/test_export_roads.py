@@ -223,3 +223,49 @@ def test_results_of_many_windows_answer_as_the_reference_road():
     assert len(listing["controls"]) == 1294, len(listing["controls"])
     assert_roads_agree(lambda: document.list_content_controls(), "list")
     assert_roads_agree(lambda: document.find_content_controls({"kind": "tag", "tag": "t1"}), "find")
+
+
+def test_paragraphs_of_inline_controls_answer_as_the_reference_road():
+    # Paragraphs of plain runs and inline controls (nested, styled, of every property the listing
+    # reports, in cells and in block controls) are seeded from the model's records; the reference
+    # road seeds them through their JSON form, as it does the controls beside tracked changes and
+    # those holding a field, which keep that road on both.
+    W14 = "http://schemas.microsoft.com/office/word/2010/wordml"
+
+    def sdt(properties, content):
+        return f"<w:sdt><w:sdtPr>{properties}</w:sdtPr><w:sdtContent>{content}</w:sdtContent></w:sdt>"
+
+    def run(text, properties=""):
+        formatting = f"<w:rPr>{properties}</w:rPr>" if properties else ""
+        return f'<w:r>{formatting}<w:t xml:space="preserve">{text}</w:t></w:r>'
+
+    alone = sdt('<w:tag w:val="alone"/>', "")
+    tabs = sdt('<w:tag w:val="tabs"/>', "<w:r><w:tab/></w:r>")
+
+    inline = (
+        sdt('<w:alias w:val="Name"/><w:tag w:val="name"/><w:id w:val="11"/><w:lock w:val="sdtContentLocked"/>'
+            '<w:rPr><w:rFonts w:ascii="Courier New"/></w:rPr><w:text w:multiLine="1"/>',
+            run("bold ", "<w:b/>") + run("plain") + "<w:r><w:tab/></w:r>")
+        + sdt('<w:tag w:val="pick"/><w:dropDownList w:lastValue="b"><w:listItem w:displayText="A" w:value="a"/>'
+              '<w:listItem w:displayText="B" w:value="b"/></w:dropDownList>', run("B"))
+        + sdt('<w:tag w:val="when"/><w:dataBinding w:xpath="/r[1]/d[1]" w:storeItemID="{00000000-0000-0000-0000-000000000001}"/>'
+              '<w:date w:fullDate="2024-05-01T00:00:00Z"><w:dateFormat w:val="d MMMM"/></w:date>', run("1 May"))
+        + sdt('<w:tag w:val="hint"/><w:showingPlcHdr/>', run("Click here", "<w:i/>"))
+        + sdt('<w:tag w:val="box"/><w14:checkbox><w14:checked w14:val="1"/></w14:checkbox>', run("X"))
+        + sdt('<w:tag w:val="outer"/><w:lock w:val="contentLocked"/>',
+              run("out ") + sdt('<w:tag w:val="inner"/><w:text/>', run("in")) + run(" out")))
+    body = (f'<w:p w14:paraId="0B000001">{run("lead ")}{inline}{run(" tail")}</w:p>'
+            f'<w:p>{alone}</w:p><w:tbl><w:tr><w:tc><w:p>{inline}</w:p></w:tc><w:tc><w:p>{tabs}</w:p></w:tc></w:tr></w:tbl>'
+            + sdt('<w:tag w:val="block"/><w:alias w:val="Block"/><w:id w:val="12"/>',
+                  f'<w:p>{inline}</w:p><w:p>{run("second")}</w:p>' + sdt('<w:tag w:val="deeper"/>', f"<w:p>{inline}</w:p>"))
+            + f'<w:p><w:ins w:id="1" w:author="A" w:date="2024-01-01T00:00:00Z">{run("inserted")}</w:ins>{inline}</w:p>'
+            + '<w:p>' + sdt('<w:tag w:val="changed"/>', '<w:r><w:rPr><w:b/><w:rPrChange w:id="2" w:author="A">'
+                                                      '<w:rPr/></w:rPrChange></w:rPr><w:t>changed</w:t></w:r>') + '</w:p>'
+            + '<w:p>' + sdt('<w:tag w:val="field"/>', '<w:fldSimple w:instr="PAGE"><w:r><w:t>1</w:t></w:r></w:fldSimple>')
+            + '</w:p>')
+    document = qd.Document.open(package([("word/document.xml", (
+        f'<w:document xmlns:w="{W}" xmlns:w14="{W14}"><w:body>{body}</w:body></w:document>').encode())]))
+    listed = document.list_content_controls()["controls"]
+    assert {"name", "pick", "when", "hint", "box", "outer", "inner", "alone", "tabs", "block", "deeper"} <= {
+        c["tag"] for c in listed}
+    assert_document_agrees(document, "inline controls")

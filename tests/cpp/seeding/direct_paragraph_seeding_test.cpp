@@ -232,6 +232,113 @@ TEST(DirectParagraphSeeding, FontsOfDirectRunsAreCollected) {
   EXPECT_TRUE(seeded->fonts.contains("Cambria"));
 }
 
+std::string control(std::string_view properties, const std::string& content) {
+  return "<w:sdt><w:sdtPr>" + std::string(properties) + "</w:sdtPr><w:sdtContent>" + content + "</w:sdtContent></w:sdt>";
+}
+
+// Paragraphs of plain runs and inline controls of every property the listing reports, nested,
+// styled, beside runs, in cells and in block controls; and controls the road leaves to the
+// other one: tracked, holding a field or a break, nested past the depth it reads, beside a
+// bookmark or a tracked insertion. The roads must agree on both.
+const std::string kControlsBody = [] {
+  const std::string v = run("", "<w:t>v</w:t>");
+  std::string nested = run("<w:i/>", "<w:t>deep</w:t>");
+  for (int i = 0; i < kDirectControlDepth + 1; ++i) nested = control(R"(<w:tag w:val="n)" + std::to_string(i) + R"("/>)", nested);
+  const std::string every =
+      control(R"(<w:alias w:val="Multi"/><w:tag w:val="m"/><w:id w:val="7"/><w:lock w:val="sdtLocked"/>)"
+              R"(<w:rPr><w:rFonts w:ascii="Control Font"/><w:b/></w:rPr><w:text w:multiLine="1"/>)",
+              run("<w:b/>", "<w:t>bold</w:t><w:tab/><w:t/>") + run("", "<w:t>plain</w:t>")) +
+      control(R"(<w:tag w:val="d"/><w:dropDownList w:lastValue="b"><w:listItem w:displayText="A" w:value="a"/>)"
+              R"(<w:listItem w:displayText="B" w:value="b"/></w:dropDownList>)",
+              v) +
+      control(R"(<w:tag w:val="dt"/><w:dataBinding w:xpath="/r[1]/d[1]" w:storeItemID="{00000000-0000-0000-0000-000000000001}"/>)"
+              R"(<w:date w:fullDate="2024-05-01T00:00:00Z"><w:dateFormat w:val="d MMMM"/><w:lid w:val="en-GB"/></w:date>)",
+              v) +
+      control(R"(<w:tag w:val="p"/><w:placeholder><w:docPart w:val="DefaultPlaceholder"/></w:placeholder><w:showingPlcHdr/>)",
+              run(R"(<w:rStyle w:val="Hyperlink"/>)", "<w:t>Click here</w:t>")) +
+      control(R"(<w:tag w:val="c"/><w14:checkbox><w14:checked w14:val="1"/></w14:checkbox>)", run("", "<w:t>X</w:t>")) +
+      control(R"(<w:tag w:val="empty"/>)", "") +
+      control(R"(<w:tag w:val="outer"/><w:lock w:val="contentLocked"/>)",
+              v + control(R"(<w:tag w:val="inner"/><w:text/>)", run("<w:i/>", "<w:t>in</w:t>")) + v);
+  return R"(<w:p w14:paraId="0B000001"><w:pPr><w:pStyle w:val="Heading1"/></w:pPr>)" + run("", "<w:t>lead </w:t>") +
+         every + run("<w:i/>", "<w:t> tail</w:t>") + "</w:p>" +
+         "<w:p>" + control(R"(<w:tag w:val="alone"/>)", v) + "</w:p>" +
+         "<w:p>" + run("", "<w:t/>") + control(R"(<w:tag w:val="after an empty run"/>)", v) + "</w:p>" +
+         "<w:p>" + control(R"(<w:tag w:val="tab"/>)", run("", "<w:tab/>")) + "</w:p>" +
+         "<w:p>" + nested + "</w:p>" +
+         "<w:p>" + control(R"(<w:tag w:val="tracked"/>)", run(R"(<w:b/><w:rPrChange w:id="4" w:author="D"><w:rPr/></w:rPrChange>)", "<w:t>t</w:t>")) + "</w:p>" +
+         "<w:p>" + control(R"(<w:tag w:val="field"/>)", R"(<w:fldSimple w:instr="PAGE"><w:r><w:t>1</w:t></w:r></w:fldSimple>)") + "</w:p>" +
+         "<w:p>" + control(R"(<w:tag w:val="break"/>)", run("", R"(<w:t>a</w:t><w:br w:type="page"/><w:t>b</w:t>)")) + "</w:p>" +
+         R"(<w:p><w:bookmarkStart w:id="5" w:name="m"/>)" + control(R"(<w:tag w:val="mark"/>)", v) + R"(<w:bookmarkEnd w:id="5"/></w:p>)" +
+         R"(<w:p><w:ins w:id="6" w:author="E" w:date="2024-01-01T00:00:00Z">)" + run("", "<w:t>inserted</w:t>") + "</w:ins>" +
+         control(R"(<w:tag w:val="beside an insertion"/>)", v) + "</w:p>" +
+         R"(<w:tbl><w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid><w:tr><w:tc><w:p>)" +
+         control(R"(<w:tag w:val="cell"/>)", run("", "<w:t>cell</w:t>")) + "</w:p></w:tc><w:tc><w:p>" +
+         control(R"(<w:tag w:val="shows nothing"/>)", run("", "<w:tab/>")) + "</w:p></w:tc></w:tr></w:tbl>" +
+         control(R"(<w:tag w:val="block"/><w:alias w:val="Block"/><w:id w:val="9"/>)",
+                 "<w:p>" + control(R"(<w:tag w:val="in block"/>)", v) + "</w:p>" + plain("<w:b/>", "second") +
+                     R"(<w:tbl><w:tblGrid><w:gridCol w:w="900"/></w:tblGrid><w:tr><w:tc>)" + plain("", "cell in block") +
+                     "</w:tc></w:tr></w:tbl>" +
+                     control(R"(<w:tag w:val="block in block"/>)", plain("", "inner block"))) +
+         "<w:p/><w:sectPr/>";
+}();
+
+TEST(DirectParagraphSeeding, ParagraphsWithInlineControlsSeedTheSameOnBothRoads) {
+  const std::string bytes = mixed_package(kControlsBody);
+  expect_same_roads(bytes, {1, 2, 5, kBodyWindowBlocks});
+
+  // The road takes the paragraphs of plain runs and controls, and leaves those whose controls
+  // hold anything else or nest too deep.
+  const docx::ParsedDocument model = open_bytes(bytes).model;
+  size_t direct = 0;
+  size_t other = 0;
+  size_t controls = 0;
+  for (const docx::BlockContent& block : model.package.document.content) {
+    const auto* p = std::get_if<json::Shared<docx::Paragraph>>(&block);
+    if (p == nullptr) continue;
+    DirectParagraph d;
+    FontNames fonts;
+    FormattingForms forms(&fonts);
+    if (direct_paragraph_form(**p, d, forms)) {
+      ++direct;
+      controls += d.control_properties.size();
+      if (controls == 8) EXPECT_TRUE(fonts.contains("Control Font"));
+    } else {
+      ++other;
+    }
+  }
+  EXPECT_EQ(direct, 5u);
+  EXPECT_EQ(other, 6u);
+  EXPECT_EQ(controls, 8u + 1 + 1 + 1);
+
+  // A block control's paragraphs are read directly too, the nested control's and the cell's.
+  const json::Shared<docx::BlockSdt>* block = nullptr;
+  for (const docx::BlockContent& b : model.package.document.content)
+    if (block == nullptr) block = std::get_if<json::Shared<docx::BlockSdt>>(&b);
+  ASSERT_NE(block, nullptr);
+  json::Value form;
+  FormattingForms forms;
+  DirectForms directs;
+  direct_block_control_form(**block, form, forms, directs);
+  EXPECT_EQ(directs.size(), 4u);
+}
+
+// A long body of such paragraphs, seeded ahead on several cores and across windows.
+TEST(DirectParagraphSeeding, LongBodiesOfControlsSeedTheSameAheadAndAcrossWindows) {
+  std::string body;
+  for (int i = 0; i < 2200; ++i) {
+    std::string inner = run(i % 3 == 0 ? "<w:b/>" : "", "<w:t>value " + std::to_string(i) + "</w:t>");
+    if (i % 4 == 0) inner += control(R"(<w:tag w:val="n)" + std::to_string(i) + R"("/>)", run("", "<w:t>nested</w:t>"));
+    body += "<w:p>" + run("", "<w:t>lead </w:t>") +
+            control(R"(<w:alias w:val="Field )" + std::to_string(i) + R"("/><w:tag w:val="t)" + std::to_string(i) +
+                        R"("/><w:id w:val=")" + std::to_string(1000 + i) + R"("/>)",
+                    inner) +
+            "</w:p>";
+    if (i % 300 == 7) body += control(R"(<w:tag w:val="b"/>)", plain("", "block"));
+  }
+  expect_same_roads(mixed_package(body + "<w:sectPr/>"), {1000, kBodyWindowBlocks});
+}
+
 // A body long enough to be seeded ahead on several cores, a paragraph at a time on one, across
 // windows: the plain paragraphs' records come out as the other road makes them.
 TEST(DirectParagraphSeeding, LongBodiesSeedTheSameAheadAndAcrossWindows) {

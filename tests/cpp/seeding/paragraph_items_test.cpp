@@ -96,6 +96,15 @@ TEST(InlineControlSeeding, BlockPayloadKeepsTheNamedPropertiesOnly) {
   EXPECT_EQ(text_of(Value(seed_block_sdt(properties, {}))),
             R"({"checked":false,"dataBinding":"{\"xpath\":\"/a\"}","id":-5,"listItems":"[{\"text\":\"a\"}]",)"
             R"("lock":3,"sdtType":"dropDownList","showingPlaceholder":false})");
+  // Null members go, nested nulls are stripped, a keyed member keeps the text of its null, and
+  // every named key lands in its place.
+  const Value more = parsed(R"({"tag":"t","alias":null,"placeholder":{"docPart":"x","gallery":null},
+      "rawPropertiesXml":"<w:sdtPr/>","multiLine":true,"dateFormat":"d","rawEndPropertiesXml":"<e/>","checked":null,
+      "dataBinding":null,"sdtType":[1,null],"alias2":"no"})");
+  EXPECT_EQ(text_of(Value(seed_block_sdt(more, {}))),
+            R"({"dataBinding":"null","dateFormat":"d","multiLine":true,"placeholder":{"docPart":"x"},)"
+            R"("rawEndPropertiesXml":"<e/>","rawPropertiesXml":"<w:sdtPr/>","sdtType":[1,null],"showingPlaceholder":false,)"
+            R"("tag":"t"})");
 }
 
 TEST(EquationSeeding, PayloadAlwaysHasPlainText) {
