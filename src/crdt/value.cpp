@@ -8,8 +8,8 @@ namespace qmd::crdt {
 
 namespace {
 
-auto lower_bound_key(const std::vector<ValueMap::Entry>& entries, std::string_view key) {
-  return std::lower_bound(entries.begin(), entries.end(), key,
+const ValueMap::Entry* lower_bound_key(const ValueMap& m, std::string_view key) {
+  return std::lower_bound(m.begin(), m.end(), key,
                           [](const ValueMap::Entry& e, std::string_view k) { return std::string_view(e.first) < k; });
 }
 
@@ -50,48 +50,134 @@ void Value::set(std::string&& s) { v_.emplace<std::string>(std::move(s)); }
 void Value::set(bool b) { v_.emplace<bool>(b); }
 void Value::set(ValueMap&& m) { v_.emplace<ValueMap>(std::move(m)); }
 void Value::set(Array&& a) { v_.emplace<Array>(std::move(a)); }
-QMD_SPECIAL_MEMBERS_DEFINED(ValueMap)
+
+ValueMap::Rep* ValueMap::new_rep(size_t capacity) {
+  if (capacity > UINT32_MAX) throw std::bad_alloc();
+  void* raw = ::operator new(sizeof(ValueMap::Rep) + capacity * sizeof(ValueMap::Entry));
+  return ::new (raw) ValueMap::Rep{{1}, 0, static_cast<uint32_t>(capacity)};
+}
+
+void ValueMap::let_go(Rep* rep) noexcept {
+  if (rep == nullptr || rep->sharers.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  ValueMap::Entry* e = rep->entries();
+  for (uint32_t i = 0; i < rep->size; ++i) e[i].~Entry();
+  rep->~Rep();
+  ::operator delete(rep);
+}
+
+ValueMap::ValueMap(const ValueMap& o) : rep_(o.rep_) {
+  if (rep_ != nullptr) rep_->sharers.fetch_add(1, std::memory_order_relaxed);
+}
+ValueMap::ValueMap(ValueMap&& o) noexcept : rep_(std::exchange(o.rep_, nullptr)) {}
+ValueMap& ValueMap::operator=(const ValueMap& o) {
+  if (o.rep_ != nullptr) o.rep_->sharers.fetch_add(1, std::memory_order_relaxed);
+  let_go(std::exchange(rep_, o.rep_));
+  return *this;
+}
+ValueMap& ValueMap::operator=(ValueMap&& o) noexcept {
+  if (this != &o) let_go(std::exchange(rep_, std::exchange(o.rep_, nullptr)));
+  return *this;
+}
+ValueMap::~ValueMap() { let_go(rep_); }
+
+ValueMap::Entry* ValueMap::own(size_t room) {
+  const size_t n = size();
+  if (rep_ != nullptr && rep_->capacity >= room && rep_->sharers.load(std::memory_order_acquire) == 1) {
+    return rep_->entries();
+  }
+  // Grown as a vector grows, so a map filled a key at a time moves each entry a bounded number
+  // of times; a shared one is copied at the room asked for.
+  const bool shared = rep_ != nullptr && rep_->sharers.load(std::memory_order_acquire) != 1;
+  const size_t capacity = shared || rep_ == nullptr ? std::max(room, n) : std::max({room, n * 2, size_t{1}});
+  Rep* made = new_rep(capacity);
+  Entry* to = made->entries();
+  if (rep_ != nullptr) {
+    Entry* from = rep_->entries();
+    if (shared) {
+      try {
+        for (; made->size < n; ++made->size) ::new (to + made->size) Entry(from[made->size]);
+      } catch (...) {
+        let_go(made);
+        throw;
+      }
+    } else {
+      for (; made->size < n; ++made->size) {
+        ::new (to + made->size) Entry(std::move(from[made->size]));
+      }
+    }
+  }
+  let_go(std::exchange(rep_, made));
+  return to;
+}
+
+Value& ValueMap::insert_at(size_t index, std::string&& key) {
+  const size_t n = size();
+  Entry* e = own(n + 1);
+  // The new last entry is made first: nothing has moved yet if making it fails.
+  if (index == n) {
+    ::new (e + n) Entry(std::piecewise_construct, std::forward_as_tuple(std::move(key)), std::tuple<>());
+    ++rep_->size;
+    return e[n].second;
+  }
+  ::new (e + n) Entry(std::move(e[n - 1]));
+  ++rep_->size;
+  for (size_t i = n - 1; i > index; --i) e[i] = std::move(e[i - 1]);
+  e[index].first = std::move(key);
+  e[index].second = Value();
+  return e[index].second;
+}
 
 ValueMap::ValueMap(std::initializer_list<std::pair<std::string_view, Value>> entries) {
   for (const auto& [k, v] : entries) put(std::string(k), v);
 }
 
+void ValueMap::reserve(size_t n) {
+  if (n > size()) own(n);
+}
+
 void ValueMap::put(std::string key, Value value) {
-  if (entries_.empty() || std::string_view(entries_.back().first) < key) {
-    entries_.emplace_back(std::move(key), std::move(value));
+  const size_t n = size();
+  const Entry* at = n == 0 || std::string_view(end()[-1].first) < key ? end() : lower_bound_key(*this, key);
+  const size_t index = static_cast<size_t>(at - begin());
+  if (index < n && at->first == key) {
+    own(n)[index].second = std::move(value);
     return;
   }
-  auto it = lower_bound_key(entries_, key);
-  if (it != entries_.end() && it->first == key) {
-    entries_[static_cast<size_t>(it - entries_.begin())].second = std::move(value);
-  } else {
-    entries_.emplace(it, std::move(key), std::move(value));
-  }
+  insert_at(index, std::move(key)) = std::move(value);
 }
 
 Value& ValueMap::put_slot(std::string key) {
-  auto it = entries_.empty() || std::string_view(entries_.back().first) < key ? entries_.end()
-                                                                               : lower_bound_key(entries_, key);
+  const size_t n = size();
+  const Entry* at = n == 0 || std::string_view(end()[-1].first) < key ? end() : lower_bound_key(*this, key);
+  const size_t index = static_cast<size_t>(at - begin());
   // A key put again starts over from nothing; records seldom hold one twice.
-  if (it != entries_.end() && it->first == key) it = entries_.erase(it);
-  // Built in place: there is no value to move in.
-  return entries_.emplace(it, std::piecewise_construct, std::forward_as_tuple(std::move(key)), std::tuple<>())->second;
+  if (index < n && at->first == key) {
+    Value& slot = own(n)[index].second;
+    slot = Value();
+    return slot;
+  }
+  return insert_at(index, std::move(key));
 }
 
 const Value* ValueMap::find(std::string_view key) const {
-  auto it = lower_bound_key(entries_, key);
-  return it != entries_.end() && it->first == key ? &it->second : nullptr;
+  const Entry* it = lower_bound_key(*this, key);
+  return it != end() && it->first == key ? &it->second : nullptr;
 }
 
 bool ValueMap::erase(std::string_view key) {
-  auto it = lower_bound_key(entries_, key);
-  if (it == entries_.end() || it->first != key) return false;
-  entries_.erase(it);
+  const Entry* it = lower_bound_key(*this, key);
+  if (it == end() || it->first != key) return false;
+  const size_t index = static_cast<size_t>(it - begin());
+  const size_t n = size();
+  Entry* e = own(n);
+  for (size_t i = index; i + 1 < n; ++i) e[i] = std::move(e[i + 1]);
+  e[n - 1].~Entry();
+  --rep_->size;
   return true;
 }
 
 bool operator==(const ValueMap& a, const ValueMap& b) {
-  return elementwise(a.entries_, b.entries_,
+  return elementwise(a, b,
                      [](const ValueMap::Entry& x, const ValueMap::Entry& y) { return x == y; });
 }
 
@@ -117,6 +203,8 @@ bool identical(const Value& a, const Value& b) {
 }
 
 bool identical(const ValueMap& a, const ValueMap& b) {
+  // Shared entries are the same bits.
+  if (a.rep_ == b.rep_) return true;
   return elementwise(a, b, [](const ValueMap::Entry& x, const ValueMap::Entry& y) {
     return x.first == y.first && identical(x.second, y.second);
   });

@@ -6,8 +6,10 @@
 // used to intern attribute maps, so a unit reads back exactly what it was given.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
+#include <new>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -28,11 +30,13 @@ struct Undefined {
 using Bytes = std::vector<uint8_t>;
 using Array = std::vector<Value>;
 
-// Entries sorted by key bytes; each key once.
+// Entries sorted by key bytes; each key once. A copy shares its entries with the map it came
+// from until one of them changes: a document holds many equal nested maps (every run of one look
+// carries the same formatting records), and copying one costs a count instead of its entries.
 class ValueMap {
  public:
   using Entry = std::pair<std::string, Value>;
-  using const_iterator = std::vector<Entry>::const_iterator;
+  using const_iterator = const Entry*;
 
   ValueMap() = default;
   // A key given more than once keeps its last value.
@@ -41,7 +45,7 @@ class ValueMap {
 
   void put(std::string key, Value value);
   // The entry under `key`, made null, for the caller to fill in place: `put` without a value
-  // to move in. Valid until the map changes.
+  // to move in. Valid until the map changes or is copied.
   Value& put_slot(std::string key);
   // put_slot for a map filled from a record in key order: a key that sorts after every key held
   // goes on the end at once; any other takes put_slot's road.
@@ -56,9 +60,18 @@ class ValueMap {
   const_iterator end() const;
 
   friend bool operator==(const ValueMap& a, const ValueMap& b);
+  friend bool identical(const ValueMap& a, const ValueMap& b);
 
  private:
-  std::vector<Entry> entries_;
+  struct Rep;  // the count of its sharers, then the entries: one allocation
+  // The entries, held by this map alone, with room for `room` of them.
+  Entry* own(size_t room);
+  // A null entry under `key` at `index`, the entries from there on moved up one.
+  Value& insert_at(size_t index, std::string&& key);
+  static Rep* new_rep(size_t capacity);
+  static void let_go(Rep* rep) noexcept;
+
+  Rep* rep_ = nullptr;  // none while empty
 };
 
 class Value {
@@ -128,14 +141,22 @@ bool identical(const ValueMap& a, const ValueMap& b);
 uint64_t identity_hash(const Value& v);
 uint64_t identity_hash(const ValueMap& m);
 
-inline void ValueMap::reserve(size_t n) { entries_.reserve(n); }
+struct alignas(ValueMap::Entry) ValueMap::Rep {
+  std::atomic<uint32_t> sharers;
+  uint32_t size;
+  uint32_t capacity;
+  Entry* entries() { return std::launder(reinterpret_cast<Entry*>(this + 1)); }
+  const Entry* entries() const { return std::launder(reinterpret_cast<const Entry*>(this + 1)); }
+};
+
+inline size_t ValueMap::size() const { return rep_ != nullptr ? rep_->size : 0; }
+inline bool ValueMap::empty() const { return size() == 0; }
+inline ValueMap::const_iterator ValueMap::begin() const { return rep_ != nullptr ? rep_->entries() : nullptr; }
+inline ValueMap::const_iterator ValueMap::end() const { return rep_ != nullptr ? rep_->entries() + rep_->size : nullptr; }
 inline Value& ValueMap::append_slot(std::string key) {
-  if (!entries_.empty() && !(std::string_view(entries_.back().first) < std::string_view(key))) return put_slot(std::move(key));
-  return entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(key)), std::tuple<>()).second;
+  const size_t n = size();
+  if (n != 0 && !(std::string_view(rep_->entries()[n - 1].first) < std::string_view(key))) return put_slot(std::move(key));
+  return insert_at(n, std::move(key));
 }
-inline size_t ValueMap::size() const { return entries_.size(); }
-inline bool ValueMap::empty() const { return entries_.empty(); }
-inline ValueMap::const_iterator ValueMap::begin() const { return entries_.begin(); }
-inline ValueMap::const_iterator ValueMap::end() const { return entries_.end(); }
 
 }  // namespace qmd::crdt

@@ -19,6 +19,7 @@
 namespace qmd::edit {
 
 struct StoryContent;
+struct OnceRead;
 struct ExportSession;
 
 inline constexpr std::string_view kStoriesRoot = "stories";
@@ -63,6 +64,7 @@ class EditingDoc {
  private:
   friend std::shared_ptr<const StoryContent> read_story_content(EditingDoc&, std::string_view, const crdt::Text&,
                                                                 const crdt::Txn&);
+  friend OnceRead read_story_content_once(EditingDoc&, std::string_view, const crdt::Text&, const crdt::Txn&);
   struct CachedStory {
     uint64_t revision = 0;
     std::shared_ptr<const StoryContent> content;

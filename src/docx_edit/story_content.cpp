@@ -63,6 +63,18 @@ StorySegment story_segment(crdt::Chunk chunk, const crdt::Txn& txn) {
   return s;
 }
 
+namespace {
+
+std::shared_ptr<StoryContent> read_segments(const crdt::Text& story, const crdt::Txn& txn) {
+  auto content = std::make_shared<StoryContent>();
+  // Each chunk becomes its segment as it is met: no list of chunks is made first.
+  content->segments.reserve(story.chunk_bound(txn));
+  story.visit_chunks(txn, [&](crdt::Chunk& chunk) { content->segments.push_back(story_segment(std::move(chunk), txn)); });
+  return content;
+}
+
+}  // namespace
+
 std::shared_ptr<const StoryContent> read_story_content(EditingDoc& doc, std::string_view story_id,
                                                        const crdt::Text& story, const crdt::Txn& txn) {
   const uint64_t revision = doc.revision();
@@ -75,10 +87,7 @@ std::shared_ptr<const StoryContent> read_story_content(EditingDoc& doc, std::str
 
   // The walk runs without the lock: two readers of one story may both build it, and the later
   // store wins.
-  auto content = std::make_shared<StoryContent>();
-  // Each chunk becomes its segment as it is met: no list of chunks is made first.
-  content->segments.reserve(story.chunk_bound(txn));
-  story.visit_chunks(txn, [&](crdt::Chunk& chunk) { content->segments.push_back(story_segment(std::move(chunk), txn)); });
+  std::shared_ptr<const StoryContent> content = read_segments(story, txn);
 
   std::lock_guard lock(doc.cache_mutex_);
   // Only a committed change can take a story out of the root, and every one moves the
@@ -91,6 +100,18 @@ std::shared_ptr<const StoryContent> read_story_content(EditingDoc& doc, std::str
   }
   doc.story_content_cache_[key] = {revision, content};
   return content;
+}
+
+OnceRead read_story_content_once(EditingDoc& doc, std::string_view story_id, const crdt::Text& story,
+                                 const crdt::Txn& txn) {
+  {
+    std::lock_guard lock(doc.cache_mutex_);
+    auto it = doc.story_content_cache_.find(std::string(story_id));
+    if (it != doc.story_content_cache_.end() && it->second.revision == doc.revision()) return {it->second.content, nullptr};
+  }
+  std::shared_ptr<StoryContent> content = read_segments(story, txn);
+  StoryContent* own = content.get();
+  return {std::move(content), own};
 }
 
 }  // namespace qmd::edit

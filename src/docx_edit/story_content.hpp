@@ -57,4 +57,15 @@ StorySegment story_segment(crdt::Chunk chunk, const crdt::Txn& txn);
 std::shared_ptr<const StoryContent> read_story_content(EditingDoc& doc, std::string_view story_id,
                                                        const crdt::Text& story, const crdt::Txn& txn);
 
+// A story read for a reader that goes through it once, front to back: the content an earlier
+// read kept, when it is current (shared, and `own` is null), else a read of the reader's own
+// that is not kept, which the reader may thin behind it as it goes (`own` is that content). A
+// long story's segments then stand once, and only for as long as its reader needs them.
+struct OnceRead {
+  std::shared_ptr<const StoryContent> content;
+  StoryContent* own = nullptr;
+};
+OnceRead read_story_content_once(EditingDoc& doc, std::string_view story_id, const crdt::Text& story,
+                                 const crdt::Txn& txn);
+
 }  // namespace qmd::edit

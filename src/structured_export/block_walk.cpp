@@ -103,11 +103,17 @@ class Walker {
  private:
   // Once `i` is walked, the paragraph before it is behind every reader: a paragraph's walk looks
   // back at most at the one before it.
+  // Of the items, the texts of those before the paragraph before `i` go too.
   void release_before(size_t i) {
     if (i == 0) return;
     if (state_.own_accepted != nullptr) state_.own_accepted->paragraphs[i - 1].release_detail();
     if (state_.own_original != nullptr && i - 1 < state_.own_original->paragraphs.size()) {
       state_.own_original->paragraphs[i - 1].release_detail();
+    }
+    if (state_.own_items != nullptr) {
+      std::vector<edit::StorySegment>& own = state_.own_items->segments;
+      const uint32_t behind = state_.accepted->paragraphs[i - 1].start;
+      for (; released_ < own.size() && own[released_].offset < behind; ++released_) std::string().swap(own[released_].text);
     }
   }
 
@@ -359,6 +365,7 @@ class Walker {
   StoryState& state_;
   const BlockWalk& walk_;
   const std::vector<edit::StorySegment>& segments_;
+  size_t released_ = 0;  // the items before it have let their texts go
   size_t cursor_ = 0;
   uint32_t table_counter_ = 0;
   std::optional<PendingBlock> pending_;
@@ -422,8 +429,10 @@ std::vector<EmittedBlock> walk_opened(WalkContext& ctx, const BlockWalk& walk, L
     // a long story's block list is never moved as it grows: a list reserved for its paragraphs
     // alone was doubled by its tables, and the records are large.
     const uint64_t admitted = ctx.max_blocks > ctx.blocks_counted ? ctx.max_blocks - ctx.blocks_counted : 0;
-    // A drained pass holds a window of them at a time.
-    const uint64_t held = ctx.drain != nullptr ? std::min<uint64_t>(admitted, kDrainWindowBlocks) : admitted;
+    // A drained pass holds a window of them at a time. A pass always has its drain's state; only
+    // one with a drain behind it hands its blocks on.
+    const bool drained = ctx.drain != nullptr && ctx.drain->drain != nullptr;
+    const uint64_t held = drained ? std::min<uint64_t>(admitted, kDrainWindowBlocks) : admitted;
     auto& blocks = ctx.result.stories.back().blocks;
     blocks.reserve(blocks.size() + std::min<uint64_t>(block_bound(ctx, *state), held));
   }

@@ -253,9 +253,17 @@ std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening) {
     if (!story.ok()) return nullptr;
     opening.text = std::move(story).value();
   }
-  // Found and read once, here, for the projections and the walk alike.
-  std::shared_ptr<const edit::StoryContent> items =
-      edit::read_story_content(document.doc, opening.story_id, *opening.text, txn);
+  // Found and read once, here, for the projections and the walk alike; a top-level story's for
+  // this walk alone, unless an earlier read kept it.
+  std::shared_ptr<const edit::StoryContent> items;
+  edit::StoryContent* own_items = nullptr;
+  if (opening.walked_once) {
+    edit::OnceRead read = edit::read_story_content_once(document.doc, opening.story_id, *opening.text, txn);
+    items = std::move(read.content);
+    own_items = read.own;
+  } else {
+    items = edit::read_story_content(document.doc, opening.story_id, *opening.text, txn);
+  }
   if (!items) return nullptr;
   const ReadStory read{*opening.text, *items};
   StoryProjection* own_accepted = nullptr;
@@ -293,6 +301,7 @@ std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening) {
       .accepted = std::move(accepted),
       .original = std::move(original),
       .items = items,
+      .own_items = own_items,
       .own_accepted = own_accepted,
       .own_original = own_original,
       .mark_changes = {},

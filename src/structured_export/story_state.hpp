@@ -77,6 +77,9 @@ struct StoryState {
   // The accepted projection itself in the accepted view.
   std::shared_ptr<const StoryProjection> original;
   std::shared_ptr<const edit::StoryContent> items;
+  // The items when read for this walk alone (no read kept them): the walk lets each segment's
+  // text go once it is behind every reader.
+  edit::StoryContent* own_items = nullptr;
   // The projections when they were made for this walk alone (the cache held neither): the walk
   // lets each paragraph's detail go once it is behind it. The original only when it is not the
   // accepted one.

@@ -52,14 +52,18 @@ std::optional<docx::SectionProperties> section_properties_of(const json::Value& 
   return std::move(read).value();
 }
 
-// The sections that end at the body's paragraphs, then the document's final section.
-void scan_sections(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn) {
+// The sections that end at the body's paragraphs, then the document's final section. The body's
+// pilcrows are read as they are met: no list of its segments is kept for the walk to find, which
+// reads the body for itself and lets its texts go behind it.
+void scan_sections(WalkContext& ctx, const crdt::Txn& txn) {
   if (auto body = edit::story_text(txn, "body"); body.ok()) {
-    for (const edit::StorySegment& s : edit::read_story_content(doc, "body", body.value(), txn)->segments) {
-      if (s.kind != edit::StorySegment::Kind::pilcrow || !s.map) continue;
+    body.value().visit_chunks(txn, [&](crdt::Chunk& chunk) {
+      if (!chunk.embed) return;
+      const edit::StorySegment s = edit::story_segment(std::move(chunk), txn);
+      if (s.kind != edit::StorySegment::Kind::pilcrow || !s.map) return;
       const auto sect_pr = s.map->get(txn, "sectPr");
       const auto break_type = s.map->get(txn, "sectionBreakType");
-      if (!sect_pr && !break_type) continue;
+      if (!sect_pr && !break_type) return;
       SectionEntry entry;
       if (sect_pr && sect_pr->value() != nullptr) {
         const json::Value value = edit::crdt_value_to_json(*sect_pr->value());
@@ -71,7 +75,7 @@ void scan_sections(WalkContext& ctx, edit::EditingDoc& doc, const crdt::Txn& txn
       }
       if (entry.paragraph_id) ctx.section_index[*entry.paragraph_id] = ctx.sections.size();
       ctx.sections.push_back(std::move(entry));
-    }
+    });
   }
   SectionEntry final_section;
   if (ctx.session != nullptr && ctx.session->sources && ctx.session->sources->final_section_properties) {
@@ -212,7 +216,7 @@ structured::DocxStructuredContent assemble_export(edit::EditingDoc& doc, const E
   if (const auto stories = txn.root_map(edit::kStoriesRoot)) {
     for (const auto& [id, entry] : stories->entries(txn)) ctx.existing_stories.insert(id);
   }
-  scan_sections(ctx, doc, txn);
+  scan_sections(ctx, txn);
   std::vector<StoryPlan> plans = select_stories(ctx, doc, txn, projections);
   if (flush_diagnostics(ctx)) {
     bool finished = true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "base/utf16.hpp"
@@ -68,6 +69,58 @@ TEST(Value, MapsKeepKeysInByteOrderAndTheLastValue) {
   appended.append_slot("c").set(ValueMap{{"k", 2}});
   appended.append_slot("d").set(Array{Value(3)});
   EXPECT_EQ(appended, (ValueMap{{"a", true}, {"b", "x"}, {"c", ValueMap{{"k", 2}}}, {"d", Array{Value(3)}}}));
+}
+
+TEST(Value, ACopiedMapChangesAloneWhicheverSideChanges) {
+  const ValueMap original{{"b", 1}, {"d", ValueMap{{"k", "v"}}}, {"f", Array{Value(2)}}};
+  const ValueMap before = original;
+  // Each change, made to a copy, leaves the map it was copied from as it was; and the other way.
+  const std::pair<const char*, void (*)(ValueMap&)> changes[] = {
+      {"put over", [](ValueMap& m) { m.put("b", Value(9)); }},
+      {"put between", [](ValueMap& m) { m.put("c", Value(3)); }},
+      {"put first", [](ValueMap& m) { m.put("a", Value(0)); }},
+      {"put_slot over", [](ValueMap& m) { m.put_slot("d").set(true); }},
+      {"put_slot last", [](ValueMap& m) { m.put_slot("g") = Value(4); }},
+      {"append_slot", [](ValueMap& m) { m.append_slot("z").set(std::string("x")); }},
+      {"append_slot out of order", [](ValueMap& m) { m.append_slot("a").set(false); }},
+      {"erase", [](ValueMap& m) { EXPECT_TRUE(m.erase("d")); }},
+      {"erase the rest",
+       [](ValueMap& m) {
+         for (const char* key : {"b", "d", "f"}) EXPECT_TRUE(m.erase(key));
+       }},
+      {"reserve then put",
+       [](ValueMap& m) {
+         m.reserve(8);
+         m.put("e", Value(5));
+       }},
+      {"assigned over", [](ValueMap& m) { m = ValueMap{{"q", 1}}; }},
+  };
+  for (const auto& [name, change] : changes) {
+    ValueMap copy = original;
+    change(copy);
+    EXPECT_EQ(original, before) << name;
+    EXPECT_NE(copy, before) << name;
+    ValueMap changed = copy;  // now the copy is copied, and the first side changes
+    ValueMap source = original;
+    const ValueMap kept = source;
+    change(source);
+    EXPECT_EQ(kept, before) << name;
+    EXPECT_EQ(source, changed) << name;
+    EXPECT_TRUE(identical(source, changed)) << name;
+  }
+  // A map that held nothing, and one emptied: both equal the empty map; a moved-from map is empty.
+  ValueMap emptied{{"a", 1}};
+  emptied.erase("a");
+  EXPECT_EQ(emptied, ValueMap{});
+  EXPECT_TRUE(emptied.empty());
+  EXPECT_EQ(emptied.begin(), emptied.end());
+  ValueMap moved = std::move(emptied);
+  EXPECT_TRUE(moved.empty());
+  // Sharing is no equality of its own: a NaN held twice is still unequal, though identical.
+  const ValueMap nan{{"x", std::nan("")}};
+  const ValueMap nan_copy = nan;
+  EXPECT_NE(nan, nan_copy);
+  EXPECT_TRUE(identical(nan, nan_copy));
 }
 
 TEST(Utf16, CountsAndConvertsUnits) {

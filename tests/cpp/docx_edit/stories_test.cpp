@@ -92,6 +92,38 @@ TEST(Stories, TheContentCacheHoldsUntilACommittedChange) {
   EXPECT_EQ(read("body"), rebuilt);
 }
 
+TEST(Stories, AReadForOneReaderSharesAKeptReadAndKeepsNoneOfItsOwn) {
+  auto doc = doc_with({"body", "hf:1"});
+  must(write(*doc, "body", {story_op::InsertText{"abc", {}, 0}}));
+  const auto once = [&](std::string_view id) {
+    const crdt::ReadTxn txn = doc->doc().read();
+    return read_story_content_once(*doc, id, story_text(txn, id).value(), txn);
+  };
+  const auto kept = [&](std::string_view id) {
+    const crdt::ReadTxn txn = doc->doc().read();
+    return read_story_content(*doc, id, story_text(txn, id).value(), txn);
+  };
+  // Nothing kept yet: a read of its own, the same segments, and a later read keeps another.
+  OnceRead own = once("body");
+  ASSERT_NE(own.own, nullptr);
+  EXPECT_EQ(own.own, own.content.get());
+  ASSERT_EQ(own.content->segments.size(), 2u);
+  EXPECT_EQ(own.content->segments[0].text, "abc");
+  own.own->segments[0].text.clear();  // its reader thins it; no other read sees that
+  const auto first = kept("body");
+  EXPECT_NE(first, own.content);
+  EXPECT_EQ(first->segments[0].text, "abc");
+  // A kept read of the same revision is handed out shared, never to be thinned.
+  OnceRead shared = once("body");
+  EXPECT_EQ(shared.own, nullptr);
+  EXPECT_EQ(shared.content, first);
+  // A committed change makes the kept read stale: the next reader has its own again.
+  must(write(*doc, "hf:1", {story_op::InsertText{"x", {}, 0}}));
+  OnceRead after = once("body");
+  EXPECT_NE(after.own, nullptr);
+  EXPECT_NE(after.content, first);
+}
+
 // A record of the given entries, kept alive with it.
 struct Record {
   ValueMap entries;
