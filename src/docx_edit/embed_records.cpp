@@ -3,6 +3,7 @@
 #include <map>
 
 #include "json/content.hpp"
+#include "json/text_cursor.hpp"
 
 namespace qmd::edit {
 
@@ -13,10 +14,60 @@ const std::string kRichText = "richText";
 
 bool is_string(const crdt::Value* v, std::string_view s) { return v && v->is_string() && v->as_string() == s; }
 
+// What a scan of the properties text found: the last "sdtType" member's string, if that member
+// is a string, once the whole text has been read as the parser reads it. Every listing asks this
+// of every control, and building the text's value tree to read one member was most of the cost.
+// The cursor takes the parser's own steps (same tokens, same refusals, same nesting bound), so a
+// text it reads to the end without a refusal is one the parser accepts with the same members; on
+// any refusal the caller parses the text whole, which decides the rare malformed text alone.
+struct SdtTypeScan {
+  bool read = false;
+  std::optional<std::string> type;
+};
+
+SdtTypeScan scan_sdt_type(std::string_view text) {
+  json::TextCursor cursor(text);
+  if (cursor.skip_ws() != '{') return {};
+  if (!cursor.open().ok()) return {};
+  SdtTypeScan scan;
+  std::string key_room;
+  std::string value_room;
+  json::Content skipped;
+  for (bool first = true;; first = false) {
+    std::string_view key;
+    auto more = cursor.next_key(first, key_room, key);
+    if (!more.ok()) return {};
+    if (!*more) break;
+    if (!cursor.colon().ok()) return {};
+    const int next = cursor.skip_ws();
+    const bool type_member = key == "sdtType";
+    if (next == '"') {
+      std::string_view value;
+      if (cursor.string_value(value_room, value)) return {};
+      if (type_member) scan.type = std::string(value);
+    } else {
+      // A repeated key keeps its last value: an "sdtType" that is not a string hides an earlier one.
+      if (type_member) scan.type.reset();
+      if (next == '-' || (next >= '0' && next <= '9')) {
+        json::TextNumber number;
+        if (cursor.number_value(number)) return {};
+      } else {
+        skipped = json::Content{};
+        if (cursor.parse_value(skipped)) return {};
+      }
+    }
+  }
+  if (!json::check_trailing(text, cursor.index()).ok()) return {};
+  scan.read = true;
+  return scan;
+}
+
 std::optional<std::string> sdt_type_of_properties(const crdt::Value* properties) {
   if (!properties || !properties->is_string() || properties->as_string().size() > kMaxPropertiesJsonBytes) {
     return std::nullopt;
   }
+  SdtTypeScan scan = scan_sdt_type(properties->as_string());
+  if (scan.read) return std::move(scan.type);
   auto parsed = json::parse_value(properties->as_string());
   if (!parsed.ok() || !parsed->is_object()) return std::nullopt;
   const json::Value* type = parsed->as_object().find("sdtType");

@@ -107,9 +107,13 @@ void classify_control_content(const XmlElement& sdt, ControlFacts& facts) {
 // Whether the property reader and a namespace-aware reading agree on the control's lock and data
 // binding. The control's own declarations are in `scope`; its children's come and go here, on
 // the live scope, so that no control copies it.
-bool sdt_properties_agree(const XmlElement& sdt, xml::NamespaceScope& scope, std::string& scratch) {
-  const docx::SdtProperties read = docx::read_sdt_properties(
+// `properties_xml` takes the properties' XML that the reader wrote, so that the key made from it
+// does not write the same element again.
+bool sdt_properties_agree(const XmlElement& sdt, xml::NamespaceScope& scope, std::string& scratch,
+                          std::optional<std::string>& properties_xml) {
+  docx::SdtProperties read = docx::read_sdt_properties(
       xml::child_by_local_name(sdt.children, "sdtPr"), nullptr, nullptr);
+  properties_xml = std::move(read.raw_properties_xml);
   std::optional<std::string_view> lock;
   bool bound = false;
   for (const XmlNode& n : sdt.children) {
@@ -262,7 +266,7 @@ std::vector<SourceControl> find_source_controls(const XmlElement& root) {
       control.element_path = path;
       control.element = &e;
       classify_control_content(e, control.facts);
-      control.facts.ambiguous = !sdt_properties_agree(e, scope, scratch);
+      control.facts.ambiguous = !sdt_properties_agree(e, scope, scratch, control.properties_xml);
       std::optional<std::string_view> control_para_id = para_id;
       if (!control_para_id) {
         if (const XmlElement* content = xml::child_by_local_name(e.children, "sdtContent"))

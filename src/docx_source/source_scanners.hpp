@@ -45,6 +45,9 @@ struct SourceControl {
   ControlFacts facts;
   const xml::XmlElement* element = nullptr;  // valid while the tree lives
   std::optional<std::string> paragraph_id;
+  // The XML of the control's w:sdtPr (its first child of that local name) as the properties
+  // reader wrote it; absent without one. The properties key is made from it.
+  std::optional<std::string> properties_xml;
 };
 
 // The WordprocessingML controls at or under `root`, in pre-order (an outer control first).

@@ -4,6 +4,7 @@
 
 #include "docx_edit/embed_records.hpp"
 #include "docx_edit/story_content.hpp"
+#include "json/content.hpp"
 #include "fixture.hpp"
 #include "support/crdt_state.hpp"
 
@@ -170,6 +171,68 @@ TEST(EmbedRecords, TextControlsAndTheirTypes) {
   std::string big = R"({"sdtType":"plainText","pad":")" + std::string(1000000, 'x') + "\"}";
   const Record oversized{{{"_kind", Value("sdt")}, {"propertiesJson", Value(big)}}};
   EXPECT_EQ(embed_sdt_type(oversized.view()), "richText");
+}
+
+// The type read straight from the text, held to the value tree's answer on texts that take
+// every branch of the scan: escapes in keys and values, repeats, nesting, numbers of every form,
+// whitespace, and texts malformed at every step.
+TEST(EmbedRecords, ThePropertiesTypeIsTheParsedObjectsOwn) {
+  const auto parsed_type = [](const std::string& text) -> std::string {
+    auto parsed = json::parse_value(text);
+    if (parsed.ok() && parsed->is_object()) {
+      const json::Value* type = parsed->as_object().find("sdtType");
+      if (type && type->is_string()) return type->as_string();
+    }
+    return "fallback";
+  };
+  const std::string deep_ok = std::string(126, '[') + std::string(126, ']');
+  const std::string too_deep = std::string(127, '[') + std::string(127, ']');
+  const std::vector<std::string> texts = {
+      R"({"sdtType":"plainText","tag":"t"})",
+      " \t\r\n{ \"sdtType\" :\n\"date\" , \"a\" : [1, {\"sdtType\":\"inner\"}] } \n",
+      R"({"sdt\u0054ype":"escapedKey"})",
+      R"({"sdtType":"a\"b\\c\/\u00e9\ud83d\ude00"})",
+      "{\"sdtType\":\"caf\xc3\xa9\"}",
+      "{\"sdtType\":\"bad\xc3\"}",
+      R"({"sdtType":"\ud800"})",
+      R"({"sdtType":"\x"})",
+      "{\"sdtType\":\"tab\there\"}",
+      R"({"sdtType":"a","sdtType":"b"})",
+      R"({"sdtType":"a","sdtType":null})",
+      R"({"sdtType":null,"sdtType":"b"})",
+      R"({"sdtType":{"sdtType":"x"}})",
+      R"({"SdtType":"x","sdtTyp":"y","sdtTypes":"z"})",
+      R"({"n":-0.5e+10,"m":0,"k":123456789012345678901234567890,"f":1.25,"sdtType":"numbers"})",
+      R"({"n":01,"sdtType":"x"})",
+      R"({"n":1.,"sdtType":"x"})",
+      R"({"n":-,"sdtType":"x"})",
+      R"({"t":true,"f":false,"z":null,"sdtType":"literals"})",
+      R"({"t":tru,"sdtType":"x"})",
+      R"({"sdtType":"x"} trailing)",
+      R"({"sdtType":"x"}})",
+      R"({"sdtType":"x",})",
+      R"({"sdtType" "x"})",
+      R"({"sdtType":"x")",
+      R"({"sdtType":"x)",
+      R"({sdtType:"x"})",
+      R"({,"sdtType":"x"})",
+      R"({"a":1 "sdtType":"x"})",
+      R"({})",
+      "{",
+      "",
+      "  ",
+      R"(["sdtType","x"])",
+      R"("sdtType")",
+      "{\"d\":" + deep_ok + ",\"sdtType\":\"deep\"}",
+      "{\"d\":" + too_deep + ",\"sdtType\":\"tooDeep\"}",
+      std::string("{\"sdtType\":\"nul\0\"}", 17),
+      std::string("{\"sdtType\":\"x\"}\0", 16),
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const Record record{{{"_kind", Value("sdt")}, {"sdtType", Value("fallback")}, {"propertiesJson", Value(text)}}};
+    EXPECT_EQ(embed_sdt_type(record.view()), parsed_type(text));
+  }
 }
 
 ValueMap node(std::string kind, ValueMap payload) {

@@ -5,6 +5,7 @@
 
 #include "docx_source/source_scanners.hpp"
 #include "support/xml_fixture.hpp"
+#include "xml/xml_capture.hpp"
 
 namespace qmd::source::source_scanners_test {
 namespace {
@@ -89,7 +90,14 @@ TEST(SourceScanners, AmbiguousWhenNamespaceAwareReadingDiffers) {
     auto found = find_source_controls(read_fixture(document(control("<w:p/>", c.properties))));
     ASSERT_EQ(found.size(), 1u) << c.properties;
     EXPECT_EQ(found[0].facts.ambiguous, c.ambiguous) << c.properties;
+    // The properties' XML kept for the key is the element's own, as the source map writes it.
+    const XmlElement* properties = xml::child_by_local_name(found[0].element->children, "sdtPr");
+    ASSERT_NE(properties, nullptr);
+    EXPECT_EQ(found[0].properties_xml, xml::element_xml_string(*properties)) << c.properties;
   }
+  auto bare = find_source_controls(read_fixture(document(control("<w:p/>", ""))));
+  ASSERT_EQ(bare.size(), 1u);
+  EXPECT_EQ(bare[0].properties_xml, std::nullopt);
 }
 
 TEST(SourceScanners, StrictNamespaceControlIsFoundOnlyByTheLocalNameScan) {
