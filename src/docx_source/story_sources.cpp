@@ -355,8 +355,7 @@ class SourceBuilder {
   void control_scan(const XmlElement& root, const std::string& path, const PathTrie& located) {
     const bool story_part = story_parts_.contains(path);
     for (SourceControl& control : find_source_controls(root)) {
-      ControlKey key{path, control.properties_xml ? edit::strip_sdt_placeholder_flag(*control.properties_xml)
-                                                  : std::string()};
+      ControlKey key{path, edit::strip_sdt_placeholder_flag(control.properties_xml)};
       if (!located.covers(control.element_path)) {
         found_[key].push_back(control.element_path);
         if (story_part) occurrences_[key].push_back(ControlOccurrence{control.paragraph_id, control.facts});
