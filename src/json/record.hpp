@@ -1058,6 +1058,29 @@ const TypeCodec& codec_of() {
   }
 }
 
+// The member types most records hold have their tables lowered once, in the json library
+// (plain_codecs.cpp), with their members' presence tests and default makers: lowered inline, each
+// unit that lowers a family's codecs compiled the same readers and writers of strings, numbers,
+// flags and their optionals and lists again.
+#define QMD_JSON_PLAIN_CODEC_TYPES(X)                                                             \
+  X(bool) X(double) X(uint8_t) X(uint16_t) X(uint32_t) X(uint64_t) X(int32_t) X(int64_t) X(Usize) \
+  X(std::string) X(Value)                                                                          \
+  X(std::optional<bool>) X(std::optional<double>) X(std::optional<uint8_t>)                       \
+  X(std::optional<uint32_t>) X(std::optional<uint64_t>) X(std::optional<int64_t>)                 \
+  X(std::optional<Usize>) X(std::optional<std::string>) X(std::optional<Value>)                   \
+  X(std::vector<double>) X(std::vector<uint8_t>) X(std::vector<uint32_t>) X(std::vector<uint64_t>) \
+  X(std::vector<std::string>) X(std::vector<Value>)
+#define QMD_JSON_DECLARE_PLAIN_CODEC(T) \
+  template <>                           \
+  const TypeCodec& codec_of<T>();
+#define QMD_JSON_DECLARE_PLAIN_MEMBER(T)                                     \
+  extern template bool detail::member_present<T>(const void*, bool);       \
+  extern template void detail::assign_made_default<T>(void*, void (*)());
+QMD_JSON_PLAIN_CODEC_TYPES(QMD_JSON_DECLARE_PLAIN_CODEC)
+QMD_JSON_PLAIN_CODEC_TYPES(QMD_JSON_DECLARE_PLAIN_MEMBER)
+#undef QMD_JSON_DECLARE_PLAIN_CODEC
+#undef QMD_JSON_DECLARE_PLAIN_MEMBER
+
 namespace detail {
 
 template <class R, class T>
