@@ -153,7 +153,12 @@ struct PieceSink {
   static constexpr bool kKindFirst = true;  // the embed's entries begin with its "_kind"
   edit::FreshStory story;
 
-  void reserve(size_t n) { story.pieces.reserve(story.pieces.size() + n); }
+  // A long story is handed over a batch at a time: room grown to the batch alone would move
+  // every piece already there at each batch, quadratic in the story's length.
+  void reserve(size_t n) {
+    const size_t needed = story.pieces.size() + n;
+    if (needed > story.pieces.capacity()) story.pieces.reserve(std::max(needed, 2 * story.pieces.capacity()));
+  }
   // Each piece is built in its place in the list, not moved there.
   void text(std::string text, SharedMap attributes, uint32_t, bool well_formed) {
     story.well_formed = story.well_formed && well_formed;
