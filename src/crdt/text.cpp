@@ -356,7 +356,8 @@ size_t Text::chunk_bound(const Txn& txn) const {
       std::count_if(n->text->pieces.begin(), n->text->pieces.end(), [](const Piece& p) { return !p.deleted; }));
 }
 
-void Text::visit_chunks_with(const Txn& txn, uint32_t from, uint32_t to, ChunkVisitor visitor, void* visit) const {
+void Text::visit_chunks_with(const Txn& txn, uint32_t from, uint32_t to, ChunkVisitor visitor, void* visit,
+                             bool embeds_only) const {
   const TypeNode* n = detail::live_node(txn, ref_);
   if (n == nullptr || from >= to) return;
   const DocState& d = *detail::state_of(txn);
@@ -365,6 +366,7 @@ void Text::visit_chunks_with(const Txn& txn, uint32_t from, uint32_t to, ChunkVi
   Chunk chunk;
   walk_chunks(s, from, to, [&](const ChunkSpan& c) {
     const Piece& first = s.pieces[c.first];
+    if (embeds_only && !first.embed) return;
     chunk.offset = c.offset;
     chunk.length = c.length;
     chunk.text.clear();

@@ -209,6 +209,12 @@ class Text : public SharedType {
   void visit_chunks(const Txn& txn, F&& visit) const {
     visit_chunks_with(txn, 0, UINT32_MAX, &call_chunk_visitor<std::remove_reference_t<F>>, &visit);
   }
+  // visit_chunks for the embed chunks alone, at the offsets visit_chunks gives them: the text
+  // between them is passed over without being read out (a scan for embeds of a long story).
+  template <class F>
+  void visit_embeds(const Txn& txn, F&& visit) const {
+    visit_chunks_with(txn, 0, UINT32_MAX, &call_chunk_visitor<std::remove_reference_t<F>>, &visit, true);
+  }
   // At least as many as the text's chunks, and not many more: room for a reader's list of them.
   size_t chunk_bound(const Txn& txn) const;
   // Whether `index` falls between the two halves of a surrogate pair.
@@ -227,7 +233,8 @@ class Text : public SharedType {
   static void call_chunk_visitor(void* visit, Chunk& chunk) {
     (*static_cast<F*>(visit))(chunk);
   }
-  void visit_chunks_with(const Txn& txn, uint32_t from, uint32_t to, ChunkVisitor visitor, void* visit) const;
+  void visit_chunks_with(const Txn& txn, uint32_t from, uint32_t to, ChunkVisitor visitor, void* visit,
+                         bool embeds_only = false) const;
 
   friend class Map;
   friend class Txn;

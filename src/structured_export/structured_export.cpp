@@ -57,8 +57,7 @@ std::optional<docx::SectionProperties> section_properties_of(const json::Value& 
 // reads the body for itself and lets its texts go behind it.
 void scan_sections(WalkContext& ctx, const crdt::Txn& txn) {
   if (auto body = edit::story_text(txn, "body"); body.ok()) {
-    body.value().visit_chunks(txn, [&](crdt::Chunk& chunk) {
-      if (!chunk.embed) return;
+    body.value().visit_embeds(txn, [&](crdt::Chunk& chunk) {
       const edit::StorySegment s = edit::story_segment(std::move(chunk), txn);
       if (s.kind != edit::StorySegment::Kind::pilcrow || !s.map) return;
       const auto sect_pr = s.map->get(txn, "sectPr");

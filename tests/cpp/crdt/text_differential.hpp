@@ -183,6 +183,12 @@ inline std::string run_text_differential(std::span<const uint8_t> data) {
   text.visit_chunks(*txn, [&](Chunk& c) { visited.push_back(std::move(c)); });
   if (auto diff = compare_chunks(visited, model.chunks()); !diff.empty()) return "visited: " + diff;
   if (text.chunk_bound(*txn) < visited.size()) return "the chunk bound is below the chunks";
+  // The embeds visited alone are the embed chunks of the model, at the same offsets.
+  std::vector<Chunk> embeds;
+  text.visit_embeds(*txn, [&](Chunk& c) { embeds.push_back(std::move(c)); });
+  std::vector<ModelChunk> model_embeds = model.chunks();
+  std::erase_if(model_embeds, [](const ModelChunk& c) { return !c.embed; });
+  if (auto diff = compare_chunks(embeds, model_embeds); !diff.empty()) return "embeds visited: " + diff;
   for (const auto& [bytes, expected] : positions) {
     auto decoded = RelativePosition::decode(bytes);
     if (!decoded.ok()) return decoded.error().message;
