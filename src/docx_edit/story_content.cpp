@@ -49,8 +49,10 @@ bool is_pilcrow_map(const crdt::Map& map, const crdt::Txn& txn) {
   return kind && kind->value() && kind->value()->is_string() && kind->value()->as_string() == kPilcrowKind;
 }
 
-StorySegment story_segment(crdt::Chunk chunk, const crdt::Txn& txn) {
-  StorySegment s;
+namespace {
+
+// The segment of `chunk` made in `s`, the chunk's text taken.
+void fill_story_segment(StorySegment& s, crdt::Chunk& chunk, const crdt::Txn& txn) {
   s.offset = chunk.offset;
   s.length = chunk.length;
   s.attributes = chunk.attributes;
@@ -60,6 +62,13 @@ StorySegment story_segment(crdt::Chunk chunk, const crdt::Txn& txn) {
   } else {
     s.text = std::move(chunk.text);
   }
+}
+
+}  // namespace
+
+StorySegment story_segment(crdt::Chunk chunk, const crdt::Txn& txn) {
+  StorySegment s;
+  fill_story_segment(s, chunk, txn);
   return s;
 }
 
@@ -67,9 +76,10 @@ namespace {
 
 std::shared_ptr<StoryContent> read_segments(const crdt::Text& story, const crdt::Txn& txn) {
   auto content = std::make_shared<StoryContent>();
-  // Each chunk becomes its segment as it is met: no list of chunks is made first.
+  // Each chunk becomes its segment as it is met, in its place in the list: no list of chunks is
+  // made first, and neither the chunk nor the segment is moved on the way.
   content->segments.reserve(story.chunk_bound(txn));
-  story.visit_chunks(txn, [&](crdt::Chunk& chunk) { content->segments.push_back(story_segment(std::move(chunk), txn)); });
+  story.visit_chunks(txn, [&](crdt::Chunk& chunk) { fill_story_segment(content->segments.emplace_back(), chunk, txn); });
   return content;
 }
 
