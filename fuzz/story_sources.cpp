@@ -79,7 +79,8 @@ int test_one_input(const uint8_t* data, size_t size) {
   // Without raw blocks the part's controls may come from the scans read ahead.
   if ((knob & 0x40) == 0) {
     m.raw_blocks.push_back(RawBlock{story, {step::Body{}, step::InlineChild{step_index}}, bytes, 0});
-    m.raw_blocks.push_back(RawBlock{story, {step::InlineChild{step_index}, step::Row{0}, step::Cell{static_cast<uint64_t>(knob >> 4)}}, bytes, 2});
+    m.raw_blocks.push_back(RawBlock{
+        story, {step::InlineChild{step_index}, step::Row{0}, step::Cell{static_cast<uint64_t>(knob >> 4)}}, bytes, 2});
     m.raw_blocks.push_back(
         RawBlock{story, {step::Element{"footnote", "1"}, step::SdtContent{}, step::InlineChild{0}}, bytes, 1});
   }

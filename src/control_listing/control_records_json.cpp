@@ -42,26 +42,16 @@ uint64_t text_size(std::string_view s) { return json::string_json_size(s); }
 uint64_t optional_text_size(const std::optional<std::string>& s) { return s ? text_size(*s) : 4; }
 uint64_t bool_size(bool b) { return b ? 4 : 5; }
 
-uint64_t reason_size(UnavailableReason reason) {
-  switch (reason) {
-    case UnavailableReason::non_text_content: return std::string_view("\"non-text-content\"").size();
-    case UnavailableReason::tracked_revisions: return std::string_view("\"tracked-revisions\"").size();
-    case UnavailableReason::provenance_unavailable: return std::string_view("\"provenance-unavailable\"").size();
-    case UnavailableReason::unsupported_story: return std::string_view("\"unsupported-story\"").size();
-  }
-  return json::json_size(reason);
-}
-
 }  // namespace
 
 uint64_t snapshot_json_size(const ControlSnapshot& c) {
-  uint64_t size = 1 + first_key("controlId") + text_size(c.control_id) + next_key("ooxmlId") + optional_text_size(c.ooxml_id) +
-                  next_key("controlType") + text_size(c.control_type) + next_key("tag") + optional_text_size(c.tag) +
-                  next_key("alias") + optional_text_size(c.alias) + next_key("lock") + optional_text_size(c.lock) +
-                  next_key("showingPlaceholder") + bool_size(c.showing_placeholder) + next_key("dataBound") +
-                  bool_size(c.data_bound) + next_key("placement") +
-                  (c.placement == Placement::block ? std::string_view("\"block\"") : std::string_view("\"inline\"")).size() +
-                  next_key("anchor");
+  const std::string_view placement = c.placement == Placement::block ? "\"block\"" : "\"inline\"";
+  uint64_t size = 1 + first_key("controlId") + text_size(c.control_id) + next_key("ooxmlId") +
+                  optional_text_size(c.ooxml_id) + next_key("controlType") + text_size(c.control_type) +
+                  next_key("tag") + optional_text_size(c.tag) + next_key("alias") + optional_text_size(c.alias) +
+                  next_key("lock") + optional_text_size(c.lock) + next_key("showingPlaceholder") +
+                  bool_size(c.showing_placeholder) + next_key("dataBound") + bool_size(c.data_bound) +
+                  next_key("placement") + placement.size() + next_key("anchor");
   // Every listed control but those kept only as source XML is anchored by its control id.
   if (const auto* a = std::get_if<structured::ControlAnchor>(&c.anchor)) {
     size += tagged("control") + next_key("story") + text_size(a->story) + next_key("controlId") +
@@ -73,7 +63,8 @@ uint64_t snapshot_json_size(const ControlSnapshot& c) {
   if (const auto* t = std::get_if<TextValue>(&c.value)) {
     size += tagged("text") + next_key("text") + text_size(t->text) + 1;
   } else {
-    size += tagged("unavailable") + next_key("reason") + reason_size(std::get<UnavailableValue>(c.value).reason) + 1;
+    const UnavailableReason reason = std::get<UnavailableValue>(c.value).reason;
+    size += tagged("unavailable") + next_key("reason") + json::json_size(reason) + 1;
   }
   size += next_key("multiLine") + (c.multi_line ? bool_size(*c.multi_line) : 4) + next_key("effectiveLock") + 1 +
           first_key("content") + bool_size(c.effective_lock.content) + next_key("control") +

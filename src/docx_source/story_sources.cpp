@@ -399,7 +399,8 @@ class SourceBuilder {
 
   void finish(std::map<ControlKey, uint64_t> expected) {
     for (auto& [key, group] : by_key_) {
-      if (group.in_story_part) merge_facts(s_.control_facts.try_emplace(s_.control_facts.end(), key)->second, group.facts);
+      if (group.in_story_part)
+        merge_facts(s_.control_facts.try_emplace(s_.control_facts.end(), key)->second, group.facts);
       if (!group.occurrences.empty()) {
         const ControlFacts& first = group.occurrences.front().facts;
         bool agree = true;
