@@ -74,12 +74,8 @@ uint64_t snapshot_json_size(const ControlSnapshot& c) {
 
 bool listing_fits(const ContentControlListing& listing, uint64_t max_bytes) {
   // The listing without its controls through its description, each control counted by hand.
-  ContentControlListing frame;
-  frame.schema_version = listing.schema_version;
-  frame.anchor_scope = listing.anchor_scope;
-  frame.included_stories = listing.included_stories;
-  frame.complete = listing.complete;
-  frame.diagnostics = listing.diagnostics;
+  const ContentControlListing frame{listing.schema_version, listing.anchor_scope, listing.included_stories, {},
+                                    listing.complete, listing.diagnostics};
   uint64_t size = json::json_size(frame);
   for (size_t i = 0; i < listing.controls.size() && size <= max_bytes; ++i)
     size += (i > 0 ? 1 : 0) + snapshot_json_size(listing.controls[i]);
