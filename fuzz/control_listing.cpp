@@ -1,7 +1,7 @@
 // Content-control listings over fuzzed packages: the open, the seeding, the linked session and the
 // listing with every default. A listing is whole or refused, lists the same bytes twice, answers
 // as the reference road does (the same text or the same refusal), and every kept control matches
-// a query for its own control id.
+// a query for its own control id and is counted by hand at the size of its text.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "control_listing/control_listing.hpp"
+#include "control_listing/control_records_json.hpp"
 #include "docx_source/part_index.hpp"
 #include "opened_package.hpp"
 #include "registry.hpp"
@@ -40,6 +41,7 @@ std::optional<std::string> listing_text(std::string_view bytes) {
   for (const qmd::listing::ControlSnapshot& c : listed.value().controls) {
     if (!qmd::listing::query_matches(qmd::listing::IdQuery{c.control_id}, c)) __builtin_trap();
     if (c.multi_line.has_value() != (c.control_type == "plainText")) __builtin_trap();
+    if (qmd::listing::snapshot_json_size(c) != qmd::json::json_size(c)) __builtin_trap();
   }
   std::string text = qmd::listing::write_listing(listed.value());
   if (text.size() > 8388608) __builtin_trap();

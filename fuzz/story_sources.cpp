@@ -1,7 +1,8 @@
 // Part bytes through the source-location services: the two control scanners over the parsed tree,
 // then the story source map over a package of that one part, with raw blocks whose paths reach
 // into it and whose kept XML is the part's own bytes. The first byte picks the part's story and
-// the raw blocks' steps. Nothing may crash, and every anchor path must lead to an element.
+// the raw blocks' steps, or no raw blocks. Nothing may crash, every anchor path must lead to an
+// element, and the map is the same with the part's controls read ahead of it.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "docx_source/story_sources.hpp"
 #include "opc/parse_budget.hpp"
 #include "registry.hpp"
+#include "support/story_sources_two_ways.hpp"
 
 namespace qmd::fuzz::story_sources_fuzz {
 using namespace qmd;
@@ -74,15 +76,20 @@ int test_one_input(const uint8_t* data, size_t size) {
   m.seeded_comments = {{"1", {}}, {"0", {}}};
   const std::string story = kStories[which];
   const uint64_t step_index = (knob >> 2) & 3;
-  m.raw_blocks.push_back(RawBlock{story, {step::Body{}, step::InlineChild{step_index}}, bytes, 0});
-  m.raw_blocks.push_back(RawBlock{story, {step::InlineChild{step_index}, step::Row{0}, step::Cell{static_cast<uint64_t>(knob >> 4)}}, bytes, 2});
-  m.raw_blocks.push_back(
-      RawBlock{story, {step::Element{"footnote", "1"}, step::SdtContent{}, step::InlineChild{0}}, bytes, 1});
+  // Without raw blocks the part's controls may come from the scans read ahead.
+  if ((knob & 0x40) == 0) {
+    m.raw_blocks.push_back(RawBlock{story, {step::Body{}, step::InlineChild{step_index}}, bytes, 0});
+    m.raw_blocks.push_back(RawBlock{
+        story, {step::InlineChild{step_index}, step::Row{0}, step::Cell{static_cast<uint64_t>(knob >> 4)}}, bytes, 2});
+    m.raw_blocks.push_back(
+        RawBlock{story, {step::Element{"footnote", "1"}, step::SdtContent{}, step::InlineChild{0}}, bytes, 1});
+  }
   std::vector<opc::PackageEntry> entries{
       opc::PackageEntry{kParts[which], std::make_shared<const std::string>(bytes)}};
   std::map<ControlKey, uint64_t> expected;
   if (knob & 0x80) expected[{kParts[which], ""}] = 1;
-  build_story_sources(m, entries, {}, std::move(expected));
+  // Read ahead or read by the map, the parts give one map.
+  if (!testing::story_sources_two_ways_difference(m, entries, {}, expected).empty()) std::abort();
   return 0;
 }
 

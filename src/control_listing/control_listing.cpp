@@ -303,10 +303,13 @@ Result<ContentControlListing, ListingFailure> read_content_controls(const docx::
     if (!listing.ok()) return make_err(ListingFailure(std::move(listing).error()));
     return std::move(listing).value();
   }
+  // The story parts' controls are read on a worker while the stories are seeded.
+  index.scans_ahead = source::PartScansAhead::start(index.parts);
   // The listing reads the properties' JSON text only for its members.
   auto seeded = seeding::seed_document(model, &index, seeding::ItemOrder::sorted, seeding::kBodyWindowBlocks,
                                        seeding::ParagraphRoad::direct, seeding::BodyContent::pieces);
   std::vector<opc::PackageEntry>().swap(index.parts);
+  index.scans_ahead.reset();
   if (!seeded.ok()) return make_err(ListingFailure(SessionFailure{std::move(seeded).error()}));
   edit::EditingDoc doc;
   auto opened = open_linked_session(doc, std::move(seeded).value());

@@ -89,8 +89,12 @@ struct ContentControlListing {
 // byte for byte.
 bool query_matches(const ContentControlQuery& query, const ControlSnapshot& control);
 
+// The size of the control's compact JSON text, counted from the record by hand: the generic
+// writer's tables and sink calls were most of the byte check of a listing of many controls.
+uint64_t snapshot_json_size(const ControlSnapshot& control);
+
 // Whether the listing's compact JSON text takes at most `max_bytes` bytes; counts without writing
-// and stops at the first byte past the limit.
+// and stops at the first control past the limit.
 bool listing_fits(const ContentControlListing& listing, uint64_t max_bytes);
 
 }  // namespace qmd::listing

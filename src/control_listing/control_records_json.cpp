@@ -2,6 +2,7 @@
 #include "control_listing/control_records_json.hpp"
 
 #include "control_listing/control_listing.hpp"
+#include "json/text_writer.hpp"
 
 QMD_CONTROL_LISTING_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
 
@@ -29,9 +30,56 @@ Result<ContentControlQuery, std::string> read_content_control_query(std::string_
   return std::move(read).value();
 }
 
+namespace {
+
+// `"key":` opening an object, and `,"key":` after a member.
+constexpr uint64_t first_key(std::string_view key) { return key.size() + 3; }
+constexpr uint64_t next_key(std::string_view key) { return key.size() + 4; }
+// `{"kind":"name"`: a tagged object before its own members, its closing brace left out.
+constexpr uint64_t tagged(std::string_view name) { return 1 + first_key("kind") + name.size() + 2; }
+
+uint64_t text_size(std::string_view s) { return json::string_json_size(s); }
+uint64_t optional_text_size(const std::optional<std::string>& s) { return s ? text_size(*s) : 4; }
+uint64_t bool_size(bool b) { return b ? 4 : 5; }
+
+}  // namespace
+
+uint64_t snapshot_json_size(const ControlSnapshot& c) {
+  const std::string_view placement = c.placement == Placement::block ? "\"block\"" : "\"inline\"";
+  uint64_t size = 1 + first_key("controlId") + text_size(c.control_id) + next_key("ooxmlId") +
+                  optional_text_size(c.ooxml_id) + next_key("controlType") + text_size(c.control_type) +
+                  next_key("tag") + optional_text_size(c.tag) + next_key("alias") + optional_text_size(c.alias) +
+                  next_key("lock") + optional_text_size(c.lock) + next_key("showingPlaceholder") +
+                  bool_size(c.showing_placeholder) + next_key("dataBound") + bool_size(c.data_bound) +
+                  next_key("placement") + placement.size() + next_key("anchor");
+  // Every listed control but those kept only as source XML is anchored by its control id.
+  if (const auto* a = std::get_if<structured::ControlAnchor>(&c.anchor)) {
+    size += tagged("control") + next_key("story") + text_size(a->story) + next_key("controlId") +
+            text_size(a->control_id) + 1;
+  } else {
+    size += json::json_size(c.anchor);
+  }
+  size += next_key("parentControlId") + optional_text_size(c.parent_control_id) + next_key("value");
+  if (const auto* t = std::get_if<TextValue>(&c.value)) {
+    size += tagged("text") + next_key("text") + text_size(t->text) + 1;
+  } else {
+    const UnavailableReason reason = std::get<UnavailableValue>(c.value).reason;
+    size += tagged("unavailable") + next_key("reason") + json::json_size(reason) + 1;
+  }
+  size += next_key("multiLine") + (c.multi_line ? bool_size(*c.multi_line) : 4) + next_key("effectiveLock") + 1 +
+          first_key("content") + bool_size(c.effective_lock.content) + next_key("control") +
+          bool_size(c.effective_lock.control) + next_key("known") + bool_size(c.effective_lock.known) + 1;
+  return size + 1;
+}
+
 bool listing_fits(const ContentControlListing& listing, uint64_t max_bytes) {
-  json::ByteBudget budget{0, max_bytes};
-  return json::write_json_budgeted(listing, budget);
+  // The listing without its controls through its description, each control counted by hand.
+  const ContentControlListing frame{listing.schema_version, listing.anchor_scope, listing.included_stories, {},
+                                    listing.complete, listing.diagnostics};
+  uint64_t size = json::json_size(frame);
+  for (size_t i = 0; i < listing.controls.size() && size <= max_bytes; ++i)
+    size += (i > 0 ? 1 : 0) + snapshot_json_size(listing.controls[i]);
+  return size <= max_bytes;
 }
 
 std::string write_listing(const ContentControlListing& listing) { return json::to_json_text(listing); }

@@ -3,6 +3,7 @@
 // listings need of the package to locate their stories.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,15 @@
 
 namespace qmd::source {
 
+class PartScansAhead;
+
 struct PackagePartIndex {
   // As the package relationships name it, or "word/document.xml" when they cannot be read.
   std::string main_part;
   std::vector<opc::PackageEntry> parts;  // retained entries, in package order
+  // The story parts' controls, read while the seeding runs, when a caller started that
+  // (story_sources.hpp); the source map reads a part itself otherwise.
+  std::shared_ptr<PartScansAhead> scans_ahead;
 };
 
 // A copy of every entry; the bytes are shared, not duplicated.

@@ -25,13 +25,27 @@ const std::string_view* prefix_binding(const xml::NamespaceScope& scope, std::st
   return scope.binding(scratch);
 }
 
-bool prefix_is_wordml(const xml::NamespaceScope& scope, std::string_view prefix, std::string& scratch) {
-  const std::string_view* uri = prefix_binding(scope, prefix, scratch);
-  return uri != nullptr && *uri == kWordprocessingMlNamespace;
+// A walk's room for building declaration names, and the answer for the last prefix it asked
+// about, which holds while the scope does not change: a part's elements nearly all share one
+// prefix, and most carry no declarations.
+struct PrefixScratch {
+  std::string text;
+  std::string asked;
+  uint64_t asked_at = UINT64_MAX;
+  bool answer = false;
+};
+
+bool prefix_is_wordml(const xml::NamespaceScope& scope, std::string_view prefix, PrefixScratch& scratch) {
+  if (scratch.asked_at == scope.changes() && scratch.asked == prefix) return scratch.answer;
+  const std::string_view* uri = prefix_binding(scope, prefix, scratch.text);
+  scratch.answer = uri != nullptr && *uri == kWordprocessingMlNamespace;
+  scratch.asked.assign(prefix);
+  scratch.asked_at = scope.changes();
+  return scratch.answer;
 }
 
 bool is_wordml(std::string_view name, const xml::NamespaceScope& scope, std::string_view local,
-               std::string& scratch) {
+               PrefixScratch& scratch) {
   const size_t colon = name.find(':');
   const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
   const std::string_view own_local = colon == std::string_view::npos ? name : name.substr(colon + 1);
@@ -109,7 +123,7 @@ void classify_control_content(const XmlElement& sdt, ControlFacts& facts) {
 // the live scope, so that no control copies it.
 // `properties_xml` takes the properties' XML that the reader wrote, so that the key made from it
 // does not write the same element again.
-bool sdt_properties_agree(const XmlElement& sdt, xml::NamespaceScope& scope, std::string& scratch,
+bool sdt_properties_agree(const XmlElement& sdt, xml::NamespaceScope& scope, PrefixScratch& scratch,
                           std::optional<std::string>& properties_xml) {
   docx::SdtProperties read = docx::read_sdt_properties(
       xml::child_by_local_name(sdt.children, "sdtPr"), nullptr, nullptr);
@@ -212,7 +226,7 @@ void push_distinct_name(std::vector<std::string>& names, std::string_view name) 
 
 bool is_wordml_element(std::string_view qualified_name, const xml::NamespaceScope& scope,
                        std::string_view local) {
-  std::string scratch;
+  PrefixScratch scratch;
   return is_wordml(qualified_name, scope, local, scratch);
 }
 
@@ -251,7 +265,7 @@ void classify_run_content(const XmlElement& run, ControlFacts& facts) {
 std::vector<SourceControl> find_source_controls(const XmlElement& root) {
   std::vector<SourceControl> found;
   xml::NamespaceScope scope;
-  std::string scratch;
+  PrefixScratch scratch;
   std::vector<uint32_t> path;
   std::vector<WalkFrame> stack;
   // The paragraph id in force below each open element, innermost last.

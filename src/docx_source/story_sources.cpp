@@ -178,6 +178,17 @@ class PathTrie {
   std::vector<Node> nodes_{1};
 };
 
+std::vector<ScannedControl> scanned_controls(const XmlElement& root) {
+  std::vector<SourceControl> found = find_source_controls(root);
+  std::vector<ScannedControl> out;
+  out.reserve(found.size());
+  for (SourceControl& c : found) {
+    out.push_back(ScannedControl{std::move(c.element_path), std::move(c.facts), std::move(c.paragraph_id),
+                                 edit::strip_sdt_placeholder_flag(c.properties_xml)});
+  }
+  return out;
+}
+
 void merge_facts(ControlFacts& into, const ControlFacts& from) {
   for (const std::string& name : from.example_names) push_distinct_name(into.example_names, name);
   into.tracked = into.tracked || from.tracked;
@@ -185,10 +196,19 @@ void merge_facts(ControlFacts& into, const ControlFacts& from) {
   into.ambiguous = into.ambiguous || from.ambiguous;
 }
 
+// What the part scans found under one (part, properties key): the facts of its controls in
+// story parts, and the controls no located raw block holds, with their paths and occurrences.
+struct KeyControls {
+  bool in_story_part = false;
+  ControlFacts facts;
+  std::vector<std::vector<uint32_t>> unlocated_paths;
+  std::vector<ControlOccurrence> occurrences;  // of the unlocated ones in story parts
+};
+
 class SourceBuilder {
  public:
-  SourceBuilder(StorySourceMap& sources, const std::vector<opc::PackageEntry>& entries)
-      : s_(sources), entries_(entries) {}
+  SourceBuilder(StorySourceMap& sources, const std::vector<opc::PackageEntry>& entries, PartScansAhead* ahead)
+      : s_(sources), entries_(entries), ahead_(ahead) {}
 
   void run(std::vector<RawBlock> extra_raw_blocks, std::map<ControlKey, uint64_t> expected) {
     read_relationships();
@@ -253,6 +273,14 @@ class SourceBuilder {
 
   void process_group(const std::string& path, const std::vector<RawBlock>& blocks) {
     const opc::PackageEntry* e = entry(path);
+    // Only the raw blocks and the comments need the part's tree; its controls were read ahead.
+    if (ahead_ != nullptr && e != nullptr && e->bytes && blocks.empty() && path != kCommentsPart) {
+      if (const PartControlScan* scan = ahead_->find(*e)) {
+        if (!scan->parsed || scan->empty) return;
+        if (wider_parts_.contains(path)) control_scan(scan->controls, path, PathTrie{});
+        return;
+      }
+    }
     std::optional<xml::XmlDocument> doc;
     if (e != nullptr && e->bytes) doc = parse_with_default_limits(xml::XmlSource(e->bytes), path);
     if (!doc) {
@@ -265,7 +293,7 @@ class SourceBuilder {
     PathWalker walker;
     PathTrie located;
     for (const RawBlock& b : blocks) locate_raw_block(root, path, digest_of(path, *e), b, walker, located);
-    if (wider_parts_.contains(path)) control_scan(root, path, located);
+    if (wider_parts_.contains(path)) control_scan(scanned_controls(root), path, located);
   }
 
   // A part's digest is taken when an anchor first needs it: a part whose every control the
@@ -352,36 +380,44 @@ class SourceBuilder {
     slots[static_cast<size_t>(b.ordinal)] = structured::SourcePartAnchor{path, digest, element_path};
   }
 
-  void control_scan(const XmlElement& root, const std::string& path, const PathTrie& located) {
+  // One lookup of the key per control: the facts, the unlocated controls and their occurrences
+  // are kept together, and go to the map's own tables in key order at the end.
+  void control_scan(const std::vector<ScannedControl>& controls, const std::string& path, const PathTrie& located) {
     const bool story_part = story_parts_.contains(path);
-    for (SourceControl& control : find_source_controls(root)) {
-      ControlKey key{path, edit::strip_sdt_placeholder_flag(control.properties_xml)};
+    for (const ScannedControl& control : controls) {
+      KeyControls& group = by_key_[ControlKey{path, control.key}];
       if (!located.covers(control.element_path)) {
-        found_[key].push_back(control.element_path);
-        if (story_part) occurrences_[key].push_back(ControlOccurrence{control.paragraph_id, control.facts});
+        group.unlocated_paths.push_back(control.element_path);
+        if (story_part) group.occurrences.push_back(ControlOccurrence{control.paragraph_id, control.facts});
       }
-      if (story_part) merge_facts(s_.control_facts[key], control.facts);
+      if (story_part) {
+        group.in_story_part = true;
+        merge_facts(group.facts, control.facts);
+      }
     }
   }
 
   void finish(std::map<ControlKey, uint64_t> expected) {
-    for (auto it = occurrences_.begin(); it != occurrences_.end();) {
-      const ControlFacts& first = it->second.front().facts;
-      bool agree = true;
-      for (const ControlOccurrence& o : it->second) agree = agree && o.facts == first;
-      it = agree ? occurrences_.erase(it) : std::next(it);
-    }
-    for (auto& [key, anchors] : found_) {
+    for (auto& [key, group] : by_key_) {
+      if (group.in_story_part)
+        merge_facts(s_.control_facts.try_emplace(s_.control_facts.end(), key)->second, group.facts);
+      if (!group.occurrences.empty()) {
+        const ControlFacts& first = group.occurrences.front().facts;
+        bool agree = true;
+        for (const ControlOccurrence& o : group.occurrences) agree = agree && o.facts == first;
+        if (!agree) occurrences_.emplace_hint(occurrences_.end(), key, std::move(group.occurrences));
+      }
+      if (group.unlocated_paths.empty()) continue;
       auto e = expected.find(key);
       const uint64_t want = e == expected.end() ? 0 : e->second;
-      const uint64_t have = anchors.size();
+      const uint64_t have = group.unlocated_paths.size();
       if (want >= have) continue;
       s_.extra_source_control_count += have - want;
       if (want == 0) {
         const opc::PackageEntry* part = entry(key.first);
         if (part == nullptr) continue;  // never so: the part was read to find these controls
         const std::string& digest = digest_of(key.first, *part);
-        for (std::vector<uint32_t>& path : anchors)
+        for (std::vector<uint32_t>& path : group.unlocated_paths)
           s_.extra_source_controls.push_back(structured::SourcePartAnchor{key.first, digest, std::move(path)});
       }
     }
@@ -403,8 +439,8 @@ class SourceBuilder {
   uint64_t raw_block_count_ = 0;
   std::set<std::string, std::less<>> story_parts_;
   std::set<std::string, std::less<>> wider_parts_;
-  // The element paths of the controls no raw block holds, by part and properties.
-  std::map<ControlKey, std::vector<std::vector<uint32_t>>> found_;
+  PartScansAhead* ahead_;
+  std::map<ControlKey, KeyControls> by_key_;
   std::map<std::string, std::string, std::less<>> digests_;
   std::map<ControlKey, std::vector<ControlOccurrence>> occurrences_;
 };
@@ -426,10 +462,49 @@ void add_part_relationship(PartRelationships& relationships, std::string_view pa
     relationships.insert_or_assign(std::move(relationship.id), SourceRelationship{std::move(resolved.value()), false});
 }
 
+PartControlScan scan_part_controls(const opc::PackageEntry& entry) {
+  PartControlScan scan;
+  std::optional<xml::XmlDocument> doc;
+  if (entry.bytes) doc = parse_with_default_limits(xml::XmlSource(entry.bytes), entry.name);
+  if (!doc) return scan;
+  scan.parsed = true;
+  scan.empty = doc->empty();
+  if (!scan.empty) scan.controls = scanned_controls(doc->root());
+  return scan;
+}
+
+std::shared_ptr<PartScansAhead> PartScansAhead::start(const std::vector<opc::PackageEntry>& parts) {
+  std::shared_ptr<PartScansAhead> ahead(new PartScansAhead(parts));
+  ahead->scans_.resize(ahead->parts_.size());
+  PartScansAhead* self = ahead.get();
+  ahead->started_ = ahead->worker_.start([self] { self->scan_all(); });
+  return ahead;
+}
+
+void PartScansAhead::scan_all() {
+  for (size_t i = 0; i < parts_.size(); ++i)
+    if (contains_sdt_content(parts_[i].data())) scans_[i] = scan_part_controls(parts_[i]);
+}
+
+const PartControlScan* PartScansAhead::find(const opc::PackageEntry& entry) {
+  if (!waited_) {
+    waited_ = true;
+    const bool ran = started_ && worker_.join();
+    // A worker that failed leaves the parts to the map, whose own reads meet what it met.
+    if (worker_.failure() != nullptr) return nullptr;
+    if (!ran) scan_all();
+    done_ = true;
+  }
+  if (!done_ || !entry.bytes) return nullptr;
+  for (size_t i = 0; i < parts_.size(); ++i)
+    if (parts_[i].bytes == entry.bytes && scans_[i]) return &*scans_[i];
+  return nullptr;
+}
+
 void build_story_sources(StorySourceMap& sources, const std::vector<opc::PackageEntry>& entries,
                          std::vector<RawBlock> extra_raw_blocks,
-                         std::map<ControlKey, uint64_t> expected_controls) {
-  SourceBuilder(sources, entries).run(std::move(extra_raw_blocks), std::move(expected_controls));
+                         std::map<ControlKey, uint64_t> expected_controls, PartScansAhead* ahead) {
+  SourceBuilder(sources, entries, ahead).run(std::move(extra_raw_blocks), std::move(expected_controls));
 }
 
 }  // namespace qmd::source

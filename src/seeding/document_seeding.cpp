@@ -471,7 +471,8 @@ Result<SeededDocument, std::string> seed_form(const json::Value& root,
     std::vector<source::RawBlock> comment_blocks = comment_raw_blocks(context.styles, sources.seeded_comments);
     ControlOccurrenceCounts counts = count_story_controls(context.stories, sources);
     for (const auto& [key, n] : out.drained.control_counts) counts[key] += n;
-    source::build_story_sources(sources, part_index->parts, std::move(comment_blocks), std::move(counts));
+    source::build_story_sources(sources, part_index->parts, std::move(comment_blocks), std::move(counts),
+                                part_index->scans_ahead.get());
   }
   return out;
 }

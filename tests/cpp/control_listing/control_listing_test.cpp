@@ -1,11 +1,13 @@
 // The listing walk and the linking of session controls on packages built here.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "control_listing/control_entries.hpp"
 #include "control_listing/control_listing.hpp"
+#include "control_listing/control_records_json.hpp"
 #include "docx_edit/editing_doc.hpp"
 #include "docx_edit/story_content.hpp"
 #include "docx_edit/story_writes.hpp"
@@ -244,6 +246,57 @@ TEST(ControlListingWalk, WithoutASourceMapHeaderStoriesAreUnreached) {
   EXPECT_EQ(d[1].diagnostic.severity, structured::DiagnosticSeverity::info);
   EXPECT_EQ(d[1].category, kNoCategory);
   EXPECT_TRUE(walk.value().missed_controls);
+}
+
+// The hand count of a control's text is the writer's, for every field's forms, and the listing's
+// byte check holds at its exact size.
+TEST(ControlListingAssembly, CountsEachControlsBytesAsItsTextTakes) {
+  ControlSnapshot plain;
+  plain.control_id = "body:sdt0";
+  plain.control_type = "richText";
+  plain.anchor = structured::ControlAnchor{"body", "body:sdt0"};
+  ControlSnapshot full = plain;
+  full.ooxml_id = "-7";
+  full.control_type = "plainText";
+  full.tag = "t\"\\\n\x01\x1f \xc3\xa9";
+  full.alias = "";
+  full.lock = "sdtContentLocked";
+  full.showing_placeholder = true;
+  full.data_bound = true;
+  full.placement = Placement::block;
+  full.parent_control_id = "body:sdt0";
+  full.value = TextValue{"line\tone\r\b\f"};
+  full.multi_line = false;
+  full.effective_lock = {true, true, false};
+  std::vector<ControlSnapshot> cases{plain, full};
+  for (UnavailableReason r : {UnavailableReason::non_text_content, UnavailableReason::tracked_revisions,
+                              UnavailableReason::provenance_unavailable, UnavailableReason::unsupported_story}) {
+    ControlSnapshot c = plain;
+    c.value = UnavailableValue{r};
+    c.multi_line = true;
+    cases.push_back(c);
+  }
+  for (const structured::Anchor& a :
+       {structured::Anchor(structured::SourcePartAnchor{"word/document.xml", std::string(64, 'a'), {0, 12, 3}}),
+        structured::Anchor(structured::ParagraphAnchor{"hf:rId1", "0000000A"}),
+        structured::Anchor(structured::TableAnchor{"body", 4})}) {
+    ControlSnapshot c = full;
+    c.anchor = a;
+    cases.push_back(c);
+  }
+  for (const ControlSnapshot& c : cases) EXPECT_EQ(snapshot_json_size(c), json::json_size(c)) << json::to_json_text(c);
+
+  ContentControlListing listing;
+  listing.included_stories = {structured::StoryCategory::body, structured::StoryCategory::comments};
+  listing.complete = false;
+  listing.diagnostics.push_back(structured::Diagnostic{structured::DiagnosticCode::stories_omitted,
+                                                       structured::DiagnosticSeverity::info, std::nullopt, "m"});
+  for (size_t n : {0u, 1u, 3u}) {
+    listing.controls.assign(cases.begin(), cases.begin() + static_cast<std::ptrdiff_t>(n));
+    const uint64_t size = write_listing(listing).size();
+    EXPECT_TRUE(listing_fits(listing, size)) << n;
+    EXPECT_FALSE(listing_fits(listing, size - 1)) << n;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "docx_source/story_sources.hpp"
 #include "json/value.hpp"
 #include "opc/package_digest.hpp"
+#include "support/story_sources_two_ways.hpp"
 #include "support/test_zip_builder.hpp"
 #include "support/xml_fixture.hpp"
 
@@ -242,6 +243,58 @@ TEST(StorySources, OpenedControlPairsWithItsSourceElementByKey) {
   build_story_sources(m, {entry("word/document.xml", part)}, {}, {{{"word/document.xml", editing_key}, 1}});
   EXPECT_EQ(m.extra_source_control_count, 0u);
   EXPECT_EQ(m.control_facts.begin()->first.second, editing_key);
+}
+
+// The parts' controls read ahead of the map give the map the parts read by the map itself give:
+// parts without raw blocks take the scans, the others and the comments keep their own reads.
+TEST(StorySources, PartsReadAheadGiveTheSameMap) {
+  const std::string tracked = control("k", "<w:p><w:ins/></w:p>");
+  const std::string plain = control("k", "<w:p w14:paraId=\"0000000A\"/>");
+  const std::string header = "<w:hdr" + kDeclarations + ">" + plain + tracked + kTable + "</w:hdr>";
+  const std::string main = document("<w:p><w:r><w:t>x</w:t></w:r>" + plain + "</w:p>" + kTable + tracked +
+                                    "<x:sdt xmlns:x=\"urn:other\"><w:sdtContent/></x:sdt>");
+  const std::string comments = "<w:comments" + kDeclarations + "><w:comment w:id=\"1\">" + plain +
+                               "</w:comment></w:comments>";
+  struct Case {
+    const char* what;
+    std::vector<opc::PackageEntry> entries;
+    std::vector<RawBlock> raw_blocks;
+    std::map<ControlKey, uint64_t> expected;
+  };
+  const std::vector<Case> cases{
+      {"controls in the main part", {entry("word/document.xml", main)}, {}, {}},
+      {"expected ones",
+       {entry("word/document.xml", main)},
+       {},
+       {{{"word/document.xml", key_of("k")}, 1}, {{"word/document.xml", key_of("cell")}, 1}}},
+      {"a raw block in the part",
+       {entry("word/document.xml", main)},
+       {raw("body", {step::Body{}, step::InlineChild{1}}, kTable, 0)},
+       {}},
+      {"headers, notes and comments, by names of another case",
+       {entry("Word/Document.xml", main), entry("word/HEADER1.xml", header), entry("word/header2.xml", header),
+        entry("word/footnotes.xml", "<w:footnotes" + kDeclarations + "><w:footnote w:id=\"1\">" + tracked +
+                                        "</w:footnote></w:footnotes>"),
+        entry("word/comments.xml", comments)},
+       {},
+       {}},
+      {"parts that do not read",
+       {entry("word/document.xml", "<w:document><w:sdtContent>"), entry("word/header1.xml", " sdtContent "),
+        entry("word/header2.xml", "<?xml version=\"1.0\"?><!-- sdtContent -->")},
+       {raw("hf:rId2", {step::InlineChild{0}}, plain, 0)},
+       {}},
+  };
+  for (const Case& c : cases) {
+    StorySourceMap m;
+    m.main_part_path = "word/document.xml";
+    m.header_footer_entries = {{"hf:rId1", "word/header1.xml", "header"},
+                               {"hf:rId2", "word/header2.xml", "footer"},
+                               {"hf:rId3", "word/header1.xml", "header"}};
+    m.header_footer_index = {{"hf:rId1", 0}, {"hf:rId2", 1}, {"hf:rId3", 2}};
+    m.seeded_comments = {{"1", {}}};
+    m.raw_blocks = c.raw_blocks;
+    EXPECT_EQ(testing::story_sources_two_ways_difference(m, c.entries, {}, c.expected), "") << c.what;
+  }
 }
 
 }  // namespace
