@@ -12,13 +12,16 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "docx_model/parsed_document.hpp"
 #include "docx_source/part_index.hpp"
 #include "docx_source/story_source_map.hpp"
 #include "opc/relationship.hpp"
 #include "seeding/seed_context.hpp"
 #include "seeding/story_drain.hpp"
 #include "seeding/story_insertions.hpp"
+
+namespace qmd::docx {
+struct ParsedDocument;
+}  // namespace qmd::docx
 
 namespace qmd::seeding {
 
