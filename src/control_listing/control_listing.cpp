@@ -12,6 +12,7 @@
 #include "docx_model/parsed_document.hpp"
 #include "docx_source/story_ids.hpp"
 #include "docx_source/story_sources.hpp"
+#include "seeding/document_seeding.hpp"
 
 namespace qmd::listing {
 

@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "docx_model/content_control_properties.hpp"
-#include "docx_model/numbering.hpp"
 #include "json/value.hpp"
 #include "structured/content.hpp"
+
+namespace qmd::docx {
+struct NumberingDefinitions;
+}  // namespace qmd::docx
 
 namespace qmd::source {
 

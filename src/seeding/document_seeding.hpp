@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "docx_source/part_index.hpp"
 #include "docx_source/story_source_map.hpp"
 #include "opc/relationship.hpp"
 #include "seeding/seed_context.hpp"
@@ -22,6 +21,10 @@
 namespace qmd::docx {
 struct ParsedDocument;
 }  // namespace qmd::docx
+
+namespace qmd::source {
+struct PackagePartIndex;
+}  // namespace qmd::source
 
 namespace qmd::seeding {
 
