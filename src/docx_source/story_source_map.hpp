@@ -17,6 +17,7 @@
 #include "json/value.hpp"
 #include "structured/content.hpp"
 
+// Held by handle: only the readers that walk the numbering need its header.
 namespace qmd::docx {
 struct NumberingDefinitions;
 }  // namespace qmd::docx

@@ -18,6 +18,8 @@
 #include "seeding/story_drain.hpp"
 #include "seeding/story_insertions.hpp"
 
+// Named only: a caller that seeds a model holds its header already, and the exports that take a
+// seeded document over need none of the model.
 namespace qmd::docx {
 struct ParsedDocument;
 }  // namespace qmd::docx
