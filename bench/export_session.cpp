@@ -18,6 +18,7 @@
 #include "export_session/story_writing.hpp"
 #include "opc/zip_container.hpp"
 #include "raised_limits.hpp"
+#include "seeding/document_seeding.hpp"
 
 using namespace qmd;
 

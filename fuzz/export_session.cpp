@@ -13,6 +13,7 @@
 #include "export_session/scratch_seeding.hpp"
 #include "opened_package.hpp"
 #include "registry.hpp"
+#include "seeding/document_seeding.hpp"
 #include "support/crdt_state.hpp"
 
 namespace qmd::fuzz::export_session_fuzz {

@@ -9,8 +9,10 @@
 
 #include "control_listing/control_entries.hpp"
 #include "docx_edit/value_conversion.hpp"
+#include "docx_model/parsed_document.hpp"
 #include "docx_source/story_ids.hpp"
 #include "docx_source/story_sources.hpp"
+#include "seeding/document_seeding.hpp"
 
 namespace qmd::listing {
 

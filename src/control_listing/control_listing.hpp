@@ -21,11 +21,18 @@
 #include "control_listing/control_records.hpp"
 #include "crdt/value.hpp"
 #include "docx_edit/editing_doc.hpp"
-#include "docx_model/parsed_document.hpp"
 #include "docx_source/part_index.hpp"
+#include "docx_source/story_source_map.hpp"
 #include "export_session/export_session.hpp"
-#include "seeding/document_seeding.hpp"
 #include "structured/export_failure.hpp"
+
+namespace qmd::docx {
+struct ParsedDocument;
+}  // namespace qmd::docx
+
+namespace qmd::seeding {
+struct SeededDocument;
+}  // namespace qmd::seeding
 
 namespace qmd::listing {
 

@@ -7,10 +7,11 @@
 #include "base/result.hpp"
 #include "control_listing/control_listing.hpp"
 #include "docx_document/engine_error.hpp"
-#include "docx_document/opened_document.hpp"
 #include "docx_document/structured_export_call.hpp"
 
 namespace qmd::document {
+
+struct OpenedDocument;
 
 // Runs without the interpreter lock. Seeding and session failures are edit errors; the
 // listing's refusals are ExportRefused.

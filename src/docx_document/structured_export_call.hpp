@@ -9,13 +9,17 @@
 
 #include "base/result.hpp"
 #include "docx_document/engine_error.hpp"
-#include "docx_document/opened_document.hpp"
 #include "markdown/markdown_render.hpp"
 #include "structured/content.hpp"
 #include "structured_export/export_options.hpp"
-#include "structured_export/walk_context.hpp"
+
+namespace qmd::structured_export {
+class ResultDrain;
+}  // namespace qmd::structured_export
 
 namespace qmd::document {
+
+struct OpenedDocument;
 
 // Which road an export or listing takes: the engine's own, or the road it took before it read at
 // the speed of the open, kept as the reference of the differential tests until that road goes.

@@ -14,9 +14,13 @@
 #include <vector>
 
 #include "docx_model/content_control_properties.hpp"
-#include "docx_model/numbering.hpp"
 #include "json/value.hpp"
 #include "structured/content.hpp"
+
+// Held by handle: only the readers that walk the numbering need its header.
+namespace qmd::docx {
+struct NumberingDefinitions;
+}  // namespace qmd::docx
 
 namespace qmd::source {
 

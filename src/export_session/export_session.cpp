@@ -3,7 +3,9 @@
 #include <cassert>
 
 #include "docx_source/story_ids.hpp"
+#include "docx_source/story_source_map.hpp"
 #include "export_session/story_writing.hpp"
+#include "seeding/document_seeding.hpp"
 
 namespace qmd::session {
 namespace {

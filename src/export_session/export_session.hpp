@@ -22,10 +22,17 @@
 #include "crdt/types.hpp"
 #include "docx_edit/editing_doc.hpp"
 #include "docx_edit/export_session.hpp"
-#include "docx_source/story_source_map.hpp"
 #include "export_session/source_records.hpp"
-#include "seeding/document_seeding.hpp"
 #include "seeding/seed_context.hpp"
+
+namespace qmd::source {
+struct ControlFacts;
+struct StorySourceMap;
+}  // namespace qmd::source
+
+namespace qmd::seeding {
+struct SeededDocument;
+}  // namespace qmd::seeding
 
 namespace qmd::session {
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "export_session/export_session.hpp"
 #include "export_session/story_writing.hpp"
 #include "seeding/story_block_seeding.hpp"
 

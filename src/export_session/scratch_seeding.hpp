@@ -12,12 +12,13 @@
 
 #include "base/result.hpp"
 #include "docx_edit/editing_doc.hpp"
-#include "export_session/export_session.hpp"
 #include "export_session/source_records.hpp"
 #include "json/value.hpp"
 #include "seeding/seed_context.hpp"
 
 namespace qmd::session {
+
+class SessionData;
 
 struct ScratchStory {
   // The story and the cell and control stories seeded inside it, in seeding order.

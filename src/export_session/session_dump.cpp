@@ -2,6 +2,7 @@
 // share appears: no guid, seed or other per-document value.
 #include <string>
 
+#include "docx_source/story_source_map.hpp"
 #include "export_session/export_session.hpp"
 #include "json/value_writer.hpp"
 #include "structured/structured_io.hpp"

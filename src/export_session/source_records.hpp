@@ -12,7 +12,6 @@
 #include <variant>
 #include <vector>
 
-#include "docx_source/story_source_map.hpp"
 #include "export_session/moving_position.hpp"
 #include "seeding/seed_context.hpp"
 #include "structured/content.hpp"

@@ -9,8 +9,11 @@
 #include "base/result.hpp"
 #include "control_listing/control_listing.hpp"
 #include "docx_document/engine_error.hpp"
-#include "docx_document/opened_document.hpp"
 #include "docx_document/structured_export_call.hpp"
+
+namespace qmd::document {
+struct OpenedDocument;
+}  // namespace qmd::document
 
 namespace qmd::python {
 

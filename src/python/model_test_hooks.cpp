@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "docx_document/opened_document.hpp"
 #include "docx_model/chart_json.hpp"
 #include "docx_model/chart.hpp"
 #include "docx_model/drawing_image.hpp"

@@ -24,6 +24,7 @@
 #include "seeding/json_lookup.hpp"
 #include "seeding/story_block_seeding.hpp"
 #include "seeding/story_insertions.hpp"
+#include "docx_source/part_index.hpp"
 
 namespace qmd::seeding {
 namespace {

@@ -12,13 +12,21 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "docx_model/parsed_document.hpp"
-#include "docx_source/part_index.hpp"
 #include "docx_source/story_source_map.hpp"
 #include "opc/relationship.hpp"
 #include "seeding/seed_context.hpp"
 #include "seeding/story_drain.hpp"
 #include "seeding/story_insertions.hpp"
+
+// Named only: a caller that seeds a model holds its header already, and the exports that take a
+// seeded document over need none of the model.
+namespace qmd::docx {
+struct ParsedDocument;
+}  // namespace qmd::docx
+
+namespace qmd::source {
+struct PackagePartIndex;
+}  // namespace qmd::source
 
 namespace qmd::seeding {
 

@@ -7,10 +7,13 @@
 #include <string>
 
 #include "base/result.hpp"
-#include "docx_model/parsed_document.hpp"
 #include "json/content.hpp"
 #include "json/value.hpp"
 #include "seeding/seed_context.hpp"
+
+namespace qmd::docx {
+struct ParsedDocument;
+}  // namespace qmd::docx
 
 namespace qmd::seeding {
 

@@ -6,6 +6,8 @@
 
 #include "docx_edit/story_content.hpp"
 #include "docx_source/control_metadata.hpp"
+#include "docx_source/story_source_map.hpp"
+#include "export_session/export_session.hpp"
 #include "structured_export/attribute_number.hpp"
 #include "structured_export/inline_walk.hpp"
 #include "structured_export/paragraph_classification.hpp"

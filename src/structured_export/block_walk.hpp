@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "export_session/scratch_seeding.hpp"
 #include "structured/content.hpp"
 #include "structured_export/list_marker.hpp"
 #include "structured_export/story_state.hpp"

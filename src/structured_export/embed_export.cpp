@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "docx_source/story_source_map.hpp"
+#include "export_session/export_session.hpp"
 #include "json/content.hpp"
 #include "json/pointer.hpp"
 #include "structured_export/attribute_number.hpp"

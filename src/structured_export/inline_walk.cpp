@@ -11,6 +11,8 @@
 
 #include "base/unicode.hpp"
 #include "base/utf16.hpp"
+#include "export_session/export_session.hpp"
+#include "export_session/source_records.hpp"
 #include "structured_export/attribute_number.hpp"
 #include "structured_export/block_walk.hpp"
 #include "structured_export/embed_export.hpp"

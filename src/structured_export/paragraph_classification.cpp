@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "export_session/export_session.hpp"
 #include "json/number_format.hpp"
 #include "seeding/json_lookup.hpp"
 #include "structured_export/attribute_number.hpp"

@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "crdt/value.hpp"
-#include "export_session/export_session.hpp"
 #include "structured/content.hpp"
 #include "structured_export/list_marker.hpp"
 #include "structured_export/story_projection.hpp"
 #include "structured_export/walk_context.hpp"
+
+namespace qmd::session {
+class SessionData;
+}  // namespace qmd::session
 
 namespace qmd::structured_export {
 

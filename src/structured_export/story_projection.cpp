@@ -4,6 +4,7 @@
 #include <array>
 
 #include "docx_edit/story_content.hpp"
+#include "export_session/export_session.hpp"
 #include "structured_export/attribute_number.hpp"
 
 namespace qmd::structured_export {

@@ -18,8 +18,11 @@
 #include "crdt/doc.hpp"
 #include "docx_edit/editing_doc.hpp"
 #include "docx_edit/story_content.hpp"
-#include "export_session/export_session.hpp"
 #include "structured_export/attribute_number.hpp"
+
+namespace qmd::session {
+class SessionData;
+}  // namespace qmd::session
 
 namespace qmd::structured_export {
 

@@ -15,6 +15,8 @@
 #include "docx_edit/value_conversion.hpp"
 #include "docx_read/section_properties_reader.hpp"
 #include "docx_source/story_ids.hpp"
+#include "docx_source/story_source_map.hpp"
+#include "export_session/export_session.hpp"
 #include "json/content.hpp"
 #include "json/number_format.hpp"
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "export_session/export_session.hpp"
 #include "export_session/moving_position.hpp"
+#include "export_session/scratch_seeding.hpp"
+#include "export_session/source_records.hpp"
 #include "structured_export/attribute_number.hpp"
 #include "structured_export/formatting_marks.hpp"
 #include "structured_export/inline_walk.hpp"

@@ -19,14 +19,17 @@
 #include "crdt/doc.hpp"
 #include "docx_edit/editing_doc.hpp"
 #include "docx_edit/story_content.hpp"
-#include "export_session/scratch_seeding.hpp"
-#include "export_session/source_records.hpp"
 #include "structured/content.hpp"
 #include "structured_export/list_marker.hpp"
 #include "structured_export/paragraph_classification.hpp"
 #include "structured_export/revisions.hpp"
 #include "structured_export/story_projection.hpp"
 #include "structured_export/walk_context.hpp"
+
+namespace qmd::session {
+struct PackageOnlyItem;
+struct ScratchStory;
+}  // namespace qmd::session
 
 namespace qmd::structured_export {
 

@@ -5,6 +5,7 @@
 #include "base/freed_memory.hpp"
 #include "docx_edit/story_content.hpp"
 #include "docx_edit/value_conversion.hpp"
+#include "docx_model/parsed_document.hpp"
 #include "docx_model/section_properties_json.hpp"
 #include "docx_source/part_index.hpp"
 #include "docx_source/story_ids.hpp"

@@ -12,13 +12,16 @@
 
 #include "base/result.hpp"
 #include "docx_edit/editing_doc.hpp"
-#include "docx_model/parsed_document.hpp"
 #include "opc/package_entry.hpp"
 #include "structured/content.hpp"
 #include "structured/export_failure.hpp"
 #include "structured_export/export_options.hpp"
 #include "structured_export/story_projection.hpp"
 #include "structured_export/walk_context.hpp"
+
+namespace qmd::docx {
+struct ParsedDocument;
+}  // namespace qmd::docx
 
 namespace qmd::structured_export {
 

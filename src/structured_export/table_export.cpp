@@ -11,6 +11,8 @@
 
 #include "docx_edit/editing_doc.hpp"
 #include "docx_source/story_ids.hpp"
+#include "export_session/export_session.hpp"
+#include "export_session/scratch_seeding.hpp"
 #include "seeding/seed_context.hpp"
 #include "structured_export/attribute_number.hpp"
 #include "structured_export/block_walk.hpp"

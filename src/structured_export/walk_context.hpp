@@ -14,9 +14,12 @@
 
 #include "docx_edit/editing_doc.hpp"
 #include "docx_model/section_properties.hpp"
-#include "export_session/export_session.hpp"
 #include "structured/content.hpp"
 #include "structured_export/export_options.hpp"
+
+namespace qmd::session {
+class SessionData;
+}  // namespace qmd::session
 
 namespace qmd::structured_export {
 

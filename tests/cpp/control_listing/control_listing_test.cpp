@@ -11,6 +11,7 @@
 #include "docx_edit/editing_doc.hpp"
 #include "docx_edit/story_content.hpp"
 #include "docx_edit/story_writes.hpp"
+#include "seeding/document_seeding.hpp"
 #include "seeding/seeding_packages.hpp"
 
 namespace qmd::listing::control_listing_test {

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "structured_export/walk_context.hpp"
 #include "support/document_reads.hpp"
 #include "support/test_zip_builder.hpp"
 

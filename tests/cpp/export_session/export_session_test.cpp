@@ -9,6 +9,7 @@
 #include "docx_edit/story_content.hpp"
 #include "export_session/export_session.hpp"
 #include "export_session/story_writing.hpp"
+#include "seeding/document_seeding.hpp"
 #include "seeding/json_values.hpp"
 #include "seeding/seeding_packages.hpp"
 #include "seeding/story_drain.hpp"

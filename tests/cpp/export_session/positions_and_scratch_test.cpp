@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "docx_edit/story_content.hpp"
+#include "docx_source/story_source_map.hpp"
 #include "export_session/export_session.hpp"
 #include "export_session/scratch_seeding.hpp"
 #include "json/value_writer.hpp"
+#include "seeding/document_seeding.hpp"
 #include "seeding/seeding_packages.hpp"
 #include "seeding/story_fixtures.hpp"
 #include "seeding/story_readings.hpp"

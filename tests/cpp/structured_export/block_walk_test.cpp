@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "docx_edit/story_content.hpp"
+#include "export_session/export_session.hpp"
+#include "export_session/source_records.hpp"
 #include "structured_export/block_walk.hpp"
 #include "written_story.hpp"
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "docx_source/story_source_map.hpp"
+#include "export_session/export_session.hpp"
 #include "structured_export/embed_fixtures.hpp"
 
 namespace qmd::structured_export::embed_export_test {

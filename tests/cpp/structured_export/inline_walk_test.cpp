@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "docx_edit/story_content.hpp"
+#include "export_session/export_session.hpp"
+#include "export_session/source_records.hpp"
 #include "structured_export/attribute_number.hpp"
 #include "structured_export/inline_walk.hpp"
 #include "written_story.hpp"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "export_session/export_session.hpp"
 #include "json/content.hpp"
 #include "structured_export/formatting_marks.hpp"
 #include "structured_export/paragraph_classification.hpp"

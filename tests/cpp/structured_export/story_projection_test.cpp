@@ -7,6 +7,7 @@
 
 #include "docx_edit/story_content.hpp"
 #include "export_session/export_session.hpp"
+#include "seeding/document_seeding.hpp"
 #include "seeding/seeding_packages.hpp"
 #include "structured_export/structured_export.hpp"
 

@@ -12,6 +12,7 @@
 #include "docx_edit/story_content.hpp"
 #include "export_session/export_session.hpp"
 #include "json/content.hpp"
+#include "seeding/document_seeding.hpp"
 #include "seeding/seeding_packages.hpp"
 #include "structured/structured_io.hpp"
 #include "structured_export/story_selection.hpp"

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "export_session/export_session.hpp"
 #include "export_session/moving_position.hpp"
+#include "export_session/source_records.hpp"
 #include "structured_export/story_state.hpp"
 #include "written_story.hpp"
 
