@@ -179,10 +179,11 @@ test-asan:
 	ulimit -S -s $(TEST_STACK_KB) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  $(AT_FIXED) ctest --test-dir build/sanitize -j $(JOBS) --output-on-failure
 
-# ThreadSanitizer over the code that reads on several threads: the reader's, the export's and the
-# save's C++ tests and a replay of the main story's fuzz corpus (scanned ahead and built aside on
-# workers), in a clang tree of its own that builds those four programs alone.
-TSAN_TESTS := qmd_docx_read_tests qmd_structured_export_tests qmd_docx_write_tests
+# ThreadSanitizer over the code that reads on several threads: the reader's, the export's, the
+# save's and the source map's C++ tests (the listing reads the story parts' controls ahead on a
+# worker) and a replay of the main story's fuzz corpus (scanned ahead and built aside on workers),
+# in a clang tree of its own that builds those five programs alone.
+TSAN_TESTS := qmd_docx_read_tests qmd_structured_export_tests qmd_docx_write_tests qmd_docx_source_tests
 .PHONY: build-tsan test-tsan
 build-tsan:
 	$(call FRESH_IF_MOVED,build/tsan)
