@@ -390,7 +390,7 @@ class Builder {
   const json::TypeCodec* const block_codec_ = &json::codec_of<structured::Block>();
   const json::TypeCodec* const paragraph_codec_ = &json::codec_of<structured::ParagraphData>();
   const json::TypeCodec& marks_codec_ = json::codec_of<std::optional<std::vector<structured::FormattingMark>>>();
-  const json::TypeCodec& link_codec_ = json::codec_of<std::optional<structured::Link>>();
+  const json::TypeCodec& link_codec_ = json::codec_of<json::Boxed<structured::Link>>();
   // On the heap, as the text slots are: a builder may run on a thread with a small stack.
   std::vector<NameSlot> name_slots_ = std::vector<NameSlot>(kNameSlots);
   std::vector<BuilderSlot> builder_slots_ = std::vector<BuilderSlot>(kNameSlots);
@@ -499,7 +499,7 @@ using PlainMembers = TypeList<
     std::vector<structured::TableRow>, std::vector<structured::Diagnostic>, std::vector<structured::ExportStory>,
     std::vector<uint32_t>, std::optional<structured::Anchor>, std::optional<structured::CellPosition>,
     std::optional<structured::CommentMetadata>, std::optional<structured::HeadingInfo>,
-    std::optional<structured::Link>, std::optional<std::vector<structured::FormattingMark>>,
+    json::Boxed<structured::Link>, std::optional<std::vector<structured::FormattingMark>>,
     std::vector<listing::ControlSnapshot>>;
 
 template <class... T>
