@@ -191,10 +191,12 @@ class Builder {
   // range. The keys, their order and the members left out are those of their descriptions
   // (structured/content_json.hpp); any other kind of block, inline or anchor goes through its
   // description.
+  // A block's or an inline's id names it alone, so it is made afresh rather than looked for
+  // among the shared texts, where it would only push out texts that recur.
   PyObject* block_object(const structured::Block& block) {
     if (const auto* paragraph = std::get_if<structured::ParagraphBlock>(&block.body)) {
       PyRef dict = shaped(paragraph_block_shape_, {"id", "anchor", "kind", "paragraph"}, {nullptr, nullptr, "paragraph"});
-      if (!dict || !set(dict.get(), paragraph_block_shape_, 0, member_text(block.id)) ||
+      if (!dict || !set(dict.get(), paragraph_block_shape_, 0, text(block.id)) ||
           !set(dict.get(), paragraph_block_shape_, 1, value(*anchor_codec_, &block.anchor)) ||
           !set(dict.get(), paragraph_block_shape_, 3, value(*paragraph_codec_, &paragraph->paragraph))) {
         return nullptr;
@@ -202,7 +204,7 @@ class Builder {
       return dict.release();
     }
     PyRef dict = PyRef::steal(PyDict_New());
-    if (!dict || !put(dict.get(), "id", member_text(block.id)) ||
+    if (!dict || !put(dict.get(), "id", text(block.id)) ||
         !put(dict.get(), "anchor", value(*anchor_codec_, &block.anchor)) ||
         !union_fields_into(dict.get(), *json::codec_of<structured::BlockBody>().union_, &block.body)) {
       return nullptr;
@@ -248,12 +250,12 @@ class Builder {
   // are already null), or put in order into an empty one.
   bool common_inline_members(PyObject* dict, const Shape* shape, const structured::Inline& item) {
     if (shape == nullptr) {
-      return put(dict, "id", member_text(item.id)) && put(dict, "anchor", value(*anchor_codec_, &item.anchor)) &&
+      return put(dict, "id", text(item.id)) && put(dict, "anchor", value(*anchor_codec_, &item.anchor)) &&
              put(dict, "marks", item.marks ? value(marks_codec_, &item.marks) : Py_NewRef(Py_None)) &&
              put(dict, "link", item.link ? value(link_codec_, &item.link) : Py_NewRef(Py_None)) &&
              put(dict, "revisions", value(revisions_codec_, &item.revisions));
     }
-    return set(dict, *shape, 0, member_text(item.id)) && set(dict, *shape, 1, value(*anchor_codec_, &item.anchor)) &&
+    return set(dict, *shape, 0, text(item.id)) && set(dict, *shape, 1, value(*anchor_codec_, &item.anchor)) &&
            (!item.marks || set(dict, *shape, 2, value(marks_codec_, &item.marks))) &&
            (!item.link || set(dict, *shape, 3, value(link_codec_, &item.link))) &&
            set(dict, *shape, 4, value(revisions_codec_, &item.revisions));
