@@ -89,7 +89,8 @@ void render_free_text(RenderState& state, std::string_view text, const std::opti
 // Whether the inline leaves the marks of the text before it open: a nested list of inlines
 // does (its texts decide), and so does one that writes nothing.
 bool continues_marks(const Inline& item) {
-  return structured::alternative_if<FieldInline>(item.content) != nullptr || structured::alternative_if<ContentControlInline>(item.content) != nullptr ||
+  return structured::alternative_if<FieldInline>(item.content) != nullptr ||
+         structured::alternative_if<ContentControlInline>(item.content) != nullptr ||
          std::holds_alternative<CommentReferenceInline>(item.content);
 }
 

@@ -191,11 +191,13 @@ class Builder {
   // range. The keys, their order and the members left out are those of their descriptions
   // (structured/content_json.hpp); any other kind of block, inline or anchor goes through its
   // description.
+  //
   // A block's or an inline's id names it alone, so it is made afresh rather than looked for
   // among the shared texts, where it would only push out texts that recur.
   PyObject* block_object(const structured::Block& block) {
     if (const auto* paragraph = std::get_if<structured::ParagraphBlock>(&block.body)) {
-      PyRef dict = shaped(paragraph_block_shape_, {"id", "anchor", "kind", "paragraph"}, {nullptr, nullptr, "paragraph"});
+      PyRef dict =
+          shaped(paragraph_block_shape_, {"id", "anchor", "kind", "paragraph"}, {nullptr, nullptr, "paragraph"});
       if (!dict || !set(dict.get(), paragraph_block_shape_, 0, text(block.id)) ||
           !set(dict.get(), paragraph_block_shape_, 1, value(*anchor_codec_, &block.anchor)) ||
           !set(dict.get(), paragraph_block_shape_, 3, value(*paragraph_codec_, &paragraph->paragraph))) {
