@@ -58,7 +58,7 @@ void render_html_inline(RenderState& state, const Inline& item, int depth) {
   }
   const size_t piece_start = out.size();
 
-  std::visit(
+  structured::visit_alternatives(
       [&](const auto& kind) {
         using K = std::decay_t<decltype(kind)>;
         if constexpr (std::is_same_v<K, TextInline>) {
@@ -127,7 +127,7 @@ void render_html_field_results(RenderState& state, const std::vector<Inline>& in
 void render_html_block(RenderState& state, const Block& block, int depth) {
   std::string& out = state.out;
   state.block_marker(block, out);
-  std::visit(
+  structured::visit_alternatives(
       [&](const auto& kind) {
         using K = std::decay_t<decltype(kind)>;
         if constexpr (std::is_same_v<K, ParagraphBlock>) {

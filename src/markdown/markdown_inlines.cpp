@@ -89,7 +89,8 @@ void render_free_text(RenderState& state, std::string_view text, const std::opti
 // Whether the inline leaves the marks of the text before it open: a nested list of inlines
 // does (its texts decide), and so does one that writes nothing.
 bool continues_marks(const Inline& item) {
-  return std::holds_alternative<FieldInline>(item.content) || std::holds_alternative<ContentControlInline>(item.content) ||
+  return structured::alternative_if<FieldInline>(item.content) != nullptr ||
+         structured::alternative_if<ContentControlInline>(item.content) != nullptr ||
          std::holds_alternative<CommentReferenceInline>(item.content);
 }
 
@@ -115,7 +116,7 @@ void render_inline(RenderState& state, const Inline& item, std::string& into, in
   const size_t piece_start = into.size();
   bool hidden = false;
 
-  std::visit(
+  structured::visit_alternatives(
       [&](const auto& kind) {
         using K = std::decay_t<decltype(kind)>;
         if constexpr (std::is_same_v<K, TextInline>) {

@@ -182,7 +182,7 @@ size_t list_item_indent(const RenderState& state, const ListInfo& list) {
 void render_block(RenderState& state, const Block& block, const std::string* note_prefix, int depth) {
   if (depth > kMaxRenderDepth) return;
   std::string& out = state.out;
-  const auto* list_item = std::get_if<ListItemBlock>(&block.body);
+  const auto* list_item = structured::alternative_if<ListItemBlock>(block.body);
   // A numbered heading is written as a heading, not as a line of a list.
   const bool list_line = list_item && !list_item->heading;
   if (!list_line && state.list_open) {
@@ -194,7 +194,7 @@ void render_block(RenderState& state, const Block& block, const std::string* not
   state.block_marker(block, out);
   out += '\n';
 
-  std::visit(
+  structured::visit_alternatives(
       [&](const auto& kind) {
         using K = std::decay_t<decltype(kind)>;
         if constexpr (std::is_same_v<K, ParagraphBlock>) {

@@ -99,13 +99,13 @@ void RenderState::block_marker(const Block& block, std::string& into) {
 void collect_field_result_blocks(const std::vector<Inline>& inlines, std::vector<const Block*>& blocks, int depth) {
   if (depth > kMaxRenderDepth) return;
   for (const Inline& item : inlines) {
-    if (const auto* field = std::get_if<FieldInline>(&item.content)) {
+    if (const auto* field = structured::alternative_if<FieldInline>(item.content)) {
       if (const auto* result = std::get_if<BlocksResult>(&field->cached_result)) {
         for (const Block& b : result->blocks) blocks.push_back(&b);
       } else if (const auto* inline_result = std::get_if<InlineResult>(&field->cached_result)) {
         collect_field_result_blocks(inline_result->inlines, blocks, depth + 1);
       }
-    } else if (const auto* control = std::get_if<ContentControlInline>(&item.content)) {
+    } else if (const auto* control = structured::alternative_if<ContentControlInline>(item.content)) {
       collect_field_result_blocks(control->inlines, blocks, depth + 1);
     }
   }
@@ -114,13 +114,13 @@ void collect_field_result_blocks(const std::vector<Inline>& inlines, std::vector
 bool has_field_result_blocks(const std::vector<Inline>& inlines, int depth) {
   if (depth > kMaxRenderDepth) return false;
   for (const Inline& item : inlines) {
-    if (const auto* field = std::get_if<FieldInline>(&item.content)) {
+    if (const auto* field = structured::alternative_if<FieldInline>(item.content)) {
       if (const auto* result = std::get_if<BlocksResult>(&field->cached_result)) {
         if (!result->blocks.empty()) return true;
       } else if (const auto* inline_result = std::get_if<InlineResult>(&field->cached_result)) {
         if (has_field_result_blocks(inline_result->inlines, depth + 1)) return true;
       }
-    } else if (const auto* control = std::get_if<ContentControlInline>(&item.content)) {
+    } else if (const auto* control = structured::alternative_if<ContentControlInline>(item.content)) {
       if (has_field_result_blocks(control->inlines, depth + 1)) return true;
     }
   }

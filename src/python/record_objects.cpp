@@ -1,7 +1,9 @@
 #include "python/record_objects.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,11 +34,26 @@ const std::unordered_map<const json::TypeCodec*, PlainBuilder>& plain_builders()
 constexpr int kMaxWalkDepth = 200;
 
 class Builder {
+  // The records built by hand come in a few fixed shapes, each a dictionary of the same keys in
+  // the same order. The first of a shape is made key by key, with its fixed members (a kind's
+  // name) and null for the rest; each record of it is then a copy of that one with its own members
+  // set in place, so its table is allocated once at its final size instead of grown as keys
+  // arrive. The copy keeps the keys' order; a member left null is one the record lacks.
+  static constexpr size_t kMaxShapeKeys = 7;
+  struct Shape {
+    PyObject* model = nullptr;                    // owned
+    std::array<PyObject*, kMaxShapeKeys> keys{};  // borrowed from names_
+  };
+
  public:
   Builder() = default;
   Builder(const Builder&) = delete;
   Builder& operator=(const Builder&) = delete;
   ~Builder() {
+    for (Shape* shape : {&paragraph_block_shape_, &paragraph_shape_, &text_inline_shape_, &tab_inline_shape_,
+                         &position_shape_, &range_shape_, &paragraph_anchor_shape_}) {
+      Py_XDECREF(shape->model);
+    }
     for (auto& [at, name] : names_) Py_DECREF(name);
     for (TextSlot& slot : text_slots_) Py_XDECREF(slot.object);
   }
@@ -174,59 +191,82 @@ class Builder {
   // range. The keys, their order and the members left out are those of their descriptions
   // (structured/content_json.hpp); any other kind of block, inline or anchor goes through its
   // description.
+  //
+  // A block's or an inline's id names it alone, so it is made afresh rather than looked for
+  // among the shared texts, where it would only push out texts that recur.
   PyObject* block_object(const structured::Block& block) {
+    if (const auto* paragraph = std::get_if<structured::ParagraphBlock>(&block.body)) {
+      PyRef dict =
+          shaped(paragraph_block_shape_, {"id", "anchor", "kind", "paragraph"}, {nullptr, nullptr, "paragraph"});
+      if (!dict || !set(dict.get(), paragraph_block_shape_, 0, text(block.id)) ||
+          !set(dict.get(), paragraph_block_shape_, 1, value(*anchor_codec_, &block.anchor)) ||
+          !set(dict.get(), paragraph_block_shape_, 3, value(*paragraph_codec_, &paragraph->paragraph))) {
+        return nullptr;
+      }
+      return dict.release();
+    }
     PyRef dict = PyRef::steal(PyDict_New());
-    if (!dict || !put(dict.get(), "id", member_text(block.id)) ||
-        !put(dict.get(), "anchor", value(*anchor_codec_, &block.anchor))) {
+    if (!dict || !put(dict.get(), "id", text(block.id)) ||
+        !put(dict.get(), "anchor", value(*anchor_codec_, &block.anchor)) ||
+        !union_fields_into(dict.get(), *json::codec_of<structured::BlockBody>().union_, &block.body)) {
       return nullptr;
     }
-    bool ok = true;
-    if (const auto* paragraph = std::get_if<structured::ParagraphBlock>(&block.body)) {
-      ok = put(dict.get(), "kind", name("paragraph")) &&
-           put(dict.get(), "paragraph", value(*paragraph_codec_, &paragraph->paragraph));
-    } else {
-      ok = union_fields_into(dict.get(), *json::codec_of<structured::BlockBody>().union_, &block.body);
-    }
-    return ok ? dict.release() : nullptr;
+    return dict.release();
   }
 
   PyObject* paragraph_object(const structured::ParagraphData& paragraph) {
-    PyRef dict = PyRef::steal(PyDict_New());
+    PyRef dict = shaped(paragraph_shape_, {"styleId", "inlines"}, {});
     const std::optional<std::string>& style = paragraph.style_id;
-    if (!dict || !put(dict.get(), "styleId", style ? member_text(*style) : Py_NewRef(Py_None))) return nullptr;
+    if (!dict || (style && !set(dict.get(), paragraph_shape_, 0, member_text(*style)))) return nullptr;
     PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(paragraph.inlines.size())));
     if (!list) return nullptr;
     for (size_t i = 0; i < paragraph.inlines.size(); ++i) {
       PyObject* item = value(*inline_codec_, &paragraph.inlines[i]);
       if (item == nullptr || PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item) != 0) return nullptr;
     }
-    return put(dict.get(), "inlines", list.release()) ? dict.release() : nullptr;
+    return set(dict.get(), paragraph_shape_, 1, list.release()) ? dict.release() : nullptr;
   }
 
   PyObject* inline_object(const structured::Inline& item) {
-    PyRef dict = PyRef::steal(PyDict_New());
-    if (!dict || !put(dict.get(), "id", member_text(item.id)) ||
-        !put(dict.get(), "anchor", value(*anchor_codec_, &item.anchor)) ||
-        !put(dict.get(), "marks", item.marks ? value(marks_codec_, &item.marks) : Py_NewRef(Py_None)) ||
-        !put(dict.get(), "link", item.link ? value(link_codec_, &item.link) : Py_NewRef(Py_None)) ||
-        !put(dict.get(), "revisions", value(json::codec_of<std::vector<structured::Revision>>(), &item.revisions))) {
-      return nullptr;
+    const auto* text_inline = std::get_if<structured::TextInline>(&item.content);
+    const bool tab = text_inline == nullptr && std::holds_alternative<structured::TabInline>(item.content);
+    if (text_inline == nullptr && !tab) {
+      PyRef dict = PyRef::steal(PyDict_New());
+      if (!dict || !common_inline_members(dict.get(), nullptr, item) ||
+          !union_fields_into(dict.get(), *json::codec_of<structured::InlineKind>().union_, &item.content)) {
+        return nullptr;
+      }
+      return dict.release();
     }
-    bool ok = true;
-    if (const auto* text_inline = std::get_if<structured::TextInline>(&item.content)) {
-      ok = put(dict.get(), "kind", name("text")) && put(dict.get(), "text", member_text(text_inline->text));
-    } else if (std::holds_alternative<structured::TabInline>(item.content)) {
-      ok = put(dict.get(), "kind", name("tab"));
-    } else {
-      ok = union_fields_into(dict.get(), *json::codec_of<structured::InlineKind>().union_, &item.content);
+    Shape& shape = tab ? tab_inline_shape_ : text_inline_shape_;
+    PyRef dict = tab ? shaped(shape, {"id", "anchor", "marks", "link", "revisions", "kind"},
+                              {nullptr, nullptr, nullptr, nullptr, nullptr, "tab"})
+                     : shaped(shape, {"id", "anchor", "marks", "link", "revisions", "kind", "text"},
+                              {nullptr, nullptr, nullptr, nullptr, nullptr, "text"});
+    if (!dict || !common_inline_members(dict.get(), &shape, item)) return nullptr;
+    if (text_inline != nullptr && !set(dict.get(), shape, 6, member_text(text_inline->text))) return nullptr;
+    return dict.release();
+  }
+
+  // An inline's members before its kind's: into a dictionary of its shape (whose absent members
+  // are already null), or put in order into an empty one.
+  bool common_inline_members(PyObject* dict, const Shape* shape, const structured::Inline& item) {
+    if (shape == nullptr) {
+      return put(dict, "id", text(item.id)) && put(dict, "anchor", value(*anchor_codec_, &item.anchor)) &&
+             put(dict, "marks", item.marks ? value(marks_codec_, &item.marks) : Py_NewRef(Py_None)) &&
+             put(dict, "link", item.link ? value(link_codec_, &item.link) : Py_NewRef(Py_None)) &&
+             put(dict, "revisions", value(revisions_codec_, &item.revisions));
     }
-    return ok ? dict.release() : nullptr;
+    return set(dict, *shape, 0, text(item.id)) && set(dict, *shape, 1, value(*anchor_codec_, &item.anchor)) &&
+           (!item.marks || set(dict, *shape, 2, value(marks_codec_, &item.marks))) &&
+           (!item.link || set(dict, *shape, 3, value(link_codec_, &item.link))) &&
+           set(dict, *shape, 4, value(revisions_codec_, &item.revisions));
   }
 
   PyObject* position_object(const structured::TextPosition& at) {
-    PyRef dict = PyRef::steal(PyDict_New());
-    if (!dict || !put(dict.get(), "paraId", member_text(at.para_id)) ||
-        !put(dict.get(), "offset", PyLong_FromUnsignedLongLong(at.offset))) {
+    PyRef dict = shaped(position_shape_, {"paraId", "offset"}, {});
+    if (!dict || !set(dict.get(), position_shape_, 0, member_text(at.para_id)) ||
+        !set(dict.get(), position_shape_, 1, PyLong_FromUnsignedLongLong(at.offset))) {
       return nullptr;
     }
     return dict.release();
@@ -234,20 +274,19 @@ class Builder {
 
   PyObject* anchor_object(const structured::Anchor& anchor) {
     if (const auto* range = std::get_if<structured::TextRange>(&anchor)) {
-      PyRef dict = PyRef::steal(PyDict_New());
-      if (!dict || !put(dict.get(), "kind", name("range")) || !put(dict.get(), "story", member_text(range->story)) ||
-          !put(dict.get(), "start", position_object(range->start)) ||
-          !put(dict.get(), "end", position_object(range->end)) ||
-          !put(dict.get(), "view", name(structured::name_of(range->view)))) {
+      PyRef dict = shaped(range_shape_, {"kind", "story", "start", "end", "view"}, {"range"});
+      if (!dict || !set(dict.get(), range_shape_, 1, member_text(range->story)) ||
+          !set(dict.get(), range_shape_, 2, position_object(range->start)) ||
+          !set(dict.get(), range_shape_, 3, position_object(range->end)) ||
+          !set(dict.get(), range_shape_, 4, name(structured::name_of(range->view)))) {
         return nullptr;
       }
       return dict.release();
     }
     if (const auto* paragraph = std::get_if<structured::ParagraphAnchor>(&anchor)) {
-      PyRef dict = PyRef::steal(PyDict_New());
-      if (!dict || !put(dict.get(), "kind", name("paragraph")) ||
-          !put(dict.get(), "story", member_text(paragraph->story)) ||
-          !put(dict.get(), "paraId", member_text(paragraph->para_id))) {
+      PyRef dict = shaped(paragraph_anchor_shape_, {"kind", "story", "paraId"}, {"paragraph"});
+      if (!dict || !set(dict.get(), paragraph_anchor_shape_, 1, member_text(paragraph->story)) ||
+          !set(dict.get(), paragraph_anchor_shape_, 2, member_text(paragraph->para_id))) {
         return nullptr;
       }
       return dict.release();
@@ -273,6 +312,37 @@ class Builder {
   }
 
  private:
+  // A new dictionary of `shape`, made on first use from `keys` and the fixed values (`fixed[i]`
+  // the name held by key i, null for none); null with the Python error set.
+  PyRef shaped(Shape& shape, std::initializer_list<std::string_view> keys,
+               std::initializer_list<const char*> fixed) {
+    if (shape.model == nullptr && !make_shape(shape, keys, fixed)) return PyRef();
+    return PyRef::steal(PyDict_Copy(shape.model));
+  }
+
+  [[gnu::noinline]] bool make_shape(Shape& shape, std::initializer_list<std::string_view> keys,
+                                    std::initializer_list<const char*> fixed) {
+    PyRef model = PyRef::steal(PyDict_New());
+    if (!model) return false;
+    size_t i = 0;
+    for (const std::string_view key : keys) {
+      const char* held = i < fixed.size() ? fixed.begin()[i] : nullptr;
+      PyObject* value = held != nullptr ? name(held) : Py_NewRef(Py_None);
+      PyRef k = PyRef::steal(name(key));
+      const PyRef v = PyRef::steal(value);
+      if (!k || !v || PyDict_SetItem(model.get(), k.get(), v.get()) != 0) return false;
+      shape.keys[i++] = k.get();  // names_ keeps it alive
+    }
+    shape.model = model.release();
+    return true;
+  }
+
+  // Sets key `i` of a dictionary of `shape`, taking over `made`.
+  static bool set(PyObject* dict, const Shape& shape, size_t i, PyObject* made) {
+    const PyRef value = PyRef::steal(made);
+    return value && PyDict_SetItem(dict, shape.keys[i], value.get()) == 0;
+  }
+
   static std::string_view enum_name(const json::EnumTable& e, const void* v) {
     const int64_t value = e.get(v);
     for (const json::EnumEntry& n : e.names) {
@@ -390,7 +460,15 @@ class Builder {
   const json::TypeCodec* const block_codec_ = &json::codec_of<structured::Block>();
   const json::TypeCodec* const paragraph_codec_ = &json::codec_of<structured::ParagraphData>();
   const json::TypeCodec& marks_codec_ = json::codec_of<std::optional<std::vector<structured::FormattingMark>>>();
-  const json::TypeCodec& link_codec_ = json::codec_of<std::optional<structured::Link>>();
+  const json::TypeCodec& link_codec_ = json::codec_of<json::Boxed<structured::Link>>();
+  const json::TypeCodec& revisions_codec_ = json::codec_of<std::vector<structured::Revision>>();
+  Shape paragraph_block_shape_;
+  Shape paragraph_shape_;
+  Shape text_inline_shape_;
+  Shape tab_inline_shape_;
+  Shape position_shape_;
+  Shape range_shape_;
+  Shape paragraph_anchor_shape_;
   // On the heap, as the text slots are: a builder may run on a thread with a small stack.
   std::vector<NameSlot> name_slots_ = std::vector<NameSlot>(kNameSlots);
   std::vector<BuilderSlot> builder_slots_ = std::vector<BuilderSlot>(kNameSlots);
@@ -499,7 +577,7 @@ using PlainMembers = TypeList<
     std::vector<structured::TableRow>, std::vector<structured::Diagnostic>, std::vector<structured::ExportStory>,
     std::vector<uint32_t>, std::optional<structured::Anchor>, std::optional<structured::CellPosition>,
     std::optional<structured::CommentMetadata>, std::optional<structured::HeadingInfo>,
-    std::optional<structured::Link>, std::optional<std::vector<structured::FormattingMark>>,
+    json::Boxed<structured::Link>, std::optional<std::vector<structured::FormattingMark>>,
     std::vector<listing::ControlSnapshot>>;
 
 template <class... T>

@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "base/special_members.hpp"
+#include "json/boxed.hpp"
 
 namespace qmd::structured {
 
@@ -235,8 +238,12 @@ struct UnsupportedInline {
   friend bool operator==(const UnsupportedInline&, const UnsupportedInline&) = default;
 };
 
+// The large kinds, which few inlines are, are held out of line: every text inline would otherwise
+// carry the room of a content control's metadata. alternative_if and visit_alternatives reach
+// them as if they were held in place.
 struct InlineKind : std::variant<TextInline, TabInline, BreakInline, NoteReferenceInline, CommentReferenceInline,
-                                 FieldInline, ImageInline, ContentControlInline, UnsupportedInline> {
+                                 json::Boxed<FieldInline>, json::Boxed<ImageInline>,
+                                 json::Boxed<ContentControlInline>, UnsupportedInline> {
   QMD_UNION_MEMBERS_DECLARED(InlineKind);
 };
 
@@ -244,7 +251,7 @@ struct Inline {
   std::string id;
   Anchor anchor;
   std::optional<std::vector<FormattingMark>> marks;  // none and an empty list differ
-  std::optional<Link> link;
+  json::Boxed<Link> link;  // out of line: few inlines are links
   std::vector<Revision> revisions;
   InlineKind content;
   friend bool operator==(const Inline&, const Inline&) = default;
@@ -365,8 +372,10 @@ struct UnsupportedBlock {
   friend bool operator==(const UnsupportedBlock&, const UnsupportedBlock&) = default;
 };
 
-struct BlockBody : std::variant<ParagraphBlock, HeadingBlock, ListItemBlock, TableBlock, ContentControlBlock,
-                                SectionBreakBlock, BreakBlock, UnsupportedBlock> {
+// As with the inlines, the large kinds are held out of line, so that a plain paragraph's block
+// does not carry a list item's or a content control's room.
+struct BlockBody : std::variant<ParagraphBlock, HeadingBlock, json::Boxed<ListItemBlock>, TableBlock,
+                                json::Boxed<ContentControlBlock>, SectionBreakBlock, BreakBlock, UnsupportedBlock> {
   QMD_UNION_MEMBERS_DECLARED(BlockBody);
 };
 
@@ -376,6 +385,44 @@ struct Block {
   BlockBody body;
   friend bool operator==(const Block&, const Block&) = default;
 };
+
+// ---------------------------------------------------------------------------
+// The alternatives of a union whatever holds them: in place, or out of line in a json::Boxed
+// (a box in a record is never empty).
+
+template <class T>
+const T& unboxed(const T& held) { return held; }
+template <class T>
+T& unboxed(T& held) { return held; }
+template <class T>
+const T& unboxed(const json::Boxed<T>& held) { return *held; }
+template <class T>
+T& unboxed(json::Boxed<T>& held) { return *held; }
+
+// The alternative K of `u`, or null when `u` holds another.
+template <class K, class... A>
+const K* alternative_if(const std::variant<A...>& u) {
+  if constexpr ((std::is_same_v<A, K> || ...)) {
+    return std::get_if<K>(&u);
+  } else {
+    const auto* held = std::get_if<json::Boxed<K>>(&u);
+    return held != nullptr ? &**held : nullptr;
+  }
+}
+template <class K, class... A>
+K* alternative_if(std::variant<A...>& u) {
+  return const_cast<K*>(alternative_if<K>(std::as_const(u)));
+}
+
+// std::visit with each alternative as it is, not its box.
+template <class F, class... A>
+decltype(auto) visit_alternatives(F&& f, const std::variant<A...>& u) {
+  return std::visit([&](const auto& held) -> decltype(auto) { return f(unboxed(held)); }, u);
+}
+template <class F, class... A>
+decltype(auto) visit_alternatives(F&& f, std::variant<A...>& u) {
+  return std::visit([&](auto& held) -> decltype(auto) { return f(unboxed(held)); }, u);
+}
 
 // ---------------------------------------------------------------------------
 // Stories, diagnostics and the root.

@@ -375,9 +375,9 @@ auto describe_json(Tag) {
       json::variant<BreakInline>("break"),
       json::variant<NoteReferenceInline>("noteReference"),
       json::variant<CommentReferenceInline>("commentReference"),
-      json::variant<FieldInline>("field"),
-      json::variant<ImageInline>("image"),
-      json::variant<ContentControlInline>("contentControl"),
+      json::variant<json::Boxed<FieldInline>>("field"),
+      json::variant<json::Boxed<ImageInline>>("image"),
+      json::variant<json::Boxed<ContentControlInline>>("contentControl"),
       json::variant<UnsupportedInline>("unsupported"));
 }
 
@@ -558,9 +558,9 @@ auto describe_json(Tag) {
   return json::tagged_union<R>("BlockBody", "kind",
       json::variant<ParagraphBlock>("paragraph"),
       json::variant<HeadingBlock>("heading"),
-      json::variant<ListItemBlock>("listItem"),
+      json::variant<json::Boxed<ListItemBlock>>("listItem"),
       json::variant<TableBlock>("table"),
-      json::variant<ContentControlBlock>("contentControl"),
+      json::variant<json::Boxed<ContentControlBlock>>("contentControl"),
       json::variant<SectionBreakBlock>("sectionBreak"),
       json::variant<BreakBlock>("break"),
       json::variant<UnsupportedBlock>("unsupported"));

@@ -51,7 +51,7 @@ std::vector<Block>* field_result_blocks(Block& block, uint64_t ordinal) {
   structured::ParagraphData* paragraph = paragraph_of(block);
   if (paragraph == nullptr) return nullptr;
   for (structured::Inline& item : paragraph->inlines) {
-    auto* field = std::get_if<structured::FieldInline>(&item.content);
+    auto* field = structured::alternative_if<structured::FieldInline>(item.content);
     auto* result = field != nullptr ? std::get_if<structured::BlocksResult>(&field->cached_result) : nullptr;
     if (result != nullptr && ordinal-- == 0) return &result->blocks;
   }

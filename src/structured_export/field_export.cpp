@@ -125,10 +125,10 @@ class AnchorSetter {
  private:
   void set(Inline& item) {
     item.anchor = anchor_;
-    if (auto* field = std::get_if<structured::FieldInline>(&item.content)) {
+    if (auto* field = structured::alternative_if<structured::FieldInline>(item.content)) {
       if (auto* inner = std::get_if<structured::InlineResult>(&field->cached_result)) inlines(inner->inlines);
       if (auto* result = std::get_if<structured::BlocksResult>(&field->cached_result)) blocks(result->blocks);
-    } else if (auto* control = std::get_if<structured::ContentControlInline>(&item.content)) {
+    } else if (auto* control = structured::alternative_if<structured::ContentControlInline>(item.content)) {
       inlines(control->inlines);
     }
   }
@@ -144,7 +144,7 @@ class AnchorSetter {
           blocks(cell.blocks);
         }
       }
-    } else if (auto* control = std::get_if<structured::ContentControlBlock>(&block.body)) {
+    } else if (auto* control = structured::alternative_if<structured::ContentControlBlock>(block.body)) {
       blocks(control->blocks);
     }
   }

@@ -154,8 +154,8 @@ class ControlContentWalk {
     if (depth_ >= kMaxNestingDepth) return false;
     Inline nested =
         export_embed(ctx_, state_, kind, payload, std::move(base), std::move(child_id), std::move(own), depth_ + 1);
-    if (!std::holds_alternative<structured::FieldInline>(nested.content) &&
-        !std::holds_alternative<structured::ContentControlInline>(nested.content)) {
+    if (structured::alternative_if<structured::FieldInline>(nested.content) == nullptr &&
+        structured::alternative_if<structured::ContentControlInline>(nested.content) == nullptr) {
       ctx_.advance(0, measured_size(ctx_, nested));
     }
     out_.push_back(std::move(nested));

@@ -63,7 +63,7 @@ BuiltBy<Make> built_by(Make make) {
 struct ItemBase {
   std::vector<structured::Revision> revisions;
   std::optional<std::vector<structured::FormattingMark>> marks;
-  std::optional<structured::Link> link;
+  json::Boxed<structured::Link> link;
   AnchorView view = AnchorView::accepted;
 };
 
@@ -297,8 +297,8 @@ class ParagraphWalk {
     Inline result = export_embed(ctx_, state_, kind, embed, std::move(base), std::move(control_id), std::move(own),
                                  depth_);
     // A field and a content control charge their own bytes, nested content included.
-    if (!std::holds_alternative<structured::FieldInline>(result.content) &&
-        !std::holds_alternative<structured::ContentControlInline>(result.content)) {
+    if (structured::alternative_if<structured::FieldInline>(result.content) == nullptr &&
+        structured::alternative_if<structured::ContentControlInline>(result.content) == nullptr) {
       ctx_.advance(0, measured_size(ctx_, result));
     }
     out_.push_back(std::move(result));
@@ -335,23 +335,23 @@ void walk_paragraph_inlines(std::vector<structured::Inline>& out, WalkContext& c
   walk.finish(out);
 }
 
-std::optional<structured::Link> link_from_attribute(const crdt::Value* value) {
-  if (value == nullptr) return std::nullopt;
+json::Boxed<structured::Link> link_from_attribute(const crdt::Value* value) {
+  if (value == nullptr) return {};
   if (value->is_string()) {
-    if (value->as_string().empty()) return std::nullopt;
+    if (value->as_string().empty()) return {};
     return structured::Link{value->as_string(), std::nullopt};
   }
-  if (!value->is_map()) return std::nullopt;
+  if (!value->is_map()) return {};
   const crdt::ValueMap& map = value->as_map();
   auto href = attribute_text(map.find("href"));
-  if (!href || href->empty()) return std::nullopt;
+  if (!href || href->empty()) return {};
   return structured::Link{std::move(*href), attribute_text(map.find("tooltip"))};
 }
 
 std::optional<structured::Inline> project_package_only_item(WalkContext& ctx, const structured::Anchor& anchor,
                                                             const PackageOnlyInline& item) {
   if (item.item == nullptr) return std::nullopt;
-  Inline result{{}, anchor, std::nullopt, std::nullopt, {}, structured::UnsupportedInline{}};
+  Inline result{{}, anchor, std::nullopt, {}, {}, structured::UnsupportedInline{}};
   if (ctx.options.include_formatting) result.marks.emplace();
   if (const auto* element = std::get_if<session::UnsupportedElement>(&item.item->item)) {
     push_diagnostic(ctx, structured::DiagnosticCode::unsupported_content, structured::DiagnosticSeverity::warning,

@@ -10,6 +10,7 @@
 
 #include "crdt/value.hpp"
 #include "docx_edit/story_content.hpp"
+#include "json/boxed.hpp"
 #include "structured/content.hpp"
 #include "structured_export/story_projection.hpp"
 #include "structured_export/story_state.hpp"
@@ -21,7 +22,7 @@ namespace qmd::structured_export {
 struct InlineBase {
   std::vector<structured::Revision> revisions;
   std::optional<std::vector<structured::FormattingMark>> marks;  // none without formatting
-  std::optional<structured::Link> link;
+  json::Boxed<structured::Link> link;
   structured::Anchor anchor;
 };
 
@@ -31,7 +32,7 @@ void walk_paragraph_inlines(std::vector<structured::Inline>& out, WalkContext& c
                             uint64_t paragraph_index, std::span<const edit::StorySegment> items, uint64_t depth);
 
 // A non-empty string is an href; a map needs a non-empty "href" text and may give a "tooltip".
-std::optional<structured::Link> link_from_attribute(const crdt::Value* value);
+json::Boxed<structured::Link> link_from_attribute(const crdt::Value* value);
 
 // A break or an unsupported element of the package, as an inline anchored at `anchor`; none
 // when the view leaves a tracked break out. Charged at its exact size.

@@ -173,7 +173,7 @@ uint64_t revision(const Revision& r) {
          next_key("date") + text(r.date);
 }
 
-uint64_t link(const std::optional<Link>& l) {
+uint64_t link(const json::Boxed<Link>& l) {
   return l ? 2 + first_key("href") + text(l->href) + next_key("title") + text(l->title) : kNull;
 }
 
@@ -202,19 +202,19 @@ uint64_t inline_kind(const InlineKind& k) {
              text(c.story);
     }
     case 5: {
-      const auto& f = std::get<FieldInline>(k);
+      const auto& f = *std::get<json::Boxed<FieldInline>>(k);
       return flattened_tag("field") + next_key("fieldType") + text(f.field_type) + next_key("instruction") +
              text(f.instruction) + next_key("cachedResult") + cached_result(f.cached_result) + next_key("dirty") +
              boolean(f.dirty) + next_key("locked") + boolean(f.locked);
     }
     case 6: {
-      const auto& i = std::get<ImageInline>(k);
+      const auto& i = *std::get<json::Boxed<ImageInline>>(k);
       return flattened_tag("image") + next_key("altText") + text(i.alt_text) + next_key("relationshipId") +
              text(i.relationship_id) + next_key("part") + text(i.part) + next_key("externalTarget") +
              text(i.external_target);
     }
     case 7: {
-      const auto& c = std::get<ContentControlInline>(k);
+      const auto& c = *std::get<json::Boxed<ContentControlInline>>(k);
       return flattened_tag("contentControl") + next_key("control") + control(c.control) + next_key("inlines") +
              inlines(c.inlines);
     }
@@ -272,7 +272,7 @@ uint64_t block_body(const BlockBody& b) {
              heading(h.heading);
     }
     case 2: {
-      const auto& l = std::get<ListItemBlock>(b);
+      const auto& l = *std::get<json::Boxed<ListItemBlock>>(b);
       return flattened_tag("listItem") + next_key("paragraph") + paragraph(l.paragraph) + next_key("list") +
              list_info(l.list) + next_key("heading") + (l.heading ? heading(*l.heading) : kNull);
     }
@@ -282,7 +282,7 @@ uint64_t block_body(const BlockBody& b) {
              next_key("rows") + list(t.rows, row);
     }
     case 4: {
-      const auto& c = std::get<ContentControlBlock>(b);
+      const auto& c = *std::get<json::Boxed<ContentControlBlock>>(b);
       return flattened_tag("contentControl") + next_key("control") + control(c.control) + next_key("story") +
              text(c.story) + next_key("blocks") + blocks(c.blocks);
     }

@@ -53,13 +53,13 @@ void release_pending_counts(WalkContext& ctx, const std::vector<Diagnostic>& dia
 uint64_t inlines_block_count(const std::vector<Inline>& inlines) {
   uint64_t count = 0;
   for (const Inline& item : inlines) {
-    if (const auto* field = std::get_if<structured::FieldInline>(&item.content)) {
+    if (const auto* field = structured::alternative_if<structured::FieldInline>(item.content)) {
       if (const auto* blocks = std::get_if<structured::BlocksResult>(&field->cached_result)) {
         for (const Block& b : blocks->blocks) count = saturating_add(count, block_count(b));
       } else if (const auto* inner = std::get_if<structured::InlineResult>(&field->cached_result)) {
         count = saturating_add(count, inlines_block_count(inner->inlines));
       }
-    } else if (const auto* control = std::get_if<structured::ContentControlInline>(&item.content)) {
+    } else if (const auto* control = structured::alternative_if<structured::ContentControlInline>(item.content)) {
       count = saturating_add(count, inlines_block_count(control->inlines));
     }
   }
@@ -107,7 +107,7 @@ uint64_t measured_size(const WalkContext& ctx, const Diagnostic& diagnostic) {
 const structured::ParagraphData* paragraph_of(const Block& block) {
   if (const auto* p = std::get_if<structured::ParagraphBlock>(&block.body)) return &p->paragraph;
   if (const auto* h = std::get_if<structured::HeadingBlock>(&block.body)) return &h->paragraph;
-  if (const auto* l = std::get_if<structured::ListItemBlock>(&block.body)) return &l->paragraph;
+  if (const auto* l = structured::alternative_if<structured::ListItemBlock>(block.body)) return &l->paragraph;
   return nullptr;
 }
 
@@ -310,13 +310,13 @@ void assign_inline_ids(std::vector<Inline>& inlines, const std::string& parent_i
   for (size_t n = 0; n < inlines.size(); ++n) {
     Inline& item = inlines[n];
     item.id = child_id(parent_id, 'i', n);
-    if (auto* field = std::get_if<structured::FieldInline>(&item.content)) {
+    if (auto* field = structured::alternative_if<structured::FieldInline>(item.content)) {
       if (auto* inner = std::get_if<structured::InlineResult>(&field->cached_result)) {
         assign_inline_ids(inner->inlines, item.id);
       } else if (auto* blocks = std::get_if<structured::BlocksResult>(&field->cached_result)) {
         for (size_t m = 0; m < blocks->blocks.size(); ++m) assign_block_ids(blocks->blocks[m], child_id(item.id, 'b', m));
       }
-    } else if (auto* control = std::get_if<structured::ContentControlInline>(&item.content)) {
+    } else if (auto* control = structured::alternative_if<structured::ContentControlInline>(item.content)) {
       assign_inline_ids(control->inlines, item.id);
     }
   }
@@ -334,7 +334,7 @@ void assign_block_ids(Block& block, std::string id) {
         for (size_t n = 0; n < cells[c].blocks.size(); ++n) assign_block_ids(cells[c].blocks[n], child_id(cell_id, 'b', n));
       }
     }
-  } else if (auto* control = std::get_if<structured::ContentControlBlock>(&block.body)) {
+  } else if (auto* control = structured::alternative_if<structured::ContentControlBlock>(block.body)) {
     for (size_t n = 0; n < control->blocks.size(); ++n) assign_block_ids(control->blocks[n], child_id(block.id, 'b', n));
   }
 }
@@ -347,7 +347,7 @@ uint64_t block_count(const Block& block) {
     for (const auto& row : table->table.rows)
       for (const auto& cell : row.cells)
         for (const Block& b : cell.blocks) count = saturating_add(count, block_count(b));
-  } else if (const auto* control = std::get_if<structured::ContentControlBlock>(&block.body)) {
+  } else if (const auto* control = structured::alternative_if<structured::ContentControlBlock>(block.body)) {
     for (const Block& b : control->blocks) count = saturating_add(count, block_count(b));
   }
   return count;

@@ -18,7 +18,10 @@ pytestmark = pytest.mark.skipif(with_reference_road is None,
 W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
 R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
 W14 = "http://schemas.microsoft.com/office/word/2010/wordml"
-NS = f'xmlns:w="{W}" xmlns:r="{R}" xmlns:w14="{W14}"'
+WP = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"
+A = "http://schemas.openxmlformats.org/drawingml/2006/main"
+PIC = "http://schemas.openxmlformats.org/drawingml/2006/picture"
+NS = f'xmlns:w="{W}" xmlns:r="{R}" xmlns:w14="{W14}" xmlns:wp="{WP}" xmlns:a="{A}" xmlns:pic="{PIC}"'
 REL = R + "/"
 
 
@@ -38,8 +41,15 @@ def sdt(number, tag, alias, content, lock=""):
 
 
 def rich_package():
-    """Every story kind, tracked changes, a link, a field, merged cells, block and inline controls,
-    a mid-body section break, and text the text writer escapes or leaves beyond ASCII."""
+    """Every story kind, tracked changes, a link, a field, a picture, a numbered item, merged cells,
+    block and inline controls, a mid-body section break, and text the text writer escapes or leaves
+    beyond ASCII."""
+    picture = ('<w:r><w:drawing><wp:inline><wp:extent cx="9525" cy="9525"/><wp:docPr id="5" name="P" descr="Alt"/>'
+               f'<a:graphic><a:graphicData uri="{PIC}"><pic:pic><pic:nvPicPr><pic:cNvPr id="5" name="p"/>'
+               '<pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed="rIdImg"/></pic:blipFill><pic:spPr/>'
+               "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>")
+    numbering = ('<w:abstractNum w:abstractNumId="4"><w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="decimal"/>'
+                 '<w:lvlText w:val="%1."/></w:lvl></w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="4"/></w:num>')
     escaped = '"quoted" \\ back&#x9;tab é 中 😀 &lt;&amp;&gt;'
     cells = ('<w:tc><w:tcPr><w:gridSpan w:val="2"/><w:vMerge w:val="restart"/></w:tcPr>' + para("merged") + "</w:tc>"
              '<w:tc>' + para("plain cell") + "</w:tc>")
@@ -58,6 +68,8 @@ def rich_package():
         '<w:r><w:footnoteReference w:id="1"/></w:r><w:r><w:endnoteReference w:id="1"/></w:r>'
         '<w:commentRangeStart w:id="3"/><w:r><w:t>commented</w:t></w:r><w:commentRangeEnd w:id="3"/>'
         '<w:r><w:commentReference w:id="3"/></w:r></w:p>',
+        f'<w:p w14:paraId="0A000007"><w:pPr><w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr></w:pPr>'
+        f'<w:r><w:t>numbered</w:t></w:r>{picture}</w:p>',
         f"<w:tbl><w:tblGrid><w:gridCol/><w:gridCol/><w:gridCol/></w:tblGrid><w:tr>{cells}</w:tr><w:tr>{continued}</w:tr></w:tbl>",
         sdt(11, "block-tag", "Block", para("inside a block control", "0A000004"), lock="sdtContentLocked"),
         '<w:p w14:paraId="0A000005"><w:r><w:t xml:space="preserve">before </w:t></w:r>'
@@ -69,7 +81,8 @@ def rich_package():
         "<w:titlePg/></w:sectPr>",
     ])
     rels = [("rIdH", "header", "header1.xml"), ("rIdF", "footer", "footer1.xml"), ("rIdFn", "footnotes", "footnotes.xml"),
-            ("rIdEn", "endnotes", "endnotes.xml"), ("rIdCm", "comments", "comments.xml")]
+            ("rIdEn", "endnotes", "endnotes.xml"), ("rIdCm", "comments", "comments.xml"),
+            ("rIdNum", "numbering", "numbering.xml"), ("rIdImg", "image", "media/image1.png")]
     rels_xml = "".join(f'<Relationship Id="{i}" Type="{REL}{t}" Target="{target}"/>' for i, t, target in rels)
     rels_xml += f'<Relationship Id="rIdLink" Type="{REL}hyperlink" Target="https://example.com/a?b=c&amp;d" TargetMode="External"/>'
     return package([
@@ -77,6 +90,8 @@ def rich_package():
         ("word/_rels/document.xml.rels",
          f'<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">{rels_xml}'
          "</Relationships>".encode()),
+        ("word/numbering.xml", part("w:numbering", numbering)),
+        ("word/media/image1.png", b"\x89PNG"),
         ("word/header1.xml", part("w:hdr", para("Header é") + sdt(13, "header-tag", "Head", para("in header")))),
         ("word/footer1.xml", part("w:ftr", para("First-page footer"))),
         ("word/footnotes.xml", part("w:footnotes", f'<w:footnote w:id="1">{para("A footnote")}</w:footnote>')),

@@ -285,7 +285,7 @@ TEST(BlockWalk, AControlStoryIsWalkedOneLevelDeeperUnderTheAnchorItIsGiven) {
     Walking w(doc);
     const std::vector<Block> blocks = walk_body(w, anchor);
     ASSERT_EQ(blocks.size(), 3u);
-    const auto& control = std::get<structured::ContentControlBlock>(blocks[1].body);
+    const auto& control = *std::get<json::Boxed<structured::ContentControlBlock>>(blocks[1].body);
     EXPECT_EQ(control.control.control_id, "ctl");
     EXPECT_EQ(control.story, std::optional<std::string>("ctl"));
     ASSERT_EQ(control.blocks.size(), 2u);
@@ -394,9 +394,9 @@ TEST(BlockWalk, APendingParagraphCollectsTheBlocksOfItsFieldResult) {
   EXPECT_FALSE(pending.has_value());
   ASSERT_EQ(out.size(), 2u);
   const auto& inlines = std::get<structured::ParagraphBlock>(out[0].block.body).paragraph.inlines;
-  EXPECT_TRUE(std::get<structured::BlocksResult>(std::get<structured::FieldInline>(inlines[1].content).cached_result)
+  EXPECT_TRUE(std::get<structured::BlocksResult>(std::get<json::Boxed<structured::FieldInline>>(inlines[1].content)->cached_result)
                   .blocks.empty());
-  EXPECT_EQ(std::get<structured::BlocksResult>(std::get<structured::FieldInline>(inlines[2].content).cached_result)
+  EXPECT_EQ(std::get<structured::BlocksResult>(std::get<json::Boxed<structured::FieldInline>>(inlines[2].content)->cached_result)
                 .blocks.size(),
             1u);
   ASSERT_EQ(out[0].diagnostics.size(), 2u);

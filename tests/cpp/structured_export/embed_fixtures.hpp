@@ -31,7 +31,7 @@ struct EmbedFixture {
 
   // What the inline walk would hand over for an embed at offset 4 of paragraph P.
   static InlineBase base() {
-    return InlineBase{{}, std::vector<structured::FormattingMark>{}, std::nullopt, anchor()};
+    return InlineBase{{}, std::vector<structured::FormattingMark>{}, {}, anchor()};
   }
   static structured::Anchor anchor() {
     return structured::TextRange{"body", {"P", 4}, {"P", 5}, structured::RangeView::accepted};

@@ -35,7 +35,7 @@ struct Fixture {
   structured::FieldInline field(const crdt::ValueMap& attributes, uint64_t depth = 0) {
     return export_field(ctx, state, attributes, base(), depth);
   }
-  static InlineBase base() { return InlineBase{{}, std::vector<structured::FormattingMark>{}, std::nullopt, kFieldAnchor}; }
+  static InlineBase base() { return InlineBase{{}, std::vector<structured::FormattingMark>{}, {}, kFieldAnchor}; }
 
   std::vector<std::string> messages() const {
     std::vector<std::string> out;
@@ -187,7 +187,7 @@ TEST(FieldExport, ADisplayTextThatDoesNotFitLeavesAnEmptyResultAndStops) {
 }
 
 Inline piece_inline(const std::string& s) {
-  return Inline{{}, structured::ParagraphAnchor{"elsewhere", "X"}, std::nullopt, std::nullopt, {},
+  return Inline{{}, structured::ParagraphAnchor{"elsewhere", "X"}, std::nullopt, {}, {},
                 structured::TextInline{s}};
 }
 
@@ -318,7 +318,7 @@ TEST(FieldExport, FollowingParagraphsJoinTheFieldThatListsThemLast) {
   std::vector<std::vector<std::vector<std::string>>> cached;
   for (const Inline& i : inlines) {
     cached.emplace_back();
-    for (const auto& b : std::get<structured::BlocksResult>(std::get<structured::FieldInline>(i.content).cached_result).blocks) {
+    for (const auto& b : std::get<structured::BlocksResult>(std::get<json::Boxed<structured::FieldInline>>(i.content)->cached_result).blocks) {
       cached.back().push_back(texts(std::get<structured::ParagraphBlock>(b.body).paragraph.inlines));
     }
   }

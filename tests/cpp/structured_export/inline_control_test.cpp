@@ -27,7 +27,7 @@ crdt::Value embed_item(std::string kind, crdt::ValueMap payload = {}, crdt::Valu
 }
 crdt::ValueMap control(crdt::Array content) { return {{"id", "9"}, {"content", std::move(content)}}; }
 
-const ContentControlInline& control_of(const Inline& item) { return std::get<ContentControlInline>(item.content); }
+const ContentControlInline& control_of(const Inline& item) { return *std::get<json::Boxed<ContentControlInline>>(item.content); }
 
 std::vector<InlineKind> kinds(const std::vector<Inline>& inlines) {
   std::vector<InlineKind> out;

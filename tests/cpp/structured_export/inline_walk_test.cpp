@@ -255,18 +255,18 @@ TEST(InlineWalk, MarksAreAListOnlyWhenFormattingIsIncluded) {
 TEST(InlineWalk, LinksComeFromTextOrAMapWithAnHref) {
   const struct {
     crdt::Value value;
-    std::optional<structured::Link> link;
+    json::Boxed<structured::Link> link;
   } cases[] = {
-      {"", std::nullopt},
+      {"", {}},
       {"https://a.example", structured::Link{"https://a.example", std::nullopt}},
       {crdt::ValueMap{{"href", "x"}}, structured::Link{"x", std::nullopt}},
       {crdt::ValueMap{{"href", "x"}, {"tooltip", 2}}, structured::Link{"x", "2"}},
-      {crdt::ValueMap{{"href", ""}, {"tooltip", "t"}}, std::nullopt},
-      {crdt::ValueMap{{"tooltip", "t"}}, std::nullopt},
-      {true, std::nullopt},
+      {crdt::ValueMap{{"href", ""}, {"tooltip", "t"}}, {}},
+      {crdt::ValueMap{{"tooltip", "t"}}, {}},
+      {true, {}},
   };
   for (const auto& c : cases) EXPECT_EQ(link_from_attribute(&c.value), c.link);
-  EXPECT_EQ(link_from_attribute(nullptr), std::nullopt);
+  EXPECT_FALSE(link_from_attribute(nullptr));
 }
 
 TEST(InlineWalk, FieldResultPiecesGoToTheFieldThatNamesThem) {
@@ -319,7 +319,7 @@ TEST(InlineWalk, ControlIdsCountTheControlsAViewLeavesOut) {
   p.embed({{"_kind", "sdt"}}, {{"del", change("1")}}).text("x").embed({{"_kind", "sdt"}});
   const auto w = p.walk(walk_options());
   ASSERT_EQ(w.inlines.size(), 2u);
-  const auto* control = std::get_if<structured::ContentControlInline>(&w.inlines[1].content);
+  const auto* control = structured::alternative_if<structured::ContentControlInline>(w.inlines[1].content);
   ASSERT_NE(control, nullptr);
   EXPECT_EQ(control->control.control_id, "body|P|1");
 }
@@ -330,7 +330,7 @@ TEST(InlineWalk, NestedItemsGoToTheEmbedAtTheirPosition) {
   const auto w = p.walk(walk_options());
   // The one inside the control goes with it; the one at a text item has nowhere to go.
   ASSERT_EQ(w.inlines.size(), 2u);
-  const auto* control = std::get_if<structured::ContentControlInline>(&w.inlines[1].content);
+  const auto* control = structured::alternative_if<structured::ContentControlInline>(w.inlines[1].content);
   ASSERT_NE(control, nullptr);
   ASSERT_EQ(control->inlines.size(), 1u);
   EXPECT_EQ(control->inlines[0].content, structured::InlineKind{structured::BreakInline{structured::BreakType::page}});

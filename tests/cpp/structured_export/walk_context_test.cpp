@@ -143,7 +143,7 @@ TEST(ExportEmission, IdsFollowStoriesTablesAndFieldResults) {
   ASSERT_EQ(body.size(), 4u);
   EXPECT_EQ(body[0].id, "s0.b0");
   const auto& field_paragraph = std::get<structured::ParagraphBlock>(body[2].body).paragraph;
-  const auto& cached = std::get<structured::FieldInline>(field_paragraph.inlines[4].content).cached_result;
+  const auto& cached = std::get<json::Boxed<structured::FieldInline>>(field_paragraph.inlines[4].content)->cached_result;
   EXPECT_EQ(field_paragraph.inlines[4].id, "s0.b2.i4");
   EXPECT_EQ(std::get<structured::BlocksResult>(cached).blocks[0].id, "s0.b2.i4.b0");
   EXPECT_EQ(std::get<structured::BlocksResult>(cached).blocks[1].id, "s0.b2.i4.b1");
