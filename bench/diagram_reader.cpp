@@ -10,8 +10,10 @@
 #include <string>
 
 #include "best_time.hpp"
+#include "docx_read/diagram_parts.hpp"
 #include "docx_read/inline_content_reader.hpp"
 #include "docx_read/part_tree.hpp"
+#include "opc/relationships.hpp"
 
 using namespace qmd::docx;
 using namespace qmd::opc;

@@ -13,6 +13,7 @@
 #include "docx_read/part_tree.hpp"
 #include "docx_model/story_content_json.hpp"
 #include "docx_model/theme_json.hpp"
+#include "opc/relationships.hpp"
 #include "registry.hpp"
 
 namespace qmd::fuzz::inline_reader_fuzz {

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "base/result.hpp"
 #include "build_input/paragraph_parts.hpp"
 #include "build_input/shared_parts.hpp"
 #include "json/content.hpp"
-#include "json/record.hpp"  // json::Usize, the index-sized integer a point index is read as
+#include "json/json_error.hpp"
+#include "json/usize.hpp"
 #include "json/value.hpp"
 
 namespace qmd::build_input {

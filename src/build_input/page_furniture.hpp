@@ -10,8 +10,10 @@
 #include <variant>
 #include <vector>
 
+#include "base/result.hpp"
 #include "build_input/measured_blocks.hpp"
-#include "json/record.hpp"  // json::Usize, the index-sized integer section indexes are read as
+#include "json/json_error.hpp"
+#include "json/usize.hpp"
 #include "json/value.hpp"
 
 namespace qmd::build_input {

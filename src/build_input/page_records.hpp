@@ -11,9 +11,11 @@
 #include <variant>
 #include <vector>
 
+#include "base/result.hpp"
 #include "build_input/measured_blocks.hpp"
 #include "build_input/shared_parts.hpp"
-#include "json/record.hpp"  // json::Usize, the index-sized integer line and row ranges are read as
+#include "json/json_error.hpp"
+#include "json/usize.hpp"
 #include "json/value.hpp"
 
 namespace qmd::build_input {

@@ -9,8 +9,11 @@
 #include <span>
 #include <vector>
 
+#include "base/result.hpp"
 #include "build_input/run_records.hpp"
-#include "json/record.hpp"  // json::Usize, the index-sized integer the offsets are read as
+#include "json/content.hpp"
+#include "json/json_error.hpp"
+#include "json/usize.hpp"
 
 namespace qmd::build_input {
 

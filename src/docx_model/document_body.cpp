@@ -1,5 +1,6 @@
 #include "docx_model/document_body.hpp"
 #include "docx_model/document_body_json.hpp"
+#include "docx_model/document_body_remap.hpp"
 
 #include <utility>
 

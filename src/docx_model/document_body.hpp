@@ -5,17 +5,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "base/result.hpp"
 #include "docx_model/raw_attribute.hpp"
 #include "docx_model/section_properties.hpp"
 #include "docx_model/story_content.hpp"
-#include "opc/package_error.hpp"
-#include "json/value.hpp"
 #include "base/special_members.hpp"
 
 namespace qmd::docx {
@@ -70,14 +66,6 @@ struct BasicDocumentBody {
 using ParsedDocumentBody = BasicDocumentBody<SectionContentRange>;
 // The body an opened document keeps and the selective save copies.
 using DocumentBody = BasicDocumentBody<Section>;
-
-// Rewrites the body's paragraph identities by walking its JSON value with `remap_in_json`
-// (the save binds its identity plan of the main part into the walk) and reading the body
-// back. Afterwards each section holds block records of its own, equal to the body's. A
-// failure to read the value back is the canonical-encoding error with the reader's message;
-// the body is then left as it was.
-Status<opc::PackageError> remap_document_body_paragraph_ids(DocumentBody& body,
-                                                       const std::function<void(json::Value&)>& remap_in_json);
 
 }  // namespace qmd::docx
 

@@ -3,7 +3,6 @@
 // tells its members apart by it.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -15,7 +14,9 @@ namespace qmd::docx {
 template <size_t N>
 struct TagName {
   char chars[N]{};
-  constexpr TagName(const char (&s)[N]) { std::copy_n(s, N, chars); }
+  constexpr TagName(const char (&s)[N]) {
+    for (size_t i = 0; i < N; ++i) chars[i] = s[i];
+  }
   constexpr std::string_view view() const { return {chars, N - 1}; }
 };
 

@@ -3,7 +3,6 @@
 // a cache miss per run of a long document; a run with more spills them to the heap.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -120,24 +119,28 @@ class InlineList {
     size_ = 0;
   }
 
-  friend bool operator==(const InlineList& a, const InlineList& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end());
-  }
-  friend bool operator==(const InlineList& a, const std::vector<T>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end());
-  }
+  friend bool operator==(const InlineList& a, const InlineList& b) { return same_items(a, b.begin(), b.size()); }
+  friend bool operator==(const InlineList& a, const std::vector<T>& b) { return same_items(a, b.data(), b.size()); }
 
  private:
   // Only a list grown past its own room holds more than N: the capacity tells which storage the
   // union holds, so the pointer costs no room beside the items.
   bool on_heap() const noexcept { return capacity_ > N; }
+  // Written out rather than taken from <algorithm>, which every unit of the model would parse.
+  static bool same_items(const InlineList& a, const T* b, size_t b_size) {
+    if (a.size() != b_size) return false;
+    for (size_t i = 0; i < b_size; ++i)
+      if (!(a.begin()[i] == b[i])) return false;
+    return true;
+  }
   T* items() noexcept { return on_heap() ? heap_ : reinterpret_cast<T*>(inline_); }
   const T* items() const noexcept { return on_heap() ? heap_ : reinterpret_cast<const T*>(inline_); }
 
   static T* allocate(size_t n) { return std::allocator<T>().allocate(n); }
   size_t grown_capacity(size_t needed) const {
     if (needed > max_size()) throw std::length_error("InlineList");
-    return std::max<size_t>(needed, std::min<size_t>(size_t{capacity_} * 2, max_size()));
+    const size_t doubled = size_t{capacity_} * 2 < max_size() ? size_t{capacity_} * 2 : max_size();
+    return needed > doubled ? needed : doubled;
   }
   static constexpr size_t max_size() { return UINT32_MAX; }
 

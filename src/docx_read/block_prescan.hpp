@@ -24,29 +24,11 @@
 #include <vector>
 
 #include "base/worker_threads.hpp"
+#include "docx_read/block_prescan_options.hpp"
 #include "docx_read/plain_paragraph_scan.hpp"
 #include "xml/xml_budget.hpp"
 
 namespace qmd::docx {
-
-struct BlockPrescanOptions {
-  // Parts whose body is shorter than this are read on one thread: the threads would cost more
-  // than they save.
-  size_t min_body_bytes = size_t{2} << 20;
-  // A worker's share of the bytes at a time, and how many shares ahead of the reader the workers
-  // may be: what bounds the memory the scanned blocks hold.
-  size_t segment_bytes = size_t{128} << 10;
-  size_t segments_ahead = 4;
-  unsigned workers = default_workers();
-  // A table's rows go to be built in stretches of this many bytes of rows, when the rest of the
-  // part holds two of them at least.
-  size_t table_stretch_bytes = size_t{256} << 10;
-
-  // One fewer than the cores the process may run on, the reader keeping one for itself, and at
-  // most two: one worker already scans faster than the reader builds the records, the second
-  // covers for it when it is descheduled.
-  static unsigned default_workers();
-};
 
 // What the workers found at an offset of the body.
 enum class PrescannedBlock : uint8_t {

@@ -5,22 +5,29 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/result.hpp"
-#include "docx_model/chart.hpp"
 #include "docx_model/story_content.hpp"
-#include "opc/media.hpp"
 #include "opc/package_error.hpp"
 #include "opc/parse_budget.hpp"
-#include "opc/relationships.hpp"
-#include "docx_model/theme.hpp"
-#include "docx_read/diagram_parts.hpp"
-#include "docx_read/formatting_interning.hpp"
 #include "xml/xml_tree.hpp"
 
+namespace qmd::opc {
+class MediaTable;
+class RelationshipMap;
+}  // namespace qmd::opc
+
 namespace qmd::docx {
+
+// Held by pointer in the context below, so that the units that only name the readers need not
+// parse the records behind them.
+class ChartEntriesBuilder;
+class DiagramTable;
+class FormattingInterner;
+struct Theme;
 
 // The text boxes of the runs of one paragraph, in reading order, whatever container holds the
 // run: the paragraph, a tracked change, a hyperlink, a content control, a simple field or a

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/unicode.hpp"
+#include "docx_read/block_prescan.hpp"
 #include "docx_read/paragraph_identity.hpp"
 
 namespace qmd::docx {
@@ -50,6 +51,16 @@ std::string_view prefix_or_empty(std::string_view name) {
 }
 
 }  // namespace
+
+PartTreeHooks::PartTreeHooks(FieldCharMarks* field_chars, BodyBlockSink* body, const BlockPrescanOptions& prescan)
+    : field_chars_(field_chars ? field_chars : &own_field_chars_), body_(body), prescan_options_(prescan) {}
+
+PartTreeHooks::~PartTreeHooks() = default;
+
+void PartTreeHooks::reading_ended() {
+  if (streaming_body_) streaming_body_->input_ending();
+  prescan_.reset();
+}
 
 bool is_canonical_declaration(std::string_view declaration_name, std::string_view uri) {
   return is_binding_declaration(declaration_name, uri, kCanonicalBindings);

@@ -16,7 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "docx_read/block_prescan.hpp"
+#include "docx_read/block_prescan_options.hpp"
 #include "docx_read/plain_paragraph_scan.hpp"
 #include "xml/xml_budget.hpp"
 #include "xml/xml_namespace_scope.hpp"
@@ -24,6 +24,8 @@
 #include "xml/xml_tree.hpp"
 
 namespace qmd::docx {
+
+class BlockPrescan;
 
 // The twenty bindings that the engine's own writer declares on every root it writes.
 extern const xml::NamespaceBinding kCanonicalBindings[20];
@@ -133,8 +135,10 @@ class BodyBlockSink {
 class PartTreeHooks final : public xml::XmlTreeHooks, TableStretchSink {
  public:
   explicit PartTreeHooks(FieldCharMarks* field_chars = nullptr, BodyBlockSink* body = nullptr,
-                         const BlockPrescanOptions& prescan = {})
-      : field_chars_(field_chars ? field_chars : &own_field_chars_), body_(body), prescan_options_(prescan) {}
+                         const BlockPrescanOptions& prescan = {});
+  // Out of line, as are the destructor and reading_ended: they hold the scan ahead
+  // (block_prescan.hpp), whose workers and locks the units that only read a part need not parse.
+  ~PartTreeHooks();
   PartTreeHooks(const PartTreeHooks&) = delete;
   PartTreeHooks& operator=(const PartTreeHooks&) = delete;
 
@@ -149,10 +153,7 @@ class PartTreeHooks final : public xml::XmlTreeHooks, TableStretchSink {
   size_t take_streamed_child(std::string_view rest, size_t depth, const xml::NamespaceScope& scope,
                              xml::XmlBudget& budget) override;
   const char* first_input_byte_in_use() const override;
-  void reading_ended() override {
-    if (streaming_body_) streaming_body_->input_ending();
-    prescan_.reset();
-  }
+  void reading_ended() override;
 
  private:
   // The block at the start of `rest` scanned, by a worker or here, when it is plain and fits

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "docx_model/document_body.hpp"
+#include "docx_model/document_body_remap.hpp"
 #include "docx_read/para_id_collection.hpp"
 #include "docx_read/paragraph_identity.hpp"
 #include "docx_write/relationships_part_editing.hpp"

@@ -116,6 +116,7 @@
 #include "json/value_writer.hpp"
 #include "json/record_engine.hpp"
 #include "json/shared.hpp"
+#include "json/usize.hpp"
 
 namespace qmd::json {
 
@@ -282,16 +283,6 @@ struct Codec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, boo
     text = start;
     return read_parsed();
   }
-};
-
-// An index-sized unsigned integer: the range of u64, refused under the name
-// "usize". Converts to and from uint64_t.
-struct Usize {
-  uint64_t value = 0;
-  constexpr Usize() = default;
-  constexpr Usize(uint64_t v) : value(v) {}
-  constexpr operator uint64_t() const { return value; }
-  friend constexpr bool operator==(Usize, Usize) = default;
 };
 
 template <>

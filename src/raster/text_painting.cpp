@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "base/utf8.hpp"
 #include "raster/colors.hpp"
 #include "raster/text_errors.hpp"

@@ -1,5 +1,6 @@
 // The body and its sections, and comments, through their JSON forms and readers.
 #include "docx_model/document_body_json.hpp"
+#include "docx_model/document_body_remap.hpp"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 
 #include "docx_model/chart_json.hpp"
 #include "docx_model/document_body_json.hpp"
+#include "docx_model/document_body_remap.hpp"
 #include "docx_model/model_depth.hpp"
 #include "docx_model/parsed_document_json.hpp"
 #include "docx_model/story_content_json.hpp"

@@ -3,6 +3,7 @@
 // per-row column sets and visits every cell for every row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
