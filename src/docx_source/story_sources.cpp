@@ -493,12 +493,13 @@ const PartControlScan* PartScansAhead::find(const opc::PackageEntry& entry) {
     // A worker that failed leaves the parts to the map, whose own reads meet what it met.
     if (worker_.failure() != nullptr) return nullptr;
     if (!ran) scan_all();
+    for (size_t i = 0; i < parts_.size(); ++i)
+      if (scans_[i]) scanned_by_bytes_.emplace(parts_[i].bytes.get(), i);
     done_ = true;
   }
   if (!done_ || !entry.bytes) return nullptr;
-  for (size_t i = 0; i < parts_.size(); ++i)
-    if (parts_[i].bytes == entry.bytes && scans_[i]) return &*scans_[i];
-  return nullptr;
+  const auto found = scanned_by_bytes_.find(entry.bytes.get());
+  return found == scanned_by_bytes_.end() ? nullptr : &*scans_[found->second];
 }
 
 void build_story_sources(StorySourceMap& sources, const std::vector<opc::PackageEntry>& entries,

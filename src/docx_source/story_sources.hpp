@@ -69,6 +69,9 @@ class PartScansAhead {
 
   std::vector<opc::PackageEntry> parts_;
   std::vector<std::optional<PartControlScan>> scans_;  // by position in parts_
+  // Each scanned part's position by its bytes: the map asks once per story part, and a package of
+  // many parts must not cost a pass over all of them at each ask.
+  std::map<const std::string*, size_t> scanned_by_bytes_;
   bool started_ = false;
   bool waited_ = false;
   bool done_ = false;
