@@ -7,6 +7,7 @@
 #include "docx_read/content_control_reader.hpp"
 #include "docx_source/control_metadata.hpp"
 #include "docx_source/story_ids.hpp"
+#include "docx_write/sdt_placeholder_filter.hpp"
 #include "docx_write/xml_fragments.hpp"
 #include "json/content.hpp"
 #include "opc/parse_budget.hpp"
@@ -88,15 +89,22 @@ std::optional<source::ControlFacts> facts_of(const ListingState& state, const Re
     auto it = state.facts_by_location->find(*r.location_key);
     if (it != state.facts_by_location->end()) return it->second;
   }
-  if (!state.flagged_key_facts) return std::nullopt;
+  if (state.flagged_key_facts.empty()) return std::nullopt;
   std::optional<std::string> part = source::story_part_path(*state.sources, r.story);
   if (!part) return std::nullopt;
   const crdt::Value* raw = find(r.payload, "rawPropertiesXml");
   std::optional<std::string_view> raw_text;
   if (raw && raw->is_string()) raw_text = raw->as_string();
-  auto it = state.sources->control_facts.find(source::ControlKey{*part, edit::strip_sdt_placeholder_flag(raw_text)});
-  if (it == state.sources->control_facts.end()) return std::nullopt;
-  return it->second;
+  // Without the flag's name the key is the stored properties themselves, byte for byte.
+  std::string stripped;
+  std::string_view key = raw_text.value_or(std::string_view());
+  if (key.find(docx::kShowingPlaceholderName) != std::string_view::npos) {
+    stripped = edit::strip_sdt_placeholder_flag(raw_text);
+    key = stripped;
+  }
+  auto it = state.flagged_key_facts.find({*part, key});
+  if (it == state.flagged_key_facts.end()) return std::nullopt;
+  return *it->second;
 }
 
 std::string source_control_id(const structured::Anchor& anchor) {
@@ -119,7 +127,8 @@ ListingState::ListingState(edit::EditingDoc& d, const crdt::Txn& t, std::shared_
   if (!session || !session->sources) return;
   sources = session->sources.get();
   facts_by_location = session->control_facts.get();
-  for (const auto& [key, facts] : sources->control_facts) flagged_key_facts = flagged_key_facts || facts.tracked || facts.non_text;
+  for (const auto& [key, facts] : sources->control_facts)
+    if (facts.tracked || facts.non_text) flagged_key_facts.emplace(std::pair<std::string_view, std::string_view>(key.first, key.second), &facts);
   for (size_t i = 0; i < sources->control_sources.size(); ++i) {
     const source::ControlSourceRecord& record = sources->control_sources[i];
     raw_block_index[{record.story_id, record.raw_ordinal}].push_back(i);

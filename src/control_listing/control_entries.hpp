@@ -37,9 +37,9 @@ struct ListingState {
   std::shared_ptr<const session::SessionData> session;  // none without a session
   const source::StorySourceMap* sources = nullptr;       // none without a story source map
   std::shared_ptr<const session::ControlFactsByLocation> facts_by_location;
-  // Whether some control facts by control key mark content as tracked or not text. Only those
-  // flags change a value, and forming a control key parses the control's properties XML.
-  bool flagged_key_facts = false;
+  // The control facts by control key that mark content as tracked or not text, viewing the
+  // session's own keys: only those flags change a value, so only those keys are looked up.
+  std::map<std::pair<std::string_view, std::string_view>, const source::ControlFacts*> flagged_key_facts;
   uint64_t visits = 0;
 };
 

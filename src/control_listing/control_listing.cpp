@@ -203,6 +203,8 @@ Result<ContentControlListing, ExportFailure> assemble_listing(WalkResult walk, c
   const bool anchored_diagnostics = std::any_of(walk.control_diagnostics.begin(), walk.control_diagnostics.end(),
                                                 [](const structured::Diagnostic& d) { return d.anchor.has_value(); });
   std::unordered_set<structured::Anchor, AnchorHash> kept_anchors;
+  // Without a query most entries are kept: the list is made at its size once.
+  if (!query) listing.controls.reserve(walk.entries.size());
   for (ControlEntry& e : walk.entries) {
     if (!e.listable || e.category == kNoCategory) continue;
     if (!selected(options.stories, e.category)) {

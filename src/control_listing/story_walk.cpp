@@ -52,19 +52,20 @@ std::optional<std::string> string_of(const crdt::Value* v) {
   return std::nullopt;
 }
 
-// The plain members of an embedded map; members holding shared types are left out.
+// The plain members of an embedded map; members holding shared types are left out. The entries
+// come in key order, so each goes on the end, read in place without a list of key copies.
 crdt::ValueMap snapshot_of(const crdt::Map& map, const crdt::Txn& txn) {
   crdt::ValueMap out;
-  auto entries = map.entries(txn);
-  out.reserve(entries.size());
-  for (auto& [key, entry] : entries)
-    if (entry.value()) out.put(std::move(key), *entry.value());
+  out.reserve(map.len(txn));
+  map.visit_entries(txn, [&out](std::string_view key, const crdt::Entry& entry) {
+    if (entry.value()) out.append_slot(std::string(key)) = *entry.value();
+  });
   return out;
 }
 
-std::vector<std::string> table_cell_stories(const crdt::ValueMap& embed) {
+// The cell stories of a table embed's "rows", read in place.
+std::vector<std::string> table_cell_stories(const crdt::Value* rows) {
   std::vector<std::string> out;
-  const crdt::Value* rows = embed.find("rows");
   if (!rows || !rows->is_array()) return out;
   for (const crdt::Value& row : rows->as_array()) {
     if (!row.is_map()) continue;
@@ -191,7 +192,7 @@ class StoryReader {
         result.non_text = true;
         paragraph_start = segment.offset + segment.length;
         if (kind == "table") {
-          const std::vector<std::string> cells = table_cell_stories(snapshot_of(map, txn));
+          const std::vector<std::string> cells = table_cell_stories(plain(map, txn, "rows"));
           if (!cells.empty()) {
             if (auto table_key = source::parse_cell_story_id(cells.front()))
               emit_group(groups.take(std::string(*table_key)));
@@ -407,7 +408,7 @@ void collect_referenced(ListingState& state, const std::string& story_id, const 
     if (kind == "blockSdt") {
       if (auto inner = string_of(plain(*segment.map, state.txn, "story"))) referenced.insert(std::move(*inner));
     } else if (kind == "table") {
-      for (std::string& cell : table_cell_stories(snapshot_of(*segment.map, state.txn)))
+      for (std::string& cell : table_cell_stories(plain(*segment.map, state.txn, "rows")))
         referenced.insert(std::move(cell));
     }
   }

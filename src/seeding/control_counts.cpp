@@ -45,6 +45,12 @@ void count_nested_controls(const json::Value* content, const std::string& part, 
 ControlOccurrenceCounts count_story_controls(std::span<const SeededStory> stories,
                                              const source::StorySourceMap& sources) {
   ControlOccurrenceCounts counts;
+  add_story_controls(stories, sources, counts);
+  return counts;
+}
+
+void add_story_controls(std::span<const SeededStory> stories, const source::StorySourceMap& sources,
+                        ControlOccurrenceCounts& counts) {
   std::map<std::string, std::string, std::less<>> part_claims;
   for (const SeededStory& story : stories) {
     const std::string_view root = source::root_story_id(story.story_id);
@@ -66,7 +72,6 @@ ControlOccurrenceCounts count_story_controls(std::span<const SeededStory> storie
       count_nested_controls(embed.payload.find("content"), *part, counts);
     }
   }
-  return counts;
 }
 
 }  // namespace qmd::seeding

@@ -23,6 +23,10 @@ using ControlOccurrenceCounts = std::map<source::ControlKey, uint64_t>;
 // part reached through two relationship ids counts for the first story that claimed it only.
 ControlOccurrenceCounts count_story_controls(std::span<const SeededStory> stories,
                                              const source::StorySourceMap& sources);
+// The same counts added to `counts`, for a caller that counts its stories a few at a time: no
+// map of each call's own to merge key by key.
+void add_story_controls(std::span<const SeededStory> stories, const source::StorySourceMap& sources,
+                        ControlOccurrenceCounts& counts);
 
 // One control of `part`, keyed by its stored properties without the placeholder flag (the
 // empty key when it has none).

@@ -470,8 +470,9 @@ Result<SeededDocument, std::string> seed_form(const json::Value& root,
 
   if (part_index != nullptr) {
     std::vector<source::RawBlock> comment_blocks = comment_raw_blocks(context.styles, sources.seeded_comments);
-    ControlOccurrenceCounts counts = count_story_controls(context.stories, sources);
-    for (const auto& [key, n] : out.drained.control_counts) counts[key] += n;
+    // The drained stories' counts, often most of them, are taken whole and the others added.
+    ControlOccurrenceCounts counts = std::exchange(out.drained.control_counts, {});
+    add_story_controls(context.stories, sources, counts);
     source::build_story_sources(sources, part_index->parts, std::move(comment_blocks), std::move(counts),
                                 part_index->scans_ahead.get());
   }

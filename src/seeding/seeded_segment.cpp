@@ -208,14 +208,42 @@ std::string write_pairs_object(const std::vector<std::pair<std::string, json::Va
   return out;
 }
 
+namespace {
+
+// Whether a member named "sourceOrdinal" stands anywhere in `root`: most records hold none, and
+// then they are written as they are, without a copy to strip.
+bool holds_source_ordinal(const json::Value& root) {
+  std::vector<const json::Value*> pending{&root};
+  while (!pending.empty()) {
+    const json::Value* v = pending.back();
+    pending.pop_back();
+    if (v->is_object()) {
+      for (const json::ObjectMember& m : v->as_object()) {
+        if (m.key == "sourceOrdinal") return true;
+        if (m.value.is_object() || m.value.is_array()) pending.push_back(&m.value);
+      }
+    } else if (v->is_array()) {
+      for (const json::Value& e : v->as_array())
+        if (e.is_object() || e.is_array()) pending.push_back(&e);
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string formatting_key(const json::Value& record, const FormattingKeyTable& table) {
-  json::Value copy = record;
-  strip_source_ordinal(copy);
+  std::optional<json::Value> stripped;
+  if (holds_source_ordinal(record)) {
+    stripped.emplace(record);
+    strip_source_ordinal(*stripped);
+  }
+  const json::Value& key = stripped ? *stripped : record;
   // The compact writer cannot fail on a value: a value holds no non-finite number.
   if (!table.empty()) {
-    if (auto it = table.find(json::value_to_text(copy)); it != table.end()) return it->second;
+    if (auto it = table.find(json::value_to_text(key)); it != table.end()) return it->second;
   }
-  return json::write_compact_json(copy);
+  return json::write_compact_json(key);
 }
 
 void strip_source_ordinal(json::Value& root) {

@@ -10,8 +10,7 @@ void StoryDrain::fail(size_t story_index, std::string message) {
 void StoryDrain::count(const SeededStory& story) {
   if (sources_ == nullptr) return;
   // The drained stories are one top-level story and those inside it: no two claim one part.
-  for (const auto& [key, n] : count_story_controls(std::span<const SeededStory>(&story, 1), *sources_))
-    counts_[key] += n;
+  add_story_controls(std::span<const SeededStory>(&story, 1), *sources_, counts_);
 }
 
 void StoryDrain::drain(SeedContext& context, size_t story_index) {

@@ -347,3 +347,17 @@ def test_controls_held_only_in_a_raw_block():
     assert held["placement"] == "block" and held["anchor"]["story"] == "body"
     assert held["anchor"]["controlId"] == held["controlId"]
     assert held["effectiveLock"] == {"content": True, "control": False, "known": True}
+
+
+@pytest.mark.parametrize("placeholder", ["", "<w:showingPlcHdr/>"])
+def test_tracked_formatting_seen_only_in_the_source_makes_the_value_unavailable(placeholder):
+    # The editing document holds no formatting change; the package's XML, matched to the control
+    # by its properties with the placeholder flag left out, says it is tracked.
+    change = '<w:rPrChange w:id="1" w:author="a"><w:rPr/></w:rPrChange>'
+    tracked_mark = para("00000001", f"<w:pPr><w:rPr>{change}</w:rPr></w:pPr>" + run("x"))
+    tracked_run = f'<w:r><w:rPr><w:b/>{change}</w:rPr><w:t>y</w:t></w:r>'
+    body = (sdt(tracked_mark, tag("block") + placeholder)
+            + para("00000002", sdt(tracked_run, tag("inline") + placeholder) + sdt(run("z"), tag("plain") + placeholder)))
+    values = {c["tag"]: c["value"] for c in open_doc(body).list_content_controls()["controls"]}
+    tracked = {"kind": "unavailable", "reason": "tracked-revisions"}
+    assert values == {"block": tracked, "inline": tracked, "plain": {"kind": "text", "text": "z"}}

@@ -58,6 +58,10 @@ TEST(SeededSegments, FormattingKeyUsesDocumentOrderOnlyForRecordsTheTableHolds) 
   const Value without = parsed("{\"bold\":true}");
   EXPECT_EQ(formatting_key(with_ordinal, empty), "{\"bold\":true}");
   EXPECT_EQ(formatting_key(without, empty), "{\"bold\":true}");
+  // An ordinal deep in an array goes; the name as a value stays.
+  EXPECT_EQ(formatting_key(parsed("{\"a\":[1,[{\"b\":{\"sourceOrdinal\":3}}]],\"c\":\"sourceOrdinal\"}"), empty),
+            "{\"a\":[1,[{\"b\":{}}]],\"c\":\"sourceOrdinal\"}");
+  EXPECT_EQ(formatting_key(parsed("[{\"sourceOrdinal\":1}]"), empty), "[{}]");
 
   const FormattingKeyTable table{{"{\"a\":1,\"b\":{\"c\":2.0}}", "{\"b\":{\"c\":2},\"a\":1}"}};
   EXPECT_EQ(formatting_key(parsed("{\"b\":{\"c\":2.0,\"sourceOrdinal\":1},\"a\":1}"), table), "{\"b\":{\"c\":2},\"a\":1}");
