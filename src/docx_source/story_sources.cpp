@@ -398,6 +398,9 @@ class SourceBuilder {
   }
 
   void finish(std::map<ControlKey, uint64_t> expected) {
+    // Both tables are in key order: the expected counts are walked beside the groups, not
+    // looked up for each.
+    auto e = expected.cbegin();
     for (auto& [key, group] : by_key_) {
       if (group.in_story_part)
         merge_facts(s_.control_facts.try_emplace(s_.control_facts.end(), key)->second, group.facts);
@@ -408,8 +411,8 @@ class SourceBuilder {
         if (!agree) occurrences_.emplace_hint(occurrences_.end(), key, std::move(group.occurrences));
       }
       if (group.unlocated_paths.empty()) continue;
-      auto e = expected.find(key);
-      const uint64_t want = e == expected.end() ? 0 : e->second;
+      while (e != expected.cend() && e->first < key) ++e;
+      const uint64_t want = e != expected.cend() && e->first == key ? e->second : 0;
       const uint64_t have = group.unlocated_paths.size();
       if (want >= have) continue;
       s_.extra_source_control_count += have - want;
