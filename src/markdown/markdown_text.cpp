@@ -304,8 +304,17 @@ size_t trailing_white_space_start(std::string_view text) {
 }
 
 void append_markdown_escaped(std::string& out, std::string_view text, bool ends_the_text) {
-  const auto escape_char = [&](char32_t c, std::string_view bytes) {
+  // One pass: an ampersand is one of the characters the table sends here, which looks at the byte
+  // after it.
+  const char* const text_end = text.data() + text.size();
+  append_escaped(out, text, kMarkdownPlain, [&](char32_t c, std::string_view bytes) {
     switch (c) {
+      case '&': {
+        const char* const after = bytes.data() + bytes.size();
+        if (after < text_end && (is_ascii_alnum(*after) || *after == '#')) out.push_back('\\');
+        out.push_back('&');
+        return;
+      }
       case '*': case '<': case '>': case '[': case '\\': case ']': case '_': case '`': case '|': case '~':
         out.push_back('\\');
         out.push_back(static_cast<char>(c));
@@ -317,19 +326,7 @@ void append_markdown_escaped(std::string& out, std::string_view text, bool ends_
     } else {
       append_char(out, c, bytes);
     }
-  };
-  // The ampersand depends on what follows it, so the text is cut at each one.
-  size_t i = 0;
-  while (i < text.size()) {
-    const size_t amp = text.find('&', i);
-    const std::string_view part = text.substr(i, amp == std::string_view::npos ? std::string_view::npos : amp - i);
-    append_escaped(out, part, kMarkdownPlain, escape_char);
-    if (amp == std::string_view::npos) break;
-    const char after = amp + 1 < text.size() ? text[amp + 1] : '\0';
-    if (is_ascii_alnum(after) || after == '#') out.push_back('\\');
-    out.push_back('&');
-    i = amp + 1;
-  }
+  });
   // A final "!" would make an image of a link that follows.
   if (ends_the_text && !text.empty() && text.back() == '!') out.insert(out.size() - 1, 1, '\\');
 }

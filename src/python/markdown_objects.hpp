@@ -1,9 +1,9 @@
 // The objects of a Markdown export, made from its record rather than from its whole JSON text:
-// the Markdown itself and the anchors of paragraphs and tables are built straight from the
-// record, and only the rest (the few anchors of other kinds, the diagnostics, the truncation
-// flag) goes through its compact text and result_objects. The objects are the ones json.loads
-// gives of the whole result's text, in the same key order; the Markdown, most of a result, is
-// never escaped into text and read back.
+// the Markdown itself and the anchors are built straight from the record (the anchors as
+// record_objects builds a structured export's), and only the rest (the diagnostics, the
+// truncation flag) goes through its compact text and result_objects. The objects are the ones
+// json.loads gives of the whole result's text, in the same key order; the Markdown, most of a
+// result, is never escaped into text and read back.
 #pragma once
 
 #include <Python.h>
@@ -19,8 +19,6 @@ namespace qmd::python {
 struct MarkdownParts {
   std::string markdown;
   std::vector<structured::MarkdownAnchor> anchors;
-  // Per anchor: its JSON text when it is not built straight from the record, else empty.
-  std::vector<std::string> anchor_texts;
   // The result's text with an empty Markdown and no anchors.
   std::string rest;
 };

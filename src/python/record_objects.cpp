@@ -18,6 +18,7 @@
 #include "json/record.hpp"
 #include "python/allocator/freed_pages.hpp"
 #include "python/exceptions.hpp"
+#include "python/py_values.hpp"
 #include "python/result_objects.hpp"
 #include "structured/content_json.hpp"
 
@@ -39,10 +40,17 @@ class Builder {
   // name) and null for the rest; each record of it is then a copy of that one with its own members
   // set in place, so its table is allocated once at its final size instead of grown as keys
   // arrive. The copy keeps the keys' order; a member left null is one the record lacks.
+  //
+  // A member every record of a shape has, and whose str mostly repeats from record to record (a
+  // story's id, a view's name, the paragraph id of a text position, an underline's style), is
+  // held: the model takes each new value, so a record whose value is the very str the model holds
+  // already has it in its copy and sets nothing. A copy and one member set cost less than a new
+  // dictionary of two keys; each set left out saves about as much as the copy costs.
   static constexpr size_t kMaxShapeKeys = 7;
   struct Shape {
     PyObject* model = nullptr;                    // owned
     std::array<PyObject*, kMaxShapeKeys> keys{};  // borrowed from names_
+    std::array<PyObject*, kMaxShapeKeys> held{};  // borrowed from model: its values
   };
 
  public:
@@ -51,9 +59,10 @@ class Builder {
   Builder& operator=(const Builder&) = delete;
   ~Builder() {
     for (Shape* shape : {&paragraph_block_shape_, &paragraph_shape_, &text_inline_shape_, &tab_inline_shape_,
-                         &position_shape_, &range_shape_, &paragraph_anchor_shape_}) {
+                         &position_shape_, &range_shape_, &paragraph_anchor_shape_, &underline_shape_}) {
       Py_XDECREF(shape->model);
     }
+    for (Shape& shape : unit_mark_shapes_) Py_XDECREF(shape.model);
     for (auto& [at, name] : names_) Py_DECREF(name);
     for (TextSlot& slot : text_slots_) Py_XDECREF(slot.object);
   }
@@ -253,19 +262,48 @@ class Builder {
   bool common_inline_members(PyObject* dict, const Shape* shape, const structured::Inline& item) {
     if (shape == nullptr) {
       return put(dict, "id", text(item.id)) && put(dict, "anchor", value(*anchor_codec_, &item.anchor)) &&
-             put(dict, "marks", item.marks ? value(marks_codec_, &item.marks) : Py_NewRef(Py_None)) &&
+             put(dict, "marks", item.marks ? marks_object(*item.marks) : Py_NewRef(Py_None)) &&
              put(dict, "link", item.link ? value(link_codec_, &item.link) : Py_NewRef(Py_None)) &&
-             put(dict, "revisions", value(revisions_codec_, &item.revisions));
+             put(dict, "revisions", revisions_object(item.revisions));
     }
     return set(dict, *shape, 0, text(item.id)) && set(dict, *shape, 1, value(*anchor_codec_, &item.anchor)) &&
-           (!item.marks || set(dict, *shape, 2, value(marks_codec_, &item.marks))) &&
+           (!item.marks || set(dict, *shape, 2, marks_object(*item.marks))) &&
            (!item.link || set(dict, *shape, 3, value(link_codec_, &item.link))) &&
-           set(dict, *shape, 4, value(revisions_codec_, &item.revisions));
+           set(dict, *shape, 4, revisions_object(item.revisions));
+  }
+
+  // An inline's marks as their description writes them: each mark a dictionary of its kind's
+  // name, an underline's with its style after it.
+  PyObject* marks_object(const std::vector<structured::FormattingMark>& marks) {
+    PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(marks.size())));
+    if (!list) return nullptr;
+    for (size_t i = 0; i < marks.size(); ++i) {
+      PyObject* item = mark_object(marks[i]);
+      if (item == nullptr || PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item) != 0) return nullptr;
+    }
+    return list.release();
+  }
+
+  PyObject* mark_object(const structured::FormattingMark& mark) {
+    static constexpr std::array<const char*, kMarkKinds> kKindNames = {"bold",      "italic",      "underline", "strike",
+                                                                      "subscript", "superscript", "hidden"};
+    if (const auto* underline = std::get_if<structured::UnderlineMark>(&mark)) {
+      PyRef dict = shaped(underline_shape_, {"kind", "style"}, {"underline"});
+      if (!dict || !set_held(dict.get(), underline_shape_, 1, member_text(underline->style))) return nullptr;
+      return dict.release();
+    }
+    const size_t kind = mark.index();
+    return shaped(unit_mark_shapes_[kind], {"kind"}, {kKindNames[kind]}).release();
+  }
+
+  // An empty list stands for most inlines' revisions: made at once, without the walk.
+  PyObject* revisions_object(const std::vector<structured::Revision>& revisions) {
+    return revisions.empty() ? PyList_New(0) : value(revisions_codec_, &revisions);
   }
 
   PyObject* position_object(const structured::TextPosition& at) {
     PyRef dict = shaped(position_shape_, {"paraId", "offset"}, {});
-    if (!dict || !set(dict.get(), position_shape_, 0, member_text(at.para_id)) ||
+    if (!dict || !set_held(dict.get(), position_shape_, 0, member_text(at.para_id)) ||
         !set(dict.get(), position_shape_, 1, PyLong_FromUnsignedLongLong(at.offset))) {
       return nullptr;
     }
@@ -275,23 +313,34 @@ class Builder {
   PyObject* anchor_object(const structured::Anchor& anchor) {
     if (const auto* range = std::get_if<structured::TextRange>(&anchor)) {
       PyRef dict = shaped(range_shape_, {"kind", "story", "start", "end", "view"}, {"range"});
-      if (!dict || !set(dict.get(), range_shape_, 1, member_text(range->story)) ||
+      if (!dict || !set_held(dict.get(), range_shape_, 1, member_text(range->story)) ||
           !set(dict.get(), range_shape_, 2, position_object(range->start)) ||
           !set(dict.get(), range_shape_, 3, position_object(range->end)) ||
-          !set(dict.get(), range_shape_, 4, name(structured::name_of(range->view)))) {
+          !set_held(dict.get(), range_shape_, 4, name(structured::name_of(range->view)))) {
         return nullptr;
       }
       return dict.release();
     }
     if (const auto* paragraph = std::get_if<structured::ParagraphAnchor>(&anchor)) {
       PyRef dict = shaped(paragraph_anchor_shape_, {"kind", "story", "paraId"}, {"paragraph"});
-      if (!dict || !set(dict.get(), paragraph_anchor_shape_, 1, member_text(paragraph->story)) ||
+      if (!dict || !set_held(dict.get(), paragraph_anchor_shape_, 1, member_text(paragraph->story)) ||
           !set(dict.get(), paragraph_anchor_shape_, 2, member_text(paragraph->para_id))) {
         return nullptr;
       }
       return dict.release();
     }
     return union_object(*anchor_codec_, &anchor);
+  }
+
+  // A Markdown export's anchor as its description writes it: the marker, which names its block
+  // alone, then the anchor.
+  PyObject* markdown_anchor_object(const structured::MarkdownAnchor& anchor) {
+    PyRef dict = PyRef::steal(PyDict_New());
+    if (!dict || !put(dict.get(), "marker", text(anchor.marker)) ||
+        !put(dict.get(), "anchor", value(*anchor_codec_, &anchor.anchor))) {
+      return nullptr;
+    }
+    return dict.release();
   }
 
   // What json.loads gives of the number as the text writer spells it.
@@ -331,6 +380,7 @@ class Builder {
       PyRef k = PyRef::steal(name(key));
       const PyRef v = PyRef::steal(value);
       if (!k || !v || PyDict_SetItem(model.get(), k.get(), v.get()) != 0) return false;
+      shape.held[i] = v.get();  // the model keeps it alive
       shape.keys[i++] = k.get();  // names_ keeps it alive
     }
     shape.model = model.release();
@@ -341,6 +391,21 @@ class Builder {
   static bool set(PyObject* dict, const Shape& shape, size_t i, PyObject* made) {
     const PyRef value = PyRef::steal(made);
     return value && PyDict_SetItem(dict, shape.keys[i], value.get()) == 0;
+  }
+
+  // Sets held key `i` (one every record of the shape sets) of a copy of `shape`'s model, taking
+  // over `made`: nothing to do when the model holds that very object, else the copy and the model
+  // both take it.
+  static bool set_held(PyObject* dict, Shape& shape, size_t i, PyObject* made) {
+    const PyRef value = PyRef::steal(made);
+    if (!value) return false;
+    if (value.get() == shape.held[i]) return true;
+    if (PyDict_SetItem(dict, shape.keys[i], value.get()) != 0 ||
+        PyDict_SetItem(shape.model, shape.keys[i], value.get()) != 0) {
+      return false;
+    }
+    shape.held[i] = value.get();  // the model keeps it alive
+    return true;
   }
 
   static std::string_view enum_name(const json::EnumTable& e, const void* v) {
@@ -459,7 +524,6 @@ class Builder {
   const json::TypeCodec* const anchor_codec_ = &json::codec_of<structured::Anchor>();
   const json::TypeCodec* const block_codec_ = &json::codec_of<structured::Block>();
   const json::TypeCodec* const paragraph_codec_ = &json::codec_of<structured::ParagraphData>();
-  const json::TypeCodec& marks_codec_ = json::codec_of<std::optional<std::vector<structured::FormattingMark>>>();
   const json::TypeCodec& link_codec_ = json::codec_of<json::Boxed<structured::Link>>();
   const json::TypeCodec& revisions_codec_ = json::codec_of<std::vector<structured::Revision>>();
   Shape paragraph_block_shape_;
@@ -469,6 +533,9 @@ class Builder {
   Shape position_shape_;
   Shape range_shape_;
   Shape paragraph_anchor_shape_;
+  static constexpr size_t kMarkKinds = std::variant_size_v<structured::FormattingMark::variant>;
+  Shape underline_shape_;
+  std::array<Shape, kMarkKinds> unit_mark_shapes_;  // by the mark's index; the underline's unused
   // On the heap, as the text slots are: a builder may run on a thread with a small stack.
   std::vector<NameSlot> name_slots_ = std::vector<NameSlot>(kNameSlots);
   std::vector<BuilderSlot> builder_slots_ = std::vector<BuilderSlot>(kNameSlots);
@@ -616,5 +683,11 @@ PyRef objects_of(T& record) {
 PyRef structured_content_objects(structured::DocxStructuredContent&& content) { return objects_of(content); }
 
 PyRef control_listing_objects(listing::ContentControlListing&& listing) { return objects_of(listing); }
+
+PyRef markdown_anchor_objects(const std::vector<structured::MarkdownAnchor>& anchors) {
+  const CollectorPause paused;
+  Builder builder;
+  return PyRef::steal(new_list(anchors.size(), [&](size_t i) { return builder.markdown_anchor_object(anchors[i]); }));
+}
 
 }  // namespace qmd::python

@@ -11,6 +11,8 @@
 
 #include <Python.h>
 
+#include <vector>
+
 #include "control_listing/control_records.hpp"
 #include "python/py_ref.hpp"
 #include "structured/content.hpp"
@@ -22,5 +24,8 @@ namespace qmd::python {
 // records and the objects are not held whole at once.
 PyRef structured_content_objects(structured::DocxStructuredContent&& content);
 PyRef control_listing_objects(listing::ContentControlListing&& listing);
+
+// The "anchors" list of a Markdown export, built the same way from its records.
+PyRef markdown_anchor_objects(const std::vector<structured::MarkdownAnchor>& anchors);
 
 }  // namespace qmd::python

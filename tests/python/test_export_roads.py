@@ -164,9 +164,8 @@ def test_a_long_package_without_controls_lists_as_the_reference_road():
 
 
 def test_markdown_anchors_of_every_kind_answer_as_the_reference_road():
-    # The Markdown export's objects are made from its record, its paragraph and table anchors
-    # directly and the others through their text: each kind is met here, with Markdown that the
-    # text road would escape.
+    # The Markdown export's objects are made from its record, its anchors as a structured
+    # export's: each kind is met here, with Markdown that the text road would escape.
     W14 = "http://schemas.microsoft.com/office/word/2010/wordml"
     cell = '<w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc>'
     body = (f'<w:p w14:paraId="0A000001"><w:r><w:t xml:space="preserve">"quoted" \\ back\tslash é 中 😀</w:t></w:r></w:p>'

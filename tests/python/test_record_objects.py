@@ -148,6 +148,57 @@ def test_every_opened_package_cut_short_in_each_view_answers_as_the_reference_ro
                 assert_roads_agree(lambda: document.export_structured(**options), (where, options))
 
 
+def containers_of(value):
+    pending, found = [value], []
+    while pending:
+        v = pending.pop()
+        if isinstance(v, (dict, list)):
+            found.append(v)
+            pending.extend(v.values() if isinstance(v, dict) else v)
+    return found
+
+
+def test_members_that_repeat_from_record_to_record_read_as_the_reference_road():
+    # A position's, a range's, an anchor's and a mark's dictionary is a copy of one per shape that
+    # keeps the story, view, paragraph id and underline style last set: here the stories alternate
+    # (body, cells, header, footnote, comment), paragraph ids repeat and go missing, and the marks
+    # of every kind and the underline's style change from run to run and back, in every view. No
+    # dictionary or list of a result may be another's, nor any of the next result's.
+    marks = ["<w:b/>", '<w:u w:val="single"/>', '<w:u w:val="double"/>', "<w:i/><w:strike/>", '<w:u w:val="single"/>',
+             '<w:vertAlign w:val="subscript"/>', '<w:vertAlign w:val="superscript"/>', "<w:vanish/>", '<w:u w:val="none"/>',
+             '<w:u w:val="single"/><w:b/>', ""]
+    runs = "".join(f'<w:r><w:rPr>{m}</w:rPr><w:t xml:space="preserve">run {i} </w:t></w:r>' for i, m in enumerate(marks))
+    tracked = ('<w:ins w:id="1" w:author="Ann"><w:r><w:rPr><w:u w:val="double"/></w:rPr><w:t>in</w:t></w:r></w:ins>'
+               '<w:del w:id="2" w:author="Bob"><w:r><w:delText>out</w:delText></w:r></w:del>')
+    cell = f"<w:tc>{para('cell', '0D000009', runs=runs)}</w:tc>"
+    body = "".join([para("first", "0D000001", runs=runs + tracked), para("same id", "0D000001", runs=runs),
+                    para("no id", runs=tracked + runs), f"<w:tbl><w:tr>{cell}{cell}</w:tr></w:tbl>",
+                    '<w:p w14:paraId="0D000002"><w:r><w:t>noted</w:t></w:r><w:r><w:footnoteReference w:id="1"/></w:r>'
+                    '<w:commentRangeStart w:id="3"/><w:r><w:t>said</w:t></w:r><w:commentRangeEnd w:id="3"/>'
+                    '<w:r><w:commentReference w:id="3"/></w:r></w:p>', para("last", "0D000003", runs=runs),
+                    '<w:sectPr><w:headerReference w:type="default" r:id="rIdH"/></w:sectPr>'])
+    rels = [("rIdH", "header", "header1.xml"), ("rIdFn", "footnotes", "footnotes.xml"), ("rIdCm", "comments", "comments.xml")]
+    rels_xml = "".join(f'<Relationship Id="{i}" Type="{REL}{t}" Target="{target}"/>' for i, t, target in rels)
+    document = qd.Document.open(package([
+        ("word/document.xml", part("w:document", f"<w:body>{body}</w:body>")),
+        ("word/_rels/document.xml.rels",
+         f'<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">{rels_xml}'
+         "</Relationships>".encode()),
+        ("word/header1.xml", part("w:hdr", para("header", "0D000001", runs=runs))),
+        ("word/footnotes.xml", part("w:footnotes", f'<w:footnote w:id="1">{para("note", "0D000004", runs=runs)}</w:footnote>')),
+        ("word/comments.xml", part("w:comments", f'<w:comment w:id="3" w:author="Ann">{para("why", "0D000005", runs=runs)}'
+                                   "</w:comment>")),
+    ]))
+    for view in VIEWS:
+        for method in (document.export_structured, document.export_markdown):
+            assert_roads_agree(lambda: method(revision_view=view, stories=ALL_STORIES), (method.__name__, view))
+    results = [document.export_structured(revision_view="markup", stories=ALL_STORIES) for _ in range(2)]
+    containers = [c for r in results for c in containers_of(r)]
+    assert len({id(c) for c in containers}) == len(containers)
+    kinds = {m["kind"] for c in containers if isinstance(c, dict) and isinstance(c.get("marks"), list) for m in c["marks"]}
+    assert {"bold", "italic", "underline", "strike", "subscript", "superscript", "hidden"} <= kinds, kinds
+
+
 @pytest.mark.parametrize("depth", [20, 60])
 def test_tables_nested_past_the_walk_bound_read_as_the_reference_road(depth):
     # Each nested table is seven values deep; at 60 the walk hands its deepest part to the text

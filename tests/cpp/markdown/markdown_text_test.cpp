@@ -79,6 +79,10 @@ TEST(MarkdownEscapes, EscapeEachSpecialCharacterOnce) {
   const Case cases[] = {
       {"*<>[\\]_`|~", "\\*\\<\\>\\[\\\\\\]\\_\\`\\|\\~"},
       {"&a &1 &# & &", "\\&a \\&1 \\&# & &"},
+      // What follows an ampersand decides, wherever it stands: another ampersand, a character
+      // beyond ASCII, a lone lead byte before it, the text's end.
+      {"&&a&", "&\\&a&"},
+      {"\xc3&a \xc3\xa9&#1 &\xc3\xa9", "\xef\xbf\xbd\\&a \xc3\xa9\\&#1 &\xc3\xa9"},
       {"a\nb\rc\xe2\x80\xa8" "d\xe2\x80\xa9", "a b c d "},
       {"wow!", "wow\\!"},
       {"!!", "!\\!"},
