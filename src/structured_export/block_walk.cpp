@@ -168,24 +168,31 @@ class Walker {
     }
     if (i > 0) input.previous_mark = state_.mark_changes[i - 1];
     auto classification = classify_paragraph(ctx_, input, anchor, *state_.markers);
-    Block block{{}, std::move(anchor), structured::UnsupportedBlock{}};
+    // Made where it is emitted from, its kind first and its inlines walked into it: the block is
+    // moved once more, into its story.
+    EmittedBlock emitted{i, Block{{}, std::move(anchor), structured::UnsupportedBlock{}}, {}};
+    Block& block = emitted.block;
     if (auto* cls = std::get_if<ParagraphClass>(&classification)) {
       state_.current_paragraph_style = cls->style_id;
-      structured::ParagraphData data{cls->style_id, {}};
-      walk_paragraph_inlines(data.inlines, ctx_, state_, i, own_items, walk_.depth);
+      structured::ParagraphData* data = nullptr;
       if (cls->list) {
-        block.body = structured::ListItemBlock{std::move(data), std::move(*cls->list), cls->heading};
+        data = &block.body.emplace<json::Boxed<structured::ListItemBlock>>(
+                              structured::ListItemBlock{{}, std::move(*cls->list), cls->heading})
+                    ->paragraph;
       } else if (cls->heading) {
-        block.body = structured::HeadingBlock{std::move(data), *cls->heading};
+        data = &block.body.emplace<structured::HeadingBlock>(structured::HeadingBlock{{}, *cls->heading}).paragraph;
       } else {
-        block.body = structured::ParagraphBlock{std::move(data)};
+        data = &block.body.emplace<structured::ParagraphBlock>().paragraph;
       }
+      data->style_id = cls->style_id;
+      walk_paragraph_inlines(data->inlines, ctx_, state_, i, own_items, walk_.depth);
     } else {
       block = std::get<Block>(std::move(classification));
     }
     state_.paragraph_override.reset();
     if (ctx_.stopped) return false;
-    place(std::move(block), i, route);
+    emitted.diagnostics = take_pending_diagnostics(ctx_);
+    place_emitted_block(ctx_, state_, out_, pending_, walk_.top_level, std::move(emitted), route);
     section_break_after(i);
     return true;
   }
