@@ -415,8 +415,10 @@ std::vector<EmittedBlock> walk_opened(WalkContext& ctx, const BlockWalk& walk, L
   const uint32_t budget = static_cast<uint32_t>(std::min<uint64_t>(ctx.read_budget(), kNoPositionLimit));
   uint32_t limit = kNoPositionLimit;
   // Looked up once, for the length here and for the opening.
-  std::optional<crdt::Text> text;
-  if (auto story = edit::story_text(walk.document.txn, walk.story_id); story.ok()) text = std::move(story).value();
+  std::optional<crdt::Text> text = walk.text;
+  if (!text) {
+    if (auto story = edit::story_text(walk.document.txn, walk.story_id); story.ok()) text = std::move(story).value();
+  }
   if (walk.top_level) {
     limit = budget;
     // Only a story longer than the limit reads otherwise under another.
@@ -480,14 +482,16 @@ void place_emitted_block(WalkContext& ctx, const StoryState& state, std::vector<
 }
 
 std::vector<structured::Block> walk_nested_story(WalkContext& ctx, StoryState& state, const std::string& story_id,
-                                                 uint64_t depth, const structured::Anchor& anchor) {
+                                                 uint64_t depth, const structured::Anchor& anchor,
+                                                 std::optional<crdt::Text> text) {
   if (depth + 1 > kMaxNestingDepth) {
     push_diagnostic(ctx, DiagnosticCode::unsupported_content, DiagnosticSeverity::warning, anchor,
                     "Content nested more than " + std::to_string(kMaxNestingDepth) + " levels deep is not exported.");
     return {};
   }
-  const BlockWalk nested{state.document, story_id,  state.scratch, state.current_anchor_override(),
-                         state.source_part, depth + 1, state.markers, false};
+  const BlockWalk nested{state.document, story_id,     state.scratch, state.current_anchor_override(),
+                         state.source_part, depth + 1, state.markers, false,
+                         std::move(text)};
   std::vector<structured::Block> blocks;
   for (EmittedBlock& emitted : walk_story_blocks(ctx, nested)) {
     for (structured::Diagnostic& d : emitted.diagnostics) ctx.pending.push_back(std::move(d));
