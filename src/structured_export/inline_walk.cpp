@@ -416,11 +416,17 @@ structured::Anchor paragraph_text_range(AnchorView view, const ParagraphProjecti
     const ProjectedRun& run = *std::prev(after);
     return advanced(run.text_offset, std::min<uint64_t>(position - run.position, run.length));
   };
-  return structured::TextRange{state.story_id,
-                               {paragraph.paragraph_id, offset(start)},
-                               {paragraph.paragraph_id, offset(end)},
-                               view == AnchorView::original ? structured::RangeView::original
-                                                            : structured::RangeView::accepted};
+  // Made in its place in the anchor and its texts copied in: a range made first and moved into
+  // the anchor copied each of its three texts twice, for every inline.
+  Anchor anchor(std::in_place_type<structured::TextRange>);
+  auto& range = *std::get_if<structured::TextRange>(&anchor);
+  range.story = state.story_id;
+  range.start.para_id = paragraph.paragraph_id;
+  range.start.offset = offset(start);
+  range.end.para_id = paragraph.paragraph_id;
+  range.end.offset = offset(end);
+  range.view = view == AnchorView::original ? structured::RangeView::original : structured::RangeView::accepted;
+  return anchor;
 }
 
 }  // namespace qmd::structured_export
