@@ -159,7 +159,11 @@ class Walker {
                           ", so this paragraph and its text have no location of their own.");
       state_.paragraph_override = unlocated;
     }
-    Anchor anchor = paragraph_anchor(state_, paragraph.paragraph_id);
+    // Made where it is emitted from, its anchor first, then its kind, then its inlines walked
+    // into it: the block is moved once, into its story.
+    EmittedBlock emitted{
+        i, Block{{}, paragraph_anchor(state_, paragraph.paragraph_id), structured::UnsupportedBlock{}}, {}};
+    Block& block = emitted.block;
 
     ParagraphInput input{state_.story_id, paragraph, i > 0 ? &paragraphs[i - 1] : nullptr, nullptr,
                          state_.mark_changes[i], std::nullopt};
@@ -167,11 +171,7 @@ class Walker {
       input.original = &state_.original->paragraphs[i];
     }
     if (i > 0) input.previous_mark = state_.mark_changes[i - 1];
-    auto classification = classify_paragraph(ctx_, input, anchor, *state_.markers);
-    // Made where it is emitted from, its kind first and its inlines walked into it: the block is
-    // moved once more, into its story.
-    EmittedBlock emitted{i, Block{{}, std::move(anchor), structured::UnsupportedBlock{}}, {}};
-    Block& block = emitted.block;
+    auto classification = classify_paragraph(ctx_, input, block.anchor, *state_.markers);
     if (auto* cls = std::get_if<ParagraphClass>(&classification)) {
       state_.current_paragraph_style = cls->style_id;
       structured::ParagraphData* data = nullptr;

@@ -200,21 +200,24 @@ class ParagraphWalk {
   }
 
   // Built in the list's own slot: an inline is a large record, which a temporary would be moved
-  // out of and destroyed.
-  void append(const ItemBase& base, structured::InlineKind content, uint32_t start, uint32_t end) {
+  // out of and destroyed. So is its kind, from the alternative it holds.
+  template <class Kind>
+  void append(const ItemBase& base, Kind&& content, uint32_t start, uint32_t end) {
     out_.emplace_back(built_by([&] {
-      return Inline{{}, range(base.view, start, end), base.marks, base.link, base.revisions, std::move(content)};
+      return Inline{{},           range(base.view, start, end), base.marks, base.link, base.revisions,
+                    structured::InlineKind(std::forward<Kind>(content))};
     }));
   }
   // The item's last inline takes what the item shares instead of a copy.
-  void append_last(ItemBase& base, structured::InlineKind content, uint32_t start, uint32_t end) {
+  template <class Kind>
+  void append_last(ItemBase& base, Kind&& content, uint32_t start, uint32_t end) {
     out_.emplace_back(built_by([&] {
       return Inline{{},
                     range(base.view, start, end),
                     std::move(base.marks),
                     std::move(base.link),
                     std::move(base.revisions),
-                    std::move(content)};
+                    structured::InlineKind(std::forward<Kind>(content))};
     }));
   }
 
