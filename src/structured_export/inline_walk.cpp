@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -224,10 +223,7 @@ class ParagraphWalk {
   // A part of a text item holding no package-only item, `units` long: text cut at its tabs.
   // The last part of the item (`last`) hands the item's shared fields to its last inline.
   // False when a charge stopped the export.
-  // `owned`, when given, is the item's own text, which its one inline takes instead of a copy
-  // when the part is the whole text without a tab.
-  bool text_part(std::string_view part, uint64_t units, uint32_t& position, ItemBase& base, bool last,
-                 std::string* owned = nullptr) {
+  bool text_part(std::string_view part, uint64_t units, uint32_t& position, ItemBase& base, bool last) {
     for (bool first = true;; first = false) {
       const size_t tab = part.find('\t');
       const std::string_view piece = part.substr(0, tab);
@@ -247,8 +243,7 @@ class ParagraphWalk {
         const bool whole = first && tab == std::string_view::npos;
         const uint32_t end = advanced(position, whole ? units : qmd::utf16_length(piece));
         if (final_piece) {
-          structured::TextInline content{whole && owned != nullptr ? std::move(*owned) : std::string(piece)};
-          append_last(base, std::move(content), position, end);
+          append_last(base, structured::TextInline{std::string(piece)}, position, end);
         } else {
           append(base, structured::TextInline{std::string(piece)}, position, end);
         }
@@ -257,16 +252,6 @@ class ParagraphWalk {
       if (tab == std::string_view::npos) return true;
       part.remove_prefix(tab + 1);
     }
-  }
-
-  // The item's text in the story's own read, which nothing reads after this walk: its one
-  // inline may take it instead of a copy. None when the read is shared.
-  std::string* own_text(const edit::StorySegment& s) const {
-    if (state_.own_items == nullptr) return nullptr;
-    std::vector<edit::StorySegment>& own = state_.own_items->segments;
-    const std::less<const edit::StorySegment*> before;
-    if (own.empty() || before(&s, own.data()) || !before(&s, own.data() + own.size())) return nullptr;
-    return &own[static_cast<size_t>(&s - own.data())].text;
   }
 
   void text(const edit::StorySegment& s, ItemBase& base) {
@@ -285,9 +270,7 @@ class ParagraphWalk {
       const qmd::Utf8Prefix prefix =
           cut ? qmd::utf8_prefix_of_units(rest, package_only_[next_].position - position)
               : qmd::Utf8Prefix{rest.size(), remaining};
-      // Only a text left whole (no cut, from its start) can be taken.
-      std::string* owned = !cut && rest.size() == s.text.size() ? own_text(s) : nullptr;
-      if (!text_part(rest.substr(0, prefix.bytes), prefix.units, position, base, !cut, owned)) return;
+      if (!text_part(rest.substr(0, prefix.bytes), prefix.units, position, base, !cut)) return;
       if (!cut || ctx_.stopped) return;
       remaining -= std::min(remaining, prefix.units);
       rest.remove_prefix(prefix.bytes);

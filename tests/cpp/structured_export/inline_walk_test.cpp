@@ -7,7 +7,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,8 +74,7 @@ class Paragraph {
     std::map<std::pair<uint64_t, uint64_t>, Anchor> field_result_anchors;
   };
 
-  // With `own_read`, the items are a read of the walk's own, as a story walked once has them.
-  Walked walk(const ExportOptions& o, std::optional<Anchor> paragraph_override = std::nullopt, bool own_read = false) {
+  Walked walk(const ExportOptions& o, std::optional<Anchor> paragraph_override = std::nullopt) {
     WalkContext ctx(o, nullptr);
     ProjectionCache projections(doc_);
     const crdt::ReadTxn txn = doc_.doc().read();
@@ -87,23 +85,9 @@ class Paragraph {
     state.package_only_items = package_only_;
     state.paragraph_override = std::move(paragraph_override);
     const auto& paragraph = state.accepted->paragraphs.at(0);
-    std::vector<edit::StorySegment> copies;
-    std::span<const edit::StorySegment> own;
-    if (own_read) {
-      auto content = std::make_shared<edit::StoryContent>(*state.items);
-      state.own_items = content.get();
-      state.items = std::move(content);
-      const auto& all = state.own_items->segments;
-      size_t begin = 0;
-      while (begin < all.size() && all[begin].offset < paragraph.content_start) ++begin;
-      size_t end = begin;
-      while (end < all.size() && all[end].offset < paragraph.mark_position) ++end;
-      own = std::span(all).subspan(begin, end - begin);
-    } else {
-      for (const auto& s : state.items->segments) {
-        if (s.offset >= paragraph.content_start && s.offset < paragraph.mark_position) copies.push_back(s);
-      }
-      own = copies;
+    std::vector<edit::StorySegment> own;
+    for (const auto& s : state.items->segments) {
+      if (s.offset >= paragraph.content_start && s.offset < paragraph.mark_position) own.push_back(s);
     }
     Walked w;
     walk_paragraph_inlines(w.inlines, ctx, state, 0, own, 0);
@@ -189,33 +173,6 @@ TEST(InlineWalk, TextIsCutAtTabsAndCountedInUtf16Units) {
     Paragraph p;
     p.text(c.text);
     EXPECT_EQ(described(p.walk(walk_options()).inlines), c.inlines) << c.text;
-  }
-}
-
-TEST(InlineWalk, AReadOfItsOwnGivesTheInlinesASharedReadGives) {
-  // Texts long enough to live out of line, taken whole, split at a tab or cut by package items.
-  const std::string a = "a text longer than a short string holds";
-  const std::string b = "and another one of the same kind, formatted";
-  const struct {
-    std::string first;
-    std::string second;
-    std::vector<uint32_t> breaks;
-  } cases[] = {
-      {a, b, {}},
-      {a + "\t" + b, b + "\t", {}},
-      {a, b, {5}},
-      {a, b, {static_cast<uint32_t>(a.size()) + 3, static_cast<uint32_t>(a.size()) + 9}},
-      {a, b, {static_cast<uint32_t>(a.size())}},
-  };
-  for (const auto& c : cases) {
-    Paragraph p;
-    p.text(c.first).text(c.second, {{"bold", true}});
-    for (const uint32_t at : c.breaks) p.package_only(at, page_break());
-    const auto shared = p.walk(walk_options());
-    Paragraph q;
-    q.text(c.first).text(c.second, {{"bold", true}});
-    for (const uint32_t at : c.breaks) q.package_only(at, page_break());
-    EXPECT_EQ(q.walk(walk_options(), std::nullopt, true).inlines, shared.inlines) << c.first << " | " << c.second;
   }
 }
 
