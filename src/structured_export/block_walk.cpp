@@ -176,9 +176,9 @@ class Walker {
       state_.current_paragraph_style = cls->style_id;
       structured::ParagraphData* data = nullptr;
       if (cls->list) {
-        data = &block.body.emplace<json::Boxed<structured::ListItemBlock>>(
-                              structured::ListItemBlock{{}, std::move(*cls->list), cls->heading})
-                    ->paragraph;
+        auto& item = block.body.emplace<json::Boxed<structured::ListItemBlock>>(
+            structured::ListItemBlock{{}, std::move(*cls->list), cls->heading});
+        data = &item->paragraph;
       } else if (cls->heading) {
         data = &block.body.emplace<structured::HeadingBlock>(structured::HeadingBlock{{}, *cls->heading}).paragraph;
       } else {
@@ -489,9 +489,8 @@ std::vector<structured::Block> walk_nested_story(WalkContext& ctx, StoryState& s
                     "Content nested more than " + std::to_string(kMaxNestingDepth) + " levels deep is not exported.");
     return {};
   }
-  const BlockWalk nested{state.document, story_id,     state.scratch, state.current_anchor_override(),
-                         state.source_part, depth + 1, state.markers, false,
-                         std::move(text)};
+  const BlockWalk nested{state.document, story_id,  state.scratch, state.current_anchor_override(),
+                         state.source_part, depth + 1, state.markers, false, std::move(text)};
   std::vector<structured::Block> blocks;
   for (EmittedBlock& emitted : walk_story_blocks(ctx, nested)) {
     for (structured::Diagnostic& d : emitted.diagnostics) ctx.pending.push_back(std::move(d));

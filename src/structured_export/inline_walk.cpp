@@ -203,7 +203,7 @@ class ParagraphWalk {
   template <class Kind>
   void append(const ItemBase& base, Kind&& content, uint32_t start, uint32_t end) {
     out_.emplace_back(built_by([&] {
-      return Inline{{},           range(base.view, start, end), base.marks, base.link, base.revisions,
+      return Inline{{}, range(base.view, start, end), base.marks, base.link, base.revisions,
                     structured::InlineKind(std::forward<Kind>(content))};
     }));
   }
