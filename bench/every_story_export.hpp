@@ -44,6 +44,7 @@ inline qmd::structured_export::ExportRequest every_story_request() {
                                                StoryCategory::footers,   StoryCategory::footnotes,
                                                StoryCategory::endnotes,  StoryCategory::comments};
   request.max_bytes = 67108864;
+  request.max_blocks = 1000000;
   return request;
 }
 

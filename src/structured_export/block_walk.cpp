@@ -159,7 +159,11 @@ class Walker {
                           ", so this paragraph and its text have no location of their own.");
       state_.paragraph_override = unlocated;
     }
-    Anchor anchor = paragraph_anchor(state_, paragraph.paragraph_id);
+    // Made where it is emitted from, its anchor first, then its kind, then its inlines walked
+    // into it: the block is moved once, into its story.
+    EmittedBlock emitted{
+        i, Block{{}, paragraph_anchor(state_, paragraph.paragraph_id), structured::UnsupportedBlock{}}, {}};
+    Block& block = emitted.block;
 
     ParagraphInput input{state_.story_id, paragraph, i > 0 ? &paragraphs[i - 1] : nullptr, nullptr,
                          state_.mark_changes[i], std::nullopt};
@@ -167,25 +171,28 @@ class Walker {
       input.original = &state_.original->paragraphs[i];
     }
     if (i > 0) input.previous_mark = state_.mark_changes[i - 1];
-    auto classification = classify_paragraph(ctx_, input, anchor, *state_.markers);
-    Block block{{}, std::move(anchor), structured::UnsupportedBlock{}};
+    auto classification = classify_paragraph(ctx_, input, block.anchor, *state_.markers);
     if (auto* cls = std::get_if<ParagraphClass>(&classification)) {
       state_.current_paragraph_style = cls->style_id;
-      structured::ParagraphData data{cls->style_id, {}};
-      walk_paragraph_inlines(data.inlines, ctx_, state_, i, own_items, walk_.depth);
+      structured::ParagraphData* data = nullptr;
       if (cls->list) {
-        block.body = structured::ListItemBlock{std::move(data), std::move(*cls->list), cls->heading};
+        auto& item = block.body.emplace<json::Boxed<structured::ListItemBlock>>(
+            structured::ListItemBlock{{}, std::move(*cls->list), cls->heading});
+        data = &item->paragraph;
       } else if (cls->heading) {
-        block.body = structured::HeadingBlock{std::move(data), *cls->heading};
+        data = &block.body.emplace<structured::HeadingBlock>(structured::HeadingBlock{{}, *cls->heading}).paragraph;
       } else {
-        block.body = structured::ParagraphBlock{std::move(data)};
+        data = &block.body.emplace<structured::ParagraphBlock>().paragraph;
       }
+      data->style_id = cls->style_id;
+      walk_paragraph_inlines(data->inlines, ctx_, state_, i, own_items, walk_.depth);
     } else {
       block = std::get<Block>(std::move(classification));
     }
     state_.paragraph_override.reset();
     if (ctx_.stopped) return false;
-    place(std::move(block), i, route);
+    emitted.diagnostics = take_pending_diagnostics(ctx_);
+    place_emitted_block(ctx_, state_, out_, pending_, walk_.top_level, std::move(emitted), route);
     section_break_after(i);
     return true;
   }
@@ -408,8 +415,10 @@ std::vector<EmittedBlock> walk_opened(WalkContext& ctx, const BlockWalk& walk, L
   const uint32_t budget = static_cast<uint32_t>(std::min<uint64_t>(ctx.read_budget(), kNoPositionLimit));
   uint32_t limit = kNoPositionLimit;
   // Looked up once, for the length here and for the opening.
-  std::optional<crdt::Text> text;
-  if (auto story = edit::story_text(walk.document.txn, walk.story_id); story.ok()) text = std::move(story).value();
+  std::optional<crdt::Text> text = walk.text;
+  if (!text) {
+    if (auto story = edit::story_text(walk.document.txn, walk.story_id); story.ok()) text = std::move(story).value();
+  }
   if (walk.top_level) {
     limit = budget;
     // Only a story longer than the limit reads otherwise under another.
@@ -473,14 +482,15 @@ void place_emitted_block(WalkContext& ctx, const StoryState& state, std::vector<
 }
 
 std::vector<structured::Block> walk_nested_story(WalkContext& ctx, StoryState& state, const std::string& story_id,
-                                                 uint64_t depth, const structured::Anchor& anchor) {
+                                                 uint64_t depth, const structured::Anchor& anchor,
+                                                 std::optional<crdt::Text> text) {
   if (depth + 1 > kMaxNestingDepth) {
     push_diagnostic(ctx, DiagnosticCode::unsupported_content, DiagnosticSeverity::warning, anchor,
                     "Content nested more than " + std::to_string(kMaxNestingDepth) + " levels deep is not exported.");
     return {};
   }
   const BlockWalk nested{state.document, story_id,  state.scratch, state.current_anchor_override(),
-                         state.source_part, depth + 1, state.markers, false};
+                         state.source_part, depth + 1, state.markers, false, std::move(text)};
   std::vector<structured::Block> blocks;
   for (EmittedBlock& emitted : walk_story_blocks(ctx, nested)) {
     for (structured::Diagnostic& d : emitted.diagnostics) ctx.pending.push_back(std::move(d));

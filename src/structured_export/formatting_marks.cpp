@@ -30,16 +30,27 @@ enum MarkSlot : size_t { kBold, kItalic, kUnderline, kStrike, kSubscript, kSuper
 using MarkValues = std::array<const crdt::Value*, kMarkSlots>;
 
 std::vector<FormattingMark> marks_of(const MarkValues& values) {
+  const bool bold = attribute_is_on(values[kBold]);
+  const bool italic = attribute_is_on(values[kItalic]);
+  std::optional<std::string> style = underline_style(values[kUnderline]);
+  const bool strike = attribute_is_on(values[kStrike]);
+  const bool subscript = attribute_is_on(values[kSubscript]);
+  const bool superscript = attribute_is_on(values[kSuperscript]);
+  const bool hidden = attribute_is_on(values[kHidden]);
+  const size_t count = size_t{bold} + size_t{italic} + size_t{style.has_value()} + size_t{strike} + size_t{subscript} +
+                       size_t{superscript} + size_t{hidden};
+  // Counted first, the list is made at its size: grown a mark at a time, a run both bold and
+  // italic took two allocations, and the result keeps every run's list.
   std::vector<FormattingMark> marks;
-  if (attribute_is_on(values[kBold])) marks.emplace_back(structured::BoldMark{});
-  if (attribute_is_on(values[kItalic])) marks.emplace_back(structured::ItalicMark{});
-  if (std::optional<std::string> style = underline_style(values[kUnderline])) {
-    marks.emplace_back(structured::UnderlineMark{std::move(*style)});
-  }
-  if (attribute_is_on(values[kStrike])) marks.emplace_back(structured::StrikeMark{});
-  if (attribute_is_on(values[kSubscript])) marks.emplace_back(structured::SubscriptMark{});
-  if (attribute_is_on(values[kSuperscript])) marks.emplace_back(structured::SuperscriptMark{});
-  if (attribute_is_on(values[kHidden])) marks.emplace_back(structured::HiddenMark{});
+  if (count == 0) return marks;
+  marks.reserve(count);
+  if (bold) marks.emplace_back(structured::BoldMark{});
+  if (italic) marks.emplace_back(structured::ItalicMark{});
+  if (style) marks.emplace_back(structured::UnderlineMark{std::move(*style)});
+  if (strike) marks.emplace_back(structured::StrikeMark{});
+  if (subscript) marks.emplace_back(structured::SubscriptMark{});
+  if (superscript) marks.emplace_back(structured::SuperscriptMark{});
+  if (hidden) marks.emplace_back(structured::HiddenMark{});
   return marks;
 }
 

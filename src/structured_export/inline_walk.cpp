@@ -199,21 +199,24 @@ class ParagraphWalk {
   }
 
   // Built in the list's own slot: an inline is a large record, which a temporary would be moved
-  // out of and destroyed.
-  void append(const ItemBase& base, structured::InlineKind content, uint32_t start, uint32_t end) {
+  // out of and destroyed. So is its kind, from the alternative it holds.
+  template <class Kind>
+  void append(const ItemBase& base, Kind&& content, uint32_t start, uint32_t end) {
     out_.emplace_back(built_by([&] {
-      return Inline{{}, range(base.view, start, end), base.marks, base.link, base.revisions, std::move(content)};
+      return Inline{{}, range(base.view, start, end), base.marks, base.link, base.revisions,
+                    structured::InlineKind(std::forward<Kind>(content))};
     }));
   }
   // The item's last inline takes what the item shares instead of a copy.
-  void append_last(ItemBase& base, structured::InlineKind content, uint32_t start, uint32_t end) {
+  template <class Kind>
+  void append_last(ItemBase& base, Kind&& content, uint32_t start, uint32_t end) {
     out_.emplace_back(built_by([&] {
       return Inline{{},
                     range(base.view, start, end),
                     std::move(base.marks),
                     std::move(base.link),
                     std::move(base.revisions),
-                    std::move(content)};
+                    structured::InlineKind(std::forward<Kind>(content))};
     }));
   }
 
@@ -399,11 +402,17 @@ structured::Anchor paragraph_text_range(AnchorView view, const ParagraphProjecti
     const ProjectedRun& run = *std::prev(after);
     return advanced(run.text_offset, std::min<uint64_t>(position - run.position, run.length));
   };
-  return structured::TextRange{state.story_id,
-                               {paragraph.paragraph_id, offset(start)},
-                               {paragraph.paragraph_id, offset(end)},
-                               view == AnchorView::original ? structured::RangeView::original
-                                                            : structured::RangeView::accepted};
+  // Made in its place in the anchor and its texts copied in: a range made first and moved into
+  // the anchor copied each of its three texts twice, for every inline.
+  Anchor anchor(std::in_place_type<structured::TextRange>);
+  auto& range = *std::get_if<structured::TextRange>(&anchor);
+  range.story = state.story_id;
+  range.start.para_id = paragraph.paragraph_id;
+  range.start.offset = offset(start);
+  range.end.para_id = paragraph.paragraph_id;
+  range.end.offset = offset(end);
+  range.view = view == AnchorView::original ? structured::RangeView::original : structured::RangeView::accepted;
+  return anchor;
 }
 
 }  // namespace qmd::structured_export

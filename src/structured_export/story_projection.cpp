@@ -92,14 +92,15 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
     items = held.get();
   }
   StoryProjection projection{std::string(story_id), {}, view, true};
-  // The paragraphs are large records; counted first (those within the limit), they are placed once.
+  // The paragraphs are large records; counted first (those within the limit), each is made in
+  // its place and filled there, the one still open when the items end (no mark) taken out again.
   size_t marks = 0;
   for (const edit::StorySegment& s : items->segments) {
     if (uint64_t{s.offset} + s.length > limit) break;
     if (s.kind == edit::StorySegment::Kind::pilcrow) ++marks;
   }
-  projection.paragraphs.reserve(marks);
-  ParagraphProjection current;
+  projection.paragraphs.reserve(marks + 1);
+  ParagraphProjection* current = &projection.paragraphs.emplace_back();
   uint32_t text_offset = 0;
   for (const edit::StorySegment& s : items->segments) {
     if (uint64_t{s.offset} + s.length > limit) {
@@ -114,31 +115,30 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
       // The mark's plain entries are seen in place, not copied; every key read from the mark
       // below but "paraId" is among them.
       if (s.map) {
-        current.mark_attributes.reserve(s.map->len(txn));
+        current->mark_attributes.reserve(s.map->len(txn));
         s.map->visit_entries(txn, [&](std::string_view key, const crdt::Entry& entry) {
           const crdt::Value* value = entry.value();
           if (value == nullptr || key == "_kind") return;
           if (key == "paraId") {
-            current.paragraph_id = text_or_empty(value);
+            current->paragraph_id = text_or_empty(value);
           } else {
-            current.mark_attributes.add(key, value);
+            current->mark_attributes.add(key, value);
           }
         });
       }
-      const MarkAttributes& mark = current.mark_attributes;
+      const MarkAttributes& mark = current->mark_attributes;
       const bool property_insertion = present(mark.find("pPrIns"));
       const bool property_deletion = present(mark.find("pPrDel"));
-      current.mark_tracked = is_tracked || property_insertion || property_deletion;
-      current.mark_inserted = present(insertion) || property_insertion;
-      current.mark_deleted = present(deletion) || property_deletion;
-      current.style = style_of(mark, view);
-      current.run_property_changes =
+      current->mark_tracked = is_tracked || property_insertion || property_deletion;
+      current->mark_inserted = present(insertion) || property_insertion;
+      current->mark_deleted = present(deletion) || property_deletion;
+      current->style = style_of(mark, view);
+      current->run_property_changes =
           has_run_property_changes(mark) ||
-          (session != nullptr && session::has_tracked_run_changes(*session, story_id, current.paragraph_id));
-      current.mark_position = s.offset;
-      projection.paragraphs.push_back(std::move(current));
-      current = ParagraphProjection{};
-      current.start = current.content_start = segment_end(s);
+          (session != nullptr && session::has_tracked_run_changes(*session, story_id, current->paragraph_id));
+      current->mark_position = s.offset;
+      current = &projection.paragraphs.emplace_back();
+      current->start = current->content_start = segment_end(s);
       text_offset = 0;
       continue;
     }
@@ -148,28 +148,29 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
       const crdt::Value* kind_value = plain_value(s.map, txn, "_kind");
       const std::string_view kind =
           kind_value != nullptr && kind_value->is_string() ? std::string_view(kind_value->as_string()) : std::string_view();
-      if (is_block_embed(kind) && s.offset == current.content_start) {
-        current.content_start = segment_end(s);
+      if (is_block_embed(kind) && s.offset == current->content_start) {
+        current->content_start = segment_end(s);
         continue;
       }
-      if (kind == "field") current.field_embeds.push_back(s.map ? plain_entries(*s.map, txn) : crdt::ValueMap{});
+      if (kind == "field") current->field_embeds.push_back(s.map ? plain_entries(*s.map, txn) : crdt::ValueMap{});
       if (hidden) continue;
-      current.has_visible_text = true;
-      current.runs.push_back(ProjectedRun{text_offset, s.offset, 1, is_tracked, true});
+      current->has_visible_text = true;
+      current->runs.push_back(ProjectedRun{text_offset, s.offset, 1, is_tracked, true});
       ++text_offset;
       continue;
     }
     if (hidden) continue;
-    if (!s.text.empty()) current.has_visible_text = true;
-    ProjectedRun* last = current.runs.empty() ? nullptr : &current.runs.back();
+    if (!s.text.empty()) current->has_visible_text = true;
+    ProjectedRun* last = current->runs.empty() ? nullptr : &current->runs.back();
     if (last != nullptr && !last->embed && last->tracked == is_tracked &&
         uint64_t{last->text_offset} + last->length == text_offset && uint64_t{last->position} + last->length == s.offset) {
       last->length += s.length;
     } else {
-      current.runs.push_back(ProjectedRun{text_offset, s.offset, s.length, is_tracked, false});
+      current->runs.push_back(ProjectedRun{text_offset, s.offset, s.length, is_tracked, false});
     }
     text_offset = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{text_offset} + s.length, UINT32_MAX));
   }
+  projection.paragraphs.pop_back();
   return projection;
 }
 

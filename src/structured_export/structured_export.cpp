@@ -59,18 +59,21 @@ std::optional<docx::SectionProperties> section_properties_of(const json::Value& 
 void scan_sections(WalkContext& ctx, const crdt::Txn& txn) {
   if (auto body = edit::story_text(txn, "body"); body.ok()) {
     body.value().visit_embeds(txn, [&](crdt::Chunk& chunk) {
-      const edit::StorySegment s = edit::story_segment(std::move(chunk), txn);
-      if (s.kind != edit::StorySegment::Kind::pilcrow || !s.map) return;
-      const auto sect_pr = s.map->get(txn, "sectPr");
-      const auto break_type = s.map->get(txn, "sectionBreakType");
+      if (!chunk.embed) return;
+      const crdt::Map& map = *chunk.embed;
+      // Most marks end no section: the two keys are looked for first, and only a map holding one
+      // is asked whether it is a mark.
+      const auto sect_pr = map.get(txn, "sectPr");
+      const auto break_type = map.get(txn, "sectionBreakType");
       if (!sect_pr && !break_type) return;
+      if (!edit::is_pilcrow_map(map, txn)) return;
       SectionEntry entry;
       if (sect_pr && sect_pr->value() != nullptr) {
         const json::Value value = edit::crdt_value_to_json(*sect_pr->value());
         if (ctx.fits_read_budget(json_size(value))) entry.properties = section_properties_of(value);
       }
       if (break_type && break_type->value() != nullptr) entry.break_type = value_text(*break_type->value());
-      if (const auto para_id = s.map->get(txn, "paraId"); para_id && para_id->value() != nullptr) {
+      if (const auto para_id = map.get(txn, "paraId"); para_id && para_id->value() != nullptr) {
         entry.paragraph_id = value_text(*para_id->value());
       }
       if (entry.paragraph_id) ctx.section_index[*entry.paragraph_id] = ctx.sections.size();
