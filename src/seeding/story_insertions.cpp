@@ -144,7 +144,7 @@ struct OpSink {
   std::vector<edit::StoryOp> ops{edit::story_op::Delete{0, 1}};
 
   void reserve(size_t n) { ops.reserve(ops.size() + n); }
-  void text(std::string text, SharedMap attributes, uint32_t index, bool) {
+  void text(std::string text, SharedMap attributes, uint32_t index, const qmd::Utf16Measure&) {
     ops.emplace_back(edit::story_op::InsertText{std::move(text), *attributes, index});
   }
   void embed(std::string kind, std::vector<std::pair<std::string, crdt::Value>> payload, SharedMap attributes,
@@ -164,10 +164,12 @@ struct PieceSink {
     if (needed > story.pieces.capacity()) story.pieces.reserve(std::max(needed, 2 * story.pieces.capacity()));
   }
   // Each piece is built in its place in the list, not moved there.
-  void text(std::string text, SharedMap attributes, uint32_t, bool well_formed) {
-    story.well_formed = story.well_formed && well_formed;
+  void text(std::string text, SharedMap attributes, uint32_t, const qmd::Utf16Measure& measure) {
+    story.well_formed = story.well_formed && measure.well_formed;
     crdt::BulkInsert& piece = story.pieces.emplace_back();
     piece.text = std::move(text);
+    // Counted again by the write otherwise, which reserves the story's units at once.
+    if (measure.well_formed && measure.units <= UINT32_MAX) piece.units = static_cast<uint32_t>(measure.units);
     piece.shared_attributes = share(std::move(attributes));
   }
   void embed(std::string, std::vector<std::pair<std::string, crdt::Value>> entries, SharedMap attributes, uint32_t) {
@@ -260,7 +262,7 @@ class InsertionBuilder {
       QMD_TRY_ASSIGN(attributes, to_attribute_map(std::move(pending_attributes_)));
     }
     pending_attributes_ = json::Object();
-    sink_.text(std::move(text), std::move(attributes), position_, measure.well_formed);
+    sink_.text(std::move(text), std::move(attributes), position_, measure);
     position_ = advanced(position_, measure.units);
     return Ok{};
   }
