@@ -217,9 +217,9 @@ void direct_content_markers(const DirectParagraph& direct, std::vector<ContentMa
 // every run gives a segment the paragraph's pilcrow is made ready (SeededParagraph::ready)
 // instead of held as JSON: the marks' copies, the payload's JSON and its conversion were about
 // a sixth of an export's allocations. Its text segments then also share their look's converted
-// attributes (SeededSegment::shared_attributes) instead of each holding a copy. A paragraph holding controls has no run records, as on the
-// other road, and each control's embed carries the payload inline_sdt_payload makes of it, its
-// property keys read with `table`.
+// attributes (SeededSegment::shared_attributes) instead of each holding a copy. A paragraph
+// holding controls has no run records, as on the other road, and each control's embed carries
+// the payload inline_sdt_payload makes of it, its property keys read with `table`.
 SeededParagraph seed_direct_paragraph(const json::Value& form, const DirectParagraph& direct,
                                       const StyleContext& context, DirectLooks& looks, bool drained = false,
                                       const FormattingKeyTable* table = nullptr);
