@@ -27,6 +27,8 @@ struct Step {
   uint32_t length = 0;
   std::string_view text;
   const ValueMap* attributes = nullptr;
+  // Of an insertion, its text's units when known (BulkInsert::units), else 0.
+  uint32_t units = 0;
 
   bool plain_retain() const { return kind == Kind::retain && (attributes == nullptr || attributes->empty()); }
 };
@@ -193,7 +195,7 @@ Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::Type
     size_t longest = 0;
     for (const Step& st : steps) {
       if (st.kind != Kind::insert_text) continue;
-      units += utf16_length(st.text);
+      units += st.units != 0 ? st.units : utf16_length(st.text);
       longest = std::max(longest, st.text.size());
     }
     s.units.reserve(s.units.size() + units + longest);
@@ -324,7 +326,8 @@ Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<Bul
   steps.push_back({Kind::retain, index, {}, nullptr});
   for (const BulkInsert& p : pieces) {
     const ValueMap* attributes = &p.attributes_in_use();
-    steps.push_back(p.embed ? Step{Kind::insert_map, 0, {}, attributes} : Step{Kind::insert_text, 0, p.text, attributes});
+    steps.push_back(p.embed ? Step{Kind::insert_map, 0, {}, attributes}
+                            : Step{Kind::insert_text, 0, p.text, attributes, p.units});
   }
   QMD_TRY_ASSIGN(const std::vector<uint32_t> embeds, apply_steps(txn, ref_, steps));
   // The maps were made by this transaction: nothing else can have written or deleted them.

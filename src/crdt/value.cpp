@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <stdexcept>
 #include <tuple>
 
 namespace qmd::crdt {
@@ -133,6 +134,25 @@ ValueMap::ValueMap(std::initializer_list<std::pair<std::string_view, Value>> ent
 
 void ValueMap::reserve(size_t n) {
   if (n > size()) own(n);
+}
+
+ValueMap ValueMap::replaced_at(size_t index, Value value) const {
+  const size_t n = size();
+  if (index >= n) throw std::out_of_range("ValueMap::replaced_at");
+  ValueMap out;
+  out.rep_ = new_rep(n);
+  // The entries made so far are counted, so a copy that throws leaves `out` to free just those.
+  Entry* to = out.rep_->entries();
+  const Entry* from = rep_->entries();
+  for (uint32_t& made = out.rep_->size; made < n; ++made) {
+    if (made == index) {
+      ::new (to + made) Entry(std::piecewise_construct, std::forward_as_tuple(from[made].first),
+                              std::forward_as_tuple(std::move(value)));
+    } else {
+      ::new (to + made) Entry(from[made]);
+    }
+  }
+  return out;
 }
 
 void ValueMap::put(std::string key, Value value) {

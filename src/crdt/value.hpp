@@ -52,6 +52,9 @@ class ValueMap {
   Value& append_slot(std::string key);
   // Room for `n` entries, for a map filled from a record of known size.
   void reserve(size_t n);
+  // A copy whose entry at `index` (below size()) holds `value` instead: what copying the map and
+  // putting that entry's key again gives, made in one pass without copying the value replaced.
+  ValueMap replaced_at(size_t index, Value value) const;
   const Value* find(std::string_view key) const;
   bool erase(std::string_view key);
   size_t size() const;

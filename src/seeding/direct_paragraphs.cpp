@@ -180,6 +180,7 @@ const DirectRunLook& DirectLooks::look_of(const FormattingForm& formatting, cons
   record.append_sorted("text", Value(std::string()));
   fresh.look.record = std::move(json::strip_nulls(Value(std::move(record))).as_object());
   fresh.look.record_shape = run_record_shape(fresh.look.record);
+  fresh.look.attribute_shape = attribute_shape(fresh.look.attributes);
   return entries_.keep(std::move(fresh)).look;
 }
 
@@ -492,8 +493,12 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
       SeededSegment& segment = segments.emplace_back();
       segment.length = saturating_units(qmd::utf16_length(text));
       segment.content.emplace<std::string>(text);
-      segment.attributes = look.attributes;
-      if (!drained) segment.marks = look.marks;
+      if (drained) {
+        segment.shared_attributes = look.attribute_shape;
+      } else {
+        segment.attributes = look.attributes;
+        segment.marks = look.marks;
+      }
       run_text += text;
     };
     for (const docx::RunContent& element : run.content) {

@@ -118,6 +118,8 @@ struct DirectRunLook {
   json::Object attributes;
   json::Object record;
   std::shared_ptr<const RunRecordShape> record_shape;
+  // `attributes` converted, for the text segments of a drained story.
+  std::shared_ptr<const AttributeShape> attribute_shape;
 };
 
 // What the paragraphs one thread seeds under one style context share, derived once: the looks
@@ -214,9 +216,10 @@ void direct_content_markers(const DirectParagraph& direct, std::vector<ContentMa
 // no marks (the run records and the attributes are derived from them all the same), and when
 // every run gives a segment the paragraph's pilcrow is made ready (SeededParagraph::ready)
 // instead of held as JSON: the marks' copies, the payload's JSON and its conversion were about
-// a sixth of an export's allocations. A paragraph holding controls has no run records, as on the
-// other road, and each control's embed carries the payload inline_sdt_payload makes of it, its
-// property keys read with `table`.
+// a sixth of an export's allocations. Its text segments then also share their look's converted
+// attributes (SeededSegment::shared_attributes) instead of each holding a copy. A paragraph
+// holding controls has no run records, as on the other road, and each control's embed carries
+// the payload inline_sdt_payload makes of it, its property keys read with `table`.
 SeededParagraph seed_direct_paragraph(const json::Value& form, const DirectParagraph& direct,
                                       const StyleContext& context, DirectLooks& looks, bool drained = false,
                                       const FormattingKeyTable* table = nullptr);

@@ -236,6 +236,10 @@ struct SeedContext {
   // The run looks and pilcrows of the paragraphs this context seeds one at a time, shared by
   // every story: its keys hold whatever differs between stories under one style table.
   std::shared_ptr<DirectLooks> direct_looks;
+  // Set while a story with a drain (story_drain.hpp) is seeded: the cell and control stories
+  // seeded inside it are made into their content by that drain once complete, and nothing else
+  // reads their segments, so their paragraphs are seeded as the drained story's own are.
+  bool inside_drain = false;
 };
 
 // A context with nothing seeded yet, no theme, no field-order texts and mode 12.

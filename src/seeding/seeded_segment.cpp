@@ -7,6 +7,7 @@
 #include "json/script_text.hpp"
 #include "json/text_writer.hpp"
 #include "json/value_writer.hpp"
+#include "seeding/story_insertions.hpp"
 
 namespace qmd::seeding {
 
@@ -15,7 +16,8 @@ json::Array segments_to_json(const std::vector<SeededSegment>& segments) {
   out.reserve(segments.size());
   for (const SeededSegment& s : segments) {
     json::Object o;
-    o.append_sorted("attributes", json::Value(s.attributes));
+    o.append_sorted("attributes",
+                    json::Value(s.shared_attributes != nullptr ? s.shared_attributes->attributes : s.attributes));
     if (s.is_text()) {
       o.append_sorted("kind", "text");
       o.append_sorted("text", s.text());

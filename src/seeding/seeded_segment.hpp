@@ -32,6 +32,7 @@ using SeededMarks = std::vector<SeededMark>;
 inline uint32_t saturating_units(uint64_t n) { return n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n); }
 
 struct ReadyPilcrow;
+struct AttributeShape;
 
 struct SeededEmbed {
   std::string kind;
@@ -48,6 +49,10 @@ struct SeededSegment {
   // The comment range the segment lies in; its comment is anchored to the segment.
   std::optional<std::string> comment_id;
   json::Object attributes;
+  // Instead of `attributes`, for a text segment of a story made into its content as it is seeded
+  // (story_insertions.hpp): the attributes of its run's look, converted once for every segment
+  // that carries them.
+  std::shared_ptr<const AttributeShape> shared_attributes = nullptr;
   // Story positions: UTF-16 units of a text, 1 for an embed, 2 for an inline content control.
   uint32_t length = 0;
 

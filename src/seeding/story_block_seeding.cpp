@@ -201,8 +201,20 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
   uint64_t ahead_end = 0;
   if (context.direct_looks == nullptr) context.direct_looks = std::make_shared<DirectLooks>();
   DirectLooks& looks = *context.direct_looks;
-  // A drained story's segments are made into its content at once (seed_direct_paragraph).
-  const bool drained = options.drain != nullptr && given_blocks;
+  // A drained story's segments are made into its content at once (seed_direct_paragraph), and so
+  // are those of the stories inside it, once each is complete.
+  const bool drained = (options.drain != nullptr || context.inside_drain) && given_blocks;
+  struct DrainInPlace {
+    SeedContext& context;
+    bool outer;
+    ~DrainInPlace() { context.inside_drain = outer; }
+  } drain_in_place{context, context.inside_drain};
+  if (options.drain != nullptr) {
+    context.inside_drain = true;
+    // A record per paragraph: the long story's own are counted at once rather than moved with
+    // every growth of the list (the paragraphs of its tables and controls still grow it).
+    context.paragraphs.reserve(context.paragraphs.size() + blocks.size());
+  }
   // The paragraphs in this source's tables are found while its blocks are seeded, its nested
   // stories' included.
   struct FormsInPlace {

@@ -75,6 +75,10 @@ Status<std::string> add_ready_pilcrow(ReadyPilcrow& pilcrow, Entries& entries, F
       crdt::Array records;
       records.reserve(pilcrow.runs.size());
       for (auto& [shape, text] : pilcrow.runs) {
+        if (shape->text_index) {
+          records.emplace_back(shape->record.replaced_at(*shape->text_index, crdt::Value(std::move(text))));
+          continue;
+        }
         crdt::ValueMap record = shape->record;
         record.put_slot("text").set(std::move(text));
         records.emplace_back(std::move(record));
@@ -140,7 +144,7 @@ struct OpSink {
   std::vector<edit::StoryOp> ops{edit::story_op::Delete{0, 1}};
 
   void reserve(size_t n) { ops.reserve(ops.size() + n); }
-  void text(std::string text, SharedMap attributes, uint32_t index, bool) {
+  void text(std::string text, SharedMap attributes, uint32_t index, const qmd::Utf16Measure&) {
     ops.emplace_back(edit::story_op::InsertText{std::move(text), *attributes, index});
   }
   void embed(std::string kind, std::vector<std::pair<std::string, crdt::Value>> payload, SharedMap attributes,
@@ -160,10 +164,12 @@ struct PieceSink {
     if (needed > story.pieces.capacity()) story.pieces.reserve(std::max(needed, 2 * story.pieces.capacity()));
   }
   // Each piece is built in its place in the list, not moved there.
-  void text(std::string text, SharedMap attributes, uint32_t, bool well_formed) {
-    story.well_formed = story.well_formed && well_formed;
+  void text(std::string text, SharedMap attributes, uint32_t, const qmd::Utf16Measure& measure) {
+    story.well_formed = story.well_formed && measure.well_formed;
     crdt::BulkInsert& piece = story.pieces.emplace_back();
     piece.text = std::move(text);
+    // Counted again by the write otherwise, which reserves the story's units at once.
+    if (measure.well_formed && measure.units <= UINT32_MAX) piece.units = static_cast<uint32_t>(measure.units);
     piece.shared_attributes = share(std::move(attributes));
   }
   void embed(std::string, std::vector<std::pair<std::string, crdt::Value>> entries, SharedMap attributes, uint32_t) {
@@ -195,11 +201,20 @@ class InsertionBuilder {
   Status<std::string> add(SeededSegment& segment) {
     if (segment.is_text()) {
       // Attributes equal to the pending ones named their fonts when they became pending (or
-      // are the empty map), so only new attributes are searched.
-      if (!(segment.attributes == pending_attributes_)) {
-        collect_object_fonts(segment.attributes);
+      // are the empty map), so only new attributes are searched. Segments of one look share
+      // their attributes, which are then equal without a comparison.
+      const AttributeShape* shape = segment.shared_attributes.get();
+      const json::Object& attributes = shape != nullptr ? shape->attributes : segment.attributes;
+      if (!(shape != nullptr && shape == pending_shape_.get()) && !(attributes == pending_attributes())) {
+        collect_object_fonts(attributes);
         if (!pending_text_.empty()) QMD_TRY(flush());
-        pending_attributes_ = std::move(segment.attributes);
+        if (shape != nullptr) {
+          pending_shape_ = std::move(segment.shared_attributes);
+          pending_attributes_ = json::Object();
+        } else {
+          pending_shape_.reset();
+          pending_attributes_ = std::move(segment.attributes);
+        }
       }
       // A run of one segment takes its text rather than a copy.
       std::string& text = std::get<std::string>(segment.content);
@@ -238,9 +253,16 @@ class InsertionBuilder {
     const qmd::Utf16Measure measure = qmd::measure_utf16(pending_text_);
     std::string text = std::move(pending_text_);
     pending_text_.clear();
-    QMD_TRY_ASSIGN(SharedMap attributes, to_attribute_map(std::move(pending_attributes_)));
+    SharedMap attributes;
+    if (pending_shape_ != nullptr) {
+      if (pending_shape_->map == nullptr) return make_err(std::string(pending_shape_->failure));
+      attributes = pending_shape_->map;
+      pending_shape_.reset();
+    } else {
+      QMD_TRY_ASSIGN(attributes, to_attribute_map(std::move(pending_attributes_)));
+    }
     pending_attributes_ = json::Object();
-    sink_.text(std::move(text), std::move(attributes), position_, measure.well_formed);
+    sink_.text(std::move(text), std::move(attributes), position_, measure);
     position_ = advanced(position_, measure.units);
     return Ok{};
   }
@@ -253,11 +275,17 @@ class InsertionBuilder {
     }
   }
 
+  const json::Object& pending_attributes() const {
+    return pending_shape_ != nullptr ? pending_shape_->attributes : pending_attributes_;
+  }
+
   FontNames& fonts_;
   Sink& sink_;
   uint32_t position_ = 0;
   std::string pending_text_;
+  // The pending run's attributes: a look's shared ones, else its own.
   json::Object pending_attributes_;
+  std::shared_ptr<const AttributeShape> pending_shape_;
 };
 
 // Every segment through the builder, each freed once used.
@@ -297,6 +325,21 @@ std::shared_ptr<const PilcrowShape> pilcrow_shape(const json::Object& entries) {
   return shape;
 }
 
+std::shared_ptr<const AttributeShape> attribute_shape(const json::Object& attributes) {
+  auto shape = std::make_shared<AttributeShape>();
+  shape->attributes = attributes;
+  json::Object converting = attributes;
+  crdt::ValueMap map;
+  auto converted =
+      convert_members(converting, {}, [&](std::string key, crdt::Value v) { map.put(std::move(key), std::move(v)); });
+  if (converted.ok()) {
+    shape->map = std::make_shared<const crdt::ValueMap>(std::move(map));
+  } else {
+    shape->failure = std::move(converted).error();
+  }
+  return shape;
+}
+
 std::shared_ptr<const RunRecordShape> run_record_shape(const json::Object& record) {
   auto shape = std::make_shared<RunRecordShape>();
   const edit::MemberWatch fonts{&note_entry_fonts, &shape->fonts};
@@ -305,6 +348,9 @@ std::shared_ptr<const RunRecordShape> run_record_shape(const json::Object& recor
     shape->failure = std::move(converted.error().message);
   } else {
     shape->record = converted.value().as_map();
+    for (size_t i = 0; i < shape->record.size(); ++i) {
+      if (shape->record.begin()[i].first == "text") shape->text_index = i;
+    }
   }
   return shape;
 }

@@ -36,10 +36,23 @@ struct PilcrowShape {
 };
 struct RunRecordShape {
   crdt::ValueMap record;
+  // The index of the record's "text" entry, which each run fills with its own text.
+  std::optional<size_t> text_index;
   FontNames fonts;
   // Why the record does not convert: a pilcrow holding it fails with this message.
   std::optional<std::string> failure;
 };
+
+// A text segment's attributes and the map the editing document holds them as, converted once
+// for all the segments of one run look (SeededSegment::shared_attributes) instead of copied into
+// each and looked up again as each run is written.
+struct AttributeShape {
+  json::Object attributes;
+  // Null when a value does not convert; a run carrying the attributes then fails with `failure`.
+  std::shared_ptr<const crdt::ValueMap> map;
+  std::string failure;
+};
+std::shared_ptr<const AttributeShape> attribute_shape(const json::Object& attributes);
 
 // The shape of a pilcrow of plain runs's payload, converted from its JSON form: its paragraph's
 // formatting's entries (DirectLooks::Pilcrow), with a null member for each key the paragraph

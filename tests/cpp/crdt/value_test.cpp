@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "base/utf16.hpp"
 #include "crdt/value.hpp"
@@ -121,6 +122,24 @@ TEST(Value, ACopiedMapChangesAloneWhicheverSideChanges) {
   const ValueMap nan_copy = nan;
   EXPECT_NE(nan, nan_copy);
   EXPECT_TRUE(identical(nan, nan_copy));
+}
+
+// A copy with one entry's value replaced is the copy with that key put again, whichever entry,
+// and leaves the map it came from as it was.
+TEST(Value, AMapReplacedAtAnEntryIsTheCopyWithItsKeyPutAgain) {
+  const ValueMap original{{"b", 1}, {"d", ValueMap{{"k", "v"}}}, {"f", Array{Value(2)}}};
+  const ValueMap before = original;
+  size_t index = 0;
+  for (const auto& [key, value] : original) {
+    ValueMap expected = original;
+    expected.put(key, Value(std::string("text")));
+    const ValueMap replaced = original.replaced_at(index++, Value(std::string("text")));
+    EXPECT_TRUE(identical(replaced, expected)) << key;
+    EXPECT_EQ(replaced.size(), original.size()) << key;
+  }
+  EXPECT_TRUE(identical(original, before));
+  EXPECT_THROW((void)original.replaced_at(3, Value(1)), std::out_of_range);
+  EXPECT_THROW((void)ValueMap{}.replaced_at(0, Value(1)), std::out_of_range);
 }
 
 TEST(Utf16, CountsAndConvertsUnits) {

@@ -352,7 +352,21 @@ TEST(ExportSession, ABodyMadeIntoContentAsItIsSeededOpensTheSameSession) {
           R"(<w:p w14:paraId="0000000B"><w:pPr><w:jc w:val="center"/></w:pPr><w:r><w:rPr><w:b/></w:rPr>)"
           R"(<w:t>same shape</w:t></w:r></w:p>)"
           R"(<w:p><w:r><w:t></w:t></w:r><w:r><w:t>after an empty run</w:t></w:r></w:p><w:p/>)"
-          R"(<w:p w14:paraId="0000000C"><w:r><w:tab/></w:r></w:p>)")};
+          R"(<w:p w14:paraId="0000000C"><w:r><w:tab/></w:r></w:p>)"),
+      // The stories inside the drained body made the same way: cells of runs of several looks
+      // (two records of equal attributes side by side), a nested table, a block control holding
+      // a paragraph of an inline control, and a cell of an empty paragraph.
+      seeding::testing::package_bytes(
+          R"(<w:tbl><w:tblGrid><w:gridCol w:w="1000"/><w:gridCol w:w="1000"/></w:tblGrid><w:tr><w:tc>)"
+          R"(<w:p w14:paraId="0000000D"><w:pPr><w:jc w:val="right"/></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>bold</w:t>)"
+          R"(</w:r><w:r><w:rPr><w:b w:val="1"/></w:rPr><w:t> still bold</w:t><w:tab/></w:r><w:r><w:t>plain</w:t></w:r>)"
+          R"(</w:p></w:tc><w:tc><w:tbl><w:tblGrid><w:gridCol w:w="500"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:rPr><w:i/>)"
+          R"(</w:rPr><w:t>nested</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:sdt><w:sdtPr><w:tag w:val="cell"/></w:sdtPr>)"
+          R"(<w:sdtContent><w:p><w:sdt><w:sdtPr><w:tag w:val="in"/></w:sdtPr><w:sdtContent><w:r><w:t>inline</w:t></w:r>)"
+          R"(</w:sdtContent></w:sdt><w:r><w:rPr><w:b/></w:rPr><w:t>after</w:t></w:r></w:p></w:sdtContent></w:sdt>)"
+          R"(</w:tc></w:tr><w:tr><w:tc><w:p><w:r><w:rPr><w:sz w:val="30"/></w:rPr><w:t>large</w:t></w:r>)"
+          R"(</w:p></w:tc><w:tc><w:p/></w:tc></w:tr></w:tbl>)"
+          R"(<w:p w14:paraId="0000000E"><w:r><w:rPr><w:b/></w:rPr><w:t>body after</w:t></w:r></w:p>)")};
   for (size_t i = 0; i < std::size(packages); ++i) {
     const std::string whole = opened_state(packages[i], seeding::kBodyWindowBlocks, seeding::BodyContent::segments);
     ASSERT_NE(whole.find("stories"), std::string::npos);

@@ -159,6 +159,57 @@ TEST(StoryInsertions, IntegersBeyondTheDocumentRangeFailTheWholeStory) {
   EXPECT_EQ(run.attributes.find("safe")->as_number(), 9007199254740991.0);
 }
 
+// Text segments carrying a look's shared attributes build what the same segments carrying
+// copies of them build: runs merge across two looks of equal attributes and across a shared and
+// an own copy, a failing conversion fails the story with the same message, and the fonts match.
+TEST(StoryInsertions, SharedAttributesBuildWhatTheirCopiesBuild) {
+  const char* bold = R"({"bold":true,"fontFamily":"Georgia"})";
+  const char* too_big = R"({"n":18446744073709551615})";
+  const auto bold_a = attribute_shape(parsed(bold).as_object());
+  const auto bold_b = attribute_shape(parsed(bold).as_object());
+  const auto plain = attribute_shape({});
+  const auto big = attribute_shape(parsed(too_big).as_object());
+  ASSERT_EQ(big->map, nullptr);
+  const auto shared = [](std::string t, const std::shared_ptr<const AttributeShape>& shape) {
+    SeededSegment s;
+    s.content = std::move(t);
+    s.shared_attributes = shape;
+    return s;
+  };
+  // Each list beside the same segments, each carrying a copy of its attributes.
+  struct Case {
+    const char* name;
+    std::vector<SeededSegment> segments;
+    std::vector<SeededSegment> copies;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"one look", {shared("a", bold_a), shared("b", bold_a)}, {text("a", bold), text("b", bold)}});
+  cases.push_back({"two looks alike", {shared("a", bold_a), shared("b", bold_b)}, {text("a", bold), text("b", bold)}});
+  cases.push_back({"a shared beside an own copy",
+                   {text("a", bold), shared("b", bold_a), text("c", bold), shared("", plain), shared("d", plain)},
+                   {text("a", bold), text("b", bold), text("c", bold), text(""), text("d")}});
+  cases.push_back({"looks apart, around an embed",
+                   {shared("a", plain), shared("b", bold_a), embed("pilcrow"), shared("c", bold_a)},
+                   {text("a"), text("b", bold), embed("pilcrow"), text("c", bold)}});
+  cases.push_back({"a look that does not convert", {shared("a", plain), shared("b", big)}, {text("a"), text("b", too_big)}});
+  for (Case& c : cases) {
+    const auto build = [](std::vector<SeededSegment> segments) {
+      SeededStory story;
+      story.segments = std::move(segments);
+      return build_story_insertions(std::move(story));
+    };
+    auto expected = build(std::move(c.copies));
+    auto built = build(std::move(c.segments));
+    ASSERT_EQ(built.ok(), expected.ok()) << c.name;
+    if (!expected.ok()) {
+      EXPECT_EQ(built.error(), expected.error()) << c.name;
+      continue;
+    }
+    EXPECT_EQ(describe(built->ops), describe(expected->ops)) << c.name;
+    EXPECT_EQ(built->fonts, expected->fonts) << c.name;
+  }
+}
+
 TEST(StoryInsertions, FontsComeTrimmedFromAttributesAndNestedPayloads) {
   SeededStory story;
   story.segments = {
