@@ -6,7 +6,7 @@
 #
 # With QMD_CTEST_PER_CASE=1 in the environment, every case is a test of its own, named
 # Suite.Case as GoogleTest names it (`QMD_CTEST_PER_CASE=1 ctest -R Suite.Case`); a suite's test is
-# named after the suite (`ctest -R Suite`).
+# named after its layer and the suite (`ctest -R base/Base64`, or `ctest -R Base64`).
 #
 # Inputs: QMD_BATCH_PROGRAM (the test program), QMD_BATCH_TARGET (its target's name),
 # QMD_BATCH_DIRECTORY (where its tests run), QMD_BATCH_PROPERTIES (the test properties every test
@@ -60,6 +60,8 @@ if(NOT EXISTS "${_tests_file}" OR NOT "${_tests_file}" IS_NEWER_THAN "${QMD_BATC
                        " --gtest_also_run_disabled_tests)\n"
                        "set_tests_properties([==[${_test_name}]==] PROPERTIES ${_properties} ${_extra})\n")
   endmacro()
+  # Suites of two programs may share a name: a suite's test is named after its layer too.
+  string(REGEX REPLACE "^qmd_(.*)_tests$" "\\1" _layer "${QMD_BATCH_TARGET}")
   set(_suite "")
   set(_batch "")
   set(_batch_size 0)
@@ -68,10 +70,10 @@ if(NOT EXISTS "${_tests_file}" OR NOT "${_tests_file}" IS_NEWER_THAN "${QMD_BATC
   # The suite's cases gathered so far become one test; a suite split in parts numbers them.
   macro(_flush)
     if(_batch_size GREATER 0)
-      set(_name "${_suite}")
+      set(_name "${_layer}/${_suite}")
       if(_split OR _part GREATER 0)
         math(EXPR _shown "${_part} + 1")
-        set(_name "${_suite} (part ${_shown})")
+        set(_name "${_layer}/${_suite} (part ${_shown})")
       endif()
       set(_extra "")
       _emit("${_name}" "${_batch}")
