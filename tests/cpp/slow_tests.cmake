@@ -1,9 +1,8 @@
 # The tests that run longest under the sanitizers, with about their seconds there (a cold run at 8
-# jobs): ctest starts a test of higher COST first. A fresh tree has no timings of its own, and in
-# the order tests are numbered the slowest started last and ran alone while the other cores idled.
-# Included by the test files after the suites' tests are discovered; a name a tree lacks is passed
-# over.
-foreach(_slow IN ITEMS
+# jobs): each runs in a process of its own (test_batches.cmake), which ctest starts first, by its
+# COST. A fresh tree has no timings of its own, and in the order tests are numbered the slowest
+# started last and ran alone while the other cores idled. A name a tree lacks is passed over.
+set(QMD_SLOW_TESTS
         "StructuredOnePass.RefusesBrokenTextsAsTheWholeTextReaderDoes:82"
         "DocumentReads.PackagesWrittenHere:79"
         "RowBreaks.SameAsThePlainRulesOnGeneratedTables:69"
@@ -15,9 +14,11 @@ foreach(_slow IN ITEMS
         "DocumentSeedingPackages.ALongBodySeedsAlikeOnAnyNumberOfThreads:26"
         "BidiConformance.EveryLineOfBidiTest:25"
         "BidiConformance.EveryLineOfBidiCharacterTest:21"
-        "SpanningFields.UnterminatedFieldsStayLinear:20")
-  string(REPLACE ":" ";" _slow "${_slow}")
-  list(GET _slow 0 _name)
-  list(GET _slow 1 _seconds)
-  set_tests_properties("${_name}" PROPERTIES COST ${_seconds})
-endforeach()
+        "SpanningFields.UnterminatedFieldsStayLinear:20"
+        "SeedingDepth.ContentControlsNestedPastTheModelsDepth:13"
+        "DirectParagraphSeeding.LongBodiesOfControlsSeedTheSameAheadAndAcrossWindows:12"
+        "ImageResolve.OverBudgetImagesAreTriedAgainOnTheNextPage:10"
+        "Prefault.KeepsWhatTheBufferHolds:10"
+        "MainStoryReader.ReadingBlocksWhileParsingGivesWhatTheWholeTreeGives:10"
+        "MarkdownRender.NestingPastTheRenderBoundIsLeftOutWithoutRecursingFurther:9"
+        "TextDifferential.RandomEditsAgreeWithTheNaiveModel:9")
