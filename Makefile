@@ -56,9 +56,17 @@ SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS=-O0 -DQMD_TEST_PCH=ON -DQMD_LAYER_PCH=ON
 # which took 64 s as one unit) stay alone. In the sanitizer tree, cold
 # with the cache off at -j 3 on 8 shared cores (load 16 to 19), six layers (base, json, xml, opc,
 # drawingml, docx_model) took 1,762 compile-seconds one unit to an object and 662 batched.
+# The layout input's and builder input's unions have their members compiled one union to a unit,
+# each alone in both trees: all of a layer's in one unit took 95.9 s here under load, its four
+# unions 4.7 to 23.1.
+empty :=
+space := $(empty) $(empty)
+UNION_UNITS := $(foreach u,block extent fragment run,layout_input/union_$(u).cpp) \
+  $(foreach u,block fragment measure run watermark,build_input/union_$(u).cpp)
+SANITIZER_ALONE := docx_read/block_content_reader.cpp docx_read/plain_block_building.cpp $(UNION_UNITS)
 SANITIZER_LAYERS := -DQMD_LAYER_UNITY=ON -DQMD_LAYER_BATCH=4 -DQMD_LAYER_BATCH_docx_model=2 -DQMD_LAYER_BATCH_docx_document=2 \
   -DQMD_LAYER_BATCH_layout_input=2 -DQMD_LAYER_BATCH_build_input=2 -DQMD_LAYER_BATCH_structured=2 -DQMD_LAYER_BATCH_structured_export=2 \
-  -DQMD_LAYER_BATCH_control_listing=2 '-DQMD_LAYER_ALONE=docx_read/block_content_reader.cpp;docx_read/plain_block_building.cpp'
+  -DQMD_LAYER_BATCH_control_listing=2 '-DQMD_LAYER_ALONE=$(subst $(space),;,$(strip $(SANITIZER_ALONE)))'
 # The release tree compiles each engine layer's units a few to an object too: at -O2 most of a
 # unit's time was instantiating and optimising the same record templates as its neighbours. Three
 # to an object, two for the layers whose threes came near the tree's limit (structured, build input,
@@ -74,8 +82,6 @@ SANITIZER_LAYERS := -DQMD_LAYER_UNITY=ON -DQMD_LAYER_BATCH=4 -DQMD_LAYER_BATCH_d
 # there. `make build RELEASE_DEBUG_INFO=-g1` puts them back for a profiler that wants lines.
 RELEASE_DEBUG_INFO ?= -g0
 RELEASE_CXX_FLAGS = -O2 $(RELEASE_DEBUG_INFO) -DNDEBUG
-empty :=
-space := $(empty) $(empty)
 RELEASE_ALONE := build_input/build_input_wire.cpp build_input/drawing_blocks_json.cpp \
   build_input/page_parts_json.cpp build_input/table_records_json.cpp \
   control_listing/control_records_json.cpp control_listing/story_walk.cpp \
@@ -84,7 +90,7 @@ RELEASE_ALONE := build_input/build_input_wire.cpp build_input/drawing_blocks_jso
   docx_read/plain_block_building.cpp docx_write/header_footer_parts.cpp export_session/export_session.cpp \
   layout_input/paragraph_block_json.cpp seeding/document_seeding.cpp seeding/story_block_seeding.cpp \
   structured_export/block_walk.cpp structured_export/inline_walk.cpp structured_export/story_selection.cpp \
-  structured_export/structured_export.cpp
+  structured_export/structured_export.cpp $(UNION_UNITS)
 RELEASE_LAYERS := -DQMD_LAYER_UNITY=ON -DQMD_LAYER_BATCH=3 -DQMD_LAYER_BATCH_docx_model=1 \
   -DQMD_LAYER_BATCH_structured=2 -DQMD_LAYER_BATCH_build_input=2 -DQMD_LAYER_BATCH_docx_document=2 \
   '-DQMD_LAYER_ALONE=$(subst $(space),;,$(strip $(RELEASE_ALONE)))'

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/special_members.hpp"
 #include "build_input/chart_records.hpp"
 #include "build_input/drawing_blocks.hpp"
 #include "build_input/paragraph_block.hpp"
@@ -30,7 +31,7 @@ struct UnsupportedMeasureIn {
 struct BlockIn : std::variant<json::Boxed<ParagraphBlockIn>, json::Boxed<TableBlockIn>, json::Boxed<ImageBlockIn>,
                               json::Boxed<TextBoxBlockIn>, json::Boxed<ShapeBlockIn>, json::Boxed<ChartBlockIn>,
                               UnsupportedBlockIn> {
-  using variant::variant;
+  QMD_UNION_MEMBERS_DECLARED(BlockIn);
 };
 
 // Measures are held in place. A shape's and a chart's extent are the same record under two
@@ -38,7 +39,7 @@ struct BlockIn : std::variant<json::Boxed<ParagraphBlockIn>, json::Boxed<TableBl
 enum class MeasureKind : uint8_t { paragraph, table, image, text_box, shape, chart, unsupported };
 struct MeasureIn : std::variant<ParagraphExtentIn, TableExtentIn, ImageExtentIn, TextBoxExtentIn, BoxExtentIn,
                                 BoxExtentIn, UnsupportedMeasureIn> {
-  using variant::variant;
+  QMD_UNION_MEMBERS_DECLARED(MeasureIn);
   MeasureKind kind() const { return static_cast<MeasureKind>(index()); }
 };
 

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/special_members.hpp"
 #include "base/result.hpp"
 #include "build_input/measured_blocks.hpp"
 #include "json/json_error.hpp"
@@ -42,7 +43,7 @@ struct PictureWatermarkIn {
 
 // No other kind: an unknown one refuses the whole input.
 struct WatermarkIn : std::variant<TextWatermarkIn, PictureWatermarkIn> {
-  using variant::variant;
+  QMD_UNION_MEMBERS_DECLARED(WatermarkIn);
 };
 
 enum class HfKind : uint8_t { header, footer };

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/special_members.hpp"
 #include "base/result.hpp"
 #include "build_input/measured_blocks.hpp"
 #include "build_input/shared_parts.hpp"
@@ -90,7 +91,7 @@ struct UnsupportedFragmentIn {
 
 struct FragmentIn : std::variant<ParagraphFragmentIn, TableFragmentIn, ImageFragmentIn, TextBoxFragmentIn,
                                  ShapeFragmentIn, ChartFragmentIn, UnsupportedFragmentIn> {
-  using variant::variant;
+  QMD_UNION_MEMBERS_DECLARED(FragmentIn);
 };
 
 // A note; also the separator of a note area. Its blocks and measures are taken as they come:

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/special_members.hpp"
 #include "build_input/shared_parts.hpp"
 #include "display_list/content_control_records.hpp"
 #include "json/content.hpp"
@@ -177,7 +178,7 @@ struct UnsupportedRunIn {
 };
 
 struct RunIn : std::variant<TextRunIn, TabRunIn, ImageRunIn, LineBreakRunIn, FieldRunIn, UnsupportedRunIn> {
-  using variant::variant;
+  QMD_UNION_MEMBERS_DECLARED(RunIn);
 };
 
 // A paragraph's runs from the builder's value (numbers already normalised); its strings are

@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "base/special_members.hpp"
 #include "display_list/display_number.hpp"
 
 namespace qmd::display {
@@ -34,7 +35,7 @@ struct ShapeClose {
 
 // One command of a shape's path, tagged by "type".
 struct ShapePathCommand : std::variant<ShapeMove, ShapeLine, ShapeQuad, ShapeCubic, ShapeClose> {
-  using variant::variant;
+  QMD_UNION_MEMBERS_DECLARED(ShapePathCommand);
 };
 
 struct ShapeStrokePrimitive {

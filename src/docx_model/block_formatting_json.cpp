@@ -19,3 +19,33 @@ QMD_PROPERTY_CHANGES_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
 QMD_PARAGRAPH_PARTS_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
 QMD_SECTION_PARTS_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
 QMD_NOTE_PROPERTIES_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
+
+namespace qmd::json {
+
+bool Codec<docx::StoryReferenceList>::write(ByteSink& s, const docx::StoryReferenceList& list) {
+  if (!s.put('[')) return false;
+  bool ok = true;
+  bool first = true;
+  list.for_each([&](const docx::StoryReference& r) {
+    if (!ok) return;
+    if (!first) ok = s.put(',');
+    first = false;
+    ok = ok && Codec<docx::StoryReference>::write(s, r);
+  });
+  return ok && s.put(']');
+}
+
+Value Codec<docx::StoryReferenceList>::to_value(const docx::StoryReferenceList& list) {
+  Array a;
+  list.for_each([&](const docx::StoryReference& r) { a.push_back(Codec<docx::StoryReference>::to_value(r)); });
+  return Value(std::move(a));
+}
+
+ReadStatus Codec<docx::StoryReferenceList>::read(const Content& c, ReadContext& ctx, docx::StoryReferenceList& out) {
+  std::vector<docx::StoryReference> refs;
+  QMD_TRY(Codec<std::vector<docx::StoryReference>>::read(c, ctx, refs));
+  out = docx::StoryReferenceList(std::move(refs));
+  return Ok{};
+}
+
+}  // namespace qmd::json

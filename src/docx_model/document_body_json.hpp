@@ -62,9 +62,7 @@ auto describe_json(json::type_tag<BasicDocumentBody<SectionT>>) {
 
 // The working sections of a JSON value: an array whose elements are Section objects or
 // three-element arrays.
-inline Result<std::vector<Section>, json::ReadError> section_list_from_json_value(const json::Value& value) {
-  return json::read_json_value<std::vector<Section>>(value);
-}
+Result<std::vector<Section>, json::ReadError> section_list_from_json_value(const json::Value& value);
 
 }  // namespace qmd::docx
 

@@ -6,3 +6,11 @@
 
 QMD_DOCUMENT_BODY_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
 QMD_WATERMARK_JSON_RECORDS(QMD_DEFINE_JSON_CODEC)
+
+namespace qmd::docx {
+
+Result<std::vector<Section>, json::ReadError> section_list_from_json_value(const json::Value& value) {
+  return json::read_json_value<std::vector<Section>>(value);
+}
+
+}  // namespace qmd::docx

@@ -81,33 +81,13 @@ auto describe_json(Tag) {
 
 namespace qmd::json {
 
+// Compiled once, in block_formatting_json.cpp, with the story reference's codec.
 template <>
 struct Codec<docx::StoryReferenceList> {
   static std::string_view expecting() { return json::messages::expecting_sequence; }
-  template <class Sink>
-  static bool write(Sink& s, const docx::StoryReferenceList& list) {
-    if (!s.put('[')) return false;
-    bool ok = true;
-    bool first = true;
-    list.for_each([&](const docx::StoryReference& r) {
-      if (!ok) return;
-      if (!first) ok = s.put(',');
-      first = false;
-      ok = ok && Codec<docx::StoryReference>::write(s, r);
-    });
-    return ok && s.put(']');
-  }
-  static Value to_value(const docx::StoryReferenceList& list) {
-    Array a;
-    list.for_each([&](const docx::StoryReference& r) { a.push_back(Codec<docx::StoryReference>::to_value(r)); });
-    return Value(std::move(a));
-  }
-  static ReadStatus read(const Content& c, ReadContext& ctx, docx::StoryReferenceList& out) {
-    std::vector<docx::StoryReference> refs;
-    QMD_TRY(Codec<std::vector<docx::StoryReference>>::read(c, ctx, refs));
-    out = docx::StoryReferenceList(std::move(refs));
-    return Ok{};
-  }
+  static bool write(ByteSink& s, const docx::StoryReferenceList& list);
+  static Value to_value(const docx::StoryReferenceList& list);
+  static ReadStatus read(const Content& c, ReadContext& ctx, docx::StoryReferenceList& out);
 };
 
 }  // namespace qmd::json

@@ -206,80 +206,37 @@ Value held_to_value(const Variant& v) {
 
 }  // namespace detail
 
+// Its members are compiled once, in story_inline_json.cpp: inline, each unit that included this
+// header compiled the reader and writer of every paragraph item and inline node.
 template <>
 struct Codec<docx::ParagraphContentItem> {
   using Item = docx::ParagraphContentItem;
   static std::string_view expecting() { return "paragraph content"; }
-  template <class Sink>
-  static bool write(Sink& s, const Item& v) { return detail::write_held(s, v); }
-  static Value to_value(const Item& v) { return detail::held_to_value(v); }
-
-  static ReadStatus read(const Content& c, ReadContext& ctx, Item& out) {
-    const std::string* type = detail::string_type_of(c);
-    if (!type) {
-      if (c.incomplete) return detail::interrupted(ctx);
-      return detail::fail_at(ctx, std::string(docx::kParagraphContentNeedsType), detail::offset_after_look(c));
-    }
-    size_t index = 0;
-    for (const auto& kind : docx::kParagraphItemKinds) {
-      if (kind.type == *type) index = kind.index;
-    }
-    switch (index) {
-      case 1: return read_as<docx::TrackedInline>(c, ctx, out);
-      case 2: return read_as<docx::RangeStart>(c, ctx, out);
-      case 3: return read_as<docx::RangeEnd>(c, ctx, out);
-      case 4: return read_as<docx::CommentRange>(c, ctx, out);
-      default: return read_as<docx::InlineNode>(c, ctx, out);
-    }
-  }
+  static bool write(ByteSink& s, const Item& v);
+  static Value to_value(const Item& v);
+  static ReadStatus read(const Content& c, ReadContext& ctx, Item& out);
 
  private:
   template <class T>
-  static ReadStatus read_as(const Content& c, ReadContext& ctx, Item& out) {
-    T value{};
-    QMD_TRY(Codec<T>::read(c, ctx, value));
-    out = Item(std::move(value));
-    return Ok{};
-  }
+  static ReadStatus read_as(const Content& c, ReadContext& ctx, Item& out);
 };
 
 // Tried in the order paragraph, table, block content control, raw XML, as an untagged union;
 // but an object whose "type" is "blockSdt" is offered to the content-control reader first. A
 // control whose content also reads as paragraph content (an empty one, or one holding only raw
 // XML) would otherwise come back as a paragraph and lose its properties.
+// Its members are compiled once, in story_content_json.cpp, as the paragraph content's are.
 template <>
 struct Codec<docx::BlockContent> {
   using Block = docx::BlockContent;
-  static std::string expecting() { return "untagged enum " + std::string(docx::kBlockContentName); }
-  template <class Sink>
-  static bool write(Sink& s, const Block& v) { return detail::write_held(s, v); }
-  static Value to_value(const Block& v) { return detail::held_to_value(v); }
-
-  static ReadStatus read(const Content& c, ReadContext& ctx, Block& out) {
-    if (c.incomplete) return detail::interrupted(ctx);
-    detail::BufferedScope buffered(ctx);
-    const std::string* type = detail::string_type_of(c);
-    const bool control_first = type && *type == "blockSdt";
-    if ((control_first && try_as<docx::BlockSdt>(c, ctx, out)) ||
-        try_as<docx::Paragraph>(c, ctx, out) || try_as<docx::Table>(c, ctx, out) ||
-        (!control_first && try_as<docx::BlockSdt>(c, ctx, out)) ||
-        try_as<docx::RawInlineXml>(c, ctx, out)) {
-      return Ok{};
-    }
-    return detail::fail(messages::no_untagged_variant(docx::kBlockContentName));
-  }
+  static std::string expecting();
+  static bool write(ByteSink& s, const Block& v);
+  static Value to_value(const Block& v);
+  static ReadStatus read(const Content& c, ReadContext& ctx, Block& out);
 
  private:
   template <class T>
-  static bool try_as(const Content& c, ReadContext& ctx, Block& out) {
-    // The same step bound as every untagged union: retries stay linear in the input.
-    if (ctx.steps > ctx.step_limit) return false;
-    ++ctx.steps;
-    T value{};
-    if (!Codec<T>::read(c, ctx, value)) return false;
-    out = Block(Shared<T>(std::move(value)));
-    return true;
-  }
+  static bool try_as(const Content& c, ReadContext& ctx, Block& out);
 };
 
 }  // namespace qmd::json

@@ -15,6 +15,8 @@ size_t character_length(std::string_view text, size_t at) {
 
 }  // namespace
 
+QMD_UNION_MEMBERS_DEFINED(ChartItem)
+
 bool ChartEmitter::send(ChartItem item) {
   if (remaining_ == 0) return false;
   --remaining_;

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/special_members.hpp"
 #include "docx_model/drawing_shape.hpp"
 
 namespace qmd::drawingml::chart {
@@ -81,7 +82,7 @@ struct ChartPathItem {
 };
 
 struct ChartItem : std::variant<ChartRectItem, ChartTextItem, ChartLineItem, ChartPathItem> {
-  using variant::variant;
+  QMD_UNION_MEMBERS_DECLARED(ChartItem);
 };
 
 // The display-list builder's receiver: one call per item, in drawing order.

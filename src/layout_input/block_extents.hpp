@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/special_members.hpp"
 #include "layout_input/typeset_row.hpp"
 
 namespace qmd::layout {
@@ -88,7 +89,7 @@ struct UnsupportedExtent {
 // it.
 struct BlockExtent : std::variant<ParagraphExtent, ImageExtent, ShapeExtent, ChartExtent, TableExtent, TextBoxExtent,
                                   SectionBreakExtent, PageBreakExtent, ColumnBreakExtent, UnsupportedExtent> {
-  using variant::variant;
+  QMD_UNION_MEMBERS_DECLARED(BlockExtent);
 };
 
 }  // namespace qmd::layout

@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/special_members.hpp"
 #include "json/boxed.hpp"
 #include "layout_input/block_extents.hpp"
 #include "layout_input/break_blocks.hpp"
@@ -25,7 +26,7 @@ struct UnsupportedBlock {
 struct LayoutBlock : std::variant<ParagraphBlock, json::Boxed<TableBlock>, ImageBlock, json::Boxed<ShapeBlock>,
                                   json::Boxed<ChartBlock>, json::Boxed<TextBoxBlock>, SectionBreakBlock,
                                   PageBreakBlock, ColumnBreakBlock, UnsupportedBlock> {
-  using variant::variant;
+  QMD_UNION_MEMBERS_DECLARED(LayoutBlock);
 };
 
 // Each entry owns its block and its extent; their kinds are not compared here.

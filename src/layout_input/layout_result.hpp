@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/special_members.hpp"
 #include "json/boxed.hpp"
 #include "json/value.hpp"
 #include "layout_input/block_extents.hpp"
@@ -102,7 +103,7 @@ struct TextBoxFragment : FragmentPlace {
 // In the order of the kind names.
 struct LayoutFragment : std::variant<ParagraphFragment, TableFragment, ImageFragment, ShapeFragment, ChartFragment,
                                      TextBoxFragment> {
-  using variant::variant;
+  QMD_UNION_MEMBERS_DECLARED(LayoutFragment);
   FragmentPlace& place() {
     return std::visit([](auto& f) -> FragmentPlace& { return f; }, static_cast<variant&>(*this));
   }

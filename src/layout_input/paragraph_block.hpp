@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/special_members.hpp"
 #include "json/boxed.hpp"
 #include "json/value.hpp"
 #include "layout_input/block_extents.hpp"
@@ -170,7 +171,7 @@ struct ImageRun {
 // In this order: an integer kind selects by it (5 and above give the unsupported kind).
 struct Run : std::variant<TextRun, TabRun, json::Boxed<ImageRun>, LineBreakRun, json::Boxed<FieldRun>,
                           UnsupportedRun> {
-  using variant::variant;
+  QMD_UNION_MEMBERS_DECLARED(Run);
 };
 
 // A paragraph's attributes; the sub-records and values few paragraphs have are out of line.
