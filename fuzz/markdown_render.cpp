@@ -46,8 +46,7 @@ void check(const structured::DocxStructuredContent& content, uint32_t limit) {
   require(md.empty() || (md.back() == '\n' && (md.size() < 2 || md[md.size() - 2] != '\n')));
   size_t from = 0;
   for (size_t n = 0; n < rendered->anchors.size(); ++n) {
-    const std::string comment = "<!-- " + rendered->anchors[n].marker + " -->";
-    require(rendered->anchors[n].marker == "docx-export:" + std::to_string(n));
+    const std::string comment = "<!-- docx-export:" + std::to_string(n) + " -->";
     from = md.find(comment, from);
     require(from != std::string::npos);
   }

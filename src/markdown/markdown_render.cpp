@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 #include "markdown/markdown_text.hpp"
 #include "markdown/render_state.hpp"
@@ -394,12 +395,27 @@ Result<MarkdownResult, ExportFailure> render_structured_markdown(const DocxStruc
   return std::move(rendering).finish(content.diagnostics, content.truncated);
 }
 
+std::string_view marker_text(size_t index, char (&room)[kMarkerRoom]) {
+  static constexpr std::string_view kPrefix = "docx-export:";
+  std::copy(kPrefix.begin(), kPrefix.end(), room);
+  const char* end = std::to_chars(room + kPrefix.size(), room + kMarkerRoom, index).ptr;
+  return std::string_view(room, static_cast<size_t>(end - room));
+}
+
 void write_markdown_result(const MarkdownResult& result, std::string& out) {
   json::TextSink sink{out};
   sink.put('{');
   json::OpenObject<json::TextSink> o{sink};
   json::write_string_field_json(o, "markdown", result.markdown);
-  json::write_record_field(o, "anchors", result.anchors);
+  // Each entry as a MarkdownAnchor record writes it: its marker, then its anchor.
+  size_t index = 0;
+  json::write_list_field(o, "anchors", result.anchors, [&](json::TextSink& s, const Anchor& anchor) {
+    char room[kMarkerRoom];
+    s.put('{');
+    json::OpenObject<json::TextSink> entry{s};
+    return json::write_string_field_json(entry, "marker", marker_text(index++, room)) &&
+           json::write_record_field(entry, "anchor", anchor) && s.put('}');
+  });
   write_diagnostics(o, result.diagnostics);
   json::write_bool_field_json(o, "truncated", result.truncated);
   sink.put('}');

@@ -28,9 +28,16 @@ inline constexpr uint32_t kDefaultMaxBytes = 8388608;
 // bound keeps any content it reads well inside it; the bound is for records built in code.
 inline constexpr int kMaxRenderDepth = 127;
 
+// The marker of the block whose anchor is `index`-th among a result's: "docx-export:{index}",
+// written into `room` (kMarkerRoom bytes) and viewed there.
+inline constexpr size_t kMarkerRoom = 32;
+std::string_view marker_text(size_t index, char (&room)[kMarkerRoom]);
+
 struct MarkdownResult {
   std::string markdown;  // valid UTF-8, at most maxBytes, ending in one "\n" unless empty
-  std::vector<structured::MarkdownAnchor> anchors;
+  // The blocks' anchors in the order of their markers: the i-th is that of marker_text(i). The
+  // markers follow from their places, so none is held as a text of its own.
+  std::vector<structured::Anchor> anchors;
   // The content's diagnostics, then the lossy notes by message, then the truncation notice.
   std::vector<structured::Diagnostic> diagnostics;
   bool truncated = false;

@@ -35,8 +35,10 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
 using PlainBytes = std::array<bool, 256>;
 
 // Copies the bytes of `text` that need no escape in runs, handing every other character to
-// `escape_char` (which appends its form). `plain` says which ASCII bytes copy as they are; every
-// non-ASCII character goes through `escape_char`, which sees it decoded.
+// `escape_char` (which appends its form). `plain` says which ASCII bytes copy as they are; a
+// well-formed two-byte character copies as it is too (no escape changes one: the line separators
+// take three bytes), and every other non-ASCII character goes through `escape_char`, which sees
+// it decoded.
 template <class EscapeChar>
 void append_escaped(std::string& out, std::string_view text, const PlainBytes& plain, EscapeChar&& escape_char) {
   const auto plain_at = [&](size_t at) { return unsigned{plain[static_cast<unsigned char>(text[at])]}; };
@@ -48,6 +50,11 @@ void append_escaped(std::string& out, std::string_view text, const PlainBytes& p
     if (i == text.size()) break;
     if (plain_at(i) != 0) {
       ++i;
+      continue;
+    }
+    if (const auto lead = static_cast<unsigned char>(text[i]);
+        lead >= 0xC2 && lead <= 0xDF && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+      i += 2;
       continue;
     }
     out.append(text.data() + run, i - run);
@@ -277,6 +284,12 @@ bool is_white_space(char32_t c) {
 size_t leading_white_space(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
+    // An ASCII byte is a character of its own: judged without decoding.
+    if (const auto b = static_cast<unsigned char>(text[i]); b < 0x80) {
+      if (b != ' ' && (b < '\t' || b > '\r')) break;
+      ++i;
+      continue;
+    }
     size_t next = i;
     if (!is_white_space(next_char(text, next))) break;
     i = next;
@@ -287,6 +300,12 @@ size_t leading_white_space(std::string_view text) {
 size_t trailing_white_space_start(std::string_view text) {
   size_t end = text.size();
   while (end > 0) {
+    // An ASCII byte never ends a longer character, so it is the last character whole.
+    if (const auto b = static_cast<unsigned char>(text[end - 1]); b < 0x80) {
+      if (b != ' ' && (b < '\t' || b > '\r')) break;
+      --end;
+      continue;
+    }
     // Back to the lead byte of the last character; bytes that do not end in one character at
     // `end` leave the last byte standing alone (as U+FFFD, which is not white space).
     size_t start = end - 1;

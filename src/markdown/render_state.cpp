@@ -83,17 +83,11 @@ bool RenderState::charge(std::string_view text) {
 }
 
 void RenderState::block_marker(const Block& block, std::string& into) {
-  static constexpr std::string_view kPrefix = "docx-export:";
-  char text[48];
-  std::copy(kPrefix.begin(), kPrefix.end(), text);
-  const char* end = std::to_chars(text + kPrefix.size(), text + sizeof text, anchors.size()).ptr;
-  const std::string_view marker(text, static_cast<size_t>(end - text));
+  char room[kMarkerRoom];
+  const std::string_view marker = marker_text(anchors.size(), room);
   charge(marker);
   into.append("<!-- ", 5).append(marker).append(" -->", 4);
-  // Filled in its place rather than moved there from a temporary.
-  MarkdownAnchor& anchor = anchors.emplace_back();
-  anchor.marker.assign(marker);
-  anchor.anchor = block.anchor;
+  anchors.push_back(block.anchor);
 }
 
 void collect_field_result_blocks(const std::vector<Inline>& inlines, std::vector<const Block*>& blocks, int depth) {

@@ -40,7 +40,7 @@ struct RenderState {
   // The marks of inline_text, written into it once it is complete (through marked_text).
   EmphasisTrack emphasis;
   std::string marked_text;
-  std::vector<structured::MarkdownAnchor> anchors;
+  std::vector<structured::Anchor> anchors;  // of the markers written so far, in order
   uint32_t notes = 0;          // bit per LossyNote recorded so far
   uint32_t pending_notes = 0;  // those first recorded by the current top-level block
   uint64_t estimate = 0;       // lower bound of the bytes the current top-level block adds

@@ -16,6 +16,7 @@
 #include "control_listing/control_records_json.hpp"
 #include "json/number_format.hpp"
 #include "json/record.hpp"
+#include "markdown/markdown_render.hpp"
 #include "python/allocator/freed_pages.hpp"
 #include "python/exceptions.hpp"
 #include "python/py_values.hpp"
@@ -332,15 +333,21 @@ class Builder {
     return union_object(*anchor_codec_, &anchor);
   }
 
-  // A Markdown export's anchor as its description writes it: the marker, which names its block
-  // alone, then the anchor.
-  PyObject* markdown_anchor_object(const structured::MarkdownAnchor& anchor) {
+  // A Markdown export's anchor as a MarkdownAnchor record writes it: the marker, which names its
+  // block alone and follows from the anchor's place, then the anchor. A paragraph anchor's id is
+  // one block's, so it is made afresh rather than looked for among the shared texts.
+  PyObject* markdown_anchor_object(size_t index, const structured::Anchor& anchor) {
+    char room[markdown::kMarkerRoom];
     PyRef dict = PyRef::steal(PyDict_New());
-    if (!dict || !put(dict.get(), "marker", text(anchor.marker)) ||
-        !put(dict.get(), "anchor", value(*anchor_codec_, &anchor.anchor))) {
+    if (!dict || !put(dict.get(), "marker", text(markdown::marker_text(index, room)))) return nullptr;
+    const auto* paragraph = std::get_if<structured::ParagraphAnchor>(&anchor);
+    if (paragraph == nullptr) return put(dict.get(), "anchor", value(*anchor_codec_, &anchor)) ? dict.release() : nullptr;
+    PyRef made = shaped(paragraph_anchor_shape_, {"kind", "story", "paraId"}, {"paragraph"});
+    if (!made || !set_held(made.get(), paragraph_anchor_shape_, 1, member_text(paragraph->story)) ||
+        !set(made.get(), paragraph_anchor_shape_, 2, text(paragraph->para_id))) {
       return nullptr;
     }
-    return dict.release();
+    return put(dict.get(), "anchor", made.release()) ? dict.release() : nullptr;
   }
 
   // What json.loads gives of the number as the text writer spells it.
@@ -684,10 +691,10 @@ PyRef structured_content_objects(structured::DocxStructuredContent&& content) { 
 
 PyRef control_listing_objects(listing::ContentControlListing&& listing) { return objects_of(listing); }
 
-PyRef markdown_anchor_objects(const std::vector<structured::MarkdownAnchor>& anchors) {
+PyRef markdown_anchor_objects(const std::vector<structured::Anchor>& anchors) {
   const CollectorPause paused;
   Builder builder;
-  return PyRef::steal(new_list(anchors.size(), [&](size_t i) { return builder.markdown_anchor_object(anchors[i]); }));
+  return PyRef::steal(new_list(anchors.size(), [&](size_t i) { return builder.markdown_anchor_object(i, anchors[i]); }));
 }
 
 }  // namespace qmd::python

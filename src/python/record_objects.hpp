@@ -25,7 +25,8 @@ namespace qmd::python {
 PyRef structured_content_objects(structured::DocxStructuredContent&& content);
 PyRef control_listing_objects(listing::ContentControlListing&& listing);
 
-// The "anchors" list of a Markdown export, built the same way from its records.
-PyRef markdown_anchor_objects(const std::vector<structured::MarkdownAnchor>& anchors);
+// The "anchors" list of a Markdown export, built the same way from its blocks' anchors, the i-th
+// with the marker "docx-export:{i}".
+PyRef markdown_anchor_objects(const std::vector<structured::Anchor>& anchors);
 
 }  // namespace qmd::python

@@ -134,14 +134,16 @@ TEST(MarkdownRenderState, TheEstimateIsALowerBoundThatSkipsLeadingWhiteSpace) {
 TEST(MarkdownRender, TheResultIsWrittenWithItsKeysInOrder) {
   MarkdownResult result;
   result.markdown = "a\"\n";
-  result.anchors.push_back(MarkdownAnchor{"docx-export:0", TableAnchor{"body", 2}});
+  result.anchors.push_back(TableAnchor{"body", 2});
+  result.anchors.push_back(ParagraphAnchor{"body", "0000000A"});
   result.diagnostics.push_back(Diagnostic{DiagnosticCode::truncated, DiagnosticSeverity::warning, std::nullopt, "m"});
   result.truncated = true;
   std::string out;
   write_markdown_result(result, out);
   EXPECT_EQ(out,
             "{\"markdown\":\"a\\\"\\n\",\"anchors\":[{\"marker\":\"docx-export:0\",\"anchor\":{\"kind\":\"table\","
-            "\"story\":\"body\",\"tableIndex\":2}}],\"diagnostics\":[{\"code\":\"truncated\",\"severity\":"
+            "\"story\":\"body\",\"tableIndex\":2}},{\"marker\":\"docx-export:1\",\"anchor\":{\"kind\":"
+            "\"paragraph\",\"story\":\"body\",\"paraId\":\"0000000A\"}}],\"diagnostics\":[{\"code\":\"truncated\",\"severity\":"
             "\"warning\",\"anchor\":null,\"message\":\"m\"}],\"truncated\":true}");
 }
 

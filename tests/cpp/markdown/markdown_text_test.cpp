@@ -87,6 +87,11 @@ TEST(MarkdownEscapes, EscapeEachSpecialCharacterOnce) {
       {"wow!", "wow\\!"},
       {"!!", "!\\!"},
       {"bad\xc3(", "bad\xef\xbf\xbd("},
+      // Two-byte characters copy as they are, beside the escapes and ill-formed bytes, which
+      // still become U+FFFD: an overlong lead, a lead before ASCII or at the end.
+      {"\xc3\xa9*\xdf\xbf_\xc2\x85", "\xc3\xa9\\*\xdf\xbf\\_\xc2\x85"},
+      {"\xc0\xaf\xc1\xbf", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+      {"\xc3" "a\xc3\xa9\xc3", "\xef\xbf\xbd" "a\xc3\xa9\xef\xbf\xbd"},
   };
   for (const auto& c : cases) {
     std::string out;
@@ -164,6 +169,11 @@ TEST(WhiteSpace, TrailingWhiteSpaceIsFoundByCharacter) {
   EXPECT_EQ(trailing_white_space_start("a\xa0"), 2u);  // a stray continuation byte is no space
   EXPECT_EQ(trailing_white_space_start("   "), 0u);
   EXPECT_EQ(leading_white_space("\xe2\x80\x83 x "), 4u);
+  // ASCII and wider white space mixed, from either end.
+  EXPECT_EQ(leading_white_space("\t\xc2\xa0\r\xe3\x80\x80" "a \xc2\xa0"), 7u);
+  EXPECT_EQ(trailing_white_space_start("a \xc2\xa0\t\xe3\x80\x80\n"), 1u);
+  EXPECT_EQ(leading_white_space(""), 0u);
+  EXPECT_EQ(trailing_white_space_start("\x1f"), 1u);
 }
 
 // Runs of text with their marks, through the emphasis track: the Markdown form where both
