@@ -189,10 +189,10 @@ test-asan:
 # threads (tests/cpp/threaded_tests.cmake; the release tree's programs fail a test that starts one
 # from a file not listed there) and a replay of the main story's fuzz corpus (scanned ahead and
 # built aside on workers), in a clang tree of its own that builds those files and the libraries
-# they link alone (QMD_THREADED_TESTS_ONLY): the whole suites of the reader, the writers, the
-# source map and the export had cost it about 1,300 compile-seconds cold, most of them for tests
-# that run on one thread. ctest runs them as it runs the other trees' tests, a suite to a process,
-# the slowest first, each under the tests' timeout.
+# they link alone (QMD_THREADED_TESTS_ONLY): with the whole suites of the reader, the writers, the
+# source map and the export, most of whose tests run on one thread, it took 1,603 compile-seconds
+# cold on 2 cores, 1,236 now (README "The two commands"). ctest runs them as it runs the other
+# trees' tests, a suite to a process, the slowest first, each under the tests' timeout.
 .PHONY: build-tsan test-tsan
 build-tsan:
 	$(call FRESH_IF_MOVED,build/tsan)
