@@ -43,7 +43,7 @@ DEBUG_INFO := -g1
 # clang trees' programs keep theirs for the sanitizers' reports), and with them a program took four
 # times as long to link and eight times the room (135 MB for the document suite's). For the same
 # reason their own units are compiled without it (a tenth of a heavy unit's time went to writing it).
-RELEASE_TESTS := -DQMD_TEST_LINK_FLAGS=-Wl,--strip-debug '-DQMD_TEST_CXX_FLAGS=-O1;-g0' -DQMD_TEST_UNITY=OFF \
+RELEASE_TESTS := -DQMD_THREAD_START_CHECK=ON -DQMD_TEST_LINK_FLAGS=-Wl,--strip-debug '-DQMD_TEST_CXX_FLAGS=-O1;-g0' -DQMD_TEST_UNITY=OFF \
   -DQMD_TEST_PCH=ON -DQMD_PCH_MIN_UNITS=8 '-DQMD_TEST_PCH_SKIP=display_builder;structured_export;docx_document'
 SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS=-O0 -DQMD_TEST_PCH=ON -DQMD_LAYER_PCH=ON -DQMD_PCH_SHARE=8
 # The clang trees compile each engine layer's units a few to an object too (QMD_LAYER_UNITY,
@@ -185,27 +185,26 @@ test-asan:
 	ulimit -S -s $(TEST_STACK_KB) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  $(AT_FIXED) ctest --test-dir build/sanitize -j $(JOBS) --output-on-failure
 
-# ThreadSanitizer over the code that reads on several threads: the reader's, the export's, the
-# save's and the source map's C++ tests (the listing reads the story parts' controls ahead on a
-# worker) and a replay of the main story's fuzz corpus (scanned ahead and built aside on workers),
-# in a clang tree of its own that builds those five programs alone.
-TSAN_TESTS := qmd_docx_read_tests qmd_structured_export_tests qmd_docx_write_tests qmd_docx_source_tests
+# ThreadSanitizer over the code that runs on several threads: the C++ test files whose tests start
+# threads (tests/cpp/threaded_tests.cmake; the release tree's programs fail a test that starts one
+# from a file not listed there) and a replay of the main story's fuzz corpus (scanned ahead and
+# built aside on workers), in a clang tree of its own that builds those files and the libraries
+# they link alone (QMD_THREADED_TESTS_ONLY): with the whole suites of the reader, the writers, the
+# source map and the export, most of whose tests run on one thread, it took 1,603 compile-seconds
+# cold on 2 cores, 1,236 now (README "The two commands"). ctest runs them as it runs the other
+# trees' tests, a suite to a process, the slowest first, each under the tests' timeout.
 .PHONY: build-tsan test-tsan
 build-tsan:
 	$(call FRESH_IF_MOVED,build/tsan)
 	$(AT_FIXED) cmake -S . -B build/tsan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DQMD_BUILD_TESTS=ON -DQMD_FUZZ_REPLAY=ON \
-	  -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-O1 $(DEBUG_INFO) -fsanitize=thread" \
+	  -DQMD_THREADED_TESTS_ONLY=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-O1 $(DEBUG_INFO) -fsanitize=thread" \
 	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread $(SANITIZER_TESTS) $(SANITIZER_LAYERS)
-	$(AT_FIXED) cmake --build build/tsan -j $(JOBS) --target $(TSAN_TESTS) qmd_main_story_replay
+	started=$$(date +%s%N) && $(AT_FIXED) cmake --build build/tsan -j $(JOBS) --target qmd_threaded_tests && \
+	  scripts/compile_figures --record build/tsan $(JOBS) $$started
 
-# The programs run side by side, each test program cut into JOBS shards (a program runs its tests
-# one after another, mostly on one core, and the reader's alone took 99 s of a 123 s run).
-TSAN_SHARDS := $(shell seq 0 $$(($(JOBS) - 1)))
 test-tsan: build-tsan
-	ulimit -S -s $(TEST_STACK_KB) && TSAN_OPTIONS="halt_on_error=1 abort_on_error=1 second_deadlock_stack=1" $(AT_FIXED) scripts/side_by_side \
-	  $(foreach t,$(TSAN_TESTS),$(foreach i,$(TSAN_SHARDS),\
-	    "GTEST_TOTAL_SHARDS=$(JOBS) GTEST_SHARD_INDEX=$(i) build/tsan/tests/cpp/$(t) --gtest_brief=1")) \
-	  "build/tsan/tests/cpp/qmd_main_story_replay fuzz/corpus/main_story"
+	ulimit -S -s $(TEST_STACK_KB) && TSAN_OPTIONS="halt_on_error=1 abort_on_error=1 second_deadlock_stack=1" \
+	  $(AT_FIXED) ctest --test-dir build/tsan -j $(JOBS) --output-on-failure
 
 test-fuzz: build-fuzz
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(JOBS) $(AT_FIXED) fuzz/run.sh build/sanitize/fuzz
