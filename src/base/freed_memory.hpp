@@ -13,4 +13,24 @@ using MemoryRelease = void (*)() noexcept;
 void set_memory_release(MemoryRelease release) noexcept;
 void release_freed_memory() noexcept;
 
+// A burst of frees of memory that nothing later in the call reuses (an export's editing
+// document once its walk is done), with the pages they empty handed back as they empty. Handing
+// back afterwards is not the same: a page that freed memory shares with a block still alive
+// (the result's, made during the walk) keeps it until the allocator looks at that page again,
+// which a long-lived result's memory may not make it do for as long as the call runs, and the
+// result's objects were then built over it. What to do is set once, with release_freed_memory's;
+// until then this does nothing.
+class FreesHandedBack {
+ public:
+  FreesHandedBack() noexcept;
+  ~FreesHandedBack();
+  FreesHandedBack(const FreesHandedBack&) = delete;
+  FreesHandedBack& operator=(const FreesHandedBack&) = delete;
+
+ private:
+  MemoryRelease end_ = nullptr;  // the burst's end, when its beginning ran
+};
+// Both or neither: `begin` when a burst starts, `end` when it ends.
+void set_frees_handed_back(MemoryRelease begin, MemoryRelease end) noexcept;
+
 }  // namespace qmd

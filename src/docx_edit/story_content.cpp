@@ -124,4 +124,11 @@ OnceRead read_story_content_once(EditingDoc& doc, std::string_view story_id, con
   return {std::move(content), own};
 }
 
+void forget_story_content(EditingDoc& doc, std::string_view story_id) {
+  std::lock_guard lock(doc.cache_mutex_);
+  if (const auto it = doc.story_content_cache_.find(std::string(story_id)); it != doc.story_content_cache_.end()) {
+    doc.story_content_cache_.erase(it);
+  }
+}
+
 }  // namespace qmd::edit

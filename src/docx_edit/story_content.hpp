@@ -68,4 +68,8 @@ struct OnceRead {
 OnceRead read_story_content_once(EditingDoc& doc, std::string_view story_id, const crdt::Text& story,
                                  const crdt::Txn& txn);
 
+// Lets go of the read of the story that read_story_content kept, for a reader done with a story
+// nothing reads again (a table cell's, once walked); a later read makes it anew.
+void forget_story_content(EditingDoc& doc, std::string_view story_id);
+
 }  // namespace qmd::edit

@@ -271,7 +271,6 @@ std::optional<std::string> note_definition_prefix(const ExportStory& story) {
 
 MarkdownRendering::MarkdownRendering(uint32_t limit) : state_(std::make_unique<RenderState>()) { state_->limit = limit; }
 MarkdownRendering::~MarkdownRendering() = default;
-void MarkdownRendering::reserve_anchors(size_t count) { state_->anchors.reserve(count); }
 MarkdownRendering::MarkdownRendering(MarkdownRendering&&) noexcept = default;
 MarkdownRendering& MarkdownRendering::operator=(MarkdownRendering&&) noexcept = default;
 
@@ -286,13 +285,13 @@ void MarkdownRendering::begin_story(const ExportStory& story) {
   out += ' ';
   out += name_of(story.kind);
   out += " -->\n\n";
-  if (state.truncated || out.size() > state.limit) {
-    out.resize(state.accepted);
+  if (state.truncated || state.written() > state.limit) {
+    state.cut_to_accepted();
     state.truncated = true;
     stopped_ = true;
     return;
   }
-  state.accepted = out.size();
+  state.accept_written();
   note_prefix_ = note_definition_prefix(story);
   story_blocks_ = 0;
 }
@@ -300,19 +299,18 @@ void MarkdownRendering::begin_story(const ExportStory& story) {
 void MarkdownRendering::add_block(const Block& block) {
   if (stopped_) return;
   RenderState& state = *state_;
-  std::string& out = state.out;
   const size_t anchors_before = state.anchors.size();
   const bool list_open_before = state.list_open;
   const size_t list_column_before = state.list_content_column;
   state.estimate = 0;
   state.pending_notes = 0;
   render_block(state, block, story_blocks_++ == 0 && note_prefix_ ? &*note_prefix_ : nullptr, 0);
-  if (state.within_limit() && out.size() <= state.limit) {
-    state.accepted = out.size();
+  if (state.within_limit() && state.written() <= state.limit) {
+    state.accept_written();
     return;
   }
   state.truncated = true;
-  out.resize(state.accepted);
+  state.cut_to_accepted();
   state.anchors.resize(anchors_before);
   state.list_open = list_open_before;
   state.list_content_column = list_column_before;
@@ -326,9 +324,9 @@ void MarkdownRendering::end_story() {
   state.estimate = 0;
   if (!state.list_open) return;
   state.list_open = false;
-  if (state.out.size() < state.limit) {
+  if (state.written() < state.limit) {
     state.out += '\n';
-    state.accepted = state.out.size();
+    state.accept_written();
   } else {
     state.truncated = true;
   }
@@ -352,14 +350,14 @@ MarkdownResult MarkdownRendering::finish(std::vector<Diagnostic> diagnostics, bo
                                             std::string(kTruncationNotice)});
   }
 
-  std::string& out = state.out;
-  out.resize(state.accepted);
+  state.cut_to_accepted();
+  std::string out = state.take_text();
   if (!out.empty()) {
     out.resize(trailing_white_space_start(out));
     out += '\n';
   }
   result.markdown = std::move(out);
-  result.anchors = std::move(state.anchors);
+  result.anchors = state.take_anchors();
   result.truncated = content_truncated || state.truncated;
   return result;
 }
@@ -381,12 +379,6 @@ Result<MarkdownResult, ExportFailure> render_structured_markdown(const DocxStruc
   const uint32_t limit = max_bytes.value_or(kDefaultMaxBytes);
   if (auto refused = refuse_max_bytes(limit)) return make_err(std::move(*refused));
   MarkdownRendering rendering(limit);
-  // A marker for each top-level block at least, and never more than the limit lets out: each
-  // one writes more than kMarkerBytes.
-  constexpr size_t kMarkerBytes = 24;
-  size_t blocks = 0;
-  for (const ExportStory& story : content.stories) blocks += story.blocks.size();
-  rendering.reserve_anchors(std::min<size_t>(blocks, limit / kMarkerBytes + 1));
   for (const ExportStory& story : content.stories) {
     rendering.begin_story(story);
     for (const Block& block : story.blocks) rendering.add_block(block);

@@ -65,8 +65,6 @@ class MarkdownRendering {
   // With the content's own diagnostics and truncation.
   MarkdownResult finish(std::vector<structured::Diagnostic> diagnostics, bool content_truncated) &&;
 
-  void reserve_anchors(size_t count);
-
  private:
   std::unique_ptr<RenderState> state_;
   std::optional<std::string> note_prefix_;  // of the story's first block

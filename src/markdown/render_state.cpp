@@ -90,6 +90,41 @@ void RenderState::block_marker(const Block& block, std::string& into) {
   anchors.push_back(block.anchor);
 }
 
+void RenderState::accept_written() {
+  accepted = written();
+  // Large enough that the copies cost little beside the rendering, small beside a long text.
+  constexpr size_t kPieceBytes = size_t{1} << 18;
+  if (out.size() < kPieceBytes) return;
+  set_aside.emplace_back(out);
+  set_aside_bytes += out.size();
+  out.clear();
+}
+
+std::string RenderState::take_text() {
+  if (set_aside.empty()) return std::move(out);
+  std::string text;
+  text.reserve(written());
+  for (std::string& piece : set_aside) {
+    text += piece;
+    std::string().swap(piece);
+  }
+  text += out;
+  std::vector<std::string>().swap(set_aside);
+  set_aside_bytes = 0;
+  std::string().swap(out);
+  return text;
+}
+
+std::vector<Anchor> RenderState::take_anchors() {
+  std::vector<Anchor> taken;
+  taken.reserve(anchors.size());
+  while (!anchors.empty()) {
+    taken.push_back(std::move(anchors.front()));
+    anchors.pop_front();
+  }
+  return taken;
+}
+
 void collect_field_result_blocks(const std::vector<Inline>& inlines, std::vector<const Block*>& blocks, int depth) {
   if (depth > kMaxRenderDepth) return;
   for (const Inline& item : inlines) {

@@ -1,13 +1,14 @@
 // The state of one Markdown rendering, shared by the block, inline and HTML-island renderers
 // (an internal header of the layer).
 //
-// Everything is written into `out`, one buffer for the whole rendering: the accepted text is
-// out[0, accepted), and the top-level block being rendered grows past it until it is kept or
-// cut away. The inline text of a paragraph goes to `inline_text` first, since its line starts
-// and breaks are rewritten as it is copied into `out`.
+// Everything is written into `out`: the accepted text is the pieces set aside, then
+// out[0, accepted - set_aside), and the top-level block being rendered grows past it until it is
+// kept or cut away. The inline text of a paragraph goes to `inline_text` first, since its line
+// starts and breaks are rewritten as it is copied into `out`.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,12 +36,20 @@ std::string_view lossy_note_message(LossyNote note);
 
 struct RenderState {
   std::string out;
-  size_t accepted = 0;
+  size_t accepted = 0;  // bytes of the whole text, the pieces set aside included
+  // Accepted text moved out of `out` at a block's end, each piece at its size, and their bytes. A
+  // drained export renders beside the editing document: one buffer for the whole text, grown by
+  // doubling, held up to its size again in spare room (three times it while it moved), and that
+  // was part of the call's peak. `take_text` puts the pieces together.
+  std::vector<std::string> set_aside;
+  size_t set_aside_bytes = 0;
   std::string inline_text;
   // The marks of inline_text, written into it once it is complete (through marked_text).
   EmphasisTrack emphasis;
   std::string marked_text;
-  std::vector<structured::Anchor> anchors;  // of the markers written so far, in order
+  // Of the markers written so far, in order; held in the deque's blocks for the same reason.
+  // `take_anchors` makes them the result's list.
+  std::deque<structured::Anchor> anchors;
   uint32_t notes = 0;          // bit per LossyNote recorded so far
   uint32_t pending_notes = 0;  // those first recorded by the current top-level block
   uint64_t estimate = 0;       // lower bound of the bytes the current top-level block adds
@@ -54,6 +63,15 @@ struct RenderState {
 
   // Whether the current top-level block may still fit.
   bool within_limit() const { return accepted + estimate <= limit; }
+  // The bytes written so far, the block being rendered included.
+  size_t written() const { return set_aside_bytes + out.size(); }
+  // Drops what the block being rendered wrote past the accepted text.
+  void cut_to_accepted() { out.resize(accepted - set_aside_bytes); }
+  // Takes everything written as accepted; sets `out` aside once it holds a piece's worth.
+  void accept_written();
+  // The whole text and the anchors, each piece let go as soon as it is copied.
+  std::string take_text();
+  std::vector<structured::Anchor> take_anchors();
 
   void record(LossyNote note) {
     const uint32_t bit = 1u << static_cast<unsigned>(note);

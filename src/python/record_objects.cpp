@@ -13,11 +13,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/freed_memory.hpp"
 #include "control_listing/control_records_json.hpp"
 #include "json/number_format.hpp"
 #include "json/record.hpp"
 #include "markdown/markdown_render.hpp"
-#include "python/allocator/freed_pages.hpp"
 #include "python/exceptions.hpp"
 #include "python/py_values.hpp"
 #include "python/result_objects.hpp"
@@ -180,7 +180,7 @@ class Builder {
   static void let_go(const std::vector<T>& list, size_t from, size_t to) {
     // The list is one the caller handed over whole (releases), so it is not const underneath.
     auto& owned = const_cast<std::vector<T>&>(list);
-    const FreedPagesHandedBack handed;
+    const FreesHandedBack handed;
     for (size_t i = from; i < to; ++i) owned[i] = T{};
     if (to == owned.size()) std::vector<T>().swap(owned);
   }

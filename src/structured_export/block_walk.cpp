@@ -496,6 +496,11 @@ std::vector<structured::Block> walk_nested_story(WalkContext& ctx, StoryState& s
     for (structured::Diagnostic& d : emitted.diagnostics) ctx.pending.push_back(std::move(d));
     blocks.push_back(std::move(emitted.block));
   }
+  // Each cell of every table is a story, and none is walked twice in a pass: kept to the end of
+  // the export, their reads and projections were about a tenth of what the walk held at its peak.
+  // A pass after this one reads them again.
+  state.document.projections.forget(story_id);
+  edit::forget_story_content(state.document.doc, story_id);
   return blocks;
 }
 

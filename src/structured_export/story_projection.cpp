@@ -179,6 +179,10 @@ ProjectionCache::Views& ProjectionCache::views_of(std::string_view story_id) {
   return cache_.emplace(std::string(story_id), Views{}).first->second;
 }
 
+void ProjectionCache::forget(std::string_view story_id) {
+  if (const auto it = cache_.find(story_id); it != cache_.end()) cache_.erase(it);
+}
+
 bool ProjectionCache::holds(std::string_view story_id, ProjectionView view) const {
   const auto it = cache_.find(story_id);
   return it != cache_.end() && it->second.held[static_cast<size_t>(view)];

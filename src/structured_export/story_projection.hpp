@@ -102,6 +102,8 @@ class ProjectionCache {
                                                 const ReadStory* read = nullptr);
   // Whether the view of the story is cached, its absence included.
   bool holds(std::string_view story_id, ProjectionView view) const;
+  // Drops both views of the story; a later request projects it again.
+  void forget(std::string_view story_id);
   // Within `limit` unless the full projection is cached or no longer than it; a cut one is not kept.
   std::pair<std::shared_ptr<const StoryProjection>, ProjectionStatus> bounded(const crdt::Txn& txn,
                                                                               const session::SessionData* session,

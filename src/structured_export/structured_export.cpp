@@ -1,5 +1,6 @@
 #include "structured_export/structured_export.hpp"
 
+#include <memory>
 #include <utility>
 
 #include "base/freed_memory.hpp"
@@ -292,7 +293,18 @@ Result<ExportOptions, ExportError> open_export(edit::EditingDoc& doc, docx::Pars
 Result<structured::DocxStructuredContent, ExportError> export_structured_content(
     docx::ParsedDocument model, std::vector<opc::PackageEntry> entries, const ExportRequest& request,
     ResultDrain* drain) {
-  edit::EditingDoc doc;
+  // The editing document is the export's largest form, and nothing after the walk reads it: its
+  // pages go back as it goes. Left to the allocator, the pages it shared with the result's own
+  // blocks (the Markdown's anchors, made all through the walk) stood under the result's objects.
+  auto held = std::make_unique<edit::EditingDoc>();
+  const struct DocumentLetGo {
+    std::unique_ptr<edit::EditingDoc>& doc;
+    ~DocumentLetGo() {
+      const FreesHandedBack handed;
+      doc.reset();
+    }
+  } let_go{held};
+  edit::EditingDoc& doc = *held;
   QMD_TRY_ASSIGN(const ExportOptions options, open_export(doc, std::move(model), std::move(entries), request,
                                                           seeding::BodyContent::pieces));
 

@@ -15,7 +15,6 @@
 #include <mimalloc.h>
 
 #include "base/freed_memory.hpp"
-#include "python/allocator/freed_pages.hpp"
 
 #include <cstddef>
 #include <mutex>
@@ -91,35 +90,32 @@ void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noe
 namespace {
 
 // The delay is the process's, so two threads handing pages back at once take turns: neither
-// restores the other's zero.
+// restores the other's zero. The delay to restore is kept under the same lock.
 std::mutex collecting;
+long held_delay = 0;
 
-}  // namespace
-
-namespace qmd::python {
-
-FreedPagesHandedBack::FreedPagesHandedBack() noexcept {
+void begin_handing_back() noexcept {
   collecting.lock();
-  delay_ = mi_option_get(mi_option_decommit_delay);
+  held_delay = mi_option_get(mi_option_decommit_delay);
   mi_option_set(mi_option_decommit_delay, 0);
 }
 
-FreedPagesHandedBack::~FreedPagesHandedBack() {
+void end_handing_back() noexcept {
   mi_collect(true);
-  mi_option_set(mi_option_decommit_delay, delay_);
+  mi_option_set(mi_option_decommit_delay, held_delay);
   collecting.unlock();
 }
-
-}  // namespace qmd::python
-
-namespace {
 
 // The pages this thread freed, and those that ended threads' heaps left (the seeding's workers'),
 // go back at once. A forced collection alone hands back only what the delay has already let go
 // (at 25,000 paragraphs it left the export's 100 MB of freed pages standing under the result's
 // Python objects); with no delay for its length, it hands back the rest.
-void collect_freed_pages() noexcept { const qmd::python::FreedPagesHandedBack handed; }
+void collect_freed_pages() noexcept {
+  begin_handing_back();
+  end_handing_back();
+}
 
-const bool kMemoryReleaseSet = (qmd::set_memory_release(&collect_freed_pages), true);
+const bool kMemoryReleaseSet = (qmd::set_memory_release(&collect_freed_pages),
+                                 qmd::set_frees_handed_back(&begin_handing_back, &end_handing_back), true);
 
 }  // namespace

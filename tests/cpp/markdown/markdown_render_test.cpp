@@ -3,7 +3,11 @@
 // kind, and the result's JSON form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "markdown/markdown_render.hpp"
 #include "markdown/render_state.hpp"
@@ -101,6 +105,47 @@ TEST(MarkdownRender, GeneratedContentStaysWithinItsLimitAndRendersAlike) {
       EXPECT_EQ(md.back(), '\n') << seed;
       EXPECT_FALSE(md.size() >= 2 && md[md.size() - 2] == '\n') << seed;
     }
+  }
+}
+
+// A text of several of the pieces a long rendering sets aside: cut at any limit, it is the whole
+// text's longest run of stories and blocks that fits, with its anchors, as one buffer gave it.
+TEST(MarkdownRender, ALongTextCutAnywhereIsTheWholeTextsPrefixOfUnitsThatFit) {
+  DocxStructuredContent content;
+  for (const auto& [name, blocks] : {std::pair{"body", 700}, std::pair{"second", 500}}) {
+    ExportStory story;
+    story.story = name;
+    for (int b = 0; b < blocks; ++b) {
+      std::string text = std::string(name) + " block " + std::to_string(b) + " ";
+      while (text.size() < 900) text += "word" + std::to_string(text.size() % 97) + " ";
+      story.blocks.push_back(paragraph_block({text_inline(std::move(text))}));
+    }
+    content.stories.push_back(std::move(story));
+  }
+  auto whole = render_structured_markdown(content, kMaxMaxBytes);
+  ASSERT_TRUE(whole.ok());
+  const std::string& text = whole->markdown;
+  ASSERT_GT(text.size(), size_t{4} << 18);
+  ASSERT_FALSE(whole->truncated);
+  // Every story header and block starts with its comment; a unit ends where the next one starts.
+  std::vector<size_t> unit_starts;
+  for (size_t at = text.find("<!-- docx-"); at != std::string::npos; at = text.find("<!-- docx-", at + 1))
+    unit_starts.push_back(at);
+  for (const size_t limit : {size_t{1} << 18, (size_t{1} << 18) + 1, size_t{700000}, size_t{631000},
+                             size_t{1} << 20, text.size() - 500}) {
+    auto cut = render_structured_markdown(content, static_cast<uint32_t>(limit));
+    ASSERT_TRUE(cut.ok());
+    const size_t end = *std::prev(std::upper_bound(unit_starts.begin(), unit_starts.end(), limit));
+    std::string expected = text.substr(0, end);
+    while (!expected.empty() && (expected.back() == '\n' || expected.back() == ' ')) expected.pop_back();
+    expected += '\n';
+    EXPECT_TRUE(cut->truncated) << limit;
+    EXPECT_EQ(cut->markdown, expected) << limit;
+    const size_t markers = static_cast<size_t>(
+        std::count_if(unit_starts.begin(), unit_starts.end(),
+                      [&](size_t at) { return at < end && text.compare(at, 17, "<!-- docx-export:") == 0; }));
+    ASSERT_EQ(cut->anchors.size(), markers) << limit;
+    EXPECT_TRUE(std::equal(cut->anchors.begin(), cut->anchors.end(), whole->anchors.begin())) << limit;
   }
 }
 
