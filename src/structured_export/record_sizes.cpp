@@ -192,12 +192,12 @@ uint64_t inline_kind(const InlineKind& k) {
     case 1: return flattened_tag("tab");
     case 2: return flattened_tag("break") + next_key("breakType") + name(std::get<BreakInline>(k).break_type);
     case 3: {
-      const auto& n = std::get<NoteReferenceInline>(k);
+      const auto& n = *std::get<json::Boxed<NoteReferenceInline>>(k);
       return flattened_tag("noteReference") + next_key("noteKind") + name(n.note_kind) + next_key("noteId") +
              text(n.note_id) + next_key("story") + text(n.story);
     }
     case 4: {
-      const auto& c = std::get<CommentReferenceInline>(k);
+      const auto& c = *std::get<json::Boxed<CommentReferenceInline>>(k);
       return flattened_tag("commentReference") + next_key("commentId") + text(c.comment_id) + next_key("story") +
              text(c.story);
     }
@@ -219,7 +219,7 @@ uint64_t inline_kind(const InlineKind& k) {
              inlines(c.inlines);
     }
     default: {
-      const auto& u = std::get<UnsupportedInline>(k);
+      const auto& u = *std::get<json::Boxed<UnsupportedInline>>(k);
       return flattened_tag("unsupported") + next_key("element") + text(u.element) + next_key("altText") +
              text(u.alt_text);
     }
