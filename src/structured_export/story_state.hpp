@@ -5,6 +5,7 @@
 // with the position they now stand at.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -66,6 +67,29 @@ struct PackageOnlyInline {
   const session::PackageOnlyItem* item = nullptr;
 };
 
+// What the inline walk reads of one attribute map of the story's runs: its revision, field
+// result and link entries, and its marks when the export includes formatting.
+struct RunAttributes {
+  const crdt::ValueMap* map = nullptr;
+  const crdt::Value* deletion = nullptr;
+  const crdt::Value* field_result = nullptr;
+  const crdt::Value* hyperlink = nullptr;
+  const crdt::Value* insertion = nullptr;
+  std::vector<structured::FormattingMark> marks;
+};
+
+// The attribute maps read last. The document interns its maps, so a story's runs come back to a
+// handful of them, each the same map wherever it stands: one read serves every run of that look.
+class RunAttributesSeen {
+ public:
+  const RunAttributes& of(const crdt::ValueMap& map, bool formatting);
+
+ private:
+  static constexpr size_t kKept = 8;
+  std::array<RunAttributes, kKept> kept_{};
+  size_t next_ = 0;  // the slot the next map read takes, round the slots
+};
+
 struct StoryState {
   DocumentHandle document;
   std::string story_id;
@@ -116,6 +140,9 @@ struct StoryState {
   // Set only when reading stopped at the position limit.
   std::unordered_set<std::string> unread_ids;
   uint32_t read_end = kNoPositionLimit;
+
+  // Only ever maps of this story's document, which outlive the walk.
+  RunAttributesSeen run_attributes;
 
   // The paragraph override when set, else the caller's anchor override.
   const std::optional<structured::Anchor>& current_anchor_override() const {
