@@ -102,4 +102,17 @@ std::vector<FormattingMark> formatting_marks_of(const crdt::ValueMap* map) {
   return marks_of(values);
 }
 
+const RunAttributes& RunAttributesSeen::of(const crdt::ValueMap& map) {
+  for (const RunAttributes& seen : kept_) {
+    if (seen.map == &map) return seen;
+  }
+  RunAttributes& slot = kept_[next_];
+  next_ = (next_ + 1) % kKept;
+  static constexpr std::array<std::string_view, 4> kKeys = {"del", "fieldResult", "hyperlink", "ins"};
+  const auto [deletion, field_result, hyperlink, insertion] = find_attributes(map, kKeys);
+  slot = RunAttributes{&map, deletion, field_result, hyperlink, insertion,
+                       marks_ ? item_marks(map) : std::vector<structured::FormattingMark>()};
+  return slot;
+}
+
 }  // namespace qmd::structured_export

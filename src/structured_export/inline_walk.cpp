@@ -93,8 +93,7 @@ class ParagraphWalk {
   // False once the walk is to end.
   bool item(const edit::StorySegment& s) {
     if (!ctx_.count_walk_step() || ctx_.stopped) return false;
-    const bool formatting = ctx_.options.include_formatting;
-    const RunAttributes& attributes = state_.run_attributes.of(*s.attributes, formatting);
+    const RunAttributes& attributes = state_.run_attributes.of(*s.attributes);
     const crdt::Value* deletion = attributes.deletion;
     const crdt::Value* marker = attributes.field_result;
     const crdt::Value* insertion = attributes.insertion;
@@ -144,7 +143,7 @@ class ParagraphWalk {
       if (deleted) base.revisions.push_back(read_revision(*deletion, RevisionSide::deletion, state_.move_keys));
     }
     base.view = anchor_view(inserted, deleted);
-    if (formatting) base.marks = attributes.marks;
+    if (ctx_.options.include_formatting) base.marks = attributes.marks;
     base.link = link_from_attribute(attributes.hyperlink);
 
     if (s.kind == edit::StorySegment::Kind::text) {

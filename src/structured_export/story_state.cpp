@@ -248,19 +248,6 @@ const session::StorySourceRecords* source_records_of(const WalkContext& ctx, con
 
 }  // namespace
 
-const RunAttributes& RunAttributesSeen::of(const crdt::ValueMap& map, bool formatting) {
-  for (const RunAttributes& seen : kept_) {
-    if (seen.map == &map) return seen;
-  }
-  RunAttributes& slot = kept_[next_];
-  next_ = (next_ + 1) % kKept;
-  static constexpr std::array<std::string_view, 4> kKeys = {"del", "fieldResult", "hyperlink", "ins"};
-  const auto [deletion, field_result, hyperlink, insertion] = find_attributes(map, kKeys);
-  slot = RunAttributes{&map, deletion, field_result, hyperlink, insertion,
-                       formatting ? item_marks(map) : std::vector<structured::FormattingMark>()};
-  return slot;
-}
-
 std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening) {
   DocumentHandle& document = opening.document;
   const crdt::Txn& txn = document.txn;
@@ -341,7 +328,7 @@ std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening) {
       .markers = opening.markers,
       .unread_ids = {},
       .read_end = kNoPositionLimit,
-      .run_attributes = {},
+      .run_attributes = RunAttributesSeen(ctx.options.include_formatting),
   });
   if (opening.scratch != nullptr) {
     state->move_keys = &opening.scratch->move_keys;

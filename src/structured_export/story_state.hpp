@@ -5,7 +5,6 @@
 // with the position they now stand at.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -21,6 +20,7 @@
 #include "docx_edit/editing_doc.hpp"
 #include "docx_edit/story_content.hpp"
 #include "structured/content.hpp"
+#include "structured_export/formatting_marks.hpp"
 #include "structured_export/list_marker.hpp"
 #include "structured_export/paragraph_classification.hpp"
 #include "structured_export/revisions.hpp"
@@ -65,29 +65,6 @@ struct PackageOnlyInline {
   // none or empty: not placed by path.
   std::optional<std::vector<uint32_t>> path;
   const session::PackageOnlyItem* item = nullptr;
-};
-
-// What the inline walk reads of one attribute map of the story's runs: its revision, field
-// result and link entries, and its marks when the export includes formatting.
-struct RunAttributes {
-  const crdt::ValueMap* map = nullptr;
-  const crdt::Value* deletion = nullptr;
-  const crdt::Value* field_result = nullptr;
-  const crdt::Value* hyperlink = nullptr;
-  const crdt::Value* insertion = nullptr;
-  std::vector<structured::FormattingMark> marks;
-};
-
-// The attribute maps read last. The document interns its maps, so a story's runs come back to a
-// handful of them, each the same map wherever it stands: one read serves every run of that look.
-class RunAttributesSeen {
- public:
-  const RunAttributes& of(const crdt::ValueMap& map, bool formatting);
-
- private:
-  static constexpr size_t kKept = 8;
-  std::array<RunAttributes, kKept> kept_{};
-  size_t next_ = 0;  // the slot the next map read takes, round the slots
 };
 
 struct StoryState {
