@@ -40,8 +40,9 @@ struct RunAttributes {
 // handful of them, each the same map wherever it stands: one read serves every run of that look.
 class RunAttributesSeen {
  public:
+  RunAttributesSeen() = default;
   // With `marks`, each map's marks are read too.
-  explicit RunAttributesSeen(bool marks = false) : marks_(marks) {}
+  explicit RunAttributesSeen(bool marks) : marks_(marks) {}
   const RunAttributes& of(const crdt::ValueMap& map);
 
  private:
