@@ -123,8 +123,67 @@ uint64_t list(const std::vector<T>& items, F&& size_of) {
   return size;
 }
 
-uint64_t position(const TextPosition& p) {
-  return 2 + first_key("paraId") + text(p.para_id) + next_key("offset") + number(p.offset);
+// Whether two texts hold the same bytes; a short one (a story or paragraph id, most often) is
+// compared as its first and last eight or four bytes, without a call.
+bool same_measured_text(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* p = a.data();
+  const char* q = b.data();
+  if (n > 16) return std::memcmp(p, q, n) == 0;
+  if (n >= 8) {
+    uint64_t x[2];
+    uint64_t y[2];
+    std::memcpy(&x[0], p, 8);
+    std::memcpy(&x[1], p + n - 8, 8);
+    std::memcpy(&y[0], q, 8);
+    std::memcpy(&y[1], q + n - 8, 8);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+  }
+  if (n >= 4) {
+    uint32_t x[2];
+    uint32_t y[2];
+    std::memcpy(&x[0], p, 4);
+    std::memcpy(&x[1], p + n - 4, 4);
+    std::memcpy(&y[0], q, 4);
+    std::memcpy(&y[1], q + n - 4, 4);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (p[i] != q[i]) return false;
+  }
+  return true;
+}
+
+// The texts the ranges of one list of inlines repeat: each names its story, and most often one
+// paragraph at both of its ends, the same as the range before it. A text met again is not
+// measured again.
+class RepeatedRangeTexts {
+ public:
+  uint64_t story(const std::string& s) { return size_of(s, story_); }
+  uint64_t paragraph(const std::string& s) { return size_of(s, paragraph_); }
+
+ private:
+  struct Measured {
+    std::string_view text;
+    uint64_t size = 0;
+    bool held = false;
+  };
+  static uint64_t size_of(const std::string& s, Measured& last) {
+    if (!last.held || !same_measured_text(last.text, s)) last = Measured{s, text(s), true};
+    return last.size;
+  }
+  Measured story_;
+  Measured paragraph_;
+};
+
+uint64_t position(const TextPosition& p, RepeatedRangeTexts& repeated) {
+  return 2 + first_key("paraId") + repeated.paragraph(p.para_id) + next_key("offset") + number(p.offset);
+}
+
+uint64_t range_size(const TextRange& r, RepeatedRangeTexts& repeated) {
+  return tagged("range") + next_key("story") + repeated.story(r.story) + next_key("start") +
+         position(r.start, repeated) + next_key("end") + position(r.end, repeated) + next_key("view") + name(r.view);
 }
 
 uint64_t anchor(const Anchor& a) {
@@ -132,8 +191,8 @@ uint64_t anchor(const Anchor& a) {
     return tagged("paragraph") + next_key("story") + text(p->story) + next_key("paraId") + text(p->para_id);
   }
   if (const auto* r = std::get_if<TextRange>(&a)) {
-    return tagged("range") + next_key("story") + text(r->story) + next_key("start") + position(r->start) +
-           next_key("end") + position(r->end) + next_key("view") + name(r->view);
+    RepeatedRangeTexts repeated;
+    return range_size(*r, repeated);
   }
   if (const auto* t = std::get_if<TableAnchor>(&a)) {
     return tagged("table") + next_key("story") + text(t->story) + next_key("tableIndex") + number(t->table_index);
@@ -177,7 +236,12 @@ uint64_t link(const json::Boxed<Link>& l) {
   return l ? 2 + first_key("href") + text(l->href) + next_key("title") + text(l->title) : kNull;
 }
 
-uint64_t inlines(const std::vector<Inline>& items) { return list(items, inline_size); }
+uint64_t inline_size(const Inline& item, RepeatedRangeTexts& repeated);
+
+uint64_t inlines(const std::vector<Inline>& items) {
+  RepeatedRangeTexts repeated;
+  return list(items, [&](const Inline& item) { return inline_size(item, repeated); });
+}
 uint64_t blocks(const std::vector<Block>& items) { return list(items, block_size); }
 
 uint64_t cached_result(const CachedResult& r) {
@@ -298,11 +362,21 @@ uint64_t block_body(const BlockBody& b) {
 
 }  // namespace
 
-uint64_t inline_size(const Inline& item) {
+namespace {
+
+uint64_t inline_size(const Inline& item, RepeatedRangeTexts& repeated) {
   const uint64_t marks = item.marks ? list(*item.marks, mark) : kNull;
-  return 2 + first_key("id") + text(item.id) + next_key("anchor") + anchor(item.anchor) + next_key("marks") + marks +
-         next_key("link") + link(item.link) + next_key("revisions") + list(item.revisions, revision) +
-         inline_kind(item.content);
+  const auto* r = std::get_if<TextRange>(&item.anchor);
+  return 2 + first_key("id") + text(item.id) + next_key("anchor") + (r != nullptr ? range_size(*r, repeated) : anchor(item.anchor)) +
+         next_key("marks") + marks + next_key("link") + link(item.link) + next_key("revisions") +
+         list(item.revisions, revision) + inline_kind(item.content);
+}
+
+}  // namespace
+
+uint64_t inline_size(const Inline& item) {
+  RepeatedRangeTexts repeated;
+  return inline_size(item, repeated);
 }
 
 uint64_t block_size(const Block& block) {
