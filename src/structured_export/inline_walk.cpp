@@ -93,7 +93,8 @@ class ParagraphWalk {
   // False once the walk is to end.
   bool item(const edit::StorySegment& s) {
     if (!ctx_.count_walk_step() || ctx_.stopped) return false;
-    const RunAttributes& attributes = state_.run_attributes.of(*s.attributes);
+    const RunAttributes& attributes =
+        state_.document.projections.run_attributes().of(*s.attributes, ctx_.options.include_formatting);
     const crdt::Value* deletion = attributes.deletion;
     const crdt::Value* marker = attributes.field_result;
     const crdt::Value* insertion = attributes.insertion;

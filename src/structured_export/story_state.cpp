@@ -328,7 +328,6 @@ std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening) {
       .markers = opening.markers,
       .unread_ids = {},
       .read_end = kNoPositionLimit,
-      .run_attributes = RunAttributesSeen(ctx.options.include_formatting),
   });
   if (opening.scratch != nullptr) {
     state->move_keys = &opening.scratch->move_keys;

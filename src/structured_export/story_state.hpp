@@ -20,7 +20,6 @@
 #include "docx_edit/editing_doc.hpp"
 #include "docx_edit/story_content.hpp"
 #include "structured/content.hpp"
-#include "structured_export/formatting_marks.hpp"
 #include "structured_export/list_marker.hpp"
 #include "structured_export/paragraph_classification.hpp"
 #include "structured_export/revisions.hpp"
@@ -117,9 +116,6 @@ struct StoryState {
   // Set only when reading stopped at the position limit.
   std::unordered_set<std::string> unread_ids;
   uint32_t read_end = kNoPositionLimit;
-
-  // Only ever maps of this story's document, which outlive the walk.
-  RunAttributesSeen run_attributes;
 
   // The paragraph override when set, else the caller's anchor override.
   const std::optional<structured::Anchor>& current_anchor_override() const {

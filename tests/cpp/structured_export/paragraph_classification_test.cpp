@@ -350,27 +350,28 @@ TEST(FormattingMarks, FlagRuleAndUnderlineStyles) {
 }
 
 // Maps are told apart by where they stand, as the document's interned maps are: more maps than
-// the reader keeps, read round and round, each read as the map's own entries and marks give.
+// the reader keeps, read round and round, marks asked for or not, each read as the map's own
+// entries and marks give.
 TEST(FormattingMarks, RunAttributesReadOnceAreEachMapsOwn) {
   std::vector<ValueMap> maps;
-  for (int i = 0; i < 11; ++i) {
+  for (int i = 0; i < 19; ++i) {
     ValueMap map{{"bold", i % 2 == 0}, {"hyperlink", "h" + std::to_string(i)}, {"underline", i % 3 == 0}};
     if (i % 4 == 1) map.put("del", ValueMap{{"id", int64_t{i}}});
     if (i % 5 == 2) map.put("ins", nullptr);
     if (i == 7) map.put("fieldResult", ValueMap{{"id", int64_t{1}}});
     maps.push_back(std::move(map));
   }
-  for (const bool marks : {false, true}) {
-    RunAttributesSeen seen(marks);
-    for (const size_t i : {0, 1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 10, 1, 9, 2, 2, 7}) {
-      const RunAttributes& read = seen.of(maps[i]);
-      EXPECT_EQ(read.map, &maps[i]);
-      EXPECT_EQ(read.deletion, maps[i].find("del"));
-      EXPECT_EQ(read.insertion, maps[i].find("ins"));
-      EXPECT_EQ(read.field_result, maps[i].find("fieldResult"));
-      EXPECT_EQ(read.hyperlink, maps[i].find("hyperlink"));
-      EXPECT_EQ(read.marks, marks ? item_marks(maps[i]) : std::vector<structured::FormattingMark>{}) << i;
-    }
+  RunAttributesSeen seen;
+  for (size_t step = 0; step < 120; ++step) {
+    const size_t i = (step * step + step / 3) % maps.size();
+    const bool marks = step % 3 != 0;
+    const RunAttributes& read = seen.of(maps[i], marks);
+    EXPECT_EQ(read.map, &maps[i]);
+    EXPECT_EQ(read.deletion, maps[i].find("del"));
+    EXPECT_EQ(read.insertion, maps[i].find("ins"));
+    EXPECT_EQ(read.field_result, maps[i].find("fieldResult"));
+    EXPECT_EQ(read.hyperlink, maps[i].find("hyperlink"));
+    if (marks) EXPECT_EQ(read.marks, item_marks(maps[i])) << step;
   }
 }
 
