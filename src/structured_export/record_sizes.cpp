@@ -123,34 +123,29 @@ uint64_t list(const std::vector<T>& items, F&& size_of) {
   return size;
 }
 
+// Whether the first and the last `Word` of two texts of `n` bytes (at least one word) agree,
+// which for `n` up to two words is all of them.
+template <class Word>
+bool same_ends(const char* p, const char* q, size_t n) {
+  Word x[2];
+  Word y[2];
+  std::memcpy(&x[0], p, sizeof(Word));
+  std::memcpy(&x[1], p + n - sizeof(Word), sizeof(Word));
+  std::memcpy(&y[0], q, sizeof(Word));
+  std::memcpy(&y[1], q + n - sizeof(Word), sizeof(Word));
+  return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+}
+
 // Whether two texts hold the same bytes; a short one (a story or paragraph id, most often) is
 // compared as its first and last eight or four bytes, without a call.
 bool same_measured_text(std::string_view a, std::string_view b) {
   const size_t n = a.size();
   if (n != b.size()) return false;
-  const char* p = a.data();
-  const char* q = b.data();
-  if (n > 16) return std::memcmp(p, q, n) == 0;
-  if (n >= 8) {
-    uint64_t x[2];
-    uint64_t y[2];
-    std::memcpy(&x[0], p, 8);
-    std::memcpy(&x[1], p + n - 8, 8);
-    std::memcpy(&y[0], q, 8);
-    std::memcpy(&y[1], q + n - 8, 8);
-    return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
-  }
-  if (n >= 4) {
-    uint32_t x[2];
-    uint32_t y[2];
-    std::memcpy(&x[0], p, 4);
-    std::memcpy(&x[1], p + n - 4, 4);
-    std::memcpy(&y[0], q, 4);
-    std::memcpy(&y[1], q + n - 4, 4);
-    return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
-  }
+  if (n > 16) return std::memcmp(a.data(), b.data(), n) == 0;
+  if (n >= 8) return same_ends<uint64_t>(a.data(), b.data(), n);
+  if (n >= 4) return same_ends<uint32_t>(a.data(), b.data(), n);
   for (size_t i = 0; i < n; ++i) {
-    if (p[i] != q[i]) return false;
+    if (a[i] != b[i]) return false;
   }
   return true;
 }
