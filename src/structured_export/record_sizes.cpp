@@ -362,9 +362,10 @@ namespace {
 uint64_t inline_size(const Inline& item, RepeatedRangeTexts& repeated) {
   const uint64_t marks = item.marks ? list(*item.marks, mark) : kNull;
   const auto* r = std::get_if<TextRange>(&item.anchor);
-  return 2 + first_key("id") + text(item.id) + next_key("anchor") + (r != nullptr ? range_size(*r, repeated) : anchor(item.anchor)) +
-         next_key("marks") + marks + next_key("link") + link(item.link) + next_key("revisions") +
-         list(item.revisions, revision) + inline_kind(item.content);
+  const uint64_t anchor_bytes = r != nullptr ? range_size(*r, repeated) : anchor(item.anchor);
+  return 2 + first_key("id") + text(item.id) + next_key("anchor") + anchor_bytes + next_key("marks") + marks +
+         next_key("link") + link(item.link) + next_key("revisions") + list(item.revisions, revision) +
+         inline_kind(item.content);
 }
 
 }  // namespace
