@@ -91,7 +91,7 @@ void render_free_text(RenderState& state, std::string_view text, const std::opti
 bool continues_marks(const Inline& item) {
   return structured::alternative_if<FieldInline>(item.content) != nullptr ||
          structured::alternative_if<ContentControlInline>(item.content) != nullptr ||
-         std::holds_alternative<CommentReferenceInline>(item.content);
+         structured::alternative_if<CommentReferenceInline>(item.content) != nullptr;
 }
 
 void render_inline(RenderState& state, const Inline& item, std::string& into, int depth) {

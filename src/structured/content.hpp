@@ -238,12 +238,13 @@ struct UnsupportedInline {
   friend bool operator==(const UnsupportedInline&, const UnsupportedInline&) = default;
 };
 
-// The large kinds, which few inlines are, are held out of line: every text inline would otherwise
-// carry the room of a content control's metadata. alternative_if and visit_alternatives reach
-// them as if they were held in place.
-struct InlineKind : std::variant<TextInline, TabInline, BreakInline, NoteReferenceInline, CommentReferenceInline,
-                                 json::Boxed<FieldInline>, json::Boxed<ImageInline>,
-                                 json::Boxed<ContentControlInline>, UnsupportedInline> {
+// Every kind larger than a text, which few inlines are, is held out of line: every text inline
+// would otherwise carry the room of a content control's metadata, or of a note reference's two
+// texts. alternative_if and visit_alternatives reach them as if they were held in place.
+struct InlineKind : std::variant<TextInline, TabInline, BreakInline, json::Boxed<NoteReferenceInline>,
+                                 json::Boxed<CommentReferenceInline>, json::Boxed<FieldInline>,
+                                 json::Boxed<ImageInline>, json::Boxed<ContentControlInline>,
+                                 json::Boxed<UnsupportedInline>> {
   QMD_UNION_MEMBERS_DECLARED(InlineKind);
 };
 

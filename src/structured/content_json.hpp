@@ -373,12 +373,12 @@ auto describe_json(Tag) {
       json::variant<TextInline>("text"),
       json::variant<TabInline>("tab"),
       json::variant<BreakInline>("break"),
-      json::variant<NoteReferenceInline>("noteReference"),
-      json::variant<CommentReferenceInline>("commentReference"),
+      json::variant<json::Boxed<NoteReferenceInline>>("noteReference"),
+      json::variant<json::Boxed<CommentReferenceInline>>("commentReference"),
       json::variant<json::Boxed<FieldInline>>("field"),
       json::variant<json::Boxed<ImageInline>>("image"),
       json::variant<json::Boxed<ContentControlInline>>("contentControl"),
-      json::variant<UnsupportedInline>("unsupported"));
+      json::variant<json::Boxed<UnsupportedInline>>("unsupported"));
 }
 
 template <std::same_as<json::type_tag<Inline>> Tag>

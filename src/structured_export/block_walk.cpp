@@ -415,7 +415,8 @@ std::vector<EmittedBlock> walk_opened(WalkContext& ctx, const BlockWalk& walk, L
   const uint32_t budget = static_cast<uint32_t>(std::min<uint64_t>(ctx.read_budget(), kNoPositionLimit));
   uint32_t limit = kNoPositionLimit;
   // Looked up once, for the length here and for the opening.
-  std::optional<crdt::Text> text = walk.text;
+  FoundStory found = walk.found;
+  std::optional<crdt::Text>& text = found.text;
   if (!text) {
     if (auto story = edit::story_text(walk.document.txn, walk.story_id); story.ok()) text = std::move(story).value();
   }
@@ -430,7 +431,7 @@ std::vector<EmittedBlock> walk_opened(WalkContext& ctx, const BlockWalk& walk, L
   }
   std::unique_ptr<StoryState> state =
       open_story(ctx, StoryOpening{walk.document, walk.story_id, walk.scratch, walk.anchor_override, walk.source_part,
-                                   &markers, limit, std::move(text), walk.top_level});
+                                   &markers, limit, std::move(found), walk.top_level});
   if (!state) {
     report_missing_story(ctx, walk, out);
     return out;
@@ -483,14 +484,14 @@ void place_emitted_block(WalkContext& ctx, const StoryState& state, std::vector<
 
 std::vector<structured::Block> walk_nested_story(WalkContext& ctx, StoryState& state, const std::string& story_id,
                                                  uint64_t depth, const structured::Anchor& anchor,
-                                                 std::optional<crdt::Text> text) {
+                                                 FoundStory found) {
   if (depth + 1 > kMaxNestingDepth) {
     push_diagnostic(ctx, DiagnosticCode::unsupported_content, DiagnosticSeverity::warning, anchor,
                     "Content nested more than " + std::to_string(kMaxNestingDepth) + " levels deep is not exported.");
     return {};
   }
   const BlockWalk nested{state.document, story_id,  state.scratch, state.current_anchor_override(),
-                         state.source_part, depth + 1, state.markers, false, std::move(text)};
+                         state.source_part, depth + 1, state.markers, false, std::move(found)};
   std::vector<structured::Block> blocks;
   for (EmittedBlock& emitted : walk_story_blocks(ctx, nested)) {
     for (structured::Diagnostic& d : emitted.diagnostics) ctx.pending.push_back(std::move(d));

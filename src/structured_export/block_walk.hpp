@@ -32,8 +32,8 @@ struct BlockWalk {
   // Shared with the enclosing walk; none at the top level, where each story starts afresh.
   ListMarkerState* markers = nullptr;
   bool top_level = true;
-  // The story's text when the caller has found it already; else it is looked up.
-  std::optional<crdt::Text> text = std::nullopt;
+  // What the caller has found of the story already; the rest is looked up.
+  FoundStory found = {};
 };
 
 // At the top level the blocks are emitted as they are placed and the result is empty; nested,
@@ -51,7 +51,7 @@ void place_emitted_block(WalkContext& ctx, const StoryState& state, std::vector<
 // Past the nesting bound, nothing but the nesting diagnostic on `anchor`.
 std::vector<structured::Block> walk_nested_story(WalkContext& ctx, StoryState& state, const std::string& story_id,
                                                  uint64_t depth, const structured::Anchor& anchor,
-                                                 std::optional<crdt::Text> text = std::nullopt);
+                                                 FoundStory found = {});
 
 // An unsupported block, with its diagnostic, for an embed kind the export does not represent,
 // anchored at the paragraph the embed stands before.

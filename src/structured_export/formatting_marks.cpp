@@ -102,4 +102,26 @@ std::vector<FormattingMark> formatting_marks_of(const crdt::ValueMap* map) {
   return marks_of(values);
 }
 
+const RunAttributes& RunAttributesSeen::of(const crdt::ValueMap& map, bool marks) {
+  RunAttributes* found = nullptr;
+  for (RunAttributes& seen : kept_) {
+    if (seen.map == &map) {
+      found = &seen;
+      break;
+    }
+  }
+  if (found == nullptr) {
+    found = &kept_[next_];
+    next_ = (next_ + 1) % kKept;
+    static constexpr std::array<std::string_view, 4> kKeys = {"del", "fieldResult", "hyperlink", "ins"};
+    const auto [deletion, field_result, hyperlink, insertion] = find_attributes(map, kKeys);
+    *found = RunAttributes{&map, deletion, field_result, hyperlink, insertion, false, {}};
+  }
+  if (marks && !found->marks_read) {
+    found->marks = item_marks(map);
+    found->marks_read = true;
+  }
+  return *found;
+}
+
 }  // namespace qmd::structured_export

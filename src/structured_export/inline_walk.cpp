@@ -93,8 +93,11 @@ class ParagraphWalk {
   // False once the walk is to end.
   bool item(const edit::StorySegment& s) {
     if (!ctx_.count_walk_step() || ctx_.stopped) return false;
-    static constexpr std::array<std::string_view, 4> kKeys = {"del", "fieldResult", "hyperlink", "ins"};
-    const auto [deletion, marker, hyperlink, insertion] = find_attributes(*s.attributes, kKeys);
+    const RunAttributes& attributes =
+        state_.document.projections.run_attributes().of(*s.attributes, ctx_.options.include_formatting);
+    const crdt::Value* deletion = attributes.deletion;
+    const crdt::Value* marker = attributes.field_result;
+    const crdt::Value* insertion = attributes.insertion;
     std::optional<int64_t> result_id;
     std::optional<int64_t> result_index;
     if (marker != nullptr) {
@@ -141,8 +144,8 @@ class ParagraphWalk {
       if (deleted) base.revisions.push_back(read_revision(*deletion, RevisionSide::deletion, state_.move_keys));
     }
     base.view = anchor_view(inserted, deleted);
-    if (ctx_.options.include_formatting) base.marks = item_marks(*s.attributes);
-    base.link = link_from_attribute(hyperlink);
+    if (ctx_.options.include_formatting) base.marks = attributes.marks;
+    base.link = link_from_attribute(attributes.hyperlink);
 
     if (s.kind == edit::StorySegment::Kind::text) {
       text(s, base);

@@ -123,8 +123,62 @@ uint64_t list(const std::vector<T>& items, F&& size_of) {
   return size;
 }
 
-uint64_t position(const TextPosition& p) {
-  return 2 + first_key("paraId") + text(p.para_id) + next_key("offset") + number(p.offset);
+// Whether the first and the last `Word` of two texts of `n` bytes (at least one word) agree,
+// which for `n` up to two words is all of them.
+template <class Word>
+bool same_ends(const char* p, const char* q, size_t n) {
+  Word x[2];
+  Word y[2];
+  std::memcpy(&x[0], p, sizeof(Word));
+  std::memcpy(&x[1], p + n - sizeof(Word), sizeof(Word));
+  std::memcpy(&y[0], q, sizeof(Word));
+  std::memcpy(&y[1], q + n - sizeof(Word), sizeof(Word));
+  return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+}
+
+// Whether two texts hold the same bytes; a short one (a story or paragraph id, most often) is
+// compared as its first and last eight or four bytes, without a call.
+bool same_measured_text(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n > 16) return std::memcmp(a.data(), b.data(), n) == 0;
+  if (n >= 8) return same_ends<uint64_t>(a.data(), b.data(), n);
+  if (n >= 4) return same_ends<uint32_t>(a.data(), b.data(), n);
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// The texts the ranges of one list of inlines repeat: each names its story, and most often one
+// paragraph at both of its ends, the same as the range before it. A text met again is not
+// measured again.
+class RepeatedRangeTexts {
+ public:
+  uint64_t story(const std::string& s) { return size_of(s, story_); }
+  uint64_t paragraph(const std::string& s) { return size_of(s, paragraph_); }
+
+ private:
+  struct Measured {
+    std::string_view text;
+    uint64_t size = 0;
+    bool held = false;
+  };
+  static uint64_t size_of(const std::string& s, Measured& last) {
+    if (!last.held || !same_measured_text(last.text, s)) last = Measured{s, text(s), true};
+    return last.size;
+  }
+  Measured story_;
+  Measured paragraph_;
+};
+
+uint64_t position(const TextPosition& p, RepeatedRangeTexts& repeated) {
+  return 2 + first_key("paraId") + repeated.paragraph(p.para_id) + next_key("offset") + number(p.offset);
+}
+
+uint64_t range_size(const TextRange& r, RepeatedRangeTexts& repeated) {
+  return tagged("range") + next_key("story") + repeated.story(r.story) + next_key("start") +
+         position(r.start, repeated) + next_key("end") + position(r.end, repeated) + next_key("view") + name(r.view);
 }
 
 uint64_t anchor(const Anchor& a) {
@@ -132,8 +186,8 @@ uint64_t anchor(const Anchor& a) {
     return tagged("paragraph") + next_key("story") + text(p->story) + next_key("paraId") + text(p->para_id);
   }
   if (const auto* r = std::get_if<TextRange>(&a)) {
-    return tagged("range") + next_key("story") + text(r->story) + next_key("start") + position(r->start) +
-           next_key("end") + position(r->end) + next_key("view") + name(r->view);
+    RepeatedRangeTexts repeated;
+    return range_size(*r, repeated);
   }
   if (const auto* t = std::get_if<TableAnchor>(&a)) {
     return tagged("table") + next_key("story") + text(t->story) + next_key("tableIndex") + number(t->table_index);
@@ -177,7 +231,12 @@ uint64_t link(const json::Boxed<Link>& l) {
   return l ? 2 + first_key("href") + text(l->href) + next_key("title") + text(l->title) : kNull;
 }
 
-uint64_t inlines(const std::vector<Inline>& items) { return list(items, inline_size); }
+uint64_t inline_size(const Inline& item, RepeatedRangeTexts& repeated);
+
+uint64_t inlines(const std::vector<Inline>& items) {
+  RepeatedRangeTexts repeated;
+  return list(items, [&](const Inline& item) { return inline_size(item, repeated); });
+}
 uint64_t blocks(const std::vector<Block>& items) { return list(items, block_size); }
 
 uint64_t cached_result(const CachedResult& r) {
@@ -192,12 +251,12 @@ uint64_t inline_kind(const InlineKind& k) {
     case 1: return flattened_tag("tab");
     case 2: return flattened_tag("break") + next_key("breakType") + name(std::get<BreakInline>(k).break_type);
     case 3: {
-      const auto& n = std::get<NoteReferenceInline>(k);
+      const auto& n = *std::get<json::Boxed<NoteReferenceInline>>(k);
       return flattened_tag("noteReference") + next_key("noteKind") + name(n.note_kind) + next_key("noteId") +
              text(n.note_id) + next_key("story") + text(n.story);
     }
     case 4: {
-      const auto& c = std::get<CommentReferenceInline>(k);
+      const auto& c = *std::get<json::Boxed<CommentReferenceInline>>(k);
       return flattened_tag("commentReference") + next_key("commentId") + text(c.comment_id) + next_key("story") +
              text(c.story);
     }
@@ -219,7 +278,7 @@ uint64_t inline_kind(const InlineKind& k) {
              inlines(c.inlines);
     }
     default: {
-      const auto& u = std::get<UnsupportedInline>(k);
+      const auto& u = *std::get<json::Boxed<UnsupportedInline>>(k);
       return flattened_tag("unsupported") + next_key("element") + text(u.element) + next_key("altText") +
              text(u.alt_text);
     }
@@ -298,11 +357,22 @@ uint64_t block_body(const BlockBody& b) {
 
 }  // namespace
 
-uint64_t inline_size(const Inline& item) {
+namespace {
+
+uint64_t inline_size(const Inline& item, RepeatedRangeTexts& repeated) {
   const uint64_t marks = item.marks ? list(*item.marks, mark) : kNull;
-  return 2 + first_key("id") + text(item.id) + next_key("anchor") + anchor(item.anchor) + next_key("marks") + marks +
+  const auto* r = std::get_if<TextRange>(&item.anchor);
+  const uint64_t anchor_bytes = r != nullptr ? range_size(*r, repeated) : anchor(item.anchor);
+  return 2 + first_key("id") + text(item.id) + next_key("anchor") + anchor_bytes + next_key("marks") + marks +
          next_key("link") + link(item.link) + next_key("revisions") + list(item.revisions, revision) +
          inline_kind(item.content);
+}
+
+}  // namespace
+
+uint64_t inline_size(const Inline& item) {
+  RepeatedRangeTexts repeated;
+  return inline_size(item, repeated);
 }
 
 uint64_t block_size(const Block& block) {

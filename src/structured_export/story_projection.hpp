@@ -19,6 +19,7 @@
 #include "docx_edit/editing_doc.hpp"
 #include "docx_edit/story_content.hpp"
 #include "structured_export/attribute_number.hpp"
+#include "structured_export/formatting_marks.hpp"
 
 namespace qmd::session {
 class SessionData;
@@ -92,9 +93,13 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
 
 enum class ProjectionStatus : uint8_t { complete, cut, missing };
 
+// A document's story projections for a whole export, and what the walks read of its runs'
+// attribute maps; the document stays unchanged meanwhile.
 class ProjectionCache {
  public:
   explicit ProjectionCache(edit::EditingDoc& doc) : doc_(doc) {}
+
+  RunAttributesSeen& run_attributes() { return run_attributes_; }
 
   // Projected in full on the first request, the absence of the story included.
   std::shared_ptr<const StoryProjection> cached(const crdt::Txn& txn, const session::SessionData* session,
@@ -129,6 +134,7 @@ class ProjectionCache {
 
   edit::EditingDoc& doc_;
   std::unordered_map<std::string, Views, IdHash, std::equal_to<>> cache_;
+  RunAttributesSeen run_attributes_;
 };
 
 // The paragraph holding position `x` and the offset in its visible text; none without paragraphs.

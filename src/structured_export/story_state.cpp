@@ -251,24 +251,27 @@ const session::StorySourceRecords* source_records_of(const WalkContext& ctx, con
 std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening) {
   DocumentHandle& document = opening.document;
   const crdt::Txn& txn = document.txn;
-  if (!opening.text) {
+  std::optional<crdt::Text>& text = opening.found.text;
+  if (!text) {
     auto story = edit::story_text(txn, opening.story_id);
     if (!story.ok()) return nullptr;
-    opening.text = std::move(story).value();
+    text = std::move(story).value();
   }
-  // Found and read once, here, for the projections and the walk alike; a top-level story's for
-  // this walk alone, unless an earlier read kept it.
+  // Found and read once, here or by the caller, for the projections and the walk alike; a
+  // top-level story's for this walk alone, unless an earlier read kept it.
   std::shared_ptr<const edit::StoryContent> items;
   edit::StoryContent* own_items = nullptr;
-  if (opening.walked_once) {
-    edit::OnceRead read = edit::read_story_content_once(document.doc, opening.story_id, *opening.text, txn);
+  if (opening.found.items) {
+    items = std::move(opening.found.items);
+  } else if (opening.walked_once) {
+    edit::OnceRead read = edit::read_story_content_once(document.doc, opening.story_id, *text, txn);
     items = std::move(read.content);
     own_items = read.own;
   } else {
-    items = edit::read_story_content(document.doc, opening.story_id, *opening.text, txn);
+    items = edit::read_story_content(document.doc, opening.story_id, *text, txn);
   }
   if (!items) return nullptr;
-  const ReadStory read{*opening.text, *items};
+  const ReadStory read{*text, *items};
   StoryProjection* own_accepted = nullptr;
   StoryProjection* own_original = nullptr;
   // Within the limit a projection of its own is the one the cache would give: whole when the
@@ -284,8 +287,12 @@ std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening) {
     own = shared.get();
     return shared;
   };
+  // A projection handed in is the whole story's, which the limit would not cut: a nested walk's
+  // limit is none.
   std::shared_ptr<const StoryProjection> accepted =
-      project(ProjectionView::accepted, opening.position_limit, own_accepted);
+      opening.found.accepted && opening.position_limit == kNoPositionLimit
+          ? std::move(opening.found.accepted)
+          : project(ProjectionView::accepted, opening.position_limit, own_accepted);
   if (!accepted) return nullptr;
   std::shared_ptr<const StoryProjection> original = accepted;
   if (ctx.options.revision_view != structured::RevisionView::accepted) {

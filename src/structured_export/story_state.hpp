@@ -123,6 +123,16 @@ struct StoryState {
   }
 };
 
+// A story its caller has found, and may have read and projected in the accepted view already
+// (a table cell's, whose anchor needs its paragraphs): handed on, none of it is looked up,
+// read or projected again.
+struct FoundStory {
+  std::optional<crdt::Text> text;
+  // Both or neither; the projection is the whole story's.
+  std::shared_ptr<const edit::StoryContent> items;
+  std::shared_ptr<const StoryProjection> accepted;
+};
+
 struct StoryOpening {
   DocumentHandle document;
   std::string story_id;
@@ -131,8 +141,8 @@ struct StoryOpening {
   std::optional<std::string> source_part;
   ListMarkerState* markers = nullptr;
   uint32_t position_limit = kNoPositionLimit;
-  // The story's text when the caller has looked it up already; else it is looked up here.
-  std::optional<crdt::Text> text;
+  // What the caller has found of the story already; the rest is looked up here.
+  FoundStory found;
   // A top-level story is walked once per pass: a view the cache does not hold yet is projected
   // for this walk alone rather than kept in the cache for the whole export.
   bool walked_once = false;

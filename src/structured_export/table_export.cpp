@@ -193,28 +193,39 @@ bool has_vertical_merge(const seeding::TableStructure* grid, const std::vector<R
 
 // A cell story's accepted projection, or none when the story is missing. A story whose length
 // passes the read budget is never opened, for anchors or content tests (`fits` is then false).
-// The story is looked up once, for the budget and the projection alike.
+// The story is looked up, read and projected once, for the budget, the anchor and the walk
+// alike; unless the cache holds its projection already, neither its read nor its projection
+// is kept past the cell's walk.
 struct CellStory {
   bool fits = true;
   std::shared_ptr<const StoryProjection> accepted;
-  std::optional<crdt::Text> text;  // none when the story is missing
+  FoundStory found;  // its text none when the story is missing
 };
 
 CellStory cell_story(const WalkContext& ctx, const StoryState& state, const std::string& story_id) {
   const DocumentHandle& document = state.document;
   const crdt::Txn& txn = document.txn;
   auto text = edit::story_text(txn, story_id);
-  std::optional<crdt::Text> found;
-  if (text.ok()) found = text.value();
-  if (text.ok() && !ctx.fits_read_budget(text->len(txn))) return {false, nullptr, std::move(found)};
-  if (!text.ok() || document.projections.holds(story_id, ProjectionView::accepted)) {
-    return {true, document.projections.cached(txn, ctx.session, story_id, ProjectionView::accepted), std::move(found)};
+  CellStory out;
+  if (text.ok()) out.found.text = text.value();
+  if (text.ok() && !ctx.fits_read_budget(text->len(txn))) {
+    out.fits = false;
+    return out;
   }
-  const std::shared_ptr<const edit::StoryContent> items =
-      edit::read_story_content(document.doc, story_id, text.value(), txn);
-  const ReadStory read{text.value(), *items};
-  return {true, document.projections.cached(txn, ctx.session, story_id, ProjectionView::accepted, &read),
-          std::move(found)};
+  if (!text.ok() || document.projections.holds(story_id, ProjectionView::accepted)) {
+    out.accepted = document.projections.cached(txn, ctx.session, story_id, ProjectionView::accepted);
+    return out;
+  }
+  edit::OnceRead read = edit::read_story_content_once(document.doc, story_id, text.value(), txn);
+  if (!read.content) return out;
+  const ReadStory story{text.value(), *read.content};
+  auto projection = story_projection(document.doc, txn, ctx.session, story_id, ProjectionView::accepted,
+                                     kNoPositionLimit, &story);
+  if (!projection) return out;
+  out.accepted = std::make_shared<const StoryProjection>(std::move(*projection));
+  out.found.items = std::move(read.content);
+  out.found.accepted = out.accepted;
+  return out;
 }
 
 // What a continuation cell would lose: content in the package, or text in its editing story.
@@ -250,12 +261,12 @@ class TableBuilder {
   // An ordinary cell: its own anchor, its story and the blocks walked one level deeper.
   TableCell cell(const std::string* story, uint32_t column, uint32_t span, uint32_t row_span, VerticalMerge merge) {
     std::optional<std::string> id = story != nullptr ? std::optional<std::string>(*story) : std::nullopt;
-    // The story's text found for the anchor serves its walk too: a story is found by its id
-    // among every story of the document.
-    std::optional<crdt::Text> text;
-    TableCell out{cell_anchor(ctx_, state_, id, table_anchor_, &text), state_.scratch != nullptr ? std::nullopt : id,
+    // The story found, read and projected for the anchor serves its walk too: a story is found
+    // by its id among every story of the document.
+    FoundStory found;
+    TableCell out{cell_anchor(ctx_, state_, id, table_anchor_, &found), state_.scratch != nullptr ? std::nullopt : id,
                   column, span, row_span, merge, std::nullopt, {}};
-    if (story != nullptr) out.blocks = walk_nested_story(ctx_, state_, *story, depth_, table_anchor_, std::move(text));
+    if (story != nullptr) out.blocks = walk_nested_story(ctx_, state_, *story, depth_, table_anchor_, std::move(found));
     return out;
   }
 
@@ -434,10 +445,10 @@ std::optional<std::string> table_key_of(AttributeLookup payload) {
 }
 
 Anchor cell_anchor(WalkContext& ctx, StoryState& state, const std::optional<std::string>& story_id,
-                   const Anchor& table_anchor, std::optional<crdt::Text>* text) {
+                   const Anchor& table_anchor, FoundStory* found) {
   if (!story_id) return table_anchor;
   CellStory story = cell_story(ctx, state, *story_id);
-  if (text != nullptr) *text = std::move(story.text);
+  if (found != nullptr) *found = std::move(story.found);
   if (!story.fits) return table_anchor;
   const std::shared_ptr<const StoryProjection>& projection = story.accepted;
   if (projection == nullptr || projection->paragraphs.empty()) return table_anchor;

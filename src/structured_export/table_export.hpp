@@ -23,8 +23,8 @@ structured::Block export_table(WalkContext& ctx, StoryState& state, AttributeLoo
 // The part of the first cell story id that names the table ("body:t3" of "body:t3:r0c1").
 std::optional<std::string> table_key_of(AttributeLookup payload);
 
-// `text`, when given, receives the story's text once found.
+// `found`, when given, receives what was found of the story, for its walk.
 structured::Anchor cell_anchor(WalkContext& ctx, StoryState& state, const std::optional<std::string>& story_id,
-                               const structured::Anchor& table_anchor, std::optional<crdt::Text>* text = nullptr);
+                               const structured::Anchor& table_anchor, FoundStory* found = nullptr);
 
 }  // namespace qmd::structured_export

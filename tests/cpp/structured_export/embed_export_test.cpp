@@ -65,7 +65,7 @@ TEST(EmbedExport, KindsWithoutAnInlineOfTheirOwnNameTheirElement) {
     EmbedFixture f(options);
     const Inline out = f.embed(c.kind, c.attributes);
     EXPECT_EQ(out.content, c.expected) << c.name;
-    EXPECT_EQ(pending(f.ctx), unsupported_warning(std::get<UnsupportedInline>(c.expected).element)) << c.name;
+    EXPECT_EQ(pending(f.ctx), unsupported_warning(structured::alternative_if<UnsupportedInline>(c.expected)->element)) << c.name;
     ASSERT_EQ(f.ctx.pending.size(), 1u);
     EXPECT_EQ(f.ctx.pending[0].anchor, EmbedFixture::anchor()) << c.name;
   }

@@ -114,7 +114,7 @@ Anchor range(uint32_t start, uint32_t end, structured::RangeView view = structur
 // An inline in a line: its content, "@" its anchor ("a2-4" an accepted range, "o2-4" an
 // original one, "P" the paragraph), then "+" each revision with its id.
 std::string describe(const Inline& item) {
-  std::string out = std::visit(
+  std::string out = structured::visit_alternatives(
       [](const auto& content) -> std::string {
         using T = std::decay_t<decltype(content)>;
         if constexpr (std::is_same_v<T, structured::TextInline>) return content.text;

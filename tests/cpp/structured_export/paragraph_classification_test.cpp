@@ -349,5 +349,31 @@ TEST(FormattingMarks, FlagRuleAndUnderlineStyles) {
   EXPECT_TRUE(formatting_marks_of(nullptr).empty());
 }
 
+// Maps are told apart by where they stand, as the document's interned maps are: more maps than
+// the reader keeps, read round and round, marks asked for or not, each read as the map's own
+// entries and marks give.
+TEST(FormattingMarks, RunAttributesReadOnceAreEachMapsOwn) {
+  std::vector<ValueMap> maps;
+  for (int i = 0; i < 19; ++i) {
+    ValueMap map{{"bold", i % 2 == 0}, {"hyperlink", "h" + std::to_string(i)}, {"underline", i % 3 == 0}};
+    if (i % 4 == 1) map.put("del", ValueMap{{"id", int64_t{i}}});
+    if (i % 5 == 2) map.put("ins", nullptr);
+    if (i == 7) map.put("fieldResult", ValueMap{{"id", int64_t{1}}});
+    maps.push_back(std::move(map));
+  }
+  RunAttributesSeen seen;
+  for (size_t step = 0; step < 120; ++step) {
+    const size_t i = (step * step + step / 3) % maps.size();
+    const bool marks = step % 3 != 0;
+    const RunAttributes& read = seen.of(maps[i], marks);
+    EXPECT_EQ(read.map, &maps[i]);
+    EXPECT_EQ(read.deletion, maps[i].find("del"));
+    EXPECT_EQ(read.insertion, maps[i].find("ins"));
+    EXPECT_EQ(read.field_result, maps[i].find("fieldResult"));
+    EXPECT_EQ(read.hyperlink, maps[i].find("hyperlink"));
+    if (marks) EXPECT_EQ(read.marks, item_marks(maps[i])) << step;
+  }
+}
+
 }  // namespace
 }  // namespace qmd::structured_export::paragraph_classification_test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "json/record.hpp"
 #include "seeding/seeding_packages.hpp"
@@ -60,6 +61,36 @@ TEST(RecordSizes, EveryByteAtEveryPlaceOfEveryLengthMeasuresAsWritten) {
 
 // A body with what the walk turns into every sized record: nested tables, a block and an inline
 // content control, a link, a field, tracked changes and text that needs escapes or is not ASCII.
+// A paragraph's ranges mostly repeat the story and paragraph of the range before them, and a text
+// met again is not measured again: texts of every length up to past sixteen bytes, each differing
+// from the one before it in one byte at each place (a quote or a control byte among them, which
+// change the size), or not at all, measure as the generic walker writes them.
+TEST(RecordSizes, RangesRepeatingTheirNeighboursTextsMeasureAsWritten) {
+  for (size_t length = 0; length <= 20; ++length) {
+    const std::string base(length, '7');
+    std::vector<std::string> texts{base, base};
+    for (size_t at = 0; at < length; ++at) {
+      for (const char c : {'8', '"', '\x02'}) {
+        std::string changed = base;
+        changed[at] = c;
+        texts.push_back(changed);
+        texts.push_back(base);
+      }
+    }
+    structured::ParagraphBlock paragraph_block;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      structured::TextRange range{texts[(i * 7) % texts.size()], {texts[i], 0}, {texts[(i + 1) % texts.size()], 3},
+                                  structured::RangeView::accepted};
+      paragraph_block.paragraph.inlines.push_back(
+          structured::Inline{"i", range, std::nullopt, {}, {}, structured::TextInline{"t"}});
+    }
+    const structured::Block block{"s0.b0", structured::ParagraphAnchor{"body", base}, std::move(paragraph_block)};
+    json::JsonSizeCounter counter;
+    structured::block_json_size(block, counter);
+    ASSERT_EQ(block_size(block), counter.count) << "length " << length;
+  }
+}
+
 std::string mixed_package() {
   const std::string run_text = R"(<w:r><w:t xml:space="preserve">say "hi" \ caf&#233; &#x4E2D;&#x6587;	end</w:t></w:r>)";
   std::string body = R"(<w:p w14:paraId="00000001">)" + run_text + "</w:p>";

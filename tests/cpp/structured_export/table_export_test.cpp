@@ -69,6 +69,7 @@ struct Harness {
     if (stopped) ctx->stop();
     const crdt::ReadTxn txn = doc.doc().read();
     ProjectionCache projections(doc);
+    for (const std::string& id : projected_first) projections.cached(txn, nullptr, id, ProjectionView::accepted);
     StoryState state{.document = {doc, txn, projections}, .story_id = "body"};
     state.scratch = scratch ? &*scratch : nullptr;
     state.anchor_override = anchor_override;
@@ -105,6 +106,8 @@ struct Harness {
   bool stopped = false;
   std::optional<session::ScratchStory> scratch;
   std::optional<Anchor> anchor_override;
+  // Stories whose accepted projection the export's cache holds before the table is exported.
+  std::vector<std::string> projected_first;
   std::unique_ptr<WalkContext> ctx;
 };
 
@@ -423,6 +426,38 @@ TEST(TableExport, ACellAnchorsAtItsFirstParagraphWhenThatIdIsUnique) {
   h.anchor_override = override;
   const auto overridden = h.run(payload);
   EXPECT_EQ(h.table_of(overridden).rows[0].cells[0].anchor, override);
+}
+
+// A cell's story read and projected for its anchor is handed to its walk, unless the cache held
+// its projection already: both give the same cells, blocks and diagnostics in every view.
+TEST(TableExport, ACellWalksTheSameWithItsProjectionCachedOrNot) {
+  const ValueMap bold{{"bold", true}};
+  const ValueMap inserted{{"ins", ValueMap{{"id", 1.0}, {"author", "A"}}}};
+  const ValueMap deleted{{"del", ValueMap{{"id", 2.0}, {"author", "B"}}}};
+  const auto written = [&](Harness& h) {
+    testing::StoryWriter(h.doc, "body:t0:r0c0").text("a", bold).text("b", inserted).mark("P1").text("c", deleted).end("P2");
+    testing::StoryWriter(h.doc, "body:t0:r0c1").text("x\ty").end("P3");
+    testing::StoryWriter(h.doc, "body:t0:r1c0").text("same").mark("P4").text("ids").end("P4");
+    testing::StoryWriter(h.doc, "body:t0:r1c1").end("P5");
+  };
+  const ValueMap payload = table({row({cell("body:t0:r0c0"), cell("body:t0:r0c1")}),
+                                  row({cell("body:t0:r1c0"), cell("body:t0:r1c1"), cell("body:t0:r1c2")})});
+  for (const RevisionView view : {RevisionView::accepted, RevisionView::original, RevisionView::markup}) {
+    Harness read_here(view);
+    Harness cached(view);
+    written(read_here);
+    written(cached);
+    read_here.with_session = cached.with_session = false;
+    cached.projected_first = {"body:t0:r0c0", "body:t0:r0c1", "body:t0:r1c0", "body:t0:r1c1", "body:t0:r1c2"};
+    const structured::Block block = read_here.run(payload);
+    EXPECT_EQ(block, cached.run(payload));
+    EXPECT_EQ(read_here.ctx->pending, cached.ctx->pending);
+    const auto t = Harness::table_of(block);
+    ASSERT_EQ(t.rows.size(), 2u);
+    EXPECT_EQ(t.rows[0].cells[0].anchor, (Anchor{structured::ParagraphAnchor{"body:t0:r0c0", "P1"}}));
+    EXPECT_EQ(t.rows[0].cells[0].blocks.size(), 2u);
+    EXPECT_EQ(t.rows[1].cells[0].anchor, kTable);  // its id twice
+  }
 }
 
 TEST(TableExport, ACellStoryPastTheNestingBoundHasOnlyTheNestingNote) {
