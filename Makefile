@@ -35,7 +35,9 @@ DEBUG_INFO := -g1
 # either: g++ took 25.5 s on an idle machine and 30.5 s under a full build to write its 328 MB
 # header, where its heaviest unit takes 20 s without it. Nor does the document's suite: its header
 # took 26.7 s on an idle machine and 33.8 s in a build at 12 jobs on 15 cores, and saved its five
-# objects 0.6 to 2.3 s each (the heaviest 21.0 s without it, 20.4 with it).
+# objects 0.6 to 2.3 s each (the heaviest 21.0 s without it, 20.4 with it). These three, and the
+# suites of three to seven objects, precompile GoogleTest's header alone (tests/cpp/CMakeLists.txt):
+# 86 MB written in about 5 s, 2 to 3 s less for each of their units.
 # clang reads a precompiled header lazily, so a unit pays little for what it does not use: its
 # trees take every header an eighth of the units reach (a suite's few units that open whole
 # packages no longer parse the model's codecs each), where g++ keeps to a quarter.

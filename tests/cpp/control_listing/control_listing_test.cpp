@@ -31,8 +31,7 @@ std::string para(std::string_view id, std::string_view inner) {
 }
 
 seeding::SeededDocument seed(const std::string& bytes) {
-  const source::PackagePartIndex index = seeding::testing::part_index_of(bytes);
-  auto seeded = seeding::seed_document(seeding::testing::open_bytes(bytes).model, &index);
+  auto seeded = seeding::testing::seed_package(bytes);
   EXPECT_TRUE(seeded.ok()) << seeded.error();
   return seeded.ok() ? std::move(seeded.value()) : seeding::SeededDocument{};
 }

@@ -76,8 +76,7 @@ void write_stepwise(crdt::WriteTxn& txn, const std::string& story_id, std::vecto
 enum class Road { stepwise, story_ops, fresh };
 
 std::string written_state(const std::string& bytes, Road road) {
-  const source::PackagePartIndex index = seeding::testing::part_index_of(bytes);
-  auto seeded = seeding::seed_document(seeding::testing::open_bytes(bytes).model, &index);
+  auto seeded = seeding::testing::seed_package(bytes);
   EXPECT_TRUE(seeded.ok());
   if (!seeded.ok()) return {};
   std::vector<seeding::SeededStory>& stories = seeded.value().context.stories;

@@ -74,8 +74,7 @@ std::string package() {
 }
 
 seeding::SeededDocument seeded_package(const std::string& bytes) {
-  const source::PackagePartIndex index = seeding::testing::part_index_of(bytes);
-  auto seeded = seeding::seed_document(seeding::testing::open_bytes(bytes).model, &index);
+  auto seeded = seeding::testing::seed_package(bytes);
   EXPECT_TRUE(seeded.ok()) << seeded.error();
   return seeded.ok() ? std::move(seeded.value()) : seeding::SeededDocument{};
 }
@@ -299,9 +298,8 @@ TEST(ExportSession, TwoSessionsOverOnePackageHoldEqualRecords) {
 // What a session opened on a seeding shows, as text: the document, the records, the fonts and
 // what the source locator made of the controls the seeding counted.
 std::string opened_state(const std::string& bytes, size_t window, seeding::BodyContent content) {
-  const source::PackagePartIndex index = seeding::testing::part_index_of(bytes);
-  auto seeded = seeding::seed_document(seeding::testing::open_bytes(bytes).model, &index, seeding::ItemOrder::model,
-                                       window, seeding::ParagraphRoad::direct, content);
+  auto seeded = seeding::testing::seed_package(bytes, seeding::ItemOrder::model, window,
+                                               seeding::ParagraphRoad::direct, content);
   EXPECT_TRUE(seeded.ok());
   if (!seeded.ok()) return {};
   const seeding::SeededDocument& held = seeded.value();

@@ -94,8 +94,7 @@ TEST(ScratchSeeding, CommentBodiesAndFieldResultsReadBackAsSeeded) {
       {{"word/comments.xml",
         seeding::testing::story_part("w:comments", R"(<w:comment w:id="3" w:author="Ann">)" + paragraph("Why?") +
                                                        paragraph("Because.") + "</w:comment>")}});
-  const source::PackagePartIndex index = seeding::testing::part_index_of(bytes);
-  auto seeded = seeding::seed_document(seeding::testing::open_bytes(bytes).model, &index);
+  auto seeded = seeding::testing::seed_package(bytes);
   ASSERT_TRUE(seeded.ok()) << seeded.error();
   ASSERT_TRUE(open_editing_session(doc, std::move(seeded.value())).ok());
   const std::shared_ptr<const SessionData> session = session_data(doc);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "docx_model/parsed_document_json.hpp"
+#include "docx_read/package_opener.hpp"
 #include "docx_source/part_index.hpp"
 #include "seeding/document_seeding.hpp"
 #include "seeding/field_order_texts.hpp"

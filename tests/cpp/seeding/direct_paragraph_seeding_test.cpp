@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "docx_model/story_content_json.hpp"
+#include "docx_read/package_opener.hpp"
 #include "docx_source/part_index.hpp"
 #include "json/value_writer.hpp"
 #include "seeding/direct_paragraphs.hpp"

@@ -14,6 +14,7 @@
 #include "docx_edit/story_writes.hpp"
 #include "docx_edit/value_conversion.hpp"
 #include "docx_model/parsed_document_json.hpp"
+#include "docx_read/package_opener.hpp"
 #include "docx_source/part_index.hpp"
 #include "json/value_writer.hpp"
 #include "opc/zip_container.hpp"

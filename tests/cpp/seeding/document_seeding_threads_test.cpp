@@ -9,6 +9,7 @@
 
 #include "base/worker_threads.hpp"
 #include "docx_model/parsed_document_json.hpp"
+#include "docx_read/package_opener.hpp"
 #include "docx_source/part_index.hpp"
 #include "seeding/document_seeding.hpp"
 #include "seeding/field_order_texts.hpp"

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "docx_model/parsed_document_json.hpp"
+#include "docx_read/package_opener.hpp"
 #include "json/script_text.hpp"
+#include "opc/parse_limits.hpp"
 #include "seeding/document_seeding.hpp"
 #include "seeding/field_order_texts.hpp"
 #include "json_values.hpp"

@@ -1,19 +1,27 @@
 // Packages built in the seeding tests from a few lines of WordprocessingML, opened as the engine
-// opens them: seeding reads what the readers make of the XML, not a hand-built model.
+// opens them: seeding reads what the readers make of the XML, not a hand-built model. The helpers
+// are compiled once (support/seeding_packages.cpp), so a test that builds and seeds a package
+// parses neither the reader's nor the zip builder's headers: one that reads the opened model
+// includes "docx_read/package_opener.hpp" itself.
 #pragma once
 
-#include <gtest/gtest.h>
-
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "docx_read/package_opener.hpp"
-#include "docx_source/part_index.hpp"
-#include "opc/zip_container.hpp"
-#include "opc/parse_limits.hpp"
-#include "support/test_zip_builder.hpp"
+#include "seeding/document_seeding.hpp"
+
+namespace qmd::docx {
+struct OpenResult;
+}  // namespace qmd::docx
+namespace qmd::opc {
+struct ParseLimits;
+}  // namespace qmd::opc
+namespace qmd::source {
+struct PackagePartIndex;
+}  // namespace qmd::source
 
 namespace qmd::seeding::testing {
 
@@ -30,15 +38,10 @@ inline constexpr std::string_view kRelationshipsNamespace =
 inline constexpr std::string_view kOfficeRelationships =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
-inline std::string main_part(std::string_view body) {
-  return "<w:document" + std::string(kWordNamespaces) + "><w:body>" + std::string(body) + "</w:body></w:document>";
-}
+std::string main_part(std::string_view body);
 
 // A part whose root is `root` ("w:hdr", "w:footnotes", ...) holding `content`.
-inline std::string story_part(std::string_view root, std::string_view content) {
-  return "<" + std::string(root) + std::string(kWordNamespaces) + ">" + std::string(content) + "</" +
-         std::string(root) + ">";
-}
+std::string story_part(std::string_view root, std::string_view content);
 
 struct RelationshipSpec {
   std::string id;
@@ -47,61 +50,33 @@ struct RelationshipSpec {
   bool external = false;
 };
 
-inline std::string relationships_part(const std::vector<RelationshipSpec>& relationships) {
-  std::string out = "<Relationships xmlns=\"" + std::string(kRelationshipsNamespace) + "\">";
-  for (const RelationshipSpec& r : relationships) {
-    out += "<Relationship Id=\"" + r.id + "\" Type=\"" + std::string(kOfficeRelationships) + r.type +
-           "\" Target=\"" + r.target + "\"" + (r.external ? " TargetMode=\"External\"" : "") + "/>";
-  }
-  return out + "</Relationships>";
-}
+std::string relationships_part(const std::vector<RelationshipSpec>& relationships);
 
-inline std::string paragraph(std::string_view text, std::string_view para_id = {}) {
-  std::string p = "<w:p";
-  if (!para_id.empty()) p += " w14:paraId=\"" + std::string(para_id) + "\"";
-  return p + "><w:r><w:t xml:space=\"preserve\">" + std::string(text) + "</w:t></w:r></w:p>";
-}
+std::string paragraph(std::string_view text, std::string_view para_id = {});
 
 // An inline shape (a red rectangle) in a run of its own paragraph.
-inline std::string shape_paragraph() {
-  return "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"914400\" cy=\"457200\"/><wp:docPr id=\"1\" name=\"S\"/>"
-         "<a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">"
-         "<wps:wsp><wps:spPr><a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
-         "</wps:spPr></wps:wsp></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
-}
+std::string shape_paragraph();
 
 // `inner` inside `depth` tables of one cell each.
-inline std::string nested_tables(int depth, std::string_view inner) {
-  std::string open, close;
-  for (int i = 0; i < depth; ++i) {
-    open += "<w:tbl><w:tr><w:tc>";
-    close = "</w:tc></w:tr></w:tbl>" + close;
-  }
-  return open + std::string(inner) + close;
-}
+std::string nested_tables(int depth, std::string_view inner);
 
 // The package bytes: the main part under word/document.xml with its relationships, then the
 // other parts as given.
-inline std::string package_bytes(std::string_view body, const std::vector<RelationshipSpec>& relationships = {},
-                                 const std::vector<std::pair<std::string, std::string>>& parts = {}) {
-  qmd::testing::ZipBuilder zip;
-  zip.add_stored("word/document.xml", main_part(body));
-  if (!relationships.empty()) zip.add_stored("word/_rels/document.xml.rels", relationships_part(relationships));
-  for (const auto& [name, bytes] : parts) zip.add_stored(name, bytes);
-  return zip.build();
-}
+std::string package_bytes(std::string_view body, const std::vector<RelationshipSpec>& relationships = {},
+                          const std::vector<std::pair<std::string, std::string>>& parts = {});
 
-inline docx::OpenResult open_bytes(const std::string& bytes, const opc::ParseLimits& limits = {}) {
-  auto opened = docx::open_package(bytes, docx::OpenRequest{}, limits);
-  EXPECT_TRUE(opened.ok());
-  if (!opened.ok()) return {};
-  return std::move(opened.value());
-}
+// The package opened under the default limits or the given ones; a failure fails the test and
+// gives an empty result.
+docx::OpenResult open_bytes(const std::string& bytes);
+docx::OpenResult open_bytes(const std::string& bytes, const opc::ParseLimits& limits);
 
-inline source::PackagePartIndex part_index_of(const std::string& bytes) {
-  auto entries = opc::read_zip_container(bytes);
-  EXPECT_TRUE(entries.ok());
-  return source::package_part_index(entries.ok() ? std::move(entries.value()) : std::vector<opc::PackageEntry>{});
-}
+source::PackagePartIndex part_index_of(const std::string& bytes);
+
+// The package opened and seeded with its part index, as a session is: seed_document over
+// open_bytes(bytes).model and part_index_of(bytes).
+Result<SeededDocument, std::string> seed_package(const std::string& bytes, ItemOrder item_order = ItemOrder::model,
+                                                 size_t window_blocks = kBodyWindowBlocks,
+                                                 ParagraphRoad road = ParagraphRoad::direct,
+                                                 BodyContent body_content = BodyContent::segments);
 
 }  // namespace qmd::seeding::testing

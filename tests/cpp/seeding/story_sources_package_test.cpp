@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "docx_read/package_opener.hpp"
 #include "docx_source/part_index.hpp"
 #include "opc/package_digest.hpp"
 #include "seeding/document_seeding.hpp"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "docx_read/package_opener.hpp"
 #include "story_selection_fixtures.hpp"
 
 namespace qmd::structured_export::comment_stories_test {

@@ -37,8 +37,7 @@ std::string package() {
 
 void open_session(edit::EditingDoc& doc) {
   const std::string bytes = package();
-  const source::PackagePartIndex index = seeding::testing::part_index_of(bytes);
-  auto seeded = seeding::seed_document(seeding::testing::open_bytes(bytes).model, &index);
+  auto seeded = seeding::testing::seed_package(bytes);
   ASSERT_TRUE(seeded.ok());
   ASSERT_TRUE(session::open_editing_session(doc, std::move(seeded.value())).ok());
 }
@@ -136,8 +135,7 @@ TEST(StoryProjection, AMarkCarriesItsOwnInsertionOrDeletion) {
       R"(<w:p><w:pPr><w:rPr><w:ins w:id="7" w:author="A"/></w:rPr></w:pPr><w:r><w:t>inserted</w:t></w:r></w:p>)"
       R"(<w:p><w:pPr><w:rPr><w:del w:id="8" w:author="A"/></w:rPr></w:pPr><w:r><w:t>deleted</w:t></w:r></w:p>)";
   const std::string bytes = seeding::testing::package_bytes(body, {}, {});
-  const source::PackagePartIndex index = seeding::testing::part_index_of(bytes);
-  auto seeded = seeding::seed_document(seeding::testing::open_bytes(bytes).model, &index);
+  auto seeded = seeding::testing::seed_package(bytes);
   ASSERT_TRUE(seeded.ok());
   edit::EditingDoc doc;
   ASSERT_TRUE(session::open_editing_session(doc, std::move(seeded.value())).ok());

@@ -57,8 +57,7 @@ inline std::string package(std::string_view sect_pr = R"(<w:sectPr><w:headerRefe
 }
 
 inline bool open_session(edit::EditingDoc& doc, const std::string& bytes) {
-  const source::PackagePartIndex index = seeding::testing::part_index_of(bytes);
-  auto seeded = seeding::seed_document(seeding::testing::open_bytes(bytes).model, &index);
+  auto seeded = seeding::testing::seed_package(bytes);
   if (!seeded.ok()) return false;
   return session::open_editing_session(doc, std::move(seeded.value())).ok();
 }
