@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -38,6 +39,12 @@ struct DirectParagraph {
   // Each inline control's properties in their JSON form, in document order (a control before the
   // controls it holds); empty for a paragraph of runs alone.
   std::vector<FormattingForm> control_properties;
+  // The form without runs this paragraph's form was made as or repeats (FormattingForms), by a
+  // number no other such form of the process has; 0 for none. Forms of one number differ only
+  // in their identity, so whatever is read of their other members is the same for all of them.
+  uint64_t shell = 0;
+  // That form holds no move anywhere: no walk of this paragraph's form finds one.
+  bool moves_free = false;
 };
 
 // Inline controls nested deeper than this in a paragraph send it down the road through its form.
@@ -95,6 +102,9 @@ class FormattingForms {
   // put in, and `repeated` says so, its fonts and items having been walked when it was first
   // made. A form made whole is not walked here.
   json::Value paragraph_form(const docx::Paragraph& paragraph, bool& repeated);
+  // paragraph_form, with the number and the freedom from moves of the shell the form was made as
+  // or repeats (DirectParagraph::shell, DirectParagraph::moves_free).
+  json::Value paragraph_form(const docx::Paragraph& paragraph, bool& repeated, uint64_t& shell, bool& moves_free);
 
  private:
   RecentRing<std::pair<const docx::TextFormatting*, FormattingForm>, 16> entries_;
@@ -103,6 +113,8 @@ class FormattingForms {
   struct ShellForm {
     docx::Paragraph shell;
     json::Value form;
+    uint64_t number = 0;
+    bool moves_free = false;
   };
   RecentRing<ShellForm, 8> shells_;
   FontNames* fonts_ = nullptr;
@@ -143,6 +155,9 @@ class DirectLooks {
     std::shared_ptr<const PilcrowShape> shape;
   };
   const Pilcrow& pilcrow_of(const json::Value& form, const StyleContext& styles);
+  // The same, `shell` the form's DirectParagraph::shell: an entry found for a form of that number
+  // stands for every other form of it under the same overlay, found without reading their members.
+  const Pilcrow& pilcrow_of(const json::Value& form, const StyleContext& styles, uint64_t shell);
   static constexpr const auto& kSlotKeys = kPilcrowSlotKeys;
 
   // The members of a paragraph's form its pilcrow entries are made of, its content aside.
@@ -158,6 +173,8 @@ class DirectLooks {
     std::array<std::optional<json::Value>, kPilcrowKeys> members;
     std::optional<json::Value> overlay;
     Pilcrow pilcrow;
+    // The shell number of the form last found to hold `members` (0 for none).
+    uint64_t shell = 0;
   };
   static constexpr size_t kSize = 16;
   RecentRing<Entry, kSize> entries_;

@@ -240,8 +240,11 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
   const std::string& story_id = story.story_id;
   context.working.block_origins[story_id].push_back({given_blocks, index});
 
+  // A paragraph read from the model holds no run with changed properties, and its form's moves
+  // are known from the form it repeats.
   const Value* content = member(paragraph, "content");
-  if (collect_paragraph_moves(paragraph, content, context.working.move_keys))
+  if (!(direct != nullptr && direct->moves_free) &&
+      collect_paragraph_moves(paragraph, content, context.working.move_keys))
     context.tracked_run_formatting.emplace(story_id, key);
 
   // A paragraph of plain runs holds no move and no run with changed properties.
