@@ -259,16 +259,18 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
   std::vector<uint32_t> break_offsets;
   append_break_embeds(story, split.leading, break_offsets);
 
-  SeededParagraph seeded;
-  if (prepared != nullptr) {
-    seeded = std::move(*prepared);
-  } else if (direct != nullptr) {
-    DirectLooks own;
-    seeded = seed_direct_paragraph(paragraph, *direct, context.styles, looks != nullptr ? *looks : own, drained,
+  // A paragraph seeded ahead is used where it lies, not moved into a paragraph of its own.
+  // One made here is made in its place.
+  SeededParagraph made = [&] {
+    if (prepared != nullptr) return SeededParagraph{};
+    if (direct != nullptr) {
+      DirectLooks own;
+      return seed_direct_paragraph(paragraph, *direct, context.styles, looks != nullptr ? *looks : own, drained,
                                    &order_texts(context));
-  } else {
-    seeded = seed_paragraph(paragraph, context.styles, order_texts(context));
-  }
+    }
+    return seed_paragraph(paragraph, context.styles, order_texts(context));
+  }();
+  SeededParagraph& seeded = prepared != nullptr ? *prepared : made;
   const uint32_t start = story_length(story);
   // Made at its size before its first member: a list made of {0} was allocated twice.
   std::vector<uint32_t> starts;
