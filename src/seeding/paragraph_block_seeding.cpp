@@ -295,8 +295,13 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
   } else {
     attributes = with_identity(std::move(seeded.pilcrow_attributes), source_id, given_blocks, key, seeded.identity_slots);
   }
-  context.paragraphs.push_back(
-      {context.current_story_id, key, source_id, source_ordinal(member(paragraph, "sourceOrdinal")), given_blocks});
+  // Made in its place: a record built beside the list and moved in moved each of its texts again.
+  ParagraphRecord& record = context.paragraphs.emplace_back();
+  record.top_story_id = context.current_story_id;
+  record.key = key;
+  record.source_para_id = std::move(source_id);
+  record.source_ordinal = source_ordinal(member(paragraph, "sourceOrdinal"));
+  record.given_blocks = given_blocks;
 
   mark_field_result_blocks(seeded.segments, blocks, index, story_id, counters, field_results);
   story.segments.insert(story.segments.end(), std::make_move_iterator(seeded.segments.begin()),
