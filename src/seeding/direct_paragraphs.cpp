@@ -405,19 +405,6 @@ void direct_block_form(const docx::BlockContent& block, Value& slot, FormattingF
   slot = json::to_json_value(block);
 }
 
-void direct_content_markers(const DirectParagraph& direct, std::vector<ContentMarker>& markers) {
-  // Sized once: a marker per item at most, and the list grew a few times for most paragraphs.
-  size_t items = markers.size();
-  for_each_direct_run(direct, [&items](const docx::Run& run) { items += run.content.size(); });
-  markers.reserve(items);
-  for_each_direct_run(direct, [&markers](const docx::Run& run) {
-    for (const docx::RunContent& element : run.content) {
-      const auto* text = std::get_if<docx::TextItem>(&element);
-      if (text == nullptr || !text->text.empty()) markers.push_back(ContentMarker::visible);
-    }
-  });
-}
-
 namespace {
 
 // The payload inline_sdt_payload makes of the control from its form. Its properties' form comes

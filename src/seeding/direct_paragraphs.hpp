@@ -20,7 +20,6 @@
 #include "base/recent_ring.hpp"
 #include "docx_model/story_content.hpp"
 #include "json/value.hpp"
-#include "seeding/content_markers.hpp"
 #include "seeding/paragraph_formatting.hpp"
 #include "seeding/paragraph_seeding.hpp"
 #include "seeding/story_insertions.hpp"
@@ -221,10 +220,6 @@ std::optional<json::Value> direct_paragraph_form(const docx::Paragraph& paragrap
 // The fonts named anywhere in `value`, and whether it holds an item whose members must keep the
 // model's order: the forms seeding reads are walked once for both.
 bool collect_fonts_finding_ordered(const json::Value& value, FontNames& fonts);
-
-// The content markers of the paragraph's runs, its controls' included, as collect_content_markers
-// finds them in its JSON form.
-void direct_content_markers(const DirectParagraph& direct, std::vector<ContentMarker>& markers);
 
 // seed_paragraph of the paragraph whose form without runs is `form`, each run's look and the
 // pilcrow entries taken from `looks`. `drained`: the paragraph's segments are made into its

@@ -239,6 +239,30 @@ TEST(DirectParagraphSeeding, ShellNumbersStandForTheFormsOfOneShellAlone) {
   for (uint64_t n : b) EXPECT_TRUE(std::find(a.begin(), a.end(), n) == a.end()) << n;
 }
 
+// A body made into its content as it is seeded serves a session that reads no paragraph's record
+// and no block's origin: none is made, and what the session reads of the working block is the
+// same as when the body's segments are seeded whole.
+TEST(DirectParagraphSeeding, ABodyMadeIntoContentMakesNoBlockRecords) {
+  const std::string bytes = mixed_package(kTableBody);
+  const docx::ParsedDocument model = open_bytes(bytes).model;
+  const source::PackagePartIndex index = part_index_of(bytes);
+  auto whole = seed_document(model, &index, ItemOrder::model, kBodyWindowBlocks, ParagraphRoad::direct,
+                             BodyContent::segments);
+  auto pieces = seed_document(model, &index, ItemOrder::model, kBodyWindowBlocks, ParagraphRoad::direct,
+                              BodyContent::pieces);
+  ASSERT_TRUE(whole.ok());
+  ASSERT_TRUE(pieces.ok());
+  EXPECT_FALSE(whole->context.paragraphs.empty());
+  EXPECT_FALSE(whole->working_block.block_origins.empty());
+  EXPECT_TRUE(pieces->context.paragraphs.empty());
+  EXPECT_TRUE(pieces->working_block.block_origins.empty());
+  EXPECT_EQ(pieces->working_block.anchors, whole->working_block.anchors);
+  EXPECT_EQ(pieces->working_block.break_embeds, whole->working_block.break_embeds);
+  EXPECT_EQ(pieces->working_block.table_layouts, whole->working_block.table_layouts);
+  EXPECT_EQ(pieces->working_block.move_keys, whole->working_block.move_keys);
+  EXPECT_EQ(pieces->context.tracked_run_formatting, whole->context.tracked_run_formatting);
+}
+
 TEST(DirectParagraphSeeding, TablesCellsSeedTheSameOnBothRoads) {
   const std::string bytes = mixed_package(kTableBody);
   expect_same_roads(bytes, {1, 2, kBodyWindowBlocks});
