@@ -252,9 +252,9 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
   std::vector<ContentMarker> markers;
   if (direct == nullptr) collect_content_markers(elements_of(content), markers);
   SplitBreaks split;
-  if (break_embeds) split = split_breaks(markers);
+  if (break_embeds && !markers.empty()) split = split_breaks(markers);
   std::vector<uint32_t> break_offsets;
-  append_break_embeds(story, split.leading, break_offsets);
+  if (!split.leading.empty()) append_break_embeds(story, split.leading, break_offsets);
 
   // A paragraph seeded ahead is used where it lies, not moved into a paragraph of its own.
   // One made here is made in its place.
@@ -310,9 +310,14 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
   mark_field_result_blocks(seeded.segments, blocks, index, story_id, counters, field_results);
   story.segments.insert(story.segments.end(), std::make_move_iterator(seeded.segments.begin()),
                         std::make_move_iterator(seeded.segments.end()));
-  SeededSegment& pilcrow = story.segments.emplace_back(make_embed_segment("pilcrow", std::move(attributes), {}, std::nullopt, 1));
-  if (seeded.ready) std::get<SeededEmbed>(pilcrow.content).ready = std::move(seeded.ready);
-  append_break_embeds(story, split.trailing, break_offsets);
+  // The pilcrow is made in its place, as make_embed_segment makes an embed of no marks.
+  SeededSegment& pilcrow = story.segments.emplace_back();
+  SeededEmbed& embed = pilcrow.content.emplace<SeededEmbed>();
+  embed.kind = "pilcrow";
+  embed.payload = std::move(attributes);
+  embed.ready = std::move(seeded.ready);
+  pilcrow.length = 1;
+  if (!split.trailing.empty()) append_break_embeds(story, split.trailing, break_offsets);
 
   if (placed) place_break_records(context, story_id, key, seeded, markers, starts, start, break_offsets);
 }

@@ -60,11 +60,14 @@ void add_fonts(const FontNames& names, FontNames& fonts) { fonts.insert(names.be
 class NamedShapes {
  public:
   void add(const std::shared_ptr<const void>& shape, const FontNames& names, FontNames& fonts) {
-    if (names.empty()) return;
+    if (!names.empty() && first(shape)) add_fonts(names, fonts);
+  }
+  // Whether `shape` is met for the first time since it was last kept; it is kept now.
+  bool first(const std::shared_ptr<const void>& shape) {
     if (held_.find_if([&](const std::shared_ptr<const void>& held) { return held.get() == shape.get(); }) != nullptr)
-      return;
+      return false;
     held_.keep(shape);
-    add_fonts(names, fonts);
+    return true;
   }
 
  private:
@@ -223,7 +226,8 @@ class InsertionBuilder {
       const AttributeShape* shape = segment.shared_attributes.get();
       const json::Object& attributes = shape != nullptr ? shape->attributes : segment.attributes;
       if (!(shape != nullptr && shape == pending_shape_.get()) && !(attributes == pending_attributes())) {
-        collect_object_fonts(attributes);
+        // A look's attributes name the same families wherever its segments stand.
+        if (shape == nullptr || named_.first(segment.shared_attributes)) collect_object_fonts(attributes);
         if (!pending_text_.empty()) QMD_TRY(flush());
         if (shape != nullptr) {
           pending_shape_ = std::move(segment.shared_attributes);
