@@ -317,8 +317,10 @@ Status<std::string> add_segments(InsertionBuilder<Sink>& builder, Sink& sink, st
   sink.reserve(segments.size());
   for (SeededSegment& segment : segments) {
     QMD_TRY(builder.add(segment));
-    // What the op did not take is freed while it is still in cache, not in one walk at the end.
-    { SeededSegment consumed = std::move(segment); }
+    // What the op did not take is freed while it is still in cache, not in one walk at the end:
+    // the segment is destroyed where it stands, not moved out first, and an empty one left there.
+    std::destroy_at(&segment);
+    std::construct_at(&segment);
   }
   return Ok{};
 }
