@@ -88,6 +88,10 @@ struct TextStore {
 enum class TypeKind : uint8_t { map, text };
 
 struct Slot {
+  Slot() = default;
+  // A slot of a value, made from it in place (EntryTable::fill_sorted).
+  Slot(uint64_t at, Value&& held) : clock(at), value(std::move(held)) {}
+
   uint64_t clock = 0;
   Value value;
   uint32_t nested = kNone;  // a nested type instead of the value

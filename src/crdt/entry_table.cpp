@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cassert>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "crdt/doc_state.hpp"
 
@@ -59,12 +61,11 @@ std::pair<Slot*, std::string_view> EntryTable::emplace(std::string key, bool& in
 void EntryTable::fill_sorted(std::span<std::pair<std::string, Value>> entries, uint64_t first_clock) {
   assert(size() == 0 && entries.size() <= kFlatEntries);
   flat_.reserve(entries.size());
-  // Each entry is made in its place and filled there: its value moves once.
+  // Each entry is made in its place from the key and the value, each moved once: a slot made
+  // empty and then assigned its value asked the value's kinds twice.
   for (auto& [key, value] : entries) {
-    auto& [held, slot] = flat_.emplace_back();
-    held = std::move(key);
-    slot.clock = first_clock++;
-    slot.value = std::move(value);
+    flat_.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(key)),
+                       std::forward_as_tuple(first_clock++, std::move(value)));
   }
 }
 

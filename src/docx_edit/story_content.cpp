@@ -28,11 +28,11 @@ Status<StoryEditError> create_stories(EditingDoc& doc, std::span<const std::stri
     if (!text.ok()) return make_err(story_write_failure(text.error()));
     auto pilcrow = text->insert_embed(txn, 0, pilcrow_attributes);
     if (!pilcrow.ok()) return make_err(story_write_failure(pilcrow.error()));
-    const std::pair<const char*, crdt::Value> entries[] = {
+    std::pair<const char*, crdt::Value> entries[] = {
         {"_kind", crdt::Value(kPilcrowKind)}, {"paraId", crdt::Value(std::move(para_id))},
         {"pStyle", crdt::Value("Normal")}, {"alignment", crdt::Value("left")}};
-    for (const auto& [key, value] : entries) {
-      auto put = pilcrow->insert(txn, key, value);
+    for (auto& [key, value] : entries) {
+      auto put = pilcrow->insert(txn, key, std::move(value));
       if (!put.ok()) return make_err(story_write_failure(put.error()));
     }
   }

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "base/recent_ring.hpp"
 #include "base/utf16.hpp"
@@ -257,7 +258,10 @@ bool keeps_control_values(const crdt::Value& kind, const Payload& payload) {
   // Only a control's value, its own or one inside its "content", is checked: an embed of another
   // kind without content, a paragraph end above all, keeps every value there is.
   const bool control = kind.is_string() && (kind.as_string() == "sdt" || kind.as_string() == "blockSdt");
-  if (!control && std::none_of(payload.begin(), payload.end(), [](const auto& e) { return e.first == "content"; }))
+  // Asked of every paragraph end of a story: a key's length settles most of its entries unread.
+  constexpr std::string_view kContent = "content";
+  if (!control && std::none_of(payload.begin(), payload.end(),
+                               [&](const auto& e) { return std::string_view(e.first) == kContent; }))
     return true;
   EmbedRecord record;
   for (const auto& [name, value] : payload) record.put(name, &value);

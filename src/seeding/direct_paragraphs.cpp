@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -141,6 +142,28 @@ bool put_identity(json::Object& form, std::string_view key, const T& field) {
 }  // namespace
 
 Value FormattingForms::paragraph_form(const docx::Paragraph& paragraph, bool& repeated) {
+  uint64_t shell = 0;
+  bool moves_free = false;
+  return paragraph_form(paragraph, repeated, shell, moves_free);
+}
+
+namespace {
+
+// Numbers the shells of every FormattingForms of the process: each window's pieces keep their
+// own, and a number read by the seeding must never be another shell's.
+std::atomic<uint64_t> last_shell_number{0};
+
+bool holds_move(const Value& form) {
+  return walk_values(form, [](const Value& v) {
+    const Value* type = member(v, "type");
+    return is_string_equal(type, "moveTo") || is_string_equal(type, "moveFrom") ? WalkStep::stop : WalkStep::descend;
+  });
+}
+
+}  // namespace
+
+Value FormattingForms::paragraph_form(const docx::Paragraph& paragraph, bool& repeated, uint64_t& shell_number,
+                                      bool& moves_free) {
   repeated = false;
   const ShellForm* kept = shells_.find_if(
       [&](const ShellForm& k) { return same_but_identity(k.shell, paragraph) && k.form.is_object(); });
@@ -151,12 +174,17 @@ Value FormattingForms::paragraph_form(const docx::Paragraph& paragraph, bool& re
         (!paragraph.source_ordinal || put_identity(members, "sourceOrdinal", paragraph.source_ordinal)) &&
         (!paragraph.text_id || put_identity(members, "textId", paragraph.text_id))) {
       repeated = true;
+      shell_number = kept->number;
+      moves_free = kept->moves_free;
       return form;
     }
   }
   docx::Paragraph shell = without_content(paragraph);
   Value form = json::to_json_value(shell);
-  shells_.keep(ShellForm{std::move(shell), form});
+  // The identity members are strings and numbers: no move is one of them.
+  ShellForm& made = shells_.keep(ShellForm{std::move(shell), form, ++last_shell_number, !holds_move(form)});
+  shell_number = made.number;
+  moves_free = made.moves_free;
   return form;
 }
 
@@ -198,26 +226,39 @@ bool same_optional(const std::optional<Value>& kept, const Value* v) {
 }  // namespace
 
 const DirectLooks::Pilcrow& DirectLooks::pilcrow_of(const Value& form, const StyleContext& styles) {
+  return pilcrow_of(form, styles, 0);
+}
+
+const DirectLooks::Pilcrow& DirectLooks::pilcrow_of(const Value& form, const StyleContext& styles, uint64_t shell) {
+  const Value* overlay = styles.paragraph_overlay ? &*styles.paragraph_overlay : nullptr;
+  if (shell != 0) {
+    const PilcrowEntry* known =
+        pilcrows_.find_if([&](const PilcrowEntry& e) { return e.shell == shell && same_optional(e.overlay, overlay); });
+    if (known != nullptr) return known->pilcrow;
+  }
   std::array<const Value*, kPilcrowKeys> members{};
   for (size_t k = 0; k < kPilcrowKeys; ++k) members[k] = member(form, kPilcrowKeyNames[k]);
-  const Value* overlay = styles.paragraph_overlay ? &*styles.paragraph_overlay : nullptr;
-  const PilcrowEntry* known = pilcrows_.find_if([&](const PilcrowEntry& e) {
+  PilcrowEntry* known = pilcrows_.find_if([&](const PilcrowEntry& e) {
     if (!same_optional(e.overlay, overlay)) return false;
     size_t k = 0;
     while (k < kPilcrowKeys && same_optional(e.members[k], members[k])) ++k;
     return k == kPilcrowKeys;
   });
-  if (known != nullptr) return known->pilcrow;
+  if (known != nullptr) {
+    if (shell != 0) known->shell = shell;
+    return known->pilcrow;
+  }
   PilcrowEntry fresh;
-  json::Object shell;
+  fresh.shell = shell;
+  json::Object without_runs;
   for (size_t k = 0; k < kPilcrowKeys; ++k) {
     if (members[k] == nullptr) continue;
     fresh.members[k] = *members[k];
-    shell.append_sorted(std::string(kPilcrowKeyNames[k]), *members[k]);
+    without_runs.append_sorted(std::string(kPilcrowKeyNames[k]), *members[k]);
   }
   if (overlay != nullptr) fresh.overlay = *overlay;
   json::Object& entries = fresh.pilcrow.entries;
-  entries = pilcrow_attribute_entries(seed_paragraph_attributes(Value(std::move(shell)), styles, {}, {}, {}));
+  entries = pilcrow_attribute_entries(seed_paragraph_attributes(Value(std::move(without_runs)), styles, {}, {}, {}));
   fresh.pilcrow.slots = true;
   for (std::string_view key : kSlotKeys) fresh.pilcrow.slots = fresh.pilcrow.slots && entries.find(key) == nullptr;
   if (fresh.pilcrow.slots) {
@@ -266,7 +307,7 @@ std::optional<Value> direct_paragraph_form(const docx::Paragraph& paragraph, Dir
     return std::nullopt;
   }
   bool reused = false;
-  Value form = forms.paragraph_form(paragraph, reused);
+  Value form = forms.paragraph_form(paragraph, reused, direct.shell, direct.moves_free);
   if (repeated != nullptr) *repeated = reused;
   return form;
 }
@@ -364,19 +405,6 @@ void direct_block_form(const docx::BlockContent& block, Value& slot, FormattingF
   slot = json::to_json_value(block);
 }
 
-void direct_content_markers(const DirectParagraph& direct, std::vector<ContentMarker>& markers) {
-  // Sized once: a marker per item at most, and the list grew a few times for most paragraphs.
-  size_t items = markers.size();
-  for_each_direct_run(direct, [&items](const docx::Run& run) { items += run.content.size(); });
-  markers.reserve(items);
-  for_each_direct_run(direct, [&markers](const docx::Run& run) {
-    for (const docx::RunContent& element : run.content) {
-      const auto* text = std::get_if<docx::TextItem>(&element);
-      if (text == nullptr || !text->text.empty()) markers.push_back(ContentMarker::visible);
-    }
-  });
-}
-
 namespace {
 
 // The payload inline_sdt_payload makes of the control from its form. Its properties' form comes
@@ -456,7 +484,7 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
   // The pilcrow's entries are those of the paragraph without runs, which are the same for every
   // paragraph of one formatting, and its run records, each already stripped of nulls. The ring
   // the runs' looks are kept in is another, so the entry stays put while they are found.
-  const DirectLooks::Pilcrow& pilcrow = looks.pilcrow_of(form, context);
+  const DirectLooks::Pilcrow& pilcrow = looks.pilcrow_of(form, context, direct.shell);
   std::shared_ptr<ReadyPilcrow> ready;
   if (drained && (every_run_seen || controls) && pilcrow.slots && pilcrow.shape != nullptr) {
     ready = std::make_shared<ReadyPilcrow>();

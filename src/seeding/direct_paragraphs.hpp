@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -19,7 +20,6 @@
 #include "base/recent_ring.hpp"
 #include "docx_model/story_content.hpp"
 #include "json/value.hpp"
-#include "seeding/content_markers.hpp"
 #include "seeding/paragraph_formatting.hpp"
 #include "seeding/paragraph_seeding.hpp"
 #include "seeding/story_insertions.hpp"
@@ -38,6 +38,12 @@ struct DirectParagraph {
   // Each inline control's properties in their JSON form, in document order (a control before the
   // controls it holds); empty for a paragraph of runs alone.
   std::vector<FormattingForm> control_properties;
+  // The form without runs this paragraph's form was made as or repeats (FormattingForms), by a
+  // number no other such form of the process has; 0 for none. Forms of one number differ only
+  // in their identity, so whatever is read of their other members is the same for all of them.
+  uint64_t shell = 0;
+  // That form holds no move anywhere: no walk of this paragraph's form finds one.
+  bool moves_free = false;
 };
 
 // Inline controls nested deeper than this in a paragraph send it down the road through its form.
@@ -95,6 +101,9 @@ class FormattingForms {
   // put in, and `repeated` says so, its fonts and items having been walked when it was first
   // made. A form made whole is not walked here.
   json::Value paragraph_form(const docx::Paragraph& paragraph, bool& repeated);
+  // paragraph_form, with the number and the freedom from moves of the shell the form was made as
+  // or repeats (DirectParagraph::shell, DirectParagraph::moves_free).
+  json::Value paragraph_form(const docx::Paragraph& paragraph, bool& repeated, uint64_t& shell, bool& moves_free);
 
  private:
   RecentRing<std::pair<const docx::TextFormatting*, FormattingForm>, 16> entries_;
@@ -103,6 +112,8 @@ class FormattingForms {
   struct ShellForm {
     docx::Paragraph shell;
     json::Value form;
+    uint64_t number = 0;
+    bool moves_free = false;
   };
   RecentRing<ShellForm, 8> shells_;
   FontNames* fonts_ = nullptr;
@@ -143,6 +154,9 @@ class DirectLooks {
     std::shared_ptr<const PilcrowShape> shape;
   };
   const Pilcrow& pilcrow_of(const json::Value& form, const StyleContext& styles);
+  // The same, `shell` the form's DirectParagraph::shell: an entry found for a form of that number
+  // stands for every other form of it under the same overlay, found without reading their members.
+  const Pilcrow& pilcrow_of(const json::Value& form, const StyleContext& styles, uint64_t shell);
   static constexpr const auto& kSlotKeys = kPilcrowSlotKeys;
 
   // The members of a paragraph's form its pilcrow entries are made of, its content aside.
@@ -158,6 +172,8 @@ class DirectLooks {
     std::array<std::optional<json::Value>, kPilcrowKeys> members;
     std::optional<json::Value> overlay;
     Pilcrow pilcrow;
+    // The shell number of the form last found to hold `members` (0 for none).
+    uint64_t shell = 0;
   };
   static constexpr size_t kSize = 16;
   RecentRing<Entry, kSize> entries_;
@@ -204,10 +220,6 @@ std::optional<json::Value> direct_paragraph_form(const docx::Paragraph& paragrap
 // The fonts named anywhere in `value`, and whether it holds an item whose members must keep the
 // model's order: the forms seeding reads are walked once for both.
 bool collect_fonts_finding_ordered(const json::Value& value, FontNames& fonts);
-
-// The content markers of the paragraph's runs, its controls' included, as collect_content_markers
-// finds them in its JSON form.
-void direct_content_markers(const DirectParagraph& direct, std::vector<ContentMarker>& markers);
 
 // seed_paragraph of the paragraph whose form without runs is `form`, each run's look and the
 // pilcrow entries taken from `looks`. `drained`: the paragraph's segments are made into its

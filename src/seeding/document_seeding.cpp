@@ -423,6 +423,7 @@ Result<SeededDocument, std::string> seed_form(const json::Value& root,
   context.field_order_texts =
       field_order_texts != nullptr ? std::move(field_order_texts) : std::make_shared<const FieldOrderTexts>();
   context.compatibility_mode = compatibility_mode_of(member(package, "settings"));
+  context.block_records = body_content == BodyContent::segments;
 
   // Every story id seeded so far, nested ones included: a later top-level story of the same id
   // is not seeded again.

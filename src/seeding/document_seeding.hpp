@@ -92,6 +92,8 @@ struct SeededDocument {
 // With `BodyContent::pieces` the body and the stories inside it are made into their content for
 // the editing document as the body is seeded (story_drain.hpp), for a caller that opens a session
 // on the seeded document and reads no segment of those stories; their controls are counted first.
+// Such a session reads no paragraph's record and no block's origin either, and those are not made
+// (SeedContext::block_records): the context's paragraphs and the working block's origins are empty.
 enum class ItemOrder : uint8_t { model, sorted };
 enum class ParagraphRoad : uint8_t { direct, values };
 enum class BodyContent : uint8_t { segments, pieces };

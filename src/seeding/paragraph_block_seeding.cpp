@@ -238,40 +238,47 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
   // A paragraph makes no story of its own, so the reference stays valid throughout.
   SeededStory& story = context.stories[story_index];
   const std::string& story_id = story.story_id;
-  context.working.block_origins[story_id].push_back({given_blocks, index});
+  if (context.block_records) context.working.block_origins[story_id].push_back({given_blocks, index});
 
+  // A paragraph read from the model holds no run with changed properties, and its form's moves
+  // are known from the form it repeats.
   const Value* content = member(paragraph, "content");
-  if (collect_paragraph_moves(paragraph, content, context.working.move_keys))
+  if (!(direct != nullptr && direct->moves_free) &&
+      collect_paragraph_moves(paragraph, content, context.working.move_keys))
     context.tracked_run_formatting.emplace(story_id, key);
 
-  // A paragraph of plain runs holds no move and no run with changed properties.
+  // A paragraph read from the model holds text, tabs and controls alone: no break, so no break
+  // embed, and every marker collect_content_markers would give it is of visible content.
   std::vector<ContentMarker> markers;
-  if (direct != nullptr) {
-    direct_content_markers(*direct, markers);
-  } else {
-    collect_content_markers(elements_of(content), markers);
-  }
+  if (direct == nullptr) collect_content_markers(elements_of(content), markers);
   SplitBreaks split;
-  if (break_embeds) split = split_breaks(markers);
+  if (break_embeds && !markers.empty()) split = split_breaks(markers);
   std::vector<uint32_t> break_offsets;
-  append_break_embeds(story, split.leading, break_offsets);
+  if (!split.leading.empty()) append_break_embeds(story, split.leading, break_offsets);
 
-  SeededParagraph seeded;
-  if (prepared != nullptr) {
-    seeded = std::move(*prepared);
-  } else if (direct != nullptr) {
-    DirectLooks own;
-    seeded = seed_direct_paragraph(paragraph, *direct, context.styles, looks != nullptr ? *looks : own, drained,
+  // A paragraph seeded ahead is used where it lies, not moved into a paragraph of its own.
+  // One made here is made in its place.
+  SeededParagraph made = [&] {
+    if (prepared != nullptr) return SeededParagraph{};
+    if (direct != nullptr) {
+      DirectLooks own;
+      return seed_direct_paragraph(paragraph, *direct, context.styles, looks != nullptr ? *looks : own, drained,
                                    &order_texts(context));
-  } else {
-    seeded = seed_paragraph(paragraph, context.styles, order_texts(context));
-  }
-  const uint32_t start = story_length(story);
+    }
+    return seed_paragraph(paragraph, context.styles, order_texts(context));
+  }();
+  SeededParagraph& seeded = prepared != nullptr ? *prepared : made;
+  // Where the segments start is read only to place anchors and break records, which most
+  // paragraphs have none of (a paragraph read from the model never has).
+  const bool placed = !seeded.anchors.empty() || !seeded.breaks.empty();
+  const uint32_t start = placed ? story_length(story) : 0;
   // Made at its size before its first member: a list made of {0} was allocated twice.
   std::vector<uint32_t> starts;
-  starts.reserve(seeded.segments.size() + 1);
-  starts.push_back(0);
-  for (const SeededSegment& s : seeded.segments) starts.push_back(add_units(starts.back(), segment_units(s)));
+  if (placed) {
+    starts.reserve(seeded.segments.size() + 1);
+    starts.push_back(0);
+    for (const SeededSegment& s : seeded.segments) starts.push_back(add_units(starts.back(), segment_units(s)));
+  }
 
   for (const ElementAnchor& anchor : seeded.anchors) {
     const uint32_t at = anchor.segment_index < starts.size() ? starts[anchor.segment_index] : starts.back();
@@ -290,27 +297,40 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
   } else {
     attributes = with_identity(std::move(seeded.pilcrow_attributes), source_id, given_blocks, key, seeded.identity_slots);
   }
-  context.paragraphs.push_back(
-      {context.current_story_id, key, source_id, source_ordinal(member(paragraph, "sourceOrdinal")), given_blocks});
+  if (context.block_records) {
+    // Made in its place: a record built beside the list and moved in moved each of its texts again.
+    ParagraphRecord& record = context.paragraphs.emplace_back();
+    record.top_story_id = context.current_story_id;
+    record.key = key;
+    record.source_para_id = std::move(source_id);
+    record.source_ordinal = source_ordinal(member(paragraph, "sourceOrdinal"));
+    record.given_blocks = given_blocks;
+  }
 
   mark_field_result_blocks(seeded.segments, blocks, index, story_id, counters, field_results);
   story.segments.insert(story.segments.end(), std::make_move_iterator(seeded.segments.begin()),
                         std::make_move_iterator(seeded.segments.end()));
-  SeededSegment& pilcrow = story.segments.emplace_back(make_embed_segment("pilcrow", std::move(attributes), {}, std::nullopt, 1));
-  if (seeded.ready) std::get<SeededEmbed>(pilcrow.content).ready = std::move(seeded.ready);
-  append_break_embeds(story, split.trailing, break_offsets);
+  // The pilcrow is made in its place, as make_embed_segment makes an embed of no marks.
+  SeededSegment& pilcrow = story.segments.emplace_back();
+  SeededEmbed& embed = pilcrow.content.emplace<SeededEmbed>();
+  embed.kind = "pilcrow";
+  embed.payload = std::move(attributes);
+  embed.ready = std::move(seeded.ready);
+  pilcrow.length = 1;
+  if (!split.trailing.empty()) append_break_embeds(story, split.trailing, break_offsets);
 
-  place_break_records(context, story_id, key, seeded, markers, starts, start, break_offsets);
+  if (placed) place_break_records(context, story_id, key, seeded, markers, starts, start, break_offsets);
 }
 
 void seed_trailing_paragraph(SeedContext& context, size_t story_index, const BlockCounters& counters) {
   SeededStory& story = context.stories[story_index];
-  context.working.block_origins[story.story_id].push_back({false, 0});
+  if (context.block_records) context.working.block_origins[story.story_id].push_back({false, 0});
   std::string key = story.story_id + ":p" + std::to_string(counters.paragraphs);
   json::Object payload = json::to_attribute_entries(
       json::make_object({{"hangingIndent", false}, {"paraId", key}, {"paraOrigin", "synthetic"}}));
   story.segments.push_back(make_embed_segment("pilcrow", std::move(payload), {}, std::nullopt, 1));
-  context.paragraphs.push_back({context.current_story_id, std::move(key), std::nullopt, std::nullopt, false});
+  if (context.block_records)
+    context.paragraphs.push_back({context.current_story_id, std::move(key), std::nullopt, std::nullopt, false});
 }
 
 }  // namespace qmd::seeding

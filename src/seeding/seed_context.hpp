@@ -240,6 +240,11 @@ struct SeedContext {
   // seeded inside it are made into their content by that drain once complete, and nothing else
   // reads their segments, so their paragraphs are seeded as the drained story's own are.
   bool inside_drain = false;
+  // Whether each paragraph's record (`paragraphs`) and each block's origin
+  // (SeedWorkingBlock::block_origins) are made: a session opened on a body made into its content
+  // as it is seeded reads neither, and they were a record and a look-up of the story's list for
+  // every paragraph of the document.
+  bool block_records = true;
 };
 
 // A context with nothing seeded yet, no theme, no field-order texts and mode 12.

@@ -213,7 +213,7 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
     context.inside_drain = true;
     // A record per paragraph: the long story's own are counted at once rather than moved with
     // every growth of the list (the paragraphs of its tables and controls still grow it).
-    context.paragraphs.reserve(context.paragraphs.size() + blocks.size());
+    if (context.block_records) context.paragraphs.reserve(context.paragraphs.size() + blocks.size());
   }
   // The paragraphs in this source's tables are found while its blocks are seeded, its nested
   // stories' included.

@@ -54,20 +54,40 @@ constexpr const auto& kReadySlots = kPilcrowSlotKeys;
 
 void add_fonts(const FontNames& names, FontNames& fonts) { fonts.insert(names.begin(), names.end()); }
 
+// The shapes whose families one builder's names hold already: a story's pilcrows and runs come
+// back to a handful of shapes, whose names would otherwise be looked up again in every pilcrow.
+// Held, so that no other shape comes to the address of one kept here.
+class NamedShapes {
+ public:
+  void add(const std::shared_ptr<const void>& shape, const FontNames& names, FontNames& fonts) {
+    if (!names.empty() && first(shape)) add_fonts(names, fonts);
+  }
+  // Whether `shape` is met for the first time since it was last kept; it is kept now.
+  bool first(const std::shared_ptr<const void>& shape) {
+    if (held_.find_if([&](const std::shared_ptr<const void>& held) { return held.get() == shape.get(); }) != nullptr)
+      return false;
+    held_.keep(shape);
+    return true;
+  }
+
+ private:
+  RecentRing<std::shared_ptr<const void>, 8> held_;
+};
+
 // At least as many entries as the ready pilcrow's payload has.
 size_t ready_entries(const ReadyPilcrow& pilcrow) { return pilcrow.shape->entries.size() + kReadySlots.size(); }
 
 // The payload's entries the JSON form of a ready pilcrow converts to, appended in key order, its
 // run texts taken; fails with the message of its first run record that does not convert.
-Status<std::string> add_ready_pilcrow(ReadyPilcrow& pilcrow, Entries& entries, FontNames& fonts) {
+Status<std::string> add_ready_pilcrow(ReadyPilcrow& pilcrow, Entries& entries, FontNames& fonts, NamedShapes& named) {
   for (const auto& run : pilcrow.runs) {
     if (run.first->failure) return make_err(std::string(*run.first->failure));
   }
-  add_fonts(pilcrow.shape->fonts, fonts);
+  named.add(pilcrow.shape, pilcrow.shape->fonts, fonts);
   const RunRecordShape* last = nullptr;
   for (const auto& run : pilcrow.runs) {
     // A paragraph's runs mostly share one look.
-    if (run.first.get() != last) add_fonts(run.first->fonts, fonts);
+    if (run.first.get() != last) named.add(run.first, run.first->fonts, fonts);
     last = run.first.get();
   }
   const auto put_slot = [&](size_t slot) {
@@ -206,7 +226,8 @@ class InsertionBuilder {
       const AttributeShape* shape = segment.shared_attributes.get();
       const json::Object& attributes = shape != nullptr ? shape->attributes : segment.attributes;
       if (!(shape != nullptr && shape == pending_shape_.get()) && !(attributes == pending_attributes())) {
-        collect_object_fonts(attributes);
+        // A look's attributes name the same families wherever its segments stand.
+        if (shape == nullptr || named_.first(segment.shared_attributes)) collect_object_fonts(attributes);
         if (!pending_text_.empty()) QMD_TRY(flush());
         if (shape != nullptr) {
           pending_shape_ = std::move(segment.shared_attributes);
@@ -233,7 +254,7 @@ class InsertionBuilder {
     entries.reserve(kind_entries + (embed.ready ? ready_entries(*embed.ready) : embed.payload.size()));
     if constexpr (Sink::kKindFirst) entries.emplace_back("_kind", crdt::Value(embed.kind));
     if (embed.ready) {
-      QMD_TRY(add_ready_pilcrow(*embed.ready, entries, fonts_));
+      QMD_TRY(add_ready_pilcrow(*embed.ready, entries, fonts_, named_));
     } else {
       // The payload's families are named as it converts: one walk of it, not two. A payload
       // that fails to convert fails the story, and the families go with it.
@@ -280,6 +301,7 @@ class InsertionBuilder {
   }
 
   FontNames& fonts_;
+  NamedShapes named_;
   Sink& sink_;
   uint32_t position_ = 0;
   std::string pending_text_;
@@ -295,8 +317,10 @@ Status<std::string> add_segments(InsertionBuilder<Sink>& builder, Sink& sink, st
   sink.reserve(segments.size());
   for (SeededSegment& segment : segments) {
     QMD_TRY(builder.add(segment));
-    // What the op did not take is freed while it is still in cache, not in one walk at the end.
-    { SeededSegment consumed = std::move(segment); }
+    // What the op did not take is freed while it is still in cache, not in one walk at the end:
+    // the segment is destroyed where it stands, not moved out first, and an empty one left there.
+    std::destroy_at(&segment);
+    std::construct_at(&segment);
   }
   return Ok{};
 }

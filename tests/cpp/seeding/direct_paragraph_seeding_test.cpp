@@ -2,6 +2,8 @@
 // their JSON form: both roads must leave the same stories, records, anchors, fonts and sources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -203,6 +205,63 @@ TEST(DirectParagraphSeeding, RepeatedParagraphFormsAreTheRecordsOwn) {
   }
   EXPECT_GE(repeated_count, 10u);
   expect_same_roads(bytes, {1, 3, kBodyWindowBlocks});
+}
+
+// A shell's number stands for every form made as it or repeating it, and for nothing else: the
+// seeding finds a paragraph's pilcrow entries by it, so a number given twice (by two windows'
+// pieces, each with forms of its own) or to two formattings would give a paragraph another's.
+TEST(DirectParagraphSeeding, ShellNumbersStandForTheFormsOfOneShellAlone) {
+  const std::string heading = R"(<w:pPr><w:pStyle w:val="Heading1"/></w:pPr>)";
+  std::string body;
+  for (int i = 0; i < 2; ++i) {
+    body += R"(<w:p w14:paraId="0E00000)" + std::to_string(i) + R"(">)" + heading + run("", "<w:t>h</w:t>") + "</w:p>";
+    body += R"(<w:p w14:paraId="0F00000)" + std::to_string(i) + R"(">)" + run("<w:b/>", "<w:t>p</w:t>") + "</w:p>";
+  }
+  const docx::ParsedDocument model = open_bytes(mixed_package(body + "<w:sectPr/>")).model;
+  const auto numbers = [&model](FormattingForms& forms) {
+    std::vector<uint64_t> out;
+    for (const docx::BlockContent& block : model.package.document.content) {
+      DirectParagraph d;
+      EXPECT_TRUE(direct_paragraph_form(*std::get<json::Shared<docx::Paragraph>>(block), d, forms).has_value());
+      EXPECT_TRUE(d.moves_free);
+      out.push_back(d.shell);
+    }
+    return out;
+  };
+  FormattingForms first;
+  FormattingForms second;
+  const std::vector<uint64_t> a = numbers(first);
+  const std::vector<uint64_t> b = numbers(second);
+  ASSERT_EQ(a.size(), 4u);
+  EXPECT_NE(a[0], 0u);
+  EXPECT_NE(a[0], a[1]);
+  EXPECT_EQ(a[2], a[0]);
+  EXPECT_EQ(a[3], a[1]);
+  for (uint64_t n : b) EXPECT_TRUE(std::find(a.begin(), a.end(), n) == a.end()) << n;
+}
+
+// A body made into its content as it is seeded serves a session that reads no paragraph's record
+// and no block's origin: none is made, and what the session reads of the working block is the
+// same as when the body's segments are seeded whole.
+TEST(DirectParagraphSeeding, ABodyMadeIntoContentMakesNoBlockRecords) {
+  const std::string bytes = mixed_package(kTableBody);
+  const docx::ParsedDocument model = open_bytes(bytes).model;
+  const source::PackagePartIndex index = part_index_of(bytes);
+  auto whole = seed_document(model, &index, ItemOrder::model, kBodyWindowBlocks, ParagraphRoad::direct,
+                             BodyContent::segments);
+  auto pieces = seed_document(model, &index, ItemOrder::model, kBodyWindowBlocks, ParagraphRoad::direct,
+                              BodyContent::pieces);
+  ASSERT_TRUE(whole.ok());
+  ASSERT_TRUE(pieces.ok());
+  EXPECT_FALSE(whole->context.paragraphs.empty());
+  EXPECT_FALSE(whole->working_block.block_origins.empty());
+  EXPECT_TRUE(pieces->context.paragraphs.empty());
+  EXPECT_TRUE(pieces->working_block.block_origins.empty());
+  EXPECT_EQ(pieces->working_block.anchors, whole->working_block.anchors);
+  EXPECT_EQ(pieces->working_block.break_embeds, whole->working_block.break_embeds);
+  EXPECT_EQ(pieces->working_block.table_layouts, whole->working_block.table_layouts);
+  EXPECT_EQ(pieces->working_block.move_keys, whole->working_block.move_keys);
+  EXPECT_EQ(pieces->context.tracked_run_formatting, whole->context.tracked_run_formatting);
 }
 
 TEST(DirectParagraphSeeding, TablesCellsSeedTheSameOnBothRoads) {
