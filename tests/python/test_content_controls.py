@@ -380,11 +380,10 @@ def test_source_facts_are_read_in_the_part_of_each_controls_story():
                  content_types=[("word/header1.xml",
                                  "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml")])
     controls = qd.Document.open(data).list_content_controls()["controls"]
-    got = [(c["tag"], c["anchor"]["story"].split(":")[0], c["value"]) for c in controls]
-    text = lambda t: {"kind": "text", "text": t}
-    assert got == [("same", "body", {"kind": "unavailable", "reason": "tracked-revisions"}),
-                   ("cell", "body", text("c")),
-                   ("outer", "body", {"kind": "unavailable", "reason": "non-text-content"}),
-                   ("nested", "body", text("n")),
-                   ("same", controls[4]["anchor"]["story"].split(":")[0], text("h"))]
-    assert controls[4]["anchor"]["story"] != "body"
+    got = [(c["tag"], c["anchor"]["story"] == "body" or c["anchor"]["story"].startswith("body:"), c["value"])
+           for c in controls]
+    assert got == [("same", True, {"kind": "unavailable", "reason": "tracked-revisions"}),
+                   ("cell", True, {"kind": "text", "text": "c"}),
+                   ("outer", True, {"kind": "unavailable", "reason": "non-text-content"}),
+                   ("nested", True, {"kind": "text", "text": "n"}),
+                   ("same", False, {"kind": "text", "text": "h"})]
