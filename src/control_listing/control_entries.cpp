@@ -83,14 +83,18 @@ ControlSnapshot common_properties(const crdt::ValueMap& map, std::string control
   return s;
 }
 
-std::optional<source::ControlFacts> facts_of(const ListingState& state, const Registration& r) {
+std::optional<source::ControlFacts> facts_of(ListingState& state, const Registration& r) {
   if (!state.sources) return std::nullopt;
   if (r.location_key && state.facts_by_location) {
     auto it = state.facts_by_location->find(*r.location_key);
     if (it != state.facts_by_location->end()) return it->second;
   }
   if (state.flagged_key_facts.empty()) return std::nullopt;
-  std::optional<std::string> part = source::story_part_path(*state.sources, r.story);
+  if (state.part_story.empty() || state.part_story != r.story) {
+    state.part_story = r.story;
+    state.story_part = source::story_part_path(*state.sources, r.story);
+  }
+  const std::optional<std::string>& part = state.story_part;
   if (!part) return std::nullopt;
   const crdt::Value* raw = find(r.payload, "rawPropertiesXml");
   std::optional<std::string_view> raw_text;

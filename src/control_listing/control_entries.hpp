@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,8 +39,20 @@ struct ListingState {
   const source::StorySourceMap* sources = nullptr;       // none without a story source map
   std::shared_ptr<const session::ControlFactsByLocation> facts_by_location;
   // The control facts by control key that mark content as tracked or not text, viewing the
-  // session's own keys: only those flags change a value, so only those keys are looked up.
-  std::map<std::pair<std::string_view, std::string_view>, const source::ControlFacts*> flagged_key_facts;
+  // session's own keys: only those flags change a value, so only those keys are looked up. The
+  // keys are whole properties XML, alike for their first tens of bytes: hashed, not ordered.
+  struct ViewPairHash {
+    size_t operator()(const std::pair<std::string_view, std::string_view>& key) const {
+      const std::hash<std::string_view> hash;
+      return hash(key.first) * 31u ^ hash(key.second);
+    }
+  };
+  std::unordered_map<std::pair<std::string_view, std::string_view>, const source::ControlFacts*, ViewPairHash>
+      flagged_key_facts;
+  // The part of the story whose controls were last looked up there: a story's controls come one
+  // after another.
+  std::string part_story;
+  std::optional<std::string> story_part;
   uint64_t visits = 0;
 };
 

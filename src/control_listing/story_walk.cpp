@@ -63,6 +63,41 @@ crdt::ValueMap snapshot_of(const crdt::Map& map, const crdt::Txn& txn) {
   return out;
 }
 
+// An inline control's items are read where the document holds them: its entry keeps every other
+// member (what the later steps read: the raw properties, an authored value), not a copy of its
+// runs and nested controls.
+constexpr std::string_view kContent = "content";
+
+struct InlineMembers {
+  crdt::ValueMap kept;
+  const crdt::Value* content = nullptr;
+};
+
+InlineMembers inline_members(const crdt::Map& map, const crdt::Txn& txn) {
+  InlineMembers out;
+  out.kept.reserve(map.len(txn));
+  map.visit_entries(txn, [&out](std::string_view key, const crdt::Entry& entry) {
+    if (!entry.value()) return;
+    if (key == kContent)
+      out.content = entry.value();
+    else
+      out.kept.append_slot(std::string(key)) = *entry.value();
+  });
+  return out;
+}
+
+InlineMembers inline_members(const crdt::ValueMap& payload) {
+  InlineMembers out;
+  out.kept.reserve(payload.size());
+  for (const auto& [key, value] : payload) {
+    if (key == kContent)
+      out.content = &value;
+    else
+      out.kept.append_slot(std::string(key)) = value;
+  }
+  return out;
+}
+
 // The cell stories of a table embed's "rows", read in place.
 std::vector<std::string> table_cell_stories(const crdt::Value* rows) {
   std::vector<std::string> out;
@@ -137,7 +172,7 @@ class StoryReader {
     };
 
     struct Queued {
-      crdt::ValueMap payload;
+      InlineMembers payload;
       uint32_t offset = 0;
       bool tracked = false;
       std::optional<session::ControlLocationKey> key;
@@ -185,7 +220,7 @@ class StoryReader {
       const bool at_start = segment.offset == paragraph_start;
       if (kind == "sdt") {
         result.non_text = true;
-        queue.push_back({snapshot_of(map, txn), segment.offset, tracked, map.identity(txn)});
+        queue.push_back({inline_members(map, txn), segment.offset, tracked, map.identity(txn)});
       } else if (kind == "break") {
         buffer += '\n';
       } else if (at_start && (kind == "table" || kind == "blockSdt" || kind == "pageBreak" || kind == "columnBreak")) {
@@ -221,15 +256,16 @@ class StoryReader {
   }
 
  private:
-  Status<ExportFailure> read_inline(const std::string& story_id, PlacementAnchor anchor, crdt::ValueMap payload,
+  Status<ExportFailure> read_inline(const std::string& story_id, PlacementAnchor anchor, InlineMembers members,
                                     bool tracked, std::string control_id, const ParentChain& chain, uint32_t depth,
                                     std::optional<session::ControlLocationKey> key,
                                     const std::optional<std::string>& source_para_id) {
     if (depth > kMaxNestingDepth) return make_err(depth_failure());
+    crdt::ValueMap& payload = members.kept;
     ControlSnapshot properties = inline_control_properties(payload, std::move(control_id));
     std::string gathered;
     std::optional<UnavailableReason> reason;
-    const crdt::Value* content = payload.find("content");
+    const crdt::Value* content = members.content;
     const crdt::Array empty;
     const crdt::Array& items = content && content->is_array() ? content->as_array() : empty;
     for (const crdt::Value& item : items) {
@@ -250,9 +286,9 @@ class StoryReader {
       }
     }
     // The payload moves into the entry, which a nested read may move again: the nested controls'
-    // payloads are taken out first, one step per item so that the visits fall as they would.
+    // members are taken out first, one step per item so that the visits fall as they would.
     struct NestedStep {
-      crdt::ValueMap payload;
+      InlineMembers payload;
       bool tracked = false;
     };
     std::vector<std::optional<NestedStep>> nested_steps;
@@ -265,7 +301,8 @@ class StoryReader {
       const crdt::Value* attrs = m.find("attrs");
       if (attrs && attrs->is_map() && has_value(attrs->as_map().find("del"))) continue;
       const crdt::Value* nested_payload = m.find("payload");
-      step = NestedStep{nested_payload && nested_payload->is_map() ? nested_payload->as_map() : crdt::ValueMap{},
+      step = NestedStep{nested_payload && nested_payload->is_map() ? inline_members(nested_payload->as_map())
+                                                                   : InlineMembers{},
                         is_tracked_item(m)};
     }
     Registration r{std::move(properties), story_id, category_, listable_, std::move(anchor), tracked,

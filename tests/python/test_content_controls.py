@@ -361,3 +361,29 @@ def test_tracked_formatting_seen_only_in_the_source_makes_the_value_unavailable(
     values = {c["tag"]: c["value"] for c in open_doc(body).list_content_controls()["controls"]}
     tracked = {"kind": "unavailable", "reason": "tracked-revisions"}
     assert values == {"block": tracked, "inline": tracked, "plain": {"kind": "text", "text": "z"}}
+
+
+def test_source_facts_are_read_in_the_part_of_each_controls_story():
+    # One properties XML in the body, where the source marks the run tracked, and in a header,
+    # where it does not: each control's facts come from its own story's part, in whatever order
+    # the stories' controls come (the body, a cell of the body's, the header, a nested control).
+    change = '<w:rPrChange w:id="1" w:author="a"><w:rPr/></w:rPrChange>'
+    tracked_run = f'<w:r><w:rPr><w:b/>{change}</w:rPr><w:t>y</w:t></w:r>'
+    same = tag("same")
+    cell = f'<w:tbl><w:tr><w:tc>{para("00000003", sdt(run("c"), tag("cell")))}</w:tc></w:tr></w:tbl>'
+    body = (para("00000001", sdt(tracked_run, same)) + cell
+            + para("00000002", sdt(run("a") + sdt(run("n"), tag("nested")), tag("outer")))
+            + '<w:sectPr><w:headerReference w:type="default" r:id="rIdH1"/></w:sectPr>')
+    hdr = f"<w:hdr {DECLARATIONS}>{para('00000101', sdt(run('h'), same))}</w:hdr>"
+    data = build(body, extra_parts=[("word/header1.xml", hdr)],
+                 relationships=[("rIdH1", "header", "header1.xml")],
+                 content_types=[("word/header1.xml",
+                                 "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml")])
+    controls = qd.Document.open(data).list_content_controls()["controls"]
+    got = [(c["tag"], c["anchor"]["story"] == "body" or c["anchor"]["story"].startswith("body:"), c["value"])
+           for c in controls]
+    assert got == [("same", True, {"kind": "unavailable", "reason": "tracked-revisions"}),
+                   ("cell", True, {"kind": "text", "text": "c"}),
+                   ("outer", True, {"kind": "unavailable", "reason": "non-text-content"}),
+                   ("nested", True, {"kind": "text", "text": "n"}),
+                   ("same", False, {"kind": "text", "text": "h"})]
