@@ -123,33 +123,6 @@ uint64_t list(const std::vector<T>& items, F&& size_of) {
   return size;
 }
 
-// Whether the first and the last `Word` of two texts of `n` bytes (at least one word) agree,
-// which for `n` up to two words is all of them.
-template <class Word>
-bool same_ends(const char* p, const char* q, size_t n) {
-  Word x[2];
-  Word y[2];
-  std::memcpy(&x[0], p, sizeof(Word));
-  std::memcpy(&x[1], p + n - sizeof(Word), sizeof(Word));
-  std::memcpy(&y[0], q, sizeof(Word));
-  std::memcpy(&y[1], q + n - sizeof(Word), sizeof(Word));
-  return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
-}
-
-// Whether two texts hold the same bytes; a short one (a story or paragraph id, most often) is
-// compared as its first and last eight or four bytes, without a call.
-bool same_measured_text(std::string_view a, std::string_view b) {
-  const size_t n = a.size();
-  if (n != b.size()) return false;
-  if (n > 16) return std::memcmp(a.data(), b.data(), n) == 0;
-  if (n >= 8) return same_ends<uint64_t>(a.data(), b.data(), n);
-  if (n >= 4) return same_ends<uint32_t>(a.data(), b.data(), n);
-  for (size_t i = 0; i < n; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
 // The texts the ranges of one list of inlines repeat: each names its story, and most often one
 // paragraph at both of its ends, the same as the range before it. A text met again is not
 // measured again.
@@ -165,7 +138,7 @@ class RepeatedRangeTexts {
     bool held = false;
   };
   static uint64_t size_of(const std::string& s, Measured& last) {
-    if (!last.held || !same_measured_text(last.text, s)) last = Measured{s, text(s), true};
+    if (!last.held || last.text != s) last = Measured{s, text(s), true};
     return last.size;
   }
   Measured story_;
