@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/worker_threads.hpp"
 #include "support/main_story_two_ways.hpp"
 
 namespace qmd::docx::block_prescan_test {
@@ -273,10 +274,17 @@ TEST(BlockPrescan, OffersTheBlocksItScanned) {
   o.segment_bytes = segment_bytes;
   o.workers = 2;
   o.segments_ahead = 1000;
+  // With one usable core no worker starts, and nothing would ever scan ahead of the reader.
+  if (usable_cores() < 2) GTEST_SKIP() << "no core for a worker beside the reader";
   BlockPrescan prescan(body, 2, limits, o);
   // Once every segment before the last is scanned, a worker reads from the last one's start at most.
+  // Bounded, so that a worker that never comes fails the test instead of hanging it.
   const char* last_segment = body.data() + body.size() / o.segment_bytes * o.segment_bytes;
-  while (prescan.first_byte_in_use() != last_segment) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (prescan.first_byte_in_use() != last_segment) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the workers never reached the last segment";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   PlainBlock taken, scanned;
   for (size_t i = 0; i < starts.size(); ++i) {
     const std::string_view rest = std::string_view(body).substr(starts[i]);
