@@ -109,13 +109,23 @@ def outcome(f):
     except qd.DocxError as e:
         return f"{type(e).__name__}: {e}"
 
+# A replace that succeeded changed the text whatever the read after it meets: only a
+# MemoryError of the replace itself must leave the Document as it was.
+replaced = False
+
+def replace_then_read(d):
+    global replaced
+    d.replace_text(pid, "replaced")
+    replaced = True
+    return d.text
+
 CALLS = {
     "open": lambda d: qd.Document.open(data).text,
     "text": lambda d: d.text,
     "export_structured": lambda d: d.export_structured(revision_view="markup"),
     "export_markdown": lambda d: d.export_markdown(revision_view="markup"),
     "list_content_controls": lambda d: d.list_content_controls(),
-    "replace_text": lambda d: (d.replace_text(pid, "replaced"), d.text)[1],
+    "replace_text": lambda d: replace_then_read(d),
     "save": lambda d: d.save(),
 }
 with open(path, "rb") as f:
@@ -139,7 +149,7 @@ report = {"memory_error": memory_error, "result": result, "peak_steps": (peak - 
 if memory_error:
     # Nothing the failed call did shows: the same Document reads and answers as before (an open
     # opens).
-    if doc is not None:
+    if doc is not None and not replaced:
         report["text_unchanged"] = digest(doc.text) == text_before
     report["result"] = outcome(lambda: CALLS[call](doc))
 print(json.dumps(report))
