@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """list_content_controls on documents of 1,000, 2,000 and 4,000 content controls (times k, the
 --scale), beside python-docx with lxml collecting every w:sdt's tag, alias and id from the same
-files. Both sides open the file and walk it; ours also seeds an editing document, reads every
+files. Both sides open the file and walk it; ours also seeds the document's stories, reads every
 control's value and lock state and writes the snapshot. The time per control should stay flat
 as the count doubles.
 

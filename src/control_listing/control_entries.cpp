@@ -126,11 +126,9 @@ std::string source_control_id(const structured::Anchor& anchor) {
 
 }  // namespace
 
-ListingState::ListingState(edit::EditingDoc& d, const crdt::Txn& t, std::shared_ptr<const session::SessionData> s)
-    : doc(d), txn(t), session(std::move(s)) {
-  if (!session || !session->sources) return;
-  sources = session->sources.get();
-  facts_by_location = session->control_facts.get();
+ListingState::ListingState(const source::StorySourceMap* s, const session::ControlFactsByLocation* f)
+    : sources(s), facts_by_location(f) {
+  if (!sources) return;
   for (const auto& [key, facts] : sources->control_facts)
     if (facts.tracked || facts.non_text) flagged_key_facts.emplace(std::pair<std::string_view, std::string_view>(key.first, key.second), &facts);
   for (size_t i = 0; i < sources->control_sources.size(); ++i) {

@@ -27,17 +27,15 @@ using ParentChain = std::vector<ParentLink>;
 using RawBlockIndexKey = std::pair<std::string, std::optional<uint64_t>>;
 
 struct ListingState {
-  ListingState(edit::EditingDoc& d, const crdt::Txn& t, std::shared_ptr<const session::SessionData> s);
+  // `s` none without a story source map; `f` none before the controls were linked.
+  ListingState(const source::StorySourceMap* s, const session::ControlFactsByLocation* f);
 
   std::vector<ControlEntry> entries;
-  edit::EditingDoc& doc;
-  const crdt::Txn& txn;
   std::set<std::string, std::less<>> visited;
   std::map<RawBlockIndexKey, std::vector<size_t>> raw_block_index;
   std::set<size_t> parent_records;
-  std::shared_ptr<const session::SessionData> session;  // none without a session
-  const source::StorySourceMap* sources = nullptr;       // none without a story source map
-  std::shared_ptr<const session::ControlFactsByLocation> facts_by_location;
+  const source::StorySourceMap* sources = nullptr;
+  const session::ControlFactsByLocation* facts_by_location = nullptr;
   // The control facts by control key that mark content as tracked or not text, viewing the
   // session's own keys: only those flags change a value, so only those keys are looked up. The
   // keys are whole properties XML, alike for their first tens of bytes: hashed, not ordered.

@@ -12,6 +12,7 @@
 #include "docx_model/parsed_document.hpp"
 #include "docx_source/story_ids.hpp"
 #include "docx_source/story_sources.hpp"
+#include "export_session/story_writing.hpp"
 #include "seeding/document_seeding.hpp"
 
 namespace qmd::listing {
@@ -248,15 +249,18 @@ Result<ContentControlListing, ExportFailure> assemble_listing(WalkResult walk, c
 }
 
 session::ControlFactsByLocation link_control_facts(edit::EditingDoc& doc) {
-  session::ControlFactsByLocation table;
   const std::shared_ptr<const session::SessionData> data = session::session_data(doc);
-  if (!data || !data->sources || data->sources->conflicting_occurrences.empty()) return table;
-  const source::StorySourceMap& sources = *data->sources;
+  if (!data || !data->sources || data->sources->conflicting_occurrences.empty()) return {};
   const crdt::ReadTxn txn = doc.doc().read();
   auto walk = list_content_controls_impl(doc, txn);
-  if (!walk.ok()) return table;
+  if (!walk.ok()) return {};
+  return link_walk_facts(*data->sources, walk.value());
+}
+
+session::ControlFactsByLocation link_walk_facts(const source::StorySourceMap& sources, const WalkResult& walk) {
+  session::ControlFactsByLocation table;
   std::map<source::ControlKey, std::vector<const ControlEntry*>> groups;
-  for (const ControlEntry& e : walk.value().entries) {
+  for (const ControlEntry& e : walk.entries) {
     if (e.shared_part_copy) continue;
     if (const auto* u = std::get_if<UnavailableValue>(&e.snapshot.value);
         u && u->reason == UnavailableReason::unsupported_story)
@@ -285,20 +289,51 @@ session::ControlFactsByLocation link_control_facts(edit::EditingDoc& doc) {
   return table;
 }
 
-Result<std::vector<std::string>, std::string> open_linked_session(edit::EditingDoc& doc,
-                                                                  seeding::SeededDocument seeded) {
-  QMD_TRY_ASSIGN(std::vector<std::string> fonts, session::open_editing_session(doc, std::move(seeded)));
+namespace {
+
+void link_session_facts(edit::EditingDoc& doc) {
   if (const auto data = session::session_data(doc); data && data->sources &&
                                                      !data->sources->conflicting_occurrences.empty())
     data->control_facts.set(link_control_facts(doc));
+}
+
+// What list_session_controls gives on the session these built stories would open.
+Result<ContentControlListing, ExportFailure> list_built_stories(const session::BuiltStories& built,
+                                                                const source::StorySourceMap& sources,
+                                                                const ValidatedOptions& options,
+                                                                const ContentControlQuery* query) {
+  if (built.story_ids.empty())
+    return make_err(refusal(ExportFailureCode::unsupported, "The session holds no document content to read."));
+  // As the session links its controls when it opens: a walk without the table, then the walk.
+  std::optional<session::ControlFactsByLocation> linked;
+  if (!sources.conflicting_occurrences.empty()) {
+    auto first = list_built_story_controls(built.stories, &sources, nullptr);
+    linked = first.ok() ? link_walk_facts(sources, first.value()) : session::ControlFactsByLocation{};
+  }
+  QMD_TRY_ASSIGN(WalkResult walk, list_built_story_controls(built.stories, &sources, linked ? &*linked : nullptr));
+  return assemble_listing(std::move(walk), options, query);
+}
+
+}  // namespace
+
+Result<std::vector<std::string>, std::string> open_linked_session(edit::EditingDoc& doc,
+                                                                  seeding::SeededDocument seeded) {
+  QMD_TRY_ASSIGN(std::vector<std::string> fonts, session::open_editing_session(doc, std::move(seeded)));
+  link_session_facts(doc);
   return fonts;
 }
 
-Result<ContentControlListing, ListingFailure> read_content_controls(const docx::ParsedDocument& model,
-                                                                    source::PackagePartIndex index,
-                                                                    const ListingOptions& options,
-                                                                    const ContentControlQuery* query,
-                                                                    bool needs_session) {
+namespace {
+
+enum class SeededRoad : uint8_t { direct_when_sound, session };
+
+Result<ContentControlListing, ListingFailure> list_seeded(seeding::SeededDocument seeded, const ValidatedOptions& options,
+                                                          const ContentControlQuery* query, SeededRoad road);
+
+Result<ContentControlListing, ListingFailure> read_controls(const docx::ParsedDocument& model,
+                                                            source::PackagePartIndex index, const ListingOptions& options,
+                                                            const ContentControlQuery* query, bool needs_session,
+                                                            SeededRoad road) {
   auto validated = validate_listing_options(options);
   if (!validated.ok()) return make_err(ListingFailure(std::move(validated).error()));
   if (!needs_session && !headers_share_a_part(model, index.main_part)) {
@@ -315,12 +350,49 @@ Result<ContentControlListing, ListingFailure> read_content_controls(const docx::
   std::vector<opc::PackageEntry>().swap(index.parts);
   index.scans_ahead.reset();
   if (!seeded.ok()) return make_err(ListingFailure(SessionFailure{std::move(seeded).error()}));
+  return list_seeded(std::move(seeded).value(), validated.value(), query, road);
+}
+
+Result<ContentControlListing, ListingFailure> list_seeded(seeding::SeededDocument seeded, const ValidatedOptions& options,
+                                                          const ContentControlQuery* query, SeededRoad road) {
+  // The session's first step, which fails as the session would.
+  auto built = session::build_stories(std::move(seeded.context.stories), std::move(seeded.drained));
+  if (!built.ok()) return make_err(ListingFailure(SessionFailure{std::move(built).error()}));
+  if (road == SeededRoad::direct_when_sound && walks_as_written(built.value().story_ids, built.value().stories)) {
+    // The stories' pieces are what the session's document would hold: read there, without it.
+    auto listing = list_built_stories(built.value(), seeded.story_sources, options, query);
+    if (!listing.ok()) return make_err(ListingFailure(std::move(listing).error()));
+    return std::move(listing).value();
+  }
   edit::EditingDoc doc;
-  auto opened = open_linked_session(doc, std::move(seeded).value());
+  auto opened = session::open_built_session(doc, std::move(seeded), std::move(built).value());
   if (!opened.ok()) return make_err(ListingFailure(SessionFailure{std::move(opened).error()}));
-  auto listing = list_session_controls(doc, validated.value(), query);
+  link_session_facts(doc);
+  auto listing = list_session_controls(doc, options, query);
   if (!listing.ok()) return make_err(ListingFailure(std::move(listing).error()));
   return std::move(listing).value();
+}
+
+}  // namespace
+
+Result<ContentControlListing, ListingFailure> read_content_controls(const docx::ParsedDocument& model,
+                                                                    source::PackagePartIndex index,
+                                                                    const ListingOptions& options,
+                                                                    const ContentControlQuery* query,
+                                                                    bool needs_session) {
+  return read_controls(model, std::move(index), options, query, needs_session, SeededRoad::direct_when_sound);
+}
+
+Result<ContentControlListing, ListingFailure> read_content_controls_through_session(
+    const docx::ParsedDocument& model, source::PackagePartIndex index, const ListingOptions& options,
+    const ContentControlQuery* query, bool needs_session) {
+  return read_controls(model, std::move(index), options, query, needs_session, SeededRoad::session);
+}
+
+Result<ContentControlListing, ListingFailure> list_seeded_controls(seeding::SeededDocument seeded,
+                                                                   const ValidatedOptions& options,
+                                                                   const ContentControlQuery* query) {
+  return list_seeded(std::move(seeded), options, query, SeededRoad::direct_when_sound);
 }
 
 Result<ContentControlListing, ListingFailure> read_content_controls_reference(docx::ParsedDocument model,

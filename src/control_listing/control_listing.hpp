@@ -21,6 +21,7 @@
 #include "control_listing/control_records.hpp"
 #include "crdt/value.hpp"
 #include "docx_edit/editing_doc.hpp"
+#include "docx_edit/story_ops.hpp"
 #include "docx_source/part_index.hpp"
 #include "docx_source/story_source_map.hpp"
 #include "export_session/export_session.hpp"
@@ -105,12 +106,34 @@ struct WalkResult {
   std::map<size_t, std::vector<size_t>> fill_twins;
   std::set<size_t> unfillable_controls;
   bool missed_controls = false;
+  // The chunks and items visited, which kMaxVisitedChunks bounds.
+  uint64_t visits = 0;
 };
 
 // Walks every story of the session's document: the body, headers and footers, notes, stories
 // nothing reaches, and the controls kept only as source XML. Fails only with a read budget's
 // refusal.
 Result<WalkResult, structured::ExportFailure> list_content_controls_impl(edit::EditingDoc& doc, const crdt::Txn& txn);
+
+// The same walk over the stories a session would be opened on, built (session::build_stories)
+// and not written: the editing document's stories read from their pieces, with the story
+// source map and the control facts by location a session would hold. Gives what
+// list_content_controls_impl gives on the session that writes these stories, when
+// walks_as_written holds of them; `facts` keys a control by its story's index and its piece's.
+Result<WalkResult, structured::ExportFailure> list_built_story_controls(std::span<const edit::FreshStory> stories,
+                                                                        const source::StorySourceMap* sources,
+                                                                        const session::ControlFactsByLocation* facts);
+
+// Whether writing the built stories (ids in seeding order) would hold nothing the pieces do not
+// show: the ids match and repeat none, every text is well-formed UTF-8 (so reads back as it
+// is), every comment range lies in its story and every text control keeps its value. Otherwise
+// the write fails or changes a text, and only the session knows how.
+bool walks_as_written(std::span<const std::string> story_ids, std::span<const edit::FreshStory> stories);
+
+// The control facts by location that the source occurrences give a walk's controls: a group of
+// controls of one (part, properties key) links only when it matches the key's occurrences one to
+// one by paragraph id.
+session::ControlFactsByLocation link_walk_facts(const source::StorySourceMap& sources, const WalkResult& walk);
 
 // The control facts by location that the session's source occurrences give the listed controls:
 // a group of controls of one (part, properties key) links only when it matches the key's
@@ -155,6 +178,18 @@ Result<ContentControlListing, ListingFailure> read_content_controls(const docx::
                                                                     const ListingOptions& options,
                                                                     const ContentControlQuery* query,
                                                                     bool needs_session = true);
+
+// The same read with the built stories always written into a session and read back there: the
+// road before the direct walk, kept only as the oracle the fuzz target holds that walk to.
+Result<ContentControlListing, ListingFailure> read_content_controls_through_session(
+    const docx::ParsedDocument& model, source::PackagePartIndex index, const ListingOptions& options,
+    const ContentControlQuery* query, bool needs_session = true);
+
+// The steps of that read after the seeding: the stories are built for the session and, when
+// walks_as_written holds of them, read where they stand without opening it.
+Result<ContentControlListing, ListingFailure> list_seeded_controls(seeding::SeededDocument seeded,
+                                                                   const ValidatedOptions& options,
+                                                                   const ContentControlQuery* query);
 
 // The same read that always seeds and opens the session, even for a document without controls.
 // Kept only as the reference the differential tests compare the listing with.

@@ -3,11 +3,16 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/utf16.hpp"
 #include "control_listing/control_entries.hpp"
+#include "docx_edit/pilcrow_identity.hpp"
 #include "docx_edit/story_content.hpp"
+#include "docx_edit/story_writes.hpp"
 #include "docx_source/control_metadata.hpp"
 #include "docx_source/source_scanners.hpp"
 #include "docx_source/story_ids.hpp"
@@ -42,25 +47,9 @@ struct StoryReadResult {
   bool holds_controls = false;
 };
 
-const crdt::Value* plain(const crdt::Map& map, const crdt::Txn& txn, std::string_view key) {
-  std::optional<crdt::Entry> entry = map.get(txn, key);
-  return entry ? entry->value() : nullptr;
-}
-
 std::optional<std::string> string_of(const crdt::Value* v) {
   if (v && v->is_string()) return v->as_string();
   return std::nullopt;
-}
-
-// The plain members of an embedded map; members holding shared types are left out. The entries
-// come in key order, so each goes on the end, read in place without a list of key copies.
-crdt::ValueMap snapshot_of(const crdt::Map& map, const crdt::Txn& txn) {
-  crdt::ValueMap out;
-  out.reserve(map.len(txn));
-  map.visit_entries(txn, [&out](std::string_view key, const crdt::Entry& entry) {
-    if (entry.value()) out.append_slot(std::string(key)) = *entry.value();
-  });
-  return out;
 }
 
 // An inline control's items are read where the document holds them: its entry keeps every other
@@ -72,19 +61,6 @@ struct InlineMembers {
   crdt::ValueMap kept;
   const crdt::Value* content = nullptr;
 };
-
-InlineMembers inline_members(const crdt::Map& map, const crdt::Txn& txn) {
-  InlineMembers out;
-  out.kept.reserve(map.len(txn));
-  map.visit_entries(txn, [&out](std::string_view key, const crdt::Entry& entry) {
-    if (!entry.value()) return;
-    if (key == kContent)
-      out.content = entry.value();
-    else
-      out.kept.append_slot(std::string(key)) = *entry.value();
-  });
-  return out;
-}
 
 InlineMembers inline_members(const crdt::ValueMap& payload) {
   InlineMembers out;
@@ -152,20 +128,256 @@ RawBlockGroups group_raw_blocks(const ListingState& state, const std::string& st
   return g;
 }
 
+// The stories as the session's editing document holds them, read back.
+class SessionStories {
+ public:
+  using Segment = edit::StorySegment;
+  struct Content {
+    std::shared_ptr<const edit::StoryContent> held;
+    const std::vector<Segment>& segments() const { return held->segments; }
+  };
+
+  SessionStories(edit::EditingDoc& doc, const crdt::Txn& txn) : doc_(doc), txn_(txn) {}
+
+  // Every story of the root, in key order, and those that are texts.
+  void story_ids(std::unordered_set<std::string>& ids, std::vector<std::string>& live) const {
+    std::optional<crdt::Map> stories = txn_.root_map(edit::kStoriesRoot);
+    if (!stories) return;
+    for (auto& [id, entry] : stories->entries(txn_)) {
+      ids.insert(id);
+      if (entry.text()) live.push_back(id);
+    }
+  }
+  std::optional<Content> read(const std::string& story_id) const {
+    auto text = edit::story_text(txn_, story_id);
+    if (!text.ok()) return std::nullopt;
+    return Content{edit::read_story_content(doc_, story_id, text.value(), txn_)};
+  }
+  // Each embed other than a pilcrow, in story order.
+  template <class F>
+  void visit_embeds(const std::string& story_id, F&& f) const {
+    const std::optional<Content> content = read(story_id);
+    if (!content) return;
+    for (const Segment& segment : content->segments())
+      if (segment.kind == Segment::Kind::embed && segment.map) f(segment);
+  }
+  void append_text(const Segment& segment, std::string& out) const { out += segment.text; }
+  bool has_map(const Segment& segment) const { return segment.map.has_value(); }
+  const crdt::Value* get(const Segment& segment, std::string_view key) const {
+    std::optional<crdt::Entry> entry = segment.map->get(txn_, key);
+    return entry ? entry->value() : nullptr;
+  }
+  // The plain members in key order; members holding shared types are left out.
+  template <class F>
+  void visit(const Segment& segment, F&& f) const {
+    segment.map->visit_entries(txn_, [&f](std::string_view key, const crdt::Entry& entry) {
+      if (entry.value()) f(key, *entry.value());
+    });
+  }
+  size_t size(const Segment& segment) const { return segment.map->len(txn_); }
+  session::ControlLocationKey identity(const Segment& segment) const { return segment.map->identity(txn_); }
+
+ private:
+  edit::EditingDoc& doc_;
+  const crdt::Txn& txn_;
+};
+
+// The same stories as their built pieces, before any is written: what a session's document
+// would hold, read from the pieces the way the document keeps them. A text holds no empty piece,
+// and neighbouring texts whose attributes match without their nulls are one chunk; an embed's
+// map keeps the last entry of a key, and a pilcrow's (its first entry the pilcrow kind) only the
+// identity entries of their form. walks_as_written says when this is all there is to the write.
+struct BuiltSegment {
+  using Kind = edit::StorySegment::Kind;
+  Kind kind = Kind::text;
+  const crdt::ValueMap* attributes = nullptr;
+  uint32_t offset = 0;
+  uint32_t length = 0;
+  // The embed's piece, or a text's pieces from `first` up to `end`.
+  const crdt::BulkInsert* first = nullptr;
+  const crdt::BulkInsert* end = nullptr;
+  uint64_t story = 0;
+  uint64_t piece = 0;
+};
+
+bool same_without_nulls(const crdt::ValueMap& a, const crdt::ValueMap& b) {
+  if (&a == &b) return true;
+  const crdt::ValueMap::Entry* x = a.begin();
+  const crdt::ValueMap::Entry* y = b.begin();
+  for (;;) {
+    while (x != a.end() && x->second.is_null()) ++x;
+    while (y != b.end() && y->second.is_null()) ++y;
+    if (x == a.end() || y == b.end()) return x == a.end() && y == b.end();
+    if (x->first != y->first || !crdt::identical(x->second, y->second)) return false;
+    ++x;
+    ++y;
+  }
+}
+
+bool keeps_identity_only(const std::vector<std::pair<std::string, crdt::Value>>& entries) {
+  return !entries.empty() && entries.front().second.is_string() && entries.front().second.as_string() == edit::kPilcrowKind;
+}
+
+class BuiltStories {
+ public:
+  using Segment = BuiltSegment;
+  struct Content {
+    std::vector<Segment> list;
+    const std::vector<Segment>& segments() const { return list; }
+  };
+
+  explicit BuiltStories(std::span<const edit::FreshStory> stories) : stories_(stories) {
+    for (size_t i = 0; i < stories.size(); ++i) by_id_.emplace(stories[i].story_id, i);
+  }
+
+  void story_ids(std::unordered_set<std::string>& ids, std::vector<std::string>& live) const {
+    for (const auto& [id, index] : by_id_) {
+      (void)index;
+      ids.emplace(id);
+      live.emplace_back(id);
+    }
+  }
+  std::optional<Content> read(const std::string& story_id) const {
+    auto found = by_id_.find(story_id);
+    if (found == by_id_.end()) return std::nullopt;
+    const std::vector<crdt::BulkInsert>& pieces = stories_[found->second].pieces;
+    Content content;
+    content.list.reserve(pieces.size());
+    uint32_t position = 0;
+    bool open_text = false;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const crdt::BulkInsert& piece = pieces[i];
+      if (piece.embed) {
+        Segment& s = content.list.emplace_back();
+        s.attributes = &piece.attributes_in_use();
+        s.offset = position;
+        s.length = 1;
+        s.first = &piece;
+        s.end = &piece + 1;
+        s.story = found->second;
+        s.piece = i;
+        s.kind = is_pilcrow(s) ? Segment::Kind::pilcrow : Segment::Kind::embed;
+        open_text = false;
+        position += 1;
+        continue;
+      }
+      if (piece.text.empty()) continue;
+      const auto units = static_cast<uint32_t>(utf16_length(piece.text));
+      if (open_text && same_without_nulls(*content.list.back().attributes, piece.attributes_in_use())) {
+        Segment& s = content.list.back();
+        s.length += units;
+        s.end = &piece + 1;
+      } else {
+        Segment& s = content.list.emplace_back();
+        s.attributes = &piece.attributes_in_use();
+        s.offset = position;
+        s.length = units;
+        s.first = &piece;
+        s.end = &piece + 1;
+        s.story = found->second;
+        s.piece = i;
+        open_text = true;
+      }
+      position += units;
+    }
+    return content;
+  }
+  template <class F>
+  void visit_embeds(const std::string& story_id, F&& f) const {
+    auto found = by_id_.find(story_id);
+    if (found == by_id_.end()) return;
+    const std::vector<crdt::BulkInsert>& pieces = stories_[found->second].pieces;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      if (!pieces[i].embed) continue;
+      Segment s;
+      s.kind = Segment::Kind::embed;
+      s.attributes = &pieces[i].attributes_in_use();
+      s.first = &pieces[i];
+      s.end = s.first + 1;
+      s.story = found->second;
+      s.piece = i;
+      if (!is_pilcrow(s)) f(s);
+    }
+  }
+  void append_text(const Segment& segment, std::string& out) const {
+    for (const crdt::BulkInsert* p = segment.first; p != segment.end; ++p) out += p->text;
+  }
+  bool has_map(const Segment&) const { return true; }
+  const crdt::Value* get(const Segment& segment, std::string_view key) const {
+    const auto& entries = segment.first->entries;
+    const bool identity_only = keeps_identity_only(entries);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+      if (it->first == key && (!identity_only || edit::keep_identity_attribute(it->first, it->second))) return &it->second;
+    return nullptr;
+  }
+  template <class F>
+  void visit(const Segment& segment, F&& f) const {
+    const auto& entries = segment.first->entries;
+    const bool identity_only = keeps_identity_only(entries);
+    bool ascending = !identity_only;
+    for (size_t i = 1; ascending && i < entries.size(); ++i) ascending = entries[i - 1].first < entries[i].first;
+    if (ascending) {
+      for (const auto& [key, value] : entries) f(std::string_view(key), value);
+      return;
+    }
+    std::vector<const std::pair<std::string, crdt::Value>*> kept;
+    kept.reserve(entries.size());
+    for (const auto& entry : entries)
+      if (!identity_only || edit::keep_identity_attribute(entry.first, entry.second)) kept.push_back(&entry);
+    std::stable_sort(kept.begin(), kept.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    for (size_t i = 0; i < kept.size(); ++i)
+      if (i + 1 == kept.size() || kept[i + 1]->first != kept[i]->first) f(std::string_view(kept[i]->first), kept[i]->second);
+  }
+  size_t size(const Segment& segment) const { return segment.first->entries.size(); }
+  session::ControlLocationKey identity(const Segment& segment) const {
+    return crdt::ItemId{segment.story, segment.piece};
+  }
+
+ private:
+  bool is_pilcrow(const Segment& segment) const {
+    const crdt::Value* kind = get(segment, "_kind");
+    return kind && kind->is_string() && kind->as_string() == edit::kPilcrowKind;
+  }
+
+  std::span<const edit::FreshStory> stories_;
+  std::map<std::string_view, size_t> by_id_;
+};
+
+template <class Stories>
+InlineMembers inline_members(const Stories& stories, const typename Stories::Segment& segment) {
+  InlineMembers out;
+  out.kept.reserve(stories.size(segment));
+  stories.visit(segment, [&out](std::string_view key, const crdt::Value& value) {
+    if (key == kContent)
+      out.content = &value;
+    else
+      out.kept.append_slot(std::string(key)) = value;
+  });
+  return out;
+}
+
+// The plain members of an embedded map, in key order, each put on the end.
+template <class Stories>
+crdt::ValueMap snapshot_of(const Stories& stories, const typename Stories::Segment& segment) {
+  crdt::ValueMap out;
+  out.reserve(stories.size(segment));
+  stories.visit(segment, [&out](std::string_view key, const crdt::Value& value) { out.append_slot(std::string(key)) = value; });
+  return out;
+}
+
+template <class Stories>
 class StoryReader {
  public:
-  StoryReader(ListingState& state, uint8_t category, bool listable)
-      : state_(state), category_(category), listable_(listable) {}
+  StoryReader(const Stories& stories, ListingState& state, uint8_t category, bool listable)
+      : stories_(stories), state_(state), category_(category), listable_(listable) {}
 
   Result<StoryReadResult, ExportFailure> read_story(const std::string& story_id, const ParentChain& chain,
                                                     uint32_t depth) {
     if (depth > kMaxNestingDepth) return make_err(depth_failure());
     StoryReadResult result;
     if (!state_.visited.insert(story_id).second) return result;
-    auto text = edit::story_text(state_.txn, story_id);
-    if (!text.ok()) return result;
-    const std::shared_ptr<const edit::StoryContent> content =
-        edit::read_story_content(state_.doc, story_id, text.value(), state_.txn);
+    const std::optional<typename Stories::Content> content = stories_.read(story_id);
+    if (!content) return result;
     RawBlockGroups groups = group_raw_blocks(state_, story_id);
     auto emit_group = [&](const std::vector<uint64_t>& ordinals) {
       for (uint64_t ordinal : ordinals) emit_raw_block_controls(state_, story_id, ordinal, category_, listable_, chain);
@@ -181,21 +393,19 @@ class StoryReader {
     std::vector<Queued> queue;
     uint32_t paragraph_start = 0;
     bool first_mark = true;
-    const crdt::Txn& txn = state_.txn;
-    for (const edit::StorySegment& segment : content->segments) {
+    for (const auto& segment : content->segments()) {
       QMD_TRY(visit(state_));
       const bool tracked = is_tracked_attributes(*segment.attributes);
       if (segment.kind == edit::StorySegment::Kind::text) {
-        buffer += segment.text;
+        stories_.append_text(segment, buffer);
         result.tracked = result.tracked || tracked;
         continue;
       }
-      if (!segment.map) continue;
-      const crdt::Map& map = *segment.map;
+      if (!stories_.has_map(segment)) continue;
       if (segment.kind == edit::StorySegment::Kind::pilcrow) {
-        const std::string para_id = string_of(plain(map, txn, "paraId")).value_or("");
-        std::optional<std::string> source_para_id = string_of(plain(map, txn, "sourceParaId"));
-        if (tracked || has_value(plain(map, txn, "pPrIns")) || has_value(plain(map, txn, "pPrDel")))
+        const std::string para_id = string_of(stories_.get(segment, "paraId")).value_or("");
+        std::optional<std::string> source_para_id = string_of(stories_.get(segment, "sourceParaId"));
+        if (tracked || has_value(stories_.get(segment, "pPrIns")) || has_value(stories_.get(segment, "pPrDel")))
           result.tracked = true;
         std::vector<uint64_t> group = groups.take(para_id);
         emit_group(group);
@@ -216,18 +426,18 @@ class StoryReader {
         continue;
       }
       result.tracked = result.tracked || tracked;
-      const std::optional<std::string> kind = string_of(plain(map, txn, "_kind"));
+      const std::optional<std::string> kind = string_of(stories_.get(segment, "_kind"));
       const bool at_start = segment.offset == paragraph_start;
       if (kind == "sdt") {
         result.non_text = true;
-        queue.push_back({inline_members(map, txn), segment.offset, tracked, map.identity(txn)});
+        queue.push_back({inline_members(stories_, segment), segment.offset, tracked, stories_.identity(segment)});
       } else if (kind == "break") {
         buffer += '\n';
       } else if (at_start && (kind == "table" || kind == "blockSdt" || kind == "pageBreak" || kind == "columnBreak")) {
         result.non_text = true;
         paragraph_start = segment.offset + segment.length;
         if (kind == "table") {
-          const std::vector<std::string> cells = table_cell_stories(plain(map, txn, "rows"));
+          const std::vector<std::string> cells = table_cell_stories(stories_.get(segment, "rows"));
           if (!cells.empty()) {
             if (auto table_key = source::parse_cell_story_id(cells.front()))
               emit_group(groups.take(std::string(*table_key)));
@@ -238,7 +448,7 @@ class StoryReader {
           }
         } else if (kind == "blockSdt") {
           result.holds_controls = true;
-          QMD_TRY(read_block(story_id, map, segment.offset, tracked, chain, depth, groups, emit_group));
+          QMD_TRY(read_block(story_id, segment, tracked, chain, depth, groups, emit_group));
         }
       } else {
         result.non_text = true;
@@ -329,16 +539,16 @@ class StoryReader {
   }
 
   template <class EmitGroup>
-  Status<ExportFailure> read_block(const std::string& story_id, const crdt::Map& map, uint32_t offset, bool tracked,
+  Status<ExportFailure> read_block(const std::string& story_id, const typename Stories::Segment& segment, bool tracked,
                                    const ParentChain& chain, uint32_t depth, RawBlockGroups& groups,
                                    EmitGroup& emit_group) {
-    crdt::ValueMap embed = snapshot_of(map, state_.txn);
+    crdt::ValueMap embed = snapshot_of(stories_, segment);
     std::optional<std::string> inner_id = string_of(embed.find("story"));
     if (!inner_id) return Ok{};
     emit_group(groups.take(*inner_id));
     ControlSnapshot properties = block_control_properties(embed, *inner_id);
-    Registration r{std::move(properties), story_id, category_, listable_, AsBlock{offset}, tracked,
-                   std::move(embed), map.identity(state_.txn)};
+    Registration r{std::move(properties), story_id, category_, listable_, AsBlock{segment.offset}, tracked,
+                   std::move(embed), stories_.identity(segment)};
     const size_t index = register_control(state_, std::move(r), chain);
     ParentChain inner = chain;
     inner.push_back({*inner_id, state_.entries[index].snapshot.lock});
@@ -360,14 +570,17 @@ class StoryReader {
     return Ok{};
   }
 
+  const Stories& stories_;
   ListingState& state_;
   uint8_t category_;
   bool listable_;
 };
 
-Result<StoryReadResult, ExportFailure> read_story_controls(ListingState& state, const std::string& story_id,
-                                                           uint8_t category, bool listable) {
-  StoryReader reader(state, category, listable);
+template <class Stories>
+Result<StoryReadResult, ExportFailure> read_story_controls(const Stories& stories, ListingState& state,
+                                                           const std::string& story_id, uint8_t category,
+                                                           bool listable) {
+  StoryReader<Stories> reader(stories, state, category, listable);
   return reader.read_story(story_id, {}, 0);
 }
 
@@ -436,40 +649,30 @@ bool entries_equal(const ControlEntry& a, std::string_view a_story, const Contro
          a.tracked == b.tracked;
 }
 
-void collect_referenced(ListingState& state, const std::string& story_id, const crdt::Text& text,
-                        std::unordered_set<std::string>& referenced) {
-  const auto content = edit::read_story_content(state.doc, story_id, text, state.txn);
-  for (const edit::StorySegment& segment : content->segments) {
-    if (segment.kind != edit::StorySegment::Kind::embed || !segment.map) continue;
-    const std::optional<std::string> kind = string_of(plain(*segment.map, state.txn, "_kind"));
+template <class Stories>
+void collect_referenced(const Stories& stories, const std::string& story_id, std::unordered_set<std::string>& referenced) {
+  stories.visit_embeds(story_id, [&](const typename Stories::Segment& segment) {
+    const std::optional<std::string> kind = string_of(stories.get(segment, "_kind"));
     if (kind == "blockSdt") {
-      if (auto inner = string_of(plain(*segment.map, state.txn, "story"))) referenced.insert(std::move(*inner));
+      if (auto inner = string_of(stories.get(segment, "story"))) referenced.insert(std::move(*inner));
     } else if (kind == "table") {
-      for (std::string& cell : table_cell_stories(plain(*segment.map, state.txn, "rows")))
-        referenced.insert(std::move(cell));
+      for (std::string& cell : table_cell_stories(stories.get(segment, "rows"))) referenced.insert(std::move(cell));
     }
-  }
+  });
 }
 
-}  // namespace
-
-Result<WalkResult, ExportFailure> list_content_controls_impl(edit::EditingDoc& doc, const crdt::Txn& txn) {
-  ListingState state(doc, txn, session::session_data(doc));
+template <class Stories>
+Result<WalkResult, ExportFailure> walk_stories(const Stories& stories, ListingState& state) {
   WalkResult out;
   const source::StorySourceMap* sources = state.sources;
 
   // 1. The live stories.
-  std::vector<std::pair<std::string, crdt::Text>> live;
+  std::vector<std::string> live;
   std::unordered_set<std::string> ids;
-  if (std::optional<crdt::Map> stories = txn.root_map(edit::kStoriesRoot)) {
-    for (auto& [id, entry] : stories->entries(txn)) {
-      ids.insert(id);
-      if (std::optional<crdt::Text> text = entry.text()) live.emplace_back(id, *text);
-    }
-  }
+  stories.story_ids(ids, live);
 
   // 2. The body.
-  if (ids.contains("body")) QMD_TRY(read_story_controls(state, "body", kBody, true));
+  if (ids.contains("body")) QMD_TRY(read_story_controls(stories, state, "body", kBody, true));
 
   // 3. Headers and footers, 4. notes, 5. in category order.
   std::vector<StoryEntry> entries;
@@ -496,8 +699,7 @@ Result<WalkResult, ExportFailure> list_content_controls_impl(edit::EditingDoc& d
     }
   }
   std::vector<StoryEntry> notes;
-  for (const auto& [id, text] : live) {
-    (void)text;
+  for (const std::string& id : live) {
     if (source::root_story_id(id) != id || header_footer_ids.contains(id)) continue;
     if (id.starts_with("fn:")) notes.push_back({id, kFootnotes, std::nullopt});
     if (id.starts_with("en:")) notes.push_back({id, kEndnotes, std::nullopt});
@@ -513,7 +715,7 @@ Result<WalkResult, ExportFailure> list_content_controls_impl(edit::EditingDoc& d
   std::unordered_map<std::string, std::pair<size_t, size_t>> ranges;
   for (const StoryEntry& e : entries) {
     const size_t first = state.entries.size();
-    QMD_TRY(read_story_controls(state, e.story_id, e.category, !e.owner));
+    QMD_TRY(read_story_controls(stories, state, e.story_id, e.category, !e.owner));
     ranges.try_emplace(e.story_id, first, state.entries.size());
   }
 
@@ -544,13 +746,13 @@ Result<WalkResult, ExportFailure> list_content_controls_impl(edit::EditingDoc& d
 
   // 8. Stories that an embed references, 9. and those nothing reached.
   std::unordered_set<std::string> referenced;
-  for (const auto& [id, text] : live) collect_referenced(state, id, text, referenced);
+  for (const std::string& id : live) collect_referenced(stories, id, referenced);
   std::vector<std::string> unreached;
   for (const std::string& id : ids)
     if (id != "body" && !state.visited.contains(id) && !referenced.contains(id)) unreached.push_back(id);
   std::sort(unreached.begin(), unreached.end());
   const size_t before_unreached = state.entries.size();
-  for (const std::string& id : unreached) QMD_TRY(read_story_controls(state, id, kNoCategory, false));
+  for (const std::string& id : unreached) QMD_TRY(read_story_controls(stories, state, id, kNoCategory, false));
   if (state.entries.size() > before_unreached) {
     out.listing_diagnostics.push_back(
         {diagnostic(DiagnosticSeverity::warning, DiagnosticCode::provenance_unavailable,
@@ -646,7 +848,43 @@ Result<WalkResult, ExportFailure> list_content_controls_impl(edit::EditingDoc& d
                    e.snapshot.anchor));
   }
   out.entries = std::move(state.entries);
+  out.visits = state.visits;
   return out;
+}
+
+}  // namespace
+
+Result<WalkResult, ExportFailure> list_content_controls_impl(edit::EditingDoc& doc, const crdt::Txn& txn) {
+  const std::shared_ptr<const session::SessionData> session = session::session_data(doc);
+  const std::shared_ptr<const session::ControlFactsByLocation> facts =
+      session && session->sources ? session->control_facts.get() : nullptr;
+  ListingState state(session ? session->sources.get() : nullptr, facts.get());
+  return walk_stories(SessionStories(doc, txn), state);
+}
+
+Result<WalkResult, ExportFailure> list_built_story_controls(std::span<const edit::FreshStory> stories,
+                                                            const source::StorySourceMap* sources,
+                                                            const session::ControlFactsByLocation* facts) {
+  ListingState state(sources, facts);
+  return walk_stories(BuiltStories(stories), state);
+}
+
+bool walks_as_written(std::span<const std::string> story_ids, std::span<const edit::FreshStory> stories) {
+  if (story_ids.size() != stories.size()) return false;
+  std::unordered_set<std::string_view> seen;
+  for (size_t i = 0; i < stories.size(); ++i) {
+    const edit::FreshStory& story = stories[i];
+    if (story.story_id != story_ids[i] || !seen.insert(story.story_id).second || !story.well_formed) return false;
+    if (story.comments.empty()) continue;
+    uint64_t length = 0;
+    for (const crdt::BulkInsert& piece : story.pieces) length += piece.embed ? 1 : utf16_length(piece.text);
+    for (const edit::story_op::AddComment& comment : story.comments) {
+      if (comment.ranges.empty()) return false;
+      for (const auto& [start, end] : comment.ranges)
+        if (end <= start || end > length) return false;
+    }
+  }
+  return edit::fresh_stories_keep_control_values(stories);
 }
 
 }  // namespace qmd::listing

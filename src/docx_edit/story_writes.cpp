@@ -398,16 +398,19 @@ Status<DocumentEditError> apply_story_ops(EditingDoc& doc, std::vector<StoryWrit
   return Ok{};
 }
 
-Status<DocumentEditError> apply_fresh_stories(EditingDoc& doc, std::vector<FreshStory> stories, EditOrigin origin) {
+bool fresh_stories_keep_control_values(std::span<const FreshStory> stories) {
   for (const FreshStory& story : stories) {
     for (const crdt::BulkInsert& piece : story.pieces) {
       if (!piece.embed || piece.entries.empty()) continue;
       const std::span<const std::pair<std::string, crdt::Value>> payload(piece.entries);
-      if (!keeps_control_values(piece.entries.front().second, payload.subspan(1))) {
-        return make_err(DocumentEditError{document_edit::TextControlContent{}});
-      }
+      if (!keeps_control_values(piece.entries.front().second, payload.subspan(1))) return false;
     }
   }
+  return true;
+}
+
+Status<DocumentEditError> apply_fresh_stories(EditingDoc& doc, std::vector<FreshStory> stories, EditOrigin origin) {
+  if (!fresh_stories_keep_control_values(stories)) return make_err(DocumentEditError{document_edit::TextControlContent{}});
   QMD_TRY_ASSIGN(crdt::WriteTxn txn, open_write(doc, origin));
   for (FreshStory& story : stories) QMD_TRY(write_fresh_story(txn, std::move(story)));
   return Ok{};

@@ -56,4 +56,8 @@ std::vector<StoryOp> fresh_story_operations(FreshStory story);
 // apply_story_ops of the same content as operations; texts not all well-formed go that road.
 Status<DocumentEditError> apply_fresh_stories(EditingDoc& doc, std::vector<FreshStory> stories, EditOrigin origin);
 
+// Whether every embed of the stories keeps the value of each text content control it is or
+// holds: what apply_fresh_stories checks before it writes anything, and refuses without.
+bool fresh_stories_keep_control_values(std::span<const FreshStory> stories);
+
 }  // namespace qmd::edit

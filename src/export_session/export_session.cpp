@@ -69,8 +69,13 @@ std::shared_ptr<const ControlFactsByLocation> SetOnceControlFacts::get() const {
 
 Result<std::vector<std::string>, std::string> open_editing_session(edit::EditingDoc& doc,
                                                                    seeding::SeededDocument seeded) {
+  QMD_TRY_ASSIGN(BuiltStories built, build_stories(std::move(seeded.context.stories), std::move(seeded.drained)));
+  return open_built_session(doc, std::move(seeded), std::move(built));
+}
+
+Result<std::vector<std::string>, std::string> open_built_session(edit::EditingDoc& doc, seeding::SeededDocument seeded,
+                                                                 BuiltStories built) {
   seeding::SeedContext& context = seeded.context;
-  QMD_TRY_ASSIGN(BuiltStories built, build_stories(std::move(context.stories), std::move(seeded.drained)));
   std::set<std::string, std::less<>> comment_ids = std::move(built.comment_ids);
   seeded.fonts.merge(built.fonts);
   drop_seeding_records(seeded);

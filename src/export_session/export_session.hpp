@@ -36,6 +36,8 @@ struct SeededDocument;
 
 namespace qmd::session {
 
+struct BuiltStories;
+
 // What a scratch seeding starts from.
 struct SeedData {
   seeding::SeedStyles styles;
@@ -101,6 +103,12 @@ class SessionData final : public edit::SessionRecords {
 // order, or the failing step's message alone.
 Result<std::vector<std::string>, std::string> open_editing_session(edit::EditingDoc& doc,
                                                                    seeding::SeededDocument seeded);
+
+// The same session on stories built already (build_stories of the seeded document's stories and
+// drain), whose stories the seeded document no longer holds: a caller that reads the built
+// stories first and opens the session only when it has to.
+Result<std::vector<std::string>, std::string> open_built_session(edit::EditingDoc& doc, seeding::SeededDocument seeded,
+                                                                 BuiltStories built);
 
 // The session's records; none before a session was opened.
 std::shared_ptr<const SessionData> session_data(const edit::EditingDoc& doc);

@@ -57,16 +57,23 @@ source::ControlOccurrence occurrence(std::optional<std::string> paragraph_id, bo
 
 // The listed values of the two controls after linking the given occurrences.
 std::vector<ControlValue> linked_values(std::vector<source::ControlOccurrence> occurrences, size_t& linked) {
+  const ValidatedOptions options{{structured::StoryCategory::body}, 10, 1 << 20};
   seeding::SeededDocument seeded = seed(kTwoControls);
   const source::ControlKey key = body_key(seeded);
-  seeded.story_sources.conflicting_occurrences[key] = std::move(occurrences);
+  seeded.story_sources.conflicting_occurrences[key] = occurrences;
   edit::EditingDoc doc;
   auto opened = open_linked_session(doc, std::move(seeded));
   EXPECT_TRUE(opened.ok()) << opened.error();
   auto table = session::session_data(doc)->control_facts.get();
   linked = table ? table->size() : 0;
-  auto listing = list_session_controls(doc, ValidatedOptions{{structured::StoryCategory::body}, 10, 1 << 20}, nullptr);
+  auto listing = list_session_controls(doc, options, nullptr);
   EXPECT_TRUE(listing.ok());
+  // Listed from the built stories, without the session, the controls link alike.
+  seeding::SeededDocument direct = seed(kTwoControls);
+  direct.story_sources.conflicting_occurrences[key] = std::move(occurrences);
+  auto direct_listing = list_seeded_controls(std::move(direct), options, nullptr);
+  EXPECT_TRUE(direct_listing.ok());
+  if (direct_listing.ok() && listing.ok()) EXPECT_EQ(direct_listing.value(), listing.value());
   std::vector<ControlValue> values;
   for (const ControlSnapshot& c : listing.value().controls) values.push_back(c.value);
   return values;
