@@ -1,9 +1,12 @@
 #include "python/record_objects.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -47,7 +50,7 @@ class Builder {
   // held: the model takes each new value, so a record whose value is the very str the model holds
   // already has it in its copy and sets nothing. A copy and one member set cost less than a new
   // dictionary of two keys; each set left out saves about as much as the copy costs.
-  static constexpr size_t kMaxShapeKeys = 7;
+  static constexpr size_t kMaxShapeKeys = 8;
   struct Shape {
     PyObject* model = nullptr;                    // owned
     std::array<PyObject*, kMaxShapeKeys> keys{};  // borrowed from names_
@@ -60,7 +63,8 @@ class Builder {
   Builder& operator=(const Builder&) = delete;
   ~Builder() {
     for (Shape* shape : {&paragraph_block_shape_, &paragraph_shape_, &text_inline_shape_, &tab_inline_shape_,
-                         &position_shape_, &range_shape_, &paragraph_anchor_shape_, &underline_shape_}) {
+                         &position_shape_, &range_shape_, &paragraph_anchor_shape_, &underline_shape_, &row_shape_,
+                         &cell_shape_}) {
       Py_XDECREF(shape->model);
     }
     for (Shape& shape : unit_mark_shapes_) Py_XDECREF(shape.model);
@@ -82,6 +86,10 @@ class Builder {
       made = block_object(*static_cast<const structured::Block*>(v));
     } else if (&t == paragraph_codec_) {
       made = paragraph_object(*static_cast<const structured::ParagraphData*>(v));
+    } else if (&t == cell_codec_) {
+      made = cell_object(*static_cast<const structured::TableCell*>(v));
+    } else if (&t == row_codec_) {
+      made = row_object(*static_cast<const structured::TableRow*>(v));
     } else {
       switch (t.kind) {
         case json::TypeCodec::Kind::record: made = record(*t.record, v); break;
@@ -171,18 +179,34 @@ class Builder {
   void release_elements_of(const void* list) { releasable_.insert(list); }
   bool releases(const void* list) const { return !releasable_.empty() && releasable_.contains(list); }
 
-  // The elements [from, to) of a list that releases() names, let go. The objects come from another
-  // allocator than the records, which reuses none of their pages, so a window's worth goes at once
-  // with its pages handed back as they empty; a window is wide enough that the collection each
-  // costs stays small beside the building of its objects.
+  // A list that releases() names, longer than a window, is first moved into windows of its
+  // elements, and its own room goes at once: that room (a block's record is some 280 bytes, a
+  // body's list grown to twice its blocks) would otherwise stand until the last window is built,
+  // under nearly all of the result's objects. Each window then goes once its objects are built.
+  // The objects come from another allocator than the records, which reuses none of their pages, so
+  // a window's worth goes at once with its pages handed back as they empty; a window is wide enough
+  // that the collection each costs stays small beside the building of its objects.
   static constexpr size_t kReleaseWindow = 1024;
   template <class T>
-  static void let_go(const std::vector<T>& list, size_t from, size_t to) {
+  static std::vector<std::vector<T>> into_windows(const std::vector<T>& list) {
     // The list is one the caller handed over whole (releases), so it is not const underneath.
     auto& owned = const_cast<std::vector<T>&>(list);
+    std::vector<std::vector<T>> windows;
+    windows.reserve((owned.size() + kReleaseWindow - 1) / kReleaseWindow);
+    for (size_t from = 0; from < owned.size(); from += kReleaseWindow) {
+      const auto first = owned.begin() + static_cast<std::ptrdiff_t>(from);
+      const auto last = owned.begin() + static_cast<std::ptrdiff_t>(std::min(owned.size(), from + kReleaseWindow));
+      windows.emplace_back(std::make_move_iterator(first), std::make_move_iterator(last));
+    }
     const FreesHandedBack handed;
-    for (size_t i = from; i < to; ++i) owned[i] = T{};
-    if (to == owned.size()) std::vector<T>().swap(owned);
+    std::vector<T>().swap(owned);
+    return windows;
+  }
+
+  template <class T>
+  static void let_go(std::vector<T>& window) {
+    const FreesHandedBack handed;
+    std::vector<T>().swap(window);
   }
 
   // The builder of a plain member type, by its codec's address; null for a type without one.
@@ -302,10 +326,49 @@ class Builder {
     return revisions.empty() ? PyList_New(0) : value(revisions_codec_, &revisions);
   }
 
+  // A range mostly starts where the range before it ended: that position is a copy of the last
+  // one made, whose members are already the record's.
   PyObject* position_object(const structured::TextPosition& at) {
+    if (last_position_ && at.offset == last_position_offset_ && at.para_id == last_position_para_id_) {
+      return PyDict_Copy(last_position_.get());
+    }
     PyRef dict = shaped(position_shape_, {"paraId", "offset"}, {});
     if (!dict || !set_held(dict.get(), position_shape_, 0, member_text(at.para_id)) ||
         !set(dict.get(), position_shape_, 1, PyLong_FromUnsignedLongLong(at.offset))) {
+      return nullptr;
+    }
+    last_position_ = PyRef::borrow(dict.get());
+    last_position_para_id_.assign(at.para_id);
+    last_position_offset_ = at.offset;
+    return dict.release();
+  }
+
+  // A table's rows and cells, as their descriptions write them. Most cells span one column and
+  // one row and continue no merge, and most rows are no header and skip no grid column: those
+  // members are held.
+  PyObject* row_object(const structured::TableRow& row) {
+    PyRef dict = shaped(row_shape_, {"header", "gridBefore", "gridAfter", "cells"}, {});
+    if (!dict || !set_held(dict.get(), row_shape_, 0, Py_NewRef(row.header ? Py_True : Py_False)) ||
+        !set_held(dict.get(), row_shape_, 1, PyLong_FromUnsignedLong(row.grid_before)) ||
+        !set_held(dict.get(), row_shape_, 2, PyLong_FromUnsignedLong(row.grid_after)) ||
+        !set(dict.get(), row_shape_, 3, value(cells_codec_, &row.cells))) {
+      return nullptr;
+    }
+    return dict.release();
+  }
+
+  PyObject* cell_object(const structured::TableCell& cell) {
+    PyRef dict = shaped(cell_shape_,
+                        {"anchor", "story", "column", "gridSpan", "rowSpan", "verticalMerge", "mergeOrigin", "blocks"},
+                        {});
+    if (!dict || !set(dict.get(), cell_shape_, 0, value(*anchor_codec_, &cell.anchor)) ||
+        (cell.story && !set(dict.get(), cell_shape_, 1, member_text(*cell.story))) ||
+        !set_held(dict.get(), cell_shape_, 2, PyLong_FromUnsignedLong(cell.column)) ||
+        !set_held(dict.get(), cell_shape_, 3, PyLong_FromUnsignedLong(cell.grid_span)) ||
+        !set_held(dict.get(), cell_shape_, 4, PyLong_FromUnsignedLong(cell.row_span)) ||
+        !set_held(dict.get(), cell_shape_, 5, name(structured::name_of(cell.vertical_merge))) ||
+        (cell.merge_origin && !set(dict.get(), cell_shape_, 6, value(merge_origin_codec_, &cell.merge_origin))) ||
+        !set(dict.get(), cell_shape_, 7, value(blocks_codec_, &cell.blocks))) {
       return nullptr;
     }
     return dict.release();
@@ -533,6 +596,11 @@ class Builder {
   const json::TypeCodec* const paragraph_codec_ = &json::codec_of<structured::ParagraphData>();
   const json::TypeCodec& link_codec_ = json::codec_of<json::Boxed<structured::Link>>();
   const json::TypeCodec& revisions_codec_ = json::codec_of<std::vector<structured::Revision>>();
+  const json::TypeCodec* const row_codec_ = &json::codec_of<structured::TableRow>();
+  const json::TypeCodec* const cell_codec_ = &json::codec_of<structured::TableCell>();
+  const json::TypeCodec& cells_codec_ = json::codec_of<std::vector<structured::TableCell>>();
+  const json::TypeCodec& blocks_codec_ = json::codec_of<std::vector<structured::Block>>();
+  const json::TypeCodec& merge_origin_codec_ = json::codec_of<std::optional<structured::CellPosition>>();
   Shape paragraph_block_shape_;
   Shape paragraph_shape_;
   Shape text_inline_shape_;
@@ -540,6 +608,11 @@ class Builder {
   Shape position_shape_;
   Shape range_shape_;
   Shape paragraph_anchor_shape_;
+  Shape row_shape_;
+  Shape cell_shape_;
+  PyRef last_position_;  // the last position made from its shape, and what it holds
+  std::string last_position_para_id_;
+  uint32_t last_position_offset_ = 0;
   static constexpr size_t kMarkKinds = std::variant_size_v<structured::FormattingMark::variant>;
   Shape underline_shape_;
   std::array<Shape, kMarkKinds> unit_mark_shapes_;  // by the mark's index; the underline's unused
@@ -579,6 +652,24 @@ PyObject* nested_object(Builder& b, const T& v) {
   }
 }
 
+// The objects of a list the builder lets go as it goes (Builder::into_windows).
+template <class E>
+PyObject* released_list(Builder& b, const std::vector<E>& v) {
+  const size_t count = v.size();
+  std::vector<std::vector<E>> windows = Builder::into_windows(v);
+  PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(count)));
+  if (!list) return nullptr;
+  Py_ssize_t at = 0;
+  for (std::vector<E>& window : windows) {
+    for (const E& element : window) {
+      PyObject* item = nested_object(b, element);
+      if (item == nullptr || PyList_SetItem(list.get(), at++, item) != 0) return nullptr;
+    }
+    Builder::let_go(window);
+  }
+  return list.release();
+}
+
 // The objects of each plain member type as its Codec writes it (json/record.hpp).
 template <class T>
 PyObject* plain_object(Builder& b, const void* p) {
@@ -602,23 +693,19 @@ PyObject* plain_object(Builder& b, const void* p) {
   } else if constexpr (is_std_optional<T>::value) {
     return v ? nested_object(b, *v) : Py_NewRef(Py_None);
   } else if constexpr (is_std_vector<T>::value) {
-    PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(v.size())));
-    if (!list) return nullptr;
     constexpr bool kReleasable = std::is_same_v<T, std::vector<structured::Block>> ||
                                  std::is_same_v<T, std::vector<listing::ControlSnapshot>>;
-    const bool releasing = kReleasable && b.releases(&v);
-    size_t held_from = 0;
+    // A list shorter than a window keeps its records to the end of the call: handing back the
+    // pages of every small story would cost a collection each.
+    if constexpr (kReleasable) {
+      if (v.size() > Builder::kReleaseWindow && b.releases(&v)) return released_list(b, v);
+    }
+    PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(v.size())));
+    if (!list) return nullptr;
     for (size_t i = 0; i < v.size(); ++i) {
       PyObject* item = nested_object(b, v[i]);
       if (item == nullptr || PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item) != 0) return nullptr;
-      if (releasing && i + 1 - held_from == Builder::kReleaseWindow && i + 1 < v.size()) {
-        Builder::let_go(v, held_from, i + 1);
-        held_from = i + 1;
-      }
     }
-    // A list shorter than a window keeps its records to the end of the call, as before: handing
-    // back the pages of every small story would cost a collection each.
-    if (releasing && held_from > 0) Builder::let_go(v, held_from, v.size());
     return list.release();
   } else if constexpr (is_string_map<T>::value) {
     PyRef dict = PyRef::steal(PyDict_New());
@@ -677,12 +764,60 @@ void mark_releasable(Builder& builder, listing::ContentControlListing& listing) 
   builder.release_elements_of(&listing.controls);
 }
 
+// A large result is a tree of new containers that the caller keeps. Left among the youngest
+// objects, it would be traversed whole by the collector's first pass after the call (whatever
+// allocates next), again by the pass of the middle generation that follows, and its size would
+// soon bring on a pass over every object of the process; none of them can find garbage in it,
+// and at 25,000 paragraphs the three took longer than building the result. Frozen and unfrozen
+// at once, the objects not yet collected (the result, and the few the caller made since the
+// collector last ran) join the oldest generation directly, as if they had lived through those
+// passes. A caller that froze objects of its own keeps them frozen: nothing is done then. A
+// failure here only leaves the result where it was.
+constexpr long kYoungObjectsToSettle = 10000;
+
+void settle_among_the_oldest() {
+  const PyRef gc = PyRef::steal(PyImport_ImportModule("gc"));
+  PyRef get_count;
+  PyRef get_freeze_count;
+  PyRef freeze;
+  PyRef unfreeze;
+  if (gc) {
+    get_count = PyRef::steal(PyObject_GetAttrString(gc.get(), "get_count"));
+    get_freeze_count = PyRef::steal(PyObject_GetAttrString(gc.get(), "get_freeze_count"));
+    freeze = PyRef::steal(PyObject_GetAttrString(gc.get(), "freeze"));
+    unfreeze = PyRef::steal(PyObject_GetAttrString(gc.get(), "unfreeze"));
+  }
+  if (!get_count || !get_freeze_count || !freeze || !unfreeze) {
+    PyErr_Clear();
+    return;
+  }
+  const PyRef counts = PyRef::steal(PyObject_CallNoArgs(get_count.get()));
+  PyObject* young = counts && PyTuple_Check(counts.get()) && PyTuple_Size(counts.get()) > 0
+                        ? PyTuple_GetItem(counts.get(), 0)
+                        : nullptr;
+  const long made = young != nullptr ? PyLong_AsLong(young) : -1;
+  const PyRef frozen = PyRef::steal(PyObject_CallNoArgs(get_freeze_count.get()));
+  const long held = frozen ? PyLong_AsLong(frozen.get()) : -1;
+  if (PyErr_Occurred() != nullptr) PyErr_Clear();
+  if (made < kYoungObjectsToSettle || held != 0) return;
+  // Both callables are in hand before the freeze, so the unfreeze that follows it needs nothing
+  // that could fail to be made.
+  const PyRef froze = PyRef::steal(PyObject_CallNoArgs(freeze.get()));
+  const PyRef unfroze = PyRef::steal(PyObject_CallNoArgs(unfreeze.get()));
+  if (!froze || !unfroze) PyErr_Clear();
+}
+
 template <class T>
 PyRef objects_of(T& record) {
   const CollectorPause paused;
-  Builder builder;
-  mark_releasable(builder, record);
-  return PyRef::steal(builder.value(json::codec_of<T>(), &record));
+  PyRef made;
+  {
+    Builder builder;
+    mark_releasable(builder, record);
+    made = PyRef::steal(builder.value(json::codec_of<T>(), &record));
+  }
+  if (made && paused.collecting()) settle_among_the_oldest();
+  return made;
 }
 
 }  // namespace

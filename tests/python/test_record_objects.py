@@ -3,6 +3,7 @@ must be what the reference road's JSON text reads as through json.loads, key ord
 included, in every revision view, with every story, whole and cut short by each limit; past the
 walk's depth bound the rest of a result is built from its text, and must read the same. Four
 threads exporting one document at once get what one thread gets."""
+import gc
 import threading
 
 import pytest
@@ -197,6 +198,80 @@ def test_members_that_repeat_from_record_to_record_read_as_the_reference_road():
     assert len({id(c) for c in containers}) == len(containers)
     kinds = {m["kind"] for c in containers if isinstance(c, dict) and isinstance(c.get("marks"), list) for m in c["marks"]}
     assert {"bold", "italic", "underline", "strike", "subscript", "superscript", "hidden"} <= kinds, kinds
+
+
+def test_rows_and_cells_whose_members_change_and_come_back_read_as_the_reference_road():
+    # A row's and a cell's dictionary is a copy of one that keeps the header flag, the grid skips,
+    # the column, the spans and the merge last set: here each changes from row to row and cell to
+    # cell and goes back, merges start and continue, a cell holds a table, and the ranges of a
+    # paragraph start where the one before ended, while the comment's range starts at the offset
+    # where the body's last range ended, in another paragraph.
+    def cell(props, content):
+        return f"<w:tc><w:tcPr>{props}</w:tcPr>{content}</w:tc>"
+
+    two_runs = '<w:r><w:t xml:space="preserve">ab </w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>cd</w:t></w:r>'
+    nested = f"<w:tbl><w:tr>{cell('', para('inner', '0E000009'))}</w:tr></w:tbl>" + para("after inner")
+    rows = [
+        ('<w:tblHeader/>', cell('<w:gridSpan w:val="2"/><w:vMerge w:val="restart"/>', para("merged", "0E000001"))
+         + cell("", para("x", "0E000002", runs=two_runs))),
+        ('<w:gridBefore w:val="1"/>', cell('<w:gridSpan w:val="2"/><w:vMerge/>', "<w:p/>") + cell("", nested)),
+        ("", cell("", para("ab", "0E000003")) + cell("", para("cd", "0E000004")) + cell("", para("ef"))),
+        ('<w:tblHeader/><w:gridAfter w:val="1"/>', cell('<w:vMerge w:val="restart"/>', para("again", "0E000005"))),
+        ("", cell('<w:vMerge/>', "<w:p/>") + cell("", para("last", "0E000006"))),
+    ]
+    table = "".join(f"<w:tr><w:trPr>{p}</w:trPr>{c}</w:tr>" for p, c in rows)
+    commented = ('<w:p w14:paraId="0E00000A"><w:r><w:t>ab</w:t></w:r><w:commentRangeStart w:id="3"/><w:r><w:t>xy</w:t>'
+                 '</w:r><w:commentRangeEnd w:id="3"/><w:r><w:commentReference w:id="3"/></w:r></w:p>')
+    body = (commented + para("ab ", "0E00000B", runs=two_runs)
+            + f"<w:tbl><w:tblGrid>{'<w:gridCol/>' * 3}</w:tblGrid>{table}</w:tbl>" + para("cd", "0E00000C"))
+    document = qd.Document.open(package([
+        ("word/document.xml", part("w:document", f"<w:body>{body}</w:body>")),
+        ("word/_rels/document.xml.rels",
+         '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+         f'<Relationship Id="rIdCm" Type="{REL}comments" Target="comments.xml"/></Relationships>'.encode()),
+        ("word/comments.xml", part("w:comments", f'<w:comment w:id="3" w:author="Ann">{para("why", "0E00000D")}</w:comment>')),
+    ]))
+    for view in VIEWS:
+        assert_roads_agree(lambda: document.export_structured(revision_view=view, stories=ALL_STORIES), view)
+        assert_roads_agree(lambda: document.export_markdown(revision_view=view), ("markdown", view))
+    result = document.export_structured(revision_view="accepted", stories=ALL_STORIES)
+    assert [a["start"] for s in result["stories"] if s["comment"] for a in s["comment"]["anchors"]] == [
+        {"paraId": "0E00000A", "offset": 2}]
+    table = next(b for b in result["stories"][0]["blocks"] if b["kind"] == "table")["table"]
+    assert [(r["header"], r["gridBefore"], r["gridAfter"]) for r in table["rows"]] == [
+        (True, 0, 0), (False, 1, 0), (False, 0, 0), (True, 0, 1), (False, 0, 0)]
+    assert any(c["mergeOrigin"] is not None for r in table["rows"] for c in r["cells"])
+    containers = containers_of(result)
+    assert len({id(c) for c in containers}) == len(containers)
+
+
+def test_a_large_result_joins_the_oldest_generation_unless_the_caller_froze_objects():
+    # Left among the youngest objects, a large result would be traversed by the collector's next
+    # passes; it goes to the oldest generation at once, the collector's state otherwise as it was:
+    # a caller's frozen objects stay frozen (and the result young), a disabled collector disabled.
+    body = "".join(para(f"paragraph {i}", f"{0x0F000000 + i:08X}") for i in range(3000))
+    document = qd.Document.open(package([("word/document.xml", part("w:document", f"<w:body>{body}</w:body>"))]))
+    assert_roads_agree(lambda: document.export_structured(revision_view="accepted"), "whole")
+    gc.collect()
+    result = document.export_structured(revision_view="accepted")
+    assert gc.get_count()[0] < 1000 and gc.get_freeze_count() == 0 and gc.isenabled()
+    assert any(o is result for o in gc.get_objects(generation=2))
+    small = document.export_structured(revision_view="accepted", max_blocks=5)
+    assert not any(o is small for o in gc.get_objects(generation=2))
+    gc.freeze()
+    try:
+        frozen = gc.get_freeze_count()
+        beside_frozen = document.export_structured(revision_view="accepted")
+        assert gc.get_freeze_count() == frozen
+        assert not any(o is beside_frozen for o in gc.get_objects(generation=2))
+    finally:
+        gc.unfreeze()
+    gc.disable()
+    try:
+        document.export_structured(revision_view="accepted")
+        assert not gc.isenabled() and gc.get_freeze_count() == 0
+    finally:
+        gc.enable()
 
 
 @pytest.mark.parametrize("depth", [20, 60])
