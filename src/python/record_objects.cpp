@@ -764,60 +764,12 @@ void mark_releasable(Builder& builder, listing::ContentControlListing& listing) 
   builder.release_elements_of(&listing.controls);
 }
 
-// A large result is a tree of new containers that the caller keeps. Left among the youngest
-// objects, it would be traversed whole by the collector's first pass after the call (whatever
-// allocates next), again by the pass of the middle generation that follows, and its size would
-// soon bring on a pass over every object of the process; none of them can find garbage in it,
-// and at 25,000 paragraphs the three took longer than building the result. Frozen and unfrozen
-// at once, the objects not yet collected (the result, and the few the caller made since the
-// collector last ran) join the oldest generation directly, as if they had lived through those
-// passes. A caller that froze objects of its own keeps them frozen: nothing is done then. A
-// failure here only leaves the result where it was.
-constexpr long kYoungObjectsToSettle = 10000;
-
-void settle_among_the_oldest() {
-  const PyRef gc = PyRef::steal(PyImport_ImportModule("gc"));
-  PyRef get_count;
-  PyRef get_freeze_count;
-  PyRef freeze;
-  PyRef unfreeze;
-  if (gc) {
-    get_count = PyRef::steal(PyObject_GetAttrString(gc.get(), "get_count"));
-    get_freeze_count = PyRef::steal(PyObject_GetAttrString(gc.get(), "get_freeze_count"));
-    freeze = PyRef::steal(PyObject_GetAttrString(gc.get(), "freeze"));
-    unfreeze = PyRef::steal(PyObject_GetAttrString(gc.get(), "unfreeze"));
-  }
-  if (!get_count || !get_freeze_count || !freeze || !unfreeze) {
-    PyErr_Clear();
-    return;
-  }
-  const PyRef counts = PyRef::steal(PyObject_CallNoArgs(get_count.get()));
-  PyObject* young = counts && PyTuple_Check(counts.get()) && PyTuple_Size(counts.get()) > 0
-                        ? PyTuple_GetItem(counts.get(), 0)
-                        : nullptr;
-  const long made = young != nullptr ? PyLong_AsLong(young) : -1;
-  const PyRef frozen = PyRef::steal(PyObject_CallNoArgs(get_freeze_count.get()));
-  const long held = frozen ? PyLong_AsLong(frozen.get()) : -1;
-  if (PyErr_Occurred() != nullptr) PyErr_Clear();
-  if (made < kYoungObjectsToSettle || held != 0) return;
-  // Both callables are in hand before the freeze, so the unfreeze that follows it needs nothing
-  // that could fail to be made.
-  const PyRef froze = PyRef::steal(PyObject_CallNoArgs(freeze.get()));
-  const PyRef unfroze = PyRef::steal(PyObject_CallNoArgs(unfreeze.get()));
-  if (!froze || !unfroze) PyErr_Clear();
-}
-
 template <class T>
 PyRef objects_of(T& record) {
   const CollectorPause paused;
-  PyRef made;
-  {
-    Builder builder;
-    mark_releasable(builder, record);
-    made = PyRef::steal(builder.value(json::codec_of<T>(), &record));
-  }
-  if (made && paused.collecting()) settle_among_the_oldest();
-  return made;
+  Builder builder;
+  mark_releasable(builder, record);
+  return PyRef::steal(builder.value(json::codec_of<T>(), &record));
 }
 
 }  // namespace

@@ -31,8 +31,6 @@ class CollectorPause {
   ~CollectorPause() {
     if (collecting_) PyGC_Enable();
   }
-  // Whether the collector ran before the pause (and runs again after it).
-  bool collecting() const { return collecting_ != 0; }
 
  private:
   int collecting_;

@@ -3,7 +3,6 @@ must be what the reference road's JSON text reads as through json.loads, key ord
 included, in every revision view, with every story, whole and cut short by each limit; past the
 walk's depth bound the rest of a result is built from its text, and must read the same. Four
 threads exporting one document at once get what one thread gets."""
-import gc
 import threading
 
 import pytest
@@ -243,35 +242,6 @@ def test_rows_and_cells_whose_members_change_and_come_back_read_as_the_reference
     assert any(c["mergeOrigin"] is not None for r in table["rows"] for c in r["cells"])
     containers = containers_of(result)
     assert len({id(c) for c in containers}) == len(containers)
-
-
-def test_a_large_result_joins_the_oldest_generation_unless_the_caller_froze_objects():
-    # Left among the youngest objects, a large result would be traversed by the collector's next
-    # passes; it goes to the oldest generation at once, the collector's state otherwise as it was:
-    # a caller's frozen objects stay frozen (and the result young), a disabled collector disabled.
-    body = "".join(para(f"paragraph {i}", f"{0x0F000000 + i:08X}") for i in range(3000))
-    document = qd.Document.open(package([("word/document.xml", part("w:document", f"<w:body>{body}</w:body>"))]))
-    assert_roads_agree(lambda: document.export_structured(revision_view="accepted"), "whole")
-    gc.collect()
-    result = document.export_structured(revision_view="accepted")
-    assert gc.get_count()[0] < 1000 and gc.get_freeze_count() == 0 and gc.isenabled()
-    assert any(o is result for o in gc.get_objects(generation=2))
-    small = document.export_structured(revision_view="accepted", max_blocks=5)
-    assert not any(o is small for o in gc.get_objects(generation=2))
-    gc.freeze()
-    try:
-        frozen = gc.get_freeze_count()
-        beside_frozen = document.export_structured(revision_view="accepted")
-        assert gc.get_freeze_count() == frozen
-        assert not any(o is beside_frozen for o in gc.get_objects(generation=2))
-    finally:
-        gc.unfreeze()
-    gc.disable()
-    try:
-        document.export_structured(revision_view="accepted")
-        assert not gc.isenabled() and gc.get_freeze_count() == 0
-    finally:
-        gc.enable()
 
 
 @pytest.mark.parametrize("depth", [20, 60])
