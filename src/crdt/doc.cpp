@@ -117,15 +117,23 @@ void DocState::fill_new_map(uint32_t map, std::span<std::pair<std::string, Value
   // A map made by this transaction is news of its parent only: no key of it is recorded.
   assert(!types[map].root && types[map].item_clock >= clock_at_start);
   EntryTable& table = types[map].entries;
-  bool sorted = table.size() == 0 && entries.size() <= EntryTable::kFlatEntries;
-  for (size_t i = 1; sorted && i < entries.size(); ++i) sorted = entries[i - 1].first < entries[i].first;
-  if (!sorted) {
+  if (entries.empty() || table.size() != 0) {
     for (auto& [key, value] : entries) put_item(map, std::move(key)).value = std::move(value);
     return;
   }
-  if (entries.empty()) return;
+  // A held sequence's keys strictly increase: a map of one is not checked again.
+  const KeySequence* keys = key_sequences.find(entries);
+  if (keys == nullptr) {
+    bool sorted = entries.size() <= EntryTable::kFlatEntries;
+    for (size_t i = 1; sorted && i < entries.size(); ++i) sorted = entries[i - 1].first < entries[i].first;
+    if (!sorted) {
+      for (auto& [key, value] : entries) put_item(map, std::move(key)).value = std::move(value);
+      return;
+    }
+    keys = &key_sequences.add(entries);
+  }
   const uint64_t first = take_clocks(entries.size());
-  table.fill_sorted(key_sequences.intern(entries), entries, first);
+  table.fill_sorted(*keys, entries, first);
 }
 
 bool DocState::subscribed(uint64_t token) const {

@@ -83,6 +83,8 @@ struct TextStore {
   // The place right after `n` live units, before the tombstones that follow them.
   UnitRef cursor_after(uint32_t n);
   void replace(size_t from, size_t to, const std::vector<Piece>& with);
+  // The whole list replaced by `with`.
+  void replace_all(std::vector<Piece>&& with);
   void clear();
 };
 
@@ -110,8 +112,10 @@ struct KeySequence {
 
 class KeySequences {
  public:
-  // The held sequence of the entries' keys; one is made, taking the keys, when none is held.
-  const KeySequence& intern(std::span<std::pair<std::string, Value>> entries);
+  // The held sequence of the entries' keys, if there is one.
+  const KeySequence* find(std::span<const std::pair<std::string, Value>> entries);
+  // A sequence of the entries' keys, which strictly increase and are not held yet; taken.
+  const KeySequence& add(std::span<std::pair<std::string, Value>> entries);
 
  private:
   std::deque<KeySequence> held_;  // a deque: tables point to the sequences

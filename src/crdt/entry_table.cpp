@@ -40,14 +40,18 @@ bool same_keys(const KeySequence& held, std::span<const std::pair<std::string, V
 
 }  // namespace
 
-const KeySequence& KeySequences::intern(std::span<std::pair<std::string, Value>> entries) {
+const KeySequence* KeySequences::find(std::span<const std::pair<std::string, Value>> entries) {
   if (const KeySequence* const* known =
           recent_.find_newest_if([&](const KeySequence* held) { return same_keys(*held, entries); }))
-    return **known;
-  const uint64_t h = hash_keys(entries);
-  for (auto [it, end] = by_hash_.equal_range(h); it != end; ++it) {
-    if (same_keys(*it->second, entries)) return *recent_.keep(it->second);
+    return *known;
+  for (auto [it, end] = by_hash_.equal_range(hash_keys(entries)); it != end; ++it) {
+    if (same_keys(*it->second, entries)) return recent_.keep(it->second);
   }
+  return nullptr;
+}
+
+const KeySequence& KeySequences::add(std::span<std::pair<std::string, Value>> entries) {
+  const uint64_t h = hash_keys(entries);
   KeySequence& made = held_.emplace_back();
   made.keys.reserve(entries.size());
   for (auto& entry : entries) made.keys.push_back(std::move(entry.first));
