@@ -21,7 +21,7 @@ uint32_t DocState::new_nested(TypeKind kind, uint32_t parent, uint64_t item_cloc
   node.kind = kind;
   node.parent = parent;
   node.item_clock = item_clock;
-  node.name = std::move(name);
+  if (!name.empty()) node.name = std::make_unique<std::string>(std::move(name));
   if (kind == TypeKind::text) node.text = std::make_unique<TextStore>();
   if (nested_by_clock.empty() || nested_by_clock.back().first < item_clock) {
     nested_by_clock.emplace_back(item_clock, index);
@@ -89,24 +89,24 @@ std::optional<uint32_t> DocState::nested_of_clock(uint64_t clock) const {
 void DocState::note_change(uint32_t type) {
   TypeNode& node = types[type];
   // A type made by this transaction is news of its parent, not an event of its own.
-  if (node.changed || (!node.root && node.item_clock >= clock_at_start)) return;
-  node.changed = true;
-  changed_types.push_back(type);
+  if (node.changed != kNone || (!node.root && node.item_clock >= clock_at_start)) return;
+  node.changed = static_cast<uint32_t>(changed.size());
+  changed.push_back({type, {}});
 }
 
 void DocState::note_key(uint32_t type, std::string_view key) {
   note_change(type);
   TypeNode& node = types[type];
-  if (node.changed) node.changed_keys.emplace_back(key);
+  if (node.changed != kNone) changed[node.changed].keys.emplace_back(key);
 }
 
-Slot& DocState::put_item(uint32_t map, std::string key) {
+StoredSlot& DocState::put_item(uint32_t map, std::string key) {
   bool inserted = false;
   auto [slot, stored_key] = types[map].entries.emplace(std::move(key), inserted);
   if (!inserted) {
     ++deleted_in_txn;
     if (slot->nested != kNone) delete_type(slot->nested);
-    *slot = Slot{};
+    *slot = StoredSlot{};
   }
   slot->clock = take_clocks(1);
   note_key(map, stored_key);
@@ -117,14 +117,23 @@ void DocState::fill_new_map(uint32_t map, std::span<std::pair<std::string, Value
   // A map made by this transaction is news of its parent only: no key of it is recorded.
   assert(!types[map].root && types[map].item_clock >= clock_at_start);
   EntryTable& table = types[map].entries;
-  bool sorted = table.size() == 0 && entries.size() <= EntryTable::kFlatEntries;
-  for (size_t i = 1; sorted && i < entries.size(); ++i) sorted = entries[i - 1].first < entries[i].first;
-  if (!sorted) {
+  if (entries.empty() || table.size() != 0) {
     for (auto& [key, value] : entries) put_item(map, std::move(key)).value = std::move(value);
     return;
   }
-  if (entries.empty()) return;
-  table.fill_sorted(entries, take_clocks(entries.size()));
+  // A held sequence's keys strictly increase: a map of one is not checked again.
+  const KeySequence* keys = key_sequences.find(entries);
+  if (keys == nullptr) {
+    bool sorted = entries.size() <= EntryTable::kFlatEntries;
+    for (size_t i = 1; sorted && i < entries.size(); ++i) sorted = entries[i - 1].first < entries[i].first;
+    if (!sorted) {
+      for (auto& [key, value] : entries) put_item(map, std::move(key)).value = std::move(value);
+      return;
+    }
+    keys = &key_sequences.add(entries);
+  }
+  const uint64_t first = take_clocks(entries.size());
+  table.fill_sorted(*keys, entries, first);
 }
 
 bool DocState::subscribed(uint64_t token) const {
@@ -157,7 +166,7 @@ std::optional<std::vector<PathSegment>> path_between(DocState& d, uint32_t from,
     if (node.parent == kNone) return std::nullopt;
     const TypeNode& parent = d.types[node.parent];
     if (parent.kind == TypeKind::map) {
-      path.emplace_back(node.name);
+      path.emplace_back(node.name ? *node.name : std::string());
     } else {
       auto u = parent.text->find_clock(node.item_clock);
       if (!u) return std::nullopt;
@@ -208,7 +217,7 @@ bool SharedType::deleted(const Txn& txn) const {
 TypeIdentity SharedType::identity(const Txn& txn) const {
   const detail::TypeNode* n = detail::node_of(txn, ref_);
   if (n == nullptr) return ItemId{};
-  if (n->root) return n->name;
+  if (n->root) return *n->name;
   return ItemId{detail::state_of(txn)->client, n->item_clock};
 }
 
@@ -231,7 +240,7 @@ Map Doc::root_map(std::string_view name) {
     const auto index = static_cast<uint32_t>(state_->types.size());
     detail::TypeNode& node = state_->types.emplace_back();
     node.root = true;
-    node.name = std::string(name);
+    node.name = std::make_unique<std::string>(name);
     it = state_->roots.emplace(std::string(name), index).first;
   }
   return Map({state_->serial, it->second});
@@ -289,11 +298,8 @@ void WriteTxn::commit() {
     WriteTxn& txn;
     DocState& d;
     ~End() {
-      for (uint32_t t : d.changed_types) {
-        d.types[t].changed = false;
-        d.types[t].changed_keys.clear();
-      }
-      d.changed_types.clear();
+      for (const detail::ChangedType& c : d.changed) d.types[c.type].changed = detail::kNone;
+      d.changed.clear();
       d.writing = false;
       txn.state_.reset();
     }
@@ -306,8 +312,8 @@ void WriteTxn::commit() {
     if (d.subscribed(r.token)) (*r.observer)(info);
   }
 
-  for (uint32_t t : d.changed_types) {
-    auto& keys = d.types[t].changed_keys;
+  for (detail::ChangedType& c : d.changed) {
+    auto& keys = c.keys;
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   }
@@ -315,14 +321,15 @@ void WriteTxn::commit() {
   for (const auto& r : deep) {
     if (d.types[r.type].deleted || !d.subscribed(r.token)) continue;
     std::vector<Event> events;
-    for (uint32_t t : d.changed_types) {
+    for (const detail::ChangedType& c : d.changed) {
+      const uint32_t t = c.type;
       const detail::TypeNode& node = d.types[t];
       if (node.deleted) continue;
       auto path = detail::path_between(d, r.type, t);
       if (!path) continue;
       const detail::TypeRef ref{d.serial, t};
       Event e{node.kind == detail::TypeKind::map ? std::variant<Map, Text>(Map(ref)) : std::variant<Map, Text>(Text(ref)),
-              std::move(*path), node.changed_keys};
+              std::move(*path), c.keys};
       events.push_back(std::move(e));
     }
     if (!events.empty()) (*r.observer)(*this, events);

@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -82,70 +83,139 @@ struct TextStore {
   // The place right after `n` live units, before the tombstones that follow them.
   UnitRef cursor_after(uint32_t n);
   void replace(size_t from, size_t to, const std::vector<Piece>& with);
+  // The whole list replaced by `with`.
+  void replace_all(std::vector<Piece>&& with);
   void clear();
 };
 
 enum class TypeKind : uint8_t { map, text };
 
-struct Slot {
-  Slot() = default;
-  // A slot of a value, made from it in place (EntryTable::fill_sorted).
-  Slot(uint64_t at, Value&& held) : clock(at), value(std::move(held)) {}
-
+// An entry of a loose table (EntryTable).
+struct StoredSlot {
   uint64_t clock = 0;
   Value value;
   uint32_t nested = kNone;  // a nested type instead of the value
 };
 
-// A map type's live entries in key order. Almost every map is a small record written in key
-// order, so entries live in one sorted vector: one allocation per map rather than one per
-// entry, and nothing to walk when the document is dropped. A map that grows past
-// kFlatEntries moves to a tree for good, so keys arriving in any order never cost a shift of
-// a long vector each.
+// An entry as read: its clock, and its plain value or its nested type.
+struct Slot {
+  uint64_t clock = 0;
+  const Value* value = nullptr;  // null when the entry holds a nested type
+  uint32_t nested = kNone;
+};
+
+// The keys of maps filled whole in key order, held once by the document for every map of the
+// same keys: a story's paragraph ends come back to a handful of key lists.
+struct KeySequence {
+  std::vector<std::string> keys;
+};
+
+class KeySequences {
+ public:
+  // The held sequence of the entries' keys, if there is one.
+  const KeySequence* find(std::span<const std::pair<std::string, Value>> entries);
+  // A sequence of the entries' keys, which strictly increase and are not held yet; taken.
+  const KeySequence& add(std::span<std::pair<std::string, Value>> entries);
+
+ private:
+  std::deque<KeySequence> held_;  // a deque: tables point to the sequences
+  RecentRing<const KeySequence*, 8> recent_;
+  std::unordered_multimap<uint64_t, const KeySequence*> by_hash_;
+};
+
+// A map type's live entries in key order, in one of two forms. A map filled whole in key order
+// by the transaction that made it (a paragraph end, mostly) is packed: its keys are the
+// document's shared sequence, its clocks follow each other from the first, and only its values
+// are its own, in one allocation. Any later write to it, and every map written entry by entry,
+// makes it loose: a sorted vector of slots, one allocation per map rather than one per entry,
+// moving to a tree for good past kFlatEntries, so keys arriving in any order never cost a shift
+// of a long vector each.
 class EntryTable {
  public:
   static constexpr size_t kFlatEntries = 32;
   static constexpr size_t kFirstCapacity = 8;
 
-  const Slot* find(std::string_view key) const;
-  Slot* find(std::string_view key) { return const_cast<Slot*>(std::as_const(*this).find(key)); }
+  EntryTable() = default;
+  EntryTable(const EntryTable&) = delete;
+  EntryTable& operator=(const EntryTable&) = delete;
+  EntryTable(EntryTable&& other) noexcept : rep_(std::exchange(other.rep_, 0)) {}
+  EntryTable& operator=(EntryTable&& other) noexcept;
+  ~EntryTable() { clear(); }
+
+  std::optional<Slot> find(std::string_view key) const;
   // The slot under `key`, a new empty one when the key held none; the key as stored.
-  std::pair<Slot*, std::string_view> emplace(std::string key, bool& inserted);
-  // Into an empty table, entries whose keys strictly increase, the first holding clock
-  // `first_clock` and each next one the clock after; none past kFlatEntries.
-  void fill_sorted(std::span<std::pair<std::string, Value>> entries, uint64_t first_clock);
+  std::pair<StoredSlot*, std::string_view> emplace(std::string key, bool& inserted);
+  // Into an empty table, entries whose keys strictly increase and are `keys`, the first holding
+  // clock `first_clock` and each next one the clock after; none past kFlatEntries. The values
+  // are taken.
+  void fill_sorted(const KeySequence& keys, std::span<std::pair<std::string, Value>> entries, uint64_t first_clock);
   // Nothing when the key holds nothing.
   bool erase(std::string_view key);
-  size_t size() const { return tree_ ? tree_->size() : flat_.size(); }
+  size_t size() const;
   void clear();
 
-  // Calls `f(key, slot)` for each entry in key order.
+  // Calls `f(key, view)` for each entry in key order.
   template <class F>
   void for_each(F&& f) const {
-    if (tree_) {
-      for (const auto& [key, slot] : *tree_) f(key, slot);
+    if (const Packed* p = packed()) {
+      const Value* values = p->values();
+      for (uint32_t i = 0; i < p->size; ++i) f(p->keys->keys[i], Slot{p->first_clock + i, &values[i], kNone});
+      return;
+    }
+    const Loose* l = loose();
+    if (l == nullptr) return;
+    auto view = [](const StoredSlot& slot) {
+      return Slot{slot.clock, slot.nested == kNone ? &slot.value : nullptr, slot.nested};
+    };
+    if (l->tree) {
+      for (const auto& [key, slot] : *l->tree) f(key, view(slot));
     } else {
-      for (const auto& [key, slot] : flat_) f(key, slot);
+      for (const auto& [key, slot] : l->flat) f(key, view(slot));
     }
   }
 
  private:
-  std::vector<std::pair<std::string, Slot>> flat_;
-  std::unique_ptr<std::map<std::string, Slot, std::less<>>> tree_;
+  struct alignas(Value) Packed {
+    const KeySequence* keys;
+    uint64_t first_clock;
+    uint32_t size;
+    Value* values() { return std::launder(reinterpret_cast<Value*>(this + 1)); }
+    const Value* values() const { return std::launder(reinterpret_cast<const Value*>(this + 1)); }
+  };
+  struct Loose {
+    std::vector<std::pair<std::string, StoredSlot>> flat;
+    std::unique_ptr<std::map<std::string, StoredSlot, std::less<>>> tree;
+  };
+  static constexpr uintptr_t kPackedTag = 1;
+
+  const Packed* packed() const {
+    return (rep_ & kPackedTag) != 0 ? reinterpret_cast<const Packed*>(rep_ & ~kPackedTag) : nullptr;
+  }
+  const Loose* loose() const { return (rep_ & kPackedTag) == 0 ? reinterpret_cast<const Loose*>(rep_) : nullptr; }
+  // The table as a loose one, a packed table's entries moved over.
+  Loose& loosen();
+
+  uintptr_t rep_ = 0;  // 0 while empty; a Packed* tagged with kPackedTag, or a Loose*
 };
 
 struct TypeNode {
+  uint64_t item_clock = 0;  // nested: the clock of the item that holds it
+  uint32_t parent = kNone;
+  // Its place in DocState::changed while the open write transaction has changed it.
+  uint32_t changed = kNone;
   TypeKind kind = TypeKind::map;
   bool deleted = false;
   bool root = false;
-  uint32_t parent = kNone;
-  uint64_t item_clock = 0;  // nested: the clock of the item that holds it
-  std::string name;         // a root's name; the key of a type nested in a map
+  // A root's name; the key of a type nested in a map. None for an embed, which has no key.
+  std::unique_ptr<std::string> name;
   EntryTable entries;
   std::unique_ptr<TextStore> text;
-  // Record of the open write transaction.
-  bool changed = false;
-  std::vector<std::string> changed_keys;
+};
+
+// A type the open write transaction changed, and the keys it wrote or removed.
+struct ChangedType {
+  uint32_t type = 0;
+  std::vector<std::string> keys;
 };
 
 struct UpdateRegistration {
@@ -179,6 +249,7 @@ struct DocState {
   std::vector<std::pair<uint64_t, uint32_t>> nested_by_clock;
   std::vector<UnitRange> unit_ranges;  // sorted by clock: clocks only grow
   AttributeTable attributes;
+  KeySequences key_sequences;
 
   uint64_t next_token = 1;
   std::vector<UpdateRegistration> update_observers;
@@ -191,7 +262,7 @@ struct DocState {
   bool observers_behind = false;
   uint64_t clock_at_start = 0;
   uint64_t deleted_in_txn = 0;
-  std::vector<uint32_t> changed_types;
+  std::vector<ChangedType> changed;
 
   uint32_t new_nested(TypeKind kind, uint32_t parent, uint64_t item_clock, std::string name);
   // Marks the type and everything nested in it deleted and frees their content.
@@ -204,7 +275,7 @@ struct DocState {
   void note_key(uint32_t type, std::string_view key);
   // Puts a new item under `key` of the map `map` and returns its slot; what the key held before
   // is deleted.
-  Slot& put_item(uint32_t map, std::string key);
+  StoredSlot& put_item(uint32_t map, std::string key);
   // Puts the entries in order into `map`, made by this transaction and still empty, taking
   // them: the map ends exactly as after a put_item of each.
   void fill_new_map(uint32_t map, std::span<std::pair<std::string, Value>> entries);

@@ -16,75 +16,175 @@ auto lower_bound_key(Entries& entries, std::string_view key) {
                           [](const auto& e, std::string_view k) { return std::string_view(e.first) < k; });
 }
 
+// A record's few keys mostly differ from `key` in length, which settles them without reading
+// their bytes: a scan costs less than a search here.
+bool same_key(std::string_view held, std::string_view key) {
+  return held.size() == key.size() && std::char_traits<char>::compare(held.data(), key.data(), key.size()) == 0;
+}
+
+uint64_t hash_keys(std::span<const std::pair<std::string, Value>> entries) {
+  uint64_t h = 0xCBF29CE484222325ull ^ entries.size();
+  for (const auto& [key, value] : entries) {
+    for (const char c : key) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+    h = (h ^ key.size()) * 0x100000001B3ull;  // where one key ends
+  }
+  return h;
+}
+
+bool same_keys(const KeySequence& held, std::span<const std::pair<std::string, Value>> entries) {
+  if (held.keys.size() != entries.size()) return false;
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (!same_key(held.keys[i], entries[i].first)) return false;
+  return true;
+}
+
 }  // namespace
 
-const Slot* EntryTable::find(std::string_view key) const {
-  if (tree_) {
-    auto it = tree_->find(key);
-    return it == tree_->end() ? nullptr : &it->second;
+const KeySequence* KeySequences::find(std::span<const std::pair<std::string, Value>> entries) {
+  if (const KeySequence* const* known =
+          recent_.find_newest_if([&](const KeySequence* held) { return same_keys(*held, entries); }))
+    return *known;
+  for (auto [it, end] = by_hash_.equal_range(hash_keys(entries)); it != end; ++it) {
+    if (same_keys(*it->second, entries)) return recent_.keep(it->second);
   }
-  // A record's few keys mostly differ from `key` in length, which settles them without reading
-  // their bytes: a scan costs less than a search here.
-  for (const auto& [held, slot] : flat_)
-    if (held.size() == key.size() && std::char_traits<char>::compare(held.data(), key.data(), key.size()) == 0)
-      return &slot;
   return nullptr;
 }
 
-std::pair<Slot*, std::string_view> EntryTable::emplace(std::string key, bool& inserted) {
-  if (!tree_) {
+const KeySequence& KeySequences::add(std::span<std::pair<std::string, Value>> entries) {
+  const uint64_t h = hash_keys(entries);
+  KeySequence& made = held_.emplace_back();
+  made.keys.reserve(entries.size());
+  for (auto& entry : entries) made.keys.push_back(std::move(entry.first));
+  by_hash_.emplace(h, &made);
+  return *recent_.keep(&made);
+}
+
+EntryTable& EntryTable::operator=(EntryTable&& other) noexcept {
+  if (this != &other) {
+    clear();
+    rep_ = std::exchange(other.rep_, 0);
+  }
+  return *this;
+}
+
+std::optional<Slot> EntryTable::find(std::string_view key) const {
+  if (const Packed* p = packed()) {
+    for (uint32_t i = 0; i < p->size; ++i) {
+      if (same_key(p->keys->keys[i], key)) return Slot{p->first_clock + i, &p->values()[i], kNone};
+    }
+    return std::nullopt;
+  }
+  const Loose* l = loose();
+  if (l == nullptr) return std::nullopt;
+  const StoredSlot* found = nullptr;
+  if (l->tree) {
+    auto it = l->tree->find(key);
+    if (it != l->tree->end()) found = &it->second;
+  } else {
+    for (const auto& [held, slot] : l->flat) {
+      if (same_key(held, key)) {
+        found = &slot;
+        break;
+      }
+    }
+  }
+  if (found == nullptr) return std::nullopt;
+  return Slot{found->clock, found->nested == kNone ? &found->value : nullptr, found->nested};
+}
+
+EntryTable::Loose& EntryTable::loosen() {
+  if (rep_ != 0 && packed() == nullptr) return *reinterpret_cast<Loose*>(rep_);
+  auto made = std::make_unique<Loose>();
+  if (const Packed* p = packed()) {
+    Packed* held = const_cast<Packed*>(p);
+    made->flat.reserve(std::max<size_t>(held->size, kFirstCapacity));
+    Value* values = held->values();
+    for (uint32_t i = 0; i < held->size; ++i) {
+      auto& [key, slot] = made->flat.emplace_back(held->keys->keys[i], StoredSlot{});
+      slot.clock = held->first_clock + i;
+      slot.value = std::move(values[i]);
+    }
+    clear();
+  }
+  rep_ = reinterpret_cast<uintptr_t>(made.release());
+  return *reinterpret_cast<Loose*>(rep_);
+}
+
+std::pair<StoredSlot*, std::string_view> EntryTable::emplace(std::string key, bool& inserted) {
+  Loose& l = loosen();
+  if (!l.tree) {
+    auto& flat = l.flat;
     // Records are mostly written in key order: the new key then goes at the end.
-    auto it = flat_.empty() || std::string_view(flat_.back().first) < key ? flat_.end() : lower_bound_key(flat_, key);
-    if (it != flat_.end() && it->first == key) {
+    auto it = flat.empty() || std::string_view(flat.back().first) < key ? flat.end() : lower_bound_key(flat, key);
+    if (it != flat.end() && it->first == key) {
       inserted = false;
       return {&it->second, it->first};
     }
     inserted = true;
-    if (flat_.size() < kFlatEntries) {
+    if (flat.size() < kFlatEntries) {
       // Room for a whole record at once: an embed's map takes its entries one by one.
-      if (flat_.capacity() == 0) {
-        flat_.reserve(kFirstCapacity);
-        it = flat_.end();
+      if (flat.capacity() == 0) {
+        flat.reserve(kFirstCapacity);
+        it = flat.end();
       }
-      it = flat_.emplace(it, std::move(key), Slot{});
+      it = flat.emplace(it, std::move(key), StoredSlot{});
       return {&it->second, it->first};
     }
-    tree_ = std::make_unique<std::map<std::string, Slot, std::less<>>>(std::make_move_iterator(flat_.begin()),
-                                                                        std::make_move_iterator(flat_.end()));
-    flat_ = {};
+    l.tree = std::make_unique<std::map<std::string, StoredSlot, std::less<>>>(std::make_move_iterator(flat.begin()),
+                                                                         std::make_move_iterator(flat.end()));
+    flat = {};
   }
-  auto [it, fresh] = tree_->try_emplace(std::move(key));
+  auto [it, fresh] = l.tree->try_emplace(std::move(key));
   inserted = fresh;
   return {&it->second, it->first};
 }
 
-void EntryTable::fill_sorted(std::span<std::pair<std::string, Value>> entries, uint64_t first_clock) {
-  assert(size() == 0 && entries.size() <= kFlatEntries);
-  flat_.reserve(entries.size());
-  // Each entry is made in its place from the key and the value, each moved once: a slot made
-  // empty and then assigned its value asked the value's kinds twice.
-  for (auto& [key, value] : entries) {
-    flat_.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(key)),
-                       std::forward_as_tuple(first_clock++, std::move(value)));
-  }
+void EntryTable::fill_sorted(const KeySequence& keys, std::span<std::pair<std::string, Value>> entries,
+                             uint64_t first_clock) {
+  assert(rep_ == 0 && entries.size() <= kFlatEntries && keys.keys.size() == entries.size());
+  if (entries.empty()) return;
+  void* raw = ::operator new(sizeof(Packed) + entries.size() * sizeof(Value));
+  Packed* p = ::new (raw) Packed{&keys, first_clock, 0};
+  // Values move without throwing: the table is whole once the loop is done.
+  Value* values = p->values();
+  for (auto& entry : entries) std::construct_at(&values[p->size++], std::move(entry.second));
+  rep_ = reinterpret_cast<uintptr_t>(p) | kPackedTag;
 }
 
 bool EntryTable::erase(std::string_view key) {
-  if (tree_) {
-    auto it = tree_->find(key);
-    if (it == tree_->end()) return false;
-    tree_->erase(it);
+  if (rep_ == 0) return false;
+  if (packed() != nullptr && !find(key)) return false;
+  Loose& l = loosen();
+  if (l.tree) {
+    auto it = l.tree->find(key);
+    if (it == l.tree->end()) return false;
+    l.tree->erase(it);
     return true;
   }
-  auto it = lower_bound_key(flat_, key);
-  if (it == flat_.end() || it->first != key) return false;
-  flat_.erase(it);
+  auto it = lower_bound_key(l.flat, key);
+  if (it == l.flat.end() || it->first != key) return false;
+  l.flat.erase(it);
   return true;
 }
 
+size_t EntryTable::size() const {
+  if (const Packed* p = packed()) return p->size;
+  const Loose* l = loose();
+  if (l == nullptr) return 0;
+  return l->tree ? l->tree->size() : l->flat.size();
+}
+
 void EntryTable::clear() {
-  flat_ = {};
-  tree_.reset();
+  if (rep_ == 0) return;
+  if (const Packed* p = packed()) {
+    Packed* held = const_cast<Packed*>(p);
+    std::destroy_n(held->values(), held->size);
+    held->~Packed();
+    ::operator delete(static_cast<void*>(held));
+  } else {
+    delete reinterpret_cast<Loose*>(rep_);
+  }
+  rep_ = 0;
 }
 
 }  // namespace qmd::crdt::detail

@@ -24,7 +24,7 @@ Entry Map::make_entry(const DocState& d, const Slot& slot) {
   Entry e;
   e.id_ = {d.client, slot.clock};
   if (slot.nested == kNone) {
-    e.value_ = &slot.value;
+    e.value_ = slot.value;
   } else {
     e.nested_ = {d.serial, slot.nested};
     e.nested_is_text_ = d.types[slot.nested].kind == TypeKind::text;
@@ -40,8 +40,8 @@ uint32_t Map::len(const Txn& txn) const {
 std::optional<Entry> Map::get(const Txn& txn, std::string_view key) const {
   const TypeNode* n = detail::live_node(txn, ref_);
   if (n == nullptr) return std::nullopt;
-  const Slot* slot = n->entries.find(key);
-  if (slot == nullptr) return std::nullopt;
+  const std::optional<Slot> slot = n->entries.find(key);
+  if (!slot) return std::nullopt;
   return make_entry(*detail::state_of(txn), *slot);
 }
 
@@ -73,7 +73,7 @@ Result<detail::TypeRef, CrdtError> insert_nested(WriteTxn& txn, detail::TypeRef 
   QMD_TRY(detail::writable_node(txn, map));
   DocState& d = *detail::state_of(txn);
   std::string name = key;
-  Slot& slot = d.put_item(map.index, std::move(key));
+  detail::StoredSlot& slot = d.put_item(map.index, std::move(key));
   slot.nested = d.new_nested(kind, map.index, slot.clock, std::move(name));
   return detail::TypeRef{d.serial, slot.nested};
 }
@@ -91,8 +91,8 @@ Result<Map, CrdtError> Map::insert_map(WriteTxn& txn, std::string key) {
 
 Status<CrdtError> Map::remove(WriteTxn& txn, std::string_view key) {
   QMD_TRY_ASSIGN(TypeNode * n, detail::writable_node(txn, ref_));
-  const Slot* slot = n->entries.find(key);
-  if (slot == nullptr) return Ok{};
+  const std::optional<Slot> slot = n->entries.find(key);
+  if (!slot) return Ok{};
   DocState& d = *detail::state_of(txn);
   ++d.deleted_in_txn;
   if (slot->nested != kNone) d.delete_type(slot->nested);

@@ -51,7 +51,10 @@ class Splicer {
  public:
   Splicer(DocState& d, uint32_t text, TextStore& s, UnitRef at, size_t steps)
       : d_(d), text_(text), s_(s), from_(at.piece), at_(at.piece), off_(at.offset) {
-    out_.reserve(2 * steps + 4);
+    // An insertion adds one piece at most, and the four around the cursor are the most the
+    // splice keeps of the pieces it starts and ends in: exact room for a bulk insertion, which
+    // then becomes the piece list itself. A retain or a removal over many pieces grows the list.
+    out_.reserve(steps + 4);
     // Start one piece early so that the first new piece may join its left neighbour.
     if (from_ > 0) push(s_.pieces[--from_]);
     if (off_ > 0) push(slice(s_.pieces[at_], 0, off_));
@@ -106,7 +109,12 @@ class Splicer {
       to = at_ + 1;
     }
     if (to < s_.pieces.size()) push(s_.pieces[to++]);
-    s_.replace(from_, to, out_);
+    if (from_ == 0 && to == s_.pieces.size()) {
+      // The whole list rebuilt (a story written at once): the new run is the list, not a copy.
+      s_.replace_all(std::move(out_));
+    } else {
+      s_.replace(from_, to, out_);
+    }
     if (formatted_) d_.take_clocks(1);  // the formatting is an item of its own
     if (changed_ || formatted_) d_.note_change(text_);
   }
@@ -161,7 +169,27 @@ class Splicer {
 // Past this many steps a write makes room for all its units first.
 constexpr size_t kReserveSteps = 16;
 
-Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::TypeRef ref, std::span<const Step> steps) {
+// The steps of a bulk insertion, made as they are read: a list of them beside the pieces would
+// stand whole at the moment the story's units are made room for.
+class BulkSteps {
+ public:
+  BulkSteps(uint32_t index, std::span<const BulkInsert> pieces) : index_(index), pieces_(pieces) {}
+  size_t size() const { return pieces_.size() + 1; }
+  Step operator[](size_t i) const {
+    if (i == 0) return {Kind::retain, index_, {}, nullptr};
+    const BulkInsert& p = pieces_[i - 1];
+    return p.embed ? Step{Kind::insert_map, 0, {}, &p.attributes_in_use()}
+                   : Step{Kind::insert_text, 0, p.text, &p.attributes_in_use(), p.units};
+  }
+
+ private:
+  uint32_t index_;
+  std::span<const BulkInsert> pieces_;
+};
+
+// `steps` is a span of steps or BulkSteps: anything with size() and [i] giving a Step.
+template <class Steps>
+Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::TypeRef ref, const Steps& steps) {
   QMD_TRY_ASSIGN(TypeNode * n, detail::writable_node(txn, ref));
   DocState& d = *detail::state_of(txn);
   TextStore& s = *n->text;
@@ -169,7 +197,8 @@ Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::Type
   // No UTF-8 byte gives more than one unit, so the bytes bound what the texts add; they are
   // decoded only when the bound alone does not show that the text stays within 2^32 - 1 units.
   uint64_t added_bound = 0;
-  for (const Step& st : steps) {
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const Step st = steps[i];
     if (st.kind == Kind::retain || st.kind == Kind::remove) consumed += st.length;
     if (st.kind == Kind::insert_text) added_bound += st.text.size();
     if (st.kind == Kind::insert_map) added_bound += 1;
@@ -180,7 +209,8 @@ Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::Type
   };
   if (too_long(added_bound)) {
     uint64_t added = 0;
-    for (const Step& st : steps) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const Step st = steps[i];
       if (st.kind == Kind::insert_text) added += utf16_length(st.text);
       if (st.kind == Kind::insert_map) added += 1;
     }
@@ -193,7 +223,8 @@ Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::Type
   if (steps.size() > kReserveSteps && added_bound > 0) {
     uint64_t units = 0;
     size_t longest = 0;
-    for (const Step& st : steps) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const Step st = steps[i];
       if (st.kind != Kind::insert_text) continue;
       units += st.units != 0 ? st.units : utf16_length(st.text);
       longest = std::max(longest, st.text.size());
@@ -220,7 +251,8 @@ Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::Type
     return interned.keep({m, d.attributes.intern(*m)}).second;
   };
   Splicer splice(d, ref.index, s, s.cursor_after(start), last - first);
-  for (const Step& st : steps.subspan(first, last - first)) {
+  for (size_t i = first; i < last; ++i) {
+    const Step st = steps[i];
     switch (st.kind) {
       case Kind::retain:
         splice.retain(st.length, st.attributes ? d.attributes.intern_patch(*st.attributes) : 0);
@@ -278,25 +310,25 @@ uint32_t Text::len(const Txn& txn) const {
 
 Status<CrdtError> Text::insert(WriteTxn& txn, uint32_t index, std::string_view utf8, const ValueMap& attributes) {
   const Step steps[] = {{Kind::retain, index, {}, nullptr}, {Kind::insert_text, 0, utf8, &attributes}};
-  QMD_TRY(apply_steps(txn, ref_, steps));
+  QMD_TRY(apply_steps(txn, ref_, std::span<const Step>(steps)));
   return Ok{};
 }
 
 Result<Map, CrdtError> Text::insert_embed(WriteTxn& txn, uint32_t index, const ValueMap& attributes) {
   const Step steps[] = {{Kind::retain, index, {}, nullptr}, {Kind::insert_map, 0, {}, &attributes}};
-  QMD_TRY_ASSIGN(auto embeds, apply_steps(txn, ref_, steps));
+  QMD_TRY_ASSIGN(auto embeds, apply_steps(txn, ref_, std::span<const Step>(steps)));
   return Map({ref_.doc, embeds.front()});
 }
 
 Status<CrdtError> Text::remove(WriteTxn& txn, uint32_t index, uint32_t length) {
   const Step steps[] = {{Kind::retain, index, {}, nullptr}, {Kind::remove, length, {}, nullptr}};
-  QMD_TRY(apply_steps(txn, ref_, steps));
+  QMD_TRY(apply_steps(txn, ref_, std::span<const Step>(steps)));
   return Ok{};
 }
 
 Status<CrdtError> Text::format(WriteTxn& txn, uint32_t index, uint32_t length, const ValueMap& attributes) {
   const Step steps[] = {{Kind::retain, index, {}, nullptr}, {Kind::retain, length, {}, &attributes}};
-  QMD_TRY(apply_steps(txn, ref_, steps));
+  QMD_TRY(apply_steps(txn, ref_, std::span<const Step>(steps)));
   return Ok{};
 }
 
@@ -304,7 +336,7 @@ Result<std::vector<Map>, CrdtError> Text::apply_delta(WriteTxn& txn, std::span<c
   std::vector<Step> steps;
   steps.reserve(delta.size());
   for (const DeltaOp& op : delta) steps.push_back({op.kind, op.length, op.text, &op.attributes});
-  QMD_TRY_ASSIGN(auto embeds, apply_steps(txn, ref_, steps));
+  QMD_TRY_ASSIGN(auto embeds, apply_steps(txn, ref_, std::span<const Step>(steps)));
   std::vector<Map> maps;
   maps.reserve(embeds.size());
   for (uint32_t type : embeds) maps.push_back(Map({ref_.doc, type}));
@@ -321,15 +353,7 @@ Status<CrdtError> Text::record_formatting_items(WriteTxn& txn, uint32_t items) {
 }
 
 Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<BulkInsert> pieces) {
-  std::vector<Step> steps;
-  steps.reserve(pieces.size() + 1);
-  steps.push_back({Kind::retain, index, {}, nullptr});
-  for (const BulkInsert& p : pieces) {
-    const ValueMap* attributes = &p.attributes_in_use();
-    steps.push_back(p.embed ? Step{Kind::insert_map, 0, {}, attributes}
-                            : Step{Kind::insert_text, 0, p.text, attributes, p.units});
-  }
-  QMD_TRY_ASSIGN(const std::vector<uint32_t> embeds, apply_steps(txn, ref_, steps));
+  QMD_TRY_ASSIGN(const std::vector<uint32_t> embeds, apply_steps(txn, ref_, BulkSteps(index, pieces)));
   // The maps were made by this transaction: nothing else can have written or deleted them.
   DocState& d = *detail::state_of(txn);
   size_t next = 0;

@@ -76,6 +76,12 @@ void TextStore::replace(size_t from, size_t to, const std::vector<Piece>& with) 
   clocks_valid = false;
 }
 
+void TextStore::replace_all(std::vector<Piece>&& with) {
+  pieces = std::move(with);
+  positions_valid = 0;
+  clocks_valid = false;
+}
+
 void TextStore::clear() {
   *this = TextStore{};
 }

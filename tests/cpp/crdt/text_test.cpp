@@ -1,4 +1,7 @@
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "crdt/fixture.hpp"
 #include "support/crdt_state.hpp"
@@ -232,6 +235,68 @@ TEST(BulkInsertion, EndsAsOneDeltaAndItsEntriesPutOneByOne) {
     }
     EXPECT_EQ(testing::crdt_state(bulk, roots), testing::crdt_state(stepwise, roots)) << "at " << index;
     EXPECT_EQ(testing::next_item_clock(bulk), testing::next_item_clock(stepwise));
+  }
+}
+
+// A map a bulk insertion filled takes later writes as a map filled entry by entry does: each
+// edit, in a transaction of its own, leaves both documents the same, and a deep observer hears
+// of the same paths and keys on both.
+TEST(BulkInsertion, ItsMapsTakeLaterWritesAsMapsFilledOneByOne) {
+  using Edit = std::function<void(WriteTxn&, Map&)>;
+  const std::pair<const char*, Edit> edits[] = {
+      {"a key replaced", [](WriteTxn& t, Map& m) { must(m.insert(t, "id", Value(8))); }},
+      {"a key added", [](WriteTxn& t, Map& m) { must(m.insert(t, "b", Value("z"))); }},
+      {"a key removed", [](WriteTxn& t, Map& m) { must(m.remove(t, "_kind")); }},
+      {"an absent key removed", [](WriteTxn& t, Map& m) { must(m.remove(t, "nothing")); }},
+      {"a map nested", [](WriteTxn& t, Map& m) { must(m.insert_map(t, "id").value().insert(t, "k", Value(1))); }},
+      {"the text removed", [](WriteTxn&, Map&) {}},
+  };
+  const std::string_view roots[] = {"stories"};
+  for (const auto& [name, edit] : edits) {
+    std::string states[2], heard[2];
+    for (int road = 0; road < 2; ++road) {
+      Doc doc{"guid", kClient};
+      Map stories = doc.root_map("stories");
+      Text text;
+      {
+        auto txn = std::move(doc.write("w")).value();
+        text = *stories.insert_text(txn, "body");
+        std::vector<std::pair<std::string, Value>> entries{{"_kind", Value("pilcrow")}, {"id", Value(7)}};
+        if (road == 0) {
+          std::vector<BulkInsert> p;
+          p.push_back(BulkInsert::run("ab", {}));
+          p.push_back(BulkInsert::map({}, entries));
+          p.push_back(BulkInsert::map({}, entries));  // the same keys
+          must(text.insert_bulk(txn, 0, p));
+        } else {
+          auto maps = text.apply_delta(txn, std::vector<DeltaOp>{DeltaOp::insert("ab"), DeltaOp::insert_map(),
+                                                                 DeltaOp::insert_map()});
+          ASSERT_TRUE(maps.ok());
+          for (Map& m : maps.value())
+            for (auto& [key, value] : entries) must(m.insert(txn, key, value));
+        }
+      }
+      Subscription sub = stories.observe_deep(doc.read(), "k", [&, road](const Txn&, std::span<const Event> events) {
+        for (const Event& e : events) {
+          for (const PathSegment& s : e.path)
+            heard[road] += std::holds_alternative<uint32_t>(s) ? std::to_string(std::get<uint32_t>(s)) : std::get<std::string>(s);
+          for (const std::string& k : e.keys) heard[road] += " " + k;
+          heard[road] += ";";
+        }
+      });
+      {
+        auto txn = std::move(doc.write("edit")).value();
+        Map first = *text.chunks(txn)[1].embed;
+        if (std::string_view(name) == "the text removed") {
+          must(text.remove(txn, 0, 4));
+        } else {
+          edit(txn, first);
+        }
+      }
+      states[road] = testing::crdt_state(doc, roots) + std::to_string(testing::next_item_clock(doc));
+    }
+    EXPECT_EQ(states[0], states[1]) << name;
+    EXPECT_EQ(heard[0], heard[1]) << name;
   }
 }
 
