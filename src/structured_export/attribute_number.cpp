@@ -117,7 +117,7 @@ const crdt::Value* MarkAttributes::find(std::string_view key) const {
   // bytes only of keys of the same length beats halving, whose every step compares bytes.
   if (seen_.size() <= kScannedKeys) {
     for (const auto& [k, value] : seen_) {
-      if (k.size() == key.size() && k == key) return value;
+      if (k.size() == key.size() && (k.empty() || k[0] == key[0]) && k == key) return value;
     }
     return nullptr;
   }

@@ -184,7 +184,7 @@ class Walker {
       } else {
         data = &block.body.emplace<structured::ParagraphBlock>().paragraph;
       }
-      data->style_id = cls->style_id;
+      data->style_id = std::move(cls->style_id);
       walk_paragraph_inlines(data->inlines, ctx_, state_, i, own_items, walk_.depth);
     } else {
       block = std::get<Block>(std::move(classification));

@@ -200,26 +200,8 @@ bool WalkContext::fits_read_budget(uint64_t size, uint64_t cap) const {
   return fits;
 }
 
-bool WalkContext::over_max_bytes(uint64_t extra) const {
-  if (notice_room != 0 && saturating_add(saturating_add(bytes_counted, notice_room), extra) > max_bytes) mark_room_cut();
-  return saturating_add(bytes_counted, extra) > max_bytes;
-}
-
-bool WalkContext::count_walk_step() {
-  walk_steps = saturating_add(walk_steps, 1);
-  if (walk_steps > work_limit) stop();
-  return !stopped;
-}
-
-bool WalkContext::advance(uint64_t blocks, uint64_t bytes) {
-  if (stopped) return false;
-  pending_blocks = saturating_add(pending_blocks, blocks);
-  pending_bytes = saturating_add(pending_bytes, bytes);
-  const uint64_t counted_blocks = pending_blocks > excused_blocks ? pending_blocks - excused_blocks : 0;
-  if (saturating_add(blocks_counted, counted_blocks) > max_blocks || over_max_bytes(pending_bytes)) {
-    stop();
-  }
-  return !stopped;
+void WalkContext::mark_room_cut_past(uint64_t extra) const {
+  if (saturating_add(saturating_add(bytes_counted, notice_room), extra) > max_bytes) mark_room_cut();
 }
 
 void push_diagnostic(WalkContext& ctx, structured::DiagnosticCode code, structured::DiagnosticSeverity severity,
