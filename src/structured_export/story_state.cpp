@@ -314,7 +314,8 @@ std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening) {
     if (!original) return nullptr;
   }
 
-  auto state = std::make_unique<StoryState>(StoryState{
+  // Made in its place: a cell's story is opened for each cell, and the state is a large record.
+  std::unique_ptr<StoryState> state(new StoryState{
       .document = document,
       .story_id = std::move(opening.story_id),
       .source_part = std::move(opening.source_part),
