@@ -89,8 +89,16 @@ std::optional<double> attribute_number(AttributeLookup map, std::string_view key
 }
 
 void MarkAttributes::add(std::string_view key, const crdt::Value* value) {
-  // The document lists a map's entries in key order, so a key most often goes last.
-  if (seen_.empty() || seen_.back().first < key) {
+  // The document lists a map's entries in key order, so a key most often goes last; most keys
+  // differ from the one before in their first byte, which then decides the order alone.
+  const auto goes_last = [&] {
+    const std::string_view last = seen_.back().first;
+    if (!last.empty() && !key.empty() && last[0] != key[0]) {
+      return static_cast<unsigned char>(last[0]) < static_cast<unsigned char>(key[0]);
+    }
+    return last < key;
+  };
+  if (seen_.empty() || goes_last()) {
     seen_.emplace_back(key, value);
     return;
   }
@@ -109,7 +117,7 @@ const crdt::Value* MarkAttributes::find(std::string_view key) const {
   // bytes only of keys of the same length beats halving, whose every step compares bytes.
   if (seen_.size() <= kScannedKeys) {
     for (const auto& [k, value] : seen_) {
-      if (k.size() == key.size() && k == key) return value;
+      if (k.size() == key.size() && (k.empty() || k[0] == key[0]) && k == key) return value;
     }
     return nullptr;
   }

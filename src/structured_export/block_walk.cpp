@@ -184,7 +184,7 @@ class Walker {
       } else {
         data = &block.body.emplace<structured::ParagraphBlock>().paragraph;
       }
-      data->style_id = cls->style_id;
+      data->style_id = std::move(cls->style_id);
       walk_paragraph_inlines(data->inlines, ctx_, state_, i, own_items, walk_.depth);
     } else {
       block = std::get<Block>(std::move(classification));
@@ -410,12 +410,12 @@ uint64_t block_bound(const WalkContext& ctx, const StoryState& state) {
   return bound;
 }
 
-std::vector<EmittedBlock> walk_opened(WalkContext& ctx, const BlockWalk& walk, ListMarkerState& markers) {
+std::vector<EmittedBlock> walk_opened(WalkContext& ctx, BlockWalk& walk, ListMarkerState& markers) {
   std::vector<EmittedBlock> out;
   const uint32_t budget = static_cast<uint32_t>(std::min<uint64_t>(ctx.read_budget(), kNoPositionLimit));
   uint32_t limit = kNoPositionLimit;
   // Looked up once, for the length here and for the opening.
-  FoundStory found = walk.found;
+  FoundStory found = std::move(walk.found);
   std::optional<crdt::Text>& text = found.text;
   if (!text) {
     if (auto story = edit::story_text(walk.document.txn, walk.story_id); story.ok()) text = std::move(story).value();
@@ -453,7 +453,7 @@ std::vector<EmittedBlock> walk_opened(WalkContext& ctx, const BlockWalk& walk, L
 
 }  // namespace
 
-std::vector<EmittedBlock> walk_story_blocks(WalkContext& ctx, const BlockWalk& walk) {
+std::vector<EmittedBlock> walk_story_blocks(WalkContext& ctx, BlockWalk&& walk) {
   if (walk.markers != nullptr) return walk_opened(ctx, walk, *walk.markers);
   // A top-level story numbers its lists afresh; the walks nested in it share its counters.
   std::shared_ptr<const docx::NumberingDefinitions> numbering;
@@ -490,10 +490,10 @@ std::vector<structured::Block> walk_nested_story(WalkContext& ctx, StoryState& s
                     "Content nested more than " + std::to_string(kMaxNestingDepth) + " levels deep is not exported.");
     return {};
   }
-  const BlockWalk nested{state.document, story_id,  state.scratch, state.current_anchor_override(),
-                         state.source_part, depth + 1, state.markers, false, std::move(found)};
   std::vector<structured::Block> blocks;
-  for (EmittedBlock& emitted : walk_story_blocks(ctx, nested)) {
+  for (EmittedBlock& emitted :
+       walk_story_blocks(ctx, BlockWalk{state.document, story_id, state.scratch, state.current_anchor_override(),
+                                        state.source_part, depth + 1, state.markers, false, std::move(found)})) {
     for (structured::Diagnostic& d : emitted.diagnostics) ctx.pending.push_back(std::move(d));
     blocks.push_back(std::move(emitted.block));
   }

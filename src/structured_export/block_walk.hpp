@@ -38,7 +38,8 @@ struct BlockWalk {
 
 // At the top level the blocks are emitted as they are placed and the result is empty; nested,
 // the story's blocks in order.
-std::vector<EmittedBlock> walk_story_blocks(WalkContext& ctx, const BlockWalk& walk);
+// What the walk has found of the story is taken out of it.
+std::vector<EmittedBlock> walk_story_blocks(WalkContext& ctx, BlockWalk&& walk);
 
 // Places a finished block: into the field result of the pending paragraph it is routed to, or
 // held as the pending block when it opens a field result, or emitted (any pending block first).

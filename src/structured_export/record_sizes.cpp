@@ -1,7 +1,6 @@
 #include "structured_export/record_sizes.hpp"
 
 #include <array>
-#include <bit>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -38,6 +37,16 @@ constexpr std::array<uint8_t, 256> kEscapeExtra = [] {
 }();
 
 #if defined(__SSE2__)
+// The bits set among sixteen, counted in place: without the POPCNT instruction, which the
+// baseline target lacks, std::popcount is a call into the compiler's runtime.
+constexpr uint64_t bits_set(unsigned x) {
+  x = x - ((x >> 1) & 0x5555u);
+  x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+  x = (x + (x >> 4)) & 0x0F0Fu;
+  return (x + (x >> 8)) & 0x1Fu;
+}
+static_assert(bits_set(0) == 0 && bits_set(0xFFFFu) == 16 && bits_set(0x8001u) == 2 && bits_set(0x0F0Fu) == 8);
+
 // The extra characters the escapes of the bytes `keep` flags among sixteen add: one for each
 // byte escaped, four more for a control byte, four fewer again for one of the five with a short
 // escape.
@@ -55,8 +64,7 @@ constexpr std::array<uint8_t, 256> kEscapeExtra = [] {
   const __m128i named = _mm_andnot_si128(_mm_or_si128(outside, _mm_cmpeq_epi8(v, _mm_set1_epi8('\v'))), control);
   const unsigned control_bits = static_cast<unsigned>(_mm_movemask_epi8(control)) & keep;
   const unsigned named_bits = static_cast<unsigned>(_mm_movemask_epi8(named)) & keep;
-  return static_cast<uint64_t>(std::popcount(escaped_bits)) + 4 * static_cast<uint64_t>(std::popcount(control_bits)) -
-         4 * static_cast<uint64_t>(std::popcount(named_bits));
+  return bits_set(escaped_bits) + 4 * bits_set(control_bits) - 4 * bits_set(named_bits);
 }
 
 // Every block's texts are measured, so sixteen bytes are looked at a time, the last few as the

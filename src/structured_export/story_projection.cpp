@@ -26,9 +26,40 @@ const crdt::Value* plain_value(const std::optional<crdt::Map>& map, const crdt::
 
 const crdt::Value* text_value(const crdt::Value* v) { return v != nullptr && v->is_string() ? v : nullptr; }
 
-std::optional<std::string> style_of(const MarkAttributes& mark, ProjectionView view) {
+// The entries of a mark the projection reads itself, seen as its entries are visited.
+struct OwnMarkKeys {
+  const crdt::Value* style = nullptr;
+  const crdt::Value* change = nullptr;
+  const crdt::Value* property_insertion = nullptr;
+  const crdt::Value* property_deletion = nullptr;
+  const crdt::Value* run_boundaries = nullptr;
+
+  // A key given again keeps its last value, as the mark's attributes do.
+  void see(std::string_view key, const crdt::Value* value) {
+    switch (key.size()) {
+      case 6:
+        if (key == "pStyle") {
+          style = value;
+        } else if (key == "pPrIns") {
+          property_insertion = value;
+        } else if (key == "pPrDel") {
+          property_deletion = value;
+        }
+        break;
+      case 9:
+        if (key == "pPrChange") change = value;
+        break;
+      case 22:
+        if (key == "_originalRunBoundaries") run_boundaries = value;
+        break;
+      default: break;
+    }
+  }
+};
+
+std::optional<std::string> style_of(const OwnMarkKeys& mark, ProjectionView view) {
   if (view == ProjectionView::original) {
-    const crdt::Value* change = mark.find("pPrChange");
+    const crdt::Value* change = mark.change;
     if (change != nullptr && change->is_array() && !change->as_array().empty() && change->as_array()[0].is_map()) {
       const crdt::Value* previous = change->as_array()[0].as_map().find("previousFormatting");
       if (previous != nullptr && previous->is_map()) {
@@ -40,12 +71,12 @@ std::optional<std::string> style_of(const MarkAttributes& mark, ProjectionView v
       }
     }
   }
-  if (const crdt::Value* text = text_value(mark.find("pStyle"))) return text->as_string();
+  if (const crdt::Value* text = text_value(mark.style)) return text->as_string();
   return std::nullopt;
 }
 
-bool has_run_property_changes(const MarkAttributes& mark) {
-  const crdt::Value* boundaries = mark.find("_originalRunBoundaries");
+bool has_run_property_changes(const OwnMarkKeys& mark) {
+  const crdt::Value* boundaries = mark.run_boundaries;
   if (boundaries == nullptr || !boundaries->is_array()) return false;
   static constexpr std::array<std::string_view, 1> kChanges = {"propertyChanges"};
   for (const crdt::Value& entry : boundaries->as_array()) {
@@ -56,6 +87,30 @@ bool has_run_property_changes(const MarkAttributes& mark) {
   }
   return false;
 }
+
+// The "del" and "ins" entries of the run maps a story's items carry. The document interns its
+// attribute maps, so a story's items share a few, each met again and again: a slot found by the
+// map's address holds them, where a scan of the map's keys was made for every item.
+class RevisionKeysSeen {
+ public:
+  std::array<const crdt::Value*, 2> of(const crdt::ValueMap& map) {
+    const auto address = reinterpret_cast<uintptr_t>(&map);
+    Slot& slot = slots_[(address >> 4 ^ address >> 10) % kSlots];
+    if (slot.map != &map) {
+      static constexpr std::array<std::string_view, 2> kRevisionKeys = {"del", "ins"};
+      slot = Slot{&map, find_attributes(map, kRevisionKeys)};
+    }
+    return slot.keys;
+  }
+
+ private:
+  static constexpr size_t kSlots = 16;
+  struct Slot {
+    const crdt::ValueMap* map = nullptr;
+    std::array<const crdt::Value*, 2> keys{};
+  };
+  std::array<Slot, kSlots> slots_{};
+};
 
 // Where an item ends, summed in 64 bits and kept within the 32-bit positions.
 uint32_t segment_end(const edit::StorySegment& s) {
@@ -102,18 +157,20 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
   projection.paragraphs.reserve(marks + 1);
   ParagraphProjection* current = &projection.paragraphs.emplace_back();
   uint32_t text_offset = 0;
+  RevisionKeysSeen revision_keys;
   for (const edit::StorySegment& s : items->segments) {
     if (uint64_t{s.offset} + s.length > limit) {
       projection.complete = false;
       break;
     }
-    static constexpr std::array<std::string_view, 2> kRevisionKeys = {"del", "ins"};
-    const auto [deletion, insertion] = find_attributes(*s.attributes, kRevisionKeys);
+    const auto [deletion, insertion] = revision_keys.of(*s.attributes);
     const bool is_tracked = present(insertion) || present(deletion);
     const bool hidden = present(view == ProjectionView::accepted ? deletion : insertion);
     if (s.kind == edit::StorySegment::Kind::pilcrow) {
       // The mark's plain entries are seen in place, not copied; every key read from the mark
       // below but "paraId" is among them.
+      // Those the projection reads itself are taken on the way.
+      OwnMarkKeys mark;
       if (s.map) {
         current->mark_attributes.reserve(s.map->len(txn));
         s.map->visit_entries(txn, [&](std::string_view key, const crdt::Entry& entry) {
@@ -123,12 +180,12 @@ std::optional<StoryProjection> story_projection(edit::EditingDoc& doc, const crd
             current->paragraph_id = text_or_empty(value);
           } else {
             current->mark_attributes.add(key, value);
+            mark.see(key, value);
           }
         });
       }
-      const MarkAttributes& mark = current->mark_attributes;
-      const bool property_insertion = present(mark.find("pPrIns"));
-      const bool property_deletion = present(mark.find("pPrDel"));
+      const bool property_insertion = present(mark.property_insertion);
+      const bool property_deletion = present(mark.property_deletion);
       current->mark_tracked = is_tracked || property_insertion || property_deletion;
       current->mark_inserted = present(insertion) || property_insertion;
       current->mark_deleted = present(deletion) || property_deletion;

@@ -1,6 +1,7 @@
 #include "structured_export/story_state.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 #include "export_session/export_session.hpp"
@@ -115,12 +116,24 @@ void find_duplicate_ids(StoryState& state) {
     }
     return;
   }
-  std::unordered_set<std::string_view> seen;
-  seen.reserve(paragraphs.size());
+  // An open table of the ids met so far, at most half full: a set of nodes cost an allocation
+  // for each paragraph of a long body.
+  const size_t mask = std::bit_ceil(2 * paragraphs.size()) - 1;
+  std::vector<const std::string*> met(mask + 1, nullptr);
   for (const ParagraphProjection& paragraph : paragraphs) {
-    if (!seen.insert(paragraph.paragraph_id).second || unread(paragraph.paragraph_id)) {
-      state.duplicate_paragraph_ids.insert(paragraph.paragraph_id);
+    const std::string& id = paragraph.paragraph_id;
+    bool again = false;
+    for (size_t at = std::hash<std::string_view>{}(id) & mask;; at = (at + 1) & mask) {
+      if (met[at] == nullptr) {
+        met[at] = &id;
+        break;
+      }
+      if (*met[at] == id) {
+        again = true;
+        break;
+      }
     }
+    if (again || unread(id)) state.duplicate_paragraph_ids.insert(id);
   }
 }
 
@@ -301,7 +314,8 @@ std::unique_ptr<StoryState> open_story(WalkContext& ctx, StoryOpening opening) {
     if (!original) return nullptr;
   }
 
-  auto state = std::make_unique<StoryState>(StoryState{
+  // Made in its place: a cell's story is opened for each cell, and the state is a large record.
+  std::unique_ptr<StoryState> state(new StoryState{
       .document = document,
       .story_id = std::move(opening.story_id),
       .source_part = std::move(opening.source_part),

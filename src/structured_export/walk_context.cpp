@@ -86,6 +86,20 @@ std::string child_id(std::string_view parent, char kind, size_t index) {
   return std::string(buffer, static_cast<size_t>(at - buffer));
 }
 
+// `child_id` written into `out` itself: each inline takes an id, and a short one is made in the
+// string's own room, with no buffer copied in and moved out after.
+void set_child_id(std::string& out, std::string_view parent, char kind, size_t index) {
+  char digits[20];
+  const auto count = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, index).ptr - digits);
+  out.resize(parent.size() + 2 + count);
+  char* at = out.data();
+  std::memcpy(at, parent.data(), parent.size());
+  at += parent.size();
+  *at++ = '.';
+  *at++ = kind;
+  std::memcpy(at, digits, count);
+}
+
 }  // namespace
 
 uint64_t measured_size(const WalkContext& ctx, const Block& block) {
@@ -186,26 +200,8 @@ bool WalkContext::fits_read_budget(uint64_t size, uint64_t cap) const {
   return fits;
 }
 
-bool WalkContext::over_max_bytes(uint64_t extra) const {
-  if (notice_room != 0 && saturating_add(saturating_add(bytes_counted, notice_room), extra) > max_bytes) mark_room_cut();
-  return saturating_add(bytes_counted, extra) > max_bytes;
-}
-
-bool WalkContext::count_walk_step() {
-  walk_steps = saturating_add(walk_steps, 1);
-  if (walk_steps > work_limit) stop();
-  return !stopped;
-}
-
-bool WalkContext::advance(uint64_t blocks, uint64_t bytes) {
-  if (stopped) return false;
-  pending_blocks = saturating_add(pending_blocks, blocks);
-  pending_bytes = saturating_add(pending_bytes, bytes);
-  const uint64_t counted_blocks = pending_blocks > excused_blocks ? pending_blocks - excused_blocks : 0;
-  if (saturating_add(blocks_counted, counted_blocks) > max_blocks || over_max_bytes(pending_bytes)) {
-    stop();
-  }
-  return !stopped;
+void WalkContext::mark_room_cut_past(uint64_t extra) const {
+  if (saturating_add(saturating_add(bytes_counted, notice_room), extra) > max_bytes) mark_room_cut();
 }
 
 void push_diagnostic(WalkContext& ctx, structured::DiagnosticCode code, structured::DiagnosticSeverity severity,
@@ -309,7 +305,7 @@ void flush_pending_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool 
 void assign_inline_ids(std::vector<Inline>& inlines, const std::string& parent_id) {
   for (size_t n = 0; n < inlines.size(); ++n) {
     Inline& item = inlines[n];
-    item.id = child_id(parent_id, 'i', n);
+    set_child_id(item.id, parent_id, 'i', n);
     if (auto* field = structured::alternative_if<structured::FieldInline>(item.content)) {
       if (auto* inner = std::get_if<structured::InlineResult>(&field->cached_result)) {
         assign_inline_ids(inner->inlines, item.id);

@@ -153,11 +153,32 @@ struct WalkContext {
   // Whether content of `size` may be read whole: at most the read budget (and `cap`).
   bool fits_read_budget(uint64_t size, uint64_t cap = UINT64_MAX) const;
   // Whether `extra` bytes more than those counted pass maxBytes.
-  bool over_max_bytes(uint64_t extra) const;
+  bool over_max_bytes(uint64_t extra) const {
+    if (notice_room != 0) mark_room_cut_past(extra);
+    return saturating_add(bytes_counted, extra) > max_bytes;
+  }
   // One walk step; false, with the pass stopped, once the steps pass the work limit.
-  bool count_walk_step();
+  bool count_walk_step() {
+    walk_steps = saturating_add(walk_steps, 1);
+    if (walk_steps > work_limit) stop();
+    return !stopped;
+  }
   // Adds to the pending blocks and bytes; false, with the pass stopped, when they no longer fit.
-  bool advance(uint64_t blocks, uint64_t bytes);
+  // Asked for every item and paragraph, so it is defined here, where the walks inline it.
+  bool advance(uint64_t blocks, uint64_t bytes) {
+    if (stopped) return false;
+    pending_blocks = saturating_add(pending_blocks, blocks);
+    pending_bytes = saturating_add(pending_bytes, bytes);
+    const uint64_t counted_blocks = pending_blocks > excused_blocks ? pending_blocks - excused_blocks : 0;
+    if (saturating_add(blocks_counted, counted_blocks) > max_blocks || over_max_bytes(pending_bytes)) stop();
+    return !stopped;
+  }
+
+  static uint64_t saturating_add(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+
+ private:
+  // The room cut, when `extra` bytes more would pass maxBytes with the notice's room kept.
+  void mark_room_cut_past(uint64_t extra) const;
 };
 
 // The exact compact size of an emitted record, by the pass's measure.

@@ -10,6 +10,7 @@
 #include "seeding/document_seeding.hpp"
 #include "seeding/seeding_packages.hpp"
 #include "structured_export/structured_export.hpp"
+#include "written_story.hpp"
 
 namespace qmd::structured_export::story_projection_test {
 namespace {
@@ -161,6 +162,46 @@ ExportOptions comments_only() {
 
 std::vector<structured::Anchor> anchors_of(const structured::DocxStructuredContent& c, size_t story) {
   return c.stories.at(story).comment->anchors;
+}
+
+// More run looks than the projection keeps the revision keys of, each met again after others:
+// every text is hidden or shown, and tracked or not, by its own look's "ins" and "del".
+TEST(StoryProjection, EveryLookTracksAndHidesByItsOwnRevisionKeys) {
+  edit::EditingDoc doc;
+  testing::StoryWriter writer(doc, "body");
+  // Look j is inserted when j % 3 is 1, deleted when it is 2.
+  const auto look = [](int j) {
+    crdt::ValueMap attributes;
+    attributes.put("look", crdt::Value(static_cast<double>(j)));
+    if (j % 3 == 1) attributes.put("ins", crdt::Value(testing::entries({{"author", crdt::Value("A")}})));
+    if (j % 3 == 2) attributes.put("del", crdt::Value(testing::entries({{"author", crdt::Value("B")}})));
+    return attributes;
+  };
+  constexpr int kItems = 120;  // each of the 40 looks three times, 40 items apart
+  for (int i = 0; i < kItems; ++i) writer.text(i % 2 == 0 ? "x" : "yy", look(i % 40));
+  writer.end("P");
+  const crdt::ReadTxn txn = doc.doc().read();
+  for (const ProjectionView view : {ProjectionView::accepted, ProjectionView::original}) {
+    SCOPED_TRACE(static_cast<int>(view));
+    const auto projection = story_projection(doc, txn, nullptr, "body", view);
+    ASSERT_TRUE(projection);
+    ASSERT_EQ(projection->paragraphs.size(), 1u);
+    // Each visible unit's position and whether it is tracked, as the runs give them.
+    std::vector<std::pair<uint32_t, bool>> seen;
+    for (const ProjectedRun& run : projection->paragraphs[0].runs) {
+      for (uint32_t k = 0; k < run.length; ++k) seen.emplace_back(run.position + k, run.tracked);
+    }
+    std::vector<std::pair<uint32_t, bool>> expected;
+    uint32_t position = 0;
+    for (int i = 0; i < kItems; ++i) {
+      const uint32_t length = i % 2 == 0 ? 1 : 2;
+      const int j = i % 40;
+      const bool hidden = view == ProjectionView::accepted ? j % 3 == 2 : j % 3 == 1;
+      for (uint32_t k = 0; !hidden && k < length; ++k) expected.emplace_back(position + k, j % 3 != 0);
+      position += length;
+    }
+    EXPECT_EQ(seen, expected);
+  }
 }
 
 TEST(CommentStories, RangesAnchorToParagraphsAndUtf16Offsets) {

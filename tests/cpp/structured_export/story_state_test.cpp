@@ -63,6 +63,22 @@ TEST(StoryOpening, ReadingStopsAtTheLimitAndKeepsTheIdsBeyondIt) {
   EXPECT_EQ(whole.open("nowhere"), nullptr);
 }
 
+// Past a handful of paragraphs the ids are compared through a table of those met so far: every
+// id met twice or more is a duplicate, however far apart and however often, and no other is.
+TEST(StoryOpening, ALongStorysRepeatedParagraphIdsAreItsDuplicates) {
+  edit::EditingDoc doc;
+  StoryWriter writer(doc, "body");
+  const std::vector<std::string> ids = {"A", "P1", "B", "P2", "P3", "B", "P4", "P5", "P6", "P7",
+                                        "A", "P8", "P9", "B", "P10", "P11", "P12", "P13", "P14"};
+  for (size_t i = 0; i + 1 < ids.size(); ++i) writer.text("t").mark(ids[i]);
+  writer.text("t").end(ids.back());
+  Walking w(doc);
+  auto state = w.open("body");
+  ASSERT_NE(state, nullptr);
+  ASSERT_EQ(state->accepted->paragraphs.size(), ids.size());
+  EXPECT_EQ(sorted(state->duplicate_paragraph_ids), (std::set<std::string>{"A", "B"}));
+}
+
 TEST(StoryOpening, FieldsWithDigitInstructionsAndBlockListsOpenFieldResults) {
   const auto field = [](const char* instruction, crdt::Array blocks) {
     return entries({{"_kind", "field"}, {"instruction", instruction}, {"fieldResultBlocks", crdt::Value(std::move(blocks))}});
