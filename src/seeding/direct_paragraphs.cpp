@@ -447,7 +447,8 @@ json::Object direct_control_payload(const docx::InlineSdt& control, const Direct
 }  // namespace
 
 SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& direct, const StyleContext& context,
-                                      DirectLooks& looks, bool drained, const FormattingKeyTable* table) {
+                                      DirectLooks& looks, bool drained, const FormattingKeyTable* table,
+                                      std::vector<SeededSegment>* into) {
   static const FormattingKeyTable kNoKeys;
   SeededParagraph out;
   const std::optional<Value> base = paragraph_style_runs(context, form);
@@ -456,14 +457,10 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
   const std::vector<docx::ParagraphContentItem>& content = direct.model->content;
   // A paragraph holding a control keeps no run records, on either road.
   const bool controls = !direct.control_properties.empty();
-  std::optional<json::Array> run_records;
-  if (!controls) {
-    run_records.emplace();
-    run_records->reserve(content.size());
-  }
-  std::vector<SeededSegment>& segments = out.segments;
+  std::vector<SeededSegment>& segments = into != nullptr ? *into : out.segments;
   // A segment per text and tab at most, and one per control, each made in its place: a segment
-  // is large, and a paragraph's few would otherwise move with every growth.
+  // is large, and a paragraph's few would otherwise move with every growth. A story's list grows
+  // by doubling: room made for each paragraph alone would move the whole list every time.
   size_t pieces = 0;
   // A run without a segment has a record of its own shape, which only the JSON road makes.
   bool every_run_seen = true;
@@ -480,17 +477,25 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
                        return text == nullptr || !text->text.empty();
                      });
   }
-  segments.reserve(pieces);
+  if (into == nullptr) {
+    segments.reserve(pieces);
+  } else if (segments.size() + pieces > segments.capacity()) {
+    segments.reserve(std::max(segments.size() + pieces, 2 * segments.capacity()));
+  }
   // The pilcrow's entries are those of the paragraph without runs, which are the same for every
   // paragraph of one formatting, and its run records, each already stripped of nulls. The ring
   // the runs' looks are kept in is another, so the entry stays put while they are found.
   const DirectLooks::Pilcrow& pilcrow = looks.pilcrow_of(form, context, direct.shell);
   std::shared_ptr<ReadyPilcrow> ready;
+  // The JSON run records are made only for a pilcrow that is not made ready.
+  std::optional<json::Array> run_records;
   if (drained && (every_run_seen || controls) && pilcrow.slots && pilcrow.shape != nullptr) {
     ready = std::make_shared<ReadyPilcrow>();
     ready->shape = pilcrow.shape;
     if (!controls) ready->runs.reserve(content.size());
-    run_records.reset();
+  } else if (!controls) {
+    run_records.emplace();
+    run_records->reserve(content.size());
   }
   size_t next_run = 0;
   size_t next_control = 0;

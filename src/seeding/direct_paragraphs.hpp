@@ -231,9 +231,12 @@ bool collect_fonts_finding_ordered(const json::Value& value, FontNames& fonts);
 // a sixth of an export's allocations. Its text segments then also share their look's converted
 // attributes (SeededSegment::shared_attributes) instead of each holding a copy. A paragraph
 // holding controls has no run records, as on the other road, and each control's embed carries
-// the payload inline_sdt_payload makes of it, its property keys read with `table`.
+// the payload inline_sdt_payload makes of it, its property keys read with `table`. With `into`,
+// the segments are appended there (the story's own list) instead of to the paragraph's: such a
+// paragraph holds neither anchors nor breaks, so nothing reads them before they join the story.
 SeededParagraph seed_direct_paragraph(const json::Value& form, const DirectParagraph& direct,
                                       const StyleContext& context, DirectLooks& looks, bool drained = false,
-                                      const FormattingKeyTable* table = nullptr);
+                                      const FormattingKeyTable* table = nullptr,
+                                      std::vector<SeededSegment>* into = nullptr);
 
 }  // namespace qmd::seeding

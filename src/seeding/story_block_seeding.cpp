@@ -189,8 +189,11 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
   StoryBlockSource& blocks = given_blocks ? source : synthetic;
 
   BlockCounters counters;
-  std::vector<BlockIdentity> identities;
   std::vector<std::optional<std::string>> keys;
+  // Per block: a paragraph with an id of its own (its identity is its key).
+  std::vector<uint8_t> identified;
+  keys.reserve(blocks.size());
+  identified.reserve(blocks.size());
   bool has_raw = false;
   LastBlock last = LastBlock::unset;
   FieldResultBlockMap field_results;
@@ -257,34 +260,47 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
     std::optional<std::string> key = block_key(counters, story_id, block);
     if (!key) {
       has_raw = true;
-      identities.emplace_back(block_identity::Raw{});
+      identified.push_back(0);
       keys.emplace_back();
       seed_raw_block(context, story_id, block, i);
       continue;
     }
-    keys.push_back(key);
     const std::string* type = string_of(member(block, "type"));
     if (type != nullptr && *type == "paragraph") {
       const std::string* para_id = string_of(member(block, "paraId"));
-      identities.emplace_back(para_id != nullptr && !para_id->empty() ? BlockIdentity(*key)
-                                                                      : BlockIdentity(block_identity::None{}));
+      identified.push_back(para_id != nullptr && !para_id->empty() ? 1 : 0);
       SeededParagraph* prepared = ahead_at < ahead.size() && ahead[ahead_at] ? &*ahead[ahead_at] : nullptr;
       seed_paragraph_block(context, story_index, blocks, block, i, *key, given_blocks, options.break_embeds, counters,
                            field_results, prepared, direct_paragraph(context, blocks, i, block), &looks, drained);
       if (prepared != nullptr) ahead[ahead_at].reset();
       last = LastBlock::paragraph;
     } else if (type != nullptr && *type == "table") {
-      identities.emplace_back(block_identity::None{});
+      identified.push_back(0);
       seed_table_block(context, story_index, block, i, *key, table_number, field_results);
       last = LastBlock::table;
     } else {
-      identities.emplace_back(block_identity::None{});
+      identified.push_back(0);
       seed_block_control(context, story_index, block, i, *key, options);
       last = LastBlock::control;
     }
+    // Read only when the story holds raw XML, known once every block is met; kept by moving.
+    keys.push_back(std::move(key));
   }
 
   if (has_raw) {
+    // A raw block's identity is Raw, a paragraph with an id of its own is known by its key, and
+    // every other block by none.
+    std::vector<BlockIdentity> identities;
+    identities.reserve(keys.size());
+    for (size_t b = 0; b < keys.size(); ++b) {
+      if (!keys[b]) {
+        identities.emplace_back(block_identity::Raw{});
+      } else if (identified[b] != 0) {
+        identities.emplace_back(*keys[b]);
+      } else {
+        identities.emplace_back(block_identity::None{});
+      }
+    }
     context.paragraph_ids.insert_or_assign(story_id, std::move(identities));
     context.working.block_keys.insert_or_assign(story_id, std::move(keys));
   }
