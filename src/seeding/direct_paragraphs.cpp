@@ -225,6 +225,22 @@ bool same_optional(const std::optional<Value>& kept, const Value* v) {
 
 }  // namespace
 
+const std::optional<Value>& DirectLooks::style_runs_of(const Value& form, const StyleContext& styles, uint64_t shell) {
+  if (shell == 0) {
+    unshared_runs_ = paragraph_style_runs(styles, form);
+    return unshared_runs_;
+  }
+  const Value* overlay = styles.paragraph_overlay ? &*styles.paragraph_overlay : nullptr;
+  const StyleRunsEntry* known = style_runs_.find_if(
+      [&](const StyleRunsEntry& e) { return e.shell == shell && same_optional(e.overlay, overlay); });
+  if (known != nullptr) return known->runs;
+  StyleRunsEntry fresh;
+  fresh.shell = shell;
+  if (overlay != nullptr) fresh.overlay = *overlay;
+  fresh.runs = paragraph_style_runs(styles, form);
+  return style_runs_.keep(std::move(fresh)).runs;
+}
+
 const DirectLooks::Pilcrow& DirectLooks::pilcrow_of(const Value& form, const StyleContext& styles) {
   return pilcrow_of(form, styles, 0);
 }
@@ -451,7 +467,7 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
                                       std::vector<SeededSegment>* into) {
   static const FormattingKeyTable kNoKeys;
   SeededParagraph out;
-  const std::optional<Value> base = paragraph_style_runs(context, form);
+  const std::optional<Value>& base = looks.style_runs_of(form, context, direct.shell);
   const Value* base_formatting = base ? &*base : nullptr;
 
   const std::vector<docx::ParagraphContentItem>& content = direct.model->content;

@@ -159,6 +159,12 @@ class DirectLooks {
   const Pilcrow& pilcrow_of(const json::Value& form, const StyleContext& styles, uint64_t shell);
   static constexpr const auto& kSlotKeys = kPilcrowSlotKeys;
 
+  // paragraph_style_runs of the paragraph whose form without runs is `form`: the run formatting
+  // its style gives, which is the same for every form of one shell (DirectParagraph::shell, 0
+  // for none) under one overlay, derived once for them. Stays put until the next call.
+  const std::optional<json::Value>& style_runs_of(const json::Value& form, const StyleContext& styles,
+                                                  uint64_t shell);
+
   // The members of a paragraph's form its pilcrow entries are made of, its content aside.
   static constexpr size_t kPilcrowKeys = 6;
 
@@ -175,9 +181,17 @@ class DirectLooks {
     // The shell number of the form last found to hold `members` (0 for none).
     uint64_t shell = 0;
   };
+  struct StyleRunsEntry {
+    uint64_t shell = 0;
+    std::optional<json::Value> overlay;
+    std::optional<json::Value> runs;
+  };
   static constexpr size_t kSize = 16;
   RecentRing<Entry, kSize> entries_;
   RecentRing<PilcrowEntry, kSize> pilcrows_;
+  RecentRing<StyleRunsEntry, kSize> style_runs_;
+  // The runs of a form of no shell, made afresh at every call.
+  std::optional<json::Value> unshared_runs_;
 };
 
 // The paragraphs of plain runs inside tables and block controls, by the address of their form

@@ -150,18 +150,28 @@ void record_child_path(SeedContext& context, std::string_view parent, const std:
 
 uint32_t segment_units(const SeededSegment& segment) { return segment.is_text() ? segment.length : 1; }
 
-std::optional<std::string> block_key(BlockCounters& counters, std::string_view story_id, const Value& block) {
-  const std::string* type = string_of(member(block, "type"));
+namespace {
+
+// block_key of a block whose "type" and, for a paragraph, "paraId" strings are read already.
+std::optional<std::string> block_key_of(BlockCounters& counters, std::string_view story_id, const Value& block,
+                                        const std::string* type, const std::string* para_id) {
   if (type != nullptr && *type == "rawXml") return std::nullopt;
-  std::string key(story_id);
   if (type != nullptr && *type == "paragraph") {
-    const std::string* para_id = string_of(member(block, "paraId"));
     const uint64_t number = counters.paragraphs++;
     if (para_id != nullptr && !para_id->empty() && !is_truthy(member(block, "repeatedParaId"))) return *para_id;
-    return key.append(":p").append(std::to_string(number));
+    return std::string(story_id).append(":p").append(std::to_string(number));
   }
-  if (type != nullptr && *type == "table") return key.append(":t").append(std::to_string(counters.tables++));
-  return key.append(":sdt").append(std::to_string(counters.others++));
+  if (type != nullptr && *type == "table")
+    return std::string(story_id).append(":t").append(std::to_string(counters.tables++));
+  return std::string(story_id).append(":sdt").append(std::to_string(counters.others++));
+}
+
+}  // namespace
+
+std::optional<std::string> block_key(BlockCounters& counters, std::string_view story_id, const Value& block) {
+  const std::string* type = string_of(member(block, "type"));
+  const std::string* para_id = type != nullptr && *type == "paragraph" ? string_of(member(block, "paraId")) : nullptr;
+  return block_key_of(counters, story_id, block, type, para_id);
 }
 
 uint32_t story_length(SeededStory& story) {
@@ -257,7 +267,11 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
     const uint64_t ahead_at = i - ahead_first;
     const Value& block = window[at];
     const uint64_t table_number = counters.tables;
-    std::optional<std::string> key = block_key(counters, story_id, block);
+    // Each member is looked up once for the key and the block's seeding alike.
+    const std::string* type = string_of(member(block, "type"));
+    const bool paragraph = type != nullptr && *type == "paragraph";
+    const std::string* para_id = paragraph ? string_of(member(block, "paraId")) : nullptr;
+    std::optional<std::string> key = block_key_of(counters, story_id, block, type, para_id);
     if (!key) {
       has_raw = true;
       identified.push_back(0);
@@ -265,9 +279,7 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
       seed_raw_block(context, story_id, block, i);
       continue;
     }
-    const std::string* type = string_of(member(block, "type"));
-    if (type != nullptr && *type == "paragraph") {
-      const std::string* para_id = string_of(member(block, "paraId"));
+    if (paragraph) {
       identified.push_back(para_id != nullptr && !para_id->empty() ? 1 : 0);
       SeededParagraph* prepared = ahead_at < ahead.size() && ahead[ahead_at] ? &*ahead[ahead_at] : nullptr;
       seed_paragraph_block(context, story_index, blocks, block, i, *key, given_blocks, options.break_embeds, counters,
