@@ -152,6 +152,8 @@ namespace {
 // Numbers the shells of every FormattingForms of the process: each window's pieces keep their
 // own, and a number read by the seeding must never be another shell's.
 std::atomic<uint64_t> last_shell_number{0};
+// The same for the style runs DirectLooks derives.
+std::atomic<uint64_t> last_style_runs_number{0};
 
 bool holds_move(const Value& form) {
   return walk_values(form, [](const Value& v) {
@@ -189,14 +191,18 @@ Value FormattingForms::paragraph_form(const docx::Paragraph& paragraph, bool& re
 }
 
 const DirectRunLook& DirectLooks::look_of(const FormattingForm& formatting, const Value* base,
-                                          const StyleTable& styles) {
-  const Entry* known = entries_.find_if([&](const Entry& e) {
+                                          const StyleTable& styles, uint64_t base_number) {
+  Entry* known = entries_.find_if([&](const Entry& e) {
     if (e.formatting != formatting || e.base.has_value() != (base != nullptr)) return false;
-    return base == nullptr || identical(*e.base, *base);
+    return base == nullptr || (base_number != 0 && e.base_number == base_number) || identical(*e.base, *base);
   });
-  if (known != nullptr) return known->look;
+  if (known != nullptr) {
+    if (base_number != 0) known->base_number = base_number;
+    return known->look;
+  }
   Entry fresh;
   fresh.formatting = formatting;
+  fresh.base_number = base_number;
   if (base != nullptr) fresh.base = *base;
   fresh.look.marks = formatting_run_marks(formatting.get(), base, styles);
   fresh.look.attributes = marks_to_attributes(fresh.look.marks);
@@ -225,9 +231,10 @@ bool same_optional(const std::optional<Value>& kept, const Value* v) {
 
 }  // namespace
 
-const std::optional<Value>& DirectLooks::style_runs_of(const Value& form, const StyleContext& styles, uint64_t shell) {
+const DirectLooks::StyleRuns& DirectLooks::style_runs_of(const Value& form, const StyleContext& styles,
+                                                         uint64_t shell) {
   if (shell == 0) {
-    unshared_runs_ = paragraph_style_runs(styles, form);
+    unshared_runs_.runs = paragraph_style_runs(styles, form);
     return unshared_runs_;
   }
   const Value* overlay = styles.paragraph_overlay ? &*styles.paragraph_overlay : nullptr;
@@ -237,7 +244,8 @@ const std::optional<Value>& DirectLooks::style_runs_of(const Value& form, const 
   StyleRunsEntry fresh;
   fresh.shell = shell;
   if (overlay != nullptr) fresh.overlay = *overlay;
-  fresh.runs = paragraph_style_runs(styles, form);
+  fresh.runs.runs = paragraph_style_runs(styles, form);
+  fresh.runs.number = ++last_style_runs_number;
   return style_runs_.keep(std::move(fresh)).runs;
 }
 
@@ -467,8 +475,9 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
                                       std::vector<SeededSegment>* into) {
   static const FormattingKeyTable kNoKeys;
   SeededParagraph out;
-  const std::optional<Value>& base = looks.style_runs_of(form, context, direct.shell);
-  const Value* base_formatting = base ? &*base : nullptr;
+  const DirectLooks::StyleRuns& style_runs = looks.style_runs_of(form, context, direct.shell);
+  const Value* base_formatting = style_runs.runs ? &*style_runs.runs : nullptr;
+  const uint64_t base_number = style_runs.number;
 
   const std::vector<docx::ParagraphContentItem>& content = direct.model->content;
   // A paragraph holding a control keeps no run records, on either road.
@@ -527,7 +536,7 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
     }
     const docx::Run& run = *plain_run(item);
     const FormattingForm& formatting = direct.run_formatting[next_run++];
-    const DirectRunLook& look = looks.look_of(formatting, base_formatting, context.styles);
+    const DirectRunLook& look = looks.look_of(formatting, base_formatting, context.styles, base_number);
     const size_t first = segments.size();
     // The record's text is the run's texts and tabs together, made at its size at once.
     size_t run_bytes = 0;

@@ -140,7 +140,10 @@ struct DirectRunLook {
 // key). Holds the forms it keys on, so an address it keeps is never another form's.
 class DirectLooks {
  public:
-  const DirectRunLook& look_of(const FormattingForm& formatting, const json::Value* base, const StyleTable& styles);
+  // `base_number`, when not 0, is the StyleRuns::number `base` came with: a look found for a base
+  // of that number is taken without comparing the two bases' values.
+  const DirectRunLook& look_of(const FormattingForm& formatting, const json::Value* base, const StyleTable& styles,
+                               uint64_t base_number = 0);
 
   // The pilcrow entries of a paragraph of plain runs whose form without runs is `form`, before
   // its run records: of such a paragraph the pilcrow reads nothing else but the members keyed on
@@ -161,9 +164,13 @@ class DirectLooks {
 
   // paragraph_style_runs of the paragraph whose form without runs is `form`: the run formatting
   // its style gives, which is the same for every form of one shell (DirectParagraph::shell, 0
-  // for none) under one overlay, derived once for them. Stays put until the next call.
-  const std::optional<json::Value>& style_runs_of(const json::Value& form, const StyleContext& styles,
-                                                  uint64_t shell);
+  // for none) under one overlay, derived once for them, with a number no other runs derived in
+  // the process have (0 for those of no shell). Stays put until the next call.
+  struct StyleRuns {
+    std::optional<json::Value> runs;
+    uint64_t number = 0;
+  };
+  const StyleRuns& style_runs_of(const json::Value& form, const StyleContext& styles, uint64_t shell);
 
   // The members of a paragraph's form its pilcrow entries are made of, its content aside.
   static constexpr size_t kPilcrowKeys = 6;
@@ -172,6 +179,8 @@ class DirectLooks {
   struct Entry {
     FormattingForm formatting;
     std::optional<json::Value> base;
+    // The StyleRuns::number of the base last found to hold `base` (0 for none).
+    uint64_t base_number = 0;
     DirectRunLook look;
   };
   struct PilcrowEntry {
@@ -184,14 +193,14 @@ class DirectLooks {
   struct StyleRunsEntry {
     uint64_t shell = 0;
     std::optional<json::Value> overlay;
-    std::optional<json::Value> runs;
+    StyleRuns runs;
   };
   static constexpr size_t kSize = 16;
   RecentRing<Entry, kSize> entries_;
   RecentRing<PilcrowEntry, kSize> pilcrows_;
   RecentRing<StyleRunsEntry, kSize> style_runs_;
   // The runs of a form of no shell, made afresh at every call.
-  std::optional<json::Value> unshared_runs_;
+  StyleRuns unshared_runs_;
 };
 
 // The paragraphs of plain runs inside tables and block controls, by the address of their form
