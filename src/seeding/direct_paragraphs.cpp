@@ -549,11 +549,15 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
     // text_segment's segments, the marks' attributes taken from the look.
     const auto add_segment = [&](std::string_view text) {
       SeededSegment& segment = segments.emplace_back();
-      segment.length = saturating_units(qmd::utf16_length(text));
       segment.content.emplace<std::string>(text);
       if (drained) {
+        // The drain joins the segment's text to its run's without measuring it again.
+        const qmd::Utf16Measure measure = qmd::measure_utf16(text);
+        segment.length = saturating_units(measure.units);
+        segment.measured = measure.well_formed && measure.units < UINT32_MAX;
         segment.shared_attributes = look.attribute_shape;
       } else {
+        segment.length = saturating_units(qmd::utf16_length(text));
         segment.attributes = look.attributes;
         segment.marks = look.marks;
       }
