@@ -152,6 +152,8 @@ namespace {
 // Numbers the shells of every FormattingForms of the process: each window's pieces keep their
 // own, and a number read by the seeding must never be another shell's.
 std::atomic<uint64_t> last_shell_number{0};
+// The same for the style runs DirectLooks derives.
+std::atomic<uint64_t> last_style_runs_number{0};
 
 bool holds_move(const Value& form) {
   return walk_values(form, [](const Value& v) {
@@ -189,14 +191,18 @@ Value FormattingForms::paragraph_form(const docx::Paragraph& paragraph, bool& re
 }
 
 const DirectRunLook& DirectLooks::look_of(const FormattingForm& formatting, const Value* base,
-                                          const StyleTable& styles) {
-  const Entry* known = entries_.find_if([&](const Entry& e) {
+                                          const StyleTable& styles, uint64_t base_number) {
+  Entry* known = entries_.find_if([&](const Entry& e) {
     if (e.formatting != formatting || e.base.has_value() != (base != nullptr)) return false;
-    return base == nullptr || identical(*e.base, *base);
+    return base == nullptr || (base_number != 0 && e.base_number == base_number) || identical(*e.base, *base);
   });
-  if (known != nullptr) return known->look;
+  if (known != nullptr) {
+    if (base_number != 0) known->base_number = base_number;
+    return known->look;
+  }
   Entry fresh;
   fresh.formatting = formatting;
+  fresh.base_number = base_number;
   if (base != nullptr) fresh.base = *base;
   fresh.look.marks = formatting_run_marks(formatting.get(), base, styles);
   fresh.look.attributes = marks_to_attributes(fresh.look.marks);
@@ -224,6 +230,24 @@ bool same_optional(const std::optional<Value>& kept, const Value* v) {
 }
 
 }  // namespace
+
+const DirectLooks::StyleRuns& DirectLooks::style_runs_of(const Value& form, const StyleContext& styles,
+                                                         uint64_t shell) {
+  if (shell == 0) {
+    unshared_runs_.runs = paragraph_style_runs(styles, form);
+    return unshared_runs_;
+  }
+  const Value* overlay = styles.paragraph_overlay ? &*styles.paragraph_overlay : nullptr;
+  const StyleRunsEntry* known = style_runs_.find_if(
+      [&](const StyleRunsEntry& e) { return e.shell == shell && same_optional(e.overlay, overlay); });
+  if (known != nullptr) return known->runs;
+  StyleRunsEntry fresh;
+  fresh.shell = shell;
+  if (overlay != nullptr) fresh.overlay = *overlay;
+  fresh.runs.runs = paragraph_style_runs(styles, form);
+  fresh.runs.number = ++last_style_runs_number;
+  return style_runs_.keep(std::move(fresh)).runs;
+}
 
 const DirectLooks::Pilcrow& DirectLooks::pilcrow_of(const Value& form, const StyleContext& styles) {
   return pilcrow_of(form, styles, 0);
@@ -447,23 +471,21 @@ json::Object direct_control_payload(const docx::InlineSdt& control, const Direct
 }  // namespace
 
 SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& direct, const StyleContext& context,
-                                      DirectLooks& looks, bool drained, const FormattingKeyTable* table) {
+                                      DirectLooks& looks, bool drained, const FormattingKeyTable* table,
+                                      std::vector<SeededSegment>* into) {
   static const FormattingKeyTable kNoKeys;
   SeededParagraph out;
-  const std::optional<Value> base = paragraph_style_runs(context, form);
-  const Value* base_formatting = base ? &*base : nullptr;
+  const DirectLooks::StyleRuns& style_runs = looks.style_runs_of(form, context, direct.shell);
+  const Value* base_formatting = style_runs.runs ? &*style_runs.runs : nullptr;
+  const uint64_t base_number = style_runs.number;
 
   const std::vector<docx::ParagraphContentItem>& content = direct.model->content;
   // A paragraph holding a control keeps no run records, on either road.
   const bool controls = !direct.control_properties.empty();
-  std::optional<json::Array> run_records;
-  if (!controls) {
-    run_records.emplace();
-    run_records->reserve(content.size());
-  }
-  std::vector<SeededSegment>& segments = out.segments;
+  std::vector<SeededSegment>& segments = into != nullptr ? *into : out.segments;
   // A segment per text and tab at most, and one per control, each made in its place: a segment
-  // is large, and a paragraph's few would otherwise move with every growth.
+  // is large, and a paragraph's few would otherwise move with every growth. A story's list grows
+  // by doubling: room made for each paragraph alone would move the whole list every time.
   size_t pieces = 0;
   // A run without a segment has a record of its own shape, which only the JSON road makes.
   bool every_run_seen = true;
@@ -480,17 +502,25 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
                        return text == nullptr || !text->text.empty();
                      });
   }
-  segments.reserve(pieces);
+  if (into == nullptr) {
+    segments.reserve(pieces);
+  } else if (segments.size() + pieces > segments.capacity()) {
+    segments.reserve(std::max(segments.size() + pieces, 2 * segments.capacity()));
+  }
   // The pilcrow's entries are those of the paragraph without runs, which are the same for every
   // paragraph of one formatting, and its run records, each already stripped of nulls. The ring
   // the runs' looks are kept in is another, so the entry stays put while they are found.
   const DirectLooks::Pilcrow& pilcrow = looks.pilcrow_of(form, context, direct.shell);
   std::shared_ptr<ReadyPilcrow> ready;
+  // The JSON run records are made only for a pilcrow that is not made ready.
+  std::optional<json::Array> run_records;
   if (drained && (every_run_seen || controls) && pilcrow.slots && pilcrow.shape != nullptr) {
     ready = std::make_shared<ReadyPilcrow>();
     ready->shape = pilcrow.shape;
     if (!controls) ready->runs.reserve(content.size());
-    run_records.reset();
+  } else if (!controls) {
+    run_records.emplace();
+    run_records->reserve(content.size());
   }
   size_t next_run = 0;
   size_t next_control = 0;
@@ -506,7 +536,7 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
     }
     const docx::Run& run = *plain_run(item);
     const FormattingForm& formatting = direct.run_formatting[next_run++];
-    const DirectRunLook& look = looks.look_of(formatting, base_formatting, context.styles);
+    const DirectRunLook& look = looks.look_of(formatting, base_formatting, context.styles, base_number);
     const size_t first = segments.size();
     // The record's text is the run's texts and tabs together, made at its size at once.
     size_t run_bytes = 0;
@@ -519,11 +549,15 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
     // text_segment's segments, the marks' attributes taken from the look.
     const auto add_segment = [&](std::string_view text) {
       SeededSegment& segment = segments.emplace_back();
-      segment.length = saturating_units(qmd::utf16_length(text));
       segment.content.emplace<std::string>(text);
       if (drained) {
+        // The drain joins the segment's text to its run's without measuring it again.
+        const qmd::Utf16Measure measure = qmd::measure_utf16(text);
+        segment.length = saturating_units(measure.units);
+        segment.measured = measure.well_formed && measure.units < UINT32_MAX;
         segment.shared_attributes = look.attribute_shape;
       } else {
+        segment.length = saturating_units(qmd::utf16_length(text));
         segment.attributes = look.attributes;
         segment.marks = look.marks;
       }

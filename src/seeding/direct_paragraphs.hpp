@@ -140,7 +140,10 @@ struct DirectRunLook {
 // key). Holds the forms it keys on, so an address it keeps is never another form's.
 class DirectLooks {
  public:
-  const DirectRunLook& look_of(const FormattingForm& formatting, const json::Value* base, const StyleTable& styles);
+  // `base_number`, when not 0, is the StyleRuns::number `base` came with: a look found for a base
+  // of that number is taken without comparing the two bases' values.
+  const DirectRunLook& look_of(const FormattingForm& formatting, const json::Value* base, const StyleTable& styles,
+                               uint64_t base_number = 0);
 
   // The pilcrow entries of a paragraph of plain runs whose form without runs is `form`, before
   // its run records: of such a paragraph the pilcrow reads nothing else but the members keyed on
@@ -159,6 +162,16 @@ class DirectLooks {
   const Pilcrow& pilcrow_of(const json::Value& form, const StyleContext& styles, uint64_t shell);
   static constexpr const auto& kSlotKeys = kPilcrowSlotKeys;
 
+  // paragraph_style_runs of the paragraph whose form without runs is `form`: the run formatting
+  // its style gives, which is the same for every form of one shell (DirectParagraph::shell, 0
+  // for none) under one overlay, derived once for them, with a number no other runs derived in
+  // the process have (0 for those of no shell). Stays put until the next call.
+  struct StyleRuns {
+    std::optional<json::Value> runs;
+    uint64_t number = 0;
+  };
+  const StyleRuns& style_runs_of(const json::Value& form, const StyleContext& styles, uint64_t shell);
+
   // The members of a paragraph's form its pilcrow entries are made of, its content aside.
   static constexpr size_t kPilcrowKeys = 6;
 
@@ -166,6 +179,8 @@ class DirectLooks {
   struct Entry {
     FormattingForm formatting;
     std::optional<json::Value> base;
+    // The StyleRuns::number of the base last found to hold `base` (0 for none).
+    uint64_t base_number = 0;
     DirectRunLook look;
   };
   struct PilcrowEntry {
@@ -175,9 +190,17 @@ class DirectLooks {
     // The shell number of the form last found to hold `members` (0 for none).
     uint64_t shell = 0;
   };
+  struct StyleRunsEntry {
+    uint64_t shell = 0;
+    std::optional<json::Value> overlay;
+    StyleRuns runs;
+  };
   static constexpr size_t kSize = 16;
   RecentRing<Entry, kSize> entries_;
   RecentRing<PilcrowEntry, kSize> pilcrows_;
+  RecentRing<StyleRunsEntry, kSize> style_runs_;
+  // The runs of a form of no shell, made afresh at every call.
+  StyleRuns unshared_runs_;
 };
 
 // The paragraphs of plain runs inside tables and block controls, by the address of their form
@@ -231,9 +254,12 @@ bool collect_fonts_finding_ordered(const json::Value& value, FontNames& fonts);
 // a sixth of an export's allocations. Its text segments then also share their look's converted
 // attributes (SeededSegment::shared_attributes) instead of each holding a copy. A paragraph
 // holding controls has no run records, as on the other road, and each control's embed carries
-// the payload inline_sdt_payload makes of it, its property keys read with `table`.
+// the payload inline_sdt_payload makes of it, its property keys read with `table`. With `into`,
+// the segments are appended there (the story's own list) instead of to the paragraph's: such a
+// paragraph holds neither anchors nor breaks, so nothing reads them before they join the story.
 SeededParagraph seed_direct_paragraph(const json::Value& form, const DirectParagraph& direct,
                                       const StyleContext& context, DirectLooks& looks, bool drained = false,
-                                      const FormattingKeyTable* table = nullptr);
+                                      const FormattingKeyTable* table = nullptr,
+                                      std::vector<SeededSegment>* into = nullptr);
 
 }  // namespace qmd::seeding

@@ -242,7 +242,7 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
 
   // A paragraph read from the model holds no run with changed properties, and its form's moves
   // are known from the form it repeats.
-  const Value* content = member(paragraph, "content");
+  const Value* content = direct != nullptr && direct->moves_free ? nullptr : member(paragraph, "content");
   if (!(direct != nullptr && direct->moves_free) &&
       collect_paragraph_moves(paragraph, content, context.working.move_keys))
     context.tracked_run_formatting.emplace(story_id, key);
@@ -261,9 +261,10 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
   SeededParagraph made = [&] {
     if (prepared != nullptr) return SeededParagraph{};
     if (direct != nullptr) {
+      // Its segments go straight into the story, where no break embed stands before them.
       DirectLooks own;
       return seed_direct_paragraph(paragraph, *direct, context.styles, looks != nullptr ? *looks : own, drained,
-                                   &order_texts(context));
+                                   &order_texts(context), &story.segments);
     }
     return seed_paragraph(paragraph, context.styles, order_texts(context));
   }();

@@ -55,6 +55,10 @@ struct SeededSegment {
   std::shared_ptr<const AttributeShape> shared_attributes = nullptr;
   // Story positions: UTF-16 units of a text, 1 for an embed, 2 for an inline content control.
   uint32_t length = 0;
+  // A text segment of a story made into its content as it is seeded whose text is well-formed
+  // and `length` units exactly (measure_utf16): joined to others like it, the run needs no
+  // measure of its own.
+  bool measured = false;
 
   bool is_text() const { return content.index() == 0; }
   const std::string& text() const { return std::get<std::string>(content); }

@@ -150,18 +150,28 @@ void record_child_path(SeedContext& context, std::string_view parent, const std:
 
 uint32_t segment_units(const SeededSegment& segment) { return segment.is_text() ? segment.length : 1; }
 
-std::optional<std::string> block_key(BlockCounters& counters, std::string_view story_id, const Value& block) {
-  const std::string* type = string_of(member(block, "type"));
+namespace {
+
+// block_key of a block whose "type" and, for a paragraph, "paraId" strings are read already.
+std::optional<std::string> block_key_of(BlockCounters& counters, std::string_view story_id, const Value& block,
+                                        const std::string* type, const std::string* para_id) {
   if (type != nullptr && *type == "rawXml") return std::nullopt;
-  std::string key(story_id);
   if (type != nullptr && *type == "paragraph") {
-    const std::string* para_id = string_of(member(block, "paraId"));
     const uint64_t number = counters.paragraphs++;
     if (para_id != nullptr && !para_id->empty() && !is_truthy(member(block, "repeatedParaId"))) return *para_id;
-    return key.append(":p").append(std::to_string(number));
+    return std::string(story_id).append(":p").append(std::to_string(number));
   }
-  if (type != nullptr && *type == "table") return key.append(":t").append(std::to_string(counters.tables++));
-  return key.append(":sdt").append(std::to_string(counters.others++));
+  if (type != nullptr && *type == "table")
+    return std::string(story_id).append(":t").append(std::to_string(counters.tables++));
+  return std::string(story_id).append(":sdt").append(std::to_string(counters.others++));
+}
+
+}  // namespace
+
+std::optional<std::string> block_key(BlockCounters& counters, std::string_view story_id, const Value& block) {
+  const std::string* type = string_of(member(block, "type"));
+  const std::string* para_id = type != nullptr && *type == "paragraph" ? string_of(member(block, "paraId")) : nullptr;
+  return block_key_of(counters, story_id, block, type, para_id);
 }
 
 uint32_t story_length(SeededStory& story) {
@@ -189,8 +199,11 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
   StoryBlockSource& blocks = given_blocks ? source : synthetic;
 
   BlockCounters counters;
-  std::vector<BlockIdentity> identities;
   std::vector<std::optional<std::string>> keys;
+  // Per block: a paragraph with an id of its own (its identity is its key).
+  std::vector<uint8_t> identified;
+  keys.reserve(blocks.size());
+  identified.reserve(blocks.size());
   bool has_raw = false;
   LastBlock last = LastBlock::unset;
   FieldResultBlockMap field_results;
@@ -254,37 +267,52 @@ Status<std::string> seed_story_blocks(SeedContext& context, std::string story_id
     const uint64_t ahead_at = i - ahead_first;
     const Value& block = window[at];
     const uint64_t table_number = counters.tables;
-    std::optional<std::string> key = block_key(counters, story_id, block);
+    // Each member is looked up once for the key and the block's seeding alike.
+    const std::string* type = string_of(member(block, "type"));
+    const bool paragraph = type != nullptr && *type == "paragraph";
+    const std::string* para_id = paragraph ? string_of(member(block, "paraId")) : nullptr;
+    std::optional<std::string> key = block_key_of(counters, story_id, block, type, para_id);
     if (!key) {
       has_raw = true;
-      identities.emplace_back(block_identity::Raw{});
+      identified.push_back(0);
       keys.emplace_back();
       seed_raw_block(context, story_id, block, i);
       continue;
     }
-    keys.push_back(key);
-    const std::string* type = string_of(member(block, "type"));
-    if (type != nullptr && *type == "paragraph") {
-      const std::string* para_id = string_of(member(block, "paraId"));
-      identities.emplace_back(para_id != nullptr && !para_id->empty() ? BlockIdentity(*key)
-                                                                      : BlockIdentity(block_identity::None{}));
+    if (paragraph) {
+      identified.push_back(para_id != nullptr && !para_id->empty() ? 1 : 0);
       SeededParagraph* prepared = ahead_at < ahead.size() && ahead[ahead_at] ? &*ahead[ahead_at] : nullptr;
       seed_paragraph_block(context, story_index, blocks, block, i, *key, given_blocks, options.break_embeds, counters,
                            field_results, prepared, direct_paragraph(context, blocks, i, block), &looks, drained);
       if (prepared != nullptr) ahead[ahead_at].reset();
       last = LastBlock::paragraph;
     } else if (type != nullptr && *type == "table") {
-      identities.emplace_back(block_identity::None{});
+      identified.push_back(0);
       seed_table_block(context, story_index, block, i, *key, table_number, field_results);
       last = LastBlock::table;
     } else {
-      identities.emplace_back(block_identity::None{});
+      identified.push_back(0);
       seed_block_control(context, story_index, block, i, *key, options);
       last = LastBlock::control;
     }
+    // Read only when the story holds raw XML, known once every block is met; kept by moving.
+    keys.push_back(std::move(key));
   }
 
   if (has_raw) {
+    // A raw block's identity is Raw, a paragraph with an id of its own is known by its key, and
+    // every other block by none.
+    std::vector<BlockIdentity> identities;
+    identities.reserve(keys.size());
+    for (size_t b = 0; b < keys.size(); ++b) {
+      if (!keys[b]) {
+        identities.emplace_back(block_identity::Raw{});
+      } else if (identified[b] != 0) {
+        identities.emplace_back(*keys[b]);
+      } else {
+        identities.emplace_back(block_identity::None{});
+      }
+    }
     context.paragraph_ids.insert_or_assign(story_id, std::move(identities));
     context.working.block_keys.insert_or_assign(story_id, std::move(keys));
   }

@@ -237,12 +237,17 @@ class InsertionBuilder {
           pending_attributes_ = std::move(segment.attributes);
         }
       }
-      // A run of one segment takes its text rather than a copy.
+      // A run of one segment takes its text rather than a copy. Well-formed texts joined are
+      // well-formed, their units the sum of theirs.
       std::string& text = std::get<std::string>(segment.content);
       if (pending_text_.empty()) {
         pending_text_ = std::move(text);
+        pending_measured_ = segment.measured;
+        pending_units_ = segment.length;
       } else {
         pending_text_ += text;
+        pending_measured_ = pending_measured_ && segment.measured;
+        pending_units_ += segment.length;
       }
       return Ok{};
     }
@@ -270,8 +275,11 @@ class InsertionBuilder {
   // An empty pending run keeps its attributes: the next text segment is not compared with them.
   Status<std::string> flush() {
     if (pending_text_.empty()) return Ok{};
-    // One pass gives both the run's length and whether it decodes alike beside its neighbours.
-    const qmd::Utf16Measure measure = qmd::measure_utf16(pending_text_);
+    // One pass gives both the run's length and whether it decodes alike beside its neighbours;
+    // a run of measured segments alone is known without it.
+    const qmd::Utf16Measure measure = pending_measured_ ? qmd::Utf16Measure{pending_units_, true}
+                                                        : qmd::measure_utf16(pending_text_);
+    pending_measured_ = false;
     std::string text = std::move(pending_text_);
     pending_text_.clear();
     SharedMap attributes;
@@ -305,6 +313,10 @@ class InsertionBuilder {
   Sink& sink_;
   uint32_t position_ = 0;
   std::string pending_text_;
+  // Whether every segment of the pending text was measured (SeededSegment::measured), and the
+  // sum of their units.
+  bool pending_measured_ = false;
+  uint64_t pending_units_ = 0;
   // The pending run's attributes: a look's shared ones, else its own.
   json::Object pending_attributes_;
   std::shared_ptr<const AttributeShape> pending_shape_;

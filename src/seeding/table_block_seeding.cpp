@@ -113,11 +113,8 @@ bool has_visible_content(const Value& content, const DirectForms* directs) {
 bool direct_has_visible_content(const Value& form, const DirectParagraph& direct) {
   // The form holds everything of the paragraph but its runs and controls; of a run of text and
   // tabs the walk meets its formatting and its texts, of a control its properties and its items.
-  if (has_visible_content(form)) return true;
-  for (const FormattingForm& formatting : direct.run_formatting)
-    if (formatting != nullptr && has_visible_content(*formatting)) return true;
-  for (const FormattingForm& properties : direct.control_properties)
-    if (has_visible_content(*properties)) return true;
+  // Whether any of them shows is all that is asked, so the runs' texts, which nearly always
+  // settle it, are read before any form is walked.
   bool visible = false;
   for_each_direct_run(direct, [&visible](const docx::Run& run) {
     for (const docx::RunContent& element : run.content) {
@@ -125,7 +122,12 @@ bool direct_has_visible_content(const Value& form, const DirectParagraph& direct
       if (text != nullptr && !text->text.empty()) visible = true;
     }
   });
-  return visible;
+  if (visible || has_visible_content(form)) return true;
+  for (const FormattingForm& formatting : direct.run_formatting)
+    if (formatting != nullptr && has_visible_content(*formatting)) return true;
+  for (const FormattingForm& properties : direct.control_properties)
+    if (has_visible_content(*properties)) return true;
+  return false;
 }
 
 namespace {

@@ -240,6 +240,76 @@ TEST(DirectParagraphSeeding, ShellNumbersStandForTheFormsOfOneShellAlone) {
   for (uint64_t n : b) EXPECT_TRUE(std::find(a.begin(), a.end(), n) == a.end()) << n;
 }
 
+// A paragraph style's runs are derived once for the forms of one shell under one overlay and
+// carry a number for that derivation alone; a run look found by that number is the look its own
+// base gives. A number standing for two derivations would give a paragraph another style's runs.
+TEST(DirectParagraphSeeding, StyleRunsAndTheirNumbersStandForOneShellAndOverlay) {
+  const std::string heading = R"(<w:pPr><w:pStyle w:val="Heading1"/></w:pPr>)";
+  std::string body;
+  for (int i = 0; i < 2; ++i) {
+    body += R"(<w:p w14:paraId="0E10000)" + std::to_string(i) + R"(">)" + heading + run("<w:i/>", "<w:t>h</w:t>") +
+            "</w:p>";
+    body += R"(<w:p w14:paraId="0F10000)" + std::to_string(i) + R"(">)" + run("<w:i/>", "<w:t>p</w:t>") + "</w:p>";
+  }
+  const std::string bytes = mixed_package(body + "<w:sectPr/>");
+  const docx::ParsedDocument model = open_bytes(bytes).model;
+  const source::PackagePartIndex index = part_index_of(bytes);
+  auto seeded = seed_document(model, &index);
+  ASSERT_TRUE(seeded.ok());
+  StyleContext styles = seeded->context.styles;
+  ASSERT_TRUE(styles.has_styles);
+  StyleContext overlaid = styles;
+  overlaid.paragraph_overlay = json::make_object({{"alignment", "center"}});
+
+  FormattingForms forms;
+  std::vector<json::Value> held;
+  std::vector<DirectParagraph> directs;
+  held.reserve(model.package.document.content.size());
+  for (const docx::BlockContent& block : model.package.document.content) {
+    DirectParagraph& d = directs.emplace_back();
+    std::optional<json::Value> form = direct_paragraph_form(*std::get<json::Shared<docx::Paragraph>>(block), d, forms);
+    ASSERT_TRUE(form.has_value());
+    held.push_back(std::move(*form));
+  }
+  ASSERT_EQ(held.size(), 4u);
+  DirectLooks looks;
+  std::vector<uint64_t> numbers;
+  for (const StyleContext* context : {&styles, &overlaid, &styles}) {
+    for (size_t i = 0; i < held.size(); ++i) {
+      const DirectLooks::StyleRuns& runs = looks.style_runs_of(held[i], *context, directs[i].shell);
+      const std::optional<json::Value> expected = paragraph_style_runs(*context, held[i]);
+      ASSERT_EQ(runs.runs.has_value(), expected.has_value());
+      if (expected) EXPECT_TRUE(identical(*runs.runs, *expected)) << i;
+      numbers.push_back(runs.number);
+      // The look the number finds is the look a fresh table derives from the same base.
+      const FormattingForm& italic = directs[i].run_formatting.at(0);
+      const json::Value* base = runs.runs ? &*runs.runs : nullptr;
+      const DirectRunLook& look = looks.look_of(italic, base, context->styles, runs.number);
+      DirectLooks fresh;
+      const DirectRunLook& own = fresh.look_of(italic, base, context->styles);
+      EXPECT_TRUE(look.attributes == own.attributes) << i;
+      EXPECT_TRUE(look.record == own.record) << i;
+    }
+  }
+  // The heading's and the plain paragraph's, then both again under the overlay: four
+  // derivations, the third pass finding the first's.
+  ASSERT_EQ(numbers.size(), 12u);
+  EXPECT_EQ(numbers[2], numbers[0]);
+  EXPECT_EQ(numbers[3], numbers[1]);
+  EXPECT_NE(numbers[0], numbers[1]);
+  EXPECT_NE(numbers[4], numbers[0]);
+  EXPECT_NE(numbers[5], numbers[1]);
+  EXPECT_NE(numbers[4], numbers[5]);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(numbers[8 + i], numbers[i]) << i;
+  // The fixture tells the styles apart: the heading's runs are bold, the plain paragraph's not.
+  DirectLooks apart;
+  const auto attributes_of = [&](size_t i) {
+    const DirectLooks::StyleRuns& runs = apart.style_runs_of(held[i], styles, directs[i].shell);
+    return apart.look_of(directs[i].run_formatting.at(0), runs.runs ? &*runs.runs : nullptr, styles.styles).attributes;
+  };
+  EXPECT_FALSE(attributes_of(0) == attributes_of(1));
+}
+
 // A body made into its content as it is seeded serves a session that reads no paragraph's record
 // and no block's origin: none is made, and what the session reads of the working block is the
 // same as when the body's segments are seeded whole.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/utf16.hpp"
 #include "docx_edit/story_writes.hpp"
 #include "docx_edit/value_conversion.hpp"
 #include "json/value_writer.hpp"
@@ -129,6 +130,45 @@ TEST(StoryInsertions, AFreshStoryReadsAsTheStoryOperations) {
   EXPECT_EQ(fresh->story.pieces[0].shared_attributes, fresh->story.pieces[2].shared_attributes);
   EXPECT_EQ(fresh->story.pieces[0].shared_attributes, fresh->story.pieces[4].shared_attributes);
   EXPECT_EQ(describe(edit::fresh_story_operations(std::move(fresh->story))), ops_of(segments(), groups));
+}
+
+// Segments measured when seeded make runs of the units and well-formedness the joined text's own
+// measure gives; a text not measured (malformed or not), in any place of a run, has the run
+// measured whole.
+TEST(StoryInsertions, MeasuredSegmentsMakeTheRunsTheirTextsMeasureAs) {
+  const auto measured = [](std::string t) {
+    SeededSegment s = text(t);
+    const Utf16Measure m = measure_utf16(t);
+    s.length = saturating_units(m.units);
+    s.measured = m.well_formed;
+    return s;
+  };
+  const auto unmeasured = [](std::string t) {
+    SeededSegment s = text(t);
+    s.length = saturating_units(utf16_length(t));
+    return s;
+  };
+  const std::vector<std::pair<const char*, std::vector<SeededSegment>>> cases = {
+      {"measured alone", {measured("caf\xC3\xA9 \xF0\x9F\x98\x80"), measured("\t")}},
+      {"a character split across segments", {measured("ab"), unmeasured("\xC3"), unmeasured("\xA9")}},
+      {"malformed first", {unmeasured("\xF0\x9F"), measured("x"), measured("y")}},
+      {"malformed last", {measured("x"), unmeasured("\xFF")}},
+      {"an empty text first", {unmeasured(""), measured("\xF0\x9F\x98\x80")}},
+  };
+  for (const auto& [name, segments] : cases) {
+    std::string joined;
+    for (const SeededSegment& s : segments) joined += s.text();
+    SeededStory story;
+    story.story_id = "body";
+    story.segments = segments;
+    auto fresh = build_fresh_story(std::move(story));
+    ASSERT_TRUE(fresh.ok()) << name;
+    ASSERT_EQ(fresh->story.pieces.size(), 1u) << name;
+    const Utf16Measure whole = measure_utf16(joined);
+    EXPECT_EQ(fresh->story.pieces[0].text, joined) << name;
+    EXPECT_EQ(fresh->story.well_formed, whole.well_formed) << name;
+    EXPECT_EQ(fresh->story.pieces[0].units, whole.well_formed ? whole.units : 0u) << name;
+  }
 }
 
 TEST(StoryInsertions, CommentAnchorsComeLastInGroupOrder) {
