@@ -184,7 +184,8 @@ std::vector<ScannedControl> scanned_controls(const XmlElement& root) {
   out.reserve(found.size());
   for (SourceControl& c : found) {
     out.push_back(ScannedControl{std::move(c.element_path), std::move(c.facts), std::move(c.paragraph_id),
-                                 edit::strip_sdt_placeholder_flag(c.properties_xml)});
+                                 c.properties_xml ? edit::strip_sdt_placeholder_flag_from(std::move(*c.properties_xml))
+                                                  : std::string()});
   }
   return out;
 }
