@@ -31,6 +31,9 @@ const std::string_view* prefix_binding(const xml::NamespaceScope& scope, std::st
 // prefix, and most carry no declarations.
 struct PrefixScratch {
   std::string text;
+  // Room the properties are written into before the kept text is made at its own size, so that a
+  // control's text does not grow through every length on the way.
+  std::string written;
   std::string asked;
   uint64_t asked_at = UINT64_MAX;
   bool answer = false;
@@ -140,7 +143,9 @@ bool sdt_properties_agree(const XmlElement& sdt, xml::NamespaceScope& scope, Pre
   bool read_bound = false;
   properties_xml.reset();
   if (const XmlElement* read = xml::child_by_local_name(sdt.children, "sdtPr")) {
-    properties_xml = xml::element_xml_string(*read);
+    scratch.written.clear();
+    xml::element_to_xml(*read, scratch.written);
+    properties_xml.emplace(scratch.written);
     for (const XmlNode& n : read->children) {
       if (!n.is_element()) continue;
       const XmlElement& p = n.as_element();
