@@ -281,4 +281,9 @@ std::string strip_sdt_placeholder_flag(std::optional<std::string_view> fragment)
   return std::string(*fragment);
 }
 
+std::string strip_sdt_placeholder_flag_from(std::string fragment) {
+  if (fragment.find(docx::kShowingPlaceholderName) == std::string::npos) return fragment;
+  return strip_sdt_placeholder_flag(std::string_view(fragment));
+}
+
 }  // namespace qmd::edit

@@ -45,5 +45,8 @@ Status<ValueConversionError> json_to_crdt_value_into(json::Value& v, crdt::Value
 // control reads the same whether or not it shows its placeholder. The fragment comes back
 // unchanged when it holds no flag or does not read as XML; no fragment gives the empty text.
 std::string strip_sdt_placeholder_flag(std::optional<std::string_view> fragment);
+// The same for a fragment the caller gives up: one without the flag comes back as it is, not
+// copied.
+std::string strip_sdt_placeholder_flag_from(std::string fragment);
 
 }  // namespace qmd::edit

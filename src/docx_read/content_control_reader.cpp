@@ -152,7 +152,7 @@ void read_child(const XmlElement& e, std::string_view local, const Theme* theme,
   } else if (local == "tag") {
     p.tag = text_of(value_of(e));
   } else if (local == "lock") {
-    p.lock = std::string(value_of(e).value_or("unlocked"));
+    p.lock = std::string(sdt_lock_text(e));
   } else if (local == "rPr") {
     p.run_properties = read_run_formatting(&e, theme);
   } else if (local == "placeholder") {
@@ -217,6 +217,8 @@ std::string_view kind_of(const XmlElement* properties) {
 }
 
 }  // namespace
+
+std::string_view sdt_lock_text(const XmlElement& lock) { return value_of(lock).value_or("unlocked"); }
 
 SdtProperties read_sdt_properties(const XmlElement* properties, const XmlElement* end_properties,
                                   const Theme* theme) {

@@ -13,4 +13,8 @@ namespace qmd::docx {
 SdtProperties read_sdt_properties(const xml::XmlElement* properties, const xml::XmlElement* end_properties,
                                   const Theme* theme);
 
+// The lock a w:lock child of w:sdtPr gives, as read_sdt_properties reads it ("unlocked" without
+// a value); of several, the reader keeps the last.
+std::string_view sdt_lock_text(const xml::XmlElement& lock);
+
 }  // namespace qmd::docx

@@ -4,6 +4,7 @@
 
 #include "docx_read/content_control_reader.hpp"
 #include "json/number_format.hpp"
+#include "xml/xml_capture.hpp"
 
 namespace qmd::source {
 
@@ -30,6 +31,9 @@ const std::string_view* prefix_binding(const xml::NamespaceScope& scope, std::st
 // prefix, and most carry no declarations.
 struct PrefixScratch {
   std::string text;
+  // Room the properties are written into before the kept text is made at its own size, so that a
+  // control's text does not grow through every length on the way.
+  std::string written;
   std::string asked;
   uint64_t asked_at = UINT64_MAX;
   bool answer = false;
@@ -118,27 +122,54 @@ void classify_control_content(const XmlElement& sdt, ControlFacts& facts) {
   }
 }
 
+// Whether an element brings declarations into scope. Most declare nothing: the walks open only
+// those that do, which leaves every answer of the scope as it was and skips its bookkeeping.
+bool declares_namespaces(const XmlElement& e) {
+  for (const xml::XmlAttribute& a : e.attributes)
+    if (xml::is_namespace_declaration(a.name)) return true;
+  return false;
+}
+
 // Whether the property reader and a namespace-aware reading agree on the control's lock and data
-// binding. The control's own declarations are in `scope`; its children's come and go here, on
-// the live scope, so that no control copies it.
-// `properties_xml` takes the properties' XML that the reader wrote, so that the key made from it
-// does not write the same element again.
+// binding. The reader's side is read as read_sdt_properties reads it (the first child named
+// sdtPr whatever its prefix, its children by local name, the last lock kept) without reading the
+// rest of the properties. The control's own declarations are in `scope`; its children's come and
+// go here, on the live scope, so that no control copies it.
+// `properties_xml` takes the properties' XML as the reader writes it, so that the key made from
+// it does not write the same element again.
 bool sdt_properties_agree(const XmlElement& sdt, xml::NamespaceScope& scope, PrefixScratch& scratch,
                           std::optional<std::string>& properties_xml) {
-  docx::SdtProperties read = docx::read_sdt_properties(
-      xml::child_by_local_name(sdt.children, "sdtPr"), nullptr, nullptr);
-  properties_xml = std::move(read.raw_properties_xml);
+  std::optional<std::string_view> read_lock;
+  bool read_bound = false;
+  properties_xml.reset();
+  if (const XmlElement* read = xml::child_by_local_name(sdt.children, "sdtPr")) {
+    scratch.written.clear();
+    xml::element_to_xml(*read, scratch.written);
+    properties_xml.emplace(scratch.written);
+    for (const XmlNode& n : read->children) {
+      if (!n.is_element()) continue;
+      const XmlElement& p = n.as_element();
+      const std::string_view local = xml::local_name(p.name);
+      if (local == "lock") {
+        read_lock = docx::sdt_lock_text(p);
+      } else if (local == "dataBinding") {
+        read_bound = true;
+      }
+    }
+  }
   std::optional<std::string_view> lock;
   bool bound = false;
   for (const XmlNode& n : sdt.children) {
     if (!n.is_element()) continue;
     const XmlElement& properties = n.as_element();
-    scope.open(properties);
+    const bool opened = declares_namespaces(properties);
+    if (opened) scope.open(properties);
     if (is_wordml(properties.name, scope, "sdtPr", scratch)) {
       for (const XmlNode& pn : properties.children) {
         if (!pn.is_element()) continue;
         const XmlElement& p = pn.as_element();
-        scope.open(p);
+        const bool p_opened = declares_namespaces(p);
+        if (p_opened) scope.open(p);
         if (is_wordml(p.name, scope, "lock", scratch)) {
           lock = "unlocked";
           for (const xml::XmlAttribute& a : p.attributes) {
@@ -152,13 +183,13 @@ bool sdt_properties_agree(const XmlElement& sdt, xml::NamespaceScope& scope, Pre
         } else if (is_wordml(p.name, scope, "dataBinding", scratch)) {
           bound = true;
         }
-        scope.close(nullptr);
+        if (p_opened) scope.close(nullptr);
       }
     }
-    scope.close(nullptr);
+    if (opened) scope.close(nullptr);
   }
-  const bool same_lock = read.lock.has_value() == lock.has_value() && (!lock || *read.lock == *lock);
-  return same_lock && read.data_binding.has_value() == bound;
+  const bool same_lock = read_lock.has_value() == lock.has_value() && (!lock || *read_lock == *lock);
+  return same_lock && read_bound == bound;
 }
 
 std::optional<std::string_view> para_id_of(const XmlElement& paragraph) {
@@ -267,16 +298,27 @@ std::vector<SourceControl> find_source_controls(const XmlElement& root) {
   xml::NamespaceScope scope;
   PrefixScratch scratch;
   std::vector<uint32_t> path;
-  std::vector<WalkFrame> stack;
-  // The paragraph id in force below each open element, innermost last.
-  std::vector<std::optional<std::string_view>> para_ids;
+  struct Frame {
+    WalkFrame walk;
+    std::optional<std::string_view> para_id;  // the paragraph id in force below the element
+    bool opened = false;                      // whether the element's declarations are in scope
+  };
+  std::vector<Frame> stack;
 
   auto enter = [&](const XmlElement& e) {
-    scope.open(e);
-    std::optional<std::string_view> para_id = para_ids.empty() ? std::nullopt : para_ids.back();
-    if (is_wordml(e.name, scope, "p", scratch)) para_id = para_id_of(e);
-    if (is_wordml(e.name, scope, "sdt", scratch)) {
-      SourceControl control;
+    const bool opened = declares_namespaces(e);
+    if (opened) scope.open(e);
+    std::optional<std::string_view> para_id = stack.empty() ? std::nullopt : stack.back().para_id;
+    // The local name is looked at first: the prefix's binding is asked only of a w:p or w:sdt.
+    const size_t colon = e.name.find(':');
+    const std::string_view local = colon == std::string_view::npos ? std::string_view(e.name)
+                                                                    : std::string_view(e.name).substr(colon + 1);
+    const std::string_view prefix =
+        colon == std::string_view::npos ? std::string_view() : std::string_view(e.name).substr(0, colon);
+    if (local == "p" && prefix_is_wordml(scope, prefix, scratch)) {
+      para_id = para_id_of(e);
+    } else if (local == "sdt" && prefix_is_wordml(scope, prefix, scratch)) {
+      SourceControl& control = found.emplace_back();
       control.element_path = path;
       control.element = &e;
       classify_control_content(e, control.facts);
@@ -288,22 +330,19 @@ std::vector<SourceControl> find_source_controls(const XmlElement& root) {
             control_para_id = para_id_of(*first);
       }
       if (control_para_id) control.paragraph_id = std::string(*control_para_id);
-      found.push_back(std::move(control));
     }
-    para_ids.push_back(para_id);
-    stack.push_back(WalkFrame{&e});
+    stack.push_back(Frame{WalkFrame{&e}, para_id, opened});
   };
 
   enter(root);
   while (!stack.empty()) {
     uint32_t position = 0;
-    if (const XmlElement* child = next_element_child(stack.back(), position)) {
+    if (const XmlElement* child = next_element_child(stack.back().walk, position)) {
       path.push_back(position);
       enter(*child);
       continue;
     }
-    scope.close(nullptr);
-    para_ids.pop_back();
+    if (stack.back().opened) scope.close(nullptr);
     stack.pop_back();
     if (!stack.empty()) path.pop_back();
   }

@@ -184,7 +184,8 @@ std::vector<ScannedControl> scanned_controls(const XmlElement& root) {
   out.reserve(found.size());
   for (SourceControl& c : found) {
     out.push_back(ScannedControl{std::move(c.element_path), std::move(c.facts), std::move(c.paragraph_id),
-                                 edit::strip_sdt_placeholder_flag(c.properties_xml)});
+                                 c.properties_xml ? edit::strip_sdt_placeholder_flag_from(std::move(*c.properties_xml))
+                                                  : std::string()});
   }
   return out;
 }
@@ -384,8 +385,9 @@ class SourceBuilder {
   // are kept together, and go to the map's own tables in key order at the end.
   void control_scan(const std::vector<ScannedControl>& controls, const std::string& path, const PathTrie& located) {
     const bool story_part = story_parts_.contains(path);
+    auto& by_key = by_part_[path];
     for (const ScannedControl& control : controls) {
-      KeyControls& group = by_key_[ControlKey{path, control.key}];
+      KeyControls& group = by_key.try_emplace(control.key).first->second;
       if (!located.covers(control.element_path)) {
         group.unlocated_paths.push_back(control.element_path);
         if (story_part) group.occurrences.push_back(ControlOccurrence{control.paragraph_id, control.facts});
@@ -400,28 +402,41 @@ class SourceBuilder {
   void finish(std::map<ControlKey, uint64_t> expected) {
     // Both tables are in key order: the expected counts are walked beside the groups, not
     // looked up for each.
+    // The groups are walked part by part, each part's keys in order: (part, key) order, the
+    // order of the map's own tables.
     auto e = expected.cbegin();
-    for (auto& [key, group] : by_key_) {
-      if (group.in_story_part)
-        merge_facts(s_.control_facts.try_emplace(s_.control_facts.end(), key)->second, group.facts);
-      if (!group.occurrences.empty()) {
-        const ControlFacts& first = group.occurrences.front().facts;
-        bool agree = true;
-        for (const ControlOccurrence& o : group.occurrences) agree = agree && o.facts == first;
-        if (!agree) occurrences_.emplace_hint(occurrences_.end(), key, std::move(group.occurrences));
-      }
-      if (group.unlocated_paths.empty()) continue;
-      while (e != expected.cend() && e->first < key) ++e;
-      const uint64_t want = e != expected.cend() && e->first == key ? e->second : 0;
-      const uint64_t have = group.unlocated_paths.size();
-      if (want >= have) continue;
-      s_.extra_source_control_count += have - want;
-      if (want == 0) {
-        const opc::PackageEntry* part = entry(key.first);
-        if (part == nullptr) continue;  // never so: the part was read to find these controls
-        const std::string& digest = digest_of(key.first, *part);
-        for (std::vector<uint32_t>& path : group.unlocated_paths)
-          s_.extra_source_controls.push_back(structured::SourcePartAnchor{key.first, digest, std::move(path)});
+    auto before = [](const ControlKey& k, const std::string& part, const std::string& key) {
+      const int by_part = k.first.compare(part);
+      return by_part < 0 || (by_part == 0 && k.second < key);
+    };
+    for (auto& [part_path, by_key] : by_part_) {
+      for (auto& [properties_key, group] : by_key) {
+        if (group.in_story_part)
+          merge_facts(s_.control_facts.try_emplace(s_.control_facts.end(), ControlKey{part_path, properties_key})
+                          ->second,
+                      group.facts);
+        if (!group.occurrences.empty()) {
+          const ControlFacts& first = group.occurrences.front().facts;
+          bool agree = true;
+          for (const ControlOccurrence& o : group.occurrences) agree = agree && o.facts == first;
+          if (!agree)
+            occurrences_.emplace_hint(occurrences_.end(), ControlKey{part_path, properties_key},
+                                      std::move(group.occurrences));
+        }
+        if (group.unlocated_paths.empty()) continue;
+        while (e != expected.cend() && before(e->first, part_path, properties_key)) ++e;
+        const uint64_t want =
+            e != expected.cend() && e->first.first == part_path && e->first.second == properties_key ? e->second : 0;
+        const uint64_t have = group.unlocated_paths.size();
+        if (want >= have) continue;
+        s_.extra_source_control_count += have - want;
+        if (want == 0) {
+          const opc::PackageEntry* part = entry(part_path);
+          if (part == nullptr) continue;  // never so: the part was read to find these controls
+          const std::string& digest = digest_of(part_path, *part);
+          for (std::vector<uint32_t>& path : group.unlocated_paths)
+            s_.extra_source_controls.push_back(structured::SourcePartAnchor{part_path, digest, std::move(path)});
+        }
       }
     }
     for (const SeededComment& c : s_.seeded_comments) {
@@ -443,7 +458,9 @@ class SourceBuilder {
   std::set<std::string, std::less<>> story_parts_;
   std::set<std::string, std::less<>> wider_parts_;
   PartScansAhead* ahead_;
-  std::map<ControlKey, KeyControls> by_key_;
+  // By part, then by properties key: a control's lookup compares keys alone, and copies none
+  // that its part already holds.
+  std::map<std::string, std::map<std::string, KeyControls>, std::less<>> by_part_;
   std::map<std::string, std::string, std::less<>> digests_;
   std::map<ControlKey, std::vector<ControlOccurrence>> occurrences_;
 };

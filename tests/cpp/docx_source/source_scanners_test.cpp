@@ -85,6 +85,12 @@ TEST(SourceScanners, AmbiguousWhenNamespaceAwareReadingDiffers) {
       {"<w:sdtPr xmlns:v=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
        "<v:lock v:val=\"contentLocked\"/></w:sdtPr>",
        false},
+      // The reader keeps the last lock of any prefix, and reads the first sdtPr of any prefix.
+      {"<w:sdtPr" + other + "><w:lock w:val=\"sdtLocked\"/><x:lock w:val=\"contentLocked\"/></w:sdtPr>", true},
+      {"<w:sdtPr" + other + "><x:lock w:val=\"contentLocked\"/><w:lock w:val=\"sdtLocked\"/></w:sdtPr>", false},
+      {"<w:sdtPr><w:lock w:val=\"sdtLocked\"/><w:lock/></w:sdtPr>", false},
+      {"<x:sdtPr" + other + "><w:lock w:val=\"sdtLocked\"/></x:sdtPr><w:sdtPr/>", true},
+      {"<x:sdtPr" + other + "/><w:sdtPr><w:dataBinding/></w:sdtPr>", true},
   };
   for (const auto& c : cases) {
     auto found = find_source_controls(read_fixture(document(control("<w:p/>", c.properties))));

@@ -96,6 +96,35 @@ TEST(StorySources, LocatesRawBlocksAndCountsControlsByKey) {
   }
 }
 
+// The expected counts are walked beside the controls part by part and key by key: counts for
+// keys and parts that hold no control, and a part ordered before another, must each meet their
+// own controls only.
+TEST(StorySources, ExpectedCountsMeetTheirOwnPartAndKey) {
+  const std::string body = document(control("a", "<w:p/>") + control("b", "<w:p/>") + control("a", "<w:p/>"));
+  const std::string header = "<w:hdr" + kDeclarations + ">" + control("c", "<w:p/>") + control("a", "<w:p/>") +
+                             control("c", "<w:p/>") + "</w:hdr>";
+  const std::vector<opc::PackageEntry> entries{entry("word/document.xml", body), entry("word/header1.xml", header)};
+  StorySourceMap m;
+  m.main_part_path = "word/document.xml";
+  m.header_footer_entries = {{"hf:rId1", "word/header1.xml", "header"}};
+  const std::map<ControlKey, uint64_t> expect{{{"word/document.xml", key_of("a")}, 1},
+                                              {{"word/document.xml", key_of("c")}, 5},
+                                              {{"word/header1.xml", key_of("a")}, 1},
+                                              {{"word/header1.xml", key_of("b")}, 4},
+                                              {{"word/header1.xml", key_of("c")}, 1}};
+  EXPECT_EQ(testing::story_sources_two_ways_difference(m, entries, {}, expect), "");
+  build_story_sources(m, entries, {}, expect);
+  // One a too many in the body, its b unexpected, one c too many in the header.
+  EXPECT_EQ(m.extra_source_control_count, 3u);
+  EXPECT_EQ(m.extra_source_controls, (std::vector<Anchor>{SourcePartAnchor{"word/document.xml", sha(body), {0, 1}}}));
+  std::vector<ControlKey> keys;
+  for (const auto& [key, facts] : m.control_facts) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<ControlKey>{{"word/document.xml", key_of("a")},
+                                           {"word/document.xml", key_of("b")},
+                                           {"word/header1.xml", key_of("a")},
+                                           {"word/header1.xml", key_of("c")}}));
+}
+
 TEST(StorySources, RawBlockEqualToItsSourceIsScannedInPlace) {
   const std::string part = document(kTable + "<w:p/>");
   StorySourceMap m;
