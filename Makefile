@@ -47,7 +47,12 @@ DEBUG_INFO := -g1
 # reason their own units are compiled without it (a tenth of a heavy unit's time went to writing it).
 RELEASE_TESTS := -DQMD_THREAD_START_CHECK=ON -DQMD_TEST_LINK_FLAGS=-Wl,--strip-debug '-DQMD_TEST_CXX_FLAGS=-O1;-g0' -DQMD_TEST_UNITY=OFF \
   -DQMD_TEST_PCH=ON -DQMD_PCH_MIN_UNITS=8 '-DQMD_TEST_PCH_SKIP=display_builder;structured_export;docx_document'
-SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS=-O0 -DQMD_TEST_PCH=ON -DQMD_LAYER_PCH=ON -DQMD_PCH_SHARE=8
+# The clang trees compile a suite's test units four to an object (QMD_TEST_BATCH; a suite that sets
+# its own batch in tests/cpp/CMakeLists.txt keeps it): at -O0 most of a test object is the code of
+# its own tests, yet four units still share a tenth to a fifth of what two compile. Side by side on
+# two cores with the cache off, two to an object and four: the reader suite's first sixteen units
+# 45.9 and 40.7 compile-seconds, the seeding's first twelve 30.3 and 25.2, the model's 83.7 and 68.1.
+SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS=-O0 -DQMD_TEST_PCH=ON -DQMD_LAYER_PCH=ON -DQMD_PCH_SHARE=8 -DQMD_TEST_BATCH=4
 # The clang trees compile each engine layer's units a few to an object too (QMD_LAYER_UNITY,
 # cmake/QmdTargets.cmake; README "The two commands"): an engine unit spent most of its time parsing
 # the same headers and instantiating the same record templates as its neighbours, which a batch
