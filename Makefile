@@ -198,7 +198,7 @@ test-asan:
 # built aside on workers), in a clang tree of its own that builds those files and the libraries
 # they link alone (QMD_THREADED_TESTS_ONLY): with the whole suites of the reader, the writers, the
 # source map and the export, most of whose tests run on one thread, it took 1,603 compile-seconds
-# cold on 2 cores, 1,236 now (README "The two commands"). ctest runs them as it runs the other
+# cold on 2 cores, 1,236 then and 887 now (README "The two commands"). ctest runs them as it runs the other
 # trees' tests, a suite to a process, the slowest first, each under the tests' timeout.
 .PHONY: build-tsan test-tsan
 build-tsan:
