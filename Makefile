@@ -47,7 +47,12 @@ DEBUG_INFO := -g1
 # reason their own units are compiled without it (a tenth of a heavy unit's time went to writing it).
 RELEASE_TESTS := -DQMD_THREAD_START_CHECK=ON -DQMD_TEST_LINK_FLAGS=-Wl,--strip-debug '-DQMD_TEST_CXX_FLAGS=-O1;-g0' -DQMD_TEST_UNITY=OFF \
   -DQMD_TEST_PCH=ON -DQMD_PCH_MIN_UNITS=8 '-DQMD_TEST_PCH_SKIP=display_builder;structured_export;docx_document'
-SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS=-O0 -DQMD_TEST_PCH=ON -DQMD_LAYER_PCH=ON -DQMD_PCH_SHARE=8
+# The clang trees compile a suite's test units four to an object (QMD_TEST_BATCH; a suite that sets
+# its own batch in tests/cpp/CMakeLists.txt keeps it): at -O0 most of a test object is the code of
+# its own tests, yet four units still share a tenth to a fifth of what two compile. Side by side on
+# two cores with the cache off, two to an object and four: the reader suite's first sixteen units
+# 45.9 and 40.7 compile-seconds, the seeding's first twelve 30.3 and 25.2, the model's 83.7 and 68.1.
+SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS=-O0 -DQMD_TEST_PCH=ON -DQMD_LAYER_PCH=ON -DQMD_PCH_SHARE=8 -DQMD_TEST_BATCH=4
 # The clang trees compile each engine layer's units a few to an object too (QMD_LAYER_UNITY,
 # cmake/QmdTargets.cmake; README "The two commands"): an engine unit spent most of its time parsing
 # the same headers and instantiating the same record templates as its neighbours, which a batch
@@ -193,7 +198,7 @@ test-asan:
 # built aside on workers), in a clang tree of its own that builds those files and the libraries
 # they link alone (QMD_THREADED_TESTS_ONLY): with the whole suites of the reader, the writers, the
 # source map and the export, most of whose tests run on one thread, it took 1,603 compile-seconds
-# cold on 2 cores, 1,236 now (README "The two commands"). ctest runs them as it runs the other
+# cold on 2 cores, 1,236 then and 887 now (README "The two commands"). ctest runs them as it runs the other
 # trees' tests, a suite to a process, the slowest first, each under the tests' timeout.
 .PHONY: build-tsan test-tsan
 build-tsan:
