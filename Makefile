@@ -23,10 +23,12 @@ DEBUG_INFO := -g1
 # (TEST_STACK_KB), and share a precompiled header per suite; there each engine layer's units
 # share one too (a third of a heavy unit's time was parsing the model's headers), and a suite's
 # units are compiled a few to an object (tests/cpp/CMakeLists.txt), which instantiates the record
-# templates once for the batch. The release tree's heavy units are compiled one to an object:
-# batched, most of its objects took 24 to 29 s of CPU, too near the limit of 30 s of wall time a CI
-# machine under a full build would hold them to; its light suites' units are still batched a few to
-# an object (QMD_TEST_LIGHT_BATCH_<layer>, tests/cpp/CMakeLists.txt). Its suites of eight units or more share a precompiled
+# templates once for the batch. The release tree batches its test units too, every suite a few to
+# an object with its heaviest units alone (QMD_TEST_LIGHT_BATCH_<layer> and QMD_TEST_LIGHT_ALONE,
+# tests/cpp/CMakeLists.txt): batched as the clang trees' are, most of its objects had taken 24 to
+# 29 s of CPU, too near the limit of 30 s of wall time a CI machine under a full build would hold
+# them to. Lowering its test units to -O0 does not pay under g++: 63 of them took 475
+# compile-seconds at -O0 and 472 at -O1, the front end being their time. Its suites of eight units or more share a precompiled
 # header (a quarter of a test unit's time; g++'s header is a file of some 250 MB, which a smaller
 # suite does not earn back); its engine layers do not, where optimising at -O2 leaves the header's
 # parse a tenth of a unit. The display builder's suite precompiles nothing: its units took as long
@@ -64,8 +66,8 @@ SANITIZER_TESTS := -DQMD_TEST_CXX_FLAGS=-O0 -DQMD_TEST_PCH=ON -DQMD_LAYER_PCH=ON
 # with the cache off at -j 3 on 8 shared cores (load 16 to 19), six layers (base, json, xml, opc,
 # drawingml, docx_model) took 1,762 compile-seconds one unit to an object and 662 batched.
 # The layout input's and builder input's unions have their members compiled one union to a unit,
-# each alone in both trees: all of a layer's in one unit took 95.9 s here under load, its four
-# unions 4.7 to 23.1.
+# each alone in this tree: all of a layer's in one unit took 95.9 s here under load, its four
+# unions 4.7 to 23.1 (the release tree, where each takes 2 to 8 s, batches them with its layer's).
 empty :=
 space := $(empty) $(empty)
 UNION_UNITS := $(foreach u,block extent fragment run,layout_input/union_$(u).cpp) \
@@ -77,29 +79,35 @@ SANITIZER_LAYERS := -DQMD_LAYER_UNITY=ON -DQMD_LAYER_BATCH=4 -DQMD_LAYER_BATCH_d
 # The release tree compiles each engine layer's units a few to an object too: at -O2 most of a
 # unit's time was instantiating and optimising the same record templates as its neighbours. Three
 # to an object, two for the layers whose threes came near the tree's limit (structured, build input,
-# document); the model's units one to an object (a three of them took 39 s, and its units share
+# document); the model's heavy units one to an object (a three of them took 39 s, and its units share
 # least: each instantiates its own records' codecs), and the units that took 17 s or more alone
 # in a cold build at 11 jobs on 15 cores stay alone. Measured there with the compiler cache off,
 # beside other builds (load 15): the engine's 434 units took 3,488 compile-seconds one to an object
 # and 2,076 three to an object; with the model, the heavy units and the pairs as above, 2,401 at
 # load 15 to 21, where the model's units alone took 1.3 times their time in the first build.
+# The light layers go five or six to an object, the model's light units two (its units of 10 s or
+# more alone, RELEASE_MODEL_ALONE), and the unions and the units under 9 s alone in a cold build at
+# 2 jobs on 2 cores with their layer's (README "The two commands").
 # The release tree's engine and module carry no debug information: line tables cost up to a fifth
 # of an optimised unit's compile (the document layer's pair of its save and layout calls took 28.7
 # s of CPU with them and 22.9 without; a tenth over four sampled units), and nothing reads them
 # there. `make build RELEASE_DEBUG_INFO=-g1` puts them back for a profiler that wants lines.
 RELEASE_DEBUG_INFO ?= -g0
 RELEASE_CXX_FLAGS = -O2 $(RELEASE_DEBUG_INFO) -DNDEBUG
-RELEASE_ALONE := build_input/build_input_wire.cpp build_input/drawing_blocks_json.cpp \
-  build_input/page_parts_json.cpp build_input/table_records_json.cpp \
-  control_listing/control_records_json.cpp control_listing/story_walk.cpp \
-  display_builder/layout_document.cpp display_builder/resident_layout.cpp display_list/primitive_json.cpp \
+RELEASE_MODEL_ALONE := block_formatting_json chart_json document_json drawing_image_json drawing_shape_json \
+  formatting_json package_json parsed_document parsed_document_assign parsed_document_copy run_json story_content \
+  story_content_json story_inline_json style_numbering_json
+RELEASE_ALONE := build_input/drawing_blocks_json.cpp build_input/table_records_json.cpp \
+  control_listing/control_records_json.cpp control_listing/story_walk.cpp display_list/primitive_json.cpp \
   docx_document/paragraph_text_replacement.cpp docx_read/block_content_reader.cpp docx_read/package_opener.cpp \
   docx_read/plain_block_building.cpp docx_write/header_footer_parts.cpp export_session/export_session.cpp \
   layout_input/paragraph_block_json.cpp seeding/document_seeding.cpp seeding/story_block_seeding.cpp \
   structured_export/block_walk.cpp structured_export/inline_walk.cpp structured_export/story_selection.cpp \
-  structured_export/structured_export.cpp $(UNION_UNITS)
-RELEASE_LAYERS := -DQMD_LAYER_UNITY=ON -DQMD_LAYER_BATCH=3 -DQMD_LAYER_BATCH_docx_model=1 \
+  structured_export/structured_export.cpp $(foreach u,$(RELEASE_MODEL_ALONE),docx_model/$(u).cpp)
+RELEASE_LAYERS := -DQMD_LAYER_UNITY=ON -DQMD_LAYER_BATCH=3 -DQMD_LAYER_BATCH_docx_model=2 \
   -DQMD_LAYER_BATCH_structured=2 -DQMD_LAYER_BATCH_build_input=2 -DQMD_LAYER_BATCH_docx_document=2 \
+  -DQMD_LAYER_BATCH_text=6 -DQMD_LAYER_BATCH_xml=5 -DQMD_LAYER_BATCH_opc=6 -DQMD_LAYER_BATCH_pagination=6 \
+  -DQMD_LAYER_BATCH_raster=5 -DQMD_LAYER_BATCH_drawingml=5 -DQMD_LAYER_BATCH_crdt=5 -DQMD_LAYER_BATCH_markdown=6 \
   '-DQMD_LAYER_ALONE=$(subst $(space),;,$(strip $(RELEASE_ALONE)))'
 # Builds a tree and notes its span and jobs beside it: scripts/compile_figures judges an object's
 # compile time only when its build ran no more jobs than cores.
