@@ -62,15 +62,17 @@ struct InlineMembers {
   const crdt::Value* content = nullptr;
 };
 
+void keep_member(InlineMembers& out, std::string_view key, const crdt::Value& value) {
+  if (key == kContent)
+    out.content = &value;
+  else
+    out.kept.append_slot(std::string(key)) = value;
+}
+
 InlineMembers inline_members(const crdt::ValueMap& payload) {
   InlineMembers out;
   out.kept.reserve(payload.size());
-  for (const auto& [key, value] : payload) {
-    if (key == kContent)
-      out.content = &value;
-    else
-      out.kept.append_slot(std::string(key)) = value;
-  }
+  for (const auto& [key, value] : payload) keep_member(out, key, value);
   return out;
 }
 
@@ -248,15 +250,9 @@ class BuiltStories {
     for (size_t i = 0; i < pieces.size(); ++i) {
       const crdt::BulkInsert& piece = pieces[i];
       if (piece.embed) {
-        Segment& s = content.list.emplace_back();
-        s.attributes = &piece.attributes_in_use();
+        Segment& s = content.list.emplace_back(embed_at(found->second, pieces, i));
         s.offset = position;
-        s.length = 1;
-        s.first = &piece;
-        s.end = &piece + 1;
-        s.story = found->second;
-        s.piece = i;
-        s.kind = is_pilcrow(s) ? Segment::Kind::pilcrow : Segment::Kind::embed;
+        if (is_pilcrow(s)) s.kind = Segment::Kind::pilcrow;
         open_text = false;
         position += 1;
         continue;
@@ -289,13 +285,7 @@ class BuiltStories {
     const std::vector<crdt::BulkInsert>& pieces = stories_[found->second].pieces;
     for (size_t i = 0; i < pieces.size(); ++i) {
       if (!pieces[i].embed) continue;
-      Segment s;
-      s.kind = Segment::Kind::embed;
-      s.attributes = &pieces[i].attributes_in_use();
-      s.first = &pieces[i];
-      s.end = s.first + 1;
-      s.story = found->second;
-      s.piece = i;
+      const Segment s = embed_at(found->second, pieces, i);
       if (!is_pilcrow(s)) f(s);
     }
   }
@@ -334,6 +324,18 @@ class BuiltStories {
   }
 
  private:
+  // An embed's segment, one unit long; its offset is the reader's to set.
+  static Segment embed_at(size_t story, const std::vector<crdt::BulkInsert>& pieces, size_t i) {
+    Segment s;
+    s.kind = Segment::Kind::embed;
+    s.attributes = &pieces[i].attributes_in_use();
+    s.length = 1;
+    s.first = &pieces[i];
+    s.end = s.first + 1;
+    s.story = story;
+    s.piece = i;
+    return s;
+  }
   bool is_pilcrow(const Segment& segment) const {
     const crdt::Value* kind = get(segment, "_kind");
     return kind && kind->is_string() && kind->as_string() == edit::kPilcrowKind;
@@ -347,12 +349,7 @@ template <class Stories>
 InlineMembers inline_members(const Stories& stories, const typename Stories::Segment& segment) {
   InlineMembers out;
   out.kept.reserve(stories.size(segment));
-  stories.visit(segment, [&out](std::string_view key, const crdt::Value& value) {
-    if (key == kContent)
-      out.content = &value;
-    else
-      out.kept.append_slot(std::string(key)) = value;
-  });
+  stories.visit(segment, [&out](std::string_view key, const crdt::Value& value) { keep_member(out, key, value); });
   return out;
 }
 
