@@ -139,16 +139,6 @@ bool put_identity(json::Object& form, std::string_view key, const T& field) {
   return true;
 }
 
-}  // namespace
-
-Value FormattingForms::paragraph_form(const docx::Paragraph& paragraph, bool& repeated) {
-  uint64_t shell = 0;
-  bool moves_free = false;
-  return paragraph_form(paragraph, repeated, shell, moves_free);
-}
-
-namespace {
-
 // Numbers the shells of every FormattingForms of the process: each window's pieces keep their
 // own, and a number read by the seeding must never be another shell's.
 std::atomic<uint64_t> last_shell_number{0};
@@ -247,10 +237,6 @@ const DirectLooks::StyleRuns& DirectLooks::style_runs_of(const Value& form, cons
   fresh.runs.runs = paragraph_style_runs(styles, form);
   fresh.runs.number = ++last_style_runs_number;
   return style_runs_.keep(std::move(fresh)).runs;
-}
-
-const DirectLooks::Pilcrow& DirectLooks::pilcrow_of(const Value& form, const StyleContext& styles) {
-  return pilcrow_of(form, styles, 0);
 }
 
 const DirectLooks::Pilcrow& DirectLooks::pilcrow_of(const Value& form, const StyleContext& styles, uint64_t shell) {

@@ -99,10 +99,9 @@ class FormattingForms {
   // document differ from one met shortly before only in their identity (paraId, textId, source
   // ordinal), sharing its formatting records: such a form is the earlier one with those members
   // put in, and `repeated` says so, its fonts and items having been walked when it was first
-  // made. A form made whole is not walked here.
-  json::Value paragraph_form(const docx::Paragraph& paragraph, bool& repeated);
-  // paragraph_form, with the number and the freedom from moves of the shell the form was made as
-  // or repeats (DirectParagraph::shell, DirectParagraph::moves_free).
+  // made. A form made whole is not walked here. `shell` and `moves_free` are set to the number
+  // and the freedom from moves of the shell the form was made as or repeats
+  // (DirectParagraph::shell, DirectParagraph::moves_free).
   json::Value paragraph_form(const docx::Paragraph& paragraph, bool& repeated, uint64_t& shell, bool& moves_free);
 
  private:
@@ -156,10 +155,10 @@ class DirectLooks {
     // The entries converted, with slots, when they convert.
     std::shared_ptr<const PilcrowShape> shape;
   };
-  const Pilcrow& pilcrow_of(const json::Value& form, const StyleContext& styles);
-  // The same, `shell` the form's DirectParagraph::shell: an entry found for a form of that number
-  // stands for every other form of it under the same overlay, found without reading their members.
-  const Pilcrow& pilcrow_of(const json::Value& form, const StyleContext& styles, uint64_t shell);
+  // `shell`, when not 0, is the form's DirectParagraph::shell: an entry found for a form of that
+  // number stands for every other form of it under the same overlay, found without reading their
+  // members.
+  const Pilcrow& pilcrow_of(const json::Value& form, const StyleContext& styles, uint64_t shell = 0);
   static constexpr const auto& kSlotKeys = kPilcrowSlotKeys;
 
   // paragraph_style_runs of the paragraph whose form without runs is `form`: the run formatting
