@@ -55,6 +55,7 @@ class Builder {
     PyObject* model = nullptr;                    // owned
     std::array<PyObject*, kMaxShapeKeys> keys{};  // borrowed from names_
     std::array<PyObject*, kMaxShapeKeys> held{};  // borrowed from model: its values
+    std::array<std::optional<std::string>, kMaxShapeKeys> held_texts{};  // what hold_text put there
   };
 
  public:
@@ -327,20 +328,27 @@ class Builder {
   }
 
   // A range mostly starts where the range before it ended: that position is a copy of the last
-  // one made, whose members are already the record's.
+  // one made, whose members are already the record's. Any other is a copy of the model, which
+  // holds the paragraph id of the position before it and offset 0 (each paragraph's first range
+  // starts there), so that most positions set one member or none.
   PyObject* position_object(const structured::TextPosition& at) {
-    if (last_position_ && at.offset == last_position_offset_ && at.para_id == last_position_para_id_) {
+    if (last_position_ && at.offset == last_position_offset_ && holds_text(position_shape_, 0, at.para_id)) {
       return PyDict_Copy(last_position_.get());
     }
-    PyRef dict = shaped(position_shape_, {"paraId", "offset"}, {});
-    if (!dict || !set_held(dict.get(), position_shape_, 0, member_text(at.para_id)) ||
-        !set(dict.get(), position_shape_, 1, PyLong_FromUnsignedLongLong(at.offset))) {
+    if (!position_model() || !hold_text(position_shape_, 0, at.para_id)) return nullptr;
+    PyRef dict = copy_of(position_shape_);
+    if (!dict || (at.offset != 0 && !set(dict.get(), position_shape_, 1, PyLong_FromUnsignedLongLong(at.offset)))) {
       return nullptr;
     }
     last_position_ = PyRef::borrow(dict.get());
-    last_position_para_id_.assign(at.para_id);
     last_position_offset_ = at.offset;
     return dict.release();
+  }
+
+  bool position_model() {
+    if (position_shape_.model != nullptr) return true;
+    if (!make_shape(position_shape_, {"paraId", "offset"}, {})) return false;
+    return hold_object(position_shape_, 1, PyLong_FromLong(0));
   }
 
   // A table's rows and cells, as their descriptions write them. Most cells span one column and
@@ -376,21 +384,23 @@ class Builder {
 
   PyObject* anchor_object(const structured::Anchor& anchor) {
     if (const auto* range = std::get_if<structured::TextRange>(&anchor)) {
-      PyRef dict = shaped(range_shape_, {"kind", "story", "start", "end", "view"}, {"range"});
-      if (!dict || !set_held(dict.get(), range_shape_, 1, member_text(range->story)) ||
-          !set(dict.get(), range_shape_, 2, position_object(range->start)) ||
-          !set(dict.get(), range_shape_, 3, position_object(range->end)) ||
-          !set_held(dict.get(), range_shape_, 4, name(structured::name_of(range->view)))) {
+      // The story and the view are put in the model before it is copied: they change from one
+      // story to the next, so nearly every range finds them in place.
+      if (!ready(range_shape_, {"kind", "story", "start", "end", "view"}, {"range"}) ||
+          !hold_text(range_shape_, 1, range->story) ||
+          !hold_object(range_shape_, 4, name(structured::name_of(range->view)))) {
+        return nullptr;
+      }
+      PyRef dict = copy_of(range_shape_);
+      if (!dict || !set(dict.get(), range_shape_, 2, position_object(range->start)) ||
+          !set(dict.get(), range_shape_, 3, position_object(range->end))) {
         return nullptr;
       }
       return dict.release();
     }
     if (const auto* paragraph = std::get_if<structured::ParagraphAnchor>(&anchor)) {
-      PyRef dict = shaped(paragraph_anchor_shape_, {"kind", "story", "paraId"}, {"paragraph"});
-      if (!dict || !set_held(dict.get(), paragraph_anchor_shape_, 1, member_text(paragraph->story)) ||
-          !set(dict.get(), paragraph_anchor_shape_, 2, member_text(paragraph->para_id))) {
-        return nullptr;
-      }
+      PyRef dict = paragraph_anchor_copy(paragraph->story);
+      if (!dict || !set(dict.get(), paragraph_anchor_shape_, 2, member_text(paragraph->para_id))) return nullptr;
       return dict.release();
     }
     return union_object(*anchor_codec_, &anchor);
@@ -405,11 +415,8 @@ class Builder {
     if (!dict || !put(dict.get(), "marker", text(markdown::marker_text(index, room)))) return nullptr;
     const auto* paragraph = std::get_if<structured::ParagraphAnchor>(&anchor);
     if (paragraph == nullptr) return put(dict.get(), "anchor", value(*anchor_codec_, &anchor)) ? dict.release() : nullptr;
-    PyRef made = shaped(paragraph_anchor_shape_, {"kind", "story", "paraId"}, {"paragraph"});
-    if (!made || !set_held(made.get(), paragraph_anchor_shape_, 1, member_text(paragraph->story)) ||
-        !set(made.get(), paragraph_anchor_shape_, 2, text(paragraph->para_id))) {
-      return nullptr;
-    }
+    PyRef made = paragraph_anchor_copy(paragraph->story);
+    if (!made || !set(made.get(), paragraph_anchor_shape_, 2, text(paragraph->para_id))) return nullptr;
     return put(dict.get(), "anchor", made.release()) ? dict.release() : nullptr;
   }
 
@@ -435,8 +442,49 @@ class Builder {
   // the name held by key i, null for none); null with the Python error set.
   PyRef shaped(Shape& shape, std::initializer_list<std::string_view> keys,
                std::initializer_list<const char*> fixed) {
-    if (shape.model == nullptr && !make_shape(shape, keys, fixed)) return PyRef();
-    return PyRef::steal(PyDict_Copy(shape.model));
+    if (!ready(shape, keys, fixed)) return PyRef();
+    return copy_of(shape);
+  }
+
+  // `shape`'s model, made on first use as shaped() makes it; false with the Python error set.
+  bool ready(Shape& shape, std::initializer_list<std::string_view> keys, std::initializer_list<const char*> fixed) {
+    return shape.model != nullptr || make_shape(shape, keys, fixed);
+  }
+
+  static PyRef copy_of(const Shape& shape) { return PyRef::steal(PyDict_Copy(shape.model)); }
+
+  PyRef paragraph_anchor_copy(std::string_view story) {
+    if (!ready(paragraph_anchor_shape_, {"kind", "story", "paraId"}, {"paragraph"}) ||
+        !hold_text(paragraph_anchor_shape_, 1, story)) {
+      return PyRef();
+    }
+    return copy_of(paragraph_anchor_shape_);
+  }
+
+  // Whether key `i` of `shape`'s model holds the text `s` (put there by hold_text).
+  static bool holds_text(const Shape& shape, size_t i, std::string_view s) {
+    return shape.held_texts[i] && *shape.held_texts[i] == s;
+  }
+
+  // Puts `s` in key `i` of `shape`'s model, unless it holds that text already: the copies made
+  // after it have it in place. Keys held this way are set only through here.
+  bool hold_text(Shape& shape, size_t i, std::string_view s) {
+    if (holds_text(shape, i, s)) return true;
+    if (!hold_object(shape, i, member_text(s))) return false;
+    shape.held_texts[i].emplace(s);
+    return true;
+  }
+
+  // Puts `made` (taken over) in key `i` of `shape`'s model unless the model holds that very
+  // object there already.
+  static bool hold_object(Shape& shape, size_t i, PyObject* made) {
+    const PyRef value = PyRef::steal(made);
+    if (!value) return false;
+    if (value.get() == shape.held[i]) return true;
+    if (PyDict_SetItem(shape.model, shape.keys[i], value.get()) != 0) return false;
+    shape.held[i] = value.get();  // the model keeps it alive
+    shape.held_texts[i].reset();
+    return true;
   }
 
   [[gnu::noinline]] bool make_shape(Shape& shape, std::initializer_list<std::string_view> keys,
@@ -610,8 +658,7 @@ class Builder {
   Shape paragraph_anchor_shape_;
   Shape row_shape_;
   Shape cell_shape_;
-  PyRef last_position_;  // the last position made from its shape, and what it holds
-  std::string last_position_para_id_;
+  PyRef last_position_;  // the last position made from its shape (its paragraph id the model's), its offset
   uint32_t last_position_offset_ = 0;
   static constexpr size_t kMarkKinds = std::variant_size_v<structured::FormattingMark::variant>;
   Shape underline_shape_;
