@@ -107,6 +107,27 @@ class Builder {
     return made;
   }
 
+  // The records every paragraph brings, one level deeper, without value()'s search for their
+  // builder: the same objects and the same depth bound.
+  PyObject* anchor_value(const structured::Anchor& anchor) {
+    return nested(*anchor_codec_, &anchor, [&] { return anchor_object(anchor); });
+  }
+  PyObject* paragraph_value(const structured::ParagraphData& paragraph) {
+    return nested(*paragraph_codec_, &paragraph, [&] { return paragraph_object(paragraph); });
+  }
+  PyObject* inline_value(const structured::Inline& item) {
+    return nested(*inline_codec_, &item, [&] { return inline_object(item); });
+  }
+
+  template <class Build>
+  PyObject* nested(const json::TypeCodec& t, const void* v, Build&& build) {
+    if (depth_ >= kMaxWalkDepth) return through_text(t, v);
+    ++depth_;
+    PyObject* made = build();
+    --depth_;
+    return made;
+  }
+
   // A string of the record's own: its bytes as the text writer puts them, unescaped.
   static PyObject* text(std::string_view s) {
     return PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), nullptr);
@@ -234,8 +255,8 @@ class Builder {
       PyRef dict =
           shaped(paragraph_block_shape_, {"id", "anchor", "kind", "paragraph"}, {nullptr, nullptr, "paragraph"});
       if (!dict || !set(dict.get(), paragraph_block_shape_, 0, text(block.id)) ||
-          !set(dict.get(), paragraph_block_shape_, 1, value(*anchor_codec_, &block.anchor)) ||
-          !set(dict.get(), paragraph_block_shape_, 3, value(*paragraph_codec_, &paragraph->paragraph))) {
+          !set(dict.get(), paragraph_block_shape_, 1, anchor_value(block.anchor)) ||
+          !set(dict.get(), paragraph_block_shape_, 3, paragraph_value(paragraph->paragraph))) {
         return nullptr;
       }
       return dict.release();
@@ -256,7 +277,7 @@ class Builder {
     PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(paragraph.inlines.size())));
     if (!list) return nullptr;
     for (size_t i = 0; i < paragraph.inlines.size(); ++i) {
-      PyObject* item = value(*inline_codec_, &paragraph.inlines[i]);
+      PyObject* item = inline_value(paragraph.inlines[i]);
       if (item == nullptr || PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item) != 0) return nullptr;
     }
     return set(dict.get(), paragraph_shape_, 1, list.release()) ? dict.release() : nullptr;
@@ -292,7 +313,7 @@ class Builder {
              put(dict, "link", item.link ? value(link_codec_, &item.link) : Py_NewRef(Py_None)) &&
              put(dict, "revisions", revisions_object(item.revisions));
     }
-    return set(dict, *shape, 0, text(item.id)) && set(dict, *shape, 1, value(*anchor_codec_, &item.anchor)) &&
+    return set(dict, *shape, 0, text(item.id)) && set(dict, *shape, 1, anchor_value(item.anchor)) &&
            (!item.marks || set(dict, *shape, 2, marks_object(*item.marks))) &&
            (!item.link || set(dict, *shape, 3, value(link_codec_, &item.link))) &&
            set(dict, *shape, 4, revisions_object(item.revisions));
@@ -369,7 +390,7 @@ class Builder {
     PyRef dict = shaped(cell_shape_,
                         {"anchor", "story", "column", "gridSpan", "rowSpan", "verticalMerge", "mergeOrigin", "blocks"},
                         {});
-    if (!dict || !set(dict.get(), cell_shape_, 0, value(*anchor_codec_, &cell.anchor)) ||
+    if (!dict || !set(dict.get(), cell_shape_, 0, anchor_value(cell.anchor)) ||
         (cell.story && !set(dict.get(), cell_shape_, 1, member_text(*cell.story))) ||
         !set_held(dict.get(), cell_shape_, 2, PyLong_FromUnsignedLong(cell.column)) ||
         !set_held(dict.get(), cell_shape_, 3, PyLong_FromUnsignedLong(cell.grid_span)) ||
@@ -506,7 +527,7 @@ class Builder {
   }
 
   // Sets key `i` of a dictionary of `shape`, taking over `made`.
-  static bool set(PyObject* dict, const Shape& shape, size_t i, PyObject* made) {
+  [[gnu::always_inline]] static bool set(PyObject* dict, const Shape& shape, size_t i, PyObject* made) {
     const PyRef value = PyRef::steal(made);
     return value && PyDict_SetItem(dict, shape.keys[i], value.get()) == 0;
   }
