@@ -133,7 +133,7 @@ class Builder {
     return PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), nullptr);
   }
 
-  // A key, tag or enumeration name: static text, one str per result whatever its address. Found
+  // A key, tag or enumeration name: static text, one interned str whatever its address. Found
   // by its address in a small direct-mapped table (a record asks for each of its handful of keys
   // once), else by its text in the map that owns them.
   PyObject* name(std::string_view s) {
@@ -154,6 +154,9 @@ class Builder {
         names_.erase(at);
         return nullptr;
       }
+      // Interned, as the keys and names written in the caller's code are: a lookup or a comparison
+      // with one then matches by identity, without comparing the texts.
+      PyUnicode_InternInPlace(&at->second);
     }
     slot = NameSlot{s.data(), s.size(), at->second};
     Py_INCREF(at->second);
