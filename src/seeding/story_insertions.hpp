@@ -33,7 +33,15 @@ struct PilcrowShape {
   // In key order, without "_originalRunBoundaries", "paraId" and "sourceParaId".
   std::vector<std::pair<std::string, crdt::Value>> entries;
   FontNames fonts;
+  // The whole payload as a fresh story's piece holds it ("_kind" first), prepared for each set of
+  // the slots a paragraph fills (prepared_slots), its own values in slot order: the entries are
+  // made once per shape rather than for every paragraph. Null where the keys do not strictly
+  // increase, whose pilcrows are written as a list of their entries.
+  std::array<std::shared_ptr<const crdt::PreparedEntries>, 4> prepared;
 };
+// The index of PilcrowShape::prepared of a pilcrow with run records or without, with a source
+// identity or without ("paraId" is always there).
+inline size_t prepared_slots(bool records, bool source) { return (records ? 2 : 0) + (source ? 1 : 0); }
 struct RunRecordShape {
   crdt::ValueMap record;
   // The index of the record's "text" entry, which each run fills with its own text.
