@@ -74,44 +74,44 @@ class NamedShapes {
   RecentRing<std::shared_ptr<const void>, 8> held_;
 };
 
+}  // namespace
+
+void ReadyPilcrow::add_run(const std::shared_ptr<const RunRecordShape>& look, std::string& text) {
+  if (look->failure) {
+    if (failed == nullptr) failed = look;
+    return;
+  }
+  // A paragraph's runs mostly share one look.
+  if (!look->fonts.empty() && (named.empty() || named.back() != look)) named.push_back(look);
+  if (look->text_index) {
+    records.emplace_back(look->record.replaced_at(*look->text_index, crdt::Value(std::move(text))));
+    return;
+  }
+  crdt::ValueMap record = look->record;
+  record.put_slot("text").set(std::move(text));
+  records.emplace_back(std::move(record));
+}
+
+namespace {
+
 // At least as many entries as the ready pilcrow's payload has.
 size_t ready_entries(const ReadyPilcrow& pilcrow) { return pilcrow.shape->entries.size() + kReadySlots.size(); }
 
 // Fails with the message of the ready pilcrow's first run record that does not convert; else
 // names the families of its shape and its runs'.
 Status<std::string> name_ready_pilcrow(const ReadyPilcrow& pilcrow, FontNames& fonts, NamedShapes& named) {
-  for (const auto& run : pilcrow.runs) {
-    if (run.first->failure) return make_err(std::string(*run.first->failure));
-  }
+  if (pilcrow.failed) return make_err(std::string(*pilcrow.failed->failure));
   named.add(pilcrow.shape, pilcrow.shape->fonts, fonts);
-  const RunRecordShape* last = nullptr;
-  for (const auto& run : pilcrow.runs) {
-    // A paragraph's runs mostly share one look.
-    if (run.first.get() != last) named.add(run.first, run.first->fonts, fonts);
-    last = run.first.get();
-  }
+  for (const auto& shape : pilcrow.named) named.add(shape, shape->fonts, fonts);
   return Ok{};
 }
 
-// The run records of a ready pilcrow whose runs all convert, their texts taken.
-crdt::Value ready_run_records(ReadyPilcrow& pilcrow) {
-  crdt::Array records;
-  records.reserve(pilcrow.runs.size());
-  for (auto& [shape, text] : pilcrow.runs) {
-    if (shape->text_index) {
-      records.emplace_back(shape->record.replaced_at(*shape->text_index, crdt::Value(std::move(text))));
-      continue;
-    }
-    crdt::ValueMap record = shape->record;
-    record.put_slot("text").set(std::move(text));
-    records.emplace_back(std::move(record));
-  }
-  return crdt::Value(std::move(records));
-}
+// The run records of a ready pilcrow whose runs all convert, taken.
+crdt::Value ready_run_records(ReadyPilcrow& pilcrow) { return crdt::Value(std::move(pilcrow.records)); }
 
 // The prepared entries of a ready pilcrow's payload, when its shape has them.
 const std::shared_ptr<const crdt::PreparedEntries>& prepared_of(const ReadyPilcrow& pilcrow) {
-  return pilcrow.shape->prepared[prepared_slots(!pilcrow.runs.empty(), pilcrow.source_para_id.has_value())];
+  return pilcrow.shape->prepared[prepared_slots(pilcrow.has_runs(), pilcrow.source_para_id.has_value())];
 }
 
 // The values a ready pilcrow fills its prepared entries' slots with, in slot order, their keys
@@ -119,7 +119,7 @@ const std::shared_ptr<const crdt::PreparedEntries>& prepared_of(const ReadyPilcr
 Entries ready_own_values(ReadyPilcrow& pilcrow) {
   Entries own;
   own.reserve(kReadySlots.size());
-  if (!pilcrow.runs.empty()) own.emplace_back(std::string(), ready_run_records(pilcrow));
+  if (pilcrow.has_runs()) own.emplace_back(std::string(), ready_run_records(pilcrow));
   own.emplace_back(std::string(), crdt::Value(std::move(pilcrow.para_id)));
   if (pilcrow.source_para_id) own.emplace_back(std::string(), crdt::Value(std::move(*pilcrow.source_para_id)));
   return own;
@@ -130,7 +130,7 @@ Entries ready_own_values(ReadyPilcrow& pilcrow) {
 Status<std::string> add_ready_pilcrow(ReadyPilcrow& pilcrow, Entries& entries, FontNames& fonts, NamedShapes& named) {
   QMD_TRY(name_ready_pilcrow(pilcrow, fonts, named));
   const auto put_slot = [&](size_t slot) {
-    if (slot == 0 && !pilcrow.runs.empty()) {
+    if (slot == 0 && pilcrow.has_runs()) {
       entries.emplace_back(std::string(kReadySlots[0]), ready_run_records(pilcrow));
     } else if (slot == 1) {
       entries.emplace_back(std::string(kReadySlots[1]), crdt::Value(std::move(pilcrow.para_id)));
@@ -297,11 +297,14 @@ class InsertionBuilder {
     SeededEmbed& embed = std::get<SeededEmbed>(segment.content);
     QMD_TRY(flush());
     if constexpr (Sink::kKindFirst) {
-      if (embed.ready && embed.kind == "pilcrow" && prepared_of(*embed.ready) != nullptr) {
+      // Found before the own values are taken from the pilcrow, which then holds no run records.
+      const std::shared_ptr<const crdt::PreparedEntries>* prepared =
+          embed.ready && embed.kind == "pilcrow" ? &prepared_of(*embed.ready) : nullptr;
+      if (prepared != nullptr && *prepared != nullptr) {
         QMD_TRY(name_ready_pilcrow(*embed.ready, fonts_, named_));
         Entries own = ready_own_values(*embed.ready);
         QMD_TRY_ASSIGN(SharedMap attributes, to_attribute_map(std::move(segment.attributes)));
-        sink_.prepared_embed(prepared_of(*embed.ready), std::move(own), std::move(attributes));
+        sink_.prepared_embed(*prepared, std::move(own), std::move(attributes));
         position_ = advanced(position_, 1);
         return Ok{};
       }

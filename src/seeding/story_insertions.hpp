@@ -73,9 +73,18 @@ std::shared_ptr<const RunRecordShape> run_record_shape(const json::Object& recor
 // (the run's shape with its text). Its entries are those the payload's JSON form converts to.
 struct ReadyPilcrow {
   std::shared_ptr<const PilcrowShape> shape;
-  std::vector<std::pair<std::shared_ptr<const RunRecordShape>, std::string>> runs;
+  // The run records, each made as its run is read (add_run).
+  crdt::Array records;
+  // The shapes of the runs whose records name families, each once after the one before.
+  std::vector<std::shared_ptr<const RunRecordShape>> named;
+  // The shape of the first run whose record does not convert: the pilcrow fails with its message.
+  std::shared_ptr<const RunRecordShape> failed;
   std::string para_id;
   std::optional<std::string> source_para_id;
+
+  // The record of a run of `look` holding `text`, which is taken.
+  void add_run(const std::shared_ptr<const RunRecordShape>& look, std::string& text);
+  bool has_runs() const { return !records.empty() || failed != nullptr; }
 };
 
 struct StoryInsertions {
