@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
@@ -216,8 +217,9 @@ bool same_without_nulls(const crdt::ValueMap& a, const crdt::ValueMap& b) {
   }
 }
 
-bool keeps_identity_only(const std::vector<std::pair<std::string, crdt::Value>>& entries) {
-  return !entries.empty() && entries.front().second.is_string() && entries.front().second.as_string() == edit::kPilcrowKind;
+bool keeps_identity_only(const crdt::BulkInsert& piece) {
+  const crdt::Value* kind = piece.first_entry_value();
+  return kind != nullptr && kind->is_string() && kind->as_string() == edit::kPilcrowKind;
 }
 
 class BuiltStories {
@@ -294,31 +296,41 @@ class BuiltStories {
   }
   bool has_map(const Segment&) const { return true; }
   const crdt::Value* get(const Segment& segment, std::string_view key) const {
-    const auto& entries = segment.first->entries;
-    const bool identity_only = keeps_identity_only(entries);
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-      if (it->first == key && (!identity_only || edit::keep_identity_attribute(it->first, it->second))) return &it->second;
-    return nullptr;
+    const crdt::BulkInsert& piece = *segment.first;
+    const bool identity_only = keeps_identity_only(piece);
+    // Of a key given twice the last one counts.
+    const crdt::Value* found = nullptr;
+    piece.for_each_entry([&](std::string_view held, const crdt::Value& value) {
+      if (held == key && (!identity_only || edit::keep_identity_attribute(held, value))) found = &value;
+    });
+    return found;
   }
   template <class F>
   void visit(const Segment& segment, F&& f) const {
-    const auto& entries = segment.first->entries;
-    const bool identity_only = keeps_identity_only(entries);
-    bool ascending = !identity_only;
-    for (size_t i = 1; ascending && i < entries.size(); ++i) ascending = entries[i - 1].first < entries[i].first;
-    if (ascending) {
-      for (const auto& [key, value] : entries) f(std::string_view(key), value);
-      return;
+    const crdt::BulkInsert& piece = *segment.first;
+    const bool identity_only = keeps_identity_only(piece);
+    if (!identity_only) {
+      bool ascending = true;
+      std::optional<std::string_view> last;
+      piece.for_each_entry([&](std::string_view key, const crdt::Value&) {
+        ascending = ascending && (!last || *last < key);
+        last = key;
+      });
+      if (ascending) {
+        piece.for_each_entry([&](std::string_view key, const crdt::Value& value) { f(key, value); });
+        return;
+      }
     }
-    std::vector<const std::pair<std::string, crdt::Value>*> kept;
-    kept.reserve(entries.size());
-    for (const auto& entry : entries)
-      if (!identity_only || edit::keep_identity_attribute(entry.first, entry.second)) kept.push_back(&entry);
-    std::stable_sort(kept.begin(), kept.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    std::vector<std::pair<std::string_view, const crdt::Value*>> kept;
+    kept.reserve(piece.entry_count());
+    piece.for_each_entry([&](std::string_view key, const crdt::Value& value) {
+      if (!identity_only || edit::keep_identity_attribute(key, value)) kept.emplace_back(key, &value);
+    });
+    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < kept.size(); ++i)
-      if (i + 1 == kept.size() || kept[i + 1]->first != kept[i]->first) f(std::string_view(kept[i]->first), kept[i]->second);
+      if (i + 1 == kept.size() || kept[i + 1].first != kept[i].first) f(kept[i].first, *kept[i].second);
   }
-  size_t size(const Segment& segment) const { return segment.first->entries.size(); }
+  size_t size(const Segment& segment) const { return segment.first->entry_count(); }
   session::ControlLocationKey identity(const Segment& segment) const {
     return crdt::ItemId{segment.story, segment.piece};
   }

@@ -116,6 +116,8 @@ class KeySequences {
   const KeySequence* find(std::span<const std::pair<std::string, Value>> entries);
   // A sequence of the entries' keys, which strictly increase and are not held yet; taken.
   const KeySequence& add(std::span<std::pair<std::string, Value>> entries);
+  // The same with the keys copied.
+  const KeySequence& add_copies(std::span<const std::pair<std::string, Value>> entries);
 
  private:
   std::deque<KeySequence> held_;  // a deque: tables point to the sequences
@@ -149,6 +151,10 @@ class EntryTable {
   // clock `first_clock` and each next one the clock after; none past kFlatEntries. The values
   // are taken.
   void fill_sorted(const KeySequence& keys, std::span<std::pair<std::string, Value>> entries, uint64_t first_clock);
+  // The same with the values of `shared`, copied, but at the indices `at` (ascending, below its
+  // size) the values of `own`, one per index, taken.
+  void fill_sorted(const KeySequence& keys, std::span<const std::pair<std::string, Value>> shared,
+                   std::span<const uint32_t> at, std::span<std::pair<std::string, Value>> own, uint64_t first_clock);
   // Nothing when the key holds nothing.
   bool erase(std::string_view key);
   size_t size() const;
@@ -279,6 +285,11 @@ struct DocState {
   // Puts the entries in order into `map`, made by this transaction and still empty, taking
   // them: the map ends exactly as after a put_item of each.
   void fill_new_map(uint32_t map, std::span<std::pair<std::string, Value>> entries);
+  // The same for the entries of a prepared embed (BulkInsert::prepared), its own values taken;
+  // `keys`, when not null, the sequence of the prepared keys found before. Gives that sequence,
+  // or null when the map was filled another way.
+  const KeySequence* fill_prepared_map(uint32_t map, const PreparedEntries& prepared,
+                                       std::span<std::pair<std::string, Value>> own, const KeySequence* keys);
   bool subscribed(uint64_t token) const;
   void unsubscribe(uint64_t token);
 };

@@ -357,12 +357,31 @@ Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<Bul
   // The maps were made by this transaction: nothing else can have written or deleted them.
   DocState& d = *detail::state_of(txn);
   size_t next = 0;
+  // The key sequences of the prepared entries met last: the pieces hold them for the call, so an
+  // address kept here is no other entries' while it lasts.
+  RecentRing<std::pair<const PreparedEntries*, const detail::KeySequence*>, 4> sequences;
   for (BulkInsert& p : pieces) {
     std::string().swap(p.text);
-    if (p.embed) d.fill_new_map(embeds[next++], p.entries);
+    if (p.embed && p.prepared != nullptr) {
+      const auto* known = sequences.find_if([&](const auto& held) { return held.first == p.prepared; });
+      const detail::KeySequence* keys = known != nullptr ? known->second : nullptr;
+      keys = d.fill_prepared_map(embeds[next++], *p.prepared, p.entries, keys);
+      if (known == nullptr && keys != nullptr) sequences.keep({p.prepared, keys});
+    } else if (p.embed) {
+      d.fill_new_map(embeds[next++], p.entries);
+    }
     std::vector<std::pair<std::string, Value>>().swap(p.entries);
   }
   return Ok{};
+}
+
+void BulkInsert::materialize() {
+  if (prepared == nullptr) return;
+  std::vector<std::pair<std::string, Value>> whole;
+  whole.reserve(prepared->entries.size());
+  for_each_entry([&](std::string_view key, const Value& value) { whole.emplace_back(std::string(key), value); });
+  entries = std::move(whole);
+  prepared = nullptr;
 }
 
 std::vector<Chunk> Text::chunks(const Txn& txn) const { return chunks(txn, 0, UINT32_MAX); }

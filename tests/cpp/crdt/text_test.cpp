@@ -238,6 +238,66 @@ TEST(BulkInsertion, EndsAsOneDeltaAndItsEntriesPutOneByOne) {
   }
 }
 
+// Embeds filled from prepared entries leave the document a list of their entries put one by one
+// leaves: entries that pack, keys that do not increase, and own values that do not match the
+// prepared indices. A second write of the same prepared entries finds their keys again.
+TEST(BulkInsertion, PreparedEntriesEndAsTheirEntriesPutOneByOne) {
+  PreparedEntries packs{{{"_kind", Value("pilcrow")}, {"a", Value(1)}, {"b", Value()}, {"c", Value("x")}, {"d", Value()}},
+                        {2, 4}};
+  PreparedEntries unordered{{{"z", Value(ValueMap{{"k", Value(true)}})}, {"a", Value()}}, {1}};
+  PreparedEntries mismatched{{{"a", Value(1)}, {"b", Value()}}, {1}};
+  using Entries = std::vector<std::pair<std::string, Value>>;
+  const auto pieces = [&] {
+    std::vector<BulkInsert> p;
+    const auto add = [&](const PreparedEntries& prepared, Entries own) {
+      p.push_back(BulkInsert::map(ValueMap{{"ins", true}}, std::move(own)));
+      p.back().prepared = &prepared;
+    };
+    add(packs, {{"", Value(Array{Value(ValueMap{{"text", Value("r")}})})}, {"", Value("p1")}});
+    p.push_back(BulkInsert::run("ab", {}));
+    add(packs, {{"", Value(2.5)}, {"", Value("p2")}});
+    add(unordered, {{"", Value("u")}});
+    add(mismatched, {{"", Value("m")}, {"", Value("extra")}});
+    add(packs, {{"", Value()}, {"", Value("p3")}});
+    return p;
+  };
+  const std::string_view roots[] = {"stories"};
+  std::string states[2];
+  uint64_t clocks[2] = {0, 0};
+  for (int road = 0; road < 2; ++road) {
+    Doc doc{"guid", kClient};
+    Text text;
+    {
+      auto txn = std::move(doc.write("setup")).value();
+      text = *doc.root_map("stories").insert_text(txn, "body");
+    }
+    for (int write = 0; write < 2; ++write) {
+      auto txn = std::move(doc.write("w")).value();
+      auto p = pieces();
+      if (road == 0) {
+        must(text.insert_bulk(txn, text.len(txn), p));
+        continue;
+      }
+      std::vector<DeltaOp> delta{DeltaOp::retain(text.len(txn))};
+      for (BulkInsert& piece : p)
+        delta.push_back(piece.embed ? DeltaOp::insert_map(piece.attributes) : DeltaOp::insert(piece.text, piece.attributes));
+      auto maps = text.apply_delta(txn, delta);
+      ASSERT_TRUE(maps.ok());
+      size_t next = 0;
+      for (BulkInsert& piece : p) {
+        if (!piece.embed) continue;
+        piece.materialize();
+        for (auto& [key, value] : piece.entries) must(maps.value()[next].insert(txn, key, value));
+        ++next;
+      }
+    }
+    states[road] = testing::crdt_state(doc, roots);
+    clocks[road] = testing::next_item_clock(doc);
+  }
+  EXPECT_EQ(states[0], states[1]);
+  EXPECT_EQ(clocks[0], clocks[1]);
+}
+
 // A map a bulk insertion filled takes later writes as a map filled entry by entry does: each
 // edit, in a transaction of its own, leaves both documents the same, and a deep observer hears
 // of the same paths and keys on both.
