@@ -135,6 +135,7 @@ RawBlockGroups group_raw_blocks(const ListingState& state, const std::string& st
 class SessionStories {
  public:
   using Segment = edit::StorySegment;
+  static constexpr ControlTypeSource kControlTypes = ControlTypeSource::properties_text;
   struct Content {
     std::shared_ptr<const edit::StoryContent> held;
     const std::vector<Segment>& segments() const { return held->segments; }
@@ -225,6 +226,7 @@ bool keeps_identity_only(const crdt::BulkInsert& piece) {
 class BuiltStories {
  public:
   using Segment = BuiltSegment;
+  static constexpr ControlTypeSource kControlTypes = ControlTypeSource::seeded_member;
   struct Content {
     std::vector<Segment> list;
     const std::vector<Segment>& segments() const { return list; }
@@ -481,7 +483,7 @@ class StoryReader {
                                     const std::optional<std::string>& source_para_id) {
     if (depth > kMaxNestingDepth) return make_err(depth_failure());
     crdt::ValueMap& payload = members.kept;
-    ControlSnapshot properties = inline_control_properties(payload, std::move(control_id));
+    ControlSnapshot properties = inline_control_properties(payload, std::move(control_id), Stories::kControlTypes);
     std::string gathered;
     std::optional<UnavailableReason> reason;
     const crdt::Value* content = members.content;
