@@ -2,6 +2,7 @@
 // the pieces the delta passes are rebuilt into a new run and spliced in once, so
 // a delta of any length costs one pass over the part of the text it touches.
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <optional>
 
@@ -28,7 +29,8 @@ struct Step {
   uint32_t length = 0;
   std::string_view text;
   const ValueMap* attributes = nullptr;
-  // Of an insertion, its text's units when known (BulkInsert::units), else 0.
+  // Of an insertion, its text's units when its writer found it well-formed (BulkInsert::units),
+  // else 0.
   uint32_t units = 0;
 
   bool plain_retain() const { return kind == Kind::retain && (attributes == nullptr || attributes->empty()); }
@@ -222,9 +224,16 @@ class Splicer {
     changed_ = changed_ || n > 0;
   }
 
-  void insert_text(std::string_view utf8, uint32_t attrs) {
+  // `measured`: the text's units when its writer found it well-formed, else 0.
+  void insert_text(std::string_view utf8, uint32_t attrs, uint32_t measured) {
     const auto offset = static_cast<uint32_t>(s_.bytes.size());
-    const auto n = static_cast<uint32_t>(store_text(s_.bytes, utf8));
+    uint32_t n = measured;
+    if (n != 0) {
+      assert(measure_utf16(utf8).well_formed && measure_utf16(utf8).units == n);
+      s_.bytes.append(utf8);
+    } else {
+      n = static_cast<uint32_t>(store_text(s_.bytes, utf8));
+    }
     if (n == 0) return;
     const uint64_t clock = d_.take_clocks(n);
     d_.note_units(clock, n, text_);
@@ -445,7 +454,7 @@ Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::Type
         splice.retain(st.length, st.attributes ? d.attributes.intern_patch(*st.attributes) : 0);
         break;
       case Kind::remove: splice.remove(st.length); break;
-      case Kind::insert_text: splice.insert_text(st.text, intern(st.attributes)); break;
+      case Kind::insert_text: splice.insert_text(st.text, intern(st.attributes), st.units); break;
       case Kind::insert_map: embeds.push_back(splice.insert_map(intern(st.attributes))); break;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <memory>
 #include <stdexcept>
 #include <tuple>
 
@@ -9,9 +10,9 @@ namespace qmd::crdt {
 
 namespace {
 
-const ValueMap::Entry* lower_bound_key(const ValueMap& m, std::string_view key) {
+ValueMap::const_iterator lower_bound_key(const ValueMap& m, std::string_view key) {
   return std::lower_bound(m.begin(), m.end(), key,
-                          [](const ValueMap::Entry& e, std::string_view k) { return std::string_view(e.first) < k; });
+                          [](const ValueMap::EntryRef& e, std::string_view k) { return std::string_view(e.first) < k; });
 }
 
 uint64_t mix(uint64_t h, uint64_t x) {
@@ -55,11 +56,20 @@ void Value::set(Array&& a) { v_.emplace<Array>(std::move(a)); }
 ValueMap::Rep* ValueMap::new_rep(size_t capacity) {
   if (capacity > UINT32_MAX) throw std::bad_alloc();
   void* raw = ::operator new(sizeof(ValueMap::Rep) + capacity * sizeof(ValueMap::Entry));
-  return ::new (raw) ValueMap::Rep{{1}, 0, static_cast<uint32_t>(capacity)};
+  return ::new (raw) ValueMap::Rep{{1}, 0, static_cast<uint32_t>(capacity), false};
 }
 
 void ValueMap::let_go(Rep* rep) noexcept {
   if (rep == nullptr || rep->sharers.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  if (rep->is_packed) {
+    auto* p = const_cast<PackedRep*>(packed(rep));
+    std::destroy_n(p->values(), rep->size);
+    Rep* keys = p->keys;
+    p->~PackedRep();
+    ::operator delete(static_cast<void*>(p));
+    let_go(keys);  // a map of whole entries: no deeper
+    return;
+  }
   ValueMap::Entry* e = rep->entries();
   for (uint32_t i = 0; i < rep->size; ++i) e[i].~Entry();
   rep->~Rep();
@@ -83,16 +93,34 @@ ValueMap::~ValueMap() { let_go(rep_); }
 
 ValueMap::Entry* ValueMap::own(size_t room) {
   const size_t n = size();
-  if (rep_ != nullptr && rep_->capacity >= room && rep_->sharers.load(std::memory_order_acquire) == 1) {
+  if (rep_ != nullptr && !rep_->is_packed && rep_->capacity >= room &&
+      rep_->sharers.load(std::memory_order_acquire) == 1) {
     return rep_->entries();
   }
   // Grown as a vector grows, so a map filled a key at a time moves each entry a bounded number
-  // of times; a shared one is copied at the room asked for.
+  // of times; a shared one is copied at the room asked for, and so are a map's values alone.
   const bool shared = rep_ != nullptr && rep_->sharers.load(std::memory_order_acquire) != 1;
-  const size_t capacity = shared || rep_ == nullptr ? std::max(room, n) : std::max({room, n * 2, size_t{1}});
+  const size_t capacity =
+      shared || rep_ == nullptr || rep_->is_packed ? std::max(room, n) : std::max({room, n * 2, size_t{1}});
   Rep* made = new_rep(capacity);
   Entry* to = made->entries();
-  if (rep_ != nullptr) {
+  if (const PackedRep* p = packed(rep_)) {
+    const Entry* keys = p->keys->entries();
+    Value* values = const_cast<PackedRep*>(p)->values();
+    try {
+      for (; made->size < n; ++made->size) {
+        const uint32_t i = made->size;
+        if (shared) {
+          ::new (to + i) Entry(keys[i].first, values[i]);
+        } else {
+          ::new (to + i) Entry(keys[i].first, std::move(values[i]));
+        }
+      }
+    } catch (...) {
+      let_go(made);
+      throw;
+    }
+  } else if (rep_ != nullptr) {
     Entry* from = rep_->entries();
     if (shared) {
       try {
@@ -114,6 +142,7 @@ ValueMap::Entry* ValueMap::own(size_t room) {
 Value& ValueMap::insert_at(size_t index, std::string&& key) {
   const size_t n = size();
   Entry* e = own(n + 1);
+  // own() left a map of whole entries.
   // The new last entry is made first: nothing has moved yet if making it fails.
   if (index == n) {
     ::new (e + n) Entry(std::piecewise_construct, std::forward_as_tuple(std::move(key)), std::tuple<>());
@@ -139,17 +168,21 @@ void ValueMap::reserve(size_t n) {
 ValueMap ValueMap::replaced_at(size_t index, Value value) const {
   const size_t n = size();
   if (index >= n) throw std::out_of_range("ValueMap::replaced_at");
+  const PackedRep* from = packed(rep_);
+  Rep* keys = from != nullptr ? from->keys : rep_;
+  void* raw = ::operator new(sizeof(PackedRep) + n * sizeof(Value));
+  auto* made = ::new (raw) PackedRep{{{1}, 0, static_cast<uint32_t>(n), true}, keys};
+  keys->sharers.fetch_add(1, std::memory_order_relaxed);
   ValueMap out;
-  out.rep_ = new_rep(n);
-  // The entries made so far are counted, so a copy that throws leaves `out` to free just those.
-  Entry* to = out.rep_->entries();
-  const Entry* from = rep_->entries();
-  for (uint32_t& made = out.rep_->size; made < n; ++made) {
-    if (made == index) {
-      ::new (to + made) Entry(std::piecewise_construct, std::forward_as_tuple(from[made].first),
-                              std::forward_as_tuple(std::move(value)));
+  out.rep_ = &made->head;
+  // The values made so far are counted, so a copy that throws leaves `out` to free just those.
+  Value* to = made->values();
+  const_iterator source = begin();
+  for (uint32_t& done = made->head.size; done < n; ++done) {
+    if (done == index) {
+      ::new (to + done) Value(std::move(value));
     } else {
-      ::new (to + made) Entry(from[made]);
+      ::new (to + done) Value(source[done].second);
     }
   }
   return out;
@@ -157,7 +190,7 @@ ValueMap ValueMap::replaced_at(size_t index, Value value) const {
 
 void ValueMap::put(std::string key, Value value) {
   const size_t n = size();
-  const Entry* at = n == 0 || std::string_view(end()[-1].first) < key ? end() : lower_bound_key(*this, key);
+  const const_iterator at = n == 0 || std::string_view(end()[-1].first) < key ? end() : lower_bound_key(*this, key);
   const size_t index = static_cast<size_t>(at - begin());
   if (index < n && at->first == key) {
     own(n)[index].second = std::move(value);
@@ -168,7 +201,7 @@ void ValueMap::put(std::string key, Value value) {
 
 Value& ValueMap::put_slot(std::string key) {
   const size_t n = size();
-  const Entry* at = n == 0 || std::string_view(end()[-1].first) < key ? end() : lower_bound_key(*this, key);
+  const const_iterator at = n == 0 || std::string_view(end()[-1].first) < key ? end() : lower_bound_key(*this, key);
   const size_t index = static_cast<size_t>(at - begin());
   // A key put again starts over from nothing; records seldom hold one twice.
   if (index < n && at->first == key) {
@@ -180,12 +213,12 @@ Value& ValueMap::put_slot(std::string key) {
 }
 
 const Value* ValueMap::find(std::string_view key) const {
-  const Entry* it = lower_bound_key(*this, key);
+  const const_iterator it = lower_bound_key(*this, key);
   return it != end() && it->first == key ? &it->second : nullptr;
 }
 
 bool ValueMap::erase(std::string_view key) {
-  const Entry* it = lower_bound_key(*this, key);
+  const const_iterator it = lower_bound_key(*this, key);
   if (it == end() || it->first != key) return false;
   const size_t index = static_cast<size_t>(it - begin());
   const size_t n = size();
@@ -197,8 +230,9 @@ bool ValueMap::erase(std::string_view key) {
 }
 
 bool operator==(const ValueMap& a, const ValueMap& b) {
-  return elementwise(a, b,
-                     [](const ValueMap::Entry& x, const ValueMap::Entry& y) { return x == y; });
+  return elementwise(a, b, [](const ValueMap::EntryRef& x, const ValueMap::EntryRef& y) {
+    return x.first == y.first && x.second == y.second;
+  });
 }
 
 bool operator==(const Value& a, const Value& b) {
@@ -225,7 +259,7 @@ bool identical(const Value& a, const Value& b) {
 bool identical(const ValueMap& a, const ValueMap& b) {
   // Shared entries are the same bits.
   if (a.rep_ == b.rep_) return true;
-  return elementwise(a, b, [](const ValueMap::Entry& x, const ValueMap::Entry& y) {
+  return elementwise(a, b, [](const ValueMap::EntryRef& x, const ValueMap::EntryRef& y) {
     return x.first == y.first && identical(x.second, y.second);
   });
 }

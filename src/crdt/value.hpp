@@ -7,7 +7,10 @@
 #pragma once
 
 #include <atomic>
+#include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <initializer_list>
 #include <new>
 #include <string>
@@ -33,10 +36,15 @@ using Array = std::vector<Value>;
 // Entries sorted by key bytes; each key once. A copy shares its entries with the map it came
 // from until one of them changes: a document holds many equal nested maps (every run of one look
 // carries the same formatting records), and copying one costs a count instead of its entries.
+// A map made by replaced_at holds its values alone and reads its keys where the map it was made
+// from holds them, keeping those: the records of every run of one look share one set of keys,
+// each only its own values. The first change makes it a map of whole entries again.
 class ValueMap {
  public:
   using Entry = std::pair<std::string, Value>;
-  using const_iterator = const Entry*;
+  // An entry as read: its key and its value where the map holds them.
+  using EntryRef = std::pair<const std::string&, const Value&>;
+  class const_iterator;
 
   ValueMap() = default;
   // A key given more than once keeps its last value.
@@ -67,12 +75,14 @@ class ValueMap {
 
  private:
   struct Rep;  // the count of its sharers, then the entries: one allocation
+  struct PackedRep;  // the same count and the map its keys are read in, then the values
   // The entries, held by this map alone, with room for `room` of them.
   Entry* own(size_t room);
   // A null entry under `key` at `index`, the entries from there on moved up one.
   Value& insert_at(size_t index, std::string&& key);
   static Rep* new_rep(size_t capacity);
   static void let_go(Rep* rep) noexcept;
+  static const PackedRep* packed(const Rep* rep);
 
   Rep* rep_ = nullptr;  // none while empty
 };
@@ -148,17 +158,76 @@ struct alignas(ValueMap::Entry) ValueMap::Rep {
   std::atomic<uint32_t> sharers;
   uint32_t size;
   uint32_t capacity;
+  bool is_packed;  // a PackedRep's head
   Entry* entries() { return std::launder(reinterpret_cast<Entry*>(this + 1)); }
   const Entry* entries() const { return std::launder(reinterpret_cast<const Entry*>(this + 1)); }
 };
 
+struct alignas(Value) ValueMap::PackedRep {
+  Rep head;   // its capacity is its size
+  Rep* keys;  // a map of whole entries, as many, whose keys these values go with; shared
+  Value* values() { return std::launder(reinterpret_cast<Value*>(this + 1)); }
+  const Value* values() const { return std::launder(reinterpret_cast<const Value*>(this + 1)); }
+};
+
+// Random access over either form: the keys read in one list of entries, the values in the same
+// list or in a list of their own.
+class ValueMap::const_iterator {
+ public:
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = Entry;
+  using difference_type = std::ptrdiff_t;
+  using reference = EntryRef;
+  struct pointer {
+    EntryRef entry;
+    const EntryRef* operator->() const { return &entry; }
+  };
+
+  const_iterator() = default;
+  reference operator*() const { return {keys_[at_].first, values_ != nullptr ? values_[at_] : keys_[at_].second}; }
+  pointer operator->() const { return {**this}; }
+  reference operator[](difference_type n) const { return *(*this + n); }
+  const_iterator& operator++() { return ++at_, *this; }
+  const_iterator operator++(int) { return {keys_, values_, at_++}; }
+  const_iterator& operator--() { return --at_, *this; }
+  const_iterator operator--(int) { return {keys_, values_, at_--}; }
+  const_iterator& operator+=(difference_type n) { return at_ += n, *this; }
+  const_iterator& operator-=(difference_type n) { return at_ -= n, *this; }
+  friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+  friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+  friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+  // Iterators of one map.
+  friend difference_type operator-(const const_iterator& a, const const_iterator& b) { return a.at_ - b.at_; }
+  friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.at_ == b.at_; }
+  friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.at_ <=> b.at_; }
+
+ private:
+  friend class ValueMap;
+  const_iterator(const Entry* keys, const Value* values, difference_type at) : keys_(keys), values_(values), at_(at) {}
+  const Entry* keys_ = nullptr;
+  const Value* values_ = nullptr;  // null when the values are the entries' own
+  difference_type at_ = 0;
+};
+
+inline const ValueMap::PackedRep* ValueMap::packed(const Rep* rep) {
+  return rep != nullptr && rep->is_packed ? reinterpret_cast<const PackedRep*>(rep) : nullptr;
+}
 inline size_t ValueMap::size() const { return rep_ != nullptr ? rep_->size : 0; }
 inline bool ValueMap::empty() const { return size() == 0; }
-inline ValueMap::const_iterator ValueMap::begin() const { return rep_ != nullptr ? rep_->entries() : nullptr; }
-inline ValueMap::const_iterator ValueMap::end() const { return rep_ != nullptr ? rep_->entries() + rep_->size : nullptr; }
+inline ValueMap::const_iterator ValueMap::begin() const {
+  if (rep_ == nullptr) return {};
+  if (const PackedRep* p = packed(rep_)) return {p->keys->entries(), p->values(), 0};
+  return {rep_->entries(), nullptr, 0};
+}
+inline ValueMap::const_iterator ValueMap::end() const {
+  const_iterator it = begin();
+  it.at_ = static_cast<std::ptrdiff_t>(size());
+  return it;
+}
 inline Value& ValueMap::append_slot(std::string key) {
   const size_t n = size();
-  if (n != 0 && !(std::string_view(rep_->entries()[n - 1].first) < std::string_view(key))) return put_slot(std::move(key));
+  if (n != 0 && !(std::string_view(begin()[static_cast<std::ptrdiff_t>(n - 1)].first) < std::string_view(key)))
+    return put_slot(std::move(key));
   return insert_at(n, std::move(key));
 }
 
