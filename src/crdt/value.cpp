@@ -61,13 +61,13 @@ ValueMap::Rep* ValueMap::new_rep(size_t capacity) {
 
 void ValueMap::let_go(Rep* rep) noexcept {
   if (rep == nullptr || rep->sharers.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-  if (rep->is_packed) {
-    auto* p = const_cast<PackedRep*>(packed(rep));
-    std::destroy_n(p->values(), rep->size);
-    Rep* keys = p->keys;
-    p->~PackedRep();
+  if (rep->is_patched) {
+    auto* p = const_cast<PatchedRep*>(patched(rep));
+    std::destroy_at(p->value());
+    Rep* base = p->base;
+    p->~PatchedRep();
     ::operator delete(static_cast<void*>(p));
-    let_go(keys);  // a map of whole entries: no deeper
+    let_go(base);  // a map of whole entries: no deeper
     return;
   }
   ValueMap::Entry* e = rep->entries();
@@ -93,27 +93,31 @@ ValueMap::~ValueMap() { let_go(rep_); }
 
 ValueMap::Entry* ValueMap::own(size_t room) {
   const size_t n = size();
-  if (rep_ != nullptr && !rep_->is_packed && rep_->capacity >= room &&
+  if (rep_ != nullptr && !rep_->is_patched && rep_->capacity >= room &&
       rep_->sharers.load(std::memory_order_acquire) == 1) {
     return rep_->entries();
   }
   // Grown as a vector grows, so a map filled a key at a time moves each entry a bounded number
-  // of times; a shared one is copied at the room asked for, and so are a map's values alone.
+  // of times; a shared one is copied at the room asked for, and so is a patched one.
   const bool shared = rep_ != nullptr && rep_->sharers.load(std::memory_order_acquire) != 1;
   const size_t capacity =
-      shared || rep_ == nullptr || rep_->is_packed ? std::max(room, n) : std::max({room, n * 2, size_t{1}});
+      shared || rep_ == nullptr || rep_->is_patched ? std::max(room, n) : std::max({room, n * 2, size_t{1}});
   Rep* made = new_rep(capacity);
   Entry* to = made->entries();
-  if (const PackedRep* p = packed(rep_)) {
-    const Entry* keys = p->keys->entries();
-    Value* values = const_cast<PackedRep*>(p)->values();
+  if (const PatchedRep* p = patched(rep_)) {
+    // The base is shared: its entries are copied, and the map's own value moved when it is the
+    // map's alone.
+    const Entry* base = p->base->entries();
+    Value* apart = const_cast<PatchedRep*>(p)->value();
     try {
       for (; made->size < n; ++made->size) {
         const uint32_t i = made->size;
-        if (shared) {
-          ::new (to + i) Entry(keys[i].first, values[i]);
+        if (i != p->index) {
+          ::new (to + i) Entry(base[i]);
+        } else if (shared) {
+          ::new (to + i) Entry(base[i].first, *apart);
         } else {
-          ::new (to + i) Entry(keys[i].first, std::move(values[i]));
+          ::new (to + i) Entry(base[i].first, std::move(*apart));
         }
       }
     } catch (...) {
@@ -168,23 +172,21 @@ void ValueMap::reserve(size_t n) {
 ValueMap ValueMap::replaced_at(size_t index, Value value) const {
   const size_t n = size();
   if (index >= n) throw std::out_of_range("ValueMap::replaced_at");
-  const PackedRep* from = packed(rep_);
-  Rep* keys = from != nullptr ? from->keys : rep_;
-  void* raw = ::operator new(sizeof(PackedRep) + n * sizeof(Value));
-  auto* made = ::new (raw) PackedRep{{{1}, 0, static_cast<uint32_t>(n), true}, keys};
-  keys->sharers.fetch_add(1, std::memory_order_relaxed);
+  const PatchedRep* from = patched(rep_);
+  if (from != nullptr && from->index != index) {
+    // A map patched at another entry is made whole first, and patched over that.
+    ValueMap whole = *this;
+    whole.own(n);
+    return whole.replaced_at(index, std::move(value));
+  }
+  Rep* base = from != nullptr ? from->base : rep_;
+  void* raw = ::operator new(sizeof(PatchedRep) + sizeof(Value));
+  auto* made = ::new (raw) PatchedRep{{{1}, static_cast<uint32_t>(n), static_cast<uint32_t>(n), true}, base,
+                                      static_cast<uint32_t>(index)};
+  ::new (static_cast<void*>(made + 1)) Value(std::move(value));  // a move: nothing to throw
+  base->sharers.fetch_add(1, std::memory_order_relaxed);
   ValueMap out;
   out.rep_ = &made->head;
-  // The values made so far are counted, so a copy that throws leaves `out` to free just those.
-  Value* to = made->values();
-  const_iterator source = begin();
-  for (uint32_t& done = made->head.size; done < n; ++done) {
-    if (done == index) {
-      ::new (to + done) Value(std::move(value));
-    } else {
-      ::new (to + done) Value(source[done].second);
-    }
-  }
   return out;
 }
 

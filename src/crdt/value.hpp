@@ -36,9 +36,10 @@ using Array = std::vector<Value>;
 // Entries sorted by key bytes; each key once. A copy shares its entries with the map it came
 // from until one of them changes: a document holds many equal nested maps (every run of one look
 // carries the same formatting records), and copying one costs a count instead of its entries.
-// A map made by replaced_at holds its values alone and reads its keys where the map it was made
-// from holds them, keeping those: the records of every run of one look share one set of keys,
-// each only its own values. The first change makes it a map of whole entries again.
+// A map made by replaced_at holds the one value it replaced and reads every other entry where the
+// map it was made from holds it, keeping that map: the records of every run of one look, which
+// differ in their text alone, share the look's record and each holds only its text. The first
+// change makes it a map of whole entries again.
 class ValueMap {
  public:
   using Entry = std::pair<std::string, Value>;
@@ -75,14 +76,14 @@ class ValueMap {
 
  private:
   struct Rep;  // the count of its sharers, then the entries: one allocation
-  struct PackedRep;  // the same count and the map its keys are read in, then the values
+  struct PatchedRep;  // the same count, the map the other entries are read in, then the value
   // The entries, held by this map alone, with room for `room` of them.
   Entry* own(size_t room);
   // A null entry under `key` at `index`, the entries from there on moved up one.
   Value& insert_at(size_t index, std::string&& key);
   static Rep* new_rep(size_t capacity);
   static void let_go(Rep* rep) noexcept;
-  static const PackedRep* packed(const Rep* rep);
+  static const PatchedRep* patched(const Rep* rep);
 
   Rep* rep_ = nullptr;  // none while empty
 };
@@ -158,20 +159,20 @@ struct alignas(ValueMap::Entry) ValueMap::Rep {
   std::atomic<uint32_t> sharers;
   uint32_t size;
   uint32_t capacity;
-  bool is_packed;  // a PackedRep's head
+  bool is_patched;  // a PatchedRep's head
   Entry* entries() { return std::launder(reinterpret_cast<Entry*>(this + 1)); }
   const Entry* entries() const { return std::launder(reinterpret_cast<const Entry*>(this + 1)); }
 };
 
-struct alignas(Value) ValueMap::PackedRep {
-  Rep head;   // its capacity is its size
-  Rep* keys;  // a map of whole entries, as many, whose keys these values go with; shared
-  Value* values() { return std::launder(reinterpret_cast<Value*>(this + 1)); }
-  const Value* values() const { return std::launder(reinterpret_cast<const Value*>(this + 1)); }
+struct alignas(Value) ValueMap::PatchedRep {
+  Rep head;  // its size is its base's
+  Rep* base;  // a map of whole entries, the same but for the value at `index`; shared
+  uint32_t index;
+  Value* value() { return std::launder(reinterpret_cast<Value*>(this + 1)); }
+  const Value* value() const { return std::launder(reinterpret_cast<const Value*>(this + 1)); }
 };
 
-// Random access over either form: the keys read in one list of entries, the values in the same
-// list or in a list of their own.
+// Random access over either form: the entries read in one list, but for one value held apart.
 class ValueMap::const_iterator {
  public:
   using iterator_category = std::random_access_iterator_tag;
@@ -184,13 +185,21 @@ class ValueMap::const_iterator {
   };
 
   const_iterator() = default;
-  reference operator*() const { return {keys_[at_].first, values_ != nullptr ? values_[at_] : keys_[at_].second}; }
+  reference operator*() const { return {entries_[at_].first, at_ == apart_ ? *value_ : entries_[at_].second}; }
   pointer operator->() const { return {**this}; }
   reference operator[](difference_type n) const { return *(*this + n); }
   const_iterator& operator++() { return ++at_, *this; }
-  const_iterator operator++(int) { return {keys_, values_, at_++}; }
+  const_iterator operator++(int) {
+    const_iterator was = *this;
+    ++at_;
+    return was;
+  }
   const_iterator& operator--() { return --at_, *this; }
-  const_iterator operator--(int) { return {keys_, values_, at_--}; }
+  const_iterator operator--(int) {
+    const_iterator was = *this;
+    --at_;
+    return was;
+  }
   const_iterator& operator+=(difference_type n) { return at_ += n, *this; }
   const_iterator& operator-=(difference_type n) { return at_ -= n, *this; }
   friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
@@ -203,21 +212,23 @@ class ValueMap::const_iterator {
 
  private:
   friend class ValueMap;
-  const_iterator(const Entry* keys, const Value* values, difference_type at) : keys_(keys), values_(values), at_(at) {}
-  const Entry* keys_ = nullptr;
-  const Value* values_ = nullptr;  // null when the values are the entries' own
+  const_iterator(const Entry* entries, const Value* value, difference_type apart)
+      : entries_(entries), value_(value), apart_(apart) {}
+  const Entry* entries_ = nullptr;
+  const Value* value_ = nullptr;  // the value of the entry at `apart_`, read instead of its own
+  difference_type apart_ = -1;
   difference_type at_ = 0;
 };
 
-inline const ValueMap::PackedRep* ValueMap::packed(const Rep* rep) {
-  return rep != nullptr && rep->is_packed ? reinterpret_cast<const PackedRep*>(rep) : nullptr;
+inline const ValueMap::PatchedRep* ValueMap::patched(const Rep* rep) {
+  return rep != nullptr && rep->is_patched ? reinterpret_cast<const PatchedRep*>(rep) : nullptr;
 }
 inline size_t ValueMap::size() const { return rep_ != nullptr ? rep_->size : 0; }
 inline bool ValueMap::empty() const { return size() == 0; }
 inline ValueMap::const_iterator ValueMap::begin() const {
   if (rep_ == nullptr) return {};
-  if (const PackedRep* p = packed(rep_)) return {p->keys->entries(), p->values(), 0};
-  return {rep_->entries(), nullptr, 0};
+  if (const PatchedRep* p = patched(rep_)) return {p->base->entries(), p->value(), p->index};
+  return {rep_->entries(), nullptr, -1};
 }
 inline ValueMap::const_iterator ValueMap::end() const {
   const_iterator it = begin();

@@ -146,18 +146,20 @@ TEST(Value, AMapReplacedAtAnEntryIsTheCopyWithItsKeyPutAgain) {
   EXPECT_THROW((void)ValueMap{}.replaced_at(0, Value(1)), std::out_of_range);
 }
 
-// A map made by replaced_at, of a map or of such a map again, holds its values alone: it reads,
-// compares, hashes and takes every change as the map of whole entries it equals, and neither it
-// nor the map its keys are read in sees the other change.
-TEST(Value, AMapOfValuesAloneTakesChangesAsAMapOfWholeEntries) {
+// A map made by replaced_at, of a map or of such a map again at the same entry or another, holds
+// the value it replaced alone: it reads, compares, hashes and takes every change as the map of
+// whole entries it equals, and neither it nor the map the rest is read in sees the other change.
+TEST(Value, AMapPatchedAtAnEntryTakesChangesAsAMapOfWholeEntries) {
   ValueMap original{{"b", 1}, {"d", ValueMap{{"k", "v"}}}, {"f", Array{Value(2)}}};
   const ValueMap before = original;
-  for (int depth = 1; depth <= 2; ++depth) {
+  for (int depth = 1; depth <= 3; ++depth) {
     for (const auto& [name, change] : kMapChanges) {
       ValueMap expected = original;
       expected.put("d", Value(std::string("text")));
-      ValueMap made = original.replaced_at(1, Value(std::string("text")));
-      if (depth == 2) made = made.replaced_at(0, Value(1));
+      ValueMap made = original.replaced_at(1, Value(std::string("draft")));
+      made = made.replaced_at(1, Value(std::string("text")));
+      if (depth >= 2) made = made.replaced_at(0, Value(1));
+      if (depth == 3) made = made.replaced_at(0, Value(1)).replaced_at(2, Value(Array{Value(2)}));
       EXPECT_TRUE(identical(made, expected)) << name;
       EXPECT_EQ(identity_hash(made), identity_hash(expected)) << name;
       ASSERT_NE(made.find("d"), nullptr);
