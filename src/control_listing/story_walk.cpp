@@ -206,8 +206,8 @@ struct BuiltSegment {
 
 bool same_without_nulls(const crdt::ValueMap& a, const crdt::ValueMap& b) {
   if (&a == &b) return true;
-  const crdt::ValueMap::Entry* x = a.begin();
-  const crdt::ValueMap::Entry* y = b.begin();
+  crdt::ValueMap::const_iterator x = a.begin();
+  crdt::ValueMap::const_iterator y = b.begin();
   for (;;) {
     while (x != a.end() && x->second.is_null()) ++x;
     while (y != b.end() && y->second.is_null()) ++y;

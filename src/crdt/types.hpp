@@ -120,7 +120,8 @@ struct BulkInsert {
   // When set, the attributes are this map instead, held by the writer for as long as the piece:
   // the many pieces of a story that carry one map share it rather than each copy it.
   const ValueMap* shared_attributes = nullptr;
-  // The text's UTF-16 units when the writer has counted them already; 0 leaves them to be counted.
+  // The text's UTF-16 units when the writer has found it well-formed UTF-8 (measure_utf16): it is
+  // then stored as it is, unread. 0 leaves it to be measured.
   uint32_t units = 0;
   // When set, the embed's entries are these, held by the writer for as long as the piece, with
   // `entries`' values (one per index of `own`, in order; their keys unread) in place of those at

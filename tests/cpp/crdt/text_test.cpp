@@ -165,6 +165,47 @@ TEST_F(TextTest, EditsMaySplitASurrogatePair) {
   EXPECT_EQ(read_chunks(), "\"a\" \"" + lone + "\"{b=true} \"b\"");
 }
 
+TEST_F(TextTest, SplitHalvesAndMalformedBytesReadAsTheirUnitsDo) {
+  const std::string lone = "\xEF\xBF\xBD";  // U+FFFD
+  const std::string grin = "\xF0\x9F\x98\x80";  // U+1F600, D83D DE00
+  const ValueMap bold{{"b", true}};
+  const ValueMap plain{{"b", nullptr}};
+  struct Case {
+    const char* name;
+    std::string inserted;
+    std::function<void(WriteTxn&)> edit;
+    std::string chunks;
+    uint32_t length;
+  };
+  const Case cases[] = {
+      {"a stray byte and a surrogate's own bytes are a U+FFFD each byte", "\xED\xA0\x80x\xFF", [](WriteTxn&) {},
+       "\"" + lone + lone + lone + "x" + lone + "\"", 5},
+      {"the halves of two characters that meet pair", grin + "\xF0\x9F\x98\x81",
+       [&](WriteTxn& t) { must(text.remove(t, 1, 2)); }, "\"\xF0\x9F\x98\x81\"", 2},
+      {"a range cut inside a character at both ends", grin + grin + grin,
+       [&](WriteTxn& t) { must(text.format(t, 1, 4, bold)); },
+       "\"" + lone + "\" \"" + lone + grin + lone + "\"{b=true} \"" + lone + "\"", 6},
+      {"halves formatted alike again are their characters", grin + grin + grin,
+       [&](WriteTxn& t) {
+         must(text.format(t, 1, 4, bold));
+         must(text.format(t, 1, 4, plain));
+       },
+       "\"" + grin + grin + grin + "\"", 6},
+      {"a removal cut inside a character", "a" + grin + grin,
+       [&](WriteTxn& t) { must(text.remove(t, 2, 1)); }, "\"a" + lone + grin + "\"", 4},
+  };
+  for (const Case& c : cases) {
+    {
+      auto txn = write();
+      text = *stories.insert_text(txn, c.name);
+      must(text.insert(txn, 0, c.inserted));
+      c.edit(txn);
+    }
+    EXPECT_EQ(read_chunks(), c.chunks) << c.name;
+    EXPECT_EQ(text.len(doc.read()), c.length) << c.name;
+  }
+}
+
 TEST_F(TextTest, AWindowGivesTheChunksThatOverlapIt) {
   {
     auto txn = write();
