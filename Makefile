@@ -95,7 +95,7 @@ SANITIZER_LAYERS := -DQMD_LAYER_UNITY=ON -DQMD_LAYER_BATCH=4 -DQMD_LAYER_BATCH_d
 RELEASE_DEBUG_INFO ?= -g0
 RELEASE_CXX_FLAGS = -O2 $(RELEASE_DEBUG_INFO) -DNDEBUG
 RELEASE_MODEL_ALONE := block_formatting_json chart_json document_json drawing_image_json drawing_shape_json \
-  formatting_json package_json parsed_document parsed_document_assign parsed_document_copy run_json story_content \
+  formatting_json package_json parsed_document parsed_document_copy run_json story_content \
   story_content_json story_inline_json style_numbering_json
 RELEASE_ALONE := build_input/drawing_blocks_json.cpp build_input/table_records_json.cpp \
   control_listing/control_records_json.cpp control_listing/story_walk.cpp display_list/primitive_json.cpp \
@@ -108,6 +108,7 @@ RELEASE_LAYERS := -DQMD_LAYER_UNITY=ON -DQMD_LAYER_BATCH=3 -DQMD_LAYER_BATCH_doc
   -DQMD_LAYER_BATCH_structured=2 -DQMD_LAYER_BATCH_build_input=2 -DQMD_LAYER_BATCH_docx_document=2 \
   -DQMD_LAYER_BATCH_text=6 -DQMD_LAYER_BATCH_xml=5 -DQMD_LAYER_BATCH_opc=6 -DQMD_LAYER_BATCH_pagination=6 \
   -DQMD_LAYER_BATCH_raster=5 -DQMD_LAYER_BATCH_drawingml=5 -DQMD_LAYER_BATCH_crdt=5 -DQMD_LAYER_BATCH_markdown=6 \
+  -DQMD_LAYER_BATCH_python=5 \
   '-DQMD_LAYER_ALONE=$(subst $(space),;,$(strip $(RELEASE_ALONE)))'
 # Builds a tree and notes its span and jobs beside it: scripts/compile_figures judges an object's
 # compile time only when its build ran no more jobs than cores.
