@@ -1,10 +1,11 @@
-// The document package's moves, destruction and copy assignment, compiled here once; its copy is
-// in parsed_document_copy.cpp, as heavy as all of these.
+// The document package's special members, compiled here once: the copy and the destruction of the
+// whole model share most of what they instantiate (a copy destroys what it built when it fails).
 #include "docx_model/parsed_document.hpp"
 
 namespace qmd::docx {
 
 DocumentPackage::DocumentPackage() = default;
+DocumentPackage::DocumentPackage(const DocumentPackage&) = default;
 DocumentPackage::DocumentPackage(DocumentPackage&&) noexcept = default;
 DocumentPackage& DocumentPackage::operator=(DocumentPackage&&) noexcept = default;
 DocumentPackage::~DocumentPackage() = default;
