@@ -89,8 +89,8 @@ SANITIZER_LAYERS := -DQMD_LAYER_UNITY=ON -DQMD_LAYER_BATCH=4 -DQMD_LAYER_BATCH_d
 # more alone, RELEASE_MODEL_ALONE: its ten light units took 30.6 s of CPU two to an object and 25.6
 # five, the heavier of the two 14.6 s), and the module's light units five (QMD_LAYER_BATCH_python,
 # src/python/CMakeLists.txt); the reader's units four, its inline content reader alone (its 56 units
-# took 255 and 272 s of CPU three to an object, 246 four, on one core each beside one another, the
-# heaviest four 22.9 s with that reader), and the unions and the units under 9 s alone in a cold build at
+# compiled three to an object and four side by side, one core each at load 17: 268 and 253 s of
+# CPU, the heaviest four 23.6 s), and the unions and the units under 9 s alone in a cold build at
 # 2 jobs on 2 cores with their layer's (README "The two commands").
 # The release tree's engine and module carry no debug information: line tables cost up to a fifth
 # of an optimised unit's compile (the document layer's pair of its save and layout calls took 28.7
