@@ -85,8 +85,12 @@ SANITIZER_LAYERS := -DQMD_LAYER_UNITY=ON -DQMD_LAYER_BATCH=4 -DQMD_LAYER_BATCH_d
 # beside other builds (load 15): the engine's 434 units took 3,488 compile-seconds one to an object
 # and 2,076 three to an object; with the model, the heavy units and the pairs as above, 2,401 at
 # load 15 to 21, where the model's units alone took 1.3 times their time in the first build.
-# The light layers go five or six to an object, the model's light units two (its units of 10 s or
-# more alone, RELEASE_MODEL_ALONE), and the unions and the units under 9 s alone in a cold build at
+# The light layers go five or six to an object, the model's light units five (its units of 10 s or
+# more alone, RELEASE_MODEL_ALONE: its ten light units took 30.6 s of CPU two to an object and 25.6
+# five, the heavier of the two 14.6 s), and the module's light units five (QMD_LAYER_BATCH_python,
+# src/python/CMakeLists.txt); the reader's units four, its inline content reader alone (its 56 units
+# compiled three to an object and four side by side, one core each at load 17: 268 and 253 s of
+# CPU, the heaviest four 23.6 s), and the unions and the units under 9 s alone in a cold build at
 # 2 jobs on 2 cores with their layer's (README "The two commands").
 # The release tree's engine and module carry no debug information: line tables cost up to a fifth
 # of an optimised unit's compile (the document layer's pair of its save and layout calls took 28.7
@@ -95,19 +99,20 @@ SANITIZER_LAYERS := -DQMD_LAYER_UNITY=ON -DQMD_LAYER_BATCH=4 -DQMD_LAYER_BATCH_d
 RELEASE_DEBUG_INFO ?= -g0
 RELEASE_CXX_FLAGS = -O2 $(RELEASE_DEBUG_INFO) -DNDEBUG
 RELEASE_MODEL_ALONE := block_formatting_json chart_json document_json drawing_image_json drawing_shape_json \
-  formatting_json package_json parsed_document parsed_document_assign parsed_document_copy run_json story_content \
+  formatting_json package_json parsed_document run_json story_content \
   story_content_json story_inline_json style_numbering_json
 RELEASE_ALONE := build_input/drawing_blocks_json.cpp build_input/table_records_json.cpp \
   control_listing/control_records_json.cpp control_listing/story_walk.cpp display_list/primitive_json.cpp \
-  docx_document/paragraph_text_replacement.cpp docx_read/block_content_reader.cpp docx_read/package_opener.cpp \
-  docx_read/plain_block_building.cpp docx_write/header_footer_parts.cpp export_session/export_session.cpp \
-  layout_input/paragraph_block_json.cpp seeding/document_seeding.cpp seeding/story_block_seeding.cpp \
+  docx_document/paragraph_text_replacement.cpp docx_read/block_content_reader.cpp docx_read/inline_content_reader.cpp \
+  docx_read/package_opener.cpp docx_read/plain_block_building.cpp docx_write/header_footer_parts.cpp \
+  export_session/export_session.cpp layout_input/paragraph_block_json.cpp seeding/document_seeding.cpp seeding/story_block_seeding.cpp \
   structured_export/block_walk.cpp structured_export/inline_walk.cpp structured_export/story_selection.cpp \
   structured_export/structured_export.cpp $(foreach u,$(RELEASE_MODEL_ALONE),docx_model/$(u).cpp)
-RELEASE_LAYERS := -DQMD_LAYER_UNITY=ON -DQMD_LAYER_BATCH=3 -DQMD_LAYER_BATCH_docx_model=2 \
+RELEASE_LAYERS := -DQMD_LAYER_UNITY=ON -DQMD_LAYER_BATCH=3 -DQMD_LAYER_BATCH_docx_model=5 \
   -DQMD_LAYER_BATCH_structured=2 -DQMD_LAYER_BATCH_build_input=2 -DQMD_LAYER_BATCH_docx_document=2 \
   -DQMD_LAYER_BATCH_text=6 -DQMD_LAYER_BATCH_xml=5 -DQMD_LAYER_BATCH_opc=6 -DQMD_LAYER_BATCH_pagination=6 \
   -DQMD_LAYER_BATCH_raster=5 -DQMD_LAYER_BATCH_drawingml=5 -DQMD_LAYER_BATCH_crdt=5 -DQMD_LAYER_BATCH_markdown=6 \
+  -DQMD_LAYER_BATCH_python=5 -DQMD_LAYER_BATCH_docx_read=4 \
   '-DQMD_LAYER_ALONE=$(subst $(space),;,$(strip $(RELEASE_ALONE)))'
 # Builds a tree and notes its span and jobs beside it: scripts/compile_figures judges an object's
 # compile time only when its build ran no more jobs than cores.

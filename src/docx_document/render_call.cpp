@@ -6,6 +6,7 @@
 #include <limits>
 #include <mutex>
 
+#include "docx_document/opened_document.hpp"
 #include "raster/render_page.hpp"
 
 namespace qmd::document {

@@ -8,9 +8,11 @@
 #include "base/result.hpp"
 #include "display_list/display_page.hpp"
 #include "docx_document/engine_error.hpp"
-#include "docx_document/opened_document.hpp"
 
 namespace qmd::document {
+
+// Named only: the module's Png, which holds a rendered page, never parses the opened document.
+struct OpenedDocument;
 
 struct RenderedPng {
   std::string bytes;

@@ -10,9 +10,6 @@
 
 namespace qmd::docx {
 
-using namespace qmd::xml;
-using namespace qmd::opc;
-
 namespace {
 
 uint64_t id_bits(double id) { return std::bit_cast<uint64_t>(id == 0 ? 0.0 : id); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "docx_read/embedded_font_part.hpp"
 #include "docx_model/font_table.hpp"
 #include "opc/package_entry.hpp"
 #include "opc/package_error.hpp"
@@ -18,14 +19,6 @@ namespace qmd::docx {
 
 inline constexpr std::string_view kFontTablePart = "word/fontTable.xml";
 inline constexpr std::string_view kFontTableRelationshipsPart = "word/_rels/fontTable.xml.rels";
-
-// One embedded font part: its entry name and its bytes as standard Base64, as stored (an
-// obfuscated face stays obfuscated).
-struct EmbeddedFontPart {
-  std::string name;
-  std::string data;
-  friend bool operator==(const EmbeddedFontPart&, const EmbeddedFontPart&) = default;
-};
 
 // The fonts of "word/fontTable.xml" (found ignoring ASCII case). A missing part, and one that
 // is blank, holds a NUL or is not UTF-8, gives an empty table; a part that does not parse fails.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "docx_read/font_table_reader.hpp"
+#include "docx_read/embedded_font_part.hpp"
 #include "docx_model/parsed_document.hpp"
 #include "opc/package_entry.hpp"
 #include "opc/package_error.hpp"

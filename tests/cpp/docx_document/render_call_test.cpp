@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "docx_document/opened_document.hpp"
 #include "support/test_zip_builder.hpp"
 
 namespace qmd::document::render_call_test {
