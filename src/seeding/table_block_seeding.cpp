@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <optional>
@@ -39,9 +40,21 @@ uint32_t grid_count(const Value* formatting, std::string_view key, uint32_t miss
 uint32_t add_saturating(uint32_t a, uint32_t b) { return saturating_units(uint64_t{a} + b); }
 
 std::string cell_story_id(std::string_view story_id, uint64_t number, uint64_t row, uint64_t cell) {
-  std::string id(story_id);
-  id.append(":t").append(std::to_string(number)).append(":r").append(std::to_string(row));
-  id.append("c").append(std::to_string(cell));
+  // Made once per cell: the suffix is written in place and the id allocated once.
+  char suffix[5 + 3 * 20];
+  char* const end = suffix + sizeof suffix;
+  char* at = suffix;
+  *at++ = ':';
+  *at++ = 't';
+  at = std::to_chars(at, end, number).ptr;
+  *at++ = ':';
+  *at++ = 'r';
+  at = std::to_chars(at, end, row).ptr;
+  *at++ = 'c';
+  at = std::to_chars(at, end, cell).ptr;
+  std::string id;
+  id.reserve(story_id.size() + static_cast<size_t>(at - suffix));
+  id.append(story_id).append(suffix, at);
   return id;
 }
 
@@ -423,6 +436,21 @@ PlacedTable place_table(const docx::Table& table) {
   return out;
 }
 
+// has_visible_content of a cell's blocks: a paragraph read directly is asked about its runs at
+// once, as the walk over the blocks would, without the walk's own list.
+bool blocks_visible(std::span<const Value> blocks, const DirectForms* directs) {
+  for (const Value& block : blocks) {
+    if (directs != nullptr && is_string_equal(member(block, "type"), "paragraph")) {
+      if (const DirectParagraph* direct = directs->find(block)) {
+        if (direct_has_visible_content(block, *direct)) return true;
+        continue;
+      }
+    }
+    if (has_visible_content(block, directs)) return true;
+  }
+  return false;
+}
+
 uint64_t span_sum(const std::vector<uint64_t>& spans) {
   uint64_t sum = 0;
   for (const uint64_t span : spans) sum = saturating_add(sum, span);
@@ -440,7 +468,6 @@ void seed_model_table_block(SeedContext& context, size_t story_index, const docx
     const std::span<const Value> cells = r < form_rows.size() ? elements_of(&form_rows[r]) : std::span<const Value>();
     return c < cells.size() ? &cells[c] : nullptr;
   };
-  static const Value kNull;
 
   const PlacedTable placed = place_table(table);
   const MergeRows merges = vertical_merges(placed.cells);
@@ -477,8 +504,7 @@ void seed_model_table_block(SeedContext& context, size_t story_index, const docx
       if (story < story_cells[r].size() && story_cells[r][story] == j) cell.story_id = ids[r][story++];
       cell.start_column = x;
       cell.vertical_merge = vertical_merge(placed.cells[r][j].mark);
-      const Value* blocks = cell_form(r, j);
-      cell.visible = has_visible_content(blocks != nullptr ? *blocks : kNull, context.direct_forms);
+      cell.visible = blocks_visible(elements_of(cell_form(r, j)), context.direct_forms);
       x = add_saturating(x, cell.span);
       row.cells.push_back(std::move(cell));
     }
@@ -574,19 +600,20 @@ void seed_model_table_block(SeedContext& context, size_t story_index, const docx
   table_properties.erase("columnWidths");
   json::Array rows;
   rows.reserve(row_count);
+  // Each object is made of its two members at once, in key order, from one buffer.
+  std::vector<json::ObjectMember> members;
+  members.reserve(2);
   for (size_t r = 0; r < row_count; ++r) {
     json::Array cells;
     cells.reserve(seeded[r].cells.size());
     for (size_t c = 0; c < seeded[r].cells.size(); ++c) {
-      json::Object cell;
-      cell.append_sorted("story", Value(ids[r][c]));
-      cell.append_sorted("tcPr", Value(std::move(seeded[r].cells[c].attributes)));
-      cells.emplace_back(std::move(cell));
+      members.push_back({"story", Value(ids[r][c])});
+      members.push_back({"tcPr", Value(std::move(seeded[r].cells[c].attributes))});
+      cells.emplace_back(json::Object::from_member_buffer(members));
     }
-    json::Object row;
-    row.append_sorted("cells", Value(std::move(cells)));
-    row.append_sorted("trPr", Value(std::move(seeded[r].attributes)));
-    rows.emplace_back(std::move(row));
+    members.push_back({"cells", Value(std::move(cells))});
+    members.push_back({"trPr", Value(std::move(seeded[r].attributes))});
+    rows.emplace_back(json::Object::from_member_buffer(members));
   }
   json::Object parts;
   parts.append_sorted("grid", std::move(grid));
