@@ -248,7 +248,6 @@ void seed_table_block(SeedContext& context, size_t story_index, const Value& tab
   context.styles.paragraph_overlay = std::move(saved);
 }
 
-
 // ---- The road from the model ----
 
 namespace {
