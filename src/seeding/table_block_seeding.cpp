@@ -344,28 +344,42 @@ void direct_table_form(const docx::Table& table, Value& form, FormattingForms& f
 
 namespace {
 
-// The cell's seeding context as far as it shapes the cell's attribute map.
-bool same_cell_context(const CellSeedContext& a, const CellSeedContext& b) {
+// The cell's place as far as it shapes the cell's attribute map; what it points to is compared
+// by the caller.
+bool same_place(const CellSeedContext& a, const CellSeedContext& b) {
   return a.width_percentage == b.width_percentage && a.row_span == b.row_span && a.header == b.header &&
          a.first_row == b.first_row && a.last_row == b.last_row && a.first_column == b.first_column &&
-         a.last_column == b.last_column && a.bidi == b.bidi && a.table_borders == b.table_borders &&
-         a.default_cell_margins == b.default_cell_margins && a.theme == b.theme;
+         a.last_column == b.last_column && a.bidi == b.bidi && a.theme == b.theme;
 }
 
+// The same record, or none: the reader shares one record among the cells of equal formatting, and
+// records merely equal are not taken for one another (a width of -0 is not one of 0).
 bool same_formatting(const docx::OptionalBox<docx::TableCellFormatting>& a,
                      const docx::OptionalBox<docx::TableCellFormatting>& b) {
-  return a.has_value() == b.has_value() && (!a.has_value() || a.shares_with(b) || *a == *b);
+  return a.has_value() == b.has_value() && (!a.has_value() || a.shares_with(b));
 }
 
-// The attribute maps of the cells met last, by formatting and context: a table's cells mostly
-// repeat the few of its columns, and a cell without changes reads nothing else.
-class CellAttributes {
+}  // namespace
+
+// The attribute maps of the cells met last, by formatting record and place: a table's cells
+// mostly repeat the few of its columns, and the tables of a document the few shapes of its cells.
+// A cell without changes reads nothing else. The table's borders and default margins are
+// compared by address within one table (`begin_table`); across tables only cells of neither
+// match, since the addresses of one table's values may be another's later.
+class TableCellLooks {
  public:
+  void begin_table() { ++table_; }
+
   json::Object of(const docx::TableCell& cell, const CellSeedContext& context) {
     const bool plain = !cell.property_changes && !cell.structural_change;
+    const bool shared = context.table_borders == nullptr && context.default_cell_margins == nullptr;
     if (plain) {
       const Entry* known = entries_.find_newest_if([&](const Entry& e) {
-        return same_cell_context(e.context, context) && same_formatting(e.formatting, cell.formatting);
+        const bool same_table_values = e.table == table_ ? e.context.table_borders == context.table_borders &&
+                                                               e.context.default_cell_margins ==
+                                                                   context.default_cell_margins
+                                                         : e.shared && shared;
+        return same_table_values && same_place(e.context, context) && same_formatting(e.formatting, cell.formatting);
       });
       if (known != nullptr) return known->attributes;
     }
@@ -375,7 +389,7 @@ class CellAttributes {
     shell.property_changes = cell.property_changes;
     shell.structural_change = cell.structural_change;
     json::Object attributes = seed_table_cell(json::to_json_value(shell), context).attributes;
-    if (plain) entries_.keep({cell.formatting, context, attributes});
+    if (plain) entries_.keep({cell.formatting, context, table_, shared, attributes});
     return attributes;
   }
 
@@ -383,10 +397,15 @@ class CellAttributes {
   struct Entry {
     docx::OptionalBox<docx::TableCellFormatting> formatting;
     CellSeedContext context;
+    uint64_t table = 0;
+    bool shared = false;
     json::Object attributes;
   };
   RecentRing<Entry, 16> entries_;
+  uint64_t table_ = 0;
 };
+
+namespace {
 
 // The table's form without its rows, which is what seed_table_start reads.
 Value table_shell_form(const docx::Table& table) {
@@ -545,7 +564,9 @@ void seed_model_table_block(SeedContext& context, size_t story_index, const docx
 
   // The rows as seed_table seeds them, each cell's attribute map from its records.
   const Value* table_formatting = member(shell, "formatting");
-  CellAttributes cell_attributes;
+  if (context.table_cell_looks == nullptr) context.table_cell_looks = std::make_shared<TableCellLooks>();
+  TableCellLooks& cell_attributes = *context.table_cell_looks;
+  cell_attributes.begin_table();
   std::optional<json::Object> plain_row;
   std::vector<SeededRow> seeded(row_count);
   for (size_t r = 0; r < row_count; ++r) {
