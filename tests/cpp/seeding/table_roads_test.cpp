@@ -137,6 +137,30 @@ TEST(TableRoads, TablesReadFromTheModelSeedWhatTheirFormsSeed) {
   }
 }
 
+// Cells of one formatting record in tables that differ in borders, margins, direction and look
+// get each table's own attribute maps, though the maps of cells met before are kept across tables.
+TEST(TableRoads, CellsOfOneFormattingTakeEachTablesOwnMaps) {
+  const std::string cells = row("", cell(R"(<w:tcW w:w="900" w:type="dxa"/>)", paragraph("x")) +
+                                        cell(R"(<w:tcW w:w="900" w:type="dxa"/>)", paragraph("y")));
+  const std::string body =
+      "<w:tbl>" + grid(2, 900) + cells + cells + "</w:tbl><w:p/>" +
+      R"(<w:tbl><w:tblPr><w:tblBorders><w:insideV w:val="single" w:sz="4"/></w:tblBorders></w:tblPr>)" + grid(2, 900) +
+      cells + "</w:tbl><w:p/>" +
+      R"(<w:tbl><w:tblPr><w:tblCellMar><w:start w:w="10" w:type="dxa"/></w:tblCellMar></w:tblPr>)" + grid(2, 900) +
+      cells + "</w:tbl><w:p/>" +
+      R"(<w:tbl><w:tblPr><w:bidiVisual/><w:tblLook w:val="0020" w:firstRow="1"/></w:tblPr>)" + grid(2, 900) + cells +
+      "</w:tbl><w:p/>" + "<w:tbl>" + grid(2, 450) + cells + "</w:tbl><w:p/>" + "<w:tbl>" + grid(2, 900) + cells +
+      "</w:tbl><w:sectPr/>";
+  const std::string bytes = package_bytes(body);
+  const docx::ParsedDocument model = open_bytes(bytes).model;
+  const source::PackagePartIndex index = part_index_of(bytes);
+  auto values = seed_document(model, &index, ItemOrder::model, kBodyWindowBlocks, ParagraphRoad::values);
+  auto direct = seed_document(model, &index, ItemOrder::model, kBodyWindowBlocks, ParagraphRoad::direct);
+  ASSERT_TRUE(values.ok());
+  ASSERT_TRUE(direct.ok());
+  EXPECT_EQ(seeding_readout(direct.value()), seeding_readout(values.value()));
+}
+
 // The form the road from the model makes of a table holds its cells' blocks alone, the table
 // itself found by that form, its nested tables by theirs.
 TEST(TableRoads, TheFormOfATableHoldsItsCellsBlocksAlone) {
