@@ -5,15 +5,18 @@
 // number of controls, not with controls times declarations.
 // Prints per size: controls, part megabytes, then milliseconds (best of nine) of the
 // namespace-aware walk, of the local-name walk, and of the whole story source map over a
-// package of that one part (parse and digest included).
+// package of that one part (parse and digest included); then the part's controls found by the
+// pass over its bytes beside the same scan of its tree (parse included), which must agree.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "best_time.hpp"
 #include "docx_read/part_tree.hpp"
+#include "docx_source/lexical_control_scan.hpp"
 #include "docx_source/source_scanners.hpp"
 #include "docx_source/story_sources.hpp"
 #include "opc/parse_budget.hpp"
@@ -46,7 +49,7 @@ std::string make_part(int controls) {
 }  // namespace
 
 int main() {
-  std::printf("controls megabytes find_ms scan_ms build_ms\n");
+  std::printf("controls megabytes find_ms scan_ms build_ms bytes_pass_ms tree_scan_ms\n");
   for (int scale : {1, 2, 4}) {
     const int controls = 2000 * scale;
     const auto part = std::make_shared<const std::string>(make_part(controls));
@@ -71,8 +74,13 @@ int main() {
       extra = m.extra_source_control_count;
     });
     if (found != static_cast<size_t>(controls) || scanned != found || extra != found) std::abort();
-    std::printf("%d %.1f %.2f %.2f %.2f\n", controls, static_cast<double>(part->size()) / 1e6, find * 1e3,
-                scan * 1e3, build * 1e3);
+    std::optional<std::vector<ScannedControl>> by_bytes;
+    PartControlScan by_tree;
+    const double bytes_pass = best_seconds(9, [&] { by_bytes = scan_part_controls_lexically(*part); });
+    const double tree_scan = best_seconds(9, [&] { by_tree = scan_part_controls_as_tree(entries.front()); });
+    if (!by_bytes || *by_bytes != by_tree.controls) std::abort();
+    std::printf("%d %.1f %.2f %.2f %.2f %.2f %.2f\n", controls, static_cast<double>(part->size()) / 1e6, find * 1e3,
+                scan * 1e3, build * 1e3, bytes_pass * 1e3, tree_scan * 1e3);
   }
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "docx_read/part_tree.hpp"
+#include "docx_source/lexical_control_scan.hpp"
 #include "docx_source/source_scanners.hpp"
 #include "docx_source/story_sources.hpp"
 #include "opc/parse_budget.hpp"
@@ -62,6 +63,15 @@ int test_one_input(const uint8_t* data, size_t size) {
                             ScanParent{!out.empty(), out.empty() ? 0 : out.size() - 1});
       for (const ControlSourceRecord& r : out)
         if (r.has_parent && r.parent_index >= out.size()) std::abort();
+    }
+  }
+
+  {
+    // The pass over the bytes gives the tree's scan, or leaves the part to the tree.
+    const opc::PackageEntry entry{"word/document.xml", std::make_shared<const std::string>(bytes)};
+    if (auto controls = scan_part_controls_lexically(bytes)) {
+      const PartControlScan tree = scan_part_controls_as_tree(entry);
+      if (!tree.parsed || tree.empty || tree.controls != *controls) std::abort();
     }
   }
 

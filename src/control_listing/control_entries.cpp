@@ -170,12 +170,18 @@ EffectiveLockAndParent effective_lock(const std::optional<std::string>& own, con
   return out;
 }
 
-ControlSnapshot inline_control_properties(const crdt::ValueMap& payload, std::string control_id) {
+ControlSnapshot inline_control_properties(const crdt::ValueMap& payload, std::string control_id,
+                                          ControlTypeSource type_source) {
   ControlSnapshot s = common_properties(payload, std::move(control_id));
-  // A nested control's payload carries no "_kind"; every inline control reads as an "sdt" record.
-  edit::EmbedRecord record = edit::embed_record_of(payload);
-  record.put_kind(crdt::Value("sdt"));
-  s.control_type = edit::embed_sdt_type(record);
+  if (type_source == ControlTypeSource::seeded_member) {
+    const crdt::Value* type = find(payload, "sdtType");
+    s.control_type = type && type->is_string() ? type->as_string() : std::string(kRichText);
+  } else {
+    // A nested control's payload carries no "_kind"; every inline control reads as an "sdt" record.
+    edit::EmbedRecord record = edit::embed_record_of(payload);
+    record.put_kind(crdt::Value("sdt"));
+    s.control_type = edit::embed_sdt_type(record);
+  }
   s.placement = Placement::in_line;
   return s;
 }

@@ -69,8 +69,15 @@ bool is_tracked_item(const crdt::ValueMap& item);
 // A value other than null or undefined.
 bool has_value(const crdt::Value* value);
 
+// Where an inline control's type is read. The seeding writes a payload's "sdtType" and its
+// "propertiesJson" from one properties record, so the two give the same type on every payload it
+// makes, and a walk of the seeding's own pieces takes the member as it stands; any other payload
+// (a session's document, which edits may have written) is read as the properties text says.
+enum class ControlTypeSource : uint8_t { properties_text, seeded_member };
+
 // The snapshot fields of an inline control (payload map) or a block control (embed map).
-ControlSnapshot inline_control_properties(const crdt::ValueMap& payload, std::string control_id);
+ControlSnapshot inline_control_properties(const crdt::ValueMap& payload, std::string control_id,
+                                          ControlTypeSource type_source = ControlTypeSource::properties_text);
 ControlSnapshot block_control_properties(const crdt::ValueMap& embed, std::string control_id);
 
 struct Registration {

@@ -120,6 +120,8 @@ Result<WalkResult, structured::ExportFailure> list_content_controls_impl(edit::E
 // source map and the control facts by location a session would hold. Gives what
 // list_content_controls_impl gives on the session that writes these stories, when
 // walks_as_written holds of them; `facts` keys a control by its story's index and its piece's.
+// An inline control's type is its payload's "sdtType", which the seeding writes from the record
+// it writes "propertiesJson" from: pieces made otherwise may read another type than the session.
 Result<WalkResult, structured::ExportFailure> list_built_story_controls(std::span<const edit::FreshStory> stories,
                                                                         const source::StorySourceMap* sources,
                                                                         const session::ControlFactsByLocation* facts);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
@@ -134,6 +135,7 @@ RawBlockGroups group_raw_blocks(const ListingState& state, const std::string& st
 class SessionStories {
  public:
   using Segment = edit::StorySegment;
+  static constexpr ControlTypeSource kControlTypes = ControlTypeSource::properties_text;
   struct Content {
     std::shared_ptr<const edit::StoryContent> held;
     const std::vector<Segment>& segments() const { return held->segments; }
@@ -204,8 +206,8 @@ struct BuiltSegment {
 
 bool same_without_nulls(const crdt::ValueMap& a, const crdt::ValueMap& b) {
   if (&a == &b) return true;
-  const crdt::ValueMap::Entry* x = a.begin();
-  const crdt::ValueMap::Entry* y = b.begin();
+  crdt::ValueMap::const_iterator x = a.begin();
+  crdt::ValueMap::const_iterator y = b.begin();
   for (;;) {
     while (x != a.end() && x->second.is_null()) ++x;
     while (y != b.end() && y->second.is_null()) ++y;
@@ -216,13 +218,15 @@ bool same_without_nulls(const crdt::ValueMap& a, const crdt::ValueMap& b) {
   }
 }
 
-bool keeps_identity_only(const std::vector<std::pair<std::string, crdt::Value>>& entries) {
-  return !entries.empty() && entries.front().second.is_string() && entries.front().second.as_string() == edit::kPilcrowKind;
+bool keeps_identity_only(const crdt::BulkInsert& piece) {
+  const crdt::Value* kind = piece.first_entry_value();
+  return kind != nullptr && kind->is_string() && kind->as_string() == edit::kPilcrowKind;
 }
 
 class BuiltStories {
  public:
   using Segment = BuiltSegment;
+  static constexpr ControlTypeSource kControlTypes = ControlTypeSource::seeded_member;
   struct Content {
     std::vector<Segment> list;
     const std::vector<Segment>& segments() const { return list; }
@@ -294,31 +298,41 @@ class BuiltStories {
   }
   bool has_map(const Segment&) const { return true; }
   const crdt::Value* get(const Segment& segment, std::string_view key) const {
-    const auto& entries = segment.first->entries;
-    const bool identity_only = keeps_identity_only(entries);
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-      if (it->first == key && (!identity_only || edit::keep_identity_attribute(it->first, it->second))) return &it->second;
-    return nullptr;
+    const crdt::BulkInsert& piece = *segment.first;
+    const bool identity_only = keeps_identity_only(piece);
+    // Of a key given twice the last one counts.
+    const crdt::Value* found = nullptr;
+    piece.for_each_entry([&](std::string_view held, const crdt::Value& value) {
+      if (held == key && (!identity_only || edit::keep_identity_attribute(held, value))) found = &value;
+    });
+    return found;
   }
   template <class F>
   void visit(const Segment& segment, F&& f) const {
-    const auto& entries = segment.first->entries;
-    const bool identity_only = keeps_identity_only(entries);
-    bool ascending = !identity_only;
-    for (size_t i = 1; ascending && i < entries.size(); ++i) ascending = entries[i - 1].first < entries[i].first;
-    if (ascending) {
-      for (const auto& [key, value] : entries) f(std::string_view(key), value);
-      return;
+    const crdt::BulkInsert& piece = *segment.first;
+    const bool identity_only = keeps_identity_only(piece);
+    if (!identity_only) {
+      bool ascending = true;
+      std::optional<std::string_view> last;
+      piece.for_each_entry([&](std::string_view key, const crdt::Value&) {
+        ascending = ascending && (!last || *last < key);
+        last = key;
+      });
+      if (ascending) {
+        piece.for_each_entry([&](std::string_view key, const crdt::Value& value) { f(key, value); });
+        return;
+      }
     }
-    std::vector<const std::pair<std::string, crdt::Value>*> kept;
-    kept.reserve(entries.size());
-    for (const auto& entry : entries)
-      if (!identity_only || edit::keep_identity_attribute(entry.first, entry.second)) kept.push_back(&entry);
-    std::stable_sort(kept.begin(), kept.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    std::vector<std::pair<std::string_view, const crdt::Value*>> kept;
+    kept.reserve(piece.entry_count());
+    piece.for_each_entry([&](std::string_view key, const crdt::Value& value) {
+      if (!identity_only || edit::keep_identity_attribute(key, value)) kept.emplace_back(key, &value);
+    });
+    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < kept.size(); ++i)
-      if (i + 1 == kept.size() || kept[i + 1]->first != kept[i]->first) f(std::string_view(kept[i]->first), kept[i]->second);
+      if (i + 1 == kept.size() || kept[i + 1].first != kept[i].first) f(kept[i].first, *kept[i].second);
   }
-  size_t size(const Segment& segment) const { return segment.first->entries.size(); }
+  size_t size(const Segment& segment) const { return segment.first->entry_count(); }
   session::ControlLocationKey identity(const Segment& segment) const {
     return crdt::ItemId{segment.story, segment.piece};
   }
@@ -469,7 +483,7 @@ class StoryReader {
                                     const std::optional<std::string>& source_para_id) {
     if (depth > kMaxNestingDepth) return make_err(depth_failure());
     crdt::ValueMap& payload = members.kept;
-    ControlSnapshot properties = inline_control_properties(payload, std::move(control_id));
+    ControlSnapshot properties = inline_control_properties(payload, std::move(control_id), Stories::kControlTypes);
     std::string gathered;
     std::optional<UnavailableReason> reason;
     const crdt::Value* content = members.content;

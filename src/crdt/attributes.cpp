@@ -1,3 +1,5 @@
+#include <new>
+
 #include "crdt/doc_state.hpp"
 
 namespace qmd::crdt::detail {
@@ -12,6 +14,7 @@ uint32_t AttributeTable::intern_exact(const ValueMap& m) {
   for (auto [it, end] = by_hash_.equal_range(h); it != end; ++it) {
     if (identical(maps_[it->second], m)) return it->second;
   }
+  if (maps_.size() >= kMostAttributeMaps) throw std::bad_alloc();
   const auto id = static_cast<uint32_t>(maps_.size());
   maps_.push_back(m);
   by_hash_.emplace(h, id);

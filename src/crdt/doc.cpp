@@ -136,6 +136,38 @@ void DocState::fill_new_map(uint32_t map, std::span<std::pair<std::string, Value
   table.fill_sorted(*keys, entries, first);
 }
 
+const KeySequence* DocState::fill_prepared_map(uint32_t map, const PreparedEntries& prepared,
+                                               std::span<std::pair<std::string, Value>> own, const KeySequence* keys) {
+  assert(!types[map].root && types[map].item_clock >= clock_at_start);
+  const auto& shared = prepared.entries;
+  bool packs = types[map].entries.size() == 0 && !shared.empty() && shared.size() <= EntryTable::kFlatEntries &&
+               own.size() == prepared.own.size();
+  for (size_t i = 0; packs && i < prepared.own.size(); ++i)
+    packs = prepared.own[i] < shared.size() && (i == 0 || prepared.own[i - 1] < prepared.own[i]);
+  if (packs && keys == nullptr) {
+    keys = key_sequences.find(shared);
+    if (keys == nullptr) {
+      for (size_t i = 1; packs && i < shared.size(); ++i) packs = shared[i - 1].first < shared[i].first;
+      if (packs) keys = &key_sequences.add_copies(shared);
+    }
+  }
+  if (!packs) {
+    // Entries that do not make a packed table are put as a list of them would be.
+    std::vector<std::pair<std::string, Value>> whole;
+    whole.reserve(shared.size());
+    size_t mine = 0;
+    for (size_t i = 0; i < shared.size(); ++i) {
+      const bool taken = mine < prepared.own.size() && prepared.own[mine] == i && mine < own.size();
+      whole.emplace_back(shared[i].first, taken ? std::move(own[mine++].second) : shared[i].second);
+    }
+    fill_new_map(map, whole);
+    return nullptr;
+  }
+  const uint64_t first = take_clocks(shared.size());
+  types[map].entries.fill_sorted(*keys, shared, prepared.own, own, first);
+  return keys;
+}
+
 bool DocState::subscribed(uint64_t token) const {
   return std::any_of(update_observers.begin(), update_observers.end(), [&](auto& r) { return r.token == token; }) ||
          std::any_of(deep_observers.begin(), deep_observers.end(), [&](auto& r) { return r.token == token; });

@@ -47,26 +47,39 @@ class AttributeTable {
   std::unordered_map<uint64_t, uint32_t> patched_;  // (base << 32 | patch) → result
 };
 
+// Attribute ids fit a piece's 30 bits: the table refuses more maps than that, which no
+// document's memory could hold anyway.
+inline constexpr uint32_t kMostAttributeMaps = uint32_t{1} << 30;
+
 // A run of units made by one insertion, with consecutive clocks, one attribute map
 // and one state. Edits split pieces where they need to and join neighbours that
 // continue each other again.
 struct Piece {
   uint64_t clock = 0;    // clock of the first unit
   uint32_t len = 0;
-  uint32_t content = 0;  // characters: offset in TextStore::units; embed: the nested map's type
-  uint32_t attrs = 0;
-  bool deleted = false;
-  bool embed = false;
+  uint32_t content = 0;  // characters: offset in TextStore::bytes; embed: the nested map's type
+  uint32_t bytes = 0;    // characters: their stored bytes; as many as `len` when all are ASCII
+  uint32_t attrs : 30 = 0;
+  uint32_t deleted : 1 = 0;
+  uint32_t embed : 1 = 0;
+
+  void set_attrs(uint32_t id) { attrs = id & (kMostAttributeMaps - 1); }
 };
+static_assert(sizeof(Piece) == 24);
 
 struct UnitRef {
   uint32_t piece = 0;
   uint32_t offset = 0;
 };
 
+// The characters are kept as the UTF-8 they are read and written as, so neither a write nor a
+// read converts them. A unit count that falls between the two halves of a four-byte character
+// (an edit splitting a surrogate pair) makes each half a piece of its own, stored as the
+// three-byte form of its surrogate; reading a lone one gives U+FFFD, two that pair again their
+// character.
 struct TextStore {
   std::vector<Piece> pieces;
-  std::vector<char16_t> units;  // append-only: pieces point into it
+  std::string bytes;  // append-only: pieces point into it
   uint32_t live_len = 0;
 
   // Live units before each piece, right for the first `positions_valid` pieces. An edit
@@ -116,6 +129,8 @@ class KeySequences {
   const KeySequence* find(std::span<const std::pair<std::string, Value>> entries);
   // A sequence of the entries' keys, which strictly increase and are not held yet; taken.
   const KeySequence& add(std::span<std::pair<std::string, Value>> entries);
+  // The same with the keys copied.
+  const KeySequence& add_copies(std::span<const std::pair<std::string, Value>> entries);
 
  private:
   std::deque<KeySequence> held_;  // a deque: tables point to the sequences
@@ -149,6 +164,10 @@ class EntryTable {
   // clock `first_clock` and each next one the clock after; none past kFlatEntries. The values
   // are taken.
   void fill_sorted(const KeySequence& keys, std::span<std::pair<std::string, Value>> entries, uint64_t first_clock);
+  // The same with the values of `shared`, copied, but at the indices `at` (ascending, below its
+  // size) the values of `own`, one per index, taken.
+  void fill_sorted(const KeySequence& keys, std::span<const std::pair<std::string, Value>> shared,
+                   std::span<const uint32_t> at, std::span<std::pair<std::string, Value>> own, uint64_t first_clock);
   // Nothing when the key holds nothing.
   bool erase(std::string_view key);
   size_t size() const;
@@ -279,6 +298,11 @@ struct DocState {
   // Puts the entries in order into `map`, made by this transaction and still empty, taking
   // them: the map ends exactly as after a put_item of each.
   void fill_new_map(uint32_t map, std::span<std::pair<std::string, Value>> entries);
+  // The same for the entries of a prepared embed (BulkInsert::prepared), its own values taken;
+  // `keys`, when not null, the sequence of the prepared keys found before. Gives that sequence,
+  // or null when the map was filled another way.
+  const KeySequence* fill_prepared_map(uint32_t map, const PreparedEntries& prepared,
+                                       std::span<std::pair<std::string, Value>> own, const KeySequence* keys);
   bool subscribed(uint64_t token) const;
   void unsubscribe(uint64_t token);
 };

@@ -59,6 +59,15 @@ const KeySequence& KeySequences::add(std::span<std::pair<std::string, Value>> en
   return *recent_.keep(&made);
 }
 
+const KeySequence& KeySequences::add_copies(std::span<const std::pair<std::string, Value>> entries) {
+  const uint64_t h = hash_keys(entries);
+  KeySequence& made = held_.emplace_back();
+  made.keys.reserve(entries.size());
+  for (const auto& entry : entries) made.keys.push_back(entry.first);
+  by_hash_.emplace(h, &made);
+  return *recent_.keep(&made);
+}
+
 EntryTable& EntryTable::operator=(EntryTable&& other) noexcept {
   if (this != &other) {
     clear();
@@ -148,6 +157,33 @@ void EntryTable::fill_sorted(const KeySequence& keys, std::span<std::pair<std::s
   // Values move without throwing: the table is whole once the loop is done.
   Value* values = p->values();
   for (auto& entry : entries) std::construct_at(&values[p->size++], std::move(entry.second));
+  rep_ = reinterpret_cast<uintptr_t>(p) | kPackedTag;
+}
+
+void EntryTable::fill_sorted(const KeySequence& keys, std::span<const std::pair<std::string, Value>> shared,
+                             std::span<const uint32_t> at, std::span<std::pair<std::string, Value>> own,
+                             uint64_t first_clock) {
+  assert(rep_ == 0 && shared.size() <= kFlatEntries && keys.keys.size() == shared.size() && at.size() == own.size());
+  if (shared.empty()) return;
+  void* raw = ::operator new(sizeof(Packed) + shared.size() * sizeof(Value));
+  Packed* p = ::new (raw) Packed{&keys, first_clock, 0};
+  Value* values = p->values();
+  size_t mine = 0;
+  try {
+    for (; p->size < shared.size(); ++p->size) {
+      if (mine < at.size() && at[mine] == p->size) {
+        std::construct_at(&values[p->size], std::move(own[mine++].second));
+      } else {
+        std::construct_at(&values[p->size], shared[p->size].second);
+      }
+    }
+  } catch (...) {
+    // A copy ran out of memory: the values made so far go with the table, which stays empty.
+    std::destroy_n(values, p->size);
+    p->~Packed();
+    ::operator delete(raw);
+    throw;
+  }
   rep_ = reinterpret_cast<uintptr_t>(p) | kPackedTag;
 }
 

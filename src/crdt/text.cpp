@@ -2,6 +2,8 @@
 // the pieces the delta passes are rebuilt into a new run and spliced in once, so
 // a delta of any length costs one pass over the part of the text it touches.
 #include <algorithm>
+#include <cassert>
+#include <cstring>
 #include <optional>
 
 #include "crdt/doc_state.hpp"
@@ -27,37 +29,179 @@ struct Step {
   uint32_t length = 0;
   std::string_view text;
   const ValueMap* attributes = nullptr;
-  // Of an insertion, its text's units when known (BulkInsert::units), else 0.
+  // Of an insertion, its text's units when its writer found it well-formed (BulkInsert::units),
+  // else 0.
   uint32_t units = 0;
 
   bool plain_retain() const { return kind == Kind::retain && (attributes == nullptr || attributes->empty()); }
 };
 
-Piece slice(const Piece& p, uint32_t from, uint32_t len) {
-  Piece s = p;
-  s.clock += from;
-  if (!p.embed) s.content += from;
-  s.len = len;
-  return s;
-}
-
 // Neighbours that continue each other (clocks and characters) become one piece again.
 bool joinable(const Piece& a, const Piece& b) {
   return !a.embed && !b.embed && a.deleted == b.deleted && a.attrs == b.attrs && a.clock + a.len == b.clock &&
-         a.content + a.len == b.content;
+         a.content + a.bytes == b.content;
+}
+
+// The bytes of the stored sequence that `lead` starts. The store holds well-formed UTF-8 and the
+// three-byte forms of lone surrogates, nothing else, so its lead bytes are trusted.
+uint32_t sequence_bytes(unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
+
+const unsigned char* stored(const TextStore& s, uint32_t at) {
+  return reinterpret_cast<const unsigned char*>(s.bytes.data()) + at;
+}
+
+char32_t four_byte_character(const unsigned char* b) {
+  return (char32_t(b[0] & 0x07) << 18) | (char32_t(b[1] & 0x3F) << 12) | (char32_t(b[2] & 0x3F) << 6) |
+         char32_t(b[3] & 0x3F);
+}
+char16_t high_half(char32_t cp) { return static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)); }
+char16_t low_half(char32_t cp) { return static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)); }
+
+// Whether the bytes from `at` on are the three-byte form of a surrogate: ED then A0 to BF (ED
+// then 80 to 9F is a character below U+D800).
+bool is_stored_half(std::string_view text, size_t at) {
+  return at + 2 < text.size() && static_cast<unsigned char>(text[at]) == 0xED &&
+         static_cast<unsigned char>(text[at + 1]) >= 0xA0;
+}
+char16_t stored_half(std::string_view text, size_t at) {
+  return static_cast<char16_t>(0xD000 | ((static_cast<unsigned char>(text[at + 1]) & 0x3F) << 6) |
+                               (static_cast<unsigned char>(text[at + 2]) & 0x3F));
+}
+
+// Appends the three-byte form of the surrogate `u`; returns where it starts.
+uint32_t store_half(std::string& bytes, char16_t u) {
+  const auto at = static_cast<uint32_t>(bytes.size());
+  const char form[] = {static_cast<char>(0xE0 | (u >> 12)), static_cast<char>(0x80 | ((u >> 6) & 0x3F)),
+                       static_cast<char>(0x80 | (u & 0x3F))};
+  bytes.append(form, 3);
+  return at;
+}
+
+// Appends `utf8` in its stored form and returns its units: a well-formed text is its own form;
+// any other is what decoding it gives, a byte that begins no well-formed sequence a U+FFFD.
+uint64_t store_text(std::string& bytes, std::string_view utf8) {
+  const Utf16Measure measure = measure_utf16(utf8);
+  if (measure.well_formed) {
+    bytes.append(utf8);
+    return measure.units;
+  }
+  std::vector<char16_t> units;
+  append_utf16(units, utf8);
+  append_utf8(bytes, units.data(), units.size());
+  return units.size();
+}
+
+// The bytes store_text appends for `utf8`.
+uint64_t stored_size(std::string_view utf8) {
+  if (measure_utf16(utf8).well_formed) return utf8.size();
+  std::vector<char16_t> units;
+  append_utf16(units, utf8);
+  uint64_t bytes = 0;
+  for (size_t i = 0; i < units.size(); ++i) {
+    const char16_t u = units[i];
+    if (is_high_surrogate(u)) ++i;  // decoding makes no lone surrogate: a pair, four bytes
+    bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : is_high_surrogate(u) ? 4 : 3;
+  }
+  return bytes;
+}
+
+// A chunk's text as read: the halves of a pair that meet again give their character, and a lone
+// half U+FFFD, as the UTF-16 form of the same units reads.
+void mend_halves(std::string& text) {
+  size_t r = 0;
+  for (;; ++r) {
+    const void* found = std::memchr(text.data() + r, 0xED, text.size() - r);
+    if (found == nullptr) return;
+    r = static_cast<size_t>(static_cast<const char*>(found) - text.data());
+    if (is_stored_half(text, r)) break;
+  }
+  size_t w = r;
+  while (r < text.size()) {
+    if (!is_stored_half(text, r)) {
+      text[w++] = text[r++];
+      continue;
+    }
+    const char16_t u = stored_half(text, r);
+    if (is_high_surrogate(u) && is_stored_half(text, r + 3) && is_low_surrogate(stored_half(text, r + 3))) {
+      const char32_t cp = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(stored_half(text, r + 3)) - 0xDC00);
+      text[w++] = static_cast<char>(0xF0 | (cp >> 18));
+      text[w++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      text[w++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      text[w++] = static_cast<char>(0x80 | (cp & 0x3F));
+      r += 6;
+    } else {
+      text[w++] = static_cast<char>(0xEF);
+      text[w++] = static_cast<char>(0xBF);
+      text[w++] = static_cast<char>(0xBD);
+      r += 3;
+    }
+  }
+  text.resize(w);
+}
+
+// A place in a piece: `units` from its start, at byte `bytes` of its characters. When `inside`,
+// the place falls between the two halves of the four-byte character at `bytes`.
+struct InPiece {
+  uint32_t units = 0;
+  uint32_t bytes = 0;
+  bool inside = false;
+};
+
+InPiece piece_end(const Piece& p) { return {p.len, p.bytes, false}; }
+
+// `at` moved on by `n` units of the piece.
+void move_on(const TextStore& s, const Piece& p, InPiece& at, uint32_t n) {
+  at.units += n;
+  if (p.embed) return;
+  if (p.bytes == p.len) {  // all ASCII
+    at.bytes += n;
+    return;
+  }
+  const unsigned char* b = stored(s, p.content);
+  if (at.inside && n > 0) {
+    at.inside = false;
+    at.bytes += 4;
+    --n;
+  }
+  while (n > 0) {
+    const uint32_t k = sequence_bytes(b[at.bytes]);
+    if (k == 4) {
+      if (n == 1) {
+        at.inside = true;
+        return;
+      }
+      n -= 2;
+    } else {
+      n -= 1;
+    }
+    at.bytes += k;
+  }
+}
+
+// The unit at `offset` of a text piece, or 0 when it is no surrogate.
+char16_t unit_at(const TextStore& s, const Piece& p, uint32_t offset) {
+  InPiece at;
+  move_on(s, p, at, offset);
+  const unsigned char* b = stored(s, p.content + at.bytes);
+  if (sequence_bytes(b[0]) == 4) return at.inside ? low_half(four_byte_character(b)) : high_half(four_byte_character(b));
+  const std::string_view text(s.bytes);
+  return is_stored_half(text, p.content + at.bytes) ? stored_half(text, p.content + at.bytes) : char16_t{0};
 }
 
 class Splicer {
  public:
   Splicer(DocState& d, uint32_t text, TextStore& s, UnitRef at, size_t steps)
-      : d_(d), text_(text), s_(s), from_(at.piece), at_(at.piece), off_(at.offset) {
+      : d_(d), text_(text), s_(s), from_(at.piece), at_(at.piece) {
     // An insertion adds one piece at most, and the four around the cursor are the most the
     // splice keeps of the pieces it starts and ends in: exact room for a bulk insertion, which
     // then becomes the piece list itself. A retain or a removal over many pieces grows the list.
     out_.reserve(steps + 4);
     // Start one piece early so that the first new piece may join its left neighbour.
     if (from_ > 0) push(s_.pieces[--from_]);
-    if (off_ > 0) push(slice(s_.pieces[at_], 0, off_));
+    if (at.offset > 0) {
+      move_on(s_, s_.pieces[at_], pos_, at.offset);
+      push_part(s_.pieces[at_], {}, pos_, [](Piece&) {});
+    }
   }
 
   void retain(uint32_t n, uint32_t patch) {
@@ -65,7 +209,7 @@ class Splicer {
     take(n, [&](Piece& part) {
       const uint32_t attrs = d_.attributes.patched(part.attrs, patch);
       formatted_ = formatted_ || attrs != part.attrs;
-      part.attrs = attrs;
+      part.set_attrs(attrs);
     });
   }
 
@@ -80,13 +224,26 @@ class Splicer {
     changed_ = changed_ || n > 0;
   }
 
-  void insert_text(std::string_view utf8, uint32_t attrs) {
-    const auto offset = static_cast<uint32_t>(s_.units.size());
-    const auto n = static_cast<uint32_t>(append_utf16(s_.units, utf8));
+  // `measured`: the text's units when its writer found it well-formed, else 0.
+  void insert_text(std::string_view utf8, uint32_t attrs, uint32_t measured) {
+    const auto offset = static_cast<uint32_t>(s_.bytes.size());
+    uint32_t n = measured;
+    if (n != 0) {
+      assert(measure_utf16(utf8).well_formed && measure_utf16(utf8).units == n);
+      s_.bytes.append(utf8);
+    } else {
+      n = static_cast<uint32_t>(store_text(s_.bytes, utf8));
+    }
     if (n == 0) return;
     const uint64_t clock = d_.take_clocks(n);
     d_.note_units(clock, n, text_);
-    push(Piece{clock, n, offset, attrs, false, false});
+    Piece p;
+    p.clock = clock;
+    p.len = n;
+    p.content = offset;
+    p.bytes = static_cast<uint32_t>(s_.bytes.size() - offset);
+    p.set_attrs(attrs);
+    push(p);
     s_.live_len += n;
     changed_ = true;
   }
@@ -95,7 +252,13 @@ class Splicer {
     const uint64_t clock = d_.take_clocks(1);
     d_.note_units(clock, 1, text_);
     const uint32_t type = d_.new_nested(TypeKind::map, text_, clock, {});
-    push(Piece{clock, 1, type, attrs, false, true});
+    Piece p;
+    p.clock = clock;
+    p.len = 1;
+    p.content = type;
+    p.set_attrs(attrs);
+    p.embed = true;
+    push(p);
     s_.live_len += 1;
     changed_ = true;
     return type;
@@ -103,9 +266,9 @@ class Splicer {
 
   void finish() {
     size_t to = at_;
-    if (off_ > 0) {
+    if (pos_.units > 0) {
       const Piece& p = s_.pieces[at_];
-      push(slice(p, off_, p.len - off_));
+      push_part(p, pos_, piece_end(p), [](Piece&) {});
       to = at_ + 1;
     }
     if (to < s_.pieces.size()) push(s_.pieces[to++]);
@@ -123,14 +286,50 @@ class Splicer {
   void push(const Piece& p) {
     if (!out_.empty() && joinable(out_.back(), p)) {
       out_.back().len += p.len;
+      out_.back().bytes += p.bytes;
     } else {
       out_.push_back(p);
     }
   }
 
-  void advance(uint32_t k) {
-    off_ += k;
-    if (off_ == s_.pieces[at_].len) ++at_, off_ = 0;
+  // Pushes the units between two places of `p`, each part handed to `f` first: the whole
+  // characters between them as one piece, and the half of a four-byte character that either
+  // place splits as a piece of its own.
+  template <class F>
+  void push_part(const Piece& p, InPiece from, InPiece to, F&& f) {
+    if (p.embed || (from.units == 0 && to.units == p.len)) {
+      Piece whole = p;
+      f(whole);
+      push(whole);
+      return;
+    }
+    auto half = [&](uint64_t clock, uint32_t at, bool high) {
+      const char32_t cp = four_byte_character(stored(s_, p.content + at));
+      Piece part = p;
+      part.clock = clock;
+      part.len = 1;
+      part.bytes = 3;
+      part.content = store_half(s_.bytes, high ? high_half(cp) : low_half(cp));
+      f(part);
+      push(part);
+    };
+    uint32_t first = from.units;
+    uint32_t start = from.bytes;
+    if (from.inside) {
+      half(p.clock + first++, start, false);
+      start += 4;
+    }
+    const uint32_t last = to.units - (to.inside ? 1 : 0);
+    if (last > first) {
+      Piece part = p;
+      part.clock = p.clock + first;
+      part.len = last - first;
+      part.content = p.content + start;
+      part.bytes = to.bytes - start;
+      f(part);
+      push(part);
+    }
+    if (to.inside) half(p.clock + last, to.bytes, true);
   }
 
   // Moves the cursor over `n` live units, handing each live part to `f`; tombstones on
@@ -140,18 +339,18 @@ class Splicer {
   void take(uint32_t n, F&& f) {
     while (n > 0) {
       const Piece& p = s_.pieces[at_];
-      const uint32_t rest = p.len - off_;
+      InPiece to = pos_;
       if (p.deleted) {
-        push(slice(p, off_, rest));
-        advance(rest);
-        continue;
+        to = piece_end(p);
+        push_part(p, pos_, to, [](Piece&) {});
+      } else {
+        const uint32_t k = std::min(n, p.len - pos_.units);
+        move_on(s_, p, to, k);
+        push_part(p, pos_, to, f);
+        n -= k;
       }
-      const uint32_t k = std::min(n, rest);
-      Piece part = slice(p, off_, k);
-      f(part);
-      push(part);
-      n -= k;
-      advance(k);
+      pos_ = to;
+      if (pos_.units == p.len) ++at_, pos_ = {};
     }
   }
 
@@ -160,13 +359,13 @@ class Splicer {
   TextStore& s_;
   size_t from_;
   size_t at_;
-  uint32_t off_;
+  InPiece pos_;  // the cursor's place in the piece at_
   std::vector<Piece> out_;
   bool changed_ = false;
   bool formatted_ = false;
 };
 
-// Past this many steps a write makes room for all its units first.
+// Past this many steps a write makes room for all its bytes first.
 constexpr size_t kReserveSteps = 16;
 
 // The steps of a bulk insertion, made as they are read: a list of them beside the pieces would
@@ -196,41 +395,38 @@ Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::Type
   uint64_t consumed = 0;
   // No UTF-8 byte gives more than one unit, so the bytes bound what the texts add; they are
   // decoded only when the bound alone does not show that the text stays within 2^32 - 1 units.
+  // The store, whose offsets are as wide, takes at most three bytes for a byte written (a
+  // malformed one's U+FFFD), and each step at most two halves of a pair it splits.
   uint64_t added_bound = 0;
+  uint64_t text_bytes = 0;
   for (size_t i = 0; i < steps.size(); ++i) {
     const Step st = steps[i];
     if (st.kind == Kind::retain || st.kind == Kind::remove) consumed += st.length;
-    if (st.kind == Kind::insert_text) added_bound += st.text.size();
+    if (st.kind == Kind::insert_text) added_bound += st.text.size(), text_bytes += st.text.size();
     if (st.kind == Kind::insert_map) added_bound += 1;
   }
   if (consumed > s.live_len) return make_err(errors::index_out_of_range(consumed, s.live_len));
-  auto too_long = [&s](uint64_t added) {
-    return s.live_len + added > UINT32_MAX || s.units.size() + added > UINT32_MAX;
+  const uint64_t halves = 6 * (uint64_t{steps.size()} + 2);
+  auto too_long = [&s, halves](uint64_t added, uint64_t stored) {
+    return s.live_len + added > UINT32_MAX || s.bytes.size() + stored + halves > UINT32_MAX;
   };
-  if (too_long(added_bound)) {
+  if (too_long(added_bound, 3 * text_bytes)) {
     uint64_t added = 0;
+    uint64_t stored = 0;
     for (size_t i = 0; i < steps.size(); ++i) {
       const Step st = steps[i];
-      if (st.kind == Kind::insert_text) added += utf16_length(st.text);
+      if (st.kind == Kind::insert_text) {
+        added += st.units != 0 ? st.units : utf16_length(st.text);
+        stored += stored_size(st.text);
+      }
       if (st.kind == Kind::insert_map) added += 1;
     }
-    if (too_long(added)) return make_err(errors::text_too_long());
+    if (too_long(added, stored)) return make_err(errors::text_too_long());
   }
-  // A bulk write's units are appended piece after piece: made room for at once, the store is not
-  // copied again at every doubling, nor the pages of each larger copy touched anew. The room is
-  // the exact count (the bytes bound three times the units of a text of three-byte characters)
-  // and the bytes of the longest piece, which each piece takes while it is decoded.
-  if (steps.size() > kReserveSteps && added_bound > 0) {
-    uint64_t units = 0;
-    size_t longest = 0;
-    for (size_t i = 0; i < steps.size(); ++i) {
-      const Step st = steps[i];
-      if (st.kind != Kind::insert_text) continue;
-      units += st.units != 0 ? st.units : utf16_length(st.text);
-      longest = std::max(longest, st.text.size());
-    }
-    s.units.reserve(s.units.size() + units + longest);
-  }
+  // A bulk write's bytes are appended piece after piece: made room for at once, the store is not
+  // copied again at every doubling, nor the pages of each larger copy touched anew. Well-formed
+  // texts are stored as they are, so their bytes are the exact room.
+  if (steps.size() > kReserveSteps && text_bytes > 0) s.bytes.reserve(s.bytes.size() + text_bytes);
 
   // Plain retains at either end move nothing.
   size_t first = 0;
@@ -258,7 +454,7 @@ Result<std::vector<uint32_t>, CrdtError> apply_steps(WriteTxn& txn, detail::Type
         splice.retain(st.length, st.attributes ? d.attributes.intern_patch(*st.attributes) : 0);
         break;
       case Kind::remove: splice.remove(st.length); break;
-      case Kind::insert_text: splice.insert_text(st.text, intern(st.attributes)); break;
+      case Kind::insert_text: splice.insert_text(st.text, intern(st.attributes), st.units); break;
       case Kind::insert_map: embeds.push_back(splice.insert_map(intern(st.attributes))); break;
     }
   }
@@ -357,12 +553,31 @@ Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<Bul
   // The maps were made by this transaction: nothing else can have written or deleted them.
   DocState& d = *detail::state_of(txn);
   size_t next = 0;
+  // The key sequences of the prepared entries met last: the pieces hold them for the call, so an
+  // address kept here is no other entries' while it lasts.
+  RecentRing<std::pair<const PreparedEntries*, const detail::KeySequence*>, 4> sequences;
   for (BulkInsert& p : pieces) {
     std::string().swap(p.text);
-    if (p.embed) d.fill_new_map(embeds[next++], p.entries);
+    if (p.embed && p.prepared != nullptr) {
+      const auto* known = sequences.find_if([&](const auto& held) { return held.first == p.prepared; });
+      const detail::KeySequence* keys = known != nullptr ? known->second : nullptr;
+      keys = d.fill_prepared_map(embeds[next++], *p.prepared, p.entries, keys);
+      if (known == nullptr && keys != nullptr) sequences.keep({p.prepared, keys});
+    } else if (p.embed) {
+      d.fill_new_map(embeds[next++], p.entries);
+    }
     std::vector<std::pair<std::string, Value>>().swap(p.entries);
   }
   return Ok{};
+}
+
+void BulkInsert::materialize() {
+  if (prepared == nullptr) return;
+  std::vector<std::pair<std::string, Value>> whole;
+  whole.reserve(prepared->entries.size());
+  for_each_entry([&](std::string_view key, const Value& value) { whole.emplace_back(std::string(key), value); });
+  entries = std::move(whole);
+  prepared = nullptr;
 }
 
 std::vector<Chunk> Text::chunks(const Txn& txn) const { return chunks(txn, 0, UINT32_MAX); }
@@ -389,7 +604,6 @@ void Text::visit_chunks_with(const Txn& txn, uint32_t from, uint32_t to, ChunkVi
   if (n == nullptr || from >= to) return;
   const DocState& d = *detail::state_of(txn);
   const TextStore& s = *n->text;
-  std::vector<char16_t> scratch;
   Chunk chunk;
   walk_chunks(s, from, to, [&](const ChunkSpan& c) {
     const Piece& first = s.pieces[c.first];
@@ -401,17 +615,13 @@ void Text::visit_chunks_with(const Txn& txn, uint32_t from, uint32_t to, ChunkVi
     chunk.attributes = &d.attributes.get(first.attrs);
     if (first.embed) {
       chunk.embed = Map({ref_.doc, first.content});
-    } else if (c.end == c.first + 1) {
-      // A chunk of one piece, the common case, is read where its units lie.
-      append_utf8(chunk.text, s.units.data() + first.content, first.len);
     } else {
       // Gathered first: the halves of a pair may lie in two pieces.
-      scratch.clear();
       for (uint32_t i = c.first; i < c.end; ++i) {
         const Piece& p = s.pieces[i];
-        if (!p.deleted) scratch.insert(scratch.end(), s.units.begin() + p.content, s.units.begin() + p.content + p.len);
+        if (!p.deleted) chunk.text.append(s.bytes, p.content, p.bytes);
       }
-      append_utf8(chunk.text, scratch.data(), scratch.size());
+      mend_halves(chunk.text);
     }
     visitor(visit, chunk);
   });
@@ -424,7 +634,7 @@ bool Text::splits_surrogate_pair(const Txn& txn, uint32_t index) const {
   auto unit = [&](uint32_t i) -> char16_t {
     const UnitRef u = s.unit(i);
     const Piece& p = s.pieces[u.piece];
-    return p.embed ? char16_t{0} : s.units[p.content + u.offset];
+    return p.embed ? char16_t{0} : unit_at(s, p, u.offset);
   };
   return is_high_surrogate(unit(index - 1)) && is_low_surrogate(unit(index));
 }

@@ -102,6 +102,14 @@ struct DeltaOp {
   static DeltaOp remove(uint32_t n) { return {Kind::remove, n, {}, {}}; }
 };
 
+// Entries that many embeds of a bulk insertion are filled from, prepared once for them all: keys
+// that strictly increase, each with its value, and the indices (ascending) of the entries whose
+// value each embed gives itself.
+struct PreparedEntries {
+  std::vector<std::pair<std::string, Value>> entries;
+  std::vector<uint32_t> own;
+};
+
 // One piece of a bulk insertion: a run of text, or an embedded map with the entries it is
 // filled with.
 struct BulkInsert {
@@ -112,10 +120,39 @@ struct BulkInsert {
   // When set, the attributes are this map instead, held by the writer for as long as the piece:
   // the many pieces of a story that carry one map share it rather than each copy it.
   const ValueMap* shared_attributes = nullptr;
-  // The text's UTF-16 units when the writer has counted them already; 0 leaves them to be counted.
+  // The text's UTF-16 units when the writer has found it well-formed UTF-8 (measure_utf16): it is
+  // then stored as it is, unread. 0 leaves it to be measured.
   uint32_t units = 0;
+  // When set, the embed's entries are these, held by the writer for as long as the piece, with
+  // `entries`' values (one per index of `own`, in order; their keys unread) in place of those at
+  // the indices of `own`: the entries a story's paragraph ends share are not built for each.
+  const PreparedEntries* prepared = nullptr;
 
   const ValueMap& attributes_in_use() const { return shared_attributes != nullptr ? *shared_attributes : attributes; }
+  // The embed's entries in the order they are put, prepared or not: `f(std::string_view key,
+  // const Value& value)` for each.
+  template <class F>
+  void for_each_entry(F&& f) const {
+    if (prepared == nullptr) {
+      for (const auto& [key, value] : entries) f(std::string_view(key), value);
+      return;
+    }
+    size_t mine = 0;
+    for (size_t i = 0; i < prepared->entries.size(); ++i) {
+      const bool own = mine < prepared->own.size() && prepared->own[mine] == i && mine < entries.size();
+      f(std::string_view(prepared->entries[i].first), own ? entries[mine++].second : prepared->entries[i].second);
+    }
+  }
+  size_t entry_count() const { return prepared != nullptr ? prepared->entries.size() : entries.size(); }
+  // The value of the first entry for_each_entry gives, the kind a story's writer reads; null for none.
+  const Value* first_entry_value() const {
+    if (prepared == nullptr) return entries.empty() ? nullptr : &entries.front().second;
+    if (prepared->entries.empty()) return nullptr;
+    const bool own = !prepared->own.empty() && prepared->own.front() == 0 && !entries.empty();
+    return own ? &entries.front().second : &prepared->entries.front().second;
+  }
+  // `entries` made whole from the prepared ones, which are let go: for a reader of the list.
+  void materialize();
 
   static BulkInsert run(std::string text, ValueMap attributes) { return {std::move(text), std::move(attributes), false, {}}; }
   static BulkInsert map(ValueMap attributes, std::vector<std::pair<std::string, Value>> entries) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <memory>
 #include <stdexcept>
 #include <tuple>
 
@@ -9,9 +10,9 @@ namespace qmd::crdt {
 
 namespace {
 
-const ValueMap::Entry* lower_bound_key(const ValueMap& m, std::string_view key) {
+ValueMap::const_iterator lower_bound_key(const ValueMap& m, std::string_view key) {
   return std::lower_bound(m.begin(), m.end(), key,
-                          [](const ValueMap::Entry& e, std::string_view k) { return std::string_view(e.first) < k; });
+                          [](const ValueMap::EntryRef& e, std::string_view k) { return std::string_view(e.first) < k; });
 }
 
 uint64_t mix(uint64_t h, uint64_t x) {
@@ -55,11 +56,20 @@ void Value::set(Array&& a) { v_.emplace<Array>(std::move(a)); }
 ValueMap::Rep* ValueMap::new_rep(size_t capacity) {
   if (capacity > UINT32_MAX) throw std::bad_alloc();
   void* raw = ::operator new(sizeof(ValueMap::Rep) + capacity * sizeof(ValueMap::Entry));
-  return ::new (raw) ValueMap::Rep{{1}, 0, static_cast<uint32_t>(capacity)};
+  return ::new (raw) ValueMap::Rep{{1}, 0, static_cast<uint32_t>(capacity), false};
 }
 
 void ValueMap::let_go(Rep* rep) noexcept {
   if (rep == nullptr || rep->sharers.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  if (rep->is_patched) {
+    auto* p = const_cast<PatchedRep*>(patched(rep));
+    std::destroy_at(p->value());
+    Rep* base = p->base;
+    p->~PatchedRep();
+    ::operator delete(static_cast<void*>(p));
+    let_go(base);  // a map of whole entries: no deeper
+    return;
+  }
   ValueMap::Entry* e = rep->entries();
   for (uint32_t i = 0; i < rep->size; ++i) e[i].~Entry();
   rep->~Rep();
@@ -83,16 +93,38 @@ ValueMap::~ValueMap() { let_go(rep_); }
 
 ValueMap::Entry* ValueMap::own(size_t room) {
   const size_t n = size();
-  if (rep_ != nullptr && rep_->capacity >= room && rep_->sharers.load(std::memory_order_acquire) == 1) {
+  if (rep_ != nullptr && !rep_->is_patched && rep_->capacity >= room &&
+      rep_->sharers.load(std::memory_order_acquire) == 1) {
     return rep_->entries();
   }
   // Grown as a vector grows, so a map filled a key at a time moves each entry a bounded number
-  // of times; a shared one is copied at the room asked for.
+  // of times; a shared one is copied at the room asked for, and so is a patched one.
   const bool shared = rep_ != nullptr && rep_->sharers.load(std::memory_order_acquire) != 1;
-  const size_t capacity = shared || rep_ == nullptr ? std::max(room, n) : std::max({room, n * 2, size_t{1}});
+  const size_t capacity =
+      shared || rep_ == nullptr || rep_->is_patched ? std::max(room, n) : std::max({room, n * 2, size_t{1}});
   Rep* made = new_rep(capacity);
   Entry* to = made->entries();
-  if (rep_ != nullptr) {
+  if (const PatchedRep* p = patched(rep_)) {
+    // The base is shared: its entries are copied, and the map's own value moved when it is the
+    // map's alone.
+    const Entry* base = p->base->entries();
+    Value* apart = const_cast<PatchedRep*>(p)->value();
+    try {
+      for (; made->size < n; ++made->size) {
+        const uint32_t i = made->size;
+        if (i != p->index) {
+          ::new (to + i) Entry(base[i]);
+        } else if (shared) {
+          ::new (to + i) Entry(base[i].first, *apart);
+        } else {
+          ::new (to + i) Entry(base[i].first, std::move(*apart));
+        }
+      }
+    } catch (...) {
+      let_go(made);
+      throw;
+    }
+  } else if (rep_ != nullptr) {
     Entry* from = rep_->entries();
     if (shared) {
       try {
@@ -114,6 +146,7 @@ ValueMap::Entry* ValueMap::own(size_t room) {
 Value& ValueMap::insert_at(size_t index, std::string&& key) {
   const size_t n = size();
   Entry* e = own(n + 1);
+  // own() left a map of whole entries.
   // The new last entry is made first: nothing has moved yet if making it fails.
   if (index == n) {
     ::new (e + n) Entry(std::piecewise_construct, std::forward_as_tuple(std::move(key)), std::tuple<>());
@@ -139,25 +172,27 @@ void ValueMap::reserve(size_t n) {
 ValueMap ValueMap::replaced_at(size_t index, Value value) const {
   const size_t n = size();
   if (index >= n) throw std::out_of_range("ValueMap::replaced_at");
-  ValueMap out;
-  out.rep_ = new_rep(n);
-  // The entries made so far are counted, so a copy that throws leaves `out` to free just those.
-  Entry* to = out.rep_->entries();
-  const Entry* from = rep_->entries();
-  for (uint32_t& made = out.rep_->size; made < n; ++made) {
-    if (made == index) {
-      ::new (to + made) Entry(std::piecewise_construct, std::forward_as_tuple(from[made].first),
-                              std::forward_as_tuple(std::move(value)));
-    } else {
-      ::new (to + made) Entry(from[made]);
-    }
+  const PatchedRep* from = patched(rep_);
+  if (from != nullptr && from->index != index) {
+    // A map patched at another entry is made whole first, and patched over that.
+    ValueMap whole = *this;
+    whole.own(n);
+    return whole.replaced_at(index, std::move(value));
   }
+  Rep* base = from != nullptr ? from->base : rep_;
+  void* raw = ::operator new(sizeof(PatchedRep) + sizeof(Value));
+  auto* made = ::new (raw) PatchedRep{{{1}, static_cast<uint32_t>(n), static_cast<uint32_t>(n), true}, base,
+                                      static_cast<uint32_t>(index)};
+  ::new (static_cast<void*>(made + 1)) Value(std::move(value));  // a move: nothing to throw
+  base->sharers.fetch_add(1, std::memory_order_relaxed);
+  ValueMap out;
+  out.rep_ = &made->head;
   return out;
 }
 
 void ValueMap::put(std::string key, Value value) {
   const size_t n = size();
-  const Entry* at = n == 0 || std::string_view(end()[-1].first) < key ? end() : lower_bound_key(*this, key);
+  const const_iterator at = n == 0 || std::string_view(end()[-1].first) < key ? end() : lower_bound_key(*this, key);
   const size_t index = static_cast<size_t>(at - begin());
   if (index < n && at->first == key) {
     own(n)[index].second = std::move(value);
@@ -168,7 +203,7 @@ void ValueMap::put(std::string key, Value value) {
 
 Value& ValueMap::put_slot(std::string key) {
   const size_t n = size();
-  const Entry* at = n == 0 || std::string_view(end()[-1].first) < key ? end() : lower_bound_key(*this, key);
+  const const_iterator at = n == 0 || std::string_view(end()[-1].first) < key ? end() : lower_bound_key(*this, key);
   const size_t index = static_cast<size_t>(at - begin());
   // A key put again starts over from nothing; records seldom hold one twice.
   if (index < n && at->first == key) {
@@ -180,12 +215,12 @@ Value& ValueMap::put_slot(std::string key) {
 }
 
 const Value* ValueMap::find(std::string_view key) const {
-  const Entry* it = lower_bound_key(*this, key);
+  const const_iterator it = lower_bound_key(*this, key);
   return it != end() && it->first == key ? &it->second : nullptr;
 }
 
 bool ValueMap::erase(std::string_view key) {
-  const Entry* it = lower_bound_key(*this, key);
+  const const_iterator it = lower_bound_key(*this, key);
   if (it == end() || it->first != key) return false;
   const size_t index = static_cast<size_t>(it - begin());
   const size_t n = size();
@@ -197,8 +232,9 @@ bool ValueMap::erase(std::string_view key) {
 }
 
 bool operator==(const ValueMap& a, const ValueMap& b) {
-  return elementwise(a, b,
-                     [](const ValueMap::Entry& x, const ValueMap::Entry& y) { return x == y; });
+  return elementwise(a, b, [](const ValueMap::EntryRef& x, const ValueMap::EntryRef& y) {
+    return x.first == y.first && x.second == y.second;
+  });
 }
 
 bool operator==(const Value& a, const Value& b) {
@@ -225,7 +261,7 @@ bool identical(const Value& a, const Value& b) {
 bool identical(const ValueMap& a, const ValueMap& b) {
   // Shared entries are the same bits.
   if (a.rep_ == b.rep_) return true;
-  return elementwise(a, b, [](const ValueMap::Entry& x, const ValueMap::Entry& y) {
+  return elementwise(a, b, [](const ValueMap::EntryRef& x, const ValueMap::EntryRef& y) {
     return x.first == y.first && identical(x.second, y.second);
   });
 }

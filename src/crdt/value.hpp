@@ -7,7 +7,10 @@
 #pragma once
 
 #include <atomic>
+#include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <initializer_list>
 #include <new>
 #include <string>
@@ -33,10 +36,16 @@ using Array = std::vector<Value>;
 // Entries sorted by key bytes; each key once. A copy shares its entries with the map it came
 // from until one of them changes: a document holds many equal nested maps (every run of one look
 // carries the same formatting records), and copying one costs a count instead of its entries.
+// A map made by replaced_at holds the one value it replaced and reads every other entry where the
+// map it was made from holds it, keeping that map: the records of every run of one look, which
+// differ in their text alone, share the look's record and each holds only its text. The first
+// change makes it a map of whole entries again.
 class ValueMap {
  public:
   using Entry = std::pair<std::string, Value>;
-  using const_iterator = const Entry*;
+  // An entry as read: its key and its value where the map holds them.
+  using EntryRef = std::pair<const std::string&, const Value&>;
+  class const_iterator;
 
   ValueMap() = default;
   // A key given more than once keeps its last value.
@@ -67,12 +76,14 @@ class ValueMap {
 
  private:
   struct Rep;  // the count of its sharers, then the entries: one allocation
+  struct PatchedRep;  // the same count, the map the other entries are read in, then the value
   // The entries, held by this map alone, with room for `room` of them.
   Entry* own(size_t room);
   // A null entry under `key` at `index`, the entries from there on moved up one.
   Value& insert_at(size_t index, std::string&& key);
   static Rep* new_rep(size_t capacity);
   static void let_go(Rep* rep) noexcept;
+  static const PatchedRep* patched(const Rep* rep);
 
   Rep* rep_ = nullptr;  // none while empty
 };
@@ -148,17 +159,86 @@ struct alignas(ValueMap::Entry) ValueMap::Rep {
   std::atomic<uint32_t> sharers;
   uint32_t size;
   uint32_t capacity;
+  bool is_patched;  // a PatchedRep's head
   Entry* entries() { return std::launder(reinterpret_cast<Entry*>(this + 1)); }
   const Entry* entries() const { return std::launder(reinterpret_cast<const Entry*>(this + 1)); }
 };
 
+struct alignas(Value) ValueMap::PatchedRep {
+  Rep head;  // its size is its base's
+  Rep* base;  // a map of whole entries, the same but for the value at `index`; shared
+  uint32_t index;
+  Value* value() { return std::launder(reinterpret_cast<Value*>(this + 1)); }
+  const Value* value() const { return std::launder(reinterpret_cast<const Value*>(this + 1)); }
+};
+
+// Random access over either form: the entries read in one list, but for one value held apart.
+class ValueMap::const_iterator {
+ public:
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = Entry;
+  using difference_type = std::ptrdiff_t;
+  using reference = EntryRef;
+  struct pointer {
+    EntryRef entry;
+    const EntryRef* operator->() const { return &entry; }
+  };
+
+  const_iterator() = default;
+  reference operator*() const { return {entries_[at_].first, at_ == apart_ ? *value_ : entries_[at_].second}; }
+  pointer operator->() const { return {**this}; }
+  reference operator[](difference_type n) const { return *(*this + n); }
+  const_iterator& operator++() { return ++at_, *this; }
+  const_iterator operator++(int) {
+    const_iterator was = *this;
+    ++at_;
+    return was;
+  }
+  const_iterator& operator--() { return --at_, *this; }
+  const_iterator operator--(int) {
+    const_iterator was = *this;
+    --at_;
+    return was;
+  }
+  const_iterator& operator+=(difference_type n) { return at_ += n, *this; }
+  const_iterator& operator-=(difference_type n) { return at_ -= n, *this; }
+  friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+  friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+  friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+  // Iterators of one map.
+  friend difference_type operator-(const const_iterator& a, const const_iterator& b) { return a.at_ - b.at_; }
+  friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.at_ == b.at_; }
+  friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.at_ <=> b.at_; }
+
+ private:
+  friend class ValueMap;
+  const_iterator(const Entry* entries, const Value* value, difference_type apart)
+      : entries_(entries), value_(value), apart_(apart) {}
+  const Entry* entries_ = nullptr;
+  const Value* value_ = nullptr;  // the value of the entry at `apart_`, read instead of its own
+  difference_type apart_ = -1;
+  difference_type at_ = 0;
+};
+
+inline const ValueMap::PatchedRep* ValueMap::patched(const Rep* rep) {
+  return rep != nullptr && rep->is_patched ? reinterpret_cast<const PatchedRep*>(rep) : nullptr;
+}
 inline size_t ValueMap::size() const { return rep_ != nullptr ? rep_->size : 0; }
 inline bool ValueMap::empty() const { return size() == 0; }
-inline ValueMap::const_iterator ValueMap::begin() const { return rep_ != nullptr ? rep_->entries() : nullptr; }
-inline ValueMap::const_iterator ValueMap::end() const { return rep_ != nullptr ? rep_->entries() + rep_->size : nullptr; }
+inline ValueMap::const_iterator ValueMap::begin() const {
+  if (rep_ == nullptr) return {};
+  if (const PatchedRep* p = patched(rep_)) return {p->base->entries(), p->value(), p->index};
+  return {rep_->entries(), nullptr, -1};
+}
+inline ValueMap::const_iterator ValueMap::end() const {
+  const_iterator it = begin();
+  it.at_ = static_cast<std::ptrdiff_t>(size());
+  return it;
+}
 inline Value& ValueMap::append_slot(std::string key) {
   const size_t n = size();
-  if (n != 0 && !(std::string_view(rep_->entries()[n - 1].first) < std::string_view(key))) return put_slot(std::move(key));
+  if (n != 0 && !(std::string_view(begin()[static_cast<std::ptrdiff_t>(n - 1)].first) < std::string_view(key)))
+    return put_slot(std::move(key));
   return insert_at(n, std::move(key));
 }
 

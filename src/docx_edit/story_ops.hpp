@@ -57,5 +57,7 @@ struct FreshStory {
   std::vector<story_op::AddComment> comments;
   // The attribute maps the pieces share (BulkInsert::shared_attributes), held here for them.
   std::vector<std::shared_ptr<const crdt::ValueMap>> shared_attributes;
+  // The prepared entries the pieces are filled from (BulkInsert::prepared), held here for them.
+  std::vector<std::shared_ptr<const crdt::PreparedEntries>> prepared_entries;
 };
 }  // namespace qmd::edit

@@ -270,6 +270,23 @@ bool keeps_control_values(const crdt::Value& kind, const Payload& payload) {
   return text_control_values_preserved(EmbedRecord{}, record);
 }
 
+// Whether the embed's first entry, its kind, is the pilcrow kind.
+bool is_pilcrow_piece(const crdt::BulkInsert& piece) {
+  const crdt::Value* kind = piece.first_entry_value();
+  return kind != nullptr && kind->is_string() && kind->as_string() == kPilcrowKind;
+}
+
+// Whether keeps_control_values of a prepared embed's kind and payload reads more than their
+// keys: the kind is a control's, or the payload holds a "content".
+bool may_hold_control_values(const crdt::BulkInsert& piece) {
+  const crdt::Value* kind = piece.first_entry_value();
+  if (kind != nullptr && kind->is_string() && (kind->as_string() == "sdt" || kind->as_string() == "blockSdt"))
+    return true;
+  const auto& entries = piece.prepared->entries;
+  return std::any_of(entries.begin() + (entries.empty() ? 0 : 1), entries.end(),
+                     [](const auto& e) { return std::string_view(e.first) == "content"; });
+}
+
 Result<crdt::WriteTxn, DocumentEditError> open_write(EditingDoc& doc, EditOrigin origin) {
   auto opened = doc.doc().write(doc.origin_bytes(origin));
   // Only an edit started while another one is open meets a transaction already open.
@@ -298,7 +315,15 @@ Status<DocumentEditError> write_fresh_story(crdt::WriteTxn& txn, FreshStory stor
     // Shared maps whose names are in `names` already: naming one again changes nothing.
     RecentRing<const crdt::ValueMap*, 8> named;
     for (crdt::BulkInsert& piece : story.pieces) {
-      if (piece.embed && !piece.entries.empty() && piece.entries.front().second.is_string() &&
+      // Prepared entries are written as they are unless an entry is to be dropped.
+      if (piece.embed && piece.prepared != nullptr && is_pilcrow_piece(piece)) {
+        bool dropping = false;
+        piece.for_each_entry([&](std::string_view key, const crdt::Value& value) {
+          dropping = dropping || !keep_identity_attribute(key, value);
+        });
+        if (dropping) piece.materialize();
+      }
+      if (piece.embed && piece.prepared == nullptr && !piece.entries.empty() && piece.entries.front().second.is_string() &&
           piece.entries.front().second.as_string() == kPilcrowKind) {
         std::erase_if(piece.entries, [](const auto& e) { return !keep_identity_attribute(e.first, e.second); });
       }
@@ -356,6 +381,7 @@ std::vector<StoryOp> fresh_story_operations(FreshStory story) {
       continue;
     }
     story_op::InsertEmbed op;
+    piece.materialize();
     auto entries = piece.entries.begin();
     if (entries != piece.entries.end()) {
       if (entries->second.is_string()) op.kind = entries->second.as_string();
@@ -401,6 +427,17 @@ Status<DocumentEditError> apply_story_ops(EditingDoc& doc, std::vector<StoryWrit
 bool fresh_stories_keep_control_values(std::span<const FreshStory> stories) {
   for (const FreshStory& story : stories) {
     for (const crdt::BulkInsert& piece : story.pieces) {
+      if (piece.embed && piece.prepared != nullptr) {
+        // Asked of every paragraph end: one of no control kind and no content keeps its values.
+        if (!may_hold_control_values(piece)) continue;
+        crdt::BulkInsert whole;
+        whole.entries = piece.entries;
+        whole.prepared = piece.prepared;
+        whole.materialize();
+        const std::span<const std::pair<std::string, crdt::Value>> payload(whole.entries);
+        if (!keeps_control_values(whole.entries.front().second, payload.subspan(1))) return false;
+        continue;
+      }
       if (!piece.embed || piece.entries.empty()) continue;
       const std::span<const std::pair<std::string, crdt::Value>> payload(piece.entries);
       if (!keeps_control_values(piece.entries.front().second, payload.subspan(1))) return false;

@@ -11,6 +11,7 @@
 #include "docx_read/custom_xml_reader.hpp"
 #include "docx_read/part_tree.hpp"
 #include "docx_source/control_metadata.hpp"
+#include "docx_source/lexical_control_scan.hpp"
 #include "docx_source/source_scanners.hpp"
 #include "docx_source/story_ids.hpp"
 #include "opc/package_digest.hpp"
@@ -483,6 +484,20 @@ void add_part_relationship(PartRelationships& relationships, std::string_view pa
 }
 
 PartControlScan scan_part_controls(const opc::PackageEntry& entry) {
+  PartControlScan scan;
+  // Only the controls are taken from the part: one pass over its bytes finds them, and the tree
+  // is built only for a part that pass cannot vouch for.
+  if (entry.bytes) {
+    if (std::optional<std::vector<ScannedControl>> controls = scan_part_controls_lexically(entry.data())) {
+      scan.parsed = true;
+      scan.controls = std::move(*controls);
+      return scan;
+    }
+  }
+  return scan_part_controls_as_tree(entry);
+}
+
+PartControlScan scan_part_controls_as_tree(const opc::PackageEntry& entry) {
   PartControlScan scan;
   std::optional<xml::XmlDocument> doc;
   if (entry.bytes) doc = parse_with_default_limits(xml::XmlSource(entry.bytes), entry.name);

@@ -36,16 +36,20 @@ struct ScannedControl {
   ControlFacts facts;
   std::optional<std::string> paragraph_id;
   std::string key;
+  friend bool operator==(const ScannedControl&, const ScannedControl&) = default;
 };
 struct PartControlScan {
   bool parsed = false;
   bool empty = false;  // parsed, and no root
   std::vector<ScannedControl> controls;
+  friend bool operator==(const PartControlScan&, const PartControlScan&) = default;
 };
 
 // Reads `entry` as build_story_sources reads a story part: under the default limits with a budget
-// of its own.
+// of its own. The part's bytes are scanned without a tree where scan_part_controls_lexically can
+// vouch for the reader; scan_part_controls_as_tree always builds it, and gives the same scan.
 PartControlScan scan_part_controls(const opc::PackageEntry& entry);
+PartControlScan scan_part_controls_as_tree(const opc::PackageEntry& entry);
 
 // The scans of the story parts that hold "sdtContent", made on a worker thread while the caller
 // seeds the stories, so that the source map need not read them after the seeding. Each is what

@@ -55,6 +55,7 @@ class Builder {
     PyObject* model = nullptr;                    // owned
     std::array<PyObject*, kMaxShapeKeys> keys{};  // borrowed from names_
     std::array<PyObject*, kMaxShapeKeys> held{};  // borrowed from model: its values
+    std::array<std::optional<std::string>, kMaxShapeKeys> held_texts{};  // what hold_text put there
   };
 
  public:
@@ -106,12 +107,33 @@ class Builder {
     return made;
   }
 
+  // The records every paragraph brings, one level deeper, without value()'s search for their
+  // builder: the same objects and the same depth bound.
+  PyObject* anchor_value(const structured::Anchor& anchor) {
+    return nested(*anchor_codec_, &anchor, [&] { return anchor_object(anchor); });
+  }
+  PyObject* paragraph_value(const structured::ParagraphData& paragraph) {
+    return nested(*paragraph_codec_, &paragraph, [&] { return paragraph_object(paragraph); });
+  }
+  PyObject* inline_value(const structured::Inline& item) {
+    return nested(*inline_codec_, &item, [&] { return inline_object(item); });
+  }
+
+  template <class Build>
+  PyObject* nested(const json::TypeCodec& t, const void* v, Build&& build) {
+    if (depth_ >= kMaxWalkDepth) return through_text(t, v);
+    ++depth_;
+    PyObject* made = build();
+    --depth_;
+    return made;
+  }
+
   // A string of the record's own: its bytes as the text writer puts them, unescaped.
   static PyObject* text(std::string_view s) {
     return PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), nullptr);
   }
 
-  // A key, tag or enumeration name: static text, one str per result whatever its address. Found
+  // A key, tag or enumeration name: static text, one interned str whatever its address. Found
   // by its address in a small direct-mapped table (a record asks for each of its handful of keys
   // once), else by its text in the map that owns them.
   PyObject* name(std::string_view s) {
@@ -132,6 +154,9 @@ class Builder {
         names_.erase(at);
         return nullptr;
       }
+      // Interned, as the keys and names written in the caller's code are: a lookup or a comparison
+      // with one then matches by identity, without comparing the texts.
+      PyUnicode_InternInPlace(&at->second);
     }
     slot = NameSlot{s.data(), s.size(), at->second};
     Py_INCREF(at->second);
@@ -233,8 +258,8 @@ class Builder {
       PyRef dict =
           shaped(paragraph_block_shape_, {"id", "anchor", "kind", "paragraph"}, {nullptr, nullptr, "paragraph"});
       if (!dict || !set(dict.get(), paragraph_block_shape_, 0, text(block.id)) ||
-          !set(dict.get(), paragraph_block_shape_, 1, value(*anchor_codec_, &block.anchor)) ||
-          !set(dict.get(), paragraph_block_shape_, 3, value(*paragraph_codec_, &paragraph->paragraph))) {
+          !set(dict.get(), paragraph_block_shape_, 1, anchor_value(block.anchor)) ||
+          !set(dict.get(), paragraph_block_shape_, 3, paragraph_value(paragraph->paragraph))) {
         return nullptr;
       }
       return dict.release();
@@ -255,7 +280,7 @@ class Builder {
     PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(paragraph.inlines.size())));
     if (!list) return nullptr;
     for (size_t i = 0; i < paragraph.inlines.size(); ++i) {
-      PyObject* item = value(*inline_codec_, &paragraph.inlines[i]);
+      PyObject* item = inline_value(paragraph.inlines[i]);
       if (item == nullptr || PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item) != 0) return nullptr;
     }
     return set(dict.get(), paragraph_shape_, 1, list.release()) ? dict.release() : nullptr;
@@ -291,7 +316,7 @@ class Builder {
              put(dict, "link", item.link ? value(link_codec_, &item.link) : Py_NewRef(Py_None)) &&
              put(dict, "revisions", revisions_object(item.revisions));
     }
-    return set(dict, *shape, 0, text(item.id)) && set(dict, *shape, 1, value(*anchor_codec_, &item.anchor)) &&
+    return set(dict, *shape, 0, text(item.id)) && set(dict, *shape, 1, anchor_value(item.anchor)) &&
            (!item.marks || set(dict, *shape, 2, marks_object(*item.marks))) &&
            (!item.link || set(dict, *shape, 3, value(link_codec_, &item.link))) &&
            set(dict, *shape, 4, revisions_object(item.revisions));
@@ -327,20 +352,27 @@ class Builder {
   }
 
   // A range mostly starts where the range before it ended: that position is a copy of the last
-  // one made, whose members are already the record's.
+  // one made, whose members are already the record's. Any other is a copy of the model, which
+  // holds the paragraph id of the position before it and offset 0 (each paragraph's first range
+  // starts there), so that most positions set one member or none.
   PyObject* position_object(const structured::TextPosition& at) {
-    if (last_position_ && at.offset == last_position_offset_ && at.para_id == last_position_para_id_) {
+    if (last_position_ && at.offset == last_position_offset_ && holds_text(position_shape_, 0, at.para_id)) {
       return PyDict_Copy(last_position_.get());
     }
-    PyRef dict = shaped(position_shape_, {"paraId", "offset"}, {});
-    if (!dict || !set_held(dict.get(), position_shape_, 0, member_text(at.para_id)) ||
-        !set(dict.get(), position_shape_, 1, PyLong_FromUnsignedLongLong(at.offset))) {
+    if (!position_model() || !hold_text(position_shape_, 0, at.para_id)) return nullptr;
+    PyRef dict = copy_of(position_shape_);
+    if (!dict || (at.offset != 0 && !set(dict.get(), position_shape_, 1, PyLong_FromUnsignedLongLong(at.offset)))) {
       return nullptr;
     }
     last_position_ = PyRef::borrow(dict.get());
-    last_position_para_id_.assign(at.para_id);
     last_position_offset_ = at.offset;
     return dict.release();
+  }
+
+  bool position_model() {
+    if (position_shape_.model != nullptr) return true;
+    if (!make_shape(position_shape_, {"paraId", "offset"}, {})) return false;
+    return hold_object(position_shape_, 1, PyLong_FromLong(0));
   }
 
   // A table's rows and cells, as their descriptions write them. Most cells span one column and
@@ -361,7 +393,7 @@ class Builder {
     PyRef dict = shaped(cell_shape_,
                         {"anchor", "story", "column", "gridSpan", "rowSpan", "verticalMerge", "mergeOrigin", "blocks"},
                         {});
-    if (!dict || !set(dict.get(), cell_shape_, 0, value(*anchor_codec_, &cell.anchor)) ||
+    if (!dict || !set(dict.get(), cell_shape_, 0, anchor_value(cell.anchor)) ||
         (cell.story && !set(dict.get(), cell_shape_, 1, member_text(*cell.story))) ||
         !set_held(dict.get(), cell_shape_, 2, PyLong_FromUnsignedLong(cell.column)) ||
         !set_held(dict.get(), cell_shape_, 3, PyLong_FromUnsignedLong(cell.grid_span)) ||
@@ -376,21 +408,23 @@ class Builder {
 
   PyObject* anchor_object(const structured::Anchor& anchor) {
     if (const auto* range = std::get_if<structured::TextRange>(&anchor)) {
-      PyRef dict = shaped(range_shape_, {"kind", "story", "start", "end", "view"}, {"range"});
-      if (!dict || !set_held(dict.get(), range_shape_, 1, member_text(range->story)) ||
-          !set(dict.get(), range_shape_, 2, position_object(range->start)) ||
-          !set(dict.get(), range_shape_, 3, position_object(range->end)) ||
-          !set_held(dict.get(), range_shape_, 4, name(structured::name_of(range->view)))) {
+      // The story and the view are put in the model before it is copied: they change from one
+      // story to the next, so nearly every range finds them in place.
+      if (!ready(range_shape_, {"kind", "story", "start", "end", "view"}, {"range"}) ||
+          !hold_text(range_shape_, 1, range->story) ||
+          !hold_object(range_shape_, 4, name(structured::name_of(range->view)))) {
+        return nullptr;
+      }
+      PyRef dict = copy_of(range_shape_);
+      if (!dict || !set(dict.get(), range_shape_, 2, position_object(range->start)) ||
+          !set(dict.get(), range_shape_, 3, position_object(range->end))) {
         return nullptr;
       }
       return dict.release();
     }
     if (const auto* paragraph = std::get_if<structured::ParagraphAnchor>(&anchor)) {
-      PyRef dict = shaped(paragraph_anchor_shape_, {"kind", "story", "paraId"}, {"paragraph"});
-      if (!dict || !set_held(dict.get(), paragraph_anchor_shape_, 1, member_text(paragraph->story)) ||
-          !set(dict.get(), paragraph_anchor_shape_, 2, member_text(paragraph->para_id))) {
-        return nullptr;
-      }
+      PyRef dict = paragraph_anchor_copy(paragraph->story);
+      if (!dict || !set(dict.get(), paragraph_anchor_shape_, 2, member_text(paragraph->para_id))) return nullptr;
       return dict.release();
     }
     return union_object(*anchor_codec_, &anchor);
@@ -405,11 +439,8 @@ class Builder {
     if (!dict || !put(dict.get(), "marker", text(markdown::marker_text(index, room)))) return nullptr;
     const auto* paragraph = std::get_if<structured::ParagraphAnchor>(&anchor);
     if (paragraph == nullptr) return put(dict.get(), "anchor", value(*anchor_codec_, &anchor)) ? dict.release() : nullptr;
-    PyRef made = shaped(paragraph_anchor_shape_, {"kind", "story", "paraId"}, {"paragraph"});
-    if (!made || !set_held(made.get(), paragraph_anchor_shape_, 1, member_text(paragraph->story)) ||
-        !set(made.get(), paragraph_anchor_shape_, 2, text(paragraph->para_id))) {
-      return nullptr;
-    }
+    PyRef made = paragraph_anchor_copy(paragraph->story);
+    if (!made || !set(made.get(), paragraph_anchor_shape_, 2, text(paragraph->para_id))) return nullptr;
     return put(dict.get(), "anchor", made.release()) ? dict.release() : nullptr;
   }
 
@@ -435,8 +466,49 @@ class Builder {
   // the name held by key i, null for none); null with the Python error set.
   PyRef shaped(Shape& shape, std::initializer_list<std::string_view> keys,
                std::initializer_list<const char*> fixed) {
-    if (shape.model == nullptr && !make_shape(shape, keys, fixed)) return PyRef();
-    return PyRef::steal(PyDict_Copy(shape.model));
+    if (!ready(shape, keys, fixed)) return PyRef();
+    return copy_of(shape);
+  }
+
+  // `shape`'s model, made on first use as shaped() makes it; false with the Python error set.
+  bool ready(Shape& shape, std::initializer_list<std::string_view> keys, std::initializer_list<const char*> fixed) {
+    return shape.model != nullptr || make_shape(shape, keys, fixed);
+  }
+
+  static PyRef copy_of(const Shape& shape) { return PyRef::steal(PyDict_Copy(shape.model)); }
+
+  PyRef paragraph_anchor_copy(std::string_view story) {
+    if (!ready(paragraph_anchor_shape_, {"kind", "story", "paraId"}, {"paragraph"}) ||
+        !hold_text(paragraph_anchor_shape_, 1, story)) {
+      return PyRef();
+    }
+    return copy_of(paragraph_anchor_shape_);
+  }
+
+  // Whether key `i` of `shape`'s model holds the text `s` (put there by hold_text).
+  static bool holds_text(const Shape& shape, size_t i, std::string_view s) {
+    return shape.held_texts[i] && *shape.held_texts[i] == s;
+  }
+
+  // Puts `s` in key `i` of `shape`'s model, unless it holds that text already: the copies made
+  // after it have it in place. Keys held this way are set only through here.
+  bool hold_text(Shape& shape, size_t i, std::string_view s) {
+    if (holds_text(shape, i, s)) return true;
+    if (!hold_object(shape, i, member_text(s))) return false;
+    shape.held_texts[i].emplace(s);
+    return true;
+  }
+
+  // Puts `made` (taken over) in key `i` of `shape`'s model unless the model holds that very
+  // object there already.
+  static bool hold_object(Shape& shape, size_t i, PyObject* made) {
+    const PyRef value = PyRef::steal(made);
+    if (!value) return false;
+    if (value.get() == shape.held[i]) return true;
+    if (PyDict_SetItem(shape.model, shape.keys[i], value.get()) != 0) return false;
+    shape.held[i] = value.get();  // the model keeps it alive
+    shape.held_texts[i].reset();
+    return true;
   }
 
   [[gnu::noinline]] bool make_shape(Shape& shape, std::initializer_list<std::string_view> keys,
@@ -458,7 +530,7 @@ class Builder {
   }
 
   // Sets key `i` of a dictionary of `shape`, taking over `made`.
-  static bool set(PyObject* dict, const Shape& shape, size_t i, PyObject* made) {
+  [[gnu::always_inline]] static bool set(PyObject* dict, const Shape& shape, size_t i, PyObject* made) {
     const PyRef value = PyRef::steal(made);
     return value && PyDict_SetItem(dict, shape.keys[i], value.get()) == 0;
   }
@@ -610,8 +682,7 @@ class Builder {
   Shape paragraph_anchor_shape_;
   Shape row_shape_;
   Shape cell_shape_;
-  PyRef last_position_;  // the last position made from its shape, and what it holds
-  std::string last_position_para_id_;
+  PyRef last_position_;  // the last position made from its shape (its paragraph id the model's), its offset
   uint32_t last_position_offset_ = 0;
   static constexpr size_t kMarkKinds = std::variant_size_v<structured::FormattingMark::variant>;
   Shape underline_shape_;

@@ -4,7 +4,7 @@
 // (the text writers of json/record_engine.cpp are its twin): dictionaries in the text's key
 // order, with the members the writers leave out left out; a number the text spells with a
 // fraction or an exponent a float and any other an int; each key and name one shared str per
-// result, and equal short strings (a story's id, a paragraph's id) mostly one str too.
+// result (interned), and equal short strings (a story's id, a paragraph's id) mostly one str too.
 // result_objects builds the same from the text, and the differential tests check the two
 // against json.loads. Needs the interpreter lock throughout.
 #pragma once

@@ -61,6 +61,8 @@ PyObject* ResultObjects::key_object() {
   }
   PyObject* key = PyUnicode_DecodeUTF8(token_.data(), static_cast<Py_ssize_t>(token_.size()), nullptr);
   if (key == nullptr) return nullptr;
+  // Interned as the records' keys are (record_objects), which this road stands in for.
+  PyUnicode_InternInPlace(&key);
   keys_.emplace(token_, key);
   Py_INCREF(key);
   return key;

@@ -452,7 +452,7 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
   if (drained && (every_run_seen || controls) && pilcrow.slots && pilcrow.shape != nullptr) {
     ready = std::make_shared<ReadyPilcrow>();
     ready->shape = pilcrow.shape;
-    if (!controls) ready->runs.reserve(content.size());
+    if (!controls) ready->records.reserve(content.size());
   } else if (!controls) {
     run_records.emplace();
     run_records->reserve(content.size());
@@ -507,7 +507,7 @@ SeededParagraph seed_direct_paragraph(const Value& form, const DirectParagraph& 
     }
     if (controls) continue;
     if (ready) {
-      ready->runs.emplace_back(look.record_shape, std::move(run_text));
+      ready->add_run(look.record_shape, run_text);
     } else if (segments.size() == first) {
       // No segment, no marks key: the record is made as any other run's, and stripped as the
       // pilcrow strips it.

@@ -74,36 +74,64 @@ class NamedShapes {
   RecentRing<std::shared_ptr<const void>, 8> held_;
 };
 
+}  // namespace
+
+void ReadyPilcrow::add_run(const std::shared_ptr<const RunRecordShape>& look, std::string& text) {
+  if (look->failure) {
+    if (failed == nullptr) failed = look;
+    return;
+  }
+  // A paragraph's runs mostly share one look.
+  if (!look->fonts.empty() && (named.empty() || named.back() != look)) named.push_back(look);
+  if (look->text_index) {
+    records.emplace_back(look->record.replaced_at(*look->text_index, crdt::Value(std::move(text))));
+    return;
+  }
+  crdt::ValueMap record = look->record;
+  record.put_slot("text").set(std::move(text));
+  records.emplace_back(std::move(record));
+}
+
+namespace {
+
 // At least as many entries as the ready pilcrow's payload has.
 size_t ready_entries(const ReadyPilcrow& pilcrow) { return pilcrow.shape->entries.size() + kReadySlots.size(); }
+
+// Fails with the message of the ready pilcrow's first run record that does not convert; else
+// names the families of its shape and its runs'.
+Status<std::string> name_ready_pilcrow(const ReadyPilcrow& pilcrow, FontNames& fonts, NamedShapes& named) {
+  if (pilcrow.failed) return make_err(std::string(*pilcrow.failed->failure));
+  named.add(pilcrow.shape, pilcrow.shape->fonts, fonts);
+  for (const auto& shape : pilcrow.named) named.add(shape, shape->fonts, fonts);
+  return Ok{};
+}
+
+// The run records of a ready pilcrow whose runs all convert, taken.
+crdt::Value ready_run_records(ReadyPilcrow& pilcrow) { return crdt::Value(std::move(pilcrow.records)); }
+
+// The prepared entries of a ready pilcrow's payload, when its shape has them.
+const std::shared_ptr<const crdt::PreparedEntries>& prepared_of(const ReadyPilcrow& pilcrow) {
+  return pilcrow.shape->prepared[prepared_slots(pilcrow.has_runs(), pilcrow.source_para_id.has_value())];
+}
+
+// The values a ready pilcrow fills its prepared entries' slots with, in slot order, their keys
+// left empty; its run texts and identity taken.
+Entries ready_own_values(ReadyPilcrow& pilcrow) {
+  Entries own;
+  own.reserve(kReadySlots.size());
+  if (pilcrow.has_runs()) own.emplace_back(std::string(), ready_run_records(pilcrow));
+  own.emplace_back(std::string(), crdt::Value(std::move(pilcrow.para_id)));
+  if (pilcrow.source_para_id) own.emplace_back(std::string(), crdt::Value(std::move(*pilcrow.source_para_id)));
+  return own;
+}
 
 // The payload's entries the JSON form of a ready pilcrow converts to, appended in key order, its
 // run texts taken; fails with the message of its first run record that does not convert.
 Status<std::string> add_ready_pilcrow(ReadyPilcrow& pilcrow, Entries& entries, FontNames& fonts, NamedShapes& named) {
-  for (const auto& run : pilcrow.runs) {
-    if (run.first->failure) return make_err(std::string(*run.first->failure));
-  }
-  named.add(pilcrow.shape, pilcrow.shape->fonts, fonts);
-  const RunRecordShape* last = nullptr;
-  for (const auto& run : pilcrow.runs) {
-    // A paragraph's runs mostly share one look.
-    if (run.first.get() != last) named.add(run.first, run.first->fonts, fonts);
-    last = run.first.get();
-  }
+  QMD_TRY(name_ready_pilcrow(pilcrow, fonts, named));
   const auto put_slot = [&](size_t slot) {
-    if (slot == 0 && !pilcrow.runs.empty()) {
-      crdt::Array records;
-      records.reserve(pilcrow.runs.size());
-      for (auto& [shape, text] : pilcrow.runs) {
-        if (shape->text_index) {
-          records.emplace_back(shape->record.replaced_at(*shape->text_index, crdt::Value(std::move(text))));
-          continue;
-        }
-        crdt::ValueMap record = shape->record;
-        record.put_slot("text").set(std::move(text));
-        records.emplace_back(std::move(record));
-      }
-      entries.emplace_back(std::string(kReadySlots[0]), crdt::Value(std::move(records)));
+    if (slot == 0 && pilcrow.has_runs()) {
+      entries.emplace_back(std::string(kReadySlots[0]), ready_run_records(pilcrow));
     } else if (slot == 1) {
       entries.emplace_back(std::string(kReadySlots[1]), crdt::Value(std::move(pilcrow.para_id)));
     } else if (slot == 2 && pilcrow.source_para_id) {
@@ -198,6 +226,18 @@ struct PieceSink {
     piece.embed = true;
     piece.entries = std::move(entries);
   }
+  // An embed filled from prepared entries, `own` its own values (crdt::BulkInsert::prepared).
+  void prepared_embed(const std::shared_ptr<const crdt::PreparedEntries>& prepared, Entries own, SharedMap attributes) {
+    crdt::BulkInsert& piece = story.pieces.emplace_back();
+    piece.shared_attributes = share(std::move(attributes));
+    piece.embed = true;
+    piece.entries = std::move(own);
+    piece.prepared = prepared.get();
+    if (held_prepared_.find_if([&](const crdt::PreparedEntries* held) { return held == prepared.get(); }) == nullptr) {
+      held_prepared_.keep(prepared.get());
+      story.prepared_entries.push_back(prepared);
+    }
+  }
 
  private:
   // The map, held by the story once for all the pieces that carry it. A map held lives as long
@@ -211,6 +251,8 @@ struct PieceSink {
   }
 
   RecentRing<const crdt::ValueMap*, 8> recent_;
+  // Likewise the prepared entries the story holds.
+  RecentRing<const crdt::PreparedEntries*, 8> held_prepared_;
 };
 
 template <class Sink>
@@ -254,6 +296,19 @@ class InsertionBuilder {
     collect_object_fonts(segment.attributes);
     SeededEmbed& embed = std::get<SeededEmbed>(segment.content);
     QMD_TRY(flush());
+    if constexpr (Sink::kKindFirst) {
+      // Found before the own values are taken from the pilcrow, which then holds no run records.
+      const std::shared_ptr<const crdt::PreparedEntries>* prepared =
+          embed.ready && embed.kind == "pilcrow" ? &prepared_of(*embed.ready) : nullptr;
+      if (prepared != nullptr && *prepared != nullptr) {
+        QMD_TRY(name_ready_pilcrow(*embed.ready, fonts_, named_));
+        Entries own = ready_own_values(*embed.ready);
+        QMD_TRY_ASSIGN(SharedMap attributes, to_attribute_map(std::move(segment.attributes)));
+        sink_.prepared_embed(*prepared, std::move(own), std::move(attributes));
+        position_ = advanced(position_, 1);
+        return Ok{};
+      }
+    }
     std::vector<std::pair<std::string, crdt::Value>> entries;
     const size_t kind_entries = Sink::kKindFirst ? 1 : 0;
     entries.reserve(kind_entries + (embed.ready ? ready_entries(*embed.ready) : embed.payload.size()));
@@ -358,6 +413,31 @@ std::shared_ptr<const PilcrowShape> pilcrow_shape(const json::Object& entries) {
   auto shape = std::make_shared<PilcrowShape>();
   const edit::MemberWatch fonts{&note_entry_fonts, &shape->fonts};
   if (!convert_payload(shared, fonts, shape->entries).ok()) return nullptr;
+  for (const bool records : {false, true}) {
+    for (const bool source : {false, true}) {
+      // The entries add_ready_pilcrow makes, after the kind, with a null for each slot filled.
+      auto prepared = std::make_shared<crdt::PreparedEntries>();
+      prepared->entries.emplace_back("_kind", crdt::Value("pilcrow"));
+      const bool slots[] = {records, true, source};
+      size_t slot = 0;
+      const auto put_slot = [&] {
+        if (slots[slot]) {
+          prepared->own.push_back(static_cast<uint32_t>(prepared->entries.size()));
+          prepared->entries.emplace_back(std::string(kReadySlots[slot]), crdt::Value());
+        }
+        ++slot;
+      };
+      for (const auto& [key, value] : shape->entries) {
+        while (slot < kReadySlots.size() && kReadySlots[slot] < std::string_view(key)) put_slot();
+        prepared->entries.emplace_back(key, value);
+      }
+      while (slot < kReadySlots.size()) put_slot();
+      bool increasing = true;
+      for (size_t i = 1; increasing && i < prepared->entries.size(); ++i)
+        increasing = prepared->entries[i - 1].first < prepared->entries[i].first;
+      if (increasing) shape->prepared[prepared_slots(records, source)] = std::move(prepared);
+    }
+  }
   return shape;
 }
 

@@ -33,7 +33,15 @@ struct PilcrowShape {
   // In key order, without "_originalRunBoundaries", "paraId" and "sourceParaId".
   std::vector<std::pair<std::string, crdt::Value>> entries;
   FontNames fonts;
+  // The whole payload as a fresh story's piece holds it ("_kind" first), prepared for each set of
+  // the slots a paragraph fills (prepared_slots), its own values in slot order: the entries are
+  // made once per shape rather than for every paragraph. Null where the keys do not strictly
+  // increase, whose pilcrows are written as a list of their entries.
+  std::array<std::shared_ptr<const crdt::PreparedEntries>, 4> prepared;
 };
+// The index of PilcrowShape::prepared of a pilcrow with run records or without, with a source
+// identity or without ("paraId" is always there).
+inline size_t prepared_slots(bool records, bool source) { return (records ? 2 : 0) + (source ? 1 : 0); }
 struct RunRecordShape {
   crdt::ValueMap record;
   // The index of the record's "text" entry, which each run fills with its own text.
@@ -65,9 +73,18 @@ std::shared_ptr<const RunRecordShape> run_record_shape(const json::Object& recor
 // (the run's shape with its text). Its entries are those the payload's JSON form converts to.
 struct ReadyPilcrow {
   std::shared_ptr<const PilcrowShape> shape;
-  std::vector<std::pair<std::shared_ptr<const RunRecordShape>, std::string>> runs;
+  // The run records, each made as its run is read (add_run).
+  crdt::Array records;
+  // The shapes of the runs whose records name families, each once after the one before.
+  std::vector<std::shared_ptr<const RunRecordShape>> named;
+  // The shape of the first run whose record does not convert: the pilcrow fails with its message.
+  std::shared_ptr<const RunRecordShape> failed;
   std::string para_id;
   std::optional<std::string> source_para_id;
+
+  // The record of a run of `look` holding `text`, which is taken.
+  void add_run(const std::shared_ptr<const RunRecordShape>& look, std::string& text);
+  bool has_runs() const { return !records.empty() || failed != nullptr; }
 };
 
 struct StoryInsertions {

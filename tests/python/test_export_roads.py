@@ -3,6 +3,8 @@ results of export_structured, export_markdown, list_content_controls and find_co
 must be what the reference road's JSON text reads as through the interpreter's json module, with
 the same key order and the same value types, or the same refusal. The reference road is the
 engine's road before its exports read at the speed of the open, reached through a test hook."""
+import sys
+
 import pytest
 
 import _quillmere_docx as qd
@@ -102,10 +104,12 @@ def test_result_objects_are_what_json_loads_gives(text):
 
 def test_result_objects_share_one_str_per_key():
     built = qd._result_objects_for_tests('[{"key":1},{"key":2}]')
-    assert [k for k in built[0]][0] is [k for k in built[1]][0]
+    assert [k for k in built[0]][0] is [k for k in built[1]][0] is sys.intern("key")
 
 
-def test_an_export_shares_one_str_per_key():
+def test_an_export_shares_one_interned_str_per_key_and_name():
+    # Interned, as the caller's own literals are: a comparison such as result["kind"] == "paragraph"
+    # and a lookup by a literal key match by identity.
     body = ('<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>bold</w:t></w:r><w:r><w:tab/><w:t>plain</w:t></w:r></w:p>'
             '<w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p/>')
     document = qd.Document.open(package([("word/document.xml",
@@ -120,6 +124,9 @@ def test_an_export_shares_one_str_per_key():
             if type(value) is dict:
                 for key in value:
                     assert seen.setdefault(key, key) is key, (view, key)
+                    assert sys.intern(key) is key, (view, key)
+                if type(value.get("kind")) is str:
+                    assert sys.intern(value["kind"]) is value["kind"], (view, value["kind"])
                 pending.extend(value.values())
             elif type(value) is list:
                 pending.extend(value)

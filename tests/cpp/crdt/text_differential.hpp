@@ -55,10 +55,12 @@ inline ValueMap random_attributes(ByteSource& in) {
 }
 
 inline std::string random_text(ByteSource& in) {
-  // Surrogate pairs, so that edits split them; one- and two-byte UTF-8.
-  static constexpr const char* kPieces[] = {"a", "b", "\xC3\xA9", "\xF0\x9F\x98\x80", "xyz"};
+  // Surrogate pairs, so that edits split them; one-, two- and three-byte UTF-8; a surrogate's own
+  // three-byte form and a stray byte, which are malformed and read as U+FFFD each byte.
+  static constexpr const char* kPieces[] = {"a",   "b", "\xC3\xA9", "\xF0\x9F\x98\x80", "xyz", "\xE2\x82\xAC",
+                                            "\xED\xA0\x80", "\xFF"};
   std::string s;
-  for (uint32_t n = in.below(4); n > 0; --n) s += kPieces[in.below(5)];
+  for (uint32_t n = in.below(4); n > 0; --n) s += kPieces[in.below(8)];
   return s;
 }
 

@@ -165,6 +165,47 @@ TEST_F(TextTest, EditsMaySplitASurrogatePair) {
   EXPECT_EQ(read_chunks(), "\"a\" \"" + lone + "\"{b=true} \"b\"");
 }
 
+TEST_F(TextTest, SplitHalvesAndMalformedBytesReadAsTheirUnitsDo) {
+  const std::string lone = "\xEF\xBF\xBD";  // U+FFFD
+  const std::string grin = "\xF0\x9F\x98\x80";  // U+1F600, D83D DE00
+  const ValueMap bold{{"b", true}};
+  const ValueMap plain{{"b", nullptr}};
+  struct Case {
+    const char* name;
+    std::string inserted;
+    std::function<void(WriteTxn&)> edit;
+    std::string chunks;
+    uint32_t length;
+  };
+  const Case cases[] = {
+      {"a stray byte and a surrogate's own bytes are a U+FFFD each byte", "\xED\xA0\x80x\xFF", [](WriteTxn&) {},
+       "\"" + lone + lone + lone + "x" + lone + "\"", 5},
+      {"the halves of two characters that meet pair", grin + "\xF0\x9F\x98\x81",
+       [&](WriteTxn& t) { must(text.remove(t, 1, 2)); }, "\"\xF0\x9F\x98\x81\"", 2},
+      {"a range cut inside a character at both ends", grin + grin + grin,
+       [&](WriteTxn& t) { must(text.format(t, 1, 4, bold)); },
+       "\"" + lone + "\" \"" + lone + grin + lone + "\"{b=true} \"" + lone + "\"", 6},
+      {"halves formatted alike again are their characters", grin + grin + grin,
+       [&](WriteTxn& t) {
+         must(text.format(t, 1, 4, bold));
+         must(text.format(t, 1, 4, plain));
+       },
+       "\"" + grin + grin + grin + "\"", 6},
+      {"a removal cut inside a character", "a" + grin + grin,
+       [&](WriteTxn& t) { must(text.remove(t, 2, 1)); }, "\"a" + lone + grin + "\"", 4},
+  };
+  for (const Case& c : cases) {
+    {
+      auto txn = write();
+      text = *stories.insert_text(txn, c.name);
+      must(text.insert(txn, 0, c.inserted));
+      c.edit(txn);
+    }
+    EXPECT_EQ(read_chunks(), c.chunks) << c.name;
+    EXPECT_EQ(text.len(doc.read()), c.length) << c.name;
+  }
+}
+
 TEST_F(TextTest, AWindowGivesTheChunksThatOverlapIt) {
   {
     auto txn = write();
@@ -236,6 +277,66 @@ TEST(BulkInsertion, EndsAsOneDeltaAndItsEntriesPutOneByOne) {
     EXPECT_EQ(testing::crdt_state(bulk, roots), testing::crdt_state(stepwise, roots)) << "at " << index;
     EXPECT_EQ(testing::next_item_clock(bulk), testing::next_item_clock(stepwise));
   }
+}
+
+// Embeds filled from prepared entries leave the document a list of their entries put one by one
+// leaves: entries that pack, keys that do not increase, and own values that do not match the
+// prepared indices. A second write of the same prepared entries finds their keys again.
+TEST(BulkInsertion, PreparedEntriesEndAsTheirEntriesPutOneByOne) {
+  PreparedEntries packs{{{"_kind", Value("pilcrow")}, {"a", Value(1)}, {"b", Value()}, {"c", Value("x")}, {"d", Value()}},
+                        {2, 4}};
+  PreparedEntries unordered{{{"z", Value(ValueMap{{"k", Value(true)}})}, {"a", Value()}}, {1}};
+  PreparedEntries mismatched{{{"a", Value(1)}, {"b", Value()}}, {1}};
+  using Entries = std::vector<std::pair<std::string, Value>>;
+  const auto pieces = [&] {
+    std::vector<BulkInsert> p;
+    const auto add = [&](const PreparedEntries& prepared, Entries own) {
+      p.push_back(BulkInsert::map(ValueMap{{"ins", true}}, std::move(own)));
+      p.back().prepared = &prepared;
+    };
+    add(packs, {{"", Value(Array{Value(ValueMap{{"text", Value("r")}})})}, {"", Value("p1")}});
+    p.push_back(BulkInsert::run("ab", {}));
+    add(packs, {{"", Value(2.5)}, {"", Value("p2")}});
+    add(unordered, {{"", Value("u")}});
+    add(mismatched, {{"", Value("m")}, {"", Value("extra")}});
+    add(packs, {{"", Value()}, {"", Value("p3")}});
+    return p;
+  };
+  const std::string_view roots[] = {"stories"};
+  std::string states[2];
+  uint64_t clocks[2] = {0, 0};
+  for (int road = 0; road < 2; ++road) {
+    Doc doc{"guid", kClient};
+    Text text;
+    {
+      auto txn = std::move(doc.write("setup")).value();
+      text = *doc.root_map("stories").insert_text(txn, "body");
+    }
+    for (int write = 0; write < 2; ++write) {
+      auto txn = std::move(doc.write("w")).value();
+      auto p = pieces();
+      if (road == 0) {
+        must(text.insert_bulk(txn, text.len(txn), p));
+        continue;
+      }
+      std::vector<DeltaOp> delta{DeltaOp::retain(text.len(txn))};
+      for (BulkInsert& piece : p)
+        delta.push_back(piece.embed ? DeltaOp::insert_map(piece.attributes) : DeltaOp::insert(piece.text, piece.attributes));
+      auto maps = text.apply_delta(txn, delta);
+      ASSERT_TRUE(maps.ok());
+      size_t next = 0;
+      for (BulkInsert& piece : p) {
+        if (!piece.embed) continue;
+        piece.materialize();
+        for (auto& [key, value] : piece.entries) must(maps.value()[next].insert(txn, key, value));
+        ++next;
+      }
+    }
+    states[road] = testing::crdt_state(doc, roots);
+    clocks[road] = testing::next_item_clock(doc);
+  }
+  EXPECT_EQ(states[0], states[1]);
+  EXPECT_EQ(clocks[0], clocks[1]);
 }
 
 // A map a bulk insertion filled takes later writes as a map filled entry by entry does: each

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "base/utf16.hpp"
 #include "crdt/value.hpp"
@@ -72,31 +74,33 @@ TEST(Value, MapsKeepKeysInByteOrderAndTheLastValue) {
   EXPECT_EQ(appended, (ValueMap{{"a", true}, {"b", "x"}, {"c", ValueMap{{"k", 2}}}, {"d", Array{Value(3)}}}));
 }
 
+// Changes of the map {b, d, f}, each to a key held, a key between or around them, or all of them.
+const std::pair<const char*, void (*)(ValueMap&)> kMapChanges[] = {
+    {"put over", [](ValueMap& m) { m.put("b", Value(9)); }},
+    {"put between", [](ValueMap& m) { m.put("c", Value(3)); }},
+    {"put first", [](ValueMap& m) { m.put("a", Value(0)); }},
+    {"put_slot over", [](ValueMap& m) { m.put_slot("d").set(true); }},
+    {"put_slot last", [](ValueMap& m) { m.put_slot("g") = Value(4); }},
+    {"append_slot", [](ValueMap& m) { m.append_slot("z").set(std::string("x")); }},
+    {"append_slot out of order", [](ValueMap& m) { m.append_slot("a").set(false); }},
+    {"erase", [](ValueMap& m) { EXPECT_TRUE(m.erase("d")); }},
+    {"erase the rest",
+     [](ValueMap& m) {
+       for (const char* key : {"b", "d", "f"}) EXPECT_TRUE(m.erase(key));
+     }},
+    {"reserve then put",
+     [](ValueMap& m) {
+       m.reserve(8);
+       m.put("e", Value(5));
+     }},
+    {"assigned over", [](ValueMap& m) { m = ValueMap{{"q", 1}}; }},
+};
+
 TEST(Value, ACopiedMapChangesAloneWhicheverSideChanges) {
   const ValueMap original{{"b", 1}, {"d", ValueMap{{"k", "v"}}}, {"f", Array{Value(2)}}};
   const ValueMap before = original;
   // Each change, made to a copy, leaves the map it was copied from as it was; and the other way.
-  const std::pair<const char*, void (*)(ValueMap&)> changes[] = {
-      {"put over", [](ValueMap& m) { m.put("b", Value(9)); }},
-      {"put between", [](ValueMap& m) { m.put("c", Value(3)); }},
-      {"put first", [](ValueMap& m) { m.put("a", Value(0)); }},
-      {"put_slot over", [](ValueMap& m) { m.put_slot("d").set(true); }},
-      {"put_slot last", [](ValueMap& m) { m.put_slot("g") = Value(4); }},
-      {"append_slot", [](ValueMap& m) { m.append_slot("z").set(std::string("x")); }},
-      {"append_slot out of order", [](ValueMap& m) { m.append_slot("a").set(false); }},
-      {"erase", [](ValueMap& m) { EXPECT_TRUE(m.erase("d")); }},
-      {"erase the rest",
-       [](ValueMap& m) {
-         for (const char* key : {"b", "d", "f"}) EXPECT_TRUE(m.erase(key));
-       }},
-      {"reserve then put",
-       [](ValueMap& m) {
-         m.reserve(8);
-         m.put("e", Value(5));
-       }},
-      {"assigned over", [](ValueMap& m) { m = ValueMap{{"q", 1}}; }},
-  };
-  for (const auto& [name, change] : changes) {
+  for (const auto& [name, change] : kMapChanges) {
     ValueMap copy = original;
     change(copy);
     EXPECT_EQ(original, before) << name;
@@ -140,6 +144,47 @@ TEST(Value, AMapReplacedAtAnEntryIsTheCopyWithItsKeyPutAgain) {
   EXPECT_TRUE(identical(original, before));
   EXPECT_THROW((void)original.replaced_at(3, Value(1)), std::out_of_range);
   EXPECT_THROW((void)ValueMap{}.replaced_at(0, Value(1)), std::out_of_range);
+}
+
+// A map made by replaced_at, of a map or of such a map again at the same entry or another, holds
+// the value it replaced alone: it reads, compares, hashes and takes every change as the map of
+// whole entries it equals, and neither it nor the map the rest is read in sees the other change.
+TEST(Value, AMapPatchedAtAnEntryTakesChangesAsAMapOfWholeEntries) {
+  ValueMap original{{"b", 1}, {"d", ValueMap{{"k", "v"}}}, {"f", Array{Value(2)}}};
+  const ValueMap before = original;
+  for (int depth = 1; depth <= 3; ++depth) {
+    for (const auto& [name, change] : kMapChanges) {
+      ValueMap expected = original;
+      expected.put("d", Value(std::string("text")));
+      ValueMap made = original.replaced_at(1, Value(std::string("draft")));
+      made = made.replaced_at(1, Value(std::string("text")));
+      if (depth >= 2) made = made.replaced_at(0, Value(1));
+      if (depth == 3) made = made.replaced_at(0, Value(1)).replaced_at(2, Value(Array{Value(2)}));
+      EXPECT_TRUE(identical(made, expected)) << name;
+      EXPECT_EQ(identity_hash(made), identity_hash(expected)) << name;
+      ASSERT_NE(made.find("d"), nullptr);
+      EXPECT_EQ(*made.find("d"), Value("text")) << name;
+      EXPECT_EQ(made.find("c"), nullptr) << name;
+      const ValueMap kept = made;
+      change(made);
+      change(expected);
+      EXPECT_TRUE(identical(made, expected)) << name << " at depth " << depth;
+      EXPECT_EQ(kept.find("d")->as_string(), "text") << name;
+      EXPECT_TRUE(identical(original, before)) << name;
+    }
+  }
+  // The map the keys are read in changes, or goes, and the one made of it stays as it was.
+  ValueMap made = original.replaced_at(2, Value(3));
+  original.put("a", Value(0));
+  original.erase("b");
+  EXPECT_EQ(original.size(), 3u);
+  original = ValueMap{};
+  ValueMap expected = before;
+  expected.put("f", Value(3));
+  EXPECT_TRUE(identical(made, expected));
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : made) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"b", "d", "f"}));
 }
 
 TEST(Utf16, CountsAndConvertsUnits) {

@@ -364,7 +364,25 @@ TEST(ExportSession, ABodyMadeIntoContentAsItIsSeededOpensTheSameSession) {
           R"(</w:sdtContent></w:sdt><w:r><w:rPr><w:b/></w:rPr><w:t>after</w:t></w:r></w:p></w:sdtContent></w:sdt>)"
           R"(</w:tc></w:tr><w:tr><w:tc><w:p><w:r><w:rPr><w:sz w:val="30"/></w:rPr><w:t>large</w:t></w:r>)"
           R"(</w:p></w:tc><w:tc><w:p/></w:tc></w:tr></w:tbl>)"
-          R"(<w:p w14:paraId="0000000E"><w:r><w:rPr><w:b/></w:rPr><w:t>body after</w:t></w:r></w:p>)")};
+          R"(<w:p w14:paraId="0000000E"><w:r><w:rPr><w:b/></w:rPr><w:t>body after</w:t></w:r></w:p>)"),
+      // Pilcrow shapes of a styles part (defaults naming fonts, a heading's own properties),
+      // alternating in one story, with and without runs and identity.
+      seeding::testing::package_bytes(
+          R"(<w:p w14:paraId="0000000F"><w:pPr><w:pStyle w:val="Heading1"/></w:pPr><w:r><w:t>Title</w:t></w:r></w:p>)"
+          R"(<w:p w14:paraId="00000010"><w:r><w:t>body</w:t></w:r><w:r><w:rPr><w:i/></w:rPr><w:t> text</w:t></w:r></w:p>)"
+          R"(<w:p><w:r><w:t>no identity</w:t></w:r></w:p><w:p w14:paraId="00000011"/>)"
+          R"(<w:p><w:pPr><w:pStyle w:val="Heading1"/></w:pPr></w:p>)"
+          R"(<w:p w14:paraId="00000012"><w:pPr><w:pStyle w:val="Heading1"/></w:pPr><w:r><w:t>Again</w:t></w:r></w:p>)"
+          R"(<w:p w14:paraId="00000013"><w:r><w:t>last</w:t></w:r></w:p>)",
+          {{"rId7", "styles", "styles.xml"}},
+          {{"word/styles.xml",
+            story_part("w:styles",
+                       R"(<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Default Font" w:hAnsi="Default Font"/>)"
+                       R"(</w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after="160" w:line="259")"
+                       R"( w:lineRule="auto"/></w:pPr></w:pPrDefault></w:docDefaults>)"
+                       R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"/>)"
+                       R"(<w:style w:type="paragraph" w:styleId="Heading1"><w:basedOn w:val="Normal"/><w:pPr>)"
+                       R"(<w:keepNext/><w:outlineLvl w:val="0"/></w:pPr><w:rPr><w:b/><w:sz w:val="32"/></w:rPr></w:style>)")}})};
   for (size_t i = 0; i < std::size(packages); ++i) {
     const std::string whole = opened_state(packages[i], seeding::kBodyWindowBlocks, seeding::BodyContent::segments);
     ASSERT_NE(whole.find("stories"), std::string::npos);

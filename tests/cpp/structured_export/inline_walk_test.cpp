@@ -53,7 +53,7 @@ class Paragraph {
     auto story = edit::story_text(*txn, "body");
     auto map = story->insert_embed(*txn, end_, attributes);
     EXPECT_TRUE(map.ok());
-    for (auto& [key, value] : entries) EXPECT_TRUE(map->insert(*txn, key, value).ok());
+    for (const auto& [key, value] : entries) EXPECT_TRUE(map->insert(*txn, key, value).ok());
     end_ = story->len(*txn) - 1;
     return *this;
   }
