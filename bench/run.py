@@ -103,7 +103,8 @@ down 10,000 rows beside a plain cell, 10,000 rows made only of continuations, an
 each span a grid of 10,000 fractional-width columns, at 1x, 2x and 4x; the time per cell should stay flat as the size doubles.
 document_seeding: the long document of open_read (100,000 paragraphs) at 1x, 2x and 4x, opened,
 seeded whole and turned into insertion lists; seeding beside the open of the same package, the
-time per paragraph of each step should stay flat as the size doubles.
+time per paragraph of each step should stay flat as the size doubles. Then the same for one table
+of 2,000, 4,000 and 8,000 rows of five one-paragraph cells, per cell.
 export_session: the same document's export session opened, beside the bare writing of its seeded
 stories into an editing document: what forming the session's records adds.
 structured_export: the same document's structured export of every story, beside the session it
@@ -625,6 +626,24 @@ def run_document_seeding(bin_dir: Path) -> None:
         o, s, i = float(o), float(s), float(i)
         print(f"  {n:>10}{int(size) / 1e6:>7.1f}{int(stories):>9}{per_paragraph(o, n):>16}"
               f"{per_paragraph(s, n):>16}{per_paragraph(i, n):>16}{s / o:>10.1f}x")
+    # A table-heavy body: one table of 2,000, 4,000 and 8,000 rows of five one-paragraph cells.
+    sys.path.insert(0, str(Path(__file__).resolve().parent))
+    import open_read
+    table_rows = [2_000, 4_000, 8_000]
+    with tempfile.TemporaryDirectory() as tmp:
+        paths = []
+        for n in table_rows:
+            path = os.path.join(tmp, f"table_{n}.docx")
+            open_read.build_table_package(path, n, 5)
+            paths.append(path)
+        lines = subprocess.run([str(exe), *paths], check=True, capture_output=True, text=True).stdout.split("\n")
+    print("  one table of five one-paragraph cells a row (ms; ns per cell in brackets)")
+    print(f"  {'cells':>10}{'MB':>7}{'stories':>9}{'open':>16}{'seeding':>16}{'insertions':>16}{'seed/open':>11}")
+    for n, row in zip(table_rows, [line.split() for line in lines[1:] if line.strip()]):
+        size, stories, o, s, i = row
+        o, s, i, cells = float(o), float(s), float(i), 5 * n
+        print(f"  {cells:>10}{int(size) / 1e6:>7.1f}{int(stories):>9}{per_paragraph(o, cells):>16}"
+              f"{per_paragraph(s, cells):>16}{per_paragraph(i, cells):>16}{s / o:>10.1f}x")
 
 
 def run_export_session(bin_dir: Path) -> None:

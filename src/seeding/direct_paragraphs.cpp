@@ -328,57 +328,6 @@ const DirectParagraph* DirectForms::find(const Value& form) const {
   return it != by_form_.end() ? &it->second : nullptr;
 }
 
-namespace {
-
-// The cells' objects of the table's form, row by row, when its rows and cells stand as the
-// model's do; nothing otherwise.
-std::optional<std::vector<std::vector<json::Object*>>> cell_objects(Value& form, const docx::Table& table) {
-  std::vector<std::vector<json::Object*>> out;
-  Value* rows = form.is_object() ? form.as_object().find("rows") : nullptr;
-  if (table.rows.empty()) return out;
-  if (rows == nullptr || !rows->is_array() || rows->as_array().size() != table.rows.size()) return std::nullopt;
-  out.resize(table.rows.size());
-  for (size_t r = 0; r < table.rows.size(); ++r) {
-    const size_t count = table.rows[r].cells.size();
-    if (count == 0) continue;
-    Value& row = rows->as_array()[r];
-    Value* cells = row.is_object() ? row.as_object().find("cells") : nullptr;
-    if (cells == nullptr || !cells->is_array() || cells->as_array().size() != count) return std::nullopt;
-    for (Value& cell : cells->as_array()) {
-      if (!cell.is_object()) return std::nullopt;
-      out[r].push_back(&cell.as_object());
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
-void direct_table_form(const docx::Table& table, Value& form, FormattingForms& forms, DirectForms& directs) {
-  // The table without its cells' blocks: its records are shared, so the shell holds copies.
-  docx::Table shell = table;
-  for (docx::TableRow& row : shell.rows)
-    for (docx::TableCell& cell : row.cells) cell.content.clear();
-  form = json::to_json_value(shell);
-  std::optional<std::vector<std::vector<json::Object*>>> cells = cell_objects(form, table);
-  if (!cells) {
-    // Not a shape this reader makes; the whole form then, with nothing read directly.
-    form = json::to_json_value(table);
-    return;
-  }
-  for (size_t r = 0; r < cells->size(); ++r) {
-    for (size_t c = 0; c < (*cells)[r].size(); ++c) {
-      const std::vector<docx::BlockContent>& blocks = table.rows[r].cells[c].content;
-      if (blocks.empty()) continue;
-      json::Object& cell = *(*cells)[r][c];
-      cell.put("content", Value(json::Array(blocks.size())));
-      // Each block is made in its place, whose address then holds until the form is dropped.
-      json::Array& slots = cell.find("content")->as_array();
-      for (size_t b = 0; b < blocks.size(); ++b) direct_block_form(blocks[b], slots[b], forms, directs);
-    }
-  }
-}
-
 void direct_block_control_form(const docx::BlockSdt& control, Value& form, FormattingForms& forms,
                                DirectForms& directs) {
   // The control without its blocks: its records are shared, so the shell holds copies.

@@ -206,20 +206,39 @@ class DirectLooks {
 // without runs in their table's or control's JSON form, where it stays until that form is
 // dropped; the seeding of a cell's or a control's story finds what the road from the model reads
 // of them here.
+//
+// The tables among them are held the same way, by the address of their form, which then holds
+// only their cells' blocks (direct_table_form): their rows and cells are read from the model.
 class DirectForms {
  public:
   const DirectParagraph* find(const json::Value& form) const;
   void add(const json::Value& form, DirectParagraph direct) { by_form_.insert_or_assign(&form, std::move(direct)); }
-  void merge(DirectForms& other) { by_form_.merge(other.by_form_); }
-  void clear() { by_form_.clear(); }
+  const docx::Table* find_table(const json::Value& form) const {
+    auto it = tables_.find(&form);
+    return it != tables_.end() ? it->second : nullptr;
+  }
+  void add_table(const json::Value& form, const docx::Table& table) { tables_.insert_or_assign(&form, &table); }
+  void merge(DirectForms& other) {
+    by_form_.merge(other.by_form_);
+    tables_.merge(other.tables_);
+  }
+  void clear() {
+    by_form_.clear();
+    tables_.clear();
+  }
+  // The paragraphs held.
   size_t size() const { return by_form_.size(); }
 
  private:
   std::unordered_map<const json::Value*, DirectParagraph> by_form_;
+  std::unordered_map<const json::Value*, const docx::Table*> tables_;
 };
 
-// Puts in `form` the table's JSON form as to_json_value makes it, but with each paragraph of
-// plain runs in its cells, at any depth, in its form without runs, added to `directs`.
+// Puts in `form` what seeding reads of the table through a form: {"rows": [[cell blocks], ...],
+// "type": "table"}, each cell a list of its blocks' forms, each paragraph of plain runs among them,
+// at any depth, in its form without runs added to `directs`, and the table itself added to them
+// (DirectForms::find_table). A table whose records name types other than a table's own gets its
+// whole form as to_json_value makes it instead, read through it as the other road reads it.
 void direct_table_form(const docx::Table& table, json::Value& form, FormattingForms& forms, DirectForms& directs);
 
 // The same for a block content control's form and the paragraphs of plain runs in its blocks.

@@ -24,6 +24,7 @@ namespace qmd::seeding {
 
 class DirectForms;
 class DirectLooks;
+class TableCellLooks;
 
 // The styles of a seeding context; its paragraph overlay is the current cell's conditional
 // paragraph properties while a table cell's story is seeded.
@@ -236,6 +237,9 @@ struct SeedContext {
   // The run looks and pilcrows of the paragraphs this context seeds one at a time, shared by
   // every story: its keys hold whatever differs between stories under one style table.
   std::shared_ptr<DirectLooks> direct_looks;
+  // The attribute maps of the table cells met last, shared by every table this context seeds from
+  // the model (table_block_seeding.cpp).
+  std::shared_ptr<TableCellLooks> table_cell_looks;
   // Set while a story with a drain (story_drain.hpp) is seeded: the cell and control stories
   // seeded inside it are made into their content by that drain once complete, and nothing else
   // reads their segments, so their paragraphs are seeded as the drained story's own are.

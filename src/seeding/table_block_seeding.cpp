@@ -1,14 +1,19 @@
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/recent_ring.hpp"
+#include "docx_model/story_content_json.hpp"
 #include "json/attribute_entries.hpp"
 #include "seeding/block_seeding.hpp"
 #include "seeding/direct_paragraphs.hpp"
+#include "seeding/field_order_texts.hpp"
 #include "seeding/json_lookup.hpp"
 #include "seeding/run_formatting.hpp"
 #include "seeding/table_merges.hpp"
@@ -35,9 +40,21 @@ uint32_t grid_count(const Value* formatting, std::string_view key, uint32_t miss
 uint32_t add_saturating(uint32_t a, uint32_t b) { return saturating_units(uint64_t{a} + b); }
 
 std::string cell_story_id(std::string_view story_id, uint64_t number, uint64_t row, uint64_t cell) {
-  std::string id(story_id);
-  id.append(":t").append(std::to_string(number)).append(":r").append(std::to_string(row));
-  id.append("c").append(std::to_string(cell));
+  // Made once per cell: the suffix is written in place and the id allocated once.
+  char suffix[5 + 3 * 20];
+  char* const end = suffix + sizeof suffix;
+  char* at = suffix;
+  *at++ = ':';
+  *at++ = 't';
+  at = std::to_chars(at, end, number).ptr;
+  *at++ = ':';
+  *at++ = 'r';
+  at = std::to_chars(at, end, row).ptr;
+  *at++ = 'c';
+  at = std::to_chars(at, end, cell).ptr;
+  std::string id;
+  id.reserve(story_id.size() + static_cast<size_t>(at - suffix));
+  id.append(story_id).append(suffix, at);
   return id;
 }
 
@@ -161,8 +178,24 @@ json::Array table_rows_json(const std::vector<SeededRow>& rows, uint64_t first_r
   return rows_json(rows, first_row, story_id, number);
 }
 
+namespace {
+
+// seed_table_block of a table whose form direct_table_form made, its rows and cells read from
+// the model's records.
+void seed_model_table_block(SeedContext& context, size_t story_index, const docx::Table& table, const Value& form,
+                            uint64_t index, const std::string& key, uint64_t number,
+                            FieldResultBlockMap& field_results);
+
+}  // namespace
+
 void seed_table_block(SeedContext& context, size_t story_index, const Value& table, uint64_t index,
                       const std::string& key, uint64_t number, FieldResultBlockMap& field_results) {
+  if (context.direct_forms != nullptr) {
+    if (const docx::Table* model = context.direct_forms->find_table(table)) {
+      seed_model_table_block(context, story_index, *model, table, index, key, number, field_results);
+      return;
+    }
+  }
   // Cell stories are appended to the context's stories, so the story is reached by index only.
   const std::string story_id = context.stories[story_index].story_id;
   const std::vector<std::vector<uint64_t>> story_cells = story_cell_indices(table);
@@ -215,4 +248,435 @@ void seed_table_block(SeedContext& context, size_t story_index, const Value& tab
   context.styles.paragraph_overlay = std::move(saved);
 }
 
+// ---- The road from the model ----
+
+namespace {
+
+// A double of the model as its JSON form gives it: a number when finite, null otherwise.
+const double* finite(const std::optional<double>& v) { return v && std::isfinite(*v) ? &*v : nullptr; }
+
+// saturating_count of the number, `missing` when it is no number.
+uint64_t count_or(const std::optional<double>& v, uint64_t missing) {
+  const double* d = finite(v);
+  return d != nullptr ? saturating_count(*d) : missing;
+}
+
+// grid_count of the model's number.
+uint32_t grid_count(const std::optional<double>& v, uint32_t missing) {
+  const double* d = finite(v);
+  return d != nullptr ? static_cast<uint32_t>(std::clamp(*d, 0.0, kMaxGridCount)) : missing;
+}
+
+uint64_t cell_span(const docx::TableCell& cell) {
+  return cell.formatting ? count_or(cell.formatting->grid_span, 1) : 1;
+}
+
+MergeMark mark_of(const docx::TableCell& cell) {
+  if (!cell.formatting || !cell.formatting->v_merge) return MergeMark::none;
+  const std::string& mark = *cell.formatting->v_merge;
+  if (mark == "restart") return MergeMark::restart;
+  if (mark == "continue") return MergeMark::continuation;
+  return MergeMark::none;
+}
+
+VerticalMerge vertical_merge(MergeMark mark) {
+  if (mark == MergeMark::restart) return VerticalMerge::restart;
+  if (mark == MergeMark::continuation) return VerticalMerge::continuation;
+  return VerticalMerge::none;
+}
+
+bool is_ordered_type(std::string_view type) {
+  return is_ordered_item(Value(json::make_object({{"type", Value(type)}})));
+}
+
+template <class Changes>
+bool changes_ordered(const Changes& changes) {
+  if (!changes) return false;
+  for (const auto& change : *changes)
+    if (is_ordered_type(change.type)) return true;
+  return false;
+}
+
+// Whether the form the road from the model makes of the table finds what the whole form would:
+// the records of its rows and cells name no fonts, but a type of theirs could name an item whose
+// members keep the model's order, which only a whole form shows.
+bool reads_from_model(const docx::Table& table) {
+  if (table.type != "table" || changes_ordered(table.property_changes)) return false;
+  for (const docx::TableRow& row : table.rows) {
+    if (row.type.str() != "tableRow" || changes_ordered(row.property_changes)) return false;
+    if (row.structural_change && is_ordered_type(row.structural_change->type)) return false;
+    for (const docx::TableCell& cell : row.cells) {
+      if (cell.type.str() != "tableCell" || changes_ordered(cell.property_changes)) return false;
+      if (cell.structural_change && is_ordered_type(cell.structural_change->type)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void direct_table_form(const docx::Table& table, Value& form, FormattingForms& forms, DirectForms& directs) {
+  if (!reads_from_model(table)) {
+    form = json::to_json_value(table);
+    return;
+  }
+  json::Array rows(table.rows.size());
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const std::vector<docx::TableCell>& cells = table.rows[r].cells;
+    rows[r] = Value(json::Array(cells.size()));
+    json::Array& slots = rows[r].as_array();
+    for (size_t c = 0; c < cells.size(); ++c) {
+      const std::vector<docx::BlockContent>& blocks = cells[c].content;
+      if (blocks.empty()) continue;
+      slots[c] = Value(json::Array(blocks.size()));
+      // Each block is made in its place, whose address then holds until the form is dropped:
+      // moving the lists that hold it moves none of their elements.
+      json::Array& cell = slots[c].as_array();
+      for (size_t b = 0; b < blocks.size(); ++b) direct_block_form(blocks[b], cell[b], forms, directs);
+    }
+  }
+  json::Object object;
+  object.append_sorted("rows", Value(std::move(rows)));
+  object.append_sorted("type", Value("table"));
+  form = Value(std::move(object));
+  directs.add_table(form, table);
+}
+
+namespace {
+
+// The cell's place as far as it shapes the cell's attribute map; what it points to is compared
+// by the caller.
+bool same_place(const CellSeedContext& a, const CellSeedContext& b) {
+  return a.width_percentage == b.width_percentage && a.row_span == b.row_span && a.header == b.header &&
+         a.first_row == b.first_row && a.last_row == b.last_row && a.first_column == b.first_column &&
+         a.last_column == b.last_column && a.bidi == b.bidi && a.theme == b.theme;
+}
+
+// The same record, or none: the reader shares one record among the cells of equal formatting, and
+// records merely equal are not taken for one another (a width of -0 is not one of 0).
+bool same_formatting(const docx::OptionalBox<docx::TableCellFormatting>& a,
+                     const docx::OptionalBox<docx::TableCellFormatting>& b) {
+  return a.has_value() == b.has_value() && (!a.has_value() || a.shares_with(b));
+}
+
+}  // namespace
+
+// The attribute maps of the cells met last, by formatting record and place: a table's cells
+// mostly repeat the few of its columns, and the tables of a document the few shapes of its cells.
+// A cell without changes reads nothing else. The table's borders and default margins are
+// compared by address within one table (`begin_table`); across tables only cells of neither
+// match, since the addresses of one table's values may be another's later.
+class TableCellLooks {
+ public:
+  void begin_table() { ++table_; }
+
+  json::Object of(const docx::TableCell& cell, const CellSeedContext& context) {
+    const bool plain = !cell.property_changes && !cell.structural_change;
+    const bool shared = context.table_borders == nullptr && context.default_cell_margins == nullptr;
+    if (plain) {
+      const Entry* known = entries_.find_newest_if([&](const Entry& e) {
+        const bool same_table_values = e.table == table_ ? e.context.table_borders == context.table_borders &&
+                                                               e.context.default_cell_margins ==
+                                                                   context.default_cell_margins
+                                                         : e.shared && shared;
+        return same_table_values && same_place(e.context, context) && same_formatting(e.formatting, cell.formatting);
+      });
+      if (known != nullptr) return known->attributes;
+    }
+    docx::TableCell shell;
+    shell.type = cell.type;
+    shell.formatting = cell.formatting;
+    shell.property_changes = cell.property_changes;
+    shell.structural_change = cell.structural_change;
+    json::Object attributes = seed_table_cell(json::to_json_value(shell), context).attributes;
+    if (plain) entries_.keep({cell.formatting, context, table_, shared, attributes});
+    return attributes;
+  }
+
+ private:
+  struct Entry {
+    docx::OptionalBox<docx::TableCellFormatting> formatting;
+    CellSeedContext context;
+    uint64_t table = 0;
+    bool shared = false;
+    json::Object attributes;
+  };
+  RecentRing<Entry, 16> entries_;
+  uint64_t table_ = 0;
+};
+
+namespace {
+
+// The table's form without its rows, which is what seed_table_start reads.
+Value table_shell_form(const docx::Table& table) {
+  docx::Table shell;
+  shell.type = table.type;
+  shell.formatting = table.formatting;
+  shell.property_changes = table.property_changes;
+  shell.column_widths = table.column_widths;
+  return json::to_json_value(shell);
+}
+
+// The row's form without its cells; null for a row with nothing but cells.
+Value row_shell_form(const docx::TableRow& row) {
+  if (!row.formatting && !row.property_changes && !row.structural_change) return Value();
+  docx::TableRow shell;
+  shell.type = row.type;
+  shell.formatting = row.formatting;
+  shell.property_changes = row.property_changes;
+  shell.structural_change = row.structural_change;
+  return json::to_json_value(shell);
+}
+
+// Where each cell of the table starts, its span and its mark, as the merges and the rows read
+// them.
+struct PlacedTable {
+  std::vector<std::vector<PlacedCell>> cells;
+  std::vector<std::vector<uint64_t>> spans;
+};
+
+PlacedTable place_table(const docx::Table& table) {
+  PlacedTable out;
+  out.cells.resize(table.rows.size());
+  out.spans.resize(table.rows.size());
+  for (size_t r = 0; r < table.rows.size(); ++r) {
+    const std::vector<docx::TableCell>& cells = table.rows[r].cells;
+    out.cells[r].reserve(cells.size());
+    out.spans[r].reserve(cells.size());
+    uint64_t column = 0;
+    for (const docx::TableCell& cell : cells) {
+      const uint64_t span = cell_span(cell);
+      out.cells[r].push_back({column, mark_of(cell)});
+      out.spans[r].push_back(span);
+      column = saturating_add(column, span);
+    }
+  }
+  return out;
+}
+
+// has_visible_content of a cell's blocks: a paragraph read directly is asked about its runs at
+// once, as the walk over the blocks would, without the walk's own list.
+bool blocks_visible(std::span<const Value> blocks, const DirectForms* directs) {
+  for (const Value& block : blocks) {
+    if (directs != nullptr && is_string_equal(member(block, "type"), "paragraph")) {
+      if (const DirectParagraph* direct = directs->find(block)) {
+        if (direct_has_visible_content(block, *direct)) return true;
+        continue;
+      }
+    }
+    if (has_visible_content(block, directs)) return true;
+  }
+  return false;
+}
+
+uint64_t span_sum(const std::vector<uint64_t>& spans) {
+  uint64_t sum = 0;
+  for (const uint64_t span : spans) sum = saturating_add(sum, span);
+  return sum;
+}
+
+void seed_model_table_block(SeedContext& context, size_t story_index, const docx::Table& table, const Value& form,
+                            uint64_t index, const std::string& key, uint64_t number,
+                            FieldResultBlockMap& field_results) {
+  // Cell stories are appended to the context's stories, so the story is reached by index only.
+  const std::string story_id = context.stories[story_index].story_id;
+  const std::span<const Value> form_rows = elements_of(member(form, "rows"));
+  // A cell's blocks in the form; null past the form, which direct_table_form makes as the model is.
+  const auto cell_form = [&](size_t r, size_t c) -> const Value* {
+    const std::span<const Value> cells = r < form_rows.size() ? elements_of(&form_rows[r]) : std::span<const Value>();
+    return c < cells.size() ? &cells[c] : nullptr;
+  };
+
+  const PlacedTable placed = place_table(table);
+  const MergeRows merges = vertical_merges(placed.cells);
+  const size_t row_count = table.rows.size();
+
+  // Each story cell's id, made once for the embed, the layout and the story; a row's story cells
+  // are its cells that continue no merge.
+  std::vector<std::vector<uint64_t>> story_cells(row_count);
+  std::vector<std::vector<std::string>> ids(row_count);
+  for (size_t r = 0; r < row_count; ++r) {
+    for (size_t j = 0; j < placed.cells[r].size(); ++j) {
+      const VerticalMergeEntry* entry = merge_at(merges, r, placed.cells[r][j].column);
+      if (entry == nullptr || !entry->continuation) story_cells[r].push_back(j);
+    }
+    ids[r].reserve(std::max<size_t>(story_cells[r].size(), 1));
+    for (size_t c = 0; c < std::max<size_t>(story_cells[r].size(), 1); ++c)
+      ids[r].push_back(cell_story_id(story_id, number, r, c));
+  }
+
+  TableStructure layout;
+  uint32_t columns = table.column_widths ? static_cast<uint32_t>(std::min<size_t>(table.column_widths->size(), UINT32_MAX)) : 0;
+  layout.rows.reserve(row_count);
+  for (size_t r = 0; r < row_count; ++r) {
+    const docx::TableRow& model_row = table.rows[r];
+    TableStructureRow row{{}, model_row.formatting ? grid_count(model_row.formatting->grid_before, 0) : 0,
+                          model_row.formatting ? grid_count(model_row.formatting->grid_after, 0) : 0};
+    uint32_t x = row.grid_before;
+    row.cells.reserve(model_row.cells.size());
+    size_t story = 0;
+    for (size_t j = 0; j < model_row.cells.size(); ++j) {
+      const docx::TableCell& model_cell = model_row.cells[j];
+      TableStructureCell cell;
+      cell.span = std::max<uint32_t>(model_cell.formatting ? grid_count(model_cell.formatting->grid_span, 1) : 1, 1);
+      if (story < story_cells[r].size() && story_cells[r][story] == j) cell.story_id = ids[r][story++];
+      cell.start_column = x;
+      cell.vertical_merge = vertical_merge(placed.cells[r][j].mark);
+      cell.visible = blocks_visible(elements_of(cell_form(r, j)), context.direct_forms);
+      x = add_saturating(x, cell.span);
+      row.cells.push_back(std::move(cell));
+    }
+    columns = std::max(columns, add_saturating(x, row.grid_after));
+    layout.rows.push_back(std::move(row));
+  }
+  layout.column_count = columns;
+  context.working.table_layouts.insert_or_assign(key, std::move(layout));
+
+  // The table's own attributes and what its rows share, read through the form of its records
+  // but its rows: the attribute map holds that form's formatting anyway.
+  const Value shell = table_shell_form(table);
+  TableSeedStart start = seed_table_start(shell, context.styles, context.theme ? &*context.theme : nullptr,
+                                          context.compatibility_mode, CellContent::omitted);
+  RowSeedContext& rows_context = start.rows;
+  {
+    uint64_t widest = 0;
+    uint64_t spanned = 0;
+    for (size_t r = 0; r < row_count; ++r) {
+      const docx::TableRow& row = table.rows[r];
+      const uint64_t cells = span_sum(placed.spans[r]);
+      const uint64_t edges = row.formatting ? saturating_add(count_or(row.formatting->grid_before, 0),
+                                                             count_or(row.formatting->grid_after, 0))
+                                            : 0;
+      widest = std::max(widest, saturating_add(edges, cells));
+      spanned = std::max(spanned, cells);
+    }
+    if (table.column_widths) widest = std::max<uint64_t>(widest, table.column_widths->size());
+    rows_context.column_count = widest;
+    if (table.column_widths && !table.column_widths->empty()) {
+      std::vector<double> widths;
+      widths.reserve(table.column_widths->size());
+      for (const double w : *table.column_widths) widths.push_back(std::isfinite(w) ? w : std::nan(""));
+      rows_context.grid = grid_view(widths, 0);
+    } else {
+      rows_context.grid = grid_view({}, spanned);
+    }
+  }
+
+  // The rows as seed_table seeds them, each cell's attribute map from its records.
+  const Value* table_formatting = member(shell, "formatting");
+  if (context.table_cell_looks == nullptr) context.table_cell_looks = std::make_shared<TableCellLooks>();
+  TableCellLooks& cell_attributes = *context.table_cell_looks;
+  cell_attributes.begin_table();
+  std::optional<json::Object> plain_row;
+  std::vector<SeededRow> seeded(row_count);
+  for (size_t r = 0; r < row_count; ++r) {
+    const docx::TableRow& row = table.rows[r];
+    const Value row_form = row_shell_form(row);
+    if (row_form.is_null()) {
+      if (!plain_row) plain_row = seeded_row_attributes(row_form);
+      seeded[r].attributes = *plain_row;
+    } else {
+      seeded[r].attributes = seeded_row_attributes(row_form);
+    }
+    const CellSeedContext cell_context = row_cell_context(table_formatting, r, row_count, rows_context);
+    const TableRowPlace place{r, row_count, row.formatting ? count_or(row.formatting->grid_before, 0) : 0};
+    std::vector<SeededCell>& cells = seeded[r].cells;
+    cells.reserve(story_cells[r].size());
+    for (const uint64_t j : story_cells[r]) {
+      const uint64_t start_column = placed.cells[r][j].column;
+      const uint64_t span = placed.spans[r][j];
+      const uint64_t next = saturating_add(start_column, span);
+      const VerticalMergeEntry* entry = merge_at(merges, r, start_column);
+      CellSeedContext cell_seed = cell_context;
+      cell_seed.width_percentage = width_percentage(rows_context.grid, start_column, span);
+      cell_seed.row_span = entry != nullptr ? entry->row_span : 1;
+      cell_seed.first_column = start_column == 0;
+      cell_seed.last_column = next == rows_context.grid.grid_columns;
+      SeededCell& cell = cells.emplace_back();
+      cell.attributes = cell_attributes.of(row.cells[j], cell_seed);
+      cell.conditional_format = conditional_paragraph_properties(
+          table_formatting, rows_context.table_style, rows_context.regions, place, start_column, next,
+          rows_context.column_count);
+    }
+    if (cells.empty()) {
+      // Every seeded row holds at least one cell story, so a row with nothing of its own gets
+      // one cell across the whole grid.
+      const uint64_t grid_columns = rows_context.grid.grid_columns;
+      CellSeedContext cell_seed = cell_context;
+      if (rows_context.grid.table_width) cell_seed.width_percentage = 100.0;
+      cell_seed.first_column = true;
+      cell_seed.last_column = true;
+      SeededCell& cell = cells.emplace_back();
+      cell.attributes = seed_table_cell(synthetic_row_cell(grid_columns), cell_seed).attributes;
+      cell.conditional_format = conditional_paragraph_properties(table_formatting, rows_context.table_style,
+                                                                 rows_context.regions, place, 0, grid_columns,
+                                                                 rows_context.column_count);
+    }
+  }
+
+  json::Object table_properties = std::move(start.attributes);
+  Value* widths = table_properties.find("columnWidths");
+  Value grid = widths != nullptr && widths->is_array() ? std::move(*widths) : Value(json::Array{});
+  table_properties.erase("columnWidths");
+  json::Array rows;
+  rows.reserve(row_count);
+  // Each object is made of its two members at once, in key order, from one buffer.
+  std::vector<json::ObjectMember> members;
+  members.reserve(2);
+  for (size_t r = 0; r < row_count; ++r) {
+    json::Array cells;
+    cells.reserve(seeded[r].cells.size());
+    for (size_t c = 0; c < seeded[r].cells.size(); ++c) {
+      members.push_back({"story", Value(ids[r][c])});
+      members.push_back({"tcPr", Value(std::move(seeded[r].cells[c].attributes))});
+      cells.emplace_back(json::Object::from_member_buffer(members));
+    }
+    members.push_back({"cells", Value(std::move(cells))});
+    members.push_back({"trPr", Value(std::move(seeded[r].attributes))});
+    rows.emplace_back(json::Object::from_member_buffer(members));
+  }
+  json::Object parts;
+  parts.append_sorted("grid", std::move(grid));
+  parts.append_sorted("rows", Value(std::move(rows)));
+  parts.append_sorted("tblPr", Value(std::move(table_properties)));
+  json::Object payload = json::to_attribute_entries(Value(std::move(parts)));
+  if (auto it = field_results.find(index); it != field_results.end()) {
+    payload.put("blockId", std::move(it->second));
+    field_results.erase(it);
+  }
+  context.stories[story_index].segments.push_back(make_embed_segment("table", std::move(payload), {}, std::nullopt, 1));
+
+  // The parent's source path is read once; each cell's is that path and its three steps.
+  std::optional<std::vector<SourceStep>> parent_path;
+  if (!context.source_paths.empty()) {
+    if (auto it = context.source_paths.find(story_id); it != context.source_paths.end()) parent_path = it->second;
+  }
+  std::optional<Value> saved = std::move(context.styles.paragraph_overlay);
+  context.styles.paragraph_overlay.reset();
+  for (size_t r = 0; r < row_count; ++r) {
+    std::vector<SeededCell>& cells = seeded[r].cells;
+    for (size_t c = 0; c < cells.size(); ++c) {
+      context.styles.paragraph_overlay = std::move(cells[c].conditional_format);
+      std::span<const Value> content;
+      if (c < story_cells[r].size()) {
+        const uint64_t source_cell = story_cells[r][c];
+        if (parent_path) {
+          std::vector<SourceStep> path;
+          path.reserve(parent_path->size() + 3);
+          path.insert(path.end(), parent_path->begin(), parent_path->end());
+          path.insert(path.end(), {source_step::Block{index}, source_step::Row{r}, source_step::Cell{source_cell}});
+          context.source_paths.insert_or_assign(ids[r][c], std::move(path));
+        }
+        content = elements_of(cell_form(r, source_cell));
+      }
+      // Made only for a cell that has nothing of its own.
+      std::optional<Value> empty;
+      if (content.empty()) content = std::span<const Value>(&empty.emplace(empty_cell_paragraph()), 1);
+      seed_story_blocks(context, std::move(ids[r][c]), content, {});
+    }
+  }
+  context.styles.paragraph_overlay = std::move(saved);
+}
+
+}  // namespace
 }  // namespace qmd::seeding

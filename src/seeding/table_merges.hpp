@@ -14,6 +14,7 @@ namespace qmd::seeding {
 // A JSON number as an unsigned count: floats truncate toward zero, negative values and NaN
 // give 0, values beyond the range give the largest.
 uint64_t saturating_count(const json::Value& number);
+uint64_t saturating_count(double number);
 
 inline uint64_t saturating_add(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
@@ -32,6 +33,29 @@ struct VerticalMergeEntry {
 using VerticalMergeMap = std::map<std::pair<uint64_t, uint64_t>, VerticalMergeEntry>;
 
 VerticalMergeMap vertical_merge_map(const json::Value& table);
+
+// What a cell's "vMerge" says.
+enum class MergeMark : uint8_t { none, restart, continuation };
+
+// A cell as the merges see it: its start column (without the row's gridBefore) and its mark.
+struct PlacedCell {
+  uint64_t column = 0;
+  MergeMark mark = MergeMark::none;
+};
+
+// The same entries as the map, a list per row ordered by start column, so that a table costs no
+// allocation per cell; a row's cells of one start column (a span of 0 before them) share one.
+using MergeRow = std::vector<std::pair<uint64_t, VerticalMergeEntry>>;
+using MergeRows = std::vector<MergeRow>;
+
+// `rows` holds each row's cells in order; a row of no cells gets no entries.
+MergeRows vertical_merges(const std::vector<std::vector<PlacedCell>>& rows);
+
+// The entry of the cell of `row` that starts at `column`; null when there is none.
+const VerticalMergeEntry* merge_at(const MergeRows& merges, uint64_t row, uint64_t column);
+
+// The placed cells of the table's form, a list per element of its "rows".
+std::vector<std::vector<PlacedCell>> placed_rows(const json::Value& table);
 
 // Per element of the table's "rows": the indices of the cells that get a story.
 std::vector<std::vector<uint64_t>> story_cell_indices(const json::Value& table);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -182,37 +183,48 @@ Value empty_cell_paragraph() {
 
 // ---- Grid view ----
 
-TableGridView table_grid_view(const Value& table) {
+TableGridView grid_view(std::span<const double> widths, uint64_t columns) {
   TableGridView view;
-  const json::Array* widths = array_of(member(table, "columnWidths"));
-  if (widths != nullptr && !widths->empty()) {
-    view.grid_columns = widths->size();
-    double total = 0;
-    double error = 0;
-    view.prefix_widths.reserve(widths->size() + 1);
-    view.prefix_errors.reserve(widths->size() + 1);
-    view.prefix_widths.push_back(0);
-    view.prefix_errors.push_back(0);
-    for (const Value& w : *widths) {
-      if (w.is_number()) {
-        const auto [sum, lost] = two_sum(total, w.to_double());
-        total = sum;
-        error += lost;
-      }
-      view.prefix_widths.push_back(total);
-      view.prefix_errors.push_back(error);
-    }
-    if (total > 0) view.table_width = total;
+  if (widths.empty()) {
+    view.grid_columns = columns;
     return view;
   }
+  view.grid_columns = widths.size();
+  double total = 0;
+  double error = 0;
+  view.prefix_widths.reserve(widths.size() + 1);
+  view.prefix_errors.reserve(widths.size() + 1);
+  view.prefix_widths.push_back(0);
+  view.prefix_errors.push_back(0);
+  for (const double w : widths) {
+    if (!std::isnan(w)) {
+      const auto [sum, lost] = two_sum(total, w);
+      total = sum;
+      error += lost;
+    }
+    view.prefix_widths.push_back(total);
+    view.prefix_errors.push_back(error);
+  }
+  if (total > 0) view.table_width = total;
+  return view;
+}
+
+TableGridView table_grid_view(const Value& table) {
+  const json::Array* widths = array_of(member(table, "columnWidths"));
+  if (widths != nullptr && !widths->empty()) {
+    // A JSON number is never NaN, so NaN stands for a width that is not a number.
+    std::vector<double> numbers;
+    numbers.reserve(widths->size());
+    for (const Value& w : *widths) numbers.push_back(w.is_number() ? w.to_double() : std::nan(""));
+    return grid_view(numbers, 0);
+  }
+  uint64_t columns = 0;
   if (const json::Array* rows = array_of(member(table, "rows"))) {
     for (const Value& row : *rows) {
-      if (const json::Array* cells = array_of(member(row, "cells"))) {
-        view.grid_columns = std::max(view.grid_columns, span_sum(*cells));
-      }
+      if (const json::Array* cells = array_of(member(row, "cells"))) columns = std::max(columns, span_sum(*cells));
     }
   }
-  return view;
+  return grid_view({}, columns);
 }
 
 std::optional<double> width_percentage(const TableGridView& view, uint64_t start, uint64_t span) {
@@ -262,24 +274,33 @@ std::optional<Value> conditional_paragraph_properties(const Value& table, const 
                                                       const StyleRegions& regions, uint64_t row_index,
                                                       uint64_t start_column, uint64_t next_start_column,
                                                       uint64_t column_count) {
+  const json::Array* rows = array_of(member(table, "rows"));
+  const Value* row = rows != nullptr && row_index < rows->size() ? &(*rows)[row_index] : nullptr;
+  const TableRowPlace place{row_index, rows != nullptr ? rows->size() : 0,
+                            number_or_zero(member(member(row, "formatting"), "gridBefore"))};
+  return conditional_paragraph_properties(member(table, "formatting"), table_style, regions, place, start_column,
+                                          next_start_column, column_count);
+}
+
+std::optional<Value> conditional_paragraph_properties(const Value* formatting, const Value* table_style,
+                                                      const StyleRegions& regions, const TableRowPlace& place,
+                                                      uint64_t start_column, uint64_t next_start_column,
+                                                      uint64_t column_count) {
   if (table_style == nullptr || !table_style->is_object()) return std::nullopt;
   std::optional<Value> result;
   if (const Value* own = member(table_style, "pPr")) result = *own;
   if (!regions.any) return result;
 
-  const Value* formatting = member(table, "formatting");
   const Value* look = member(formatting, "look");
   if (look == nullptr) look = member(member(table_style, "tblPr"), "look");
   const LookFlags flags = look_flags(look);
 
-  const json::Array* rows = array_of(member(table, "rows"));
-  const Value* row = rows != nullptr && row_index < rows->size() ? &(*rows)[row_index] : nullptr;
-  const uint64_t before = number_or_zero(member(member(row, "formatting"), "gridBefore"));
-  const uint64_t column = saturating_add(before, start_column);
+  const uint64_t row_index = place.row_index;
+  const uint64_t column = saturating_add(place.grid_before, start_column);
   const bool in_first_column = column == 0;
-  const bool in_last_column = saturating_add(before, next_start_column) == column_count;
+  const bool in_last_column = saturating_add(place.grid_before, next_start_column) == column_count;
   const bool in_first_row = row_index == 0;
-  const bool in_last_row = rows != nullptr && !rows->empty() && row_index == rows->size() - 1;
+  const bool in_last_row = place.row_count != 0 && row_index == place.row_count - 1;
 
   const bool first_col = in_first_column && flags.first_column;
   const bool last_col = in_last_column && flags.last_column;
@@ -420,30 +441,26 @@ SeededCell seed_table_cell(const Value& cell, const CellSeedContext& context) {
 
 // ---- Rows ----
 
-SeededRow seed_table_row(const Value& row, const Value& table, uint64_t row_index, const VerticalMergeMap& merges,
-                         const RowSeedContext& context) {
+json::Object seeded_row_attributes(const Value& row) {
   const Value* formatting = member(row, "formatting");
-  // Gathered in any order and sorted once: each key is given once. The buffer is let go before
-  // the cells gather theirs.
-  json::Object row_attributes;
-  {
-    json::MemberBuffer a;
-    a.add("height", copy_or_null(member(member(formatting, "height"), "value")));
-    a.add("heightRule", copy_or_null(member(formatting, "heightRule")));
-    a.add("isHeader", Value(is_truthy(member(formatting, "header"))));
-    a.add("_originalFormatting", copy_or_null(formatting));
-    if (const Value* change = member(row, "structuralChange"); change != nullptr && change->is_object()) {
-      const Value* type = member(change, "type");
-      const Value* info = member(change, "info");
-      if (is_string_equal(type, "tableRowDeletion")) a.add("trDel", Value(revision_info_object(info)));
-      if (is_string_equal(type, "tableRowInsertion")) a.add("trIns", Value(revision_info_object(info)));
-    }
-    if (const Value* changes = member(row, "propertyChanges"); non_empty_array(changes)) a.add("trPrChange", *changes);
-    row_attributes = a.take();
+  // Gathered in any order and sorted once: each key is given once.
+  json::MemberBuffer a;
+  a.add("height", copy_or_null(member(member(formatting, "height"), "value")));
+  a.add("heightRule", copy_or_null(member(formatting, "heightRule")));
+  a.add("isHeader", Value(is_truthy(member(formatting, "header"))));
+  a.add("_originalFormatting", copy_or_null(formatting));
+  if (const Value* change = member(row, "structuralChange"); change != nullptr && change->is_object()) {
+    const Value* type = member(change, "type");
+    const Value* info = member(change, "info");
+    if (is_string_equal(type, "tableRowDeletion")) a.add("trDel", Value(revision_info_object(info)));
+    if (is_string_equal(type, "tableRowInsertion")) a.add("trIns", Value(revision_info_object(info)));
   }
+  if (const Value* changes = member(row, "propertyChanges"); non_empty_array(changes)) a.add("trPrChange", *changes);
+  return json::to_attribute_entries(Value(a.take()));
+}
 
-  const Value* table_formatting = member(table, "formatting");
-  const json::Array* rows = array_of(member(table, "rows"));
+CellSeedContext row_cell_context(const Value* table_formatting, uint64_t row_index, uint64_t row_count,
+                                 const RowSeedContext& context) {
   CellSeedContext cell_context;
   cell_context.table_borders = context.table_borders;
   cell_context.default_cell_margins = context.default_cell_margins ? &*context.default_cell_margins : nullptr;
@@ -452,15 +469,36 @@ SeededRow seed_table_row(const Value& row, const Value& table, uint64_t row_inde
   // conditional formatting.
   cell_context.header = row_index == 0 && is_truthy(member(member(table_formatting, "look"), "firstRow"));
   cell_context.first_row = row_index == 0;
-  cell_context.last_row = rows != nullptr && row_index + 1 == rows->size();
+  cell_context.last_row = row_index + 1 == row_count;
   cell_context.bidi = is_truthy(member(table_formatting, "bidi"));
   cell_context.cell_content = context.cell_content;
+  return cell_context;
+}
+
+Value synthetic_row_cell(uint64_t columns) {
+  json::Object synthetic;
+  synthetic.put("type", "tableCell");
+  if (columns > 1) synthetic.put("formatting", Value(json::make_object({{"gridSpan", Value(columns)}})));
+  synthetic.put("content", Value(json::Array{empty_cell_paragraph()}));
+  return Value(std::move(synthetic));
+}
+
+SeededRow seed_table_row(const Value& row, const Value& table, uint64_t row_index, const MergeRows& merges,
+                         const RowSeedContext& context) {
+  const Value* table_formatting = member(table, "formatting");
+  const json::Array* rows = array_of(member(table, "rows"));
+  const uint64_t row_count = rows != nullptr ? rows->size() : 0;
+  // The row's attribute map is made before the cells gather theirs.
+  json::Object row_attributes = seeded_row_attributes(row);
+  const CellSeedContext cell_context = row_cell_context(table_formatting, row_index, row_count, context);
+  const TableRowPlace place{row_index, row_count, number_or_zero(member(member(row, "formatting"), "gridBefore"))};
 
   SeededRow out;
   auto append = [&](const Value& cell, const CellSeedContext& cell_seed, uint64_t start, uint64_t next) {
     SeededCell seeded = seed_table_cell(cell, cell_seed);
-    seeded.conditional_format = conditional_paragraph_properties(table, context.table_style, context.regions,
-                                                                 row_index, start, next, context.column_count);
+    seeded.conditional_format = conditional_paragraph_properties(table_formatting, context.table_style,
+                                                                 context.regions, place, start, next,
+                                                                 context.column_count);
     out.cells.push_back(std::move(seeded));
   };
 
@@ -469,14 +507,14 @@ SeededRow seed_table_row(const Value& row, const Value& table, uint64_t row_inde
     for (const Value& cell : *cells) {
       const uint64_t span = cell_grid_span(cell);
       const uint64_t next = saturating_add(start, span);
-      auto entry = merges.find({row_index, start});
-      if (entry != merges.end() && entry->second.continuation) {
+      const VerticalMergeEntry* entry = merge_at(merges, row_index, start);
+      if (entry != nullptr && entry->continuation) {
         start = next;
         continue;
       }
       CellSeedContext cell_seed = cell_context;
       cell_seed.width_percentage = width_percentage(context.grid, start, span);
-      cell_seed.row_span = entry != merges.end() ? entry->second.row_span : 1;
+      cell_seed.row_span = entry != nullptr ? entry->row_span : 1;
       cell_seed.first_column = start == 0;
       cell_seed.last_column = next == context.grid.grid_columns;
       append(cell, cell_seed, start, next);
@@ -487,24 +525,20 @@ SeededRow seed_table_row(const Value& row, const Value& table, uint64_t row_inde
     // Every seeded row holds at least one cell story, so a row with nothing of its own gets
     // one cell across the whole grid.
     const uint64_t columns = context.grid.grid_columns;
-    json::Object synthetic;
-    synthetic.put("type", "tableCell");
-    if (columns > 1) synthetic.put("formatting", Value(json::make_object({{"gridSpan", Value(columns)}})));
-    synthetic.put("content", Value(json::Array{empty_cell_paragraph()}));
     CellSeedContext cell_seed = cell_context;
     if (context.grid.table_width) cell_seed.width_percentage = 100.0;
     cell_seed.first_column = true;
     cell_seed.last_column = true;
-    append(Value(std::move(synthetic)), cell_seed, 0, columns);
+    append(synthetic_row_cell(columns), cell_seed, 0, columns);
   }
-  out.attributes = json::to_attribute_entries(Value(std::move(row_attributes)));
+  out.attributes = std::move(row_attributes);
   return out;
 }
 
 // ---- Tables ----
 
-SeededTable seed_table(const Value& table, const SeedStyles& styles, const Value* theme, uint8_t compatibility_mode,
-                       CellContent cell_content) {
+TableSeedStart seed_table_start(const Value& table, const SeedStyles& styles, const Value* theme,
+                                uint8_t compatibility_mode, CellContent cell_content) {
   const Value* default_style =
       styles.default_table_style ? find_style(styles.styles, *styles.default_table_style) : nullptr;
   const Value* formatting = member(table, "formatting");
@@ -548,23 +582,31 @@ SeededTable seed_table(const Value& table, const SeedStyles& styles, const Value
                                  : Value::floating(static_cast<double>(compatibility_mode)));
   a.put("_originalFormatting", Value(std::move(original)));
 
-  SeededTable out;
+  TableSeedStart out;
   out.attributes = json::to_attribute_entries(Value(std::move(a)));
   if (const Value* changes = member(table, "propertyChanges"); non_empty_array(changes)) {
     out.attributes.put("tblPrChange", *changes);
   }
-
-  const VerticalMergeMap merges = vertical_merge_map(table);
-  RowSeedContext context;
-  context.column_count = table_column_count(table);
+  RowSeedContext& context = out.rows;
   context.cell_content = cell_content == CellContent::copied;
   context.table_style = selected != nullptr ? selected : default_style;
   context.table_borders = borders;
   context.default_cell_margins = std::move(cell_margins);
   context.theme = theme;
-  context.grid = table_grid_view(table);
   context.regions = style_regions(context.table_style);
+  return out;
+}
 
+SeededTable seed_table(const Value& table, const SeedStyles& styles, const Value* theme, uint8_t compatibility_mode,
+                       CellContent cell_content) {
+  TableSeedStart start = seed_table_start(table, styles, theme, compatibility_mode, cell_content);
+  SeededTable out;
+  out.attributes = std::move(start.attributes);
+  RowSeedContext& context = start.rows;
+  context.column_count = table_column_count(table);
+  context.grid = table_grid_view(table);
+
+  const MergeRows merges = vertical_merges(placed_rows(table));
   if (const json::Array* rows = array_of(member(table, "rows"))) {
     out.rows.reserve(rows->size());
     for (uint64_t i = 0; i < rows->size(); ++i) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "json/value.hpp"
@@ -47,6 +48,10 @@ struct TableGridView {
 };
 
 TableGridView table_grid_view(const json::Value& table);
+
+// The view of the grid `widths` give (NaN for a width that is not a number); without widths,
+// `columns` columns and no table width.
+TableGridView grid_view(std::span<const double> widths, uint64_t columns);
 
 // The width share of `span` grid columns from `start`, as a whole percentage; only with widths.
 std::optional<double> width_percentage(const TableGridView& view, uint64_t start, uint64_t span);
@@ -107,8 +112,28 @@ json::Value empty_cell_paragraph();
 SeededTable seed_table(const json::Value& table, const SeedStyles& styles, const json::Value* theme,
                        uint8_t compatibility_mode, CellContent cell_content = CellContent::copied);
 
+// What seed_table reads of the table but its rows: the table's attribute map, and the context
+// its rows are seeded in, but for the column count and the grid, which depend on the rows.
+struct TableSeedStart {
+  json::Object attributes;
+  RowSeedContext rows;
+};
+TableSeedStart seed_table_start(const json::Value& table, const SeedStyles& styles, const json::Value* theme,
+                                uint8_t compatibility_mode, CellContent cell_content);
+
 SeededRow seed_table_row(const json::Value& row, const json::Value& table, uint64_t row_index,
-                         const VerticalMergeMap& merges, const RowSeedContext& context);
+                         const MergeRows& merges, const RowSeedContext& context);
+
+// The row's attribute map, of its "formatting", "structuralChange" and "propertyChanges".
+json::Object seeded_row_attributes(const json::Value& row);
+
+// What the cells of row `row_index` of `row_count` share, `table_formatting` the table's
+// "formatting".
+CellSeedContext row_cell_context(const json::Value* table_formatting, uint64_t row_index, uint64_t row_count,
+                                 const RowSeedContext& context);
+
+// The one cell across `columns` grid columns a row without a cell of its own gets.
+json::Value synthetic_row_cell(uint64_t columns);
 
 SeededCell seed_table_cell(const json::Value& cell, const CellSeedContext& context);
 
@@ -125,6 +150,21 @@ std::optional<json::Value> conditional_paragraph_properties(const json::Value& t
 // The same with the style's regions already found.
 std::optional<json::Value> conditional_paragraph_properties(const json::Value& table, const json::Value* table_style,
                                                             const StyleRegions& regions, uint64_t row_index,
+                                                            uint64_t start_column, uint64_t next_start_column,
+                                                            uint64_t column_count);
+
+// Where a row stands in its table, as the conditional regions read it.
+struct TableRowPlace {
+  uint64_t row_index = 0;
+  uint64_t row_count = 0;
+  // The row's gridBefore as a count.
+  uint64_t grid_before = 0;
+};
+
+// The same with the table's "formatting" and the row's place already read.
+std::optional<json::Value> conditional_paragraph_properties(const json::Value* table_formatting,
+                                                            const json::Value* table_style,
+                                                            const StyleRegions& regions, const TableRowPlace& place,
                                                             uint64_t start_column, uint64_t next_start_column,
                                                             uint64_t column_count);
 
