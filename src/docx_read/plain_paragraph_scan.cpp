@@ -10,6 +10,7 @@
 #include "base/unicode.hpp"
 #include "docx_read/formatting_interning.hpp"
 #include "xml/xml_markup_scan.hpp"
+#include "xml/xml_references.hpp"
 
 namespace qmd::docx {
 
@@ -78,16 +79,6 @@ inline size_t name_end(const char* s, size_t p, size_t n) {
   return p;
 }
 inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// The character of a predefined entity, or 0.
-char predefined_entity(std::string_view name) {
-  if (name == "lt") return '<';
-  if (name == "gt") return '>';
-  if (name == "amp") return '&';
-  if (name == "apos") return '\'';
-  if (name == "quot") return '"';
-  return 0;
-}
 
 // Sixteen bytes at a time: texts are long and hold no line end.
 bool holds_line_end(std::string_view s) {

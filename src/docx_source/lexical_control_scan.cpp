@@ -15,6 +15,7 @@
 #include "opc/parse_limits.hpp"
 #include "xml/xml_markup_scan.hpp"
 #include "xml/xml_reader.hpp"
+#include "xml/xml_references.hpp"
 #include "xml/xml_tree.hpp"
 
 namespace qmd::source {
@@ -24,6 +25,9 @@ namespace lexical_pass {
 namespace {
 
 using xml::XmlAttribute;
+using xml::character_reference;
+using xml::is_xml_char;
+using xml::predefined_entity;
 
 // The reader's byte classes: names, white space, and the bytes a value scan stops at.
 enum : uint8_t { kNameStart = 1, kNameByte = 2, kSpace = 4, kValueSpecial = 8 };
@@ -47,49 +51,6 @@ bool has_high_byte(std::string_view s) {
   for (char c : s)
     if (static_cast<unsigned char>(c) >= 0x80) return true;
   return false;
-}
-
-char predefined_entity(std::string_view name) {
-  if (name == "lt") return '<';
-  if (name == "gt") return '>';
-  if (name == "amp") return '&';
-  if (name == "apos") return '\'';
-  if (name == "quot") return '"';
-  return 0;
-}
-
-// "#65" or "#x41" as the reader takes them (a lower-case x only; no zero, surrogate or value past
-// U+10FFFF).
-std::optional<char32_t> character_reference(std::string_view name) {
-  size_t i = 1;
-  uint32_t base = 10;
-  if (i < name.size() && name[i] == 'x') {
-    base = 16;
-    ++i;
-  }
-  if (i == name.size()) return std::nullopt;
-  uint32_t v = 0;
-  for (; i < name.size(); ++i) {
-    const char c = name[i];
-    uint32_t d;
-    if (c >= '0' && c <= '9')
-      d = static_cast<uint32_t>(c - '0');
-    else if (base == 16 && c >= 'a' && c <= 'f')
-      d = static_cast<uint32_t>(c - 'a' + 10);
-    else if (base == 16 && c >= 'A' && c <= 'F')
-      d = static_cast<uint32_t>(c - 'A' + 10);
-    else
-      return std::nullopt;
-    v = v * base + d;
-    if (v > 0x10FFFF) return std::nullopt;
-  }
-  if (v == 0 || (v >= 0xD800 && v <= 0xDFFF)) return std::nullopt;
-  return static_cast<char32_t>(v);
-}
-
-bool is_xml_char(char32_t c) {
-  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-         c >= 0x10000;
 }
 
 // Escapes as the raw capture writes attribute values and texts.
@@ -228,6 +189,19 @@ class LexicalScan {
   void text_node(std::string_view decoded) {
     frames_.back().has_nodes = true;
     if (capturing()) append_escaped(decoded, written_, false);
+  }
+  // The start tag as the tree's capture writes it: its name and its decoded attributes.
+  void write_start_tag(std::string_view name) {
+    written_ += '<';
+    written_ += name;
+    for (const XmlAttribute& a : attributes_) {
+      written_ += ' ';
+      written_ += a.name;
+      written_ += "=\"";
+      append_escaped(a.value, written_, true);
+      written_ += '"';
+    }
+    written_ += '>';
   }
   std::span<const XmlAttribute> attributes() const { return {attributes_.data(), attributes_.size()}; }
 
@@ -571,16 +545,7 @@ bool LexicalScan::open_element(std::string_view name, bool empty) {
     }
   }
   if (capturing()) {
-    written_ += '<';
-    written_ += name;
-    for (const XmlAttribute& a : attributes_) {
-      written_ += ' ';
-      written_ += a.name;
-      written_ += "=\"";
-      append_escaped(a.value, written_, true);
-      written_ += '"';
-    }
-    written_ += '>';
+    write_start_tag(name);
   }
   if (!frames_.empty() && frames_.back().control != kNoControl) {
     apply_rules(frames_.back(), f, name, local);
@@ -590,16 +555,7 @@ bool LexicalScan::open_element(std::string_view name, bool empty) {
       capture_ = frames_.size();
       capture_control_ = f.control;
       written_.clear();
-      written_ += '<';
-      written_ += name;
-      for (const XmlAttribute& a : attributes_) {
-        written_ += ' ';
-        written_ += a.name;
-        written_ += "=\"";
-        append_escaped(a.value, written_, true);
-        written_ += '"';
-      }
-      written_ += '>';
+      write_start_tag(name);
     }
   }
   if (local == "p" && prefix_is_wordml(prefix)) {

@@ -180,6 +180,22 @@ json::Array table_rows_json(const std::vector<SeededRow>& rows, uint64_t first_r
 
 namespace {
 
+// The table's own embed, made in key order with each part moved in once; a field's result block
+// recorded at this index becomes its "blockId".
+void push_table_embed(SeedContext& context, size_t story_index, uint64_t index, FieldResultBlockMap& field_results,
+                      Value grid, json::Array rows, json::Object table_properties) {
+  json::Object parts;
+  parts.append_sorted("grid", std::move(grid));
+  parts.append_sorted("rows", Value(std::move(rows)));
+  parts.append_sorted("tblPr", Value(std::move(table_properties)));
+  json::Object payload = json::to_attribute_entries(Value(std::move(parts)));
+  if (auto it = field_results.find(index); it != field_results.end()) {
+    payload.put("blockId", std::move(it->second));
+    field_results.erase(it);
+  }
+  context.stories[story_index].segments.push_back(make_embed_segment("table", std::move(payload), {}, std::nullopt, 1));
+}
+
 // seed_table_block of a table whose form direct_table_form made, its rows and cells read from
 // the model's records.
 void seed_model_table_block(SeedContext& context, size_t story_index, const docx::Table& table, const Value& form,
@@ -211,17 +227,9 @@ void seed_table_block(SeedContext& context, size_t story_index, const Value& tab
   Value* widths = table_properties.find("columnWidths");
   Value grid = widths != nullptr && widths->is_array() ? std::move(*widths) : Value(json::Array{});
   table_properties.erase("columnWidths");
-  // Made in key order, each part moved in once; the rows' attribute maps are not read again.
-  json::Object parts;
-  parts.append_sorted("grid", std::move(grid));
-  parts.append_sorted("rows", Value(rows_json(seeded.rows, 0, story_id, number)));
-  parts.append_sorted("tblPr", Value(std::move(table_properties)));
-  json::Object payload = json::to_attribute_entries(Value(std::move(parts)));
-  if (auto it = field_results.find(index); it != field_results.end()) {
-    payload.put("blockId", std::move(it->second));
-    field_results.erase(it);
-  }
-  context.stories[story_index].segments.push_back(make_embed_segment("table", std::move(payload), {}, std::nullopt, 1));
+  // The rows' attribute maps are not read again.
+  push_table_embed(context, story_index, index, field_results, std::move(grid),
+                   rows_json(seeded.rows, 0, story_id, number), std::move(table_properties));
 
   const std::span<const Value> rows = elements_of(member(table, "rows"));
   std::optional<Value> saved = std::move(context.styles.paragraph_overlay);
@@ -635,16 +643,8 @@ void seed_model_table_block(SeedContext& context, size_t story_index, const docx
     members.push_back({"trPr", Value(std::move(seeded[r].attributes))});
     rows.emplace_back(json::Object::from_member_buffer(members));
   }
-  json::Object parts;
-  parts.append_sorted("grid", std::move(grid));
-  parts.append_sorted("rows", Value(std::move(rows)));
-  parts.append_sorted("tblPr", Value(std::move(table_properties)));
-  json::Object payload = json::to_attribute_entries(Value(std::move(parts)));
-  if (auto it = field_results.find(index); it != field_results.end()) {
-    payload.put("blockId", std::move(it->second));
-    field_results.erase(it);
-  }
-  context.stories[story_index].segments.push_back(make_embed_segment("table", std::move(payload), {}, std::nullopt, 1));
+  push_table_embed(context, story_index, index, field_results, std::move(grid), std::move(rows),
+                   std::move(table_properties));
 
   // The parent's source path is read once; each cell's is that path and its three steps.
   std::optional<std::vector<SourceStep>> parent_path;

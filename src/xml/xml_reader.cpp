@@ -16,6 +16,7 @@
 #include "base/utf8.hpp"
 #include "xml/xml_namespace_scope.hpp"
 #include "xml/xml_markup_scan.hpp"
+#include "xml/xml_references.hpp"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -70,50 +71,6 @@ std::string excerpt(std::string_view text) {
   size_t cut = 64;
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
   return std::string(text.substr(0, cut)) + "...";
-}
-
-bool is_xml_char(char32_t c) {
-  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-         (c >= 0xE000 && c <= 0xFFFD) || c >= 0x10000;
-}
-
-// The character of a predefined entity, or 0.
-char predefined_entity(std::string_view name) {
-  if (name == "lt") return '<';
-  if (name == "gt") return '>';
-  if (name == "amp") return '&';
-  if (name == "apos") return '\'';
-  if (name == "quot") return '"';
-  return 0;
-}
-
-// "#65" or "#x41" (lower-case x only) as a character; nullopt when no character can be made
-// of it (no digits, a stray byte, zero, a surrogate, or past U+10FFFF).
-std::optional<char32_t> character_reference(std::string_view name) {
-  size_t i = 1;
-  uint32_t base = 10;
-  if (i < name.size() && name[i] == 'x') {
-    base = 16;
-    ++i;
-  }
-  if (i == name.size()) return std::nullopt;
-  uint32_t v = 0;
-  for (; i < name.size(); ++i) {
-    char c = name[i];
-    uint32_t d;
-    if (c >= '0' && c <= '9')
-      d = static_cast<uint32_t>(c - '0');
-    else if (base == 16 && c >= 'a' && c <= 'f')
-      d = static_cast<uint32_t>(c - 'a' + 10);
-    else if (base == 16 && c >= 'A' && c <= 'F')
-      d = static_cast<uint32_t>(c - 'A' + 10);
-    else
-      return std::nullopt;
-    v = v * base + d;
-    if (v > 0x10FFFF) return std::nullopt;
-  }
-  if (v == 0 || (v >= 0xD800 && v <= 0xDFFF)) return std::nullopt;
-  return static_cast<char32_t>(v);
 }
 
 // --- Character sets ----------------------------------------------------------------------------
