@@ -26,26 +26,13 @@ namespace {
 
 using xml::XmlAttribute;
 using xml::character_reference;
+using xml::cls;
+using xml::kNameByte;
+using xml::kNameStart;
+using xml::kSpace;
+using xml::kValueSpecial;
 using xml::is_xml_char;
 using xml::predefined_entity;
-
-// The reader's byte classes: names, white space, and the bytes a value scan stops at.
-enum : uint8_t { kNameStart = 1, kNameByte = 2, kSpace = 4, kValueSpecial = 8 };
-
-constexpr std::array<uint8_t, 256> make_classes() {
-  std::array<uint8_t, 256> t{};
-  for (int c = 0; c < 256; ++c) {
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    const bool digit = c >= '0' && c <= '9';
-    if (letter || c == '_' || c == ':' || c >= 0x80) t[c] |= kNameStart | kNameByte;
-    if (digit || c == '-' || c == '.') t[c] |= kNameByte;
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') t[c] |= kSpace | kValueSpecial;
-    if (c == '"' || c == '\'' || c == '<' || c == '&' || c >= 0x80) t[c] |= kValueSpecial;
-  }
-  return t;
-}
-constexpr std::array<uint8_t, 256> kClass = make_classes();
-inline uint8_t cls(char c) { return kClass[static_cast<unsigned char>(c)]; }
 
 bool has_high_byte(std::string_view s) {
   for (char c : s)

@@ -44,26 +44,6 @@ constexpr std::string_view kBadCharRef = "invalid character reference: ";
 constexpr std::string_view kBadUtf8 = "cannot decode input using UTF-8: invalid byte sequence";
 constexpr std::string_view kCannotDecode = "cannot decode input using {}";  // the character set
 
-// --- Byte classes ------------------------------------------------------------------------------
-
-enum : uint8_t { kNameStart = 1, kNameByte = 2, kSpace = 4, kValueSpecial = 8 };
-
-constexpr std::array<uint8_t, 256> make_classes() {
-  std::array<uint8_t, 256> t{};
-  for (int c = 0; c < 256; ++c) {
-    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    bool digit = c >= '0' && c <= '9';
-    if (letter || c == '_' || c == ':' || c >= 0x80) t[c] |= kNameStart | kNameByte;
-    if (digit || c == '-' || c == '.') t[c] |= kNameByte;
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') t[c] |= kSpace | kValueSpecial;
-    if (c == '"' || c == '\'' || c == '<' || c == '&' || c >= 0x80) t[c] |= kValueSpecial;
-  }
-  return t;
-}
-constexpr std::array<uint8_t, 256> kClass = make_classes();
-
-inline uint8_t cls(char c) { return kClass[static_cast<unsigned char>(c)]; }
-
 // A name or reference as a failure quotes it: whole when short, else its first 64 bytes (cut on
 // a character boundary), so a hostile part cannot make a message as long as itself.
 std::string excerpt(std::string_view text) {

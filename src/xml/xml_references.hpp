@@ -1,12 +1,35 @@
-// What the XML readers take a reference and a character to be: one definition, so that the
-// scans that read markup without building a tree accept and decode exactly what the reader does.
+// What the XML readers take a byte, a reference and a character to be: one definition, so that
+// the scans that read markup without building a tree accept and decode exactly what the reader
+// does.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace qmd::xml {
+
+// The reader's byte classes: names, white space, and the bytes a value scan stops at.
+enum : uint8_t { kNameStart = 1, kNameByte = 2, kSpace = 4, kValueSpecial = 8 };
+
+namespace byte_classes {
+constexpr std::array<uint8_t, 256> make() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const bool digit = c >= '0' && c <= '9';
+    if (letter || c == '_' || c == ':' || c >= 0x80) t[c] |= kNameStart | kNameByte;
+    if (digit || c == '-' || c == '.') t[c] |= kNameByte;
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') t[c] |= kSpace | kValueSpecial;
+    if (c == '"' || c == '\'' || c == '<' || c == '&' || c >= 0x80) t[c] |= kValueSpecial;
+  }
+  return t;
+}
+inline constexpr std::array<uint8_t, 256> kTable = make();
+}  // namespace byte_classes
+
+inline uint8_t cls(char c) { return byte_classes::kTable[static_cast<unsigned char>(c)]; }
 
 inline bool is_xml_char(char32_t c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
