@@ -37,5 +37,9 @@ Result<std::string, EngineError> save_full_road(const OpenedDocument& document, 
 
 // Every entry of the stored package with its contents inflated again.
 Result<std::vector<opc::PackageEntry>, EngineError> inflated_entries(const opc::StoredPackage& package);
+// Every entry by name, with the bytes of the story parts and of every relationship part alone:
+// what an export's part index reads. The rest (media, fonts, styles) would only be inflated to be
+// dropped, and inflating cannot fail on an entry the open read but for want of memory.
+Result<std::vector<opc::PackageEntry>, EngineError> inflated_story_entries(const opc::StoredPackage& package);
 
 }  // namespace qmd::document

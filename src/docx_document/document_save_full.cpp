@@ -2,8 +2,11 @@
 // it copies the whole package into the writer's request, which the patching road never does.
 #include "docx_document/document_save.hpp"
 
+#include <string_view>
 #include <utility>
 
+#include "base/ascii.hpp"
+#include "docx_source/part_index.hpp"
 #include "docx_write/save_driver.hpp"
 #include "docx_write/save_request.hpp"
 
@@ -53,6 +56,33 @@ Result<std::vector<opc::PackageEntry>, EngineError> inflated_entries(const opc::
     if (!bytes.ok()) return make_err(EngineError{engine_error::Package{std::move(bytes).error()}});
     entries.push_back(opc::PackageEntry{package[i].name, std::move(bytes).value()});
   }
+  return entries;
+}
+
+namespace {
+
+Status<EngineError> inflate_into(const opc::StoredPackage& package, size_t i, opc::PackageEntry& entry) {
+  auto bytes = package.inflate(i);
+  if (!bytes.ok()) return make_err(EngineError{engine_error::Package{std::move(bytes).error()}});
+  entry.bytes = std::move(bytes).value();
+  return Ok{};
+}
+
+bool is_relationships_part(std::string_view name) {
+  constexpr std::string_view kSuffix = ".rels";
+  return name.size() >= kSuffix.size() && ascii_lowered(name.substr(name.size() - kSuffix.size())) == kSuffix;
+}
+
+}  // namespace
+
+Result<std::vector<opc::PackageEntry>, EngineError> inflated_story_entries(const opc::StoredPackage& package) {
+  std::vector<opc::PackageEntry> entries(package.begin(), package.end());
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (is_relationships_part(entries[i].name)) QMD_TRY(inflate_into(package, i, entries[i]));
+  const source::StoryPartNames names = source::story_part_names(entries);
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (!entries[i].bytes && names.lowered.contains(ascii_lowered(entries[i].name)))
+      QMD_TRY(inflate_into(package, i, entries[i]));
   return entries;
 }
 

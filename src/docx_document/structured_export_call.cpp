@@ -30,7 +30,10 @@ Result<structured::DocxStructuredContent, EngineError> export_structured_content
   // Options are refused before the package is inflated for nothing.
   auto checked = structured_export::check_export_request(request);
   if (!checked.ok()) return make_err(engine_error_of(std::move(checked).error()));
-  QMD_TRY_ASSIGN(std::vector<opc::PackageEntry> entries, inflated_entries(document.package_entries));
+  // The reference road reads the package as it always did, whole.
+  QMD_TRY_ASSIGN(std::vector<opc::PackageEntry> entries, road == ExportRoad::current
+                                                             ? inflated_story_entries(document.package_entries)
+                                                             : inflated_entries(document.package_entries));
   auto exported =
       road == ExportRoad::current
           ? structured_export::export_structured_content(model_copy(document), std::move(entries), request, drain)

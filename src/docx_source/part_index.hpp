@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,15 @@ struct PackagePartIndex {
 
 // A copy of every entry; the bytes are shared, not duplicated.
 std::vector<opc::PackageEntry> list_package_parts(const std::vector<opc::PackageEntry>& entries);
+
+// The parts `package_part_index` keeps, by name, ASCII-lowered: the story parts and their
+// relationship parts. Of `entries` it reads the bytes of the package's relationship part and the
+// main part's alone, so the others may be left uninflated.
+struct StoryPartNames {
+  std::string main_part;  // as in `PackagePartIndex`
+  std::set<std::string, std::less<>> lowered;
+};
+StoryPartNames story_part_names(const std::vector<opc::PackageEntry>& entries);
 
 // Keeps the story parts and their relationship parts, matched without regard to ASCII case.
 // Reads under the default limits with a budget of its own, and never fails.

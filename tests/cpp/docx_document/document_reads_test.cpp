@@ -215,6 +215,18 @@ TEST(DocumentReads, PackagesWrittenHere) {
                                             {{"word/header1.xml", part("w:hdr", para("head"))}},
                                             relationship("rIdH", "header", "header1.xml"))},
       {"no control, no header", package_of(para("plain") + para("text"))},
+      // An export inflates the story parts and the relationship parts alone: parts named in
+      // another letter case than their relationships name them are still read, and the others
+      // (a picture, the styles) still left out.
+      {"story parts in another case beside other parts",
+       package_of(tagged("body", para("text")) + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/></w:sectPr>",
+                  {{"word/HEADER1.xml", part("w:hdr", tagged("head", para("head")))},
+                   {"word/_rels/Header1.xml.REls", R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"/>)"},
+                   {"word/FootNotes.xml", part("w:footnotes", "<w:footnote w:id=\"1\">" + para("note") + "</w:footnote>")},
+                   {"word/media/image1.png", std::string("\x89PNG\r\n\x1a\n<w:sdt>", 15)},
+                   {"word/styles.xml", part("w:styles", "")}},
+                  relationship("rIdH", "header", "header1.xml") + relationship("rIdS", "styles", "styles.xml") +
+                      relationship("rIdI", "image", "media/image1.png"))},
   };
   for (const auto& [name, bytes] : packages) EXPECT_TRUE(expect_reads(name, bytes)) << name;
 }

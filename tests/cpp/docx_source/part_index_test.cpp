@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii.hpp"
 #include "docx_source/part_index.hpp"
 
 namespace qmd::source::part_index_test {
@@ -64,6 +65,16 @@ TEST(PackagePartIndex, KeepsStoryPartsAndTheirRelationshipsInPackageOrder) {
                                                     "word/header1.xml"}));
   EXPECT_EQ(index.parts[2].data(), "x");
   EXPECT_EQ(entries[5].name, "Word/Footnotes.xml") << "the caller's entries are a copy";
+
+  // The names alone, from the relationship parts alone: what an export inflates.
+  std::vector<opc::PackageEntry> unread;
+  for (const auto& e : entries) unread.push_back(e.name.ends_with(".rels") ? e : opc::PackageEntry{e.name, nullptr});
+  const StoryPartNames kept = story_part_names(unread);
+  EXPECT_EQ(kept.main_part, "word/document.xml");
+  size_t named = 0;
+  for (const auto& e : entries) named += kept.lowered.contains(ascii_lowered(e.name));
+  EXPECT_EQ(named, index.parts.size());
+  for (const auto& e : index.parts) EXPECT_TRUE(kept.lowered.contains(ascii_lowered(e.name))) << e.name;
 }
 
 TEST(PackagePartIndex, FollowsTheMainPartTheRelationshipsName) {
