@@ -110,10 +110,16 @@ std::vector<Anchor> AnchorChunks::take() {
 }
 
 void RenderState::block_marker(const Block& block, std::string& into, Anchor* own) {
+  // "<!-- ", the marker and " -->" put together in one buffer and appended at once.
+  static constexpr std::string_view kOpen = "<!-- ", kClose = " -->";
+  char line[kOpen.size() + kMarkerRoom + kClose.size()];
   char room[kMarkerRoom];
   const std::string_view marker = marker_text(anchors.size(), room);
   charge(marker);
-  into.append("<!-- ", 5).append(marker).append(" -->", 4);
+  char* at = std::copy(kOpen.begin(), kOpen.end(), line);
+  at = std::copy(marker.begin(), marker.end(), at);
+  at = std::copy(kClose.begin(), kClose.end(), at);
+  into.append(line, static_cast<size_t>(at - line));
   if (own != nullptr) {
     anchors.push_back(std::move(*own));
   } else {
