@@ -56,7 +56,7 @@ class MarkdownDrain final : public structured_export::ResultDrain {
  public:
   explicit MarkdownDrain(uint32_t limit) : limit_(limit), rendering_(limit) {}
   void begin_story(const structured::ExportStory& story) override { rendering_.begin_story(story); }
-  void take_block(const structured::Block& block) override { rendering_.add_block(block); }
+  void take_block(structured::Block& block) override { rendering_.add_block(std::move(block)); }
   void end_story() override { rendering_.end_story(); }
   void restart() override { rendering_ = markdown::MarkdownRendering(limit_); }
   markdown::MarkdownResult finish(structured::DocxStructuredContent content) && {

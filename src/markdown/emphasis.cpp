@@ -33,16 +33,27 @@ constexpr std::array<MarkForm, 6> kForms{{
 // vertical tab, symbols outside ASCII), which then count as each thing they may be.
 constexpr uint8_t kSpace = 1, kPunctuation = 2, kOther = 4;
 
-bool is_ascii_punctuation(char32_t c) {
+constexpr bool is_ascii_punctuation(char32_t c) {
   return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
 }
 
-uint8_t char_class(char32_t c) {
-  if (c < 0x80) {
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r') return kSpace;
-    if (c == '\v') return kSpace | kOther;
-    return is_ascii_punctuation(c) ? kPunctuation : kOther;
+// The class of each ASCII character, looked up: every delimiter's neighbours are classed.
+constexpr std::array<uint8_t, 128> kAsciiClass = [] {
+  std::array<uint8_t, 128> classes{};
+  for (char32_t c = 0; c < 128; ++c) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r') {
+      classes[c] = kSpace;
+    } else if (c == '\v') {
+      classes[c] = kSpace | kOther;
+    } else {
+      classes[c] = is_ascii_punctuation(c) ? kPunctuation : kOther;
+    }
   }
+  return classes;
+}();
+
+uint8_t char_class(char32_t c) {
+  if (c < 0x80) return kAsciiClass[c];
   switch (u_charType(static_cast<UChar32>(c))) {
     case U_SPACE_SEPARATOR: return kSpace;
     case U_CONNECTOR_PUNCTUATION: case U_DASH_PUNCTUATION: case U_START_PUNCTUATION: case U_END_PUNCTUATION:
@@ -57,6 +68,8 @@ uint8_t char_class(char32_t c) {
 // The class of the character that ends at `offset`; the start of the text counts as a line start.
 uint8_t class_before(std::string_view text, size_t offset) {
   if (offset == 0) return kSpace;
+  // An ASCII byte is the last character whole.
+  if (const auto last = static_cast<unsigned char>(text[offset - 1]); last < 0x80) return kAsciiClass[last];
   size_t start = offset - 1;
   while (start > 0 && offset - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
   size_t i = start;
@@ -67,13 +80,14 @@ uint8_t class_before(std::string_view text, size_t offset) {
 // The class of the character that starts at `offset`; the end of the text counts as a line end.
 uint8_t class_at(std::string_view text, size_t offset) {
   if (offset >= text.size()) return kSpace;
+  if (const auto first = static_cast<unsigned char>(text[offset]); first < 0x80) return kAsciiClass[first];
   return char_class(next_char(text, offset));
 }
 
-bool left_flanking(uint8_t before, uint8_t after) {
+constexpr bool left_flanking(uint8_t before, uint8_t after) {
   return after != kSpace && (after != kPunctuation || before != kOther);
 }
-bool right_flanking(uint8_t before, uint8_t after) {
+constexpr bool right_flanking(uint8_t before, uint8_t after) {
   return before != kSpace && (before != kPunctuation || after != kOther);
 }
 
@@ -81,7 +95,7 @@ enum class Flank : uint8_t { opens, opens_only, closes };
 
 // Whether a delimiter run between characters of these classes opens (only opens) or closes,
 // whatever each character turns out to be.
-bool flanks(uint8_t before, uint8_t after, Flank flank) {
+constexpr bool flanks_by_class(uint8_t before, uint8_t after, Flank flank) {
   for (uint8_t b = 1; b <= 4; b <<= 1) {
     if (!(before & b)) continue;
     for (uint8_t a = 1; a <= 4; a <<= 1) {
@@ -93,6 +107,23 @@ bool flanks(uint8_t before, uint8_t after, Flank flank) {
     }
   }
   return true;
+}
+
+// The same for every pair of class sets, a bit per flank: asked for every delimiter.
+constexpr std::array<std::array<uint8_t, 8>, 8> kFlanks = [] {
+  std::array<std::array<uint8_t, 8>, 8> table{};
+  for (uint8_t b = 0; b < 8; ++b) {
+    for (uint8_t a = 0; a < 8; ++a) {
+      for (const Flank f : {Flank::opens, Flank::opens_only, Flank::closes}) {
+        if (flanks_by_class(b, a, f)) table[b][a] |= static_cast<uint8_t>(1u << static_cast<unsigned>(f));
+      }
+    }
+  }
+  return table;
+}();
+
+bool flanks(uint8_t before, uint8_t after, Flank flank) {
+  return (kFlanks[before & 7][after & 7] >> static_cast<unsigned>(flank)) & 1u;
 }
 
 }  // namespace
@@ -138,11 +169,11 @@ void EmphasisTrack::clamp(size_t size) {
 
 void EmphasisTrack::assemble(std::string_view text, std::string& out) {
   const size_t n = events_.size();
-  std::vector<uint8_t>& fits = fits_;
-  std::vector<uint8_t>& markdown = markdown_;
+  // Of each event: whether it may take the Markdown form, and whether its mark does.
+  constexpr uint8_t kFits = 1, kMarkdown = 2;
+  std::vector<uint8_t>& forms = forms_;
   std::vector<size_t>& opened = opened_;
-  fits.assign(n, 0);
-  markdown.assign(n, 0);
+  forms.assign(n, 0);
   opened.clear();
   // Which events may take the Markdown form, seen from their own place: each delimiter run
   // meets the text around its place, or the other delimiters of the place, which are all
@@ -173,8 +204,10 @@ void EmphasisTrack::assemble(std::string_view text, std::string& out) {
         if (opened.empty()) continue;
         const size_t o = opened.back();
         opened.pop_back();
-        fits[i] = delimiter != 0 && flanks(here_before, here_after, Flank::closes);
-        markdown[o] = markdown[i] = fits[o] && fits[i];
+        const bool fits = delimiter != 0 && flanks(here_before, here_after, Flank::closes);
+        const bool markdown = fits && (forms[o] & kFits) != 0;
+        forms[i] = static_cast<uint8_t>((fits ? kFits : 0) | (markdown ? kMarkdown : 0));
+        if (markdown) forms[o] |= kMarkdown;
         continue;
       }
       const bool meets_a_closing_run = i > a && !events_[i - 1].open && kForms[events_[i - 1].mark].delimiter == delimiter;
@@ -182,7 +215,9 @@ void EmphasisTrack::assemble(std::string_view text, std::string& out) {
         const bool three_stars_before = std::any_of(opened.begin(), opened.end(), [&](size_t o) {
           return events_[o].offset < e.offset && opens_with_another_star(o);
         });
-        fits[i] = flanks(here_before, here_after, delimiter == '*' && three_stars_before ? Flank::opens_only : Flank::opens);
+        if (flanks(here_before, here_after, delimiter == '*' && three_stars_before ? Flank::opens_only : Flank::opens)) {
+          forms[i] = kFits;
+        }
       }
       opened.push_back(i);
     }
@@ -197,7 +232,7 @@ void EmphasisTrack::assemble(std::string_view text, std::string& out) {
       copied = at;
     }
     const MarkForm& form = kForms[e.mark];
-    out += markdown[i] ? form.markdown : e.open ? form.open_tag : form.close_tag;
+    out += (forms[i] & kMarkdown) != 0 ? form.markdown : e.open ? form.open_tag : form.close_tag;
   }
   out.append(text.data() + copied, text.size() - copied);
 }

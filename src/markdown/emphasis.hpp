@@ -52,7 +52,7 @@ class EmphasisTrack {
   std::vector<Event> events_;
   std::vector<uint8_t> open_;  // outermost first
   // Room that assemble() reuses from paragraph to paragraph.
-  std::vector<uint8_t> fits_, markdown_;
+  std::vector<uint8_t> forms_;
   std::vector<size_t> opened_;
 };
 

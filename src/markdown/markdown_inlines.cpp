@@ -60,6 +60,16 @@ void append_note_reference(std::string& into, const NoteReferenceInline& note) {
   into += ']';
 }
 
+// White space at a text's end as append_markdown_escaped writes it: as it stands, but for the
+// line ends (which take one of these bytes), each written as a space. Most of it is one blank.
+void append_white_space(std::string& into, std::string_view blanks) {
+  if (blanks.find_first_of("\n\r\xE2") != std::string_view::npos) {
+    append_markdown_escaped(into, blanks);
+  } else {
+    into.append(blanks);
+  }
+}
+
 // A text outside links and tracked changes: its leading and trailing white space stand outside
 // every mark, and its core takes its marks, which stay open while the next text touches it.
 void render_free_text(RenderState& state, std::string_view text, const std::optional<std::vector<FormattingMark>>& marks,
@@ -75,14 +85,14 @@ void render_free_text(RenderState& state, std::string_view text, const std::opti
   }
   if (core_start > 0) {
     emphasis.close_all(into.size());
-    append_markdown_escaped(into, text.substr(0, core_start), false);
+    append_white_space(into, text.substr(0, core_start));
   }
   emphasis.change_to(into.size(), *marks);
   append_markdown_escaped(into, text.substr(core_start, core_end - core_start), core_end == text.size());
   if (std::any_of(marks->begin(), marks->end(), is_hidden)) state.record(LossyNote::hidden_text);
   if (core_end < text.size()) {
     emphasis.close_all(into.size());
-    append_markdown_escaped(into, text.substr(core_end));
+    append_white_space(into, text.substr(core_end));
   }
 }
 

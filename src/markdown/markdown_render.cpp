@@ -20,7 +20,9 @@ namespace {
 constexpr std::string_view kTruncationNotice =
     "The Markdown stopped at its byte limit; content after this point is not included.";
 
-void render_block(RenderState& state, const Block& block, const std::string* note_prefix, int depth);
+// `own`: the block's anchor, which the marker may take (the caller lets the block go after).
+void render_block(RenderState& state, const Block& block, const std::string* note_prefix, int depth,
+                  Anchor* own = nullptr);
 
 // The blocks of block-level field results, after the paragraph that holds them.
 void render_field_result_blocks(RenderState& state, const std::vector<Inline>& inlines, int depth) {
@@ -180,7 +182,7 @@ size_t list_item_indent(const RenderState& state, const ListInfo& list) {
   return std::min(wanted, state.list_content_column + 3);
 }
 
-void render_block(RenderState& state, const Block& block, const std::string* note_prefix, int depth) {
+void render_block(RenderState& state, const Block& block, const std::string* note_prefix, int depth, Anchor* own) {
   if (depth > kMaxRenderDepth) return;
   std::string& out = state.out;
   const auto* list_item = structured::alternative_if<ListItemBlock>(block.body);
@@ -192,7 +194,7 @@ void render_block(RenderState& state, const Block& block, const std::string* not
   }
   const size_t indent = list_line ? list_item_indent(state, list_item->list) : 0;
   out.append(indent, ' ');
-  state.block_marker(block, out);
+  state.block_marker(block, out, own);
   out += '\n';
 
   structured::visit_alternatives(
@@ -296,7 +298,11 @@ void MarkdownRendering::begin_story(const ExportStory& story) {
   story_blocks_ = 0;
 }
 
-void MarkdownRendering::add_block(const Block& block) {
+void MarkdownRendering::add_block(const Block& block) { add(block, nullptr); }
+
+void MarkdownRendering::add_block(Block&& block) { add(block, &block.anchor); }
+
+void MarkdownRendering::add(const Block& block, Anchor* own) {
   if (stopped_) return;
   RenderState& state = *state_;
   const size_t anchors_before = state.anchors.size();
@@ -304,14 +310,14 @@ void MarkdownRendering::add_block(const Block& block) {
   const size_t list_column_before = state.list_content_column;
   state.estimate = 0;
   state.pending_notes = 0;
-  render_block(state, block, story_blocks_++ == 0 && note_prefix_ ? &*note_prefix_ : nullptr, 0);
+  render_block(state, block, story_blocks_++ == 0 && note_prefix_ ? &*note_prefix_ : nullptr, 0, own);
   if (state.within_limit() && state.written() <= state.limit) {
     state.accept_written();
     return;
   }
   state.truncated = true;
   state.cut_to_accepted();
-  state.anchors.resize(anchors_before);
+  state.anchors.truncate(anchors_before);
   state.list_open = list_open_before;
   state.list_content_column = list_column_before;
   state.notes &= ~state.pending_notes;

@@ -61,11 +61,15 @@ class MarkdownRendering {
   // The story's header; its blocks follow.
   void begin_story(const structured::ExportStory& story);
   void add_block(const structured::Block& block);
+  // The same for a block let go once it is rendered: its records may be taken.
+  void add_block(structured::Block&& block);
   void end_story();
   // With the content's own diagnostics and truncation.
   MarkdownResult finish(std::vector<structured::Diagnostic> diagnostics, bool content_truncated) &&;
 
  private:
+  void add(const structured::Block& block, structured::Anchor* own);
+
   std::unique_ptr<RenderState> state_;
   std::optional<std::string> note_prefix_;  // of the story's first block
   size_t story_blocks_ = 0;

@@ -278,6 +278,8 @@ char32_t next_char(std::string_view text, size_t& i) {
 
 bool is_white_space(char32_t c) {
   if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
+  // Of the two-byte characters, which most accented letters are, only these two are white space.
+  if (c < 0x800) return c == 0x85 || c == 0xA0;
   return u_isUWhiteSpace(static_cast<UChar32>(c));
 }
 

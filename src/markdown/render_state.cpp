@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "markdown/markdown_render.hpp"
 #include "markdown/markdown_text.hpp"
@@ -82,12 +83,48 @@ bool RenderState::charge(std::string_view text) {
   return within_limit();
 }
 
-void RenderState::block_marker(const Block& block, std::string& into) {
+std::vector<Anchor>& AnchorChunks::room() {
+  if (chunks_.empty() || chunks_.back().size() == kChunkAnchors) chunks_.emplace_back().reserve(kChunkAnchors);
+  ++size_;
+  return chunks_.back();
+}
+
+void AnchorChunks::truncate(size_t count) {
+  if (count >= size_) return;
+  const size_t chunks = (count + kChunkAnchors - 1) / kChunkAnchors;
+  chunks_.resize(chunks);
+  if (chunks != 0) chunks_.back().resize(count - (chunks - 1) * kChunkAnchors);
+  size_ = count;
+}
+
+std::vector<Anchor> AnchorChunks::take() {
+  std::vector<Anchor> taken;
+  taken.reserve(size_);
+  for (std::vector<Anchor>& chunk : chunks_) {
+    std::move(chunk.begin(), chunk.end(), std::back_inserter(taken));
+    std::vector<Anchor>().swap(chunk);
+  }
+  std::vector<std::vector<Anchor>>().swap(chunks_);
+  size_ = 0;
+  return taken;
+}
+
+void RenderState::block_marker(const Block& block, std::string& into, Anchor* own) {
+  // "<!-- ", the marker and " -->" put together in one buffer and appended at once.
+  static constexpr std::string_view kOpen = "<!-- ", kClose = " -->";
+  char line[kOpen.size() + kMarkerRoom + kClose.size()];
   char room[kMarkerRoom];
   const std::string_view marker = marker_text(anchors.size(), room);
   charge(marker);
-  into.append("<!-- ", 5).append(marker).append(" -->", 4);
-  anchors.push_back(block.anchor);
+  char* at = std::copy(kOpen.begin(), kOpen.end(), line);
+  at = std::copy(marker.begin(), marker.end(), at);
+  at = std::copy(kClose.begin(), kClose.end(), at);
+  into.append(line, static_cast<size_t>(at - line));
+  if (own != nullptr) {
+    anchors.push_back(std::move(*own));
+  } else {
+    anchors.push_back(block.anchor);
+  }
 }
 
 void RenderState::accept_written() {
@@ -115,15 +152,7 @@ std::string RenderState::take_text() {
   return text;
 }
 
-std::vector<Anchor> RenderState::take_anchors() {
-  std::vector<Anchor> taken;
-  taken.reserve(anchors.size());
-  while (!anchors.empty()) {
-    taken.push_back(std::move(anchors.front()));
-    anchors.pop_front();
-  }
-  return taken;
-}
+std::vector<Anchor> RenderState::take_anchors() { return anchors.take(); }
 
 void collect_field_result_blocks(const std::vector<Inline>& inlines, std::vector<const Block*>& blocks, int depth) {
   if (depth > kMaxRenderDepth) return;

@@ -8,9 +8,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "markdown/emphasis.hpp"
@@ -34,6 +34,27 @@ enum class LossyNote : uint8_t {
 
 std::string_view lossy_note_message(LossyNote note);
 
+// The markers' anchors, in order, in chunks reserved once at a fixed count: one list grown by
+// doubling held up to its size again in spare room (three times it while it moved), and a deque
+// took a block of its own for every few anchors.
+class AnchorChunks {
+ public:
+  size_t size() const { return size_; }
+  void push_back(const structured::Anchor& anchor) { room().push_back(anchor); }
+  void push_back(structured::Anchor&& anchor) { room().push_back(std::move(anchor)); }
+  // Drops the anchors from the `count`-th on.
+  void truncate(size_t count);
+  // The whole list, each chunk let go as soon as it is moved.
+  std::vector<structured::Anchor> take();
+
+ private:
+  static constexpr size_t kChunkAnchors = 512;
+  // The chunk the next anchor goes to, counted as taken.
+  std::vector<structured::Anchor>& room();
+  std::vector<std::vector<structured::Anchor>> chunks_;
+  size_t size_ = 0;
+};
+
 struct RenderState {
   std::string out;
   size_t accepted = 0;  // bytes of the whole text, the pieces set aside included
@@ -47,9 +68,9 @@ struct RenderState {
   // The marks of inline_text, written into it once it is complete (through marked_text).
   EmphasisTrack emphasis;
   std::string marked_text;
-  // Of the markers written so far, in order; held in the deque's blocks for the same reason.
+  // Of the markers written so far, in order, held in chunks for the same reason.
   // `take_anchors` makes them the result's list.
-  std::deque<structured::Anchor> anchors;
+  AnchorChunks anchors;
   uint32_t notes = 0;          // bit per LossyNote recorded so far
   uint32_t pending_notes = 0;  // those first recorded by the current top-level block
   uint64_t estimate = 0;       // lower bound of the bytes the current top-level block adds
@@ -84,8 +105,9 @@ struct RenderState {
   // skip_leading_space holds); gives whether the block may still fit.
   bool charge(std::string_view text);
 
-  // Allocates the block's marker and writes "<!-- docx-export:{n} -->" to `into`.
-  void block_marker(const structured::Block& block, std::string& into);
+  // Allocates the block's marker and writes "<!-- docx-export:{n} -->" to `into`. The anchor is
+  // taken from `own` when given (the block's own, which its caller lets go), else copied.
+  void block_marker(const structured::Block& block, std::string& into, structured::Anchor* own = nullptr);
 };
 
 // The blocks of the block-level field results among the inlines, in order, at any depth.

@@ -146,8 +146,30 @@ class RepeatedRangeTexts {
     bool held = false;
   };
   static uint64_t size_of(const std::string& s, Measured& last) {
-    if (!last.held || last.text != s) last = Measured{s, text(s), true};
+    if (!last.held || !same_text(last.text, s)) last = Measured{s, text(s), true};
     return last.size;
+  }
+  // The texts compared are short (a story id, a paragraph id), and a call to compare their
+  // bytes cost more than the comparison: up to sixteen bytes are compared as two overlapping
+  // words.
+  static bool same_text(std::string_view a, std::string_view b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n >= 8 && n <= 16) {
+      return word<uint64_t>(a.data()) == word<uint64_t>(b.data()) &&
+             word<uint64_t>(a.data() + n - 8) == word<uint64_t>(b.data() + n - 8);
+    }
+    if (n >= 4 && n < 8) {
+      return word<uint32_t>(a.data()) == word<uint32_t>(b.data()) &&
+             word<uint32_t>(a.data() + n - 4) == word<uint32_t>(b.data() + n - 4);
+    }
+    return a == b;
+  }
+  template <class W>
+  static W word(const char* p) {
+    W w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
   }
   Measured story_;
   Measured paragraph_;

@@ -289,6 +289,18 @@ void emit_block(WalkContext& ctx, std::vector<EmittedBlock>& out, bool top_level
   ctx.bytes_counted += size;
   if (diagnosed) ctx.committed_counts = std::move(capped.counts);
   for (Diagnostic& d : capped.kept) ctx.result.diagnostics.push_back(std::move(d));
+  // Before any cut, a block admitted is settled: with everything before it taken, it goes to the
+  // drain straight from the walk, while its records are still in the cache, and is never moved
+  // into the story's list only to be taken out of it again.
+  if (ctx.drain != nullptr && ctx.drain->drain != nullptr && !ctx.room_cut) {
+    DrainState& drained = *ctx.drain;
+    if (!story.blocks.empty() || drained.story != story_index || !drained.begun) {
+      drain_result(drained, ctx.result, result_end(ctx.drain, ctx.result), false);
+    }
+    drained.drain->take_block(emitted.block);
+    ++drained.blocks;
+    return;
+  }
   story.blocks.push_back(std::move(emitted.block));
   if (ctx.drain != nullptr && ++ctx.drain->placed >= kDrainWindowBlocks) {
     // Past the notice room's cut a block may still be taken out again (a truncated pass ends at

@@ -58,10 +58,11 @@ struct ResultMark {
 // Takes a pass's stories and top-level blocks in order once nothing the pass may still do can take
 // them out of its result, so that what consumes the whole export (its Markdown) never has every
 // block's records at once. `restart` forgets what was taken, before a pass that starts over.
+// A block taken is let go right after, so the drain may take its records.
 class ResultDrain {
  public:
   virtual void begin_story(const structured::ExportStory& story) = 0;
-  virtual void take_block(const structured::Block& block) = 0;
+  virtual void take_block(structured::Block& block) = 0;
   virtual void end_story() = 0;
   virtual void restart() = 0;
 

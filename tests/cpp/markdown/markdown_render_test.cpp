@@ -176,6 +176,24 @@ TEST(MarkdownRenderState, TheEstimateIsALowerBoundThatSkipsLeadingWhiteSpace) {
   EXPECT_EQ(unbounded.estimate, 10u);
 }
 
+// A cut block takes its markers' anchors back; cuts at and around a chunk's edge keep the rest
+// in order.
+TEST(MarkdownRenderState, AnchorsCutBackAtAnyCountKeepTheirOrder) {
+  const auto anchor = [](size_t n) { return Anchor{TableAnchor{"body", static_cast<uint32_t>(n)}}; };
+  for (const size_t cut : {size_t{0}, size_t{1}, size_t{511}, size_t{512}, size_t{513}, size_t{1024}, size_t{1100}}) {
+    AnchorChunks anchors;
+    for (size_t n = 0; n < 1100; ++n) anchors.push_back(anchor(n));
+    anchors.truncate(cut);
+    ASSERT_EQ(anchors.size(), cut);
+    anchors.push_back(anchor(5000));
+    const std::vector<Anchor> taken = anchors.take();
+    ASSERT_EQ(taken.size(), cut + 1) << cut;
+    for (size_t n = 0; n < cut; ++n) ASSERT_EQ(taken[n], anchor(n)) << cut;
+    EXPECT_EQ(taken.back(), anchor(5000));
+    EXPECT_EQ(anchors.size(), 0u);
+  }
+}
+
 TEST(MarkdownRender, TheResultIsWrittenWithItsKeysInOrder) {
   MarkdownResult result;
   result.markdown = "a\"\n";

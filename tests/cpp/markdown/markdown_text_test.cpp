@@ -1,6 +1,7 @@
 // The text routines of the Markdown renderer: the link check, the escapes, comment-safe text
 // and note labels, on the inputs where they are easiest to get wrong.
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <optional>
 #include <string>
@@ -174,6 +175,12 @@ TEST(WhiteSpace, TrailingWhiteSpaceIsFoundByCharacter) {
   EXPECT_EQ(trailing_white_space_start("a \xc2\xa0\t\xe3\x80\x80\n"), 1u);
   EXPECT_EQ(leading_white_space(""), 0u);
   EXPECT_EQ(trailing_white_space_start("\x1f"), 1u);
+}
+
+TEST(WhiteSpace, EveryCharacterIsJudgedAsUnicodeJudgesIt) {
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    ASSERT_EQ(is_white_space(c), static_cast<bool>(u_isUWhiteSpace(static_cast<UChar32>(c)))) << std::hex << static_cast<uint32_t>(c);
+  }
 }
 
 // Runs of text with their marks, through the emphasis track: the Markdown form where both
