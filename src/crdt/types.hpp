@@ -230,6 +230,11 @@ class Text : public SharedType {
   // into the insertion they would have followed calls it where the passes would have run, so
   // that every item made afterwards is numbered as it would have been.
   Status<CrdtError> record_formatting_items(WriteTxn& txn, uint32_t items);
+  // Makes an embed at the text's end, puts `entries` items in it and removes it, in one step: the
+  // document ends exactly as after insert_embed at len(), a Map::insert of each entry and a
+  // remove of the unit, but the entries, which the removal would let go, are only numbered. The
+  // paragraph end a story is made with and its first write removes costs a few clocks this way.
+  Status<CrdtError> insert_removed_embed(WriteTxn& txn, uint32_t entries);
   // Inserts the pieces in order at `index` in one pass over the text, then fills each embedded
   // map with its entries, map after map, taking them: the document ends exactly as after one
   // delta of the pieces followed by a Map::insert of every entry. Checked whole before anything
