@@ -138,7 +138,7 @@ class TableArena {
 
  private:
   static constexpr size_t kFirstBlock = size_t{16} << 10;
-  static constexpr size_t kLargestBlock = size_t{1} << 20;
+  static constexpr size_t kLargestBlock = size_t{256} << 10;
   std::vector<std::unique_ptr<std::byte[]>> blocks_;
   std::byte* next_ = nullptr;
   size_t left_ = 0;
