@@ -133,7 +133,7 @@ void DocState::fill_new_map(uint32_t map, std::span<std::pair<std::string, Value
     keys = &key_sequences.add(entries);
   }
   const uint64_t first = take_clocks(entries.size());
-  table.fill_sorted(*keys, entries, first);
+  table.fill_sorted(table_arena, *keys, entries, first);
 }
 
 const KeySequence* DocState::fill_prepared_map(uint32_t map, const PreparedEntries& prepared,
@@ -164,7 +164,7 @@ const KeySequence* DocState::fill_prepared_map(uint32_t map, const PreparedEntri
     return nullptr;
   }
   const uint64_t first = take_clocks(shared.size());
-  types[map].entries.fill_sorted(*keys, shared, prepared.own, own, first);
+  types[map].entries.fill_sorted(table_arena, *keys, shared, prepared.own, own, first);
   return keys;
 }
 
@@ -344,12 +344,16 @@ void WriteTxn::commit() {
     if (d.subscribed(r.token)) (*r.observer)(info);
   }
 
-  for (detail::ChangedType& c : d.changed) {
-    auto& keys = c.keys;
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-  }
   const std::vector<detail::DeepRegistration> deep = d.deep_observers;
+  // The keys are news for deep observers alone: a transaction that writes a story per key of a
+  // root would sort thousands of them for nobody.
+  if (!deep.empty()) {
+    for (detail::ChangedType& c : d.changed) {
+      auto& keys = c.keys;
+      std::sort(keys.begin(), keys.end());
+      keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    }
+  }
   for (const auto& r : deep) {
     if (d.types[r.type].deleted || !d.subscribed(r.token)) continue;
     std::vector<Event> events;

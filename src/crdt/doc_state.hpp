@@ -3,6 +3,7 @@
 // Only the library's own files include it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -123,6 +124,27 @@ struct KeySequence {
   std::vector<std::string> keys;
 };
 
+// Room for a document's packed tables, taken from blocks that go back only with the document: a
+// story's paragraph ends are thousands of small tables that live as long as it, and the blocks
+// hand them out and free them at once rather than one allocation each. A table made loose or
+// deleted leaves its room unused: only bulk fills make packed tables, each once.
+class TableArena {
+ public:
+  TableArena() = default;
+  TableArena(const TableArena&) = delete;
+  TableArena& operator=(const TableArena&) = delete;
+  // `bytes` aligned for a Value, valid until the arena goes.
+  void* allocate(size_t bytes);
+
+ private:
+  static constexpr size_t kFirstBlock = size_t{16} << 10;
+  static constexpr size_t kLargestBlock = size_t{256} << 10;
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::byte* next_ = nullptr;
+  size_t left_ = 0;
+  size_t block_ = kFirstBlock / 2;  // the size of the last block taken
+};
+
 class KeySequences {
  public:
   // The held sequence of the entries' keys, if there is one.
@@ -162,11 +184,12 @@ class EntryTable {
   std::pair<StoredSlot*, std::string_view> emplace(std::string key, bool& inserted);
   // Into an empty table, entries whose keys strictly increase and are `keys`, the first holding
   // clock `first_clock` and each next one the clock after; none past kFlatEntries. The values
-  // are taken.
-  void fill_sorted(const KeySequence& keys, std::span<std::pair<std::string, Value>> entries, uint64_t first_clock);
+  // are taken. The table's room comes from `arena`, which outlives it.
+  void fill_sorted(TableArena& arena, const KeySequence& keys, std::span<std::pair<std::string, Value>> entries,
+                   uint64_t first_clock);
   // The same with the values of `shared`, copied, but at the indices `at` (ascending, below its
   // size) the values of `own`, one per index, taken.
-  void fill_sorted(const KeySequence& keys, std::span<const std::pair<std::string, Value>> shared,
+  void fill_sorted(TableArena& arena, const KeySequence& keys, std::span<const std::pair<std::string, Value>> shared,
                    std::span<const uint32_t> at, std::span<std::pair<std::string, Value>> own, uint64_t first_clock);
   // Nothing when the key holds nothing.
   bool erase(std::string_view key);
@@ -214,7 +237,8 @@ class EntryTable {
   // The table as a loose one, a packed table's entries moved over.
   Loose& loosen();
 
-  uintptr_t rep_ = 0;  // 0 while empty; a Packed* tagged with kPackedTag, or a Loose*
+  // 0 while empty; a Packed* tagged with kPackedTag, its room a TableArena's, or a Loose*.
+  uintptr_t rep_ = 0;
 };
 
 struct TypeNode {
@@ -261,6 +285,8 @@ struct DocState {
   std::string guid;
   uint64_t client = 0;
   uint64_t next_clock = 0;
+  // Before the types: their packed tables live in it.
+  TableArena table_arena;
   std::deque<TypeNode> types;  // a deque: references stay valid while types are added
   std::map<std::string, uint32_t, std::less<>> roots;
   // (item clock, type) of every nested type, sorted by clock: a nested type is made right

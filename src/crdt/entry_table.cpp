@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstddef>
+#include <memory>
 #include <cassert>
 #include <string>
 #include <tuple>
@@ -66,6 +68,25 @@ const KeySequence& KeySequences::add_copies(std::span<const std::pair<std::strin
   for (const auto& entry : entries) made.keys.push_back(entry.first);
   by_hash_.emplace(h, &made);
   return *recent_.keep(&made);
+}
+
+void* TableArena::allocate(size_t bytes) {
+  constexpr size_t kAlign = alignof(Value);
+  static_assert(kAlign <= alignof(std::max_align_t));
+  bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
+  if (bytes > left_) {
+    // Blocks grow with the document, so a large one costs few of them and a small one little room.
+    block_ = std::min(block_ * 2, kLargestBlock);
+    const size_t size = std::max(block_, bytes);
+    blocks_.reserve(blocks_.size() + 1);
+    blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
+    next_ = blocks_.back().get();
+    left_ = size;
+  }
+  void* at = next_;
+  next_ += bytes;
+  left_ -= bytes;
+  return at;
 }
 
 EntryTable& EntryTable::operator=(EntryTable&& other) noexcept {
@@ -148,11 +169,11 @@ std::pair<StoredSlot*, std::string_view> EntryTable::emplace(std::string key, bo
   return {&it->second, it->first};
 }
 
-void EntryTable::fill_sorted(const KeySequence& keys, std::span<std::pair<std::string, Value>> entries,
-                             uint64_t first_clock) {
+void EntryTable::fill_sorted(TableArena& arena, const KeySequence& keys,
+                             std::span<std::pair<std::string, Value>> entries, uint64_t first_clock) {
   assert(rep_ == 0 && entries.size() <= kFlatEntries && keys.keys.size() == entries.size());
   if (entries.empty()) return;
-  void* raw = ::operator new(sizeof(Packed) + entries.size() * sizeof(Value));
+  void* raw = arena.allocate(sizeof(Packed) + entries.size() * sizeof(Value));
   Packed* p = ::new (raw) Packed{&keys, first_clock, 0};
   // Values move without throwing: the table is whole once the loop is done.
   Value* values = p->values();
@@ -160,12 +181,12 @@ void EntryTable::fill_sorted(const KeySequence& keys, std::span<std::pair<std::s
   rep_ = reinterpret_cast<uintptr_t>(p) | kPackedTag;
 }
 
-void EntryTable::fill_sorted(const KeySequence& keys, std::span<const std::pair<std::string, Value>> shared,
-                             std::span<const uint32_t> at, std::span<std::pair<std::string, Value>> own,
-                             uint64_t first_clock) {
+void EntryTable::fill_sorted(TableArena& arena, const KeySequence& keys,
+                             std::span<const std::pair<std::string, Value>> shared, std::span<const uint32_t> at,
+                             std::span<std::pair<std::string, Value>> own, uint64_t first_clock) {
   assert(rep_ == 0 && shared.size() <= kFlatEntries && keys.keys.size() == shared.size() && at.size() == own.size());
   if (shared.empty()) return;
-  void* raw = ::operator new(sizeof(Packed) + shared.size() * sizeof(Value));
+  void* raw = arena.allocate(sizeof(Packed) + shared.size() * sizeof(Value));
   Packed* p = ::new (raw) Packed{&keys, first_clock, 0};
   Value* values = p->values();
   size_t mine = 0;
@@ -178,10 +199,10 @@ void EntryTable::fill_sorted(const KeySequence& keys, std::span<const std::pair<
       }
     }
   } catch (...) {
-    // A copy ran out of memory: the values made so far go with the table, which stays empty.
+    // A copy ran out of memory: the values made so far go, and the table stays empty (its room
+    // stays the arena's).
     std::destroy_n(values, p->size);
     p->~Packed();
-    ::operator delete(raw);
     throw;
   }
   rep_ = reinterpret_cast<uintptr_t>(p) | kPackedTag;
@@ -213,10 +234,10 @@ size_t EntryTable::size() const {
 void EntryTable::clear() {
   if (rep_ == 0) return;
   if (const Packed* p = packed()) {
+    // Its room is the arena's, given back with the document.
     Packed* held = const_cast<Packed*>(p);
     std::destroy_n(held->values(), held->size);
     held->~Packed();
-    ::operator delete(static_cast<void*>(held));
   } else {
     delete reinterpret_cast<Loose*>(rep_);
   }

@@ -548,6 +548,32 @@ Status<CrdtError> Text::record_formatting_items(WriteTxn& txn, uint32_t items) {
   return Ok{};
 }
 
+Status<CrdtError> Text::insert_removed_embed(WriteTxn& txn, uint32_t entries) {
+  QMD_TRY_ASSIGN(TypeNode * n, detail::writable_node(txn, ref_));
+  DocState& d = *detail::state_of(txn);
+  TextStore& s = *n->text;
+  // Right after the last live unit, before the tombstones that follow it, where insert_embed puts
+  // it: the end of a piece, since a piece is live or removed whole.
+  const UnitRef at = s.cursor_after(s.live_len);
+  assert(at.offset == 0);
+  const uint64_t clock = d.take_clocks(1);
+  d.note_units(clock, 1, ref_.index);
+  const uint32_t type = d.new_nested(TypeKind::map, ref_.index, clock, {});
+  d.take_clocks(entries);
+  d.types[type].deleted = true;
+  // An embed's tombstone joins no neighbour, so the splice is the piece alone.
+  Piece p;
+  p.clock = clock;
+  p.len = 1;
+  p.content = type;
+  p.deleted = true;
+  p.embed = true;
+  s.replace(at.piece, at.piece, {p});
+  ++d.deleted_in_txn;
+  d.note_change(ref_.index);
+  return Ok{};
+}
+
 Status<CrdtError> Text::insert_bulk(WriteTxn& txn, uint32_t index, std::span<BulkInsert> pieces) {
   QMD_TRY_ASSIGN(const std::vector<uint32_t> embeds, apply_steps(txn, ref_, BulkSteps(index, pieces)));
   // The maps were made by this transaction: nothing else can have written or deleted them.

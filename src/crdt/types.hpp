@@ -112,21 +112,24 @@ struct PreparedEntries {
 
 // One piece of a bulk insertion: a run of text, or an embedded map with the entries it is
 // filled with.
+//
+// A long story's pieces stand whole until it is written, the largest list an export holds at
+// once: the fields are ordered so that the piece has no padding but its last few bytes.
 struct BulkInsert {
   std::string text;     // a run: UTF-8
   ValueMap attributes;  // null values are not stored
-  bool embed = false;
   std::vector<std::pair<std::string, Value>> entries;  // an embed's entries, put in this order
   // When set, the attributes are this map instead, held by the writer for as long as the piece:
   // the many pieces of a story that carry one map share it rather than each copy it.
   const ValueMap* shared_attributes = nullptr;
-  // The text's UTF-16 units when the writer has found it well-formed UTF-8 (measure_utf16): it is
-  // then stored as it is, unread. 0 leaves it to be measured.
-  uint32_t units = 0;
   // When set, the embed's entries are these, held by the writer for as long as the piece, with
   // `entries`' values (one per index of `own`, in order; their keys unread) in place of those at
   // the indices of `own`: the entries a story's paragraph ends share are not built for each.
   const PreparedEntries* prepared = nullptr;
+  // The text's UTF-16 units when the writer has found it well-formed UTF-8 (measure_utf16): it is
+  // then stored as it is, unread. 0 leaves it to be measured.
+  uint32_t units = 0;
+  bool embed = false;
 
   const ValueMap& attributes_in_use() const { return shared_attributes != nullptr ? *shared_attributes : attributes; }
   // The embed's entries in the order they are put, prepared or not: `f(std::string_view key,
@@ -154,9 +157,18 @@ struct BulkInsert {
   // `entries` made whole from the prepared ones, which are let go: for a reader of the list.
   void materialize();
 
-  static BulkInsert run(std::string text, ValueMap attributes) { return {std::move(text), std::move(attributes), false, {}}; }
+  static BulkInsert run(std::string text, ValueMap attributes) {
+    BulkInsert piece;
+    piece.text = std::move(text);
+    piece.attributes = std::move(attributes);
+    return piece;
+  }
   static BulkInsert map(ValueMap attributes, std::vector<std::pair<std::string, Value>> entries) {
-    return {{}, std::move(attributes), true, std::move(entries)};
+    BulkInsert piece;
+    piece.attributes = std::move(attributes);
+    piece.entries = std::move(entries);
+    piece.embed = true;
+    return piece;
   }
 };
 
@@ -230,6 +242,11 @@ class Text : public SharedType {
   // into the insertion they would have followed calls it where the passes would have run, so
   // that every item made afterwards is numbered as it would have been.
   Status<CrdtError> record_formatting_items(WriteTxn& txn, uint32_t items);
+  // Makes an embed at the text's end, puts `entries` items in it and removes it, in one step: the
+  // document ends exactly as after insert_embed at len(), a Map::insert of each entry and a
+  // remove of the unit, but the entries, which the removal would let go, are only numbered. The
+  // paragraph end a story is made with and its first write removes costs a few clocks this way.
+  Status<CrdtError> insert_removed_embed(WriteTxn& txn, uint32_t entries);
   // Inserts the pieces in order at `index` in one pass over the text, then fills each embedded
   // map with its entries, map after map, taking them: the document ends exactly as after one
   // delta of the pieces followed by a Map::insert of every entry. Checked whole before anything

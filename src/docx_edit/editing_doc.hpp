@@ -55,6 +55,8 @@ class EditingDoc {
   std::string origin_bytes(EditOrigin origin) const;
   // "{local origin number}:{sequence}", a new one each call.
   std::string next_local_id();
+  // Takes `n` of those ids unmade: for ids that would name nothing the document keeps.
+  void skip_local_ids(uint64_t n) { local_sequence_.fetch_add(n); }
 
   // A shared handle to the export session, none before one was stored.
   std::shared_ptr<ExportSession> lock_session() const;

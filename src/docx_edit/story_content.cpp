@@ -1,5 +1,11 @@
 #include "docx_edit/story_content.hpp"
 
+#include <array>
+#include <string_view>
+#include <tuple>
+#include <unordered_set>
+#include <utility>
+
 #include "docx_edit/editing_doc.hpp"
 
 namespace qmd::edit {
@@ -12,6 +18,30 @@ StoryEditError story_write_failure(const crdt::CrdtError& e) { return {story_edi
 
 }  // namespace
 
+namespace {
+
+// The paragraph end a story is made with, as create_stories fills it.
+std::array<std::pair<const char*, crdt::Value>, 4> paragraph_end_entries(std::string para_id) {
+  return {{{"_kind", crdt::Value(kPilcrowKind)},
+           {"paraId", crdt::Value(std::move(para_id))},
+           {"pStyle", crdt::Value("Normal")},
+           {"alignment", crdt::Value("left")}}};
+}
+constexpr uint32_t kParagraphEndEntries = std::tuple_size_v<decltype(paragraph_end_entries({}))>;
+
+Status<StoryEditError> write_paragraph_end(crdt::WriteTxn& txn, crdt::Text& text, std::string para_id) {
+  static const crdt::ValueMap pilcrow_attributes{{"ins", nullptr}, {"del", nullptr}};
+  auto pilcrow = text.insert_embed(txn, 0, pilcrow_attributes);
+  if (!pilcrow.ok()) return make_err(story_write_failure(pilcrow.error()));
+  for (auto& [key, value] : paragraph_end_entries(std::move(para_id))) {
+    auto put = pilcrow->insert(txn, key, std::move(value));
+    if (!put.ok()) return make_err(story_write_failure(put.error()));
+  }
+  return Ok{};
+}
+
+}  // namespace
+
 Status<StoryEditError> create_stories(EditingDoc& doc, std::span<const std::string> story_ids) {
   auto opened = doc.doc().write(doc.local_origin());
   if (!opened.ok()) return make_err(story_write_failure(opened.error()));
@@ -19,22 +49,47 @@ Status<StoryEditError> create_stories(EditingDoc& doc, std::span<const std::stri
   // "stories" is declared by EditingDoc's constructor.
   std::optional<crdt::Map> stories = txn.root_map(kStoriesRoot);
   if (!stories) return make_err(StoryEditError{story_edit::StoryNotFound{std::string(kStoriesRoot)}});
-  const crdt::ValueMap pilcrow_attributes{{"ins", nullptr}, {"del", nullptr}};
   for (const std::string& id : story_ids) {
     // The id is taken before the check, so a refused story still uses one.
     std::string para_id = doc.next_local_id();
     if (stories->contains(txn, id)) return make_err(StoryEditError{story_edit::StoryAlreadyExists{id}});
     auto text = stories->insert_text(txn, id);
     if (!text.ok()) return make_err(story_write_failure(text.error()));
-    auto pilcrow = text->insert_embed(txn, 0, pilcrow_attributes);
-    if (!pilcrow.ok()) return make_err(story_write_failure(pilcrow.error()));
-    std::pair<const char*, crdt::Value> entries[] = {
-        {"_kind", crdt::Value(kPilcrowKind)}, {"paraId", crdt::Value(std::move(para_id))},
-        {"pStyle", crdt::Value("Normal")}, {"alignment", crdt::Value("left")}};
-    for (auto& [key, value] : entries) {
-      auto put = pilcrow->insert(txn, key, std::move(value));
-      if (!put.ok()) return make_err(story_write_failure(put.error()));
+    QMD_TRY(write_paragraph_end(txn, text.value(), std::move(para_id)));
+  }
+  return Ok{};
+}
+
+Status<StoryEditError> create_fresh_stories(EditingDoc& doc, std::span<const std::string> story_ids,
+                                            std::span<FreshStory> stories) {
+  bool fits = story_ids.size() == stories.size();
+  for (size_t i = 0; fits && i < stories.size(); ++i) fits = stories[i].story_id == story_ids[i];
+  if (fits) {
+    const crdt::ReadTxn txn = doc.doc().read();
+    const std::optional<crdt::Map> held = txn.root_map(kStoriesRoot);
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(story_ids.size());
+    fits = held.has_value();
+    for (size_t i = 0; fits && i < story_ids.size(); ++i)
+      fits = seen.insert(story_ids[i]).second && !held->contains(txn, story_ids[i]);
+  }
+  if (!fits) return create_stories(doc, story_ids);
+  auto opened = doc.doc().write(doc.local_origin());
+  if (!opened.ok()) return make_err(story_write_failure(opened.error()));
+  crdt::WriteTxn& txn = opened.value();
+  crdt::Map root = *txn.root_map(kStoriesRoot);
+  for (FreshStory& story : stories) {
+    auto text = root.insert_text(txn, story.story_id);
+    if (!text.ok()) return make_err(story_write_failure(text.error()));
+    if (!story.well_formed) {
+      // Its write goes the operations' road, which removes the paragraph end itself.
+      QMD_TRY(write_paragraph_end(txn, text.value(), doc.next_local_id()));
+      continue;
     }
+    doc.skip_local_ids(1);
+    if (auto removed = text->insert_removed_embed(txn, kParagraphEndEntries); !removed.ok())
+      return make_err(story_write_failure(removed.error()));
+    story.paragraph_end_removed = true;
   }
   return Ok{};
 }

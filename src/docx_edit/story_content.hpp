@@ -15,6 +15,7 @@
 #include "base/result.hpp"
 #include "crdt/doc.hpp"
 #include "docx_edit/edit_error.hpp"
+#include "docx_edit/story_ops.hpp"
 
 namespace qmd::edit {
 
@@ -45,6 +46,15 @@ struct StoryContent {
 // Creates each story with one empty paragraph whose pilcrow carries a fresh local id. An id
 // that names a story already there fails, the stories before it staying created.
 Status<StoryEditError> create_stories(EditingDoc& doc, std::span<const std::string> story_ids);
+
+// create_stories of `story_ids` for the fresh stories that apply_fresh_stories writes next,
+// `stories` holding them in the same order: the paragraph end of each well-formed one, which that
+// write removes first, is made removed already (Text::insert_removed_embed) and the story marked,
+// so the document ends, item ids and clocks included, as after the two calls. Ids that repeat,
+// name a story already there or differ from the stories' take create_stories' road whole, so
+// that a refusal leaves the document as it does.
+Status<StoryEditError> create_fresh_stories(EditingDoc& doc, std::span<const std::string> story_ids,
+                                            std::span<FreshStory> stories);
 
 // Whether the embedded map is a pilcrow: its "_kind" is the string "pilcrow".
 bool is_pilcrow_map(const crdt::Map& map, const crdt::Txn& txn);

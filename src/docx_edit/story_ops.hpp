@@ -59,5 +59,7 @@ struct FreshStory {
   std::vector<std::shared_ptr<const crdt::ValueMap>> shared_attributes;
   // The prepared entries the pieces are filled from (BulkInsert::prepared), held here for them.
   std::vector<std::shared_ptr<const crdt::PreparedEntries>> prepared_entries;
+  // Made by create_fresh_stories with that paragraph end removed already: the write leaves it.
+  bool paragraph_end_removed = false;
 };
 }  // namespace qmd::edit

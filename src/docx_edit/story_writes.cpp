@@ -305,8 +305,10 @@ Status<DocumentEditError> write_fresh_story(crdt::WriteTxn& txn, FreshStory stor
   auto found = story_text(txn, story.story_id);
   if (!found.ok()) return make_err(lift_story_edit_error(std::move(found).error()));
   crdt::Text& text = found.value();
-  const uint32_t length = text.len(txn);
-  if (length < 1 || !text.remove(txn, 0, 1).ok()) return make_err(DocumentEditError{IndexOutsideStory{1, length}});
+  if (!story.paragraph_end_removed) {
+    const uint32_t length = text.len(txn);
+    if (length < 1 || !text.remove(txn, 0, 1).ok()) return make_err(DocumentEditError{IndexOutsideStory{1, length}});
+  }
   if (!story.pieces.empty()) {
     // Per attribute name: whether some unit sets it, which is when its formatting pass would
     // change a unit.
@@ -446,8 +448,10 @@ bool fresh_stories_keep_control_values(std::span<const FreshStory> stories) {
   return true;
 }
 
-Status<DocumentEditError> apply_fresh_stories(EditingDoc& doc, std::vector<FreshStory> stories, EditOrigin origin) {
-  if (!fresh_stories_keep_control_values(stories)) return make_err(DocumentEditError{document_edit::TextControlContent{}});
+Status<DocumentEditError> apply_fresh_stories(EditingDoc& doc, std::vector<FreshStory> stories, EditOrigin origin,
+                                              bool control_values_kept) {
+  if (!control_values_kept && !fresh_stories_keep_control_values(stories))
+    return make_err(DocumentEditError{document_edit::TextControlContent{}});
   QMD_TRY_ASSIGN(crdt::WriteTxn txn, open_write(doc, origin));
   for (FreshStory& story : stories) QMD_TRY(write_fresh_story(txn, std::move(story)));
   return Ok{};

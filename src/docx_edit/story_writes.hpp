@@ -51,10 +51,13 @@ Status<DocumentEditError> apply_story_ops(EditingDoc& doc, std::vector<StoryWrit
 // The operations a fresh story stands for.
 std::vector<StoryOp> fresh_story_operations(FreshStory story);
 
-// The same for fresh stories, each written whole: its paragraph end removed, its pieces in one
-// bulk insertion, its comments added. The document ends, and a failure reads, exactly as
-// apply_story_ops of the same content as operations; texts not all well-formed go that road.
-Status<DocumentEditError> apply_fresh_stories(EditingDoc& doc, std::vector<FreshStory> stories, EditOrigin origin);
+// The same for fresh stories, each written whole: its paragraph end removed (unless it was made
+// removed, FreshStory::paragraph_end_removed), its pieces in one bulk insertion, its comments
+// added. The document ends, and a failure reads, exactly as apply_story_ops of the same content
+// as operations; texts not all well-formed go that road. `control_values_kept`: the caller found
+// fresh_stories_keep_control_values of the stories true, and it is not asked again.
+Status<DocumentEditError> apply_fresh_stories(EditingDoc& doc, std::vector<FreshStory> stories, EditOrigin origin,
+                                              bool control_values_kept = false);
 
 // Whether every embed of the stories keeps the value of each text content control it is or
 // holds: what apply_fresh_stories checks before it writes anything, and refuses without.

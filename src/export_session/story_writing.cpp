@@ -29,9 +29,14 @@ Result<BuiltStories, std::string> build_stories(std::vector<seeding::SeededStory
 }
 
 Status<std::string> write_seeded_stories(edit::EditingDoc& doc, BuiltStories built) {
-  if (auto created = edit::create_stories(doc, built.story_ids); !created.ok())
-    return make_err(edit::story_edit_error_display(created.error()));
-  if (auto applied = edit::apply_fresh_stories(doc, std::move(built.stories), edit::EditOrigin::Local); !applied.ok())
+  // Stories the write refuses are made as create_stories makes them, so the refusal leaves what
+  // it always left; the others are made without the paragraph end the write would remove.
+  const bool kept = edit::fresh_stories_keep_control_values(built.stories);
+  auto created = kept ? edit::create_fresh_stories(doc, built.story_ids, built.stories)
+                      : edit::create_stories(doc, built.story_ids);
+  if (!created.ok()) return make_err(edit::story_edit_error_display(created.error()));
+  if (auto applied = edit::apply_fresh_stories(doc, std::move(built.stories), edit::EditOrigin::Local, kept);
+      !applied.ok())
     return make_err(edit::edit_error_display(applied.error()));
   return Ok{};
 }

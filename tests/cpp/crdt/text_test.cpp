@@ -339,6 +339,66 @@ TEST(BulkInsertion, PreparedEntriesEndAsTheirEntriesPutOneByOne) {
   EXPECT_EQ(clocks[0], clocks[1]);
 }
 
+// An embed made removed leaves the document that inserting it, filling it and removing it leave:
+// on a fresh text, after a trailing tombstone and among live units, where every clock resolves to
+// the same place and a later insertion at each index lands alike.
+TEST(RemovedEmbed, EndsAsAnEmbedInsertedFilledAndRemoved) {
+  struct Case {
+    const char* name;
+    std::function<void(WriteTxn&, Text&)> setup;
+  };
+  const Case cases[] = {
+      {"fresh", [](WriteTxn&, Text&) {}},
+      {"trailing tombstone", [](WriteTxn& txn, Text& t) { must(t.insert(txn, 0, "xyz")), must(t.remove(txn, 2, 1)); }},
+      {"inner tombstone",
+       [](WriteTxn& txn, Text& t) { must(t.insert(txn, 0, "x\xF0\x9F\x98\x80z")), must(t.remove(txn, 0, 1)); }},
+  };
+  const std::string_view roots[] = {"stories"};
+  for (const Case& c : cases) {
+    std::string states[2];
+    for (int road = 0; road < 2; ++road) {
+      Doc doc{"guid", kClient};
+      Text text;
+      {
+        auto txn = std::move(doc.write("setup")).value();
+        text = *doc.root_map("stories").insert_text(txn, "body");
+        c.setup(txn, text);
+        if (road == 0) {
+          must(text.insert_removed_embed(txn, 3));
+        } else {
+          auto map = text.insert_embed(txn, text.len(txn), ValueMap{{"ins", nullptr}});
+          ASSERT_TRUE(map.ok());
+          for (const char* key : {"_kind", "b", "a"}) must(map.value().insert(txn, key, Value(key)));
+        }
+      }
+      if (road == 1) {
+        auto txn = std::move(doc.write("remove")).value();
+        must(text.remove(txn, text.len(txn) - 1, 1));
+      }
+      std::string& state = states[road];
+      const uint64_t next = testing::next_item_clock(doc);
+      state = testing::crdt_state(doc, roots) + "next " + std::to_string(next) + "\n";
+      const ReadTxn txn = doc.read();
+      for (uint64_t clock = 0; clock < next; ++clock) {
+        for (const auto scope : {RelativePosition::Scope::unit, RelativePosition::Scope::text}) {
+          for (const Assoc assoc : {Assoc::after, Assoc::before}) {
+            const auto at = txn.resolve(RelativePosition{scope, {kClient, clock}, assoc});
+            state += at ? std::to_string(at->index) + " " : "- ";
+          }
+        }
+      }
+      // Each insertion goes before the units it passes: every place of the text gets one.
+      const uint32_t length = text.len(txn);
+      for (uint32_t index = 0; index <= length; ++index) {
+        auto write = std::move(doc.write("later")).value();
+        must(text.insert(write, 2 * index, "Q"));
+      }
+      state += "\n" + testing::crdt_state(doc, roots);
+    }
+    EXPECT_EQ(states[0], states[1]) << c.name;
+  }
+}
+
 // A map a bulk insertion filled takes later writes as a map filled entry by entry does: each
 // edit, in a transaction of its own, leaves both documents the same, and a deep observer hears
 // of the same paths and keys on both.

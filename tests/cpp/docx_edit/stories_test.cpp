@@ -397,6 +397,54 @@ TEST(Stories, AFreshStoryIsWrittenAsItsOperationsWould) {
   }
 }
 
+// Stories made for their fresh writes and stories made as create_stories makes them end alike
+// once written, item ids, clocks and the next paragraph id included, and fail alike: well-formed
+// and not well-formed stories side by side, an empty one, ids that repeat, name a story already
+// there or differ from the stories'.
+TEST(Stories, StoriesMadeForTheirFreshWritesEndAsStoriesMadeThenWritten) {
+  auto fresh = [](std::string id, bool well_formed) {
+    FreshStory story;
+    story.story_id = std::move(id);
+    story.well_formed = well_formed;
+    story.pieces.push_back(crdt::BulkInsert::run(well_formed ? "ab" : "a\xFF", ValueMap{{"bold", true}}));
+    story.pieces.push_back(crdt::BulkInsert::map({}, {{"_kind", Value("pilcrow")}, {"pStyle", Value("Quote")}}));
+    return story;
+  };
+  struct Case {
+    std::vector<std::string> held;  // stories there before
+    std::vector<std::string> ids;
+    std::vector<std::pair<std::string, bool>> stories;  // id, well-formed
+    bool written = true;
+  };
+  const Case cases[] = {
+      {{}, {"a", "b", "c"}, {{"a", true}, {"b", false}, {"c", true}}},
+      {{}, {"a", "a"}, {{"a", true}, {"a", true}}, false},
+      {{"b"}, {"a", "b"}, {{"a", true}, {"b", true}}, false},
+      {{}, {"a", "b"}, {{"b", true}, {"a", true}}},
+  };
+  const std::string_view roots[] = {kStoriesRoot, kCommentsRoot};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    std::string states[2];
+    for (int road = 0; road < 2; ++road) {
+      auto doc = doc_with(cases[i].held);
+      std::vector<FreshStory> stories;
+      for (const auto& [id, well_formed] : cases[i].stories) stories.push_back(fresh(id, well_formed));
+      // An empty story: its paragraph end removed and nothing written.
+      if (i == 0) stories.back().pieces.clear();
+      const Status<StoryEditError> created =
+          road == 0 ? create_stories(*doc, cases[i].ids) : create_fresh_stories(*doc, cases[i].ids, stories);
+      std::string& state = states[road];
+      state = created.ok() ? failure(apply_fresh_stories(*doc, std::move(stories), EditOrigin::Local))
+                           : story_edit_error_display(created.error());
+      state += "\n" + qmd::testing::crdt_state(doc->doc(), roots) + doc->next_local_id() + " next " +
+               std::to_string(qmd::testing::next_item_clock(doc->doc()));
+    }
+    EXPECT_EQ(states[1], states[0]);
+    EXPECT_EQ(states[0].starts_with("ok\n"), cases[i].written) << states[0];
+  }
+}
+
 TEST(Stories, ApplyingStoryOpsStopsAtTheFirstFailingStory) {
   auto doc = doc_with({"a", "b"});
   std::vector<StoryWrite> writes;
