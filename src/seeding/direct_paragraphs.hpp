@@ -44,7 +44,23 @@ struct DirectParagraph {
   uint64_t shell = 0;
   // That form holds no move anywhere: no walk of this paragraph's form finds one.
   bool moves_free = false;
+  // When the paragraph's own form holds its identity alone (ParagraphForm::identity), the form
+  // of its shell, shared with the others of it: what is read of the paragraph besides its
+  // identity is read there.
+  std::shared_ptr<const json::Value> shell_form;
+
+  // The form the paragraph's members besides its identity are read from, `form` being its own.
+  const json::Value& members_form(const json::Value& form) const { return shell_form ? *shell_form : form; }
 };
+
+// How much of a paragraph's form without runs direct_paragraph_form makes when it repeats a shell
+// met shortly before. `whole`: every member, as to_json_value makes it. `identity`: only what
+// the seeding of a story's own blocks reads of a paragraph beside its DirectParagraph ("type",
+// "paraId", "repeatedParaId", "sourceOrdinal"), the rest read from the shell's form
+// (DirectParagraph::shell_form); a shell holding a move keeps the whole form, which the seeding
+// walks for moves. Most paragraphs of a document repeat a shell, whose form, copied for each
+// of them, was most of what they cost the window.
+enum class ParagraphForm : uint8_t { whole, identity };
 
 // Inline controls nested deeper than this in a paragraph send it down the road through its form.
 inline constexpr int kDirectControlDepth = 8;
@@ -102,7 +118,11 @@ class FormattingForms {
   // made. A form made whole is not walked here. `shell` and `moves_free` are set to the number
   // and the freedom from moves of the shell the form was made as or repeats
   // (DirectParagraph::shell, DirectParagraph::moves_free).
-  json::Value paragraph_form(const docx::Paragraph& paragraph, bool& repeated, uint64_t& shell, bool& moves_free);
+  // With ParagraphForm::identity a repeated form holds the paragraph's identity alone, and
+  // `shell_form` is set to the shell's form (null otherwise).
+  json::Value paragraph_form(const docx::Paragraph& paragraph, bool& repeated, uint64_t& shell, bool& moves_free,
+                             ParagraphForm kind = ParagraphForm::whole,
+                             std::shared_ptr<const json::Value>* shell_form = nullptr);
 
  private:
   RecentRing<std::pair<const docx::TextFormatting*, FormattingForm>, 16> entries_;
@@ -110,7 +130,9 @@ class FormattingForms {
   // the records they share with the model, so an address compared is never another record's.
   struct ShellForm {
     docx::Paragraph shell;
-    json::Value form;
+    std::shared_ptr<const json::Value> form;
+    // The members of `form` a form of ParagraphForm::identity holds, in their order.
+    json::Value identity;
     uint64_t number = 0;
     bool moves_free = false;
   };
@@ -254,9 +276,11 @@ void direct_block_form(const docx::BlockContent& block, json::Value& slot, Forma
 // runs and controls; nothing when the paragraph is not one of plain runs and inline controls (a
 // "type" of its own, an item other than a run or a control, a control holding anything else or
 // nested past kDirectControlDepth, a run with property changes or an item other than text and
-// tabs). `repeated`, when given, is set as FormattingForms::paragraph_form sets it.
+// tabs). `repeated`, when given, is set as FormattingForms::paragraph_form sets it; `kind` is
+// how much of a repeated form is made, `direct.shell_form` set as paragraph_form sets it.
 std::optional<json::Value> direct_paragraph_form(const docx::Paragraph& paragraph, DirectParagraph& direct,
-                                                 FormattingForms& forms, bool* repeated = nullptr);
+                                                 FormattingForms& forms, bool* repeated = nullptr,
+                                                 ParagraphForm kind = ParagraphForm::whole);
 
 // The fonts named anywhere in `value`, and whether it holds an item whose members must keep the
 // model's order: the forms seeding reads are walked once for both.
@@ -264,13 +288,13 @@ bool collect_fonts_finding_ordered(const json::Value& value, FontNames& fonts);
 
 // seed_paragraph of the paragraph whose form without runs is `form`, each run's look and the
 // pilcrow entries taken from `looks`. `drained`: the paragraph's segments are made into its
-// story's content as they are seeded (story_drain.hpp), which reads a text segment's attributes
-// and never its marks, and a pilcrow's payload only to convert it. Its text segments then carry
-// no marks (the run records and the attributes are derived from them all the same), and when
-// every run gives a segment the paragraph's pilcrow is made ready (SeededParagraph::ready)
-// instead of held as JSON: the marks' copies, the payload's JSON and its conversion were about
-// a sixth of an export's allocations. Its text segments then also share their look's converted
-// attributes (SeededSegment::shared_attributes) instead of each holding a copy. A paragraph
+// story's content as they are seeded (story_drain.hpp), which reads a pilcrow's payload only to
+// convert it: when every run gives a segment the paragraph's pilcrow is made ready
+// (SeededParagraph::ready) instead of held as JSON, its payload's JSON and conversion were about
+// a sixth of an export's allocations. On either road the text segments carry no marks, which
+// nothing reads of a text segment once its run's record is made (the run records and the
+// attributes are derived from them all the same), and share their look's converted attributes
+// (SeededSegment::shared_attributes) instead of each holding a copy. A paragraph
 // holding controls has no run records, as on the other road, and each control's embed carries
 // the payload inline_sdt_payload makes of it, its property keys read with `table`. With `into`,
 // the segments are appended there (the story's own list) instead of to the paragraph's: such a

@@ -316,7 +316,8 @@ class BodyWindows final : public StoryBlockSource {
     const auto* paragraph = std::get_if<json::Shared<docx::Paragraph>>(&block);
     if (paragraph == nullptr) return false;
     DirectParagraph direct;
-    std::optional<json::Value> form = direct_paragraph_form(**paragraph, direct, forms, &repeated);
+    std::optional<json::Value> form =
+        direct_paragraph_form(**paragraph, direct, forms, &repeated, ParagraphForm::identity);
     if (!form) return false;
     values_[at] = std::move(*form);
     directs_[at] = std::move(direct);
