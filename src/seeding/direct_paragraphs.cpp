@@ -152,16 +152,6 @@ bool holds_move(const Value& form) {
   });
 }
 
-// The members of a shell's form a form of ParagraphForm::identity holds, in key order.
-constexpr std::array<std::string_view, 4> kIdentityKeys = {"paraId", "repeatedParaId", "sourceOrdinal", "type"};
-
-Value identity_members(const Value& form) {
-  json::Object out;
-  for (std::string_view key : kIdentityKeys)
-    if (const Value* v = form.as_object().find(key)) out.append_sorted(std::string(key), *v);
-  return Value(std::move(out));
-}
-
 }  // namespace
 
 Value FormattingForms::paragraph_form(const docx::Paragraph& paragraph, bool& repeated, uint64_t& shell_number,
@@ -171,18 +161,22 @@ Value FormattingForms::paragraph_form(const docx::Paragraph& paragraph, bool& re
   if (shell_form != nullptr) shell_form->reset();
   const ShellForm* kept = shells_.find_if(
       [&](const ShellForm& k) { return same_but_identity(k.shell, paragraph) && k.form->is_object(); });
+  if (kept != nullptr && kind == ParagraphForm::none && kept->moves_free && shell_form != nullptr) {
+    repeated = true;
+    shell_number = kept->number;
+    moves_free = true;
+    *shell_form = kept->form;
+    return Value();
+  }
   if (kept != nullptr) {
-    // A shell holding a move is walked whole for its moves, identity or not.
-    const bool identity = kind == ParagraphForm::identity && kept->moves_free && shell_form != nullptr;
-    Value form = identity ? kept->identity : *kept->form;
+    Value form = *kept->form;
     json::Object& members = form.as_object();
     if ((!paragraph.para_id || put_identity(members, "paraId", paragraph.para_id)) &&
         (!paragraph.source_ordinal || put_identity(members, "sourceOrdinal", paragraph.source_ordinal)) &&
-        (identity || !paragraph.text_id || put_identity(members, "textId", paragraph.text_id))) {
+        (!paragraph.text_id || put_identity(members, "textId", paragraph.text_id))) {
       repeated = true;
       shell_number = kept->number;
       moves_free = kept->moves_free;
-      if (identity) *shell_form = kept->form;
       return form;
     }
   }
@@ -190,9 +184,8 @@ Value FormattingForms::paragraph_form(const docx::Paragraph& paragraph, bool& re
   Value form = json::to_json_value(shell);
   // The identity members are strings and numbers: no move is one of them.
   const bool free = !holds_move(form);
-  Value identity = form.is_object() ? identity_members(form) : Value();
-  ShellForm& made = shells_.keep(
-      ShellForm{std::move(shell), std::make_shared<const Value>(form), std::move(identity), ++last_shell_number, free});
+  ShellForm& made =
+      shells_.keep(ShellForm{std::move(shell), std::make_shared<const Value>(form), ++last_shell_number, free});
   shell_number = made.number;
   moves_free = made.moves_free;
   return form;

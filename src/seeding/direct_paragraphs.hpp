@@ -44,23 +44,26 @@ struct DirectParagraph {
   uint64_t shell = 0;
   // That form holds no move anywhere: no walk of this paragraph's form finds one.
   bool moves_free = false;
-  // When the paragraph's own form holds its identity alone (ParagraphForm::identity), the form
-  // of its shell, shared with the others of it: what is read of the paragraph besides its
-  // identity is read there.
+  // For a paragraph without a form of its own (ParagraphForm::none), the form of its shell,
+  // shared with the others of it: what is read of the paragraph besides its identity is read
+  // there, its identity from its record.
   std::shared_ptr<const json::Value> shell_form;
 
+  bool formless() const { return shell_form != nullptr; }
   // The form the paragraph's members besides its identity are read from, `form` being its own.
   const json::Value& members_form(const json::Value& form) const { return shell_form ? *shell_form : form; }
+  // What its form's "paraId" and "repeatedParaId" would give, read from its record.
+  const std::string* para_id() const { return model->para_id ? &*model->para_id : nullptr; }
+  bool repeated_para_id() const { return model->repeated_para_id.value_or(false); }
 };
 
 // How much of a paragraph's form without runs direct_paragraph_form makes when it repeats a shell
-// met shortly before. `whole`: every member, as to_json_value makes it. `identity`: only what
-// the seeding of a story's own blocks reads of a paragraph beside its DirectParagraph ("type",
-// "paraId", "repeatedParaId", "sourceOrdinal"), the rest read from the shell's form
-// (DirectParagraph::shell_form); a shell holding a move keeps the whole form, which the seeding
-// walks for moves. Most paragraphs of a document repeat a shell, whose form, copied for each
-// of them, was most of what they cost the window.
-enum class ParagraphForm : uint8_t { whole, identity };
+// met shortly before. `whole`: every member, as to_json_value makes it. `none`, for a shell
+// holding no move (which the seeding would walk the form for): no form at all, a null value; the
+// seeding of a story's blocks reads such a paragraph's identity from its record and the rest from
+// its shell's form (DirectParagraph::formless, shell_form). Most paragraphs of a document repeat
+// a shell, and a form made and dropped for each of them was most of what they cost the window.
+enum class ParagraphForm : uint8_t { whole, none };
 
 // Inline controls nested deeper than this in a paragraph send it down the road through its form.
 inline constexpr int kDirectControlDepth = 8;
@@ -118,8 +121,8 @@ class FormattingForms {
   // made. A form made whole is not walked here. `shell` and `moves_free` are set to the number
   // and the freedom from moves of the shell the form was made as or repeats
   // (DirectParagraph::shell, DirectParagraph::moves_free).
-  // With ParagraphForm::identity a repeated form holds the paragraph's identity alone, and
-  // `shell_form` is set to the shell's form (null otherwise).
+  // With ParagraphForm::none a repeated form of a shell without moves is null, and `shell_form`
+  // is set to the shell's form (reset otherwise).
   json::Value paragraph_form(const docx::Paragraph& paragraph, bool& repeated, uint64_t& shell, bool& moves_free,
                              ParagraphForm kind = ParagraphForm::whole,
                              std::shared_ptr<const json::Value>* shell_form = nullptr);
@@ -131,8 +134,6 @@ class FormattingForms {
   struct ShellForm {
     docx::Paragraph shell;
     std::shared_ptr<const json::Value> form;
-    // The members of `form` a form of ParagraphForm::identity holds, in their order.
-    json::Value identity;
     uint64_t number = 0;
     bool moves_free = false;
   };

@@ -13,6 +13,7 @@
 #include "json/value_writer.hpp"
 #include "seeding/direct_paragraphs.hpp"
 #include "seeding/document_seeding.hpp"
+#include "seeding/json_lookup.hpp"
 #include "package_stories.hpp"
 
 namespace qmd::seeding::direct_paragraph_seeding_test {
@@ -174,9 +175,8 @@ TEST(DirectParagraphSeeding, BothRoadsSeedTheSame) {
 }
 
 // Paragraphs that share their formatting but not their identity (ids present or not, the same
-// id twice, a text id, a style of their own) get from the forms met before them the form their
-// own record gives, the repeated ones made from one met before.
-TEST(DirectParagraphSeeding, RepeatedParagraphFormsAreTheRecordsOwn) {
+// id twice, a text id, a style of their own).
+std::string identities_body() {
   const std::string heading = R"(<w:pPr><w:pStyle w:val="Heading1"/><w:jc w:val="both"/></w:pPr>)";
   std::string body;
   for (int i = 0; i < 4; ++i) {
@@ -187,7 +187,13 @@ TEST(DirectParagraphSeeding, RepeatedParagraphFormsAreTheRecordsOwn) {
     body += "<w:p>" + run("", "<w:t>q</w:t>") + "</w:p>" + "<w:p>" + heading + run("", "<w:t>r</w:t>") + "</w:p>";
     body += R"(<w:p w14:paraId="0D000001"><w:pPr><w:jc w:val="center"/></w:pPr>)" + run("", "<w:t>s</w:t>") + "</w:p>";
   }
-  const std::string bytes = mixed_package(body + "<w:sectPr/>");
+  return body + "<w:sectPr/>";
+}
+
+// Such paragraphs get from the forms met before them the form their own record gives, the
+// repeated ones made from one met before.
+TEST(DirectParagraphSeeding, RepeatedParagraphFormsAreTheRecordsOwn) {
+  const std::string bytes = mixed_package(identities_body());
   const docx::ParsedDocument model = open_bytes(bytes).model;
   FormattingForms forms;
   size_t repeated_count = 0;
@@ -205,6 +211,46 @@ TEST(DirectParagraphSeeding, RepeatedParagraphFormsAreTheRecordsOwn) {
   }
   EXPECT_GE(repeated_count, 10u);
   expect_same_roads(bytes, {1, 3, kBodyWindowBlocks});
+}
+
+// Asked for no form of a repeated paragraph, the forms leave one out for each paragraph repeating
+// a shell met before, whose record then gives what the seeding reads of its form's identity and
+// whose shell's form gives the rest; a paragraph of a shell not met before keeps its whole form.
+TEST(DirectParagraphSeeding, ParagraphsWithoutFormsAreTheirRecordAndTheirShell) {
+  const docx::ParsedDocument model = open_bytes(mixed_package(identities_body())).model;
+  const auto without_identity = [](json::Value form) {
+    for (std::string_view key : {"paraId", "textId", "sourceOrdinal"}) form.as_object().erase(key);
+    return form;
+  };
+  FormattingForms forms;
+  size_t formless = 0;
+  for (const docx::BlockContent& block : model.package.document.content) {
+    const docx::Paragraph& p = *std::get<json::Shared<docx::Paragraph>>(block);
+    DirectParagraph d;
+    bool repeated = false;
+    std::optional<json::Value> form = direct_paragraph_form(p, d, forms, &repeated, ParagraphForm::none);
+    ASSERT_TRUE(form.has_value());
+    json::Value expected = json::to_json_value(p);
+    expected.as_object().put("content", json::Value(json::Array{}));
+    if (!d.formless()) {
+      EXPECT_FALSE(form->is_null());
+      EXPECT_TRUE(*form == expected) << json::value_to_text(*form);
+      continue;
+    }
+    ++formless;
+    EXPECT_TRUE(repeated);
+    EXPECT_TRUE(form->is_null());
+    const json::Object& members = expected.as_object();
+    const std::string* id = d.para_id();
+    ASSERT_EQ(id != nullptr, members.find("paraId") != nullptr);
+    if (id != nullptr) EXPECT_EQ(*id, members.find("paraId")->as_string());
+    EXPECT_EQ(d.repeated_para_id(), is_truthy(members.find("repeatedParaId")));
+    EXPECT_EQ(p.source_ordinal.has_value(), members.find("sourceOrdinal") != nullptr);
+    EXPECT_TRUE(without_identity(*d.shell_form) == without_identity(expected))
+        << json::value_to_text(*d.shell_form) << "\n" << json::value_to_text(expected);
+    EXPECT_TRUE(&d.members_form(*form) == d.shell_form.get());
+  }
+  EXPECT_GE(formless, 10u);
 }
 
 // A shell's number stands for every form made as it or repeating it, and for nothing else: the
