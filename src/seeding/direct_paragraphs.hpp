@@ -7,6 +7,7 @@
 // whole JSON form, and both roads give the same records.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -29,12 +30,51 @@ namespace qmd::seeding {
 // The JSON form of one run formatting record of the model, shared by every run read with it.
 using FormattingForm = std::shared_ptr<const json::Value>;
 
+// A paragraph's run formatting forms, in order: the first few held in place, since most
+// paragraphs have a handful of runs and a list allocated for each was an allocation a paragraph;
+// past them all are held in a list.
+class RunFormattingForms {
+ public:
+  static constexpr size_t kInPlace = 4;
+
+  void clear() {
+    for (size_t i = 0; i < std::min(size_, kInPlace); ++i) first_[i].reset();
+    rest_.clear();
+    size_ = 0;
+  }
+  void reserve(size_t n) {
+    if (n > kInPlace) rest_.reserve(n);
+  }
+  void emplace_back(FormattingForm form = nullptr) {
+    if (size_ < kInPlace && rest_.empty()) {
+      first_[size_++] = std::move(form);
+      return;
+    }
+    if (rest_.empty()) {
+      rest_.reserve(2 * kInPlace);
+      for (FormattingForm& f : first_) rest_.push_back(std::move(f));
+    }
+    rest_.push_back(std::move(form));
+    ++size_;
+  }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const FormattingForm* begin() const { return rest_.empty() ? first_.data() : rest_.data(); }
+  const FormattingForm* end() const { return begin() + size_; }
+  const FormattingForm& operator[](size_t i) const { return begin()[i]; }
+
+ private:
+  std::array<FormattingForm, kInPlace> first_;
+  std::vector<FormattingForm> rest_;
+  size_t size_ = 0;
+};
+
 struct DirectParagraph {
   // The record the segments are read from; the block list holding it outlives the seeding.
   const docx::Paragraph* model = nullptr;
   // Each run's own formatting in its JSON form, in document order (a control's runs where the
   // control stands); null for a run without.
-  std::vector<FormattingForm> run_formatting;
+  RunFormattingForms run_formatting;
   // Each inline control's properties in their JSON form, in document order (a control before the
   // controls it holds); empty for a paragraph of runs alone.
   std::vector<FormattingForm> control_properties;

@@ -253,6 +253,37 @@ TEST(DirectParagraphSeeding, ParagraphsWithoutFormsAreTheirRecordAndTheirShell) 
   EXPECT_GE(formless, 10u);
 }
 
+// Paragraphs of one to nine runs, of formattings alternating, each run's look its own
+// formatting's whether its form is held in place or in the list past them.
+TEST(DirectParagraphSeeding, ParagraphsOfManyRunsSeedTheSameOnBothRoads) {
+  static const char* const kFormattings[] = {"<w:b/>", "", "<w:i/>", R"(<w:sz w:val="30"/>)"};
+  std::string body;
+  for (size_t runs = 1; runs <= 9; ++runs) {
+    body += "<w:p>";
+    for (size_t r = 0; r < runs; ++r) body += run(kFormattings[(runs + r) % 4], "<w:t>r" + std::to_string(r) + "</w:t>");
+    body += "</w:p>";
+  }
+  const std::string bytes = mixed_package(body + "<w:sectPr/>");
+  expect_same_roads(bytes, {1, 4, kBodyWindowBlocks});
+  const docx::ParsedDocument model = open_bytes(bytes).model;
+  FormattingForms forms;
+  size_t runs = 0;
+  for (const docx::BlockContent& block : model.package.document.content) {
+    const docx::Paragraph& p = *std::get<json::Shared<docx::Paragraph>>(block);
+    DirectParagraph d;
+    ASSERT_TRUE(direct_paragraph_form(p, d, forms).has_value());
+    ++runs;
+    ASSERT_EQ(d.run_formatting.size(), runs);
+    for (size_t r = 0; r < runs; ++r) {
+      const auto& formatting = std::get<docx::Run>(std::get<docx::InlineNode>(p.content[r])).formatting;
+      const FormattingForm& form = d.run_formatting[r];
+      ASSERT_EQ(form != nullptr, formatting.has_value()) << runs << " " << r;
+      if (form != nullptr) EXPECT_TRUE(*form == json::to_json_value(*formatting)) << runs << " " << r;
+    }
+  }
+  EXPECT_EQ(runs, 9u);
+}
+
 // A shell's number stands for every form made as it or repeating it, and for nothing else: the
 // seeding finds a paragraph's pilcrow entries by it, so a number given twice (by two windows'
 // pieces, each with forms of its own) or to two formattings would give a paragraph another's.
@@ -328,7 +359,8 @@ TEST(DirectParagraphSeeding, StyleRunsAndTheirNumbersStandForOneShellAndOverlay)
       if (expected) EXPECT_TRUE(identical(*runs.runs, *expected)) << i;
       numbers.push_back(runs.number);
       // The look the number finds is the look a fresh table derives from the same base.
-      const FormattingForm& italic = directs[i].run_formatting.at(0);
+      ASSERT_FALSE(directs[i].run_formatting.empty());
+      const FormattingForm& italic = directs[i].run_formatting[0];
       const json::Value* base = runs.runs ? &*runs.runs : nullptr;
       const DirectRunLook& look = looks.look_of(italic, base, context->styles, runs.number);
       DirectLooks fresh;
@@ -351,7 +383,7 @@ TEST(DirectParagraphSeeding, StyleRunsAndTheirNumbersStandForOneShellAndOverlay)
   DirectLooks apart;
   const auto attributes_of = [&](size_t i) {
     const DirectLooks::StyleRuns& runs = apart.style_runs_of(held[i], styles, directs[i].shell);
-    return apart.look_of(directs[i].run_formatting.at(0), runs.runs ? &*runs.runs : nullptr, styles.styles).attributes;
+    return apart.look_of(directs[i].run_formatting[0], runs.runs ? &*runs.runs : nullptr, styles.styles).attributes;
   };
   EXPECT_FALSE(attributes_of(0) == attributes_of(1));
 }
