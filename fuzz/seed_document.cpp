@@ -58,7 +58,8 @@ int test_one_input(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < values->context.stories.size(); ++i) {
       const qmd::seeding::SeededStory& a = values->context.stories[i];
       const qmd::seeding::SeededStory& b = seeded->context.stories[i];
-      if (a.story_id != b.story_id || !same_segments(a.segments, b.segments) || a.range_groups != b.range_groups) __builtin_trap();
+      if (a.story_id != b.story_id || !same_segments(a.segments, b.segments) || a.range_groups != b.range_groups)
+        __builtin_trap();
     }
     const qmd::seeding::SeedWorkingBlock& a = values->working_block;
     const qmd::seeding::SeedWorkingBlock& b = seeded->working_block;
@@ -83,7 +84,8 @@ int test_one_input(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < whole->context.stories.size(); ++i) {
       const qmd::seeding::SeededStory& a = whole->context.stories[i];
       const qmd::seeding::SeededStory& b = seeded->context.stories[i];
-      if (a.story_id != b.story_id || !same_segments(a.segments, b.segments) || a.range_groups != b.range_groups) __builtin_trap();
+      if (a.story_id != b.story_id || !same_segments(a.segments, b.segments) || a.range_groups != b.range_groups)
+        __builtin_trap();
     }
   }
   std::set<std::string, std::less<>> ids;

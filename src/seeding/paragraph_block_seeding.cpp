@@ -307,7 +307,8 @@ void seed_paragraph_block(SeedContext& context, size_t story_index, StoryBlockSo
     record.top_story_id = context.current_story_id;
     record.key = key;
     record.source_para_id = std::move(source_id);
-    record.source_ordinal = formless ? direct->model->source_ordinal : source_ordinal(member(paragraph, "sourceOrdinal"));
+    record.source_ordinal =
+        formless ? direct->model->source_ordinal : source_ordinal(member(paragraph, "sourceOrdinal"));
     record.given_blocks = given_blocks;
   }
 

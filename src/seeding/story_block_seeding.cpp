@@ -161,7 +161,8 @@ std::optional<std::string> block_key_of(BlockCounters& counters, std::string_vie
   if (type != nullptr && *type == "rawXml") return std::nullopt;
   if (type != nullptr && *type == "paragraph") {
     const uint64_t number = counters.paragraphs++;
-    const bool repeated = formless != nullptr ? formless->repeated_para_id() : is_truthy(member(block, "repeatedParaId"));
+    const bool repeated =
+        formless != nullptr ? formless->repeated_para_id() : is_truthy(member(block, "repeatedParaId"));
     if (para_id != nullptr && !para_id->empty() && !repeated) return *para_id;
     return std::string(story_id).append(":p").append(std::to_string(number));
   }

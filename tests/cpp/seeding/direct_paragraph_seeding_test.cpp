@@ -260,7 +260,8 @@ TEST(DirectParagraphSeeding, ParagraphsOfManyRunsSeedTheSameOnBothRoads) {
   std::string body;
   for (size_t runs = 1; runs <= 9; ++runs) {
     body += "<w:p>";
-    for (size_t r = 0; r < runs; ++r) body += run(kFormattings[(runs + r) % 4], "<w:t>r" + std::to_string(r) + "</w:t>");
+    for (size_t r = 0; r < runs; ++r)
+      body += run(kFormattings[(runs + r) % 4], "<w:t>r" + std::to_string(r) + "</w:t>");
     body += "</w:p>";
   }
   const std::string bytes = mixed_package(body + "<w:sectPr/>");
